@@ -2,6 +2,7 @@
 // the hand-over to cues, recorder and translation in seq order.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "core/text/FillerWords.hpp"
 #include "core/text/Text.hpp"
@@ -9,6 +10,7 @@
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRecorder.hpp"
+#include "engine/SessionSoundGate.hpp"
 
 namespace kelvane {
 
@@ -113,13 +115,25 @@ std::map<std::string, std::string> LiveSession::detectQuotation(Sentence& senten
 LiveSession::Task<void> LiveSession::commit(std::vector<SegmentedSentence> segments)
 {
     assertOnStrand();
+    // Sentences that wait for the sound classifier go first, and the new ones wait behind them.
+    auto& awaiting = soundGate().awaiting();
+    if (!awaiting.empty()) {
+        segments.insert(segments.begin(), std::make_move_iterator(awaiting.begin()),
+                        std::make_move_iterator(awaiting.end()));
+        awaiting.clear();
+    }
     if (segments.empty()) co_return;
     const auto& s = settings();
     // Steps up to the sentence event run without suspension, so numbers, storage and events
     // stay in seq order however commits interleave.
-    for (const auto& segment : segments) {
+    for (auto at = segments.begin(); at != segments.end(); ++at) {
+        const auto& segment = *at;
         const std::string trimmed(text::trim(segment.text));
         if (trimmed.empty()) continue;
+        if (soundGate().awaitsWindows(segment.start, segment.end)) {
+            awaiting.insert(awaiting.end(), std::make_move_iterator(at), std::make_move_iterator(segments.end()));
+            break;
+        }
 
         SourceLanguage language = service_.source;
         for (auto it = pipeline_.sourceChanges.rbegin(); it != pipeline_.sourceChanges.rend(); ++it)

@@ -2,6 +2,7 @@
 // the end of input.
 #include "core/text/FillerWords.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionSoundGate.hpp"
 
 namespace kelvane {
 
@@ -75,7 +76,8 @@ LiveSession::Task<void> LiveSession::handleRecognition(RecognitionEvent event, s
         co_return;
     }
 
-    // End of input.
+    // End of input: the classifier hears no more, and what waits for it is decided now.
+    soundGate().inputEnded();
     if (translating()) co_await commit(pipeline_.segmenter->flush());
     if (generation != pipeline_.generation) co_return;
     if (config_.loopReplay && service_.live) {

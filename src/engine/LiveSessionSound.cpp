@@ -1,6 +1,12 @@
 // The session's side of the sound gate (SessionSoundGate): its seam, and the one-line
 // forwarders through which the other areas reach the gate.
+#include <pthread.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include "engine/LiveSession.hpp"
 #include "engine/LiveSessionHost.hpp"
@@ -9,6 +15,23 @@
 namespace kelvane {
 
 namespace asio = boost::asio;
+
+namespace {
+
+// The sound classifiers' own thread, one for the process: each session's classifier works there
+// on a strand of its own, beside the recognizer's thread instead of on the engine strand.
+// Named, so that a look at the threads (top -H) shows what the gate costs.
+asio::thread_pool& soundAnalysisPool()
+{
+    static auto* pool = [] {
+        auto* made = new asio::thread_pool(1);
+        asio::post(*made, [] { pthread_setname_np(pthread_self(), soundAnalysisThread); });
+        return made;
+    }();
+    return *pool;
+}
+
+} // namespace
 
 class LiveSession::SoundGateHost final : public LiveSessionHost<SessionSoundGate::Host> {
 public:
@@ -21,7 +44,24 @@ public:
         session_.service_.visitorScene = scene;
         session_.emit(PipelineEvent::Scene{scene, true});
     }
-    void soundHeard(const SoundGateWindow& window) override { session_.cueSound(window); }
+    void soundHeard(const SoundGateWindow& window) override
+    {
+        session_.cueSound(window);
+        commitAwaited();
+    }
+    // Sentences held for the classifier are decided once it has heard them or fell behind.
+    void commitAwaited()
+    {
+        auto& gate = session_.soundGate();
+        auto& awaiting = gate.awaiting();
+        if (awaiting.empty()) return;
+        if (!session_.translating()) {
+            awaiting.clear();
+            return;
+        }
+        if (gate.awaitsWindows(awaiting.front().start, awaiting.front().end)) return;
+        asio::co_spawn(session_.strand_, session_.commit({}), asio::detached);
+    }
 };
 
 SessionSoundGate& LiveSession::soundGate()
@@ -35,12 +75,24 @@ SessionSoundGate& LiveSession::soundGate()
                 if (auto self = weak.lock()) step();
             });
         };
-        soundGate_ = std::make_shared<SessionSoundGate>(*soundGateHost_, std::move(post), config_.soundClassifier);
+        // A classifier the configuration brings (a test's) is fed on the strand, where its maker
+        // looks at it.
+        SessionSoundGate::AnalysisPost analyze;
+        if (!config_.soundClassifier)
+            analyze = [strand = asio::make_strand(soundAnalysisPool().get_executor())](std::function<void()> step) {
+                asio::post(strand, std::move(step));
+            };
+        soundGate_ = std::make_shared<SessionSoundGate>(*soundGateHost_, std::move(post), config_.soundClassifier,
+                                                        std::move(analyze));
     }
     return *soundGate_;
 }
 
-void LiveSession::feedSoundGate(const AudioChunk& chunk) { soundGate().feed(chunk); }
+void LiveSession::feedSoundGate(const AudioChunk& chunk)
+{
+    soundGate().feed(chunk);
+    soundGateHost_->commitAwaited();
+}
 
 void LiveSession::soundGateNewRun(bool clearTimeline) { soundGate().newRun(clearTimeline); }
 

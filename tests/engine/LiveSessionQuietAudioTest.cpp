@@ -26,11 +26,18 @@ std::string joined(const std::vector<std::string>& texts)
     return out;
 }
 
-// The recorded music (asc-music) and the congregation are left to the benchmark: the
-// classifier as fitted hears some of the guitar and of the choir voices as speech, and a word
-// PocketSphinx finds there passes the gate.
+// The congregation is left to the benchmark: the classifier as fitted hears some of the choir
+// voices and held vowels as speech, and an open line PocketSphinx finds there reaches a phone.
 const std::vector<quiet::Sound> suiteSounds{quiet::Sound::silence, quiet::Sound::roomNoise, quiet::Sound::applause,
-                                            quiet::Sound::organ};
+                                            quiet::Sound::organ, quiet::Sound::music};
+
+// KELVANE_QUIET_SECONDS plays each sound longer than the suite's half minute (the benchmark's
+// ten minutes through the same test, where the benchmark cannot be built).
+double seconds(double suite)
+{
+    const char* set = std::getenv("KELVANE_QUIET_SECONDS");
+    return set && std::atof(set) > 0 ? std::atof(set) : suite;
+}
 
 class QuietAudioEnglish : public ::testing::TestWithParam<quiet::Sound> {};
 
@@ -44,15 +51,17 @@ TEST_P(QuietAudioEnglish, PutsNothingOnAPhone)
 #endif
     if (!fs::exists(sphinxModels)) GTEST_SKIP() << "PocketSphinx's en-us model is not installed";
     test::TempDir scratch;
-    const auto audio = quiet::make(GetParam(), 30, fixtures, scratch.path());
+    const double length = seconds(30);
+    const auto audio = quiet::make(GetParam(), length, fixtures, scratch.path());
     if (!audio.missing.empty()) GTEST_SKIP() << audio.missing;
     const auto wav = scratch.path() / "sound.wav";
     test::writeWAV(wav.string(), 16000, 1, audio.samples);
-    const auto counts = quiet::replay(wav, {"en", {}, 2.0, true}, 180s);
+    const auto counts =
+        quiet::replay(wav, {"en", {}, 2.0, true}, std::chrono::seconds(static_cast<long>(length * 2 + 120)));
     ASSERT_TRUE(counts.finished);
     std::cout << quiet::name(GetParam()) << ": " << counts.sentences << " Sätze, " << counts.partials
               << " Zwischentexte, " << counts.provisionals << " vorläufige Zeilen, " << counts.heldBack
-              << " zurückgehalten\n";
+              << " zurückgehalten, " << counts.droppedChunks << " verlorene Blöcke\n";
     EXPECT_EQ(counts.sentences, 0) << joined(counts.sentenceTexts);
     EXPECT_EQ(counts.partials, 0) << joined(counts.partialTexts);
     EXPECT_EQ(counts.provisionals, 0);

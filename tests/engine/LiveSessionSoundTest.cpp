@@ -116,6 +116,16 @@ struct SoundService : IdleService {
                    gate->gate().windows.back().start + SoundGate::windowSeconds >= end - SoundGate::windowSeconds;
         });
     }
+    // Waits until every whole window of the audio pushed up to `end` reached the gate: the
+    // classifier works beside the strand, so its last window may come after the pushes.
+    bool everyWindowUntil(double end)
+    {
+        return runUntil([&] {
+            auto gate = std::dynamic_pointer_cast<SoundGateAnalysis>(probe().soundGate().analysis());
+            return gate && !gate->gate().windows.empty() &&
+                   gate->gate().windows.back().start + SoundGate::windowSeconds > end - SoundGate::windowSeconds;
+        });
+    }
     // Pushes one chunk into the running service and waits until the session took it.
     void push(AudioChunk chunk)
     {
@@ -205,7 +215,7 @@ TEST(LiveSessionSound, ASongBetweenSpeechIsHeldBackAndShownAsTheSongScene)
 
     double t = s.pushSamples(speech, 0);
     t = s.pushSamples(speech, t);
-    ASSERT_TRUE(s.windowsUntil(t));
+    ASSERT_TRUE(s.everyWindowUntil(t));
     const std::string first = "Liebe Gemeinde, wir hören heute auf das Evangelium.";
     s.commitText(first, 0.3, t - 0.3);
     EXPECT_TRUE(s.runUntil([&] { return translated(first); }));
@@ -215,7 +225,7 @@ TEST(LiveSessionSound, ASongBetweenSpeechIsHeldBackAndShownAsTheSongScene)
     t = s.pushSamples(singing, t);
     t = s.pushSamples(overBand, t);
     t = s.pushSamples(singing, t);
-    ASSERT_TRUE(s.windowsUntil(t));
+    ASSERT_TRUE(s.everyWindowUntil(t));
     EXPECT_EQ(s.session->service().visitorScene, Scene::lied);
     auto now = scenes();
     ASSERT_EQ(now.size(), before.size() + 1);
@@ -229,7 +239,7 @@ TEST(LiveSessionSound, ASongBetweenSpeechIsHeldBackAndShownAsTheSongScene)
     const double speechAgain = t;
     t = s.pushSamples(speech, t);
     t = s.pushSamples(speech, t);
-    ASSERT_TRUE(s.windowsUntil(t));
+    ASSERT_TRUE(s.everyWindowUntil(t));
     const std::string last = "Nun lasst uns beten.";
     s.commitText(last, speechAgain + 1.6, t - 0.3);
     EXPECT_TRUE(s.runUntil([&] { return translated(last); }));
@@ -324,6 +334,57 @@ TEST(LiveSessionSound, WindowsReachTheSpeakerAnalysisAndMayTurnTheVisitorsToTheS
     EXPECT_EQ(analysis->gateResets, 1);
     deliver({4.5, 0.1, 0.9, 0});
     EXPECT_FALSE(analysis->windows.back().second) << "with the gate off the windows only count";
+}
+
+// A recognizer may commit a word before the classifier's window under it has come: the sentence
+// waits for that window. Applause heard there holds it back (before, it passed for want of
+// windows), speech lets it through; a sentence after it waits behind it, in order.
+TEST(LiveSessionSound, ASentenceWaitsForTheClassifiersWindowUnderItsEnd)
+{
+    for (const bool speech : {false, true}) {
+        SCOPED_TRACE(speech ? "speech" : "applause");
+        SoundService s;
+        s.begin(R"({"soundGate": true})", true);
+        double t = 0;
+        for (int i = 0; i < 60; ++i, t += 0.1) s.pushTone(t);
+        ASSERT_TRUE(s.onWindow);
+        for (double at = 0; at < 4.4; at += 1.5) s.onWindow({at, 0.05, 0, 0.1});
+        ASSERT_TRUE(s.windowsUntil(6.0));
+        s.commitText("Up.", 4.7, 5.0);
+        s.commitText("Und nun?", 5.2, 5.6);
+        EXPECT_TRUE(s.probe().commits().sentences.empty());
+        EXPECT_EQ(s.probe().commits().gateDropped, 0);
+
+        s.onWindow({4.5, speech ? 0.9 : 0.05, 0, 0.1});
+        const auto decided = [&] {
+            return s.probe().commits().gateDropped + static_cast<int>(s.probe().commits().sentences.size());
+        };
+        ASSERT_TRUE(s.runUntil([&] { return decided() == 2; }));
+        std::vector<std::string> texts;
+        for (const auto& sentence : s.probe().commits().sentences) texts.push_back(sentence.text);
+        if (speech)
+            EXPECT_EQ(texts, (std::vector<std::string>{"Up.", "Und nun?"}));
+        else
+            EXPECT_EQ(s.probe().commits().gateDropped, 2) << "both sentences lie over the applause";
+    }
+}
+
+// A sentence waits no longer than the classifier keeps up: once it has been fed well past the
+// sentence without a window there, the sentence is decided on what it heard.
+TEST(LiveSessionSound, ASentenceWaitsNoLongerThanTheClassifierKeepsUp)
+{
+    SoundService s;
+    s.begin(R"({"soundGate": true})", true);
+    double t = 0;
+    for (int i = 0; i < 60; ++i, t += 0.1) s.pushTone(t);
+    ASSERT_TRUE(s.onWindow);
+    for (double at = 0; at < 4.4; at += 1.5) s.onWindow({at, 0.05, 0, 0.1});
+    ASSERT_TRUE(s.windowsUntil(6.0));
+    s.commitText("Amen.", 4.7, 5.0);
+    EXPECT_TRUE(s.probe().commits().sentences.empty());
+    for (int i = 0; i < 30; ++i, t += 0.1) s.pushTone(t);
+    ASSERT_TRUE(s.runUntil([&] { return s.probe().commits().sentences.size() == 1; }));
+    EXPECT_EQ(s.probe().commits().gateDropped, 0);
 }
 
 // The desk and the toggles follow the operator's scene, the visitors the song the gate hears:

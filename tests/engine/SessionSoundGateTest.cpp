@@ -42,9 +42,14 @@ struct GateRig {
     int made = 0;
     std::shared_ptr<SessionSoundGate> gate;
 
-    explicit GateRig(bool on = true)
+    // Steps of the classifier's work, run by analysis(), when the gate has an analysis strand.
+    std::vector<std::function<void()>> analysing;
+
+    explicit GateRig(bool on = true, bool analysisStrand = false)
     {
         host.current.soundGate = on;
+        SessionSoundGate::AnalysisPost analyze;
+        if (analysisStrand) analyze = [this](std::function<void()> step) { analysing.push_back(std::move(step)); };
         gate = std::make_shared<SessionSoundGate>(
             host, [this](std::function<void()> step) { posted.push_back(std::move(step)); },
             [this](std::function<void(const SoundGateWindow&)> handler) {
@@ -52,11 +57,17 @@ struct GateRig {
                 classifier = std::make_shared<RecordingClassifier>(std::move(handler));
                 classifier->failure = failure;
                 return classifier;
-            });
+            },
+            std::move(analyze));
     }
     void strand()
     {
         auto steps = std::exchange(posted, {});
+        for (auto& step : steps) step();
+    }
+    void analysis()
+    {
+        auto steps = std::exchange(analysing, {});
         for (auto& step : steps) step();
     }
     // 0.1 s of a steady tone at 16 kHz.
@@ -173,6 +184,54 @@ TEST(SessionSoundGate, AClassifierThatCannotStartIsReportedOnceAServiceAndFedNot
     rig.gate->newRun(true);
     rig.tone(0);
     EXPECT_EQ(warnings(), 2);
+}
+
+// On an analysis strand the engine strand only hands the audio over: the classifier starts, is
+// fed (resampled there) and stops in the order of the chunks; what it cannot start is reported
+// on the strand once; a window of the run before a new start is dropped.
+TEST(SessionSoundGate, OnAnAnalysisStrandTheClassifierWorksThereInOrder)
+{
+    GateRig rig(true, true);
+    rig.tone(0.5);
+    rig.gate->feed(AudioChunk{std::vector<std::int16_t>(800, -16384), 8000, 0.6});
+    ASSERT_EQ(rig.made, 1);
+    EXPECT_TRUE(rig.classifier->resets.empty()) << "nothing of the classifier's work on the engine strand";
+    EXPECT_TRUE(rig.classifier->fed.empty());
+    EXPECT_EQ(rig.analysing.size(), 3u);
+    rig.analysis();
+    EXPECT_EQ(rig.classifier->resets, std::vector<double>{0.5});
+    EXPECT_EQ(rig.classifier->fed,
+              (std::vector<std::vector<float>>{std::vector<float>(1600, 0.25f), std::vector<float>(1600, -0.5f)}));
+
+    rig.classifier->window(speech(0.5));
+    rig.gate->newRun(false);
+    rig.tone(2.0);
+    rig.analysis();
+    rig.classifier->window(speech(2.0));
+    rig.strand();
+    ASSERT_EQ(rig.host.heard.size(), 1u) << "the first run's window came after the new start";
+    EXPECT_EQ(rig.host.heard[0].start, 2.0);
+    EXPECT_EQ(rig.gate->soundClass(), "speech");
+
+    rig.gate->stop();
+    EXPECT_EQ(rig.classifier->stops, 0);
+    rig.analysis();
+    EXPECT_EQ(rig.classifier->stops, 1);
+
+    GateRig failing(true, true);
+    failing.failure = "Tonerkenner nicht verfügbar: kein Modell";
+    failing.tone(0);
+    failing.analysis();
+    EXPECT_TRUE(failing.host.log.empty()) << "reported on the engine strand";
+    EXPECT_TRUE(failing.gate->state().analyzing);
+    failing.tone(0.1);
+    failing.strand();
+    EXPECT_FALSE(failing.gate->state().analyzing);
+    failing.tone(0.2);
+    EXPECT_EQ(failing.analysing.size(), 1u) << "the chunk of 0.1 s is still handed over, the next is not";
+    ASSERT_EQ(failing.host.log.size(), 1u);
+    EXPECT_EQ(failing.host.log[0].message, *failing.failure);
+    EXPECT_EQ(failing.host.log[0].level, LogLevel::warning);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -34,7 +34,7 @@
 //  - Echoes are cut from every text (withoutEchoes): the last final said again, a sentence
 //    said twice in a row.
 //  - A decoded text is dropped when Whisper rates it likely silence (no-speech probability
-//    above 0.6), when its tokens' mean log-probability is below -1 (music and noise read as
+//    above 0.6), when its tokens' mean log-probability is below -2 (music and noise read as
 //    words), when a short word repeats three times or more in a row, or when it is only a
 //    bracketed note such as "[Musik]". Last, a known phrase of Whisper's on silence
 //    ("Untertitel im Auftrag des ZDF") is dropped, with a log line.
@@ -79,9 +79,10 @@ public:
     static constexpr double partialShare = 0.25;
     static constexpr double behindAbove = 1.0;
     static constexpr float noSpeechLimit = 0.6f;
-    // Whisper's own limit for a decode it would try again at a higher temperature; live there is
-    // no second try, so the text goes.
-    static constexpr float logProbabilityLimit = -1.0f;
+    // Below it the text goes: live there is no second try at a higher temperature. Whisper's
+    // own limit for that second try, -1, drops real German words said alone ("Hotdog" at
+    // -1.09); what it made of organ and room noise lies at -2.8 and -2.15.
+    static constexpr float logProbabilityLimit = -2.0f;
 
     // Without a runner the decodes get a thread of their own.
     WhisperDecoder(WhisperEnginePtr engine, Options options, Log log = {}, Now now = {},

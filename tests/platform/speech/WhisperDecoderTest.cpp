@@ -389,7 +389,8 @@ TEST(WhisperDecoder, TheDropRules)
     for (const auto& c : cases) EXPECT_EQ(WhisperDecoder::acceptable({c.text, c.noSpeech, "de"}), c.kept) << c.text;
 }
 
-// Whisper on organ and room noise writes words it is unsure of ("Und jetzt," at -2.8).
+// Whisper on organ and room noise writes words it is unsure of ("Und jetzt," at -2.8, room noise
+// at -2.15); a real word said alone is decoded with little confidence too ("Hotdog" at -1.09).
 TEST(WhisperDecoder, TextOfLittleConfidenceIsDropped)
 {
     auto result = [](float logProbability, int tokens) {
@@ -400,6 +401,9 @@ TEST(WhisperDecoder, TextOfLittleConfidenceIsDropped)
     };
     EXPECT_EQ(WhisperDecoder::acceptable(result(-0.4f, 4)), "Und jetzt,");
     EXPECT_EQ(WhisperDecoder::acceptable(result(-1.0f, 4)), "Und jetzt,");
+    EXPECT_EQ(WhisperDecoder::acceptable(result(-1.09f, 4)), "Und jetzt,");
+    EXPECT_EQ(WhisperDecoder::acceptable(result(-1.9f, 4)), "Und jetzt,");
+    EXPECT_EQ(WhisperDecoder::acceptable(result(-2.15f, 4)), "");
     EXPECT_EQ(WhisperDecoder::acceptable(result(-2.8f, 4)), "");
     EXPECT_EQ(WhisperDecoder::acceptable(result(-2.8f, 0)), "Und jetzt,") << "no tokens, no figure";
 }
