@@ -336,6 +336,18 @@ TEST(LiveSessionSound, WindowsReachTheSpeakerAnalysisAndMayTurnTheVisitorsToTheS
     EXPECT_FALSE(analysis->windows.back().second) << "with the gate off the windows only count";
 }
 
+// Six seconds of input with the classifier's windows up to 4.5 s heard as quiet, so a sentence
+// ending after 4.5 s lies over the window that has not come yet; `t` is the time fed.
+void sixSecondsWithTheLastWindowMissing(SoundService& s, double& t)
+{
+    s.begin(R"({"soundGate": true})", true);
+    t = 0;
+    for (int i = 0; i < 60; ++i, t += 0.1) s.pushTone(t);
+    ASSERT_TRUE(s.onWindow);
+    for (double at = 0; at < 4.4; at += 1.5) s.onWindow({at, 0.05, 0, 0.1});
+    ASSERT_TRUE(s.windowsUntil(6.0));
+}
+
 // A recognizer may commit a word before the classifier's window under it has come: the sentence
 // waits for that window. Applause heard there holds it back (before, it passed for want of
 // windows), speech lets it through; a sentence after it waits behind it, in order.
@@ -344,12 +356,8 @@ TEST(LiveSessionSound, ASentenceWaitsForTheClassifiersWindowUnderItsEnd)
     for (const bool speech : {false, true}) {
         SCOPED_TRACE(speech ? "speech" : "applause");
         SoundService s;
-        s.begin(R"({"soundGate": true})", true);
         double t = 0;
-        for (int i = 0; i < 60; ++i, t += 0.1) s.pushTone(t);
-        ASSERT_TRUE(s.onWindow);
-        for (double at = 0; at < 4.4; at += 1.5) s.onWindow({at, 0.05, 0, 0.1});
-        ASSERT_TRUE(s.windowsUntil(6.0));
+        ASSERT_NO_FATAL_FAILURE(sixSecondsWithTheLastWindowMissing(s, t));
         s.commitText("Up.", 4.7, 5.0);
         s.commitText("Und nun?", 5.2, 5.6);
         EXPECT_TRUE(s.probe().commits().sentences.empty());
@@ -374,12 +382,8 @@ TEST(LiveSessionSound, ASentenceWaitsForTheClassifiersWindowUnderItsEnd)
 TEST(LiveSessionSound, ASentenceWaitsNoLongerThanTheClassifierKeepsUp)
 {
     SoundService s;
-    s.begin(R"({"soundGate": true})", true);
     double t = 0;
-    for (int i = 0; i < 60; ++i, t += 0.1) s.pushTone(t);
-    ASSERT_TRUE(s.onWindow);
-    for (double at = 0; at < 4.4; at += 1.5) s.onWindow({at, 0.05, 0, 0.1});
-    ASSERT_TRUE(s.windowsUntil(6.0));
+    ASSERT_NO_FATAL_FAILURE(sixSecondsWithTheLastWindowMissing(s, t));
     s.commitText("Amen.", 4.7, 5.0);
     EXPECT_TRUE(s.probe().commits().sentences.empty());
     for (int i = 0; i < 30; ++i, t += 0.1) s.pushTone(t);
