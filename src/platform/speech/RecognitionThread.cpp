@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -15,6 +18,50 @@
 
 namespace kelvane {
 namespace asio = boost::asio;
+
+namespace {
+
+// Recognition threads run detached and may still be ending when the process exits; their last
+// steps read statics of whisper.cpp and of the C++ runtime that exit destroys (a recognizer of a
+// test finishing as the program ended read whisper.cpp's language table after it was freed).
+// The count is never destroyed; the waiter is made at the first recognition, after those
+// statics, so exit destroys it first and it waits a moment for the threads still running.
+class RunningThreads {
+public:
+    void enter()
+    {
+        std::lock_guard lock(mutex_);
+        ++running_;
+    }
+    void leave()
+    {
+        std::lock_guard lock(mutex_);
+        --running_;
+        ended_.notify_all();
+    }
+    void awaitEnd(std::chrono::milliseconds most)
+    {
+        std::unique_lock lock(mutex_);
+        ended_.wait_for(lock, most, [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    int running_ = 0;
+};
+
+RunningThreads& runningThreads()
+{
+    static auto* const threads = new RunningThreads;
+    return *threads;
+}
+
+struct AwaitRunningThreadsAtExit {
+    ~AwaitRunningThreadsAtExit() { runningThreads().awaitEnd(std::chrono::seconds(2)); }
+};
+
+} // namespace
 
 struct RecognitionThread::State {
     asio::io_context context{1};
@@ -43,10 +90,13 @@ std::shared_ptr<RecognitionThread> RecognitionThread::start(Body body, Done done
             if (done) done(error);
             guard->reset();
         }));
+    static AwaitRunningThreadsAtExit awaitAtExit;
+    runningThreads().enter();
     std::thread([state] {
         // Named for per-thread CPU readings (top -H, bench/cost); threads it starts inherit it.
         pthread_setname_np(pthread_self(), "kl-asr");
         state->context.run();
+        runningThreads().leave();
     }).detach();
     return self;
 }
