@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/audio/InputPageModel.hpp"
 #include "app/shell/UiText.hpp"
 #include "app/status/LivePageModel.hpp"
 #include "core/settings/Produkt.hpp"
@@ -561,22 +562,20 @@ QVariantMap StatusPageModel::onDevice() const
 {
     if (!onDevice_) return {{"shown", false}};
     const auto row = StatusTexte::uebersetzungsmodell(*onDevice_);
-    QVariantList optionen;
-    if (!row.modell.empty())
-        optionen << QVariantMap{{"text", QString::fromStdString(row.modell)},
-                                {"tag", QString::fromStdString(row.modell)}};
-    // The keys of the window's download row (ModellDownload.qml), as the speech model's.
-    return {{"shown", true},
-            {"modelle", QString::fromStdString(row.modelle)},
-            {"optionen", optionen},
-            {"index", 0},
-            {"ladbar", row.ladbar},
-            {"laeuft", row.laeuft},
-            {"anteil", row.anteil},
-            {"balken", row.balken},
-            {"text", QString::fromStdString(row.text)},
-            {"fehler", QString::fromStdString(row.fehler)},
-            {"hinweis", QString::fromStdString(row.hinweis)}};
+    InputTexte::ModellZeile zeile{.index = 0,
+                                  .laeuft = row.laeuft,
+                                  .anteil = row.anteil,
+                                  .balken = row.balken,
+                                  .text = row.text,
+                                  .fehler = row.fehler};
+    if (!row.modell.empty()) zeile.optionen.push_back({.text = row.modell, .tag = row.modell});
+    // The speech model's download row, with what only a translation model has.
+    auto map = modellZeileVariant(zeile);
+    map.insert({{"shown", true},
+                {"modelle", QString::fromStdString(row.modelle)},
+                {"ladbar", row.ladbar},
+                {"hinweis", QString::fromStdString(row.hinweis)}});
+    return map;
 }
 
 QVariantMap StatusPageModel::oldRecognition() const
