@@ -42,6 +42,8 @@ NAMES = {"en": "English", "de": "Deutsch", "fr": "Français", "es": "Español", 
 GROUPS = [
     (r"^kl-asr", "recognizer"),
     (r"^kl-gate", "gate"),
+    # The sound classifier's own thread (its windows, pitch, checks), beside the recognizer.
+    (r"^kelvane-sound$", "gate"),
     (r"^kl-speaker", "speaker analysis"),
     (r"^kl-voice", "lanes"),
     (r"^kl-lane", "lanes"),
@@ -132,6 +134,8 @@ class Program:
                                   "rtl": c in ("fa", "ar"), "offered": True})
         self.call("PUT", "/api/settings", {"languages": languages_doc})
         self.pid = self.proc.pid  # taskset execs the program itself
+        if self.whole:
+            threading.Thread(target=self.read_status, daemon=True).start()
 
     def url(self, path):
         return f"http://127.0.0.1:{self.port}{path}"
@@ -152,6 +156,17 @@ class Program:
                 self.ready.set()
             self.log.write(line)
             self.log.flush()
+
+    def read_status(self):
+        """kelvane-live prints no counts: its status says the newest sentence and how many texts
+        the test translator gave, read every 10 s as the bench program prints its counts."""
+        while self.proc.poll() is None:
+            try:
+                status = json.loads(urllib.request.urlopen(self.url("/api/session"), timeout=10).read())
+                self.counts = [int(status.get("seq") or 0), int(status.get("testTranslations") or 0), 0]
+            except (OSError, ValueError):
+                pass
+            time.sleep(10)
 
     def wait_up(self):
         deadline = time.time() + 90
