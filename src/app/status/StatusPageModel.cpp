@@ -562,7 +562,8 @@ QVariantMap StatusPageModel::onDevice() const
 {
     if (!onDevice_) return {{"shown", false}};
     const auto row = StatusTexte::uebersetzungsmodell(*onDevice_);
-    InputTexte::ModellZeile zeile{.index = 0,
+    InputTexte::ModellZeile zeile{.optionen = {},
+                                  .index = 0,
                                   .laeuft = row.laeuft,
                                   .anteil = row.anteil,
                                   .balken = row.balken,
