@@ -134,8 +134,6 @@ class Program:
                                   "rtl": c in ("fa", "ar"), "offered": True})
         self.call("PUT", "/api/settings", {"languages": languages_doc})
         self.pid = self.proc.pid  # taskset execs the program itself
-        if self.whole:
-            threading.Thread(target=self.read_status, daemon=True).start()
 
     def url(self, path):
         return f"http://127.0.0.1:{self.port}{path}"
@@ -151,22 +149,20 @@ class Program:
         for line in self.proc.stdout:
             if line.startswith("zaehler "):
                 self.counts = [int(x) for x in line.split()[1:4]]
+            # kelvane-live --headless prints its events, one JSON object a line.
+            if self.whole and line.startswith("{"):
+                try:
+                    kind = json.loads(line).get("type")
+                except ValueError:
+                    kind = None
+                index = {"sentence": 0, "translation": 1, "spoken": 2}.get(kind)
+                if index is not None:
+                    self.counts = [c + (k == index) for k, c in enumerate(self.counts)]
             if line.startswith("bereit "):
                 self.port = int(line.split()[1])
                 self.ready.set()
             self.log.write(line)
             self.log.flush()
-
-    def read_status(self):
-        """kelvane-live prints no counts: its status says the newest sentence and how many texts
-        the test translator gave, read every 10 s as the bench program prints its counts."""
-        while self.proc.poll() is None:
-            try:
-                status = json.loads(urllib.request.urlopen(self.url("/api/session"), timeout=10).read())
-                self.counts = [int(status.get("seq") or 0), int(status.get("testTranslations") or 0), 0]
-            except (OSError, ValueError):
-                pass
-            time.sleep(10)
 
     def wait_up(self):
         deadline = time.time() + 90
