@@ -32,10 +32,13 @@ int tokenLimit(double seconds) { return 16 + int(seconds * 8); }
 // ("He was not. He was not. …" for one LibriVox sentence from whisper-tiny), which half the
 // window no longer does.
 constexpr int shortestContext = 750;
-int audioContext(double seconds)
+int audioContext(double seconds, bool tight)
 {
-    return std::min(1500, std::max(shortestContext, int(std::ceil(seconds * 50)) + 64));
+    int fitted = int(std::ceil(seconds * 50)) + 64;
+    return std::min(1500, tight ? fitted : std::max(shortestContext, fitted));
 }
+
+bool stopRequested(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load(); }
 
 // whisper.cpp encodes nothing shorter than 100 ms of audio.
 constexpr std::size_t shortestEncoded = WHISPER_SAMPLE_RATE / 10;
@@ -115,11 +118,20 @@ public:
         p.temperature_inc = 0;
         p.max_tokens = tokenLimit(seconds);
         if (request.maxTokens > 0) p.max_tokens = std::min(p.max_tokens, request.maxTokens);
-        p.audio_ctx = audioContext(seconds);
+        p.audio_ctx = audioContext(seconds, request.tightContext);
+        if (request.stop) {
+            p.abort_callback = &stopRequested;
+            p.abort_callback_user_data = const_cast<std::atomic<bool>*>(request.stop);
+        }
         p.language = request.language.empty() ? "auto" : request.language.c_str();
         p.initial_prompt = request.prompt.empty() ? nullptr : request.prompt.c_str();
-        if (whisper_full_with_state(context_, state_, p, request.samples, int(request.count)) != 0)
-            throw SpeechModelError("Whisper: Dekodieren fehlgeschlagen");
+        const bool failed = whisper_full_with_state(context_, state_, p, request.samples, int(request.count)) != 0;
+        if (request.stop && request.stop->load()) {
+            Result given;
+            given.stopped = true;
+            return given;
+        }
+        if (failed) throw SpeechModelError("Whisper: Dekodieren fehlgeschlagen");
         Result result;
         double logSum = 0;
         int textTokens = 0;
