@@ -271,7 +271,6 @@ void WhisperDecoder::launch(DecodeKind kind, std::size_t samples)
     decode->request = WhisperEngine::Request{decode->audio.data(), decode->audio.size(), options_.language, prompt(),
                                              options_.threads};
     decode->request.stop = &decode->stop;
-    decode->request.tightContext = kind == DecodeKind::partial;
     decode->end = segmentStart_ + std::int64_t(decode->audio.size());
     decode->at = fed_;
     decoding_ = decode;

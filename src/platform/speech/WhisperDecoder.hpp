@@ -22,10 +22,11 @@
 //    decoded and the final is decoded at the pause, as a candidate discarded then would be
 //    work there is no time for. A partial falling due in the first quiet (50 ms on) waits for
 //    the speech to go on, so the final's decode finds the thread free.
-//  - Partials are decoded with the encoder's context fitted to their audio (tightContext),
-//    a fraction of the final's cost, and only while the decodes of the last 10 s took less
-//    than partialShare of its time: the finals and the rest of the machine (translation,
-//    voices) keep the cores they need.
+//  - Partials are decoded on the same context as the finals (the encoder's floor, see
+//    WhisperModel): their sentences reach the phones before the final does, and on a context
+//    fitted to a second or two of audio Whisper says the first phrase over and over. They
+//    begin only while the decodes of the last 10 s took less than partialShare of its time:
+//    the finals and the rest of the machine (translation, voices) keep the cores they need.
 //  - The glossary hints and the last final are the prompt of every decode, so names stay
 //    spelled alike.
 //  - Health is decode time over audio time, over about the last 10 s of audio. Above

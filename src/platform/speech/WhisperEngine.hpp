@@ -33,10 +33,6 @@ public:
         // Set from another thread to give the decode up: it ends at its next step, with a
         // result that says it stopped and holds nothing else.
         const std::atomic<bool>* stop = nullptr;
-        // Whether the encoder may see the audio with only a short margin after it, not the floor
-        // that keeps a final from looping: a third to a fifth of the cost for a short stretch,
-        // for a text that is only shown until the final replaces it.
-        bool tightContext = false;
     };
     struct Result {
         std::string text;

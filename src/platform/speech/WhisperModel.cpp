@@ -30,12 +30,14 @@ int tokenLimit(double seconds) { return 16 + int(seconds * 8); }
 // a long segment costs no more than its length, but never less than 15 s. Real weights were
 // trained on the whole 30 s window; cut to a second or two of context they loop on the prompt
 // ("He was not. He was not. …" for one LibriVox sentence from whisper-tiny), which half the
-// window no longer does.
+// window no longer does. Partials too: the first second or two of a sentence, on a context
+// fitted to it, came back as one phrase said until the token bound in 10 of 23 such decodes
+// of the LibriVox clips with tiny and 2 with base (none on the floor), and the phones got each
+// repetition as a sentence of its own.
 constexpr int shortestContext = 750;
-int audioContext(double seconds, bool tight)
+int audioContext(double seconds)
 {
-    int fitted = int(std::ceil(seconds * 50)) + 64;
-    return std::min(1500, tight ? fitted : std::max(shortestContext, fitted));
+    return std::min(1500, std::max(shortestContext, int(std::ceil(seconds * 50)) + 64));
 }
 
 bool stopRequested(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load(); }
@@ -118,7 +120,7 @@ public:
         p.temperature_inc = 0;
         p.max_tokens = tokenLimit(seconds);
         if (request.maxTokens > 0) p.max_tokens = std::min(p.max_tokens, request.maxTokens);
-        p.audio_ctx = audioContext(seconds, request.tightContext);
+        p.audio_ctx = audioContext(seconds);
         if (request.stop) {
             p.abort_callback = &stopRequested;
             p.abort_callback_user_data = const_cast<std::atomic<bool>*>(request.stop);

@@ -19,7 +19,6 @@ struct ScriptedWhisper {
         std::string prompt;
         // Asked to give up before it began.
         bool stopped = false;
-        bool tightContext = false;
     };
     std::vector<WhisperEngine::Result> script;
     // Past the script, the text tells the audio decoded: "n" and its length in 10 ms.
@@ -36,7 +35,7 @@ public:
     Result transcribe(const Request& r) override
     {
         bool stopped = r.stop && r.stop->load();
-        s_.calls.push_back({r.count, r.language, r.prompt, stopped, r.tightContext});
+        s_.calls.push_back({r.count, r.language, r.prompt, stopped});
         if (stopped) {
             Result given;
             given.stopped = true;
@@ -257,11 +256,10 @@ TEST(WhisperDecoder, TheFinalStopsThePartialInHandAndItsTextComesWithTheNextChun
     ASSERT_EQ(partials.size(), 1u);
     EXPECT_EQ(partials[0].text, "n100");
     EXPECT_NEAR(partials[0].at, 3.1, 0.011);
-    EXPECT_TRUE(run.whisper.calls[0].tightContext);
     EXPECT_EQ(jobs.started, 2);
 
     // That partial is still held when the speech stops; 0.2 s into the quiet it is given up
-    // and the final's decode starts, with the whole context.
+    // and the final's decode starts.
     t = run.feed(t, 0.9, loud);
     t = run.feed(t, 0.1, 0);
     EXPECT_EQ(jobs.started, 2);
@@ -273,7 +271,6 @@ TEST(WhisperDecoder, TheFinalStopsThePartialInHandAndItsTextComesWithTheNextChun
     // The pause completes while the final is still decoding: the decoder waits for it.
     run.feed(t, 0.3, 0);
     ASSERT_EQ(run.whisper.calls.size(), 3u);
-    EXPECT_FALSE(run.whisper.calls[2].tightContext);
     auto finals = test::finalsOf(run.events);
     ASSERT_EQ(finals.size(), 1u);
     EXPECT_EQ(finals[0].text, "n420");
