@@ -9,7 +9,8 @@
 // replay's length, and analysis_thread_share, the classifier's own thread alone.
 //
 // busy:2 is the church computer that also runs other work: the whole process is pinned to the
-// first core it may use, with two threads spinning beside the session on that core.
+// first core it may use, with two threads spinning beside the session on that core; there the
+// runs with the gate off and on play side by side, each on a session of its own.
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -233,8 +234,18 @@ void gateLatency(benchmark::State& state)
     for (auto _ : state) {
         BusyCore busy(static_cast<int>(state.range(0)));
         core = busy.core();
-        off = replay(wav, false);
-        on = replay(wav, true);
+        if (state.range(0) == 0) {
+            off = replay(wav, false);
+            on = replay(wav, true);
+        } else {
+            // On the shared core the recognizer gets a third of it and needs about half: it falls
+            // 10-25 s behind, and two runs one after the other differ by seconds with the gate
+            // off in both (the rest of the machine's load moves its pace). Side by side, both
+            // sessions share the core at the same moments, and what differs is the gate.
+            std::thread beside([&] { off = replay(wav, false); });
+            on = replay(wav, true);
+            beside.join();
+        }
     }
     if (!off.finished || !on.finished) state.SkipWithError("the replay did not end in time");
     state.counters["off_p50_s"] = percentile(off.latencies, 0.5);
