@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -116,7 +117,8 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(at, values.size() - 1)];
 }
 
-Run replay(const fs::path& wav, bool soundGate)
+// `together`: the sessions played side by side, started in the same moment once all are built.
+Run replay(const fs::path& wav, bool soundGate, std::latch* together = nullptr)
 {
     Run run;
     test::SessionRig rig;
@@ -146,6 +148,7 @@ Run replay(const fs::path& wav, bool soundGate)
         },
         boost::asio::bind_cancellation_slot(stop.slot(), [](std::exception_ptr) {}));
     rig.await([&] { return rig.session->clientConnected("de", false); });
+    if (together) together->arrive_and_wait();
     const double cpuBefore = processCPU();
     const double analysisBefore = threadCPU(soundAnalysisThread);
     const double wallBefore = steadyNow();
@@ -240,10 +243,12 @@ void gateLatency(benchmark::State& state)
         } else {
             // On the shared core the recognizer gets a third of it and needs about half: it falls
             // 10-25 s behind, and two runs one after the other differ by seconds with the gate
-            // off in both (the rest of the machine's load moves its pace). Side by side, both
-            // sessions share the core at the same moments, and what differs is the gate.
-            std::thread beside([&] { off = replay(wav, false); });
-            on = replay(wav, true);
+            // off in both (the rest of the machine's load moves its pace). Side by side, started
+            // together, both sessions share the core at the same moments, and what differs is
+            // the gate.
+            std::latch together(2);
+            std::thread beside([&] { off = replay(wav, false, &together); });
+            on = replay(wav, true, &together);
             beside.join();
         }
     }

@@ -74,8 +74,8 @@ void quietAudio(benchmark::State& state, const std::string& language, quiet::Sou
             std::cerr << "  Log: " << line << "\n";
 }
 
-// The ktuberling-data German speaker's words (a real voice, one word a file), each followed by
-// 1.5 s of silence that closes its sentence; empty without them.
+// The first 24 of the ktuberling-data German speaker's words (a real voice, one word a file),
+// each followed by 1.5 s of silence that closes its sentence; empty without them.
 std::vector<std::int16_t> germanWords(const fs::path& scratch)
 {
     const fs::path folder = "/usr/share/ktuberling/sounds/de";
@@ -84,6 +84,8 @@ std::vector<std::int16_t> germanWords(const fs::path& scratch)
         for (const auto& f : fs::directory_iterator(folder))
             if (f.path().extension() == ".ogg") files.push_back(f.path());
     std::sort(files.begin(), files.end());
+    // About a minute: Whisper base is to keep up with it in real time on a busy machine.
+    if (files.size() > 24) files.resize(24);
     std::vector<std::int16_t> out;
     for (const auto& file : files) {
         const auto word = quiet::decoded(file, 10, scratch);
@@ -119,19 +121,25 @@ void realSpeech(benchmark::State& state, const std::string& language)
     const double seconds = static_cast<double>(audio.size()) / 16000;
     // Real time: the gate's windows and the recognizer's times as a service has them.
     quiet::Counts on, off;
+    // Whisper may fall behind on a busy machine: the guard leaves it six times the audio.
+    const auto guard = std::chrono::seconds(static_cast<long>(seconds * 6 + 120));
     for (auto _ : state) {
-        on =
-            quiet::replay(wav, {language, model, 1.0, true}, std::chrono::seconds(static_cast<long>(seconds * 3 + 60)));
-        off = quiet::replay(wav, {language, model, 1.0, false},
-                            std::chrono::seconds(static_cast<long>(seconds * 3 + 60)));
+        on = quiet::replay(wav, {language, model, 1.0, true}, guard);
+        off = quiet::replay(wav, {language, model, 1.0, false}, guard);
     }
     state.counters["sentences_on"] = on.sentences;
     state.counters["sentences_off"] = off.sentences;
     state.counters["held_back"] = on.heldBack;
     state.counters["dropped_chunks"] = static_cast<double>(on.droppedChunks + off.droppedChunks);
-    if (!on.finished || !off.finished) state.SkipWithError("the replay did not end in time");
     for (const auto& line : on.log)
         if (line.starts_with("Rede/Gesang-Erkennung hält")) std::cerr << "  Log: " << line << "\n";
+    for (const auto* run : {&on, &off}) {
+        std::cerr << (run == &on ? "  gate on: " : "  gate off: ") << run->sentences << " sentences, "
+                  << run->droppedChunks << " chunks dropped:";
+        for (const auto& text : run->sentenceTexts) std::cerr << " „" << text << "“";
+        std::cerr << "\n";
+    }
+    if (!on.finished || !off.finished) state.SkipWithError("the replay did not end in time");
 }
 
 const bool registered = [] {
