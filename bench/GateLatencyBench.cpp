@@ -9,7 +9,8 @@
 // replay's length, and analysis_thread_share, the classifier's own thread alone.
 //
 // busy:2 is the church computer that also runs other work: the whole process is pinned to the
-// first core it may use, with two threads spinning beside the session on that core.
+// first core it may use, with two threads spinning beside the session on that core; there the
+// runs with the gate off and on play side by side, each on a session of its own.
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -115,7 +117,8 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(at, values.size() - 1)];
 }
 
-Run replay(const fs::path& wav, bool soundGate)
+// `together`: the sessions played side by side, started in the same moment once all are built.
+Run replay(const fs::path& wav, bool soundGate, std::latch* together = nullptr)
 {
     Run run;
     test::SessionRig rig;
@@ -145,6 +148,7 @@ Run replay(const fs::path& wav, bool soundGate)
         },
         boost::asio::bind_cancellation_slot(stop.slot(), [](std::exception_ptr) {}));
     rig.await([&] { return rig.session->clientConnected("de", false); });
+    if (together) together->arrive_and_wait();
     const double cpuBefore = processCPU();
     const double analysisBefore = threadCPU(soundAnalysisThread);
     const double wallBefore = steadyNow();
@@ -233,8 +237,20 @@ void gateLatency(benchmark::State& state)
     for (auto _ : state) {
         BusyCore busy(static_cast<int>(state.range(0)));
         core = busy.core();
-        off = replay(wav, false);
-        on = replay(wav, true);
+        if (state.range(0) == 0) {
+            off = replay(wav, false);
+            on = replay(wav, true);
+        } else {
+            // On the shared core the recognizer gets a third of it and needs about half: it falls
+            // 10-25 s behind, and two runs one after the other differ by seconds with the gate
+            // off in both (the rest of the machine's load moves its pace). Side by side, started
+            // together, both sessions share the core at the same moments, and what differs is
+            // the gate.
+            std::latch together(2);
+            std::thread beside([&] { off = replay(wav, false, &together); });
+            on = replay(wav, true, &together);
+            beside.join();
+        }
     }
     if (!off.finished || !on.finished) state.SkipWithError("the replay did not end in time");
     state.counters["off_p50_s"] = percentile(off.latencies, 0.5);

@@ -1,6 +1,11 @@
 // The session's side of the sound gate (SessionSoundGate): its seam, and the one-line
 // forwarders through which the other areas reach the gate.
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -21,11 +26,22 @@ namespace {
 // The sound classifiers' own thread, one for the process: each session's classifier works there
 // on a strand of its own, beside the recognizer's thread instead of on the engine strand.
 // Named, so that a look at the threads (top -H) shows what the gate costs.
+// It runs ten nice steps below the thread that made it: on a core that other work keeps busy the
+// recognizer comes first; the classifier needs a few thousandths of a core, which even a tenth
+// of another thread's share covers.
 asio::thread_pool& soundAnalysisPool()
 {
     static auto* pool = [] {
         auto* made = new asio::thread_pool(1);
-        asio::post(*made, [] { pthread_setname_np(pthread_self(), soundAnalysisThread); });
+        asio::post(*made, [] {
+            pthread_setname_np(pthread_self(), soundAnalysisThread);
+            // Only this thread: on Linux a thread id names the thread alone. Failing, it keeps
+            // the nice value it was made with.
+            const auto self = static_cast<id_t>(gettid());
+            errno = 0;
+            const int base = getpriority(PRIO_PROCESS, self);
+            if (errno == 0) setpriority(PRIO_PROCESS, self, std::min(base + soundAnalysisNice, 19));
+        });
         return made;
     }();
     return *pool;

@@ -32,8 +32,10 @@ namespace kelvane {
 
 class SoundClassifier;
 
-// The name of the thread the session's classifiers work on.
+// The name of the thread the session's classifiers work on, and how many nice values it runs
+// below the thread that made it.
 inline constexpr const char* soundAnalysisThread = "kelvane-sound";
+inline constexpr int soundAnalysisNice = 10;
 
 class SessionSoundGate : public std::enable_shared_from_this<SessionSoundGate> {
 public:

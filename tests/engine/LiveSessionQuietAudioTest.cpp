@@ -26,10 +26,10 @@ std::string joined(const std::vector<std::string>& texts)
     return out;
 }
 
-// The congregation is left to the benchmark: the classifier as fitted hears some of the choir
-// voices and held vowels as speech, and an open line PocketSphinx finds there reaches a phone.
-const std::vector<quiet::Sound> suiteSounds{quiet::Sound::silence, quiet::Sound::roomNoise, quiet::Sound::applause,
-                                            quiet::Sound::organ, quiet::Sound::music};
+// Every sound of the benchmark. In the singing's held vowels (two short recordings in turn) the
+// classifier hears the window over each cut between them as speech; an open line PocketSphinx
+// found there reached a phone while the gate judged it on two windows, that cut one of them.
+const std::vector<quiet::Sound>& suiteSounds = quiet::allSounds();
 
 // KELVANE_QUIET_SECONDS plays each sound longer than the suite's half minute (the benchmark's
 // ten minutes through the same test, where the benchmark cannot be built).

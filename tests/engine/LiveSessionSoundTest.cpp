@@ -1,4 +1,13 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -189,6 +198,38 @@ TEST(LiveSessionSound, ThePlatformClassifierRunsAndItsClassReachesTheStatus)
     s.onSession([&] { EXPECT_EQ(s.probe().voiceRegieStatus().sound, "speech"); });
     s.setGate(false);
     s.onSession([&] { EXPECT_EQ(s.probe().voiceRegieStatus().sound, "off"); });
+}
+
+// The nice value of the process' thread named `name`; none without such a thread.
+std::optional<int> threadNice(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string named;
+        std::getline(comm, named);
+        if (named != name) continue;
+        std::ifstream stat(task.path() / "stat");
+        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // After the name in parentheses: the state is the 3rd field, the nice value the 19th.
+        std::istringstream rest(line.substr(line.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i <= 19 && rest >> field; ++i)
+            if (i == 19) return std::stoi(field);
+    }
+    return std::nullopt;
+}
+
+// On a core that other work keeps busy, the classifier must not take the recognizer's turn: its
+// thread runs below the others.
+TEST(LiveSessionSound, ThePlatformClassifierWorksOnANamedThreadBelowTheRecognizer)
+{
+    SoundService s;
+    s.begin(R"({"soundGate": true})", false);
+    const double end = s.pushSamples(test::soundFixture("speech-test-0-145"), 0);
+    ASSERT_TRUE(s.windowsUntil(end));
+    // The session made it on this thread, the strand's.
+    const int here = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    EXPECT_EQ(threadNice(soundAnalysisThread), std::min(here + soundAnalysisNice, 19));
 }
 
 // Speech, a song, speech again, through the input and the real classifier: the speech is

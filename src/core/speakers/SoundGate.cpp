@@ -103,9 +103,22 @@ std::vector<SoundGate::Window> SoundGate::activeWindows(double start, double end
 
 std::optional<bool> SoundGate::heardSpeech(double start, double end) const
 {
-    if (spanWindows(start, end).empty()) return std::nullopt;
-    const auto ratio = speechRatio(start, end);
-    return ratio && *ratio >= minRatio;
+    auto span = spanWindows(start, end);
+    if (span.size() < 3) {
+        // The classifier hands a window over only once it has heard the whole of it, so it is
+        // up to a window behind whoever asks: the span's end is often not heard yet, and three
+        // seconds back from its start hold two windows, where one window heard wrong (a cut in
+        // a song, a held vowel) is half. The three latest windows heard are judged instead,
+        // reaching one window further back.
+        span.clear();
+        for (auto w = windows.rbegin(); w != windows.rend() && span.size() < 3; ++w)
+            if (w->start < end && w->start + windowSeconds > start - context - windowSeconds) span.push_back(*w);
+    }
+    if (span.empty()) return std::nullopt;
+    const auto active = std::count_if(span.begin(), span.end(), [](const Window& w) { return w.isActive(); });
+    if (active == 0) return false;
+    const auto speech = std::count_if(span.begin(), span.end(), [](const Window& w) { return w.isSpeech(); });
+    return static_cast<double>(speech) / static_cast<double>(active) >= minRatio;
 }
 
 std::optional<double> SoundGate::speechRatio(double start, double end) const

@@ -73,7 +73,9 @@ public:
     bool shouldTranslate(double start, double end) const;
     // Whether the windows of the span hear speech: at least half of the active ones speech.
     // False when windows lie there but none is active (applause, noise, quiet); none when no
-    // window lies there at all.
+    // window lies there at all. With fewer than three windows over the span, the three latest
+    // windows heard before its end tell, none of them ending more than `context` and a window
+    // before its start.
     std::optional<bool> heardSpeech(double start, double end) const;
     // `englishSermon`: the sentence was heard as English, so English words tell nothing about
     // lyrics; the English test would hold back the whole sermon over any music.

@@ -1,5 +1,6 @@
 #include "core/speakers/SoundGate.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,37 @@ TEST(SoundGate, HeardSpeechSaysWhetherTheWindowsSpeak)
     EXPECT_EQ(gate.heardSpeech(quietEnd, speechEnd), true);
     EXPECT_EQ(gate.heardSpeech(speechEnd, musicEnd), false);
     EXPECT_EQ(gate.heardSpeech(musicEnd + 20, musicEnd + 22), std::nullopt);
+}
+
+// The classifier is up to a window behind the recognizer's partial lines: a line judged on the
+// two windows three seconds back from it was shown where one of them, over a cut in a song, was
+// heard as speech. The three latest windows heard judge it.
+TEST(SoundGate, HeardSpeechBeforeTheClassifierCaughtUpJudgesTheLatestThreeWindows)
+{
+    struct Case {
+        const char* heard;
+        std::optional<bool> shown;
+    };
+    const std::vector<Case> cases = {
+        {"GGGS", false}, // one window in a song heard as speech
+        {"MMMS", false}, // and in music
+        {"GGSS", true},  // two of three
+        {"QQQS", true},  // speech after a pause
+        {"SSSS", true},  // speech
+        {"SSGG", false}, // the singing has begun
+        {"QQQQ", false}, // nothing active
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heard);
+        SoundGate gate;
+        const double heardUntil = feed(gate, c.heard);
+        // A partial line a window and a half after the last window heard (its next is not there yet).
+        const double at = heardUntil + SoundGate::windowSeconds;
+        EXPECT_EQ(gate.heardSpeech(at - SoundGate::windowSeconds, at), c.shown);
+    }
+    SoundGate gate;
+    const double heardUntil = feed(gate, "SSS");
+    EXPECT_EQ(gate.heardSpeech(heardUntil + 6, heardUntil + 7.5), std::nullopt) << "too long ago to tell";
 }
 
 // The recognizer may commit before the classifier's window under the sentence's end arrives:
