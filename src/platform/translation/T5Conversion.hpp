@@ -20,10 +20,10 @@ public:
     static constexpr const char* tokenizerFile = "tokenizer.json";
     static constexpr const char* weightsFile = "model.safetensors";
 
-    // How the matrices are stored. Eight bits: a CPU multiplies them about twice as fast as
-    // half-precision ones (and several sequences at once far better), at a quarter of the
-    // file's size less and no loss a translation shows; the norms and position biases stay
-    // exact either way.
+    // How the matrices are stored. Eight bits: half the bytes a generated token reads, which
+    // on a CPU is most of its time (flan-t5-base: 0.9 s a sentence against 1.3 s at half
+    // precision, chrF++ half a point lower); the norms and position biases stay exact either
+    // way.
     enum class Matrices { eightBit, halfPrecision };
 
     // Reads the three files from `folder` and writes `output` (not atomically: the caller writes
