@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -152,14 +153,11 @@ void BM_WhisperDecodeByTokens(benchmark::State& state)
 }
 BENCHMARK(BM_WhisperDecodeByTokens)->Apply(onOneAndTwoThreads)->Arg(4);
 
-// The speech and then silence are fed as a live input brings them: each 100 ms chunk is there
-// at its end on the audio clock, and the recognition thread takes it once it is there and the
-// thread is done with the chunks before (a decode blocks it; chunks queue meanwhile). Measured
-// is the time from the end of the speech (the end of its last chunk) to the final event, on
-// that clock, with each feed taking the compute it took:
-//   end_to_final_s: with the thread caught up when the speech ends (the iteration's time)
-//   with_backlog_s: with the thread as far behind as the partial and candidate decodes during
-//     the speech left it (backlog_s)
+// The speech and then silence are fed as a live input brings them: each 100 ms chunk is handed
+// over at its end on the wall clock. The decodes run on the decoder's own thread meanwhile, so a
+// partial still decoding when the speech ends shows only where it holds up the final (it is
+// stopped for the final's decode). Measured is the time from the end of the speech (the end of
+// its last chunk) to the final event.
 void BM_WhisperSegmentEndToFinal(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -170,9 +168,9 @@ void BM_WhisperSegmentEndToFinal(benchmark::State& state)
     }
     auto model = WhisperModel::shared(benchModel());
     const double speechEnd = double(samples.size()) / 16000;
-    double sum = 0, sumBacklog = 0, sumBehind = 0, sumCompute = 0;
+    double sum = 0;
     int finals = 0;
-    double candidates = 0, reused = 0, discarded = 0, partials = 0, skipped = 0;
+    double candidates = 0, reused = 0, discarded = 0, partials = 0, skipped = 0, stopped = 0, compute = 0;
     for (auto _ : state) {
         WhisperDecoder decoder(model->makeEngine(), {"de", {}, int(state.range(0))});
         std::optional<Clock::time_point> finalAt;
@@ -181,61 +179,44 @@ void BM_WhisperSegmentEndToFinal(benchmark::State& state)
             ++finals;
             if (!finalAt) finalAt = Clock::now();
         });
-        // When the thread is free again, on the audio clock: as it goes, and from the end of the
-        // speech on as if it had been caught up then.
-        double free = 0, freeCaughtUp = speechEnd;
-        double endToFinal = -1, withBacklog = -1, behind = 0, compute = 0;
+        const auto begin = Clock::now();
         double t = 0;
-        for (std::size_t offset = 0; endToFinal < 0 && offset < samples.size() + 2 * 16000; offset += 1600, t += 0.1) {
+        for (std::size_t offset = 0; offset < samples.size() + 2 * 16000; offset += 1600, t += 0.1) {
             std::vector<std::int16_t> chunk(1600);
             if (offset < samples.size()) {
                 auto n = std::min<std::size_t>(1600, samples.size() - offset);
                 std::copy_n(samples.begin() + long(offset), n, chunk.begin());
-            } else if (offset == samples.size()) {
-                behind = std::max(0.0, free - speechEnd);
             }
-            double arrives = t + 0.1;
-            finalAt.reset();
-            auto started = Clock::now();
+            std::this_thread::sleep_until(
+                begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t + 0.1)));
+            // Only the final of the whole speech counts; one cut before its end is not it.
+            if (offset < samples.size()) finalAt.reset();
             transcriber.feed(AudioChunk{std::move(chunk), 16000, t});
-            double took = std::chrono::duration<double>(Clock::now() - started).count();
-            double start = std::max(free, arrives);
-            free = start + took;
-            if (offset >= samples.size()) {
-                compute += took;
-                double startCaughtUp = std::max(freeCaughtUp, arrives);
-                freeCaughtUp = startCaughtUp + took;
-                if (finalAt) {
-                    double into = std::chrono::duration<double>(*finalAt - started).count();
-                    endToFinal = startCaughtUp + into - speechEnd;
-                    withBacklog = start + into - speechEnd;
-                }
-            }
+            if (offset >= samples.size() && finalAt) break;
         }
+        double endToFinal = finalAt ? std::chrono::duration<double>(*finalAt - begin).count() - speechEnd : -1;
         state.SetIterationTime(std::max(0.0, endToFinal));
         sum += endToFinal;
-        sumBacklog += withBacklog;
-        sumBehind += behind;
-        sumCompute += compute;
         const auto& counts = decoder.counts();
         candidates += double(counts.candidateDecodes);
         reused += double(counts.reusedCandidates);
         discarded += double(counts.discardedCandidates);
         partials += double(counts.partialDecodes);
         skipped += double(counts.skippedPartials);
+        stopped += double(counts.stoppedPartials);
+        compute += counts.decodeSeconds;
     }
     double n = double(state.iterations());
     state.counters["segment_s"] = speechEnd;
     state.counters["end_to_final_s"] = sum / n;
-    state.counters["after_end_compute_s"] = sumCompute / n;
-    state.counters["backlog_s"] = sumBehind / n;
-    state.counters["with_backlog_s"] = sumBacklog / n;
+    state.counters["decode_per_audio_s"] = compute / n / (speechEnd + 2);
     // Finals per run: more than one when the segment was cut before the speech ended.
     state.counters["finals"] = finals / n;
-    // Per run: partial decodes made and skipped; early finals decoded, made the final, and
-    // discarded by resumed speech.
+    // Per run: partial decodes made, skipped and given up for the final's; early finals decoded,
+    // made the final, and discarded by resumed speech.
     state.counters["partials"] = partials / n;
     state.counters["skipped"] = skipped / n;
+    state.counters["stopped"] = stopped / n;
     state.counters["candidates"] = candidates / n;
     state.counters["reused"] = reused / n;
     state.counters["discarded"] = discarded / n;

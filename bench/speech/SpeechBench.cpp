@@ -10,10 +10,12 @@
 //     decoder's drop rules keep), logprob_dropped (utterances that the mean log-probability rule
 //     drops and the other rules would keep), min_logprob, nospeech_dropped, wer (qabcs' words)
 // Counters: wer (word error rate over the normaliser of WordErrorRate.hpp), end_to_final_p50_s
-// and _p95_s (end of a sentence's speech to its final, on the audio clock, with each feed
-// taking the compute it took, as the live recognition thread would), rtf (compute seconds per
-// second of audio), partials_per_s (partial events per second of speech) and final_changed
-// (the share of finals whose words differ from the partial shown last before them).
+// and _p95_s (end of a sentence's speech to its final, the audio fed in real time as a live
+// input brings it), rtf (decoding seconds, partials and finals, per second of audio),
+// partials_per_s (partial events per second of speech), final_changed (the share of finals
+// whose words differ from the partial shown last before them), and for Whisper
+// partials_stopped (partial decodes given up for a final's) and partials_skipped (partials not
+// decoded, the decodes having had their share of the time).
 //
 // Models: ggml-tiny.bin, ggml-base.bin, ggml-small.bin in KELVANE_BENCH_WHISPER_MODELS, else in
 // the program's own models folder, where its download puts them (a missing file ends its rows
@@ -36,6 +38,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -224,10 +227,13 @@ struct Figures {
     int changedFinals = 0;
 };
 
-// The pieces one after the other, each followed by the gap, fed as a live input brings them:
-// each 100 ms chunk is there at its end on the audio clock, and the recognition thread takes it
-// when it is there and the thread is done with those before (a decode blocks the thread).
-Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, SpeechLanguage language)
+// The pieces one after the other, each followed by the gap, fed as a live input brings them: each
+// 100 ms chunk is handed over at its end on the wall clock (the run takes as long as the audio),
+// and later when the feeding thread is still busy with those before. Whisper's decodes run on a
+// thread of their own meanwhile, so what a partial costs shows only where it holds up a final.
+// `compute` gives the seconds of decoding so far (nothing: the time spent in the feeds).
+Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, SpeechLanguage language,
+               const std::function<double()>& compute = {})
 {
     using Clock = std::chrono::steady_clock;
     Samples all;
@@ -259,23 +265,22 @@ Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, Speec
             if (!finalAt) finalAt = Clock::now();
         }
     });
-    double free = 0;
+    const auto begin = Clock::now();
+    auto since = [&](Clock::time_point at) { return std::chrono::duration<double>(at - begin).count(); };
+    double feeding = 0;
     std::size_t next = 0; // the first sentence whose final is still awaited
     for (std::size_t offset = 0; offset < all.size(); offset += 1600) {
         auto n = std::min<std::size_t>(1600, all.size() - offset);
         double t = double(offset) / rate;
-        double arrives = t + double(n) / rate;
+        std::this_thread::sleep_until(
+            begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t + double(n) / rate)));
         finalAt.reset();
         auto started = Clock::now();
         transcriber.feed(AudioChunk{Samples(all.begin() + long(offset), all.begin() + long(offset + n)), rate, t});
-        auto took = std::chrono::duration<double>(Clock::now() - started).count();
-        double start = std::max(free, arrives);
-        free = start + took;
-        figures.compute += took;
+        feeding += std::chrono::duration<double>(Clock::now() - started).count();
         // A final in a chunk after a sentence's speech ended is that sentence's.
         while (next < ends.size() && ends[next] <= t + 1e-9 && finalAt) {
-            double at = start + std::chrono::duration<double>(*finalAt - started).count();
-            figures.endToFinal.push_back(at - ends[next]);
+            figures.endToFinal.push_back(since(*finalAt) - ends[next]);
             ++next;
             finalAt.reset();
         }
@@ -283,6 +288,7 @@ Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, Speec
         if (next < ends.size() && t > ends[next] + sentenceGap) ++next;
     }
     transcriber.finish();
+    figures.compute = compute ? compute() : feeding;
     return figures;
 }
 
@@ -344,7 +350,9 @@ void germanWhisper(benchmark::State& state, const std::string& name, const std::
     Figures figures;
     for (auto _ : state) {
         WhisperDecoder decoder(whisper->makeEngine(), {"de", {}, threads});
-        figures = stream(decoder, *audio, SpeechLanguage::german);
+        figures = stream(decoder, *audio, SpeechLanguage::german, [&] { return decoder.counts().decodeSeconds; });
+        state.counters["partials_stopped"] = double(decoder.counts().stoppedPartials);
+        state.counters["partials_skipped"] = double(decoder.counts().skippedPartials);
         state.SetIterationTime(figures.compute);
     }
     writeText(name, figures.text);
@@ -363,7 +371,8 @@ void englishWhisper(benchmark::State& state, const std::string& name, const std:
     Figures figures;
     for (auto _ : state) {
         WhisperDecoder decoder(whisper->makeEngine(), {"en", {}, threads});
-        figures = stream(decoder, clips->audio, SpeechLanguage::english);
+        figures =
+            stream(decoder, clips->audio, SpeechLanguage::english, [&] { return decoder.counts().decodeSeconds; });
         state.SetIterationTime(figures.compute);
     }
     writeText(name, figures.text);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 
 #include "core/text/Text.hpp"
 
@@ -118,11 +119,35 @@ bool knownPhrase(std::string_view text)
 
 } // namespace
 
-WhisperDecoder::WhisperDecoder(WhisperEnginePtr engine, Options options, Log log, Now now)
-    : engine_(std::move(engine)), options_(std::move(options)), log_(std::move(log)), now_(std::move(now))
+struct WhisperDecoder::Decode {
+    DecodeKind kind = DecodeKind::partial;
+    std::vector<float> audio;
+    WhisperEngine::Request request;
+    std::atomic<bool> stop{false};
+    // Written by the job, read once the runner says it is done.
+    WhisperEngine::Result result;
+    std::exception_ptr error;
+    double seconds = 0;
+    // Where its audio ends and where the feed stood when it began, in samples since startStream().
+    std::int64_t end = 0;
+    std::int64_t at = 0;
+};
+
+WhisperDecoder::WhisperDecoder(WhisperEnginePtr engine, Options options, Log log, Now now,
+                               WhisperDecodeRunnerPtr runner)
+    : engine_(std::move(engine)), options_(std::move(options)), log_(std::move(log)), now_(std::move(now)),
+      runner_(std::move(runner))
 {
     if (!log_) log_ = [](const std::string&) {};
     if (!now_) now_ = &steadySeconds;
+    if (!runner_) runner_ = WhisperDecodeRunner::thread();
+}
+
+WhisperDecoder::~WhisperDecoder()
+{
+    if (!decoding_) return;
+    decoding_->stop = true;
+    runner_->wait();
 }
 
 void WhisperDecoder::startStream()
@@ -145,6 +170,7 @@ void WhisperDecoder::startUtterance()
     voiceEnd_ = fed_;
     lastPartialAt_ = fed_;
     lastText_.clear();
+    stopDecode();
     discardCandidate();
 }
 
@@ -199,6 +225,12 @@ void WhisperDecoder::frame(const float* samples)
     if (voiced) {
         if (voiceStart_ < 0) voiceStart_ = frameStart;
         voiceEnd_ = fed_;
+        if (decoding_ && decoding_->kind == DecodeKind::candidate) {
+            // As below, for the candidate still being decoded: its text comes as a partial.
+            decoding_->kind = DecodeKind::partial;
+            lastPartialAt_ = decoding_->at;
+            ++counts_.discardedCandidates;
+        }
         if (candidate_) {
             // The speech goes on, so the early final is not the final; its text is the segment's
             // so far, though, so it serves as the partial the resumed speech would call for,
@@ -231,14 +263,33 @@ std::string WhisperDecoder::prompt() const
     return hints + ". " + carry_;
 }
 
-WhisperEngine::Result WhisperDecoder::decode(std::size_t samples)
+void WhisperDecoder::launch(DecodeKind kind, std::size_t samples)
 {
-    WhisperEngine::Request request{segment_.data(), std::min(samples, segment_.size()), options_.language, prompt(),
-                                   options_.threads};
-    double started = now_();
-    auto result = engine_->transcribe(request);
-    decodeSum_ += std::max(0.0, now_() - started);
-    if (!result.language.empty()) lastLanguage_ = result.language;
+    auto decode = std::make_shared<Decode>();
+    decode->kind = kind;
+    decode->audio.assign(segment_.begin(), segment_.begin() + std::ptrdiff_t(std::min(samples, segment_.size())));
+    decode->request = WhisperEngine::Request{decode->audio.data(), decode->audio.size(), options_.language, prompt(),
+                                             options_.threads};
+    decode->request.stop = &decode->stop;
+    decode->end = segmentStart_ + std::int64_t(decode->audio.size());
+    decode->at = fed_;
+    decoding_ = decode;
+    runner_->start([decode, engine = engine_.get(), now = now_] {
+        double started = now();
+        try {
+            decode->result = engine->transcribe(decode->request);
+        } catch (...) {
+            decode->error = std::current_exception();
+        }
+        decode->seconds = std::max(0.0, now() - started);
+    });
+}
+
+void WhisperDecoder::account(const Decode& decode)
+{
+    decodeSum_ += decode.seconds;
+    counts_.decodeSeconds += decode.seconds;
+    if (!decode.result.language.empty()) lastLanguage_ = decode.result.language;
     double load = health();
     if (load > behindAbove) behind_ = true;
     if (behind_ && !warnedBehind_) {
@@ -248,11 +299,51 @@ WhisperEngine::Result WhisperDecoder::decode(std::size_t samples)
         log_(std::string("Spracherkennung: Whisper kommt nicht nach (") + figure +
              " s Rechenzeit je s Audio), Abschnitte höchstens " + std::to_string(int(longestWhileBehind)) + " s");
     }
-    return result;
+}
+
+std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
+{
+    if (!decoding_) return std::nullopt;
+    if (block)
+        runner_->wait();
+    else if (!runner_->done())
+        return std::nullopt;
+    auto decode = std::move(decoding_);
+    decoding_.reset();
+    account(*decode);
+    if (decode->error) std::rethrow_exception(decode->error);
+    if (decode->result.stopped) {
+        if (decode->kind == DecodeKind::partial) ++counts_.stoppedPartials;
+        return std::nullopt;
+    }
+    switch (decode->kind) {
+    case DecodeKind::partial:
+        if (auto text = heard(decode->result); !text.empty()) {
+            lastText_ = std::move(text);
+            lastLanguages_ = decode->result.languages;
+        }
+        return std::nullopt;
+    case DecodeKind::candidate:
+        candidate_ = std::move(decode->result);
+        candidateEnd_ = decode->end;
+        candidateAt_ = decode->at;
+        return std::nullopt;
+    case DecodeKind::final: break;
+    }
+    return std::move(decode->result);
+}
+
+void WhisperDecoder::stopDecode()
+{
+    if (!decoding_) return;
+    // A candidate is the final's own decode: only a partial is given up.
+    if (decoding_->kind == DecodeKind::partial) decoding_->stop = true;
+    collect(true);
 }
 
 std::string WhisperDecoder::hypothesis()
 {
+    collect(false);
     if (!speaking_ || voiceStart_ < 0) return lastText_;
     // In what may be the pause that ends the segment, the final is due: a partial decode now
     // would only hold it up, and the final's own decode can begin.
@@ -265,18 +356,16 @@ std::string WhisperDecoder::hypothesis()
     if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(partialQuietLimit * whisperRate)) return lastText_;
     if (fed_ - voiceStart_ < shortestPartial) return lastText_;
     if (fed_ - lastPartialAt_ < std::int64_t(partialEvery * whisperRate)) return lastText_;
+    // One decode at a time: the partial falls due again once this one is done.
+    if (decoding_) return lastText_;
     lastPartialAt_ = fed_;
-    if (health() > skipPartialsAbove) {
+    if (health() > partialShare) {
         ++counts_.skippedPartials;
         return lastText_;
     }
     ++counts_.partialDecodes;
-    auto result = decode(segment_.size());
-    auto text = heard(result);
-    if (!text.empty()) {
-        lastText_ = std::move(text);
-        lastLanguages_ = result.languages;
-    }
+    launch(DecodeKind::partial, segment_.size());
+    collect(false);
     return lastText_;
 }
 
@@ -286,12 +375,13 @@ void WhisperDecoder::decodeCandidate()
 {
     auto until = finalEnd();
     if (candidate_ || segment_.empty() || until <= segmentStart_) return;
+    if (decoding_ && decoding_->kind == DecodeKind::candidate) return;
     // Behind, a candidate that speech discards is work there is no time for.
     if (behind_) return;
+    stopDecode();
     ++counts_.candidateDecodes;
-    candidate_ = decode(std::size_t(until - segmentStart_));
-    candidateEnd_ = until;
-    candidateAt_ = fed_;
+    launch(DecodeKind::candidate, std::size_t(until - segmentStart_));
+    collect(false);
 }
 
 void WhisperDecoder::discardCandidate()
@@ -304,6 +394,8 @@ void WhisperDecoder::discardCandidate()
 SpeechDecoder::Utterance WhisperDecoder::endUtterance()
 {
     Utterance out;
+    // The candidate in hand is the final's decode: wait for it; a partial is given up.
+    stopDecode();
     if (voiceStart_ >= 0 && !segment_.empty()) {
         auto until = finalEnd();
         WhisperEngine::Result result;
@@ -314,7 +406,8 @@ SpeechDecoder::Utterance WhisperDecoder::endUtterance()
         } else {
             discardCandidate();
             ++counts_.finalDecodes;
-            result = decode(std::size_t(std::max<std::int64_t>(0, until - segmentStart_)));
+            launch(DecodeKind::final, std::size_t(std::max<std::int64_t>(0, until - segmentStart_)));
+            result = collect(true).value_or(WhisperEngine::Result{});
         }
         out.text = heard(result);
         if (out.text.empty()) {

@@ -8,24 +8,30 @@
 //  - While speech runs, the growing segment is decoded about once a second of audio; its
 //    text is the hypothesis (the partial). When the gate closes, or the segment reaches 15 s,
 //    StreamTranscriber ends the utterance and the segment is decoded once more (the final).
-//  - The final's decode starts early: after 0.2 s of quiet the segment's audio up to its end
-//    (the last voiced frame and a short tail) is all there, so it is decoded then, as the
-//    candidate. When the pause completes, that result is the final without a second decode;
-//    a voiced frame before that discards it and the segment goes on. The decode blocks the
-//    recognition thread, so the chunks of the rest of the pause queue up meanwhile and are
-//    fed right after it: the final comes when the audio has confirmed the pause, at 0.5 s
-//    after the speech or as soon as the decode returns, whichever is later. A discarded
-//    candidate's text is the partial of the resumed speech, in place of a partial decode.
-//    The candidate is the final's decode, not a partial, so the partials' skip rule leaves it
-//    be; while the decoder is behind (see below) none is decoded and the final is decoded at
-//    the pause, as a candidate discarded then would be work there is no time for. A partial
-//    falling due in the first quiet (50 ms on) waits for the speech to go on, so it never
-//    holds up the final's decode.
+//  - The decodes run on a thread of their own (WhisperDecodeRunner), one at a time, so the gate
+//    goes on hearing the audio while one runs. A partial's text comes with the first chunk fed
+//    after its decode; a partial falls due only while no decode runs.
+//  - Partials never hold up a final. The final's decode starts early: after 0.2 s of quiet the
+//    segment's audio up to its end (the last voiced frame and a short tail) is all there, so a
+//    partial still running is stopped (whisper.cpp gives it up at its next step) and the
+//    final is decoded then, as the candidate. When the pause completes, endUtterance waits for
+//    that decode and its result is the final without a second one: the final comes at 0.5 s
+//    after the speech or as soon as the decode returns, whichever is later. A voiced frame
+//    before that makes the candidate (running or done) the partial of the resumed speech, in
+//    place of a partial decode. While the decoder is behind (see below) no candidate is
+//    decoded and the final is decoded at the pause, as a candidate discarded then would be
+//    work there is no time for. A partial falling due in the first quiet (50 ms on) waits for
+//    the speech to go on, so the final's decode finds the thread free.
+//  - Partials are decoded on the same context as the finals (the encoder's floor, see
+//    WhisperModel): their sentences reach the phones before the final does, and on a context
+//    fitted to a second or two of audio Whisper says the first phrase over and over. They
+//    begin only while the decodes of the last 10 s took less than partialShare of its time:
+//    the finals and the rest of the machine (translation, voices) keep the cores they need.
 //  - The glossary hints and the last final are the prompt of every decode, so names stay
 //    spelled alike.
-//  - Health is decode time over audio time, over about the last 10 s of audio. Above 0.8 the
-//    partial decodes are skipped; above 1.0 it says so once in the log and segments end at 8 s
-//    until it is back below 0.8.
+//  - Health is decode time over audio time, over about the last 10 s of audio. Above
+//    partialShare the partial decodes are skipped; above 1.0 it says so once in the log and
+//    segments end at 8 s until it is back below 0.8.
 //  - Echoes are cut from every text (withoutEchoes): the last final said again, a sentence
 //    said twice in a row.
 //  - A decoded text is dropped when Whisper rates it likely silence (no-speech probability
@@ -34,16 +40,18 @@
 //    bracketed note such as "[Musik]". Last, a known phrase of Whisper's on silence
 //    ("Untertitel im Auftrag des ZDF") is dropped, with a log line.
 //
-// Frames count 10 ms (100 per second) from the last startStream(). Single-threaded: one
-// recognition drives it.
+// Frames count 10 ms (100 per second) from the last startStream(). One recognition drives it
+// from one thread; its decodes run on the runner's.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/speech/SpeechDecoder.hpp"
+#include "platform/speech/WhisperDecodeRunner.hpp"
 #include "platform/speech/WhisperEngine.hpp"
 
 namespace kelvane {
@@ -68,6 +76,8 @@ public:
     static constexpr double longest = 15;
     static constexpr double longestWhileBehind = 8;
     static constexpr double skipPartialsAbove = 0.8;
+    // The share of the audio's time the decodes may have taken for a partial to begin.
+    static constexpr double partialShare = 0.25;
     static constexpr double behindAbove = 1.0;
     static constexpr float noSpeechLimit = 0.6f;
     // Below it the text goes: live there is no second try at a higher temperature. Whisper's
@@ -75,7 +85,13 @@ public:
     // -1.09); what it made of organ and room noise lies at -2.8 and -2.15.
     static constexpr float logProbabilityLimit = -2.0f;
 
-    WhisperDecoder(WhisperEnginePtr engine, Options options, Log log = {}, Now now = {});
+    // Without a runner the decodes get a thread of their own.
+    WhisperDecoder(WhisperEnginePtr engine, Options options, Log log = {}, Now now = {},
+                   WhisperDecodeRunnerPtr runner = {});
+    // Stops the decode in hand and waits for it.
+    ~WhisperDecoder() override;
+    WhisperDecoder(const WhisperDecoder&) = delete;
+    WhisperDecoder& operator=(const WhisperDecoder&) = delete;
 
     double frameRate() const override { return 100; }
     void startStream() override;
@@ -97,6 +113,8 @@ public:
     struct Counts {
         std::int64_t partialDecodes = 0;
         std::int64_t skippedPartials = 0;
+        // Partial decodes given up for the final's.
+        std::int64_t stoppedPartials = 0;
         // Decodes at the end of a segment, for want of a candidate.
         std::int64_t finalDecodes = 0;
         std::int64_t candidateDecodes = 0;
@@ -107,6 +125,8 @@ public:
         std::int64_t echoedFinals = 0;
         // Decoded texts dropped as one of Whisper's known phrases on silence.
         std::int64_t droppedPhrases = 0;
+        // Seconds all decodes took, partials and finals.
+        double decodeSeconds = 0;
     };
     const Counts& counts() const { return counts_; }
 
@@ -124,8 +144,17 @@ public:
 private:
     // acceptable(), and the known phrases dropped last, each logged once.
     std::string filtered(const WhisperEngine::Result& result);
+    struct Decode;
+    enum class DecodeKind { partial, candidate, final };
     void frame(const float* samples);
-    WhisperEngine::Result decode(std::size_t samples);
+    // Starts a decode of the segment's first `samples` on the runner.
+    void launch(DecodeKind kind, std::size_t samples);
+    // Takes the decode in hand once it is done (at once when `block`): a partial's text becomes
+    // the hypothesis, a candidate is kept; a final's result is returned. Rethrows its failure.
+    std::optional<WhisperEngine::Result> collect(bool block);
+    // Gives the decode in hand up and waits for it.
+    void stopDecode();
+    void account(const Decode& decode);
     // Where the final's audio ends: the last voiced frame and a short tail, as far as fed.
     std::int64_t finalEnd() const;
     void decodeCandidate();
@@ -138,6 +167,9 @@ private:
     Options options_;
     Log log_;
     Now now_;
+    WhisperDecodeRunnerPtr runner_;
+    // The decode on the runner, if any; only this thread reads or writes it once it is done.
+    std::shared_ptr<Decode> decoding_;
 
     // Samples fed since startStream().
     std::int64_t fed_ = 0;

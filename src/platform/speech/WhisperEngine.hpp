@@ -4,6 +4,7 @@
 // (WhisperDecoder) and whisper.cpp (WhisperModel), so the streaming rules are tested without
 // a model. An engine serves one recognition at a time; not thread-safe.
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -29,6 +30,9 @@ public:
         // that bound); whisper.cpp stops at the first token past it. A decode's cost grows
         // with its tokens.
         int maxTokens = 0;
+        // Set from another thread to give the decode up: it ends at its next step, with a
+        // result that says it stopped and holds nothing else.
+        const std::atomic<bool>* stop = nullptr;
     };
     struct Result {
         std::string text;
@@ -44,6 +48,7 @@ public:
         // The mean log-probability of the text's tokens; 0 without any. Text the model made
         // up from music or noise comes with little confidence.
         float averageLogProbability = 0;
+        bool stopped = false;
     };
 
     virtual ~WhisperEngine() = default;

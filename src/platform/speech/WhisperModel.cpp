@@ -30,12 +30,17 @@ int tokenLimit(double seconds) { return 16 + int(seconds * 8); }
 // a long segment costs no more than its length, but never less than 15 s. Real weights were
 // trained on the whole 30 s window; cut to a second or two of context they loop on the prompt
 // ("He was not. He was not. …" for one LibriVox sentence from whisper-tiny), which half the
-// window no longer does.
+// window no longer does. Partials too: the first second or two of a sentence, on a context
+// fitted to it, came back as one phrase said until the token bound in 10 of 23 such decodes
+// of the LibriVox clips with tiny and 2 with base (none on the floor), and the phones got each
+// repetition as a sentence of its own.
 constexpr int shortestContext = 750;
 int audioContext(double seconds)
 {
     return std::min(1500, std::max(shortestContext, int(std::ceil(seconds * 50)) + 64));
 }
+
+bool stopRequested(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load(); }
 
 // whisper.cpp encodes nothing shorter than 100 ms of audio.
 constexpr std::size_t shortestEncoded = WHISPER_SAMPLE_RATE / 10;
@@ -116,10 +121,19 @@ public:
         p.max_tokens = tokenLimit(seconds);
         if (request.maxTokens > 0) p.max_tokens = std::min(p.max_tokens, request.maxTokens);
         p.audio_ctx = audioContext(seconds);
+        if (request.stop) {
+            p.abort_callback = &stopRequested;
+            p.abort_callback_user_data = const_cast<std::atomic<bool>*>(request.stop);
+        }
         p.language = request.language.empty() ? "auto" : request.language.c_str();
         p.initial_prompt = request.prompt.empty() ? nullptr : request.prompt.c_str();
-        if (whisper_full_with_state(context_, state_, p, request.samples, int(request.count)) != 0)
-            throw SpeechModelError("Whisper: Dekodieren fehlgeschlagen");
+        const bool failed = whisper_full_with_state(context_, state_, p, request.samples, int(request.count)) != 0;
+        if (request.stop && request.stop->load()) {
+            Result given;
+            given.stopped = true;
+            return given;
+        }
+        if (failed) throw SpeechModelError("Whisper: Dekodieren fehlgeschlagen");
         Result result;
         double logSum = 0;
         int textTokens = 0;

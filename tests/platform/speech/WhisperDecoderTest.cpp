@@ -17,6 +17,8 @@ struct ScriptedWhisper {
         std::size_t samples;
         std::string language;
         std::string prompt;
+        // Asked to give up before it began.
+        bool stopped = false;
     };
     std::vector<WhisperEngine::Result> script;
     // Past the script, the text tells the audio decoded: "n" and its length in 10 ms.
@@ -32,7 +34,13 @@ public:
     explicit ScriptedEngine(ScriptedWhisper& s) : s_(s) {}
     Result transcribe(const Request& r) override
     {
-        s_.calls.push_back({r.count, r.language, r.prompt});
+        bool stopped = r.stop && r.stop->load();
+        s_.calls.push_back({r.count, r.language, r.prompt, stopped});
+        if (stopped) {
+            Result given;
+            given.stopped = true;
+            return given;
+        }
         s_.now += s_.fixedCost + s_.secondsPerSecond * double(r.count) / 16000;
         auto n = s_.calls.size();
         if (n <= s_.script.size()) return s_.script[n - 1];
@@ -44,10 +52,40 @@ private:
     ScriptedWhisper& s_;
 };
 
+// Holds each decode until the test runs it (or the decoder waits for it), as a decode on a
+// thread of its own that is still running.
+class HeldRunner final : public WhisperDecodeRunner {
+public:
+    struct Jobs {
+        Job held;
+        int started = 0;
+        // Run a job as soon as it is started (the decodes keep up with the audio at once).
+        bool runAtOnce = false;
+        void run()
+        {
+            if (auto job = std::exchange(held, nullptr)) job();
+        }
+    };
+    explicit HeldRunner(Jobs& jobs) : jobs_(jobs) {}
+    void start(Job job) override
+    {
+        ++jobs_.started;
+        jobs_.held = std::move(job);
+        if (jobs_.runAtOnce) jobs_.run();
+    }
+    bool done() override { return !jobs_.held; }
+    void wait() override { jobs_.run(); }
+
+private:
+    Jobs& jobs_;
+};
+
 struct DecoderRun {
-    explicit DecoderRun(WhisperDecoder::Options options = {"de", {}, 2})
-        : decoder(std::make_unique<ScriptedEngine>(whisper), std::move(options), log.sink(),
-                  [this] { return whisper.now; })
+    // Without jobs, each decode runs as it starts (as if it took no time on the feeding thread).
+    explicit DecoderRun(WhisperDecoder::Options options = {"de", {}, 2}, HeldRunner::Jobs* jobs = nullptr)
+        : decoder(
+              std::make_unique<ScriptedEngine>(whisper), std::move(options), log.sink(), [this] { return whisper.now; },
+              jobs ? WhisperDecodeRunnerPtr(std::make_unique<HeldRunner>(*jobs)) : WhisperDecodeRunner::inlined())
     {
     }
     ScriptedWhisper whisper;
@@ -170,7 +208,7 @@ TEST(WhisperDecoder, EarlyDecodesLeaveTheFinalsAsTheyWere)
         {"behind: decoded at the pause",
          {{0.5, 0}, {3.0, loud}, {1.0, 0}},
          false,
-         1.2,
+         5.0,
          {{"n347", 0.5, 3.5}},
          {0, 0, 0, 1}},
     };
@@ -195,6 +233,83 @@ TEST(WhisperDecoder, EarlyDecodesLeaveTheFinalsAsTheyWere)
             << c.name;
         EXPECT_TRUE(std::holds_alternative<RecognitionEvent::Final>(run.events.back().value)) << c.name;
     }
+}
+
+// With the decodes on a thread of their own: the gate goes on while a partial is decoded, and
+// the final's decode at the pause never waits for that partial, it stops it.
+TEST(WhisperDecoder, TheFinalStopsThePartialInHandAndItsTextComesWithTheNextChunk)
+{
+    HeldRunner::Jobs jobs;
+    DecoderRun run({"de", {}, 2}, &jobs);
+    run.whisper.echoLength = true;
+    // The first partial falls due at 1.0 s of voice and is held (still decoding) from then on.
+    double t = run.feed(0, 1.5, loud);
+    ASSERT_EQ(jobs.started, 1);
+    t = run.feed(t, 1.5, loud);
+    // One decode at a time, and nothing shown before it is done.
+    EXPECT_EQ(jobs.started, 1);
+    EXPECT_TRUE(test::partialsOf(run.events).empty());
+    jobs.run();
+    // Its text comes with the next chunk, which starts the partial that was due meanwhile.
+    t = run.feed(t, 0.1, loud);
+    auto partials = test::partialsOf(run.events);
+    ASSERT_EQ(partials.size(), 1u);
+    EXPECT_EQ(partials[0].text, "n100");
+    EXPECT_NEAR(partials[0].at, 3.1, 0.011);
+    EXPECT_EQ(jobs.started, 2);
+
+    // That partial is still held when the speech stops; 0.2 s into the quiet it is given up
+    // and the final's decode starts.
+    t = run.feed(t, 0.9, loud);
+    t = run.feed(t, 0.1, 0);
+    EXPECT_EQ(jobs.started, 2);
+    t = run.feed(t, 0.1, 0);
+    ASSERT_EQ(jobs.started, 3);
+    ASSERT_EQ(run.whisper.calls.size(), 2u);
+    EXPECT_TRUE(run.whisper.calls[1].stopped);
+    EXPECT_EQ(run.decoder.counts().stoppedPartials, 1);
+    // The pause completes while the final is still decoding: the decoder waits for it.
+    run.feed(t, 0.3, 0);
+    ASSERT_EQ(run.whisper.calls.size(), 3u);
+    auto finals = test::finalsOf(run.events);
+    ASSERT_EQ(finals.size(), 1u);
+    EXPECT_EQ(finals[0].text, "n420");
+    EXPECT_EQ(test::partialsOf(run.events).size(), 1u);
+    EXPECT_EQ(run.decoder.counts().reusedCandidates, 1);
+    EXPECT_EQ(run.decoder.counts().finalDecodes, 0);
+}
+
+TEST(WhisperDecoder, ACandidateStillDecodingWhenTheSpeechResumesIsThePartialOfTheSegmentSoFar)
+{
+    HeldRunner::Jobs jobs;
+    DecoderRun run({"de", {}, 2}, &jobs);
+    run.whisper.echoLength = true;
+    jobs.runAtOnce = true;
+    double t = run.feed(0, 3.0, loud);
+    jobs.runAtOnce = false;
+    auto before = jobs.started;
+    t = run.feed(t, 0.3, 0);
+    ASSERT_EQ(jobs.started, before + 1); // the candidate, held
+    t = run.feed(t, 0.3, loud);
+    jobs.run();
+    run.feed(t, 0.1, loud);
+    EXPECT_EQ(test::partialsOf(run.events).back().text, "n320");
+    EXPECT_EQ(run.decoder.counts().discardedCandidates, 1);
+    EXPECT_TRUE(test::finalsOf(run.events).empty());
+}
+
+// A decoder dropped while a decode runs (the recognition cancelled) gives it up and waits for
+// it, so the job never outlives the engine it decodes with.
+TEST(WhisperDecoder, ADecoderDroppedMidDecodeStopsAndAwaitsIt)
+{
+    HeldRunner::Jobs jobs;
+    {
+        DecoderRun run({"de", {}, 2}, &jobs);
+        run.feed(0, 1.5, loud);
+        ASSERT_EQ(jobs.started, 1);
+        ASSERT_TRUE(jobs.held);
+    }
+    EXPECT_FALSE(jobs.held);
 }
 
 TEST(WhisperDecoder, SilenceAndAQuietRoomAreNeverDecoded)
@@ -242,9 +357,9 @@ TEST(WhisperDecoder, ADecoderThatFallsBehindSkipsPartialsSaysSoOnceAndCutsShorte
 TEST(WhisperDecoder, ADecoderThatKeepsUpDecodesEveryPartial)
 {
     DecoderRun run;
-    run.whisper.secondsPerSecond = 0.1;
+    run.whisper.secondsPerSecond = 0.04;
     run.feed(0, 6.0, loud);
-    EXPECT_LT(run.decoder.health(), WhisperDecoder::skipPartialsAbove);
+    EXPECT_LT(run.decoder.health(), WhisperDecoder::partialShare);
     EXPECT_EQ(run.decoder.counts().skippedPartials, 0);
     EXPECT_GE(run.decoder.counts().partialDecodes, 5);
 }

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -85,6 +86,32 @@ TEST(WhisperModel, AGeneratedModelLoadsAndDecodesSpeech)
         test::writeWhisperModel(dir / "ggml-tiny.en.bin", {"tiny", 8, 1, 1, 8, 1, 1, 51864}));
     EXPECT_FALSE(english->multilingual());
     EXPECT_FALSE(english->makeEngine()->transcribe({speech.data(), speech.size(), "en", "", 1}).languages);
+}
+
+// The decoder gives a partial's decode up for the final's: the stop reaches whisper.cpp through
+// its abort callback (the engine does not look at it before the decode), and the engine decodes
+// the next request as if nothing had happened.
+TEST(WhisperModel, AStoppedDecodeEndsAndTheNextOneDecodes)
+{
+    auto speech = asFloat(germanSpeech(sentence));
+    ASSERT_GT(speech.size(), 16000u) << "espeak-ng or ffmpeg missing";
+    auto engine = WhisperModel::shared(test::sharedTinyWhisperModel())->makeEngine();
+    WhisperEngine::Request request{speech.data(), speech.size(), "de", "", 1};
+    auto whole = engine->transcribe(request);
+    ASSERT_FALSE(whole.stopped);
+    ASSERT_GT(whole.tokens, 0);
+
+    std::atomic<bool> stop{true};
+    request.stop = &stop;
+    auto stopped = engine->transcribe(request);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_TRUE(stopped.text.empty());
+    EXPECT_EQ(stopped.tokens, 0);
+
+    stop = false;
+    auto again = engine->transcribe(request);
+    EXPECT_FALSE(again.stopped);
+    EXPECT_EQ(again.text, whole.text);
 }
 
 TEST(WhisperModel, ACutOrForeignFileGivesAClearError)
