@@ -71,9 +71,10 @@ public:
     boost::asio::awaitable<bool> isAvailable(std::vector<std::string> targets, SourceLanguage source) override;
     // Reads only text, source and targets. Never finishes with an error.
     AsyncStream<TranslationPiece> translate(const TranslationRequest& request) override;
-    // A model on the CPU writes one language after the other (flan-t5-base: about 3 s a language
-    // on four busy cores), so the time-out set for a service (4 s) cut off every sentence of two
-    // languages and the fallback without a network never served one.
+    // A model on the CPU takes seconds, and T5 writes the other languages only after the English
+    // (flan-t5-base: about 1 s into English and 1.5 s more for the rest on four busy cores,
+    // flan-t5-large three times that), so the time-out set for a service (4 s) would cut off
+    // the sentences of a slow model and the fallback without a network would serve none.
     double minimumTrySeconds(std::size_t targets) const override
     {
         return secondsPerLanguage * static_cast<double>(targets);

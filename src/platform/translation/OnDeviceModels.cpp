@@ -41,8 +41,9 @@ struct KnownModel {
     std::array<std::string_view, 16> languages;
 };
 
-constexpr std::array<KnownModel, 4> knownModels{{
+constexpr std::array<KnownModel, 5> knownModels{{
     {"google/flan-t5-base", "", "", "google/flan-t5-base", {"de", "en", "fr", "ro"}},
+    {"google/flan-t5-large", "", "", "google/flan-t5-large", {"de", "en", "fr", "ro"}},
     {"google/flan-t5-small", "", "", "google/flan-t5-small", {"de", "en", "fr", "ro"}},
     {"Qwen/Qwen2.5-1.5B-Instruct",
      "Qwen/Qwen2.5-1.5B-Instruct-GGUF",

@@ -166,7 +166,8 @@ struct GgmlDeleter {
 
 } // namespace
 
-void T5Conversion::convert(const fs::path& folder, const fs::path& output, const std::function<void(double)>& progress)
+void T5Conversion::convert(const fs::path& folder, const fs::path& output, const std::function<void(double)>& progress,
+                           Matrices matrices)
 {
     const auto config = t5ReadJSON(folder / configFile);
     if (config.value("model_type", "") != "t5") t5Fail("config.json: kein T5-Modell");
@@ -199,7 +200,9 @@ void T5Conversion::convert(const fs::path& folder, const fs::path& output, const
     lm_gguf_set_val_u32(g, "t5.attention.relative_buckets_count",
                         t5Number(config, "relative_attention_num_buckets", 32));
     lm_gguf_set_val_u32(g, "t5.decoder_start_token_id", t5Number(config, "decoder_start_token_id", 0));
-    lm_gguf_set_val_u32(g, "general.file_type", 1); // mostly half precision
+    const auto matrixType = matrices == Matrices::eightBit ? LM_GGML_TYPE_Q8_0 : LM_GGML_TYPE_F16;
+    // llama.cpp's file types: mostly Q8_0, mostly half precision.
+    lm_gguf_set_val_u32(g, "general.file_type", matrices == Matrices::eightBit ? 7 : 1);
 
     lm_gguf_set_val_str(g, "tokenizer.ggml.model", "t5");
     std::vector<const char*> tokens;
@@ -235,9 +238,11 @@ void T5Conversion::convert(const fs::path& folder, const fs::path& output, const
         auto target = t5TensorName(name);
         if (!target) continue;
         if (s.shape.empty() || s.shape.size() > 2) t5Fail("model.safetensors: Form von " + name + " ungültig");
-        // Matrices in half precision; the norms and the small position biases stay exact.
+        // The norms and the small position biases stay exact; a matrix whose rows do not split
+        // into Q8_0's blocks of 32 stays in half precision.
         const bool matrix = s.shape.size() == 2 && !target->ends_with("rel_b.weight");
-        const auto type = matrix ? LM_GGML_TYPE_F16 : LM_GGML_TYPE_F32;
+        auto type = matrix ? matrixType : LM_GGML_TYPE_F32;
+        if (type == LM_GGML_TYPE_Q8_0 && s.shape.back() % lm_ggml_blck_size(type) != 0) type = LM_GGML_TYPE_F16;
         std::int64_t ne[2] = {s.shape.back(), s.shape.size() == 2 ? s.shape.front() : 1};
         auto* tensor = lm_ggml_new_tensor(shapes.get(), type, int(s.shape.size()), ne);
         lm_ggml_set_name(tensor, target->c_str());
@@ -263,13 +268,21 @@ void T5Conversion::convert(const fs::path& folder, const fs::path& output, const
     std::size_t written = 0;
     std::vector<std::uint16_t> halves;
     std::vector<float> floats;
+    std::vector<char> blocks;
     for (std::size_t i = 0; i < planned.size(); ++i) {
         const auto& [s, type] = planned[i];
         const auto at = dataStart + lm_gguf_get_tensor_offset(g, std::int64_t(i));
         const auto position = std::size_t(std::ftell(out.get()));
         if (at < position || at - position > zeros.size()) failWrite();
         if (std::fwrite(zeros.data(), 1, at - position, out.get()) != at - position) failWrite();
-        if (type == LM_GGML_TYPE_F16) {
+        if (type == LM_GGML_TYPE_Q8_0) {
+            floats.resize(s->count);
+            for (std::size_t k = 0; k < s->count; ++k) floats[k] = s->at(k);
+            const std::int64_t row = s->shape.back(), rows = std::int64_t(s->count) / row;
+            blocks.resize(lm_ggml_row_size(type, row) * std::size_t(rows));
+            const auto size = lm_ggml_quantize_chunk(type, floats.data(), blocks.data(), 0, rows, row, nullptr);
+            if (std::fwrite(blocks.data(), 1, size, out.get()) != size) failWrite();
+        } else if (type == LM_GGML_TYPE_F16) {
             halves.resize(s->count);
             for (std::size_t k = 0; k < s->count; ++k) halves[k] = lm_ggml_fp32_to_fp16(s->at(k));
             if (std::fwrite(halves.data(), 2, halves.size(), out.get()) != halves.size()) failWrite();

@@ -263,6 +263,52 @@ TEST(LlamaModel, T5ReachesTheOtherLanguagesThroughTheEnglishAndReportsEachTarget
     }
 }
 
+// Every target decodes beside the others over the encoder's keys and values, which the encoder
+// projects once for every decoder layer: each must come out as it does alone, in eight bits and
+// in half precision, with more than one decoder layer and prompts of different lengths.
+TEST(LlamaModel, TargetsDecodedInOneBatchComeOutAsEachAlone)
+{
+    for (auto matrices : {T5Conversion::Matrices::eightBit, T5Conversion::Matrices::halfPrecision}) {
+        test::TempDir dir;
+        test::writeTinyT5(dir / "hub", 3, 32);
+        T5Conversion::convert(dir / "hub", dir / "m.gguf", {}, matrices);
+        LlamaModel model("x", dir / "m.gguf", {.threads = 2, .maxTargets = 16, .pivotThroughEnglish = false});
+        const std::vector<std::string> targets{"en", "fr", "ro", "pt"};
+        std::map<std::string, std::string> together;
+        model.translate("Gott und die Welt", "de", targets,
+                        [&](std::size_t i, std::string text) { together[targets[i]] = std::move(text); }, {});
+        ASSERT_EQ(together.size(), targets.size());
+        std::size_t written = 0;
+        for (const auto& target : targets) {
+            std::string alone;
+            model.translate("Gott und die Welt", "de", {target},
+                            [&](std::size_t, std::string text) { alone = std::move(text); }, {});
+            EXPECT_EQ(together[target], alone)
+                << target << (matrices == T5Conversion::Matrices::eightBit ? " Q8_0" : " F16");
+            written += alone.size();
+        }
+        // Random weights still write something, so the comparison compares.
+        EXPECT_GT(written, 0u);
+    }
+}
+
+TEST(T5Conversion, MatricesInEightBitsUnlessHalfPrecisionIsAsked)
+{
+    test::TempDir dir;
+    test::writeTinyT5(dir / "hub", 1, 64);
+    T5Conversion::convert(dir / "hub", dir / "eight.gguf");
+    T5Conversion::convert(dir / "hub", dir / "half.gguf", {}, T5Conversion::Matrices::halfPrecision);
+    // Q8_0 keeps 34 bytes of every 32 values, half precision 64.
+    const auto eight = fs::file_size(dir / "eight.gguf"), half = fs::file_size(dir / "half.gguf");
+    EXPECT_LT(double(eight), 0.75 * double(half)) << eight << " against " << half;
+    for (const char* file : {"eight.gguf", "half.gguf"}) {
+        LlamaModel model("x", dir / file, {.threads = 1});
+        int reported = 0;
+        model.translate("die Welt", "de", {"en"}, [&](std::size_t, std::string) { ++reported; }, {});
+        EXPECT_EQ(reported, 1) << file;
+    }
+}
+
 TEST(LlamaModel, GenerationIsCappedRelativeToTheInputAndPromptsNameTheLanguages)
 {
     for (auto [input, cap] : std::vector<std::pair<int, int>>{{0, 8}, {1, 10}, {20, 48}, {100, 208}})

@@ -17,18 +17,21 @@
 
 namespace kelvane::test {
 
-inline void writeTinyT5(const std::filesystem::path& folder)
+// `layers` (in the encoder and in the decoder) and `width` (d_model) larger than the defaults
+// for what only shows with more than one layer or with rows llama.cpp's eight-bit blocks
+// (32 values) divide.
+inline void writeTinyT5(const std::filesystem::path& folder, int layers = 1, int width = 16)
 {
     std::filesystem::create_directories(folder);
-    constexpr int model = 16, heads = 2, kv = 8, ff = 32, vocab = 64, buckets = 32;
+    const int model = width, heads = 2, kv = 8, ff = 32, vocab = 64, buckets = 32;
     writeText(folder / "config.json", nlohmann::json{{"model_type", "t5"},
                                                      {"vocab_size", vocab},
                                                      {"d_model", model},
                                                      {"d_kv", kv},
                                                      {"d_ff", ff},
                                                      {"num_heads", heads},
-                                                     {"num_layers", 1},
-                                                     {"num_decoder_layers", 1},
+                                                     {"num_layers", layers},
+                                                     {"num_decoder_layers", layers},
                                                      {"relative_attention_num_buckets", buckets},
                                                      {"layer_norm_epsilon", 1e-6},
                                                      {"decoder_start_token_id", 0},
@@ -63,15 +66,21 @@ inline void writeTinyT5(const std::filesystem::path& folder)
     };
     shapes["shared.weight"] = {vocab, model};
     shapes["lm_head.weight"] = {vocab, model};
-    attention("encoder.block.0.layer.0.SelfAttention.", true);
-    shapes["encoder.block.0.layer.0.layer_norm.weight"] = {model};
-    feedForward("encoder.block.0.layer.1.");
+    for (int layer = 0; layer < layers; ++layer) {
+        const auto block = "encoder.block." + std::to_string(layer) + ".";
+        attention(block + "layer.0.SelfAttention.", layer == 0);
+        shapes[block + "layer.0.layer_norm.weight"] = {model};
+        feedForward(block + "layer.1.");
+    }
     shapes["encoder.final_layer_norm.weight"] = {model};
-    attention("decoder.block.0.layer.0.SelfAttention.", true);
-    shapes["decoder.block.0.layer.0.layer_norm.weight"] = {model};
-    attention("decoder.block.0.layer.1.EncDecAttention.", false);
-    shapes["decoder.block.0.layer.1.layer_norm.weight"] = {model};
-    feedForward("decoder.block.0.layer.2.");
+    for (int layer = 0; layer < layers; ++layer) {
+        const auto block = "decoder.block." + std::to_string(layer) + ".";
+        attention(block + "layer.0.SelfAttention.", layer == 0);
+        shapes[block + "layer.0.layer_norm.weight"] = {model};
+        attention(block + "layer.1.EncDecAttention.", false);
+        shapes[block + "layer.1.layer_norm.weight"] = {model};
+        feedForward(block + "layer.2.");
+    }
     shapes["decoder.final_layer_norm.weight"] = {model};
 
     std::mt19937 random(7);
