@@ -340,17 +340,32 @@ TEST(PlattformModell, ALostLinkReconnectsAfterGrowingWaitsAndFallsBackToLocalAft
     rig.plattform.setSenderAblehnen(503);
     rig.plattform.senderTrennen();
 
+    // The clock also serves the link's other loops (pings, levels, outputs, timetable), which ask
+    // for waits of the same lengths at moments of their own; so the wait of each attempt is read
+    // from the line the model says it with.
+    const auto versuchsZeilen = [&] {
+        std::vector<double> out;
+        const std::string vorn = "Online-Senden: neuer Versuch in ";
+        for (const auto& z : rig.logZeilen)
+            if (z.starts_with(vorn)) out.push_back(std::stod(z.substr(vorn.size())));
+        return out;
+    };
     std::vector<double> wartezeiten;
     for (int k = 0;; ++k) {
-        // The reconnect's wait is asked for right after the loss that raised the attempts.
+        const auto gefragt = rig.uhr->requested().size();
         ASSERT_TRUE(rig.laufenBis([&] {
-            const auto& a = rig.uhr->requested();
             return rig.modell->zustand().art == Art::fehler ||
-                   (rig.modell->versuche() == k + 1 && !a.empty() && a.back() == std::min(k + 2, 5));
+                   (rig.modell->versuche() == k + 1 && versuchsZeilen().size() == std::size_t(k + 1));
         }));
         if (rig.modell->zustand().art == Art::fehler) break;
         EXPECT_EQ(rig.modell->zustand(), PlattformModell::Zustand::getrennt(verloren));
-        const double warten = std::min(k + 2, 5);
+        // The attempt's wait starts in a handler posted with the loss: it asks for its time before
+        // the clock moves.
+        rig.io.restart();
+        rig.io.poll();
+        const double warten = versuchsZeilen().back();
+        const auto& a = rig.uhr->requested();
+        EXPECT_NE(std::find(a.begin() + gefragt, a.end(), warten), a.end()) << k;
         wartezeiten.push_back(warten);
         rig.uhr->advance(warten);
         ASSERT_LT(wartezeiten.size(), 20u);
