@@ -75,9 +75,17 @@ function startFake() {
 
 const started = Date.now();
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'konto-e2e-'));
+// The sender joins the replay only once its link stands, which on two busy cores took longer than
+// the 3.1 s fixture lasts: the recording plays six times over (a plain 44-byte WAV header).
+const fixture = fs.readFileSync(path.join(root, 'tests', 'data', 'sound', 'speech-test-0-145.wav'));
+const samples = fixture.subarray(44);
+const replay = Buffer.concat([fixture.subarray(0, 44), ...Array(6).fill(samples)]);
+replay.writeUInt32LE(replay.length - 8, 4);
+replay.writeUInt32LE(replay.length - 44, 40);
+fs.writeFileSync(path.join(folder, 'replay.wav'), replay);
 fs.writeFileSync(path.join(folder, 'settings.json'), JSON.stringify({
   adminToken: admin,
-  replayFile: path.join(root, 'tests', 'data', 'sound', 'speech-test-0-145.wav'),
+  replayFile: path.join(folder, 'replay.wav'),
   audioInputKind: 'replay',
 }));
 const fake = startFake();
