@@ -8,7 +8,9 @@
 #   flock /work/wt/bench-cores.lock taskset -c 2-5 bench/server/fanout.sh
 # Bun and ws come from npm into build/fanout-peers, here only; CI never runs this.
 # Usage: bench/server/fanout.sh [SIZES [REPEAT [SECONDS]]]   e.g. bench/server/fanout.sh 10000,19500 1 10
-#   (KELVANE_SERVER_BIN=FILE: that build of the scripted server)
+#   (KELVANE_SERVER_BIN=FILE: that build of the scripted server; KELVANE_FANOUT_FLOOR=1: also
+#   the floor, a C server that only sends each frame, by send() and by io_uring: what any
+#   server that writes each message by itself pays the kernel here)
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/env.sh"
 sizes="${1:-10000,19500}"
@@ -42,6 +44,11 @@ fi
 cp bench/server/fanout/peer-bun.js bench/server/fanout/peer-node.mjs "$peers/"
 client=build/fanout-peers/fanout-client
 cc -O2 -o "$client" bench/server/fanout/fanout-client.c
+floor=""
+if [ "${KELVANE_FANOUT_FLOOR:-0}" = 1 ]; then
+  cc -O2 -o "$peers/floor-server" bench/server/fanout/floor-server.c -lpthread
+  floor=",[\"C send floor\",[\"${peers}/floor-server\",\"0\"]],[\"C io_uring floor\",[\"${peers}/floor-server\",\"0\",\"--uring\"]]"
+fi
 
 web="$(mktemp -d)"
 trap 'rm -rf "$web"' EXIT
@@ -54,7 +61,7 @@ config=$(
  "serverCPUs":"${server_cpus}","clientCPUs":"${client_cpus}",
  "servers":[["ours",["${server_bin}","--web","${web}","--hls","${web}/hls","--port","0"]],
             ["Bun",["${peers}/node_modules/.bin/bun","${peers}/peer-bun.js","0"]],
-            ["Node ws",["node","${peers}/peer-node.mjs","0"]]]}
+            ["Node ws",["node","${peers}/peer-node.mjs","0"]]${floor}]}
 JSON
 )
 python3 bench/server/fanout/fanout.py "$config"

@@ -36,6 +36,9 @@ public:
     Loop* loop = nullptr;
     bool introduced = false;
     bool inTopic = false;
+    // Its ping is due: it rides on the next write a walk makes to the phone, or goes out alone
+    // at the timer's next tick.
+    bool pingDue = false;
 };
 
 // One network loop's share: its phones by language, and the events handed to it that it has
@@ -212,6 +215,33 @@ void VisitorFanout::introduce(const PhonePtr& phone, VisitorState state, const I
 
 namespace {
 
+const SharedFrame& pingFrame()
+{
+    static const SharedFrame ping = makeTextFrame(pingMessage());
+    return ping;
+}
+
+// Phones ahead of the one being written whose memory the walk asks for early.
+constexpr std::size_t prefetchAhead = 8;
+
+} // namespace
+
+void VisitorFanout::prefetchPhone(const Phone* phone)
+{
+    const auto* bytes = reinterpret_cast<const char*>(phone);
+    for (std::size_t at = 0; at < sizeof(Phone); at += 64) __builtin_prefetch(bytes + at);
+}
+
+void VisitorFanout::prefetchSink(const Phone* phone)
+{
+    const auto* bytes = reinterpret_cast<const char*>(phone->sink.get());
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
+}
+
+namespace {
+
 // Which visitors an event concerns: the readers of one language, all of them, or none.
 enum class FanoutReach { none, language, all };
 
@@ -319,7 +349,13 @@ void VisitorFanout::walk(Loop& loop, const std::vector<SharedServerEvent>& event
                 (routes[i].reach == FanoutReach::language && routes[i].language == language))
                 mine.push_back(i);
         if (mine.empty()) continue;
-        for (Phone* phone : topic.phones) {
+        const auto& phones = topic.phones;
+        for (std::size_t k = 0; k < phones.size(); ++k) {
+            // The walk waits mostly on memory: the phones a few steps ahead, and their sockets'
+            // sinks, are asked for early.
+            if (k + prefetchAhead < phones.size()) prefetchPhone(phones[k + prefetchAhead]);
+            if (k + prefetchAhead / 2 < phones.size()) prefetchSink(phones[k + prefetchAhead / 2]);
+            Phone* phone = phones[k];
             if (!phone->introduced) {
                 for (std::size_t i : mine) {
                     if (phone->pending.size() >= pendingLimit) phone->pending.erase(phone->pending.begin());
@@ -333,7 +369,14 @@ void VisitorFanout::walk(Loop& loop, const std::vector<SharedServerEvent>& event
                 visitorTexts(*events[i], *caches[i], phone->state, callerNow, loop.texts);
                 for (const auto& text : loop.texts) loop.frames.push_back(caches[i]->frame(text, makeTextFrame));
             }
-            if (!loop.frames.empty()) phone->sink->sendFrames(loop.frames.data(), loop.frames.size());
+            if (loop.frames.empty()) continue;
+            if (phone->pingDue) {
+                phone->pingDue = false;
+                loop.frames.push_back(pingFrame());
+                phone->sink->sendFramesCheckingAlive(loop.frames.data(), loop.frames.size());
+            } else {
+                phone->sink->sendFrames(loop.frames.data(), loop.frames.size());
+            }
         }
     }
     loop.texts.clear();
@@ -422,11 +465,11 @@ asio::awaitable<void> VisitorFanout::pingTimer(std::weak_ptr<VisitorFanout> weak
         if (ec) co_return;
         auto self = weak.lock();
         if (!self) co_return;
-        self->pingAll();
+        self->pingTick();
     }
 }
 
-void VisitorFanout::pingAll()
+void VisitorFanout::pingTick()
 {
     if (stopped_) return;
     const std::uint64_t tick = ++pingTick_;
@@ -439,15 +482,21 @@ void VisitorFanout::pingAll()
 
 void VisitorFanout::pingLoop(Loop& loop, std::uint64_t tick)
 {
-    static const SharedFrame ping = makeTextFrame(pingMessage());
     std::lock_guard lock(loop.mutex);
     if (stopped_) return;
     for (auto& [language, topic] : loop.topics)
         for (Phone* phone : topic.phones) {
+            // A ping no walk took since the last tick goes out alone, with the check.
+            if (phone->pingDue) {
+                phone->pingDue = false;
+                if (phone->introduced)
+                    phone->sink->sendFramesCheckingAlive(&pingFrame(), 1);
+                else
+                    phone->sink->checkAlive();
+            }
             // Its part of the interval follows from the tick it joined at.
             if (tick < phone->joinedAtTick + pingSlices || (tick - phone->joinedAtTick) % pingSlices != 0) continue;
-            if (phone->introduced) phone->sink->send(ping);
-            phone->sink->checkAlive();
+            phone->pingDue = true;
         }
 }
 

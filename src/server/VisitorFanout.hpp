@@ -10,7 +10,10 @@
 // from an introduction that is fetched once per change of the session and shared by every
 // phone that joins meanwhile. One timer pings the phones, on each phone's own loop, a
 // fifteenth of them at a time: every phone once per interval, and no loop stops for a round
-// of all its phones at once, which at 20 000 phones would hold up the events behind it.
+// of all its phones at once, which at 20 000 phones would hold up the events behind it. A
+// phone's ping (and the protocol ping of a silent one) rides on the next write a walk makes to
+// it before the following tick, so a phone that gets events pays no system call for its pings;
+// at 20 000 phones those were one write in thirty.
 //
 // A slow phone loses only its oldest frames (its socket's own queue keeps the newest); a loop
 // that falls 10 000 events behind loses its oldest events. A walk takes at most 64 events, so
@@ -98,6 +101,9 @@ public:
     void take(const SharedServerEvent& event);
 
     void startPings();
+    // One tick of the ping timer (a fifteenth of the interval): the phones whose part of the
+    // interval it is get their ping due. The timer's, and a test's without the timer.
+    void pingTick();
     // Cuts every phone off, now and when it joins later.
     void stop();
 
@@ -116,12 +122,13 @@ private:
     void post(Loop& loop);
     void drain(Loop& loop);
     void walk(Loop& loop, const std::vector<SharedServerEvent>& events);
+    static void prefetchPhone(const Phone* phone);
+    static void prefetchSink(const Phone* phone);
     void pingLoop(Loop& loop, std::uint64_t tick);
     void renewIntro();
     static boost::asio::awaitable<void> pingTimer(std::weak_ptr<VisitorFanout> weak,
                                                   std::shared_ptr<boost::asio::steady_timer> timer,
                                                   std::chrono::milliseconds every);
-    void pingAll();
     // The interval's parts, each pinging the phones of its own.
     static constexpr std::uint64_t pingSlices = 15;
     // Moved by the timer only; a phone's first ping is a whole interval after the tick it

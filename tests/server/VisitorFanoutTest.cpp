@@ -32,7 +32,11 @@ public:
         // Short frames only here: a two-byte header.
         for (std::size_t i = 0; i < count; ++i) got_.push_back(frames[i]->substr(2));
     }
-    void checkAlive() override {}
+    void checkAlive() override
+    {
+        std::lock_guard lock(mutex_);
+        ++checks_;
+    }
     void cutOff() override {}
 
     std::vector<std::string> got() const
@@ -46,10 +50,17 @@ public:
         return writes_;
     }
 
+    std::size_t checks() const
+    {
+        std::lock_guard lock(mutex_);
+        return checks_;
+    }
+
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> got_;
     std::size_t writes_ = 0;
+    std::size_t checks_ = 0;
 };
 
 class FixedClock final : public Clock {
@@ -187,6 +198,58 @@ TEST(VisitorFanout, EachLoopGetsOnePostAndWritesItsOwnPhones)
         }
     for (const auto& phone : phones) fanout->leave(phone);
     EXPECT_EQ(fanout->phoneCount(), 0u);
+}
+
+// A phone's ping, due at its tick of the interval, rides on the next write a walk makes to it;
+// one that no walk writes to gets it alone at the following tick, and one still waiting for
+// its introduction only the check.
+TEST(VisitorFanout, APingRidesOnThePhonesNextWrite)
+{
+    asio::io_context io;
+    auto fanout = makeFanout(io);
+    auto busy = std::make_shared<RecordingSink>();
+    auto idle = std::make_shared<RecordingSink>();
+    auto waiting = std::make_shared<RecordingSink>();
+    const std::vector<VisitorFanout::PhonePtr> phones = {fanout->join("en", busy), fanout->join("fr", idle),
+                                                         fanout->join("en", waiting)};
+    introduce(*fanout, phones[0], "en");
+    introduce(*fanout, phones[1], "fr");
+    auto run = [&] {
+        io.run();
+        io.restart();
+    };
+    auto isPing = [](const std::string& payload) { return JSON::parse(payload, nullptr, false)["type"] == "ping"; };
+
+    // The last tick of the first interval makes every phone's ping due; nothing is written yet.
+    for (int tick = 0; tick < 15; ++tick) fanout->pingTick();
+    run();
+    EXPECT_EQ(busy->writes(), 1u);
+    EXPECT_EQ(idle->writes(), 1u);
+
+    fanout->take(translation(1, "en", "one"));
+    run();
+    auto got = busy->got();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(seqOf(got[2]), 1);
+    EXPECT_TRUE(isPing(got[3])) << got[3];
+    EXPECT_EQ(busy->writes(), 2u);
+    EXPECT_EQ(busy->checks(), 1u);
+    EXPECT_EQ(idle->writes(), 1u);
+
+    fanout->pingTick();
+    fanout->take(translation(2, "en", "two"));
+    run();
+    got = idle->got();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_TRUE(isPing(got[2])) << got[2];
+    EXPECT_EQ(idle->checks(), 1u);
+    // Pinged once in the interval: the next event goes alone.
+    EXPECT_EQ(busy->got().size(), 5u);
+    EXPECT_EQ(busy->writes(), 3u);
+    EXPECT_EQ(busy->checks(), 1u);
+    EXPECT_TRUE(waiting->got().empty());
+    EXPECT_EQ(waiting->checks(), 1u);
+    for (const auto& phone : phones) fanout->leave(phone);
 }
 
 // Loops on threads of their own while events of two languages and events for everyone are

@@ -38,6 +38,13 @@ public:
     // For the owner's timer: a peer silent for the ping interval is pinged, one silent for
     // twice as long is cut off, which ends its read.
     virtual void checkAlive() = 0;
+    // sendFrames() and checkAlive() at once: a ping that is due goes out in the same write as
+    // the frames, so a phone that is written to anyway costs no system call of its own for it.
+    virtual void sendFramesCheckingAlive(const SharedFrame* frames, std::size_t count)
+    {
+        sendFrames(frames, count);
+        checkAlive();
+    }
     // Ends the connection: the pending read ends.
     virtual void cutOff() = 0;
 };

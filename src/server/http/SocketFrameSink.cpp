@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <vector>
 
 #include <boost/asio/post.hpp>
 
@@ -174,27 +175,46 @@ void SocketFrameSink::onRoom()
     if (!drainLocked() && !broken_) waitForRoomLocked();
 }
 
-void SocketFrameSink::heard()
+void SocketFrameSink::heard() { heard(std::chrono::steady_clock::now()); }
+
+void SocketFrameSink::heard(std::chrono::steady_clock::time_point when)
 {
-    lastHeard_.store(nowNanoseconds(), std::memory_order_relaxed);
+    lastHeard_.store(std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count(),
+                     std::memory_order_relaxed);
     std::lock_guard lock(mutex_);
     pinged_ = false;
 }
 
-void SocketFrameSink::checkAlive()
+void SocketFrameSink::checkAlive() { sendFramesCheckingAlive(nullptr, 0); }
+
+void SocketFrameSink::sendFramesCheckingAlive(const SharedFrame* frames, std::size_t count)
 {
     const auto silent = std::chrono::nanoseconds(nowNanoseconds() - lastHeard_.load(std::memory_order_relaxed));
     if (silent >= 2 * pingInterval_) {
         cutOff();
         return;
     }
-    if (silent < pingInterval_) return;
-    {
+    bool ping = false;
+    if (silent >= pingInterval_) {
         std::lock_guard lock(mutex_);
-        if (pinged_) return;
+        ping = !pinged_;
         pinged_ = true;
     }
-    send(protocolPingFrame());
+    if (!ping) {
+        sendFrames(frames, count);
+        return;
+    }
+    // The ping after the frames, in the same write.
+    std::array<SharedFrame, 8> some;
+    std::vector<SharedFrame> many;
+    SharedFrame* all = some.data();
+    if (count + 1 > some.size()) {
+        many.resize(count + 1);
+        all = many.data();
+    }
+    std::copy(frames, frames + count, all);
+    all[count] = protocolPingFrame();
+    sendFrames(all, count + 1);
 }
 
 void SocketFrameSink::cutOff()

@@ -35,10 +35,12 @@ public:
     void send(const SharedFrame& frame) override;
     void sendFrames(const SharedFrame* frames, std::size_t count) override;
     void checkAlive() override;
+    void sendFramesCheckingAlive(const SharedFrame* frames, std::size_t count) override;
     void cutOff() override;
 
-    // The peer sent something: a message or a control frame.
+    // The peer sent something: a message or a control frame; now, or at `when`.
     void heard();
+    void heard(std::chrono::steady_clock::time_point when);
     bool midFrame() const;
     // Ends all writing, on the connection's strand before the socket closes. True when no
     // frame was left half written, so the stream's close frame may follow.

@@ -103,6 +103,37 @@ TEST_F(SocketFrameSinkTest, AStalledPeerKeepsTheNewestFramesAndGetsThemWhole)
     EXPECT_TRUE(test::eventually([&] { return sink_->queued() == 0; }));
 }
 
+// The frames a write hands over, with the protocol ping after them in the same write when the
+// peer has been silent for the interval; once only, and a peer silent for twice as long is cut
+// off instead.
+TEST_F(SocketFrameSinkTest, APingThatIsDueRidesOnTheFramesAndASilentPeerIsCutOff)
+{
+    const std::string ping("\x89\x00", 2);
+    const SharedFrame two[] = {makeTextFrame("a"), makeTextFrame("bc")};
+    const std::string both = *two[0] + *two[1];
+    sink_->sendFramesCheckingAlive(two, 2);
+    EXPECT_EQ(readClient(both.size()), both);
+
+    sink_->heard(std::chrono::steady_clock::now() - 11s);
+    sink_->sendFramesCheckingAlive(two, 2);
+    EXPECT_EQ(readClient(both.size() + ping.size()), both + ping);
+    // Pinged already: the next write carries only its frames, and the check alone sends nothing.
+    sink_->checkAlive();
+    sink_->sendFramesCheckingAlive(two, 1);
+    EXPECT_EQ(readClient(two[0]->size()), *two[0]);
+    // The answer comes; silent again later, the ping goes alone when there is nothing to carry it.
+    sink_->heard(std::chrono::steady_clock::now() - 12s);
+    sink_->checkAlive();
+    EXPECT_EQ(readClient(ping.size()), ping);
+
+    sink_->heard(std::chrono::steady_clock::now() - 21s);
+    sink_->sendFramesCheckingAlive(two, 2);
+    char byte;
+    boost::system::error_code ec;
+    asio::read(client_, asio::buffer(&byte, 1), ec);
+    EXPECT_EQ(ec, asio::error::eof);
+}
+
 TEST_F(SocketFrameSinkTest, DetachedSinkWritesNothing)
 {
     EXPECT_TRUE(sink_->detach());
