@@ -25,6 +25,7 @@
 #include "engine/LiveSessionProbe.hpp"
 #include "fakes/ManualClock.hpp"
 #include "fakes/WAVFile.hpp"
+#include "platform/speech/RecognitionThread.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane::test {
@@ -201,6 +202,9 @@ struct SessionRig {
         session.reset();
         io.restart();
         io.run_for(std::chrono::milliseconds(50));
+        // A recognition thread still ending (a decode under way when the session stopped) would
+        // hand its last event to the session's waiter on this context after the context is gone.
+        RecognitionThread::awaitAllEnded(std::chrono::seconds(10));
     }
 
     template <class C> std::vector<C> all() const

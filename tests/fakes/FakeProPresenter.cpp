@@ -147,12 +147,13 @@ struct FakeProPresenter::Impl : std::enable_shared_from_this<FakeProPresenter::I
     std::vector<std::string> requests;
     std::size_t streams = 0;
 
-    // Touched on the server thread only.
+    asio::io_context io;
+    // Touched on the server thread only. After the context, so that the subscribers a stopped
+    // server still lists, and their timers, go before the context's services do.
     std::list<std::shared_ptr<Subscriber>> subscribers;
     std::list<std::weak_ptr<beast::tcp_stream>> connections;
     bool listening = false;
 
-    asio::io_context io;
     std::optional<tcp::acceptor> acceptor;
     std::thread thread;
 

@@ -39,10 +39,10 @@ public:
         --running_;
         ended_.notify_all();
     }
-    void awaitEnd(std::chrono::milliseconds most)
+    bool awaitEnd(std::chrono::milliseconds most)
     {
         std::unique_lock lock(mutex_);
-        ended_.wait_for(lock, most, [this] { return running_ == 0; });
+        return ended_.wait_for(lock, most, [this] { return running_ == 0; });
     }
 
 private:
@@ -67,6 +67,8 @@ struct RecognitionThread::State {
     asio::io_context context{1};
     asio::cancellation_signal signal;
 };
+
+bool RecognitionThread::awaitAllEnded(std::chrono::milliseconds most) { return runningThreads().awaitEnd(most); }
 
 std::shared_ptr<RecognitionThread> RecognitionThread::start(Body body, Done done)
 {

@@ -9,6 +9,7 @@
 // itself once the body has completed.
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -25,6 +26,10 @@ public:
     using Done = std::function<void(std::exception_ptr)>;
 
     static std::shared_ptr<RecognitionThread> start(Body body, Done done);
+    // Waits at most `most` until no recognition thread runs; false when one still does. For the
+    // owner of an io_context about to go: a thread still ending hands its last event to a waiter
+    // whose executor is on that context.
+    static bool awaitAllEnded(std::chrono::milliseconds most);
 
     // Terminal cancellation of the body at its next suspension; the body also sees
     // cancelled() at once.
