@@ -33,17 +33,23 @@ double minutes()
     return m > 0 ? m : 10;
 }
 
+// German runs on the Whisper model KELVANE_WHISPER_MODEL names; false (the run skipped) without one.
+bool whisperModelFor(benchmark::State& state, const std::string& language, fs::path& model)
+{
+    if (language != "de") return true;
+    const char* named = std::getenv("KELVANE_WHISPER_MODEL");
+    if (!named || !fs::exists(named)) {
+        state.SkipWithError("KELVANE_WHISPER_MODEL nennt kein Whisper-Modell");
+        return false;
+    }
+    model = named;
+    return true;
+}
+
 void quietAudio(benchmark::State& state, const std::string& language, quiet::Sound sound)
 {
     fs::path model;
-    if (language == "de") {
-        const char* named = std::getenv("KELVANE_WHISPER_MODEL");
-        if (!named || !fs::exists(named)) {
-            state.SkipWithError("KELVANE_WHISPER_MODEL nennt kein Whisper-Modell");
-            return;
-        }
-        model = named;
-    }
+    if (!whisperModelFor(state, language, model)) return;
     test::TempDir scratch;
     const double seconds = minutes() * 60;
     const auto audio = quiet::make(sound, seconds, KELVANE_BENCH_SOUND, scratch.path());
@@ -102,14 +108,7 @@ std::vector<std::int16_t> germanWords(const fs::path& scratch)
 void realSpeech(benchmark::State& state, const std::string& language)
 {
     fs::path model;
-    if (language == "de") {
-        const char* named = std::getenv("KELVANE_WHISPER_MODEL");
-        if (!named || !fs::exists(named)) {
-            state.SkipWithError("KELVANE_WHISPER_MODEL nennt kein Whisper-Modell");
-            return;
-        }
-        model = named;
-    }
+    if (!whisperModelFor(state, language, model)) return;
     test::TempDir scratch;
     const auto audio = language == "de" ? germanWords(scratch.path()) : quiet::librivox(scratch.path());
     if (audio.empty()) {

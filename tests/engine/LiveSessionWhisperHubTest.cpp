@@ -19,6 +19,7 @@
 #include "platform/speech/AppleSpeechRecognizer.hpp"
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/speech/WhisperModels.hpp"
+#include "support/SpokenWords.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -36,20 +37,6 @@ fs::path hubModels()
 }
 
 using test::wavSamples;
-
-// Lower-case words of letters ("ill-disposed." → "ill", "disposed").
-std::vector<std::string> words(std::string_view text)
-{
-    std::vector<std::string> out(1);
-    for (char c : text::lower(std::string(text))) {
-        if (std::isalpha(static_cast<unsigned char>(c)))
-            out.back() += c;
-        else if (!out.back().empty())
-            out.emplace_back();
-    }
-    if (out.back().empty()) out.pop_back();
-    return out;
-}
 
 // Edits from one word sequence to the other.
 std::size_t editDistance(const std::vector<std::string>& a, const std::vector<std::string>& b)
@@ -117,8 +104,8 @@ TEST(LiveSessionWhisperHub, ALibriVoxClipThroughWhisperTinyBecomesASentenceOnAPh
     std::cout << "Whisper tiny: " << heard << "\n";
     // The reader pauses after "not", so the sentence may come as two; where the replay cuts
     // depends on the machine's load, and a cut inside a word may cost that word.
-    const auto reference = words("he was not an ill disposed young man");
-    EXPECT_LE(editDistance(reference, words(heard)), 2u) << heard;
+    const auto reference = test::spokenWords("he was not an ill disposed young man");
+    EXPECT_LE(editDistance(reference, test::spokenWords(heard)), 2u) << heard;
     const auto translations = rig.all<PipelineEvent::Translation>();
     ASSERT_FALSE(translations.empty());
     EXPECT_EQ(translations.front().language, "de");

@@ -14,6 +14,7 @@
 #include "platform/speech/StreamTranscriber.hpp"
 #include "platform/speech/WhisperDecoder.hpp"
 #include "platform/speech/WhisperModel.hpp"
+#include "support/SpokenWords.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -28,24 +29,10 @@ fs::path hubTinyModel()
     return fs::path(user ? user : "/tmp") / ".cache" / "huggingface" / "kelvane-whisper" / "ggml-tiny.bin";
 }
 
-// Lower-case words of letters ("ill-disposed." → "ill", "disposed").
-std::vector<std::string> words(std::string_view text)
-{
-    std::vector<std::string> out(1);
-    for (char c : text::lower(std::string(text))) {
-        if (std::isalpha(static_cast<unsigned char>(c)))
-            out.back() += c;
-        else if (!out.back().empty())
-            out.emplace_back();
-    }
-    if (out.back().empty()) out.pop_back();
-    return out;
-}
-
 // Whether some run of two words or more comes again right after itself ("he was not he was not").
 bool saysAPhraseTwice(std::string_view text)
 {
-    auto w = words(text);
+    auto w = test::spokenWords(text);
     for (std::size_t n = 2; 2 * n <= w.size(); ++n)
         for (std::size_t i = 0; i + 2 * n <= w.size(); ++i)
             if (std::equal(w.begin() + long(i), w.begin() + long(i + n), w.begin() + long(i + n))) return true;
@@ -108,7 +95,7 @@ TEST(WhisperDecoderHub, APartialOfTheFirstSecondSaysItsWordsOnce)
     std::string heard;
     for (const auto& final : test::finalsOf(events)) heard += final.text + " ";
     EXPECT_FALSE(saysAPhraseTwice(heard)) << heard;
-    auto got = words(heard);
+    auto got = test::spokenWords(heard);
     const std::vector<std::string> reference{"he", "was", "not", "an", "ill", "disposed", "young", "man"};
     // The reader pauses after "not", so the sentence may come as two finals.
     EXPECT_EQ(got, reference) << heard;
