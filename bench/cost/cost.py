@@ -387,15 +387,20 @@ def run_cpu(args):
                 rows.append(row)
                 print(json.dumps(row), flush=True)
             finally:
-                if listeners:
-                    listeners.stop()
-                if clients:
-                    clients.stop()
-                program.stop()
+                stop_all(listeners, clients, program)
     if args.out:
         with open(args.out, "a") as f:
             for row in rows:
                 f.write(json.dumps(row) + "\n")
+
+
+def stop_all(listeners, clients, program):
+    """The listeners and phones first (either may not have started), then the program."""
+    if listeners:
+        listeners.stop()
+    if clients:
+        clients.stop()
+    program.stop()
 
 
 def run_rss(args):
@@ -429,11 +434,7 @@ def run_rss(args):
             time.sleep(args.every)
         out.write(json.dumps({"delivered": clients.report()}) + "\n")
     finally:
-        if listeners:
-            listeners.stop()
-        if clients:
-            clients.stop()
-        program.stop()
+        stop_all(listeners, clients, program)
 
 
 def main():
