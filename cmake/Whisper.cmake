@@ -61,3 +61,82 @@ foreach(lang C CXX)
   endforeach()
 endforeach()
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${kelvane_saved_options}" LINK_OPTIONS "${kelvane_saved_link_options}")
+
+# A decode given up mid-pass. whisper.cpp checks its abort callback only after a whole encoder
+# pass or decoder step, and does not hand it to its scheduler's backends, although ggml's CPU
+# backend looks at it after every graph node: a partial's encoder over the 15 s context floor
+# ran on for a second while the final it was stopped for waited. whisper.cpp's own source is
+# compiled from a copy (made at configure time, in the build folder) that gives each graph run
+# of an encode or decode the callback of that call. Any snippet not found stops the configure,
+# so a new whisper.cpp is looked at rather than built without the abort.
+set(kelvane_whisper_original "${KELVANE_WHISPER_SOURCE}/src/whisper.cpp")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${kelvane_whisper_original}")
+file(READ "${kelvane_whisper_original}" kelvane_whisper_text)
+function(kelvane_whisper_patch from to expected)
+  string(FIND "${kelvane_whisper_text}" "${from}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "whisper.cpp: the abort patch does not fit this version (not found: ${from})")
+  endif()
+  string(REPLACE "${from}" "${to}" patched "${kelvane_whisper_text}")
+  # Each occurrence adds the length difference once: the count of replacements.
+  string(LENGTH "${kelvane_whisper_text}" before)
+  string(LENGTH "${patched}" after)
+  string(LENGTH "${from}" from_length)
+  string(LENGTH "${to}" to_length)
+  math(EXPR count "(${after} - ${before}) / (${to_length} - ${from_length})")
+  if(NOT count EQUAL expected)
+    message(FATAL_ERROR "whisper.cpp: the abort patch found ${count} places for ${expected}: ${from}")
+  endif()
+  set(kelvane_whisper_text "${patched}" PARENT_SCOPE)
+endfunction()
+# The callback of the encode or decode in hand, for the graph runs within it (one thread runs a
+# whole encode or decode, so a thread-local carries it to the helper below).
+kelvane_whisper_patch([[static bool ggml_graph_compute_helper(
+      ggml_backend_sched_t   sched,]]
+[[struct whisper_graph_abort {
+    ggml_abort_callback callback = nullptr;
+    void * data = nullptr;
+};
+static thread_local whisper_graph_abort whisper_graph_abort_now;
+struct whisper_graph_abort_scope {
+    whisper_graph_abort saved;
+    whisper_graph_abort_scope(ggml_abort_callback callback, void * data) : saved(whisper_graph_abort_now) {
+        whisper_graph_abort_now = {callback, data};
+    }
+    ~whisper_graph_abort_scope() { whisper_graph_abort_now = saved; }
+};
+
+static bool ggml_graph_compute_helper(
+      ggml_backend_sched_t   sched,]] 1)
+kelvane_whisper_patch([[        if (fn_set_n_threads) {
+            fn_set_n_threads(backend, n_threads);
+        }
+    }
+
+    const bool t = (ggml_backend_sched_graph_compute(sched, graph) == GGML_STATUS_SUCCESS);]]
+[[        if (fn_set_n_threads) {
+            fn_set_n_threads(backend, n_threads);
+        }
+
+        auto * fn_set_abort = (ggml_backend_set_abort_callback_t) ggml_backend_reg_get_proc_address(reg, "ggml_backend_set_abort_callback");
+        if (fn_set_abort) {
+            fn_set_abort(backend, whisper_graph_abort_now.callback, whisper_graph_abort_now.data);
+        }
+    }
+
+    const bool t = (ggml_backend_sched_graph_compute(sched, graph) == GGML_STATUS_SUCCESS);]] 1)
+# Both whisper_encode_internal and whisper_decode_internal open so.
+kelvane_whisper_patch([[    ggml_abort_callback   abort_callback,
+                   void * abort_callback_data) {
+    const int64_t t_start_us = ggml_time_us();]]
+[[    ggml_abort_callback   abort_callback,
+                   void * abort_callback_data) {
+    const int64_t t_start_us = ggml_time_us();
+    whisper_graph_abort_scope abort_scope(abort_callback, abort_callback_data);]] 2)
+set(kelvane_whisper_patched "${PROJECT_BINARY_DIR}/whisper.cpp-patched/whisper.cpp")
+file(WRITE "${kelvane_whisper_patched}.new" "${kelvane_whisper_text}")
+file(COPY_FILE "${kelvane_whisper_patched}.new" "${kelvane_whisper_patched}" ONLY_IF_DIFFERENT)
+file(REMOVE "${kelvane_whisper_patched}.new")
+get_target_property(kelvane_whisper_sources whisper SOURCES)
+list(TRANSFORM kelvane_whisper_sources REPLACE "^whisper\\.cpp$" "${kelvane_whisper_patched}")
+set_property(TARGET whisper PROPERTY SOURCES ${kelvane_whisper_sources})

@@ -9,6 +9,9 @@
 //     transcript), each decoded alone with German forced; counters: kept (the share that the
 //     decoder's drop rules keep), logprob_dropped (utterances that the mean log-probability rule
 //     drops and the other rules would keep), min_logprob, nospeech_dropped, wer (qabcs' words)
+//   BM_SpeechPartialRepeats/MODEL/threads:4  the first 1, 2, 3 … s and the whole of each LibriVox
+//     clip and each sermon sentence (pico), decoded alone as a partial or final sees it;
+//     counters: probes, loops_en and loops_de (texts with a phrase said twice right after itself)
 // Counters: wer (word error rate over the normaliser of WordErrorRate.hpp), end_to_final_p50_s
 // and _p95_s (end of a sentence's speech to its final, the audio fed in real time as a live
 // input brings it), rtf (decoding seconds, partials and finals, per second of audio),
@@ -39,6 +42,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -485,6 +489,61 @@ void germanRealWords(benchmark::State& state, const std::string& name, const std
     state.counters["wer"] = wordErrors(reference, heard).rate();
 }
 
+// Whether some run of two words or more comes again right after itself ("he was not he was not").
+bool saysAPhraseTwice(const std::vector<std::string>& w)
+{
+    for (std::size_t n = 2; 2 * n <= w.size(); ++n)
+        for (std::size_t i = 0; i + 2 * n <= w.size(); ++i)
+            if (std::equal(w.begin() + long(i), w.begin() + long(i + n), w.begin() + long(i + n))) return true;
+    return false;
+}
+
+// The first 1, 2, 3 … s of each sentence and the whole of it, decoded alone as the partials and
+// the final see it (the encoder's context the engine gives that length, no prompt): how often
+// Whisper says a phrase over and over where its context is short.
+void partialRepeats(benchmark::State& state, const std::string& name, const std::string& model, int threads)
+{
+    auto file = modelFile(model);
+    auto clips = librivoxClips();
+    auto references = sermon();
+    auto german = spoken(voices()[0], references);
+    if (!file || !clips || !german) {
+        state.SkipWithError(("ggml-" + model + ".bin, pocketsphinx-testdata or pico2wave missing").c_str());
+        return;
+    }
+    auto engine = WhisperModel::shared(*file)->makeEngine();
+    int probes = 0, loopsEnglish = 0, loopsGerman = 0;
+    double compute = 0;
+    std::string text;
+    for (auto _ : state) {
+        for (auto [pieces, language, code] : {std::tuple{&clips->audio, SpeechLanguage::english, "en"},
+                                              std::tuple{&*german, SpeechLanguage::german, "de"}}) {
+            for (const auto& piece : *pieces) {
+                std::vector<float> samples(piece.size());
+                for (std::size_t k = 0; k < samples.size(); ++k) samples[k] = float(piece[k]) / 32768.0f;
+                std::vector<std::size_t> lengths;
+                for (std::size_t n = rate; n < samples.size(); n += rate) lengths.push_back(n);
+                lengths.push_back(samples.size());
+                for (auto n : lengths) {
+                    auto started = std::chrono::steady_clock::now();
+                    auto result = engine->transcribe({samples.data(), n, code, {}, threads});
+                    compute += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                    ++probes;
+                    const bool loop = saysAPhraseTwice(normalisedWords(result.text, language));
+                    (language == SpeechLanguage::english ? loopsEnglish : loopsGerman) += loop ? 1 : 0;
+                    text += std::string(code) + "\t" + std::to_string(double(n) / rate) + "\t" +
+                            (loop ? "LOOP\t" : "\t") + result.text + "\n";
+                }
+            }
+        }
+        state.SetIterationTime(compute);
+    }
+    writeText(name, text);
+    state.counters["probes"] = probes;
+    state.counters["loops_en"] = loopsEnglish;
+    state.counters["loops_de"] = loopsGerman;
+}
+
 void add(const std::string& name, std::function<void(benchmark::State&, const std::string&)> body)
 {
     benchmark::RegisterBenchmark(name.c_str(), [name, body](benchmark::State& state) { body(state, name); })
@@ -506,6 +565,8 @@ const bool registered = [] {
         }
         add("BM_SpeechEnglish/" + model + "/threads:4",
             [=](benchmark::State& state, const std::string& name) { englishWhisper(state, name, model, 4); });
+        add("BM_SpeechPartialRepeats/" + model + "/threads:4",
+            [=](benchmark::State& state, const std::string& name) { partialRepeats(state, name, model, 4); });
         add("BM_SpeechGermanRealWords/" + model + "/threads:4",
             [=](benchmark::State& state, const std::string& name) { germanRealWords(state, name, model, 4); });
     }

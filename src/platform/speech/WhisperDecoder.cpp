@@ -1,6 +1,7 @@
 #include "platform/speech/WhisperDecoder.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -270,7 +271,7 @@ void WhisperDecoder::launch(DecodeKind kind, std::size_t samples)
     decode->audio.assign(segment_.begin(), segment_.begin() + std::ptrdiff_t(std::min(samples, segment_.size())));
     decode->request = WhisperEngine::Request{decode->audio.data(), decode->audio.size(), options_.language, prompt(),
                                              options_.threads};
-    decode->request.stop = &decode->stop;
+    decode->request.stop = [stop = &decode->stop] { return stop->load(std::memory_order_relaxed); };
     decode->end = segmentStart_ + std::int64_t(decode->audio.size());
     decode->at = fed_;
     decoding_ = decode;

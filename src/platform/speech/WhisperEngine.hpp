@@ -4,8 +4,8 @@
 // (WhisperDecoder) and whisper.cpp (WhisperModel), so the streaming rules are tested without
 // a model. An engine serves one recognition at a time; not thread-safe.
 
-#include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,9 +30,11 @@ public:
         // that bound); whisper.cpp stops at the first token past it. A decode's cost grows
         // with its tokens.
         int maxTokens = 0;
-        // Set from another thread to give the decode up: it ends at its next step, with a
-        // result that says it stopped and holds nothing else.
-        const std::atomic<bool>* stop = nullptr;
+        // Asked on the decoding thread after each operation of whisper.cpp's graphs (hundreds
+        // in an encoder pass), so a decode given up from another thread ends within
+        // milliseconds, mid-encode too, with a result that says it stopped and holds nothing
+        // else. Empty: never.
+        std::function<bool()> stop = {};
     };
     struct Result {
         std::string text;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -40,7 +41,7 @@ int audioContext(double seconds)
     return std::min(1500, std::max(shortestContext, int(std::ceil(seconds * 50)) + 64));
 }
 
-bool stopRequested(void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load(); }
+bool stopRequested(void* stop) { return (*static_cast<const std::function<bool()>*>(stop))(); }
 
 // whisper.cpp encodes nothing shorter than 100 ms of audio.
 constexpr std::size_t shortestEncoded = WHISPER_SAMPLE_RATE / 10;
@@ -123,12 +124,12 @@ public:
         p.audio_ctx = audioContext(seconds);
         if (request.stop) {
             p.abort_callback = &stopRequested;
-            p.abort_callback_user_data = const_cast<std::atomic<bool>*>(request.stop);
+            p.abort_callback_user_data = const_cast<std::function<bool()>*>(&request.stop);
         }
         p.language = request.language.empty() ? "auto" : request.language.c_str();
         p.initial_prompt = request.prompt.empty() ? nullptr : request.prompt.c_str();
         const bool failed = whisper_full_with_state(context_, state_, p, request.samples, int(request.count)) != 0;
-        if (request.stop && request.stop->load()) {
+        if (request.stop && request.stop()) {
             Result given;
             given.stopped = true;
             return given;

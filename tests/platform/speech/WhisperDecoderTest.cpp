@@ -34,7 +34,7 @@ public:
     explicit ScriptedEngine(ScriptedWhisper& s) : s_(s) {}
     Result transcribe(const Request& r) override
     {
-        bool stopped = r.stop && r.stop->load();
+        bool stopped = r.stop && r.stop();
         s_.calls.push_back({r.count, r.language, r.prompt, stopped});
         if (stopped) {
             Result given;

@@ -102,7 +102,7 @@ TEST(WhisperModel, AStoppedDecodeEndsAndTheNextOneDecodes)
     ASSERT_GT(whole.tokens, 0);
 
     std::atomic<bool> stop{true};
-    request.stop = &stop;
+    request.stop = [&stop] { return stop.load(); };
     auto stopped = engine->transcribe(request);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_TRUE(stopped.text.empty());
@@ -112,6 +112,36 @@ TEST(WhisperModel, AStoppedDecodeEndsAndTheNextOneDecodes)
     auto again = engine->transcribe(request);
     EXPECT_FALSE(again.stopped);
     EXPECT_EQ(again.text, whole.text);
+}
+
+// The final waits for a partial it stops only as long as the partial takes to look at its stop:
+// whisper.cpp looks at it after each whole encoder pass and decoder step, ggml's CPU backend
+// after every operation of a graph. The engine gives its scheduler the stop, so a decode looks
+// at it many times a pass; a decode so stopped leaves the next one as it would be.
+TEST(WhisperModel, AStopIsLookedAtBetweenTheGraphsOperations)
+{
+    auto speech = asFloat(germanSpeech(sentence));
+    ASSERT_GT(speech.size(), 16000u) << "espeak-ng or ffmpeg missing";
+    auto engine = WhisperModel::shared(test::sharedTinyWhisperModel())->makeEngine();
+    WhisperEngine::Request request{speech.data(), speech.size(), "de", "", 1};
+    int looks = 0;
+    request.stop = [&looks] {
+        ++looks;
+        return false;
+    };
+    auto whole = engine->transcribe(request);
+    ASSERT_FALSE(whole.stopped);
+    ASSERT_GT(whole.tokens, 0);
+    // Once per pass would be one look for the encode and one per decoder step.
+    EXPECT_GT(looks, 10 * (whole.tokens + 2)) << whole.tokens << " tokens";
+
+    looks = 0;
+    request.stop = [&looks] { return ++looks >= 3; };
+    auto stopped = engine->transcribe(request);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_TRUE(stopped.text.empty());
+    request.stop = {};
+    EXPECT_EQ(engine->transcribe(request).text, whole.text);
 }
 
 TEST(WhisperModel, ACutOrForeignFileGivesAClearError)
