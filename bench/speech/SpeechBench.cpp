@@ -11,7 +11,11 @@
 //     drops and the other rules would keep), min_logprob, nospeech_dropped, wer (qabcs' words)
 //   BM_SpeechPartialRepeats/MODEL/threads:4  the first 1, 2, 3 … s and the whole of each LibriVox
 //     clip and each sermon sentence (pico), decoded alone as a partial or final sees it;
-//     counters: probes, loops_en and loops_de (texts with a phrase said twice right after itself)
+//     counters: probes, loops_en and loops_de (texts with a phrase said twice right after itself),
+//     wer_en and wer_de of the whole sentences decoded alone, whole_decode_p50_s (a whole
+//     sentence's decode) and first_token_p50_s (to its first token: the encoder and the prompt)
+//   BM_SpeechFinalDecode/MODEL/threads:4  the same for the whole sentences alone: a final's decode
+//     and its words without the live path around it
 // Counters: wer (word error rate over the normaliser of WordErrorRate.hpp), end_to_final_p50_s
 // and _p95_s (end of a sentence's speech to its final, the audio fed in real time as a live
 // input brings it), rtf (decoding seconds, partials and finals, per second of audio),
@@ -336,6 +340,18 @@ void writeText(const std::string& name, const std::string& text)
     std::ofstream(fs::path(dump) / (file + ".txt")) << text << '\n';
 }
 
+// Where a Whisper row's time went: partials stopped and skipped, the mean decode of a final (its
+// candidate's or its own) and the mean wait of the feed for a partial it stopped.
+void whisperCounters(benchmark::State& state, const WhisperDecoder::Counts& counts)
+{
+    state.counters["partials_stopped"] = double(counts.stoppedPartials);
+    state.counters["partials_skipped"] = double(counts.skippedPartials);
+    const auto finals = double(counts.reusedCandidates + counts.finalDecodes);
+    state.counters["final_decode_mean_s"] = finals > 0 ? counts.finalDecodeSeconds / finals : 0;
+    state.counters["stop_wait_mean_s"] =
+        counts.stoppedPartials > 0 ? counts.stopWaitSeconds / double(counts.stoppedPartials) : 0;
+}
+
 void germanWhisper(benchmark::State& state, const std::string& name, const std::string& model, std::size_t voice,
                    int threads)
 {
@@ -355,8 +371,7 @@ void germanWhisper(benchmark::State& state, const std::string& name, const std::
     for (auto _ : state) {
         WhisperDecoder decoder(whisper->makeEngine(), {"de", {}, threads});
         figures = stream(decoder, *audio, SpeechLanguage::german, [&] { return decoder.counts().decodeSeconds; });
-        state.counters["partials_stopped"] = double(decoder.counts().stoppedPartials);
-        state.counters["partials_skipped"] = double(decoder.counts().skippedPartials);
+        whisperCounters(state, decoder.counts());
         state.SetIterationTime(figures.compute);
     }
     writeText(name, figures.text);
@@ -377,6 +392,7 @@ void englishWhisper(benchmark::State& state, const std::string& name, const std:
         WhisperDecoder decoder(whisper->makeEngine(), {"en", {}, threads});
         figures =
             stream(decoder, clips->audio, SpeechLanguage::english, [&] { return decoder.counts().decodeSeconds; });
+        whisperCounters(state, decoder.counts());
         state.SetIterationTime(figures.compute);
     }
     writeText(name, figures.text);
@@ -500,8 +516,11 @@ bool saysAPhraseTwice(const std::vector<std::string>& w)
 
 // The first 1, 2, 3 … s of each sentence and the whole of it, decoded alone as the partials and
 // the final see it (the encoder's context the engine gives that length, no prompt): how often
-// Whisper says a phrase over and over where its context is short.
-void partialRepeats(benchmark::State& state, const std::string& name, const std::string& model, int threads)
+// Whisper says a phrase over and over where its context is short. Beside it what a final's
+// decode costs alone: the whole sentence decoded, and decoded to its first token (the encoder,
+// the prompt and one step), and the words of those whole decodes.
+void partialRepeats(benchmark::State& state, const std::string& name, const std::string& model, int threads,
+                    bool prefixes)
 {
     auto file = modelFile(model);
     auto clips = librivoxClips();
@@ -514,25 +533,43 @@ void partialRepeats(benchmark::State& state, const std::string& name, const std:
     auto engine = WhisperModel::shared(*file)->makeEngine();
     int probes = 0, loopsEnglish = 0, loopsGerman = 0;
     double compute = 0;
+    std::vector<double> wholeSeconds, firstTokenSeconds;
+    std::map<SpeechLanguage, std::pair<std::vector<std::string>, std::vector<std::string>>> words;
     std::string text;
+    auto timed = [&](const WhisperEngine::Request& request, std::vector<double>* into) {
+        auto started = std::chrono::steady_clock::now();
+        auto result = engine->transcribe(request);
+        auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        compute += seconds;
+        if (into) into->push_back(seconds);
+        return result;
+    };
     for (auto _ : state) {
-        for (auto [pieces, language, code] : {std::tuple{&clips->audio, SpeechLanguage::english, "en"},
-                                              std::tuple{&*german, SpeechLanguage::german, "de"}}) {
-            for (const auto& piece : *pieces) {
+        for (auto [pieces, said, language, code] :
+             {std::tuple{&clips->audio, &clips->references, SpeechLanguage::english, "en"},
+              std::tuple{&*german, &references, SpeechLanguage::german, "de"}}) {
+            for (std::size_t p = 0; p < pieces->size(); ++p) {
+                const auto& piece = (*pieces)[p];
                 std::vector<float> samples(piece.size());
                 for (std::size_t k = 0; k < samples.size(); ++k) samples[k] = float(piece[k]) / 32768.0f;
                 std::vector<std::size_t> lengths;
-                for (std::size_t n = rate; n < samples.size(); n += rate) lengths.push_back(n);
+                for (std::size_t n = rate; prefixes && n < samples.size(); n += rate) lengths.push_back(n);
                 lengths.push_back(samples.size());
                 for (auto n : lengths) {
-                    auto started = std::chrono::steady_clock::now();
-                    auto result = engine->transcribe({samples.data(), n, code, {}, threads});
-                    compute += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                    const bool whole = n == samples.size();
+                    auto result = timed({samples.data(), n, code, {}, threads}, whole ? &wholeSeconds : nullptr);
                     ++probes;
                     const bool loop = saysAPhraseTwice(normalisedWords(result.text, language));
                     (language == SpeechLanguage::english ? loopsEnglish : loopsGerman) += loop ? 1 : 0;
                     text += std::string(code) + "\t" + std::to_string(double(n) / rate) + "\t" +
                             (loop ? "LOOP\t" : "\t") + result.text + "\n";
+                    if (!whole) continue;
+                    auto& [reference, heard] = words[language];
+                    auto r = normalisedWords((*said)[p], language);
+                    auto h = normalisedWords(WhisperDecoder::acceptable(result), language);
+                    reference.insert(reference.end(), r.begin(), r.end());
+                    heard.insert(heard.end(), h.begin(), h.end());
+                    timed({samples.data(), n, code, {}, threads, 1}, &firstTokenSeconds);
                 }
             }
         }
@@ -542,6 +579,12 @@ void partialRepeats(benchmark::State& state, const std::string& name, const std:
     state.counters["probes"] = probes;
     state.counters["loops_en"] = loopsEnglish;
     state.counters["loops_de"] = loopsGerman;
+    state.counters["wer_en"] =
+        wordErrors(words[SpeechLanguage::english].first, words[SpeechLanguage::english].second).rate();
+    state.counters["wer_de"] =
+        wordErrors(words[SpeechLanguage::german].first, words[SpeechLanguage::german].second).rate();
+    state.counters["whole_decode_p50_s"] = percentile(wholeSeconds, 0.5);
+    state.counters["first_token_p50_s"] = percentile(firstTokenSeconds, 0.5);
 }
 
 void add(const std::string& name, std::function<void(benchmark::State&, const std::string&)> body)
@@ -566,7 +609,9 @@ const bool registered = [] {
         add("BM_SpeechEnglish/" + model + "/threads:4",
             [=](benchmark::State& state, const std::string& name) { englishWhisper(state, name, model, 4); });
         add("BM_SpeechPartialRepeats/" + model + "/threads:4",
-            [=](benchmark::State& state, const std::string& name) { partialRepeats(state, name, model, 4); });
+            [=](benchmark::State& state, const std::string& name) { partialRepeats(state, name, model, 4, true); });
+        add("BM_SpeechFinalDecode/" + model + "/threads:4",
+            [=](benchmark::State& state, const std::string& name) { partialRepeats(state, name, model, 4, false); });
         add("BM_SpeechGermanRealWords/" + model + "/threads:4",
             [=](benchmark::State& state, const std::string& name) { germanRealWords(state, name, model, 4); });
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace kelvane {
@@ -13,6 +14,11 @@ namespace {
 constexpr std::uint32_t ggmlMagic = 0x67676d6c;
 constexpr std::int32_t typeF32 = 0;
 constexpr std::int32_t typeF16 = 1;
+constexpr std::int32_t typeQ8 = 8;
+// The header's weight type: ggml's file type, quantised ones with ggml's quantisation version
+// (2) in the thousands.
+constexpr std::int32_t fileF16 = 1;
+constexpr std::int32_t fileQ8 = 2 * 1000 + 7;
 constexpr double sampleRate = 16000;
 
 // Slaney's scale: linear below 1 kHz (200/3 Hz a mel), logarithmic above.
@@ -82,16 +88,37 @@ float fromHalf(std::uint16_t value)
     return std::bit_cast<float>(sign | ((exponent + 112u) << 23) | (mantissa << 13));
 }
 
+void quantiseQ8(std::span<const float> values, std::vector<std::uint8_t>& out)
+{
+    if (values.size() % q8Block != 0) throw std::invalid_argument("Q8_0 takes whole blocks of 32 values");
+    out.resize(values.size() / q8Block * (2 + q8Block));
+    auto* at = out.data();
+    for (std::size_t b = 0; b < values.size(); b += q8Block) {
+        float largest = 0;
+        for (std::size_t i = 0; i < q8Block; ++i) largest = std::max(largest, std::fabs(values[b + i]));
+        const float scale = largest / 127.0f;
+        const float inverse = scale != 0 ? 1.0f / scale : 0.0f;
+        const std::uint16_t half = toHalf(scale);
+        std::memcpy(at, &half, 2);
+        at += 2;
+        for (std::size_t i = 0; i < q8Block; ++i)
+            *at++ = std::uint8_t(std::int8_t(std::lround(values[b + i] * inverse)));
+    }
+}
+
 WhisperGgmlWriter::WhisperGgmlWriter(const fs::path& path, const WhisperHyperparameters& hyper,
-                                     std::span<const float> melFilters, const std::vector<std::string>& tokens)
+                                     std::span<const float> melFilters, const std::vector<std::string>& tokens,
+                                     Storage matrices)
     : out_(path, std::ios::binary | std::ios::trunc)
 {
+    if (matrices == Storage::f32) throw std::invalid_argument("matrices are f16 or q8_0");
     if (!out_) throw std::runtime_error("cannot write " + path.string());
     if (melFilters.size() != std::size_t(hyper.melBands) * whisperFFTBins)
         throw std::invalid_argument("mel filters do not match the bands");
     put<std::uint32_t>(ggmlMagic);
     for (int v : {hyper.vocabulary, hyper.audioContext, hyper.audioState, hyper.audioHeads, hyper.audioLayers,
-                  hyper.textContext, hyper.textState, hyper.textHeads, hyper.textLayers, hyper.melBands, 1 /* f16 */})
+                  hyper.textContext, hyper.textState, hyper.textHeads, hyper.textLayers, hyper.melBands,
+                  matrices == Storage::q8_0 ? fileQ8 : fileF16})
         put<std::int32_t>(v);
     put<std::int32_t>(hyper.melBands);
     put<std::int32_t>(whisperFFTBins);
@@ -110,9 +137,11 @@ void WhisperGgmlWriter::bytes(const void* data, std::size_t n)
 
 void WhisperGgmlWriter::tensor(const std::string& name, const std::vector<int>& ne, Storage storage, const Fill& fill)
 {
+    if (storage == Storage::q8_0 && (ne.empty() || ne.front() % int(q8Block) != 0))
+        throw std::invalid_argument(name + ": Q8_0 needs rows of whole blocks of 32");
     put<std::int32_t>(std::int32_t(ne.size()));
     put<std::int32_t>(std::int32_t(name.size()));
-    put<std::int32_t>(storage == Storage::f16 ? typeF16 : typeF32);
+    put<std::int32_t>(storage == Storage::q8_0 ? typeQ8 : storage == Storage::f16 ? typeF16 : typeF32);
     std::size_t count = 1;
     for (int n : ne) {
         put<std::int32_t>(n);
@@ -122,11 +151,15 @@ void WhisperGgmlWriter::tensor(const std::string& name, const std::vector<int>& 
     constexpr std::size_t block = 1 << 16;
     std::vector<float> values;
     std::vector<std::uint16_t> halves;
+    std::vector<std::uint8_t> blocks;
     for (std::size_t done = 0; done < count; done += block) {
         const std::size_t n = std::min(block, count - done);
         values.assign(n, 0.0f);
         fill(values);
-        if (storage == Storage::f16) {
+        if (storage == Storage::q8_0) {
+            quantiseQ8(values, blocks);
+            bytes(blocks.data(), blocks.size());
+        } else if (storage == Storage::f16) {
             halves.resize(n);
             std::transform(values.begin(), values.end(), halves.begin(), toHalf);
             bytes(halves.data(), n * 2);
@@ -137,12 +170,13 @@ void WhisperGgmlWriter::tensor(const std::string& name, const std::vector<int>& 
     if (!out_) throw std::runtime_error("model file not written");
 }
 
-WhisperGgmlWriter::Storage WhisperGgmlWriter::storageFor(const std::string& name, std::size_t dimensions)
+WhisperGgmlWriter::Storage WhisperGgmlWriter::storageFor(const std::string& name, std::size_t dimensions,
+                                                         Storage matrices)
 {
     if (dimensions < 2 || name == "encoder.conv1.bias" || name == "encoder.conv2.bias" ||
         name == "encoder.positional_embedding" || name == "decoder.positional_embedding")
         return Storage::f32;
-    return Storage::f16;
+    return dimensions == 2 && matrices == Storage::q8_0 ? Storage::q8_0 : Storage::f16;
 }
 
 void WhisperGgmlWriter::close()

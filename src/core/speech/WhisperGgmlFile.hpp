@@ -41,22 +41,34 @@ std::vector<float> whisperMelFilters(int bands);
 std::uint16_t toHalf(float value);
 float fromHalf(std::uint16_t value);
 
+// ggml's Q8_0: blocks of 32 values, each a half-precision scale (the block's largest magnitude
+// over 127) and 32 signed bytes, the values over the scale rounded. 34 bytes a block.
+inline constexpr std::size_t q8Block = 32;
+void quantiseQ8(std::span<const float> values, std::vector<std::uint8_t>& out);
+
 class WhisperGgmlWriter {
 public:
-    enum class Storage { f32, f16 };
+    // q8_0: the matrices quantised as whisper.cpp's own quantiser does (a third of the half
+    // precision file's size besides the embeddings).
+    enum class Storage { f32, f16, q8_0 };
     // Fills the next values of the tensor in order; called block by block.
     using Fill = std::function<void(std::span<float>)>;
 
     // Writes everything before the tensors. Throws std::runtime_error when the file cannot be
     // written. `melFilters` holds hyper.melBands × whisperFFTBins weights.
+    // `matrices` is the model's weight type in its header (f16 or q8_0), which whisper.cpp
+    // expects its matrices in.
     WhisperGgmlWriter(const std::filesystem::path& path, const WhisperHyperparameters& hyper,
-                      std::span<const float> melFilters, const std::vector<std::string>& tokens);
+                      std::span<const float> melFilters, const std::vector<std::string>& tokens,
+                      Storage matrices = Storage::f16);
 
     // `ne` in ggml's order (innermost first, the reverse of PyTorch's shape).
     void tensor(const std::string& name, const std::vector<int>& ne, Storage storage, const Fill& fill);
     // The type whisper.cpp's own converter gives a tensor: matrices in half precision, vectors,
-    // the convolution biases and the positional embeddings in single.
-    static Storage storageFor(const std::string& name, std::size_t dimensions);
+    // the convolution biases and the positional embeddings in single. With q8_0 the matrices of
+    // two dimensions are quantised (as whisper.cpp's quantiser does); the convolutions stay in
+    // half precision.
+    static Storage storageFor(const std::string& name, std::size_t dimensions, Storage matrices = Storage::f16);
 
     // Flushes and closes; throws when the data did not reach the file.
     void close();

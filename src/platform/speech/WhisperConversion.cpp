@@ -131,8 +131,9 @@ std::optional<std::string> ggmlName(const std::string& name)
 } // namespace
 
 void WhisperConversion::convert(const fs::path& folder, const fs::path& output,
-                                const std::function<void(double)>& progress)
+                                const std::function<void(double)>& progress, bool quantised)
 {
+    const auto matrices = quantised ? WhisperGgmlWriter::Storage::q8_0 : WhisperGgmlWriter::Storage::f16;
     const auto config = readJSON(folder / configFile);
     WhisperHyperparameters hyper;
     hyper.vocabulary = number(config, "vocab_size");
@@ -161,7 +162,7 @@ void WhisperConversion::convert(const fs::path& folder, const fs::path& output,
         if (ggmlName(name)) total += s.count;
 
     try {
-        WhisperGgmlWriter out(output, hyper, whisperMelFilters(hyper.melBands), tokens);
+        WhisperGgmlWriter out(output, hyper, whisperMelFilters(hyper.melBands), tokens, matrices);
         std::size_t written = 0;
         for (const auto& [name, s] : sources) {
             auto target = ggmlName(name);
@@ -171,9 +172,10 @@ void WhisperConversion::convert(const fs::path& folder, const fs::path& output,
             // whisper.cpp keeps the convolution biases as one-column matrices.
             if (*target == "encoder.conv1.bias" || *target == "encoder.conv2.bias") ne.insert(ne.begin(), 1);
             std::size_t at = 0;
-            out.tensor(*target, ne, WhisperGgmlWriter::storageFor(*target, ne.size()), [&](std::span<float> values) {
-                for (auto& v : values) v = s.at(at++);
-            });
+            out.tensor(*target, ne, WhisperGgmlWriter::storageFor(*target, ne.size(), matrices),
+                       [&](std::span<float> values) {
+                           for (auto& v : values) v = s.at(at++);
+                       });
             written += s.count;
             if (progress && total > 0) progress(double(written) / double(total));
         }

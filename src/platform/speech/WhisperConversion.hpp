@@ -21,8 +21,9 @@ public:
     // Reads the three files from `folder` and writes `output` (not atomically: the caller writes
     // under a temporary name). `progress` gets the fraction of the weights written. Throws
     // SpeechModelError with a German text when a file is missing or not what it should be.
+    // `quantised`: the matrices in ggml's Q8_0, as whisper.cpp's quantiser writes "-q8_0" files.
     static void convert(const std::filesystem::path& folder, const std::filesystem::path& output,
-                        const std::function<void(double)>& progress = {});
+                        const std::function<void(double)>& progress = {}, bool quantised = false);
 };
 
 } // namespace kelvane

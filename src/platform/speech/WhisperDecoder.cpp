@@ -326,11 +326,13 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
         return std::nullopt;
     case DecodeKind::candidate:
         candidate_ = std::move(decode->result);
+        candidateSeconds_ = decode->seconds;
         candidateEnd_ = decode->end;
         candidateAt_ = decode->at;
         return std::nullopt;
     case DecodeKind::final: break;
     }
+    counts_.finalDecodeSeconds += decode->seconds;
     return std::move(decode->result);
 }
 
@@ -338,8 +340,14 @@ void WhisperDecoder::stopDecode()
 {
     if (!decoding_) return;
     // A candidate is the final's own decode: only a partial is given up.
-    if (decoding_->kind == DecodeKind::partial) decoding_->stop = true;
+    if (decoding_->kind != DecodeKind::partial) {
+        collect(true);
+        return;
+    }
+    decoding_->stop = true;
+    const double asked = now_();
     collect(true);
+    counts_.stopWaitSeconds += std::max(0.0, now_() - asked);
 }
 
 std::string WhisperDecoder::hypothesis()
@@ -402,6 +410,7 @@ SpeechDecoder::Utterance WhisperDecoder::endUtterance()
         WhisperEngine::Result result;
         if (candidate_ && candidateEnd_ == until) {
             ++counts_.reusedCandidates;
+            counts_.finalDecodeSeconds += candidateSeconds_;
             result = std::move(*candidate_);
             candidate_.reset();
         } else {

@@ -126,6 +126,11 @@ public:
         std::int64_t droppedPhrases = 0;
         // Seconds all decodes took, partials and finals.
         double decodeSeconds = 0;
+        // Seconds the decodes whose results became finals took, and the feed waited for
+        // partials it had stopped: with the quiet before the final's decode, where a final's
+        // time goes.
+        double finalDecodeSeconds = 0;
+        double stopWaitSeconds = 0;
     };
     const Counts& counts() const { return counts_; }
 
@@ -192,6 +197,7 @@ private:
     std::optional<WhisperEngine::Result> candidate_;
     std::int64_t candidateEnd_ = 0;
     std::int64_t candidateAt_ = 0;
+    double candidateSeconds_ = 0;
     // The last frames before an onset, so a soft first syllable is not cut.
     std::vector<float> preRoll_;
 

@@ -152,10 +152,14 @@ void installChecked(const fs::path& from, const fs::path& target)
     moveIntoPlace(from, target);
 }
 
-// The openai repository of a model name: "base" → "openai/whisper-base"; nothing for the
-// quantised forms, which exist only as ggml files.
+constexpr std::string_view q8Suffix = "-q8_0";
+
+// The openai repository of a model name: "base" → "openai/whisper-base", and the weights of
+// "base-q8_0" too, which the conversion quantises; nothing for the other quantised forms, which
+// exist only as ggml files.
 std::optional<std::string> openaiRepository(const std::string& name)
 {
+    if (name.ends_with(q8Suffix)) return "openai/whisper-" + name.substr(0, name.size() - q8Suffix.size());
     if (name.find("-q") != std::string::npos) return std::nullopt;
     return "openai/whisper-" + name;
 }
@@ -212,7 +216,8 @@ asio::awaitable<void> fetchFromHub(HTTPClient client, std::string endpoint, std:
     if (ec) throw SpeechModelError("Whisper-Modell: " + staging.string() + " nicht beschreibbar");
     const auto converted = folder / ("." + file + ".converting");
     try {
-        WhisperConversion::convert(staging, converted, [&](double f) { report(0.9 + 0.1 * f); });
+        WhisperConversion::convert(
+            staging, converted, [&](double f) { report(0.9 + 0.1 * f); }, name.ends_with(q8Suffix));
         installChecked(converted, target);
     } catch (...) {
         fs::remove(converted, ec);

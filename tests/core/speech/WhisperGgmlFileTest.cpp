@@ -1,7 +1,11 @@
 #include "core/speech/WhisperGgmlFile.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +59,29 @@ TEST(WhisperGgmlFile, HalfPrecisionRoundsToNearestEven)
     for (const auto& c : cases) EXPECT_EQ(toHalf(c.value), c.half) << c.value;
     EXPECT_TRUE(std::isnan(fromHalf(toHalf(std::numeric_limits<float>::quiet_NaN()))));
     for (std::uint32_t h = 0; h < 0x7c00; ++h) EXPECT_EQ(toHalf(fromHalf(std::uint16_t(h))), h) << h;
+}
+
+// Q8_0 as ggml reads it: per block of 32 the largest magnitude over 127 as a half, then each
+// value over it rounded (half away from zero) into a signed byte.
+TEST(WhisperGgmlFile, Q8BlocksAreGgmlsOwn)
+{
+    std::vector<float> values(64);
+    for (std::size_t i = 0; i < 32; ++i) values[i] = (float(i) - 15.5f) / 10.0f; // -1.55 … 1.55
+    std::vector<std::uint8_t> out;
+    quantiseQ8(values, out);
+    ASSERT_EQ(out.size(), 2u * 34u);
+    std::uint16_t half = 0;
+    std::memcpy(&half, out.data(), 2);
+    const float scale = values[31] / 127.0f;
+    EXPECT_EQ(half, toHalf(scale));
+    EXPECT_EQ(std::int8_t(out[2 + 31]), 127);
+    EXPECT_EQ(std::int8_t(out[2 + 0]), -127);
+    EXPECT_EQ(std::int8_t(out[2 + 16]), std::int8_t(std::lround(values[16] / scale)));
+    for (std::size_t i = 0; i < 32; ++i)
+        EXPECT_NEAR(std::int8_t(out[2 + i]) * fromHalf(half), values[i], scale / 2 + 1e-3) << i;
+    // A block of zeros has a zero scale and zero bytes.
+    for (std::size_t i = 34; i < 68; ++i) EXPECT_EQ(out[i], 0) << i;
+    EXPECT_THROW(quantiseQ8(std::vector<float>(31), out), std::invalid_argument);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -15,53 +15,54 @@
 
 namespace kelvane::test {
 
-// A Hugging Face openai/whisper-* folder with a model too small to say anything: the hub's file
+// A Hugging Face openai/whisper-* folder with a model too small to say anything (`width` wide, 8
+// unless a test needs whole blocks of 32 to quantise): the hub's file
 // names, keys and tensor names, each tensor filled with its index so the values can be traced.
 struct HubFolder {
     static constexpr int state = 8, layers = 1, tokens = 51865, endOfText = 50257;
 
-    explicit HubFolder(const std::filesystem::path& folder, std::string weightType = "F32")
+    explicit HubFolder(const std::filesystem::path& folder, std::string weightType = "F32", int width = state)
         : path(folder), type(std::move(weightType))
     {
         std::filesystem::create_directories(path);
         config = {{"vocab_size", tokens},     {"max_source_positions", 1500}, {"max_target_positions", 448},
-                  {"d_model", state},         {"encoder_attention_heads", 1}, {"decoder_attention_heads", 1},
+                  {"d_model", width},         {"encoder_attention_heads", 1}, {"decoder_attention_heads", 1},
                   {"encoder_layers", layers}, {"decoder_layers", layers},     {"num_mel_bins", 80},
                   {"eos_token_id", endOfText}};
         auto attention = [&](const std::string& p) {
             for (auto* part : {"q_proj", "k_proj", "v_proj", "out_proj"}) {
-                add(p + "." + part + ".weight", {state, state});
-                if (std::string(part) != "k_proj") add(p + "." + part + ".bias", {state});
+                add(p + "." + part + ".weight", {width, width});
+                if (std::string(part) != "k_proj") add(p + "." + part + ".bias", {width});
             }
         };
         auto block = [&](const std::string& p, bool decoder) {
             attention(p + ".self_attn");
-            add(p + ".self_attn_layer_norm.weight", {state});
-            add(p + ".self_attn_layer_norm.bias", {state});
+            add(p + ".self_attn_layer_norm.weight", {width});
+            add(p + ".self_attn_layer_norm.bias", {width});
             if (decoder) {
                 attention(p + ".encoder_attn");
-                add(p + ".encoder_attn_layer_norm.weight", {state});
-                add(p + ".encoder_attn_layer_norm.bias", {state});
+                add(p + ".encoder_attn_layer_norm.weight", {width});
+                add(p + ".encoder_attn_layer_norm.bias", {width});
             }
-            add(p + ".fc1.weight", {4 * state, state});
-            add(p + ".fc1.bias", {4 * state});
-            add(p + ".fc2.weight", {state, 4 * state});
-            add(p + ".fc2.bias", {state});
-            add(p + ".final_layer_norm.weight", {state});
-            add(p + ".final_layer_norm.bias", {state});
+            add(p + ".fc1.weight", {4 * width, width});
+            add(p + ".fc1.bias", {4 * width});
+            add(p + ".fc2.weight", {width, 4 * width});
+            add(p + ".fc2.bias", {width});
+            add(p + ".final_layer_norm.weight", {width});
+            add(p + ".final_layer_norm.bias", {width});
         };
-        add("model.encoder.conv1.weight", {state, 80, 3});
-        add("model.encoder.conv1.bias", {state});
-        add("model.encoder.conv2.weight", {state, state, 3});
-        add("model.encoder.conv2.bias", {state});
-        add("model.encoder.embed_positions.weight", {1500, state});
-        add("model.encoder.layer_norm.weight", {state});
-        add("model.encoder.layer_norm.bias", {state});
-        add("model.decoder.embed_tokens.weight", {tokens, state});
-        add("model.decoder.embed_positions.weight", {448, state});
-        add("model.decoder.layer_norm.weight", {state});
-        add("model.decoder.layer_norm.bias", {state});
-        add("proj_out.weight", {tokens, state});
+        add("model.encoder.conv1.weight", {width, 80, 3});
+        add("model.encoder.conv1.bias", {width});
+        add("model.encoder.conv2.weight", {width, width, 3});
+        add("model.encoder.conv2.bias", {width});
+        add("model.encoder.embed_positions.weight", {1500, width});
+        add("model.encoder.layer_norm.weight", {width});
+        add("model.encoder.layer_norm.bias", {width});
+        add("model.decoder.embed_tokens.weight", {tokens, width});
+        add("model.decoder.embed_positions.weight", {448, width});
+        add("model.decoder.layer_norm.weight", {width});
+        add("model.decoder.layer_norm.bias", {width});
+        add("proj_out.weight", {tokens, width});
         for (int i = 0; i < layers; ++i) {
             block("model.encoder.layers." + std::to_string(i), false);
             block("model.decoder.layers." + std::to_string(i), true);
@@ -89,7 +90,7 @@ struct HubFolder {
         static std::map<std::string, std::string> weights;
         test::writeText(path / "config.json", config.dump());
         test::writeText(path / "vocab.json", vocab);
-        auto& file = weights[type];
+        auto& file = weights[type + "/" + config["d_model"].dump()];
         if (file.empty()) file = safetensors();
         test::writeText(path / "model.safetensors", file);
     }

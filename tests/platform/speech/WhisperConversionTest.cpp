@@ -73,7 +73,7 @@ GgmlFile readGgml(const fs::path& path)
         }
         std::string name(std::size_t(length), '\0');
         get(name.data(), name.size());
-        t.data.resize(n * (t.type == 1 ? 2 : 4));
+        t.data.resize(t.type == 8 ? n / 32 * 34 : n * (t.type == 1 ? 2 : 4));
         get(t.data.data(), t.data.size());
         f.tensors[name] = std::move(t);
     }
@@ -144,6 +144,32 @@ TEST(WhisperConversion, WritesWhisperCppsFileThatWhisperCppLoads)
         EXPECT_EQ(t.type, e.type) << e.name;
         EXPECT_NEAR(valueAt(t, 7), 0.007f, 1e-5) << e.name;
         EXPECT_EQ(valueAt(t, 0), 0.0f) << e.name;
+    }
+}
+
+// The "-q8_0" models come from the same weights: the matrices in ggml's Q8_0, which whisper.cpp
+// loads (the real base so converted decodes the sermon in speech_bench), the convolutions in half precision and the
+// vectors in single, as whisper.cpp's own quantiser leaves them.
+TEST(WhisperConversion, QuantisesTheMatricesAsWhisperCppsQuantiserDoes)
+{
+    test::TempDir dir;
+    HubFolder hub(dir / "hub", "F32", 32);
+    hub.write();
+    WhisperConversion::convert(hub.path, dir / "ggml-tiny-q8_0.bin", {}, true);
+    WhisperModels::check(dir / "ggml-tiny-q8_0.bin");
+    EXPECT_NO_THROW(WhisperModel model(dir / "ggml-tiny-q8_0.bin"));
+
+    auto file = readGgml(dir / "ggml-tiny-q8_0.bin");
+    EXPECT_EQ(file.hyper.back(), 2007);
+    for (const auto& [name, type] : std::vector<std::pair<std::string, int>>{{"encoder.conv1.weight", 1},
+                                                                             {"encoder.conv1.bias", 0},
+                                                                             {"encoder.positional_embedding", 0},
+                                                                             {"decoder.token_embedding.weight", 8},
+                                                                             {"encoder.blocks.0.attn.key.weight", 8},
+                                                                             {"encoder.blocks.0.mlp.0.weight", 8},
+                                                                             {"decoder.ln.bias", 0}}) {
+        ASSERT_EQ(file.tensors.count(name), 1u) << name;
+        EXPECT_EQ(file.tensors.at(name).type, type) << name;
     }
 }
 
