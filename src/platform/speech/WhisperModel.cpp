@@ -180,10 +180,13 @@ WhisperModel::WhisperModel(const std::filesystem::path& path) : path_(path)
     WhisperModels::check(path);
     whisper_context_params params = whisper_context_default_params();
     params.use_gpu = false;
-    // whisper.cpp turns flash attention on by default; on the CPU its kernels cost five times
-    // the plain attention per decoded token (12-15 ms against 2.6 ms on the base model), which
-    // a live final waits for token by token.
-    params.flash_attn = false;
+    // Flash attention, whisper.cpp's default. What a live final waits for is mostly the encoder
+    // over the 15 s context floor, which its kernels make a third cheaper with real weights
+    // (base, four threads: 1.33 → 0.90 s to the first token, the whole final's decode 1.65 →
+    // 1.32 s, and 1.34 → 1.05 s on Q8_0), though each decoder step costs a little more. It was
+    // off while the benchmarks ran random weights, whose decodes all run to the token bound
+    // and so are mostly decoder steps.
+    params.flash_attn = true;
     context_ = whisper_init_from_file_with_params_no_state(path.c_str(), params);
     if (!context_) throw SpeechModelError("Whisper-Modell " + path.filename().string() + " nicht ladbar");
 }
