@@ -28,22 +28,17 @@ void quietWhisper(enum ggml_log_level, const char*, void*) {}
 int tokenLimit(double seconds) { return 16 + int(seconds * 8); }
 
 // The encoder's context in frames of 20 ms: what the audio fills, not Whisper's fixed 30 s, so
-// a long segment costs no more than its length, but never less than a floor. Real weights were
+// a long segment costs no more than its length, but never less than 15 s. Real weights were
 // trained on the whole 30 s window; cut to a second or two of context they loop on the prompt
-// ("He was not. He was not. …" for one LibriVox sentence from whisper-tiny). Partials too: the
-// first second or two of a sentence, on a context fitted to it, came back as one phrase said
-// until the token bound in 10 of 23 such decodes of the LibriVox clips with tiny and 2 with
-// base, and the phones got each repetition as a sentence of its own. On a floor of 15 s none
-// did. The encoder over the floor is most of what a live final waits for, so base, the
-// default, has the lowest floor found clean for it: 10 s, where the first 1, 2, 3 … s and the
-// whole of every LibriVox clip and sermon sentence (425 decodes) said no phrase twice. Tiny
-// loops there (the LibriVox sentence said twice in its final); the other sizes were not probed
-// below 15 s.
+// ("He was not. He was not. …" for one LibriVox sentence from whisper-tiny), which half the
+// window no longer does. Partials too: the first second or two of a sentence, on a context
+// fitted to it, came back as one phrase said until the token bound in 10 of 23 such decodes
+// of the LibriVox clips with tiny and 2 with base (none on the floor), and the phones got each
+// repetition as a sentence of its own.
 constexpr int shortestContext = 750;
-constexpr int shortestContextOfBase = 500;
-int audioContext(double seconds, int floor)
+int audioContext(double seconds)
 {
-    return std::min(1500, std::max(floor, int(std::ceil(seconds * 50)) + 64));
+    return std::min(1500, std::max(shortestContext, int(std::ceil(seconds * 50)) + 64));
 }
 
 bool stopRequested(void* stop) { return (*static_cast<const std::function<bool()>*>(stop))(); }
@@ -103,11 +98,7 @@ class WhisperStateEngine final : public WhisperEngine {
 public:
     WhisperStateEngine(std::shared_ptr<const WhisperModel> model, whisper_context* context)
         : model_(std::move(model)), context_(context), state_(whisper_init_state(context)),
-          multilingual_(whisper_is_multilingual(context) != 0),
-          // Base: 512 wide in six layers (whisper_model_type names the size the same way).
-          floor_(whisper_model_n_audio_state(context) == 512 && whisper_model_n_audio_layer(context) == 6
-                     ? shortestContextOfBase
-                     : shortestContext)
+          multilingual_(whisper_is_multilingual(context) != 0)
     {
         if (!state_) throw SpeechModelError("Whisper: kein Speicher für den Decoder von " + model_->path().string());
     }
@@ -130,7 +121,7 @@ public:
         p.temperature_inc = 0;
         p.max_tokens = tokenLimit(seconds);
         if (request.maxTokens > 0) p.max_tokens = std::min(p.max_tokens, request.maxTokens);
-        p.audio_ctx = audioContext(seconds, floor_);
+        p.audio_ctx = audioContext(seconds);
         if (request.stop) {
             p.abort_callback = &stopRequested;
             p.abort_callback_user_data = const_cast<std::function<bool()>*>(&request.stop);
@@ -178,7 +169,6 @@ private:
     whisper_context* context_;
     whisper_state* state_;
     bool multilingual_;
-    int floor_;
 };
 
 } // namespace
