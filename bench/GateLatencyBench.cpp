@@ -1,16 +1,21 @@
 // What the sound gate costs the sermon: the LibriVox clips of Debian's pocketsphinx-testdata
 // replayed in real time through the whole English chain (replay input, PocketSphinx, sound
-// gate, commit), once with the gate off and once with it on, in the same run. For every
-// committed sentence, speech end -> commit: the wall time of its sentence event less the moment
-// the replay played the end of its last word (the recognizer's end of the sentence, on the
-// replay's own clock). Counters: the p50 and p95 of both runs, what the gate adds at the median
-// (added_p50_s), the sentences of both runs and those the gate held back, and the gate's share
-// of a core: gate_cpu_share, the process' CPU with the gate on less with it off over the
-// replay's length, and analysis_thread_share, the classifier's own thread alone.
+// gate, commit), once with the gate off and once with it on. For every committed sentence,
+// speech end -> commit: the wall time of its sentence event less the moment the replay played
+// the end of its last word (the recognizer's end of the sentence, on the replay's own clock).
 //
-// busy:2 is the church computer that also runs other work: the whole process is pinned to the
-// first core it may use, with two threads spinning beside the session on that core; there the
-// runs with the gate off and on play side by side, each on a session of its own.
+// busy:0, one after the other on the cores the process has: the p50 and p95 of both runs, what
+// the gate adds at the median (added_p50_s), the sentences of both runs and those the gate held
+// back, and the gate's share of a core: gate_cpu_share, the process' CPU with the gate on less
+// with it off over the replay's length, and analysis_thread_share, the classifier's own thread.
+//
+// busy:2 is the church computer that also runs other work: each session on a core of its own
+// shared with two busy loops, the gate-off and the gate-on session played at the same time
+// (the first two cores the process may use), KELVANE_BENCH_GATE_RUNS times (4) with the cores'
+// roles swapped each time. added_p50_s there is the median over the sentences and the pairs
+// of swapped runs of each sentence's difference (on less off, the same sentence of the same
+// recognizer), averaged over the two runs of a pair; core_bias_s what the two cores differ
+// by, which that average cancels.
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,6 +23,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -25,6 +32,7 @@
 #include <latch>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -101,6 +109,8 @@ private:
 
 struct Run {
     std::vector<double> latencies;
+    // The end of each committed sentence on the replay's clock, beside its latency.
+    std::vector<double> ends;
     int heldBack = 0;
     double cpu = 0;
     // Of the classifier's own thread.
@@ -117,8 +127,49 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(at, values.size() - 1)];
 }
 
+// The cores the process may use, in order.
+std::vector<int> allowedCores()
+{
+    cpu_set_t mask;
+    std::vector<int> cores;
+    if (sched_getaffinity(0, sizeof mask, &mask) != 0) return cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &mask)) cores.push_back(cpu);
+    return cores;
+}
+
+// Thread `tid` (0: the calling one) to `cores`; threads it makes later inherit that.
+bool pin(pid_t tid, const std::vector<int>& cores)
+{
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    for (int cpu : cores) CPU_SET(cpu, &mask);
+    return sched_setaffinity(tid, sizeof mask, &mask) == 0;
+}
+
+bool pin(pid_t tid, int cpu) { return pin(tid, std::vector<int>{cpu}); }
+
+// Every thread of the process to `cores`.
+void pinAll(const std::vector<int>& cores)
+{
+    for (const auto& task : fs::directory_iterator("/proc/self/task"))
+        pin(std::stoi(task.path().filename().string()), cores);
+}
+
+void pinThreadsNamed(const std::string& name, int cpu)
+{
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string named;
+        std::getline(comm, named);
+        if (named == name) pin(std::stoi(task.path().filename().string()), cpu);
+    }
+}
+
 // `together`: the sessions played side by side, started in the same moment once all are built.
-Run replay(const fs::path& wav, bool soundGate, std::latch* together = nullptr)
+// `analysisCore`: the core the classifier's thread (one for the process) is moved to once the
+// session runs, so that its work lands on the core of the session that has the gate on.
+Run replay(const fs::path& wav, bool soundGate, std::latch* together = nullptr, int analysisCore = -1)
 {
     Run run;
     test::SessionRig rig;
@@ -153,6 +204,7 @@ Run replay(const fs::path& wav, bool soundGate, std::latch* together = nullptr)
     const double analysisBefore = threadCPU(soundAnalysisThread);
     const double wallBefore = steadyNow();
     rig.await([&] { return rig.session->start(); });
+    if (analysisCore >= 0) pinThreadsNamed(soundAnalysisThread, analysisCore);
     run.finished = rig.runUntil([&] { return rig.logged("Audioquelle beendet"); }, 300s);
     rig.runUntil([] { return false; }, 1500ms);
     run.cpu = processCPU() - cpuBefore;
@@ -163,59 +215,84 @@ Run replay(const fs::path& wav, bool soundGate, std::latch* together = nullptr)
         stop.emit(boost::asio::cancellation_type::terminal);
     });
     if (const auto start = pacer->start())
-        for (const auto& [at, end] : *committed) run.latencies.push_back(at - (*start + end));
+        for (const auto& [at, end] : *committed) {
+            run.latencies.push_back(at - (*start + end));
+            run.ends.push_back(end);
+        }
     rig.await([&] { return rig.session->stop(); });
     return run;
 }
 
-// Pins the process to the first core it may use and spins `count` threads beside it there;
-// undone on destruction.
-class BusyCore {
+// `count` threads spinning on `cpu` until destroyed.
+class BusyLoops {
 public:
-    explicit BusyCore(int count)
+    BusyLoops(int cpu, int count)
     {
-        if (count == 0) return;
-        sched_getaffinity(0, sizeof before_, &before_);
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &before_)) {
-                CPU_SET(cpu, &one);
-                core_ = cpu;
-                break;
-            }
-        // Threads made later (the replay's, the recognizer's) inherit the mask; those that run
-        // already (pools) get it here.
-        pinned_ = setAll(one);
         for (int i = 0; i < count; ++i)
-            spinners_.emplace_back([this] {
+            spinners_.emplace_back([this, cpu] {
+                pin(0, cpu);
                 volatile std::uint64_t n = 0;
                 while (!stop_.load(std::memory_order_relaxed)) n = n + 1;
             });
     }
-    ~BusyCore()
+    ~BusyLoops()
     {
         stop_ = true;
         for (auto& t : spinners_) t.join();
-        if (pinned_) setAll(before_);
     }
-    int core() const { return pinned_ ? core_ : -1; }
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
 
 private:
-    static bool setAll(const cpu_set_t& mask)
-    {
-        bool all = true;
-        for (const auto& task : fs::directory_iterator("/proc/self/task"))
-            all = sched_setaffinity(std::stoi(task.path().filename().string()), sizeof mask, &mask) == 0 && all;
-        return all;
-    }
-
-    cpu_set_t before_{};
-    bool pinned_ = false;
-    int core_ = -1;
     std::atomic<bool> stop_{false};
     std::vector<std::thread> spinners_;
 };
+
+// What the gate adds to each sentence: its latency with the gate on less with it off, for
+// every sentence both runs committed with the same end on the replay's clock (the same words
+// of the same recognizer on the same audio), with that end.
+std::vector<std::pair<double, double>> pairedDifferences(const Run& off, const Run& on)
+{
+    std::vector<std::pair<double, double>> out;
+    for (std::size_t i = 0; i < on.ends.size(); ++i)
+        for (std::size_t j = 0; j < off.ends.size(); ++j)
+            if (std::abs(on.ends[i] - off.ends[j]) < 0.05) {
+                out.emplace_back(on.ends[i], on.latencies[i] - off.latencies[j]);
+                break;
+            }
+    return out;
+}
+
+// Two runs with the cores' roles swapped: for each sentence in both, the mean of its two
+// differences, in which what one core gives its session more than the other cancels.
+std::vector<double> crossedDifferences(const std::vector<std::pair<double, double>>& first,
+                                       const std::vector<std::pair<double, double>>& second)
+{
+    std::vector<double> out;
+    for (const auto& [end, difference] : first)
+        for (const auto& [otherEnd, otherDifference] : second)
+            if (std::abs(end - otherEnd) < 0.05) {
+                out.push_back((difference + otherDifference) / 2);
+                break;
+            }
+    return out;
+}
+
+// Runs of the shared-core form (KELVANE_BENCH_GATE_RUNS, even, so that each core has the gate
+// on as often as off).
+int sharedCoreRuns()
+{
+    const char* value = std::getenv("KELVANE_BENCH_GATE_RUNS");
+    const int n = value ? std::atoi(value) : 4;
+    return std::max(2, n + n % 2);
+}
+
+void printRun(const char* label, const Run& run)
+{
+    std::cerr << label;
+    for (double l : run.latencies) std::cerr << " " << int(l * 1000);
+    std::cerr << " ms; cpu " << run.cpu << " s over " << run.seconds << " s\n";
+}
 
 void gateLatency(benchmark::State& state)
 {
@@ -232,43 +309,108 @@ void gateLatency(benchmark::State& state)
     }
     const auto wav = scratch.path() / "librivox.wav";
     test::writeWAV(wav.string(), 16000, 1, audio);
-    Run off, on;
-    int core = -1;
+    const int busy = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        BusyCore busy(static_cast<int>(state.range(0)));
-        core = busy.core();
-        if (state.range(0) == 0) {
-            off = replay(wav, false);
-            on = replay(wav, true);
-        } else {
-            // On the shared core the recognizer gets a third of it and needs about half: it falls
-            // 10-25 s behind, and two runs one after the other differ by seconds with the gate
-            // off in both (the rest of the machine's load moves its pace). Side by side, started
-            // together, both sessions share the core at the same moments, and what differs is
-            // the gate.
-            std::latch together(2);
-            std::thread beside([&] { off = replay(wav, false, &together); });
-            on = replay(wav, true, &together);
-            beside.join();
+        if (busy == 0) {
+            const Run off = replay(wav, false);
+            const Run on = replay(wav, true);
+            if (!off.finished || !on.finished) state.SkipWithError("the replay did not end in time");
+            state.counters["off_p50_s"] = percentile(off.latencies, 0.5);
+            state.counters["off_p95_s"] = percentile(off.latencies, 0.95);
+            state.counters["on_p50_s"] = percentile(on.latencies, 0.5);
+            state.counters["on_p95_s"] = percentile(on.latencies, 0.95);
+            state.counters["added_p50_s"] = percentile(on.latencies, 0.5) - percentile(off.latencies, 0.5);
+            state.counters["sentences_off"] = double(off.latencies.size());
+            state.counters["sentences_on"] = double(on.latencies.size());
+            state.counters["held_back"] = on.heldBack;
+            if (on.seconds > 0) {
+                state.counters["gate_cpu_share"] = std::max(0.0, on.cpu / on.seconds - off.cpu / off.seconds);
+                state.counters["analysis_thread_share"] = on.analysisCPU / on.seconds;
+            }
+            printRun("  gate off:", off);
+            printRun("  gate on: ", on);
+            continue;
         }
-    }
-    if (!off.finished || !on.finished) state.SkipWithError("the replay did not end in time");
-    state.counters["off_p50_s"] = percentile(off.latencies, 0.5);
-    state.counters["off_p95_s"] = percentile(off.latencies, 0.95);
-    state.counters["on_p50_s"] = percentile(on.latencies, 0.5);
-    state.counters["on_p95_s"] = percentile(on.latencies, 0.95);
-    state.counters["added_p50_s"] = percentile(on.latencies, 0.5) - percentile(off.latencies, 0.5);
-    state.counters["sentences_off"] = double(off.latencies.size());
-    state.counters["sentences_on"] = double(on.latencies.size());
-    state.counters["held_back"] = on.heldBack;
-    if (state.range(0) == 0 && on.seconds > 0)
-        state.counters["gate_cpu_share"] = std::max(0.0, on.cpu / on.seconds - off.cpu / off.seconds);
-    if (on.seconds > 0) state.counters["analysis_thread_share"] = on.analysisCPU / on.seconds;
-    state.counters["core"] = core;
-    for (const auto* run : {&off, &on}) {
-        std::cerr << (run == &off ? "  gate off:" : "  gate on: ");
-        for (double l : run->latencies) std::cerr << " " << int(l * 1000);
-        std::cerr << " ms; cpu " << run->cpu << " s over " << run->seconds << " s\n";
+        // The shared core: PocketSphinx needs about 0.44 of a core and gets a third of it
+        // beside two busy loops, so it falls seconds behind over the file, and how far moves
+        // with the rest of the machine by more than the gate could add. So the two sessions
+        // play at the same time, each on a core of its own with two busy loops there, and
+        // their sentences are compared one by one; the roles of the two cores swap from run
+        // to run, so that whatever differs between the cores falls out of the median.
+        const auto cores = allowedCores();
+        if (cores.empty()) {
+            state.SkipWithError("no core to pin to");
+            return;
+        }
+        const int first = cores[0];
+        const int second = cores.size() > 1 ? cores[1] : cores[0];
+        // The threads already there (the classifier's, pools) go with the first core, and
+        // back to all cores at the end.
+        pinAll({first});
+        std::vector<double> differences, offLatencies, onLatencies, runMedians[2];
+        std::vector<std::pair<double, double>> previous;
+        int heldBack = 0, sentencesOff = 0, sentencesOn = 0;
+        double analysisShare = 0;
+        bool finished = true;
+        const int runs = sharedCoreRuns();
+        for (int r = 0; r < runs; ++r) {
+            const int onCore = r % 2 == 0 ? first : second;
+            const int offCore = r % 2 == 0 ? second : first;
+            std::optional<BusyLoops> onBusy, offBusy;
+            onBusy.emplace(onCore, busy);
+            if (offCore != onCore) offBusy.emplace(offCore, busy);
+            Run off, on;
+            std::latch together(2);
+            std::thread gateOff([&] {
+                pin(0, offCore);
+                off = replay(wav, false, &together);
+            });
+            std::thread gateOn([&] {
+                pin(0, onCore);
+                on = replay(wav, true, &together, onCore);
+            });
+            gateOff.join();
+            gateOn.join();
+            finished = finished && off.finished && on.finished;
+            const auto paired = pairedDifferences(off, on);
+            if (r % 2 == 1) {
+                const auto crossed = crossedDifferences(previous, paired);
+                differences.insert(differences.end(), crossed.begin(), crossed.end());
+            }
+            previous = paired;
+            std::vector<double> added;
+            for (const auto& [end, difference] : paired) added.push_back(difference);
+            runMedians[r % 2].push_back(percentile(added, 0.5));
+            offLatencies.insert(offLatencies.end(), off.latencies.begin(), off.latencies.end());
+            onLatencies.insert(onLatencies.end(), on.latencies.begin(), on.latencies.end());
+            heldBack += on.heldBack;
+            sentencesOff += int(off.latencies.size());
+            sentencesOn += int(on.latencies.size());
+            if (on.seconds > 0) analysisShare += on.analysisCPU / on.seconds / runs;
+            std::cerr << "  run " << r + 1 << ": gate on on core " << onCore << ", off on core " << offCore
+                      << "; added per sentence:";
+            for (double d : added) std::cerr << " " << int(d * 1000);
+            std::cerr << " ms\n";
+            printRun("    gate off:", off);
+            printRun("    gate on: ", on);
+        }
+        pinAll(cores);
+        if (!finished) state.SkipWithError("the replay did not end in time");
+        state.counters["added_p50_s"] = percentile(differences, 0.5);
+        state.counters["added_p95_s"] = percentile(differences, 0.95);
+        // Half the difference between the runs with the gate on the first core and those with
+        // it on the second: what the cores themselves differ by, which the swap cancels.
+        state.counters["core_bias_s"] = (percentile(runMedians[0], 0.5) - percentile(runMedians[1], 0.5)) / 2;
+        state.counters["off_p50_s"] = percentile(offLatencies, 0.5);
+        state.counters["on_p50_s"] = percentile(onLatencies, 0.5);
+        state.counters["pairs"] = double(differences.size());
+        state.counters["runs"] = runs;
+        state.counters["sentences_off"] = sentencesOff;
+        state.counters["sentences_on"] = sentencesOn;
+        state.counters["held_back"] = heldBack;
+        state.counters["analysis_thread_share"] = analysisShare;
+        state.counters["core"] = first;
+        state.counters["second_core"] = second;
     }
 }
 
