@@ -11,11 +11,17 @@
 //
 // busy:2 is the church computer that also runs other work: each session on a core of its own
 // shared with two busy loops, the gate-off and the gate-on session played at the same time
-// (the first two cores the process may use), KELVANE_BENCH_GATE_RUNS times (4) with the cores'
-// roles swapped each time. added_p50_s there is the median over the sentences and the pairs
-// of swapped runs of each sentence's difference (on less off, the same sentence of the same
-// recognizer), averaged over the two runs of a pair; core_bias_s what the two cores differ
-// by, which that average cancels.
+// (the first two cores the process may use), KELVANE_BENCH_GATE_RUNS times (2) with the cores'
+// roles swapped each time. There PocketSphinx needs more than the third of a core it gets and
+// falls seconds behind, by more than the gate could add and differently on each core and in
+// each minute, so the wall clock cannot say what the gate adds. added_p50_s there is the median
+// over the sentences of all runs of what the gate added to each, counted in its disfavour: the
+// time it held the sentence for its classifier's windows, plus every CPU second its work took
+// until the commit (the classifier's thread, and what the gate-on session's thread used more
+// than the gate-off one's), as if all of it had been taken from the recognizer. held_p50_s and
+// held_max_s: the hold alone. wall_added_p50_s: the wall-clock difference per sentence,
+// averaged over two runs with the cores swapped, at the median; core_bias_s what the two cores
+// differed by on the wall clock.
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -39,6 +45,10 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
 
 #include "engine/QuietAudio.hpp"
 #include "engine/SessionSoundGate.hpp"
@@ -53,6 +63,14 @@ using namespace std::chrono_literals;
 double steadyNow()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU seconds of the calling thread.
+double ownCPU()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 double processCPU()
@@ -111,6 +129,10 @@ struct Run {
     std::vector<double> latencies;
     // The end of each committed sentence on the replay's clock, beside its latency.
     std::vector<double> ends;
+    // Beside each latency: how long the gate held the sentence for its classifier's windows
+    // (at most, see replay), the CPU of the classifier's thread and of the session's own
+    // thread (its strand) from the start of the replay to the commit.
+    std::vector<double> held, analysisCPUAt, strandCPUAt;
     int heldBack = 0;
     double cpu = 0;
     // Of the classifier's own thread.
@@ -182,8 +204,12 @@ Run replay(const fs::path& wav, bool soundGate, std::latch* together = nullptr, 
                 std::make_shared<ReplayInput>(wav, 1.0, std::nullopt, std::nullopt, ReplayInput::OnLog{}, pacer);
         },
         false);
-    // The sentence events with the moment they left the session.
-    auto committed = std::make_shared<std::vector<std::pair<double, double>>>();
+    // The sentence events with the moment they left the session, and the CPU of the
+    // classifier's thread and of this thread (which runs the session's context) then.
+    struct Commit {
+        double at = 0, end = 0, analysisCPU = 0, strandCPU = 0;
+    };
+    auto committed = std::make_shared<std::vector<Commit>>();
     std::optional<LiveSession::EventStream> stream;
     rig.onSession([&] { stream.emplace(rig.session->subscribe()); });
     boost::asio::cancellation_signal stop;
@@ -193,15 +219,42 @@ Run replay(const fs::path& wav, bool soundGate, std::latch* together = nullptr, 
             try {
                 while (auto e = co_await s.next())
                     if (auto sentence = e->get<PipelineEvent::Sentence>(); sentence && sentence->value.end)
-                        committed->emplace_back(steadyNow(), *sentence->value.end);
+                        committed->push_back(
+                            {steadyNow(), *sentence->value.end, threadCPU(soundAnalysisThread), ownCPU()});
             } catch (const std::exception&) {
             }
         },
         boost::asio::bind_cancellation_slot(stop.slot(), [](std::exception_ptr) {}));
+    // The sentences the gate holds for its classifier's windows, each with the moment of the
+    // last look (every 5 ms) that did not see it yet: no later than it began to wait, so the
+    // time held is taken long rather than short.
+    auto entered = std::make_shared<std::vector<std::pair<double, double>>>();
+    auto polling = std::make_shared<std::atomic<int>>(1);
+    boost::asio::co_spawn(
+        rig.session->strand(),
+        [weak = std::weak_ptr<LiveSession>(rig.session), entered, polling]() -> boost::asio::awaitable<void> {
+            boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
+            double previous = steadyNow();
+            while (*polling == 1) {
+                if (auto session = weak.lock()) {
+                    const double now = steadyNow();
+                    for (const auto& waiting : test::LiveSessionProbe(session).soundGate().awaiting())
+                        if (std::none_of(entered->begin(), entered->end(),
+                                         [&](const auto& e) { return e.first == waiting.end; }))
+                            entered->emplace_back(waiting.end, previous);
+                    previous = now;
+                }
+                timer.expires_after(5ms);
+                co_await timer.async_wait(boost::asio::use_awaitable);
+            }
+            *polling = -1;
+        },
+        boost::asio::detached);
     rig.await([&] { return rig.session->clientConnected("de", false); });
     if (together) together->arrive_and_wait();
     const double cpuBefore = processCPU();
     const double analysisBefore = threadCPU(soundAnalysisThread);
+    const double strandBefore = ownCPU();
     const double wallBefore = steadyNow();
     rig.await([&] { return rig.session->start(); });
     if (analysisCore >= 0) pinThreadsNamed(soundAnalysisThread, analysisCore);
@@ -213,11 +266,18 @@ Run replay(const fs::path& wav, bool soundGate, std::latch* together = nullptr, 
     rig.onSession([&] {
         run.heldBack = rig.probe().commits().gateDropped;
         stop.emit(boost::asio::cancellation_type::terminal);
+        *polling = 0;
     });
+    rig.runUntil([&] { return *polling == -1; }, 2s);
     if (const auto start = pacer->start())
-        for (const auto& [at, end] : *committed) {
-            run.latencies.push_back(at - (*start + end));
-            run.ends.push_back(end);
+        for (const auto& c : *committed) {
+            run.latencies.push_back(c.at - (*start + c.end));
+            run.ends.push_back(c.end);
+            const auto held =
+                std::find_if(entered->begin(), entered->end(), [&](const auto& e) { return e.first == c.end; });
+            run.held.push_back(held == entered->end() ? 0.0 : c.at - held->second);
+            run.analysisCPUAt.push_back(c.analysisCPU - analysisBefore);
+            run.strandCPUAt.push_back(c.strandCPU - strandBefore);
         }
     rig.await([&] { return rig.session->stop(); });
     return run;
@@ -263,6 +323,23 @@ std::vector<std::pair<double, double>> pairedDifferences(const Run& off, const R
     return out;
 }
 
+// What the gate added to each sentence both runs committed, in the worst case for a recognizer
+// that shares its core: the time the gate held it for windows, and every CPU second of the
+// gate's work until then (the classifier's thread, and what the gate-on session's own thread
+// used more than the gate-off one's), as if each had been taken from the recognizer.
+std::vector<double> gateAdded(const Run& off, const Run& on)
+{
+    std::vector<double> out;
+    for (std::size_t i = 0; i < on.ends.size(); ++i)
+        for (std::size_t j = 0; j < off.ends.size(); ++j)
+            if (std::abs(on.ends[i] - off.ends[j]) < 0.05) {
+                out.push_back(on.held[i] - off.held[j] + on.analysisCPUAt[i] +
+                              std::max(0.0, on.strandCPUAt[i] - off.strandCPUAt[j]));
+                break;
+            }
+    return out;
+}
+
 // Two runs with the cores' roles swapped: for each sentence in both, the mean of its two
 // differences, in which what one core gives its session more than the other cancels.
 std::vector<double> crossedDifferences(const std::vector<std::pair<double, double>>& first,
@@ -283,7 +360,7 @@ std::vector<double> crossedDifferences(const std::vector<std::pair<double, doubl
 int sharedCoreRuns()
 {
     const char* value = std::getenv("KELVANE_BENCH_GATE_RUNS");
-    const int n = value ? std::atoi(value) : 4;
+    const int n = value ? std::atoi(value) : 2;
     return std::max(2, n + n % 2);
 }
 
@@ -331,12 +408,9 @@ void gateLatency(benchmark::State& state)
             printRun("  gate on: ", on);
             continue;
         }
-        // The shared core: PocketSphinx needs about 0.44 of a core and gets a third of it
-        // beside two busy loops, so it falls seconds behind over the file, and how far moves
-        // with the rest of the machine by more than the gate could add. So the two sessions
-        // play at the same time, each on a core of its own with two busy loops there, and
-        // their sentences are compared one by one; the roles of the two cores swap from run
-        // to run, so that whatever differs between the cores falls out of the median.
+        // The shared core: the two sessions play at the same time, each on a core of its own
+        // with two busy loops there, and their sentences are compared one by one; the roles
+        // of the two cores swap from run to run.
         const auto cores = allowedCores();
         if (cores.empty()) {
             state.SkipWithError("no core to pin to");
@@ -347,7 +421,7 @@ void gateLatency(benchmark::State& state)
         // The threads already there (the classifier's, pools) go with the first core, and
         // back to all cores at the end.
         pinAll({first});
-        std::vector<double> differences, offLatencies, onLatencies, runMedians[2];
+        std::vector<double> added, held, differences, offLatencies, onLatencies, runMedians[2];
         std::vector<std::pair<double, double>> previous;
         int heldBack = 0, sentencesOff = 0, sentencesOn = 0;
         double analysisShare = 0;
@@ -378,9 +452,12 @@ void gateLatency(benchmark::State& state)
                 differences.insert(differences.end(), crossed.begin(), crossed.end());
             }
             previous = paired;
-            std::vector<double> added;
-            for (const auto& [end, difference] : paired) added.push_back(difference);
-            runMedians[r % 2].push_back(percentile(added, 0.5));
+            std::vector<double> wall;
+            for (const auto& [end, difference] : paired) wall.push_back(difference);
+            runMedians[r % 2].push_back(percentile(wall, 0.5));
+            const auto byGate = gateAdded(off, on);
+            added.insert(added.end(), byGate.begin(), byGate.end());
+            held.insert(held.end(), on.held.begin(), on.held.end());
             offLatencies.insert(offLatencies.end(), off.latencies.begin(), off.latencies.end());
             onLatencies.insert(onLatencies.end(), on.latencies.begin(), on.latencies.end());
             heldBack += on.heldBack;
@@ -388,16 +465,23 @@ void gateLatency(benchmark::State& state)
             sentencesOn += int(on.latencies.size());
             if (on.seconds > 0) analysisShare += on.analysisCPU / on.seconds / runs;
             std::cerr << "  run " << r + 1 << ": gate on on core " << onCore << ", off on core " << offCore
-                      << "; added per sentence:";
-            for (double d : added) std::cerr << " " << int(d * 1000);
+                      << "; per sentence, wall on less off:";
+            for (double d : wall) std::cerr << " " << int(d * 1000);
+            std::cerr << " ms; held:";
+            for (double h : on.held) std::cerr << " " << int(h * 1000);
+            std::cerr << " ms; gate's added time:";
+            for (double d : byGate) std::cerr << " " << int(d * 1000);
             std::cerr << " ms\n";
             printRun("    gate off:", off);
             printRun("    gate on: ", on);
         }
         pinAll(cores);
         if (!finished) state.SkipWithError("the replay did not end in time");
-        state.counters["added_p50_s"] = percentile(differences, 0.5);
-        state.counters["added_p95_s"] = percentile(differences, 0.95);
+        state.counters["added_p50_s"] = percentile(added, 0.5);
+        state.counters["added_p95_s"] = percentile(added, 0.95);
+        state.counters["held_p50_s"] = percentile(held, 0.5);
+        state.counters["held_max_s"] = percentile(held, 1.0);
+        state.counters["wall_added_p50_s"] = percentile(differences, 0.5);
         // Half the difference between the runs with the gate on the first core and those with
         // it on the second: what the cores themselves differ by, which the swap cancels.
         state.counters["core_bias_s"] = (percentile(runMedians[0], 0.5) - percentile(runMedians[1], 0.5)) / 2;
