@@ -6,8 +6,10 @@
 //
 // busy:0, one after the other on the cores the process has: the p50 and p95 of both runs, what
 // the gate adds at the median (added_p50_s), the sentences of both runs and those the gate held
-// back, and the gate's share of a core: gate_cpu_share, the process' CPU with the gate on less
-// with it off over the replay's length, and analysis_thread_share, the classifier's own thread.
+// back, and the gate's share of a core: gate_cpu_share, the process' CPU without the
+// recognizer's thread with the gate on less with it off over the replay's length (the whole
+// process' difference, recognizer included, in process_cpu_difference), and
+// analysis_thread_share, the classifier's own thread.
 //
 // busy:2 is the church computer that also runs other work: each session on a core of its own
 // shared with two busy loops, the gate-off and the gate-on session played at the same time
@@ -137,6 +139,9 @@ struct Run {
     double cpu = 0;
     // Of the classifier's own thread.
     double analysisCPU = 0;
+    // Of the recognizer's thread (kl-asr), the last reading while it ran; only when the
+    // session plays alone.
+    double recognizerCPU = 0;
     double seconds = 0;
     bool finished = false;
 };
@@ -193,6 +198,9 @@ void pinThreadsNamed(const std::string& name, int cpu)
 // session runs, so that its work lands on the core of the session that has the gate on.
 Run replay(const fs::path& wav, bool soundGate, std::latch* together = nullptr, int analysisCore = -1)
 {
+    // The recognizer's thread ends with the input, so its CPU is read while it runs; with two
+    // sessions in the process the name would count both.
+    const bool readRecognizer = together == nullptr;
     Run run;
     test::SessionRig rig;
     auto pacer = std::make_shared<RecordingPacer>();
@@ -230,12 +238,15 @@ Run replay(const fs::path& wav, bool soundGate, std::latch* together = nullptr, 
     // time held is taken long rather than short.
     auto entered = std::make_shared<std::vector<std::pair<double, double>>>();
     auto polling = std::make_shared<std::atomic<int>>(1);
+    auto recognizerCPU = std::make_shared<double>(0);
     boost::asio::co_spawn(
         rig.session->strand(),
-        [weak = std::weak_ptr<LiveSession>(rig.session), entered, polling]() -> boost::asio::awaitable<void> {
+        [weak = std::weak_ptr<LiveSession>(rig.session), entered, polling, recognizerCPU,
+         readRecognizer]() -> boost::asio::awaitable<void> {
             boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor);
             double previous = steadyNow();
-            while (*polling == 1) {
+            for (int look = 0; *polling == 1; ++look) {
+                if (readRecognizer && look % 20 == 0) *recognizerCPU = std::max(*recognizerCPU, threadCPU("kl-asr"));
                 if (auto session = weak.lock()) {
                     const double now = steadyNow();
                     for (const auto& waiting : test::LiveSessionProbe(session).soundGate().awaiting())
@@ -262,6 +273,7 @@ Run replay(const fs::path& wav, bool soundGate, std::latch* together = nullptr, 
     rig.runUntil([] { return false; }, 1500ms);
     run.cpu = processCPU() - cpuBefore;
     run.analysisCPU = threadCPU(soundAnalysisThread) - analysisBefore;
+    if (readRecognizer) run.recognizerCPU = std::max(*recognizerCPU, threadCPU("kl-asr"));
     run.seconds = steadyNow() - wallBefore;
     rig.onSession([&] {
         run.heldBack = rig.probe().commits().gateDropped;
@@ -401,7 +413,13 @@ void gateLatency(benchmark::State& state)
             state.counters["sentences_on"] = double(on.latencies.size());
             state.counters["held_back"] = on.heldBack;
             if (on.seconds > 0) {
-                state.counters["gate_cpu_share"] = std::max(0.0, on.cpu / on.seconds - off.cpu / off.seconds);
+                // The recognizer's thread left out: its CPU moves by a few per cent of a core
+                // between two runs of the same audio, more than the gate costs.
+                state.counters["gate_cpu_share"] = std::max(0.0, (on.cpu - on.recognizerCPU) / on.seconds -
+                                                                     (off.cpu - off.recognizerCPU) / off.seconds);
+                state.counters["process_cpu_difference"] = on.cpu / on.seconds - off.cpu / off.seconds;
+                state.counters["recognizer_cpu_s_off"] = off.recognizerCPU;
+                state.counters["recognizer_cpu_s_on"] = on.recognizerCPU;
                 state.counters["analysis_thread_share"] = on.analysisCPU / on.seconds;
             }
             printRun("  gate off:", off);
