@@ -501,7 +501,7 @@ void gateLatency(benchmark::State& state)
         state.counters["held_max_s"] = percentile(held, 1.0);
         state.counters["wall_added_p50_s"] = percentile(differences, 0.5);
         // Half the difference between the runs with the gate on the first core and those with
-        // it on the second: what the cores themselves differ by, which the swap cancels.
+        // it on the second: what the cores themselves differed by on the wall clock.
         state.counters["core_bias_s"] = (percentile(runMedians[0], 0.5) - percentile(runMedians[1], 0.5)) / 2;
         state.counters["off_p50_s"] = percentile(offLatencies, 0.5);
         state.counters["on_p50_s"] = percentile(onLatencies, 0.5);
