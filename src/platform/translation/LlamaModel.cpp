@@ -156,8 +156,12 @@ LlamaModel::LlamaModel(std::string name, const fs::path& file, Options options)
     contextParams.n_batch = contextParams.n_ubatch = std::uint32_t(runtime_->batchTokens);
     contextParams.n_threads = contextParams.n_threads_batch = std::max(1, options.threads);
     contextParams.no_perf = true;
-    if (const char* fa = std::getenv("KELVANE_T5_FA"); fa && std::string(fa) == "0")
-        contextParams.flash_attn_type = LLAMA_FLASH_ATTN_TYPE_DISABLED;
+    // No flash attention: T5's self-attention adds a position bias, which llama.cpp's flash
+    // attention cannot take, so it falls back to plain attention anyway; but with flash attention
+    // chosen the cache keeps the values untransposed and padded to 256 cells, and every step
+    // transposes all of them again (flan-t5-base, 4 threads: 19 instead of 21 ms a step for one
+    // sequence, 26 instead of 40 for two).
+    contextParams.flash_attn_type = LLAMA_FLASH_ATTN_TYPE_DISABLED;
     runtime_->context = llama_init_from_model(runtime_->model, contextParams);
     if (!runtime_->context)
         throw std::runtime_error("Übersetzungsmodell " + file.filename().string() + " lässt sich nicht starten");

@@ -333,9 +333,9 @@ TEST(LlamaModel, AStopBeforeTheEnglishIsThroughNeverStartsTheTargetsThatReadIt)
     EXPECT_EQ(model.lastCounts().batches, 2);
 }
 
-// The catalogue's flan-t5 reads the English for French, where the benchmark measured it better,
-// and Romanian straight from the German.
-TEST(OnDeviceModels, TheCatalogsFlanT5GoesThroughTheEnglishForFrenchOnly)
+// The catalogue's flan-t5 reads the English for French and Romanian, where the benchmark measured
+// it better than straight from the German.
+TEST(OnDeviceModels, TheCatalogsFlanT5GoesThroughTheEnglishForFrenchAndRomanian)
 {
     T5Hub hub;
     HubEndpoint endpoint(hub.hub.url());
@@ -351,7 +351,8 @@ TEST(OnDeviceModels, TheCatalogsFlanT5GoesThroughTheEnglishForFrenchOnly)
         std::vector<std::string> targets;
         int batches;
     };
-    for (const auto& row : std::vector<Row>{{{"ro"}, 1}, {{"en", "ro"}, 1}, {{"fr"}, 2}, {{"en", "fr", "ro"}, 2}}) {
+    for (const auto& row :
+         std::vector<Row>{{{"en"}, 1}, {{"ro"}, 2}, {{"en", "ro"}, 2}, {{"fr"}, 2}, {{"en", "fr", "ro"}, 2}}) {
         std::size_t reported = 0;
         model->translate("Gott und die Welt", "de", row.targets, [&](std::size_t, std::string) { ++reported; }, {});
         EXPECT_EQ(reported, row.targets.size()) << ::testing::PrintToString(row.targets);
