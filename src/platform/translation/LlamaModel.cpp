@@ -236,7 +236,9 @@ void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(s
         throw std::runtime_error("Übersetzungsmodell: höchstens " + std::to_string(rt.maxTargets) +
                                  " Sprachen auf einmal");
 
-    llama_memory_clear(llama_get_memory(rt.context), true);
+    // Only the cache's bookkeeping: cells a sequence has not written are masked out, and zeroing
+    // the whole cache (160 MB for 17 sequences of flan-t5-base) took tens of milliseconds a batch.
+    llama_memory_clear(llama_get_memory(rt.context), false);
     std::vector<std::vector<llama_token>> prompts;
     std::vector<int> caps;
     std::size_t promptTokens = 0, generated = 0;
