@@ -562,16 +562,7 @@ QVariantMap StatusPageModel::onDevice() const
 {
     if (!onDevice_) return {{"shown", false}};
     const auto row = StatusTexte::uebersetzungsmodell(*onDevice_);
-    InputTexte::ModellZeile zeile{.optionen = {},
-                                  .index = 0,
-                                  .laeuft = row.laeuft,
-                                  .anteil = row.anteil,
-                                  .balken = row.balken,
-                                  .text = row.text,
-                                  .fehler = row.fehler};
-    if (!row.modell.empty()) zeile.optionen.push_back({.text = row.modell, .tag = row.modell});
-    // The speech model's download row, with what only a translation model has.
-    auto map = modellZeileVariant(zeile);
+    auto map = modellZeileVariant(row.zeile);
     map.insert({{"shown", true},
                 {"modelle", QString::fromStdString(row.modelle)},
                 {"ladbar", row.ladbar},

@@ -459,15 +459,17 @@ Uebersetzungsmodell uebersetzungsmodell(const OnDeviceTranslationStatus& s)
     const auto& d = s.download;
     const bool installed = std::find(s.installed.begin(), s.installed.end(), s.chosen) != s.installed.end();
     row.ladbar = !s.chosen.empty() && !installed;
-    row.laeuft = d.running;
-    row.anteil = std::clamp(d.fraction, 0.0, 1.0);
-    row.balken = !d.name.empty();
+    auto& z = row.zeile;
+    if (!row.modell.empty()) z.optionen.push_back({.text = row.modell, .tag = row.modell});
+    z.laeuft = d.running;
+    z.anteil = std::clamp(d.fraction, 0.0, 1.0);
+    z.balken = !d.name.empty();
     if (d.running)
-        row.text = d.name + " wird geladen: " + std::to_string(static_cast<int>(row.anteil * 100)) + " %";
+        z.text = d.name + " wird geladen: " + std::to_string(static_cast<int>(z.anteil * 100)) + " %";
     else if (d.error)
-        row.fehler = d.name + " nicht geladen: " + *d.error;
+        z.fehler = d.name + " nicht geladen: " + *d.error;
     else if (d.installed)
-        row.text = d.name + " geladen";
+        z.text = d.name + " geladen";
     row.hinweis = s.problem.value_or("");
     return row;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/audio/InputTexte.hpp"
 #include "app/status/LiveTexte.hpp"
 #include "core/pipeline/OnDeviceTranslationStatus.hpp"
 #include "core/pipeline/OnlineStatus.hpp"
@@ -236,8 +237,8 @@ struct TranslationHint {
 };
 std::optional<TranslationHint> translationHint(const std::vector<LanguageStatus>& languages, bool sessionLive);
 
-// The on-device translator's model as the live page's download row (ModellDownload.qml) shows
-// it, the speech model's row in its form.
+// The on-device translator's model as the live page shows it: the speech model's download row
+// (its one choice the model the button fetches) and what only a translation model has.
 struct Uebersetzungsmodell {
     // "Installiert: …", else what is offered, else that there is nothing.
     std::string modelle;
@@ -245,13 +246,7 @@ struct Uebersetzungsmodell {
     std::string modell;
     // The button: a model is offered and not yet there.
     bool ladbar = false;
-    bool laeuft = false;
-    // 0 to 1.
-    double anteil = 0;
-    // From the first go on.
-    bool balken = false;
-    std::string text;
-    std::string fehler;
+    InputTexte::ModellZeile zeile;
     // What the translator reports of a model it cannot use.
     std::string hinweis;
     bool operator==(const Uebersetzungsmodell&) const = default;

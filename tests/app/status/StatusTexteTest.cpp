@@ -704,6 +704,7 @@ TEST(OnDeviceModelRow, TheDownloadRowOfTheTranslationModel)
         r.modelle = std::move(modelle);
         r.modell = chosen;
         r.ladbar = ladbar;
+        r.zeile.optionen = {{.text = chosen, .tag = chosen}};
         if (more) more(r);
         return r;
     };
@@ -716,23 +717,23 @@ TEST(OnDeviceModelRow, TheDownloadRowOfTheTranslationModel)
         {status({}, -1, false, false, std::nullopt), row(offered, true)},
         {status({}, 0.425, true, false, std::nullopt), row(offered, true,
                                                            [](Row& r) {
-                                                               r.laeuft = true;
-                                                               r.anteil = 0.425;
-                                                               r.balken = true;
-                                                               r.text = "google/flan-t5-base wird geladen: 42 %";
+                                                               r.zeile.laeuft = true;
+                                                               r.zeile.anteil = 0.425;
+                                                               r.zeile.balken = true;
+                                                               r.zeile.text = "google/flan-t5-base wird geladen: 42 %";
                                                            })},
         {status({chosen}, 1, false, true, std::nullopt), row("Installiert: google/flan-t5-base", false,
                                                              [](Row& r) {
-                                                                 r.anteil = 1;
-                                                                 r.balken = true;
-                                                                 r.text = "google/flan-t5-base geladen";
+                                                                 r.zeile.anteil = 1;
+                                                                 r.zeile.balken = true;
+                                                                 r.zeile.text = "google/flan-t5-base geladen";
                                                              })},
         {status({}, 0.1, false, false, "Hub nicht erreichbar"),
          row(offered, true,
              [](Row& r) {
-                 r.anteil = 0.1;
-                 r.balken = true;
-                 r.fehler = "google/flan-t5-base nicht geladen: Hub nicht erreichbar";
+                 r.zeile.anteil = 0.1;
+                 r.zeile.balken = true;
+                 r.zeile.fehler = "google/flan-t5-base nicht geladen: Hub nicht erreichbar";
              })},
         // A model of the user's own beside the offered one, which its run reports broken.
         {status({"own/model"}, -1, false, false, std::nullopt, "Übersetzungsmodell own/model unbrauchbar: kaputt"),
@@ -740,7 +741,8 @@ TEST(OnDeviceModelRow, TheDownloadRowOfTheTranslationModel)
              [](Row& r) { r.hinweis = "Übersetzungsmodell own/model unbrauchbar: kaputt"; })},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StatusTexte::uebersetzungsmodell(c.in), c.expected) << c.expected.modelle << " " << c.expected.text;
+        EXPECT_EQ(StatusTexte::uebersetzungsmodell(c.in), c.expected)
+            << c.expected.modelle << " " << c.expected.zeile.text;
 
     auto nothing = status({}, -1, false, false, std::nullopt);
     nothing.chosen.clear();
