@@ -9,7 +9,8 @@
 //   else python3).
 // KELVANE_BENCH_TRANSLATION_TEXT: a folder for each row's translations, to read them.
 // KELVANE_BENCH_TRANSLATION_THREADS: the model's threads (default: the program's).
-// KELVANE_BENCH_TRANSLATION_PIVOT=0: T5 straight into every language, not through English.
+// KELVANE_BENCH_TRANSLATION_PIVOT: the targets that read the English ("fr,ro"; "0" or "": none)
+//   instead of the model's measured list.
 // KELVANE_BENCH_TRANSLATION_SENTENCES: the latency rows take this many sentences spread evenly
 //   over the set (default: all), to keep a run of eleven languages at one thread short.
 //
@@ -53,7 +54,9 @@ namespace fs = std::filesystem;
 namespace asio = boost::asio;
 using Clock = std::chrono::steady_clock;
 
-const std::array<std::string, 3> referenceLanguages = {"en", "fr", "uk"};
+// Romanian is the fourth: the default model's third language, to tell which targets read the
+// English rather than the German.
+const std::array<std::string, 4> referenceLanguages = {"en", "fr", "uk", "ro"};
 
 struct TestSet {
     std::vector<std::string> german;
@@ -98,8 +101,12 @@ LlamaModel::Options runtimeOptions()
 {
     LlamaModel::Options options;
     if (threads() > 0) options.threads = threads();
-    if (const char* p = std::getenv("KELVANE_BENCH_TRANSLATION_PIVOT"); p && std::string(p) == "0")
-        options.pivotThroughEnglish = false;
+    if (const char* p = std::getenv("KELVANE_BENCH_TRANSLATION_PIVOT")) {
+        options.throughEnglish.emplace();
+        std::stringstream list(p);
+        for (std::string code; std::getline(list, code, ',');)
+            if (!code.empty() && code != "0") options.throughEnglish->push_back(code);
+    }
     return options;
 }
 
@@ -255,7 +262,10 @@ void BM_OnDeviceChrF(benchmark::State& state)
     state.counters["untranslated"] = double(missing);
     state.counters["sentence_p50_s"] = percentile(times, 0.5);
     state.counters["rss_mb"] = peakRSSMegabytes();
-    state.counters["pivot"] = runtimeOptions().pivotThroughEnglish ? 1 : 0;
+    // 1 when KELVANE_BENCH_TRANSLATION_PIVOT has this target read the English, 0 when not, -1
+    // for the model's own list.
+    const auto through = runtimeOptions().throughEnglish;
+    state.counters["pivot"] = !through ? -1 : std::find(through->begin(), through->end(), language) != through->end();
     if (auto problem = apple->problem()) state.SetLabel(language + ": " + *problem);
 }
 
@@ -399,6 +409,51 @@ void BM_OnDeviceLatency(benchmark::State& state)
     state.counters["rss_mb"] = peakRSSMegabytes();
 }
 
+// Where a sentence's time goes: the model's own call with `n` sequences of the same German
+// sentence into English (one batch, no English to go through), the encoder's time and the cost
+// of one decoding step for all of them.
+void BM_OnDeviceSteps(benchmark::State& state)
+{
+    const auto count = std::size_t(state.range(0));
+    if (!modelFor(state, {"en"})) return;
+    const auto installed = translator()->catalog()->installed();
+    const auto model = std::find_if(installed.begin(), installed.end(), [](const auto& m) {
+        return std::find(m.languages.begin(), m.languages.end(), "en") != m.languages.end();
+    });
+    auto loaded = std::dynamic_pointer_cast<LlamaModel>(translator()->catalog()->load(*model));
+    if (!loaded) {
+        state.SkipWithError("not a llama.cpp model");
+        return;
+    }
+    const std::vector<std::string> targets(count, "en");
+    const auto sentences = latencySentences();
+    loaded->translate(sentences.front(), "de", targets, [](std::size_t, std::string) {}, std::stop_token{});
+    double encode = 0, decode = 0, total = 0;
+    int steps = 0, prompt = 0, generated = 0;
+    for (auto _ : state) {
+        for (const auto& sentence : sentences) {
+            const auto start = Clock::now();
+            loaded->translate(sentence, "de", targets, [](std::size_t, std::string) {}, std::stop_token{});
+            total += std::chrono::duration<double>(Clock::now() - start).count();
+            const auto c = loaded->lastCounts();
+            encode += c.encodeSeconds;
+            decode += c.decodeSeconds;
+            steps += c.steps;
+            prompt += c.promptTokens;
+            generated += c.generatedTokens;
+        }
+    }
+    const double n = double(sentences.size());
+    state.counters["encode_ms"] = 1000 * encode / n;
+    state.counters["step_ms"] = steps > 0 ? 1000 * decode / steps : 0;
+    state.counters["steps"] = steps / n;
+    state.counters["prompt_tokens"] = prompt / n;
+    state.counters["sentence_s"] = total / n;
+    state.counters["other_ms"] = 1000 * (total - encode - decode) / n;
+    state.counters["tokens_per_s"] = decode > 0 ? generated / decode : 0;
+    state.counters["threads"] = double(runtimeOptions().threads);
+}
+
 // The provisional text never delays a final sentence: each sentence's end -> translation alone,
 // and again with a provisional request for the next sentence holding the model when it comes.
 void BM_OnDeviceFinalBehindProvisional(benchmark::State& state)
@@ -432,9 +487,10 @@ void BM_OnDeviceFinalBehindProvisional(benchmark::State& state)
     state.counters["threads"] = double(runtimeOptions().threads);
 }
 
-BENCHMARK(BM_CopySourceChrF)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_OnDeviceChrF)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_CopySourceChrF)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OnDeviceChrF)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_OnDeviceLatency)->Arg(1)->Arg(3)->Arg(11)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_OnDeviceSteps)->Arg(1)->Arg(2)->Arg(3)->Arg(6)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_OnDeviceFinalBehindProvisional)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

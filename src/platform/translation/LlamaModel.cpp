@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -141,7 +142,7 @@ LlamaModel::LlamaModel(std::string name, const fs::path& file, Options options)
     runtime_->encoder = llama_model_has_encoder(runtime_->model);
     // One more sequence than targets: the English a pivot needs when English is not asked for.
     runtime_->maxTargets = std::max(1, options.maxTargets) + 1;
-    pivot_ = options.pivotThroughEnglish;
+    throughEnglish_ = options.throughEnglish.value_or(std::vector<std::string>{});
     if (const char* tmpl = llama_model_chat_template(runtime_->model, nullptr)) runtime_->chatTemplate = tmpl;
 
     auto contextParams = llama_context_default_params();
@@ -155,6 +156,12 @@ LlamaModel::LlamaModel(std::string name, const fs::path& file, Options options)
     contextParams.n_batch = contextParams.n_ubatch = std::uint32_t(runtime_->batchTokens);
     contextParams.n_threads = contextParams.n_threads_batch = std::max(1, options.threads);
     contextParams.no_perf = true;
+    // No flash attention: T5's self-attention adds a position bias, which llama.cpp's flash
+    // attention cannot take, so it falls back to plain attention anyway; but with flash attention
+    // chosen the cache keeps the values untransposed and padded to 256 cells, and every step
+    // transposes all of them again (flan-t5-base, 4 threads: 19 instead of 21 ms a step for one
+    // sequence, 26 instead of 40 for two).
+    contextParams.flash_attn_type = LLAMA_FLASH_ATTN_TYPE_DISABLED;
     runtime_->context = llama_init_from_model(runtime_->model, contextParams);
     if (!runtime_->context)
         throw std::runtime_error("Übersetzungsmodell " + file.filename().string() + " lässt sich nicht starten");
@@ -168,6 +175,24 @@ LlamaModel::Counts LlamaModel::lastCounts() const
     return last_;
 }
 
+LlamaModel::Plan LlamaModel::plan(std::string_view source, const std::vector<std::string>& targets,
+                                  const std::vector<std::string>& throughEnglish)
+{
+    Plan out;
+    auto reads = [&](std::string_view target) {
+        return source != "en" && target != "en" &&
+               std::find(throughEnglish.begin(), throughEnglish.end(), target) != throughEnglish.end();
+    };
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        (reads(targets[i]) ? out.fromEnglish : out.fromSource).push_back(i);
+    if (out.fromEnglish.empty()) return out;
+    const auto english =
+        std::find_if(out.fromSource.begin(), out.fromSource.end(), [&](std::size_t i) { return targets[i] == "en"; });
+    out.englishAsked = english != out.fromSource.end();
+    if (out.englishAsked) out.english = *english;
+    return out;
+}
+
 void LlamaModel::translate(std::string_view text, std::string_view source, const std::vector<std::string>& targets,
                            const std::function<void(std::size_t, std::string)>& done, std::stop_token stop)
 {
@@ -176,67 +201,58 @@ void LlamaModel::translate(std::string_view text, std::string_view source, const
     // Stopped while it waited for the call before it (a provisional request a final one overtook).
     if (stop.stop_requested()) return;
     last_ = {};
-    // T5's translation pre-training went from English only: German to French directly comes out
-    // garbled where German to English holds, so the other languages go through the English.
-    std::vector<std::size_t> direct, pivoted;
-    for (std::size_t i = 0; i < targets.size(); ++i)
-        (runtime_->encoder && pivot_ && source != "en" && targets[i] != "en" ? pivoted : direct).push_back(i);
-    if (pivoted.empty()) {
-        decode(text, source, targets, done, stop);
-        return;
-    }
-    std::vector<std::string> first;
-    std::ptrdiff_t english = -1;
-    for (std::size_t i : direct) {
-        if (targets[i] == "en") english = std::ptrdiff_t(first.size());
-        first.push_back(targets[i]);
-    }
-    const bool hiddenEnglish = english < 0;
-    if (hiddenEnglish) {
-        english = std::ptrdiff_t(first.size());
-        first.emplace_back("en");
-    }
+    const auto way = plan(source, targets, throughEnglish_);
+    // The first batch: every target that reads the source, and the English the others read when
+    // the request does not ask for it (decoded, never reported).
+    std::vector<Job> first;
+    for (std::size_t i : way.fromSource) first.push_back({std::string(text), std::string(source), targets[i]});
+    const std::size_t hidden = first.size();
+    if (!way.fromEnglish.empty() && !way.englishAsked) first.push_back({std::string(text), std::string(source), "en"});
     std::string bridge;
     decode(
-        text, source, first,
-        [&](std::size_t index, std::string translation) {
-            if (std::ptrdiff_t(index) == english) bridge = translation;
-            if (!(hiddenEnglish && std::ptrdiff_t(index) == english)) done(direct[index], std::move(translation));
+        first,
+        [&](std::size_t job, std::string translation) {
+            const bool english = job == hidden || (way.englishAsked && way.fromSource[job] == way.english);
+            if (english && !way.fromEnglish.empty()) bridge = translation;
+            if (job < hidden) done(way.fromSource[job], std::move(translation));
         },
         stop);
-    if (stop.stop_requested()) return;
-    std::vector<std::string> second;
-    for (std::size_t i : pivoted) second.push_back(targets[i]);
+    if (way.fromEnglish.empty() || stop.stop_requested()) return;
     // No English to go through: straight from the source after all.
     const bool bridged = !llamaTrimmed(bridge).empty();
+    std::vector<Job> second;
+    for (std::size_t i : way.fromEnglish)
+        second.push_back({bridged ? bridge : std::string(text), bridged ? "en" : std::string(source), targets[i]});
     decode(
-        bridged ? std::string_view(bridge) : text, bridged ? std::string_view("en") : source, second,
-        [&](std::size_t index, std::string translation) { done(pivoted[index], std::move(translation)); }, stop);
+        second, [&](std::size_t job, std::string translation) { done(way.fromEnglish[job], std::move(translation)); },
+        stop);
 }
 
-void LlamaModel::decode(std::string_view text, std::string_view source, const std::vector<std::string>& targets,
-                        const std::function<void(std::size_t, std::string)>& done, std::stop_token stop)
+void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(std::size_t, std::string)>& done,
+                        std::stop_token stop)
 {
     auto& rt = *runtime_;
-    if (int(targets.size()) > rt.maxTargets)
+    if (int(jobs.size()) > rt.maxTargets)
         throw std::runtime_error("Übersetzungsmodell: höchstens " + std::to_string(rt.maxTargets) +
                                  " Sprachen auf einmal");
 
-    llama_memory_clear(llama_get_memory(rt.context), true);
-    const int inputTokens = int(rt.tokens(std::string(text), false).size());
-    const int cap = generationCap(inputTokens);
-
+    // Only the cache's bookkeeping: cells a sequence has not written are masked out, and zeroing
+    // the whole cache (160 MB for 17 sequences of flan-t5-base) took tens of milliseconds a batch.
+    llama_memory_clear(llama_get_memory(rt.context), false);
     std::vector<std::vector<llama_token>> prompts;
-    std::size_t promptTokens = 0;
-    for (const auto& target : targets) {
-        prompts.push_back(rt.tokens(rt.prompt(text, source, target), true));
+    std::vector<int> caps;
+    std::size_t promptTokens = 0, generated = 0;
+    for (const auto& job : jobs) {
+        prompts.push_back(rt.tokens(rt.prompt(job.text, job.source, job.target), true));
         promptTokens += prompts.back().size();
+        caps.push_back(generationCap(int(rt.tokens(job.text, false).size())));
+        generated += std::size_t(caps.back() + 1);
     }
-    if (promptTokens + targets.size() > std::size_t(rt.batchTokens) ||
-        std::size_t(llama_n_ctx(rt.context)) < promptTokens + targets.size() * std::size_t(cap + 1))
+    if (promptTokens + jobs.size() > std::size_t(rt.batchTokens) ||
+        std::size_t(llama_n_ctx(rt.context)) < promptTokens + generated)
         throw std::runtime_error("Übersetzungsmodell: der Satz ist zu lang");
 
-    const int n = int(targets.size());
+    const int n = int(jobs.size());
     llama_batch batch = llama_batch_init(std::max<int>(rt.batchTokens, n), 0, 1);
     struct BatchGuard {
         llama_batch& b;
@@ -272,7 +288,9 @@ void LlamaModel::decode(std::string_view text, std::string_view source, const st
         }
     }
     if (rt.encoder) {
+        const auto encodeStart = std::chrono::steady_clock::now();
         if (llama_encode(rt.context, batch) != 0) throw std::runtime_error("Übersetzungsmodell: Kodierung misslungen");
+        last_.encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - encodeStart).count();
         llama_token start = llama_model_decoder_start_token(rt.model);
         if (start == LLAMA_TOKEN_NULL) start = llama_vocab_bos(rt.vocab);
         batch.n_tokens = 0;
@@ -289,8 +307,11 @@ void LlamaModel::decode(std::string_view text, std::string_view source, const st
     int open = n;
     while (open > 0) {
         if (stop.stop_requested()) return;
+        const auto stepStart = std::chrono::steady_clock::now();
         if (llama_decode(rt.context, batch) != 0)
             throw std::runtime_error("Übersetzungsmodell: Dekodierung misslungen");
+        last_.decodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
+        ++last_.steps;
         std::vector<std::pair<std::size_t, std::string>> finishedNow;
         for (int s = 0; s < n; ++s) {
             auto& seq = sequences[std::size_t(s)];
@@ -304,7 +325,7 @@ void LlamaModel::decode(std::string_view text, std::string_view source, const st
                 seq.text += rt.piece(best);
                 // The first line is the translation; a model that goes on explains or repeats.
                 if (seq.text.find('\n') != std::string::npos && !llamaTrimmed(seq.text).empty()) end = true;
-                if (int(seq.generated.size()) >= cap) end = true;
+                if (int(seq.generated.size()) >= caps[std::size_t(s)]) end = true;
             }
             seq.next = best;
             if (end) {

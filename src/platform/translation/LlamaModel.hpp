@@ -2,8 +2,8 @@
 
 // An on-device translation model in a GGUF file, run by llama.cpp on the CPU. Encoder-decoder
 // models (T5: flan-t5) get the family's task prefix ("translate German to French: …"), one
-// encoding per target in one batch and one decoder sequence per target over it, and reach
-// languages other than English through the English translation (a second batch);
+// encoding per target in one batch and one decoder sequence per target over it; the targets
+// the catalogue measured better that way read the English translation (a second batch);
 // decoder-only chat models get their chat template with an instruction to answer with the
 // translation only. Every target of a call decodes in the same batch, greedily, until its end of
 // sequence, its first line break or the length cap, and is reported as soon as it ends.
@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/translation/OnDeviceModel.hpp"
 
@@ -24,9 +26,10 @@ public:
         int threads = 4;
         // Sequences one call can decode at once: the most targets a request may name.
         int maxTargets = 16;
-        // Encoder-decoder (T5) models from a source other than English: the English first,
-        // then the other targets from it.
-        bool pivotThroughEnglish = true;
+        // The targets that read the English translation rather than the source (from a source
+        // other than English): the English first, then these from it. Unset: the catalogue's
+        // measured list for the model, none for a model it does not know.
+        std::optional<std::vector<std::string>> throughEnglish;
     };
 
     // Throws std::runtime_error with a German text when the file is missing or no model
@@ -47,8 +50,25 @@ public:
         int generatedTokens = 0;
         // Batches of targets: two when the English was gone through.
         int batches = 0;
+        // Decoding steps (one llama_decode for every open sequence), and the time in the
+        // encoder and in the steps.
+        int steps = 0;
+        double encodeSeconds = 0;
+        double decodeSeconds = 0;
     };
     Counts lastCounts() const;
+
+    // Which target reads which text: `fromSource` and `fromEnglish` are positions in `targets`;
+    // `english` is the position of the English the others read when the request asks for it,
+    // else that English is decoded beside the targets of the source and not reported.
+    struct Plan {
+        std::vector<std::size_t> fromSource;
+        std::vector<std::size_t> fromEnglish;
+        bool englishAsked = false;
+        std::size_t english = 0;
+    };
+    static Plan plan(std::string_view source, const std::vector<std::string>& targets,
+                     const std::vector<std::string>& throughEnglish);
 
     // The most new tokens a translation of an input of `inputTokens` tokens may have.
     static int generationCap(int inputTokens);
@@ -57,13 +77,19 @@ public:
     static std::string languageName(std::string_view code);
 
 private:
-    // One batch of targets straight from `source`, under `mutex_`.
-    void decode(std::string_view text, std::string_view source, const std::vector<std::string>& targets,
-                const std::function<void(std::size_t, std::string)>& done, std::stop_token stop);
+    // One text into one language: one sequence of a batch.
+    struct Job {
+        std::string text;
+        std::string source;
+        std::string target;
+    };
+    // Every job in one batch, under `mutex_`; `done(job, translation)` as each ends.
+    void decode(const std::vector<Job>& jobs, const std::function<void(std::size_t, std::string)>& done,
+                std::stop_token stop);
 
     struct Runtime;
     std::string name_;
-    bool pivot_ = true;
+    std::vector<std::string> throughEnglish_;
     // One llama.cpp context: calls take turns.
     mutable std::mutex mutex_;
     std::unique_ptr<Runtime> runtime_;

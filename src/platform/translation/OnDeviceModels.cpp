@@ -39,12 +39,16 @@ struct KnownModel {
     // tasks, which its vocabulary can write: the instruction data names more, but the vocabulary
     // has no Arabic, Greek or CJK pieces, only single Cyrillic letters and not even Spanish ñ.
     std::array<std::string_view, 16> languages;
+    // The targets that read the model's English rather than the source, where chrF++ on the
+    // benchmark's sermon says so (bench/translation): flan-t5 learnt to translate from English;
+    // German straight to French loses 4 points and to Romanian 2 against going through English.
+    std::array<std::string_view, 4> throughEnglish = {};
 };
 
 constexpr std::array<KnownModel, 5> knownModels{{
-    {"google/flan-t5-base", "", "", "google/flan-t5-base", {"de", "en", "fr", "ro"}},
-    {"google/flan-t5-large", "", "", "google/flan-t5-large", {"de", "en", "fr", "ro"}},
-    {"google/flan-t5-small", "", "", "google/flan-t5-small", {"de", "en", "fr", "ro"}},
+    {"google/flan-t5-base", "", "", "google/flan-t5-base", {"de", "en", "fr", "ro"}, {"fr", "ro"}},
+    {"google/flan-t5-large", "", "", "google/flan-t5-large", {"de", "en", "fr", "ro"}, {"fr", "ro"}},
+    {"google/flan-t5-small", "", "", "google/flan-t5-small", {"de", "en", "fr", "ro"}, {"fr", "ro"}},
     {"Qwen/Qwen2.5-1.5B-Instruct",
      "Qwen/Qwen2.5-1.5B-Instruct-GGUF",
      "qwen2.5-1.5b-instruct-q4_k_m.gguf",
@@ -142,7 +146,14 @@ public:
 
     std::shared_ptr<OnDeviceModel> load(const OnDeviceModelInfo& model) override
     {
-        return std::make_shared<LlamaModel>(model.name, model.file, options_);
+        auto options = options_;
+        if (!options.throughEnglish) {
+            options.throughEnglish.emplace();
+            if (const auto* known = knownModel(model.name))
+                for (auto code : known->throughEnglish)
+                    if (!code.empty()) options.throughEnglish->emplace_back(code);
+        }
+        return std::make_shared<LlamaModel>(model.name, model.file, options);
     }
 
     void install(const std::string& name, const std::function<void(double)>& progress, std::stop_token stop) override

@@ -231,8 +231,10 @@ TEST(LlamaModel, T5ReachesTheOtherLanguagesThroughTheEnglishAndReportsEachTarget
     test::TempDir dir;
     test::writeTinyT5(dir / "hub");
     T5Conversion::convert(dir / "hub", dir / "m.gguf");
-    LlamaModel through("x", dir / "m.gguf", {.threads = 1});
-    LlamaModel straight("x", dir / "m.gguf", {.threads = 1, .maxTargets = 16, .pivotThroughEnglish = false});
+    LlamaModel through("x", dir / "m.gguf",
+                       {.threads = 1, .maxTargets = 16, .throughEnglish = std::vector<std::string>{"fr", "ro"}});
+    LlamaModel straight("x", dir / "m.gguf",
+                        {.threads = 1, .maxTargets = 16, .throughEnglish = std::vector<std::string>{}});
     struct Row {
         std::string source;
         std::vector<std::string> targets;
@@ -263,6 +265,101 @@ TEST(LlamaModel, T5ReachesTheOtherLanguagesThroughTheEnglishAndReportsEachTarget
     }
 }
 
+TEST(LlamaModel, ThePlanSaysWhichTargetReadsTheSourceAndWhichTheEnglish)
+{
+    using Positions = std::vector<std::size_t>;
+    struct Row {
+        std::string source;
+        std::vector<std::string> targets;
+        std::vector<std::string> throughEnglish;
+        Positions fromSource, fromEnglish;
+        // The English the others read is one the request asks for (at `english`), else decoded
+        // beside the source's targets and never reported.
+        bool englishAsked;
+        std::size_t english;
+    };
+    for (const auto& row : std::vector<Row>{
+             {"de", {"en", "fr", "ro"}, {"fr"}, {0, 2}, {1}, true, 0},
+             {"de", {"fr", "ro", "en"}, {"fr"}, {1, 2}, {0}, true, 2},
+             {"de", {"fr"}, {"fr"}, {}, {0}, false, 0},
+             {"de", {"ro", "fr"}, {"fr", "ro"}, {}, {0, 1}, false, 0},
+             {"de", {"fr", "ro"}, {}, {0, 1}, {}, false, 0},
+             // English is never read through itself, and an English source has nothing to go
+             // through.
+             {"de", {"en"}, {"en", "fr"}, {0}, {}, false, 0},
+             {"en", {"fr", "ro"}, {"fr", "ro"}, {0, 1}, {}, false, 0},
+         }) {
+        const auto plan = LlamaModel::plan(row.source, row.targets, row.throughEnglish);
+        const auto name = row.source + ">" + ::testing::PrintToString(row.targets);
+        EXPECT_EQ(plan.fromSource, row.fromSource) << name;
+        EXPECT_EQ(plan.fromEnglish, row.fromEnglish) << name;
+        EXPECT_EQ(plan.englishAsked, row.englishAsked) << name;
+        if (row.englishAsked) EXPECT_EQ(plan.english, row.english) << name;
+    }
+}
+
+// The targets that read the English come after it: a consumer that stops listening before the
+// English is through never starts them.
+TEST(LlamaModel, AStopBeforeTheEnglishIsThroughNeverStartsTheTargetsThatReadIt)
+{
+    test::TempDir dir;
+    test::writeTinyT5(dir / "hub");
+    T5Conversion::convert(dir / "hub", dir / "m.gguf");
+    LlamaModel model("x", dir / "m.gguf",
+                     {.threads = 1, .maxTargets = 16, .throughEnglish = std::vector<std::string>{"fr", "pt"}});
+    // Stopped at the first target of the first batch: the English asked for, or Romanian
+    // beside the English decoded only for the others.
+    for (const auto& targets : std::vector<std::vector<std::string>>{{"en", "fr", "pt"}, {"fr", "ro", "pt"}}) {
+        std::stop_source stop;
+        std::vector<std::string> reported;
+        model.translate(
+            "Gott und die Welt", "de", targets,
+            [&](std::size_t i, std::string) {
+                reported.push_back(targets[i]);
+                stop.request_stop();
+            },
+            stop.get_token());
+        EXPECT_EQ(reported.size(), 1u) << ::testing::PrintToString(targets);
+        for (const auto& code : reported) EXPECT_TRUE(code == "en" || code == "ro") << code;
+        EXPECT_EQ(model.lastCounts().batches, 1) << ::testing::PrintToString(targets);
+    }
+    // Not stopped: the same request goes through the English into both.
+    std::vector<std::string> all;
+    model.translate("Gott und die Welt", "de", {"fr", "ro", "pt"},
+                    [&](std::size_t i, std::string) { all.push_back(i == 0   ? "fr"
+                                                                    : i == 1 ? "ro"
+                                                                             : "pt"); }, {});
+    EXPECT_EQ(all.size(), 3u);
+    EXPECT_EQ(model.lastCounts().batches, 2);
+}
+
+// The catalogue's flan-t5 reads the English for French and Romanian, where the benchmark measured
+// it better than straight from the German.
+TEST(OnDeviceModels, TheCatalogsFlanT5GoesThroughTheEnglishForFrenchAndRomanian)
+{
+    T5Hub hub;
+    HubEndpoint endpoint(hub.hub.url());
+    test::TempDir dir;
+    auto catalog = makeOnDeviceModelCatalog(dir / "models");
+    catalog->install("google/flan-t5-small", [](double) {}, {});
+    auto installed = catalog->installed();
+    ASSERT_EQ(installed.size(), 1u);
+    auto loaded = catalog->load(installed[0]);
+    auto* model = dynamic_cast<LlamaModel*>(loaded.get());
+    ASSERT_NE(model, nullptr);
+    struct Row {
+        std::vector<std::string> targets;
+        int batches;
+    };
+    for (const auto& row :
+         std::vector<Row>{{{"en"}, 1}, {{"ro"}, 2}, {{"en", "ro"}, 2}, {{"fr"}, 2}, {{"en", "fr", "ro"}, 2}}) {
+        std::size_t reported = 0;
+        model->translate("Gott und die Welt", "de", row.targets, [&](std::size_t, std::string) { ++reported; }, {});
+        EXPECT_EQ(reported, row.targets.size()) << ::testing::PrintToString(row.targets);
+        EXPECT_EQ(model->lastCounts().batches, row.batches) << ::testing::PrintToString(row.targets);
+    }
+}
+
 // Every target decodes beside the others over the encoder's keys and values, which the encoder
 // projects once for every decoder layer: each must come out as it does alone, in eight bits and
 // in half precision, with more than one decoder layer and prompts of different lengths.
@@ -272,7 +369,8 @@ TEST(LlamaModel, TargetsDecodedInOneBatchComeOutAsEachAlone)
         test::TempDir dir;
         test::writeTinyT5(dir / "hub", 3, 32);
         T5Conversion::convert(dir / "hub", dir / "m.gguf", {}, matrices);
-        LlamaModel model("x", dir / "m.gguf", {.threads = 2, .maxTargets = 16, .pivotThroughEnglish = false});
+        LlamaModel model("x", dir / "m.gguf",
+                         {.threads = 2, .maxTargets = 16, .throughEnglish = std::vector<std::string>{}});
         const std::vector<std::string> targets{"en", "fr", "ro", "pt"};
         std::map<std::string, std::string> together;
         model.translate("Gott und die Welt", "de", targets,
@@ -330,11 +428,12 @@ TEST(LlamaModelHub, FlanT5SmallTranslatesAGermanSermonSentence)
     for (auto& m : catalog->installed())
         if (m.name == "google/flan-t5-small") small = m;
     ASSERT_TRUE(small);
-    LlamaModel model(small->name, small->file, {.threads = 2});
+    // As the program loads it: French through the English.
+    auto model = catalog->load(*small);
     std::map<std::string, std::string> out;
     const std::vector<std::string> targets{"en", "fr"};
-    model.translate("Wir beten für den Frieden in der Welt.", "de", targets,
-                    [&](std::size_t i, std::string text) { out[targets[i]] = std::move(text); }, {});
+    model->translate("Wir beten für den Frieden in der Welt.", "de", targets,
+                     [&](std::size_t i, std::string text) { out[targets[i]] = std::move(text); }, {});
     ASSERT_EQ(out.size(), 2u);
     EXPECT_NE(out["en"].find("peace"), std::string::npos) << out["en"];
     EXPECT_NE(out["fr"].find("paix"), std::string::npos) << out["fr"];
