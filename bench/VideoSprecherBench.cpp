@@ -18,6 +18,7 @@
 #include "core/speakers/FakeVideoSprecher.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/LiveSessionProbe.hpp"
+#include "engine/SessionVideoSprecher.hpp"
 #include "engine/VideoSprecherRuntime.hpp"
 #include "fakes/ManualClock.hpp"
 #include "platform/ndi/NDILib.hpp"
@@ -89,7 +90,7 @@ struct VideoBenchSession {
         });
         fs::remove_all(dir);
     }
-    VideoSprecherRuntime& video() { return LiveSessionProbe(session).videoRuntime(); }
+    VideoSprecherRuntime& video() { return LiveSessionProbe(session).videoSprecher().state(); }
     void drain()
     {
         while (video().inflight > 0 || video().faceBusy) {
@@ -107,7 +108,7 @@ void BM_VideoTickSends(benchmark::State& state)
         b.manual->advance(state.range(0) / 100.0);
         bench::runOn(b.io, b.session->strand(), [&]() -> LiveSession::Task<void> {
             const auto start = std::chrono::steady_clock::now();
-            LiveSessionProbe(b.session).videoTick();
+            LiveSessionProbe(b.session).videoSprecher().tick();
             state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             co_return;
         });
@@ -123,12 +124,12 @@ void BM_VideoTickWaits(benchmark::State& state)
     VideoBenchSession b(0, true, R"({"enabled":true,"ndiSource":"CAM","modus":"dauernd","takt":2.0})");
     b.manual->advance(0.5);
     bench::runOn(b.io, b.session->strand(), [&]() -> LiveSession::Task<void> {
-        LiveSessionProbe(b.session).videoTick();
+        LiveSessionProbe(b.session).videoSprecher().tick();
         co_return;
     });
     b.drain();
     bench::runOn(b.io, b.session->strand(), [&]() -> LiveSession::Task<void> {
-        for (auto _ : state) LiveSessionProbe(b.session).videoTick();
+        for (auto _ : state) LiveSessionProbe(b.session).videoSprecher().tick();
         co_return;
     });
 }
