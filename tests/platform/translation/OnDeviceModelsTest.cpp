@@ -54,6 +54,14 @@ struct T5Hub {
     test::FakeHuggingFaceHub hub;
 };
 
+// The tiny random T5 converted into a GGUF file `name` in `dir`, as the program converts a hub's.
+fs::path tinyT5Model(const test::TempDir& dir, const std::string& name = "m.gguf")
+{
+    test::writeTinyT5(dir / "hub");
+    T5Conversion::convert(dir / "hub", dir / name);
+    return dir / name;
+}
+
 std::vector<std::string> namesIn(const fs::path& folder)
 {
     std::vector<std::string> names;
@@ -158,8 +166,7 @@ TEST(OnDeviceModels, AFailedOrStoppedInstallLeavesNoModelAndTheNextOneResumes)
 TEST(OnDeviceModels, OnlyModelsWithAReadableLanguageListAreInstalled)
 {
     test::TempDir dir;
-    test::writeTinyT5(dir / "hub");
-    T5Conversion::convert(dir / "hub", dir / "a.gguf");
+    tinyT5Model(dir, "a.gguf");
     fs::copy_file(dir / "a.gguf", dir / "b.gguf");
     test::writeText(dir / "a.languages.json", R"({"languages":["de","en"],"name":"someone/a"})");
     test::writeText(dir / "b.languages.json", "{kaputt");
@@ -173,8 +180,7 @@ TEST(OnDeviceModels, OnlyModelsWithAReadableLanguageListAreInstalled)
 TEST(LlamaModel, AMissingTruncatedOrForeignFileGivesAGermanErrorAndNoCrash)
 {
     test::TempDir dir;
-    test::writeTinyT5(dir / "hub");
-    T5Conversion::convert(dir / "hub", dir / "whole.gguf");
+    tinyT5Model(dir, "whole.gguf");
     const auto whole = test::readText(dir / "whole.gguf");
     test::writeText(dir / "truncated.gguf", whole.substr(0, whole.size() / 2));
     test::writeText(dir / "header.gguf", whole.substr(0, 24));
@@ -199,8 +205,7 @@ TEST(LlamaModel, AMissingTruncatedOrForeignFileGivesAGermanErrorAndNoCrash)
 TEST(LlamaModel, StopEndsEverySequenceAndNothingMoreIsReported)
 {
     test::TempDir dir;
-    test::writeTinyT5(dir / "hub");
-    T5Conversion::convert(dir / "hub", dir / "m.gguf");
+    tinyT5Model(dir);
     LlamaModel model("x", dir / "m.gguf", {.threads = 1});
     std::stop_source before;
     before.request_stop();
@@ -229,8 +234,7 @@ TEST(LlamaModel, StopEndsEverySequenceAndNothingMoreIsReported)
 TEST(LlamaModel, T5ReachesTheOtherLanguagesThroughTheEnglishAndReportsEachTargetOnce)
 {
     test::TempDir dir;
-    test::writeTinyT5(dir / "hub");
-    T5Conversion::convert(dir / "hub", dir / "m.gguf");
+    tinyT5Model(dir);
     LlamaModel through("x", dir / "m.gguf",
                        {.threads = 1, .maxTargets = 16, .throughEnglish = std::vector<std::string>{"fr", "ro"}});
     LlamaModel straight("x", dir / "m.gguf",
@@ -303,8 +307,7 @@ TEST(LlamaModel, ThePlanSaysWhichTargetReadsTheSourceAndWhichTheEnglish)
 TEST(LlamaModel, AStopBeforeTheEnglishIsThroughNeverStartsTheTargetsThatReadIt)
 {
     test::TempDir dir;
-    test::writeTinyT5(dir / "hub");
-    T5Conversion::convert(dir / "hub", dir / "m.gguf");
+    tinyT5Model(dir);
     LlamaModel model("x", dir / "m.gguf",
                      {.threads = 1, .maxTargets = 16, .throughEnglish = std::vector<std::string>{"fr", "pt"}});
     // Stopped at the first target of the first batch: the English asked for, or Romanian
