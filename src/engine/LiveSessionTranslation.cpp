@@ -10,6 +10,8 @@
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRecorder.hpp"
+#include "platform/system/ThreadBudget.hpp"
+#include "platform/translation/AppleTranslator.hpp"
 
 namespace kelvane {
 
@@ -40,7 +42,11 @@ void LiveSession::startCoordinator()
     translation_.testTranslations = 0;
     translation_.testWarned = false;
     translation_.realTranslators.clear();
+    // Whisper, about to start, leaves the on-device translator its share of the cores where the
+    // translator serves this service (its engine, the offline fallback or the provisional text).
+    bool onDevice = provisionalOn() && onDeviceTranslator();
     for (auto& t : chain.translators) {
+        if (std::dynamic_pointer_cast<AppleTranslator>(t)) onDevice = true;
         if (t->name() != testTranslatorName)
             translation_.realTranslators += (translation_.realTranslators.empty() ? "" : ", ") + t->name();
         tracked.push_back(std::make_shared<TrackedTranslator>(t, translation_.tracker, strand_));
@@ -49,6 +55,7 @@ void LiveSession::startCoordinator()
     double timeout = s.translationTimeout;
     if (chain.hasAccountTranslator) timeout = std::max(timeout, 8.0);
     const int maxConcurrent = static_cast<int>(std::clamp<std::int64_t>(s.maxConcurrentTranslations, 1, 64));
+    ThreadBudget::setTranslatorWanted(onDevice);
     auto coordinator =
         std::make_shared<TranslationCoordinator>(strand_, std::move(tracked), maxConcurrent, timeout, config_.clock);
     if (translation_.coordinator) translation_.coordinator->finish();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "platform/speech/WhisperDecoder.hpp"
 #include "platform/speech/WhisperModel.hpp"
 #include "platform/speech/WhisperModelAssets.hpp"
+#include "platform/system/ThreadBudget.hpp"
 
 namespace kelvane {
 namespace asio = boost::asio;
@@ -216,7 +218,10 @@ AsyncStream<RecognitionEvent> AppleSpeechRecognizer::recognize(AsyncStream<Audio
         auto report = self.prepare(language);
         if (report.downloaded) shared->log(report.description());
         SpeechDecoderPtr decoder;
+        // The on-device translator takes its threads beside a running Whisper, not on top of it.
+        std::optional<ThreadBudget::WhisperRunning> budget;
         if (auto whisper = self.whisper_->find(language)) {
+            budget.emplace();
             WhisperDecoder::Options options{*WhisperModels::whisperLanguage(language), contextualStrings,
                                             self.whisperThreads_ > 0 ? self.whisperThreads_ : WhisperModel::threads()};
             shared->log("Spracherkennung: Whisper " + whisper->name + " (" + options.language + ", " +

@@ -15,6 +15,7 @@
 
 #include "platform/speech/SpeechModelError.hpp"
 #include "platform/speech/WhisperModels.hpp"
+#include "platform/system/ThreadBudget.hpp"
 
 namespace kelvane {
 
@@ -213,18 +214,9 @@ bool WhisperModel::multilingual() const { return whisper_is_multilingual(context
 
 int WhisperModel::threads()
 {
-    if (const char* set = std::getenv("KELVANELIVE_WHISPER_THREADS")) {
-        char* end = nullptr;
-        long n = std::strtol(set, &end, 10);
-        if (end != set && *end == '\0' && n >= 1 && n <= 256) return int(n);
-    }
-    // The cores this process may run on, as nproc counts them, not the machine's: a decode on
-    // more threads than it has cores spins them against each other and falls far behind.
-    int cores = int(std::thread::hardware_concurrency());
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
-    return std::max(1, cores - 1);
+    // One budget with the on-device translator: both pools spin, and together they must not ask
+    // for more threads than the process has cores.
+    return ThreadBudget::whisperThreads();
 }
 
 } // namespace kelvane

@@ -31,7 +31,8 @@ public:
     bool multilingual() const;
     const std::filesystem::path& path() const { return path_; }
 
-    // Decoding threads: KELVANELIVE_WHISPER_THREADS, else the cores but one (at least 1).
+    // Decoding threads: KELVANELIVE_WHISPER_THREADS, else Whisper's share of the process's thread
+    // budget (ThreadBudget): the cores but one, fewer when the on-device translator serves too.
     static int threads();
 
 private:

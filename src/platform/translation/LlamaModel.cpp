@@ -12,6 +12,8 @@
 
 #include <llama.h>
 
+#include "platform/system/ThreadBudget.hpp"
+
 namespace kelvane {
 namespace fs = std::filesystem;
 
@@ -154,7 +156,9 @@ LlamaModel::LlamaModel(std::string name, const fs::path& file, Options options)
     // An encoder sees every target's prompt in one batch.
     runtime_->batchTokens = 512;
     contextParams.n_batch = contextParams.n_ubatch = std::uint32_t(runtime_->batchTokens);
-    contextParams.n_threads = contextParams.n_threads_batch = std::max(1, options.threads);
+    fixedThreads_ = std::max(0, options.threads);
+    threads_ = fixedThreads_ > 0 ? fixedThreads_ : ThreadBudget::translatorThreads();
+    contextParams.n_threads = contextParams.n_threads_batch = threads_;
     contextParams.no_perf = true;
     // No flash attention: T5's self-attention adds a position bias, which llama.cpp's flash
     // attention cannot take, so it falls back to plain attention anyway; but with flash attention
@@ -201,6 +205,13 @@ void LlamaModel::translate(std::string_view text, std::string_view source, const
     // Stopped while it waited for the call before it (a provisional request a final one overtook).
     if (stop.stop_requested()) return;
     last_ = {};
+    // Whisper may have started or ended since the last call: the share is read again.
+    if (const int threads = fixedThreads_ > 0 ? fixedThreads_ : ThreadBudget::translatorThreads();
+        threads != threads_) {
+        threads_ = threads;
+        llama_set_n_threads(runtime_->context, threads, threads);
+    }
+    last_.threads = threads_;
     const auto way = plan(source, targets, throughEnglish_);
     // The first batch: every target that reads the source, and the English the others read when
     // the request does not ask for it (decoded, never reported).

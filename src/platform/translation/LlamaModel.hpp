@@ -23,7 +23,9 @@ namespace kelvane {
 class LlamaModel final : public OnDeviceModel {
 public:
     struct Options {
-        int threads = 4;
+        // 0: each call takes the translator's share of the process's thread budget
+        // (ThreadBudget), so beside a running Whisper the two never ask for more than the cores.
+        int threads = 0;
         // Sequences one call can decode at once: the most targets a request may name.
         int maxTargets = 16;
         // The targets that read the English translation rather than the source (from a source
@@ -55,6 +57,7 @@ public:
         int steps = 0;
         double encodeSeconds = 0;
         double decodeSeconds = 0;
+        int threads = 0;
     };
     Counts lastCounts() const;
 
@@ -90,6 +93,8 @@ private:
     struct Runtime;
     std::string name_;
     std::vector<std::string> throughEnglish_;
+    int fixedThreads_ = 0;
+    int threads_ = 0;
     // One llama.cpp context: calls take turns.
     mutable std::mutex mutex_;
     std::unique_ptr<Runtime> runtime_;

@@ -1,0 +1,63 @@
+#include "platform/system/ThreadBudget.hpp"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace kelvane::ThreadBudget {
+
+namespace {
+
+std::atomic<bool> wanted{false};
+std::atomic<int> whisperRecognitions{0};
+
+} // namespace
+
+ThreadShares share(int cores, bool whisper, bool translator)
+{
+    cores = std::max(1, cores);
+    ThreadShares out;
+    if (whisper && translator) {
+        // From five cores on one is kept for audio, the server and the window; below that every
+        // core goes to the two, or one of them would be left with a single thread.
+        const int usable = cores > 4 ? cores - 1 : cores;
+        out.translator = std::clamp(usable / 2, 1, translatorMost);
+        out.whisper = std::max(1, usable - out.translator);
+        return out;
+    }
+    out.whisper = std::max(1, cores - 1);
+    out.translator = std::min(cores, translatorMost);
+    return out;
+}
+
+int usableCores()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+void setTranslatorWanted(bool on) { wanted.store(on); }
+bool translatorWanted() { return wanted.load(); }
+
+WhisperRunning::WhisperRunning() { whisperRecognitions.fetch_add(1); }
+WhisperRunning::~WhisperRunning() { whisperRecognitions.fetch_sub(1); }
+bool whisperRunning() { return whisperRecognitions.load() > 0; }
+
+int whisperThreads()
+{
+    if (const char* set = std::getenv("KELVANELIVE_WHISPER_THREADS")) {
+        char* end = nullptr;
+        long n = std::strtol(set, &end, 10);
+        if (end != set && *end == '\0' && n >= 1 && n <= 256) return int(n);
+    }
+    return share(usableCores(), true, translatorWanted()).whisper;
+}
+
+int translatorThreads() { return share(usableCores(), whisperRunning(), true).translator; }
+
+} // namespace kelvane::ThreadBudget
