@@ -1,6 +1,9 @@
 // The on-device translator in its three roles (the on-device engine, the offline fallback behind
 // the LLM translator, the provisional text), as the status shows it, and its model's download.
 
+#include <cstdlib>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
@@ -8,6 +11,7 @@
 #include "engine/OnDeviceTranslation.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeOnDeviceModel.hpp"
+#include "platform/system/ThreadBudget.hpp"
 #include "platform/translation/AppleTranslator.hpp"
 
 namespace kelvane {
@@ -98,6 +102,27 @@ TEST(LiveSessionOnDevice, TheOfflineFallbackTakesOverFromTheLLMOnlyWhenSwitchedO
         ASSERT_TRUE(s.runUntil([&] { return s.translation("fr").has_value(); })) << fallback;
         EXPECT_EQ(s.translation("fr"), fallback ? "Traduit (fr) Gott ist treu." : "[fr] Gott ist treu.") << fallback;
         EXPECT_EQ(OnDeviceService::row(s.status(), "fr")->translator, fallback ? "Apple (offline)" : "Attrappe");
+    }
+}
+
+TEST(LiveSessionOnDevice, WhisperLeavesTheTranslatorItsCoresOnlyWhereItServes)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {R"({"translatorEngine": "apple"})", true},
+        {R"({"translatorEngine": "claude", "offlineFallback": true})", true},
+        {R"({"translatorEngine": "claude", "offlineFallback": false})", false},
+        {R"({"translatorEngine": "claude", "offlineFallback": false, "speed": {"provisionalText": true}})", true},
+        {R"({"translatorEngine": "fake"})", false},
+    };
+    for (const auto& [settings, wanted] : cases) {
+        OnDeviceService s;
+        s.install();
+        s.begin(settings);
+        EXPECT_EQ(ThreadBudget::translatorWanted(), wanted) << settings;
+        if (!std::getenv("KELVANELIVE_WHISPER_THREADS"))
+            EXPECT_EQ(ThreadBudget::whisperThreads(),
+                      ThreadBudget::share(ThreadBudget::usableCores(), true, wanted).whisper)
+                << settings;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 namespace kelvane::ThreadBudget {
@@ -13,6 +14,17 @@ namespace {
 
 std::atomic<bool> wanted{false};
 std::atomic<int> whisperRecognitions{0};
+
+// A count the operator set outright, for finding out what a machine needs.
+std::optional<int> setInEnvironment(const char* name)
+{
+    const char* set = std::getenv(name);
+    if (!set) return std::nullopt;
+    char* end = nullptr;
+    long n = std::strtol(set, &end, 10);
+    if (end != set && *end == '\0' && n >= 1 && n <= 256) return int(n);
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -50,14 +62,14 @@ bool whisperRunning() { return whisperRecognitions.load() > 0; }
 
 int whisperThreads()
 {
-    if (const char* set = std::getenv("KELVANELIVE_WHISPER_THREADS")) {
-        char* end = nullptr;
-        long n = std::strtol(set, &end, 10);
-        if (end != set && *end == '\0' && n >= 1 && n <= 256) return int(n);
-    }
+    if (auto n = setInEnvironment("KELVANELIVE_WHISPER_THREADS")) return *n;
     return share(usableCores(), true, translatorWanted()).whisper;
 }
 
-int translatorThreads() { return share(usableCores(), whisperRunning(), true).translator; }
+int translatorThreads()
+{
+    if (auto n = setInEnvironment("KELVANELIVE_TRANSLATION_THREADS")) return *n;
+    return share(usableCores(), whisperRunning(), true).translator;
+}
 
 } // namespace kelvane::ThreadBudget

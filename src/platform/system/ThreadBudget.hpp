@@ -44,7 +44,8 @@ public:
 bool whisperRunning();
 
 // The counts for this moment: Whisper's for a recognition about to start, the translator's for
-// a call about to start. KELVANELIVE_WHISPER_THREADS still sets Whisper's outright.
+// a call about to start. KELVANELIVE_WHISPER_THREADS and KELVANELIVE_TRANSLATION_THREADS set them
+// outright.
 int whisperThreads();
 int translatorThreads();
 
