@@ -8,7 +8,8 @@
 // KELVANE_BENCH_PYTHON: the Python with sacrebleu (default: the environment install-deps makes,
 //   else python3).
 // KELVANE_BENCH_TRANSLATION_TEXT: a folder for each row's translations, to read them.
-// KELVANE_BENCH_TRANSLATION_THREADS: the model's threads (default: the program's).
+// KELVANE_BENCH_TRANSLATION_THREADS: the model's threads (default: its share of the program's thread
+//   budget, ThreadBudget, with no Whisper running: the cores it is given, at most four).
 // KELVANE_BENCH_TRANSLATION_PIVOT: the targets that read the English ("fr,ro"; "0" or "": none)
 //   instead of the model's measured list.
 // KELVANE_BENCH_TRANSLATION_SENTENCES: the latency rows take this many sentences spread evenly
@@ -43,6 +44,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "platform/speech/SpeechModels.hpp"
+#include "platform/system/ThreadBudget.hpp"
 #include "platform/translation/AppleTranslator.hpp"
 #include "platform/translation/LlamaModel.hpp"
 #include "platform/translation/OnDeviceModels.hpp"
@@ -109,6 +111,9 @@ LlamaModel::Options runtimeOptions()
     }
     return options;
 }
+
+// The threads the model decodes on: the variable's, else its share of the budget (no Whisper here).
+int modelThreads() { return threads() > 0 ? threads() : ThreadBudget::translatorThreads(); }
 
 std::shared_ptr<AppleTranslator> translator()
 {
@@ -405,7 +410,7 @@ void BM_OnDeviceLatency(benchmark::State& state)
     state.counters["words_per_s"] = compute > 0 ? outputWords / compute : 0;
     if (tokens > 0) state.counters["tokens_per_s"] = tokens / compute;
     state.counters["sentences"] = double(sentences.size());
-    state.counters["threads"] = double(runtimeOptions().threads);
+    state.counters["threads"] = double(modelThreads());
     state.counters["rss_mb"] = peakRSSMegabytes();
 }
 
@@ -451,7 +456,7 @@ void BM_OnDeviceSteps(benchmark::State& state)
     state.counters["sentence_s"] = total / n;
     state.counters["other_ms"] = 1000 * (total - encode - decode) / n;
     state.counters["tokens_per_s"] = decode > 0 ? generated / decode : 0;
-    state.counters["threads"] = double(runtimeOptions().threads);
+    state.counters["threads"] = double(modelThreads());
 }
 
 // The provisional text never delays a final sentence: each sentence's end -> translation alone,
@@ -484,7 +489,7 @@ void BM_OnDeviceFinalBehindProvisional(benchmark::State& state)
     state.counters["delay_p95_s"] = percentile(delays, 0.95);
     state.counters["yielded"] = double(apple->provisionalYielded() - yieldedBefore);
     state.counters["sentences"] = double(sentences.size());
-    state.counters["threads"] = double(runtimeOptions().threads);
+    state.counters["threads"] = double(modelThreads());
 }
 
 BENCHMARK(BM_CopySourceChrF)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond);
