@@ -115,6 +115,21 @@ struct LlamaModel::Runtime {
 
 int LlamaModel::generationCap(int inputTokens) { return 2 * std::max(0, inputTokens) + 8; }
 
+std::size_t LlamaModel::repeatedTail(const std::vector<int>& tokens)
+{
+    // Four times, not three: "heilig, heilig, heilig" is the sermon's own text.
+    constexpr std::size_t times = 4, longest = 6;
+    for (std::size_t unit = 1; unit <= longest && unit * times <= tokens.size(); ++unit) {
+        const auto end = tokens.end();
+        std::size_t repeats = 1;
+        while ((repeats + 1) * unit <= tokens.size() &&
+               std::equal(end - std::ptrdiff_t(unit), end, end - std::ptrdiff_t((repeats + 1) * unit)))
+            ++repeats;
+        if (repeats >= times) return (repeats - 1) * unit;
+    }
+    return 0;
+}
+
 std::string LlamaModel::languageName(std::string_view code)
 {
     static const std::array<std::pair<std::string_view, std::string_view>, 24> names{{
@@ -337,6 +352,12 @@ void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(s
                 // The first line is the translation; a model that goes on explains or repeats.
                 if (seq.text.find('\n') != std::string::npos && !llamaTrimmed(seq.text).empty()) end = true;
                 if (int(seq.generated.size()) >= caps[std::size_t(s)]) end = true;
+                if (const auto loop = repeatedTail(seq.generated); loop > 0) {
+                    seq.generated.resize(seq.generated.size() - loop);
+                    seq.text.clear();
+                    for (auto token : seq.generated) seq.text += rt.piece(token);
+                    end = true;
+                }
             }
             seq.next = best;
             if (end) {

@@ -75,6 +75,10 @@ public:
 
     // The most new tokens a translation of an input of `inputTokens` tokens may have.
     static int generationCap(int inputTokens);
+    // A greedy decoder that falls into a loop ("s'en s'en s'en …") repeats it up to the cap:
+    // when the generated tokens end in one to six tokens said four times over, the repeats
+    // after the first (their count), else 0.
+    static std::size_t repeatedTail(const std::vector<int>& tokens);
     // The English name of a language code ("fr" → "French"), the form both model families'
     // prompts use; the code itself when it is not in the table.
     static std::string languageName(std::string_view code);

@@ -410,6 +410,24 @@ TEST(T5Conversion, MatricesInEightBitsUnlessHalfPrecisionIsAsked)
     }
 }
 
+TEST(LlamaModel, ALoopAtTheEndIsCutToItsFirstTime)
+{
+    const std::vector<std::pair<std::vector<int>, std::size_t>> cases{
+        {{}, 0},
+        {{1, 2, 3, 4, 5}, 0},
+        // Three times is the sermon's own ("heilig, heilig, heilig"), four a loop.
+        {{9, 5, 7, 5, 7, 5, 7}, 0},
+        {{9, 5, 7, 5, 7, 5, 7, 5, 7}, 6},
+        {{3, 3, 3, 3}, 3},
+        {{8, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}, 12},
+        // Only the end counts: a loop the decoder left is no loop.
+        {{4, 4, 4, 4, 4, 6}, 0},
+        // Units longer than six tokens are sentences, not a loop.
+        {{1, 2, 3, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6, 7}, 0},
+    };
+    for (const auto& [tokens, cut] : cases) EXPECT_EQ(LlamaModel::repeatedTail(tokens), cut) << tokens.size();
+}
+
 TEST(LlamaModel, GenerationIsCappedRelativeToTheInputAndPromptsNameTheLanguages)
 {
     for (auto [input, cap] : std::vector<std::pair<int, int>>{{0, 8}, {1, 10}, {20, 48}, {100, 208}})
