@@ -20,8 +20,9 @@ inline constexpr int translatorMost = 4;
 
 // Threads each for `cores` usable cores and who is running. Alone, Whisper leaves one core for
 // the rest of the program and the translator takes up to `translatorMost`; together their sum
-// never exceeds `cores` (from five cores on, one stays for the program). Each gets at least one,
-// so on a single core the two are two threads: nothing fewer can run both.
+// never exceeds `cores` (from five cores on, one stays for the program) and Whisper, which must
+// keep up with the sermon, gets the larger part. Each gets at least one, so on a single core the
+// two are two threads: nothing fewer can run both.
 ThreadShares share(int cores, bool whisper, bool translator);
 
 // The cores this process may run on (its affinity mask, as nproc counts them), not the machine's.

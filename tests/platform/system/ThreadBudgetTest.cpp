@@ -21,14 +21,15 @@ TEST(ThreadBudget, SharesTheCoresBetweenWhoRuns)
         {4, false, true, 3, 4},
         {15, true, false, 14, 4},
         {2, false, true, 1, 2},
-        // Together on four cores: two each, never the seven that starved each other.
-        {4, true, true, 2, 2},
+        // Together on four cores: Whisper keeps three, never the seven that starved each other.
+        {4, true, true, 3, 1},
         {3, true, true, 2, 1},
         {2, true, true, 1, 1},
-        // From five cores one stays for the program.
-        {5, true, true, 2, 2},
+        // From five cores one stays for the program; the translator grows once Whisper has three.
+        {5, true, true, 3, 1},
         {6, true, true, 3, 2},
         {8, true, true, 4, 3},
+        {10, true, true, 5, 4},
         {15, true, true, 10, 4},
         // A single core still runs both, one thread each.
         {1, true, true, 1, 1},
