@@ -24,6 +24,32 @@ private:
     std::filesystem::path path_;
 };
 
+// The environment variable `name` set to `value`, or unset without one, while it lives.
+class ScopedEnvironmentVariable {
+public:
+    ScopedEnvironmentVariable(const char* name, std::optional<std::string> value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironmentVariable()
+    {
+        if (saved_)
+            ::setenv(name_.c_str(), saved_->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
+    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> saved_;
+};
+
 // The machine's time zone set to `zone` (TZ) while it lives, for code that reads local time.
 class ScopedTimeZone {
 public:

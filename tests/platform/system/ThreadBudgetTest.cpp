@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestSupport.hpp"
+
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
@@ -57,6 +59,9 @@ TEST(ThreadBudget, TogetherNeverMoreThanTheCores)
 
 TEST(ThreadBudget, TheTranslatorsShareFollowsARunningWhisper)
 {
+    // The test build sets the translator's threads outright (CI's two cores run four tests).
+    const test::ScopedEnvironmentVariable translator("KELVANELIVE_TRANSLATION_THREADS", std::nullopt);
+    const test::ScopedEnvironmentVariable whisper("KELVANELIVE_WHISPER_THREADS", std::nullopt);
     const int cores = ThreadBudget::usableCores();
     ASSERT_GE(cores, 1);
     const int alone = ThreadBudget::translatorThreads();
