@@ -348,9 +348,10 @@ void whisperCounters(benchmark::State& state, const WhisperDecoder::Counts& coun
     state.counters["partials_stopped"] = double(counts.stoppedPartials);
     state.counters["partials_skipped"] = double(counts.skippedPartials);
     // What the compute beside the finals is made of: partial decodes begun, and early finals
-    // that the speech resumed after (their decode then served as a partial).
+    // that the speech resumed after (their decode then served as a partial, or was stopped).
     state.counters["partial_decodes"] = double(counts.partialDecodes);
     state.counters["candidates_discarded"] = double(counts.discardedCandidates);
+    state.counters["candidates_stopped"] = double(counts.stoppedCandidates);
     const auto finals = double(counts.reusedCandidates + counts.finalDecodes);
     state.counters["final_decode_mean_s"] = finals > 0 ? counts.finalDecodeSeconds / finals : 0;
     state.counters["stop_wait_mean_s"] =

@@ -20,8 +20,9 @@ constexpr double gateFloorDistance = 12;
 constexpr double gateMinimum = -50;
 constexpr int gateOnsetFrames = 3;
 constexpr std::size_t preRollSamples = whisperRate * 3 / 10;
-// Audio after the last voiced frame that still goes to the decoder.
-constexpr std::int64_t voiceTail = whisperRate / 5;
+// Audio after the last voiced frame that still goes to the decoder: as much as the quiet that
+// starts the final's decode, so the final's audio is all there when it starts.
+constexpr std::int64_t voiceTail = std::int64_t(WhisperDecoder::earlyFinalAfter * whisperRate);
 // A quiet this long at the end of the audio holds a partial decode back: gaps between words
 // are shorter.
 constexpr double partialQuietLimit = 0.05;
@@ -125,6 +126,8 @@ struct WhisperDecoder::Decode {
     std::vector<float> audio;
     WhisperEngine::Request request;
     std::atomic<bool> stop{false};
+    // A candidate stopped when the speech resumed (not a partial given up for a final).
+    bool givenUp = false;
     // Written by the job, read once the runner says it is done.
     WhisperEngine::Result result;
     std::exception_ptr error;
@@ -227,10 +230,19 @@ void WhisperDecoder::frame(const float* samples)
         if (voiceStart_ < 0) voiceStart_ = frameStart;
         voiceEnd_ = fed_;
         if (decoding_ && decoding_->kind == DecodeKind::candidate) {
-            // As below, for the candidate still being decoded: its text comes as a partial.
+            // As below, for the candidate still being decoded: its text comes as a partial, as
+            // long as the partials are within their share of the time. Beyond it the rest of its
+            // decode is work a partial would not have been given, and most of a decode is left
+            // when the speech resumes within the pause: it is stopped.
             decoding_->kind = DecodeKind::partial;
-            lastPartialAt_ = decoding_->at;
             ++counts_.discardedCandidates;
+            if (health() > partialShare) {
+                decoding_->stop = true;
+                decoding_->givenUp = true;
+                ++counts_.stoppedCandidates;
+            } else {
+                lastPartialAt_ = decoding_->at;
+            }
         }
         if (candidate_) {
             // The speech goes on, so the early final is not the final; its text is the segment's
@@ -314,7 +326,7 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
     account(*decode);
     if (decode->error) std::rethrow_exception(decode->error);
     if (decode->result.stopped) {
-        if (decode->kind == DecodeKind::partial) ++counts_.stoppedPartials;
+        if (decode->kind == DecodeKind::partial && !decode->givenUp) ++counts_.stoppedPartials;
         return std::nullopt;
     }
     switch (decode->kind) {

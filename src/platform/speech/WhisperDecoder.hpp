@@ -11,13 +11,14 @@
 //  - The decodes run on a thread of their own (WhisperDecodeRunner), one at a time, so the gate
 //    goes on hearing the audio while one runs. A partial's text comes with the first chunk fed
 //    after its decode; a partial falls due only while no decode runs.
-//  - Partials never hold up a final. The final's decode starts early: after 0.2 s of quiet the
+//  - Partials never hold up a final. The final's decode starts early: after 0.1 s of quiet the
 //    segment's audio up to its end (the last voiced frame and a short tail) is all there, so a
 //    partial still running is stopped (within milliseconds: ggml looks at the stop between the
 //    operations of its graphs, mid-encode too) and the final is decoded then, as the candidate. When the pause
 //    completes, endUtterance waits for that decode and its result is the final without a second one: the final comes at
 //    0.5 s after the speech or as soon as the decode returns, whichever is later. A voiced frame before that makes the
-//    candidate (running or done) the partial of the resumed speech, in place of a partial decode. While the decoder is
+//    candidate (running or done) the partial of the resumed speech, in place of a partial decode;
+//    one still running is stopped instead while the partials are over their share of the time. While the decoder is
 //    behind (see below) no candidate is decoded and the final is decoded at the pause, as a candidate discarded then
 //    would be work there is no time for. A partial falling due in the first quiet (50 ms on) waits for the speech to go
 //    on, so the final's decode finds the thread free.
@@ -70,8 +71,10 @@ public:
 
     static constexpr double partialEvery = 1.0;
     static constexpr double pauseLength = 0.5;
-    // Quiet after which the final's decode begins (no partial is decoded from then on).
-    static constexpr double earlyFinalAfter = 0.2;
+    // Quiet after which the final's decode begins (no partial is decoded from then on), and
+    // the tail of quiet its audio keeps. Whisper pads what follows with silence anyway; every
+    // tenth of a second here is one off each final's time.
+    static constexpr double earlyFinalAfter = 0.1;
     static constexpr double longest = 15;
     static constexpr double longestWhileBehind = 8;
     static constexpr double skipPartialsAbove = 0.8;
@@ -119,6 +122,8 @@ public:
         std::int64_t candidateDecodes = 0;
         std::int64_t reusedCandidates = 0;
         std::int64_t discardedCandidates = 0;
+        // Of those, candidates still decoding that were stopped, the partials being over their share.
+        std::int64_t stoppedCandidates = 0;
         std::int64_t droppedFinals = 0;
         // Finals that were nothing but an echo of the last final.
         std::int64_t echoedFinals = 0;
