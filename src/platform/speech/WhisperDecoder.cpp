@@ -229,33 +229,20 @@ void WhisperDecoder::frame(const float* samples)
     if (voiced) {
         if (voiceStart_ < 0) voiceStart_ = frameStart;
         voiceEnd_ = fed_;
+        // The speech goes on, so the early final is not the final, and its text is no partial
+        // either: decoded up to a pause, Whisper closes it as a sentence ("… dafür 1200."), and
+        // the sentence cutting would hand that out as a sentence of its own, split off the rest
+        // and with the words of half a number. A candidate still decoding is stopped (most of its
+        // decode is still to come when the speech resumes within the pause); the partials go on
+        // at their own pace and share.
         if (decoding_ && decoding_->kind == DecodeKind::candidate) {
-            // As below, for the candidate still being decoded: its text comes as a partial, as
-            // long as the partials are within their share of the time. Beyond it the rest of its
-            // decode is work a partial would not have been given, and most of a decode is left
-            // when the speech resumes within the pause: it is stopped.
             decoding_->kind = DecodeKind::partial;
+            decoding_->stop = true;
+            decoding_->givenUp = true;
             ++counts_.discardedCandidates;
-            if (health() > partialShare) {
-                decoding_->stop = true;
-                decoding_->givenUp = true;
-                ++counts_.stoppedCandidates;
-            } else {
-                lastPartialAt_ = decoding_->at;
-            }
+            ++counts_.stoppedCandidates;
         }
-        if (candidate_) {
-            // The speech goes on, so the early final is not the final; its text is the segment's
-            // so far, though, so it serves as the partial the resumed speech would call for,
-            // and a pause that does not end the segment costs no decode of its own.
-            auto text = heard(*candidate_);
-            if (!text.empty()) {
-                lastText_ = std::move(text);
-                lastLanguages_ = candidate_->languages;
-            }
-            lastPartialAt_ = candidateAt_;
-            discardCandidate();
-        }
+        discardCandidate();
     }
     if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(pauseLength * whisperRate)) speaking_ = false;
 }
@@ -340,7 +327,6 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
         candidate_ = std::move(decode->result);
         candidateSeconds_ = decode->seconds;
         candidateEnd_ = decode->end;
-        candidateAt_ = decode->at;
         return std::nullopt;
     case DecodeKind::final: break;
     }

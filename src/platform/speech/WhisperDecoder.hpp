@@ -16,12 +16,12 @@
 //    partial still running is stopped (within milliseconds: ggml looks at the stop between the
 //    operations of its graphs, mid-encode too) and the final is decoded then, as the candidate. When the pause
 //    completes, endUtterance waits for that decode and its result is the final without a second one: the final comes at
-//    0.5 s after the speech or as soon as the decode returns, whichever is later. A voiced frame before that makes the
-//    candidate (running or done) the partial of the resumed speech, in place of a partial decode;
-//    one still running is stopped instead while the partials are over their share of the time. While the decoder is
-//    behind (see below) no candidate is decoded and the final is decoded at the pause, as a candidate discarded then
-//    would be work there is no time for. A partial falling due in the first quiet (50 ms on) waits for the speech to go
-//    on, so the final's decode finds the thread free.
+//    0.5 s after the speech or as soon as the decode returns, whichever is later. A voiced frame before that discards
+//    the candidate, and stops it while it is still decoding: its text is never shown, as a text decoded up to a pause
+//    inside a sentence reads as a sentence of its own. While the decoder is behind (see below) no candidate is decoded
+//    and the final is decoded at the pause, as a candidate discarded then would be work there is no time for. A partial
+//    falling due in the first quiet (50 ms on) waits for the speech to go on, so the final's decode finds the thread
+//    free.
 //  - Partials are decoded on the same context as the finals (the encoder's floor, see
 //    WhisperModel): their sentences reach the phones before the final does, and on a context
 //    fitted to a second or two of audio Whisper says the first phrase over and over. They
@@ -122,7 +122,7 @@ public:
         std::int64_t candidateDecodes = 0;
         std::int64_t reusedCandidates = 0;
         std::int64_t discardedCandidates = 0;
-        // Of those, candidates still decoding that were stopped, the partials being over their share.
+        // Of those, candidates stopped while still decoding.
         std::int64_t stoppedCandidates = 0;
         std::int64_t droppedFinals = 0;
         // Finals that were nothing but an echo of the last final.
@@ -201,7 +201,6 @@ private:
     // language stay the same within a segment, so it is what the final's decode would give.
     std::optional<WhisperEngine::Result> candidate_;
     std::int64_t candidateEnd_ = 0;
-    std::int64_t candidateAt_ = 0;
     double candidateSeconds_ = 0;
     // The last frames before an onset, so a soft first syllable is not cut.
     std::vector<float> preRoll_;

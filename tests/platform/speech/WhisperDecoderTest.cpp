@@ -151,7 +151,10 @@ TEST(WhisperDecoder, TheFinalIsDecodedAfterATenthOfASecondOfQuietAndEmittedOnceT
     EXPECT_EQ(run.decoder.counts().finalDecodes, 0);
 }
 
-TEST(WhisperDecoder, WhenSpeechResumesInThePauseTheEarlyFinalIsThePartialOfTheSegmentSoFar)
+// Decoded up to a pause inside a sentence, Whisper closes the text as a sentence: shown as a
+// partial, the sentence cutting would hand it out split off the rest. The partials go on at
+// their own pace.
+TEST(WhisperDecoder, WhenSpeechResumesInThePauseTheEarlyFinalIsDiscardedUnshown)
 {
     DecoderRun run;
     run.whisper.echoLength = true;
@@ -159,18 +162,18 @@ TEST(WhisperDecoder, WhenSpeechResumesInThePauseTheEarlyFinalIsThePartialOfTheSe
     t = run.feed(t, 0.3, 0);
     auto decodes = run.whisper.calls.size();
     ASSERT_EQ(run.decoder.counts().candidateDecodes, 1);
+    EXPECT_EQ(run.whisper.calls.back().samples, 3100u * 16);
     t = run.feed(t, 0.1, loud);
     EXPECT_EQ(run.whisper.calls.size(), decodes);
     EXPECT_EQ(run.decoder.counts().discardedCandidates, 1);
+    EXPECT_EQ(run.decoder.counts().stoppedCandidates, 0);
     EXPECT_TRUE(test::finalsOf(run.events).empty());
-    auto partials = test::partialsOf(run.events);
-    ASSERT_FALSE(partials.empty());
-    EXPECT_EQ(partials.back().text, "n310");
-    EXPECT_NEAR(partials.back().at, 3.4, 0.011);
-    // The next partial decode is a second of audio after the early final's (at 3.1 s).
+    // The next partial decode is a second of audio after the last one (at 3.0 s).
     run.feed(t, 0.9, loud);
     EXPECT_EQ(run.whisper.calls.size(), decodes + 1);
-    EXPECT_EQ(test::partialsOf(run.events).back().text, "n410");
+    std::vector<std::string> shown;
+    for (const auto& p : test::partialsOf(run.events)) shown.push_back(p.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"n100", "n200", "n300", "n400"}));
 }
 
 // Whatever the final's decode began early, each final is what a decode of its audio at the
@@ -278,7 +281,9 @@ TEST(WhisperDecoder, TheFinalStopsThePartialInHandAndItsTextComesWithTheNextChun
     EXPECT_EQ(run.decoder.counts().finalDecodes, 0);
 }
 
-TEST(WhisperDecoder, ACandidateStillDecodingWhenTheSpeechResumesIsThePartialOfTheSegmentSoFar)
+// A candidate still decoding when the speech resumes is stopped: most of its decode is still to
+// come, and its text would not be shown.
+TEST(WhisperDecoder, ACandidateStillDecodingWhenTheSpeechResumesIsStoppedAndNeverShown)
 {
     HeldRunner::Jobs jobs;
     DecoderRun run({"de", {}, 2}, &jobs);
@@ -292,35 +297,9 @@ TEST(WhisperDecoder, ACandidateStillDecodingWhenTheSpeechResumesIsThePartialOfTh
     t = run.feed(t, 0.3, loud);
     jobs.run();
     run.feed(t, 0.1, loud);
-    EXPECT_EQ(test::partialsOf(run.events).back().text, "n310");
-    EXPECT_EQ(run.decoder.counts().discardedCandidates, 1);
-    EXPECT_TRUE(test::finalsOf(run.events).empty());
-}
-
-// While the decodes are over the partials' share of the time, the rest of a candidate that the
-// speech resumed after is work no partial would have been given: it is stopped, and its text
-// never shown.
-TEST(WhisperDecoder, ACandidateTheSpeechResumesAfterIsStoppedWhileThePartialsAreOverTheirShare)
-{
-    HeldRunner::Jobs jobs;
-    DecoderRun run({"de", {}, 2}, &jobs);
-    jobs.runAtOnce = true;
-    // One partial at 1 s of voice that took 0.6 s: the decodes' share is above a quarter.
-    run.whisper.fixedCost = 0.6;
-    double t = run.feed(0, 1.5, loud);
-    ASSERT_EQ(run.whisper.calls.size(), 1u);
-    ASSERT_GT(run.decoder.health(), WhisperDecoder::partialShare);
-    ASSERT_LT(run.decoder.health(), WhisperDecoder::behindAbove);
-    jobs.runAtOnce = false;
-    t = run.feed(t, 0.1, 0);
-    ASSERT_EQ(jobs.started, 2); // the candidate, held
-    t = run.feed(t, 0.1, loud);
-    jobs.run();
-    run.feed(t, 0.1, loud);
-    ASSERT_EQ(run.whisper.calls.size(), 2u);
-    EXPECT_TRUE(run.whisper.calls[1].stopped);
-    EXPECT_EQ(test::partialsOf(run.events).size(), 1u);
-    EXPECT_EQ(test::partialsOf(run.events).back().text, "t1");
+    EXPECT_TRUE(run.whisper.calls.back().stopped);
+    EXPECT_EQ(jobs.started, before + 1);
+    EXPECT_EQ(test::partialsOf(run.events).back().text, "n300");
     EXPECT_EQ(run.decoder.counts().discardedCandidates, 1);
     EXPECT_EQ(run.decoder.counts().stoppedCandidates, 1);
     EXPECT_EQ(run.decoder.counts().stoppedPartials, 0);
