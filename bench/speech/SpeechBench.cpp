@@ -21,8 +21,9 @@
 // input brings it), rtf (decoding seconds, partials and finals, per second of audio),
 // partials_per_s (partial events per second of speech), final_changed (the share of finals
 // whose words differ from the partial shown last before them), and for Whisper
-// partials_stopped (partial decodes given up for a final's) and partials_skipped (partials not
-// decoded, the decodes having had their share of the time).
+// partials_stopped (partial decodes given up for a final's), partials_skipped (partials not
+// decoded, the decodes having had their share of the time), partial_decodes, and
+// candidates_discarded / _stopped (early finals the speech resumed after, and those stopped).
 //
 // Models: ggml-tiny.bin, ggml-base.bin, ggml-base-q8_0.bin (the default), ggml-small.bin in
 // KELVANE_BENCH_WHISPER_MODELS, else in
