@@ -312,8 +312,10 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
     decoding_.reset();
     account(*decode);
     if (decode->error) std::rethrow_exception(decode->error);
+    // A candidate given up may have ended before it saw its stop: its text is not shown either.
+    if (decode->givenUp) return std::nullopt;
     if (decode->result.stopped) {
-        if (decode->kind == DecodeKind::partial && !decode->givenUp) ++counts_.stoppedPartials;
+        if (decode->kind == DecodeKind::partial) ++counts_.stoppedPartials;
         return std::nullopt;
     }
     switch (decode->kind) {

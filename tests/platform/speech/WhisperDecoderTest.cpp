@@ -306,6 +306,31 @@ TEST(WhisperDecoder, ACandidateStillDecodingWhenTheSpeechResumesIsStoppedAndNeve
     EXPECT_TRUE(test::finalsOf(run.events).empty());
 }
 
+// One that ended before it saw its stop (the stop came between its last look and its return)
+// is not shown either.
+TEST(WhisperDecoder, ACandidateThatEndedBeforeItsStopIsNotShownEither)
+{
+    HeldRunner::Jobs jobs;
+    DecoderRun run({"de", {}, 2}, &jobs);
+    run.whisper.echoLength = true;
+    jobs.runAtOnce = true;
+    double t = run.feed(0, 3.0, loud);
+    jobs.runAtOnce = false;
+    t = run.feed(t, 0.3, 0);
+    ASSERT_TRUE(jobs.held);
+    // The decode runs to its end before the speech resumes and stops it.
+    auto job = std::exchange(jobs.held, nullptr);
+    job();
+    jobs.held = [] {};
+    t = run.feed(t, 0.1, loud);
+    jobs.run();
+    run.feed(t, 0.1, loud);
+    EXPECT_FALSE(run.whisper.calls.back().stopped);
+    EXPECT_EQ(test::partialsOf(run.events).back().text, "n300");
+    EXPECT_EQ(run.decoder.counts().stoppedCandidates, 1);
+    EXPECT_TRUE(test::finalsOf(run.events).empty());
+}
+
 // A decoder dropped while a decode runs (the recognition cancelled) gives it up and waits for
 // it, so the job never outlives the engine it decodes with.
 TEST(WhisperDecoder, ADecoderDroppedMidDecodeStopsAndAwaitsIt)
