@@ -59,7 +59,26 @@ function(kelvane_header_check lib)
   add_library(${target} OBJECT ${sources})
   target_link_libraries(${target} PRIVATE kelvane_${lib})
   kelvane_warnings(${target})
-  # One header a file, nothing precompiled: a batch or a precompiled header would include for it.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF DISABLE_PRECOMPILE_HEADERS ON
+  # One header a file, never batched: a batch would include for it.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD OFF
     CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/header-alone)
+  # Most of a header's check was reading nlohmann-json and the standard library again (3 of a
+  # LogLevel.hpp's 4.8 s): the batched build (CI) checks against the library's precompiled
+  # header, which holds outside headers only, so a missing include of ours still fails there;
+  # one of the standard library's or Asio's fails in the day-to-day build, which precompiles
+  # nothing.
+  set(owner ${KELVANE_HEADER_CHECK_PCH_${lib}})
+  if(KELVANE_UNITY AND owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    set_target_properties(${target} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+  endif()
 endfunction()
+
+# The target whose precompiled header a library's headers are checked against (none for the
+# speakers' one header).
+set(KELVANE_HEADER_CHECK_PCH_core kelvane_core)
+set(KELVANE_HEADER_CHECK_PCH_server kelvane_core)
+set(KELVANE_HEADER_CHECK_PCH_platform kelvane_platform)
+set(KELVANE_HEADER_CHECK_PCH_engine kelvane_platform)
+set(KELVANE_HEADER_CHECK_PCH_app kelvane_app)

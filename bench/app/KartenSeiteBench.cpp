@@ -27,7 +27,8 @@
 #include "app/shell/EngineFactory.hpp"
 #include "app/shell/Navigation.hpp"
 #include "app/shell/QmlModule.hpp"
-#include "app/speakers/SprecherkartenSeite.hpp"
+#include "app/speakers/SprecherkartenPageModel.hpp"
+#include "app/support/PageView.hpp"
 #include "core/util/JSON.hpp"
 #include "server/photo/PhotoCodec.hpp"
 
@@ -131,10 +132,10 @@ void BM_KartenSeite50MitFotosLaden(benchmark::State& state)
     auto& b = bench();
     for (auto _ : state) {
         auto model = b.modell();
-        auto* seite = model->sprecherkartenObject();
         const auto start = Clock::now();
         Navigation navigation(model.get(), {}, false);
         auto view = seiteZeigen(*model, navigation);
+        auto* seite = apptest::singleton<SprecherkartenPageModel>(*view->engine(), "SprecherkartenPageModel");
         bool gezeichnet = false;
         QObject::connect(view.get(), &QQuickWindow::frameSwapped, [&] {
             if (seite->fotos().size() == kartenAnzahl) gezeichnet = true;
@@ -157,9 +158,9 @@ void BM_KartenSeite50Scrollen(benchmark::State& state)
 {
     auto& b = bench();
     auto model = b.modell();
-    auto* seite = model->sprecherkartenObject();
     Navigation navigation(model.get(), {}, false);
     auto view = seiteZeigen(*model, navigation);
+    auto* seite = apptest::singleton<SprecherkartenPageModel>(*view->engine(), "SprecherkartenPageModel");
     warten([&] { return seite->fotos().size() == kartenAnzahl; });
     auto* scroller = view->rootObject()->findChild<QQuickItem*>("kartenScroller");
     QQuickItem* flick = scroller ? scroller->property("contentItem").value<QQuickItem*>() : nullptr;

@@ -18,9 +18,10 @@
 #include "app/demo/DemoEngine.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/qr/QRAushang.hpp"
-#include "app/qr/QRSeite.hpp"
+#include "app/qr/QRCodePageModel.hpp"
 #include "app/qr/QRZeichnung.hpp"
 #include "app/shell/QmlModule.hpp"
+#include "app/support/PageView.hpp"
 
 namespace {
 
@@ -86,7 +87,7 @@ void BM_QRSeiteZeichnen(benchmark::State& state)
     }
     view.show();
     QCoreApplication::processEvents();
-    auto* seite = szene.model->qrSeiteObject();
+    auto* seite = apptest::singleton<QRCodePageModel>(*view.engine(), "QRCodePageModel");
     int i = 0;
     for (auto _ : state) {
         // A new address each time, so the code, its text and the preview are drawn anew.

@@ -89,14 +89,21 @@ std::vector<FaceWatcher::Gesicht> FaceWatcher::haarGesichter(const VideoFrame& p
     std::vector<Gesicht> out;
     auto* cascade = threadCascade();
     if (!cascade || picture.empty()) return out;
-    cv::Mat rgb(picture.height, picture.width, CV_8UC3, const_cast<std::uint8_t*>(picture.rgb.data()));
-    cv::Mat gray;
-    cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
-    cv::equalizeHist(gray, gray);
     std::vector<cv::Rect> found;
-    // Faces narrower than 2 % of the picture never count anywhere, so the search starts there.
-    const int smallest = std::max(20, picture.width / 50);
-    cascade->detectMultiScale(gray, found, 1.1, 3, 0, cv::Size(smallest, smallest));
+    // The checks run on pools whose threads outlive main(): one still searching when the process
+    // ends finds OpenCV's thread-local storage torn down, and OpenCV throws. A search OpenCV
+    // fails finds no face rather than ending the program.
+    try {
+        cv::Mat rgb(picture.height, picture.width, CV_8UC3, const_cast<std::uint8_t*>(picture.rgb.data()));
+        cv::Mat gray;
+        cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+        cv::equalizeHist(gray, gray);
+        // Faces narrower than 2 % of the picture never count anywhere, so the search starts there.
+        const int smallest = std::max(20, picture.width / 50);
+        cascade->detectMultiScale(gray, found, 1.1, 3, 0, cv::Size(smallest, smallest));
+    } catch (const cv::Exception&) {
+        return out;
+    }
     for (const auto& r : found)
         out.push_back(Gesicht{double(r.x) / picture.width, double(r.y) / picture.height,
                               double(r.width) / picture.width, double(r.height) / picture.height});
