@@ -21,10 +21,12 @@
 // input brings it), rtf (decoding seconds, partials and finals, per second of audio),
 // partials_per_s (partial events per second of speech), final_changed (the share of finals
 // whose words differ from the partial shown last before them), and for Whisper
-// partials_stopped (partial decodes given up for a final's) and partials_skipped (partials not
-// decoded, the decodes having had their share of the time).
+// partials_stopped (partial decodes given up for a final's), partials_skipped (partials not
+// decoded, the decodes having had their share of the time), partial_decodes, and
+// candidates_discarded / _stopped (early finals the speech resumed after, and those stopped).
 //
-// Models: ggml-tiny.bin, ggml-base.bin, ggml-small.bin in KELVANE_BENCH_WHISPER_MODELS, else in
+// Models: ggml-tiny.bin, ggml-base.bin, ggml-base-q8_0.bin (the default), ggml-small.bin in
+// KELVANE_BENCH_WHISPER_MODELS, else in
 // the program's own models folder, where its download puts them (a missing file ends its rows
 // with an error). Voices: pico2wave (libttspico-utils, de-DE),
 // espeak-ng with the MBROLA voice de6 (mbrola-de6) and espeak-ng's own German; the audio is
@@ -346,6 +348,11 @@ void whisperCounters(benchmark::State& state, const WhisperDecoder::Counts& coun
 {
     state.counters["partials_stopped"] = double(counts.stoppedPartials);
     state.counters["partials_skipped"] = double(counts.skippedPartials);
+    // What the compute beside the finals is made of: partial decodes begun, and early finals
+    // that the speech resumed after (their decode then served as a partial, or was stopped).
+    state.counters["partial_decodes"] = double(counts.partialDecodes);
+    state.counters["candidates_discarded"] = double(counts.discardedCandidates);
+    state.counters["candidates_stopped"] = double(counts.stoppedCandidates);
     const auto finals = double(counts.reusedCandidates + counts.finalDecodes);
     state.counters["final_decode_mean_s"] = finals > 0 ? counts.finalDecodeSeconds / finals : 0;
     state.counters["stop_wait_mean_s"] =
@@ -596,7 +603,7 @@ void add(const std::string& name, std::function<void(benchmark::State&, const st
 }
 
 const bool registered = [] {
-    for (std::string model : {"tiny", "base", "small"}) {
+    for (std::string model : {"tiny", "base", "base-q8_0", "small"}) {
         for (std::size_t voice = 0; voice < voices().size(); ++voice) {
             // Latency on two threads for the natural voice too; the words do not depend on threads.
             for (int threads : voice == 0 ? std::vector<int>{2, 4} : std::vector<int>{4}) {

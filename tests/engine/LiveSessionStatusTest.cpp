@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecognizerCase{"NoModelForGerman",
                        "de",
                        &onDevice,
-                       {"", "Sprachmodell für de fehlt: ggml-base.bin in %m ablegen"},
+                       {"", "Sprachmodell für de fehlt: ggml-base-q8_0.bin in %m ablegen"},
                        "Pipeline: Testquelle → keine Spracherkennung"},
         RecognizerCase{
             "WhisperModel", "de", &onDevice, {"Whisper tiny", std::nullopt}, "Pipeline: Testquelle → Whisper tiny"},

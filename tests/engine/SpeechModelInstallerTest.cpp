@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
+#include "core/control/SpeechModelController.hpp"
 #include "fakes/FakeHuggingFaceHub.hpp"
 #include "fakes/WhisperModelWriter.hpp"
 #include "platform/speech/WhisperModels.hpp"
@@ -63,6 +64,23 @@ std::string smallModel(const std::string& name)
 {
     test::TempDir source;
     return test::readText(test::writeWhisperModel(source / "m.bin", {name, 8, 1, 1, 8, 1, 1, 51865}));
+}
+
+TEST(SpeechModelInstaller, OffersBaseInEightBitsAsTheStandard)
+{
+    const auto names = SpeechModelInstaller::Offer::speech().names();
+    EXPECT_EQ(names, (std::vector<std::string>{"tiny", "base-q8_0", "base", "small"}));
+    EXPECT_STREQ(SpeechModelController::standard, "base-q8_0");
+
+    test::FakeHuggingFaceHub hub;
+    hub.addFile("ggerganov/whisper.cpp", "ggml-base-q8_0.bin", smallModel("base-q8_0"));
+    HubEndpoint endpoint(hub.url());
+    test::TempDir dir;
+    SpeechModelInstaller installer(SpeechModelInstaller::fromHub(dir.path()), [](const SpeechModelDownload&) {});
+    EXPECT_TRUE(installer.start("base-q8_0").running);
+    installer.waitIdle();
+    EXPECT_TRUE(installer.state().installed);
+    EXPECT_EQ(WhisperModels(dir.path()).find(SourceLanguage::de())->name, "base-q8_0");
 }
 
 TEST(SpeechModelInstaller, InstallsTheNamedModelFromTheHubWithItsProgress)

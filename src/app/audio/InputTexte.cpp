@@ -10,6 +10,7 @@
 #include <set>
 
 #include "app/shell/UiText.hpp"
+#include "core/control/SpeechModelController.hpp"
 
 namespace kelvane::InputTexte {
 
@@ -172,9 +173,10 @@ Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>&
 
 std::vector<Eintrag> sprachmodelle()
 {
-    return {{eingangText("tiny (schnell, ungenauer)"), "tiny"},
-            {eingangText("base (Standard)"), "base"},
-            {eingangText("small (genauer, braucht mehr Rechenzeit)"), "small"}};
+    return {{eingangText("tiny (75 MB, schnell, ungenauer)"), "tiny"},
+            {eingangText("base-q8_0 (80 MB, Standard)"), "base-q8_0"},
+            {eingangText("base (142 MB, gleich genau, langsamer)"), "base"},
+            {eingangText("small (466 MB, genauer, braucht mehr Rechenzeit)"), "small"}};
 }
 
 ModellZeile sprachmodell(const std::optional<SpeechModelDownload>& download,
@@ -192,7 +194,7 @@ ModellZeile sprachmodell(const std::optional<SpeechModelDownload>& download,
     z.index = stelle(gewaehlt);
     if (z.index < 0 && begonnen) z.index = stelle(download->name);
     if (z.index < 0) z.index = stelle(eingestellt);
-    if (z.index < 0) z.index = stelle(std::string("base"));
+    if (z.index < 0) z.index = stelle(std::string(SpeechModelController::standard));
     if (begonnen) {
         z.laeuft = download->running;
         z.anteil = std::clamp(download->fraction, 0.0, 1.0);

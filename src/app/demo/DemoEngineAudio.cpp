@@ -89,7 +89,7 @@ AppEngine::Task<std::optional<std::string>> DemoEngine::installSpeechModel(std::
     std::lock_guard lock(mutex_);
     const auto& names = SpeechModelController::names;
     if (std::find(std::begin(names), std::end(names), name) == std::end(names))
-        co_return "Unbekanntes Sprachmodell: " + name + " (tiny, base oder small)";
+        co_return "Unbekanntes Sprachmodell: " + name + " (tiny, base-q8_0, base oder small)";
     if (auto download = demoModelDownload(); download && download->running) {
         if (download->name == name) co_return std::nullopt;
         co_return "Sprachmodell " + download->name + " wird gerade geladen";

@@ -3275,16 +3275,20 @@ A click up to 1.5 s after a sentence starts still counts for that sentence (one 
         <translation>Recognises the sermon on this computer. Nothing is downloaded before “Download”; the model in use stays until the new one is complete, and the new one applies from the next start of listening.</translation>
     </message>
     <message>
-        <source>tiny (schnell, ungenauer)</source>
-        <translation>tiny (fast, less accurate)</translation>
+        <source>tiny (75 MB, schnell, ungenauer)</source>
+        <translation>tiny (75 MB, fast, less accurate)</translation>
     </message>
     <message>
-        <source>base (Standard)</source>
-        <translation>base (standard)</translation>
+        <source>base-q8_0 (80 MB, Standard)</source>
+        <translation>base-q8_0 (80 MB, standard)</translation>
     </message>
     <message>
-        <source>small (genauer, braucht mehr Rechenzeit)</source>
-        <translation>small (more accurate, needs more computing time)</translation>
+        <source>base (142 MB, gleich genau, langsamer)</source>
+        <translation>base (142 MB, as accurate, slower)</translation>
+    </message>
+    <message>
+        <source>small (466 MB, genauer, braucht mehr Rechenzeit)</source>
+        <translation>small (466 MB, more accurate, needs more computing time)</translation>
     </message>
     <message>
         <source>Sprachmodell %1 wird geladen: %2 %</source>

@@ -16,8 +16,10 @@ class SpeechModelController {
 public:
     virtual ~SpeechModelController() = default;
 
-    // The names that installSpeechModel takes, smallest first.
-    static constexpr const char* names[] = {"tiny", "base", "small"};
+    // The names that installSpeechModel takes, smallest file first; base-q8_0 (base with its
+    // matrices in eight bits) is the default: base's words at two thirds of its decode time.
+    static constexpr const char* names[] = {"tiny", "base-q8_0", "base", "small"};
+    static constexpr const char* standard = "base-q8_0";
 
     // The state of the last download asked for; an empty name before any.
     virtual boost::asio::awaitable<SpeechModelDownload> speechModelDownload() = 0;

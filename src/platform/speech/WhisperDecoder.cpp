@@ -20,8 +20,9 @@ constexpr double gateFloorDistance = 12;
 constexpr double gateMinimum = -50;
 constexpr int gateOnsetFrames = 3;
 constexpr std::size_t preRollSamples = whisperRate * 3 / 10;
-// Audio after the last voiced frame that still goes to the decoder.
-constexpr std::int64_t voiceTail = whisperRate / 5;
+// Audio after the last voiced frame that still goes to the decoder: as much as the quiet that
+// starts the final's decode, so the final's audio is all there when it starts.
+constexpr std::int64_t voiceTail = std::int64_t(WhisperDecoder::earlyFinalAfter * whisperRate);
 // A quiet this long at the end of the audio holds a partial decode back: gaps between words
 // are shorter.
 constexpr double partialQuietLimit = 0.05;
@@ -125,6 +126,8 @@ struct WhisperDecoder::Decode {
     std::vector<float> audio;
     WhisperEngine::Request request;
     std::atomic<bool> stop{false};
+    // A candidate stopped when the speech resumed (not a partial given up for a final).
+    bool givenUp = false;
     // Written by the job, read once the runner says it is done.
     WhisperEngine::Result result;
     std::exception_ptr error;
@@ -226,24 +229,20 @@ void WhisperDecoder::frame(const float* samples)
     if (voiced) {
         if (voiceStart_ < 0) voiceStart_ = frameStart;
         voiceEnd_ = fed_;
+        // The speech goes on, so the early final is not the final, and its text is no partial
+        // either: decoded up to a pause, Whisper closes it as a sentence ("… dafür 1200."), and
+        // the sentence cutting would hand that out as a sentence of its own, split off the rest
+        // and with the words of half a number. A candidate still decoding is stopped (most of its
+        // decode is still to come when the speech resumes within the pause); the partials go on
+        // at their own pace and share.
         if (decoding_ && decoding_->kind == DecodeKind::candidate) {
-            // As below, for the candidate still being decoded: its text comes as a partial.
             decoding_->kind = DecodeKind::partial;
-            lastPartialAt_ = decoding_->at;
+            decoding_->stop = true;
+            decoding_->givenUp = true;
             ++counts_.discardedCandidates;
+            ++counts_.stoppedCandidates;
         }
-        if (candidate_) {
-            // The speech goes on, so the early final is not the final; its text is the segment's
-            // so far, though, so it serves as the partial the resumed speech would call for,
-            // and a pause that does not end the segment costs no decode of its own.
-            auto text = heard(*candidate_);
-            if (!text.empty()) {
-                lastText_ = std::move(text);
-                lastLanguages_ = candidate_->languages;
-            }
-            lastPartialAt_ = candidateAt_;
-            discardCandidate();
-        }
+        discardCandidate();
     }
     if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(pauseLength * whisperRate)) speaking_ = false;
 }
@@ -313,6 +312,8 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
     decoding_.reset();
     account(*decode);
     if (decode->error) std::rethrow_exception(decode->error);
+    // A candidate given up may have ended before it saw its stop: its text is not shown either.
+    if (decode->givenUp) return std::nullopt;
     if (decode->result.stopped) {
         if (decode->kind == DecodeKind::partial) ++counts_.stoppedPartials;
         return std::nullopt;
@@ -328,7 +329,6 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
         candidate_ = std::move(decode->result);
         candidateSeconds_ = decode->seconds;
         candidateEnd_ = decode->end;
-        candidateAt_ = decode->at;
         return std::nullopt;
     case DecodeKind::final: break;
     }

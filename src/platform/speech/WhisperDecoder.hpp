@@ -11,16 +11,17 @@
 //  - The decodes run on a thread of their own (WhisperDecodeRunner), one at a time, so the gate
 //    goes on hearing the audio while one runs. A partial's text comes with the first chunk fed
 //    after its decode; a partial falls due only while no decode runs.
-//  - Partials never hold up a final. The final's decode starts early: after 0.2 s of quiet the
+//  - Partials never hold up a final. The final's decode starts early: after 0.1 s of quiet the
 //    segment's audio up to its end (the last voiced frame and a short tail) is all there, so a
 //    partial still running is stopped (within milliseconds: ggml looks at the stop between the
 //    operations of its graphs, mid-encode too) and the final is decoded then, as the candidate. When the pause
 //    completes, endUtterance waits for that decode and its result is the final without a second one: the final comes at
-//    0.5 s after the speech or as soon as the decode returns, whichever is later. A voiced frame before that makes the
-//    candidate (running or done) the partial of the resumed speech, in place of a partial decode. While the decoder is
-//    behind (see below) no candidate is decoded and the final is decoded at the pause, as a candidate discarded then
-//    would be work there is no time for. A partial falling due in the first quiet (50 ms on) waits for the speech to go
-//    on, so the final's decode finds the thread free.
+//    0.5 s after the speech or as soon as the decode returns, whichever is later. A voiced frame before that discards
+//    the candidate, and stops it while it is still decoding: its text is never shown, as a text decoded up to a pause
+//    inside a sentence reads as a sentence of its own. While the decoder is behind (see below) no candidate is decoded
+//    and the final is decoded at the pause, as a candidate discarded then would be work there is no time for. A partial
+//    falling due in the first quiet (50 ms on) waits for the speech to go on, so the final's decode finds the thread
+//    free.
 //  - Partials are decoded on the same context as the finals (the encoder's floor, see
 //    WhisperModel): their sentences reach the phones before the final does, and on a context
 //    fitted to a second or two of audio Whisper says the first phrase over and over. They
@@ -70,8 +71,10 @@ public:
 
     static constexpr double partialEvery = 1.0;
     static constexpr double pauseLength = 0.5;
-    // Quiet after which the final's decode begins (no partial is decoded from then on).
-    static constexpr double earlyFinalAfter = 0.2;
+    // Quiet after which the final's decode begins (no partial is decoded from then on), and
+    // the tail of quiet its audio keeps. Whisper pads what follows with silence anyway; every
+    // tenth of a second here is one off each final's time.
+    static constexpr double earlyFinalAfter = 0.1;
     static constexpr double longest = 15;
     static constexpr double longestWhileBehind = 8;
     static constexpr double skipPartialsAbove = 0.8;
@@ -119,6 +122,8 @@ public:
         std::int64_t candidateDecodes = 0;
         std::int64_t reusedCandidates = 0;
         std::int64_t discardedCandidates = 0;
+        // Of those, candidates stopped while still decoding.
+        std::int64_t stoppedCandidates = 0;
         std::int64_t droppedFinals = 0;
         // Finals that were nothing but an echo of the last final.
         std::int64_t echoedFinals = 0;
@@ -196,7 +201,6 @@ private:
     // language stay the same within a segment, so it is what the final's decode would give.
     std::optional<WhisperEngine::Result> candidate_;
     std::int64_t candidateEnd_ = 0;
-    std::int64_t candidateAt_ = 0;
     double candidateSeconds_ = 0;
     // The last frames before an onset, so a soft first syllable is not cut.
     std::vector<float> preRoll_;

@@ -239,7 +239,7 @@ std::string WhisperModels::chosenDownload()
 {
     const char* chosen = std::getenv("KELVANELIVE_WHISPER_MODEL");
     if (chosen && *chosen && fileName(chosen)) return chosen;
-    return "base";
+    return "base-q8_0";
 }
 
 std::string WhisperModels::missingText(const SourceLanguage& language) const

@@ -61,9 +61,10 @@ public:
     // model. whisper.cpp itself accepts a file cut inside its last tensor.
     static void check(const std::filesystem::path& path);
 
-    // The model downloaded when none is present: KELVANELIVE_WHISPER_MODEL, default "base".
+    // The model downloaded when none is present: KELVANELIVE_WHISPER_MODEL, default "base-q8_0"
+    // (base in eight bits: its words, two thirds of its decode time).
     static std::string chosenDownload();
-    // "Sprachmodell für de fehlt: ggml-base.bin in <folder> ablegen".
+    // "Sprachmodell für de fehlt: ggml-base-q8_0.bin in <folder> ablegen".
     std::string missingText(const SourceLanguage& language) const;
 
 private:

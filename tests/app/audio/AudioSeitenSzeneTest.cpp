@@ -133,18 +133,19 @@ TEST_F(AudioSeitenSzene, TheSpeechModelDownloadWithItsBarAndItsError)
 {
     show("Input", {900, 1500});
     shoot("sprachmodell-frei",
-          {"Sprachmodell", "Whisper-Modell", "vom Hugging-Face-Hub", "base (Standard)", "Herunterladen"},
+          {"Sprachmodell", "Whisper-Modell", "vom Hugging-Face-Hub", "base-q8_0 (80 MB, Standard)", "Herunterladen"},
           {"wird geladen", "installiert"});
     auto* auswahl = page.item("modellAuswahl");
     auto* knopf = page.item("modellLaden");
     auto* balken = page.item("modellFortschritt");
     ASSERT_TRUE(auswahl && knopf && balken);
     EXPECT_FALSE(balken->isVisible());
-    QMetaObject::invokeMethod(auswahl, "activated", Q_ARG(int, 2));
+    QMetaObject::invokeMethod(auswahl, "activated", Q_ARG(int, 3));
     QMetaObject::invokeMethod(knopf, "clicked");
     ASSERT_TRUE(until([&] { return model->status().modelDownload.has_value(); }));
     settle();
-    shoot("sprachmodell-beginnt", {"small (genauer, braucht mehr Rechenzeit)", "Sprachmodell small wird geladen: 0 %"});
+    shoot("sprachmodell-beginnt",
+          {"small (466 MB, genauer, braucht mehr Rechenzeit)", "Sprachmodell small wird geladen: 0 %"});
     EXPECT_TRUE(balken->isVisible());
     EXPECT_FALSE(knopf->isEnabled());
 

@@ -177,24 +177,29 @@ TEST(InputTexte, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
         std::string text, fehler;
     };
     const std::vector<Case> cases{
-        {"nothing asked, nothing named", std::nullopt, std::nullopt, std::nullopt, "", 1, false, false, 0, "", ""},
+        {"nothing asked, nothing named: the standard", std::nullopt, std::nullopt, std::nullopt, "", 1, false, false, 0,
+         "", ""},
         {"the setting", std::nullopt, "tiny", std::nullopt, "", 0, false, false, 0, "", ""},
+        {"a setting of base stays base", std::nullopt, "base", std::nullopt, "", 2, false, false, 0, "", ""},
+        {"a setting of base-q8_0", std::nullopt, "base-q8_0", std::nullopt, "", 1, false, false, 0, "", ""},
         {"a name not offered", std::nullopt, "medium", std::nullopt, "", 1, false, false, 0, "", ""},
         {"before the first go", D{}, "tiny", std::nullopt, "", 0, false, false, 0, "", ""},
-        {"under way", running, "tiny", std::nullopt, "", 2, true, true, 0.427, "Sprachmodell small wird geladen: 42 %",
+        {"under way", running, "tiny", std::nullopt, "", 3, true, true, 0.427, "Sprachmodell small wird geladen: 42 %",
          ""},
-        {"the pick wins", running, "tiny", "base", "", 1, true, true, 0.427, "Sprachmodell small wird geladen: 42 %",
+        {"the pick wins", running, "tiny", "base", "", 2, true, true, 0.427, "Sprachmodell small wird geladen: 42 %",
          ""},
         {"installed", done, "tiny", std::nullopt, "", 0, false, true, 1,
          "Sprachmodell tiny installiert, gilt ab dem nächsten Start des Zuhörens", ""},
-        {"failed", failed, "base", std::nullopt, "", 2, false, true, 0.1, "", "Hub weg"},
+        {"failed", failed, "base", std::nullopt, "", 3, false, true, 0.1, "", "Hub weg"},
         {"refused", running, std::nullopt, "tiny", "Sprachmodell small wird gerade geladen", 0, true, true, 0.427,
          "Sprachmodell small wird geladen: 42 %", "Sprachmodell small wird gerade geladen"},
     };
     for (const auto& c : cases) {
         const auto z = sprachmodell(c.download, c.eingestellt, c.gewaehlt, c.abgelehnt);
-        EXPECT_EQ(texts(z.optionen), (std::vector<std::string>{"tiny (schnell, ungenauer)", "base (Standard)",
-                                                               "small (genauer, braucht mehr Rechenzeit)"}))
+        EXPECT_EQ(texts(z.optionen),
+                  (std::vector<std::string>{"tiny (75 MB, schnell, ungenauer)", "base-q8_0 (80 MB, Standard)",
+                                            "base (142 MB, gleich genau, langsamer)",
+                                            "small (466 MB, genauer, braucht mehr Rechenzeit)"}))
             << c.what;
         EXPECT_EQ(z.index, c.index) << c.what;
         EXPECT_EQ(z.laeuft, c.laeuft) << c.what;
@@ -203,7 +208,8 @@ TEST(InputTexte, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
         EXPECT_EQ(z.text, c.text) << c.what;
         EXPECT_EQ(z.fehler, c.fehler) << c.what;
     }
-    EXPECT_EQ(sprachmodelle()[2].tag, "small");
+    EXPECT_EQ(sprachmodelle()[1].tag, "base-q8_0");
+    EXPECT_EQ(sprachmodelle()[3].tag, "small");
 }
 
 } // namespace KELVANE_FILE_LOCAL

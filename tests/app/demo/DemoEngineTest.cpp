@@ -120,7 +120,8 @@ TEST_F(DemoFixture, ThePretendedModelDownloadRunsItsTenSecondsOnTheClock)
 {
     auto engine = make();
     EXPECT_FALSE(run(engine->status()).modelDownload);
-    EXPECT_EQ(run(engine->installSpeechModel("medium")), "Unbekanntes Sprachmodell: medium (tiny, base oder small)");
+    EXPECT_EQ(run(engine->installSpeechModel("medium")),
+              "Unbekanntes Sprachmodell: medium (tiny, base-q8_0, base oder small)");
     auto stream = engine->statusStream();
     drain(stream);
     EXPECT_EQ(run(engine->installSpeechModel("small")), std::nullopt);

@@ -23,10 +23,10 @@ TEST_F(AppModelFixture, TheSpeechModelIsFetchedOnTheGoAndItsProgressComesWithThe
     auto page = std::make_unique<InputPageModel>(m);
     auto row = [&] { return page->sprachmodell(); };
     auto text = [&](const char* key) { return row()[key].toString().toStdString(); };
-    EXPECT_EQ(row()["index"].toInt(), 1);
+    EXPECT_EQ(row()["index"].toInt(), 1); // base-q8_0, the standard
     EXPECT_FALSE(row()["balken"].toBool());
     page->setSprachmodellWahl("small");
-    EXPECT_EQ(row()["index"].toInt(), 2);
+    EXPECT_EQ(row()["index"].toInt(), 3);
     EXPECT_EQ(engine->count("installSpeechModel small"), 0u);
 
     engine->speechModelRefusal = "Sprachmodell base wird gerade geladen";

@@ -123,18 +123,18 @@ TEST(WhisperDecoder, PartialsAboutOnceASecondThenTheFinalAtThePauseOnTheChunkAxi
     EXPECT_NEAR(finals[0].end, 103.5, 0.011);
     EXPECT_EQ(finals[0].text, "t" + std::to_string(run.whisper.calls.size()));
     // The final decodes the voiced stretch with its lead-in and a short tail, not the pause.
-    EXPECT_NEAR(double(run.whisper.calls.back().samples) / 16000, 3.0 + 0.3 + 0.2 - 0.03, 0.011);
+    EXPECT_NEAR(double(run.whisper.calls.back().samples) / 16000, 3.0 + 0.3 + 0.1 - 0.03, 0.011);
     EXPECT_EQ(run.whisper.calls.back().language, "de");
 }
 
-TEST(WhisperDecoder, TheFinalIsDecodedAfterAFifthOfASecondOfQuietAndEmittedOnceThePauseCompletes)
+TEST(WhisperDecoder, TheFinalIsDecodedAfterATenthOfASecondOfQuietAndEmittedOnceThePauseCompletes)
 {
     DecoderRun run;
     // Partials at 1.5 s and 2.5 s; the next one would be due in the first quiet chunk.
     double t = run.feed(0, 0.5, 0);
     t = run.feed(t, 2.9, loud);
     auto before = run.whisper.calls.size();
-    // Chunk by chunk through the pause: decoded at 0.2 s, emitted at 0.5 s, nothing between.
+    // Chunk by chunk through the pause: decoded at 0.1 s, emitted at 0.5 s, nothing between.
     std::vector<std::size_t> calls;
     std::vector<std::size_t> finals;
     for (int i = 0; i < 7; ++i) {
@@ -142,16 +142,19 @@ TEST(WhisperDecoder, TheFinalIsDecodedAfterAFifthOfASecondOfQuietAndEmittedOnceT
         calls.push_back(run.whisper.calls.size() - before);
         finals.push_back(test::finalsOf(run.events).size());
     }
-    EXPECT_EQ(calls, (std::vector<std::size_t>{0, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(calls, (std::vector<std::size_t>{1, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(finals, (std::vector<std::size_t>{0, 0, 0, 0, 1, 1, 1}));
-    EXPECT_NEAR(double(run.whisper.calls.back().samples) / 16000, 3.4 + 0.2 - 0.23, 0.011);
+    EXPECT_NEAR(double(run.whisper.calls.back().samples) / 16000, 3.4 + 0.1 - 0.23, 0.011);
     EXPECT_EQ(test::finalsOf(run.events)[0].text, "t" + std::to_string(run.whisper.calls.size()));
     EXPECT_EQ(run.decoder.counts().candidateDecodes, 1);
     EXPECT_EQ(run.decoder.counts().reusedCandidates, 1);
     EXPECT_EQ(run.decoder.counts().finalDecodes, 0);
 }
 
-TEST(WhisperDecoder, WhenSpeechResumesInThePauseTheEarlyFinalIsThePartialOfTheSegmentSoFar)
+// Decoded up to a pause inside a sentence, Whisper closes the text as a sentence: shown as a
+// partial, the sentence cutting would hand it out split off the rest. The partials go on at
+// their own pace.
+TEST(WhisperDecoder, WhenSpeechResumesInThePauseTheEarlyFinalIsDiscardedUnshown)
 {
     DecoderRun run;
     run.whisper.echoLength = true;
@@ -159,18 +162,18 @@ TEST(WhisperDecoder, WhenSpeechResumesInThePauseTheEarlyFinalIsThePartialOfTheSe
     t = run.feed(t, 0.3, 0);
     auto decodes = run.whisper.calls.size();
     ASSERT_EQ(run.decoder.counts().candidateDecodes, 1);
+    EXPECT_EQ(run.whisper.calls.back().samples, 3100u * 16);
     t = run.feed(t, 0.1, loud);
     EXPECT_EQ(run.whisper.calls.size(), decodes);
     EXPECT_EQ(run.decoder.counts().discardedCandidates, 1);
+    EXPECT_EQ(run.decoder.counts().stoppedCandidates, 0);
     EXPECT_TRUE(test::finalsOf(run.events).empty());
-    auto partials = test::partialsOf(run.events);
-    ASSERT_FALSE(partials.empty());
-    EXPECT_EQ(partials.back().text, "n320");
-    EXPECT_NEAR(partials.back().at, 3.4, 0.011);
-    // The next partial decode is a second of audio after the early final's (at 3.2 s).
+    // The next partial decode is a second of audio after the last one (at 3.0 s).
     run.feed(t, 0.9, loud);
     EXPECT_EQ(run.whisper.calls.size(), decodes + 1);
-    EXPECT_EQ(test::partialsOf(run.events).back().text, "n420");
+    std::vector<std::string> shown;
+    for (const auto& p : test::partialsOf(run.events)) shown.push_back(p.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{"n100", "n200", "n300", "n400"}));
 }
 
 // Whatever the final's decode began early, each final is what a decode of its audio at the
@@ -191,25 +194,25 @@ TEST(WhisperDecoder, EarlyDecodesLeaveTheFinalsAsTheyWere)
         std::vector<std::int64_t> counts;
     };
     std::vector<Case> cases{
-        {"pause", {{0.5, 0}, {3.0, loud}, {1.0, 0}}, false, 0.05, {{"n347", 0.5, 3.5}}, {1, 1, 0, 0}},
+        {"pause", {{0.5, 0}, {3.0, loud}, {1.0, 0}}, false, 0.05, {{"n337", 0.5, 3.5}}, {1, 1, 0, 0}},
         {"speech resumes in the pause",
          {{3.0, loud}, {0.3, 0}, {1.0, loud}, {1.0, 0}},
          false,
          0.05,
-         {{"n450", 0, 4.3}},
+         {{"n440", 0, 4.3}},
          {2, 1, 1, 0}},
-        {"audio ends in the pause", {{2.0, loud}, {0.3, 0}}, true, 0.05, {{"n220", 0, 2.0}}, {1, 1, 0, 0}},
+        {"audio ends in the pause", {{2.0, loud}, {0.3, 0}}, true, 0.05, {{"n210", 0, 2.0}}, {1, 1, 0, 0}},
         {"longest segment reached in the pause",
          {{14.7, loud}, {1.0, 0}},
          false,
          0.05,
-         {{"n1490", 0, 14.7}},
+         {{"n1480", 0, 14.7}},
          {1, 1, 0, 0}},
         {"behind: decoded at the pause",
          {{0.5, 0}, {3.0, loud}, {1.0, 0}},
          false,
          5.0,
-         {{"n347", 0.5, 3.5}},
+         {{"n337", 0.5, 3.5}},
          {0, 0, 0, 1}},
     };
     for (const auto& c : cases) {
@@ -258,10 +261,9 @@ TEST(WhisperDecoder, TheFinalStopsThePartialInHandAndItsTextComesWithTheNextChun
     EXPECT_NEAR(partials[0].at, 3.1, 0.011);
     EXPECT_EQ(jobs.started, 2);
 
-    // That partial is still held when the speech stops; 0.2 s into the quiet it is given up
+    // That partial is still held when the speech stops; 0.1 s into the quiet it is given up
     // and the final's decode starts.
     t = run.feed(t, 0.9, loud);
-    t = run.feed(t, 0.1, 0);
     EXPECT_EQ(jobs.started, 2);
     t = run.feed(t, 0.1, 0);
     ASSERT_EQ(jobs.started, 3);
@@ -269,17 +271,19 @@ TEST(WhisperDecoder, TheFinalStopsThePartialInHandAndItsTextComesWithTheNextChun
     EXPECT_TRUE(run.whisper.calls[1].stopped);
     EXPECT_EQ(run.decoder.counts().stoppedPartials, 1);
     // The pause completes while the final is still decoding: the decoder waits for it.
-    run.feed(t, 0.3, 0);
+    run.feed(t, 0.4, 0);
     ASSERT_EQ(run.whisper.calls.size(), 3u);
     auto finals = test::finalsOf(run.events);
     ASSERT_EQ(finals.size(), 1u);
-    EXPECT_EQ(finals[0].text, "n420");
+    EXPECT_EQ(finals[0].text, "n410");
     EXPECT_EQ(test::partialsOf(run.events).size(), 1u);
     EXPECT_EQ(run.decoder.counts().reusedCandidates, 1);
     EXPECT_EQ(run.decoder.counts().finalDecodes, 0);
 }
 
-TEST(WhisperDecoder, ACandidateStillDecodingWhenTheSpeechResumesIsThePartialOfTheSegmentSoFar)
+// A candidate still decoding when the speech resumes is stopped: most of its decode is still to
+// come, and its text would not be shown.
+TEST(WhisperDecoder, ACandidateStillDecodingWhenTheSpeechResumesIsStoppedAndNeverShown)
 {
     HeldRunner::Jobs jobs;
     DecoderRun run({"de", {}, 2}, &jobs);
@@ -293,8 +297,37 @@ TEST(WhisperDecoder, ACandidateStillDecodingWhenTheSpeechResumesIsThePartialOfTh
     t = run.feed(t, 0.3, loud);
     jobs.run();
     run.feed(t, 0.1, loud);
-    EXPECT_EQ(test::partialsOf(run.events).back().text, "n320");
+    EXPECT_TRUE(run.whisper.calls.back().stopped);
+    EXPECT_EQ(jobs.started, before + 1);
+    EXPECT_EQ(test::partialsOf(run.events).back().text, "n300");
     EXPECT_EQ(run.decoder.counts().discardedCandidates, 1);
+    EXPECT_EQ(run.decoder.counts().stoppedCandidates, 1);
+    EXPECT_EQ(run.decoder.counts().stoppedPartials, 0);
+    EXPECT_TRUE(test::finalsOf(run.events).empty());
+}
+
+// One that ended before it saw its stop (the stop came between its last look and its return)
+// is not shown either.
+TEST(WhisperDecoder, ACandidateThatEndedBeforeItsStopIsNotShownEither)
+{
+    HeldRunner::Jobs jobs;
+    DecoderRun run({"de", {}, 2}, &jobs);
+    run.whisper.echoLength = true;
+    jobs.runAtOnce = true;
+    double t = run.feed(0, 3.0, loud);
+    jobs.runAtOnce = false;
+    t = run.feed(t, 0.3, 0);
+    ASSERT_TRUE(jobs.held);
+    // The decode runs to its end before the speech resumes and stops it.
+    auto job = std::exchange(jobs.held, nullptr);
+    job();
+    jobs.held = [] {};
+    t = run.feed(t, 0.1, loud);
+    jobs.run();
+    run.feed(t, 0.1, loud);
+    EXPECT_FALSE(run.whisper.calls.back().stopped);
+    EXPECT_EQ(test::partialsOf(run.events).back().text, "n300");
+    EXPECT_EQ(run.decoder.counts().stoppedCandidates, 1);
     EXPECT_TRUE(test::finalsOf(run.events).empty());
 }
 

@@ -146,6 +146,18 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+// A fresh machine fetches base in eight bits; a name from the environment wins when it is one.
+TEST(WhisperModelAssets, TheModelFetchedWithoutANameIsBaseInEightBits)
+{
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"", "base-q8_0"}, {"base", "base"}, {"small", "small"}, {"../base", "base-q8_0"}, {"huge", "base-q8_0"}};
+    for (const auto& [set, chosen] : cases) {
+        ScopedEnvironment env;
+        env.set("KELVANELIVE_WHISPER_MODEL", set);
+        EXPECT_EQ(WhisperModels::chosenDownload(), chosen) << set;
+    }
+}
+
 TEST(WhisperModelAssets, PrepareDownloadsAMissingModelFromTheConfiguredCatalogue)
 {
     Catalogue catalogue;
@@ -178,7 +190,7 @@ TEST(WhisperModelAssets, WithoutACatalogueTheReportSaysWhichFileGoesWhere)
     EXPECT_EQ(report.statusAfter, AppleSpeechRecognizer::statusUnsupported);
     EXPECT_FALSE(report.downloaded);
     EXPECT_EQ(recognizer.missingText(SourceLanguage::de()),
-              "Sprachmodell für de fehlt: ggml-base.bin in " + dir.path().string() + " ablegen");
+              "Sprachmodell für de fehlt: ggml-base-q8_0.bin in " + dir.path().string() + " ablegen");
     EXPECT_EQ(recognizer.engine(SourceLanguage::de()), "");
 }
 

@@ -117,6 +117,21 @@ TEST(WhisperModels, TheNamedModelComesFirstWhereItServesTheLanguage)
     EXPECT_EQ(folder.preferred(), "");
 }
 
+// Settings that name base keep it beside the eight-bit form that is fetched now; settings
+// naming none (older files) keep the unquantised model they had; base-q8_0 once named.
+TEST(WhisperModels, BaseAndItsEightBitFormSideBySide)
+{
+    test::TempDir dir;
+    writeSmall(dir.path(), "base");
+    writeSmall(dir.path(), "base-q8_0");
+    const WhisperModels folder(dir.path());
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"", "base"}, {"base", "base"}, {"base-q8_0", "base-q8_0"}, {"small", "base"}};
+    for (const auto& [named, found] : cases) EXPECT_EQ(folder.preferring(named).find(lang("de"))->name, found) << named;
+    fs::remove(dir.path() / "ggml-base.bin");
+    EXPECT_EQ(folder.preferring("base").find(lang("de"))->name, "base-q8_0");
+}
+
 TEST(WhisperModels, TheRecognizerTakesTheModelItIsGiven)
 {
     test::TempDir dir;
@@ -169,7 +184,8 @@ TEST(WhisperModels, WhisperLanguagesAndTheMissingModelLine)
     EXPECT_EQ(WhisperModels::whisperLanguage(lang("pt-PT")), "pt");
     EXPECT_EQ(WhisperModels::whisperLanguage(lang("yue")), "yue");
     WhisperModels models("/srv/daten/models");
-    EXPECT_EQ(models.missingText(lang("de")), "Sprachmodell für de fehlt: ggml-base.bin in /srv/daten/models ablegen");
+    EXPECT_EQ(models.missingText(lang("de")),
+              "Sprachmodell für de fehlt: ggml-base-q8_0.bin in /srv/daten/models ablegen");
 }
 
 } // namespace KELVANE_FILE_LOCAL
