@@ -281,24 +281,34 @@ TEST(WhisperDecoder, TheFinalStopsThePartialInHandAndItsTextComesWithTheNextChun
     EXPECT_EQ(run.decoder.counts().finalDecodes, 0);
 }
 
+// Three seconds of speech, their partials decoded at once, then 0.3 s of quiet, whose early
+// final (a candidate) is held at its start. The seconds fed.
+double feedToAHeldCandidate(DecoderRun& run, HeldRunner::Jobs& jobs)
+{
+    run.whisper.echoLength = true;
+    jobs.runAtOnce = true;
+    double t = run.feed(0, 3.0, loud);
+    jobs.runAtOnce = false;
+    const auto before = jobs.started;
+    t = run.feed(t, 0.3, 0);
+    EXPECT_EQ(jobs.started, before + 1);
+    EXPECT_TRUE(jobs.held);
+    return t;
+}
+
 // A candidate still decoding when the speech resumes is stopped: most of its decode is still to
 // come, and its text would not be shown.
 TEST(WhisperDecoder, ACandidateStillDecodingWhenTheSpeechResumesIsStoppedAndNeverShown)
 {
     HeldRunner::Jobs jobs;
     DecoderRun run({"de", {}, 2}, &jobs);
-    run.whisper.echoLength = true;
-    jobs.runAtOnce = true;
-    double t = run.feed(0, 3.0, loud);
-    jobs.runAtOnce = false;
-    auto before = jobs.started;
-    t = run.feed(t, 0.3, 0);
-    ASSERT_EQ(jobs.started, before + 1); // the candidate, held
+    double t = feedToAHeldCandidate(run, jobs);
+    const auto started = jobs.started;
     t = run.feed(t, 0.3, loud);
     jobs.run();
     run.feed(t, 0.1, loud);
     EXPECT_TRUE(run.whisper.calls.back().stopped);
-    EXPECT_EQ(jobs.started, before + 1);
+    EXPECT_EQ(jobs.started, started);
     EXPECT_EQ(test::partialsOf(run.events).back().text, "n300");
     EXPECT_EQ(run.decoder.counts().discardedCandidates, 1);
     EXPECT_EQ(run.decoder.counts().stoppedCandidates, 1);
@@ -312,11 +322,7 @@ TEST(WhisperDecoder, ACandidateThatEndedBeforeItsStopIsNotShownEither)
 {
     HeldRunner::Jobs jobs;
     DecoderRun run({"de", {}, 2}, &jobs);
-    run.whisper.echoLength = true;
-    jobs.runAtOnce = true;
-    double t = run.feed(0, 3.0, loud);
-    jobs.runAtOnce = false;
-    t = run.feed(t, 0.3, 0);
+    double t = feedToAHeldCandidate(run, jobs);
     ASSERT_TRUE(jobs.held);
     // The decode runs to its end before the speech resumes and stops it.
     auto job = std::exchange(jobs.held, nullptr);
