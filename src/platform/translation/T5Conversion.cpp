@@ -14,6 +14,7 @@
 #include <llama.h> // with llama.cpp's ggml.h and gguf.h, found beside it
 #include <nlohmann/json.hpp>
 
+#include "core/speech/WhisperGgmlFile.hpp"
 #include "core/util/Base64.hpp"
 #include "platform/models/SafeTensors.hpp"
 
@@ -268,7 +269,7 @@ void T5Conversion::convert(const fs::path& folder, const fs::path& output, const
     std::size_t written = 0;
     std::vector<std::uint16_t> halves;
     std::vector<float> floats;
-    std::vector<char> blocks;
+    std::vector<std::uint8_t> blocks;
     for (std::size_t i = 0; i < planned.size(); ++i) {
         const auto& [s, type] = planned[i];
         const auto at = dataStart + lm_gguf_get_tensor_offset(g, std::int64_t(i));
@@ -276,12 +277,12 @@ void T5Conversion::convert(const fs::path& folder, const fs::path& output, const
         if (at < position || at - position > zeros.size()) failWrite();
         if (std::fwrite(zeros.data(), 1, at - position, out.get()) != at - position) failWrite();
         if (type == LM_GGML_TYPE_Q8_0) {
+            // The project's one Q8_0 quantiser (ggml's blocks, as Whisper's files use them): rows
+            // are whole blocks here, so the tensor quantises as one run.
             floats.resize(s->count);
             for (std::size_t k = 0; k < s->count; ++k) floats[k] = s->at(k);
-            const std::int64_t row = s->shape.back(), rows = std::int64_t(s->count) / row;
-            blocks.resize(lm_ggml_row_size(type, row) * std::size_t(rows));
-            const auto size = lm_ggml_quantize_chunk(type, floats.data(), blocks.data(), 0, rows, row, nullptr);
-            if (std::fwrite(blocks.data(), 1, size, out.get()) != size) failWrite();
+            quantiseQ8(floats, blocks);
+            if (std::fwrite(blocks.data(), 1, blocks.size(), out.get()) != blocks.size()) failWrite();
         } else if (type == LM_GGML_TYPE_F16) {
             halves.resize(s->count);
             for (std::size_t k = 0; k < s->count; ++k) halves[k] = lm_ggml_fp32_to_fp16(s->at(k));
