@@ -9,6 +9,7 @@
 
 #include <whisper.h>
 
+#include "core/control/SpeechModelController.hpp"
 #include "platform/speech/SpeechModelError.hpp"
 #include "platform/speech/SpeechModels.hpp"
 
@@ -239,7 +240,7 @@ std::string WhisperModels::chosenDownload()
 {
     const char* chosen = std::getenv("KELVANELIVE_WHISPER_MODEL");
     if (chosen && *chosen && fileName(chosen)) return chosen;
-    return "base-q8_0";
+    return SpeechModelController::standard;
 }
 
 std::string WhisperModels::missingText(const SourceLanguage& language) const

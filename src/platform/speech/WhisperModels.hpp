@@ -61,8 +61,8 @@ public:
     // model. whisper.cpp itself accepts a file cut inside its last tensor.
     static void check(const std::filesystem::path& path);
 
-    // The model downloaded when none is present: KELVANELIVE_WHISPER_MODEL, default "base-q8_0"
-    // (base in eight bits: its words, two thirds of its decode time).
+    // The model downloaded when none is present: KELVANELIVE_WHISPER_MODEL, default the standard
+    // one (SpeechModelController::standard).
     static std::string chosenDownload();
     // "Sprachmodell für de fehlt: ggml-base-q8_0.bin in <folder> ablegen".
     std::string missingText(const SourceLanguage& language) const;
