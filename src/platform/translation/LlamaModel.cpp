@@ -113,6 +113,8 @@ struct LlamaModel::Runtime {
     }
 };
 
+int LlamaModel::wantedThreads() const { return fixedThreads_ > 0 ? fixedThreads_ : ThreadBudget::translatorThreads(); }
+
 int LlamaModel::generationCap(int inputTokens) { return 2 * std::max(0, inputTokens) + 8; }
 
 std::size_t LlamaModel::repeatedTail(const std::vector<int>& tokens)
@@ -172,7 +174,7 @@ LlamaModel::LlamaModel(std::string name, const fs::path& file, Options options)
     runtime_->batchTokens = 512;
     contextParams.n_batch = contextParams.n_ubatch = std::uint32_t(runtime_->batchTokens);
     fixedThreads_ = std::max(0, options.threads);
-    threads_ = fixedThreads_ > 0 ? fixedThreads_ : ThreadBudget::translatorThreads();
+    threads_ = wantedThreads();
     contextParams.n_threads = contextParams.n_threads_batch = threads_;
     contextParams.no_perf = true;
     // No flash attention: T5's self-attention adds a position bias, which llama.cpp's flash
@@ -221,8 +223,7 @@ void LlamaModel::translate(std::string_view text, std::string_view source, const
     if (stop.stop_requested()) return;
     last_ = {};
     // Whisper may have started or ended since the last call: the share is read again.
-    if (const int threads = fixedThreads_ > 0 ? fixedThreads_ : ThreadBudget::translatorThreads();
-        threads != threads_) {
+    if (const int threads = wantedThreads(); threads != threads_) {
         threads_ = threads;
         llama_set_n_threads(runtime_->context, threads, threads);
     }

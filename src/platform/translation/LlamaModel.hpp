@@ -97,8 +97,10 @@ private:
     struct Runtime;
     std::string name_;
     std::vector<std::string> throughEnglish_;
+    // The threads the options fix (0: none), and those the context runs on now.
     int fixedThreads_ = 0;
     int threads_ = 0;
+    int wantedThreads() const;
     // One llama.cpp context: calls take turns.
     mutable std::mutex mutex_;
     std::unique_ptr<Runtime> runtime_;
