@@ -106,8 +106,8 @@ struct ModellZeile {
 // The Whisper models offered, smallest first (SpeechModelController::names).
 std::vector<Eintrag> sprachmodelle();
 // The choice shows, in this order, the operator's pick on the page, the model downloading or
-// asked for last, the one the settings name, else the standard one (base-q8_0). The error is the refusal of the last
-// go, else the download's.
+// asked for last, the one the settings name, else the standard one (base-q8_0). The error is the
+// refusal of the last go, else the download's.
 ModellZeile sprachmodell(const std::optional<SpeechModelDownload>& download,
                          const std::optional<std::string>& eingestellt, const std::optional<std::string>& gewaehlt,
                          const std::string& abgelehnt);

@@ -14,14 +14,15 @@
 //  - Partials never hold up a final. The final's decode starts early: after 0.1 s of quiet the
 //    segment's audio up to its end (the last voiced frame and a short tail) is all there, so a
 //    partial still running is stopped (within milliseconds: ggml looks at the stop between the
-//    operations of its graphs, mid-encode too) and the final is decoded then, as the candidate. When the pause
-//    completes, endUtterance waits for that decode and its result is the final without a second one: the final comes at
-//    0.5 s after the speech or as soon as the decode returns, whichever is later. A voiced frame before that discards
-//    the candidate, and stops it while it is still decoding: its text is never shown, as a text decoded up to a pause
-//    inside a sentence reads as a sentence of its own. While the decoder is behind (see below) no candidate is decoded
-//    and the final is decoded at the pause, as a candidate discarded then would be work there is no time for. A partial
-//    falling due in the first quiet (50 ms on) waits for the speech to go on, so the final's decode finds the thread
-//    free.
+//    operations of its graphs, mid-encode too) and the final is decoded then, as the candidate.
+//    When the pause completes, endUtterance waits for that decode and its result is the final
+//    without a second one: the final comes at 0.5 s after the speech or as soon as the decode
+//    returns, whichever is later. A voiced frame before that discards the candidate, and stops
+//    it while it is still decoding: its text is never shown, as a text decoded up to a pause
+//    inside a sentence reads as a sentence of its own. While the decoder is behind (see below)
+//    no candidate is decoded and the final is decoded at the pause, as a candidate discarded
+//    then would be work there is no time for. A partial falling due in the first quiet (50 ms
+//    on) waits for the speech to go on, so the final's decode finds the thread free.
 //  - Partials are decoded on the same context as the finals (the encoder's floor, see
 //    WhisperModel): their sentences reach the phones before the final does, and on a context
 //    fitted to a second or two of audio Whisper says the first phrase over and over. They
