@@ -67,31 +67,11 @@ set_directory_properties(PROPERTIES COMPILE_OPTIONS "${kelvane_saved_options}" L
 # backend looks at it after every graph node: a partial's encoder over the 15 s context floor
 # ran on for a second while the final it was stopped for waited. whisper.cpp's own source is
 # compiled from a copy (made at configure time, in the build folder) that gives each graph run
-# of an encode or decode the callback of that call. Any snippet not found stops the configure,
-# so a new whisper.cpp is looked at rather than built without the abort.
-set(kelvane_whisper_original "${KELVANE_WHISPER_SOURCE}/src/whisper.cpp")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${kelvane_whisper_original}")
-file(READ "${kelvane_whisper_original}" kelvane_whisper_text)
-function(kelvane_whisper_patch from to expected)
-  string(FIND "${kelvane_whisper_text}" "${from}" found)
-  if(found EQUAL -1)
-    message(FATAL_ERROR "whisper.cpp: the abort patch does not fit this version (not found: ${from})")
-  endif()
-  string(REPLACE "${from}" "${to}" patched "${kelvane_whisper_text}")
-  # Each occurrence adds the length difference once: the count of replacements.
-  string(LENGTH "${kelvane_whisper_text}" before)
-  string(LENGTH "${patched}" after)
-  string(LENGTH "${from}" from_length)
-  string(LENGTH "${to}" to_length)
-  math(EXPR count "(${after} - ${before}) / (${to_length} - ${from_length})")
-  if(NOT count EQUAL expected)
-    message(FATAL_ERROR "whisper.cpp: the abort patch found ${count} places for ${expected}: ${from}")
-  endif()
-  set(kelvane_whisper_text "${patched}" PARENT_SCOPE)
-endfunction()
+# of an encode or decode the callback of that call (cmake/SourcePatch.cmake).
+kelvane_source_read(kelvane_whisper_text "${KELVANE_WHISPER_SOURCE}/src/whisper.cpp")
 # The callback of the encode or decode in hand, for the graph runs within it (one thread runs a
 # whole encode or decode, so a thread-local carries it to the helper below).
-kelvane_whisper_patch([[static bool ggml_graph_compute_helper(
+kelvane_source_patch(kelvane_whisper_text [[static bool ggml_graph_compute_helper(
       ggml_backend_sched_t   sched,]]
 [[struct whisper_graph_abort {
     ggml_abort_callback callback = nullptr;
@@ -108,7 +88,7 @@ struct whisper_graph_abort_scope {
 
 static bool ggml_graph_compute_helper(
       ggml_backend_sched_t   sched,]] 1)
-kelvane_whisper_patch([[        if (fn_set_n_threads) {
+kelvane_source_patch(kelvane_whisper_text [[        if (fn_set_n_threads) {
             fn_set_n_threads(backend, n_threads);
         }
     }
@@ -126,7 +106,7 @@ kelvane_whisper_patch([[        if (fn_set_n_threads) {
 
     const bool t = (ggml_backend_sched_graph_compute(sched, graph) == GGML_STATUS_SUCCESS);]] 1)
 # Both whisper_encode_internal and whisper_decode_internal open so.
-kelvane_whisper_patch([[    ggml_abort_callback   abort_callback,
+kelvane_source_patch(kelvane_whisper_text [[    ggml_abort_callback   abort_callback,
                    void * abort_callback_data) {
     const int64_t t_start_us = ggml_time_us();]]
 [[    ggml_abort_callback   abort_callback,
@@ -134,9 +114,7 @@ kelvane_whisper_patch([[    ggml_abort_callback   abort_callback,
     const int64_t t_start_us = ggml_time_us();
     whisper_graph_abort_scope abort_scope(abort_callback, abort_callback_data);]] 2)
 set(kelvane_whisper_patched "${PROJECT_BINARY_DIR}/whisper.cpp-patched/whisper.cpp")
-file(WRITE "${kelvane_whisper_patched}.new" "${kelvane_whisper_text}")
-file(COPY_FILE "${kelvane_whisper_patched}.new" "${kelvane_whisper_patched}" ONLY_IF_DIFFERENT)
-file(REMOVE "${kelvane_whisper_patched}.new")
+kelvane_source_write(kelvane_whisper_text "${kelvane_whisper_patched}")
 get_target_property(kelvane_whisper_sources whisper SOURCES)
 list(TRANSFORM kelvane_whisper_sources REPLACE "^whisper\\.cpp$" "${kelvane_whisper_patched}")
 set_property(TARGET whisper PROPERTY SOURCES ${kelvane_whisper_sources})
