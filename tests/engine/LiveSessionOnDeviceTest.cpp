@@ -1,7 +1,7 @@
 // The on-device translator in its three roles (the on-device engine, the offline fallback behind
 // the LLM translator, the provisional text), as the status shows it, and its model's download.
 
-#include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "fakes/FakeOnDeviceModel.hpp"
 #include "platform/system/ThreadBudget.hpp"
 #include "platform/translation/AppleTranslator.hpp"
+#include "support/TestSupport.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -114,15 +115,15 @@ TEST(LiveSessionOnDevice, WhisperLeavesTheTranslatorItsCoresOnlyWhereItServes)
         {R"({"translatorEngine": "claude", "offlineFallback": false, "speed": {"provisionalText": true}})", true},
         {R"({"translatorEngine": "fake"})", false},
     };
+    const test::ScopedEnvironmentVariable outright("KELVANELIVE_WHISPER_THREADS", std::nullopt);
     for (const auto& [settings, wanted] : cases) {
         OnDeviceService s;
         s.install();
         s.begin(settings);
         EXPECT_EQ(ThreadBudget::translatorWanted(), wanted) << settings;
-        if (!std::getenv("KELVANELIVE_WHISPER_THREADS"))
-            EXPECT_EQ(ThreadBudget::whisperThreads(),
-                      ThreadBudget::share(ThreadBudget::usableCores(), true, wanted).whisper)
-                << settings;
+        EXPECT_EQ(ThreadBudget::whisperThreads(),
+                  ThreadBudget::share(ThreadBudget::usableCores(), true, wanted).whisper)
+            << settings;
     }
 }
 
