@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 #include <stop_token>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -462,6 +464,33 @@ TEST(LlamaModelHub, FlanT5SmallTranslatesAGermanSermonSentence)
         EXPECT_EQ(text.find('\n'), std::string::npos) << code;
         EXPECT_EQ(text.find("translate"), std::string::npos) << code << ": " << text;
     }
+}
+
+// ggml's threads meet at a barrier after every operation and sleep there when they wait long
+// (cmake/llama/patches): two threads, which on a shared machine wait for each other often,
+// give the words of one, and every call comes back.
+TEST(LlamaModelHub, TwoThreadsGiveTheWordsOfOne)
+{
+    const char* folder = std::getenv("KELVANELIVE_TRANSLATION_MODELS");
+    if (!folder) GTEST_SKIP() << "KELVANELIVE_TRANSLATION_MODELS not set (ctest's TranslationModelFromHub fixture)";
+    std::optional<OnDeviceModelInfo> small;
+    for (auto& m : makeOnDeviceModelCatalog(folder)->installed())
+        if (m.name == "google/flan-t5-small") small = m;
+    ASSERT_TRUE(small);
+    const std::vector<std::string> targets{"en", "fr"};
+    std::vector<std::map<std::string, std::string>> byThreads;
+    for (int threads : {1, 2}) {
+        LlamaModel::Options options;
+        options.threads = threads;
+        LlamaModel model(small->name, small->file, options);
+        auto& out = byThreads.emplace_back();
+        for (const char* sentence : {"Wir beten für den Frieden in der Welt.", "Der Herr sei mit euch."})
+            model.translate(sentence, "de", targets,
+                            [&](std::size_t i, std::string text) { out[targets[i] + sentence] = std::move(text); }, {});
+        EXPECT_EQ(model.lastCounts().threads, threads);
+    }
+    ASSERT_EQ(byThreads[0].size(), 4u);
+    EXPECT_EQ(byThreads[1], byThreads[0]);
 }
 
 } // namespace KELVANE_FILE_LOCAL
