@@ -28,8 +28,11 @@ const std::array<std::uint8_t, 256>& lbpBins()
 
 } // namespace
 
+// As the face search (FaceWatcher.cpp): a check still running on its pool when the process ends
+// meets OpenCV's torn-down thread-local storage, and OpenCV throws. A face OpenCV cannot read has
+// no print rather than ending the program.
 LBPFarbMerkmal LBPFarbMerkmal::von(const VideoFrame& gesicht)
-{
+try {
     LBPFarbMerkmal out;
     if (gesicht.empty()) return out;
     cv::Mat rgb(gesicht.height, gesicht.width, CV_8UC3, const_cast<std::uint8_t*>(gesicht.rgb.data()));
@@ -72,6 +75,8 @@ LBPFarbMerkmal LBPFarbMerkmal::von(const VideoFrame& gesicht)
             for (int b = 0; b < muster; ++b) out.histogramm[static_cast<std::size_t>(cell * muster + b)] /= sum;
     }
     return out;
+} catch (const cv::Exception&) {
+    return {};
 }
 
 float LBPFarbMerkmal::abstand(const LBPFarbMerkmal& other) const { return rohAbstand(other) / rohSchwelle * 0.6f; }
