@@ -772,6 +772,9 @@ private:
 
     // Recognition (LiveSessionRecognition.cpp)
     Task<void> handleRecognition(RecognitionEvent event, std::uint64_t generation);
+    // The open text as the live line shows it: what the sentence source still holds of the
+    // latest partial, misheard words corrected and hesitations dropped as the settings say.
+    std::string openLine(std::string_view partial);
 
     // Commit (LiveSessionCommit.cpp)
     Task<void> commit(std::vector<SegmentedSentence> segments);

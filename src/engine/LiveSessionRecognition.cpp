@@ -1,5 +1,7 @@
 // Recognition events: partial and final texts into the sentence source, the open text live,
 // the end of input.
+#include <iterator>
+
 #include "core/text/FillerWords.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionSoundGate.hpp"
@@ -9,6 +11,16 @@ namespace kelvane {
 namespace asio = boost::asio;
 
 bool LiveSession::translating() const { return service_.live && !service_.paused && scene::translates(service_.scene); }
+
+std::string LiveSession::openLine(std::string_view partial)
+{
+    std::string open = pipeline_.segmenter->openText(partial);
+    const SourceLanguage source = service_.source;
+    if (source == SourceLanguage::de() && !stores_.misheard.isEmpty())
+        open = stores_.misheard.correct(open, commit_.previousSentenceText).text;
+    if (settings().fillerFilter) open = FillerWords::strippingHesitations(open, source);
+    return open;
+}
 
 LiveSession::Task<void> LiveSession::handleRecognition(RecognitionEvent event, std::uint64_t generation)
 {
@@ -32,17 +44,19 @@ LiveSession::Task<void> LiveSession::handleRecognition(RecognitionEvent event, s
         co_return;
     }
     if (const auto* partial = std::get_if<RecognitionEvent::Partial>(&event.value)) {
-        // A partial says how far the recognizer has listened as well: that time passes first.
-        if (translating()) {
-            co_await commit(pipeline_.segmenter->tick(partial->at));
-            if (generation != pipeline_.generation || !service_.live) co_return;
-        }
         auto& segmenter = *pipeline_.segmenter;
         auto cut = segmenter.addPartial(partial->text, partial->at);
         if (!translating()) {
             segmenter.discard();
             co_return;
         }
+        // A partial says how far the recognizer has listened as well: that time passes, with
+        // the partial in place. Ticked to its time before it, the text before it would count as
+        // unchanged all along: a recognizer whose partials come seconds apart (Whisper) would
+        // have each one's last sentence mark taken for a sentence's end, and the gap for a
+        // pause, although the new partial says the speech went on.
+        auto passed = segmenter.tick(partial->at);
+        cut.insert(cut.end(), std::make_move_iterator(passed.begin()), std::make_move_iterator(passed.end()));
         co_await commit(std::move(cut));
         if (generation != pipeline_.generation) co_return;
         // Words the recognizer finds in organ music, singing or applause are no text for the
@@ -55,12 +69,8 @@ LiveSession::Task<void> LiveSession::handleRecognition(RecognitionEvent event, s
             }
             co_return;
         }
-        std::string open = pipeline_.segmenter->openText(partial->text);
-        const SourceLanguage source = service_.source;
-        if (source == SourceLanguage::de() && !stores_.misheard.isEmpty())
-            open = stores_.misheard.correct(open, commit_.previousSentenceText).text;
-        if (settings().fillerFilter) open = FillerWords::strippingHesitations(open, source);
-        emit(PipelineEvent::Partial{open, source});
+        std::string open = openLine(partial->text);
+        emit(PipelineEvent::Partial{open, service_.source});
         cuePartial(open);
         translation_.provisionalOpen = std::move(open);
         co_await refreshProvisional();
@@ -69,10 +79,21 @@ LiveSession::Task<void> LiveSession::handleRecognition(RecognitionEvent event, s
     if (const auto* settled = std::get_if<RecognitionEvent::Final>(&event.value)) {
         auto& segmenter = *pipeline_.segmenter;
         auto cut = segmenter.addFinal(settled->text, settled->start, settled->end);
-        if (translating())
-            co_await commit(std::move(cut));
-        else
+        if (!translating()) {
             segmenter.discard();
+            co_return;
+        }
+        co_await commit(std::move(cut));
+        if (generation != pipeline_.generation || !translating()) co_return;
+        // The open line showed the partial the final settles: it goes with it, down to what the
+        // sentence source still holds (mostly nothing), or the phones keep the last sentence's
+        // partial under it once the speech has ended.
+        if (translation_.provisionalOpen.empty()) co_return;
+        std::string open = openLine("");
+        if (open == translation_.provisionalOpen) co_return;
+        emit(PipelineEvent::Partial{open, service_.source});
+        translation_.provisionalOpen = std::move(open);
+        co_await refreshProvisional();
         co_return;
     }
 

@@ -75,5 +75,68 @@ TEST(LiveSessionRecognition, ARecognizerBehindTheInputGivesTheSameSentencesLater
     for (double latency : {5.0, 15.0}) EXPECT_EQ(sentencesWithLatency(latency), onTime) << latency << " s behind";
 }
 
+// A recognizer driven by hand, one event at a time, on a service without the sound gate.
+struct HandDriven : test::IdleService {
+    HandDriven() { start(R"({"soundGate": false})"); }
+    void hear(RecognitionEvent event)
+    {
+        await([&] { return probe().handleRecognition(std::move(event), probe().pipeline().generation); });
+        runFor(5ms);
+    }
+    std::vector<std::string> sentences() const
+    {
+        std::vector<std::string> out;
+        for (const auto& s : all<PipelineEvent::Sentence>()) out.push_back(s.value.text);
+        return out;
+    }
+};
+
+TEST(LiveSessionRecognition, PartialsSecondsApartAreNoSentenceBeforeTheirFinal)
+{
+    // Whisper's partials: a decode of the speech so far, seconds apart, closed with a mark where
+    // its audio ends ("… der Welt.") or held over a gap longer than a pause, while the
+    // speech goes on.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, double>> partials;
+        std::string final;
+    } cases[] = {
+        {"a mark at the end of a partial",
+         {{"Die Kollekte ist für die Arbeit der Welt.", 3}, {"Die Kollekte ist für die Arbeit der Diakonie mit", 5}},
+         "Die Kollekte ist für die Arbeit der Diakonie mit obdachlosen Menschen bestimmt."},
+        {"partials further apart than a long pause",
+         {{"Liebe Gemeinde, ich", 2}, {"Liebe Gemeinde, ich begrüße Sie herzlich zu", 4}},
+         "Liebe Gemeinde, ich begrüße Sie herzlich zu unserem Gottesdienst."},
+    };
+    for (const auto& c : cases) {
+        HandDriven s;
+        for (const auto& [text, at] : c.partials) s.hear(RecognitionEvent::partial(text, at));
+        EXPECT_TRUE(s.sentences().empty()) << c.name;
+        s.hear(RecognitionEvent::final(c.final, 1, c.partials.back().second + 1.5));
+        EXPECT_EQ(s.sentences(), std::vector<std::string>{c.final}) << c.name;
+    }
+}
+
+TEST(LiveSessionRecognition, AFinalTakesTheOpenLineItSettlesAway)
+{
+    struct Case {
+        std::string final;
+        std::vector<std::string> sentences;
+        std::string line; // the open line after it
+    } cases[] = {
+        {"Gnade sei mit euch und Friede von Gott.", {"Gnade sei mit euch und Friede von Gott."}, ""},
+        {"Gnade sei mit euch. Und Friede von", {"Gnade sei mit euch."}, "Und Friede von"},
+    };
+    for (const auto& c : cases) {
+        HandDriven s;
+        s.hear(RecognitionEvent::partial("Gnade sei mit euch und Friede", 2));
+        ASSERT_FALSE(s.all<PipelineEvent::Partial>().empty());
+        EXPECT_EQ(s.all<PipelineEvent::Partial>().back().text, "Gnade sei mit euch und Friede");
+        s.hear(RecognitionEvent::final(c.final, 1, 3));
+        EXPECT_EQ(s.sentences(), c.sentences) << c.final;
+        EXPECT_EQ(s.all<PipelineEvent::Partial>().back().text, c.line) << c.final;
+    }
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -218,6 +218,11 @@ AsyncStream<RecognitionEvent> AppleSpeechRecognizer::recognize(AsyncStream<Audio
         auto report = self.prepare(language);
         if (report.downloaded) shared->log(report.description());
         SpeechDecoderPtr decoder;
+        // Whisper's partials come seconds apart, each a decode of the speech so far: while it
+        // hears speech, the time without a new one is no pause. Reported as progress, it would
+        // have the sentence source cut the last partial at its final mark after 0.4 s, or whole
+        // after 1.5 s, while the speech goes on; the final comes when the speech ends.
+        bool quietWhileSpeaking = false;
         // The on-device translator takes its threads beside a running Whisper, not on top of it.
         std::optional<ThreadBudget::WhisperRunning> budget;
         if (auto whisper = self.whisper_->find(language)) {
@@ -227,6 +232,7 @@ AsyncStream<RecognitionEvent> AppleSpeechRecognizer::recognize(AsyncStream<Audio
             shared->log("Spracherkennung: Whisper " + whisper->name + " (" + options.language + ", " +
                         std::to_string(options.threads) + (options.threads == 1 ? " Thread)" : " Threads)"));
             decoder = std::make_unique<WhisperDecoder>(self.whisperEngines_(*whisper), std::move(options), shared->log);
+            quietWhileSpeaking = true;
         } else {
             auto model = self.models_->find(report.locale);
             if (!model) throw SpeechRecognitionFailure::unavailable(report.locale);
@@ -234,7 +240,8 @@ AsyncStream<RecognitionEvent> AppleSpeechRecognizer::recognize(AsyncStream<Audio
         }
 
         std::int64_t finals = 0, partials = 0, skipped = 0;
-        // A partial says how far the decoder has listened; any other chunk says so by progress.
+        // A partial says how far the decoder has listened; any other chunk says so by progress
+        // (Whisper's only outside speech, see above).
         std::optional<double> partialAt;
         StreamTranscriber transcriber(*decoder, [&](RecognitionEvent event) {
             if (const auto* partial = std::get_if<RecognitionEvent::Partial>(&event.value)) {
@@ -266,7 +273,8 @@ AsyncStream<RecognitionEvent> AppleSpeechRecognizer::recognize(AsyncStream<Audio
             partialAt.reset();
             transcriber.feed(*chunk);
             const double heard = chunk->time + chunk->duration();
-            if (partialAt != heard) shared->events.yield(RecognitionEvent::progress(heard));
+            if (partialAt != heard && !(quietWhileSpeaking && decoder->inSpeech()))
+                shared->events.yield(RecognitionEvent::progress(heard));
         }
         if (skipped > 0)
             shared->log("Spracherkennung: " + std::to_string(skipped) + " Chunks übersprungen (falsche Abtastrate)");

@@ -7,7 +7,10 @@
 
 #include "fakes/FakeSpeechDecoder.hpp"
 #include "fakes/ManualClock.hpp"
+#include "fakes/WhisperModelWriter.hpp"
 #include "platform/speech/SpeechTestSupport.hpp"
+#include "platform/speech/WhisperEngine.hpp"
+#include "platform/speech/WhisperModels.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -137,6 +140,35 @@ TEST_F(FakeModelRecognizer, EveryHeardChunkEndsInAPartialOrAProgressReport)
     ASSERT_EQ(heard.size(), 5u);
     for (std::size_t i = 0; i < heard.size(); ++i) EXPECT_NEAR(heard[i], 0.1 * static_cast<double>(i + 1), 1e-9);
     EXPECT_GT(partials, 0u);
+}
+
+// Every decode says the same sentence, at once.
+class SameSentence final : public WhisperEngine {
+public:
+    Result transcribe(const Request&) override { return Result{"Wir danken dir.", 0.01f, "de"}; }
+};
+
+TEST_F(FakeModelRecognizer, WhisperReportsNoProgressWhileItHearsSpeech)
+{
+    // Its partials come seconds apart: the time between them, with the speech going on, is no
+    // pause for the sentence source. Half a second of quiet, three of speech, two of quiet.
+    AppleSpeechRecognizer whisper(true, log_.sink(), models_, {}, clock_,
+                                  std::make_shared<WhisperModels>(test::sharedTinyWhisperModel().parent_path()),
+                                  [](const WhisperModelFile&) { return std::make_unique<SameSentence>(); });
+    std::vector<AudioChunk> chunks;
+    for (int i = 0; i < 55; ++i) chunks.push_back(chunkAt(0.1 * i, i >= 5 && i < 35 ? 8000 : 0));
+    auto events = whisper.recognize(test::audioOf(std::move(chunks)), SourceLanguage::de(), {});
+    std::vector<double> progress;
+    std::size_t finals = 0;
+    for (const auto& e : test::collect(events, std::nullopt, true, true)) {
+        if (const auto* g = std::get_if<RecognitionEvent::Progress>(&e.value)) progress.push_back(g->at);
+        if (std::holds_alternative<RecognitionEvent::Final>(e.value)) ++finals;
+    }
+    EXPECT_EQ(finals, 1u);
+    ASSERT_FALSE(progress.empty());
+    for (double at : progress) EXPECT_TRUE(at < 0.65 || at > 3.95) << at << " s, in the speech";
+    EXPECT_NEAR(progress.front(), 0.1, 1e-9);
+    EXPECT_NEAR(progress.back(), 5.5, 1e-9) << "the quiet after the speech is heard again";
 }
 
 TEST_F(FakeModelRecognizer, NothingSkippedLogsOnlyTheCounts)
