@@ -118,3 +118,25 @@ kelvane_source_write(kelvane_whisper_text "${kelvane_whisper_patched}")
 get_target_property(kelvane_whisper_sources whisper SOURCES)
 list(TRANSFORM kelvane_whisper_sources REPLACE "^whisper\\.cpp$" "${kelvane_whisper_patched}")
 set_property(TARGET whisper PROPERTY SOURCES ${kelvane_whisper_sources})
+
+# ggml's CPU backend from a copy too, with the barrier that sleeps once it has waited long, as
+# llama.cpp's copy of ggml has it (cmake/llama/patches/barrier-*, written there with that copy's
+# lm_ prefix). With a busy program on one of its two cores, a decode of 10 s of audio took more
+# than two minutes instead of 1.6 s: its threads spin at every barrier of a graph and seldom all
+# run at once.
+kelvane_source_read(kelvane_ggml_cpu_text "${KELVANE_WHISPER_SOURCE}/ggml/src/ggml-cpu/ggml-cpu.c")
+foreach(part include field init wait)
+  file(READ "${PROJECT_SOURCE_DIR}/cmake/llama/patches/barrier-${part}.before" kelvane_before)
+  file(READ "${PROJECT_SOURCE_DIR}/cmake/llama/patches/barrier-${part}.after" kelvane_after)
+  foreach(text kelvane_before kelvane_after)
+    string(REPLACE "lm_ggml_" "ggml_" ${text} "${${text}}")
+    string(REPLACE "LM_GGML_" "GGML_" ${text} "${${text}}")
+  endforeach()
+  kelvane_source_patch(kelvane_ggml_cpu_text "${kelvane_before}" "${kelvane_after}" 1)
+endforeach()
+set(kelvane_ggml_cpu_patched "${PROJECT_BINARY_DIR}/whisper.cpp-patched/ggml-cpu.c")
+kelvane_source_write(kelvane_ggml_cpu_text "${kelvane_ggml_cpu_patched}")
+get_target_property(kelvane_ggml_cpu_sources ggml-cpu SOURCES)
+list(TRANSFORM kelvane_ggml_cpu_sources REPLACE "(^|/)ggml-cpu/ggml-cpu\\.c$" "${kelvane_ggml_cpu_patched}")
+set_property(TARGET ggml-cpu PROPERTY SOURCES ${kelvane_ggml_cpu_sources})
+target_include_directories(ggml-cpu PRIVATE "${KELVANE_WHISPER_SOURCE}/ggml/src/ggml-cpu")

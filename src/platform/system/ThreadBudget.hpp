@@ -1,11 +1,10 @@
 #pragma once
 
 // One budget of compute threads for the process. Whisper (speech) and llama.cpp (the on-device
-// translator) each run ggml, whose workers spin at every barrier (the translator's for 0.2 ms
-// before they sleep, Whisper's as long as they wait): two pools that together ask for more
-// threads than the process has cores do not share the cores, they starve each other (four cores,
-// 3 + 4 threads: a translator step took 600 ms instead of 20 and Whisper fell behind the sermon).
-// So the two take their counts from one rule.
+// translator) each run ggml, whose workers spin at every barrier (for 0.2 ms before they sleep):
+// two pools that together ask for more threads than the process has cores do not share the
+// cores, they starve each other (four cores, 3 + 4 threads: a translator step took 600 ms instead
+// of 20 and Whisper fell behind the sermon). So the two take their counts from one rule.
 
 namespace kelvane {
 

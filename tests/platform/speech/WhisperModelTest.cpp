@@ -160,6 +160,19 @@ TEST(WhisperModel, ACutOrForeignFileGivesAClearError)
     }
 }
 
+// ggml's threads meet at a barrier between two operations, and wait there by sleeping once they
+// have spun a while: a second thread must give the words of one, and every decode must end.
+TEST(WhisperModel, TwoThreadsHearWhatOneHears)
+{
+    auto speech = asFloat(germanSpeech("Der Herr ist mein Hirte."));
+    ASSERT_GT(speech.size(), 16000u) << "espeak-ng or ffmpeg missing";
+    auto model = WhisperModel::shared(test::sharedTinyWhisperModel());
+    auto one = model->makeEngine()->transcribe({speech.data(), speech.size(), "de", "", 1});
+    auto two = model->makeEngine()->transcribe({speech.data(), speech.size(), "de", "", 2});
+    EXPECT_EQ(two.text, one.text);
+    EXPECT_EQ(two.noSpeech, one.noSpeech);
+}
+
 TEST(WhisperModel, TheRecognizerRunsWhisperWhereAModelServesTheLanguage)
 {
     // One thread: ggml's threads wait for each other by spinning, so on a test machine whose cores
