@@ -1,5 +1,5 @@
 # Vendored sources compiled from copies patched at configure time (whisper.cpp's abort,
-# llama.cpp's T5 cross-attention). A passage that does not stand in the original as often as
+# llama.cpp's T5 cross-attention, ggml's barrier in both copies). A passage that does not stand in the original as often as
 # expected stops the configure, so a new version of a package is looked at rather than built
 # without its patch; a copy is written only when it changes, so configuring again rebuilds
 # nothing.
@@ -27,6 +27,23 @@ function(kelvane_source_patch var from to times)
   endif()
   string(REPLACE "${from}" "${to}" text "${text}")
   set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# kelvane_source_patch_files(<var> <before> <after> [<old> <new> ...]): the passage in file
+# <before> becomes the one in file <after>, once; each <old> in both reads as <new> first, so one
+# patch serves two copies of a library that name their functions apart.
+function(kelvane_source_patch_files var before after)
+  file(READ "${before}" from)
+  file(READ "${after}" to)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${before}" "${after}")
+  set(renames ${ARGN})
+  while(renames)
+    list(POP_FRONT renames old new)
+    string(REPLACE "${old}" "${new}" from "${from}")
+    string(REPLACE "${old}" "${new}" to "${to}")
+  endwhile()
+  kelvane_source_patch(${var} "${from}" "${to}" 1)
+  set(${var} "${${var}}" PARENT_SCOPE)
 endfunction()
 
 # kelvane_source_write(<var> <copy>): the patched text of <var> into <copy>, when it differs.
