@@ -175,8 +175,8 @@ TEST(WhisperModel, TwoThreadsHearWhatOneHears)
 
 TEST(WhisperModel, TheRecognizerRunsWhisperWhereAModelServesTheLanguage)
 {
-    // One thread: ggml's threads wait for each other by spinning, so on a test machine whose cores
-    // are shared by several test programs a second thread costs ten times the decode.
+    // One thread: ggml's threads wait for each other at every barrier, so on a test machine whose
+    // cores are shared by several test programs a second thread costs more than it brings.
     const char* threads = std::getenv("KELVANELIVE_WHISPER_THREADS");
     std::optional<std::string> saved = threads ? std::optional<std::string>(threads) : std::nullopt;
     ::setenv("KELVANELIVE_WHISPER_THREADS", "1", 1);
