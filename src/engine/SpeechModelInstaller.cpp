@@ -57,17 +57,23 @@ SpeechModelInstaller::Install SpeechModelInstaller::fromHub(std::filesystem::pat
             }
         }
         const auto trial = folder / trialFolder;
+        // Removed once empty: a piece kept for a resume keeps it.
+        struct EmptyFolderGoes {
+            fs::path folder;
+            ~EmptyFolderGoes()
+            {
+                std::error_code ignored;
+                fs::remove(folder, ignored);
+            }
+        } trialGoes{trial};
         const auto fetched = WhisperModelAssets::install(name, trial, progress);
         const auto why = prove ? prove(fetched) : std::nullopt;
         std::error_code ec;
         if (why) {
             fs::remove(fetched, ec);
-            fs::remove(trial, ec); // only when no other download's piece waits there
             throw SpeechModelError(*why + "; das bisherige Modell bleibt in Gebrauch");
         }
         fs::rename(fetched, folder / fetched.filename(), ec);
-        std::error_code ignored;
-        fs::remove(trial, ignored);
         if (ec) throw SpeechModelError("Whisper-Modell: " + folder.string() + " nicht beschreibbar");
         syncFolder(folder);
     };

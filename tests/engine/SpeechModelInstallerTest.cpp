@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <future>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -165,6 +166,7 @@ TEST(SpeechModelInstaller, AModelThatRecognisesNothingDoesNotReplaceTheOneInUse)
     EXPECT_TRUE(failed.error->ends_with("; das bisherige Modell bleibt in Gebrauch")) << *failed.error;
     EXPECT_FALSE(fs::exists(dir / "ggml-base.bin"));
     EXPECT_EQ(WhisperModels(dir.path()).find(SourceLanguage::de())->name, "tiny");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "only ggml-tiny.bin";
 }
 
 TEST(SpeechModelInstaller, OneDownloadAtATime)

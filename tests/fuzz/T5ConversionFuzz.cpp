@@ -14,12 +14,8 @@ using namespace kelvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto parts = fuzz::files(fuzz::text(data, size), 3);
-    const auto folder = fuzz::folder() / "hub";
-    std::filesystem::create_directories(folder);
-    fuzz::writeInput(folder / T5Conversion::configFile, parts[0]);
-    fuzz::writeInput(folder / T5Conversion::tokenizerFile, parts[1]);
-    fuzz::writeInput(folder / T5Conversion::weightsFile, parts[2]);
+    const auto folder = fuzz::writeFiles(
+        fuzz::text(data, size), {T5Conversion::configFile, T5Conversion::tokenizerFile, T5Conversion::weightsFile});
     try {
         T5Conversion::convert(folder, fuzz::folder() / "model.gguf");
     } catch (const std::runtime_error& e) {

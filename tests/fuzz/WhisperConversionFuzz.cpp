@@ -15,12 +15,9 @@ using namespace kelvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto parts = fuzz::files(fuzz::text(data, size), 3);
-    const auto folder = fuzz::folder() / "hub";
-    std::filesystem::create_directories(folder);
-    fuzz::writeInput(folder / WhisperConversion::configFile, parts[0]);
-    fuzz::writeInput(folder / WhisperConversion::vocabularyFile, parts[1]);
-    fuzz::writeInput(folder / WhisperConversion::weightsFile, parts[2]);
+    const auto folder =
+        fuzz::writeFiles(fuzz::text(data, size), {WhisperConversion::configFile, WhisperConversion::vocabularyFile,
+                                                  WhisperConversion::weightsFile});
     const auto output = fuzz::folder() / "ggml-tiny.bin";
     try {
         WhisperConversion::convert(folder, output);

@@ -34,8 +34,7 @@ TEST(HuggingFaceHub, AFailureIsToldWithoutTheLibrarysWords)
          "keine Verbindung"},
         {std::make_exception_ptr(client::HTTPError(Kind::timeout, "Verbindung zu x dauert zu lange")),
          "keine Antwort (Zeitüberschreitung)"},
-        {std::make_exception_ptr(boost::system::system_error(boost::asio::error::connection_reset)),
-         "Netzwerkfehler"},
+        {std::make_exception_ptr(boost::system::system_error(boost::asio::error::connection_reset)), "Netzwerkfehler"},
     };
     for (const auto& c : cases) {
         try {

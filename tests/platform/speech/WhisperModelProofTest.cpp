@@ -32,7 +32,8 @@ TEST(WhisperModelProof, AModelThatRecognisesNothingFails)
 {
     if (AppleSynthesizer::installedVoices({"en"}).empty()) GTEST_SKIP() << "espeak-ng has no English voice";
     test::TempDir dir;
-    const auto why = WhisperModelProof::check(test::writeWhisperModel(dir / "ggml-tiny.bin", {"tiny", 8, 1, 1, 8, 1, 1, 51865}));
+    const auto why =
+        WhisperModelProof::check(test::writeWhisperModel(dir / "ggml-tiny.bin", {"tiny", 8, 1, 1, 8, 1, 1, 51865}));
     ASSERT_TRUE(why);
     EXPECT_TRUE(why->starts_with("Whisper-Modell ggml-tiny.bin erkennt den Probesatz nicht (")) << *why;
 }
