@@ -246,6 +246,17 @@ std::optional<std::string> HuggingFaceHub::lackOfRoom(const fs::path& folder, st
            " Reserve für die Einstellungen und Listen, " + byteText(*free) + " frei";
 }
 
+std::optional<std::string> HuggingFaceHub::RoomWatch::written(std::size_t bytes)
+{
+    sinceAsked_ += bytes;
+    if (sinceAsked_ < roomCheckEvery) return std::nullopt;
+    sinceAsked_ = 0;
+    const auto free = freeBytes(folder_);
+    if (!free || *free >= storeReserve + roomCheckEvery + bytes) return std::nullopt;
+    return "Platte fast voll, Download angehalten und verworfen (" + byteText(*free) + " frei, " +
+           byteText(storeReserve) + " bleiben für die Einstellungen und Listen)";
+}
+
 void HuggingFaceHub::raise(const std::string& what) const
 {
     if (fail_) fail_(what);
@@ -378,23 +389,16 @@ asio::awaitable<void> HuggingFaceHub::fetchResumable(std::string url, const File
                 refuseFor(announced);
             }
             if (progress) progress(have);
-            std::uint64_t sinceCheck = 0;
+            // Another writer may fill the disk meanwhile: the stores keep their reserve.
+            RoomWatch room(folder);
             while (auto piece = co_await reader.read()) {
                 if (have + piece->size() > expected.size) {
                     out.discard();
                     raise(label_ + " " + name + ": länger als angekündigt, Download verworfen");
                 }
-                // Another writer may fill the disk meanwhile: the stores keep their reserve.
-                sinceCheck += piece->size();
-                if (sinceCheck >= roomCheckEvery) {
-                    sinceCheck = 0;
-                    const auto free = freeBytes(folder);
-                    if (free && *free < storeReserve + roomCheckEvery + piece->size()) {
-                        out.discard();
-                        raise(label_ + " " + name + ": Platte fast voll, Download angehalten und verworfen (" +
-                              byteText(*free) + " frei, " + byteText(storeReserve) +
-                              " bleiben für die Einstellungen und Listen)");
-                    }
+                if (auto full = room.written(piece->size())) {
+                    out.discard();
+                    raise(label_ + " " + name + ": " + *full);
                 }
                 out.write(*piece);
                 digest.add(*piece);

@@ -80,6 +80,18 @@ public:
     // saying what is needed and what is free.
     static std::optional<std::string> lackOfRoom(const std::filesystem::path& folder, std::uint64_t bytes);
 
+    // Asks the free space of a download's folder every few megabytes written; says (German)
+    // when the next ones would reach storeReserve, so the download stops before it does.
+    class RoomWatch {
+    public:
+        explicit RoomWatch(std::filesystem::path folder) : folder_(std::move(folder)) {}
+        std::optional<std::string> written(std::size_t bytes);
+
+    private:
+        std::filesystem::path folder_;
+        std::uint64_t sinceAsked_ = 0;
+    };
+
     const std::string& endpoint() const { return endpoint_; }
     std::string resolveURL(const std::string& repo, const std::string& file) const;
 

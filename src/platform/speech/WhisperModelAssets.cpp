@@ -128,7 +128,10 @@ asio::awaitable<void> fetchModel(HTTPClient client, std::string modelURL, fs::pa
     PartialFile out(partial);
     auto digest = ContentDigest::sha256();
     double received = 0;
+    HuggingFaceHub::RoomWatch room(partial.parent_path());
     while (auto piece = co_await reader.read()) {
+        // The piece goes with `out` when this throws.
+        if (auto full = room.written(piece->size())) throw SpeechModelError("Whisper-Modell " + file + ": " + *full);
         out.write(*piece);
         digest.add(*piece);
         received += double(piece->size());

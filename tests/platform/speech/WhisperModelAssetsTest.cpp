@@ -1,5 +1,7 @@
 #include "platform/speech/WhisperModelAssets.hpp"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -412,31 +414,51 @@ TEST(WhisperModelAssets, ADownloadLeavesTheStoresTheirReserve)
         EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{});
     }
 
-    Hub hub;
     std::string big(16 * mib, '\0');
     for (std::size_t i = 0; i < big.size(); i += 4096) big[i] = char(i / 4096);
+    Hub hub;
     hub.hub.addFile("ggerganov/whisper.cpp", "ggml-base.bin", big);
     hub.hub.sendSlowly(256 * 1024, std::chrono::milliseconds(20));
-    const auto partial = disk.path() / ".ggml-base.bin.part";
-    std::thread filler([&] {
-        std::error_code ec;
-        for (int i = 0; i < 500 && (fs::file_size(partial, ec) < mib || ec); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        // Another writer takes the room meanwhile, leaving less than the reserve.
-        test::writeText(disk.path() / "andere-daten",
-                        std::string(*HuggingFaceHub::freeBytes(disk.path()) - (reserve - 8 * mib), 'x'));
-    });
-    try {
-        WhisperModelAssets::downloadFromHub(hub.hub.url(), "base", disk.path());
-        ADD_FAILURE() << "installed";
-    } catch (const SpeechModelError& e) {
-        EXPECT_NE(std::string(e.what()).find("Platte fast voll, Download angehalten und verworfen"), std::string::npos)
-            << e.what();
-        EXPECT_EQ(std::string(e.what()).find(".part"), std::string::npos) << e.what();
+    Catalogue catalogue;
+    catalogue.digest = sha256Hex(big);
+    catalogue.modelAnswer = FakeResponse{};
+    for (std::size_t at = 0; at < big.size(); at += 256 * 1024)
+        catalogue.modelAnswer.chunks.push_back({big.substr(at, 256 * 1024), std::chrono::milliseconds(20)});
+    struct Source {
+        const char* name;
+        std::function<void()> download;
+        std::string piece;
+    };
+    const Source sources[] = {
+        {"hub", [&] { WhisperModelAssets::downloadFromHub(hub.hub.url(), "base", disk.path()); },
+         ".ggml-base.bin.part"},
+        {"catalogue", [&] { WhisperModelAssets::download(catalogue.server.url("/models/"), "base", disk.path()); },
+         ".ggml-base.bin.download-" + std::to_string(::getpid())},
+    };
+    for (const auto& source : sources) {
+        const auto partial = disk.path() / source.piece;
+        std::thread filler([&] {
+            std::error_code ec;
+            for (int i = 0; i < 500 && (fs::file_size(partial, ec) < mib || ec); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // Another writer takes the room meanwhile, leaving less than the reserve.
+            test::writeText(disk.path() / "andere-daten",
+                            std::string(*HuggingFaceHub::freeBytes(disk.path()) - (reserve - 8 * mib), 'x'));
+        });
+        try {
+            source.download();
+            ADD_FAILURE() << source.name << ": installed";
+        } catch (const SpeechModelError& e) {
+            EXPECT_NE(std::string(e.what()).find("Platte fast voll, Download angehalten und verworfen"),
+                      std::string::npos)
+                << source.name << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()).find(".part"), std::string::npos) << e.what();
+        }
+        filler.join();
+        EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{"andere-daten"}) << source.name;
+        EXPECT_GE(*HuggingFaceHub::freeBytes(disk.path()), reserve - 8 * mib) << source.name;
+        fs::remove(disk.path() / "andere-daten");
     }
-    filler.join();
-    EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{"andere-daten"});
-    EXPECT_GE(*HuggingFaceHub::freeBytes(disk.path()), reserve - 8 * mib);
 }
 
 TEST(WhisperModelAssets, TheHubIsHFEndpointOrHuggingFace)
