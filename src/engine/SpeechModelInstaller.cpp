@@ -10,9 +10,21 @@
 
 #include "core/control/ControllerError.hpp"
 #include "core/control/SpeechModelController.hpp"
+#include "core/util/AtomicFile.hpp"
+#include "platform/speech/SpeechModelError.hpp"
 #include "platform/speech/WhisperModelAssets.hpp"
+#include "platform/speech/WhisperModelProof.hpp"
+#include "platform/speech/WhisperModels.hpp"
 
 namespace kelvane {
+
+namespace {
+
+// Where a new recognizer model waits for its proof: inside the models folder (so the move is a
+// rename), but not a file the recognizer lists.
+constexpr const char* trialFolder = ".neues-modell";
+
+} // namespace
 
 SpeechModelInstaller::SpeechModelInstaller(Install install, Changed changed, Offer offer)
     : install_(std::move(install)), changed_(std::move(changed)), offer_(std::move(offer))
@@ -28,10 +40,42 @@ SpeechModelInstaller::Offer SpeechModelInstaller::Offer::speech()
                  "Sprachmodell"};
 }
 
-SpeechModelInstaller::Install SpeechModelInstaller::fromHub(std::filesystem::path folder)
+SpeechModelInstaller::Prove SpeechModelInstaller::defaultProof() { return &WhisperModelProof::check; }
+
+SpeechModelInstaller::Install SpeechModelInstaller::fromHub(std::filesystem::path folder, Prove prove)
 {
-    return [folder = std::move(folder)](const std::string& name, const Progress& progress) {
-        WhisperModelAssets::install(name, folder, progress);
+    namespace fs = std::filesystem;
+    return [folder = std::move(folder), prove = std::move(prove)](const std::string& name, const Progress& progress) {
+        // A sound model already in place is in use or was proven before.
+        if (auto file = WhisperModels::fileName(name); file && fs::exists(folder / *file)) {
+            try {
+                WhisperModels::check(folder / *file);
+                if (progress) progress(1.0);
+                return;
+            } catch (const SpeechModelError&) {
+                // A broken file is replaced by the download.
+            }
+        }
+        const auto trial = folder / trialFolder;
+        // Removed once empty: a piece kept for a resume keeps it.
+        struct EmptyFolderGoes {
+            fs::path folder;
+            ~EmptyFolderGoes()
+            {
+                std::error_code ignored;
+                fs::remove(folder, ignored);
+            }
+        } trialGoes{trial};
+        const auto fetched = WhisperModelAssets::install(name, trial, progress);
+        const auto why = prove ? prove(fetched) : std::nullopt;
+        std::error_code ec;
+        if (why) {
+            fs::remove(fetched, ec);
+            throw SpeechModelError(*why + "; das bisherige Modell bleibt in Gebrauch");
+        }
+        fs::rename(fetched, folder / fetched.filename(), ec);
+        if (ec) throw SpeechModelError("Whisper-Modell: " + folder.string() + " nicht beschreibbar");
+        syncFolder(folder);
     };
 }
 

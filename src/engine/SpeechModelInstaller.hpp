@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,14 @@ public:
     SpeechModelInstaller(const SpeechModelInstaller&) = delete;
     SpeechModelInstaller& operator=(const SpeechModelInstaller&) = delete;
 
-    // From the Hugging Face hub (WhisperModelAssets::install) into `folder`.
-    static Install fromHub(std::filesystem::path folder);
+    // Nothing when the model file at the path may replace the one in use, else why not (German).
+    using Prove = std::function<std::optional<std::string>(const std::filesystem::path&)>;
+    // From the Hugging Face hub (WhisperModelAssets::install) into `folder`: fetched into a
+    // folder of its own beside the models, where the recognizer does not look, and moved to
+    // the models only once `prove` passed it (by default a short decode of a spoken sentence,
+    // WhisperModelProof); a model that fails is removed and the one in use stays.
+    static Install fromHub(std::filesystem::path folder, Prove prove = defaultProof());
+    static Prove defaultProof();
 
     // Starts the download of `name` unless it runs already; ControllerError::badRequest for a
     // name the offer does not hold or while another model downloads.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <future>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "fakes/FakeHuggingFaceHub.hpp"
 #include "fakes/WhisperModelWriter.hpp"
 #include "platform/speech/WhisperModels.hpp"
+#include "platform/system/AppleSynthesizer.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -66,6 +68,10 @@ std::string smallModel(const std::string& name)
     return test::readText(test::writeWhisperModel(source / "m.bin", {name, 8, 1, 1, 8, 1, 1, 51865}));
 }
 
+// The test models' random weights recognise nothing, so the tests of the download take every
+// model; the proof's own test below gives it the real one.
+const SpeechModelInstaller::Prove takeAny = [](const fs::path&) { return std::optional<std::string>{}; };
+
 TEST(SpeechModelInstaller, OffersBaseInEightBitsAsTheStandard)
 {
     const auto names = SpeechModelInstaller::Offer::speech().names();
@@ -76,7 +82,8 @@ TEST(SpeechModelInstaller, OffersBaseInEightBitsAsTheStandard)
     hub.addFile("ggerganov/whisper.cpp", "ggml-base-q8_0.bin", smallModel("base-q8_0"));
     HubEndpoint endpoint(hub.url());
     test::TempDir dir;
-    SpeechModelInstaller installer(SpeechModelInstaller::fromHub(dir.path()), [](const SpeechModelDownload&) {});
+    SpeechModelInstaller installer(SpeechModelInstaller::fromHub(dir.path(), takeAny),
+                                   [](const SpeechModelDownload&) {});
     EXPECT_TRUE(installer.start("base-q8_0").running);
     installer.waitIdle();
     EXPECT_TRUE(installer.state().installed);
@@ -90,7 +97,7 @@ TEST(SpeechModelInstaller, InstallsTheNamedModelFromTheHubWithItsProgress)
     HubEndpoint endpoint(hub.url());
     test::TempDir dir;
     Announced announced;
-    SpeechModelInstaller installer(SpeechModelInstaller::fromHub(dir.path()), announced.callback());
+    SpeechModelInstaller installer(SpeechModelInstaller::fromHub(dir.path(), takeAny), announced.callback());
     EXPECT_EQ(installer.state(), SpeechModelDownload{});
 
     auto begun = installer.start("base");
@@ -136,6 +143,30 @@ TEST(SpeechModelInstaller, AnUnreachableHubIsAClearErrorAndTheModelInUseStays)
     ASSERT_TRUE(found);
     EXPECT_EQ(found->name, "tiny");
     EXPECT_FALSE(fs::exists(dir / "ggml-base.bin"));
+}
+
+// A model that passes the structural check but recognises nothing (random weights) does not
+// replace the one in use: its decode of the spoken sentence holds none of its words.
+TEST(SpeechModelInstaller, AModelThatRecognisesNothingDoesNotReplaceTheOneInUse)
+{
+    if (AppleSynthesizer::installedVoices({"en"}).empty()) GTEST_SKIP() << "espeak-ng has no English voice";
+    test::FakeHuggingFaceHub hub;
+    hub.addFile("ggerganov/whisper.cpp", "ggml-base.bin", smallModel("base"));
+    HubEndpoint endpoint(hub.url());
+    test::TempDir dir;
+    test::writeWhisperModel(dir / "ggml-tiny.bin", {"tiny", 8, 1, 1, 8, 1, 1, 51865});
+    SpeechModelInstaller installer(SpeechModelInstaller::fromHub(dir.path()));
+    installer.start("base");
+    installer.waitIdle();
+
+    const auto failed = installer.state();
+    EXPECT_FALSE(failed.installed);
+    ASSERT_TRUE(failed.error);
+    EXPECT_TRUE(failed.error->starts_with("Whisper-Modell ggml-base.bin erkennt den Probesatz nicht")) << *failed.error;
+    EXPECT_TRUE(failed.error->ends_with("; das bisherige Modell bleibt in Gebrauch")) << *failed.error;
+    EXPECT_FALSE(fs::exists(dir / "ggml-base.bin"));
+    EXPECT_EQ(WhisperModels(dir.path()).find(SourceLanguage::de())->name, "tiny");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << "only ggml-tiny.bin";
 }
 
 TEST(SpeechModelInstaller, OneDownloadAtATime)

@@ -47,7 +47,7 @@ FakeHuggingFaceHub::FakeHuggingFaceHub()
 void FakeHuggingFaceHub::addFile(const std::string& repo, const std::string& path, std::string content, bool lfs)
 {
     std::lock_guard lock(mutex_);
-    repos_[repo][path] = File{std::move(content), lfs};
+    repos_[repo][path] = File{std::move(content), lfs, std::nullopt};
 }
 
 void FakeHuggingFaceHub::refuse(const std::string& repo)
@@ -74,6 +74,19 @@ void FakeHuggingFaceHub::ignoreRange(bool ignore)
     ignoreRange_ = ignore;
 }
 
+void FakeHuggingFaceHub::announceSize(const std::string& repo, const std::string& path, std::uint64_t size)
+{
+    std::lock_guard lock(mutex_);
+    repos_[repo][path].announced = size;
+}
+
+void FakeHuggingFaceHub::sendSlowly(std::size_t bytes, std::chrono::milliseconds pause)
+{
+    std::lock_guard lock(mutex_);
+    pieceBytes_ = bytes;
+    piecePause_ = pause;
+}
+
 FakeResponse FakeHuggingFaceHub::answer(const RecordedRequest& request)
 {
     std::lock_guard lock(mutex_);
@@ -97,11 +110,12 @@ FakeResponse FakeHuggingFaceHub::answer(const RecordedRequest& request)
         if (it == repos_.end()) return FakeResponse{.status = 404, .body = R"({"error":"Repository not found"})"};
         auto list = nlohmann::json::array();
         for (const auto& [path, file] : it->second) {
-            nlohmann::json entry = {{"type", "file"}, {"path", path}, {"size", file.content.size()}};
+            const std::uint64_t size = file.announced.value_or(file.content.size());
+            nlohmann::json entry = {{"type", "file"}, {"path", path}, {"size", size}};
             if (file.lfs) {
                 entry["oid"] =
                     gitSha1("version https://git-lfs.github.com/spec/v1\noid sha256:" + sha256(file.content));
-                entry["lfs"] = {{"oid", sha256(file.content)}, {"size", file.content.size()}, {"pointerSize", 134}};
+                entry["lfs"] = {{"oid", sha256(file.content)}, {"size", size}, {"pointerSize", 134}};
             } else {
                 entry["oid"] = gitSha1(file.content);
             }
@@ -143,6 +157,9 @@ FakeResponse FakeHuggingFaceHub::answer(const RecordedRequest& request)
             response.chunks = {{body.substr(0, std::min(*cutAfter_, body.size()))}};
             response.disconnectMidStream = true;
             cutAfter_.reset();
+        } else if (pieceBytes_ > 0) {
+            for (std::size_t at = 0; at < body.size(); at += pieceBytes_)
+                response.chunks.push_back({body.substr(at, pieceBytes_), piecePause_});
         } else {
             response.body = std::move(body);
         }

@@ -7,7 +7,9 @@
 // host, which honours Range with 206 and Content-Range), and 403 with the hub's text for
 // repositories it refuses. Point HF_ENDPOINT at url().
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -33,6 +35,10 @@ public:
     void corruptNextDownload();
     // The LFS host answers Range requests with the whole file (200), as some servers do.
     void ignoreRange(bool ignore);
+    // The file list announces `size` bytes for the file, whatever it holds.
+    void announceSize(const std::string& repo, const std::string& path, std::uint64_t size);
+    // The LFS host sends its bodies in pieces of `bytes`, waiting `pause` before each.
+    void sendSlowly(std::size_t bytes, std::chrono::milliseconds pause);
 
     static std::string sha256(const std::string& content);
     static std::string gitSha1(const std::string& content);
@@ -43,6 +49,7 @@ private:
     struct File {
         std::string content;
         bool lfs = true;
+        std::optional<std::uint64_t> announced;
     };
     FakeResponse answer(const RecordedRequest& request);
 
@@ -52,6 +59,8 @@ private:
     std::optional<std::size_t> cutAfter_;
     bool ignoreRange_ = false;
     bool corrupt_ = false;
+    std::size_t pieceBytes_ = 0;
+    std::chrono::milliseconds piecePause_{0};
 };
 
 } // namespace kelvane::test

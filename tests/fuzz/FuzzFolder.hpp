@@ -38,6 +38,18 @@ inline void writeInput(const std::filesystem::path& file, std::string_view bytes
     check(out.good(), "the input could not be written");
 }
 
+// The input's files (see files()) written under `names` into a folder of their own, which is
+// returned: a model repository as a hub serves it.
+inline std::filesystem::path writeFiles(std::string_view input, std::initializer_list<const char*> names)
+{
+    const auto parts = files(input, names.size());
+    const auto repository = folder() / "hub";
+    std::filesystem::create_directories(repository);
+    std::size_t at = 0;
+    for (const char* name : names) writeInput(repository / name, parts[at++]);
+    return repository;
+}
+
 inline void emptyFolder()
 {
     std::error_code ignored;

@@ -32,6 +32,23 @@ inline std::vector<std::string_view> pieces(std::string_view all)
     return out;
 }
 
+// Several files in one input, between separator lines ("\n--8<--\n"): exactly `count`
+// parts, the missing ones empty and the rest of the input in the last.
+inline std::vector<std::string_view> files(std::string_view all, std::size_t count)
+{
+    constexpr std::string_view separator = "\n--8<--\n";
+    std::vector<std::string_view> out;
+    while (out.size() + 1 < count) {
+        const auto at = all.find(separator);
+        if (at == std::string_view::npos) break;
+        out.push_back(all.substr(0, at));
+        all.remove_prefix(at + separator.size());
+    }
+    out.push_back(all);
+    out.resize(count);
+    return out;
+}
+
 [[noreturn]] inline void fail(const char* what)
 {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);

@@ -139,14 +139,17 @@ void WhisperGgmlWriter::tensor(const std::string& name, const std::vector<int>& 
 {
     if (storage == Storage::q8_0 && (ne.empty() || ne.front() % int(q8Block) != 0))
         throw std::invalid_argument(name + ": Q8_0 needs rows of whole blocks of 32");
+    // Checked before a byte is written: a negative or overflowing shape would make the loop
+    // below ask its source for values far beyond what it holds.
+    std::size_t count = 1;
+    for (int n : ne)
+        if (n < 1 || __builtin_mul_overflow(count, std::size_t(n), &count))
+            throw std::invalid_argument(name + ": impossible shape");
+    if (ne.empty() || ne.size() > 4) throw std::invalid_argument(name + ": ggml holds 1 to 4 dimensions");
     put<std::int32_t>(std::int32_t(ne.size()));
     put<std::int32_t>(std::int32_t(name.size()));
     put<std::int32_t>(storage == Storage::q8_0 ? typeQ8 : storage == Storage::f16 ? typeF16 : typeF32);
-    std::size_t count = 1;
-    for (int n : ne) {
-        put<std::int32_t>(n);
-        count *= std::size_t(n);
-    }
+    for (int n : ne) put<std::int32_t>(n);
     bytes(name.data(), name.size());
     constexpr std::size_t block = 1 << 16;
     std::vector<float> values;

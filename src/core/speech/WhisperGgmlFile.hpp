@@ -30,6 +30,11 @@ struct WhisperHyperparameters {
     int melBands = 80;
 };
 
+// The bounds a Whisper file's header is held to, where it is written and where it is read:
+// the largest real model has 32 layers of each side and 128 mel bands.
+inline constexpr int whisperMaxLayers = 64;
+inline constexpr int whisperMaxMelBands = 256;
+
 // Bins of the 400-point FFT over 16 kHz audio that the filters weigh.
 inline constexpr int whisperFFTBins = 201;
 

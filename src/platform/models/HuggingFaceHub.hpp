@@ -10,6 +10,7 @@
 // `fail` throws the caller's error type.
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -61,6 +62,36 @@ public:
     // "Hugging Face (<endpoint>) nicht erreichbar: <why>".
     static std::string unreachable(const std::string& endpoint, const std::string& why);
 
+    // The text for a failure of a download that was no refusal of ours (those are thrown with
+    // their whole text): a network failure as "… nicht erreichbar" with its cause in German,
+    // anything else without the library's words.
+    static std::string failureText(const std::string& endpoint, const std::string& label, const std::exception& error);
+    // The German cause of a failed transfer ("Verbindung abgebrochen"); nothing for an error
+    // that is none of the network's.
+    static std::optional<std::string> networkCause(const std::exception& error);
+
+    // Space the data disk keeps free for the stores while a model downloads: each store writes
+    // its file anew beside the old one, the largest (the speaker cards) up to 32 MiB, so twice
+    // that keeps one whole rewrite of it and the smaller stores' besides.
+    static constexpr std::uint64_t storeReserve = 64ull * 1024 * 1024;
+    // Free bytes for this process in `folder`'s file system; nothing where it cannot be asked.
+    static std::optional<std::uint64_t> freeBytes(const std::filesystem::path& folder);
+    // Nothing when `bytes` more fit into `folder` with storeReserve left, else the German text
+    // saying what is needed and what is free.
+    static std::optional<std::string> lackOfRoom(const std::filesystem::path& folder, std::uint64_t bytes);
+
+    // Asks the free space of a download's folder every few megabytes written; says (German)
+    // when the next ones would reach storeReserve, so the download stops before it does.
+    class RoomWatch {
+    public:
+        explicit RoomWatch(std::filesystem::path folder) : folder_(std::move(folder)) {}
+        std::optional<std::string> written(std::size_t bytes);
+
+    private:
+        std::filesystem::path folder_;
+        std::uint64_t sinceAsked_ = 0;
+    };
+
     const std::string& endpoint() const { return endpoint_; }
     std::string resolveURL(const std::string& repo, const std::string& file) const;
 
@@ -69,10 +100,15 @@ public:
     boost::asio::awaitable<std::string> fetchSmall(const std::string& repo, const std::string& file,
                                                    const File& expected, std::size_t limit) const;
     // A large file into `partial`, asking only for what is missing when a piece is there, checked
-    // against the hub's SHA-256. `progress` gets the bytes the file holds.
+    // against the hub's SHA-256. `progress` gets the bytes the file holds. Refused before the
+    // first byte when the announced size does not fit beside storeReserve, and stopped when the
+    // free space falls to it meanwhile; a piece is kept for a later attempt only when the
+    // network failed, not when the disk did. `afterwards`: bytes the caller writes beside it
+    // next (a conversion's output), asked for at the start too.
     boost::asio::awaitable<void> fetchResumable(std::string url, const File& expected,
                                                 const std::filesystem::path& partial,
-                                                std::function<void(std::uint64_t)> progress) const;
+                                                std::function<void(std::uint64_t)> progress,
+                                                std::uint64_t afterwards = 0) const;
     boost::asio::awaitable<HTTPResponseReader> openFollowing(HTTPRequest request) const;
 
     [[noreturn]] void raise(const std::string& what) const;

@@ -16,6 +16,13 @@ namespace kelvane {
 
 namespace {
 
+// The header of the largest model the conversions take (Whisper large: some 1 300 tensors) is
+// under 200 KiB; a longer one is refused before it is parsed, so a file naming millions of
+// tensors costs neither the seconds nor the gigabyte its parsed form would.
+constexpr std::uint64_t safeTensorsMaxHeader = 4 * 1024 * 1024;
+constexpr std::size_t safeTensorsMaxTensors = 16384;
+constexpr std::size_t safeTensorsMaxDimensions = 8;
+
 std::size_t safeTensorTypeSize(const std::string& type)
 {
     if (type == "F32") return 4;
@@ -61,6 +68,9 @@ SafeTensors::SafeTensors(const std::filesystem::path& path)
         std::uint64_t headerLength = 0;
         std::memcpy(&headerLength, data_, 8);
         if (headerLength > size_ - 8) safeTensorsFail(file + ": Kopf ungültig");
+        if (headerLength > safeTensorsMaxHeader)
+            safeTensorsFail(file + ": Kopf zu groß (" + std::to_string(headerLength) + " Bytes, höchstens " +
+                            std::to_string(safeTensorsMaxHeader) + ")");
         nlohmann::json header;
         try {
             header = nlohmann::json::parse(data_ + 8, data_ + 8 + headerLength);
@@ -68,6 +78,9 @@ SafeTensors::SafeTensors(const std::filesystem::path& path)
             safeTensorsFail(file + ": Kopf ist kein gültiges JSON");
         }
         if (!header.is_object()) safeTensorsFail(file + ": Kopf ist keine Tabelle");
+        if (header.size() > safeTensorsMaxTensors + 1)
+            safeTensorsFail(file + ": zu viele Tensoren (" + std::to_string(header.size()) + ", höchstens " +
+                            std::to_string(safeTensorsMaxTensors) + ")");
         const std::size_t dataStart = 8 + headerLength, dataSize = size_ - dataStart;
         for (const auto& [name, entry] : header.items()) {
             if (name == "__metadata__") continue;
@@ -78,13 +91,16 @@ SafeTensors::SafeTensors(const std::filesystem::path& path)
                 auto range = entry.at("data_offsets").get<std::vector<std::uint64_t>>();
                 const auto size = safeTensorTypeSize(s.type);
                 if (size == 0) safeTensorsFail(file + ": Typ " + s.type + " von " + name + " wird nicht unterstützt");
+                // The count and the bytes are multiplied with a check: a shape such as
+                // [2^31, 2^31] of F32 would wrap to 0 bytes and pass the range below.
                 s.count = 1;
-                for (auto n : s.shape) {
-                    if (n <= 0 || n > (1ll << 32)) safeTensorsFail(file + ": Form von " + name + " ungültig");
-                    s.count *= std::size_t(n);
-                }
-                if (range.size() != 2 || range[0] > range[1] || range[1] > dataSize ||
-                    range[1] - range[0] != s.count * size)
+                std::size_t bytes = 0;
+                bool fits = s.shape.size() <= safeTensorsMaxDimensions;
+                for (auto n : s.shape)
+                    fits = fits && n > 0 && !__builtin_mul_overflow(s.count, std::uint64_t(n), &s.count);
+                if (!fits || __builtin_mul_overflow(s.count, size, &bytes))
+                    safeTensorsFail(file + ": Form von " + name + " ungültig");
+                if (range.size() != 2 || range[0] > range[1] || range[1] > dataSize || range[1] - range[0] != bytes)
                     safeTensorsFail(file + ": Datenbereich von " + name + " ungültig");
                 s.data = data_ + dataStart + range[0];
                 tensors_.emplace(name, std::move(s));

@@ -5,15 +5,18 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/speech/WhisperGgmlFile.hpp"
+#include "platform/models/HubFileLimits.hpp"
 #include "platform/models/SafeTensors.hpp"
 #include "platform/speech/SpeechModelError.hpp"
 
@@ -31,6 +34,8 @@ JSON readJSON(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) fail(path.filename().string() + " fehlt");
+    std::error_code ec;
+    if (fs::file_size(path, ec) > hubSmallFileLimit || ec) fail(path.filename().string() + " ist zu groß");
     try {
         return JSON::parse(in);
     } catch (const JSON::exception&) {
@@ -38,10 +43,10 @@ JSON readJSON(const fs::path& path)
     }
 }
 
-int number(const JSON& config, const char* key)
+int number(const JSON& config, const char* key, long long most = 1 << 20)
 {
     auto it = config.find(key);
-    if (it == config.end() || !it->is_number_integer() || it->get<long long>() <= 0 || it->get<long long>() > 1 << 20)
+    if (it == config.end() || !it->is_number_integer() || it->get<long long>() <= 0 || it->get<long long>() > most)
         fail(std::string("config.json: „") + key + "“ fehlt oder ist ungültig");
     return it->get<int>();
 }
@@ -140,12 +145,12 @@ void WhisperConversion::convert(const fs::path& folder, const fs::path& output,
     hyper.audioContext = number(config, "max_source_positions");
     hyper.audioState = number(config, "d_model");
     hyper.audioHeads = number(config, "encoder_attention_heads");
-    hyper.audioLayers = number(config, "encoder_layers");
+    hyper.audioLayers = number(config, "encoder_layers", whisperMaxLayers);
     hyper.textContext = number(config, "max_target_positions");
     hyper.textState = number(config, "d_model");
     hyper.textHeads = number(config, "decoder_attention_heads");
-    hyper.textLayers = number(config, "decoder_layers");
-    hyper.melBands = number(config, "num_mel_bins");
+    hyper.textLayers = number(config, "decoder_layers", whisperMaxLayers);
+    hyper.melBands = number(config, "num_mel_bins", whisperMaxMelBands);
     const int endOfText = number(config, "eos_token_id");
     if (endOfText >= hyper.vocabulary) fail("config.json: „eos_token_id“ liegt hinter dem Vokabular");
 
@@ -167,8 +172,14 @@ void WhisperConversion::convert(const fs::path& folder, const fs::path& output,
         for (const auto& [name, s] : sources) {
             auto target = ggmlName(name);
             if (!target) continue;
+            // ggml's file holds each dimension in 32 bits: a larger one is refused, not cut.
             std::vector<int> ne;
-            for (auto it = s.shape.rbegin(); it != s.shape.rend(); ++it) ne.push_back(int(*it));
+            for (auto it = s.shape.rbegin(); it != s.shape.rend(); ++it) {
+                if (*it < 1 || *it > std::numeric_limits<std::int32_t>::max())
+                    fail("model.safetensors: Form von " + name + " ungültig");
+                ne.push_back(int(*it));
+            }
+            if (ne.empty() || ne.size() > 4) fail("model.safetensors: Form von " + name + " ungültig");
             // whisper.cpp keeps the convolution biases as one-column matrices.
             if (*target == "encoder.conv1.bias" || *target == "encoder.conv2.bias") ne.insert(ne.begin(), 1);
             std::size_t at = 0;

@@ -22,6 +22,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/RandomToken.hpp"
 #include "core/util/WriteAll.hpp"
+#include "platform/models/HubFileLimits.hpp"
 #include "platform/models/HuggingFaceHub.hpp"
 #include "platform/speech/SpeechModelError.hpp"
 #include "platform/speech/WhisperConversion.hpp"
@@ -119,11 +120,18 @@ asio::awaitable<void> fetchModel(HTTPClient client, std::string modelURL, fs::pa
         throw SpeechModelError("Whisper-Modell " + file + ": Download abgelehnt (HTTP " +
                                std::to_string(reader.status()) + ")");
     double total = 0;
-    if (auto length = reader.headers().get("content-length")) total = std::strtod(length->c_str(), nullptr);
+    if (auto length = reader.headers().get("content-length")) {
+        total = std::strtod(length->c_str(), nullptr);
+        if (auto lack = HuggingFaceHub::lackOfRoom(partial.parent_path(), std::strtoull(length->c_str(), nullptr, 10)))
+            throw SpeechModelError("Whisper-Modell " + file + ": " + *lack);
+    }
     PartialFile out(partial);
     auto digest = ContentDigest::sha256();
     double received = 0;
+    HuggingFaceHub::RoomWatch room(partial.parent_path());
     while (auto piece = co_await reader.read()) {
+        // The piece goes with `out` when this throws.
+        if (auto full = room.written(piece->size())) throw SpeechModelError("Whisper-Modell " + file + ": " + *full);
         out.write(*piece);
         digest.add(*piece);
         received += double(piece->size());
@@ -197,11 +205,11 @@ asio::awaitable<void> fetchFromHub(HTTPClient client, std::string endpoint, std:
     const auto staging = folder / (".hub-whisper-" + name);
     std::error_code ec;
     fs::create_directories(staging, ec);
-    if (ec) throw SpeechModelError("Whisper-Modell: " + staging.string() + " nicht anlegbar");
+    if (ec) throw SpeechModelError("Whisper-Modell: " + folder.string() + " nicht anlegbar");
     for (const char* small : {WhisperConversion::configFile, WhisperConversion::vocabularyFile}) {
         auto it = openai->find(small);
         if (it == openai->end()) throw SpeechModelError("Whisper-Modell „" + name + "“: " + *repo + " ohne " + small);
-        auto body = co_await hub.fetchSmall(*repo, small, it->second, 64 * 1024 * 1024);
+        auto body = co_await hub.fetchSmall(*repo, small, it->second, hubSmallFileLimit);
         PartialFile piece(staging / (std::string(small) + ".tmp"));
         piece.write(body);
         piece.flush();
@@ -209,11 +217,13 @@ asio::awaitable<void> fetchFromHub(HTTPClient client, std::string endpoint, std:
     }
     // Downloading the weights is most of the time; the conversion the last tenth.
     const auto& expected = openai->at(weights);
+    // The converted file is at most the weights' size (half of it from single precision).
     co_await hub.fetchResumable(
         hub.resolveURL(*repo, weights), expected, staging / (weights + ".part"),
-        [&](std::uint64_t have) { report(0.9 * double(have) / double(std::max<std::uint64_t>(1, expected.size))); });
+        [&](std::uint64_t have) { report(0.9 * double(have) / double(std::max<std::uint64_t>(1, expected.size))); },
+        expected.size);
     fs::rename(staging / (weights + ".part"), staging / weights, ec);
-    if (ec) throw SpeechModelError("Whisper-Modell: " + staging.string() + " nicht beschreibbar");
+    if (ec) throw SpeechModelError("Whisper-Modell: " + folder.string() + " nicht beschreibbar");
     const auto converted = folder / ("." + file + ".converting");
     try {
         WhisperConversion::convert(
@@ -239,7 +249,8 @@ void runBlocking(asio::awaitable<void> work, const std::string& file,
         throw;
     } catch (const std::exception& e) {
         throw SpeechModelError(explain ? explain(e)
-                                       : "Whisper-Modell " + file + ": Download fehlgeschlagen: " + e.what());
+                                       : "Whisper-Modell " + file + ": Download fehlgeschlagen: " +
+                                             HuggingFaceHub::networkCause(e).value_or("unerwarteter Fehler"));
     }
 }
 
@@ -303,7 +314,7 @@ fs::path WhisperModelAssets::downloadFromHub(const std::string& endpoint, const 
         }
     }
     runBlocking(fetchFromHub(HTTPClient(std::move(client)), base, name, folder, progress), *file,
-                [&](const std::exception& e) { return HuggingFaceHub::unreachable(base, e.what()); });
+                [&](const std::exception& e) { return HuggingFaceHub::failureText(base, "Whisper-Modell", e); });
     return target;
 }
 

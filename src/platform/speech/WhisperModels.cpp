@@ -10,6 +10,7 @@
 #include <whisper.h>
 
 #include "core/control/SpeechModelController.hpp"
+#include "core/speech/WhisperGgmlFile.hpp"
 #include "platform/speech/SpeechModelError.hpp"
 #include "platform/speech/SpeechModels.hpp"
 
@@ -201,12 +202,12 @@ void WhisperModels::check(const fs::path& path)
     for (auto& v : h) v = r.i32("Kopf zu kurz");
     const auto [vocab, audioCtx, audioState, audioHeads, audioLayers, textCtx, textState, textHeads, textLayers, mels,
                 ftype] = h;
-    if (vocab < 51864 || vocab > 52000 || audioLayers < 1 || audioLayers > 64 || textLayers < 1 || textLayers > 64 ||
-        audioState < 1 || textState != audioState || mels < 1 || mels > 256 || audioHeads < 1 || textHeads < 1 ||
-        audioCtx < 1 || textCtx < 1 || ftype < 0)
+    if (vocab < 51864 || vocab > 52000 || audioLayers < 1 || audioLayers > whisperMaxLayers || textLayers < 1 ||
+        textLayers > whisperMaxLayers || audioState < 1 || textState != audioState || mels < 1 ||
+        mels > whisperMaxMelBands || audioHeads < 1 || textHeads < 1 || audioCtx < 1 || textCtx < 1 || ftype < 0)
         r.fail("unmögliche Kopfwerte");
     std::int32_t nMel = r.i32("Filter fehlen"), nFFT = r.i32("Filter fehlen");
-    if (nMel < 1 || nMel > 256 || nFFT < 1 || nFFT > 4096) r.fail("unmögliche Filtergröße");
+    if (nMel < 1 || nMel > whisperMaxMelBands || nFFT < 1 || nFFT > 4096) r.fail("unmögliche Filtergröße");
     r.skip(std::uintmax_t(nMel) * std::uintmax_t(nFFT) * 4, "Filterbank");
     std::int32_t tokens = r.i32("Vokabular fehlt");
     if (tokens < 0 || tokens > vocab) r.fail("unmögliche Vokabulargröße");
@@ -222,15 +223,22 @@ void WhisperModels::check(const fs::path& path)
                      type = r.i32("Tensorkopf zu kurz");
         auto typeSize = ggmlTypeSize(type);
         if (dims < 1 || dims > 4 || nameLength < 1 || nameLength > 256 || !typeSize) r.fail("unmöglicher Tensorkopf");
+        // Four dimensions of up to 2^31 overflow 64 bits: every product is checked, so that a
+        // wrapped size cannot pass as one the file holds.
         std::uintmax_t elements = 1;
+        bool fits = true;
         for (std::int32_t d = 0; d < dims; ++d) {
             std::int32_t n = r.i32("Tensorkopf zu kurz");
             if (n < 1) r.fail("unmögliche Tensorgröße");
-            elements *= std::uintmax_t(n);
+            fits = fits && !__builtin_mul_overflow(elements, std::uintmax_t(n), &elements);
         }
         auto name = r.text(std::uint32_t(nameLength), "Tensorname zu kurz");
         if (elements % std::uintmax_t(typeSize->second) != 0) r.fail("Tensor " + name + " passt nicht zu seinem Typ");
-        r.skip(elements / std::uintmax_t(typeSize->second) * std::uintmax_t(typeSize->first), "Tensor " + name);
+        std::uintmax_t bytes = 0;
+        if (!fits || __builtin_mul_overflow(elements / std::uintmax_t(typeSize->second),
+                                            std::uintmax_t(typeSize->first), &bytes))
+            r.fail("Tensor " + name + " größer als die Datei");
+        r.skip(bytes, "Tensor " + name);
         ++count;
     }
     if (count != expected) r.fail(std::to_string(count) + " von " + std::to_string(expected) + " Tensoren vorhanden");

@@ -16,6 +16,7 @@
 
 #include "core/http/URLRules.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "platform/models/HubFileLimits.hpp"
 #include "platform/models/HuggingFaceHub.hpp"
 #include "platform/translation/LlamaModel.hpp"
 #include "platform/translation/T5Conversion.hpp"
@@ -170,12 +171,13 @@ public:
         asio::io_context io;
         auto done = asio::co_spawn(io, fetch(*model, endpoint, progress, stop), asio::use_future);
         io.run();
+        // The client's errors are runtime_errors too: they are told as the network's, the
+        // others (ours, already in German) as they are.
         try {
             done.get();
-        } catch (const std::runtime_error&) {
-            throw;
         } catch (const std::exception& e) {
-            modelFail(HuggingFaceHub::unreachable(endpoint, e.what()));
+            if (!HuggingFaceHub::networkCause(e) && dynamic_cast<const std::runtime_error*>(&e)) throw;
+            modelFail(HuggingFaceHub::failureText(endpoint, "Übersetzungsmodell", e));
         }
         writeFileAtomically(folder_ / (fileStem(name) + std::string(languagesSuffix)),
                             nlohmann::json{{"name", name}, {"languages", languagesOf(*model)}}.dump());
@@ -224,12 +226,12 @@ private:
         const auto staging = folder_ / (".hub-" + stem);
         std::error_code ec;
         fs::create_directories(staging, ec);
-        if (ec) modelFail("Übersetzungsmodell: " + staging.string() + " nicht anlegbar");
+        if (ec) modelFail("Übersetzungsmodell: " + folder_.string() + " nicht anlegbar");
         for (const char* small : {T5Conversion::configFile, T5Conversion::tokenizerFile}) {
             auto it = tree->find(small);
             if (it == tree->end())
                 modelFail("Übersetzungsmodell „" + std::string(model.name) + "“: " + repo + " ohne " + small);
-            auto body = co_await hub.fetchSmall(repo, small, it->second, 64 * 1024 * 1024);
+            auto body = co_await hub.fetchSmall(repo, small, it->second, hubSmallFileLimit);
             writeFileAtomically(staging / small, body);
         }
         report(0.0);
@@ -237,12 +239,13 @@ private:
         if (fs::exists(staging / weights, ec)) fs::rename(staging / weights, staging / (weights + ".part"), ec);
         // Downloading the weights is most of the time; the conversion the last tenth.
         const auto& expected = tree->at(weights);
-        co_await hub.fetchResumable(hub.resolveURL(repo, weights), expected, staging / (weights + ".part"),
-                                    [&](std::uint64_t have) {
-                                        report(0.9 * double(have) / double(std::max<std::uint64_t>(1, expected.size)));
-                                    });
+        // The converted file is at most the weights' size (a quarter of it in eight bits).
+        co_await hub.fetchResumable(
+            hub.resolveURL(repo, weights), expected, staging / (weights + ".part"),
+            [&](std::uint64_t have) { report(0.9 * double(have) / double(std::max<std::uint64_t>(1, expected.size))); },
+            expected.size);
         fs::rename(staging / (weights + ".part"), staging / weights, ec);
-        if (ec) modelFail("Übersetzungsmodell: " + staging.string() + " nicht beschreibbar");
+        if (ec) modelFail("Übersetzungsmodell: " + folder_.string() + " nicht beschreibbar");
         const auto converted = folder_ / ("." + stem + ".gguf.converting");
         try {
             T5Conversion::convert(staging, converted, [&](double f) { report(0.9 + 0.1 * f); });

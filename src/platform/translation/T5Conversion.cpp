@@ -7,8 +7,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <llama.h> // with llama.cpp's ggml.h and gguf.h, found beside it
@@ -16,6 +18,7 @@
 
 #include "core/speech/WhisperGgmlFile.hpp"
 #include "core/util/Base64.hpp"
+#include "platform/models/HubFileLimits.hpp"
 #include "platform/models/SafeTensors.hpp"
 
 namespace kelvane {
@@ -30,6 +33,8 @@ JSON t5ReadJSON(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) t5Fail(path.filename().string() + " fehlt");
+    std::error_code ec;
+    if (fs::file_size(path, ec) > hubSmallFileLimit || ec) t5Fail(path.filename().string() + " ist zu groß");
     try {
         return JSON::parse(in);
     } catch (const JSON::exception&) {
@@ -165,21 +170,37 @@ struct GgmlDeleter {
     void operator()(lm_ggml_context* c) const { lm_ggml_free(c); }
 };
 
+// The conversion once the configuration is read; its JSON errors are the caller's to tell.
+void t5Convert(const JSON& config, const fs::path& folder, const fs::path& output,
+               const std::function<void(double)>& progress, T5Conversion::Matrices matrices);
+
 } // namespace
 
 void T5Conversion::convert(const fs::path& folder, const fs::path& output, const std::function<void(double)>& progress,
                            Matrices matrices)
 {
-    const auto config = t5ReadJSON(folder / configFile);
-    if (config.value("model_type", "") != "t5") t5Fail("config.json: kein T5-Modell");
+    const auto config = t5ReadJSON(folder / T5Conversion::configFile);
+    if (!config.is_object() || config.value("model_type", "") != "t5") t5Fail("config.json: kein T5-Modell");
+    try {
+        t5Convert(config, folder, output, progress, matrices);
+    } catch (const JSON::exception&) {
+        t5Fail("config.json: Angaben unlesbar");
+    }
+}
+
+namespace {
+
+void t5Convert(const JSON& config, const fs::path& folder, const fs::path& output,
+               const std::function<void(double)>& progress, T5Conversion::Matrices matrices)
+{
     const auto vocabularySize = t5Number(config, "vocab_size");
     const auto embedding = t5Number(config, "d_model");
     const auto layers = t5Number(config, "num_layers");
-    auto vocabulary = t5Vocabulary(folder / tokenizerFile, vocabularySize);
+    auto vocabulary = t5Vocabulary(folder / T5Conversion::tokenizerFile, vocabularySize);
 
     std::optional<SafeTensors> weights;
     try {
-        weights.emplace(folder / weightsFile);
+        weights.emplace(folder / T5Conversion::weightsFile);
     } catch (const std::runtime_error& e) {
         t5Fail(e.what());
     }
@@ -201,9 +222,9 @@ void T5Conversion::convert(const fs::path& folder, const fs::path& output, const
     lm_gguf_set_val_u32(g, "t5.attention.relative_buckets_count",
                         t5Number(config, "relative_attention_num_buckets", 32));
     lm_gguf_set_val_u32(g, "t5.decoder_start_token_id", t5Number(config, "decoder_start_token_id", 0));
-    const auto matrixType = matrices == Matrices::eightBit ? LM_GGML_TYPE_Q8_0 : LM_GGML_TYPE_F16;
+    const auto matrixType = matrices == T5Conversion::Matrices::eightBit ? LM_GGML_TYPE_Q8_0 : LM_GGML_TYPE_F16;
     // llama.cpp's file types: mostly Q8_0, mostly half precision.
-    lm_gguf_set_val_u32(g, "general.file_type", matrices == Matrices::eightBit ? 7 : 1);
+    lm_gguf_set_val_u32(g, "general.file_type", matrices == T5Conversion::Matrices::eightBit ? 7 : 1);
 
     lm_gguf_set_val_str(g, "tokenizer.ggml.model", "t5");
     std::vector<const char*> tokens;
@@ -235,9 +256,14 @@ void T5Conversion::convert(const fs::path& folder, const fs::path& output, const
     std::unique_ptr<lm_ggml_context, GgmlDeleter> shapes(lm_ggml_init(params));
     std::size_t total = 0;
     bool hasEmbedding = false;
+    // gguf aborts the program on a name given twice or cut to its bound: a hostile file's
+    // names ("wi" beside "wi_1", a block number of a hundred digits) are refused here.
+    std::set<std::string> targets;
     for (const auto& [name, s] : sources) {
         auto target = t5TensorName(name);
         if (!target) continue;
+        if (target->size() >= LM_GGML_MAX_NAME || !targets.insert(*target).second)
+            t5Fail("model.safetensors: Tensor " + name + " passt nicht zu T5");
         if (s.shape.empty() || s.shape.size() > 2) t5Fail("model.safetensors: Form von " + name + " ungültig");
         // The norms and the small position biases stay exact; a matrix whose rows do not split
         // into Q8_0's blocks of 32 stays in half precision.
@@ -297,5 +323,7 @@ void T5Conversion::convert(const fs::path& folder, const fs::path& output, const
     }
     if (std::fflush(out.get()) != 0) failWrite();
 }
+
+} // namespace
 
 } // namespace kelvane

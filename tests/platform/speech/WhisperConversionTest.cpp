@@ -186,6 +186,23 @@ TEST(WhisperConversion, ReadsHalfAndBrainFloatWeights)
     }
 }
 
+// `count` tensors of one value each, all sharing the file's four bytes of data.
+void writeTinyTensors(HubFolder& hub, int count)
+{
+    std::string text = "{";
+    text.reserve(std::size_t(count) * 64);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) text += ',';
+        text += "\"t";
+        text += std::to_string(i);
+        text += R"(":{"dtype":"F32","shape":[1],"data_offsets":[0,4]})";
+    }
+    text += '}';
+    std::uint64_t length = text.size();
+    test::writeText(hub.path / "model.safetensors",
+                    std::string(reinterpret_cast<const char*>(&length), 8) + text + std::string(4, '\0'));
+}
+
 TEST(WhisperConversion, RefusesBrokenFilesWithAGermanText)
 {
     struct Case {
@@ -233,6 +250,26 @@ TEST(WhisperConversion, RefusesBrokenFilesWithAGermanText)
                              std::string(reinterpret_cast<const char*>(&length), 8) + text + std::string(8, '\0'));
          },
          "Datenbereich von x ungültig"},
+        // 2^31 × 2^31 values of four bytes wrap to 0 bytes, which the empty range matched.
+        {"a shape whose bytes wrap",
+         [](HubFolder& h) {
+             const std::string text =
+                 R"({"model.encoder.conv1.weight":{"dtype":"F32","shape":[2147483648,2147483648],"data_offsets":[0,0]}})";
+             std::uint64_t length = text.size();
+             test::writeText(h.path / "model.safetensors",
+                             std::string(reinterpret_cast<const char*>(&length), 8) + text);
+         },
+         "Form von model.encoder.conv1.weight ungültig"},
+        // A million tensors are refused by the header's length before it is parsed.
+        {"a header of a million tensors", [](HubFolder& h) { writeTinyTensors(h, 1000000); }, "Kopf zu groß"},
+        {"more tensors than a model has", [](HubFolder& h) { writeTinyTensors(h, 20000); },
+         "zu viele Tensoren (20000, höchstens 16384)"},
+        {"mel bands beyond any model",
+         [](HubFolder& h) {
+             h.config["num_mel_bins"] = 1 << 20;
+             test::writeText(h.path / "config.json", h.config.dump());
+         },
+         "„num_mel_bins“ fehlt oder ist ungültig"},
     };
     for (const auto& c : cases) {
         test::TempDir dir;

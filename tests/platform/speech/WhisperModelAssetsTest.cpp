@@ -1,9 +1,14 @@
 #include "platform/speech/WhisperModelAssets.hpp"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "engine/TinyDisk.hpp"
 #include "fakes/FakeHTTPServer.hpp"
 #include "fakes/FakeHuggingFaceHub.hpp"
 #include "fakes/WhisperModelWriter.hpp"
@@ -324,6 +329,136 @@ TEST(WhisperModelAssets, TheHubsFailuresAreToldInGermanAndLeaveNoModel)
     EXPECT_THROW(WhisperModelAssets::downloadFromHub("http://192.0.2.10", "base", dir.path()), SpeechModelError);
     EXPECT_THROW(WhisperModelAssets::downloadFromHub("https://example.invalid", "../base", dir.path()),
                  SpeechModelError);
+}
+
+// What the operator reads names the model and says the cause in German: no words of the
+// network library, no hidden file of the models folder.
+TEST(WhisperModelAssets, FailuresOfTheNetworkAreToldInGermanWords)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string(Hub&)> endpoint;
+        const char* says;
+    };
+    // A port where nothing listens any more.
+    const std::string goneURL = test::FakeHTTPServer().url();
+    std::vector<Case> cases{
+        {"cut off",
+         [](Hub& h) {
+             h.hub.cutNextDownloadAfter(1000);
+             return h.hub.url();
+         },
+         "nicht erreichbar: Verbindung abgebrochen"},
+        {"no server", [&](Hub&) { return goneURL; }, "nicht erreichbar: keine Verbindung"},
+        {"no name", [](Hub&) { return std::string("https://hub.invalid"); },
+         "nicht erreichbar: Name nicht auflösbar (keine Netzverbindung?)"},
+    };
+    for (const auto& c : cases) {
+        Hub hub;
+        const auto endpoint = c.endpoint(hub);
+        test::TempDir dir;
+        try {
+            WhisperModelAssets::downloadFromHub(endpoint, "base", dir.path());
+            ADD_FAILURE() << c.name;
+        } catch (const SpeechModelError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.says), std::string::npos) << c.name << ": " << what;
+            for (const char* hidden : {"partial message", "Connection refused", "Host not found", ".part", "Lesen"})
+                EXPECT_EQ(what.find(hidden), std::string::npos) << c.name << ": " << what;
+        }
+    }
+}
+
+// The announced size is compared with the free space before a byte is fetched: 2^40 bytes are
+// refused at once, saying what is needed and what is free.
+TEST(WhisperModelAssets, AModelLargerThanTheDiskIsRefusedBeforeTheDownload)
+{
+    for (bool ggml : {true, false}) {
+        Hub hub(ggml);
+        if (ggml)
+            hub.hub.announceSize("ggerganov/whisper.cpp", "ggml-base.bin", 1ull << 40);
+        else
+            hub.hub.announceSize("openai/whisper-base", "model.safetensors", 1ull << 40);
+        test::TempDir dir;
+        try {
+            WhisperModelAssets::downloadFromHub(hub.hub.url(), "base", dir.path());
+            ADD_FAILURE() << ggml;
+        } catch (const SpeechModelError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find("zu wenig Platz auf der Platte: "), std::string::npos) << what;
+            EXPECT_NE(what.find(ggml ? "1099,5 GB nötig" : "2199,0 GB nötig"), std::string::npos) << what;
+            EXPECT_NE(what.find(" frei"), std::string::npos) << what;
+        }
+        for (const auto& target : hub.targets()) EXPECT_FALSE(target.starts_with("/lfs/")) << target;
+        EXPECT_FALSE(fs::exists(dir / ".ggml-base.bin.part"));
+        EXPECT_FALSE(fs::exists(dir / ".hub-whisper-base" / "model.safetensors.part"));
+    }
+}
+
+// On a real small disk: a model that does not fit beside the stores' reserve is not begun, and
+// one that fits at first but finds the disk filling meanwhile stops before the reserve and
+// leaves no piece behind, so the stores can still write.
+TEST(WhisperModelAssets, ADownloadLeavesTheStoresTheirReserve)
+{
+    constexpr std::uint64_t mib = 1024 * 1024;
+    const auto reserve = HuggingFaceHub::storeReserve;
+    test::TinyDisk disk((reserve + 24 * mib) / 1024);
+    if (!disk.available()) GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+
+    {
+        Hub hub;
+        hub.hub.announceSize("ggerganov/whisper.cpp", "ggml-base.bin", 32 * mib);
+        const auto before = HuggingFaceHub::freeBytes(disk.path());
+        EXPECT_THROW(WhisperModelAssets::downloadFromHub(hub.hub.url(), "base", disk.path()), SpeechModelError);
+        EXPECT_EQ(HuggingFaceHub::freeBytes(disk.path()), before);
+        EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{});
+    }
+
+    std::string big(16 * mib, '\0');
+    for (std::size_t i = 0; i < big.size(); i += 4096) big[i] = char(i / 4096);
+    Hub hub;
+    hub.hub.addFile("ggerganov/whisper.cpp", "ggml-base.bin", big);
+    hub.hub.sendSlowly(256 * 1024, std::chrono::milliseconds(20));
+    Catalogue catalogue;
+    catalogue.digest = sha256Hex(big);
+    catalogue.modelAnswer = FakeResponse{};
+    for (std::size_t at = 0; at < big.size(); at += 256 * 1024)
+        catalogue.modelAnswer.chunks.push_back({big.substr(at, 256 * 1024), std::chrono::milliseconds(20)});
+    struct Source {
+        const char* name;
+        std::function<void()> download;
+        std::string piece;
+    };
+    const Source sources[] = {
+        {"hub", [&] { WhisperModelAssets::downloadFromHub(hub.hub.url(), "base", disk.path()); },
+         ".ggml-base.bin.part"},
+        {"catalogue", [&] { WhisperModelAssets::download(catalogue.server.url("/models/"), "base", disk.path()); },
+         ".ggml-base.bin.download-" + std::to_string(::getpid())},
+    };
+    for (const auto& source : sources) {
+        const auto partial = disk.path() / source.piece;
+        std::thread filler([&] {
+            std::error_code ec;
+            for (int i = 0; i < 500 && (fs::file_size(partial, ec) < mib || ec); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // Another writer takes the room meanwhile, leaving less than the reserve.
+            test::writeText(disk.path() / "andere-daten",
+                            std::string(*HuggingFaceHub::freeBytes(disk.path()) - (reserve - 8 * mib), 'x'));
+        });
+        try {
+            source.download();
+            ADD_FAILURE() << source.name << ": installed";
+        } catch (const SpeechModelError& e) {
+            EXPECT_NE(std::string(e.what()).find("Platte fast voll, Download angehalten und verworfen"),
+                      std::string::npos)
+                << source.name << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()).find(".part"), std::string::npos) << e.what();
+        }
+        filler.join();
+        EXPECT_EQ(filesIn(disk.path()), std::vector<std::string>{"andere-daten"}) << source.name;
+        EXPECT_GE(*HuggingFaceHub::freeBytes(disk.path()), reserve - 8 * mib) << source.name;
+        fs::remove(disk.path() / "andere-daten");
+    }
 }
 
 TEST(WhisperModelAssets, TheHubIsHFEndpointOrHuggingFace)

@@ -178,6 +178,29 @@ TEST(WhisperModels, ABrokenFileIsPassedOverAndNamedByTheCheck)
     }
 }
 
+// Four dimensions of 2^16 are 2^64 values, 0 once the product wraps: such a tensor took no
+// bytes and passed, and whisper.cpp would have read far beyond the file.
+TEST(WhisperModels, ATensorWhoseSizeWrapsIsRefused)
+{
+    test::TempDir dir;
+    const auto path = writeSmall(dir.path(), "tiny");
+    const std::string last = "decoder.blocks.0.cross_attn.out.bias"; // 8 values in single precision
+    auto bytes = test::readText(path);
+    ASSERT_EQ(bytes.substr(bytes.size() - 32 - last.size(), last.size()), last);
+    bytes.resize(bytes.size() - (4 * 4 + last.size() + 32));
+    auto put = [&](std::int32_t v) { bytes.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    for (std::int32_t v : {4, std::int32_t(last.size()), 0, 65536, 65536, 65536, 65536}) put(v);
+    bytes += last;
+    test::writeText(path, bytes);
+    try {
+        WhisperModels::check(path);
+        ADD_FAILURE() << "taken";
+    } catch (const SpeechModelError& e) {
+        EXPECT_NE(std::string(e.what()).find("Tensor " + last + " größer als die Datei"), std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(WhisperModels, WhisperLanguagesAndTheMissingModelLine)
 {
     EXPECT_EQ(WhisperModels::whisperLanguage(lang("de")), "de");

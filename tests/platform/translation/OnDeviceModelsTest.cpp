@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/FakeHTTPServer.hpp"
 #include "fakes/FakeHuggingFaceHub.hpp"
 #include "platform/translation/LlamaModel.hpp"
 #include "platform/translation/T5Conversion.hpp"
@@ -131,6 +132,9 @@ TEST(OnDeviceModels, AFailedOrStoppedInstallLeavesNoModelAndTheNextOneResumes)
         {"refused", [](T5Hub& h) { h.hub.refuse("google/flan-t5-small"); }, "google/flan-t5-small",
          "liefert google/flan-t5-small nicht"},
         {"corrupt", [](T5Hub& h) { h.hub.corruptNextDownload(); }, "google/flan-t5-small", "Prüfsumme"},
+        {"larger than the disk",
+         [](T5Hub& h) { h.hub.announceSize("google/flan-t5-small", "model.safetensors", 1ull << 40); },
+         "google/flan-t5-small", "model.safetensors: zu wenig Platz auf der Platte: 2199,0 GB nötig"},
     };
     for (const auto& c : cases) {
         T5Hub hub;
@@ -143,6 +147,18 @@ TEST(OnDeviceModels, AFailedOrStoppedInstallLeavesNoModelAndTheNextOneResumes)
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.what << ": " << e.what();
         }
         EXPECT_TRUE(catalog->installed().empty()) << c.what;
+    }
+
+    // Where the hub cannot be reached the cause is told in German, not in the client's words.
+    {
+        const std::string gone = test::FakeHTTPServer().url();
+        HubEndpoint endpoint(gone);
+        try {
+            catalog->install("google/flan-t5-small", {}, {});
+            ADD_FAILURE() << "installed without a hub";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Hugging Face (" + gone + ") nicht erreichbar: keine Verbindung");
+        }
     }
 
     // Stopped halfway through the weights: the piece stays for the next install, which asks only
