@@ -69,6 +69,11 @@ std::vector<std::string> programEnvironment(const fs::path& home, const std::vec
         home,
         {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "DBUS_SESSION_BUS_ADDRESS=", "KELVANELIVE_NO_KEYCHAIN="},
         {"XDG_RUNTIME_DIR=" + (home / "run").string()});
+    // An extra entry replaces the inherited one of its name: the first of two would count.
+    for (const auto& entry : extra) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+    }
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
@@ -287,8 +292,12 @@ TEST(ProgramOutput, TheWindowsStandardOutputHoldsOnlyJSONLines)
     const fs::path data = home / "daten";
     fs::create_directories(data);
     fs::create_directories(home / "run");
-    const auto env = programEnvironment(
-        home.path(), {"QT_QPA_PLATFORM=offscreen", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string()});
+    // What Qt keeps at the end is the window tests' business (their leak suppressions), not this one's.
+    std::string asan = "detect_leaks=0";
+    if (const char* given = std::getenv("ASAN_OPTIONS")) asan = std::string(given) + ":" + asan;
+    const auto env =
+        programEnvironment(home.path(), {"QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=" + asan,
+                                         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string()});
     const auto started = Clock::now();
     const auto run =
         runProgram({"--data-dir", data.string()}, env, [&](const std::string& out, const std::string& err) {

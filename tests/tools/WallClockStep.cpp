@@ -6,9 +6,9 @@
 // also shifts the absolute times of timer files on the monotonic clock, which stalls every
 // Asio timer of a program and so tests the preload rather than the program.
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -20,7 +20,8 @@ namespace {
 
 const volatile double* mappedOffset()
 {
-    static const volatile double* offset = [] () -> const volatile double* {
+    static const volatile double* offset = []() -> const volatile double*
+    {
         const char* path = std::getenv("KELVANE_WALL_OFFSET_FILE");
         if (!path) return nullptr;
         const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -28,7 +29,8 @@ const volatile double* mappedOffset()
         void* map = ::mmap(nullptr, sizeof(double), PROT_READ, MAP_SHARED, fd, 0);
         ::close(fd);
         return map == MAP_FAILED ? nullptr : static_cast<const volatile double*>(map);
-    }();
+    }
+    ();
     return offset;
 }
 
@@ -48,23 +50,21 @@ void shift(timespec& ts)
     }
 }
 
-template <class F> F next(const char* name) { return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name)); }
-
 } // namespace
 
+// The kernel is asked directly: looking the C library's functions up (dlsym) reads the clock
+// itself under the sanitizer, and would come back here before it is done.
 extern "C" int clock_gettime(clockid_t clock, timespec* ts)
 {
-    static const auto real = next<int (*)(clockid_t, timespec*)>("clock_gettime");
-    const int rc = real(clock, ts);
-    if (rc == 0 && ts && (clock == CLOCK_REALTIME || clock == CLOCK_REALTIME_COARSE)) shift(*ts);
+    const int rc = static_cast<int>(::syscall(SYS_clock_gettime, clock, ts));
+    if (rc == 0 && (clock == CLOCK_REALTIME || clock == CLOCK_REALTIME_COARSE)) shift(*ts);
     return rc;
 }
 
 extern "C" int gettimeofday(timeval* tv, void* zone)
 {
-    static const auto real = next<int (*)(timeval*, void*)>("gettimeofday");
-    const int rc = real(tv, zone);
-    if (rc == 0 && tv) {
+    const int rc = static_cast<int>(::syscall(SYS_gettimeofday, tv, zone));
+    if (rc == 0) {
         timespec ts{tv->tv_sec, tv->tv_usec * 1000L};
         shift(ts);
         tv->tv_sec = ts.tv_sec;

@@ -246,10 +246,11 @@ TEST(PartialSegmenterTest, AmenThenFlush)
     auto s = liveSegmenter();
     auto cuts = s.addFinal("Amen. Gott segne euch", 0, 2);
     ASSERT_EQ(cuts.size(), 1u);
-    EXPECT_EQ(cuts[0], (SegmentedSentence{1, "Amen.", 2, 2}));
+    // Each word its share of the final's two seconds.
+    EXPECT_EQ(cuts[0], (SegmentedSentence{1, "Amen.", 0, 0.5}));
     cuts = s.flush();
     ASSERT_EQ(cuts.size(), 1u);
-    EXPECT_EQ(cuts[0], (SegmentedSentence{2, "Gott segne euch", 2, 2}));
+    EXPECT_EQ(cuts[0], (SegmentedSentence{2, "Gott segne euch", 0.5, 2}));
 }
 
 TEST(PartialSegmenterTest, AmenFedWordByWordThenFinal)
