@@ -716,6 +716,8 @@ TEST(LiveSessionTranslation, ALanguageTheTranslatorLacksIsToldOnce)
         R"({"languages": [{"code": "en", "nativeName": "English", "englishName": "English", "rtl": false, "offered": true},
                           {"code": "uk", "nativeName": "Українська", "englishName": "Ukrainian", "rtl": false, "offered": true}]})",
         0, [&](LiveSessionConfig& c) { c.translators = {{offline, attrappe}}; });
+    // A phone reads Ukrainian; English runs anyway.
+    rig.await([&] { return rig.session->clientConnected("uk", false); });
     const auto warnings = [&](const std::string& start) {
         int n = 0;
         for (const auto& line : rig.session->service().log)
