@@ -12,7 +12,7 @@ double WallClock::now() const
 
 namespace {
 
-double steadySeconds()
+double monotonicSeconds()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -20,8 +20,8 @@ double steadySeconds()
 
 } // namespace
 
-SteadyWallClock::SteadyWallClock() : wallAtStart_(WallClock().now()), steadyAtStart_(steadySeconds()) {}
+SteadyWallClock::SteadyWallClock() : wallAtStart_(WallClock().now()), steadyAtStart_(monotonicSeconds()) {}
 
-double SteadyWallClock::now() const { return wallAtStart_ + (steadySeconds() - steadyAtStart_); }
+double SteadyWallClock::now() const { return wallAtStart_ + (monotonicSeconds() - steadyAtStart_); }
 
 } // namespace kelvane

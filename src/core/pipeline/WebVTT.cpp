@@ -13,8 +13,8 @@ namespace {
 // Longest time written: far beyond any recording, and safely inside 64-bit milliseconds.
 constexpr double maxSeconds = 1e12;
 // The shortest cue, and the characters per second a reader takes in.
-constexpr double shortest = 0.1;
-constexpr double readingRate = 15;
+constexpr double shortestCue = 0.1;
+constexpr double cueReadingRate = 15;
 
 bool isCueLineBreak(char32_t c) { return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
@@ -85,13 +85,14 @@ std::string render(const std::vector<Sentence>& sentences, std::string_view lang
         const Sentence& s = *cues[i].sentence;
         const double start = *s.start;
         double end = s.end ? *s.end : start + 0.5;
-        if (!(end > start + shortest)) {
+        if (!(end > start + shortestCue)) {
             // A sentence without a length of its own stays up until the next one comes, as
             // long as its text takes to read: a tenth of a second shows nothing.
-            const double reading = std::max(1.0, static_cast<double>(text::graphemeCount(cues[i].text)) / readingRate);
+            const double reading =
+                std::max(1.0, static_cast<double>(text::graphemeCount(cues[i].text)) / cueReadingRate);
             end = start + reading;
             if (i + 1 < cues.size()) end = std::min(end, *cues[i + 1].sentence->start);
-            end = std::max(end, start + shortest);
+            end = std::max(end, start + shortestCue);
         }
         out += '\n';
         out += std::to_string(s.seq);
