@@ -1,7 +1,8 @@
 // Reads the command line once and hands it over: the help and the version answer without a
 // display, the window opens unless --headless is given (app/shell/DesktopApp) and is refused
 // with exit status 2 without a display (app/shell/ProgramStart); --headless runs without one
-// (app/shell/HeadlessApp), its options checked first. Both build their engine through
+// (app/shell/HeadlessApp), its options checked first. Both keep the standard output for JSON
+// lines (app/shell/JSONLineOutput). Both build their engine through
 // app/shell/EngineFactory. The soft descriptor limit is raised to the hard one first.
 
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "app/shell/DesktopApp.hpp"
 #include "app/shell/EngineFactory.hpp"
 #include "app/shell/HeadlessApp.hpp"
+#include "app/shell/JSONLineOutput.hpp"
 #include "app/shell/ProgramStart.hpp"
 #include "core/util/AppPaths.hpp"
 #include "platform/system/DescriptorLimit.hpp"
@@ -42,6 +44,9 @@ int main(int argc, char** argv)
     case ProgramStart::version: std::cout << programVersionText() << "\n"; return 0;
     case ProgramStart::noDisplay: std::cerr << programNoDisplayLine() << "\n"; return 2;
     case ProgramStart::desktop: {
+        // The window's standard output keeps the headless promise too: JSON lines only (it
+        // writes none), while the libraries' and the log's lines go to the standard error.
+        (void)JSONLineOutput::claimStandardOutput();
         const auto folder = lockDataFolder(windowEngineRequest(args));
         if (folder && folder->refusal) {
             std::cerr << *folder->refusal << "\n";

@@ -467,8 +467,9 @@ private:
         // test translator's marked source text), and how many texts the test translator gave.
         std::map<std::string, bool> translated;
         std::int64_t testTranslations = 0;
-        // The technician was warned that nothing is translated; a translation clears it.
-        bool testWarned = false;
+        // The languages the technician was warned are not translated; a translation into one
+        // takes it off, so that falling back again is told again.
+        std::set<std::string> testWarned;
         // The chain's translators before the test translator, as the warning names them.
         std::string realTranslators;
         // Per language of the service: the translator that gave its latest text.

@@ -199,6 +199,9 @@ LiveSession::Task<void> LiveSession::start()
     commit_.previousQuoteCandidate.reset();
     commit_.quoteBlocked.clear();
     commit_.handOver.clear();
+    // The sound gate's counts are the service's, as the test translator's are.
+    commit_.gateDropped = 0;
+    commit_.gatePassed = 0;
     voices_.latency.reset();
     if (s.propresenterPrepareVerses)
         if (auto references = BibleReferenceParser::references(s.hintsForToday); !references.empty())

@@ -40,7 +40,7 @@ void LiveSession::startCoordinator()
     translation_.translated.clear();
     translation_.servedBy.clear();
     translation_.testTranslations = 0;
-    translation_.testWarned = false;
+    translation_.testWarned.clear();
     translation_.realTranslators.clear();
     // Whisper, about to start, leaves the on-device translator its share of the cores where the
     // translator serves this service (its engine, the offline fallback or the provisional text).
@@ -132,6 +132,12 @@ LiveSession::Task<void> LiveSession::handleCoordinatorEvent(PipelineEvent event,
         sentence->timestamps.translated.try_emplace(language, now());
         recordLatency(*sentence);
         updated = *sentence;
+        // The test translator's marked source text is no translation: the recording keeps no
+        // subtitles of it for that language.
+        std::erase_if(updated->translations, [&](const auto& entry) {
+            const auto by = translation_.tracker->deliveredBy(seq, entry.first);
+            return by && *by == testTranslatorName;
+        });
     }
     emit(std::move(event));
     co_await refreshProvisional();
@@ -155,14 +161,14 @@ bool LiveSession::noteTestTranslation(std::int64_t seq, const std::string& langu
     translation_.translated[language] = !test;
     if (by) translation_.servedBy[language] = *by;
     if (!test) {
-        translation_.testWarned = false;
+        translation_.testWarned.erase(language);
         return false;
     }
     ++translation_.testTranslations;
-    // Once, and again only after translations came in between: a warning per sentence would
-    // bury the log, none would leave the technician believing the phones read translations.
-    if (!translation_.testWarned) {
-        translation_.testWarned = true;
+    // Once per language, and again only after translations came in between: a warning per
+    // sentence would bury the log (all the more beside a language that is translated), none
+    // would leave the technician believing the phones read translations.
+    if (translation_.testWarned.insert(language).second) {
         const std::string why = translation_.realTranslators.empty()
                                     ? "kein Übersetzer eingestellt"
                                     : translation_.realTranslators + " nicht verfügbar (Schlüssel, Netz?)";

@@ -414,7 +414,7 @@ template <class F> auto SessionFolderRecorder::onQueue(F step) -> asio::awaitabl
 }
 
 SessionFolderRecorder::SessionFolderRecorder(fs::path directory, double startedAt, Options options)
-    : directory_(std::move(directory)), clock_(options.clock ? options.clock : std::make_shared<WallClock>()),
+    : directory_(std::move(directory)), clock_(options.clock ? options.clock : std::make_shared<SteadyWallClock>()),
       state_(std::make_unique<State>()), queue_("KelvaneLive.SessionRecorder"),
       cueQueue_("KelvaneLive.SessionRecorder.cues"), checkpointTimer_(queue_.context()),
       checkpointSeconds_(options.checkpointSeconds)

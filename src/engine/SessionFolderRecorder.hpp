@@ -46,7 +46,10 @@ private:
 };
 
 struct SessionRecorderOptions {
-    ClockPtr clock = std::make_shared<WallClock>();
+    // None: the wall clock as the recording starts, carried on by the monotonic clock, so that
+    // the times in session.json (the end, listeners, gaps, errors) stay the ones that passed
+    // when the wall clock is stepped during a service.
+    ClockPtr clock;
     // The AAC file writer of the platform when empty.
     RecordingAudioOpener openAudio;
     double checkpointSeconds = 30;

@@ -2,14 +2,18 @@
 // without a display, the window without one is refused in one line, and the headless run's
 // standard output holds JSON objects, one a line, whatever the libraries print meanwhile.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/JSON.hpp"
+#include "fakes/WAVFile.hpp"
 #include "support/ExecProgram.hpp"
 #include "support/TestSupport.hpp"
 
@@ -33,6 +38,8 @@ struct Finished {
     int status = -1;
     std::string out;
     std::string err;
+    // Seconds from the SIGTERM to the end; negative when none was sent.
+    double afterSignal = -1;
     bool exited() const { return WIFEXITED(status); }
     int code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 };
@@ -45,6 +52,15 @@ std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
+// Every line of `out` is a JSON object with a type.
+void expectOnlyJSONLines(const std::string& out)
+{
+    for (const auto& line : splitLines(out)) {
+        const JSON object = JSON::parse(line, nullptr, false);
+        EXPECT_TRUE(object.is_object() && object.contains("type")) << "not a JSON line: " << line;
+    }
+}
+
 // The test's own environment without any display and without the user's folders; `extra`
 // entries come on top. The program's home is `home`, so nothing of this machine's user is read.
 std::vector<std::string> programEnvironment(const fs::path& home, const std::vector<std::string>& extra)
@@ -53,14 +69,19 @@ std::vector<std::string> programEnvironment(const fs::path& home, const std::vec
         home,
         {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "DBUS_SESSION_BUS_ADDRESS=", "KELVANELIVE_NO_KEYCHAIN="},
         {"XDG_RUNTIME_DIR=" + (home / "run").string()});
+    // An extra entry replaces the inherited one of its name: the first of two would count.
+    for (const auto& entry : extra) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+    }
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
 
 // Runs kelvane-live with `args` until it ends, or until `stopWhen` holds for what its standard
-// output carried so far, when it gets SIGTERM. After 60 s it is killed.
+// output and standard error carried so far, when it gets SIGTERM. After 60 s it is killed.
 Finished runProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                    const std::function<bool(const std::string&)>& stopWhen = {})
+                    const std::function<bool(const std::string&, const std::string&)>& stopWhen = {})
 {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
@@ -78,6 +99,7 @@ Finished runProgram(const std::vector<std::string>& args, const std::vector<std:
     ::close(err[1]);
     Finished result;
     bool stopped = false;
+    Clock::time_point signalled;
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     std::vector<pollfd> fds{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
@@ -98,14 +120,16 @@ Finished runProgram(const std::vector<std::string>& args, const std::vector<std:
             }
             (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
         }
-        if (!stopped && stopWhen && stopWhen(result.out)) {
+        if (!stopped && stopWhen && stopWhen(result.out, result.err)) {
             stopped = true;
+            signalled = Clock::now();
             ::kill(pid, SIGTERM);
         }
     }
     for (auto& fd : fds)
         if (fd.fd >= 0) ::close(fd.fd);
     ::waitpid(pid, &result.status, 0);
+    if (stopped) result.afterSignal = std::chrono::duration<double>(Clock::now() - signalled).count();
     return result;
 }
 
@@ -158,9 +182,9 @@ TEST(ProgramOutput, HeadlessStandardOutputHoldsOnlyJSONLinesWhileLibrariesPrint)
     const auto env =
         programEnvironment(home.path(), {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string()});
 
-    const auto run =
-        runProgram({"--headless", "--data-dir", data.string(), "--port", "0"}, env,
-                   [](const std::string& out) { return out.find("Server gestartet") != std::string::npos; });
+    const auto run = runProgram(
+        {"--headless", "--data-dir", data.string(), "--port", "0"}, env,
+        [](const std::string& out, const std::string&) { return out.find("Server gestartet") != std::string::npos; });
     EXPECT_TRUE(run.exited() && run.code() == 0) << run.status << "\n" << run.err;
 
     const auto lines = splitLines(run.out);
@@ -186,6 +210,104 @@ TEST(ProgramOutput, HeadlessStandardOutputHoldsOnlyJSONLinesWhileLibrariesPrint)
     // What the libraries said is there, on the standard error.
     EXPECT_NE(run.err.find("Schlüsselbund"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("kelvane-live: beendet"), std::string::npos) << run.err;
+}
+
+// Sets the wall clock of a program that preloads the stepping library `seconds` ahead.
+void stepWallClock(const fs::path& file, double seconds)
+{
+    // In place: the program reads the file through a shared mapping at every clock reading.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, &seconds, sizeof seconds, 0), static_cast<ssize_t>(sizeof seconds));
+    ::close(fd);
+}
+
+// A wall clock stepped during a service, two hours on and then three back (the monotonic clock
+// and the timers untouched, as a time server or a technician's hand does it): SIGTERM still
+// ends the program at once, and the recording's times are the ones that passed.
+TEST(ProgramOutput, SIGTERMAfterTheWallClockIsSteppedEndsTheProgramAtOnce)
+{
+    test::TempDir home;
+    const fs::path data = home / "daten";
+    fs::create_directories(data);
+    fs::create_directories(home / "run");
+    std::vector<std::int16_t> tone(16000 * 60);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<std::int16_t>(3000 * std::sin(static_cast<double>(i) * 0.12));
+    test::writeWAV((home / "predigt.wav").string(), 16000, 1, tone);
+    test::writeText(
+        data / "settings.json",
+        JSON{{"audioInputKind", "replay"}, {"replayFile", (home / "predigt.wav").string()}, {"recordingEnabled", true}}
+            .dump());
+    const fs::path offset = home / "uhr";
+    test::writeText(offset, std::string(sizeof(double), '\0'));
+    // The sanitizer's run-time is not the first library any more: the stepping one is preloaded.
+    std::string asan = "verify_asan_link_order=0";
+    if (const char* given = std::getenv("ASAN_OPTIONS")) asan = std::string(given) + ":" + asan;
+    const auto env =
+        programEnvironment(home.path(), {"LD_PRELOAD=" KELVANE_WALL_CLOCK_STEP,
+                                         "KELVANE_WALL_OFFSET_FILE=" + offset.string(), "ASAN_OPTIONS=" + asan});
+
+    std::optional<Clock::time_point> live;
+    int step = 0;
+    const auto run = runProgram({"--headless", "--data-dir", data.string(), "--port", "0"}, env,
+                                [&](const std::string& out, const std::string&) {
+                                    if (!live && out.find("Sitzung gestartet") != std::string::npos)
+                                        live = Clock::now();
+                                    if (!live) return false;
+                                    const auto since = Clock::now() - *live;
+                                    if (step == 0 && since > std::chrono::milliseconds(500)) {
+                                        stepWallClock(offset, 2 * 3600);
+                                        step = 1;
+                                    } else if (step == 1 && since > std::chrono::milliseconds(1500)) {
+                                        stepWallClock(offset, -3600);
+                                        step = 2;
+                                    }
+                                    return step == 2 && since > std::chrono::milliseconds(2500);
+                                });
+    ASSERT_TRUE(live) << run.out << "\n" << run.err;
+    EXPECT_TRUE(run.exited() && run.code() == 0) << run.status << "\n" << run.err;
+    EXPECT_GE(run.afterSignal, 0);
+    EXPECT_LT(run.afterSignal, 5.0) << run.err;
+
+    // The recording's end lies after its start, and no time in it is hours long or negative.
+    std::optional<fs::path> log;
+    for (const auto& entry : fs::recursive_directory_iterator(data))
+        if (entry.path().filename() == "session.json") log = entry.path();
+    ASSERT_TRUE(log) << "no session.json in " << data;
+    const JSON session = JSON::parse(test::readText(*log));
+    ASSERT_TRUE(session.contains("finishedAt")) << session.dump();
+    EXPECT_LE(session["startedAt"].get<std::string>(), session["finishedAt"].get<std::string>()) << session.dump();
+    for (const auto& sample : session["listeners"]) {
+        EXPECT_GE(sample["time"].get<double>(), 0) << session.dump();
+        EXPECT_LT(sample["time"].get<double>(), 60) << session.dump();
+    }
+}
+
+// The window's standard output is the same promise: the libraries' lines (a key store that
+// answers nobody, asked at the start and every 30 s) go to the standard error.
+TEST(ProgramOutput, TheWindowsStandardOutputHoldsOnlyJSONLines)
+{
+    test::TempDir home;
+    const fs::path data = home / "daten";
+    fs::create_directories(data);
+    fs::create_directories(home / "run");
+    // What Qt keeps at the end is the window tests' business (their leak suppressions), not this one's.
+    std::string asan = "detect_leaks=0";
+    if (const char* given = std::getenv("ASAN_OPTIONS")) asan = std::string(given) + ":" + asan;
+    const auto env =
+        programEnvironment(home.path(), {"QT_QPA_PLATFORM=offscreen", "ASAN_OPTIONS=" + asan,
+                                         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string()});
+    const auto started = Clock::now();
+    const auto run =
+        runProgram({"--data-dir", data.string()}, env, [&](const std::string& out, const std::string& err) {
+            return (out + err).find("Schlüsselbund") != std::string::npos ||
+                   Clock::now() - started > std::chrono::seconds(20);
+        });
+    EXPECT_TRUE(run.exited()) << run.status << "\n" << run.err;
+    expectOnlyJSONLines(run.out);
+    EXPECT_EQ(run.out.find("Schlüsselbund"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("Schlüsselbund"), std::string::npos) << run.err;
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -295,6 +295,14 @@ TEST(LiveSessionSound, ASongBetweenSpeechIsHeldBackAndShownAsTheSongScene)
         EXPECT_EQ(status.dropped, 1);
         EXPECT_EQ(status.passed, 2);
     });
+    // The counts are the service's, as the test translator's count is: the next one starts at 0.
+    s.await([&] { return s.session->stop(); });
+    s.goLive();
+    s.onSession([&] {
+        const auto status = s.probe().voiceRegieStatus();
+        EXPECT_EQ(status.dropped, 0);
+        EXPECT_EQ(status.passed, 0);
+    });
 }
 
 TEST(LiveSessionSound, WithTheGateOffNoClassifierIsMade)

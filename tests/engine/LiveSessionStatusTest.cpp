@@ -160,7 +160,7 @@ TEST(LiveSessionStatus, AnInputThatCannotBeReadIsAWarningAndAStatusHint)
     for (int i = 0; i < 400 && statusOf(s).systemHints.empty(); ++i) s.runFor(std::chrono::milliseconds(5));
     const auto hints = statusOf(s).systemHints;
     ASSERT_EQ(hints.size(), 1u);
-    EXPECT_EQ(hints[0], "Kein Ton vom Eingang: Replay-Fehler: unreadable(\"kaputt.m4a\")");
+    EXPECT_EQ(hints[0], "Kein Ton vom Eingang: Replay-Fehler: Datei nicht lesbar: kaputt.m4a");
     bool warned = false;
     for (const auto& line : s.session->service().log)
         warned = warned || (line.level == LogLevel::warning && line.message == hints[0]);

@@ -704,6 +704,40 @@ TEST(LiveSessionTranslation, TheTestTranslatorsTextIsMarkedCountedAndWarnedOfOnc
     EXPECT_EQ(count(), std::nullopt);
 }
 
+// Beside a language that is translated, one the translator lacks falls to the test
+// translator on every sentence: both lasting states are told once, not twice per sentence.
+TEST(LiveSessionTranslation, ALanguageTheTranslatorLacksIsToldOnce)
+{
+    test::IdleService rig;
+    auto offline = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Apple (offline)");
+    offline->setMissingLanguages({"uk"});
+    auto attrappe = std::make_shared<FakeTranslator>(rig.io.get_executor(), std::string(testTranslatorName));
+    rig.start(
+        R"({"languages": [{"code": "en", "nativeName": "English", "englishName": "English", "rtl": false, "offered": true},
+                          {"code": "uk", "nativeName": "Українська", "englishName": "Ukrainian", "rtl": false, "offered": true}]})",
+        0, [&](LiveSessionConfig& c) { c.translators = {{offline, attrappe}}; });
+    // A phone reads Ukrainian; English runs anyway.
+    rig.await([&] { return rig.session->clientConnected("uk", false); });
+    const auto warnings = [&](const std::string& start) {
+        int n = 0;
+        for (const auto& line : rig.session->service().log)
+            if (line.level == LogLevel::warning && line.message.starts_with(start)) ++n;
+        return n;
+    };
+    for (std::int64_t seq = 1; seq <= 3; ++seq) {
+        rig.commitText("Satz Nummer " + std::to_string(seq) + ".", static_cast<double>(seq), seq + 0.5);
+        ASSERT_TRUE(rig.runUntil([&] {
+            int n = 0;
+            for (const auto& t : rig.all<PipelineEvent::Translation>())
+                if (t.seq == seq) ++n;
+            return n == 2;
+        }));
+    }
+    EXPECT_EQ(warnings("Keine Übersetzung:"), 1);
+    EXPECT_EQ(warnings("Apple (offline): Satz 1 ohne 1 Sprache(n)"), 1);
+    EXPECT_EQ(warnings("Apple (offline): Satz"), 1);
+}
+
 TEST(LiveSessionTranslation, StopWithTranslationsInFlightLeavesNothingStale)
 {
     IdleService s;

@@ -99,7 +99,7 @@ TEST(AppLog, EscapesControlCharactersInTheFileOnly)
 TEST(SessionHelpers, InputLinesThatLoseTheSermonAreToldApart)
 {
     const std::pair<const char*, InputLineKind> cases[] = {
-        {"Replay-Fehler: unreadable(\"predigt.m4a\")", InputLineKind::lost},
+        {"Replay-Fehler: Datei nicht lesbar: predigt.m4a", InputLineKind::lost},
         {"Audio-Eingang nicht verfügbar (kein Gerät): warte auf das Gerät, Stille läuft weiter.", InputLineKind::lost},
         {"Audio-Gerät geändert oder abgezogen: warte auf das Gerät, Stille läuft weiter.", InputLineKind::lost},
         {"Audio-Eingang wieder da: USB-Mikrofon", InputLineKind::back},

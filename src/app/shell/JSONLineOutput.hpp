@@ -1,6 +1,6 @@
 #pragma once
 
-// The headless program's standard output, which carries JSON lines and nothing else. Libraries
+// The program's standard output, which carries JSON lines and nothing else (the window writes none). Libraries
 // and stray prints (spdlog's default sink, GLib, a raw std::cout) write to file descriptor 1
 // whenever they like; claiming the output moves descriptor 1 onto the standard error, so all of
 // them land there, and keeps the real standard output for the lines written here.

@@ -24,4 +24,17 @@ public:
     double now() const override;
 };
 
+// The wall time read once, at construction, then carried on by the monotonic clock: the time
+// between two readings is the time that passed, however the wall clock is stepped meanwhile
+// (by hand, by a time server). For what measures a span and shows its start as a date.
+class SteadyWallClock final : public Clock {
+public:
+    SteadyWallClock();
+    double now() const override;
+
+private:
+    double wallAtStart_;
+    double steadyAtStart_;
+};
+
 } // namespace kelvane

@@ -12,6 +12,9 @@ namespace {
 
 // Longest time written: far beyond any recording, and safely inside 64-bit milliseconds.
 constexpr double maxSeconds = 1e12;
+// The shortest cue, and the characters per second a reader takes in.
+constexpr double shortestCue = 0.1;
+constexpr double cueReadingRate = 15;
 
 bool isCueLineBreak(char32_t c) { return c == '\n' || c == '\r' || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
@@ -63,22 +66,40 @@ std::string render(const std::vector<Sentence>& sentences, std::string_view lang
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const Sentence* a, const Sentence* b) { return a->seq < b->seq; });
 
-    std::string out = "WEBVTT\n";
+    struct Cue {
+        const Sentence* sentence;
+        std::string text;
+    };
+    std::vector<Cue> cues;
     for (const Sentence* s : ordered) {
         if (!s->start) continue;
         auto raw = s->textFor(language);
         if (!raw) continue;
         std::string cue = cueText(*raw);
         if (cue.empty()) continue;
-        const double start = *s->start;
-        double end = s->end ? *s->end : start + 0.5;
-        if (!(end > start + 0.1)) end = start + 0.1;
+        cues.push_back({s, std::move(cue)});
+    }
+
+    std::string out = "WEBVTT\n";
+    for (std::size_t i = 0; i < cues.size(); ++i) {
+        const Sentence& s = *cues[i].sentence;
+        const double start = *s.start;
+        double end = s.end ? *s.end : start + 0.5;
+        if (!(end > start + shortestCue)) {
+            // A sentence without a length of its own stays up until the next one comes, as
+            // long as its text takes to read: a tenth of a second shows nothing.
+            const double reading =
+                std::max(1.0, static_cast<double>(text::graphemeCount(cues[i].text)) / cueReadingRate);
+            end = start + reading;
+            if (i + 1 < cues.size()) end = std::min(end, *cues[i + 1].sentence->start);
+            end = std::max(end, start + shortestCue);
+        }
         out += '\n';
-        out += std::to_string(s->seq);
+        out += std::to_string(s.seq);
         out += '\n';
         out += timestamp(start) + " --> " + timestamp(end);
         out += '\n';
-        out += cue;
+        out += cues[i].text;
         out += '\n';
     }
     return out;

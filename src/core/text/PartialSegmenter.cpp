@@ -11,6 +11,10 @@ namespace kelvane {
 namespace {
 
 constexpr double clockTolerance = 0.000001;
+// The longest a word of the first partial of an utterance is taken to have been spoken before
+// it: slow speech with short pauses, so that a sentence after a long silence is not stretched
+// over the silence.
+constexpr double secondsPerWord = 0.5;
 
 WordSet withClauseStarters(std::initializer_list<const char*> words)
 {
@@ -114,7 +118,20 @@ PartialSegmenter::Word PartialSegmenter::makeWord(std::string t, double seenAt)
     w.punctuationOnly = isPunctuationOnly(t);
     w.text = std::move(t);
     w.seenAt = seenAt;
+    w.heardFrom = seenAt;
+    w.heardTo = seenAt;
     return w;
+}
+
+void PartialSegmenter::spreadHeard(Words& words, std::size_t first, std::size_t last, double from, double to)
+{
+    if (last <= first) return;
+    to = std::max(from, to);
+    const double share = (to - from) / static_cast<double>(last - first);
+    for (std::size_t i = first; i < last; ++i) {
+        words[i].heardFrom = from + share * static_cast<double>(i - first);
+        words[i].heardTo = i + 1 == last ? to : from + share * static_cast<double>(i + 1 - first);
+    }
 }
 
 PartialSegmenter::Words PartialSegmenter::makeWords(std::string_view t, double seenAt)
@@ -280,8 +297,11 @@ void PartialSegmenter::take(std::size_t n, Cuts& out)
     SegmentedSentence s;
     s.seq = nextSeq_++;
     s.text = std::move(joined);
-    s.start = std::max(lastEnd_, piece.front().seenAt);
-    s.end = std::max(piece.back().seenAt, s.start);
+    // Timed by when the words were spoken, not by when the recognizer showed them: a recognizer
+    // that shows a whole sentence in one partial, or only in its final, would otherwise give
+    // the sentence no length at all.
+    s.start = std::max(lastEnd_, piece.front().heardFrom);
+    s.end = std::max(piece.back().heardTo, s.start);
     lastEnd_ = s.end;
     out.push_back(std::move(s));
 }
@@ -391,11 +411,23 @@ std::vector<SegmentedSentence> PartialSegmenter::addPartial(std::string_view t, 
                 continue;
             }
             changed = true;
-            next.push_back(makeWord(std::move(texts[i]), old.seenAt));
+            Word revised = makeWord(std::move(texts[i]), old.seenAt);
+            revised.heardFrom = old.heardFrom;
+            revised.heardTo = old.heardTo;
+            next.push_back(std::move(revised));
         } else {
             next.push_back(makeWord(std::move(texts[i]), at));
         }
     }
+    // The new words were spoken since the partial before; the utterance's first partial has no
+    // earlier one, and its words took at most a generous speaking time before it.
+    if (const std::size_t known = std::min(volatile_.size(), next.size()); known < next.size()) {
+        const double before =
+            partialAt_ ? *partialAt_
+                       : std::max(lastArrival_, at - secondsPerWord * static_cast<double>(next.size() - known));
+        spreadHeard(next, known, next.size(), std::min(before, at), at);
+    }
+    partialAt_ = std::max(partialAt_.value_or(at), at);
     volatile_ = std::move(next);
 
     if (emittedVolatile_ > 0) {
@@ -452,8 +484,16 @@ std::vector<SegmentedSentence> PartialSegmenter::addFinal(std::string_view t, do
     const bool endsSentence = !words.empty() && holdsEndMark(words.back().text);
 
     if (e < words.size()) {
+        // Words no partial showed get their share of the final's span.
+        spreadHeard(words, 0, words.size(), start, end);
         for (std::size_t p = e; p < words.size(); ++p) {
-            words[p].seenAt = p < volatile_.size() ? volatile_[p].seenAt : std::max(end, lastEnd_);
+            if (p < volatile_.size()) {
+                words[p].seenAt = volatile_[p].seenAt;
+                words[p].heardFrom = volatile_[p].heardFrom;
+                words[p].heardTo = volatile_[p].heardTo;
+            } else {
+                words[p].seenAt = std::max(end, lastEnd_);
+            }
             carry_.push_back(std::move(words[p]));
         }
         lastChange_ = clock_;
@@ -462,6 +502,7 @@ std::vector<SegmentedSentence> PartialSegmenter::addFinal(std::string_view t, do
     }
 
     volatile_.clear();
+    partialAt_.reset();
     emittedTail_.clear();
     emittedVolatile_ = 0;
     repeatSince_.reset();
@@ -529,6 +570,7 @@ void PartialSegmenter::reset()
     clock_ = 0;
     lastChange_ = 0;
     lastArrival_ = 0;
+    partialAt_.reset();
     lastArrivalChanged_ = false;
     lastEnd_ = 0;
     nextSeq_ = 1;

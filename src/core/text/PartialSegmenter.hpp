@@ -69,7 +69,11 @@ private:
     struct Word {
         std::string text;
         double seenAt = 0; // when its position in the partial was first seen
-        std::string norm;  // lower case, outer punctuation and symbols removed; may be empty
+        // When it was spoken, as far as the recognizer's times tell: between the arrival
+        // before the one that brought it and that one, or its share of a final's span.
+        double heardFrom = 0;
+        double heardTo = 0;
+        std::string norm; // lower case, outer punctuation and symbols removed; may be empty
         bool punctuationOnly = false;
     };
     using Words = std::vector<Word>;
@@ -82,6 +86,8 @@ private:
     };
 
     static Word makeWord(std::string text, double seenAt);
+    // Spreads the span [from, to] over words[first, last) in equal shares.
+    static void spreadHeard(Words& words, std::size_t first, std::size_t last, double from, double to);
     static Words makeWords(std::string_view text, double seenAt);
     static std::vector<std::string> normalizedTail(const Words& words, std::size_t end, std::size_t n);
 
@@ -114,6 +120,8 @@ private:
     double clock_ = 0;
     double lastChange_ = 0;
     double lastArrival_ = 0;
+    // The time of the utterance's last partial; nothing before its first one.
+    std::optional<double> partialAt_;
     bool lastArrivalChanged_ = false;
     double lastEnd_ = 0;
     std::int64_t nextSeq_ = 1;

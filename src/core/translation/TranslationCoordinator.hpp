@@ -39,6 +39,7 @@
 #include "core/translation/TranslationRequest.hpp"
 #include "core/translation/Translator.hpp"
 #include "core/util/AsyncStream.hpp"
+#include "core/util/LastingState.hpp"
 
 namespace boost::asio {
 class cancellation_signal;
@@ -173,6 +174,8 @@ private:
     ConciseLevel concise_ = ConciseLevel::off;
     std::deque<std::string> recentSources_;
     std::map<std::string, Emitted> lastEmitted_;
+    // Per translator, the languages it was last told to lack.
+    LastingState lacking_;
     int overlapTrimmedCount_ = 0;
     int overlapDroppedCount_ = 0;
     int fillerSkippedCount_ = 0;

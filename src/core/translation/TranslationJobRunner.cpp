@@ -196,8 +196,15 @@ asio::awaitable<void> TranslationCoordinator::runJob(std::shared_ptr<Translation
                 me.log(LogLevel::warning, name + ": Fehler bei Satz " + number + " nach " + std::to_string(elapsed) +
                                               " ms: " + describeFailure(outcome.error));
             } else if (!missing.empty()) {
-                me.log(LogLevel::warning, name + ": Satz " + number + " ohne " + std::to_string(missing.size()) +
-                                              " Sprache(n) nach " + std::to_string(elapsed) + " ms");
+                // A translator that lacks a language lacks it for every sentence: told once,
+                // and again when the languages it lacks change.
+                std::string lacking;
+                for (const auto& language : missing) lacking += language + " ";
+                if (me.lacking_.changed(name, lacking))
+                    me.log(LogLevel::warning, name + ": Satz " + number + " ohne " + std::to_string(missing.size()) +
+                                                  " Sprache(n) nach " + std::to_string(elapsed) + " ms");
+            } else {
+                me.lacking_.clear(name);
             }
         }
         if (tries == 0 && !me.stopped_) me.log(LogLevel::error, "Kein Übersetzer verfügbar für Satz " + number);

@@ -5,8 +5,8 @@
 
 namespace kelvane {
 
-// Why a replay ended early. what() reads as the case with its text:
-// unreadable("predigt.m4a"), conversion("44100.0 Hz, 2 Kanäle").
+// Why a replay ended early. what() is the German text the technician reads in the log and the
+// status hints: "Datei nicht lesbar: predigt.m4a", "Audio nicht umwandelbar: 44100.0 Hz, 2 Kanäle".
 class ReplayError : public std::runtime_error {
 public:
     enum class Kind { unreadable, conversion };
@@ -19,7 +19,7 @@ public:
 
 private:
     ReplayError(Kind kind, std::string text)
-        : std::runtime_error((kind == Kind::unreadable ? "unreadable(\"" : "conversion(\"") + text + "\")"),
+        : std::runtime_error((kind == Kind::unreadable ? "Datei nicht lesbar: " : "Audio nicht umwandelbar: ") + text),
           kind_(kind), text_(std::move(text))
     {
     }

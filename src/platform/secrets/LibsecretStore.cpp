@@ -5,6 +5,8 @@
 #include <libsecret/secret.h>
 #include <spdlog/spdlog.h>
 
+#include "core/util/LastingState.hpp"
+
 namespace kelvane {
 
 namespace {
@@ -31,7 +33,14 @@ const SecretSchema* schema()
     return &s;
 }
 
-// Owns a GError and logs it once; the message names the operation, never the secret.
+// A keyring that cannot be reached stays so: the services ask it every 30 s.
+LastingState& keyringTrouble()
+{
+    static LastingState trouble;
+    return trouble;
+}
+
+// Owns a GError and logs it when it is news; the message names the operation, never the secret.
 struct ErrorHolder {
     GError* error = nullptr;
     ~ErrorHolder()
@@ -40,8 +49,12 @@ struct ErrorHolder {
     }
     bool failed(const char* what)
     {
-        if (!error) return false;
-        spdlog::warn("Schlüsselbund: {} fehlgeschlagen: {}", what, error->message);
+        if (!error) {
+            if (keyringTrouble().clear(what)) spdlog::info("Schlüsselbund: {} wieder möglich", what);
+            return false;
+        }
+        if (keyringTrouble().changed(what, error->message))
+            spdlog::warn("Schlüsselbund: {} fehlgeschlagen: {}", what, error->message);
         return true;
     }
 };

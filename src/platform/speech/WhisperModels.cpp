@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 #include <system_error>
 
 #include <whisper.h>
@@ -120,7 +122,18 @@ std::optional<std::string> WhisperModels::whisperLanguage(const SourceLanguage& 
 {
     auto code = language.rawValue.substr(0, language.rawValue.find('-'));
     if (code.empty() || code == "auto") return std::nullopt;
-    if (whisper_lang_id(code.c_str()) < 0) return std::nullopt;
+    // Whisper names a few languages by older codes; the rest of its list is ISO 639-1.
+    static const std::map<std::string, std::string, std::less<>> aliases = {{"nb", "no"}, {"jv", "jw"}};
+    if (auto alias = aliases.find(code); alias != aliases.end()) code = alias->second;
+    // Looked up in Whisper's own list: asking whisper_lang_id about a code it lacks prints an
+    // error line on standard error, for every language of the day on every start.
+    static const std::set<std::string, std::less<>> known = [] {
+        std::set<std::string, std::less<>> out;
+        for (int id = 0; id <= whisper_lang_max_id(); ++id)
+            if (const char* name = whisper_lang_str(id)) out.insert(name);
+        return out;
+    }();
+    if (!known.contains(code)) return std::nullopt;
     return code;
 }
 

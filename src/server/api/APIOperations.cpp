@@ -847,11 +847,17 @@ APIOperations::Task<JSON> APIOperations::sessionAction(std::string action)
         co_await controller_.start();
     else if (action == "stop")
         co_await controller_.stop();
-    else if (action == "pause")
-        co_await controller_.pause();
-    else if (action == "resume")
-        co_await controller_.resume();
-    else
+    else if (action == "pause" || action == "resume") {
+        // Without a service a pause or resume does nothing; a success would tell the caller
+        // that the phones are paused or running again.
+        if (!(co_await controller_.status()).live)
+            throw APIError::badRequest(action == "pause" ? "Keine Sitzung läuft: nichts zu pausieren"
+                                                         : "Keine Sitzung läuft: nichts fortzusetzen");
+        if (action == "pause")
+            co_await controller_.pause();
+        else
+            co_await controller_.resume();
+    } else
         throw APIError::badRequest("Aktion muss start, stop, pause oder resume sein");
     const std::string line = "API: Sitzung " + action;
     co_await note(line);

@@ -50,12 +50,6 @@ JSON mcpInitializeResult(const JSON& params)
                 {"instructions", mcpInstructions}};
 }
 
-std::string mcpControllerDescription(const ControllerError& e)
-{
-    const char* kind = e.kind() == ControllerError::Kind::badRequest ? "badRequest" : "unavailable";
-    return std::string(kind) + "(\"" + e.text() + "\")";
-}
-
 JSON mcpToolResult(std::string text, bool failed)
 {
     return JSON{{"content", JSON::array({JSON{{"type", "text"}, {"text", std::move(text)}}})}, {"isError", failed}};
@@ -89,7 +83,8 @@ asio::awaitable<JSON> mcpCallTool(const JSON& id, const JSON& params, const Rout
         // The history's refusals ("Gerade läuft schon ein Rückgängig-Schritt") carry their text.
         failure = e.message() ? *e.message() : "Fehler: " + std::string(e.what());
     } catch (const ControllerError& e) {
-        failure = "Fehler: " + mcpControllerDescription(e);
+        // The caller reads the German text, as the API's answers give it.
+        failure = "Fehler: " + e.text();
     } catch (const std::exception& e) {
         failure = "Fehler: " + std::string(e.what());
     }

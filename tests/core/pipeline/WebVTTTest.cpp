@@ -47,7 +47,7 @@ TEST(WebVTTTest, CuesInSeqOrderWithTheirNumbers)
                                                "\n"
                                                "1\n00:00:00.000 --> 00:00:01.000\nEins.\n"
                                                "\n"
-                                               "2\n00:00:05.000 --> 00:00:05.100\nZwei.\n"
+                                               "2\n00:00:05.000 --> 00:00:06.000\nZwei.\n"
                                                "\n"
                                                "3\n00:00:09.000 --> 00:00:10.000\nDrei.\n"
                                                "\n"
@@ -60,6 +60,35 @@ TEST(WebVTTTest, CuesInSeqOrderWithTheirNumbers)
                                                "3\n00:00:09.000 --> 00:00:10.000\nThree.\n"
                                                "\n"
                                                "7\n00:00:12.000 --> 00:00:12.500\nSeven.\n");
+}
+
+// A recognizer that shows a sentence only at once gives it no length: its cue stays up while
+// it is read, up to the next cue, never for a tenth of a second.
+TEST(WebVTTTest, ASentenceOfNoLengthStaysUntilReadOrTheNextCue)
+{
+    const std::string long_text =
+        "Heute hören wir auf das Evangelium nach Lukas, im zweiten Kapitel, die Verse eins bis zwanzig.";
+    std::vector<Sentence> sentences = {
+        sentence(1, "Liebe Gemeinde.", 1.2, 3.5),
+        sentence(2, long_text, 8.73, 8.73),
+        sentence(3, "Amen.", 13.03, 13.03),
+        sentence(4, "Kurz.", 13.5, 13.5),
+    };
+    EXPECT_EQ(WebVTT::render(sentences, "de"), "WEBVTT\n"
+                                               "\n"
+                                               "1\n00:00:01.200 --> 00:00:03.500\nLiebe Gemeinde.\n"
+                                               "\n"
+                                               "2\n00:00:08.730 --> 00:00:13.030\n" +
+                                                   long_text +
+                                                   "\n"
+                                                   "\n"
+                                                   "3\n00:00:13.030 --> 00:00:13.500\nAmen.\n"
+                                                   "\n"
+                                                   "4\n00:00:13.500 --> 00:00:14.500\nKurz.\n");
+    // A next cue at the same time leaves the tenth of a second.
+    EXPECT_NE(WebVTT::render({sentence(1, "Eins.", 2.0, 2.0), sentence(2, "Zwei.", 2.0, 4.0)}, "de")
+                  .find("00:00:02.000 --> 00:00:02.100"),
+              std::string::npos);
 }
 
 TEST(WebVTTTest, NoTextCanBreakACue)

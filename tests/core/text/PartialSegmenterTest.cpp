@@ -246,10 +246,11 @@ TEST(PartialSegmenterTest, AmenThenFlush)
     auto s = liveSegmenter();
     auto cuts = s.addFinal("Amen. Gott segne euch", 0, 2);
     ASSERT_EQ(cuts.size(), 1u);
-    EXPECT_EQ(cuts[0], (SegmentedSentence{1, "Amen.", 2, 2}));
+    // Each word its share of the final's two seconds.
+    EXPECT_EQ(cuts[0], (SegmentedSentence{1, "Amen.", 0, 0.5}));
     cuts = s.flush();
     ASSERT_EQ(cuts.size(), 1u);
-    EXPECT_EQ(cuts[0], (SegmentedSentence{2, "Gott segne euch", 2, 2}));
+    EXPECT_EQ(cuts[0], (SegmentedSentence{2, "Gott segne euch", 0.5, 2}));
 }
 
 TEST(PartialSegmenterTest, AmenFedWordByWordThenFinal)
@@ -316,7 +317,55 @@ TEST(PartialSegmenterTest, TimesNeverGoBackwards)
     EXPECT_TRUE(s.tick(5.5).empty());
     auto cuts = s.tick(5.7);
     ASSERT_EQ(cuts.size(), 1u);
-    EXPECT_EQ(cuts[0].start, 5);
+    // Four words first seen at 5 were spoken in the two seconds before; the late event at 1
+    // moves nothing.
+    EXPECT_EQ(cuts[0].start, 3);
+    EXPECT_EQ(cuts[0].end, 5);
+}
+
+// A recognizer that shows a sentence all at once (Whisper's partials come seconds apart and
+// may be skipped under load) still gives each sentence the time it was spoken in.
+TEST(PartialSegmenterTest, SentencesShownAtOnceKeepTheirLength)
+{
+    {
+        // Finals only: each sentence gets its share of the final's span.
+        auto s = liveSegmenter();
+        auto cuts =
+            s.addFinal("Liebe Gemeinde, wir beginnen. Heute hören wir auf das Evangelium nach Lukas.", 1.0, 8.0);
+        test::appendAll(cuts, s.addFinal("Es steht im zweiten Kapitel.", 9.0, 13.0));
+        test::appendAll(cuts, s.flush());
+        ASSERT_EQ(cuts.size(), 3u) << testing::PrintToString(texts(cuts));
+        EXPECT_DOUBLE_EQ(cuts[0].start, 1.0);
+        EXPECT_GT(cuts[0].end, 3.0);
+        EXPECT_LT(cuts[0].end, 4.0);
+        EXPECT_DOUBLE_EQ(cuts[1].start, cuts[0].end);
+        EXPECT_DOUBLE_EQ(cuts[1].end, 8.0);
+        EXPECT_DOUBLE_EQ(cuts[2].start, 9.0);
+        EXPECT_DOUBLE_EQ(cuts[2].end, 13.0);
+    }
+    {
+        // One partial brings two sentences: they share the time since the partial before.
+        auto s = liveSegmenter();
+        s.addPartial("Liebe Gemeinde,", 2.0);
+        auto cuts = s.addPartial("Liebe Gemeinde, wir beginnen. Heute hören wir das Evangelium.", 6.0);
+        test::appendAll(cuts, s.tick(6.5));
+        test::appendAll(cuts, s.tick(8.0));
+        ASSERT_EQ(cuts.size(), 2u) << testing::PrintToString(texts(cuts));
+        EXPECT_LT(cuts[0].start, 2.0);
+        EXPECT_GT(cuts[0].end, 2.0);
+        EXPECT_LT(cuts[0].end, 6.0);
+        EXPECT_DOUBLE_EQ(cuts[1].start, cuts[0].end);
+        EXPECT_DOUBLE_EQ(cuts[1].end, 6.0);
+        // After a long silence the first partial's words are not stretched over it.
+        s.addFinal("Liebe Gemeinde, wir beginnen. Heute hören wir das Evangelium.", 0.5, 6.0);
+        cuts = s.addPartial("Amen.", 40.0);
+        test::appendAll(cuts, s.tick(40.5));
+        test::appendAll(cuts, s.tick(42.0));
+        ASSERT_EQ(cuts.size(), 1u);
+        EXPECT_GE(cuts[0].start, 39.0);
+        EXPECT_LT(cuts[0].start, 40.0);
+        EXPECT_DOUBLE_EQ(cuts[0].end, 40.0);
+    }
 }
 
 // Whatever way a sermon's words arrive, every word is handed out exactly once, in order.

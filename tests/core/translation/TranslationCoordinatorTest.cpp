@@ -219,7 +219,8 @@ TEST_F(TranslationCoordinatorTest, SlowAndFastChainAtThreeJobs)
     const auto warnings = logs(events, LogLevel::warning);
     EXPECT_TRUE(contains(warnings, "Langsam: Zeitlimit 50 ms bei Satz 2, Rückfall"));
     EXPECT_TRUE(contains(warnings, "Langsam: Satz 1 ohne 1 Sprache(n) nach 0 ms"));
-    EXPECT_EQ(warnings.size(), 6u);
+    // Lacking es is a lasting state: told once, not for each of the other sentences.
+    EXPECT_EQ(warnings.size(), 2u) << testing::PrintToString(warnings);
     const auto infos = logs(events, LogLevel::info);
     for (int seq = 1; seq <= 6; ++seq)
         EXPECT_TRUE(contains(infos, "Satz " + std::to_string(seq) + ": 3/3 Sprachen nach 0 ms")) << seq;

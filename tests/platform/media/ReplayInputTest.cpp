@@ -175,8 +175,8 @@ TEST(ReplayInputTest, UnreadableFileFinishesTheStreamAndReportsWhy)
     auto chunks = rig.play(input);
     auto stderrText = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(chunks.empty());
-    EXPECT_EQ(rig.log.lines(), std::vector<std::string>{"Replay-Fehler: unreadable(\"notiz.m4a\")"});
-    EXPECT_NE(stderrText.find("Replay-Fehler: unreadable(\"notiz.m4a\")"), std::string::npos);
+    EXPECT_EQ(rig.log.lines(), std::vector<std::string>{"Replay-Fehler: Datei nicht lesbar: notiz.m4a"});
+    EXPECT_NE(stderrText.find("Replay-Fehler: Datei nicht lesbar: notiz.m4a"), std::string::npos);
     EXPECT_EQ(input.duration(), 0.0);
 }
 
@@ -192,7 +192,7 @@ TEST(ReplayInputTest, RatesNoRecordingHasAreRefusedBeforeDecoding)
         auto chunks = rig.play(input);
         testing::internal::GetCapturedStderr();
         EXPECT_TRUE(chunks.empty()) << rate;
-        EXPECT_EQ(rig.log.lines(), std::vector<std::string>{"Replay-Fehler: unreadable(\"" + name + "\")"});
+        EXPECT_EQ(rig.log.lines(), std::vector<std::string>{"Replay-Fehler: Datei nicht lesbar: " + name});
         EXPECT_EQ(input.duration(), 0.0);
     }
     Rig rig;

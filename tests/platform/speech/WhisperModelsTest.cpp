@@ -206,6 +206,14 @@ TEST(WhisperModels, WhisperLanguagesAndTheMissingModelLine)
     EXPECT_EQ(WhisperModels::whisperLanguage(lang("de")), "de");
     EXPECT_EQ(WhisperModels::whisperLanguage(lang("pt-PT")), "pt");
     EXPECT_EQ(WhisperModels::whisperLanguage(lang("yue")), "yue");
+    // Norwegian Bokmål and Javanese go by Whisper's own codes; a language Whisper lacks is
+    // none, with no line on standard error.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WhisperModels::whisperLanguage(lang("nb")), "no");
+    EXPECT_EQ(WhisperModels::whisperLanguage(lang("jv")), "jw");
+    EXPECT_EQ(WhisperModels::whisperLanguage(lang("ti")), std::nullopt);
+    EXPECT_EQ(WhisperModels::whisperLanguage(lang("auto")), std::nullopt);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     WhisperModels models("/srv/daten/models");
     EXPECT_EQ(models.missingText(lang("de")),
               "Sprachmodell für de fehlt: ggml-base-q8_0.bin in /srv/daten/models ablegen");

@@ -328,13 +328,26 @@ TEST(APIRoutesTest, TheDocumentNamesEveryRouteOfTheGroup)
     };
     const auto router = api.rs.server->buildRouter();
     int checked = 0;
+    // Outside /api/v1 the document names the groups an outside tool may use, by their whole path.
+    const auto documentedOutside = [](const std::string& pattern) {
+        return pattern.starts_with("/api/training") || pattern == "/api/speakers/export" ||
+               pattern == "/api/speakers/import";
+    };
+    int outside = 0;
     for (const auto& [method, pattern] : router->routeList()) {
+        if (documentedOutside(pattern)) {
+            EXPECT_TRUE(named(std::string(toString(method)), pattern)) << toString(method) << " " << pattern;
+            ++outside;
+            continue;
+        }
         if (!pattern.starts_with("/api/v1/")) continue;
         const std::string path = pattern.substr(7);
         EXPECT_TRUE(named(std::string(toString(method)), path)) << toString(method) << " " << pattern;
         ++checked;
     }
     EXPECT_GE(checked, 25);
+    // The training page's nine routes and the speaker cards' export and import.
+    EXPECT_EQ(outside, 11);
     EXPECT_TRUE(named("", "/ws") || std::any_of(headings.begin(), headings.end(), [](const std::string& h) {
                     return h.find("/ws") != std::string::npos;
                 }));

@@ -334,11 +334,11 @@ TEST(MCPTest, FailedToolsAnswerWithTheirText)
          {{"code", "it"}, {"nativeName", "Italiano"}},
          "Neue Sprache braucht nativeName und englishName"},
         {"video_sprecher_schalten", JSON::object(),
-         "Fehler: badRequest(\"enabled, modus, ndiSource, raster/kachel oder ausschnitt angeben\")"},
+         "Fehler: enabled, modus, ndiSource, raster/kachel oder ausschnitt angeben"},
         {"video_sprecher_schalten",
          {{"fremd", 1}},
-         "Fehler: badRequest(\"enabled, modus, ndiSource, raster/kachel oder ausschnitt angeben\")"},
-        {"glossar_vorschlaege", {{"sessions", 500}}, "Fehler: unavailable(\"Glossar-Vorschläge nicht verfügbar\")"},
+         "Fehler: enabled, modus, ndiSource, raster/kachel oder ausschnitt angeben"},
+        {"glossar_vorschlaege", {{"sessions", 500}}, "Fehler: Glossar-Vorschläge nicht verfügbar"},
         {"ablauf_setzen", JSON::object(), "eintraege muss eine Liste sein"},
         {"ablauf_setzen", {{"titel", "Sonntag"}}, "eintraege muss eine Liste sein"},
     };
@@ -440,9 +440,19 @@ TEST(MCPTest, ChangesAreRecordedWithTheSourceMCP)
     EXPECT_EQ(s.callJSON("wiederholen")["ok"], true);
     EXPECT_EQ(s.callJSON("glossar_lesen")["total"], 1);
 
+    // Without a service a pause or resume does nothing, and says so.
+    for (const auto& [action, text] : {std::pair{"pause", "Keine Sitzung läuft: nichts zu pausieren"},
+                                       std::pair{"resume", "Keine Sitzung läuft: nichts fortzusetzen"}}) {
+        const auto refused = s.call("sitzung_steuern", {{"action", action}});
+        EXPECT_TRUE(refused.isError) << action;
+        EXPECT_EQ(refused.text, text);
+    }
+    EXPECT_TRUE(s.controller().controlCalls().empty());
+    EXPECT_TRUE(s.callJSON("sitzung_steuern", {{"action", "start"}}).is_object());
     const JSON started = s.callJSON("sitzung_steuern", {{"action", "pause"}});
     EXPECT_TRUE(started.is_object());
     EXPECT_EQ(s.controller().controlCalls().back(), "pause");
+    EXPECT_TRUE(started["paused"].get<bool>());
     // The text output of a JSON answer is the API writer's: compact, keys sorted.
     const auto status = s.call("status");
     EXPECT_EQ(status.text, APIFormat::text(JSON::parse(status.text)));
