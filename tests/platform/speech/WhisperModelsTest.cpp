@@ -14,7 +14,8 @@ namespace KELVANE_FILE_LOCAL {
 
 namespace fs = std::filesystem;
 
-SourceLanguage lang(const char* code) { return *SourceLanguage::fromRawValue(code); }
+// A tag that is no language (such as "auto") is built directly: fromRawValue refuses it.
+SourceLanguage lang(const char* code) { return SourceLanguage::fromRawValue(code).value(); }
 
 // The real layout in the smallest shapes, so a folder of "models" is written in milliseconds.
 fs::path writeSmall(const fs::path& folder, const std::string& name, int vocabulary = 51865)
@@ -212,7 +213,7 @@ TEST(WhisperModels, WhisperLanguagesAndTheMissingModelLine)
     EXPECT_EQ(WhisperModels::whisperLanguage(lang("nb")), "no");
     EXPECT_EQ(WhisperModels::whisperLanguage(lang("jv")), "jw");
     EXPECT_EQ(WhisperModels::whisperLanguage(lang("ti")), std::nullopt);
-    EXPECT_EQ(WhisperModels::whisperLanguage(lang("auto")), std::nullopt);
+    EXPECT_EQ(WhisperModels::whisperLanguage(SourceLanguage{"auto"}), std::nullopt);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     WhisperModels models("/srv/daten/models");
     EXPECT_EQ(models.missingText(lang("de")),
