@@ -208,7 +208,9 @@ LiveSession::Task<void> LiveSession::setGlossary(std::vector<GlossaryEntry> entr
     try {
         stores_.glossary.replace(std::move(entries));
     } catch (const std::exception& e) {
+        // The store kept its list; the caller's answer says the change is not on disk.
         note(LogLevel::error, std::string("Glossar nicht gespeichert: ") + e.what());
+        throw;
     }
     const auto& stored = stores_.glossary.entries();
     stores_.misheard = MisheardCorrector(stored);

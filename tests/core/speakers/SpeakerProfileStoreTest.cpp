@@ -155,7 +155,7 @@ TEST(SpeakerProfileStore, ImportMergesByIdAndMakesUnusableIdsAnew)
     SpeakerProfile tooLong;
     tooLong.id = std::string(61, 'a');
     tooLong.name = "Lang";
-    const auto result = store.importProfiles({incoming, odd, tooLong, odd});
+    const auto result = store.importProfiles({incoming, odd, tooLong, odd}).cards;
     EXPECT_EQ(result, (std::vector<std::pair<std::string, bool>>{
                           {"anna", false}, {"jorg", true}, {"lang", true}, {"jorg-2", true}}));
     const auto anna = *store.profile("anna");
