@@ -129,6 +129,27 @@ TEST(SessionFolderRecorder, AFolderThatCannotBeMadeThrows)
     }
 }
 
+// The room a killed recorder kept for its text is given back at the next start of a recording;
+// that of a recorder still at work stays.
+TEST(SessionFolderRecorder, AReserveNoRecorderHoldsIsRemovedAtTheNextStart)
+{
+    RecorderRig rig;
+    const fs::path old = rig.dir / "2026-11-30_10-00";
+    fs::create_directories(old);
+    test::writeText(old / ".platzreserve", std::string(4096, '\0'));
+    test::writeText(old / "transcript.json", "[]");
+    auto working = rig.make();
+    runAwaitable(working->append(chunkAt(0)));
+    ASSERT_TRUE(fs::exists(working->directory() / ".platzreserve"));
+    EXPECT_FALSE(fs::exists(old / ".platzreserve"));
+    EXPECT_TRUE(fs::exists(old / "transcript.json"));
+
+    auto next = rig.make();
+    EXPECT_TRUE(fs::exists(working->directory() / ".platzreserve")) << "held by a recorder at work";
+    runAwaitable(working->finish());
+    EXPECT_FALSE(fs::exists(working->directory() / ".platzreserve"));
+}
+
 TEST(SessionFolderRecorder, ALateFirstChunkIsPrecededBySilenceInSecondBlocks)
 {
     RecorderRig rig;
