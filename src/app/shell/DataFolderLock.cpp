@@ -79,7 +79,8 @@ DataFolderLock::Taken DataFolderLock::take(const fs::path& folder)
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         const int error = errno;
-        std::string holder = error == EWOULDBLOCK && S_ISREG(info.st_mode) ? holderText(fd) : std::string();
+        // On a read-only folder the file still names whoever could last write it.
+        std::string holder = error == EWOULDBLOCK && !readOnly ? holderText(fd) : std::string();
         ::close(fd);
         if (error != EWOULDBLOCK)
             return cannotLock("die Sperre wird verweigert (Fehler " + std::to_string(error) + ")");
