@@ -2,9 +2,6 @@
 // reason, the status says so until a write works again, a start on such a folder says so at
 // once, and speaker cards are never stored beyond what the next start reads.
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +18,7 @@
 #include "core/util/Base64.hpp"
 #include "engine/SessionFolderRecorder.hpp"
 #include "server/photo/PhotoCodec.hpp"
+#include "support/RenameCount.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -136,26 +134,6 @@ std::string smallPNG()
     return encodePNG(image).value();
 }
 
-// How often `name` in `folder` got a new version (an atomic write's rename) while `work` ran.
-int renamesOnto(const fs::path& folder, const std::string& name, const std::function<void()>& work)
-{
-    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watcher < 0) return -1;
-    ::inotify_add_watch(watcher, folder.c_str(), IN_MOVED_TO);
-    work();
-    int count = 0;
-    alignas(inotify_event) char buffer[65536];
-    for (ssize_t got; (got = ::read(watcher, buffer, sizeof buffer)) > 0;) {
-        for (ssize_t at = 0; at < got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && name == event->name) ++count;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
-    ::close(watcher);
-    return count;
-}
-
 TEST(LiveSessionFullDisk, CardsWithPhotosAreImportedInOneWriteAndNeverBeyondTheBound)
 {
     DiskSession s;
@@ -166,7 +144,7 @@ TEST(LiveSessionFullDisk, CardsWithPhotosAreImportedInOneWriteAndNeverBeyondTheB
         list.push_back(
             JSON{{"id", "k" + std::to_string(i)}, {"name", "Karte " + std::to_string(i)}, {"photoBase64", photo}});
     std::string answer;
-    const int writes = renamesOnto(s.dir.path(), "speakers.json", [&] {
+    const int writes = test::renamesOnto(s.dir.path(), "speakers.json", [&] {
         s.await([&]() -> boost::asio::awaitable<void> { answer = co_await s.session->importSpeakers(list.dump()); });
     });
     EXPECT_EQ(writes, 1);

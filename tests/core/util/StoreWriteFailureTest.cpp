@@ -2,11 +2,9 @@
 // either is on disk or fails with the reason in words, and the store keeps what it had, so
 // what the operator sees is what the next start reads.
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +18,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/AtomicFileNotices.hpp"
 #include "engine/TinyDisk.hpp"
+#include "support/RenameCount.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -252,28 +251,6 @@ TEST(StoreWriteFailure, SpeakerCardsBeyondWhatTheStoreReadsAreRefusedBeforeWriti
     EXPECT_EQ(SpeakerProfileStore(file).profiles().size(), SpeakerProfileStore::cardLimit);
 }
 
-// The moves of finished writes onto `name` in `folder` while `work` runs.
-int writesOf(const fs::path& folder, const std::string& name, const std::function<void()>& work)
-{
-    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watcher < 0) return -1;
-    ::inotify_add_watch(watcher, folder.c_str(), IN_MOVED_TO);
-    work();
-    int count = 0;
-    alignas(inotify_event) char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(watcher, buffer, sizeof buffer);
-        if (got <= 0) break;
-        for (ssize_t at = 0; at < got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && name == event->name) ++count;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
-    ::close(watcher);
-    return count;
-}
-
 TEST(StoreWriteFailure, CardsImportedWithPhotosAreOneWriteOfTheStore)
 {
     test::TempDir dir;
@@ -286,7 +263,8 @@ TEST(StoreWriteFailure, CardsImportedWithPhotosAreOneWriteOfTheStore)
         photos[i] = "jpeg " + std::to_string(i);
     }
     SpeakerProfileStore::Imported imported;
-    EXPECT_EQ(writesOf(dir.path(), "speakers.json", [&] { imported = store.importProfiles(cards, photos); }), 1);
+    EXPECT_EQ(test::renamesOnto(dir.path(), "speakers.json", [&] { imported = store.importProfiles(cards, photos); }),
+              1);
     EXPECT_EQ(imported.photos, 60u);
     const SpeakerProfileStore again(file);
     ASSERT_EQ(again.profiles().size(), 60u);
