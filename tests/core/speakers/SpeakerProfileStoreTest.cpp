@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/AtomicFile.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -112,8 +113,10 @@ TEST(SpeakerProfileStore, OfAFileWithMoreCardsThanAnyChurchOnlyTheFirstAreReadAn
     EXPECT_EQ(store.cardsInFile(), inFile);
     ASSERT_TRUE(store.keptAside());
     EXPECT_EQ(test::readText(*store.keptAside()), cards);
-    store.upsert(std::nullopt, "Neu", "", std::nullopt);
+    // A card beyond what the next start reads is refused before anything is written.
+    EXPECT_THROW(store.upsert(std::nullopt, "Neu", "", std::nullopt), StoreLimitError);
     EXPECT_EQ(test::readText(*store.keptAside()), cards);
+    EXPECT_EQ(store.profiles().size(), SpeakerProfileStore::cardLimit);
 
     // At the limit the file is read whole and stays.
     TempDir exact;
