@@ -438,10 +438,12 @@ TEST(SessionFolderRecorder, OnAFullDiskTheTextStillFitsAndTheAudioKeepsWhatWasWr
     auto r = SessionFolderRecorder::create(disk.path(), startedAt, options);
     std::mutex mutex;
     std::vector<std::string> told;
+    std::vector<std::string> texts;
     SessionRecorder::FailureReports reports;
-    reports.failed = [&](std::string file, std::string) {
+    reports.failed = [&](std::string file, std::string text) {
         std::lock_guard lock(mutex);
         told.push_back(file);
+        texts.push_back(std::move(text));
     };
     r->reportFailuresTo(std::move(reports));
     rig.at(400);
@@ -473,6 +475,10 @@ TEST(SessionFolderRecorder, OnAFullDiskTheTextStillFitsAndTheAudioKeepsWhatWasWr
     EXPECT_LT(std::stod(probed.out), 300.0);
     std::lock_guard lock(mutex);
     EXPECT_EQ(told, std::vector<std::string>{"audio.m4a"});
+    // In the operator's words, not the library's.
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].starts_with("Aufnahme: audio.m4a nicht geschrieben (Schreiben: Datenplatte voll)"))
+        << texts[0];
 }
 
 } // namespace KELVANE_FILE_LOCAL

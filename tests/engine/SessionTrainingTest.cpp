@@ -104,8 +104,12 @@ TEST(SessionTraining, AFileThatCannotBeWrittenFailsTheCallAndKeepsTheOldData)
     std::filesystem::create_directories(dir / "training.json");
     test::FakeTrainingHost host(dir / "training.json");
     SessionTraining area(host);
-    EXPECT_THROW(area.setTraining(TrainingData{{example("a", "Gnade sei mit euch.", "Grace be with you.")}, {}}),
-                 WriteError);
+    try {
+        area.setTraining(TrainingData{{example("a", "Gnade sei mit euch.", "Grace be with you.")}, {}});
+        FAIL() << "answered as saved";
+    } catch (const WriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "training.json nicht gespeichert: an Stelle der Datei steht ein Ordner");
+    }
     EXPECT_TRUE(host.logged("Training nicht gespeichert: "));
     EXPECT_TRUE(area.training().examples.empty());
 }

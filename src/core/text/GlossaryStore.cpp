@@ -113,6 +113,8 @@ void GlossaryStore::copyAsideUnreadable()
         unreadableOnDisk_ = false;
         return;
     }
+    // A folder in the file's place holds nothing of ours to keep; the write fails on it and says so.
+    if (fs::is_directory(url_, ec)) return;
     const fs::path target = asidePath(url_);
     if (!fs::copy_file(url_, target, fs::copy_options::none, ec)) {
         // Writing over it now would lose what the user had; the save fails instead.

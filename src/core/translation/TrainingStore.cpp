@@ -144,6 +144,8 @@ void TrainingStore::copyAsideBroken()
         brokenOnDisk_ = false;
         return;
     }
+    // A folder in the file's place holds nothing of ours to keep; the write fails on it and says so.
+    if (fs::is_directory(url_, ec)) return;
     const fs::path target = trainingAsidePath(url_);
     if (!fs::copy_file(url_, target, fs::copy_options::none, ec)) {
         spdlog::error("Fehlerhafte Trainingsdatei {} nicht beiseitelegbar: {}", url_.string(), ec.message());
