@@ -30,6 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The hint of stores that cannot write, until one can again.
+constexpr const char* storeWriteHint = "speichern";
+
 // A data folder keeps its recordings inside it: its settings start from that folder.
 AppSettings sessionSettingsDefaults(const LiveSessionConfig& config)
 {
@@ -92,6 +95,9 @@ void LiveSession::construct()
             noteAtConstruction(LogLevel::info,
                                "Standard-Glossar " + version + ": " + std::to_string(added) + " Begriffe ergänzt");
         }
+    } catch (const WriteError& e) {
+        // Read, but the merged or new list could not be written: no reading fault.
+        noteAtConstruction(LogLevel::error, std::string("Glossar nicht gespeichert: ") + e.what());
     } catch (const std::exception& e) {
         noteAtConstruction(LogLevel::error, std::string("Glossar nicht lesbar: ") + e.what());
     }
@@ -165,6 +171,21 @@ void LiveSession::construct()
             if (auto session = weak.lock()) session->note(LogLevel::warning, line);
         });
     });
+    // A store that cannot write answers its route with the failure; the hint keeps it in view
+    // until a write works again, whichever store fails.
+    listenToStoreWrites(dataFolder, weak, [weak](const std::optional<std::string>& failure) {
+        auto self = weak.lock();
+        if (!self) return;
+        asio::post(self->strand(), [weak, failure] {
+            if (auto session = weak.lock()) session->systemHint(storeWriteHint, failure);
+        });
+    });
+    // A folder that takes nothing is said at once, not at the first change that is lost.
+    if (auto failure = dataFolderWriteFailure(dataFolder)) {
+        // The listener's hint says the same and adds no line.
+        noteAtConstruction(LogLevel::error, *failure);
+        service_.systemHints[storeWriteHint] = *failure;
+    }
 }
 
 void LiveSession::setSettingsStore(SettingsStore store)
@@ -189,6 +210,7 @@ std::function<void(const std::string&)> LiveSession::postingLog(LogLevel level)
 void LiveSession::shutdown()
 {
     assertOnStrand();
+    importsGoOn_->store(false);
     tasks_.cancelAll();
     if (control_.onlineTunnel) control_.onlineTunnel->stop();
     // The link's poll loop and status stream wait on timers of their own: left running they

@@ -1171,6 +1171,9 @@ private:
     const LiveSessionConfig config_;
     TaskGroup tasks_;
     std::atomic<std::uint64_t> nextSubscriberID_{1};
+    // False once the session shuts down: a card import running on its own thread stops making
+    // photos, so the stop does not wait for them.
+    const std::shared_ptr<std::atomic<bool>> importsGoOn_ = std::make_shared<std::atomic<bool>>(true);
 
     Stores stores_;
     const GuestNetworkPtr guestNetwork_;

@@ -65,10 +65,12 @@ LiveSession::Task<LiveSessionController::AblaufGesetzt> LiveSession::setAblauf(B
     } catch (const std::exception& e) {
         // A refused change leaves the order as it was, in memory as on disk.
         store = before;
-        // The reason names the machine's path: the log gets it, the caller only the file's name.
+        // Another reason may name the machine's path: the log gets it, the caller only the
+        // file's name and, for a failed write, why.
         note(LogLevel::error, std::string("Ablauf nicht gespeichert: ") + e.what());
+        const auto* failed = dynamic_cast<const WriteError*>(&e);
         throw ControllerError::unavailable("Ablauf nicht gespeichert: " + store.url().filename().string() +
-                                           " nicht schreibbar");
+                                           (failed ? " – " + writeFailureReason(failed->code()) : " nicht schreibbar"));
     }
     const Ablauf stored = store.ablauf();
     const bool prepare = settings().propresenterPrepareVerses;

@@ -53,7 +53,9 @@ void LiveSession::startRecordingIfWanted()
         if (extensions_.makeRecorder)
             recorder = extensions_.makeRecorder(s.recordingFolderPath(), *service_.sessionStart);
     } catch (const std::exception& e) {
-        note(LogLevel::error, std::string("Aufzeichnung nicht gestartet: ") + e.what());
+        // Said where the technician looks during the service, not only in the log: the
+        // service runs on unrecorded.
+        systemHint("aufnahme:ordner", std::string("Aufzeichnung nicht gestartet: ") + e.what());
         return;
     }
     if (!recorder) {
@@ -62,7 +64,8 @@ void LiveSession::startRecordingIfWanted()
     }
     service_.recorder = recorder;
     control_.recorderSwitch = true;
-    // A new service folder: what failed in the last one is no longer this recording's.
+    // A new service folder: what failed in the last one, or in starting it, is no longer this
+    // recording's.
     std::erase_if(service_.systemHints, [](const auto& hint) { return hint.first.starts_with("aufnahme:"); });
     // A file the recording cannot write is told where the technician looks, not only in the
     // recording's own log, which may be the very file that failed.

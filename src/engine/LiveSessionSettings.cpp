@@ -6,6 +6,7 @@
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
+#include "core/util/AtomicFile.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionHelpers.hpp"
 #include "engine/SpeakerRuntime.hpp"
@@ -27,7 +28,8 @@ void LiveSession::saveSettings(const std::function<void(AppSettings&)>& change)
         // failed save is its own line; the hint stays until one works.
         const std::string line = std::string("Einstellung nicht gespeichert: ") + e.what();
         note(LogLevel::warning, line);
-        service_.systemHints["einstellungen"] = line;
+        // A failed write is the stores' hint already.
+        if (!dynamic_cast<const WriteError*>(&e)) service_.systemHints["einstellungen"] = line;
     }
     setSettingsStore(std::move(copy));
 }
@@ -61,7 +63,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::updateSettings(Bytes json)
         // does not have. The caller answers with the failure; the status keeps it in view.
         const std::string line = std::string("Einstellungen nicht gespeichert: ") + e.what();
         note(LogLevel::error, line);
-        service_.systemHints["einstellungen"] = line;
+        if (!dynamic_cast<const WriteError*>(&e)) service_.systemHints["einstellungen"] = line;
         throw;
     }
     systemHint("einstellungen", std::nullopt);
@@ -208,7 +210,9 @@ LiveSession::Task<void> LiveSession::setGlossary(std::vector<GlossaryEntry> entr
     try {
         stores_.glossary.replace(std::move(entries));
     } catch (const std::exception& e) {
+        // The store kept its list; the caller's answer says the change is not on disk.
         note(LogLevel::error, std::string("Glossar nicht gespeichert: ") + e.what());
+        throw;
     }
     const auto& stored = stores_.glossary.entries();
     stores_.misheard = MisheardCorrector(stored);

@@ -102,10 +102,16 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::speakerCardsJSON()
     co_return cardExchangeText(cards, "[]");
 }
 
-LiveSession::Task<LiveSession::Bytes> LiveSession::importSpeakers(Bytes body)
+namespace {
+
+struct DecodedCards {
+    std::vector<SpeakerProfile> cards;
+    // Photo bytes as the file carried them, by position.
+    std::map<std::size_t, std::string> photos;
+};
+
+DecodedCards decodedCards(const std::string& body)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::importSpeakers, std::move(body));
     JSON document = JSON::parse(body, nullptr, false);
     JSON list;
     if (isArrayOfObjects(document))
@@ -115,13 +121,12 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::importSpeakers(Bytes body)
         list = *profiles;
     else
         throw ControllerError::badRequest("Importdatei: Liste von Sprecherkarten nötig");
-
-    std::vector<SpeakerProfile> cards;
-    std::map<std::size_t, std::string> photos;
+    DecodedCards decoded;
     for (std::size_t position = 0; position < list.size(); ++position) {
-        JSON element = list[position];
+        JSON& element = list[position];
         if (const JSON* photo = json::member(element, "photoBase64"); photo && photo->is_string())
-            if (auto bytes = importedPhotoBytes(photo->get<std::string>())) photos[position] = std::move(*bytes);
+            if (auto bytes = importedPhotoBytes(photo->get<std::string>()))
+                decoded.photos[position] = std::move(*bytes);
         element.erase("photoBase64");
         element.erase("photo");
         SpeakerProfile card;
@@ -134,42 +139,63 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::importSpeakers(Bytes body)
         if (card.embedding && !card.embedding->empty() && !importableFingerprint(card.embedding->size()))
             throw ControllerError::badRequest("„" + card.name + "“: Fingerabdruck hat " +
                                               std::to_string(card.embedding->size()) + " statt 256 Werte");
-        cards.push_back(std::move(card));
+        decoded.cards.push_back(std::move(card));
     }
-    if (cards.empty()) throw ControllerError::badRequest("Importdatei ist leer");
+    if (decoded.cards.empty()) throw ControllerError::badRequest("Importdatei ist leer");
+    return decoded;
+}
 
-    const auto store = speakerStore();
-    const auto pairs = store->importProfiles(cards);
-    std::int64_t added = 0;
-    std::int64_t stored = 0;
-    JSON failed = JSON::array();
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        if (pairs[i].second) ++added;
-        const auto photo = photos.find(i);
-        if (photo == photos.end()) continue;
-        auto shrink = [image = photo->second] { return preparedSpeakerPhoto(image); };
-        const std::optional<std::string> jpeg = co_await offThread(std::move(shrink));
-        bool done = false;
-        if (jpeg) {
-            try {
-                done = store->setPhoto(pairs[i].first, *jpeg).has_value();
-            } catch (const FileError&) {
-                done = false;
-            }
+struct ImportOutcome {
+    SpeakerProfileStore::Imported imported;
+    // The names of the cards whose photo was no picture or could not be written.
+    std::vector<std::string> photoFailed;
+};
+
+} // namespace
+
+LiveSession::Task<LiveSession::Bytes> LiveSession::importSpeakers(Bytes body)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::importSpeakers, std::move(body));
+    // Decoding thousands of cards, making their photos small and writing the store take seconds:
+    // off the strand, so the status and a stop are answered meanwhile. The store orders its own
+    // changes; a stop ends the photos early.
+    auto step = [store = speakerStore(), goOn = importsGoOn_, body = std::move(body)] {
+        DecodedCards decoded = decodedCards(body);
+        std::map<std::size_t, std::string> jpegs;
+        std::vector<std::size_t> unreadable;
+        for (auto& [position, image] : decoded.photos) {
+            if (!goOn->load()) break;
+            if (auto jpeg = preparedSpeakerPhoto(image))
+                jpegs.emplace(position, std::move(*jpeg));
+            else
+                unreadable.push_back(position);
         }
-        if (done)
-            ++stored;
-        else
-            failed.push_back(cards[i].name);
-    }
+        decoded.photos.clear();
+        ImportOutcome outcome;
+        outcome.imported = store->importProfiles(decoded.cards, jpegs, [goOn] { return goOn->load(); });
+        auto failed = std::move(unreadable);
+        failed.insert(failed.end(), outcome.imported.photosFailed.begin(), outcome.imported.photosFailed.end());
+        std::sort(failed.begin(), failed.end());
+        for (const auto position : failed) outcome.photoFailed.push_back(decoded.cards[position].name);
+        return std::optional<ImportOutcome>(std::move(outcome));
+    };
+    const std::optional<ImportOutcome> outcome = co_await offThread(std::move(step));
+    const auto& pairs = outcome->imported.cards;
+    const auto added =
+        static_cast<std::int64_t>(std::count_if(pairs.begin(), pairs.end(), [](const auto& p) { return p.second; }));
+    const auto stored = static_cast<std::int64_t>(outcome->imported.photos);
+    JSON failed = JSON::array();
+    for (const auto& name : outcome->photoFailed) failed.push_back(name);
     const auto updated = static_cast<std::int64_t>(pairs.size()) - added;
     note(LogLevel::info, "Sprecherkarten importiert: " + std::to_string(added) + " neu, " + std::to_string(updated) +
                              " aktualisiert, " + std::to_string(stored) + " Fotos");
-    if (!failed.empty()) {
+    if (!outcome->photoFailed.empty()) {
         std::string names;
-        for (const auto& name : failed) names += (names.empty() ? "" : ", ") + name.get<std::string>();
+        for (const auto& name : outcome->photoFailed) names += (names.empty() ? "" : ", ") + name;
         note(LogLevel::warning, "Foto nicht lesbar: " + names);
     }
+    const auto store = speakerStore();
     updateVoiceContext("Import");
     if (settings().speakerDetection && !store->enrolled().empty()) loadSpeakerModel();
 
@@ -207,15 +233,17 @@ LiveSession::Task<void> LiveSession::installBundledSpeakers()
         if (!offered.contains(value) && !existing.contains(value)) selection.push_back(element);
     }
     if (!selection.empty()) {
-        bool refused = false;
+        std::optional<std::string> refused;
         try {
             co_await importSpeakers(json::dump(selection));
         } catch (const ControllerError&) {
-            refused = true;
+            refused = "Mitgelieferte Sprecherkarten nicht lesbar";
+        } catch (const FileError& e) {
+            refused = std::string("Mitgelieferte Sprecherkarten nicht angelegt: ") + e.what();
         }
         if (refused) {
             // The marker stays as it was: the next start tries again.
-            note(LogLevel::warning, "Mitgelieferte Sprecherkarten nicht lesbar");
+            note(LogLevel::warning, *refused);
             co_return;
         }
         note(LogLevel::info, "Mitgelieferte Sprecherkarten angelegt: " + std::to_string(selection.size()));

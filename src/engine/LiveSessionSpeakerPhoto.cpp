@@ -45,13 +45,17 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::setSpeakerPhoto(std::string i
     // The card may have gone while the picture was made small.
     const auto store = speakerStore();
     std::optional<std::string> failure;
+    bool diskFault = false;
     try {
         if (!store->setPhoto(id, *jpeg)) throw ControllerError::badRequest("Sprecher unbekannt");
     } catch (const FileError& e) {
         failure = e.what();
+        diskFault = dynamic_cast<const WriteError*>(&e) != nullptr;
     }
     if (failure) {
         note(LogLevel::error, "Foto der Sprecherkarte nicht gespeichert: " + *failure);
+        // A disk that takes nothing is no fault of the request.
+        if (diskFault) throw ControllerError::unavailable("Foto nicht gespeichert: " + *failure);
         throw ControllerError::badRequest("Foto nicht gespeichert: " + *failure);
     }
     if (const auto card = store->profile(id)) note(LogLevel::info, "Foto für „" + card->name + "“ gespeichert");

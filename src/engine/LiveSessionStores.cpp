@@ -43,6 +43,7 @@ void LiveSession::constructTranslationStores()
     }
     t.training.emplace(TrainingStore::nextTo(stores_.glossary.url()));
     t.training->load();
+    if (const auto& problem = t.training->loadProblem()) noteAtConstruction(LogLevel::warning, "Training: " + *problem);
 }
 
 const std::shared_ptr<TokenUsageStore>& LiveSession::tokenStore()

@@ -1,6 +1,8 @@
 #include "engine/SessionFolderRecorder.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -70,12 +73,35 @@ bool appendCueBytes(const fs::path& path, const std::string& bytes)
 constexpr off_t spaceReserveBytes = 1 << 20;
 constexpr const char* spaceReserveName = ".platzreserve";
 
+namespace {
+
+// The reserves in the folders of earlier services that no recorder holds: left by one that was
+// killed, they only take room.
+void removeAbandonedReserves(const fs::path& folder)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ignored;
+        if (!it->is_directory(ignored)) continue;
+        const fs::path reserve = it->path() / spaceReserveName;
+        const int fd = ::open(reserve.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat info{};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            fs::remove(reserve, ignored);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 struct SessionFolderRecorder::State {
     fs::path directory;
     FailureReports reports;
     // The files whose last write failed, so each failure is told once.
     std::set<std::string> failing;
-    bool reserveHeld = false;
+    // The reserve's file while it is held, else -1.
+    int reserveFd = -1;
     ClockPtr clock;
     double startedAt = 0;
     RecordingAudioOpener openAudio;
@@ -106,20 +132,25 @@ struct SessionFolderRecorder::State {
         const fs::path path = directory / spaceReserveName;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return;
-        const bool held = ::posix_fallocate(fd, 0, spaceReserveBytes) == 0;
-        ::close(fd);
+        // Locked while it is held: a reserve found unlocked was left by a recorder that died.
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::posix_fallocate(fd, 0, spaceReserveBytes) == 0;
         std::error_code ignored;
-        if (!held) fs::remove(path, ignored);
-        reserveHeld = held;
+        if (!held) {
+            ::close(fd);
+            fs::remove(path, ignored);
+            return;
+        }
+        reserveFd = fd;
     }
 
     // True when there was room to give.
     bool releaseReserve()
     {
-        if (!reserveHeld) return false;
-        reserveHeld = false;
+        if (reserveFd < 0) return false;
         std::error_code ignored;
-        return fs::remove(directory / spaceReserveName, ignored);
+        const bool removed = fs::remove(directory / spaceReserveName, ignored);
+        ::close(std::exchange(reserveFd, -1));
+        return removed;
     }
 
     void failed(const std::string& file, const std::string& text)
@@ -432,14 +463,19 @@ std::shared_ptr<SessionFolderRecorder> SessionFolderRecorder::create(const fs::p
     const std::string base = directoryName(startedAt);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) throw RecorderError(RecorderError::Kind::cannotCreateDirectory, ec.message());
+    if (ec)
+        throw RecorderError(RecorderError::Kind::cannotCreateDirectory,
+                            "Aufnahme-Ordner nicht anlegbar: " + writeFailureReason(ec.value()));
+    removeAbandonedReserves(folder);
     fs::path candidate = folder / base;
     // create_directory reports an existing item as "not created", so two recorders of one
     // minute never share a folder.
     for (int counter = 2;; ++counter) {
         const bool taken = fs::exists(fs::symlink_status(candidate, ec));
         if (!taken && fs::create_directory(candidate, ec)) break;
-        if (ec && !taken) throw RecorderError(RecorderError::Kind::cannotCreateDirectory, ec.message());
+        if (ec && !taken)
+            throw RecorderError(RecorderError::Kind::cannotCreateDirectory,
+                                "Aufnahme-Ordner nicht anlegbar: " + writeFailureReason(ec.value()));
         if (counter > 10000) throw RecorderError(RecorderError::Kind::cannotCreateDirectory, "kein freier Name");
         candidate = folder / (base + "-" + std::to_string(counter));
     }

@@ -20,7 +20,9 @@ void SessionTraining::setTraining(const TrainingData& data)
     try {
         store.replace(data);
     } catch (const std::exception& e) {
+        // The store kept what it had; the caller's answer says the change is not on disk.
         host_.note(LogLevel::error, std::string("Training nicht gespeichert: ") + e.what());
+        throw;
     }
     host_.examplesChanged(store.data().examples);
     host_.note(LogLevel::info, "Training: " + std::to_string(store.data().examples.size()) + " Beispiele, " +

@@ -9,6 +9,7 @@
 #include "core/control/LiveSessionController.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/ExampleIndex.hpp"
+#include "core/util/AtomicFile.hpp"
 #include "core/util/ISOTime.hpp"
 #include "core/util/OffThread.hpp"
 #include "core/util/RandomToken.hpp"
@@ -33,8 +34,8 @@ constexpr std::size_t trainingAcceptLimit = 16384;
 constexpr std::size_t trainingIgnoreLimit = 4096;
 constexpr std::size_t trainingExampleLimit = 32768;
 constexpr std::size_t trainingTranslateLimit = 8192;
-constexpr std::size_t trainingImportLimit = 8388608;
-constexpr std::size_t trainingMaxImportedEntries = 5000;
+// What an export holds at most: the glossary and the training, each as long as its store reads.
+constexpr std::size_t trainingImportLimit = 2 * largeStoreFileLimit;
 constexpr std::size_t trainingMaxHeard = 80;
 constexpr std::size_t trainingMaxKey = 200;
 constexpr std::int64_t trainingLiveSentences = 5000;
@@ -383,24 +384,41 @@ asio::awaitable<Response> trainingImport(const RouteContext& self, Request& requ
     }
     if (!glossaryPart && !examplesPart) throw APIError::badRequest("Weder Glossar noch Beispiele in der Datei");
 
-    auto guard = co_await self.apiShared().edits.lock();
-    std::int64_t added = 0, updated = 0, n = 0;
+    // Both parts are read before either is stored: a file that fails changes nothing.
+    std::optional<std::vector<GlossaryEntry>> importedGlossary;
     if (glossaryPart) {
-        std::optional<std::vector<GlossaryEntry>> imported;
-        if (glossaryPart->is_array() && glossaryPart->size() <= trainingMaxImportedEntries) {
+        if (glossaryPart->is_array()) {
             try {
-                imported = json::decode<std::vector<GlossaryEntry>>(*glossaryPart);
+                importedGlossary = json::decode<std::vector<GlossaryEntry>>(*glossaryPart);
             } catch (const std::exception&) {
                 // Answered below with the file's fault.
             }
         }
-        if (!imported) throw APIError::badRequest("Glossar in der Datei ungültig");
+        if (!importedGlossary) throw APIError::badRequest("Glossar in der Datei ungültig");
+    }
+    std::optional<std::vector<TranslationExample>> importedExamples;
+    if (examplesPart) {
+        if (examplesPart->is_array()) {
+            try {
+                importedExamples = json::decode<std::vector<TranslationExample>>(*examplesPart);
+            } catch (const std::exception&) {
+                // Answered below with the file's fault.
+            }
+        }
+        if (!importedExamples) throw APIError::badRequest("Beispiele in der Datei ungültig");
+    }
+
+    auto guard = co_await self.apiShared().edits.lock();
+    std::int64_t added = 0, updated = 0, n = 0;
+    std::optional<std::vector<GlossaryEntry>> glossaryBefore;
+    if (importedGlossary) {
         auto entries = co_await session->glossary();
         // The first entry of each lower-cased term; comparing every imported term with the
         // whole list took seconds for a file of 5000 entries.
         std::unordered_map<std::string, std::size_t> first;
         for (std::size_t i = 0; i < entries.size(); ++i) first.emplace(trainingTermKey(entries[i].term), i);
-        for (auto& entry : *imported) {
+        auto before = entries;
+        for (auto& entry : *importedGlossary) {
             if (text::trimBlanks(entry.term).empty()) continue;
             const std::string key = trainingTermKey(entry.term);
             if (const auto it = first.find(key); it != first.end()) {
@@ -412,23 +430,33 @@ asio::awaitable<Response> trainingImport(const RouteContext& self, Request& requ
                 ++added;
             }
         }
-        if (added + updated > 0) co_await trainingWriteGlossary(self, context, session, std::move(entries));
-    }
-    if (examplesPart) {
-        std::optional<std::vector<TranslationExample>> imported;
-        if (examplesPart->is_array()) {
-            try {
-                imported = json::decode<std::vector<TranslationExample>>(*examplesPart);
-            } catch (const std::exception&) {
-                // Answered below; a glossary merged above stays, as its history entry says.
-            }
+        if (added + updated > 0) {
+            co_await trainingWriteGlossary(self, context, session, std::move(entries));
+            glossaryBefore = std::move(before);
         }
-        if (!imported) throw APIError::badRequest("Beispiele in der Datei ungültig");
-        n = static_cast<std::int64_t>(imported->size());
+    }
+    if (importedExamples) {
+        n = static_cast<std::int64_t>(importedExamples->size());
         TrainingData data = co_await session->training();
-        data.examples.insert(data.examples.end(), std::make_move_iterator(imported->begin()),
-                             std::make_move_iterator(imported->end()));
-        co_await trainingWrite(self, context, session, std::move(data));
+        data.examples.insert(data.examples.end(), std::make_move_iterator(importedExamples->begin()),
+                             std::make_move_iterator(importedExamples->end()));
+        std::exception_ptr failure;
+        try {
+            co_await trainingWrite(self, context, session, std::move(data));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            // The import is one step: its glossary goes back as well.
+            if (glossaryBefore) {
+                try {
+                    co_await trainingWriteGlossary(self, context, session, std::move(*glossaryBefore));
+                } catch (const std::exception&) {
+                    // The answer below says the import failed; the log has this one too.
+                }
+            }
+            std::rethrow_exception(failure);
+        }
     }
     std::string line = "Training: Import (" + std::to_string(added) + " neu, " + std::to_string(updated) +
                        " ersetzt, " + std::to_string(n) + " Beispiele)";

@@ -193,7 +193,7 @@ class FillingAudioFile final : public RecordingAudioFile {
 public:
     void write(std::span<const std::int16_t>) override
     {
-        if (writes++ > 0) throw RecordingAudioError("Schreiben: No space left on device");
+        if (writes++ > 0) throw RecordingAudioError("Schreiben: Datenplatte voll");
     }
     void close() override {}
 
@@ -233,7 +233,7 @@ TEST(LiveSessionRecording, AFailedRecordingWriteIsAWarningAndAStatusHint)
     for (int i = 0; i < 400 && hints().empty(); ++i) s.runFor(std::chrono::milliseconds(5));
     const auto shown = hints();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].starts_with("Aufnahme: audio.m4a nicht geschrieben (Schreiben: No space left on device)"))
+    EXPECT_TRUE(shown[0].starts_with("Aufnahme: audio.m4a nicht geschrieben (Schreiben: Datenplatte voll)"))
         << shown[0];
     int warnings = 0;
     for (const auto& line : s.session->service().log)

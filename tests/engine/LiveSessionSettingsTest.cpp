@@ -122,8 +122,8 @@ TEST(LiveSessionSettings, AFailedSaveChangesNothingThrowsAndStaysAStatusHint)
     EXPECT_TRUE(failureLogged);
     std::vector<std::string> hints;
     s.onSession([&] { hints = s.probe().statusSnapshot().systemHints; });
-    ASSERT_EQ(hints.size(), 1u);
-    EXPECT_TRUE(hints[0].starts_with("Einstellungen nicht gespeichert: ")) << hints[0];
+    EXPECT_EQ(hints,
+              std::vector<std::string>{"settings.json nicht gespeichert: an Stelle eines Ordners steht eine Datei"});
 
     // The folder is mended: the same change goes through and the hint goes.
     std::filesystem::remove(s.dir / "kein-ordner");
@@ -187,7 +187,7 @@ TEST(LiveSessionSettings, ARunningOrderThatCannotBeStoredNamesTheFileNotThePath)
         refused = e;
     }
     ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->text(), "Ablauf nicht gespeichert: ablauf.json nicht schreibbar");
+    EXPECT_EQ(refused->text(), "Ablauf nicht gespeichert: ablauf.json – an Stelle der Datei steht ein Ordner");
     EXPECT_EQ(refused->text().find(inTheWay.parent_path().string()), std::string::npos);
     // The operator still finds the whole reason in the log.
     EXPECT_EQ(count(s.logMessages(), "Ablauf nicht gespeichert: "), 1);

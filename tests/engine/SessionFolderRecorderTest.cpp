@@ -129,6 +129,27 @@ TEST(SessionFolderRecorder, AFolderThatCannotBeMadeThrows)
     }
 }
 
+// The room a killed recorder kept for its text is given back at the next start of a recording;
+// that of a recorder still at work stays.
+TEST(SessionFolderRecorder, AReserveNoRecorderHoldsIsRemovedAtTheNextStart)
+{
+    RecorderRig rig;
+    const fs::path old = rig.dir / "2026-11-30_10-00";
+    fs::create_directories(old);
+    test::writeText(old / ".platzreserve", std::string(4096, '\0'));
+    test::writeText(old / "transcript.json", "[]");
+    auto working = rig.make();
+    runAwaitable(working->append(chunkAt(0)));
+    ASSERT_TRUE(fs::exists(working->directory() / ".platzreserve"));
+    EXPECT_FALSE(fs::exists(old / ".platzreserve"));
+    EXPECT_TRUE(fs::exists(old / "transcript.json"));
+
+    auto next = rig.make();
+    EXPECT_TRUE(fs::exists(working->directory() / ".platzreserve")) << "held by a recorder at work";
+    runAwaitable(working->finish());
+    EXPECT_FALSE(fs::exists(working->directory() / ".platzreserve"));
+}
+
 TEST(SessionFolderRecorder, ALateFirstChunkIsPrecededBySilenceInSecondBlocks)
 {
     RecorderRig rig;
@@ -417,10 +438,12 @@ TEST(SessionFolderRecorder, OnAFullDiskTheTextStillFitsAndTheAudioKeepsWhatWasWr
     auto r = SessionFolderRecorder::create(disk.path(), startedAt, options);
     std::mutex mutex;
     std::vector<std::string> told;
+    std::vector<std::string> texts;
     SessionRecorder::FailureReports reports;
-    reports.failed = [&](std::string file, std::string) {
+    reports.failed = [&](std::string file, std::string text) {
         std::lock_guard lock(mutex);
         told.push_back(file);
+        texts.push_back(std::move(text));
     };
     r->reportFailuresTo(std::move(reports));
     rig.at(400);
@@ -452,6 +475,10 @@ TEST(SessionFolderRecorder, OnAFullDiskTheTextStillFitsAndTheAudioKeepsWhatWasWr
     EXPECT_LT(std::stod(probed.out), 300.0);
     std::lock_guard lock(mutex);
     EXPECT_EQ(told, std::vector<std::string>{"audio.m4a"});
+    // In the operator's words, not the library's.
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(texts[0].starts_with("Aufnahme: audio.m4a nicht geschrieben (Schreiben: Datenplatte voll)"))
+        << texts[0];
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -100,6 +100,8 @@ inline ScriptedTranscript writeSermon(const std::string& wav, const std::vector<
 
 struct SessionRig {
     TempDir dir;
+    // Where the session keeps its files when not in `dir` (a small disk of the test's).
+    std::optional<std::filesystem::path> dataDir;
     boost::asio::io_context io;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     LiveSessionPtr session;
@@ -111,8 +113,9 @@ struct SessionRig {
     void build(const std::string& settings, const std::function<void(LiveSessionConfig&)>& adjust = {},
                bool manualClock = true)
     {
-        if (!settings.empty()) writeText(dir / "settings.json", settings);
-        auto config = LiveSessionConfig::forDataDirectory(dir.path());
+        const std::filesystem::path folder = dataDir.value_or(dir.path());
+        if (!settings.empty()) writeText(folder / "settings.json", settings);
+        auto config = LiveSessionConfig::forDataDirectory(folder);
         if (manualClock) config.clock = clock;
         // The machine's own interfaces never reach a test.
         config.guestNetwork = std::make_shared<GuestNetwork>([] { return AddressSnapshot{}; }, 3.0);

@@ -12,6 +12,7 @@
 
 #include "core/control/ControllerError.hpp"
 #include "core/translation/TranslationError.hpp"
+#include "core/util/AtomicFile.hpp"
 #include "fakes/FakeTrainingHost.hpp"
 #include "support/RunAwaitable.hpp"
 #include "support/TestSupport.hpp"
@@ -95,16 +96,22 @@ TEST(SessionTraining, SetTrainingStoresTheCleanedDataHandsTheExamplesOnAndLogsTh
     EXPECT_EQ(again.data(), rig.area.training());
 }
 
-TEST(SessionTraining, AFileThatCannotBeWrittenIsLoggedAndTheDataStaysInEffect)
+// What is not on disk is not taken either: the caller learns it, and the next start would not
+// have the data.
+TEST(SessionTraining, AFileThatCannotBeWrittenFailsTheCallAndKeepsTheOldData)
 {
     test::TempDir dir;
     std::filesystem::create_directories(dir / "training.json");
     test::FakeTrainingHost host(dir / "training.json");
     SessionTraining area(host);
-    area.setTraining(TrainingData{{example("a", "Gnade sei mit euch.", "Grace be with you.")}, {}});
+    try {
+        area.setTraining(TrainingData{{example("a", "Gnade sei mit euch.", "Grace be with you.")}, {}});
+        FAIL() << "answered as saved";
+    } catch (const WriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "training.json nicht gespeichert: an Stelle der Datei steht ein Ordner");
+    }
     EXPECT_TRUE(host.logged("Training nicht gespeichert: "));
-    EXPECT_TRUE(host.logged("Training: 1 Beispiele, 0 ignoriert"));
-    EXPECT_EQ(area.training().examples.size(), 1u);
+    EXPECT_TRUE(area.training().examples.empty());
 }
 
 TEST(SessionTraining, TheTestSentenceIsCheckedBeforeAnyTranslatorIsAsked)

@@ -17,7 +17,7 @@ namespace kelvane::test {
 
 class TinyDisk {
 public:
-    explicit TinyDisk(std::size_t kilobytes)
+    explicit TinyDisk(std::size_t kilobytes) : kilobytes_(kilobytes)
     {
         root_ = dir_.path() / "klein";
         std::filesystem::create_directories(root_);
@@ -32,6 +32,13 @@ public:
     TinyDisk& operator=(const TinyDisk&) = delete;
 
     bool available() const { return mounted_; }
+    // Mounted again read-only, as a data disk the system turned read-only after an error.
+    bool makeReadOnly()
+    {
+        const std::string options = "size=" + std::to_string(kilobytes_) + "k";
+        return ::mount("tmpfs", root_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                       options.c_str()) == 0;
+    }
     const std::filesystem::path& path() const { return root_; }
 
     // Writes a file until the disk has no room left.
@@ -53,6 +60,7 @@ public:
 private:
     TempDir dir_;
     std::filesystem::path root_;
+    std::size_t kilobytes_ = 0;
     bool mounted_ = false;
 };
 

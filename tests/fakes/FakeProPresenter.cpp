@@ -142,6 +142,7 @@ struct FakeProPresenter::Impl : std::enable_shared_from_this<FakeProPresenter::I
     std::optional<std::pair<std::string, std::chrono::steady_clock::time_point>> realTimeCountdown;
     double realTimeSeconds = 0;
     std::map<std::string, int> forced;
+    std::map<std::string, std::size_t> oversized;
     bool statusRoute = true;
     bool streamFlood = false;
     std::vector<std::string> requests;
@@ -232,6 +233,8 @@ struct FakeProPresenter::Impl : std::enable_shared_from_this<FakeProPresenter::I
         requests.push_back((method == "GET" ? "" : method + " ") + path + (query.empty() ? "" : "?" + query));
         changed.notify_all();
         if (auto f = forced.find(path); f != forced.end()) return {f->second, "text/plain", "forced"};
+        if (auto o = oversized.find(path); o != oversized.end())
+            return {200, "application/json", std::string(o->second, ' ')};
         auto json = [](std::string body) { return FakePPAnswer{200, "application/json", std::move(body)}; };
         auto starts = [&](std::string_view prefix) { return path.rfind(prefix, 0) == 0; };
         if (method == "POST" && path == "v1/status/updates") {
@@ -629,6 +632,13 @@ void FakeProPresenter::clearForcedStatus(const std::string& path)
 {
     std::lock_guard lock(impl_->mutex);
     impl_->forced.erase(path);
+    impl_->oversized.erase(path);
+}
+
+void FakeProPresenter::forceOversized(const std::string& path, std::size_t bytes)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->oversized[path] = bytes;
 }
 
 void FakeProPresenter::setStatusRoute(bool on)

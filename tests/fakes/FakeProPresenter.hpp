@@ -85,6 +85,8 @@ public:
     // An answer status for a path (without query), in place of the real answer; 0 closes the
     // connection without one.
     void forceStatus(const std::string& path, int status);
+    // `path` answers 200 with a body of `bytes` blanks, more than a client reads of it.
+    void forceOversized(const std::string& path, std::size_t bytes);
     void clearForcedStatus(const std::string& path);
     // Off: "v1/status/updates" answers 404, so clients fall back to the chunked slide index.
     void setStatusRoute(bool on);

@@ -106,7 +106,7 @@ TEST(BibleRoutes, UnsafeCodesAndTooLargeBodiesAreRefusedBeforeTheImport)
     }
     auto big = b.announce("/api/bibles/uk", 20'971'521);
     EXPECT_EQ(big.status, 413);
-    EXPECT_EQ(big.body, "");
+    EXPECT_EQ(big.body, R"x({"error":{"message":"Anfrage zu groß (höchstens 20 MiB)"}})x");
     EXPECT_TRUE(b.bibles->imports.empty());
 }
 

@@ -160,7 +160,7 @@ TEST(DiensteRoutes, AKeyIsRefusedUnlessItComesCleanlyFromTheAdmin)
          R"({"schluessel":")" + std::string(4100, 'a') + R"("})",
          {admin},
          413,
-         "<>"},
+         "Anfrage zu groß (höchstens 4 KiB)"},
     };
     for (const auto& c : cases) {
         const auto r = d.call("PUT", c.path, c.body, c.headers);

@@ -202,7 +202,8 @@ TEST(SpeakerRoutes, BodiesOverTheRouteLimitAreRefusedUnread)
         auto r = t.announce("POST", c.target, c.limit + 1);
         EXPECT_EQ(r.status, 413);
         EXPECT_EQ(r.reason, "Content Too Large");
-        EXPECT_EQ(r.body, "");
+        // The bound is named: a file that does not fit says how large it may be.
+        EXPECT_NE(r.body.find("Anfrage zu groß (höchstens "), std::string::npos) << r.body;
     }
     EXPECT_TRUE(t.s.controller->speakerCalls().empty());
     // The limit itself is accepted, sent in full.

@@ -366,21 +366,36 @@ TEST(TrainingRoutes, AnExportCarriedToAFreshSessionGivesTheSameGlossaryAndExampl
     EXPECT_EQ(again["examplesTotal"], 1);
 }
 
+// What the export writes the import takes again, also a glossary of thousands of terms.
+TEST(TrainingRoutes, AnExportOfALargeGlossaryImportsAgain)
+{
+    TrainingServer from;
+    std::vector<GlossaryEntry> entries;
+    for (int i = 0; i < 6000; ++i) {
+        GlossaryEntry e;
+        e.term = "Begriff " + std::to_string(i);
+        e.translations["en"] = "term " + std::to_string(i);
+        entries.push_back(std::move(e));
+    }
+    from.session->setGlossaryEntries(entries);
+    const JSON file = from.ok("GET", "/api/training/export");
+    TrainingServer to;
+    const JSON counts = to.ok("POST", "/api/training/import", file.dump());
+    EXPECT_EQ(counts["glossaryAdded"], 6000);
+    EXPECT_EQ(to.session->glossaryEntries().size(), 6000u);
+}
+
 TEST(TrainingRoutes, ImportRefusalsAndPlainGlossaryLists)
 {
     TrainingServer t;
     struct Case {
         std::string body, text;
     };
-    std::string tooMany = "[";
-    for (int i = 0; i < 5001; ++i) tooMany += std::string(i ? "," : "") + R"({"term":"t)" + std::to_string(i) + R"("})";
-    tooMany += "]";
     const std::vector<Case> refusals{{"Gnade", "Datei ist kein JSON"},
                                      {"3", "Datei ist kein JSON"},
                                      {"{}", "Weder Glossar noch Beispiele in der Datei"},
                                      {R"({"glossary":{"term":"x"}})", "Glossar in der Datei ungültig"},
                                      {R"([{"note":"ohne Begriff"}])", "Glossar in der Datei ungültig"},
-                                     {tooMany, "Glossar in der Datei ungültig"},
                                      {R"({"examples":[{"id":"x"}]})", "Beispiele in der Datei ungültig"}};
     for (const auto& c : refusals) {
         const auto reply = t.send("POST", "/api/training/import", c.body);
@@ -397,10 +412,10 @@ TEST(TrainingRoutes, ImportRefusalsAndPlainGlossaryLists)
     EXPECT_EQ(list["examples"], 0);
     ASSERT_EQ(t.session->glossaryEntries().size(), 1u);
     EXPECT_EQ(t.session->glossaryEntries()[0].note, "2");
-    // A glossary that fits with examples that do not: the glossary stays merged.
+    // A glossary that fits with examples that do not: the file is refused whole.
     const auto half = t.send("POST", "/api/training/import", R"({"glossary":[{"term":"Zion"}],"examples":{}})");
     EXPECT_EQ(half.status, 400);
-    EXPECT_EQ(t.session->glossaryEntries().size(), 2u);
+    EXPECT_EQ(t.session->glossaryEntries().size(), 1u);
     const JSON nothing = t.ok("POST", "/api/training/import", R"({"glossary":[]})");
     EXPECT_EQ(nothing["glossaryAdded"], 0);
     bool logged = false;

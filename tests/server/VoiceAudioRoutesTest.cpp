@@ -372,7 +372,7 @@ TEST(PronunciationRoutes, BodiesOver8KiBAreRefusedBeforeTheSession)
         SCOPED_TRACE(target);
         auto r = test::post(v.s.port, target, std::string(8193, ' '), {adminToken});
         EXPECT_EQ(r.status, 413);
-        EXPECT_EQ(r.body, "");
+        EXPECT_EQ(r.body, R"x({"error":{"message":"Anfrage zu groß (höchstens 8 KiB)"}})x");
         r = test::post(v.s.port, target, std::string(8192, ' '), {adminToken});
         EXPECT_EQ(r.status, 200);
     }

@@ -14,8 +14,11 @@ class DataFolderLock {
 public:
     static constexpr const char* fileName = ".kelvane-live.lock";
 
-    // The lock on `folder` (created when missing), or the German line why not. A folder where
-    // no lock file can be made (read-only, missing) is not refused: the stores report it.
+    // The lock on `folder` (created when missing), or the German line why not: another program
+    // holds it, or the lock file cannot be used (a folder, a symbolic link, not writable), so
+    // that a second program would not be kept out. A folder mounted read-only is locked all the
+    // same (the file opened for reading, or the folder itself) and not refused: the program runs
+    // and its stores say at once that nothing is saved.
     struct Taken;
     static Taken take(const std::filesystem::path& folder);
 
@@ -31,8 +34,10 @@ private:
 
 struct DataFolderLock::Taken {
     std::optional<DataFolderLock> lock;
-    // Set when another program holds the folder.
+    // Set when another program holds the folder or the lock cannot be taken.
     std::optional<std::string> refusal;
+    // The folder is mounted read-only.
+    bool readOnly = false;
 };
 
 } // namespace kelvane

@@ -59,6 +59,19 @@ bool ppIsOwnError(const std::exception_ptr& error)
     }
 }
 
+// An answer without end or beyond what a route holds: the host is faulty, and a link that only
+// gets such answers is not connected.
+bool ppTooLarge(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ProPresenterError& e) {
+        return e.kind() == ProPresenterError::Kind::tooLarge;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool ppUnsupported(const std::exception_ptr& error)
 {
     try {
@@ -586,7 +599,7 @@ asio::awaitable<void> HTTPProPresenterService::pollStep()
     }
     if (ppCancelled(failure)) co_return;
     status_.lastError = shortText(failure);
-    if (ppIsOwnError(failure)) co_return;
+    if (ppIsOwnError(failure) && !ppTooLarge(failure)) co_return;
     const bool firstFailure = !tracker_.connected() && tracker_.failures() == 0;
     if (tracker_.recordFailure()) {
         connectionChanged(false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <system_error>
+#include <unordered_map>
 
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
@@ -38,32 +39,37 @@ std::string SpeakerProfileStore::encode(const std::vector<SpeakerProfile>& cards
     return json::withEscapedSlashes(json::dumpPretty(list));
 }
 
-void SpeakerProfileStore::save()
+template <class Change> void SpeakerProfileStore::commit(Change&& change)
 {
-    if (!file_) return;
     std::lock_guard order(saveMutex_);
-    std::vector<SpeakerProfile> copy;
+    std::vector<SpeakerProfile> next;
     {
         std::lock_guard lock(mutex_);
-        copy = items_;
+        next = items_;
     }
-    try {
-        writeFileAtomically(*file_, encode(copy));
-    } catch (const std::exception&) {
-        // The change stays in memory; the next successful save writes it.
+    change(next);
+    if (next.size() > cardLimit)
+        throw StoreLimitError("Zu viele Sprecherkarten (" + std::to_string(next.size()) + ", höchstens " +
+                              std::to_string(cardLimit) + "); nichts geändert");
+    if (file_) {
+        const std::string text = encode(next);
+        checkStoreLimit(*file_, text.size(), cardFileLimit);
+        writeFileAtomically(*file_, text);
     }
+    std::lock_guard lock(mutex_);
+    items_ = std::move(next);
 }
 
-SpeakerProfile* SpeakerProfileStore::find(std::string_view id)
+SpeakerProfile* SpeakerProfileStore::find(std::vector<SpeakerProfile>& cards, std::string_view id)
 {
-    auto it = std::find_if(items_.begin(), items_.end(), [&](const SpeakerProfile& c) { return c.id == id; });
-    return it == items_.end() ? nullptr : &*it;
+    auto it = std::find_if(cards.begin(), cards.end(), [&](const SpeakerProfile& c) { return c.id == id; });
+    return it == cards.end() ? nullptr : &*it;
 }
 
-std::vector<std::string> SpeakerProfileStore::takenIDs() const
+std::vector<std::string> SpeakerProfileStore::takenIDs(const std::vector<SpeakerProfile>& cards)
 {
     std::vector<std::string> ids;
-    for (const auto& c : items_) ids.push_back(c.id);
+    for (const auto& c : cards) ids.push_back(c.id);
     return ids;
 }
 
@@ -126,9 +132,8 @@ SpeakerProfile SpeakerProfileStore::upsert(std::optional<std::string> id, std::s
 {
     const std::string trimmed = trimmedName(name);
     SpeakerProfile result;
-    {
-        std::lock_guard lock(mutex_);
-        SpeakerProfile* card = id ? find(*id) : nullptr;
+    commit([&](std::vector<SpeakerProfile>& cards) {
+        SpeakerProfile* card = id ? find(cards, *id) : nullptr;
         if (card) {
             if (!trimmed.empty()) card->name = trimmed;
             card->elevenVoiceID = std::move(elevenVoiceID);
@@ -136,27 +141,24 @@ SpeakerProfile SpeakerProfileStore::upsert(std::optional<std::string> id, std::s
             result = *card;
         } else {
             SpeakerProfile fresh;
-            fresh.id = makeID(trimmed, takenIDs());
-            fresh.name = trimmed.empty() ? "Sprecher " + std::to_string(items_.size() + 1) : trimmed;
+            fresh.id = makeID(trimmed, takenIDs(cards));
+            fresh.name = trimmed.empty() ? "Sprecher " + std::to_string(cards.size() + 1) : trimmed;
             fresh.elevenVoiceID = std::move(elevenVoiceID);
             fresh.gender = gender == "female" ? "female" : "male";
-            items_.push_back(fresh);
+            cards.push_back(fresh);
             result = std::move(fresh);
         }
-    }
-    save();
+    });
     return result;
 }
 
 void SpeakerProfileStore::remove(std::string_view id)
 {
     std::optional<std::string> photo;
-    {
-        std::lock_guard lock(mutex_);
-        if (auto* card = find(id)) photo = card->photo;
-        std::erase_if(items_, [&](const SpeakerProfile& c) { return c.id == id; });
-    }
-    save();
+    commit([&](std::vector<SpeakerProfile>& cards) {
+        if (auto* card = find(cards, id)) photo = card->photo;
+        std::erase_if(cards, [&](const SpeakerProfile& c) { return c.id == id; });
+    });
     if (photo && file_) {
         std::error_code ignored;
         fs::remove(*photoDirectory() / *photo, ignored);
@@ -182,27 +184,46 @@ std::optional<fs::path> SpeakerProfileStore::photoFile(std::string_view id) cons
     return path;
 }
 
+std::optional<std::string> SpeakerProfileStore::writtenPhoto(const SpeakerProfile& card, std::string_view jpeg) const
+{
+    const std::string fileName = card.id + "-" + text::lower(randomUUID().substr(0, 8)) + ".jpg";
+    if (file_) writeFileAtomically(*photoDirectory() / fileName, jpeg);
+    return fileName;
+}
+
+void SpeakerProfileStore::removePhotoFiles(const std::vector<std::string>& names) const
+{
+    if (!file_) return;
+    for (const auto& name : names) {
+        std::error_code ignored;
+        fs::remove(*photoDirectory() / name, ignored);
+    }
+}
+
 std::optional<std::string> SpeakerProfileStore::setPhoto(std::string_view id, std::string_view jpeg)
 {
     auto card = profile(id);
     if (!card) return std::nullopt;
-    const std::string fileName = card->id + "-" + text::lower(randomUUID().substr(0, 8)) + ".jpg";
-    if (file_) {
-        const fs::path folder = *photoDirectory();
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec) throw FileError("Ordner für Fotos nicht angelegt: " + ec.message());
-        writeFileAtomically(folder / fileName, jpeg);
-        if (card->photo && *card->photo != fileName) {
-            std::error_code ignored;
-            fs::remove(folder / *card->photo, ignored);
-        }
+    const std::string fileName = *writtenPhoto(*card, jpeg);
+    std::optional<std::string> replaced;
+    bool known = true;
+    try {
+        commit([&](std::vector<SpeakerProfile>& cards) {
+            auto* c = find(cards, id);
+            known = c != nullptr;
+            if (!c) return;
+            if (c->photo != fileName) replaced = c->photo;
+            c->photo = fileName;
+        });
+    } catch (...) {
+        removePhotoFiles({fileName});
+        throw;
     }
-    {
-        std::lock_guard lock(mutex_);
-        if (auto* c = find(id)) c->photo = fileName;
+    if (!known) {
+        removePhotoFiles({fileName});
+        return std::nullopt;
     }
-    save();
+    if (replaced) removePhotoFiles({*replaced});
     return fileName;
 }
 
@@ -211,82 +232,123 @@ void SpeakerProfileStore::removePhoto(std::string_view id)
     std::optional<std::string> photo;
     {
         std::lock_guard lock(mutex_);
-        auto* card = find(id);
+        auto* card = find(items_, id);
+        if (!card || !card->photo) return;
+    }
+    commit([&](std::vector<SpeakerProfile>& cards) {
+        auto* card = find(cards, id);
         if (!card || !card->photo) return;
         photo = card->photo;
         card->photo.reset();
-    }
-    if (file_) {
-        std::error_code ignored;
-        fs::remove(*photoDirectory() / *photo, ignored);
-    }
-    save();
+    });
+    if (photo) removePhotoFiles({*photo});
 }
 
-std::vector<std::pair<std::string, bool>> SpeakerProfileStore::importProfiles(const std::vector<SpeakerProfile>& cards)
+SpeakerProfileStore::Imported SpeakerProfileStore::importProfiles(const std::vector<SpeakerProfile>& cards,
+                                                                  const std::map<std::size_t, std::string>& photos,
+                                                                  const std::function<bool()>& goOn)
 {
-    std::vector<std::pair<std::string, bool>> result;
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& in : cards) {
-            const std::string trimmed = trimmedName(in.name);
-            if (auto* card = find(in.id)) {
-                if (!trimmed.empty()) card->name = trimmed;
-                if (in.gender == "male" || in.gender == "female") card->gender = in.gender;
-                if (in.isEnrolled()) {
-                    card->embedding = in.embedding;
-                    if (in.enrolledAt) card->enrolledAt = in.enrolledAt;
-                    if (in.enrolledSeconds) card->enrolledSeconds = in.enrolledSeconds;
-                    if (in.enrolledFrom) card->enrolledFrom = in.enrolledFrom;
+    Imported result;
+    std::vector<std::string> written;
+    std::vector<std::string> replaced;
+    try {
+        commit([&](std::vector<SpeakerProfile>& stored) {
+            // Looked up by id: an import of thousands of cards would otherwise compare each
+            // with all before it.
+            std::unordered_map<std::string, std::size_t> position;
+            for (std::size_t i = 0; i < stored.size(); ++i) position.emplace(stored[i].id, i);
+            std::size_t fresh = 0;
+            for (const auto& in : cards)
+                if (!position.contains(in.id)) ++fresh;
+            // Refused before a card is built or a photo written.
+            if (stored.size() + fresh > cardLimit)
+                throw StoreLimitError("Zu viele Sprecherkarten: " + std::to_string(stored.size()) + " vorhanden und " +
+                                      std::to_string(fresh) + " neu, höchstens " + std::to_string(cardLimit) +
+                                      "; nichts importiert");
+            // Made once the first card needs a new id, then kept up to date.
+            std::optional<std::vector<std::string>> taken;
+            for (const auto& in : cards) {
+                const std::string trimmed = trimmedName(in.name);
+                if (const auto at = position.find(in.id); at != position.end()) {
+                    auto* card = &stored[at->second];
+                    if (!trimmed.empty()) card->name = trimmed;
+                    if (in.gender == "male" || in.gender == "female") card->gender = in.gender;
+                    if (in.isEnrolled()) {
+                        card->embedding = in.embedding;
+                        if (in.enrolledAt) card->enrolledAt = in.enrolledAt;
+                        if (in.enrolledSeconds) card->enrolledSeconds = in.enrolledSeconds;
+                        if (in.enrolledFrom) card->enrolledFrom = in.enrolledFrom;
+                    }
+                    if (card->elevenVoiceID.empty()) card->elevenVoiceID = in.elevenVoiceID;
+                    result.cards.emplace_back(card->id, false);
+                    continue;
                 }
-                if (card->elevenVoiceID.empty()) card->elevenVoiceID = in.elevenVoiceID;
-                result.emplace_back(card->id, false);
-                continue;
+                SpeakerProfile fresh = in;
+                const bool usable =
+                    !in.id.empty() && in.id.size() <= 60 && std::all_of(in.id.begin(), in.id.end(), [](char ch) {
+                        const auto c = static_cast<unsigned char>(ch);
+                        return c < 0x80 && (std::isalnum(c) || c == '-' || c == '_');
+                    });
+                if (!usable) {
+                    if (!taken) taken = takenIDs(stored);
+                    fresh.id = makeID(trimmed, *taken);
+                }
+                fresh.name = trimmed.empty() ? "Sprecher " + std::to_string(stored.size() + 1) : trimmed;
+                fresh.gender = in.gender == "female" ? "female" : "male";
+                fresh.photo.reset();
+                position.emplace(fresh.id, stored.size());
+                if (taken) taken->push_back(fresh.id);
+                stored.push_back(fresh);
+                result.cards.emplace_back(fresh.id, true);
             }
-            SpeakerProfile fresh = in;
-            const bool usable =
-                !in.id.empty() && in.id.size() <= 60 && std::all_of(in.id.begin(), in.id.end(), [](char ch) {
-                    const auto c = static_cast<unsigned char>(ch);
-                    return c < 0x80 && (std::isalnum(c) || c == '-' || c == '_');
-                });
-            fresh.id = usable ? in.id : makeID(trimmed, takenIDs());
-            fresh.name = trimmed.empty() ? "Sprecher " + std::to_string(items_.size() + 1) : trimmed;
-            fresh.gender = in.gender == "female" ? "female" : "male";
-            fresh.photo.reset();
-            items_.push_back(fresh);
-            result.emplace_back(fresh.id, true);
-        }
+            // The photos go into files of their own first; the cards name them in the one write
+            // of the store below.
+            for (const auto& [index, jpeg] : photos) {
+                if (index >= result.cards.size()) continue;
+                if (goOn && !goOn()) break;
+                auto* card = find(stored, result.cards[index].first);
+                std::optional<std::string> name;
+                try {
+                    name = writtenPhoto(*card, jpeg);
+                } catch (const FileError&) {
+                    result.photosFailed.push_back(index);
+                    continue;
+                }
+                written.push_back(*name);
+                if (card->photo && *card->photo != *name) replaced.push_back(*card->photo);
+                card->photo = *name;
+                ++result.photos;
+            }
+        });
+    } catch (...) {
+        removePhotoFiles(written);
+        throw;
     }
-    save();
+    removePhotoFiles(replaced);
     return result;
 }
 
 void SpeakerProfileStore::setClone(std::string_view id, std::string voiceID, std::optional<double> consentAt)
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (auto* card = find(id)) {
+    commit([&](std::vector<SpeakerProfile>& cards) {
+        if (auto* card = find(cards, id)) {
             card->elevenVoiceID = std::move(voiceID);
             card->cloneConsentAt = consentAt;
         }
-    }
-    save();
+    });
 }
 
 void SpeakerProfileStore::setCloneConsent(std::string_view id, std::optional<double> consentAt)
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (auto* card = find(id)) card->cloneConsentAt = consentAt;
-    }
-    save();
+    commit([&](std::vector<SpeakerProfile>& cards) {
+        if (auto* card = find(cards, id)) card->cloneConsentAt = consentAt;
+    });
 }
 
 void SpeakerProfileStore::setLook(std::string_view id, ColorChange color, std::optional<bool> hidden)
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (auto* card = find(id)) {
+    commit([&](std::vector<SpeakerProfile>& cards) {
+        if (auto* card = find(cards, id)) {
             if (std::holds_alternative<ClearColor>(color))
                 card->color.reset();
             else if (auto* value = std::get_if<std::int64_t>(&color))
@@ -298,23 +360,20 @@ void SpeakerProfileStore::setLook(std::string_view id, ColorChange color, std::o
                     card->hidden.reset();
             }
         }
-    }
-    save();
+    });
 }
 
 void SpeakerProfileStore::setEmbedding(std::string_view id, std::vector<float> embedding, double seconds,
                                        std::string from, double at)
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (auto* card = find(id)) {
+    commit([&](std::vector<SpeakerProfile>& cards) {
+        if (auto* card = find(cards, id)) {
             card->embedding = std::move(embedding);
             card->enrolledSeconds = seconds;
             card->enrolledFrom = std::move(from);
             card->enrolledAt = at;
         }
-    }
-    save();
+    });
 }
 
 } // namespace kelvane

@@ -6,11 +6,18 @@
 // without the speaker: it is moved aside ("speakers.json.broken-<time>") before anything is
 // written over it, and the store starts empty.
 //
+// A change is written before it is taken: each works on a copy of the cards, which becomes the
+// store's once the file holds it. A write that fails throws WriteError and changes nothing; a
+// change that would pass the bounds the store reads at its next start (cardLimit cards, the
+// file's 32 MiB) throws StoreLimitError before anything is written.
+//
 // Thread safety: every operation may be called from any thread. `mutex_` guards items_ and is
-// held only for a change (an import for its whole loop) or a copy; encoding, writing and photo
-// files run outside it; `saveMutex_` keeps the writes in the order of the changes.
+// held only for a copy or the swap of a written change; `saveMutex_` is held for a whole change,
+// copy to swap, so changes neither overtake nor lose each other.
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -57,8 +64,19 @@ public:
     // the file cannot be written (the card keeps its old photo).
     std::optional<std::string> setPhoto(std::string_view id, std::string_view jpeg);
     void removePhoto(std::string_view id);
-    // (id, added) per imported card, in their order.
-    std::vector<std::pair<std::string, bool>> importProfiles(const std::vector<SpeakerProfile>& cards);
+    struct Imported {
+        // (id, added) per imported card, in their order.
+        std::vector<std::pair<std::string, bool>> cards;
+        std::size_t photos = 0;
+        // Positions in `cards` whose photo could not be written.
+        std::vector<std::size_t> photosFailed;
+    };
+    // The cards and the photos (JPEG by position in `cards`) in one write of the store; a photo
+    // file that cannot be written leaves its card without it. `goOn`, asked before each photo,
+    // ends the photos early (a stopping program): the cards are still written.
+    Imported importProfiles(const std::vector<SpeakerProfile>& cards,
+                            const std::map<std::size_t, std::string>& photos = {},
+                            const std::function<bool()>& goOn = {});
     void setClone(std::string_view id, std::string voiceID, std::optional<double> consentAt);
     void setCloneConsent(std::string_view id, std::optional<double> consentAt);
     void setLook(std::string_view id, ColorChange color, std::optional<bool> hidden);
@@ -73,9 +91,13 @@ public:
     static std::string encode(const std::vector<SpeakerProfile>& cards);
 
 private:
-    void save();
-    SpeakerProfile* find(std::string_view id);
-    std::vector<std::string> takenIDs() const;
+    // Applies `change` to a copy of the cards, writes it and takes it (see above).
+    template <class Change> void commit(Change&& change);
+    static SpeakerProfile* find(std::vector<SpeakerProfile>& cards, std::string_view id);
+    static std::vector<std::string> takenIDs(const std::vector<SpeakerProfile>& cards);
+    // Writes a photo file of a new name for the card; its name.
+    std::optional<std::string> writtenPhoto(const SpeakerProfile& card, std::string_view jpeg) const;
+    void removePhotoFiles(const std::vector<std::string>& names) const;
 
     const std::optional<std::filesystem::path> file_;
     std::optional<std::filesystem::path> keptAside_;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
@@ -112,6 +113,8 @@ void GlossaryStore::copyAsideUnreadable()
         unreadableOnDisk_ = false;
         return;
     }
+    // A folder in the file's place holds nothing of ours to keep; the write fails on it and says so.
+    if (fs::is_directory(url_, ec)) return;
     const fs::path target = asidePath(url_);
     if (!fs::copy_file(url_, target, fs::copy_options::none, ec)) {
         // Writing over it now would lose what the user had; the save fails instead.
@@ -126,6 +129,7 @@ void GlossaryStore::copyAsideUnreadable()
 void GlossaryStore::save()
 {
     const std::string contents = encode(entries_);
+    checkStoreLimit(url_, contents.size(), largeStoreFileLimit);
     copyAsideUnreadable();
     writeFileAtomically(url_, contents);
 }
@@ -140,31 +144,44 @@ std::string GlossaryStore::exportJSON() const
     }
 }
 
+void GlossaryStore::saveOrRestore(std::vector<GlossaryEntry> before)
+{
+    try {
+        save();
+    } catch (...) {
+        // What is not on disk is not kept either: the next start would not have it.
+        entries_ = std::move(before);
+        throw;
+    }
+}
+
 void GlossaryStore::importJSON(std::string_view data)
 {
-    entries_ = decodeEntries(data);
-    save();
+    auto before = std::exchange(entries_, decodeEntries(data));
+    saveOrRestore(std::move(before));
 }
 
 void GlossaryStore::replace(std::vector<GlossaryEntry> entries)
 {
-    entries_ = normalized(std::move(entries));
-    save();
+    auto before = std::exchange(entries_, normalized(std::move(entries)));
+    saveOrRestore(std::move(before));
 }
 
 void GlossaryStore::upsert(GlossaryEntry entry)
 {
     entry.term = std::string(text::trim(entry.term));
     if (entry.term.empty()) throw std::invalid_argument("Der Begriff darf nicht leer sein.");
+    auto before = entries_;
     std::erase_if(entries_, [&](const GlossaryEntry& e) { return sameTerm(e.term, entry.term); });
     entries_.push_back(std::move(entry));
-    save();
+    saveOrRestore(std::move(before));
 }
 
 void GlossaryStore::remove(std::string_view term)
 {
+    auto before = entries_;
     std::erase_if(entries_, [&](const GlossaryEntry& e) { return sameTerm(e.term, term); });
-    save();
+    saveOrRestore(std::move(before));
 }
 
 } // namespace kelvane

@@ -37,8 +37,9 @@ public:
     // file is copied aside ("glossary.json.unlesbar-<time>") before the next save replaces it.
     void load();
     // Writes the list. Fails with EncodeError, writing nothing, when the list cannot be encoded
-    // (text that is not UTF-8); fails with FileError when the folder or file cannot be written,
-    // leaving the old file in place.
+    // (text that is not UTF-8); fails with StoreLimitError, writing nothing, when the file
+    // would be longer than load() reads; fails with WriteError when the folder or file cannot be
+    // written, leaving the old file in place. The changes below keep the old list when it fails.
     void save();
     // The list as written to the file; `[]` when it cannot be encoded.
     std::string exportJSON() const;
@@ -105,6 +106,8 @@ private:
     // an unreadable file is logged, marked for copying aside, and rethrown.
     bool readEntries();
     void copyAsideUnreadable();
+    // save(); when it fails, `before` is the list again and the failure goes on.
+    void saveOrRestore(std::vector<GlossaryEntry> before);
     void note(std::string line);
 
     std::filesystem::path url_;

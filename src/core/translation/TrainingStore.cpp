@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <system_error>
+#include <utility>
 
 #include <openssl/evp.h>
 #include <spdlog/spdlog.h>
@@ -83,12 +84,17 @@ void TrainingStore::load()
 {
     removeStaleTemporaries(url_);
     data_ = {};
+    loadProblem_.reset();
+    const std::string name = url_.filename().string();
     std::optional<std::string> bytes;
     try {
         bytes = readStoreFile(url_, largeStoreFileLimit);
     } catch (const FileError& e) {
         brokenOnDisk_ = true;
         spdlog::error("Trainingsdatei {} nicht lesbar: {}", url_.string(), e.what());
+        std::error_code ec;
+        loadProblem_ = name + (fs::is_directory(url_, ec) ? " ist ein Ordner" : " nicht lesbar") +
+                       ", das Training startet leer; Speichern schlägt fehl, bis sie ersetzt ist";
         return;
     }
     brokenOnDisk_ = false;
@@ -105,6 +111,8 @@ void TrainingStore::load()
         data_ = {};
         spdlog::error("Trainingsdatei {} fehlerhaft, sie wird vor dem nächsten Speichern beiseitegelegt: {}",
                       url_.string(), e.what());
+        loadProblem_ = name + " fehlerhaft (kein Training dieses Programms), das Training startet leer; die Datei "
+                              "wird vor dem nächsten Speichern beiseitegelegt";
         return;
     }
     if (!idsFilled) return;
@@ -118,8 +126,14 @@ void TrainingStore::load()
 
 void TrainingStore::replace(const TrainingData& data)
 {
-    data_ = data.sanitized();
-    write();
+    auto before = std::exchange(data_, data.sanitized());
+    try {
+        write();
+    } catch (...) {
+        // What is not on disk is not kept either: the next start would not have it.
+        data_ = std::move(before);
+        throw;
+    }
 }
 
 void TrainingStore::copyAsideBroken()
@@ -130,6 +144,8 @@ void TrainingStore::copyAsideBroken()
         brokenOnDisk_ = false;
         return;
     }
+    // A folder in the file's place holds nothing of ours to keep; the write fails on it and says so.
+    if (fs::is_directory(url_, ec)) return;
     const fs::path target = trainingAsidePath(url_);
     if (!fs::copy_file(url_, target, fs::copy_options::none, ec)) {
         spdlog::error("Fehlerhafte Trainingsdatei {} nicht beiseitelegbar: {}", url_.string(), ec.message());
@@ -149,6 +165,7 @@ void TrainingStore::write()
             throw EncodeError(std::string("Trainingsdatei nicht schreibbar: ") + e.what());
         }
     }();
+    checkStoreLimit(url_, contents.size(), largeStoreFileLimit);
     copyAsideBroken();
     writeFileAtomically(url_, contents);
 }

@@ -23,10 +23,14 @@ public:
     // copied aside before the next write replaces it). Examples stored without an id get one
     // derived from their sentence, written back once, so the id stays the same on every load.
     void load();
-    // The cleaned data becomes the store's at once, then the file is written atomically.
-    // Throws FileError or EncodeError; the data stays in memory then.
+    // The cleaned data is written atomically and becomes the store's. Throws WriteError,
+    // StoreLimitError (longer than load() reads; nothing written) or EncodeError; the store keeps
+    // its old data then.
     void replace(const TrainingData& data);
 
+    // What the last load() found wrong with the file, for the session's log; none when it was
+    // read whole or was missing.
+    const std::optional<std::string>& loadProblem() const { return loadProblem_; }
     // Where a broken file was copied before it was written over, once that happened.
     const std::optional<std::filesystem::path>& keptAside() const { return keptAside_; }
 
@@ -42,6 +46,7 @@ private:
     // The file at url_ failed to load and has not been copied aside yet.
     bool brokenOnDisk_ = false;
     std::optional<std::filesystem::path> keptAside_;
+    std::optional<std::string> loadProblem_;
 };
 
 } // namespace kelvane

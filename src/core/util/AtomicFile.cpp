@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -31,11 +32,13 @@ namespace {
     throw FileError(what + " " + path.string() + ": " + std::strerror(errno));
 }
 
-void createFolders(const fs::path& folder, mode_t mode)
+[[noreturn]] void failWriteAs(const fs::path& path, int code, const std::string& what);
+
+void createFolders(const fs::path& folder, mode_t mode, const fs::path& file, const std::string& what)
 {
     if (folder.empty() || fs::is_directory(folder)) return;
-    createFolders(folder.parent_path(), mode);
-    if (::mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) fail("Ordner nicht anlegbar", folder);
+    createFolders(folder.parent_path(), mode, file, what);
+    if (::mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) failWriteAs(file, errno, what);
 }
 
 std::string temporaryPrefix(const fs::path& path) { return "." + path.filename().string() + ".tmp-"; }
@@ -54,6 +57,19 @@ int lockedTemporary(std::string& name, const std::string& pattern)
     }
     errno = EEXIST;
     return -1;
+}
+
+fs::path comparablePath(const fs::path& path)
+{
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    return (ec ? path : absolute).lexically_normal();
+}
+
+bool pathWithin(const fs::path& file, const fs::path& folder)
+{
+    const fs::path relative = file.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
 }
 
 // A file in the way that cannot be opened (permissions, a socket) may have been taken for a
@@ -83,9 +99,9 @@ public:
     {
         const std::lock_guard lock(mutex_);
         std::erase_if(listeners_, [](const Listener& l) { return l.owner.expired(); });
-        auto& added = listeners_.emplace_back(Listener{comparable(folder), std::move(owner), std::move(listener)});
+        auto& added = listeners_.emplace_back(Listener{comparablePath(folder), std::move(owner), std::move(listener)});
         std::erase_if(waiting_, [&added](const Waiting& w) {
-            if (!within(w.file, added.folder)) return false;
+            if (!pathWithin(w.file, added.folder)) return false;
             added.listener(w.line);
             return true;
         });
@@ -93,12 +109,12 @@ public:
 
     void say(const fs::path& file, const std::string& line)
     {
-        const fs::path where = comparable(file);
+        const fs::path where = comparablePath(file);
         const std::lock_guard lock(mutex_);
         std::erase_if(listeners_, [](const Listener& l) { return l.owner.expired(); });
         bool heard = false;
         for (const auto& l : listeners_)
-            if (within(where, l.folder)) {
+            if (pathWithin(where, l.folder)) {
                 l.listener(line);
                 heard = true;
             }
@@ -119,24 +135,102 @@ private:
         std::string line;
     };
 
-    static fs::path comparable(const fs::path& path)
-    {
-        std::error_code ec;
-        fs::path absolute = fs::absolute(path, ec);
-        return (ec ? path : absolute).lexically_normal();
-    }
-    static bool within(const fs::path& file, const fs::path& folder)
-    {
-        const fs::path relative = file.lexically_relative(folder);
-        return !relative.empty() && *relative.begin() != "..";
-    }
-
     std::mutex mutex_;
     std::vector<Listener> listeners_;
     std::deque<Waiting> waiting_;
 };
 
+// Who hears whether writes work. Each listener keeps whether it was told of a failure, so a
+// working write costs a look at the list and says nothing unless one failed before.
+class StoreWriteNotices {
+public:
+    static StoreWriteNotices& shared()
+    {
+        static auto* notices = new StoreWriteNotices;
+        return *notices;
+    }
+
+    void listen(const fs::path& folder, std::weak_ptr<const void> owner, StoreWriteListener listener)
+    {
+        const std::lock_guard lock(mutex_);
+        std::erase_if(listeners_, [](const Listener& l) { return l.owner.expired(); });
+        listeners_.push_back(Listener{comparablePath(folder), std::move(owner), std::move(listener), false});
+    }
+
+    void failed(const fs::path& file, const std::string& line) { tell(file, line); }
+    void worked(const fs::path& file)
+    {
+        if (failing_.load(std::memory_order_relaxed) == 0) return;
+        tell(file, std::nullopt);
+    }
+
+private:
+    struct Listener {
+        fs::path folder;
+        std::weak_ptr<const void> owner;
+        StoreWriteListener listener;
+        bool failing;
+    };
+
+    void tell(const fs::path& file, const std::optional<std::string>& failure)
+    {
+        const fs::path where = comparablePath(file);
+        const std::lock_guard lock(mutex_);
+        for (auto& l : listeners_) {
+            if (l.owner.expired() || !pathWithin(where, l.folder)) continue;
+            if (!failure && !l.failing) continue;
+            if (failure != std::nullopt && !l.failing) failing_.fetch_add(1, std::memory_order_relaxed);
+            if (!failure) failing_.fetch_sub(1, std::memory_order_relaxed);
+            l.failing = failure.has_value();
+            l.listener(failure);
+        }
+    }
+
+    std::mutex mutex_;
+    std::vector<Listener> listeners_;
+    // Listeners told of a failure and not yet of a working write.
+    std::atomic<int> failing_{0};
+};
+
 } // namespace
+
+std::string writeFailureReason(int code)
+{
+    switch (code) {
+    case ENOSPC:
+    case EDQUOT: return "Datenplatte voll";
+    case EROFS: return "Datenordner schreibgeschützt";
+    case EACCES:
+    case EPERM: return "keine Schreibrechte im Datenordner";
+    case EISDIR: return "an Stelle der Datei steht ein Ordner";
+    case ENOTDIR: return "an Stelle eines Ordners steht eine Datei";
+    case EIO: return "Ein-/Ausgabefehler der Datenplatte";
+    default: return "Schreibfehler Nr. " + std::to_string(code);
+    }
+}
+
+namespace {
+
+void failWriteAs(const fs::path& path, int code, const std::string& what)
+{
+    const std::string line = what + ": " + writeFailureReason(code);
+    StoreWriteNotices::shared().failed(path, line);
+    throw WriteError(line, code);
+}
+
+} // namespace
+
+void failWrite(const fs::path& path, int code)
+{
+    failWriteAs(path, code, path.filename().string() + " nicht gespeichert");
+}
+
+void noteWriteWorked(const fs::path& path) { StoreWriteNotices::shared().worked(path); }
+
+void listenToStoreWrites(const fs::path& folder, std::weak_ptr<const void> owner, StoreWriteListener listener)
+{
+    StoreWriteNotices::shared().listen(folder, std::move(owner), std::move(listener));
+}
 
 void listenToStoreFiles(const fs::path& folder, std::weak_ptr<const void> owner, StoreFileListener listener)
 {
@@ -169,33 +263,65 @@ std::size_t removeStaleTemporaries(const fs::path& path)
     return removed;
 }
 
-void writeFileAtomically(const fs::path& path, std::string_view contents, mode_t fileMode, mode_t folderMode)
+namespace {
+
+// `what` begins the failure's text: "<what>: <reason>".
+void writeAtomically(const fs::path& path, std::string_view contents, mode_t fileMode, mode_t folderMode,
+                     const std::string& what)
 {
     fs::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
-    createFolders(folder, folderMode);
-    if (unreadableInTheWay(path)) fail("Datei nicht lesbar, nicht überschrieben", path);
+    createFolders(folder, folderMode, path, what);
+    if (unreadableInTheWay(path)) {
+        const std::string line = what + ": die Datei dort ist nicht lesbar und wird nicht überschrieben";
+        StoreWriteNotices::shared().failed(path, line);
+        throw WriteError(line, EACCES);
+    }
 
     std::string name;
     int fd = lockedTemporary(name, (folder / (temporaryPrefix(path) + "XXXXXX")).string());
-    if (fd < 0) fail("Temporäre Datei nicht anlegbar", folder);
+    if (fd < 0) failWriteAs(path, errno, what);
     fs::path tmp = name;
     bool renamed = false;
     try {
-        if (::fchmod(fd, fileMode) != 0) fail("Rechte nicht setzbar", tmp);
-        if (!writeAllBytes(fd, contents)) fail("Schreiben fehlgeschlagen", tmp);
-        if (::fsync(fd) != 0) fail("fsync fehlgeschlagen", tmp);
+        if (::fchmod(fd, fileMode) != 0) failWriteAs(path, errno, what);
+        if (!writeAllBytes(fd, contents)) failWriteAs(path, errno == 0 ? ENOSPC : errno, what);
+        if (::fsync(fd) != 0) failWriteAs(path, errno, what);
         // Renamed while still open and locked: until then a cleaner takes it for a live write.
-        if (::rename(tmp.c_str(), path.c_str()) != 0) fail("Umbenennen fehlgeschlagen", path);
+        if (::rename(tmp.c_str(), path.c_str()) != 0) failWriteAs(path, errno, what);
         renamed = true;
         const int closing = std::exchange(fd, -1);
-        if (::close(closing) != 0) fail("Schließen fehlgeschlagen", path);
+        if (::close(closing) != 0) failWriteAs(path, errno, what);
     } catch (...) {
         if (fd >= 0) ::close(fd);
         if (!renamed) ::unlink(tmp.c_str());
         throw;
     }
     syncFolder(folder);
+    noteWriteWorked(path);
+}
+
+} // namespace
+
+void writeFileAtomically(const fs::path& path, std::string_view contents, mode_t fileMode, mode_t folderMode)
+{
+    writeAtomically(path, contents, fileMode, folderMode, path.filename().string() + " nicht gespeichert");
+}
+
+std::optional<std::string> dataFolderWriteFailure(const fs::path& folder)
+{
+    const fs::path probe = folder / ".schreibprobe";
+    // Of some length: an empty file takes no room, and a disk without room for a small store's
+    // file is full for the stores.
+    const std::string room(64 * 1024, '\0');
+    try {
+        writeAtomically(probe, room, 0600, 0755, "Datenordner nicht beschreibbar");
+    } catch (const WriteError& e) {
+        return e.what();
+    }
+    std::error_code ignored;
+    fs::remove(probe, ignored);
+    return std::nullopt;
 }
 
 void syncFolder(const fs::path& folder)
@@ -244,6 +370,24 @@ std::optional<std::string> readStoreFile(const fs::path& path, std::size_t limit
     spdlog::warn("{}", line);
     StoreFileNotices::shared().say(path, line);
     return std::nullopt;
+}
+
+std::string byteCountText(std::size_t bytes)
+{
+    constexpr std::size_t kib = 1024, mib = kib * 1024;
+    if (bytes >= mib) {
+        const std::size_t tenths = (bytes * 10 + mib / 2) / mib;
+        return std::to_string(tenths / 10) + (tenths % 10 ? "," + std::to_string(tenths % 10) : "") + " MiB";
+    }
+    if (bytes >= kib) return std::to_string((bytes + kib / 2) / kib) + " KiB";
+    return std::to_string(bytes) + " Bytes";
+}
+
+void checkStoreLimit(const fs::path& path, std::size_t bytes, std::size_t limit)
+{
+    if (bytes <= limit) return;
+    throw StoreLimitError(path.filename().string() + " würde zu groß (" + byteCountText(bytes) + ", höchstens " +
+                          byteCountText(limit) + "); nichts geändert");
 }
 
 namespace {

@@ -15,6 +15,32 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A store's file that could not be written: its text names the file and says why in words
+// ("glossary.json nicht gespeichert: Datenplatte voll"), for the operator's page as it is.
+// Every route that changes a store lets it pass, so the answer says that the change is not on
+// disk; the server turns it into a 500 with that text.
+class WriteError : public FileError {
+public:
+    WriteError(const std::string& text, int code) : FileError(text), code_(code) {}
+    // The errno of the failed step.
+    int code() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+// A change refused before anything was written, because the store's file would grow past what
+// its store reads at the next start (readStoreFile()): the text names the bound. A caller's
+// request too large for the store, answered 400 with the text.
+class StoreLimitError : public FileError {
+public:
+    using FileError::FileError;
+};
+
+// Why writing failed, in words: a full disk, a read-only folder, missing rights, a folder in
+// the way; others with their number.
+std::string writeFailureReason(int code);
+
 // Replaces `path` with `contents` so that a reader sees either the old file or the
 // whole new one, also after a power cut: temp file in the same folder, fsync,
 // rename, fsync of the folder. Missing folders are created with `folderMode`. The temp file
@@ -23,6 +49,16 @@ public:
 // replaced (FileError): its loader could not tell what it holds.
 void writeFileAtomically(const std::filesystem::path& path, std::string_view contents, mode_t fileMode = 0644,
                          mode_t folderMode = 0755);
+
+// As writeFileAtomically() fails, a WriteError, and is heard as it is (see AtomicFileNotices.hpp).
+[[noreturn]] void failWrite(const std::filesystem::path& path, int code);
+// Tells the listeners of `path`'s folder that a write there worked.
+void noteWriteWorked(const std::filesystem::path& path);
+
+// Whether a store can write in `folder`: a file of 64 KiB written and removed as
+// writeFileAtomically() writes; the failure's text ("Datenordner nicht beschreibbar: Datenplatte voll"), heard as a
+// store's, or none.
+std::optional<std::string> dataFolderWriteFailure(const std::filesystem::path& folder);
 
 // fsync of a folder, so that a rename into it outlives a power cut. Best effort: a folder that
 // cannot be opened is left as it is.
@@ -48,6 +84,10 @@ std::optional<std::string> readStoreFile(const std::filesystem::path& path, std:
 inline constexpr std::size_t storeFileLimit = std::size_t{4} << 20;
 inline constexpr std::size_t largeStoreFileLimit = std::size_t{16} << 20;
 inline constexpr std::size_t derivedStoreFileLimit = std::size_t{32} << 20;
+// StoreLimitError when `bytes` for `path` would pass `limit`.
+void checkStoreLimit(const std::filesystem::path& path, std::size_t bytes, std::size_t limit);
+// "16 MiB", "300 KiB": a bound as the operator reads it.
+std::string byteCountText(std::size_t bytes);
 
 // Moves an unreadable file out of the way ("<name>.<tag>-<time>") so that nothing
 // overwrites it; returns the new path.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kelvane {
@@ -19,5 +20,12 @@ using StoreFileListener = std::function<void(const std::string& line)>;
 // nor read store files. It is heard for as long as `owner` lives.
 void listenToStoreFiles(const std::filesystem::path& folder, std::weak_ptr<const void> owner,
                         StoreFileListener listener);
+
+// Who hears whether the stores of `folder` can write: `listener` gets the WriteError's text
+// each time a write in `folder` or below fails, and nullopt when one works again after a
+// failure. Called on the writing thread; it must neither block nor write store files.
+using StoreWriteListener = std::function<void(const std::optional<std::string>& failure)>;
+void listenToStoreWrites(const std::filesystem::path& folder, std::weak_ptr<const void> owner,
+                         StoreWriteListener listener);
 
 } // namespace kelvane

@@ -1,6 +1,7 @@
 #include "platform/recording/AACFileWriter.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -18,6 +19,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "core/util/AtomicFile.hpp"
 #include "platform/media/FFmpegError.hpp"
 
 namespace kelvane {
@@ -69,6 +71,10 @@ struct AACFileWriter::State {
 
     [[noreturn]] static void fail(const std::string& what, int code)
     {
+        // A full or read-only disk in the words the stores use; the library's own faults as it
+        // names them.
+        for (const int system : {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EIO})
+            if (code == AVERROR(system)) throw RecordingAudioError(what + ": " + writeFailureReason(system));
         throw RecordingAudioError(what + ": " + ffmpegErrorText(code));
     }
 

@@ -528,6 +528,9 @@ void Zentrale::einstellungenSetzen(const JSON& object)
         }
         neu.manuell = std::move(liste);
     }
+    // Written before it is taken: a change the file does not hold fails (WriteError) and
+    // changes nothing, so the next start has what the page shows.
+    if (config_.datei) writeFileAtomically(*config_.datei, neu.json().dump());
     bool bonjourGewechselt = false;
     {
         std::lock_guard lock(einstellungenMutex_);
@@ -535,13 +538,6 @@ void Zentrale::einstellungenSetzen(const JSON& object)
         einstellungen_ = neu;
     }
     if (bonjourGewechselt) bonjourJetzt();
-    if (config_.datei) {
-        try {
-            writeFileAtomically(*config_.datei, neu.json().dump());
-        } catch (const std::exception& e) {
-            spdlog::warn("Verbundene Apps: {} nicht geschrieben: {}", config_.datei->string(), e.what());
-        }
-    }
     manuelleAbgleichen();
 }
 

@@ -110,7 +110,8 @@ public:
     // (art, adresse) in stored order.
     std::vector<std::pair<std::string, std::string>> manuelleListe() const;
     ZentraleEinstellungen einstellungen() const;
-    // Throws APIError::badRequest with the German text of the first refused element.
+    // Throws APIError::badRequest with the German text of the first refused element, WriteError
+    // when the file cannot be written (nothing changes then).
     void einstellungenSetzen(const JSON& object);
     void bonjourSetzen(bool on);
     // Throws ZentraleEingabeFehler.

@@ -44,6 +44,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/control/ControllerError.hpp"
+#include "core/util/AtomicFile.hpp"
 #include "core/util/Base64.hpp"
 #include "server/http/SocketFrameReader.hpp"
 #include "server/http/SocketFrameSink.hpp"
@@ -285,11 +286,17 @@ public:
 
     bool finished() const { return done_; }
 
+    // The route's bound, named: a file that does not fit says how large it may be.
+    static HTTPError tooLarge(std::size_t limit)
+    {
+        return HTTPError(413, "Anfrage zu groß (höchstens " + byteCountText(limit) + ")");
+    }
+
     asio::awaitable<std::string> read(std::size_t limit) override
     {
         if (done_) co_return std::move(body_);
         // Refused at once, without reading: the connection closes after the reply.
-        if (auto length = parser_.content_length(); length && *length > limit) throw HTTPError(413);
+        if (auto length = parser_.content_length(); length && *length > limit) throw tooLarge(limit);
         if (auto expect = parser_.get()[http::field::expect]; equalsIgnoringCase(expect, "100-continue")) {
             static constexpr std::string_view proceed = "HTTP/1.1 100 Continue\r\n\r\n";
             connection_.expiresAfter(timeout_);
@@ -306,7 +313,7 @@ public:
         connection_.expiresAfter(timeout_);
         auto [ec, n] = co_await http::async_read(connection_.socket, buffer_, parser, noThrow);
         connection_.expiresNever();
-        if (ec == http::error::body_limit) throw HTTPError(413);
+        if (ec == http::error::body_limit) throw tooLarge(limit);
         // A malformed body is the client's fault; the connection closes after the answer,
         // since the rest of the body cannot be found. That includes one the client ended
         // early (a half-close after a chunk shorter than its size, chunked framing with bare
@@ -713,6 +720,12 @@ struct HTTPServer::Impl : std::enable_shared_from_this<HTTPServer::Impl> {
             failure = e;
         } catch (const ControllerError& e) {
             failure.emplace(e.kind() == ControllerError::Kind::badRequest ? 400 : 503, e.text());
+        } catch (const StoreLimitError& e) {
+            failure.emplace(400, e.what());
+        } catch (const WriteError& e) {
+            // The change is not on disk: the answer says so in the store's words.
+            logger->error("Anfrage {} fehlgeschlagen: {}", logTarget(request), e.what());
+            failure.emplace(500, e.what());
         } catch (const std::exception& e) {
             logger->error("Anfrage {} fehlgeschlagen: {}", logTarget(request), e.what());
             failure.emplace(500);

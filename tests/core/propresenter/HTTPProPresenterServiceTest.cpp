@@ -357,6 +357,25 @@ TEST(HTTPProPresenterService, AnswersThatCannotBeUsedChangeNoLinkState)
     EXPECT_GE(host.requestCount("v1/timers/current"), 1u);
 }
 
+// A host that answers without end is faulty, not merely slow: the link is not connected.
+TEST(HTTPProPresenterService, AnAnswerTooLargeEndsTheConnection)
+{
+    test::FakeProPresenter host;
+    addWelcome(host);
+    host.setSlide("P-1", 0);
+    Link link(host.port());
+    link.poll();
+    ASSERT_TRUE(link.status().connected);
+    host.forceOversized("v1/presentation/slide_index", 1 << 20);
+    link.poll();
+    EXPECT_EQ(link.status().lastError, "Antwort zu groß");
+    EXPECT_FALSE(link.status().connected);
+    host.clearForcedStatus("v1/presentation/slide_index");
+    link.poll();
+    link.poll();
+    EXPECT_TRUE(link.status().connected);
+}
+
 TEST(HTTPProPresenterService, InvalidAddressFailsEveryStepQuietly)
 {
     Link link(0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/AtomicFile.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -112,8 +113,10 @@ TEST(SpeakerProfileStore, OfAFileWithMoreCardsThanAnyChurchOnlyTheFirstAreReadAn
     EXPECT_EQ(store.cardsInFile(), inFile);
     ASSERT_TRUE(store.keptAside());
     EXPECT_EQ(test::readText(*store.keptAside()), cards);
-    store.upsert(std::nullopt, "Neu", "", std::nullopt);
+    // A card beyond what the next start reads is refused before anything is written.
+    EXPECT_THROW(store.upsert(std::nullopt, "Neu", "", std::nullopt), StoreLimitError);
     EXPECT_EQ(test::readText(*store.keptAside()), cards);
+    EXPECT_EQ(store.profiles().size(), SpeakerProfileStore::cardLimit);
 
     // At the limit the file is read whole and stays.
     TempDir exact;
@@ -155,7 +158,7 @@ TEST(SpeakerProfileStore, ImportMergesByIdAndMakesUnusableIdsAnew)
     SpeakerProfile tooLong;
     tooLong.id = std::string(61, 'a');
     tooLong.name = "Lang";
-    const auto result = store.importProfiles({incoming, odd, tooLong, odd});
+    const auto result = store.importProfiles({incoming, odd, tooLong, odd}).cards;
     EXPECT_EQ(result, (std::vector<std::pair<std::string, bool>>{
                           {"anna", false}, {"jorg", true}, {"lang", true}, {"jorg-2", true}}));
     const auto anna = *store.profile("anna");

@@ -167,8 +167,8 @@ TEST(GlossaryStoreTest, UnencodableListWritesNothing)
     const std::string before = test::readText(dir / "glossary.json");
     EXPECT_THROW(store.upsert(notedEntry("Se\xFFgen")), EncodeError);
     EXPECT_EQ(test::readText(dir / "glossary.json"), before);
-    EXPECT_EQ(store.entries().size(), 2u); // the change stays in memory
-    EXPECT_EQ(store.exportJSON(), "[]");
+    EXPECT_EQ(store.entries().size(), 1u); // what is not written is not kept either
+    EXPECT_EQ(store.exportJSON(), before);
 }
 
 TEST(GlossaryStoreTest, NormalizationMergesTrimmedAndEquivalentTerms)
@@ -237,13 +237,19 @@ TEST(GlossaryStoreTest, UpsertAndRemove)
               (std::vector<std::string>{"Amen", "Gnade"}));
 }
 
-TEST(GlossaryStoreTest, WriteFailureKeepsTheChangeInMemory)
+// A list the next start would not have is not shown either.
+TEST(GlossaryStoreTest, AWriteFailureKeepsTheOldList)
 {
     test::TempDir dir;
     test::writeText(dir / "datei", "kein Ordner");
     GlossaryStore store(dir / "datei" / "glossary.json");
-    EXPECT_THROW(store.replace({notedEntry("Gnade")}), FileError);
-    EXPECT_EQ(test::termsOf(store.entries()), std::vector<std::string>{"Gnade"});
+    try {
+        store.replace({notedEntry("Gnade")});
+        FAIL();
+    } catch (const WriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "glossary.json nicht gespeichert: an Stelle eines Ordners steht eine Datei");
+    }
+    EXPECT_TRUE(store.entries().empty());
 }
 
 TEST(GlossaryStoreTest, DefaultLocationIsInTheSupportFolder)

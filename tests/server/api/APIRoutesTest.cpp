@@ -146,7 +146,7 @@ TEST(APIRoutesTest, BodiesParametersAndIdentifiers)
     const int port = api.port();
     const auto over = test::post(port, "/api/v1/ablauf/gezeigt", std::string(4097, ' '), {bearer("t")});
     EXPECT_EQ(over.status, 413);
-    EXPECT_TRUE(over.body.empty());
+    EXPECT_EQ(errorMessage(over), "Anfrage zu groß (höchstens 4 KiB)");
     const auto at = test::post(port, "/api/v1/ablauf/gezeigt", std::string(4096, ' '), {bearer("t")});
     EXPECT_EQ(at.status, 400);
     EXPECT_EQ(errorMessage(at), "id fehlt");
