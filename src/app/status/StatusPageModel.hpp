@@ -141,6 +141,10 @@ public:
     Q_INVOKABLE void startStopServer();
     // The on-device translator's model, downloaded only on this go.
     Q_INVOKABLE void installTranslationModel() { model_.installTranslationModel(); }
+    Q_INVOKABLE void cancelTranslationModel()
+    {
+        model_.run([](AppEngine& e) { return e.cancelTranslationModel(); });
+    }
     Q_INVOKABLE void copyAddress() { model_.copyAddress(); }
     Q_INVOKABLE void openAdmin() { model_.openAdmin(""); }
     Q_INVOKABLE void openURL(const QString& url);
