@@ -286,14 +286,37 @@ TEST_F(AppModelFixture, PagesSayWhenNothingIsRecognised)
     EXPECT_EQ(live.controlBar().title, "Live – keine Spracherkennung");
     EXPECT_EQ(live.controlBar().dot, Farbton::red);
     EXPECT_EQ(live.sourceLine().toStdString(), "Quellsprache: DE");
-    EXPECT_EQ(live.partialText().toStdString(), "Es wird nichts erkannt: " + problem);
+    const std::string toDownload =
+        "Kein Sprachmodell für DE: auf der Seite „Eingang“ unter „Sprachmodell“ herunterladen";
+    EXPECT_EQ(live.partialText().toStdString(), "Es wird nichts erkannt: " + toDownload);
     ASSERT_TRUE(page.noRecognition()["shown"].toBool());
     EXPECT_EQ(page.noRecognition()["title"].toString(),
               "Keine Spracherkennung: es wird nichts erkannt und nichts übersetzt");
-    EXPECT_EQ(page.noRecognition()["text"].toString().toStdString(), problem + ", dann die Sitzung neu starten.");
+    EXPECT_EQ(page.noRecognition()["text"].toString().toStdString(), toDownload + ", dann die Sitzung neu starten.");
+    EXPECT_TRUE(page.noRecognition()["toModel"].toBool());
     EXPECT_EQ(hints, 1);
     m.applyStatus(status);
     EXPECT_EQ(hints, 1);
+}
+
+// A microphone pulled out is told on the live page too, once, and goes with its mending.
+TEST_F(AppModelFixture, TheLivePageListsWhatFailedAsTheStatusPageDoes)
+{
+    auto& m = make();
+    LivePageModel live(m);
+    int changes = 0;
+    QObject::connect(&live, &LivePageModel::hinweiseChanged, [&] { ++changes; });
+    SessionInfo status;
+    status.live = true;
+    status.systemHints = {"Mikrofon „USB Audio“ fehlt – es wird nichts gehört"};
+    m.applyStatus(status);
+    EXPECT_EQ(live.hinweise(), QStringList{"Mikrofon „USB Audio“ fehlt – es wird nichts gehört"});
+    m.applyStatus(status);
+    EXPECT_EQ(changes, 1);
+    status.systemHints.clear();
+    m.applyStatus(status);
+    EXPECT_TRUE(live.hinweise().isEmpty());
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(AppModelFixture, ReloadNoteStaysFourSecondsAndPortTextMustBeAWholeNumber)
