@@ -16,6 +16,7 @@
 #include "app/shell/EngineFactory.hpp"
 #include "app/shell/HeadlessApp.hpp"
 #include "app/shell/ProgramStart.hpp"
+#include "app/shell/RunningWindow.hpp"
 #include "core/util/AppPaths.hpp"
 #include "platform/system/DescriptorLimit.hpp"
 
@@ -42,11 +43,12 @@ int main(int argc, char** argv)
     case ProgramStart::version: std::cout << programVersionText() << "\n"; return 0;
     case ProgramStart::noDisplay: std::cerr << programNoDisplayLine() << "\n"; return 2;
     case ProgramStart::desktop: {
-        const auto folder = lockDataFolder(windowEngineRequest(args));
-        if (folder && folder->refusal) {
-            std::cerr << *folder->refusal << "\n";
-            return 1;
-        }
+        const auto request = windowEngineRequest(args);
+        const auto folder = lockDataFolder(request);
+        // Started again from the launcher: the running window comes forward, and a dialog says so.
+        if (folder && folder->refusal)
+            return RunningWindow::refuse(argc, argv, request.dataDir.value_or(AppPaths::supportDirectory()),
+                                         *folder->refusal);
         return runDesktop(argc, argv, args);
     }
     case ProgramStart::headless: break;
