@@ -495,8 +495,14 @@ QVariantMap StatusPageModel::output() const
     QStringList inputs, outputs;
     for (const auto& device : model_.devices()) inputs << QString::fromStdString(device.name);
     for (const auto& device : model_.outputDevices()) outputs << QString::fromStdString(device.name);
+    // The language by its name, as the rest of the page says it; the code only when the
+    // status does not list it.
+    QString language = settings.language.empty() ? QStringLiteral("–") : QString::fromStdString(settings.language);
+    if (settings.language == InterfaceLine::originalCode) language = statusQ("Originalton");
+    for (const auto& row : model_.status().languages)
+        if (row.code == settings.language) language = QString::fromStdString(row.name);
     return {{"enabled", settings.enabled},
-            {"language", QString::fromStdString(settings.language)},
+            {"language", language},
             {"deviceName", QString::fromStdString(settings.deviceName)},
             {"inputs", inputs},
             {"outputs", outputs}};
@@ -546,7 +552,10 @@ QStringList StatusPageModel::failures() const
 QVariantMap StatusPageModel::noRecognition() const
 {
     if (!noRecognition_) return {{"shown", false}};
-    return {{"shown", true}, {"title", statusQ(noRecognition_->title)}, {"text", statusQ(noRecognition_->text)}};
+    return {{"shown", true},
+            {"title", statusQ(noRecognition_->title)},
+            {"text", statusQ(noRecognition_->text)},
+            {"toModel", noRecognition_->toModel}};
 }
 
 QVariantMap StatusPageModel::noTranslation() const
@@ -563,6 +572,7 @@ QVariantMap StatusPageModel::onDevice() const
     if (!onDevice_) return {{"shown", false}};
     const auto row = StatusTexte::uebersetzungsmodell(*onDevice_);
     auto map = modellZeileVariant(row.zeile);
+    map["knopf"] = statusQ(row.zeile.knopf);
     map.insert({{"shown", true},
                 {"modelle", QString::fromStdString(row.modelle)},
                 {"ladbar", row.ladbar},
