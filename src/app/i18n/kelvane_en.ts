@@ -3411,5 +3411,9 @@ A click up to 1.5 s after a sentence starts still counts for that sentence (one 
         <source>Sprachmodell %1 wird geladen: %2 % von %3 MB</source>
         <translation>Speech model %1 downloading: %2 % of %3 MB</translation>
     </message>
+    <message>
+        <source>Ausgabe: %1</source>
+        <translation>Output: %1</translation>
+    </message>
 </context>
 </TS>

@@ -100,6 +100,7 @@ constexpr UiMuster uiMusterTabelle[] = {
      uiTeil(1)},
 
     // The interface output (InterfaceRouting.cpp, InterfaceOutputModel.cpp).
+    {QT_TRANSLATE_NOOP("Kelvane", "Ausgabe: %1"), uiTeil(1)},
     {QT_TRANSLATE_NOOP("Kelvane", "%1 (nicht angeschlossen)"), uiTeil(1)},
     {QT_TRANSLATE_NOOP("Kelvane", "%1 ist nicht angeschlossen. Die Ausgabe bleibt still und startet von selbst, sobald "
                                   "das Gerät wieder da ist."),
