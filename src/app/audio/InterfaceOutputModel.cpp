@@ -12,7 +12,6 @@ namespace R = InterfaceRouting;
 namespace {
 
 QString ausgangQ(const std::string& text) { return QString::fromStdString(text); }
-QString ausgangTr(const char* text) { return QCoreApplication::translate("Kelvane", text); }
 
 } // namespace
 

@@ -98,7 +98,7 @@ TEST_F(DayLanguagesTest, AReadThatCrossesAClickDoesNotUndoIt)
 
 TEST_F(DayLanguagesTest, AChangeFromElsewhereComesWithTheStatus)
 {
-    auto& m = make({});
+    auto& m = make();
     DayLanguagesModel day(m);
     ASSERT_TRUE(until([&] { return day.rows().size() == 11; }));
     {

@@ -34,14 +34,15 @@ Karte {
         Repeater {
             model: karte.sprachen.rows
             delegate: CheckBox {
+                id: box
                 required property var modelData
-                objectName: "sprache-" + modelData.code
+                objectName: "sprache-" + box.modelData.code
                 width: Theme.dayLanguageWidth
-                checked: modelData.offered
-                text: modelData.name + (modelData.source ? " · " + qsTranslate("Kelvane", "Predigtsprache") : "")
-                ToolTip.visible: hovered && modelData.englishName !== ""
-                ToolTip.text: modelData.englishName + " (" + modelData.code + ")"
-                onToggled: karte.sprachen.setOffered(modelData.code, checked)
+                checked: box.modelData.offered
+                text: box.modelData.name + (box.modelData.source ? " · " + qsTranslate("Kelvane", "Predigtsprache") : "")
+                ToolTip.visible: hovered && box.modelData.englishName !== ""
+                ToolTip.text: box.modelData.englishName + " (" + box.modelData.code + ")"
+                onToggled: karte.sprachen.setOffered(box.modelData.code, box.checked) // qmllint disable unqualified
             }
         }
     }
