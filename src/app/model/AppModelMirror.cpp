@@ -182,6 +182,10 @@ void AppModel::handleEvent(const PipelineEvent& event)
         if (e->value) {
             sentences_.clear();
             assign(latency_, LatencyReport{}, &AppModel::latencyChanged);
+            // The service's silence counts from its start, not from the window's.
+            loudSeen_ = false;
+            assign(lastLoud_, now(), &AppModel::lastLoudChanged);
+            assign(silentSeconds_, 0.0, &AppModel::silentSecondsChanged);
         }
         assign(partialText_, std::string(), &AppModel::partialTextChanged);
         observeResume();
