@@ -265,25 +265,25 @@ JSON visitorSentence(std::int64_t seq, std::string_view text, double t)
     return j;
 }
 
+// A message of one flag: made once per value, the same text for every visitor.
+SharedText flagMessage(std::string_view type, std::string_view key, bool value)
+{
+    JSON j = typed(type);
+    j[key] = value;
+    return std::make_shared<const std::string>(jsonText(j));
+}
+
 const SharedText& visitorUntranslatedText(bool untranslated)
 {
-    auto make = [](bool u) {
-        JSON j = typed("untranslated");
-        j["value"] = u;
-        return std::make_shared<const std::string>(jsonText(j));
-    };
-    static const SharedText yes = make(true), no = make(false);
+    static const SharedText yes = flagMessage("untranslated", "value", true),
+                            no = flagMessage("untranslated", "value", false);
     return untranslated ? yes : no;
 }
 
 const SharedText& visitorAudioText(bool available)
 {
-    auto make = [](bool a) {
-        JSON j = typed("audio");
-        j["available"] = a;
-        return std::make_shared<const std::string>(jsonText(j));
-    };
-    static const SharedText yes = make(true), no = make(false);
+    static const SharedText yes = flagMessage("audio", "available", true),
+                            no = flagMessage("audio", "available", false);
     return available ? yes : no;
 }
 
