@@ -339,9 +339,9 @@ void StatusPageModel::updateInput()
 
 QVariantMap StatusPageModel::input() const
 {
-    // The input's name is the device's own, no interface text.
-    return {
-        {"name", QString::fromStdString(input_.name)}, {"silent", input_.silent}, {"signal", statusQ(input_.signal)}};
+    // The engine composes the active source ("Gerät: … · Kanal 1") in German; its words are
+    // interface text, as on the input page, and a device's own name has no entry.
+    return {{"name", uiText(input_.name)}, {"silent", input_.silent}, {"signal", statusQ(input_.signal)}};
 }
 
 void StatusPageModel::updateVoices()
