@@ -532,6 +532,8 @@ void StatusPageModel::updateNoRecognition()
     auto next = StatusTexte::recognitionHint(model_.status().recognizer);
     auto untranslated = StatusTexte::translationHint(model_.status().languages, model_.status().live);
     const auto& onDevice = model_.status().onDeviceTranslation;
+    uebersetzungTempo_.sehen(onDevice ? std::optional<SpeechModelDownload>(onDevice->download) : std::nullopt,
+                             model_.clock().sinceReferenceDate());
     if (next == noRecognition_ && untranslated == noTranslation_ && onDevice == onDevice_) return;
     noRecognition_ = std::move(next);
     noTranslation_ = std::move(untranslated);
@@ -573,6 +575,9 @@ QVariantMap StatusPageModel::onDevice() const
     const auto row = StatusTexte::uebersetzungsmodell(*onDevice_);
     auto map = modellZeileVariant(row.zeile);
     map["knopf"] = statusQ(row.zeile.knopf);
+    // The time left by the download's pace so far, as the speech model's row gives it.
+    if (auto rest = uebersetzungTempo_.rest(model_.clock().sinceReferenceDate()); rest && onDevice_->download.running)
+        map["text"] = QString::fromStdString(row.zeile.text + " \u00b7 " + InputTexte::restText(*rest));
     map.insert({{"shown", true},
                 {"modelle", QString::fromStdString(row.modelle)},
                 {"ladbar", row.ladbar},

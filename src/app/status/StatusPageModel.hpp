@@ -26,6 +26,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include "app/audio/InputTexte.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/model/RecordListModel.hpp"
 #include "app/status/StatusTexte.hpp"
@@ -220,6 +221,8 @@ private:
     std::optional<StatusTexte::RecognitionHint> noRecognition_;
     std::optional<StatusTexte::TranslationHint> noTranslation_;
     std::optional<OnDeviceTranslationStatus> onDevice_;
+    // The translator model download's pace, seen at each status.
+    InputTexte::Tempo uebersetzungTempo_;
     std::vector<std::string> failures_;
     std::vector<VoiceCheck> checks_;
     RecordListModel<StatusTexte::ChecklistRow> checklistRows_;

@@ -299,6 +299,28 @@ TEST_F(AppModelFixture, PagesSayWhenNothingIsRecognised)
     EXPECT_EQ(hints, 1);
 }
 
+// The translator model's download says how long it still takes, by its pace so far.
+TEST_F(AppModelFixture, TheTranslatorModelsDownloadGivesItsTimeLeft)
+{
+    auto& m = make();
+    StatusPageSetup pageSetup;
+    pageSetup.installedVoices = [] { return std::vector<InstalledAppleVoice>{}; };
+    pageSetup.fallbackRecognizer = [](const SourceLanguage&) { return std::optional<std::string>(); };
+    StatusPageModel page(m, pageSetup);
+    SessionInfo status;
+    OnDeviceTranslationStatus onDevice;
+    onDevice.chosen = "google/flan-t5-base";
+    onDevice.download = SpeechModelDownload{"google/flan-t5-base", 0.1, true, false, std::nullopt};
+    status.onDeviceTranslation = onDevice;
+    m.applyStatus(status);
+    EXPECT_EQ(page.onDevice()["text"].toString(), "google/flan-t5-base wird geladen: 10 %");
+    clock->advance(10);
+    status.onDeviceTranslation->download.fraction = 0.2;
+    m.applyStatus(status);
+    EXPECT_EQ(page.onDevice()["text"].toString(), "google/flan-t5-base wird geladen: 20 % \u00b7 noch etwa 80 s");
+    EXPECT_TRUE(page.onDevice()["laeuft"].toBool());
+}
+
 // A microphone pulled out is told on the live page too, once, and goes with its mending.
 TEST_F(AppModelFixture, TheLivePageListsWhatFailedAsTheStatusPageDoes)
 {
