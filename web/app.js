@@ -4,7 +4,7 @@
 import { AudioPlayer } from './modules/audio.js';
 import { $ } from './modules/dom.js';
 import { loadLanguages, showChooser } from './modules/languages.js';
-import { showLive, showPause, showScene } from './modules/notices.js';
+import { showLive, showPause, showScene, showUntranslated } from './modules/notices.js';
 import { SentenceList } from './modules/sentences.js';
 
 const state = {
@@ -24,6 +24,7 @@ function choose(row) {
   try { localStorage.setItem('kelvane.lang', row.code); localStorage.setItem('kelvane.rtl', row.rtl ? '1' : '0'); } catch { /* ignore */ }
   sentences.clear();
   sentences.lastSeq = 0;
+  showUntranslated(false, state.source);
   $('chooser').hidden = true;
   $('reader').hidden = false;
   $('sentences').dir = row.rtl ? 'rtl' : 'ltr';
@@ -42,6 +43,7 @@ function onMessage(m) {
       if (m.seq < sentences.lastSeq) { sentences.clear(); sentences.lastSeq = 0; }
       state.boot = m.boot; state.live = m.live; state.source = m.source;
       showLive(state.live); showScene(m.scene); audio.setLive(m.live); audio.setAvailable(m.audio);
+      showUntranslated(!!m.untranslated, state.source);
       break;
     case 'backlog': (m.sentences || []).forEach((s) => sentences.show(s)); break;
     case 'sentence': sentences.show(m); break;
@@ -55,6 +57,7 @@ function onMessage(m) {
       if (m.source) state.source = m.source;
       break;
     case 'audio': audio.setAvailable(m.available); break;
+    case 'untranslated': showUntranslated(m.value, state.source); break;
     case 'spoken': sentences.markSpoken(m.seq); break;
     case 'reload': location.reload(); break;
     default: break;

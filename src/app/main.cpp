@@ -18,6 +18,7 @@
 #include "app/shell/HeadlessApp.hpp"
 #include "app/shell/JSONLineOutput.hpp"
 #include "app/shell/ProgramStart.hpp"
+#include "app/shell/RunningWindow.hpp"
 #include "core/util/AppPaths.hpp"
 #include "platform/system/DescriptorLimit.hpp"
 
@@ -47,11 +48,12 @@ int main(int argc, char** argv)
         // The window's standard output keeps the headless promise too: JSON lines only (it
         // writes none), while the libraries' and the log's lines go to the standard error.
         (void)JSONLineOutput::claimStandardOutput();
-        const auto folder = lockDataFolder(windowEngineRequest(args));
-        if (folder && folder->refusal) {
-            std::cerr << *folder->refusal << "\n";
-            return 1;
-        }
+        const auto request = windowEngineRequest(args);
+        const auto folder = lockDataFolder(request);
+        // Started again from the launcher: the running window comes forward, and a dialog says so.
+        if (folder && folder->refusal)
+            return RunningWindow::refuse(argc, argv, request.dataDir.value_or(AppPaths::supportDirectory()),
+                                         *folder->refusal);
         return runDesktop(argc, argv, args);
     }
     case ProgramStart::headless: break;

@@ -145,6 +145,7 @@ std::string KontoDienste::standJSON(const KontoModell::Stand& s)
     if (s.glossarStandardAnzahl) j["glossarStandardAnzahl"] = *s.glossarStandardAnzahl;
     if (s.browserURL) j["browserURL"] = *s.browserURL;
     if (s.meldung) j["meldung"] = *s.meldung;
+    if (s.unerreichbar) j["unerreichbar"] = true;
     if (s.senderHinweis) j["senderHinweis"] = s.senderHinweis->text;
     j["kanzelfunk"] = Produkt::istKanzelfunk();
     return j.dump();

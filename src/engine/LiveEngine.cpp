@@ -1,5 +1,6 @@
 #include "engine/LiveEngine.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <utility>
@@ -629,6 +630,48 @@ std::string LiveEngine::onlineAccessDocument(bool on)
     return json::dump(document);
 }
 
+std::optional<std::string> LiveEngine::offeredLanguagesDocument(const std::string& settings,
+                                                                const std::vector<std::string>& codes)
+{
+    JSON document;
+    try {
+        document = json::parse(settings);
+    } catch (const DecodeError&) {
+        return std::nullopt;
+    }
+    const JSON* stored = json::member(document, "languages");
+    if (!stored || !stored->is_array()) return std::nullopt;
+    JSON languages = *stored;
+    for (auto& language : languages) {
+        const JSON* code = json::member(language, "code");
+        if (!code || !code->is_string()) continue;
+        language["offered"] = std::find(codes.begin(), codes.end(), code->get<std::string>()) != codes.end();
+    }
+    JSON out = JSON::object();
+    out["languages"] = std::move(languages);
+    return json::dump(out);
+}
+
+LiveEngine::Task<std::vector<Language>> LiveEngine::dayLanguages()
+{
+    const auto settings = co_await session_->settingsJSON();
+    std::vector<Language> languages;
+    try {
+        const JSON document = json::parse(settings);
+        if (const JSON* list = json::member(document, "languages")) languages = list->get<std::vector<Language>>();
+    } catch (const std::exception&) {
+        // The session's own document always decodes; a broken one shows no list.
+    }
+    co_return languages;
+}
+
+LiveEngine::Task<void> LiveEngine::offerLanguages(std::vector<std::string> codes)
+{
+    auto document = offeredLanguagesDocument(co_await session_->settingsJSON(), codes);
+    if (!document) co_return;
+    co_await mergeSettings(std::move(*document), "Sprachen nicht übernommen: ");
+}
+
 LiveEngine::Task<void> LiveEngine::saveAudioSettings(AppAudioSettings settings)
 {
     co_await mergeSettings(audioSettingsDocument(settings), "Eingang nicht übernommen: ");
@@ -674,5 +717,9 @@ LiveEngine::Task<std::optional<std::string>> LiveEngine::installSpeechModel(std:
     }
     co_return std::nullopt;
 }
+
+LiveEngine::Task<void> LiveEngine::cancelSpeechModel() { co_await session_->cancelSpeechModel(); }
+
+LiveEngine::Task<void> LiveEngine::cancelTranslationModel() { co_await session_->cancelTranslationModel(); }
 
 } // namespace kelvane

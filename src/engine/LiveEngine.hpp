@@ -156,6 +156,8 @@ public:
     Task<void> setOnlineAccess(bool on) override;
     Task<void> restoreSpeakerMode(std::string mode) override;
     Task<void> installTranslationModel() override;
+    Task<std::vector<Language>> dayLanguages() override;
+    Task<void> offerLanguages(std::vector<std::string> codes) override;
     Task<void> restoreSourceLanguage(SourceLanguage source) override;
     Task<void> setPredigtsprache(std::string code, bool automatisch) override;
     Task<AppVoiceSetup> voiceSetup() override;
@@ -165,6 +167,8 @@ public:
     Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings settings) override;
     Task<AppMCPStand> mcpStand() override;
     Task<std::optional<std::string>> installSpeechModel(std::string name) override;
+    Task<void> cancelSpeechModel() override;
+    Task<void> cancelTranslationModel() override;
 
     // Speaker cards and voice clones (LiveEngineSpeakers.cpp).
     Task<std::optional<Bytes>> sprecherkarten() override;
@@ -228,6 +232,10 @@ public:
     // None for a code that is no source language.
     static std::optional<std::string> predigtspracheDocument(const std::string& code, bool automatisch);
     static std::string onlineAccessDocument(bool on);
+    // The settings' language objects (all their keys kept) with `offered` set for `codes`
+    // alone; none when `settings` holds no list of languages.
+    static std::optional<std::string> offeredLanguagesDocument(const std::string& settings,
+                                                               const std::vector<std::string>& codes);
 
 private:
     bool onStrand(const boost::asio::any_io_executor& caller) const { return runsOnStrand(caller, session_->strand()); }

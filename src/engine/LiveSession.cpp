@@ -102,6 +102,7 @@ void LiveSession::construct()
         noteAtConstruction(LogLevel::error, std::string("Glossar nicht lesbar: ") + e.what());
     }
     for (const auto& line : stores_.glossary.loadNotes()) noteAtConstruction(LogLevel::warning, "Glossar: " + line);
+    findUnfinishedSpeechModel();
 
     auto& s = settingsStore.settings();
     for (const auto& line : settingsStore.loadNotes()) noteAtConstruction(LogLevel::warning, line);

@@ -322,6 +322,9 @@ public:
     // The recognizer model by name (LiveSessionSpeechModel.cpp).
     Task<SpeechModelDownload> speechModelDownload() override;
     Task<SpeechModelDownload> installSpeechModel(std::string name) override;
+    // Stops the recognizer's or the on-device translator's model download under way.
+    Task<void> cancelSpeechModel();
+    Task<void> cancelTranslationModel();
     // The on-device translator's model (LiveSessionOnDevice.cpp).
     Task<SpeechModelDownload> translationModelDownload() override;
     Task<SpeechModelDownload> installTranslationModel(std::string name) override;
@@ -1131,6 +1134,9 @@ private:
     }
     double now() const { return config_.clock->now(); }
     void construct();
+    // Notes a recognizer model download an earlier run left unfinished (LiveSessionSpeechModel.cpp).
+    void findUnfinishedSpeechModel();
+    static SpeechModelDownload unfinishedDownload(const std::string& name);
     // Construction steps of the translation stores: standard glossary, Bible store, training.
     void constructTranslationStores();
     // A log line written before anybody can subscribe: kept and filed, not emitted.
@@ -1188,6 +1194,8 @@ private:
     MonitorState monitor_;
     // Made at the operator's first request; shared with its download's thread.
     std::shared_ptr<SpeechModelInstaller> speechModels_;
+    // A recognizer model whose download an earlier run left unfinished, until the next go.
+    std::optional<std::string> unfinishedSpeechModel_;
     // The on-device translator's model download, made likewise (LiveSessionOnDevice.cpp).
     std::shared_ptr<SpeechModelInstaller> translationModels_;
     ResourceState resources_;

@@ -55,7 +55,13 @@ void LiveSession::addOnDeviceStatus(SessionInfo& info)
         if (auto it = pairs.find(row.code); it != pairs.end())
             row.onDevice = std::string(AppleTranslator::rawValue(it->second));
     if (auto problem = apple->problem()) status.problem = *problem;
-    if (translationModels_) status.download = translationModels_->state();
+    if (translationModels_) {
+        status.download = translationModels_->state();
+    } else if (!status.chosen.empty() && catalog.unfinished(status.chosen)) {
+        // An earlier run's download: the next go resumes it.
+        status.download.name = status.chosen;
+        status.download.interrupted = true;
+    }
     info.onDeviceTranslation = std::move(status);
 }
 
@@ -64,6 +70,16 @@ LiveSession::Task<SpeechModelDownload> LiveSession::translationModelDownload()
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::translationModelDownload);
     co_return translationModels_ ? translationModels_->state() : SpeechModelDownload{};
+}
+
+LiveSession::Task<void> LiveSession::cancelTranslationModel()
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::cancelTranslationModel);
+    if (translationModels_ && translationModels_->state().running) {
+        translationModels_->cancel();
+        note(LogLevel::info, "Übersetzungsmodell " + translationModels_->state().name + ": Download abgebrochen");
+    }
 }
 
 LiveSession::Task<SpeechModelDownload> LiveSession::installTranslationModel(std::string name)
@@ -83,7 +99,9 @@ LiveSession::Task<SpeechModelDownload> LiveSession::installTranslationModel(std:
             asio::post(strand, [weak, state] {
                 auto self = weak.lock();
                 if (!self) return;
-                if (state.error) {
+                if (state.cancelled) {
+                    self->systemHint(translationDownloadHint, std::nullopt);
+                } else if (state.error) {
                     self->systemHint(translationDownloadHint,
                                      "Übersetzungsmodell " + state.name + " nicht geladen: " + *state.error);
                 } else {

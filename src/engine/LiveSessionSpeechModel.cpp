@@ -10,6 +10,7 @@
 
 #include "engine/LiveSession.hpp"
 #include "engine/SpeechModelInstaller.hpp"
+#include "platform/speech/WhisperModelAssets.hpp"
 #include "platform/speech/WhisperModels.hpp"
 
 namespace kelvane {
@@ -22,11 +23,40 @@ constexpr const char* downloadHint = "modell-download";
 
 } // namespace
 
+void LiveSession::findUnfinishedSpeechModel()
+{
+    // A test's own install has no folder of downloads.
+    if (config_.speechModelInstall) return;
+    unfinishedSpeechModel_ = WhisperModelAssets::unfinished(WhisperModels::standard().folder());
+    if (unfinishedSpeechModel_)
+        noteAtConstruction(LogLevel::info, "Download von Sprachmodell " + *unfinishedSpeechModel_ +
+                                               " unterbrochen; „Herunterladen“ setzt ihn fort");
+}
+
+SpeechModelDownload LiveSession::unfinishedDownload(const std::string& name)
+{
+    SpeechModelDownload state;
+    state.name = name;
+    state.interrupted = true;
+    return state;
+}
+
+LiveSession::Task<void> LiveSession::cancelSpeechModel()
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::cancelSpeechModel);
+    if (speechModels_ && speechModels_->state().running) {
+        speechModels_->cancel();
+        note(LogLevel::info, "Sprachmodell " + speechModels_->state().name + ": Download abgebrochen");
+    }
+}
+
 LiveSession::Task<SpeechModelDownload> LiveSession::speechModelDownload()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::speechModelDownload);
-    co_return speechModels_ ? speechModels_->state() : SpeechModelDownload{};
+    if (speechModels_) co_return speechModels_->state();
+    co_return unfinishedSpeechModel_ ? unfinishedDownload(*unfinishedSpeechModel_) : SpeechModelDownload{};
 }
 
 LiveSession::Task<SpeechModelDownload> LiveSession::installSpeechModel(std::string name)
@@ -41,7 +71,9 @@ LiveSession::Task<SpeechModelDownload> LiveSession::installSpeechModel(std::stri
             asio::post(strand, [weak, state] {
                 auto self = weak.lock();
                 if (!self) return;
-                if (state.error) {
+                if (state.cancelled) {
+                    self->systemHint(downloadHint, std::nullopt);
+                } else if (state.error) {
                     self->systemHint(downloadHint, "Sprachmodell " + state.name + " nicht geladen: " + *state.error);
                 } else {
                     self->systemHint(downloadHint, std::nullopt);
@@ -58,6 +90,7 @@ LiveSession::Task<SpeechModelDownload> LiveSession::installSpeechModel(std::stri
         speechModels_ = std::make_shared<SpeechModelInstaller>(std::move(install), std::move(ended));
     }
     auto state = speechModels_->start(name);
+    unfinishedSpeechModel_.reset();
     note(LogLevel::info, "Sprachmodell " + state.name + " wird geladen");
     co_return state;
 }

@@ -106,7 +106,10 @@ SessionInfo LiveSession::statusSnapshot()
     info.guestNet = guestNetwork_->status();
     info.interfaceOutput = interfaceOutputStatus();
     info.recognizer = pipeline_.recognizer;
-    if (speechModels_) info.modelDownload = speechModels_->state();
+    if (speechModels_)
+        info.modelDownload = speechModels_->state();
+    else if (unfinishedSpeechModel_)
+        info.modelDownload = unfinishedDownload(*unfinishedSpeechModel_);
     if (!s.whisperModel.empty()) info.speechModel = s.whisperModel;
     if (translation_.testTranslations > 0) info.testTranslations = translation_.testTranslations;
     addOnDeviceStatus(info);

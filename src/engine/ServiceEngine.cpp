@@ -7,5 +7,8 @@ ServiceEngine::Task<void> ServiceEngine::setPredigtsprache(std::string, bool) { 
 ServiceEngine::Task<void> ServiceEngine::restoreSourceLanguage(SourceLanguage) { co_return; }
 ServiceEngine::Task<void> ServiceEngine::restoreSpeakerMode(std::string) { co_return; }
 ServiceEngine::Task<void> ServiceEngine::installTranslationModel() { co_return; }
+ServiceEngine::Task<void> ServiceEngine::cancelTranslationModel() { co_return; }
+ServiceEngine::Task<std::vector<Language>> ServiceEngine::dayLanguages() { co_return std::vector<Language>{}; }
+ServiceEngine::Task<void> ServiceEngine::offerLanguages(std::vector<std::string>) { co_return; }
 
 } // namespace kelvane

@@ -6,9 +6,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/asio/awaitable.hpp>
 
+#include "core/pipeline/Language.hpp"
 #include "core/pipeline/Scene.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
 
@@ -37,6 +39,13 @@ public:
     // Downloads the on-device translator's model the session offers, on the operator's go; the
     // progress comes with the status. Failures are logged by the session.
     virtual Task<void> installTranslationModel();
+    // Stops that download; what it fetched is kept for the next go.
+    virtual Task<void> cancelTranslationModel();
+    // The settings' languages in table order, offered or not (none by default).
+    virtual Task<std::vector<Language>> dayLanguages();
+    // Offers exactly the languages of `codes` for the day; the others stay in the table,
+    // withdrawn. The whole set goes each time, so requests that cross keep the last one.
+    virtual Task<void> offerLanguages(std::vector<std::string> codes);
 };
 
 using ServiceEnginePtr = std::shared_ptr<ServiceEngine>;

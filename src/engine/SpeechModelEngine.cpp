@@ -7,4 +7,6 @@ SpeechModelEngine::Task<std::optional<std::string>> SpeechModelEngine::installSp
     co_return std::string("Sprachmodelle nicht verfügbar");
 }
 
+SpeechModelEngine::Task<void> SpeechModelEngine::cancelSpeechModel() { co_return; }
+
 } // namespace kelvane

@@ -22,6 +22,8 @@ public:
     // before it. Answers why it was refused (German: an unknown name, another model still
     // downloading), nothing once the download runs. Default: "Sprachmodelle nicht verfügbar".
     virtual Task<std::optional<std::string>> installSpeechModel(std::string name);
+    // Stops the download under way; what it fetched is kept for the next go. Default: nothing.
+    virtual Task<void> cancelSpeechModel();
 };
 
 using SpeechModelEnginePtr = std::shared_ptr<SpeechModelEngine>;

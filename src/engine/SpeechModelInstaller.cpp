@@ -99,6 +99,7 @@ SpeechModelDownload SpeechModelInstaller::start(const std::string& name)
             throw ControllerError::badRequest(noun + " " + state.name + " wird gerade geladen");
         }
         state = SpeechModelDownload{.name = name, .fraction = 0, .running = true, .installed = false, .error = {}};
+        shared_->cancelled = false;
         begun = state;
     }
     if (changed_) changed_(begun);
@@ -114,7 +115,7 @@ SpeechModelDownload SpeechModelInstaller::start(const std::string& name)
             {
                 std::lock_guard lock(shared->mutex);
                 // Ends the download at its next piece: nobody is left to take the model.
-                if (shared->gone) throw std::runtime_error(noun + " " + name + " abgebrochen");
+                if (shared->gone || shared->cancelled) throw std::runtime_error(noun + " " + name + " abgebrochen");
             }
             fraction = std::clamp(fraction, 0.0, 1.0);
             publish([&](SpeechModelDownload& s) {
@@ -136,7 +137,9 @@ SpeechModelDownload SpeechModelInstaller::start(const std::string& name)
             s.running = false;
             s.installed = !error;
             if (!error) s.fraction = 1;
-            s.error = error;
+            // Stopped on purpose, whatever the install said on its way out: no failure.
+            s.cancelled = error && shared->cancelled;
+            s.error = s.cancelled ? std::nullopt : error;
             return true;
         });
         shared->idle.notify_all();
@@ -148,6 +151,12 @@ SpeechModelInstaller::~SpeechModelInstaller()
 {
     std::lock_guard lock(shared_->mutex);
     shared_->gone = true;
+}
+
+void SpeechModelInstaller::cancel()
+{
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->state.running) shared_->cancelled = true;
 }
 
 SpeechModelDownload SpeechModelInstaller::state() const

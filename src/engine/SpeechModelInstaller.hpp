@@ -56,6 +56,10 @@ public:
     // Starts the download of `name` unless it runs already; ControllerError::badRequest for a
     // name the offer does not hold or while another model downloads.
     SpeechModelDownload start(const std::string& name);
+    // The operator's stop: the download under way ends at its next piece, keeping what it has
+    // fetched for the next go, and its state says it was cancelled (no error). Nothing while
+    // none runs.
+    void cancel();
     SpeechModelDownload state() const;
     // Until no download runs (tests).
     void waitIdle() const;
@@ -66,6 +70,7 @@ private:
         mutable std::condition_variable idle;
         SpeechModelDownload state;
         bool gone = false;
+        bool cancelled = false;
     };
     Install install_;
     Changed changed_;

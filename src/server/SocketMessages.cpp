@@ -17,6 +17,9 @@ JSON typed(std::string_view type)
     return j;
 }
 
+// The test translator's marked source text serves the language: its readers get the German.
+bool isUntranslated(const LanguageStatus& row) { return row.translated == false; }
+
 } // namespace
 
 double sentenceTime(const Sentence& sentence, double now)
@@ -163,13 +166,16 @@ std::string helloMessage(const SessionInfo& status, std::string_view language, s
                          std::string_view bootID)
 {
     bool audio = false;
+    bool untranslated = false;
     for (const auto& l : status.languages)
         if (l.code == language) {
             audio = l.audio;
+            untranslated = isUntranslated(l);
             break;
         }
     JSON j = typed("hello");
     j["audio"] = audio;
+    if (untranslated) j["untranslated"] = true;
     j["boot"] = bootID;
     j["build"] = appVersion();
     j["listeners"] = status.listeners;
@@ -259,14 +265,25 @@ JSON visitorSentence(std::int64_t seq, std::string_view text, double t)
     return j;
 }
 
+// A message of one flag: made once per value, the same text for every visitor.
+SharedText flagMessage(std::string_view type, std::string_view key, bool value)
+{
+    JSON j = typed(type);
+    j[key] = value;
+    return std::make_shared<const std::string>(jsonText(j));
+}
+
+const SharedText& visitorUntranslatedText(bool untranslated)
+{
+    static const SharedText yes = flagMessage("untranslated", "value", true),
+                            no = flagMessage("untranslated", "value", false);
+    return untranslated ? yes : no;
+}
+
 const SharedText& visitorAudioText(bool available)
 {
-    auto make = [](bool a) {
-        JSON j = typed("audio");
-        j["available"] = a;
-        return std::make_shared<const std::string>(jsonText(j));
-    };
-    static const SharedText yes = make(true), no = make(false);
+    static const SharedText yes = flagMessage("audio", "available", true),
+                            no = flagMessage("audio", "available", false);
     return available ? yes : no;
 }
 
@@ -300,14 +317,20 @@ void visitorTexts(const ServerEvent& event, const RenderedTexts& cache, VisitorS
 
     if (auto status = std::get_if<ServerEvent::Status>(&event.value)) {
         bool audio = false;
+        bool untranslated = false;
         for (const auto& l : status->value.languages)
             if (l.code == lang) {
                 audio = l.audio;
+                untranslated = isUntranslated(l);
                 break;
             }
         if (audio != state.audio) {
             state.audio = audio;
             out.push_back(visitorAudioText(audio));
+        }
+        if (untranslated != state.untranslated) {
+            state.untranslated = untranslated;
+            out.push_back(visitorUntranslatedText(untranslated));
         }
         return;
     }

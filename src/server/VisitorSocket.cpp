@@ -97,6 +97,7 @@ asio::awaitable<void> LiveServer::visitorSocket(WebSocket& socket, Request& requ
     for (const auto& l : intro->status.languages)
         if (l.code == language) {
             state.audio = l.audio;
+            state.untranslated = l.translated == false;
             break;
         }
     const auto frames = intro->forLanguage(language, since, bootID_);

@@ -68,6 +68,8 @@ struct VisitorState {
     SourceLanguage source;
     // Whether this visitor was last told that audio exists for its language.
     bool audio = false;
+    // Whether this visitor was last told that its language gets the untranslated sermon text.
+    bool untranslated = false;
     // Sentences the backlog delivered; never sent again, never pruned.
     SeqSet sent;
     // When each sentence was spoken, as this connection saw it; the time of later translations.

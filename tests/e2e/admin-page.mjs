@@ -210,9 +210,15 @@ runBrowserTest('admin page', setup, async ({ server, browser, base }) => {
   await textIs(page, '#live-state', 'Live – keine Spracherkennung');
   await page.waitForSelector('#recognition-problem:not([hidden])', { timeout: wait });
   assert.match(await page.textContent('#recognition-problem'), /Keine Spracherkennung: es wird nichts erkannt/);
-  assert.equal(await page.textContent('#recognition-problem-text'), problem + ', dann die Sitzung neu starten.');
+  // Not "copy the file by hand": the way to the download beside it.
+  assert.equal(await page.textContent('#recognition-problem-text'),
+    'Kein Sprachmodell für DE: unter „Einstellungen › Sprachmodell“ herunterladen, dann die Sitzung neu starten.');
   assert.ok(await page.isVisible('#recognition-problem'));
   assert.equal(await page.textContent('#recognizer'), '');
+  await page.click('#recognition-to-model');
+  await page.waitForSelector('#tab-settings:not([hidden])', { timeout: wait });
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'model-download');
+  await page.click('#tabs button[data-tab="live"]');
   await server.send({ cmd: 'status', live: true, scene: 'predigt', source: 'de', languages: [
     { code: 'en', name: 'English', audio: false }], recognizer: { name: 'Whisper base' } });
   await server.send({ cmd: 'live', value: true });

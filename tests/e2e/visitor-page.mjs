@@ -96,6 +96,32 @@ runBrowserTest('visitor page', setup, async ({ server, browser, port, base }) =>
   await sentenceIs(ukrainian, 2, 'Тепер ми слухаємо.');
   assert.equal(await ukrainian.$('#sentences li[data-seq="1"]'), null, 'no text before the language ran');
 
+  // Without a translator the Ukrainian reader gets the German text, and is told so once, above
+  // the lines, in both languages; the English reader is told nothing; the notice goes when
+  // translations come.
+  const untranslatedShown = (page) => page.$eval('#untranslated', (n) => !n.hidden && n.textContent);
+  const withUkrainian = (translated) => offered.map((l) => (l.code === 'uk' ? { ...l, active: true, translated } : l));
+  await server.send({ cmd: 'status', live: true, scene: 'predigt', source: 'de', languages: withUkrainian(false) });
+  await server.send({ cmd: 'translation', seq: 2, language: 'uk', text: '[uk] Wir hören jetzt zu.', test: true });
+  await ukrainian.waitForSelector('#untranslated:not([hidden])', { timeout: wait });
+  assert.equal(await untranslatedShown(ukrainian), 'Diese Sprache wird gerade nicht übersetzt – Sie lesen den ' +
+    'deutschen Text. · This language is not being translated right now – you are reading the German text.');
+  assert.equal(await ukrainian.$$eval('#untranslated', (all) => all.length), 1);
+  assert.ok(await ukrainian.$eval('#untranslated', (n) =>
+    n.compareDocumentPosition(document.getElementById('sentences')) & Node.DOCUMENT_POSITION_FOLLOWING));
+  assert.equal(await untranslatedShown(english), false);
+  await shoot(ukrainian, 'visitor-untranslated-phone');
+  // A phone that comes now hears it with its hello.
+  const second = await (await browser.newContext({ viewport: { width: 390, height: 844 } })).newPage();
+  await second.goto(base + '/');
+  await second.locator('#languages button', { hasText: 'Українська' }).click();
+  await second.waitForSelector('#untranslated:not([hidden])', { timeout: wait });
+  await shoot(second, 'visitor-untranslated-390');
+  await second.close();
+  await server.send({ cmd: 'status', live: true, scene: 'predigt', source: 'de', languages: withUkrainian(true) });
+  await server.send({ cmd: 'translation', seq: 2, language: 'uk', text: 'Тепер ми слухаємо.' });
+  await ukrainian.waitForSelector('#untranslated[hidden]', { state: 'attached', timeout: wait });
+
   // A provisional text, greyed, replaced by the final one.
   await server.send({ cmd: 'provisional', seq: 3, language: 'en', text: 'And then' });
   await sentenceIs(english, 3, 'And then', 'provisional');

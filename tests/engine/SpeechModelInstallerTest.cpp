@@ -235,6 +235,45 @@ TEST(SpeechModelInstaller, AnInstallerGoneDuringADownloadStopsItAndTellsNobody)
     EXPECT_EQ(told.load(), toldBefore);
 }
 
+TEST(SpeechModelInstaller, ACancelStopsTheDownloadAtItsNextPieceAsNoFailureAndTheNextGoStartsAgain)
+{
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::promise<void> begun;
+    std::atomic<int> installs{0};
+    Announced announced;
+    SpeechModelInstaller installer(
+        [&](const std::string&, const SpeechModelInstaller::Progress& progress) {
+            if (++installs > 1) return; // the second go, resumed, ends at once
+            progress(0.3);
+            begun.set_value();
+            released.wait();
+            progress(0.4); // the next piece of the download
+        },
+        announced.callback());
+    installer.cancel(); // nothing runs: nothing to stop
+    installer.start("base");
+    begun.get_future().wait();
+    installer.cancel();
+    release.set_value();
+    installer.waitIdle();
+    const auto stopped = installer.state();
+    EXPECT_FALSE(stopped.running);
+    EXPECT_FALSE(stopped.installed);
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(stopped.error, std::nullopt) << "a stop of one's own is no failure";
+    EXPECT_DOUBLE_EQ(stopped.fraction, 0.3);
+    EXPECT_TRUE(JSON(stopped).at("cancelled").get<bool>());
+
+    installer.start("base");
+    installer.waitIdle();
+    const auto done = installer.state();
+    EXPECT_TRUE(done.installed);
+    EXPECT_FALSE(done.cancelled);
+    EXPECT_FALSE(JSON(done).contains("cancelled"));
+    EXPECT_EQ(installs.load(), 2);
+}
+
 TEST(SpeechModelInstaller, OnlyTheOfferedNamesAreTaken)
 {
     bool called = false;

@@ -127,6 +127,34 @@ TEST(VisitorRenderer, StatusWithoutTheLanguageSendsAudioFalseOnce)
     EXPECT_TRUE(visitorMessages(ServerEvent{ServerEvent::Zeile{"{}"}}, en, now).empty());
 }
 
+TEST(VisitorRenderer, AnUntranslatedLanguageIsToldOnceAndUntoldWhenTranslationsCome)
+{
+    auto uk = visitor("uk");
+    auto statusWith = [](std::optional<bool> translated) {
+        SessionInfo info;
+        LanguageStatus row("uk", "Українська", false, false, true, 1, 0, std::nullopt, std::nullopt, "nur Text");
+        row.translated = translated;
+        info.languages.push_back(row);
+        return ServerEvent{ServerEvent::Status{info}};
+    };
+    const std::string told = R"({"type":"untranslated","value":true})";
+    const std::string untold = R"({"type":"untranslated","value":false})";
+    EXPECT_TRUE(visitorMessages(statusWith(std::nullopt), uk, now).empty());
+    EXPECT_EQ(visitorMessages(statusWith(false), uk, now), std::vector<std::string>{told});
+    EXPECT_TRUE(visitorMessages(statusWith(false), uk, now).empty());
+    EXPECT_EQ(visitorMessages(statusWith(true), uk, now), std::vector<std::string>{untold});
+    // A reader of another language hears nothing of it.
+    auto en = visitor("en");
+    EXPECT_TRUE(visitorMessages(statusWith(false), en, now).empty());
+
+    SessionInfo info;
+    LanguageStatus row("uk", "Українська", false, false, true, 1, 0, std::nullopt, std::nullopt, "nur Text");
+    row.translated = false;
+    info.languages.push_back(row);
+    EXPECT_NE(helloMessage(info, "uk", 0, "b").find(R"("untranslated":true)"), std::string::npos);
+    EXPECT_EQ(helloMessage(info, "en", 0, "b").find("untranslated"), std::string::npos);
+}
+
 TEST(VisitorRenderer, TimesArePrunedToTheLast200)
 {
     auto de = visitor("de");

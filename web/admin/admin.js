@@ -68,6 +68,13 @@ $('default-password-change').addEventListener('click', async () => {
   $('pw-admin').focus();
 });
 
+// No recognizer model: the way to the page's download of one.
+$('recognition-to-model').addEventListener('click', async () => {
+  await showTab('settings');
+  $('model-name').scrollIntoView({ block: 'center' });
+  $('model-download').focus();
+});
+
 function showLogin() {
   role = null;
   $('default-password').hidden = true;

@@ -1,4 +1,5 @@
-// The line above the text: whether the service runs or pauses, and what part of it runs now.
+// The lines above the text: whether the service runs or pauses, what part of it runs now, and
+// whether the chosen language gets the sermon's own text for want of a translation.
 
 import { $, bilingual } from './dom.js';
 
@@ -25,4 +26,17 @@ export function showScene(id) {
   const s = SCENES[id];
   if (!s) { $('scene').textContent = ''; return; }
   $('scene').textContent = s[2] ? bilingual(s[0], s[1]) : bilingual(s[0] + ' – keine Übersetzung', s[1] + ' – no translation');
+}
+
+const SOURCE_NAMES = { de: ['deutschen', 'German'], en: ['englischen', 'English'] };
+
+// Said once above the lines while it lasts; gone when translations come.
+export function showUntranslated(untranslated, source) {
+  const n = $('untranslated');
+  const names = SOURCE_NAMES[source] || SOURCE_NAMES.de;
+  n.textContent = untranslated
+    ? bilingual('Diese Sprache wird gerade nicht übersetzt – Sie lesen den ' + names[0] + ' Text.',
+      'This language is not being translated right now – you are reading the ' + names[1] + ' text.')
+    : '';
+  n.hidden = !untranslated;
 }

@@ -40,7 +40,8 @@ KontoAnsicht::~KontoAnsicht()
 QVariantMap KontoAnsicht::status() const
 {
     const auto z = ohneKonto() ? KontoTexte::statusOhneKonto()
-                               : KontoTexte::statusZeile(stand_ ? stand_->zustand : KontoZustand::pruefe);
+                               : KontoTexte::statusZeile(stand_ ? stand_->zustand : KontoZustand::pruefe,
+                                                         !(stand_ && stand_->unerreichbar));
     return {{"text", uiText(z.text)}, {"farbton", kontoQ(std::string(toString(z.farbton)))}};
 }
 

@@ -15,12 +15,14 @@ std::string kontoKlein(std::string text)
 
 } // namespace
 
-StatusZeile statusZeile(KontoZustand zustand)
+StatusZeile statusZeile(KontoZustand zustand, bool erreichbar)
 {
     switch (zustand) {
     case KontoZustand::pruefe: return {"wird geprüft …", Farbton::secondary};
     case KontoZustand::abgemeldet: return {"abgemeldet", Farbton::secondary};
-    case KontoZustand::angemeldet: return {"angemeldet", Farbton::green};
+    case KontoZustand::angemeldet:
+        if (!erreichbar) return {"angemeldet · Plattform nicht erreichbar", Farbton::orange};
+        return {"angemeldet", Farbton::green};
     }
     return {"abgemeldet", Farbton::secondary};
 }

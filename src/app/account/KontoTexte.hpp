@@ -20,7 +20,8 @@ struct StatusZeile {
     Farbton farbton = Farbton::secondary;
     bool operator==(const StatusZeile&) const = default;
 };
-StatusZeile statusZeile(KontoZustand zustand);
+// Signed in but the platform out of reach is no green state: the access holds, the account does not answer.
+StatusZeile statusZeile(KontoZustand zustand, bool erreichbar = true);
 // The engine answered and has no account (the demonstration): nothing to check or to open.
 StatusZeile statusOhneKonto();
 

@@ -48,7 +48,8 @@ QVariantMap modellZeileVariant(const InputTexte::ModellZeile& z)
             {"anteil", z.anteil},
             {"balken", z.balken},
             {"text", inputQ(z.text)},
-            {"fehler", inputQ(z.fehler)}};
+            {"fehler", inputQ(z.fehler)},
+            {"knopf", inputQ(z.knopf)}};
 }
 
 InputPageModel::InputPageModel(AppModel& m, InputTexte::Sprachname name, QObject* parent)
@@ -62,11 +63,14 @@ InputPageModel::InputPageModel(AppModel& m, InputTexte::Sprachname name, QObject
         connect(&m, signal, this, &InputPageModel::quelleChanged);
     for (auto signal : {&AppModel::sourceChanged, &AppModel::hoerbareSprachenChanged, &AppModel::statusChanged})
         connect(&m, signal, this, &InputPageModel::predigtChanged);
-    for (auto signal : {&AppModel::silentSecondsChanged, &AppModel::statusChanged})
+    for (auto signal : {&AppModel::silentSecondsChanged, &AppModel::statusChanged, &AppModel::lastLoudChanged})
         connect(&m, signal, this, &InputPageModel::pegelChanged);
     for (auto signal : {&AppModel::listenChanged, &AppModel::audioKindChanged, &AppModel::statusChanged})
         connect(&m, signal, this, &InputPageModel::reinhoerenChanged);
-    connect(&m, &AppModel::statusChanged, this, &InputPageModel::sprachmodellChanged);
+    connect(&m, &AppModel::statusChanged, this, [this] {
+        sprachmodellTempo_.sehen(model_.status().modelDownload, model_.clock().sinceReferenceDate());
+        Q_EMIT sprachmodellChanged();
+    });
 }
 
 InputPageModel* InputPageModel::create(QQmlEngine* engine, QJSEngine*)
@@ -110,12 +114,13 @@ QVariantMap InputPageModel::predigt() const
     const auto options = InputTexte::predigtsprachen(model_.hoerbareSprachen(), model_.source(), name_);
     return {{"optionen", inputEntries(options)},
             {"index", inputIndexOf(options, InputTexte::predigtWahl(model_.status().sourceAuto, model_.source()))},
-            {"hoert", inputQ(InputTexte::hoerbarText(model_.hoerbareSprachen(), name_))}};
+            {"hoert", inputQ(InputTexte::hoerbarText(model_.hoerbareSprachen(), name_))},
+            {"hinweis", inputQ(InputTexte::predigtHinweis(model_.hoerbareSprachen(), model_.source(), name_))}};
 }
 
 QVariantMap InputPageModel::pegel() const
 {
-    const auto signal = InputTexte::signal(model_.silentSeconds());
+    const auto signal = InputTexte::signal(model_.silentSeconds(), model_.loudSeen());
     const auto& name = model_.status().audioInputName;
     // The engine composes the active source ("Gerät: … · Kanal 1"); its words are interface text.
     return {{"aktiv", name.empty() ? QStringLiteral("—") : uiText(name)},
@@ -142,8 +147,14 @@ QVariantMap InputPageModel::reinhoeren() const
 QVariantMap InputPageModel::sprachmodell() const
 {
     const auto& status = model_.status();
-    return modellZeileVariant(
-        InputTexte::sprachmodell(status.modelDownload, status.speechModel, sprachmodellWahl_, sprachmodellAbgelehnt_));
+    return modellZeileVariant(InputTexte::sprachmodell(status.modelDownload, status.speechModel, sprachmodellWahl_,
+                                                       sprachmodellAbgelehnt_,
+                                                       sprachmodellTempo_.rest(model_.clock().sinceReferenceDate())));
+}
+
+void InputPageModel::sprachmodellAbbrechen()
+{
+    model_.run([](AppEngine& e) { return e.cancelSpeechModel(); });
 }
 
 void InputPageModel::setSprachmodellWahl(const QString& tag)

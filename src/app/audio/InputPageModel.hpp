@@ -66,6 +66,8 @@ public:
     Q_INVOKABLE void setSprachmodellWahl(const QString& tag);
     // The operator's go for the picked model; its progress comes with the status.
     Q_INVOKABLE void sprachmodellLaden();
+    // Stops the download under way; "Fortsetzen" later fetches the rest.
+    Q_INVOKABLE void sprachmodellAbbrechen();
     // The meter's picture now (PegelBild); counted, for the redraw figure.
     Q_INVOKABLE QVariantMap meterBild();
     std::uint64_t meterBilder() const { return meterBilder_; }
@@ -85,13 +87,15 @@ private:
     // Why the last go was refused; empty once one is taken. Only the newest go's answer counts.
     std::string sprachmodellAbgelehnt_;
     std::uint64_t sprachmodellGo_ = 0;
+    // The download's pace, seen at each status.
+    InputTexte::Tempo sprachmodellTempo_;
     std::uint64_t meterBilder_ = 0;
 };
 
 // The picture as the meter views read it.
 QVariantMap pegelBildVariant(const PegelBild& bild);
 // A download row as ModellDownload.qml reads it: "optionen" (text, tag), "index", "laeuft",
-// "anteil", "balken", "text", "fehler".
+// "anteil", "balken", "text", "fehler", "knopf" (empty: the default button text).
 QVariantMap modellZeileVariant(const InputTexte::ModellZeile& zeile);
 
 } // namespace kelvane

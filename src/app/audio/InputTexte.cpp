@@ -127,11 +127,25 @@ std::string hoerbarText(const std::vector<SourceLanguage>& hoerbar, const Sprach
     return text;
 }
 
-Signal signal(double silentSeconds)
+std::string predigtHinweis(const std::vector<SourceLanguage>& hoerbar, const SourceLanguage& source,
+                           const Sprachname& name)
+{
+    // Before the first answer nothing is known: no warning that may be wrong.
+    if (hoerbar.empty()) return {};
+    const std::string basis = eingangBasis(source.rawValue);
+    for (const auto& s : hoerbar)
+        if (eingangBasis(s.rawValue) == basis) return {};
+    return eingangGanz(eingangName(name, basis) +
+                       " hört dieser Computer erst mit einem Whisper-Modell: unten unter „Sprachmodell“ "
+                       "herunterladen.");
+}
+
+Signal signal(double silentSeconds, bool gehoert)
 {
     if (silentSeconds >= 10)
         return {true, eingangGanz("Seit " + std::to_string(static_cast<long long>(silentSeconds)) +
                                   " s kein Signal am Eingang.")};
+    if (!gehoert) return {false, eingangText("Noch kein Signal am Eingang.")};
     return {false, eingangText("Signal liegt an.")};
 }
 
@@ -179,9 +193,52 @@ std::vector<Eintrag> sprachmodelle()
             {eingangText("small (466 MB, genauer, braucht mehr Rechenzeit)"), "small"}};
 }
 
+namespace {
+
+// The sizes the choice above names, for the line while a model loads.
+std::optional<int> sprachmodellMB(const std::string& name)
+{
+    if (name == "tiny") return 75;
+    if (name == "base-q8_0") return 80;
+    if (name == "base") return 142;
+    if (name == "small") return 466;
+    return std::nullopt;
+}
+
+} // namespace
+
+void Tempo::sehen(const std::optional<SpeechModelDownload>& download, double now)
+{
+    const bool laeuft = download && download->running;
+    const double anteil = laeuft ? std::clamp(download->fraction, 0.0, 1.0) : 0.0;
+    if (!laeuft || !laeuft_ || download->name != name_ || anteil < anteil_) {
+        name_ = laeuft ? download->name : std::string();
+        anfang_ = now;
+        anteilAnfang_ = anteil;
+    }
+    laeuft_ = laeuft;
+    anteil_ = anteil;
+}
+
+std::optional<double> Tempo::rest(double now) const
+{
+    const double geschafft = anteil_ - anteilAnfang_;
+    const double dauer = now - anfang_;
+    if (!laeuft_ || dauer < 3 || geschafft < 0.01) return std::nullopt;
+    return dauer / geschafft * (1 - anteil_);
+}
+
+std::string restText(double sekunden)
+{
+    if (sekunden < 90)
+        return eingangGanz("noch etwa " + std::to_string(std::max(1LL, std::llround(std::ceil(sekunden / 5) * 5))) +
+                           " s");
+    return eingangGanz("noch etwa " + std::to_string(std::llround(std::ceil(sekunden / 60))) + " min");
+}
+
 ModellZeile sprachmodell(const std::optional<SpeechModelDownload>& download,
                          const std::optional<std::string>& eingestellt, const std::optional<std::string>& gewaehlt,
-                         const std::string& abgelehnt)
+                         const std::string& abgelehnt, std::optional<double> rest)
 {
     ModellZeile z;
     z.optionen = sprachmodelle();
@@ -199,10 +256,24 @@ ModellZeile sprachmodell(const std::optional<SpeechModelDownload>& download,
         z.laeuft = download->running;
         z.anteil = std::clamp(download->fraction, 0.0, 1.0);
         z.balken = true;
-        if (download->running)
-            z.text = eingangGanz("Sprachmodell " + download->name + " wird geladen: " +
-                                 std::to_string(static_cast<int>(std::floor(z.anteil * 100))) + " %");
-        else if (download->installed)
+        const std::string prozent = std::to_string(static_cast<int>(std::floor(z.anteil * 100)));
+        if (download->running) {
+            const auto mb = sprachmodellMB(download->name);
+            z.text = mb ? eingangGanz("Sprachmodell " + download->name + " wird geladen: " + prozent + " % von " +
+                                      std::to_string(*mb) + " MB")
+                        : eingangGanz("Sprachmodell " + download->name + " wird geladen: " + prozent + " %");
+            if (rest) z.text += " \u00b7 " + restText(*rest);
+        } else if (download->cancelled) {
+            z.text = eingangGanz("Download von Sprachmodell " + download->name + " abgebrochen bei " + prozent +
+                                 " %; „Fortsetzen“ lädt den Rest");
+            z.knopf = eingangText("Fortsetzen");
+        } else if (download->interrupted) {
+            // Found at the start: the bar has nothing to show until the download goes on.
+            z.balken = false;
+            z.text = eingangGanz("Download von Sprachmodell " + download->name +
+                                 " wurde unterbrochen; „Fortsetzen“ lädt den Rest");
+            z.knopf = eingangText("Fortsetzen");
+        } else if (download->installed)
             z.text =
                 eingangGanz("Sprachmodell " + download->name + " installiert, gilt ab dem nächsten Start des Zuhörens");
     }

@@ -66,13 +66,19 @@ std::string predigtWahl(bool sourceAuto, const SourceLanguage& source);
 // "Dieser Computer hört": base languages, once each, sorted, joined with ", ".
 std::string hoerbarText(const std::vector<SourceLanguage>& hoerbar, const Sprachname& name);
 
-// The signal row: the orange warning from 10 s of silence on.
+// Said beside the sermon language when this computer does not hear it yet (without a Whisper
+// model it hears English only): the way to the download below. Empty when it hears it.
+std::string predigtHinweis(const std::vector<SourceLanguage>& hoerbar, const SourceLanguage& source,
+                           const Sprachname& name);
+
+// The signal row: the orange warning from 10 s of silence on; before that, "Signal liegt an"
+// only once sound came (`gehoert`), else that none came yet.
 struct Signal {
     bool warnung = false;
     std::string text;
     bool operator==(const Signal&) const = default;
 };
-Signal signal(double silentSeconds);
+Signal signal(double silentSeconds, bool gehoert = true);
 
 // The listen-in block.
 struct Reinhoeren {
@@ -101,15 +107,40 @@ struct ModellZeile {
     bool balken = false;
     std::string text;
     std::string fehler;
+    // The button's text where it is not "Herunterladen": "Fortsetzen" for a download that
+    // stopped before its end.
+    std::string knopf;
     bool operator==(const ModellZeile&) const = default;
 };
+
+// How fast a download goes, measured from the first fraction seen while it runs: the time
+// left by the pace so far. A new name, a fraction that went back or a download that stopped
+// starts the measure again.
+class Tempo {
+public:
+    void sehen(const std::optional<SpeechModelDownload>& download, double now);
+    // None before 3 s and 1 % of progress, or while nothing runs.
+    std::optional<double> rest(double now) const;
+
+private:
+    std::string name_;
+    bool laeuft_ = false;
+    double anfang_ = 0;
+    double anteilAnfang_ = 0;
+    double anteil_ = 0;
+};
+// "noch etwa 40 s", "noch etwa 3 min" (whole minutes from 90 s on, rounded up), in the
+// interface language.
+std::string restText(double sekunden);
 // The Whisper models offered, smallest first (SpeechModelController::names).
 std::vector<Eintrag> sprachmodelle();
 // The choice shows, in this order, the operator's pick on the page, the model downloading or
 // asked for last, the one the settings name, else the standard one (base-q8_0). The error is the
 // refusal of the last go, else the download's.
+// `rest`: the seconds left by the pace so far (Tempo), shown beside the percentage. A download
+// the technician stopped, or one an earlier run left unfinished, offers "Fortsetzen".
 ModellZeile sprachmodell(const std::optional<SpeechModelDownload>& download,
                          const std::optional<std::string>& eingestellt, const std::optional<std::string>& gewaehlt,
-                         const std::string& abgelehnt);
+                         const std::string& abgelehnt, std::optional<double> rest = std::nullopt);
 
 } // namespace kelvane::InputTexte

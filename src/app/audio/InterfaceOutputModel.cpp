@@ -12,7 +12,6 @@ namespace R = InterfaceRouting;
 namespace {
 
 QString ausgangQ(const std::string& text) { return QString::fromStdString(text); }
-QString ausgangTr(const char* text) { return QCoreApplication::translate("Kelvane", text); }
 
 } // namespace
 
@@ -111,7 +110,9 @@ QVariantMap InterfaceOutputModel::status() const
     const auto symbol = R::statusSymbol(out->state);
     const auto delay = R::delayText(*out, LivePageModel::localeFormat());
     return {{"da", true},
-            {"text", ausgangTr(out->stateText.c_str())},
+            // Named as what it is the state of: "aus" beside an empty circle alone read as a
+            // radio button without its label.
+            {"text", uiText("Ausgabe: " + out->stateText)},
             {"symbol", ausgangQ(symbol.symbol)},
             {"farbton", ausgangQ(std::string(toString(symbol.farbton)))},
             {"verzoegerung", delay ? ausgangQ(*delay) : QString()}};

@@ -174,7 +174,8 @@ LanguageStatus DemoEngine::languageStatus(const Language& language) const
 SessionInfo DemoEngine::makeStatus()
 {
     std::vector<LanguageStatus> languages;
-    for (const auto& language : Language::defaults()) languages.push_back(languageStatus(language));
+    for (const auto& language : languages_)
+        if (language.offered) languages.push_back(languageStatus(language));
     std::int64_t listeners = 0;
     for (const auto& [code, n] : listenersByLanguage_) listeners += n;
     const ResourceLevel level =
@@ -231,8 +232,8 @@ bool DemoEngine::tickIf(std::uint64_t generation)
 void DemoEngine::tick()
 {
     std::lock_guard lock(mutex_);
-    for (const auto& language : Language::defaults()) {
-        if (language.code == "de") continue;
+    for (const auto& language : languages_) {
+        if (language.code == "de" || !language.offered) continue;
         auto& listeners = listenersByLanguage_[language.code];
         listeners = std::max<std::int64_t>(0, listeners + draw(-1, 1));
         auto& readers = readersByLanguage_[language.code];
@@ -382,6 +383,21 @@ AppEngine::Task<SessionInfo> DemoEngine::status()
 {
     std::lock_guard lock(mutex_);
     co_return makeStatus();
+}
+
+AppEngine::Task<std::vector<Language>> DemoEngine::dayLanguages()
+{
+    std::lock_guard lock(mutex_);
+    co_return languages_;
+}
+
+AppEngine::Task<void> DemoEngine::offerLanguages(std::vector<std::string> codes)
+{
+    std::lock_guard lock(mutex_);
+    for (auto& language : languages_)
+        language.offered = std::find(codes.begin(), codes.end(), language.code) != codes.end();
+    publishStatus(makeStatus());
+    co_return;
 }
 
 // Settings.

@@ -79,6 +79,8 @@ public:
     Task<void> saveNetworkSettings(AppNetworkSettings settings) override;
     Task<void> resetAdminPassword() override;
     Task<SessionInfo> status() override;
+    Task<std::vector<Language>> dayLanguages() override;
+    Task<void> offerLanguages(std::vector<std::string> codes) override;
     Task<void> start() override;
     Task<void> pause() override;
     Task<void> resume() override;
@@ -132,6 +134,7 @@ public:
     // Pretends a download of demoModelSeconds that the status follows; the model it ends with
     // is the one the status names.
     Task<std::optional<std::string>> installSpeechModel(std::string name) override;
+    Task<void> cancelSpeechModel() override;
     static constexpr double demoModelSeconds = 10;
 
     // Read-outs for tests.
@@ -196,6 +199,8 @@ private:
     ListenStatus demoListen_;
     // The pretended model download: its name and when it began; the model installed last.
     std::optional<std::pair<std::string, double>> demoModel_;
+    // When the technician stopped that download.
+    std::optional<double> demoModelStoppedAt_;
     std::optional<std::string> demoModelInstalled_;
     // The download's state at now(); records a finished one as installed.
     std::optional<SpeechModelDownload> demoModelDownload();
@@ -206,6 +211,8 @@ private:
     bool sessionLive_ = false;
     bool paused_ = false;
     std::optional<double> startedAt_;
+    // The day's table: the built-in one, offered as the technician chooses.
+    std::vector<Language> languages_ = Language::defaults();
     std::map<std::string, std::int64_t> listenersByLanguage_;
     std::map<std::string, std::int64_t> readersByLanguage_;
     Scene scene_ = Scene::predigt;

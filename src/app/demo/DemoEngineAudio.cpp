@@ -77,7 +77,15 @@ AppEngine::Task<std::optional<InterfaceOutputStatus>> DemoEngine::saveInterfaceO
 std::optional<SpeechModelDownload> DemoEngine::demoModelDownload()
 {
     if (!demoModel_) return std::nullopt;
-    const double fraction = std::clamp((now() - demoModel_->second) / demoModelSeconds, 0.0, 1.0);
+    const double until = demoModelStoppedAt_.value_or(now());
+    const double fraction = std::clamp((until - demoModel_->second) / demoModelSeconds, 0.0, 1.0);
+    if (demoModelStoppedAt_ && fraction < 1) {
+        SpeechModelDownload stopped;
+        stopped.name = demoModel_->first;
+        stopped.fraction = fraction;
+        stopped.cancelled = true;
+        return stopped;
+    }
     const bool done = fraction >= 1;
     if (done) demoModelInstalled_ = demoModel_->first;
     return SpeechModelDownload{
@@ -95,9 +103,20 @@ AppEngine::Task<std::optional<std::string>> DemoEngine::installSpeechModel(std::
         co_return "Sprachmodell " + download->name + " wird gerade geladen";
     }
     demoModel_.emplace(name, now());
+    demoModelStoppedAt_.reset();
     log(LogLevel::info, "Sprachmodell " + name + " wird geladen (Demo)");
     publishStatus(makeStatus());
     co_return std::nullopt;
+}
+
+AppEngine::Task<void> DemoEngine::cancelSpeechModel()
+{
+    std::lock_guard lock(mutex_);
+    auto download = demoModelDownload();
+    if (!download || !download->running) co_return;
+    demoModelStoppedAt_ = now();
+    log(LogLevel::info, "Sprachmodell " + download->name + ": Download abgebrochen (Demo)");
+    publishStatus(makeStatus());
 }
 
 AppEngine::Task<void> DemoEngine::setOutputMetering(bool on)

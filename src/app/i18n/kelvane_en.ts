@@ -276,6 +276,11 @@
         <translation>Quit</translation>
     </message>
     <message>
+        <source>Beenden</source>
+        <comment>Sitzung</comment>
+        <translation>End</translation>
+    </message>
+    <message>
         <source>Bearbeiten</source>
         <translation>Edit</translation>
     </message>
@@ -2128,8 +2133,8 @@ Without a display (neither DISPLAY nor WAYLAND_DISPLAY) the program runs only wi
         <translation>Test</translation>
     </message>
     <message>
-        <source>Was der Prediger spricht. Übersetzt wird in alle angebotenen Sprachen außer dieser. Eine laufende Erkennung startet beim Wechsel neu. Die Predigt erkennt die Spracherkennung auf diesem Computer – andere Predigtsprachen gehen noch nicht.</source>
-        <translation>What the preacher speaks. Everything is translated into all offered languages except this one. A running recognition restarts on a change. The speech recognition on this computer hears the sermon – other sermon languages do not work yet.</translation>
+        <source>Was der Prediger spricht. Übersetzt wird in alle angebotenen Sprachen außer dieser. Eine laufende Erkennung startet beim Wechsel neu. Welche Sprachen dieser Computer hört, hängt vom Sprachmodell unten ab.</source>
+        <translation>What the preacher speaks. Everything is translated into all offered languages except this one. A running recognition restarts on a change. Which languages this computer hears depends on the speech model below.</translation>
     </message>
     <message>
         <source>Wird in Echtzeit abgespielt, als käme sie vom Mikrofon (nur zum Testen).</source>
@@ -3297,6 +3302,118 @@ A click up to 1.5 s after a sentence starts still counts for that sentence (one 
     <message>
         <source>Sprachmodell %1 installiert, gilt ab dem nächsten Start des Zuhörens</source>
         <translation>Speech model %1 installed, applies from the next start of listening</translation>
+    </message>
+    <message>
+        <source>Sprachen heute</source>
+        <translation>Today's languages</translation>
+    </message>
+    <message>
+        <source>%1 von %2 Sprachen angeboten</source>
+        <translation>%1 of %2 languages offered</translation>
+    </message>
+    <message>
+        <source>Angebotene Sprachen wählen die Handys; übersetzt wird eine, sobald ein Handy sie liest.</source>
+        <translation>Phones choose among the offered languages; one is translated as soon as a phone reads it.</translation>
+    </message>
+    <message>
+        <source>Download von Sprachmodell %1 abgebrochen bei %2 %; „Fortsetzen“ lädt den Rest</source>
+        <translation>Download of speech model %1 cancelled at %2 %; “Resume” fetches the rest</translation>
+    </message>
+    <message>
+        <source>Download von Sprachmodell %1 wurde unterbrochen; „Fortsetzen“ lädt den Rest</source>
+        <translation>Download of speech model %1 was interrupted; “Resume” fetches the rest</translation>
+    </message>
+    <message>
+        <source>noch etwa %1 s</source>
+        <translation>about %1 s left</translation>
+    </message>
+    <message>
+        <source>noch etwa %1 min</source>
+        <translation>about %1 min left</translation>
+    </message>
+    <message>
+        <source>Fortsetzen</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>Live – seit %1 s kein Signal</source>
+        <translation>Live – no signal for %1 s</translation>
+    </message>
+    <message>
+        <source>Noch kein Signal am Eingang.</source>
+        <translation>No signal at the input yet.</translation>
+    </message>
+    <message>
+        <source>%1 hört dieser Computer erst mit einem Whisper-Modell: unten unter „Sprachmodell“ herunterladen.</source>
+        <translation>This computer hears %1 only with a Whisper model: download one below under “Speech model”.</translation>
+    </message>
+    <message>
+        <source>Kein Sprachmodell für %1: auf der Seite „Eingang“ unter „Sprachmodell“ herunterladen</source>
+        <translation>No speech model for %1: download one on the “Input” page under “Speech model”</translation>
+    </message>
+    <message>
+        <source>Zum Sprachmodell</source>
+        <translation>Go to the speech model</translation>
+    </message>
+    <message>
+        <source>Standardstimme</source>
+        <translation>Default voice</translation>
+    </message>
+    <message>
+        <source>In der Demo gibt es keine Aufnahme.</source>
+        <translation>The demo has no recording.</translation>
+    </message>
+    <message>
+        <source>vor %1 s</source>
+        <translation>%1 s ago</translation>
+    </message>
+    <message>
+        <source>vor %1 min</source>
+        <translation>%1 min ago</translation>
+    </message>
+    <message>
+        <source>vor %1 h</source>
+        <translation>%1 h ago</translation>
+    </message>
+    <message>
+        <source>Stimme → %1</source>
+        <translation>Voice → %1</translation>
+    </message>
+    <message>
+        <source>Stimme → weiblich</source>
+        <translation>Voice → female</translation>
+    </message>
+    <message>
+        <source>Stimme → männlich</source>
+        <translation>Voice → male</translation>
+    </message>
+    <message>
+        <source>Stimme → unklar</source>
+        <translation>Voice → unclear</translation>
+    </message>
+    <message>
+        <source>Originalton</source>
+        <translation>Original sound</translation>
+    </message>
+    <message>
+        <source>angemeldet · Plattform nicht erreichbar</source>
+        <translation>signed in · platform not reachable</translation>
+    </message>
+    <message>
+        <source>Kelvane Live läuft schon mit diesem Datenordner. Sein Fenster ist jetzt vorn.</source>
+        <translation>Kelvane Live is already running with this data folder. Its window is now in front.</translation>
+    </message>
+    <message>
+        <source>Kelvane Live läuft schon mit diesem Datenordner.</source>
+        <translation>Kelvane Live is already running with this data folder.</translation>
+    </message>
+    <message>
+        <source>Sprachmodell %1 wird geladen: %2 % von %3 MB</source>
+        <translation>Speech model %1 downloading: %2 % of %3 MB</translation>
+    </message>
+    <message>
+        <source>Ausgabe: %1</source>
+        <translation>Output: %1</translation>
     </message>
 </context>
 </TS>

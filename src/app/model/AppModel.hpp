@@ -191,6 +191,9 @@ public:
     double inputLevel() const { return inputLevel_; }
     const MeterState& meter() const { return meter_; }
     double lastLoud() const { return lastLoud_; }
+    // Whether any sound came since the input meter last started or the model began: before
+    // that, a silence shorter than the warning's is no signal either.
+    bool loudSeen() const { return loudSeen_; }
     double silentSeconds() const { return silentSeconds_; }
     int inputMeterViews() const { return inputMeterViews_; }
     bool inputMeterOn() const { return inputMeterOn_; }
@@ -484,6 +487,7 @@ private:
     double inputLevel_ = 0;
     MeterState meter_;
     double lastLoud_ = 0;
+    bool loudSeen_ = false;
     double silentSeconds_ = 0;
     int inputMeterViews_ = 0;
     bool inputMeterOn_ = false;

@@ -14,9 +14,14 @@ void AppModel::applyStatus(const SessionInfo& info)
     // is now set, not what it read at launch.
     const bool eingangGewechselt = statusGesehen_ && (info.audioInputName != status_.audioInputName ||
                                                       info.audioInputKind != status_.audioInputKind);
+    // A recognizer model just installed changes what this computer hears: the input page's
+    // list and its hint follow at once, not at the next start.
+    const auto installiert = [](const SessionInfo& s) { return s.modelDownload && s.modelDownload->installed; };
+    const bool modellNeu = installiert(info) && !installiert(status_);
     statusGesehen_ = true;
     assign(status_, info, &AppModel::statusChanged);
     if (eingangGewechselt) reloadAudioInput();
+    if (modellNeu) refreshHoerbareSprachen();
     assign(sessionLive_, info.live, &AppModel::sessionLiveChanged);
     assign(paused_, info.paused, &AppModel::pausedChanged);
     assign(scene_, info.scene, &AppModel::sceneChanged);
@@ -177,6 +182,10 @@ void AppModel::handleEvent(const PipelineEvent& event)
         if (e->value) {
             sentences_.clear();
             assign(latency_, LatencyReport{}, &AppModel::latencyChanged);
+            // The service's silence counts from its start, not from the window's.
+            loudSeen_ = false;
+            assign(lastLoud_, now(), &AppModel::lastLoudChanged);
+            assign(silentSeconds_, 0.0, &AppModel::silentSecondsChanged);
         }
         assign(partialText_, std::string(), &AppModel::partialTextChanged);
         observeResume();
@@ -188,7 +197,10 @@ void AppModel::handleEvent(const PipelineEvent& event)
     } else if (auto e = event.get<PipelineEvent::InputLevel>()) {
         assign(inputLevel_, e->value, &AppModel::inputLevelChanged);
         meter_.feed(e->value, clock_->sinceReferenceDate());
-        if (e->value > 0.01) assign(lastLoud_, now(), &AppModel::lastLoudChanged);
+        if (e->value > 0.01) {
+            loudSeen_ = true;
+            assign(lastLoud_, now(), &AppModel::lastLoudChanged);
+        }
     } else if (auto e = event.get<PipelineEvent::LaneLevels>()) {
         const double t = clock_->sinceReferenceDate();
         std::map<std::string, LaneLevel> next;
@@ -248,6 +260,7 @@ void AppModel::updateInputMeter()
     if (wanted == inputMeterOn_) return;
     inputMeterOn_ = wanted;
     if (wanted && !sessionLive_) {
+        loudSeen_ = false;
         assign(lastLoud_, now(), &AppModel::lastLoudChanged);
         assign(silentSeconds_, 0.0, &AppModel::silentSecondsChanged);
     }

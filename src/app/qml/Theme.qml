@@ -65,6 +65,8 @@ QtObject {
     readonly property int largeSpace: 16
     readonly property int largerSpace: 18
     readonly property int sectionSpace: 20
+    // One language of "Sprachen heute": the longest names and the sermon's mark fit.
+    readonly property int dayLanguageWidth: 280
     readonly property int sheetSpace: 24
     readonly property int hugeSpace: 28
     readonly property int indentSpace: 30

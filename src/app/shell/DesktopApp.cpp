@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -26,12 +27,14 @@
 #include "app/shell/ProgramStart.hpp"
 #include "app/shell/QmlModule.hpp"
 #include "app/shell/QuickRenderer.hpp"
+#include "app/shell/RunningWindow.hpp"
 #include "app/shell/ShellController.hpp"
 #include "app/shell/SymbolImageProvider.hpp"
 #include "app/shell/TrayMenu.hpp"
 #include "app/shell/UndoKeys.hpp"
 #include "app/shell/Updater.hpp"
 #include "core/settings/Produkt.hpp"
+#include "core/util/AppPaths.hpp"
 #include "engine/OnlineTunnel.hpp"
 
 namespace kelvane {
@@ -181,7 +184,23 @@ int runDesktop(int argc, char** argv, const std::vector<std::string>& arguments)
         std::cerr << "kelvane-live: Hauptfenster lässt sich nicht laden\n";
         std::_Exit(1);
     }
+    // A second program on this folder asks here for the window (main.cpp); the demo holds no folder.
+    std::optional<RunningWindow> running;
+    if (const auto request = windowEngineRequest(arguments); !request.demo)
+        running.emplace(io.get_executor(), request.dataDir.value_or(AppPaths::supportDirectory()), [&] {
+            QMetaObject::invokeMethod(
+                &app,
+                [&] {
+                    if (QQuickWindow* window = desktop->mainWindow()) {
+                        if (window->visibility() == QWindow::Minimized || !window->isVisible()) window->showNormal();
+                        window->raise();
+                        window->requestActivate();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
     const int code = app.exec();
+    running.reset();
 
     // Whatever an engine task still waits for, the process ends: the model has had its
     // 5 seconds, and a hanging step must not keep the process alive.

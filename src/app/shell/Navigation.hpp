@@ -73,6 +73,7 @@ public:
     // The status page's shortcuts: they select the page directly and leave the search as it is.
     Q_INVOKABLE void openQR() { selectPage(AppPage::qr); }
     Q_INVOKABLE void openVerbindungen() { selectPage(AppPage::verbindungen); }
+    Q_INVOKABLE void openInput() { selectPage(AppPage::input); }
 
     // The sidebar's arrow keys: the listed page `steps` rows after (or before) `name`, in the
     // sidebar's order; "" past either end.

@@ -19,17 +19,17 @@ constexpr UiMuster uiMusterTabelle[] = {
     {QT_TRANSLATE_N_NOOP("Kelvane", "%n Handys neu geladen")},
     {QT_TRANSLATE_NOOP("Kelvane", "geprüft %1")},
     {QT_TRANSLATE_NOOP("Kelvane", "Keine Leser – Text stoppt in %1")},
-    {QT_TRANSLATE_NOOP("Kelvane", "kostet · %1")},
-    {QT_TRANSLATE_NOOP("Kelvane", "lokal erzeugt · %1")},
+    {QT_TRANSLATE_NOOP("Kelvane", "kostet · %1"), uiTeil(1)},
+    {QT_TRANSLATE_NOOP("Kelvane", "lokal erzeugt · %1"), uiTeil(1)},
     {QT_TRANSLATE_NOOP("Kelvane", "Keine Hörer – Stimme stoppt in %1")},
     {QT_TRANSLATE_NOOP("Kelvane", "Rückstand %1")},
     {QT_TRANSLATE_NOOP("Kelvane", "Am Computer reinhören: %1"), uiTeil(1)},
     {QT_TRANSLATE_NOOP("Kelvane", "%1 Text · 1 Stimme")},
     {QT_TRANSLATE_N_NOOP("Kelvane", "%1 Text · %n Stimmen")},
-    {QT_TRANSLATE_NOOP("Kelvane", "%1 (%2, kostet)"), uiTeil(1)},
-    {QT_TRANSLATE_NOOP("Kelvane", "%1 (%2, lokal erzeugt)"), uiTeil(1)},
-    {QT_TRANSLATE_NOOP("Kelvane", "%1 (%2, kostet, startet)"), uiTeil(1)},
-    {QT_TRANSLATE_NOOP("Kelvane", "%1 (%2, lokal erzeugt, startet)"), uiTeil(1)},
+    {QT_TRANSLATE_NOOP("Kelvane", "%1 (%2, kostet)"), uiTeil(1) | uiTeil(2)},
+    {QT_TRANSLATE_NOOP("Kelvane", "%1 (%2, lokal erzeugt)"), uiTeil(1) | uiTeil(2)},
+    {QT_TRANSLATE_NOOP("Kelvane", "%1 (%2, kostet, startet)"), uiTeil(1) | uiTeil(2)},
+    {QT_TRANSLATE_NOOP("Kelvane", "%1 (%2, lokal erzeugt, startet)"), uiTeil(1) | uiTeil(2)},
     {QT_TRANSLATE_NOOP("Kelvane", "Stimmen gerade: %1"), uiTeil(1)},
     {QT_TRANSLATE_NOOP("Kelvane", "%1 weitere ohne Ton (nur Text) · %2")},
     {QT_TRANSLATE_NOOP("Kelvane", "%1 Credits übrig")},
@@ -45,6 +45,12 @@ constexpr UiMuster uiMusterTabelle[] = {
     {QT_TRANSLATE_NOOP("Kelvane", "Stimmen: %1 von %2 vollständig")},
     {QT_TRANSLATE_NOOP("Kelvane", "· fehlt: %1")},
     {QT_TRANSLATE_NOOP("Kelvane", "Ältere Spracherkennung (%1)")},
+
+    // The speaker by picture (ErkennungTexte.cpp): the engine's decision and its age.
+    {QT_TRANSLATE_NOOP("Kelvane", "vor %1 s")},
+    {QT_TRANSLATE_NOOP("Kelvane", "vor %1 min")},
+    {QT_TRANSLATE_NOOP("Kelvane", "vor %1 h")},
+    {QT_TRANSLATE_NOOP("Kelvane", "Stimme → %1")},
 
     // The live page (LiveTexte.cpp).
     {QT_TRANSLATE_NOOP("Kelvane", "Es wird nichts erkannt: %1"), uiTeil(1)},
@@ -71,18 +77,30 @@ constexpr UiMuster uiMusterTabelle[] = {
     {QT_TRANSLATE_NOOP("Kelvane", "Stimmen-Plätze belegt – Ton nur in: %1, sonst Text.")},
     {QT_TRANSLATE_N_NOOP("Kelvane", "%n Zuhörer hören gerade nur Text.")},
 
+    // The live page (LiveTexte.cpp).
+    {QT_TRANSLATE_NOOP("Kelvane", "Live – seit %1 s kein Signal")},
+
     // The input page (InputTexte.cpp).
     {QT_TRANSLATE_N_NOOP("Kelvane", "%1 (%n Kanäle)")},
     {QT_TRANSLATE_NOOP("Kelvane", "Kanal %1")},
     {QT_TRANSLATE_NOOP("Kelvane", "Seit %1 s kein Signal am Eingang.")},
+    {QT_TRANSLATE_NOOP(
+         "Kelvane", "%1 hört dieser Computer erst mit einem Whisper-Modell: unten unter „Sprachmodell“ herunterladen."),
+     uiTeil(1)},
     {QT_TRANSLATE_NOOP("Kelvane", "Sprachmodell %1 wird geladen: %2 %")},
+    {QT_TRANSLATE_NOOP("Kelvane", "Sprachmodell %1 wird geladen: %2 % von %3 MB")},
     {QT_TRANSLATE_NOOP("Kelvane", "Sprachmodell %1 installiert, gilt ab dem nächsten Start des Zuhörens")},
+    {QT_TRANSLATE_NOOP("Kelvane", "Download von Sprachmodell %1 abgebrochen bei %2 %; „Fortsetzen“ lädt den Rest")},
+    {QT_TRANSLATE_NOOP("Kelvane", "Download von Sprachmodell %1 wurde unterbrochen; „Fortsetzen“ lädt den Rest")},
+    {QT_TRANSLATE_NOOP("Kelvane", "noch etwa %1 s")},
+    {QT_TRANSLATE_NOOP("Kelvane", "noch etwa %1 min")},
     {QT_TRANSLATE_NOOP("Kelvane", "Ausgabe: %1 · ca. %2 s verzögert")},
     {QT_TRANSLATE_NOOP("Kelvane",
                        "Gerade läuft die Stimme %1 (Status › Stimmen live). Einschalten wechselt auf den Eingang."),
      uiTeil(1)},
 
     // The interface output (InterfaceRouting.cpp, InterfaceOutputModel.cpp).
+    {QT_TRANSLATE_NOOP("Kelvane", "Ausgabe: %1"), uiTeil(1)},
     {QT_TRANSLATE_NOOP("Kelvane", "%1 (nicht angeschlossen)"), uiTeil(1)},
     {QT_TRANSLATE_NOOP("Kelvane", "%1 ist nicht angeschlossen. Die Ausgabe bleibt still und startet von selbst, sobald "
                                   "das Gerät wieder da ist."),
@@ -115,6 +133,8 @@ constexpr UiMuster uiMusterTabelle[] = {
     {QT_TRANSLATE_NOOP("Kelvane", "Systemstimme %1")},
     {QT_TRANSLATE_NOOP("Kelvane", "Zeitüberschreitung nach %1 s")},
     {QT_TRANSLATE_NOOP("Kelvane", "Sprachmodell für %1 fehlt: ggml-%2.bin in %3 ablegen")},
+    {QT_TRANSLATE_NOOP("Kelvane",
+                       "Kein Sprachmodell für %1: auf der Seite „Eingang“ unter „Sprachmodell“ herunterladen")},
     {QT_TRANSLATE_NOOP("Kelvane", "Port %1: %2"), uiTeil(2)},
     {QT_TRANSLATE_NOOP("Kelvane", "Gerät fehlt: %1")},
     {QT_TRANSLATE_NOOP("Kelvane", "Gerät nicht startbar: %1")},

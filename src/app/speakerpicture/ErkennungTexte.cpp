@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "app/shell/UiText.hpp"
 #include "core/speakers/VideoErkennung.hpp"
 
 namespace kelvane {
@@ -155,8 +156,10 @@ std::vector<ErkennungText> marken(const VideoSprecherStatus& status, double jetz
     if (status.karte && !status.karte->empty())
         out.push_back({erkennungMit(QT_TRANSLATE_NOOP("Kelvane", "Karte: %1"), *status.karte), Farbton::green});
     if (status.entscheidungText && status.entscheidungT)
-        out.push_back(
-            {VideoErkennung::vorZeit(jetzt - *status.entscheidungT) + " · " + *status.entscheidungText, Farbton::grey});
+        // Both come from the engine in German; the window says them in its own language.
+        out.push_back({uiText(VideoErkennung::vorZeit(jetzt - *status.entscheidungT)).toStdString() + " · " +
+                           uiText(*status.entscheidungText).toStdString(),
+                       Farbton::grey});
     else
         out.push_back({erkennungTr(QT_TRANSLATE_NOOP("Kelvane", "noch keine Entscheidung")), Farbton::grey});
     return out;

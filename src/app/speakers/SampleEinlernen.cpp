@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/model/AppModel.hpp"
+#include "app/shell/UiText.hpp"
 #include "app/speakers/SprecherTexte.hpp"
 #include "core/settings/Produkt.hpp"
 
@@ -373,7 +374,8 @@ QVariantMap SampleEinlernen::einlernenDaten() const
                                              : sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnehmen"))},
             {"aufnahmeAn", !aufnahmeArbeitet_ && aufnahme_ && (aufnahmeLaeuft || !aufnahme_->missingInput)},
             {"aufnahmeText", aufnahmeText},
-            {"aufnahmeGrund", aufnahme_ && !aufnahmeLaeuft ? sampleQ(aufnahme_->missingInput.value_or("")) : QString()},
+            // The engine's reason in German, said in the window's language.
+            {"aufnahmeGrund", aufnahme_ && !aufnahmeLaeuft ? uiText(aufnahme_->missingInput.value_or("")) : QString()},
             {"aufnahmeEingang", aufnahme_ ? sampleQ(aufnahme_->input) : QString()}};
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/shell/UiText.hpp"
+#include "app/status/StatusTexte.hpp"
 
 namespace kelvane {
 
@@ -28,6 +29,7 @@ LivePageModel::LivePageModel(AppModel& model, QObject* parent)
         updatePartial();
     });
     connect(&model_, &AppModel::pausedChanged, this, &LivePageModel::updateBar);
+    connect(&model_, &AppModel::silentSecondsChanged, this, &LivePageModel::updateBar);
     connect(&model_, &AppModel::sceneChanged, this, &LivePageModel::barChanged);
     connect(&model_, &AppModel::sourceChanged, this, [this] {
         Q_EMIT sourceChanged();
@@ -36,6 +38,10 @@ LivePageModel::LivePageModel(AppModel& model, QObject* parent)
     connect(&model_, &AppModel::statusChanged, this, [this] {
         updateChoices();
         updateBar();
+        if (model_.status().systemHints != hinweise_) {
+            hinweise_ = model_.status().systemHints;
+            Q_EMIT hinweiseChanged();
+        }
         updatePartial();
         const auto& recognizer = model_.status().recognizer;
         auto name = recognizer ? recognizer->name : std::string();
@@ -108,7 +114,8 @@ std::optional<std::string> LivePageModel::recognitionProblem() const
 
 void LivePageModel::updateBar()
 {
-    auto next = LiveTexte::controlBar(model_.sessionLive(), model_.paused(), !recognitionProblem());
+    auto next =
+        LiveTexte::controlBar(model_.sessionLive(), model_.paused(), !recognitionProblem(), model_.silentSeconds());
     if (next == bar_) return;
     if (next.showStop && !bar_.showStop) stopSichtbarSeit_ = model_.clock().now();
     if (!next.showStop && beendenFragen_) {
@@ -166,7 +173,9 @@ void LivePageModel::togglePause()
 
 void LivePageModel::updatePartial()
 {
-    auto next = LiveTexte::partialLine(model_.partialText(), model_.sessionLive(), recognitionProblem());
+    auto problem = recognitionProblem();
+    if (problem) problem = StatusTexte::recognitionProblem(*problem);
+    auto next = LiveTexte::partialLine(model_.partialText(), model_.sessionLive(), problem);
     if (next == partial_) return;
     partial_ = std::move(next);
     Q_EMIT partialChanged();
@@ -210,6 +219,14 @@ QString LivePageModel::partialText() const
     // Without recognised words the line is the page's own: a hint, or why nothing is recognised.
     const bool eigen = partial_.italic || model_.partialText().empty();
     return eigen ? liveQ(partial_.text) : liveData(partial_.text);
+}
+
+QStringList LivePageModel::hinweise() const
+{
+    QStringList out;
+    // The engine's own lines, each naming a device, a file or an error: no texts to look up.
+    for (const auto& line : hinweise_) out.push_back(QString::fromStdString(line));
+    return out;
 }
 
 QVariantMap LivePageModel::bar() const

@@ -8,9 +8,12 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <QtQml/qqmlregistration.h>
 
@@ -38,6 +41,9 @@ class LivePageModel : public QObject {
     Q_PROPERTY(qint64 lastSeq READ lastSeq NOTIFY sentencesChanged)
     Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)
     Q_PROPERTY(bool beendenFragen READ beendenFragen NOTIFY beendenFragenChanged)
+    // What failed and is not mended (a microphone pulled out, a store not written), as the
+    // status page lists it.
+    Q_PROPERTY(QStringList hinweise READ hinweise NOTIFY hinweiseChanged)
 
 public:
     explicit LivePageModel(AppModel& model, QObject* parent = nullptr);
@@ -51,6 +57,7 @@ public:
     const std::vector<LiveTexte::Choice>& choices() const { return choices_; }
 
     QVariantMap bar() const;
+    QStringList hinweise() const;
     int sceneIndex() const;
     QStringList sceneLabels() const;
     QString sourceLine() const;
@@ -98,8 +105,10 @@ Q_SIGNALS:
     void meanDelayChanged();
     void sentencesChanged();
     void beendenFragenChanged();
+    void hinweiseChanged();
 
 private:
+    std::vector<std::string> hinweise_;
     // Why the running service recognises nothing, from the status.
     std::optional<std::string> recognitionProblem() const;
     void updateBar();

@@ -95,7 +95,7 @@ PartialLine partialLine(const std::string& partial, bool sessionLive, const std:
     return {"Zwischenstand erscheint hier, sobald die Sitzung läuft.", true};
 }
 
-ControlBar controlBar(bool sessionLive, bool paused, bool recognizes)
+ControlBar controlBar(bool sessionLive, bool paused, bool recognizes, double silentSeconds)
 {
     ControlBar bar;
     if (!sessionLive) {
@@ -104,8 +104,12 @@ ControlBar controlBar(bool sessionLive, bool paused, bool recognizes)
         bar.showStart = true;
         return bar;
     }
-    bar.dot = paused ? Farbton::yellow : recognizes ? Farbton::green : Farbton::red;
-    bar.title = paused ? "Pause" : recognizes ? "Live" : "Live – keine Spracherkennung";
+    const bool silent = silentSeconds >= 10;
+    bar.dot = paused ? Farbton::yellow : !recognizes ? Farbton::red : silent ? Farbton::orange : Farbton::green;
+    bar.title = paused        ? "Pause"
+                : !recognizes ? "Live – keine Spracherkennung"
+                : silent ? "Live – seit " + std::to_string(static_cast<long long>(silentSeconds)) + " s kein Signal"
+                         : "Live";
     bar.showPause = !paused;
     bar.showResume = paused;
     bar.showStop = true;

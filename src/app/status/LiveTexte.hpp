@@ -83,8 +83,10 @@ struct ControlBar {
     bool sceneEnabled = false;
     bool operator==(const ControlBar&) const = default;
 };
-// A service that recognises nothing is no healthy "Live": red, and the title says why.
-ControlBar controlBar(bool sessionLive, bool paused, bool recognizes = true);
+// A service that recognises nothing is no healthy "Live": red, and the title says why. One
+// whose input has been silent for `silentSeconds` (10 s and more: a replay that ended, a
+// microphone pulled out) is orange, the title saying for how long.
+ControlBar controlBar(bool sessionLive, bool paused, bool recognizes = true, double silentSeconds = 0);
 
 // "Quellsprache: DE" and "Erkannt (DE)".
 std::string sourceLine(const std::string& sourceCode);

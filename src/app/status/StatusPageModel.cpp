@@ -339,9 +339,9 @@ void StatusPageModel::updateInput()
 
 QVariantMap StatusPageModel::input() const
 {
-    // The input's name is the device's own, no interface text.
-    return {
-        {"name", QString::fromStdString(input_.name)}, {"silent", input_.silent}, {"signal", statusQ(input_.signal)}};
+    // The engine composes the active source ("Gerät: … · Kanal 1") in German; its words are
+    // interface text, as on the input page, and a device's own name has no entry.
+    return {{"name", uiText(input_.name)}, {"silent", input_.silent}, {"signal", statusQ(input_.signal)}};
 }
 
 void StatusPageModel::updateVoices()
@@ -495,8 +495,14 @@ QVariantMap StatusPageModel::output() const
     QStringList inputs, outputs;
     for (const auto& device : model_.devices()) inputs << QString::fromStdString(device.name);
     for (const auto& device : model_.outputDevices()) outputs << QString::fromStdString(device.name);
+    // The language by its name, as the rest of the page says it; the code only when the
+    // status does not list it.
+    QString language = settings.language.empty() ? QStringLiteral("–") : QString::fromStdString(settings.language);
+    if (settings.language == InterfaceLine::originalCode) language = statusQ("Originalton");
+    for (const auto& row : model_.status().languages)
+        if (row.code == settings.language) language = QString::fromStdString(row.name);
     return {{"enabled", settings.enabled},
-            {"language", QString::fromStdString(settings.language)},
+            {"language", language},
             {"deviceName", QString::fromStdString(settings.deviceName)},
             {"inputs", inputs},
             {"outputs", outputs}};
@@ -526,6 +532,8 @@ void StatusPageModel::updateNoRecognition()
     auto next = StatusTexte::recognitionHint(model_.status().recognizer);
     auto untranslated = StatusTexte::translationHint(model_.status().languages, model_.status().live);
     const auto& onDevice = model_.status().onDeviceTranslation;
+    uebersetzungTempo_.sehen(onDevice ? std::optional<SpeechModelDownload>(onDevice->download) : std::nullopt,
+                             model_.clock().sinceReferenceDate());
     if (next == noRecognition_ && untranslated == noTranslation_ && onDevice == onDevice_) return;
     noRecognition_ = std::move(next);
     noTranslation_ = std::move(untranslated);
@@ -546,7 +554,10 @@ QStringList StatusPageModel::failures() const
 QVariantMap StatusPageModel::noRecognition() const
 {
     if (!noRecognition_) return {{"shown", false}};
-    return {{"shown", true}, {"title", statusQ(noRecognition_->title)}, {"text", statusQ(noRecognition_->text)}};
+    return {{"shown", true},
+            {"title", statusQ(noRecognition_->title)},
+            {"text", statusQ(noRecognition_->text)},
+            {"toModel", noRecognition_->toModel}};
 }
 
 QVariantMap StatusPageModel::noTranslation() const
@@ -563,6 +574,10 @@ QVariantMap StatusPageModel::onDevice() const
     if (!onDevice_) return {{"shown", false}};
     const auto row = StatusTexte::uebersetzungsmodell(*onDevice_);
     auto map = modellZeileVariant(row.zeile);
+    map["knopf"] = statusQ(row.zeile.knopf);
+    // The time left by the download's pace so far, as the speech model's row gives it.
+    if (auto rest = uebersetzungTempo_.rest(model_.clock().sinceReferenceDate()); rest && onDevice_->download.running)
+        map["text"] = QString::fromStdString(row.zeile.text + " \u00b7 " + InputTexte::restText(*rest));
     map.insert({{"shown", true},
                 {"modelle", QString::fromStdString(row.modelle)},
                 {"ladbar", row.ladbar},

@@ -26,6 +26,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include "app/audio/InputTexte.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/model/RecordListModel.hpp"
 #include "app/status/StatusTexte.hpp"
@@ -141,6 +142,10 @@ public:
     Q_INVOKABLE void startStopServer();
     // The on-device translator's model, downloaded only on this go.
     Q_INVOKABLE void installTranslationModel() { model_.installTranslationModel(); }
+    Q_INVOKABLE void cancelTranslationModel()
+    {
+        model_.run([](AppEngine& e) { return e.cancelTranslationModel(); });
+    }
     Q_INVOKABLE void copyAddress() { model_.copyAddress(); }
     Q_INVOKABLE void openAdmin() { model_.openAdmin(""); }
     Q_INVOKABLE void openURL(const QString& url);
@@ -216,6 +221,8 @@ private:
     std::optional<StatusTexte::RecognitionHint> noRecognition_;
     std::optional<StatusTexte::TranslationHint> noTranslation_;
     std::optional<OnDeviceTranslationStatus> onDevice_;
+    // The translator model download's pace, seen at each status.
+    InputTexte::Tempo uebersetzungTempo_;
     std::vector<std::string> failures_;
     std::vector<VoiceCheck> checks_;
     RecordListModel<StatusTexte::ChecklistRow> checklistRows_;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include <boost/url/parse.hpp>
 
@@ -437,11 +438,34 @@ std::string onlineExplanation(const std::string& onlineAddress)
 
 // Voice checklist.
 
+namespace {
+
+// "Sprachmodell für <code> fehlt: …": the code, none for every other problem.
+std::optional<std::string> missingModelCode(const std::string& problem)
+{
+    constexpr std::string_view head = "Sprachmodell für ", tail = " fehlt: ";
+    if (!problem.starts_with(head)) return std::nullopt;
+    const auto end = problem.find(tail, head.size());
+    if (end == std::string::npos || end == head.size()) return std::nullopt;
+    return problem.substr(head.size(), end - head.size());
+}
+
+} // namespace
+
+std::string recognitionProblem(const std::string& problem)
+{
+    auto code = missingModelCode(problem);
+    if (!code) return problem;
+    for (auto& c : *code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return "Kein Sprachmodell für " + *code + ": auf der Seite „Eingang“ unter „Sprachmodell“ herunterladen";
+}
+
 std::optional<RecognitionHint> recognitionHint(const std::optional<RecognizerStatus>& recognizer)
 {
     if (!recognizer || !recognizer->problem) return std::nullopt;
     return RecognitionHint{"Keine Spracherkennung: es wird nichts erkannt und nichts übersetzt",
-                           *recognizer->problem + ", dann die Sitzung neu starten."};
+                           recognitionProblem(*recognizer->problem) + ", dann die Sitzung neu starten.",
+                           missingModelCode(*recognizer->problem).has_value()};
 }
 
 Uebersetzungsmodell uebersetzungsmodell(const OnDeviceTranslationStatus& s)
@@ -464,9 +488,16 @@ Uebersetzungsmodell uebersetzungsmodell(const OnDeviceTranslationStatus& s)
     z.laeuft = d.running;
     z.anteil = std::clamp(d.fraction, 0.0, 1.0);
     z.balken = !d.name.empty();
-    if (d.running)
+    if (d.running) {
         z.text = d.name + " wird geladen: " + std::to_string(static_cast<int>(z.anteil * 100)) + " %";
-    else if (d.error)
+    } else if (d.cancelled) {
+        z.text = d.name + " abgebrochen bei " + std::to_string(static_cast<int>(z.anteil * 100)) + " %";
+        z.knopf = "Fortsetzen";
+    } else if (d.interrupted) {
+        z.balken = false;
+        z.text = d.name + ": Download unterbrochen, „Fortsetzen“ lädt den Rest";
+        z.knopf = "Fortsetzen";
+    } else if (d.error)
         z.fehler = d.name + " nicht geladen: " + *d.error;
     else if (d.installed)
         z.text = d.name + " geladen";

@@ -223,9 +223,15 @@ std::string onlineExplanation(const std::string& onlineAddress);
 struct RecognitionHint {
     std::string title;
     std::string text;
+    // The problem is a missing model: the hint leads to the download on the input page.
+    bool toModel = false;
     bool operator==(const RecognitionHint&) const = default;
 };
 std::optional<RecognitionHint> recognitionHint(const std::optional<RecognizerStatus>& recognizer);
+// The recognizer's problem as the window says it: a missing model ("Sprachmodell für de
+// fehlt: … ablegen", the words for the folder of a headless machine) becomes the way to the
+// window's download; any other problem stays as it is.
+std::string recognitionProblem(const std::string& problem);
 // The hint that the readers get no translation: shown while a language of the live service
 // gets only the test translator's marked source text.
 struct TranslationHint {

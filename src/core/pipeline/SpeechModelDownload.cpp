@@ -12,7 +12,19 @@ constexpr auto speechModelDownloadFields = std::tuple{
 
 } // namespace
 
-void to_json(JSON& j, const SpeechModelDownload& v) { json::putFields(j, v, speechModelDownloadFields); }
-void from_json(const JSON& j, SpeechModelDownload& v) { v = json::readFields(j, speechModelDownloadFields); }
+// The two marks go out only when set, so readers of the older form see the same object.
+void to_json(JSON& j, const SpeechModelDownload& v)
+{
+    json::putFields(j, v, speechModelDownloadFields);
+    if (v.cancelled) j["cancelled"] = true;
+    if (v.interrupted) j["interrupted"] = true;
+}
+
+void from_json(const JSON& j, SpeechModelDownload& v)
+{
+    v = json::readFields(j, speechModelDownloadFields);
+    v.cancelled = json::valueOr<bool>(j, "cancelled", false);
+    v.interrupted = json::valueOr<bool>(j, "interrupted", false);
+}
 
 } // namespace kelvane

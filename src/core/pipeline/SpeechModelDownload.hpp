@@ -18,6 +18,10 @@ struct SpeechModelDownload {
     bool installed = false;
     // Why the last attempt failed (German); the model in use stays as it was.
     std::optional<std::string> error;
+    // The operator stopped it; what was fetched waits for the next go.
+    bool cancelled = false;
+    // Found unfinished when the program started (its `.part` is there): the next go resumes it.
+    bool interrupted = false;
 
     bool operator==(const SpeechModelDownload&) const = default;
 };

@@ -310,9 +310,11 @@ KontoModell::Task<void> KontoModell::stimmenLaden(std::string zugang)
         auto abruf = abrufen(std::move(pfad), zugang, {});
         body = co_await std::move(abruf);
     } catch (const std::exception& e) {
-        log(std::string("Konto: Stimmen nicht geladen (") + e.what() + ")");
+        if (!stand_.unerreichbar) log(std::string("Konto: Stimmen nicht geladen (") + e.what() + ")");
+        stand_.unerreichbar = true;
         co_return;
     }
+    stand_.unerreichbar = false;
     if (!body) co_return;
     auto stimmen = KontoStimme::antwort(*body);
     if (!stimmen) co_return;

@@ -25,6 +25,9 @@ struct KontoStand {
     std::optional<std::string> meldung;
     std::optional<SenderMeldung> senderHinweis;
     std::optional<std::int64_t> glossarStandardAnzahl;
+    // The last exchange with the platform did not get through (no network, the platform down):
+    // the access is kept, but nothing of the account can be had now.
+    bool unerreichbar = false;
     bool operator==(const KontoStand&) const = default;
 };
 

@@ -54,6 +54,13 @@ public:
     // user's go. `progress` gets the fraction done; throws std::runtime_error with a German text.
     virtual void install(const std::string& name, const std::function<void(double)>& progress,
                          std::stop_token stop) = 0;
+    // Whether a download of `name` stopped before its end left its part in the folder, for the
+    // next install to resume. None by default.
+    virtual bool unfinished(const std::string& name) const
+    {
+        (void)name;
+        return false;
+    }
 };
 
 } // namespace kelvane

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include <boost/asio/co_spawn.hpp>
@@ -284,6 +285,25 @@ fs::path WhisperModelAssets::download(const std::string& baseURL, const std::str
 }
 
 std::string WhisperModelAssets::hubEndpoint() { return HuggingFaceHub::endpointFromEnvironment(); }
+
+std::optional<std::string> WhisperModelAssets::unfinished(const fs::path& folder)
+{
+    // The two places fetchFromHub leaves a download: ".ggml-<name>.bin.part" for a ggml file,
+    // ".hub-whisper-<name>/" for the hub's weights before their conversion.
+    std::optional<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        std::optional<std::string> name;
+        constexpr std::string_view ggml = ".ggml-", bin = ".bin.part", staging = ".hub-whisper-";
+        if (entry.starts_with(ggml) && entry.ends_with(bin) && entry.size() > ggml.size() + bin.size())
+            name = entry.substr(ggml.size(), entry.size() - ggml.size() - bin.size());
+        else if (entry.starts_with(staging) && entry.size() > staging.size() && it->is_directory(ec))
+            name = entry.substr(staging.size());
+        if (name && WhisperModels::fileName(*name) && (!found || *name < *found)) found = name;
+    }
+    return found;
+}
 
 fs::path WhisperModelAssets::install(const std::string& name, const fs::path& folder, const Progress& progress,
                                      HTTPClientOptions client)

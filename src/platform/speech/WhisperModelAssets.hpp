@@ -33,6 +33,11 @@ public:
     // HF_ENDPOINT without a trailing slash, else "https://huggingface.co".
     static std::string hubEndpoint();
 
+    // The model whose download stopped before its end in `folder` (a crash, a cancel, a lost
+    // network): what it fetched is kept there, and installing it again resumes. Nothing when
+    // no download is unfinished; the first name in name order when several are.
+    static std::optional<std::string> unfinished(const std::filesystem::path& folder);
+
     // From the catalogue when one is configured, else from the hub. Blocks; returns the path.
     static std::filesystem::path install(const std::string& name, const std::filesystem::path& folder,
                                          const Progress& progress = {}, HTTPClientOptions client = {});

@@ -184,6 +184,17 @@ public:
         if (progress) progress(1.0);
     }
 
+    bool unfinished(const std::string& name) const override
+    {
+        if (!knownModel(name)) return false;
+        // The two places fetch() leaves a download: the GGUF file's part, the hub's weights
+        // before their conversion.
+        const auto stem = fileStem(name);
+        std::error_code ec;
+        return fs::exists(folder_ / ("." + stem + ".gguf.part"), ec) ||
+               fs::is_directory(folder_ / (".hub-" + stem), ec);
+    }
+
 private:
     asio::awaitable<void> fetch(const KnownModel& model, std::string endpoint, std::function<void(double)> progress,
                                 std::stop_token stop) const

@@ -26,6 +26,9 @@ TEST(KontoTexte, TheStatusRowIsGreenOnlyWhenSignedIn)
     EXPECT_EQ(statusZeile(KontoZustand::pruefe), (StatusZeile{"wird geprüft …", Farbton::secondary}));
     EXPECT_EQ(statusZeile(KontoZustand::abgemeldet), (StatusZeile{"abgemeldet", Farbton::secondary}));
     EXPECT_EQ(statusZeile(KontoZustand::angemeldet), (StatusZeile{"angemeldet", Farbton::green}));
+    EXPECT_EQ(statusZeile(KontoZustand::angemeldet, false),
+              (StatusZeile{"angemeldet · Plattform nicht erreichbar", Farbton::orange}));
+    EXPECT_EQ(statusZeile(KontoZustand::abgemeldet, false), (StatusZeile{"abgemeldet", Farbton::secondary}));
 }
 
 TEST(KontoTexte, TheSelectionKeyIsTheCurrentThenTheChoiceThenStandard)

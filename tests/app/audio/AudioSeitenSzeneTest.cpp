@@ -147,7 +147,11 @@ TEST_F(AudioSeitenSzene, TheSpeechModelDownloadWithItsBarAndItsError)
     shoot("sprachmodell-beginnt",
           {"small (466 MB, genauer, braucht mehr Rechenzeit)", "Sprachmodell small wird geladen: 0 %"});
     EXPECT_TRUE(balken->isVisible());
-    EXPECT_FALSE(knopf->isEnabled());
+    // While it loads, the button is the one that stops it.
+    EXPECT_FALSE(knopf->isVisible());
+    auto* abbrechen = page.item("modellAbbrechen");
+    ASSERT_TRUE(abbrechen);
+    EXPECT_TRUE(abbrechen->isVisible());
 
     SessionInfo s = model->status();
     s.modelDownload->fraction = 0.42;

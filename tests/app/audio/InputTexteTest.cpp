@@ -101,8 +101,47 @@ TEST(InputTexte, TheHeardLanguagesAreBaseLanguagesOnceEach)
     EXPECT_EQ(hoerbarText({}, testName), "");
 }
 
+TEST(InputTexte, ASermonLanguageThisComputerDoesNotHearPointsToTheModelDownload)
+{
+    const auto de = SourceLanguage::de();
+    const auto en = SourceLanguage::en();
+    // Without a Whisper model only English is heard.
+    EXPECT_EQ(predigtHinweis({en}, de, testName),
+              "Deutsch hört dieser Computer erst mit einem Whisper-Modell: unten unter „Sprachmodell“ herunterladen.");
+    EXPECT_EQ(predigtHinweis({en}, en, testName), "");
+    EXPECT_EQ(predigtHinweis({SourceLanguage{"de-DE"}, en}, de, testName), "");
+    EXPECT_EQ(predigtHinweis({}, de, testName), "") << "nothing known yet, nothing said";
+}
+
+TEST(InputTexte, TheDownloadsTimeLeftFollowsItsPaceAndStartsAgainWithAnotherDownload)
+{
+    using D = SpeechModelDownload;
+    auto at = [](const char* name, double fraction, bool running = true) {
+        return std::optional<D>(
+            D{.name = name, .fraction = fraction, .running = running, .installed = false, .error = {}});
+    };
+    Tempo tempo;
+    tempo.sehen(at("small", 0.10), 100);
+    EXPECT_EQ(tempo.rest(100), std::nullopt);
+    tempo.sehen(at("small", 0.20), 110);
+    ASSERT_TRUE(tempo.rest(110));
+    // 10 % in 10 s: 80 % take 80 s more.
+    EXPECT_DOUBLE_EQ(*tempo.rest(110), 80);
+    tempo.sehen(at("base", 0.01), 111);
+    EXPECT_EQ(tempo.rest(111), std::nullopt) << "another model measures anew";
+    tempo.sehen(at("base", 0.5, false), 120);
+    EXPECT_EQ(tempo.rest(120), std::nullopt);
+    EXPECT_EQ(restText(12), "noch etwa 15 s");
+    EXPECT_EQ(restText(80), "noch etwa 80 s");
+    EXPECT_EQ(restText(90), "noch etwa 2 min");
+    EXPECT_EQ(restText(601), "noch etwa 11 min");
+}
+
 TEST(InputTexte, TheSilenceHintComesAtTenSecondsInWholeSeconds)
 {
+    // Before any sound no signal is claimed, and the empty meter agrees.
+    EXPECT_EQ(signal(0, false), (Signal{false, "Noch kein Signal am Eingang."}));
+    EXPECT_EQ(signal(10, false), (Signal{true, "Seit 10 s kein Signal am Eingang."}));
     EXPECT_EQ(signal(9.9), (Signal{false, "Signal liegt an."}));
     EXPECT_EQ(signal(10), (Signal{true, "Seit 10 s kein Signal am Eingang."}));
     EXPECT_EQ(signal(10.7), (Signal{true, "Seit 10 s kein Signal am Eingang."}));
@@ -166,6 +205,12 @@ TEST(InputTexte, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
     const D running{.name = "small", .fraction = 0.427, .running = true, .installed = false, .error = {}};
     const D done{.name = "tiny", .fraction = 1, .running = false, .installed = true, .error = {}};
     const D failed{.name = "small", .fraction = 0.1, .running = false, .installed = false, .error = "Hub weg"};
+    D cancelled = running;
+    cancelled.running = false;
+    cancelled.cancelled = true;
+    D interrupted;
+    interrupted.name = "base";
+    interrupted.interrupted = true;
     struct Case {
         const char* what;
         std::optional<D> download;
@@ -184,15 +229,19 @@ TEST(InputTexte, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
         {"a setting of base-q8_0", std::nullopt, "base-q8_0", std::nullopt, "", 1, false, false, 0, "", ""},
         {"a name not offered", std::nullopt, "medium", std::nullopt, "", 1, false, false, 0, "", ""},
         {"before the first go", D{}, "tiny", std::nullopt, "", 0, false, false, 0, "", ""},
-        {"under way", running, "tiny", std::nullopt, "", 3, true, true, 0.427, "Sprachmodell small wird geladen: 42 %",
-         ""},
-        {"the pick wins", running, "tiny", "base", "", 2, true, true, 0.427, "Sprachmodell small wird geladen: 42 %",
-         ""},
+        {"under way", running, "tiny", std::nullopt, "", 3, true, true, 0.427,
+         "Sprachmodell small wird geladen: 42 % von 466 MB", ""},
+        {"the pick wins", running, "tiny", "base", "", 2, true, true, 0.427,
+         "Sprachmodell small wird geladen: 42 % von 466 MB", ""},
         {"installed", done, "tiny", std::nullopt, "", 0, false, true, 1,
          "Sprachmodell tiny installiert, gilt ab dem nächsten Start des Zuhörens", ""},
         {"failed", failed, "base", std::nullopt, "", 3, false, true, 0.1, "", "Hub weg"},
         {"refused", running, std::nullopt, "tiny", "Sprachmodell small wird gerade geladen", 0, true, true, 0.427,
-         "Sprachmodell small wird geladen: 42 %", "Sprachmodell small wird gerade geladen"},
+         "Sprachmodell small wird geladen: 42 % von 466 MB", "Sprachmodell small wird gerade geladen"},
+        {"cancelled", cancelled, "base", std::nullopt, "", 3, false, true, 0.427,
+         "Download von Sprachmodell small abgebrochen bei 42 %; „Fortsetzen“ lädt den Rest", ""},
+        {"left by an earlier run", interrupted, std::nullopt, std::nullopt, "", 2, false, false, 0,
+         "Download von Sprachmodell base wurde unterbrochen; „Fortsetzen“ lädt den Rest", ""},
     };
     for (const auto& c : cases) {
         const auto z = sprachmodell(c.download, c.eingestellt, c.gewaehlt, c.abgelehnt);
@@ -207,7 +256,13 @@ TEST(InputTexte, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
         EXPECT_DOUBLE_EQ(z.anteil, c.anteil) << c.what;
         EXPECT_EQ(z.text, c.text) << c.what;
         EXPECT_EQ(z.fehler, c.fehler) << c.what;
+        // A stopped download goes on from where it stopped.
+        EXPECT_EQ(z.knopf, c.download && (c.download->cancelled || c.download->interrupted) ? "Fortsetzen" : "")
+            << c.what;
     }
+    // The time left comes beside the percentage.
+    EXPECT_EQ(sprachmodell(running, std::nullopt, std::nullopt, "", 130).text,
+              "Sprachmodell small wird geladen: 42 % von 466 MB \u00b7 noch etwa 3 min");
     EXPECT_EQ(sprachmodelle()[1].tag, "base-q8_0");
     EXPECT_EQ(sprachmodelle()[3].tag, "small");
 }

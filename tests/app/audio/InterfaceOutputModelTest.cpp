@@ -190,5 +190,21 @@ TEST_F(AppModelFixture, ALanguageWithoutARunningVoiceAsksWhileTheOutputIsOn)
     EXPECT_EQ(saves(*engine).size(), before);
 }
 
+// The status line names what its state is of: "aus" alone beside an empty circle read as a
+// radio button without its label.
+TEST_F(AppModelFixture, TheStatusLineSaysWhatIsOff)
+{
+    auto& m = make();
+    InterfaceOutputModel section(m);
+    EXPECT_FALSE(section.status()["da"].toBool());
+    SessionInfo status;
+    InterfaceOutputStatus out;
+    out.stateText = "aus";
+    status.interfaceOutput = out;
+    m.applyStatus(status);
+    EXPECT_EQ(section.status()["text"].toString(), "Ausgabe: aus");
+    EXPECT_EQ(section.status()["symbol"].toString(), "circle");
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane::apptest

@@ -50,7 +50,10 @@ TEST_F(AppModelFixture, TheSpeechModelIsFetchedOnTheGoAndItsProgressComesWithThe
     ASSERT_TRUE(until([&] { return row()["laeuft"].toBool(); }));
     EXPECT_DOUBLE_EQ(row()["anteil"].toDouble(), 0.3);
     EXPECT_TRUE(row()["balken"].toBool());
-    EXPECT_EQ(text("text"), "Sprachmodell small wird geladen: 30 %");
+    EXPECT_EQ(text("text"), "Sprachmodell small wird geladen: 30 % von 466 MB");
+    // While it runs it can be stopped.
+    page->sprachmodellAbbrechen();
+    ASSERT_TRUE(until([&] { return engine->count("cancelSpeechModel") == 1; }));
 
     status.modelDownload->running = false;
     status.modelDownload->error = "Hugging Face (http://127.0.0.1:9) nicht erreichbar: Connection refused";
@@ -58,6 +61,14 @@ TEST_F(AppModelFixture, TheSpeechModelIsFetchedOnTheGoAndItsProgressComesWithThe
     ASSERT_TRUE(until([&] { return !row()["laeuft"].toBool(); }));
     EXPECT_EQ(text("fehler"), "Hugging Face (http://127.0.0.1:9) nicht erreichbar: Connection refused");
     EXPECT_EQ(text("text"), "");
+
+    // Once a model is installed, what this computer hears is read again.
+    EXPECT_TRUE(m.hoerbareSprachen().empty());
+    status.modelDownload->error.reset();
+    status.modelDownload->installed = true;
+    engine->pushStatus(status);
+    ASSERT_TRUE(until([&] { return m.hoerbareSprachen().size() == 2; }));
+    EXPECT_EQ(page->predigt()["hinweis"].toString(), "");
     page.reset();
 }
 

@@ -77,6 +77,8 @@ public:
     InterfaceOutputSettings interfaceSettings;
     std::vector<OutputDeviceInfo> outputs;
     SessionInfo currentStatus;
+    // The settings' language table; offerLanguages sets its flags.
+    std::vector<Language> dayTable;
     std::optional<std::string> startFailure;
     std::optional<std::string> resetFailure;
     std::optional<AppZentraleStand> zentrale;
@@ -227,6 +229,15 @@ public:
         co_await step(std::string("setOutputMetering ") + (on ? "1" : "0"));
     }
     Task<void> keepLanguage(std::string code) override { co_await step("keepLanguage " + code); }
+    Task<std::vector<Language>> dayLanguages() override { co_return co_await answer("dayLanguages", locked(dayTable)); }
+    Task<void> offerLanguages(std::vector<std::string> codes) override
+    {
+        std::string call = "offerLanguages";
+        for (const auto& c : codes) call += " " + c;
+        co_await step(call);
+        std::lock_guard lock(mutex);
+        for (auto& l : dayTable) l.offered = std::find(codes.begin(), codes.end(), l.code) != codes.end();
+    }
     Task<void> restoreSpeakerMode(std::string mode) override { co_await step("restoreSpeakerMode " + mode); }
     Task<void> restoreSourceLanguage(SourceLanguage s) override
     {
@@ -254,6 +265,7 @@ public:
         co_return co_await answer("zentraleStand", zentrale);
     }
     Task<AppMCPStand> mcpStand() override { co_return co_await answer("mcpStand", mcp); }
+    Task<void> cancelSpeechModel() override { co_await step("cancelSpeechModel"); }
     Task<std::optional<std::string>> installSpeechModel(std::string name) override
     {
         co_return co_await answer("installSpeechModel " + name, locked(speechModelRefusal));

@@ -246,6 +246,27 @@ TEST_F(AppModelFixture, OnlyALevelAboveOneHundredthCountsAsLoud)
     clock->advance(4);
     m.sampleStats();
     EXPECT_EQ(m.silentSeconds(), 4);
+    EXPECT_TRUE(m.loudSeen());
+}
+
+// A service's silence counts from its start, and before any sound none was heard: a window
+// open for a minute does not make a service that just started "silent for 60 s".
+TEST_F(AppModelFixture, TheSilenceOfAServiceCountsFromItsStart)
+{
+    auto& m = make();
+    EXPECT_FALSE(m.loudSeen());
+    clock->advance(60);
+    m.sampleStats();
+    EXPECT_EQ(m.silentSeconds(), 60);
+    m.handleEvent(PipelineEvent::Live{true});
+    EXPECT_EQ(m.silentSeconds(), 0);
+    EXPECT_EQ(m.lastLoud(), clock->now());
+    clock->advance(3);
+    m.sampleStats();
+    EXPECT_EQ(m.silentSeconds(), 3);
+    EXPECT_FALSE(m.loudSeen());
+    m.handleEvent(PipelineEvent::InputLevel{0.5});
+    EXPECT_TRUE(m.loudSeen());
 }
 
 TEST_F(AppModelFixture, LaneLevelsReplaceTheShownLevelsAtMostTwiceASecond)

@@ -70,6 +70,15 @@ const std::vector<ComposedCase>& composedCases()
         {"Port 8080: Port belegt (läuft schon eine andere Instanz?)",
          "Port 8080: Port in use (is another instance running already?)"},
         {"Sprache pausiert: Lied", "Language paused: Song"},
+        // The engine's voice names and the picture recognition's decision, in the window's words.
+        {"lokal erzeugt · Standardstimme", "generated locally · Default voice"},
+        {"lokal erzeugt · Jonas", "generated locally · Jonas"},
+        {"English (Standardstimme, lokal erzeugt)", "English (Default voice, generated locally)"},
+        {"vor 14 s", "14 s ago"},
+        {"Stimme → Pfarrer Jonas", "Voice → Pfarrer Jonas"},
+        {"Stimme → weiblich", "Voice → female"},
+        {"In der Demo gibt es keine Aufnahme.", "The demo has no recording."},
+        {"Ausgabe: aus", "Output: off"},
         // A whole entry wins over every pattern; a text that fits none stays.
         {"Beenden", "Quit"},
         {"Ein Satz mit 3 Zahlen und 4 Namen", "Ein Satz mit 3 Zahlen und 4 Namen"},

@@ -125,7 +125,8 @@ TEST_F(PagesScene, StatusPageTranslationModelDownload)
     shoot("status-uebersetzungsmodell-laeuft", {"google/flan-t5-base wird geladen: 42 %"});
     EXPECT_TRUE(balken->isVisible());
     EXPECT_DOUBLE_EQ(balken->property("value").toDouble(), 0.42);
-    EXPECT_FALSE(knopf->isEnabled());
+    EXPECT_FALSE(knopf->isVisible());
+    EXPECT_TRUE(row->findChild<QQuickItem*>("modellAbbrechen")->isVisible());
 
     onDevice.download = SpeechModelDownload{"google/flan-t5-base", 1, false, true, std::nullopt};
     onDevice.installed = {"google/flan-t5-base"};

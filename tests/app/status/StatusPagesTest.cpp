@@ -286,14 +286,59 @@ TEST_F(AppModelFixture, PagesSayWhenNothingIsRecognised)
     EXPECT_EQ(live.controlBar().title, "Live – keine Spracherkennung");
     EXPECT_EQ(live.controlBar().dot, Farbton::red);
     EXPECT_EQ(live.sourceLine().toStdString(), "Quellsprache: DE");
-    EXPECT_EQ(live.partialText().toStdString(), "Es wird nichts erkannt: " + problem);
+    const std::string toDownload =
+        "Kein Sprachmodell für DE: auf der Seite „Eingang“ unter „Sprachmodell“ herunterladen";
+    EXPECT_EQ(live.partialText().toStdString(), "Es wird nichts erkannt: " + toDownload);
     ASSERT_TRUE(page.noRecognition()["shown"].toBool());
     EXPECT_EQ(page.noRecognition()["title"].toString(),
               "Keine Spracherkennung: es wird nichts erkannt und nichts übersetzt");
-    EXPECT_EQ(page.noRecognition()["text"].toString().toStdString(), problem + ", dann die Sitzung neu starten.");
+    EXPECT_EQ(page.noRecognition()["text"].toString().toStdString(), toDownload + ", dann die Sitzung neu starten.");
+    EXPECT_TRUE(page.noRecognition()["toModel"].toBool());
     EXPECT_EQ(hints, 1);
     m.applyStatus(status);
     EXPECT_EQ(hints, 1);
+}
+
+// The translator model's download says how long it still takes, by its pace so far.
+TEST_F(AppModelFixture, TheTranslatorModelsDownloadGivesItsTimeLeft)
+{
+    auto& m = make();
+    StatusPageSetup pageSetup;
+    pageSetup.installedVoices = [] { return std::vector<InstalledAppleVoice>{}; };
+    pageSetup.fallbackRecognizer = [](const SourceLanguage&) { return std::optional<std::string>(); };
+    StatusPageModel page(m, pageSetup);
+    SessionInfo status;
+    OnDeviceTranslationStatus onDevice;
+    onDevice.chosen = "google/flan-t5-base";
+    onDevice.download = SpeechModelDownload{"google/flan-t5-base", 0.1, true, false, std::nullopt};
+    status.onDeviceTranslation = onDevice;
+    m.applyStatus(status);
+    EXPECT_EQ(page.onDevice()["text"].toString(), "google/flan-t5-base wird geladen: 10 %");
+    clock->advance(10);
+    status.onDeviceTranslation->download.fraction = 0.2;
+    m.applyStatus(status);
+    EXPECT_EQ(page.onDevice()["text"].toString(), "google/flan-t5-base wird geladen: 20 % \u00b7 noch etwa 80 s");
+    EXPECT_TRUE(page.onDevice()["laeuft"].toBool());
+}
+
+// A microphone pulled out is told on the live page too, once, and goes with its mending.
+TEST_F(AppModelFixture, TheLivePageListsWhatFailedAsTheStatusPageDoes)
+{
+    auto& m = make();
+    LivePageModel live(m);
+    int changes = 0;
+    QObject::connect(&live, &LivePageModel::hinweiseChanged, [&] { ++changes; });
+    SessionInfo status;
+    status.live = true;
+    status.systemHints = {"Mikrofon „USB Audio“ fehlt – es wird nichts gehört"};
+    m.applyStatus(status);
+    EXPECT_EQ(live.hinweise(), QStringList{"Mikrofon „USB Audio“ fehlt – es wird nichts gehört"});
+    m.applyStatus(status);
+    EXPECT_EQ(changes, 1);
+    status.systemHints.clear();
+    m.applyStatus(status);
+    EXPECT_TRUE(live.hinweise().isEmpty());
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(AppModelFixture, ReloadNoteStaysFourSecondsAndPortTextMustBeAWholeNumber)

@@ -141,8 +141,28 @@ TEST(StatusPage, RecognitionHintOnlyForAProblem)
         RecognizerStatus{"", "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen"});
     ASSERT_TRUE(hint);
     EXPECT_EQ(hint->title, "Keine Spracherkennung: es wird nichts erkannt und nichts übersetzt");
-    EXPECT_EQ(hint->text,
-              "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen, dann die Sitzung neu starten.");
+    // No copying by hand: the way to the window's download.
+    EXPECT_EQ(hint->text, "Kein Sprachmodell für DE: auf der Seite „Eingang“ unter „Sprachmodell“ herunterladen, dann "
+                          "die Sitzung neu starten.");
+    EXPECT_TRUE(hint->toModel);
+    auto other = StatusTexte::recognitionHint(RecognizerStatus{"", "Whisper-Modell beschädigt"});
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->text, "Whisper-Modell beschädigt, dann die Sitzung neu starten.");
+    EXPECT_FALSE(other->toModel);
+}
+
+TEST(LivePage, ALiveServiceWithoutSignalIsNoGreenLive)
+{
+    // A replay that ended, a microphone pulled out: the status page's silence shows here too.
+    auto bar = LiveTexte::controlBar(true, false, true, 16.4);
+    EXPECT_EQ(bar.dot, Farbton::orange);
+    EXPECT_EQ(bar.title, "Live – seit 16 s kein Signal");
+    EXPECT_EQ(LiveTexte::controlBar(true, false, true, 9.9).dot, Farbton::green);
+    EXPECT_EQ(LiveTexte::controlBar(true, false, true, 9.9).title, "Live");
+    // A pause or a missing recognizer says its own.
+    EXPECT_EQ(LiveTexte::controlBar(true, true, true, 30).title, "Pause");
+    EXPECT_EQ(LiveTexte::controlBar(true, false, false, 30).dot, Farbton::red);
+    EXPECT_EQ(LiveTexte::controlBar(false, false, true, 30).title, "Keine Sitzung");
 }
 
 TEST(LivePage, ControlBarPartialLineAndHeaders)

@@ -34,13 +34,15 @@ using namespace std::chrono_literals;
 // The model on a strand of a context this thread runs, with the fake platform, a keychain that
 // can refuse, a session and a manual clock.
 struct KontoRig {
-    explicit KontoRig(bool kanzelfunk = true, std::map<std::string, std::string> env = {})
+    // `basis`: the platform's address where it is not the fake's (one that does not answer).
+    explicit KontoRig(bool kanzelfunk = true, std::map<std::string, std::string> env = {},
+                      std::optional<std::string> basis = std::nullopt)
         : umgebung(std::move(env)), strand(asio::make_strand(io))
     {
         Produkt::setzeKontoZugang(std::nullopt);
         sitzung = std::make_shared<test::FakeKontoSitzung>();
         KontoModellOptionen o;
-        o.basis = boost::urls::url(plattform.url("/"));
+        o.basis = boost::urls::url(basis.value_or(plattform.url("/")));
         o.http = HTTPClient({.trustedCaPem = plattform.certificatePEM()});
         o.speicher = speicher;
         o.uhr = uhr;
@@ -142,6 +144,22 @@ TEST(KontoModell, TheTestTokenSignsInWithAnEmptyKeychainAndAnEmptyOneIsIgnored)
         KontoRig rig(true, {{"KF_TEST_ZUGANG", ""}});
         rig.run(rig.modell->pruefen());
         EXPECT_EQ(rig.stand().zustand, KontoModell::Zustand::abgemeldet);
+    }
+}
+
+TEST(KontoModell, ASignInWhosePlatformDoesNotAnswerSaysSo)
+{
+    {
+        KontoRig rig(true, {{"KF_TEST_ZUGANG", gutZugang}}, "https://127.0.0.1:1/");
+        rig.run(rig.modell->pruefen());
+        const auto s = rig.stand();
+        EXPECT_EQ(s.zustand, KontoModell::Zustand::angemeldet);
+        EXPECT_TRUE(s.unerreichbar);
+    }
+    {
+        KontoRig rig(true, {{"KF_TEST_ZUGANG", gutZugang}});
+        rig.run(rig.modell->pruefen());
+        EXPECT_FALSE(rig.stand().unerreichbar);
     }
 }
 

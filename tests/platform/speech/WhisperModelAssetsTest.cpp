@@ -278,6 +278,8 @@ TEST(WhisperModelAssets, AnInterruptedDownloadResumesWhereItStopped)
             auto partial = ggml ? dir / ".ggml-base.bin.part" : dir / ".hub-whisper-base" / "model.safetensors.part";
             ASSERT_TRUE(fs::exists(partial)) << ggml;
             EXPECT_EQ(fs::file_size(partial), 100000u);
+            // What the next start of the program finds to offer for resuming.
+            EXPECT_EQ(WhisperModelAssets::unfinished(dir.path()), std::optional<std::string>("base")) << ggml;
 
             auto path = WhisperModelAssets::downloadFromHub(hub.hub.url(), "base", dir.path());
             EXPECT_NO_THROW(WhisperModels::check(path));
@@ -285,6 +287,7 @@ TEST(WhisperModelAssets, AnInterruptedDownloadResumesWhereItStopped)
                 EXPECT_EQ(test::readText(path), hub.model);
             }
             EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"ggml-base.bin"});
+            EXPECT_EQ(WhisperModelAssets::unfinished(dir.path()), std::nullopt);
             auto last = hub.hub.server.requests();
             std::string range;
             for (const auto& r : last)
@@ -292,6 +295,20 @@ TEST(WhisperModelAssets, AnInterruptedDownloadResumesWhereItStopped)
             EXPECT_EQ(range, "bytes=100000-") << ggml << rangeIgnored;
         }
     }
+}
+
+TEST(WhisperModelAssets, AnUnfinishedDownloadIsFoundByItsPartsAlone)
+{
+    test::TempDir dir;
+    EXPECT_EQ(WhisperModelAssets::unfinished(dir / "fehlt"), std::nullopt);
+    test::writeText(dir / "ggml-base.bin", "fertig");
+    test::writeText(dir / ".ggml-.bin.part", "");
+    test::writeText(dir / "ggml-small.bin.part", "ohne Punkt davor");
+    fs::create_directories(dir / ".hub-whisper-");
+    EXPECT_EQ(WhisperModelAssets::unfinished(dir.path()), std::nullopt);
+    test::writeText(dir / ".ggml-tiny.bin.part", "x");
+    fs::create_directories(dir / ".hub-whisper-base-q8_0");
+    EXPECT_EQ(WhisperModelAssets::unfinished(dir.path()), std::optional<std::string>("base-q8_0"));
 }
 
 TEST(WhisperModelAssets, TheHubsFailuresAreToldInGermanAndLeaveNoModel)

@@ -34,6 +34,85 @@ function isStringList(value) {
   return Array.isArray(value) && value.every((v) => typeof v === 'string');
 }
 
+// ---- lists of records (the languages, for one), edited as rows instead of JSON text ----
+
+const isScalar = (v) => v === null || ['string', 'number', 'boolean'].includes(typeof v);
+const isRecord = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+
+// A list whose entries are all objects of plain values: a table, one row each.
+function isRecordList(value) {
+  return Array.isArray(value) && value.length > 0 &&
+    value.every((r) => isRecord(r) && Object.values(r).every(isScalar));
+}
+
+// Columns: the names first, then the rest in key order. `code` names a record elsewhere too,
+// so a stored row keeps it; a new row gets it typed.
+const LEADING_COLUMNS = ['nativeName', 'englishName', 'name', 'code'];
+const COLUMN_TITLES = {
+  nativeName: 'Name', englishName: 'Englisch', code: 'Code', offered: 'angeboten', rtl: 'von rechts',
+  voiceIdentifier: 'Stimme'
+};
+const KEPT_COLUMNS = new Set(['code']);
+
+function recordColumns(records) {
+  const kinds = {};
+  for (const r of records) {
+    for (const [key, v] of Object.entries(r)) if (v !== null && !kinds[key]) kinds[key] = typeof v;
+  }
+  for (const r of records) for (const key of Object.keys(r)) if (!kinds[key]) kinds[key] = 'string';
+  const keys = Object.keys(kinds).sort((a, b) => {
+    const ia = LEADING_COLUMNS.indexOf(a), ib = LEADING_COLUMNS.indexOf(b);
+    if (ia >= 0 || ib >= 0) return (ia < 0 ? 99 : ia) - (ib < 0 ? 99 : ib);
+    return a < b ? -1 : a > b ? 1 : 0;
+  });
+  return keys.map((key) => ({ key, kind: kinds[key], title: COLUMN_TITLES[key] || key }));
+}
+
+function recordCell(column, value, kept) {
+  const td = el('td');
+  if (kept) {
+    td.appendChild(el('code', '', value === undefined || value === null ? '' : String(value)));
+    return { td, input: null };
+  }
+  const input = el('input');
+  if (column.kind === 'boolean') {
+    input.type = 'checkbox';
+    input.checked = value === true;
+  } else {
+    if (column.kind === 'number') { input.type = 'number'; input.step = 'any'; }
+    input.value = value === undefined || value === null ? '' : String(value);
+  }
+  input.setAttribute('aria-label', column.title);
+  td.appendChild(input);
+  return { td, input };
+}
+
+// One row's record: the stored record with the edited cells over it; a number that does not
+// parse is refused with a German text naming the row.
+function readRecordRow(row, columns, name, index) {
+  const record = { ...row.original };
+  columns.forEach((column, i) => {
+    const input = row.inputs[i];
+    if (!input) return;
+    if (column.kind === 'boolean') { record[column.key] = input.checked; return; }
+    const text = input.value.trim();
+    if (column.kind === 'number') {
+      const n = Number(text);
+      if (text === '' || !Number.isFinite(n)) throw new Error(name + ', Zeile ' + (index + 1) + ': ' + column.title + ' keine Zahl');
+      record[column.key] = n;
+      return;
+    }
+    if (text === '' && !(column.key in row.original)) delete record[column.key];
+    else record[column.key] = input.value;
+  });
+  return record;
+}
+
+function isEmptyNewRow(row) {
+  return !Object.keys(row.original).length &&
+    row.inputs.every((input) => !input || (input.type === 'checkbox' ? !input.checked : input.value.trim() === ''));
+}
+
 export class SettingsView {
   constructor(isAdmin, onSaved) {
     this.isAdmin = isAdmin;
@@ -92,6 +171,7 @@ export class SettingsView {
       for (const key of Object.keys(value).sort()) box.appendChild(this.section(path.concat(key), value[key]));
       return box;
     }
+    if (isRecordList(value)) return this.recordList(path, title, value);
     const label = el('label', typeof value === 'boolean' ? 'check' : '');
     const input = this.input(value);
     input.disabled = this.readOnly.has(name) || !this.isAdmin();
@@ -104,6 +184,50 @@ export class SettingsView {
     }
     if (!input.disabled) this.fields.push({ path, name, input, original: value });
     return label;
+  }
+
+  recordList(path, title, records) {
+    const name = path.join('.');
+    const box = el('fieldset', 'records');
+    box.appendChild(el('legend', '', title));
+    const columns = recordColumns(records);
+    const editable = !this.readOnly.has(name) && this.isAdmin();
+    const table = el('table', 'record-rows');
+    const head = el('tr');
+    for (const column of columns) head.appendChild(el('th', '', column.title));
+    if (editable) head.appendChild(el('th'));
+    table.appendChild(el('thead')).appendChild(head);
+    const body = table.appendChild(el('tbody'));
+    const field = { path, name, input: null, original: records, rows: [], columns };
+    const addRow = (record) => {
+      const tr = el('tr');
+      const row = { original: record, inputs: [] };
+      for (const column of columns) {
+        const { td, input } = recordCell(column, record[column.key], KEPT_COLUMNS.has(column.key) && column.key in record);
+        if (input) input.disabled = !editable;
+        row.inputs.push(input);
+        tr.appendChild(td);
+      }
+      if (editable) {
+        const remove = el('button', 'ghost', '×');
+        remove.type = 'button';
+        remove.title = 'Zeile entfernen';
+        remove.addEventListener('click', () => { tr.remove(); field.rows = field.rows.filter((r) => r !== row); });
+        tr.appendChild(el('td')).appendChild(remove);
+      }
+      field.rows.push(row);
+      body.appendChild(tr);
+    };
+    records.forEach(addRow);
+    box.appendChild(el('div', 'table-scroll')).appendChild(table);
+    if (editable) {
+      const add = el('button', 'ghost', 'Zeile hinzufügen');
+      add.type = 'button';
+      add.addEventListener('click', () => addRow({}));
+      box.appendChild(add);
+      this.fields.push(field);
+    }
+    return box;
   }
 
   input(value) {
@@ -134,6 +258,9 @@ export class SettingsView {
   // The field's value in the type of its original; throws a German text when it does not parse.
   read(field) {
     const { input, original, name } = field;
+    if (field.rows) {
+      return field.rows.filter((row) => !isEmptyNewRow(row)).map((row, i) => readRecordRow(row, field.columns, name, i));
+    }
     if (typeof original === 'boolean') return input.checked;
     if (typeof original === 'number') {
       const n = Number(input.value);

@@ -110,7 +110,12 @@ export class LiveView {
     const problem = recognizer && recognizer.problem;
     $('recognizer').textContent = recognizer && recognizer.name ? 'Spracherkennung: ' + recognizer.name : '';
     $('recognition-problem').hidden = !problem;
-    $('recognition-problem-text').textContent = problem ? problem + ', dann die Sitzung neu starten.' : '';
+    // A missing model is fetched with the page's own download, not copied by hand.
+    const missing = problem ? /^Sprachmodell für (\S+) fehlt: /.exec(problem) : null;
+    $('recognition-problem-text').textContent = !problem ? ''
+      : (missing ? 'Kein Sprachmodell für ' + missing[1].toUpperCase() +
+        ': unter „Einstellungen › Sprachmodell“ herunterladen' : problem) + ', dann die Sitzung neu starten.';
+    $('recognition-to-model').hidden = !missing;
   }
 
   // What failed beside the log: a recording or store not written, an input without sound.

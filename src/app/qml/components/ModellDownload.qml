@@ -7,9 +7,10 @@ import Kelvane
 // and its button, the bar while it loads and after, the line beside it, the error and a hint.
 // `zeile` is a page model's row: "optionen" (text, tag), "index", "laeuft", "anteil", "balken",
 // "text", "fehler", and where the row has them "ladbar" (false: no button, the model is there
-// or none is offered) and "hinweis" (what the model itself reports). A single option is shown
-// as text, not as a choice. The owner stores the pick (`gewaehlt`) and starts the download
-// (`laden`); nothing here fetches by itself.
+// or none is offered), "hinweis" (what the model itself reports) and "knopf" (the button's
+// text for a download that stopped before its end). A single option is shown as text, not as
+// a choice. The owner stores the pick (`gewaehlt`), starts the download (`laden`) and stops it
+// (`abbrechen`, offered while it runs); nothing here fetches by itself.
 ColumnLayout {
     id: download
     required property var zeile
@@ -19,11 +20,12 @@ ColumnLayout {
     // The keys a row may leave out, with their values then.
     readonly property var reihe: Object.assign({
         "optionen": [], "index": 0, "laeuft": false, "anteil": 0, "balken": false,
-        "text": "", "fehler": "", "ladbar": true, "hinweis": ""
+        "text": "", "fehler": "", "ladbar": true, "hinweis": "", "knopf": ""
     }, zeile)
     readonly property bool waehlbar: reihe.optionen.length > 1
     signal gewaehlt(string tag)
     signal laden()
+    signal abbrechen()
     spacing: Theme.mediumSpace
     Layout.fillWidth: true
 
@@ -50,10 +52,15 @@ ColumnLayout {
         }
         Button {
             objectName: "modellLaden"
-            visible: download.reihe.ladbar
-            text: download.knopf
-            enabled: !download.reihe.laeuft
+            visible: download.reihe.ladbar && !download.reihe.laeuft
+            text: download.reihe.knopf !== "" ? download.reihe.knopf : download.knopf
             onClicked: download.laden()
+        }
+        Button {
+            objectName: "modellAbbrechen"
+            visible: download.reihe.laeuft
+            text: qsTranslate("Kelvane", "Abbrechen")
+            onClicked: download.abbrechen()
         }
     }
     ProgressBar {

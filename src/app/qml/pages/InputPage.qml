@@ -172,19 +172,32 @@ Item {
                         onActivated: index => page.input.setPredigtsprache(page.predigt.optionen[index].tag)
                     }
                 }
-                FormZeile {
+                Meldung {
+                    objectName: "predigtHinweis"
+                    visible: page.predigt.hinweis !== ""
+                    text: page.predigt.hinweis
+                }
+                // Title and list one under the other: with a Whisper model the list is long, and a
+                // wrapped text beside a title in a row is laid out at one line's height, so it ran
+                // over what follows.
+                ColumnLayout {
+                    objectName: "hoertZeile"
                     visible: page.predigt.hoert !== ""
-                    titel: qsTranslate("Kelvane", "Dieser Computer hört")
+                    spacing: 1
+                    Layout.fillWidth: true
+                    Label { text: qsTranslate("Kelvane", "Dieser Computer hört") }
                     Label {
+                        objectName: "hoertListe"
                         text: page.predigt.hoert
-                        horizontalAlignment: Text.AlignRight
+                        textFormat: Text.PlainText
+                        color: Theme.farbe("secondary", palette)
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
                 }
             }
             Label {
-                text: qsTranslate("Kelvane", "Was der Prediger spricht. Übersetzt wird in alle angebotenen Sprachen außer dieser. Eine laufende Erkennung startet beim Wechsel neu. Die Predigt erkennt die Spracherkennung auf diesem Computer – andere Predigtsprachen gehen noch nicht.")
+                text: qsTranslate("Kelvane", "Was der Prediger spricht. Übersetzt wird in alle angebotenen Sprachen außer dieser. Eine laufende Erkennung startet beim Wechsel neu. Welche Sprachen dieser Computer hört, hängt vom Sprachmodell unten ab.")
                 color: Theme.farbe("secondary", palette)
                 font.pixelSize: Theme.smallFont
                 wrapMode: Text.Wrap
@@ -201,6 +214,7 @@ Item {
                     untertitel: qsTranslate("Kelvane", "vom Hugging-Face-Hub")
                     onGewaehlt: tag => page.input.setSprachmodellWahl(tag)
                     onLaden: page.input.sprachmodellLaden()
+                    onAbbrechen: page.input.sprachmodellAbbrechen()
                 }
             }
             Label {

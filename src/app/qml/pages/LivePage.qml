@@ -79,13 +79,37 @@ Item {
                 FokusRahmen { an: beendenKnopf.visualFocus }
                 visible: page.bar.showStop
                 focusPolicy: Qt.StrongFocus
-                text: qsTranslate("Kelvane", "Beenden")
+                // The service ends, not the program: the English word is not the menu's "Quit".
+                text: qsTranslate("Kelvane", "Beenden", "Sitzung")
                 icon.source: Theme.symbol("stop.fill", Theme.red)
                 palette.buttonText: Theme.red
                 onClicked: page.live.stop()
             }
         }
         Rectangle { Layout.fillWidth: true; height: Theme.line; color: palette.mid }
+
+        // What failed and is not mended (a microphone pulled out), here too, not only on the
+        // status page: the technician at this page would not look there.
+        Rectangle {
+            objectName: "liveHinweise"
+            visible: page.live.hinweise.length > 0
+            Layout.fillWidth: true
+            implicitHeight: hinweisSpalte.implicitHeight + 2 * Theme.wideSpace
+            color: Theme.fuellung("orange", palette, Theme.bannerShare)
+            ColumnLayout {
+                id: hinweisSpalte
+                anchors.fill: parent
+                anchors.margins: Theme.wideSpace
+                spacing: Theme.smallSpace
+                Repeater {
+                    model: page.live.hinweise
+                    Meldung {
+                        required property string modelData
+                        text: modelData
+                    }
+                }
+            }
+        }
 
         RowLayout {
             Layout.fillWidth: true

@@ -183,6 +183,7 @@ Item {
             }
 
             SystemHinweise { status: page.status; Layout.fillWidth: true }
+            SprachenHeute { sprachen: DayLanguagesModel; Layout.fillWidth: true }
             SprachenLive { status: page.status; Layout.fillWidth: true }
 
             // The QR shortcut and the figures.

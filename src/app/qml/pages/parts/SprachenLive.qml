@@ -93,6 +93,7 @@ Karte {
         untertitel: karte.uebersetzungsmodell.modelle ?? ""
         knopf: qsTranslate("Kelvane", "Modell herunterladen")
         onLaden: karte.status.installTranslationModel()
+        onAbbrechen: karte.status.cancelTranslationModel()
     }
     Label {
         Layout.fillWidth: true

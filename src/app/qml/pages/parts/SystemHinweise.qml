@@ -44,6 +44,12 @@ ColumnLayout {
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
                 }
+                Button {
+                    objectName: "zumSprachmodell"
+                    visible: hinweise.noRecognition.toModel === true
+                    text: qsTranslate("Kelvane", "Zum Sprachmodell")
+                    onClicked: Navigation.openInput()
+                }
             }
         }
     }
