@@ -26,7 +26,10 @@ server_cpus="${KELVANE_SERVER_CPUS:-8,9}"
 client_cpus="${KELVANE_CLIENT_CPUS:-10,11,12}"
 rows="${KELVANE_FANOUT_ROWS:-loopback,steered}"
 # Servers and clients run at this niceness: on a machine that builds beside the bench, a
-# server at the builds' own priority gets a share of its cores, not the cores.
+# server at the builds' own priority gets a share of its cores, not the cores. With the
+# kernel's autogroups every session shares the CPU as one, whatever the niceness of its
+# processes, so the harness runs in a session of its own whose group takes the niceness too
+# (without it the network loops waited 2-3 s for their cores in a run of 10 s).
 nice="${KELVANE_FANOUT_NICE:--10}"
 
 # Every phone is a descriptor on each side, and the peers run in this shell's limits too: the
@@ -83,4 +86,7 @@ config=$(
 JSON
 )
 # The harness, which stamps each event, runs at the same niceness: its servers and clients too.
-ip netns exec "$namespace" nice -n "$nice" python3 bench/server/fanout/fanout.py "$config"
+export config namespace nice
+setsid --wait sh -c 'if [ -w /proc/self/autogroup ]; then echo "$nice" >/proc/self/autogroup; fi
+  echo "# autogroup: $(cat /proc/self/autogroup 2>/dev/null || echo none)"
+  exec ip netns exec "$namespace" nice -n "$nice" python3 bench/server/fanout/fanout.py "$config"'

@@ -71,9 +71,10 @@ def proc_cpu(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def run_time(pids):
+def run_time(pids, field=0):
     """CPU seconds the tasks ran, to the nanosecond (the scheduler's own count, not the tick's
-    samples): every thread of each pid, or the pid alone for a kernel thread."""
+    samples): every thread of each pid, or the pid alone for a kernel thread. Field 1: the
+    seconds they were ready to run but waited for a core instead."""
     total = 0
     for pid in pids:
         try:
@@ -83,7 +84,7 @@ def run_time(pids):
         for tid in tasks:
             try:
                 with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
-                    total += int(f.read().split()[0])
+                    total += int(f.read().split()[field])
             except (FileNotFoundError, ProcessLookupError):
                 pass
     return total / 1e9
@@ -246,6 +247,7 @@ def run_once(name, argv, phones, seconds, rate, client, cores, stalled):
         p.stdin.write("reset\n")
         p.stdin.flush()
     time.sleep(0.2)
+    waited0 = run_time([server.proc.pid], 1)
     cpu0, own0, busy0 = proc_cpu(server.proc.pid), own(), idle_times()
     pad = "w" * 200
     start = time.monotonic()
@@ -270,6 +272,7 @@ def run_once(name, argv, phones, seconds, rate, client, cores, stalled):
             break
         time.sleep(0.02)
     cpu, server_own, busy1 = proc_cpu(server.proc.pid) - cpu0, own() - own0, idle_times()
+    waited_for_core = run_time([server.proc.pid], 1) - waited0
     window = busy1[0] - busy0[0]
     server_busy = busy(busy0, busy1, cores["server"])
     client_busy = busy(busy0, busy1, cores["client"])
@@ -296,6 +299,8 @@ def run_once(name, argv, phones, seconds, rate, client, cores, stalled):
         "max": percentile(ordered, 1.0),
         "busy": server_busy,
         "own": server_own,
+        # Seconds the server's threads were ready to run and waited for one of its cores.
+        "waitedForCore": waited_for_core,
         "cpu": cpu,
         "clientBusy": client_busy,
         "clientCPU": sum(r["clientCPU"] for r in reports),
@@ -386,8 +391,8 @@ def main():
     print()
     print("| phones | row | server | p99 ms | own CPU s | cores busy s | ticks s | wait after the last event s | lost "
           "| µs own a message | µs cores a message | µs own a second per idle phone | bytes per idle phone "
-          "| join time for all | client cores busy s |")
-    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+          "| join time for all | client cores busy s | server's threads waited for a core s |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     for phones in ran_sizes:
         for row in rows:
             for name in names:
@@ -398,7 +403,8 @@ def main():
                       f"{spread(runs, 'busy', 2)} | {spread(runs, 'cpu', 2)} | {spread(runs, 'wait', 2)} | "
                       f"{median(runs, 'lost'):.0f} | {spread(runs, 'ownUsPerMessage', 2)} | "
                       f"{spread(runs, 'usPerMessage', 2)} | {median(runs, 'idleOwnUsPerPhoneSecond'):.3f} | "
-                      f"{median(runs, 'bytesPerPhone'):.0f} | {median(runs, 'join'):.3f} s | {spread(runs, 'clientBusy', 2)} |")
+                      f"{median(runs, 'bytesPerPhone'):.0f} | {median(runs, 'join'):.3f} s | {spread(runs, 'clientBusy', 2)} | "
+                      f"{spread(runs, 'waitedForCore', 2)} |")
 
     # Every repetition on its own line: the runs in a row with the machine's load in each.
     print()
