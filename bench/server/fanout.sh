@@ -16,7 +16,8 @@
 #   the floor, a C server that only sends each frame, by send() and by io_uring: what any
 #   server that writes each message by itself pays the kernel here; KELVANE_FANOUT_ROWS=steered:
 #   one row only; KELVANE_FANOUT_PEERS=0: ours and the floors only; KELVANE_FANOUT_NICE=N: the
-#   niceness of servers and clients, -10 unless given)
+#   niceness of servers and clients, -10 unless given; KELVANE_SERVER_BIN_B=FILE: a second build
+#   of ours in the same rounds, as "ours B")
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/env.sh"
 sizes="${1:-10000,19500}"
@@ -76,12 +77,15 @@ echo "# limits: descriptors $(ulimit -n) (hard $(ulimit -Hn)), processes $(ulimi
 echo "# namespace $namespace: tcp_wmem $(ip netns exec "$namespace" cat /proc/sys/net/ipv4/tcp_wmem | tr '\t' ' '), tcp_rmem $(ip netns exec "$namespace" cat /proc/sys/net/ipv4/tcp_rmem | tr '\t' ' '), kernel $(uname -r)"
 echo '<!doctype html>' >"$web/index.html"
 mkdir -p "$web/hls"
+# KELVANE_SERVER_BIN_B=FILE: a second build of ours in the same rounds, as "ours B".
+server_b=""
+[ -n "${KELVANE_SERVER_BIN_B:-}" ] && server_b=",[\"ours B\",[\"${KELVANE_SERVER_BIN_B}\",\"--web\",\"${web}\",\"--hls\",\"${web}/hls\",\"--port\",\"0\"]]"
 
 config=$(
   cat <<JSON
 {"sizes":[${sizes}],"repeat":${repeat},"seconds":${seconds},"rate":20,"client":"${client}",
  "serverCPUs":"${server_cpus}","clientCPUs":"${client_cpus}","rows":["${rows//,/\",\"}"],
- "servers":[["ours",["${server_bin}","--web","${web}","--hls","${web}/hls","--port","0"]]
+ "servers":[["ours",["${server_bin}","--web","${web}","--hls","${web}/hls","--port","0"]]${server_b}
             ${peer_list}${floor}]}
 JSON
 )

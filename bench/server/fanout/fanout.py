@@ -219,7 +219,7 @@ def run_once(name, argv, phones, seconds, rate, client, cores, stalled):
               for key, cpus in (("server", cores["server"]), ("client", cores["client"]), ("others", others)) if cpus}
     server = Server(name, argv, ",".join(map(str, cores["server"])))
     softirqd = softirq_threads(cores["server"])
-    if name == "ours":
+    if name.startswith("ours"):
         server.send({"cmd": "status", "live": True, "scene": "predigt", "source": "de",
                      "languages": [{"code": l, "name": l} for l in LANGS]})
     time.sleep(1.0)

@@ -47,8 +47,8 @@ const SharedFrame& protocolPingFrame()
 
 SocketFrameSink::SocketFrameSink(asio::ip::tcp::socket& socket, std::shared_ptr<void> owner,
                                  std::chrono::milliseconds pingInterval)
-    : pingInterval_(pingInterval), lastHeard_(nowNanoseconds()), socket_(&socket), owner_(std::move(owner)),
-      fd_(socket.native_handle())
+    : pingInterval_(pingInterval), fd_(socket.native_handle()), socket_(&socket), owner_(std::move(owner)),
+      lastHeard_(nowNanoseconds())
 {
 }
 
