@@ -204,7 +204,7 @@ for path in /index.html /audio/en/seg1.m4s /audio/en/big.m4s; do
     # shellcheck disable=SC2086
     read -r b bc bcs bw <<<"$(rate "http://127.0.0.1:$nginx_port$path" $nginx_pids)"
     ours_rates+=("$a") nginx_rates+=("$b") ours_cpu+=("$ac $acs") nginx_cpu+=("$bc $bcs")
-    wrk_busy+=("$aw/$bw")
+    wrk_busy+=("$aw, $bw")
     ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')")
     cpu_ratios+=("$(awk -v a="$ac" -v b="$bc" 'BEGIN { printf "%.2f", a / b }')")
     if [ -n "$server_b" ]; then
@@ -223,7 +223,7 @@ for path in /index.html /audio/en/seg1.m4s /audio/en/big.m4s; do
 done
 echo
 echo "CPU per request (µs, user and system of the server's process or nginx's workers; in brackets user + system),"
-echo "its ratio (the smaller the cheaper ours), and the busy share of wrk's cores in each round, ours/nginx: where"
+echo "its ratio (the smaller the cheaper ours), and the busy share of wrk's cores in each round (ours, nginx): where"
 echo "they are all but full (the 1 MB file), the rates are wrk's and the CPU per request is the comparison:"
 echo
 if [ -n "$server_b" ]; then
