@@ -131,24 +131,44 @@ ticks() {
   echo "$user $system"
 }
 
-# Prints the rate and the CPU microseconds per request of the processes given after the URL,
-# which on a loaded machine varies less than the rate itself.
+# Idle ticks of wrk's cores and the ticks of the machine's clock, from /proc/stat.
+wrk_idle() {
+  local list
+  list=$(python3 -c 'import sys
+out = []
+for part in sys.argv[1].split(","):
+    a, _, b = part.partition("-")
+    out += range(int(a), int(b or a) + 1)
+print(" ".join(f"cpu{c}" for c in out))' "$wrk_cpus")
+  awk -v list="$list" 'BEGIN { n = split(list, want); for (i = 1; i <= n; i++) w[want[i]] = 1 }
+    $1 in w { idle += $5 + $6; cores++ } END { print idle, cores }' /proc/stat
+}
+
+# Prints the rate, the CPU microseconds per request of the processes given after the URL
+# (which on a loaded machine varies less than the rate itself) and how busy wrk's cores were:
+# where they are all but full, the rate is wrk's, and the CPU per request is the comparison.
 rate() {
   # A rate of error replies measures nothing: every reply must be a 200.
-  local out url="$1" user0 system0 user1 system1
+  local out url="$1" user0 system0 user1 system1 idle0 idle1 cores t0 t1
   shift
   read -r user0 system0 < <(ticks "$@")
+  read -r idle0 cores < <(wrk_idle)
+  t0=$(date +%s.%N)
   out=$(taskset -c "$wrk_cpus" wrk -t4 -c64 -d"${duration}s" "$url")
+  t1=$(date +%s.%N)
+  read -r idle1 cores < <(wrk_idle)
   read -r user1 system1 < <(ticks "$@")
   if grep -qE "Non-2xx|Socket errors" <<<"$out"; then
     echo "error replies from $url:" >&2
     echo "$out" >&2
     exit 1
   fi
-  awk -v user=$((user1 - user0)) -v kernel=$((system1 - system0)) -v hz="$(getconf CLK_TCK)" '
+  awk -v user=$((user1 - user0)) -v kernel=$((system1 - system0)) -v hz="$(getconf CLK_TCK)" \
+    -v idle=$((idle1 - idle0)) -v cores="$cores" -v wall="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" '
     /requests in/ { n = $1 }
     /Requests\/sec/ { r = $2 }
-    END { printf "%.0f %.1f (%.1f+%.1f)", r, (user + kernel) * 1e6 / hz / n, user * 1e6 / hz / n, kernel * 1e6 / hz / n }' <<<"$out"
+    END { printf "%.0f %.1f (%.1f+%.1f) %.0f", r, (user + kernel) * 1e6 / hz / n, user * 1e6 / hz / n, kernel * 1e6 / hz / n,
+          100 * (1 - idle / hz / (wall * cores)) }' <<<"$out"
 }
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
@@ -173,37 +193,45 @@ for path in /index.html /audio/en/seg1.m4s /audio/en/big.m4s; do
     */big.m4s) label="\`$path\` (1 MB)" ;;
   esac
   ours_rates=() nginx_rates=() ratios=() ours_cpu=() nginx_cpu=() b_rates=() b_ratios=() b_cpu=()
+  cpu_ratios=() b_cpu_ratios=() wrk_busy=()
   for _ in $(seq "$runs"); do
     # shellcheck disable=SC2086
-    read -r a ac <<<"$(rate "http://127.0.0.1:$ours$path" "$server_pid")"
+    read -r a ac acs aw <<<"$(rate "http://127.0.0.1:$ours$path" "$server_pid")"
     if [ -n "$server_b" ]; then
-      read -r ab abc <<<"$(rate "http://127.0.0.1:$ours_b$path" "$server_b_pid")"
-      b_rates+=("$ab") b_cpu+=("$abc")
+      read -r ab abc abcs abw <<<"$(rate "http://127.0.0.1:$ours_b$path" "$server_b_pid")"
+      b_rates+=("$ab") b_cpu+=("$abc $abcs")
     fi
     # shellcheck disable=SC2086
-    read -r b bc <<<"$(rate "http://127.0.0.1:$nginx_port$path" $nginx_pids)"
-    ours_rates+=("$a") nginx_rates+=("$b") ours_cpu+=("$ac") nginx_cpu+=("$bc")
+    read -r b bc bcs bw <<<"$(rate "http://127.0.0.1:$nginx_port$path" $nginx_pids)"
+    ours_rates+=("$a") nginx_rates+=("$b") ours_cpu+=("$ac $acs") nginx_cpu+=("$bc $bcs")
+    wrk_busy+=("$aw, $bw")
     ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.2f", a / b }')")
-    [ -n "$server_b" ] && b_ratios+=("$(awk -v a="$ab" -v b="$b" 'BEGIN { printf "%.2f", a / b }')")
+    cpu_ratios+=("$(awk -v a="$ac" -v b="$bc" 'BEGIN { printf "%.2f", a / b }')")
+    if [ -n "$server_b" ]; then
+      b_ratios+=("$(awk -v a="$ab" -v b="$b" 'BEGIN { printf "%.2f", a / b }')")
+      b_cpu_ratios+=("$(awk -v a="$abc" -v b="$bc" 'BEGIN { printf "%.2f", a / b }')")
+    fi
   done
   join() { local IFS=/; echo "$*" | sed 's|/| / |g'; }
   if [ -n "$server_b" ]; then
     echo "| $label | $(join "${ours_rates[@]}") | $(join "${b_rates[@]}") | $(join "${nginx_rates[@]}") | $(join "${ratios[@]}") | $(join "${b_ratios[@]}") |"
-    cpu_table+="| $label | $(join "${ours_cpu[@]}") | $(join "${b_cpu[@]}") | $(join "${nginx_cpu[@]}") |"$'\n'
+    cpu_table+="| $label | $(join "${ours_cpu[@]}") | $(join "${b_cpu[@]}") | $(join "${nginx_cpu[@]}") | $(join "${cpu_ratios[@]}") | $(join "${b_cpu_ratios[@]}") | $(join "${wrk_busy[@]}") |"$'\n'
   else
     echo "| $label | $(join "${ours_rates[@]}") | $(join "${nginx_rates[@]}") | $(join "${ratios[@]}") |"
-    cpu_table+="| $label | $(join "${ours_cpu[@]}") | $(join "${nginx_cpu[@]}") |"$'\n'
+    cpu_table+="| $label | $(join "${ours_cpu[@]}") | $(join "${nginx_cpu[@]}") | $(join "${cpu_ratios[@]}") | $(join "${wrk_busy[@]}") |"$'\n'
   fi
 done
 echo
-echo "CPU per request (µs, user and system of the server's process or nginx's workers; in brackets user + system):"
+echo "CPU per request (µs, user and system of the server's process or nginx's workers; in brackets user + system),"
+echo "its ratio (the smaller the cheaper ours), and the busy share of wrk's cores in each round (ours, nginx): where"
+echo "they are all but full (the 1 MB file), the rates are wrk's and the CPU per request is the comparison:"
 echo
 if [ -n "$server_b" ]; then
-  echo "| file | ours | B | nginx |"
-  echo "|---|---|---|---|"
+  echo "| file | ours | B | nginx | ours ÷ nginx, CPU per request | B ÷ nginx, CPU per request | wrk's cores busy % |"
+  echo "|---|---|---|---|---|---|---|"
 else
-  echo "| file | ours | nginx |"
-  echo "|---|---|---|"
+  echo "| file | ours | nginx | ours ÷ nginx, CPU per request | wrk's cores busy % |"
+  echo "|---|---|---|---|---|"
 fi
 printf '%s' "$cpu_table"
 echo

@@ -26,8 +26,10 @@ using SharedText = std::shared_ptr<const std::string>;
 // connection stays with the connection. A copy starts empty: it is only a cache.
 //
 // A cache may be backed by another (the event's own): it then keeps what it finds there, so
-// a network loop that walks its phones asks only a cache of its own, under a lock no other
-// thread takes, while the texts and frames are still made once for all loops.
+// a network loop that walks its phones asks only a cache of its own, while the texts and
+// frames are still made once for all loops. A backed cache belongs to the one thread that
+// walks with it (under its loop's lock) and takes no lock of its own: the three a phone cost,
+// uncontended as they were, showed in the walk's profile at 20 000 phones.
 class RenderedTexts {
 public:
     RenderedTexts() = default;
@@ -46,7 +48,7 @@ public:
     // The moment the event is rendered at, one for all connections: the first caller's.
     double now(double callerNow) const
     {
-        std::lock_guard lock(mutex_);
+        auto lock = lockUnlessBacked();
         if (!now_) now_ = backing_ ? backing_->now(callerNow) : callerNow;
         return *now_;
     }
@@ -55,7 +57,7 @@ public:
     template <class Make> SharedText text(int kind, double number, std::string_view name, Make&& make) const
     {
         const auto bits = std::bit_cast<std::uint64_t>(number);
-        std::lock_guard lock(mutex_);
+        auto lock = lockUnlessBacked();
         for (const auto& e : entries_)
             if (e.kind == kind && e.number == bits && e.name == name) return e.text;
         auto made = backing_ ? backing_->text(kind, number, name, std::forward<Make>(make))
@@ -68,7 +70,7 @@ public:
     // every socket that sends the text sends this one buffer.
     template <class Make> SharedText frame(const SharedText& text, Make&& make) const
     {
-        std::lock_guard lock(mutex_);
+        auto lock = lockUnlessBacked();
         for (const auto& [t, f] : frames_)
             if (t == text) return f;
         auto made = backing_ ? backing_->frame(text, std::forward<Make>(make)) : make(*text);
@@ -77,6 +79,11 @@ public:
     }
 
 private:
+    std::unique_lock<std::mutex> lockUnlessBacked() const
+    {
+        return backing_ ? std::unique_lock<std::mutex>(mutex_, std::defer_lock) : std::unique_lock<std::mutex>(mutex_);
+    }
+
     struct Entry {
         int kind;
         std::uint64_t number;

@@ -22,23 +22,28 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
+// What a walk reads of every phone comes first, so that it lies in the lines the walk asks
+// for ahead (`hotBytes`); the rest is for joining, leaving and the introduction.
 class VisitorFanout::Phone {
 public:
-    std::string language;
     FrameSinkPtr sink;
+    bool introduced = false;
+    // Its ping is due: it rides on the next write a walk makes to the phone, or goes out alone
+    // at the timer's next tick.
+    bool pingDue = false;
+    bool inTopic = false;
     VisitorState state;
     // Events handed out between join and introduction, rendered after the backlog.
     std::vector<SharedServerEvent> pending;
+    std::string language;
     std::size_t index = 0;
     std::uint64_t ticket = 0;
     std::uint64_t joinedAtTick = 0;
     // The loop that writes it; set at join, never changed.
     Loop* loop = nullptr;
-    bool introduced = false;
-    bool inTopic = false;
-    // Its ping is due: it rides on the next write a walk makes to the phone, or goes out alone
-    // at the timer's next tick.
-    bool pingDue = false;
+
+    // The bytes from the start to the end of the state, which a walk reads.
+    static constexpr std::size_t hotBytes = sizeof(FrameSinkPtr) + 8 + sizeof(VisitorState);
 };
 
 // One network loop's share: its phones by language, and the events handed to it that it has
@@ -228,8 +233,11 @@ constexpr std::size_t prefetchAhead = 8;
 
 void VisitorFanout::prefetchPhone(const Phone* phone)
 {
+    // Only the lines a walk reads: a prefetch for every line of the phone filled the core's
+    // queue of misses, and the walk stood at the prefetches.
     const auto* bytes = reinterpret_cast<const char*>(phone);
-    for (std::size_t at = 0; at < sizeof(Phone); at += 64) __builtin_prefetch(bytes + at);
+    for (std::size_t at = 0; at < Phone::hotBytes; at += 64) __builtin_prefetch(bytes + at);
+    __builtin_prefetch(bytes + Phone::hotBytes - 1);
 }
 
 void VisitorFanout::prefetchSink(const Phone* phone)

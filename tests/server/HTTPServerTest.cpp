@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -782,6 +784,71 @@ TEST(HTTPServerThreads, NoNetworkThreadOutlivesTheRuntime)
     EXPECT_EQ(networkThreadsAlive(), before);
     // The connection went with its loop.
     EXPECT_TRUE(client->pumpToEnd(3000ms));
+}
+
+// The ids and allowed cores of this process's network threads.
+std::map<std::string, cpu_set_t> networkThreadCores()
+{
+    std::map<std::string, cpu_set_t> out;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (!name.starts_with("kelvane-net")) continue;
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        if (::sched_getaffinity(std::stoi(task.path().filename().string()), sizeof cores, &cores) == 0)
+            out[task.path().filename().string()] = cores;
+    }
+    return out;
+}
+
+// Given part of the machine's cores, each network thread keeps to one of them, no two to the
+// same; given all of them, the threads keep them all.
+TEST(HTTPServerThreads, NetworkThreadsTakeACoreEachOfARestrictedSet)
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(::pthread_getaffinity_np(::pthread_self(), sizeof all, &all), 0);
+    std::vector<int> cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) cores.push_back(cpu);
+    if (cores.size() < 3 || static_cast<long>(cores.size()) < ::sysconf(_SC_NPROCESSORS_ONLN))
+        GTEST_SKIP() << "needs three cores or more, all of them allowed";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    CPU_SET(cores[0], &two);
+    CPU_SET(cores[1], &two);
+    for (const bool restricted : {true, false}) {
+        SCOPED_TRACE(restricted ? "two cores" : "every core");
+        // The loops start on the thread that makes the server and take its cores.
+        ASSERT_EQ(::pthread_setaffinity_np(::pthread_self(), sizeof two, restricted ? &two : &all), 0);
+        const auto before = networkThreadCores();
+        {
+            asio::io_context io;
+            HTTPServerOptions options;
+            options.host = "127.0.0.1";
+            auto server = std::make_shared<HTTPServer>(
+                io.get_executor(), options, std::make_shared<Router>(), std::make_shared<WebSocketRouter>(),
+                std::make_shared<spdlog::logger>("t", std::make_shared<spdlog::sinks::null_sink_mt>()));
+            server->listen();
+            ASSERT_TRUE(test::eventually([&] { return networkThreadCores().size() == before.size() + 2; }));
+            std::set<int> taken;
+            for (const auto& [id, allowed] : networkThreadCores()) {
+                if (before.contains(id)) continue;
+                if (restricted) {
+                    EXPECT_EQ(CPU_COUNT(&allowed), 1);
+                    EXPECT_TRUE(CPU_ISSET(cores[0], &allowed) || CPU_ISSET(cores[1], &allowed));
+                    for (int cpu : cores)
+                        if (CPU_ISSET(cpu, &allowed)) taken.insert(cpu);
+                } else {
+                    EXPECT_TRUE(CPU_EQUAL(&allowed, &all));
+                }
+            }
+            if (restricted) EXPECT_EQ(taken.size(), 2u);
+        }
+        ASSERT_EQ(::pthread_setaffinity_np(::pthread_self(), sizeof all, &all), 0);
+    }
 }
 
 TEST_F(HTTPServerTest, BoundIPv4WithoutReusePort)

@@ -8,7 +8,11 @@
 // Prints {"joined":N,"joinSeconds":S} once every phone has its first text frame (or
 // {"failed":"socket"|"connect"|"closed","errno":E,"opened":N} when a phone could not join), then reads
 // commands from stdin: "reset" (forget the counts so far), "report" (print the counts and
-// latencies of the reading phones as one JSON line), "quit".
+// latencies of the reading phones as one JSON line, with the reading phones of each language),
+// "count" (print {"messages":N} of the reading phones, cheaply, for a caller that waits),
+// "latencies FILE" (write every latency since the reset to FILE as microseconds, 32-bit native
+// integers, and print {"written":N}: the caller merges several clients' before it takes a
+// percentile), "quit".
 
 #define _GNU_SOURCE
 #include <arpa/inet.h>
@@ -264,13 +268,35 @@ int main(int argc, char** argv)
                             messages += phones[j].messages;
                             if (fewest < 0 || phones[j].messages < fewest) fewest = phones[j].messages;
                         }
-                        qsort(latencies, latencyCount, sizeof *latencies, cmpU32);
-                        double p50 = latencyCount ? latencies[latencyCount / 2] / 1000.0 : 0;
-                        double p99 = latencyCount ? latencies[(size_t)(latencyCount * 0.99)] / 1000.0 : 0;
-                        double max = latencyCount ? latencies[latencyCount - 1] / 1000.0 : 0;
+                        // Sorted in a copy: the latencies keep their order of arrival for a later write.
+                        uint32_t* sorted = malloc((latencyCount ? latencyCount : 1) * sizeof *sorted);
+                        memcpy(sorted, latencies, latencyCount * sizeof *sorted);
+                        qsort(sorted, latencyCount, sizeof *sorted, cmpU32);
+                        double p50 = latencyCount ? sorted[latencyCount / 2] / 1000.0 : 0;
+                        double p99 = latencyCount ? sorted[(size_t)(latencyCount * 0.99)] / 1000.0 : 0;
+                        double max = latencyCount ? sorted[latencyCount - 1] / 1000.0 : 0;
+                        free(sorted);
+                        char perLanguage[256];
+                        size_t at = 0;
+                        for (int l = 0; l < langCount; ++l) {
+                            int readers = 0;
+                            for (int j = 0; j < reading; ++j) readers += phones[j].lang == l;
+                            at += (size_t)snprintf(perLanguage + at, sizeof perLanguage - at, "%s%d", l ? "," : "", readers);
+                        }
                         printf("{\"messages\":%ld,\"fewestPerPhone\":%ld,\"p50ms\":%.3f,\"p99ms\":%.3f,\"maxms\":%.3f,"
-                               "\"clientCPU\":%.3f}\n",
-                               messages, fewest, p50, p99, max, cpuSeconds() - cpuAtReset);
+                               "\"clientCPU\":%.3f,\"readersPerLanguage\":[%s]}\n",
+                               messages, fewest, p50, p99, max, cpuSeconds() - cpuAtReset, perLanguage);
+                        fflush(stdout);
+                    } else if (strcmp(line, "count") == 0) {
+                        long messages = 0;
+                        for (int j = 0; j < reading; ++j) messages += phones[j].messages;
+                        printf("{\"messages\":%ld}\n", messages);
+                        fflush(stdout);
+                    } else if (strncmp(line, "latencies ", 10) == 0) {
+                        FILE* out = fopen(line + 10, "wb");
+                        size_t written = out ? fwrite(latencies, sizeof *latencies, latencyCount, out) : 0;
+                        if (out) fclose(out);
+                        printf("{\"written\":%zu}\n", written);
                         fflush(stdout);
                     } else if (strcmp(line, "quit") == 0) {
                         return 0;

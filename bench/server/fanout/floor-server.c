@@ -15,6 +15,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
+#include <sched.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -143,9 +144,31 @@ static void sendAllUring(Worker* w, const Frame* f, const FdList* l)
     }
 }
 
+// As our server's network loops do: on a process given part of the machine's cores, worker i
+// keeps to the i-th of them, so the two never share one core while the other runs something else.
+static void keepToItsCore(int number)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    int count = CPU_COUNT(&allowed);
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    if (count < 2 || online <= 0 || count >= online) return;
+    int nth = number % count;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed) || nth-- > 0) continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        return;
+    }
+}
+
 static void* run(void* arg)
 {
     Worker* w = arg;
+    keepToItsCore((int)(w - workers));
     struct epoll_event events[256];
     while (1) {
         int n = epoll_wait(w->epoll, events, 256, -1);

@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -542,6 +543,32 @@ std::string logTarget(const Request& request)
     return std::string(toString(request.method)) + " " + std::string(request.path());
 }
 
+// On a process given a part of the machine's cores (taskset, a container's cpuset), loop
+// `number` keeps to one of them, the loops in turn. Left to the scheduler, the loops that one
+// event wakes together were put on the same core while other work kept the second busy (with
+// no idle core to spread to, a woken thread stays near its waker): half a run at 20 000 phones
+// had both loops on one core, each waiting as long for it as it ran, and the events queued up
+// to 350 ms behind. On a process that may use every core, the scheduler has idle ones to
+// spread to, and the loops stay free to move away from other work.
+void keepLoopToItsCore(std::size_t number)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    const int count = CPU_COUNT(&allowed);
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    if (count < 2 || online <= 0 || count >= online) return;
+    auto nth = static_cast<int>(number % static_cast<std::size_t>(count));
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed) || nth-- > 0) continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
+        return;
+    }
+}
+
 // The network threads of one runtime: each runs an io_context of its own, which only that
 // thread runs. A connection stays on the loop it was given, so its steps never pass between
 // threads: no hand-over of ready sockets from the thread in epoll_wait to one parked on a
@@ -574,6 +601,7 @@ public:
             loop->thread = std::thread([io, number] {
                 const std::string name = "kelvane-net" + std::to_string(number);
                 ::pthread_setname_np(::pthread_self(), name.c_str());
+                keepLoopToItsCore(number);
                 // A handler that throws ends only itself, never the loop of every connection on it.
                 while (true) {
                     try {

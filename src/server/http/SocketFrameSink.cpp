@@ -47,8 +47,8 @@ const SharedFrame& protocolPingFrame()
 
 SocketFrameSink::SocketFrameSink(asio::ip::tcp::socket& socket, std::shared_ptr<void> owner,
                                  std::chrono::milliseconds pingInterval)
-    : pingInterval_(pingInterval), lastHeard_(nowNanoseconds()), socket_(&socket), owner_(std::move(owner)),
-      fd_(socket.native_handle())
+    : pingInterval_(pingInterval), fd_(socket.native_handle()), socket_(&socket), owner_(std::move(owner)),
+      lastHeard_(nowNanoseconds())
 {
 }
 
@@ -69,8 +69,9 @@ void SocketFrameSink::sendFrames(const SharedFrame* frames, std::size_t count)
         for (std::size_t i = 0; i < count; ++i) queueLocked(frames[i]);
         return;
     }
-    // Straight out while the socket takes them, in one call for all.
-    std::array<iovec, 64> parts{};
+    // Straight out while the socket takes them, in one call for all. The parts are not cleared
+    // first: only those filled are read, and clearing all 64 was a kilobyte a phone and event.
+    std::array<iovec, 64> parts;
     const std::size_t now = std::min(count, parts.size());
     std::size_t total = 0;
     for (std::size_t i = 0; i < now; ++i) {

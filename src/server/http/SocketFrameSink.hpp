@@ -58,19 +58,20 @@ private:
     void onRoom();
     static std::int64_t nowNanoseconds();
 
+    // What every write reads lies together after the lock, in the lines the fan-out's walk asks
+    // for ahead; the time the reader notes comes last, away from the lock's line.
     const std::chrono::nanoseconds pingInterval_;
-    std::atomic<std::int64_t> lastHeard_;
-
     mutable std::mutex mutex_;
-    boost::asio::ip::tcp::socket* socket_;
-    std::shared_ptr<void> owner_;
     int fd_;
-    std::unique_ptr<std::deque<SharedFrame>> queue_;
-    // Bytes of the queue's first frame already written.
-    std::size_t offset_ = 0;
     bool waiting_ = false;
     bool broken_ = false;
     bool pinged_ = false;
+    // Bytes of the queue's first frame already written.
+    std::size_t offset_ = 0;
+    std::unique_ptr<std::deque<SharedFrame>> queue_;
+    boost::asio::ip::tcp::socket* socket_;
+    std::shared_ptr<void> owner_;
+    std::atomic<std::int64_t> lastHeard_;
 };
 
 } // namespace kelvane
