@@ -473,6 +473,9 @@ private:
         std::string realTranslators;
         // Per language of the service: the translator that gave its latest text.
         std::map<std::string, std::string> servedBy;
+        // The translator the sentence source cuts for: the chain's first until another one
+        // delivers (wantsClauses).
+        std::string clausesFor;
     };
 
     // One running voice lane (LiveSessionLanes.cpp).

@@ -42,13 +42,15 @@ void LiveSession::startCoordinator()
     translation_.testTranslations = 0;
     translation_.testWarned = false;
     translation_.realTranslators.clear();
+    translation_.clausesFor = chain.translators.empty() ? std::string() : chain.translators.front()->name();
     // Whisper, about to start, leaves the on-device translator its share of the cores where the
     // translator serves this service (its engine, the offline fallback or the provisional text).
     bool onDevice = provisionalOn() && onDeviceTranslator();
     for (auto& t : chain.translators) {
         if (std::dynamic_pointer_cast<AppleTranslator>(t)) onDevice = true;
         if (t->name() != testTranslatorName)
-            translation_.realTranslators += (translation_.realTranslators.empty() ? "" : ", ") + t->name();
+            translation_.realTranslators +=
+                (translation_.realTranslators.empty() ? "" : ", ") + translatorShownName(t->name());
         tracked.push_back(std::make_shared<TrackedTranslator>(t, translation_.tracker, strand_));
     }
     const auto& s = settings();
@@ -153,7 +155,14 @@ bool LiveSession::noteTestTranslation(std::int64_t seq, const std::string& langu
     const auto by = translation_.tracker->deliveredBy(seq, language);
     const bool test = by && *by == testTranslatorName;
     translation_.translated[language] = !test;
-    if (by) translation_.servedBy[language] = *by;
+    if (by) {
+        translation_.servedBy[language] = *by;
+        if (wantsClauses(*by) && *by != translation_.clausesFor) {
+            translation_.clausesFor = *by;
+            if (pipeline_.segmenter)
+                pipeline_.segmenter->setClauseMinWords(clauseCutWords(settings().translateClauses, *by));
+        }
+    }
     if (!test) {
         translation_.testWarned = false;
         return false;

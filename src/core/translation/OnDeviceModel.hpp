@@ -11,6 +11,18 @@
 
 namespace kelvane {
 
+// The on-device translator's name as peers, the JSON and the translator tracker read it; the
+// operator reads where it translates instead, since no Apple service runs on this machine.
+inline constexpr std::string_view onDeviceTranslatorName = "Apple (offline)";
+inline constexpr std::string_view onDeviceTranslatorShown = "Übersetzer auf diesem Computer";
+
+// A translator's name as the operator reads it: "Übersetzer auf diesem Computer" for the
+// on-device one.
+inline std::string translatorShownName(std::string_view name)
+{
+    return std::string(name == onDeviceTranslatorName ? onDeviceTranslatorShown : name);
+}
+
 // One loaded translation model that runs on this machine. Calls may come from several threads at
 // once; the implementation serialises whatever its runtime cannot share.
 class OnDeviceModel {

@@ -45,7 +45,8 @@ std::vector<OnDeviceModelInfo> installedModels(const OnDeviceModelCatalog& catal
     try {
         return catalog.installed();
     } catch (const std::exception& e) {
-        spdlog::warn("{}: Modellordner nicht lesbar: {}", AppleTranslator::translatorName, e.what());
+        spdlog::warn("{}: Modellordner nicht lesbar: {}", translatorShownName(AppleTranslator::translatorName),
+                     e.what());
         return {};
     }
 }
@@ -391,7 +392,7 @@ std::shared_ptr<OnDeviceModel> AppleTranslator::session(Shared& shared, const st
     std::lock_guard lock(shared.mutex);
     if (!loaded) {
         message = "Übersetzungsmodell " + model.name + " unbrauchbar: " + message;
-        spdlog::warn("{}: {}", translatorName, message);
+        spdlog::warn("{}: {}", translatorShownName(translatorName), message);
         shared.broken.insert_or_assign(file, Broken{written, message});
         shared.problem = message;
         return nullptr;
@@ -444,7 +445,7 @@ void AppleTranslator::run(const std::shared_ptr<Shared>& shared, const std::shar
         } catch (const std::exception& e) {
             if (stop.stop_requested()) return;
             const std::string message = group.model->name() + ": " + e.what();
-            spdlog::warn("{}: {}", translatorName, message);
+            spdlog::warn("{}: {}", translatorShownName(translatorName), message);
             std::lock_guard lock(shared->mutex);
             shared->problem = message;
         }
@@ -521,7 +522,7 @@ Pieces AppleTranslator::submit(const TranslationRequest& request, bool provision
         try {
             run(shared, job);
         } catch (const std::exception& e) {
-            spdlog::error("{}: Übersetzung abgebrochen: {}", translatorName, e.what());
+            spdlog::error("{}: Übersetzung abgebrochen: {}", translatorShownName(translatorName), e.what());
         }
         // Before the end is told, so a provisional request made on it is served.
         if (!job->provisional) {

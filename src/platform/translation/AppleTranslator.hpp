@@ -39,7 +39,7 @@ namespace kelvane {
 
 class AppleTranslator final : public Translator, public std::enable_shared_from_this<AppleTranslator> {
 public:
-    static constexpr std::string_view translatorName = "Apple (offline)";
+    static constexpr std::string_view translatorName = onDeviceTranslatorName;
 
     enum class PairStatus { installed, downloadable, unsupported };
     static std::string_view rawValue(PairStatus status);
