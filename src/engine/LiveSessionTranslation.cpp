@@ -41,6 +41,7 @@ void LiveSession::startCoordinator()
     translation_.servedBy.clear();
     translation_.testTranslations = 0;
     translation_.testWarned = false;
+    translation_.heldBackWarned.clear();
     translation_.realTranslators.clear();
     translation_.clausesFor = chain.translators.empty() ? std::string() : chain.translators.front()->name();
     // Whisper, about to start, leaves the on-device translator its share of the cores where the
@@ -165,9 +166,20 @@ bool LiveSession::noteTestTranslation(std::int64_t seq, const std::string& langu
     }
     if (!test) {
         translation_.testWarned = false;
+        translation_.heldBackWarned.erase(language);
         return false;
     }
     ++translation_.testTranslations;
+    if (auto apple = onDeviceTranslator())
+        if (auto why = apple->heldBackReason(seq, language)) {
+            // Once a language until a translation comes through again: the reason is the model's
+            // doubt, not a missing key or network.
+            if (translation_.heldBackWarned.insert(language).second)
+                note(LogLevel::warning, "Übersetzung auf diesem Computer zurückgehalten (" + *why + "), Satz " +
+                                            std::to_string(seq) + " " + language +
+                                            " zeigt den markierten Ausgangstext, bis das Modell wieder sicher ist");
+            return true;
+        }
     // Once, and again only after translations came in between: a warning per sentence would
     // bury the log, none would leave the technician believing the phones read translations.
     if (!translation_.testWarned) {
