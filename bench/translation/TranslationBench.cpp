@@ -196,6 +196,12 @@ std::optional<ChrF> chrfPlusPlus(const std::vector<std::string>& hypotheses, con
     return score;
 }
 
+void setChrF(benchmark::State& state, const ChrF& score)
+{
+    state.counters["chrf"] = score.corpus;
+    state.counters["chrf_sentences"] = score.sentences;
+}
+
 struct Timed {
     std::vector<TranslationPiece> pieces;
     // Seconds from the request to each piece, and to the end of the stream.
@@ -321,8 +327,7 @@ void BM_OnDeviceChrF(benchmark::State& state)
         state.SkipWithError(("chrf.py failed: sacrebleu missing? (scripts/install-deps, " + python() + ")").c_str());
         return;
     }
-    state.counters["chrf"] = score->corpus;
-    state.counters["chrf_sentences"] = score->sentences;
+    setChrF(state, *score);
     state.counters["sentences"] = double(hypotheses.size());
     state.counters["untranslated"] = double(missing);
     state.counters["sentence_p50_s"] = percentile(times, 0.5);
@@ -345,8 +350,7 @@ void BM_CopySourceChrF(benchmark::State& state)
         state.SkipWithError(("chrf.py failed: sacrebleu missing? (scripts/install-deps, " + python() + ")").c_str());
         return;
     }
-    state.counters["chrf"] = score->corpus;
-    state.counters["chrf_sentences"] = score->sentences;
+    setChrF(state, *score);
 }
 
 // The default table's ten foreign languages, the three of the references first, and one more;
@@ -678,8 +682,7 @@ void BM_OnDeviceHoldBack(benchmark::State& state)
     const auto modelScore = chrfPlusPlus(modelLines, language, "holdback-model-" + language);
     const auto readScore = chrfPlusPlus(readLines, language, "holdback-read-" + language);
     if (modelScore) {
-        state.counters["chrf"] = modelScore->corpus;
-        state.counters["chrf_sentences"] = modelScore->sentences;
+        setChrF(state, *modelScore);
     }
     if (readScore) state.counters["chrf_read"] = readScore->corpus;
     state.counters["shown"] = shown;
@@ -760,8 +763,7 @@ void BM_OnDeviceClauses(benchmark::State& state)
     }
     auto score = chrfPlusPlus(hypotheses, "en", clauses ? "clauses-en" : "whole-en");
     if (score) {
-        state.counters["chrf"] = score->corpus;
-        state.counters["chrf_sentences"] = score->sentences;
+        setChrF(state, *score);
     }
     state.counters["pieces"] = pieces;
     state.counters["first_text_p50_s"] = percentile(first, 0.5);

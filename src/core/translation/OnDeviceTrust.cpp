@@ -63,10 +63,10 @@ std::optional<std::string> expectedTerm(const GlossaryEntry& entry, std::string_
 
 bool sharedEnding(std::string_view word)
 {
-    static constexpr std::string_view endings[] = {"tion", "tions", "sion", "sions", "ment", "ments", "ence",
-                                                   "ences", "ance", "ances", "ble",  "bles",  "ple",  "ples",
-                                                   "ice",  "ices",  "ure",  "ures", "ent",   "ents", "ant",
-                                                   "ants", "age",   "ages", "ource", "al",    "ique", "iste"};
+    static constexpr std::string_view endings[] = {"tion",  "tions", "sion",  "sions", "ment", "ments", "ence",
+                                                   "ences", "ance",  "ances", "ble",   "bles", "ple",   "ples",
+                                                   "ice",   "ices",  "ure",   "ures",  "ent",  "ents",  "ant",
+                                                   "ants",  "age",   "ages",  "ource", "al",   "ique",  "iste"};
     for (auto ending : endings)
         if (word.size() > ending.size() + 1 && word.ends_with(ending)) return true;
     return false;
