@@ -47,6 +47,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "core/text/PartialSegmenter.hpp"
+#include "core/text/StandardGlossary.hpp"
 #include "core/text/Words.hpp"
 #include "core/translation/OnDeviceTrust.hpp"
 #include "platform/speech/SpeechModels.hpp"
@@ -647,8 +648,10 @@ void BM_OnDeviceHoldBack(benchmark::State& state)
             const auto outputs = written(*model, german[i], targets, &seconds);
             times.push_back(seconds);
             const auto& out = outputs[mine];
-            const std::vector<GlossaryEntry> noHits;
-            const auto why = OnDeviceTrust::heldBack({german[i], "de", language, out, noHits});
+            // The standard glossary, as a church without a glossary of its own has it.
+            static const auto standard = StandardGlossary::bundled().value_or(StandardGlossary{}).entries;
+            const auto hits = OnDeviceTrust::entriesIn(german[i], standard, {});
+            const auto why = OnDeviceTrust::heldBack({german[i], "de", language, out, hits});
             const auto left =
                 language == "en" ? std::vector<std::string>{} : leftoverWords(out.text, outputs[0].text, german[i]);
             leftAll += double(left.size());

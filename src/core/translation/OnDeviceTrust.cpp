@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/text/GlossaryIndex.hpp"
 #include "core/text/Words.hpp"
 
 namespace kelvane::OnDeviceTrust {
@@ -60,6 +61,27 @@ std::optional<std::string> expectedTerm(const GlossaryEntry& entry, std::string_
 }
 
 } // namespace
+
+std::vector<GlossaryEntry> entriesIn(std::string_view source, const std::vector<GlossaryEntry>& given,
+                                     const std::vector<GlossaryEntry>& hits)
+{
+    std::vector<GlossaryEntry> out;
+    const auto words = GlossaryIndex::tokens(source);
+    auto occurs = [&](const GlossaryEntry& entry) {
+        for (const auto& form : GlossaryIndex::surfaceForms(entry.term)) {
+            const auto needle = GlossaryIndex::tokens(form);
+            if (!needle.empty() && std::search(words.begin(), words.end(), needle.begin(), needle.end()) != words.end())
+                return true;
+        }
+        return false;
+    };
+    for (const auto* list : {&hits, &given})
+        for (const auto& entry : *list)
+            if (std::none_of(out.begin(), out.end(), [&](const auto& e) { return e.term == entry.term; }) &&
+                (list == &hits || occurs(entry)))
+                out.push_back(entry);
+    return out;
+}
 
 bool sharedEnding(std::string_view word)
 {

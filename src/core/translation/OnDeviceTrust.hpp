@@ -40,6 +40,11 @@ struct Input {
     const std::vector<GlossaryEntry>& glossaryHits;
 };
 
+// The entries of `given` and `hits` whose term (any of its forms) occurs in `source`, each once:
+// what of the glossary the translation of `source` must keep.
+std::vector<GlossaryEntry> entriesIn(std::string_view source, const std::vector<GlossaryEntry>& given,
+                                     const std::vector<GlossaryEntry>& hits);
+
 // Why the translation is held back (German, for the operator), or nothing when it may be shown.
 std::optional<std::string> heldBack(const Input& input);
 

@@ -23,13 +23,15 @@ using Pieces = AsyncStream<TranslationPiece>;
 struct AppleTranslator::Job {
     Job(const TranslationRequest& request, Pieces::Continuation out_)
         : seq(request.seq), text(request.text), source(request.source), targets(request.targets),
-          glossaryHits(request.glossaryHits), out(std::move(out_))
+          glossaryHits(OnDeviceTrust::entriesIn(request.text, request.glossary, request.glossaryHits)),
+          out(std::move(out_))
     {
     }
     std::int64_t seq = 0;
     std::string text;
     SourceLanguage source;
     std::vector<std::string> targets;
+    // The glossary's entries of the sentence, which a translation shown must keep.
     std::vector<GlossaryEntry> glossaryHits;
     Pieces::Continuation out;
     std::stop_source stop;

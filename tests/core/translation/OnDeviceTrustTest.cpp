@@ -146,5 +146,15 @@ TEST(OnDeviceTrust, EnglishLeftoversAreWordsOfTheEnglishAloneAndNotOfTheGlossary
         << "without an English way nothing is a leftover";
 }
 
+TEST(OnDeviceTrust, TheGlossaryOfASentenceIsItsHitsAndTheGivenEntriesItContains)
+{
+    const std::vector<GlossaryEntry> given{name("Jesus"), name("Paulus"), rendered("Abendmahl", "en", "Lord's Supper")};
+    const auto entries =
+        OnDeviceTrust::entriesIn("Jesus lädt zum Abendmahl ein.", given, {rendered("Gnade", "en", "grace")});
+    std::vector<std::string> terms;
+    for (const auto& e : entries) terms.push_back(e.term);
+    EXPECT_EQ(terms, (std::vector<std::string>{"Gnade", "Jesus", "Abendmahl"}));
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane
