@@ -50,16 +50,6 @@ std::size_t characters(std::string_view text)
     return n;
 }
 
-// What of the glossary must be in the translation: the term where it stays as it is (names,
-// "bleibt englisch"), else the fixed rendering for the target, if the entry has one.
-std::optional<std::string> expectedTerm(const GlossaryEntry& entry, std::string_view target)
-{
-    if (entry.keepsTerm()) return entry.term;
-    if (auto it = entry.translations.find(std::string(target)); it != entry.translations.end() && !it->second.empty())
-        return it->second;
-    return std::nullopt;
-}
-
 } // namespace
 
 std::vector<GlossaryEntry> entriesIn(std::string_view source, const std::vector<GlossaryEntry>& given,
@@ -137,9 +127,11 @@ std::optional<std::string> heldBack(const Input& input)
         have.erase(it);
     }
     const auto translated = lower(text);
+    // Names and the terms that stay as they are; a fixed rendering ("Gemeinde" -> "church") is
+    // the LLM's to follow, and the model, which is never told it, writes "community" as rightly.
     for (const auto& entry : input.glossaryHits)
-        if (auto term = expectedTerm(entry, input.target); term && translated.find(lower(*term)) == std::string::npos)
-            return "„" + *term + "“ fehlt";
+        if (entry.keepsTerm() && translated.find(lower(entry.term)) == std::string::npos)
+            return "„" + entry.term + "“ fehlt";
     if (input.target != "en") {
         auto left = englishLeftovers(text, input.output.via, input.source, input.glossaryHits);
         if (!left.empty()) return "englische Wörter: " + left.front();

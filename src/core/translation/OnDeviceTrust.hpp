@@ -6,8 +6,8 @@
 // is worse than none; so what is likely wrong stays off the phones and the readers get the
 // marked source text instead. The rule reads only what the model says of its own words (the
 // probabilities of the pieces it chose) and what the text shows: no letters, a length far from
-// the source's, a number or a glossary term of the source gone, English words that the way
-// through English left in another language.
+// the source's, a number or a name of the source gone, English words that the way through
+// English left in another language.
 //
 // A pure function, safe from any thread.
 
