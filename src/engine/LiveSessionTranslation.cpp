@@ -184,9 +184,15 @@ bool LiveSession::noteTestTranslation(std::int64_t seq, const std::string& langu
     // bury the log, none would leave the technician believing the phones read translations.
     if (!translation_.testWarned) {
         translation_.testWarned = true;
-        const std::string why = translation_.realTranslators.empty()
-                                    ? "kein Übersetzer eingestellt"
-                                    : translation_.realTranslators + " nicht verfügbar (Schlüssel, Netz?)";
+        // With the on-device translator alone, a language its model does not write is no
+        // matter of key or network.
+        const bool onDeviceAlone = translation_.realTranslators == translatorShownName(onDeviceTranslatorName);
+        const auto apple = onDeviceAlone ? onDeviceTranslator() : nullptr;
+        const std::string why =
+            translation_.realTranslators.empty() ? "kein Übersetzer eingestellt"
+            : apple && apple->status(service_.source, language) != AppleTranslator::PairStatus::installed
+                ? "kein Modell auf diesem Computer schreibt " + language
+                : translation_.realTranslators + " nicht verfügbar (Schlüssel, Netz?)";
         note(LogLevel::warning, "Keine Übersetzung: " + why + ", Satz " + std::to_string(seq) + " " + language +
                                     " zeigt nur den markierten Ausgangstext der Attrappe");
     }

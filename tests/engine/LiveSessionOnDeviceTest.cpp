@@ -132,6 +132,20 @@ TEST(LiveSessionOnDevice, AnUntrustedTranslationStaysOffThePhones)
     EXPECT_EQ(warnings(), 2) << "told again after lines came through";
 }
 
+// A language the installed model does not write is no matter of key or network.
+TEST(LiveSessionOnDevice, TheOperatorReadsThatNoModelHereWritesTheLanguage)
+{
+    OnDeviceService s;
+    s.install();
+    s.begin(R"({"translatorEngine": "apple"})");
+    s.await([&] { return s.session->clientConnected("uk", false); });
+    s.commitText("Gott ist treu.", 1, 2);
+    ASSERT_TRUE(s.runUntil([&] { return s.translation("uk").has_value(); }));
+    EXPECT_EQ(s.translation("uk"), "[uk] Gott ist treu.");
+    EXPECT_TRUE(s.logged("Keine Übersetzung: kein Modell auf diesem Computer schreibt uk, Satz 1 uk zeigt nur den "
+                         "markierten Ausgangstext der Attrappe"));
+}
+
 TEST(LiveSessionOnDevice, TheOfflineFallbackTakesOverFromTheLLMOnlyWhenSwitchedOn)
 {
     for (bool fallback : {true, false}) {
