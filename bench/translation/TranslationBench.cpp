@@ -5,6 +5,8 @@
 // a virtual environment of its own), asked through chrf.py.
 //
 // KELVANE_BENCH_TRANSLATION_MODELS: the models folder (default: the program's own).
+// KELVANE_BENCH_TRANSLATION_INSTALL: a model by its hub name to download into it first when it
+//   is not there (through the catalogue, as the window's download does).
 // KELVANE_BENCH_PYTHON: the Python with sacrebleu (default: the environment install-deps makes,
 //   else python3).
 // KELVANE_BENCH_TRANSLATION_TEXT: a folder for each row's translations, to read them.
@@ -30,6 +32,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stop_token>
@@ -43,6 +46,10 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "core/text/PartialSegmenter.hpp"
+#include "core/text/StandardGlossary.hpp"
+#include "core/text/Words.hpp"
+#include "core/translation/OnDeviceTrust.hpp"
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/system/ThreadBudget.hpp"
 #include "platform/translation/AppleTranslator.hpp"
@@ -117,7 +124,17 @@ int modelThreads() { return threads() > 0 ? threads() : ThreadBudget::translator
 
 std::shared_ptr<AppleTranslator> translator()
 {
-    static auto apple = std::make_shared<AppleTranslator>(makeOnDeviceModelCatalog(modelsFolder(), runtimeOptions()));
+    static auto apple = [] {
+        auto catalog = makeOnDeviceModelCatalog(modelsFolder(), runtimeOptions());
+        // The program's own download, for a folder without the model (KELVANE_BENCH_TRANSLATION_INSTALL).
+        if (const char* name = std::getenv("KELVANE_BENCH_TRANSLATION_INSTALL"); name && *name) {
+            const auto installed = catalog->installed();
+            const bool there =
+                std::any_of(installed.begin(), installed.end(), [&](const auto& m) { return m.name == name; });
+            if (!there) catalog->install(name, [](double) {}, std::stop_token{});
+        }
+        return std::make_shared<AppleTranslator>(catalog);
+    }();
     return apple;
 }
 
@@ -145,9 +162,15 @@ void writeLines(const fs::path& file, const std::vector<std::string>& lines)
     for (const auto& line : lines) out << line << '\n';
 }
 
-// chrF++ of `hypotheses` against the references of `language`; nothing when the scorer fails.
-std::optional<double> chrfPlusPlus(const std::vector<std::string>& hypotheses, const std::string& language,
-                                   const std::string& row)
+// chrF++ of `hypotheses` against the references of `language`: the corpus score, and the mean
+// of the sentences' own scores (how a reader who reads line by line fares); nothing when the
+// scorer fails.
+struct ChrF {
+    double corpus = 0;
+    double sentences = 0;
+};
+std::optional<ChrF> chrfPlusPlus(const std::vector<std::string>& hypotheses, const std::string& language,
+                                 const std::string& row)
 {
     const fs::path folder = fs::temp_directory_path() / ("kelvane-chrf-" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -160,15 +183,24 @@ std::optional<double> chrfPlusPlus(const std::vector<std::string>& hypotheses, c
     const std::string command = quoted(python()) + " " + quoted(std::string(KELVANE_BENCH_TRANSLATION) + "/chrf.py") +
                                 " " + quoted((folder / "ref.txt").string()) + " " +
                                 quoted((folder / "hyp.txt").string());
-    std::optional<double> score;
+    std::optional<ChrF> score;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[64] = {};
-        if (std::fgets(buffer, sizeof buffer, pipe)) score = std::strtod(buffer, nullptr);
+        ChrF read;
+        if (std::fgets(buffer, sizeof buffer, pipe) &&
+            std::sscanf(buffer, "%lf %lf", &read.corpus, &read.sentences) == 2)
+            score = read;
         if (::pclose(pipe) != 0) score.reset();
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     return score;
+}
+
+void setChrF(benchmark::State& state, const ChrF& score)
+{
+    state.counters["chrf"] = score.corpus;
+    state.counters["chrf_sentences"] = score.sentences;
 }
 
 struct Timed {
@@ -236,6 +268,35 @@ bool modelFor(benchmark::State& state, const std::vector<std::string>& targets)
     return false;
 }
 
+// The installed model that writes `language`, loaded, for the rows that read what the model
+// wrote before the hold-back rule decides what the phones get.
+std::shared_ptr<OnDeviceModel> modelWriting(const std::string& language)
+{
+    const auto installed = translator()->catalog()->installed();
+    const auto info = std::find_if(installed.begin(), installed.end(), [&](const auto& m) {
+        return std::find(m.languages.begin(), m.languages.end(), language) != m.languages.end();
+    });
+    return info == installed.end() ? nullptr : translator()->catalog()->load(*info);
+}
+
+// One sentence into `targets` in one call, each cleaned as the translator cleans it, and the
+// call's seconds.
+std::vector<OnDeviceOutput> written(OnDeviceModel& model, const std::string& text,
+                                    const std::vector<std::string>& targets, double* seconds = nullptr)
+{
+    std::vector<OnDeviceOutput> out(targets.size());
+    const auto start = Clock::now();
+    model.translate(
+        text, "de", targets,
+        [&](std::size_t t, OnDeviceOutput o) {
+            o.text = AppleTranslator::cleaned(o.text, text);
+            out[t] = std::move(o);
+        },
+        std::stop_token{});
+    if (seconds) *seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return out;
+}
+
 void BM_OnDeviceChrF(benchmark::State& state)
 {
     const std::string language = referenceLanguages.at(static_cast<std::size_t>(state.range(0)));
@@ -246,23 +307,28 @@ void BM_OnDeviceChrF(benchmark::State& state)
     }
     if (!modelFor(state, {language})) return;
     auto apple = translator();
+    // What the model writes (BM_OnDeviceHoldBack: what of it the phones get).
+    auto model = modelWriting(language);
     std::vector<std::string> hypotheses;
     std::vector<double> times;
+    std::size_t missing = 0;
     for (auto _ : state) {
         hypotheses.clear();
+        missing = 0;
         for (const auto& sentence : testSet().german) {
-            auto timed = translateOne(*apple, sentence, {language});
-            hypotheses.push_back(timed.pieces.empty() ? std::string() : timed.pieces.front().text);
-            times.push_back(timed.end);
+            double seconds = 0;
+            auto out = written(*model, sentence, {language}, &seconds);
+            hypotheses.push_back(out.front().text);
+            if (out.front().text.empty()) ++missing;
+            times.push_back(seconds);
         }
     }
-    const auto missing = std::count(hypotheses.begin(), hypotheses.end(), std::string());
     auto score = chrfPlusPlus(hypotheses, language, "ondevice-" + language);
     if (!score) {
         state.SkipWithError(("chrf.py failed: sacrebleu missing? (scripts/install-deps, " + python() + ")").c_str());
         return;
     }
-    state.counters["chrf"] = *score;
+    setChrF(state, *score);
     state.counters["sentences"] = double(hypotheses.size());
     state.counters["untranslated"] = double(missing);
     state.counters["sentence_p50_s"] = percentile(times, 0.5);
@@ -279,13 +345,13 @@ void BM_CopySourceChrF(benchmark::State& state)
 {
     const std::string language = referenceLanguages.at(static_cast<std::size_t>(state.range(0)));
     state.SetLabel(language);
-    std::optional<double> score;
+    std::optional<ChrF> score;
     for (auto _ : state) score = chrfPlusPlus(testSet().german, language, "copy-" + language);
     if (!score) {
         state.SkipWithError(("chrf.py failed: sacrebleu missing? (scripts/install-deps, " + python() + ")").c_str());
         return;
     }
-    state.counters["chrf"] = *score;
+    setChrF(state, *score);
 }
 
 // The default table's ten foreign languages, the three of the references first, and one more;
@@ -322,10 +388,10 @@ Sample sampleModel(OnDeviceModel& model, const std::string& text, const std::vec
     const auto start = Clock::now();
     model.translate(
         text, "de", targets,
-        [&](std::size_t, std::string translation) {
+        [&](std::size_t, OnDeviceOutput translation) {
             out.pieceTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
             ++out.pieces;
-            out.outputWords += words(translation);
+            out.outputWords += words(translation.text);
         },
         std::stop_token{});
     out.last = out.pieceTimes.empty() ? 0 : out.pieceTimes.back();
@@ -432,13 +498,13 @@ void BM_OnDeviceSteps(benchmark::State& state)
     }
     const std::vector<std::string> targets(count, "en");
     const auto sentences = latencySentences();
-    loaded->translate(sentences.front(), "de", targets, [](std::size_t, std::string) {}, std::stop_token{});
+    loaded->translate(sentences.front(), "de", targets, [](std::size_t, OnDeviceOutput) {}, std::stop_token{});
     double encode = 0, decode = 0, total = 0;
     int steps = 0, prompt = 0, generated = 0;
     for (auto _ : state) {
         for (const auto& sentence : sentences) {
             const auto start = Clock::now();
-            loaded->translate(sentence, "de", targets, [](std::size_t, std::string) {}, std::stop_token{});
+            loaded->translate(sentence, "de", targets, [](std::size_t, OnDeviceOutput) {}, std::stop_token{});
             total += std::chrono::duration<double>(Clock::now() - start).count();
             const auto c = loaded->lastCounts();
             encode += c.encodeSeconds;
@@ -492,8 +558,225 @@ void BM_OnDeviceFinalBehindProvisional(benchmark::State& state)
     state.counters["threads"] = double(modelThreads());
 }
 
+// A word list of /usr/share/dict (wamerican, wngerman), lower case; empty when not installed.
+const WordSet& dictionary(const std::string& name)
+{
+    static std::map<std::string, WordSet> lists;
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    auto& list = lists[name];
+    if (list.empty()) {
+        std::ifstream in("/usr/share/dict/" + name);
+        for (std::string word; std::getline(in, word);)
+            if (!word.empty() && word.find('\'') == std::string::npos) list.insert(sentenceWordKey(word));
+    }
+    return list;
+}
+
+WordSet keysOf(const std::string& text)
+{
+    WordSet out;
+    for (const auto& w : letterWords(text)) out.insert(sentenceWordKey(w));
+    return out;
+}
+
+// The words of a French or Spanish line that are English (in wamerican and in the model's
+// English of the same sentence, not in the German, and without an ending the languages share:
+// there is no French word list to tell "simple" from "weakness") or German (in wngerman and in
+// the German, not in wamerican): what the way through English or straight from German left.
+std::vector<std::string> leftoverWords(const std::string& line, const std::string& english, const std::string& german)
+{
+    const auto englishWords = keysOf(english), germanWords = keysOf(german);
+    const auto& en = dictionary("american-english");
+    const auto& de = dictionary("ngerman");
+    std::vector<std::string> out;
+    for (const auto& w : letterWords(line)) {
+        const auto key = sentenceWordKey(w);
+        if (key.size() < 3) continue;
+        const bool englishWord = en.contains(key) && englishWords.contains(key) && !germanWords.contains(key) &&
+                                 !OnDeviceTrust::sharedEnding(key);
+        const bool germanWord = de.contains(key) && germanWords.contains(key) && !en.contains(key);
+        if (englishWord || germanWord) out.push_back(w);
+    }
+    return out;
+}
+
+// The project's reading of the model's translations (judged.tsv: language, sentence, "right"
+// or "wrong" in meaning, the translation read), keyed by language, sentence and text, so a
+// changed model's new lines count as unread rather than as judged.
+struct Judgement {
+    bool right = false;
+};
+const std::map<std::string, Judgement>& judgements()
+{
+    static const std::map<std::string, Judgement> all = [] {
+        std::map<std::string, Judgement> out;
+        std::ifstream in(fs::path(KELVANE_BENCH_TRANSLATION) / "judged.tsv");
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line.front() == '#') continue;
+            std::vector<std::string> c;
+            std::stringstream row(line);
+            for (std::string column; std::getline(row, column, '\t');) c.push_back(column);
+            if (c.size() == 4) out[c[0] + "\t" + c[1] + "\t" + c[3]] = Judgement{c[2] == "right"};
+        }
+        return out;
+    }();
+    return all;
+}
+
+// What reaches the phones of the model's translations: each sentence into English and French in
+// one call (as a service that offers both asks), the hold-back rule on each, and the judged
+// meaning of each line. The row's language is English (0) or French (1); KELVANE_BENCH_TRANSLATION_TEXT
+// keeps every line with its figures in holdback-<language>.tsv for reading.
+void BM_OnDeviceHoldBack(benchmark::State& state)
+{
+    const std::string language = referenceLanguages.at(static_cast<std::size_t>(state.range(0)));
+    state.SetLabel(language);
+    if (!modelFor(state, {"en", "fr"})) return;
+    auto model = modelWriting("fr");
+    const std::vector<std::string> targets = {"en", "fr"};
+    const std::size_t mine = language == "en" ? 0 : 1;
+    const auto& german = testSet().german;
+    std::vector<std::string> modelLines, readLines;
+    std::ostringstream table;
+    double shown = 0, held = 0, wrongShown = 0, wrongHeld = 0, rightShown = 0, rightHeld = 0, unjudged = 0,
+           leftShown = 0, leftAll = 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < german.size(); ++i) {
+            double seconds = 0;
+            const auto outputs = written(*model, german[i], targets, &seconds);
+            times.push_back(seconds);
+            const auto& out = outputs[mine];
+            // The standard glossary, as a church without a glossary of its own has it.
+            static const auto standard = StandardGlossary::bundled().value_or(StandardGlossary{}).entries;
+            const auto hits = OnDeviceTrust::entriesIn(german[i], standard, {});
+            const auto why = OnDeviceTrust::heldBack({german[i], "de", language, out, hits});
+            const auto left =
+                language == "en" ? std::vector<std::string>{} : leftoverWords(out.text, outputs[0].text, german[i]);
+            leftAll += double(left.size());
+            modelLines.push_back(out.text);
+            readLines.push_back(why ? german[i] : out.text);
+            (why ? held : shown) += 1;
+            if (!why) leftShown += double(left.size());
+            const auto judged = judgements().find(language + "\t" + std::to_string(i + 1) + "\t" + out.text);
+            if (judged == judgements().end())
+                ++unjudged;
+            else if (judged->second.right)
+                (why ? rightHeld : rightShown) += 1;
+            else
+                (why ? wrongHeld : wrongShown) += 1;
+            std::string words;
+            for (const auto& w : left) words += (words.empty() ? "" : ",") + w;
+            char figures[96];
+            std::snprintf(figures, sizeof figures, "%.3f\t%.3f\t%d", out.meanLogProb, out.minLogProb, out.tokens);
+            table << language << '\t' << (i + 1) << '\t'
+                  << (judged == judgements().end() ? "?"
+                      : judged->second.right       ? "right"
+                                                   : "wrong")
+                  << '\t' << (why ? "held: " + *why : std::string("shown")) << '\t' << figures << '\t' << words << '\t'
+                  << out.text << '\n';
+        }
+    }
+    if (const char* keep = std::getenv("KELVANE_BENCH_TRANSLATION_TEXT"); keep && *keep) {
+        fs::create_directories(keep);
+        std::ofstream(fs::path(keep) / ("holdback-" + language + ".tsv")) << table.str();
+    }
+    const auto modelScore = chrfPlusPlus(modelLines, language, "holdback-model-" + language);
+    const auto readScore = chrfPlusPlus(readLines, language, "holdback-read-" + language);
+    if (modelScore) {
+        setChrF(state, *modelScore);
+    }
+    if (readScore) state.counters["chrf_read"] = readScore->corpus;
+    state.counters["shown"] = shown;
+    state.counters["held"] = held;
+    state.counters["wrong_shown"] = wrongShown;
+    state.counters["wrong_held"] = wrongHeld;
+    state.counters["right_shown"] = rightShown;
+    state.counters["right_held"] = rightHeld;
+    state.counters["unjudged"] = unjudged;
+    // Of the lines read as wrong in meaning, the share that still reaches a phone.
+    state.counters["wrong_reaching"] = wrongShown + wrongHeld > 0 ? wrongShown / (wrongShown + wrongHeld) : 0;
+    state.counters["leftover_words_shown"] = leftShown;
+    state.counters["leftover_words_all"] = leftAll;
+    state.counters["sentence_p50_s"] = percentile(times, 0.5);
+    state.counters["threads"] = double(modelThreads());
+}
+
+// The pieces the live sentence source hands the translator for one spoken sentence, each with
+// when it was handed out, in seconds from the sentence's end: its words said one after another
+// (a partial per word, 0.45 s apart, as the recognizer revises its hypothesis), then the final;
+// with clause cuts from `clauseWords` words on, or none.
+std::vector<std::pair<std::string, double>> spokenPieces(const std::string& sentence, std::optional<int> clauseWords)
+{
+    PartialSegmenter segmenter(0.7, 25, 12, 0.4, 1.5);
+    segmenter.clauseMinWords = clauseWords;
+    segmenter.reset();
+    std::vector<std::pair<std::string, double>> pieces;
+    const auto words = splitWords(sentence);
+    const double end = 0.45 * double(words.size());
+    auto take = [&](const std::vector<SegmentedSentence>& out, double at) {
+        for (const auto& piece : out) pieces.emplace_back(piece.text, at - end);
+    };
+    std::string said;
+    double at = 0;
+    for (const auto& word : words) {
+        said += (said.empty() ? "" : " ") + word;
+        at += 0.45;
+        take(segmenter.addPartial(said, at), at);
+    }
+    take(segmenter.addFinal(sentence, 0, at), at);
+    take(segmenter.flush(), at);
+    return pieces;
+}
+
+// What the clause rule costs in meaning: German -> English chrF++ of the sermon as the live
+// sentence source cuts it. 0: whole sentences (the rule off, and the rule on while the
+// on-device translator serves, which the session keeps from clause cuts); 1: the clauses
+// handed out on their own from six words on, as the LLM gets them, each translated alone.
+void BM_OnDeviceClauses(benchmark::State& state)
+{
+    const bool clauses = state.range(0) == 1;
+    state.SetLabel(clauses ? "clauses from 6 words" : "whole sentences");
+    if (!modelFor(state, {"en"})) return;
+    // The model itself: what its text means, before the hold-back rule decides what is shown.
+    auto model = modelWriting("en");
+    std::vector<std::string> hypotheses;
+    double pieces = 0;
+    // From the sentence's end to the first and to the last of its translated text on a phone
+    // (negative: before the preacher finished), the pieces translated one after another.
+    std::vector<double> first, last;
+    for (auto _ : state) {
+        for (const auto& sentence : testSet().german) {
+            std::string joined;
+            double busyUntil = -1e9;
+            std::optional<double> firstShown;
+            for (const auto& [piece, at] : spokenPieces(sentence, clauses ? std::optional<int>(6) : std::nullopt)) {
+                double seconds = 0;
+                const auto text = written(*model, piece, {"en"}, &seconds).front().text;
+                busyUntil = std::max(busyUntil, at) + seconds;
+                if (!firstShown) firstShown = busyUntil;
+                ++pieces;
+                joined += (joined.empty() ? "" : " ") + text;
+            }
+            first.push_back(firstShown.value_or(0));
+            last.push_back(busyUntil);
+            hypotheses.push_back(joined);
+        }
+    }
+    auto score = chrfPlusPlus(hypotheses, "en", clauses ? "clauses-en" : "whole-en");
+    if (score) {
+        setChrF(state, *score);
+    }
+    state.counters["pieces"] = pieces;
+    state.counters["first_text_p50_s"] = percentile(first, 0.5);
+    state.counters["last_text_p50_s"] = percentile(last, 0.5);
+}
+
 BENCHMARK(BM_CopySourceChrF)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_OnDeviceChrF)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_OnDeviceClauses)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_OnDeviceHoldBack)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_OnDeviceLatency)->Arg(1)->Arg(3)->Arg(11)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_OnDeviceSteps)->Arg(1)->Arg(2)->Arg(3)->Arg(6)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_OnDeviceFinalBehindProvisional)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

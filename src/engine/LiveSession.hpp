@@ -477,6 +477,12 @@ private:
         std::string realTranslators;
         // Per language of the service: the translator that gave its latest text.
         std::map<std::string, std::string> servedBy;
+        // Languages whose readers were told, through the operator's log, that the on-device
+        // translation was held back; a translation shown in the language clears it.
+        std::set<std::string> heldBackWarned;
+        // The translator the sentence source cuts for: the chain's first until another one
+        // delivers (wantsClauses).
+        std::string clausesFor;
     };
 
     // One running voice lane (LiveSessionLanes.cpp).

@@ -52,7 +52,7 @@ void LiveSession::startPipeline()
     if (contextual.size() > GlossaryStore::recognitionLimit) contextual.resize(GlossaryStore::recognitionLimit);
 
     auto segmenter = std::make_unique<PartialSegmenter>(0.7, 25, 12, 0.4, 1.5);
-    if (s.translateClauses) segmenter->clauseMinWords = 6;
+    segmenter->clauseMinWords = clauseCutWords(s.translateClauses, translation_.clausesFor);
     segmenter->maxSpeechSeconds = s.speed.maxSpeech();
     segmenter->reset();
     pipeline_.segmenter = std::move(segmenter);

@@ -190,7 +190,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationPreview(Bytes bo
         } catch (const std::exception&) {
             failure = voice.rfind("mac:", 0) == 0 ? "KI-Stimme nicht bereit (Modell lädt noch?)."
                       : voice.rfind("apple", 0) == 0
-                          ? "Apple-Stimme konnte nicht sprechen (für diese Sprache installiert?)."
+                          ? std::string(systemVoiceName) + " konnte nicht sprechen (für diese Sprache installiert?)."
                           : "Hörprobe fehlgeschlagen.";
         }
         if (failure) throw ControllerError::unavailable(*failure);

@@ -41,14 +41,17 @@ void LiveSession::startCoordinator()
     translation_.servedBy.clear();
     translation_.testTranslations = 0;
     translation_.testWarned.clear();
+    translation_.heldBackWarned.clear();
     translation_.realTranslators.clear();
+    translation_.clausesFor = chain.translators.empty() ? std::string() : chain.translators.front()->name();
     // Whisper, about to start, leaves the on-device translator its share of the cores where the
     // translator serves this service (its engine, the offline fallback or the provisional text).
     bool onDevice = provisionalOn() && onDeviceTranslator();
     for (auto& t : chain.translators) {
         if (std::dynamic_pointer_cast<AppleTranslator>(t)) onDevice = true;
         if (t->name() != testTranslatorName)
-            translation_.realTranslators += (translation_.realTranslators.empty() ? "" : ", ") + t->name();
+            translation_.realTranslators +=
+                (translation_.realTranslators.empty() ? "" : ", ") + translatorShownName(t->name());
         tracked.push_back(std::make_shared<TrackedTranslator>(t, translation_.tracker, strand_));
     }
     const auto& s = settings();
@@ -159,19 +162,43 @@ bool LiveSession::noteTestTranslation(std::int64_t seq, const std::string& langu
     const auto by = translation_.tracker->deliveredBy(seq, language);
     const bool test = by && *by == testTranslatorName;
     translation_.translated[language] = !test;
-    if (by) translation_.servedBy[language] = *by;
+    if (by) {
+        translation_.servedBy[language] = *by;
+        if (wantsClauses(*by) && *by != translation_.clausesFor) {
+            translation_.clausesFor = *by;
+            if (pipeline_.segmenter)
+                pipeline_.segmenter->setClauseMinWords(clauseCutWords(settings().translateClauses, *by));
+        }
+    }
     if (!test) {
         translation_.testWarned.erase(language);
+        translation_.heldBackWarned.erase(language);
         return false;
     }
     ++translation_.testTranslations;
+    if (auto apple = onDeviceTranslator())
+        if (auto why = apple->heldBackReason(seq, language)) {
+            // Once a language until a translation comes through again: the reason is the model's
+            // doubt, not a missing key or network.
+            if (translation_.heldBackWarned.insert(language).second)
+                note(LogLevel::warning, "Übersetzung auf diesem Computer zurückgehalten (" + *why + "), Satz " +
+                                            std::to_string(seq) + " " + language +
+                                            " zeigt den markierten Ausgangstext, bis das Modell wieder sicher ist");
+            return true;
+        }
     // Once per language, and again only after translations came in between: a warning per
     // sentence would bury the log (all the more beside a language that is translated), none
     // would leave the technician believing the phones read translations.
     if (translation_.testWarned.insert(language).second) {
-        const std::string why = translation_.realTranslators.empty()
-                                    ? "kein Übersetzer eingestellt"
-                                    : translation_.realTranslators + " nicht verfügbar (Schlüssel, Netz?)";
+        // With the on-device translator alone, a language its model does not write is no
+        // matter of key or network.
+        const bool onDeviceAlone = translation_.realTranslators == translatorShownName(onDeviceTranslatorName);
+        const auto apple = onDeviceAlone ? onDeviceTranslator() : nullptr;
+        const std::string why =
+            translation_.realTranslators.empty() ? "kein Übersetzer eingestellt"
+            : apple && apple->status(service_.source, language) != AppleTranslator::PairStatus::installed
+                ? "kein Modell auf diesem Computer schreibt " + language
+                : translation_.realTranslators + " nicht verfügbar (Schlüssel, Netz?)";
         note(LogLevel::warning, "Keine Übersetzung: " + why + ", Satz " + std::to_string(seq) + " " + language +
                                     " zeigt nur den markierten Ausgangstext der Attrappe");
     }

@@ -59,6 +59,18 @@ TranslatorMakers TranslatorMakers::standard()
     return makers;
 }
 
+std::optional<bool> wantsClauses(std::string_view translator)
+{
+    if (translator == testTranslatorName) return std::nullopt;
+    return translator != AppleTranslator::translatorName;
+}
+
+std::optional<int> clauseCutWords(bool translateClauses, std::string_view translator)
+{
+    if (!translateClauses || !wantsClauses(translator).value_or(true)) return std::nullopt;
+    return 6;
+}
+
 TranslatorChain makeTranslatorChain(const TranslatorChainInput& input, const AppSettings& settings,
                                     const TranslatorMakers& makers, asio::any_io_executor executor)
 {

@@ -68,6 +68,17 @@ struct TranslatorChain {
 TranslatorChain makeTranslatorChain(const TranslatorChainInput& input, const AppSettings& settings,
                                     const TranslatorMakers& makers, boost::asio::any_io_executor executor);
 
+// Whether a translator should get the clauses of a long sentence as they come: true for one that
+// reads the sentence's start as context (the LLM, the account), false for the on-device model,
+// which sees each request alone and makes a clause a sentence of its own with another meaning
+// ("die heute zum ersten Mal bei uns sind." -> "today is the first day of our association"), so
+// it waits for the whole sentence while the provisional text shows what is being said. Nothing
+// for the test translator, whose marked text says nothing either way.
+std::optional<bool> wantsClauses(std::string_view translator);
+
+// The fewest words before a clause cut for the setting and the translator serving, or none.
+std::optional<int> clauseCutWords(bool translateClauses, std::string_view translator);
+
 // Holds the place of a translator this build lacks.
 class MissingTranslator final : public Translator {
 public:

@@ -1,6 +1,7 @@
 // The on-device translator in its three roles (the on-device engine, the offline fallback behind
 // the LLM translator, the provisional text), as the status shows it, and its model's download.
 
+#include <atomic>
 #include <optional>
 #include <utility>
 
@@ -90,6 +91,59 @@ TEST(LiveSessionOnDevice, TheOnDeviceEngineTranslatesAndTheStatusNamesIt)
     EXPECT_EQ(info.onDeviceTranslation->installed, std::vector<std::string>{"hub/de-fr"});
     EXPECT_EQ(info.onDeviceTranslation->chosen, "hub/de-fr");
     EXPECT_FALSE(info.onDeviceTranslation->problem);
+}
+
+// A line the model itself does not trust reaches the readers as the marked source text, and the
+// operator is told once why, until the model's lines come through again.
+TEST(LiveSessionOnDevice, AnUntrustedTranslationStaysOffThePhones)
+{
+    OnDeviceService s;
+    auto model = s.install();
+    std::atomic<bool> lost = true;
+    model->setAnswer([&](const std::string& text, const std::string& target) -> std::optional<std::string> {
+        return lost ? std::string(";") : "Traduit (" + target + ") " + text;
+    });
+    s.begin(R"({"translatorEngine": "apple"})");
+    auto warnings = [&] {
+        int n = 0;
+        for (const auto& line : s.all<PipelineEvent::Log>())
+            n += line.message.starts_with("Übersetzung auf diesem Computer zurückgehalten (keine Wörter), Satz ") &&
+                         line.message.find(" fr zeigt den markierten Ausgangstext") != std::string::npos
+                     ? 1
+                     : 0;
+        return n;
+    };
+    s.commitText("Gott ist treu.", 1, 2);
+    ASSERT_TRUE(s.runUntil([&] { return s.translation("fr").has_value(); }));
+    EXPECT_EQ(s.translation("fr"), "[fr] Gott ist treu.");
+    EXPECT_EQ(OnDeviceService::row(s.status(), "fr")->translated, false);
+    s.commitText("Er hält, was er verspricht.", 3, 4);
+    ASSERT_TRUE(s.runUntil([&] { return s.all<PipelineEvent::Translation>().size() >= 4; }));
+    EXPECT_EQ(warnings(), 1) << "once a language, not a line per sentence";
+    EXPECT_EQ(s.apple->heldBackCount(), 4u) << "English and French of both sentences";
+
+    lost = false;
+    s.commitText("Amen.", 5, 6);
+    ASSERT_TRUE(s.runUntil([&] { return s.all<PipelineEvent::Translation>().size() >= 6; }));
+    EXPECT_EQ(OnDeviceService::row(s.status(), "fr")->translated, true);
+    lost = true;
+    s.commitText("Noch einmal.", 7, 8);
+    ASSERT_TRUE(s.runUntil([&] { return s.all<PipelineEvent::Translation>().size() >= 8; }));
+    EXPECT_EQ(warnings(), 2) << "told again after lines came through";
+}
+
+// A language the installed model does not write is no matter of key or network.
+TEST(LiveSessionOnDevice, TheOperatorReadsThatNoModelHereWritesTheLanguage)
+{
+    OnDeviceService s;
+    s.install();
+    s.begin(R"({"translatorEngine": "apple"})");
+    s.await([&] { return s.session->clientConnected("uk", false); });
+    s.commitText("Gott ist treu.", 1, 2);
+    ASSERT_TRUE(s.runUntil([&] { return s.translation("uk").has_value(); }));
+    EXPECT_EQ(s.translation("uk"), "[uk] Gott ist treu.");
+    EXPECT_TRUE(s.logged("Keine Übersetzung: kein Modell auf diesem Computer schreibt uk, Satz 1 uk zeigt nur den "
+                         "markierten Ausgangstext der Attrappe"));
 }
 
 TEST(LiveSessionOnDevice, TheOfflineFallbackTakesOverFromTheLLMOnlyWhenSwitchedOn)

@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "core/pipeline/ScriptedRecognizer.hpp"
+#include "core/text/PartialSegmenter.hpp"
 #include "core/text/Text.hpp"
 #include "core/text/Words.hpp"
 #include "core/translation/FakeTranslator.hpp"
+#include "core/translation/TranslationError.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/WAVFile.hpp"
@@ -321,6 +323,55 @@ TEST(TranslatorChain, FollowsEngineAndEdition)
         EXPECT_EQ(names, c.names) << c.input.engine;
         EXPECT_EQ(chain.hasAccountTranslator, c.konto) << c.input.engine;
     }
+}
+
+TEST(TranslatorChain, ClausesGoOnlyToATranslatorThatKeepsTheSentence)
+{
+    struct Case {
+        bool setting;
+        std::string translator;
+        std::optional<int> words;
+    };
+    const std::vector<Case> cases{
+        {true, "Claude", 6},
+        {true, "Konto", 6},
+        {true, "Apple (offline)", std::nullopt},
+        {false, "Claude", std::nullopt},
+        {true, "Attrappe", 6},
+        {false, "Apple (offline)", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(clauseCutWords(c.setting, c.translator), c.words) << c.translator;
+    EXPECT_EQ(wantsClauses("Attrappe"), std::nullopt);
+    EXPECT_EQ(wantsClauses("Apple (offline)"), false);
+    EXPECT_EQ(wantsClauses("Claude"), true);
+}
+
+// A clause the on-device model gets alone becomes a sentence with another meaning: once it
+// serves, the sentence source hands out whole sentences, and the LLM gets clauses again.
+TEST(TranslatorChain, TheSentenceSourceCutsClausesForTheTranslatorThatServes)
+{
+    IdleService s;
+    auto llm = std::make_shared<FakeTranslator>(s.io.get_executor(), "Claude");
+    auto onDevice = std::make_shared<FakeTranslator>(s.io.get_executor(), "Apple (offline)");
+    llm->setError(TranslationError::unavailable("kein Schlüssel"));
+    s.start("{}", 0, [&](LiveSessionConfig& c) { c.translators = {{llm, onDevice}}; });
+    auto clauseWords = [&] {
+        std::optional<int> words = -1;
+        s.onSession([&] {
+            if (auto* p = dynamic_cast<PartialSegmenter*>(s.probe().pipeline().segmenter.get()))
+                words = p->clauseMinWords;
+        });
+        return words;
+    };
+    EXPECT_EQ(clauseWords(), 6) << "the chain's first keeps the sentence's context";
+    s.commitText("Sie schleppten Wasser, Eimer für Eimer.", 1, 2);
+    ASSERT_TRUE(s.runUntil([&] { return !s.all<PipelineEvent::Translation>().empty(); }));
+    EXPECT_EQ(clauseWords(), std::nullopt) << "the on-device translator served";
+
+    llm->setError(std::nullopt);
+    s.commitText("Und sie tranken.", 3, 4);
+    ASSERT_TRUE(s.runUntil([&] { return s.all<PipelineEvent::Translation>().size() >= 2; }));
+    EXPECT_EQ(clauseWords(), 6);
 }
 
 TEST(TranslatorChain, InjectedTranslatorsAreTheChain)

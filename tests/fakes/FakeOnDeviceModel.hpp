@@ -31,7 +31,7 @@ public:
     std::string name() const override { return name_; }
 
     void translate(std::string_view text, std::string_view source, const std::vector<std::string>& targets,
-                   const std::function<void(std::size_t, std::string)>& done, std::stop_token stop) override
+                   const std::function<void(std::size_t, OnDeviceOutput)>& done, std::stop_token stop) override
     {
         // Made before the lock is taken: a stop requested already runs it at once.
         std::stop_callback wake(stop, [this] {

@@ -50,15 +50,16 @@ int main(int argc, char** argv)
             std::stringstream list(argv[i + 2]);
             for (std::string code; std::getline(list, code, ',');) targets.push_back(code);
             const auto start = std::chrono::steady_clock::now();
-            loaded->translate(argv[i + 3], argv[i + 1], targets,
-                              [&](std::size_t index, std::string text) {
-                                  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::steady_clock::now() - start);
-                                  std::printf("%s [%lld ms]: %s\n", targets[index].c_str(),
-                                              static_cast<long long>(ms.count()), text.c_str());
-                                  std::fflush(stdout);
-                              },
-                              {});
+            loaded->translate(
+                argv[i + 3], argv[i + 1], targets,
+                [&](std::size_t index, kelvane::OnDeviceOutput out) {
+                    const auto ms =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+                    std::printf("%s [%lld ms, log p mean %.2f min %.2f]: %s\n", targets[index].c_str(),
+                                static_cast<long long>(ms.count()), out.meanLogProb, out.minLogProb, out.text.c_str());
+                    std::fflush(stdout);
+                },
+                {});
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -9,6 +9,7 @@
 #include <boost/url/parse.hpp>
 
 #include "core/pipeline/RuntimeFormat.hpp"
+#include "core/translation/OnDeviceModel.hpp"
 #include "core/voice/MacVoices.hpp"
 
 namespace kelvane::StatusTexte {
@@ -214,7 +215,10 @@ LanguageRow languageRow(const LanguageStatus& language, const VoicesLiveInput& i
     }
 
     std::vector<std::string> translation;
-    if (language.translator) translation.push_back("übersetzt von " + *language.translator);
+    if (language.translator)
+        translation.push_back(*language.translator == onDeviceTranslatorName
+                                  ? std::string("übersetzt auf diesem Computer")
+                                  : "übersetzt von " + *language.translator);
     if (language.onDevice) {
         const std::string& s = *language.onDevice;
         translation.push_back(std::string("ohne Netz: ") + (s == "installed"      ? "bereit"
@@ -564,7 +568,7 @@ ChecklistRow checklistRow(const VoiceCheck& check, const LanguageNames& name)
     for (auto engine : check.engines) switch (engine) {
         case VoiceCheck::Engine::ki: engines.push_back("KI-Stimme"); break;
         case VoiceCheck::Engine::eleven: engines.push_back("ElevenLabs"); break;
-        case VoiceCheck::Engine::apple: engines.push_back("Apple"); break;
+        case VoiceCheck::Engine::apple: engines.emplace_back(systemVoiceName); break;
         case VoiceCheck::Engine::text: engines.push_back("nur Text"); break;
         }
     row.engines = statusJoined(engines, " \u00b7 ");

@@ -33,6 +33,9 @@ public:
     virtual std::string openText(std::string_view partial) const = 0;
     // Sets or clears the longest speech time of one sentence.
     virtual void setMaxSpeechSeconds(std::optional<double> seconds) = 0;
+    // Sets or clears the fewest words before a clause is handed out on its own; a source that
+    // cuts no clauses ignores it.
+    virtual void setClauseMinWords(std::optional<int> /*words*/) {}
 };
 
 // The open text as shown live: leading whitespace and punctuation removed, except that an

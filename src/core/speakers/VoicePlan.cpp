@@ -189,12 +189,13 @@ std::string VoiceCheck::hint() const
 {
     switch (state) {
     case State::ok:
-        if (needsApple) return "Apple Premium/Erweitert ✓";
-        if (appleMale && appleFemale) return "Apple m + w auch da";
-        return missingApple.empty() ? "Apple optional"
-                                    : "Apple optional (fehlt " + joinedWith(missingApple, " + ") + ")";
+        if (needsApple) return std::string(systemVoiceName) + " ✓";
+        if (appleMale && appleFemale) return std::string(systemVoiceName) + " m + w auch da";
+        return missingApple.empty()
+                   ? std::string(systemVoiceName) + " optional"
+                   : std::string(systemVoiceName) + " optional (fehlt " + joinedWith(missingApple, " + ") + ")";
     case State::missing:
-        return "Apple Premium laden: " + joinedWith(missingApple, " + ") +
+        return std::string(systemVoiceName) + " fehlt: " + joinedWith(missingApple, " + ") +
                (MacVoices::supports(code) ? " · oder KI-Stimme wählen" : "");
     case State::textOnly: return "keine Stimme gewählt";
     }

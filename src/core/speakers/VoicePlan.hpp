@@ -70,6 +70,10 @@ struct VoicePlan {
     bool operator==(const VoicePlan&) const = default;
 };
 
+// The system voices as the operator reads their name: on this machine they are eSpeak NG's
+// (the engine's key "Apple" stays what the JSON and peers read).
+inline constexpr std::string_view systemVoiceName = "Systemstimme (eSpeak NG)";
+
 // Whether the system voices a plan needs for a language are installed.
 struct VoiceCheck {
     enum class State { ok, missing, textOnly };

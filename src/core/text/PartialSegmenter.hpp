@@ -64,6 +64,7 @@ public:
     // The pending text already holds the latest partial, so `partial` is not needed.
     std::string openText(std::string_view partial) const override;
     void setMaxSpeechSeconds(std::optional<double> seconds) override { maxSpeechSeconds = seconds; }
+    void setClauseMinWords(std::optional<int> words) override { clauseMinWords = words; }
 
 private:
     struct Word {

@@ -11,6 +11,34 @@
 
 namespace kelvane {
 
+// The on-device translator's name as peers, the JSON and the translator tracker read it; the
+// operator reads where it translates instead, since no Apple service runs on this machine.
+inline constexpr std::string_view onDeviceTranslatorName = "Apple (offline)";
+inline constexpr std::string_view onDeviceTranslatorShown = "Übersetzer auf diesem Computer";
+
+// A translator's name as the operator reads it: "Übersetzer auf diesem Computer" for the
+// on-device one.
+inline std::string translatorShownName(std::string_view name)
+{
+    return std::string(name == onDeviceTranslatorName ? onDeviceTranslatorShown : name);
+}
+
+// One target's translation, with how sure the model was of the word pieces it chose.
+struct OnDeviceOutput {
+    std::string text;
+    // The natural log of the probability the model gave each piece it chose: their mean and the
+    // lowest (0 when the model does not say, as if it were sure), and how many there were.
+    double meanLogProb = 0;
+    double minLogProb = 0;
+    int tokens = 0;
+    // The English it was translated from, where the model went through English.
+    std::string via;
+
+    OnDeviceOutput() = default;
+    // A text without a word on the model's confidence.
+    OnDeviceOutput(std::string translation) : text(std::move(translation)) {} // NOLINT: implicit on purpose
+};
+
 // One loaded translation model that runs on this machine. Calls may come from several threads at
 // once; the implementation serialises whatever its runtime cannot share.
 class OnDeviceModel {
@@ -21,13 +49,13 @@ public:
     virtual std::string name() const = 0;
 
     // Translates `text` from `source` into every one of `targets` at once and calls
-    // `done(index, translation)` once for each target as it finishes, in the order they finish,
+    // `done(index, output)` once for each target as it finishes, in the order they finish,
     // on the calling thread; `index` is the target's position in `targets`. The output is only
     // the translation, capped relative to the length of `text`. Returns when every target has
     // finished or `stop` was requested (the unfinished ones are then never reported). Throws
     // std::runtime_error with a German text when the model cannot run.
     virtual void translate(std::string_view text, std::string_view source, const std::vector<std::string>& targets,
-                           const std::function<void(std::size_t, std::string)>& done, std::stop_token stop) = 0;
+                           const std::function<void(std::size_t, OnDeviceOutput)>& done, std::stop_token stop) = 0;
 };
 
 // A model known by name, installed or offered for download, with the language codes it

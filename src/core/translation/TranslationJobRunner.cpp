@@ -12,6 +12,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <spdlog/spdlog.h>
 
+#include "core/translation/OnDeviceModel.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/translation/TranslationError.hpp"
 #include "core/util/ErrorText.hpp"
@@ -187,7 +188,7 @@ asio::awaitable<void> TranslationCoordinator::runJob(std::shared_ptr<Translation
             if (me.stopped_) break;
             missing = me.missingLanguages(missing, seq);
 
-            const std::string name = translator->name();
+            const std::string name = translatorShownName(translator->name());
             const std::int64_t elapsed = milliseconds(me.clock_->now() - started);
             if (outcome.timedOut) {
                 me.log(LogLevel::warning, name + ": Zeitlimit " + std::to_string(milliseconds(limit)) +

@@ -12,6 +12,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/translation/OnDeviceTrust.hpp"
+
 namespace kelvane {
 
 namespace asio = boost::asio;
@@ -19,13 +21,18 @@ namespace asio = boost::asio;
 using Pieces = AsyncStream<TranslationPiece>;
 
 struct AppleTranslator::Job {
-    Job(std::string text_, SourceLanguage source_, std::vector<std::string> targets_, Pieces::Continuation out_)
-        : text(std::move(text_)), source(std::move(source_)), targets(std::move(targets_)), out(std::move(out_))
+    Job(const TranslationRequest& request, Pieces::Continuation out_)
+        : seq(request.seq), text(request.text), source(request.source), targets(request.targets),
+          glossaryHits(OnDeviceTrust::entriesIn(request.text, request.glossary, request.glossaryHits)),
+          out(std::move(out_))
     {
     }
+    std::int64_t seq = 0;
     std::string text;
     SourceLanguage source;
     std::vector<std::string> targets;
+    // The glossary's entries of the sentence, which a translation shown must keep.
+    std::vector<GlossaryEntry> glossaryHits;
     Pieces::Continuation out;
     std::stop_source stop;
     bool provisional = false;
@@ -45,7 +52,8 @@ std::vector<OnDeviceModelInfo> installedModels(const OnDeviceModelCatalog& catal
     try {
         return catalog.installed();
     } catch (const std::exception& e) {
-        spdlog::warn("{}: Modellordner nicht lesbar: {}", AppleTranslator::translatorName, e.what());
+        spdlog::warn("{}: Modellordner nicht lesbar: {}", translatorShownName(AppleTranslator::translatorName),
+                     e.what());
         return {};
     }
 }
@@ -391,7 +399,7 @@ std::shared_ptr<OnDeviceModel> AppleTranslator::session(Shared& shared, const st
     std::lock_guard lock(shared.mutex);
     if (!loaded) {
         message = "Übersetzungsmodell " + model.name + " unbrauchbar: " + message;
-        spdlog::warn("{}: {}", translatorName, message);
+        spdlog::warn("{}: {}", translatorShownName(translatorName), message);
         shared.broken.insert_or_assign(file, Broken{written, message});
         shared.problem = message;
         return nullptr;
@@ -431,12 +439,20 @@ void AppleTranslator::run(const std::shared_ptr<Shared>& shared, const std::shar
         try {
             group.model->translate(
                 job->text, job->source.rawValue, group.targets,
-                [&](std::size_t index, std::string translation) {
+                [&](std::size_t index, OnDeviceOutput translation) {
                     if (index >= group.targets.size() || reported[index] || stop.stop_requested()) return;
                     reported[index] = true;
-                    std::string text = cleaned(translation, job->text);
-                    if (text.empty()) return;
-                    job->out.yield(TranslationPiece{group.targets[index], std::move(text)});
+                    translation.text = cleaned(translation.text, job->text);
+                    if (translation.text.empty()) return;
+                    const auto& target = group.targets[index];
+                    // Held back, the language gets no piece here and the chain's next translator
+                    // (the marked source text) serves it.
+                    if (auto why = OnDeviceTrust::heldBack(
+                            {job->text, job->source.rawValue, target, translation, job->glossaryHits})) {
+                        if (!job->provisional) noteHeldBack(*shared, job->seq, target, std::move(*why));
+                        return;
+                    }
+                    job->out.yield(TranslationPiece{target, std::move(translation.text)});
                 },
                 stop);
             std::lock_guard lock(shared->mutex);
@@ -444,7 +460,7 @@ void AppleTranslator::run(const std::shared_ptr<Shared>& shared, const std::shar
         } catch (const std::exception& e) {
             if (stop.stop_requested()) return;
             const std::string message = group.model->name() + ": " + e.what();
-            spdlog::warn("{}: {}", translatorName, message);
+            spdlog::warn("{}: {}", translatorShownName(translatorName), message);
             std::lock_guard lock(shared->mutex);
             shared->problem = message;
         }
@@ -454,6 +470,28 @@ void AppleTranslator::run(const std::shared_ptr<Shared>& shared, const std::shar
     for (std::size_t i = 1; i < groups.size(); ++i) others.emplace_back([&, i] { translateGroup(groups[i]); });
     if (!groups.empty()) translateGroup(groups.front());
     others.clear();
+}
+
+void AppleTranslator::noteHeldBack(Shared& shared, std::int64_t seq, const std::string& language, std::string why)
+{
+    std::lock_guard lock(shared.mutex);
+    ++shared.heldBackCount;
+    shared.heldBack.push_back({seq, language, std::move(why)});
+    while (shared.heldBack.size() > heldBackKept) shared.heldBack.pop_front();
+}
+
+std::optional<std::string> AppleTranslator::heldBackReason(std::int64_t seq, const std::string& language) const
+{
+    std::lock_guard lock(shared_->mutex);
+    for (const auto& held : shared_->heldBack)
+        if (held.seq == seq && held.language == language) return held.reason;
+    return std::nullopt;
+}
+
+std::size_t AppleTranslator::heldBackCount() const
+{
+    std::lock_guard lock(shared_->mutex);
+    return shared_->heldBackCount;
 }
 
 Pieces AppleTranslator::translate(const TranslationRequest& request) { return submit(request, false); }
@@ -493,7 +531,7 @@ TranslatorPtr AppleTranslator::forProvisionalText()
 Pieces AppleTranslator::submit(const TranslationRequest& request, bool provisional)
 {
     auto [stream, out] = Pieces::makeStream();
-    auto job = std::make_shared<Job>(request.text, request.source, request.targets, out);
+    auto job = std::make_shared<Job>(request, out);
     job->provisional = provisional;
     {
         std::lock_guard lock(shared_->mutex);
@@ -521,7 +559,7 @@ Pieces AppleTranslator::submit(const TranslationRequest& request, bool provision
         try {
             run(shared, job);
         } catch (const std::exception& e) {
-            spdlog::error("{}: Übersetzung abgebrochen: {}", translatorName, e.what());
+            spdlog::error("{}: Übersetzung abgebrochen: {}", translatorShownName(translatorName), e.what());
         }
         // Before the end is told, so a provisional request made on it is served.
         if (!job->provisional) {

@@ -23,6 +23,8 @@
 // their own, one at a time.
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -39,7 +41,7 @@ namespace kelvane {
 
 class AppleTranslator final : public Translator, public std::enable_shared_from_this<AppleTranslator> {
 public:
-    static constexpr std::string_view translatorName = "Apple (offline)";
+    static constexpr std::string_view translatorName = onDeviceTranslatorName;
 
     enum class PairStatus { installed, downloadable, unsupported };
     static std::string_view rawValue(PairStatus status);
@@ -92,6 +94,12 @@ public:
     std::vector<std::string> installedTargets(const std::vector<std::string>& targets,
                                               const SourceLanguage& source) const;
 
+    // Why the translation of sentence `seq` into `language` was held back as likely wrong
+    // (OnDeviceTrust), while it is among the latest; nothing when it was not.
+    std::optional<std::string> heldBackReason(std::int64_t seq, const std::string& language) const;
+    // Final translations held back so far.
+    std::size_t heldBackCount() const;
+
     // The last failure to load or run a model, in German; none once a translation succeeded.
     std::optional<std::string> problem() const;
     // Sessions made so far (one per pair used).
@@ -128,7 +136,17 @@ private:
         // Final requests handed in and not yet finished.
         int finalsRunning = 0;
         std::size_t provisionalYielded = 0;
+        struct HeldBack {
+            std::int64_t seq;
+            std::string language;
+            std::string reason;
+        };
+        // The latest held back, for the session to tell the operator why.
+        std::deque<HeldBack> heldBack;
+        std::size_t heldBackCount = 0;
     };
+    static constexpr std::size_t heldBackKept = 64;
+    static void noteHeldBack(Shared& shared, std::int64_t seq, const std::string& language, std::string why);
 
     static std::shared_ptr<OnDeviceModel> session(Shared& shared, const std::string& source, const std::string& target,
                                                   const OnDeviceModelInfo& model);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -53,6 +54,19 @@ std::string llamaCleaned(std::string text)
             return llamaTrimmed(text.substr(open.size(), text.size() - open.size() - close.size()));
     return text;
 }
+
+// The log of the probability the model gave the piece it chose: its logit less the log of the
+// sum over the vocabulary (taken from the largest, so no exponent overflows).
+double chosenLogProb(const float* logits, int vocabulary, llama_token chosen)
+{
+    const float top = *std::max_element(logits, logits + vocabulary);
+    double sum = 0;
+    for (int i = 0; i < vocabulary; ++i) sum += std::exp(double(logits[i] - top));
+    return double(logits[chosen] - top) - std::log(sum);
+}
+
+// What a translation that fell into a loop counts as at its least sure piece.
+constexpr double loopLogProb = -30.0;
 
 } // namespace
 
@@ -215,7 +229,7 @@ LlamaModel::Plan LlamaModel::plan(std::string_view source, const std::vector<std
 }
 
 void LlamaModel::translate(std::string_view text, std::string_view source, const std::vector<std::string>& targets,
-                           const std::function<void(std::size_t, std::string)>& done, std::stop_token stop)
+                           const std::function<void(std::size_t, OnDeviceOutput)>& done, std::stop_token stop)
 {
     if (targets.empty() || stop.stop_requested()) return;
     std::lock_guard lock(mutex_);
@@ -235,10 +249,10 @@ void LlamaModel::translate(std::string_view text, std::string_view source, const
     for (std::size_t i : way.fromSource) first.push_back({std::string(text), std::string(source), targets[i]});
     const std::size_t hidden = first.size();
     if (!way.fromEnglish.empty() && !way.englishAsked) first.push_back({std::string(text), std::string(source), "en"});
-    std::string bridge;
+    OnDeviceOutput bridge;
     decode(
         first,
-        [&](std::size_t job, std::string translation) {
+        [&](std::size_t job, OnDeviceOutput translation) {
             const bool english = job == hidden || (way.englishAsked && way.fromSource[job] == way.english);
             if (english && !way.fromEnglish.empty()) bridge = translation;
             if (job < hidden) done(way.fromSource[job], std::move(translation));
@@ -246,16 +260,27 @@ void LlamaModel::translate(std::string_view text, std::string_view source, const
         stop);
     if (way.fromEnglish.empty() || stop.stop_requested()) return;
     // No English to go through: straight from the source after all.
-    const bool bridged = !llamaTrimmed(bridge).empty();
+    const bool bridged = !llamaTrimmed(bridge.text).empty();
     std::vector<Job> second;
     for (std::size_t i : way.fromEnglish)
-        second.push_back({bridged ? bridge : std::string(text), bridged ? "en" : std::string(source), targets[i]});
+        second.push_back({bridged ? bridge.text : std::string(text), bridged ? "en" : std::string(source), targets[i]});
     decode(
-        second, [&](std::size_t job, std::string translation) { done(way.fromEnglish[job], std::move(translation)); },
+        second,
+        [&](std::size_t job, OnDeviceOutput translation) {
+            // A translation of the English is no surer than the English it read.
+            if (bridged) {
+                translation.via = bridge.text;
+                if (bridge.tokens > 0) {
+                    translation.meanLogProb = std::min(translation.meanLogProb, bridge.meanLogProb);
+                    translation.minLogProb = std::min(translation.minLogProb, bridge.minLogProb);
+                }
+            }
+            done(way.fromEnglish[job], std::move(translation));
+        },
         stop);
 }
 
-void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(std::size_t, std::string)>& done,
+void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(std::size_t, OnDeviceOutput)>& done,
                         std::stop_token stop)
 {
     auto& rt = *runtime_;
@@ -301,6 +326,8 @@ void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(s
         llama_pos pos = 0;
         int logitIndex = -1;
         bool finished = false;
+        bool looped = false;
+        std::vector<double> logProbs;
     };
     std::vector<Sequence> sequences(static_cast<std::size_t>(n));
 
@@ -339,7 +366,7 @@ void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(s
             throw std::runtime_error("Übersetzungsmodell: Dekodierung misslungen");
         last_.decodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
         ++last_.steps;
-        std::vector<std::pair<std::size_t, std::string>> finishedNow;
+        std::vector<std::pair<std::size_t, OnDeviceOutput>> finishedNow;
         for (int s = 0; s < n; ++s) {
             auto& seq = sequences[std::size_t(s)];
             if (seq.finished) continue;
@@ -347,6 +374,7 @@ void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(s
             const llama_token best = llama_token(std::max_element(logits, logits + vocabulary) - logits);
             bool end = llama_vocab_is_eog(rt.vocab, best);
             if (!end) {
+                seq.logProbs.push_back(chosenLogProb(logits, vocabulary, best));
                 seq.generated.push_back(best);
                 ++last_.generatedTokens;
                 seq.text += rt.piece(best);
@@ -355,6 +383,8 @@ void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(s
                 if (int(seq.generated.size()) >= caps[std::size_t(s)]) end = true;
                 if (const auto loop = repeatedTail(seq.generated); loop > 0) {
                     seq.generated.resize(seq.generated.size() - loop);
+                    seq.logProbs.resize(seq.generated.size());
+                    seq.looped = true;
                     seq.text.clear();
                     for (auto token : seq.generated) seq.text += rt.piece(token);
                     end = true;
@@ -364,7 +394,16 @@ void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(s
             if (end) {
                 seq.finished = true;
                 --open;
-                finishedNow.emplace_back(std::size_t(s), llamaCleaned(seq.text));
+                OnDeviceOutput output(llamaCleaned(seq.text));
+                output.tokens = int(seq.logProbs.size());
+                for (double p : seq.logProbs) {
+                    output.meanLogProb += p;
+                    output.minLogProb = std::min(output.minLogProb, p);
+                }
+                if (output.tokens > 0) output.meanLogProb /= output.tokens;
+                // A loop cut off is the model lost, however sure it was of each repeat.
+                if (seq.looped) output.minLogProb = std::min(output.minLogProb, loopLogProb);
+                finishedNow.emplace_back(std::size_t(s), std::move(output));
             }
         }
         for (auto& [index, translation] : finishedNow) {

@@ -44,7 +44,7 @@ public:
 
     std::string name() const override { return name_; }
     void translate(std::string_view text, std::string_view source, const std::vector<std::string>& targets,
-                   const std::function<void(std::size_t, std::string)>& done, std::stop_token stop) override;
+                   const std::function<void(std::size_t, OnDeviceOutput)>& done, std::stop_token stop) override;
 
     // What the last call decoded, for the benchmarks' tokens a second.
     struct Counts {
@@ -91,7 +91,7 @@ private:
         std::string target;
     };
     // Every job in one batch, under `mutex_`; `done(job, translation)` as each ends.
-    void decode(const std::vector<Job>& jobs, const std::function<void(std::size_t, std::string)>& done,
+    void decode(const std::vector<Job>& jobs, const std::function<void(std::size_t, OnDeviceOutput)>& done,
                 std::stop_token stop);
 
     struct Runtime;

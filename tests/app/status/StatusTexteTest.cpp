@@ -512,7 +512,7 @@ TEST(StatusPage, EachLanguageSaysWhoTranslatesItAndWhetherItWouldWorkWithoutANet
     for (const auto& c :
          std::vector<Case>{{std::nullopt, std::nullopt, ""},
                            {"Claude", std::nullopt, "übersetzt von Claude"},
-                           {"Apple (offline)", "installed", "übersetzt von Apple (offline) \u00b7 ohne Netz: bereit"},
+                           {"Apple (offline)", "installed", "übersetzt auf diesem Computer \u00b7 ohne Netz: bereit"},
                            {std::nullopt, "downloadable", "ohne Netz: Modell laden"},
                            {"Attrappe", "unsupported", "übersetzt von Attrappe \u00b7 ohne Netz: nicht möglich"}}) {
         VoicesScene s;
@@ -789,7 +789,7 @@ TEST(VoiceChecklist, SummaryAndRows)
               (StatusTexte::ChecklistSummary{true, "Stimmen: 1 von 1 vollständig", ""}));
 
     auto row = StatusTexte::checklistRow(missing, name);
-    EXPECT_EQ(row.engines, "KI-Stimme \u00b7 Apple");
+    EXPECT_EQ(row.engines, "KI-Stimme \u00b7 Systemstimme (eSpeak NG)");
     EXPECT_EQ(row.stateFarbton, Farbton::orange);
     EXPECT_EQ(row.stateLabel, "Stimme fehlt");
     EXPECT_EQ(row.hintFarbton, Farbton::orange);

@@ -76,7 +76,7 @@ TEST(VoiceChecklist, StatesAndHints)
 
     c = VoiceChecklist::check("de", VoicePlan(), none);
     EXPECT_EQ(c.state, VoiceCheck::State::ok);
-    EXPECT_EQ(c.hint(), "Apple optional (fehlt m + w)");
+    EXPECT_EQ(c.hint(), "Systemstimme (eSpeak NG) optional (fehlt m + w)");
 
     VoicePlan named({{"male", {{"de", "apple:a"}}}, {"female", {{"de", "apple:b"}}}}, "M4", "F5", "", "");
     const std::vector<InstalledAppleVoice> good{{"de-DE", "x", true, InstalledAppleVoice::Gender::male},
@@ -84,7 +84,7 @@ TEST(VoiceChecklist, StatesAndHints)
     c = VoiceChecklist::check("de", named, good);
     EXPECT_EQ(c.state, VoiceCheck::State::missing);
     EXPECT_EQ(c.missingApple, std::vector<std::string>{"gewählte Stimme"});
-    EXPECT_EQ(c.hint(), "Apple Premium laden: gewählte Stimme · oder KI-Stimme wählen");
+    EXPECT_EQ(c.hint(), "Systemstimme (eSpeak NG) fehlt: gewählte Stimme · oder KI-Stimme wählen");
     EXPECT_EQ(VoiceChecklist::summary(
                   {c, VoiceChecklist::check("de", VoicePlan(), none), VoiceChecklist::check("de", textOnly, none)}),
               "Stimmen: 2 von 3 vollständig");

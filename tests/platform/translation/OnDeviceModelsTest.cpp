@@ -112,7 +112,7 @@ TEST(OnDeviceModels, InstallConvertsTheHubsT5AndListsItWithItsLanguages)
     EXPECT_EQ(model->name(), "google/flan-t5-small");
     std::vector<std::size_t> reported;
     model->translate("Gott und die Welt", "de", {"en", "fr", "ro"},
-                     [&](std::size_t index, std::string) { reported.push_back(index); }, {});
+                     [&](std::size_t index, OnDeviceOutput) { reported.push_back(index); }, {});
     std::sort(reported.begin(), reported.end());
     EXPECT_EQ(reported, (std::vector<std::size_t>{0, 1, 2}));
 }
@@ -229,14 +229,14 @@ TEST(LlamaModel, StopEndsEverySequenceAndNothingMoreIsReported)
     before.request_stop();
     int calls = 0;
     model.translate(
-        "Gott und die Welt", "de", {"en", "fr"}, [&](std::size_t, std::string) { ++calls; }, before.get_token());
+        "Gott und die Welt", "de", {"en", "fr"}, [&](std::size_t, OnDeviceOutput) { ++calls; }, before.get_token());
     EXPECT_EQ(calls, 0);
 
     // Stopped from the first report: the others never come.
     std::stop_source during;
     model.translate(
         "Gott und die Welt", "de", {"en", "fr", "ro"},
-        [&](std::size_t, std::string) {
+        [&](std::size_t, OnDeviceOutput) {
             ++calls;
             during.request_stop();
         },
@@ -245,7 +245,7 @@ TEST(LlamaModel, StopEndsEverySequenceAndNothingMoreIsReported)
 
     // The model is free again for the next sentence.
     std::vector<std::size_t> reported;
-    model.translate("die Welt", "de", {"en", "fr"}, [&](std::size_t i, std::string) { reported.push_back(i); }, {});
+    model.translate("die Welt", "de", {"en", "fr"}, [&](std::size_t i, OnDeviceOutput) { reported.push_back(i); }, {});
     EXPECT_EQ(reported.size(), 2u);
 }
 
@@ -271,7 +271,7 @@ TEST(LlamaModel, T5ReachesTheOtherLanguagesThroughTheEnglishAndReportsEachTarget
         std::map<LlamaModel*, std::vector<std::size_t>> reported;
         for (auto* model : {&through, &straight})
             model->translate("Gott und die Welt", row.source, row.targets,
-                             [&](std::size_t i, std::string) { reported[model].push_back(i); }, {});
+                             [&](std::size_t i, OnDeviceOutput) { reported[model].push_back(i); }, {});
         for (auto* model : {&through, &straight}) {
             auto indices = reported[model];
             std::sort(indices.begin(), indices.end());
@@ -335,7 +335,7 @@ TEST(LlamaModel, AStopBeforeTheEnglishIsThroughNeverStartsTheTargetsThatReadIt)
         std::vector<std::string> reported;
         model.translate(
             "Gott und die Welt", "de", targets,
-            [&](std::size_t i, std::string) {
+            [&](std::size_t i, OnDeviceOutput) {
                 reported.push_back(targets[i]);
                 stop.request_stop();
             },
@@ -347,9 +347,9 @@ TEST(LlamaModel, AStopBeforeTheEnglishIsThroughNeverStartsTheTargetsThatReadIt)
     // Not stopped: the same request goes through the English into both.
     std::vector<std::string> all;
     model.translate("Gott und die Welt", "de", {"fr", "ro", "pt"},
-                    [&](std::size_t i, std::string) { all.push_back(i == 0   ? "fr"
-                                                                    : i == 1 ? "ro"
-                                                                             : "pt"); }, {});
+                    [&](std::size_t i, OnDeviceOutput) { all.push_back(i == 0   ? "fr"
+                                                                       : i == 1 ? "ro"
+                                                                                : "pt"); }, {});
     EXPECT_EQ(all.size(), 3u);
     EXPECT_EQ(model.lastCounts().batches, 2);
 }
@@ -375,7 +375,7 @@ TEST(OnDeviceModels, TheCatalogsFlanT5GoesThroughTheEnglishForFrenchAndRomanian)
     for (const auto& row :
          std::vector<Row>{{{"en"}, 1}, {{"ro"}, 2}, {{"en", "ro"}, 2}, {{"fr"}, 2}, {{"en", "fr", "ro"}, 2}}) {
         std::size_t reported = 0;
-        model->translate("Gott und die Welt", "de", row.targets, [&](std::size_t, std::string) { ++reported; }, {});
+        model->translate("Gott und die Welt", "de", row.targets, [&](std::size_t, OnDeviceOutput) { ++reported; }, {});
         EXPECT_EQ(reported, row.targets.size()) << ::testing::PrintToString(row.targets);
         EXPECT_EQ(model->lastCounts().batches, row.batches) << ::testing::PrintToString(row.targets);
     }
@@ -395,13 +395,13 @@ TEST(LlamaModel, TargetsDecodedInOneBatchComeOutAsEachAlone)
         const std::vector<std::string> targets{"en", "fr", "ro", "pt"};
         std::map<std::string, std::string> together;
         model.translate("Gott und die Welt", "de", targets,
-                        [&](std::size_t i, std::string text) { together[targets[i]] = std::move(text); }, {});
+                        [&](std::size_t i, OnDeviceOutput text) { together[targets[i]] = std::move(text.text); }, {});
         ASSERT_EQ(together.size(), targets.size());
         std::size_t written = 0;
         for (const auto& target : targets) {
             std::string alone;
             model.translate("Gott und die Welt", "de", {target},
-                            [&](std::size_t, std::string text) { alone = std::move(text); }, {});
+                            [&](std::size_t, OnDeviceOutput text) { alone = std::move(text.text); }, {});
             EXPECT_EQ(together[target], alone)
                 << target << (matrices == T5Conversion::Matrices::eightBit ? " Q8_0" : " F16");
             written += alone.size();
@@ -423,7 +423,7 @@ TEST(T5Conversion, MatricesInEightBitsUnlessHalfPrecisionIsAsked)
     for (const char* file : {"eight.gguf", "half.gguf"}) {
         LlamaModel model("x", dir / file, {.threads = 1});
         int reported = 0;
-        model.translate("die Welt", "de", {"en"}, [&](std::size_t, std::string) { ++reported; }, {});
+        model.translate("die Welt", "de", {"en"}, [&](std::size_t, OnDeviceOutput) { ++reported; }, {});
         EXPECT_EQ(reported, 1) << file;
     }
 }
@@ -472,7 +472,7 @@ TEST(LlamaModelHub, FlanT5SmallTranslatesAGermanSermonSentence)
     std::map<std::string, std::string> out;
     const std::vector<std::string> targets{"en", "fr"};
     model->translate("Wir beten für den Frieden in der Welt.", "de", targets,
-                     [&](std::size_t i, std::string text) { out[targets[i]] = std::move(text); }, {});
+                     [&](std::size_t i, OnDeviceOutput text) { out[targets[i]] = std::move(text.text); }, {});
     ASSERT_EQ(out.size(), 2u);
     EXPECT_NE(out["en"].find("peace"), std::string::npos) << out["en"];
     EXPECT_NE(out["fr"].find("paix"), std::string::npos) << out["fr"];
@@ -501,8 +501,9 @@ TEST(LlamaModelHub, TwoThreadsGiveTheWordsOfOne)
         LlamaModel model(small->name, small->file, options);
         auto& out = byThreads.emplace_back();
         for (const char* sentence : {"Wir beten für den Frieden in der Welt.", "Der Herr sei mit euch."})
-            model.translate(sentence, "de", targets,
-                            [&](std::size_t i, std::string text) { out[targets[i] + sentence] = std::move(text); }, {});
+            model.translate(
+                sentence, "de", targets,
+                [&](std::size_t i, OnDeviceOutput text) { out[targets[i] + sentence] = std::move(text.text); }, {});
         EXPECT_EQ(model.lastCounts().threads, threads);
     }
     ASSERT_EQ(byThreads[0].size(), 4u);

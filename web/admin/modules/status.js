@@ -11,6 +11,8 @@ const SOURCES = [['de', 'Deutsch'], ['en', 'Englisch'], ['auto', 'Automatisch']]
 const RESOURCES = { green: 'Reserven gut', yellow: 'Reserven knapp', red: 'Reserven erschöpft' };
 // Whether the on-device translator can take the language.
 const ON_DEVICE = { installed: 'bereit', downloadable: 'Modell laden', unsupported: 'nicht möglich' };
+// The on-device translator's name in the status, as the program's peers read it.
+const ON_DEVICE_TRANSLATOR = 'Apple (offline)';
 const LOG_LIMIT = 200;
 const SENTENCE_LIMIT = 40;
 
@@ -185,7 +187,7 @@ export class LiveView {
         li.appendChild(mark);
       }
       const info = [row.readers + ' lesen', row.listeners + ' hören'];
-      if (row.translator) info.push('übersetzt von ' + row.translator);
+      if (row.translator) info.push(row.translator === ON_DEVICE_TRANSLATOR ? 'übersetzt auf diesem Computer' : 'übersetzt von ' + row.translator);
       if (row.onDevice) info.push('ohne Netz: ' + (ON_DEVICE[row.onDevice] || row.onDevice));
       if (row.voice) info.push('Stimme: ' + row.voice);
       if (typeof row.textLatency === 'number' && !untranslated) info.push('Text ' + row.textLatency.toFixed(1) + ' s');
