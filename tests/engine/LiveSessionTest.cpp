@@ -785,8 +785,8 @@ TEST(LiveSessionTranslation, ALanguageTheTranslatorLacksIsToldOnce)
         }));
     }
     EXPECT_EQ(warnings("Keine Übersetzung:"), 1);
-    EXPECT_EQ(warnings("Apple (offline): Satz 1 ohne 1 Sprache(n)"), 1);
-    EXPECT_EQ(warnings("Apple (offline): Satz"), 1);
+    EXPECT_EQ(warnings("Übersetzer auf diesem Computer: Satz 1 ohne 1 Sprache(n)"), 1);
+    EXPECT_EQ(warnings("Übersetzer auf diesem Computer: Satz"), 1);
 }
 
 TEST(LiveSessionTranslation, StopWithTranslationsInFlightLeavesNothingStale)
