@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
+#include "core/speech/RepetitionLoop.hpp"
 #include "core/text/Text.hpp"
 
 namespace kelvane {
@@ -128,6 +130,10 @@ struct WhisperDecoder::Decode {
     std::atomic<bool> stop{false};
     // A candidate stopped when the speech resumed (not a partial given up for a final).
     bool givenUp = false;
+    // A final's decode (or its candidate) may be decoded a second time; `troubled` says it was.
+    bool retry = false;
+    bool troubled = false;
+    bool retryKept = false;
     // Written by the job, read once the runner says it is done.
     WhisperEngine::Result result;
     std::exception_ptr error;
@@ -156,6 +162,8 @@ WhisperDecoder::~WhisperDecoder()
 
 void WhisperDecoder::startStream()
 {
+    keepSegment_ = false;
+    carriedSeconds_ = 0;
     fed_ = 0;
     pendingFrame_.clear();
     voicedRun_ = silentRun_ = 0;
@@ -166,6 +174,9 @@ void WhisperDecoder::startStream()
 
 void WhisperDecoder::startUtterance()
 {
+    // A cut has begun the segment with the audio after it already.
+    if (std::exchange(keepSegment_, false)) return;
+    carriedSeconds_ = 0;
     segment_.clear();
     segmentStart_ = fed_;
     // A segment cut at its longest goes on in the speech; cut in a pause, it has no voice
@@ -244,7 +255,11 @@ void WhisperDecoder::frame(const float* samples)
         }
         discardCandidate();
     }
-    if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(pauseLength * whisperRate)) speaking_ = false;
+    const auto quiet = silentRun_ * std::int64_t(gateFrame);
+    const bool longVoice = voiceStart_ >= 0 && voiceEnd_ - voiceStart_ >= std::int64_t(shortPauseAfter * whisperRate);
+    if (quiet >= std::int64_t(pauseLength * whisperRate) ||
+        (longVoice && quiet >= std::int64_t(shortPause * whisperRate)))
+        speaking_ = false;
 }
 
 double WhisperDecoder::health() const { return audioSum_ >= 1 ? decodeSum_ / audioSum_ : 0; }
@@ -273,11 +288,27 @@ void WhisperDecoder::launch(DecodeKind kind, std::size_t samples)
     decode->request.stop = [stop = &decode->stop] { return stop->load(std::memory_order_relaxed); };
     decode->end = segmentStart_ + std::int64_t(decode->audio.size());
     decode->at = fed_;
+    decode->retry = kind != DecodeKind::partial;
     decoding_ = decode;
     runner_->start([decode, engine = engine_.get(), now = now_] {
         double started = now();
         try {
             decode->result = engine->transcribe(decode->request);
+            // The second try runs here, on the runner: a final that needs it costs a second
+            // decode, and the feed goes on hearing the audio meanwhile.
+            if (decode->retry && !decode->result.stopped && needsAnotherTry(decode->result)) {
+                decode->troubled = true;
+                auto again = decode->request;
+                again.prompt.clear();
+                again.temperature = retryTemperature;
+                auto second = engine->transcribe(again);
+                if (second.stopped) {
+                    decode->result = std::move(second);
+                } else {
+                    decode->retryKept = &better(decode->result, second) == &second;
+                    if (decode->retryKept) decode->result = std::move(second);
+                }
+            }
         } catch (...) {
             decode->error = std::current_exception();
         }
@@ -311,6 +342,10 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
     auto decode = std::move(decoding_);
     decoding_.reset();
     account(*decode);
+    if (decode->troubled && !decode->result.stopped) {
+        ++counts_.retriedDecodes;
+        if (decode->retryKept) ++counts_.retriesKept;
+    }
     if (decode->error) std::rethrow_exception(decode->error);
     // A candidate given up may have ended before it saw its stop: its text is not shown either.
     if (decode->givenUp) return std::nullopt;
@@ -329,10 +364,12 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
         candidate_ = std::move(decode->result);
         candidateSeconds_ = decode->seconds;
         candidateEnd_ = decode->end;
+        candidateTroubled_ = decode->troubled;
         return std::nullopt;
     case DecodeKind::final: break;
     }
     counts_.finalDecodeSeconds += decode->seconds;
+    finalTroubled_ = decode->troubled;
     return std::move(decode->result);
 }
 
@@ -402,33 +439,98 @@ void WhisperDecoder::discardCandidate()
 
 SpeechDecoder::Utterance WhisperDecoder::endUtterance()
 {
-    Utterance out;
     // The candidate in hand is the final's decode: wait for it; a partial is given up.
     stopDecode();
-    if (voiceStart_ >= 0 && !segment_.empty()) {
-        auto until = finalEnd();
+    return close(finalEnd());
+}
+
+SpeechDecoder::Utterance WhisperDecoder::cutUtterance()
+{
+    stopDecode();
+    // In a quiet that started the final's decode already, the quiet is the cut.
+    const bool inQuiet = silentRun_ * std::int64_t(gateFrame) >= std::int64_t(earlyFinalAfter * whisperRate);
+    const auto until = inQuiet ? finalEnd() : quietestCut();
+    const auto voiceAfter = voiceEnd_ > until;
+    std::vector<float> after(segment_.begin() + std::ptrdiff_t(std::clamp<std::int64_t>(until - segmentStart_, 0,
+                                                                                        std::int64_t(segment_.size()))),
+                             segment_.end());
+    auto out = close(until);
+    // The audio after the cut begins the next segment; the next startUtterance keeps it.
+    segment_ = std::move(after);
+    segmentStart_ = fed_ - std::int64_t(segment_.size());
+    voiceStart_ = voiceAfter ? segmentStart_ : -1;
+    voiceEnd_ = voiceAfter ? voiceEnd_ : segmentStart_;
+    lastPartialAt_ = segmentStart_;
+    carriedSeconds_ = double(segment_.size()) / whisperRate;
+    keepSegment_ = true;
+    ++counts_.cutSegments;
+    counts_.carriedSeconds += carriedSeconds_;
+    return out;
+}
+
+std::int64_t WhisperDecoder::quietestCut() const
+{
+    // 30 ms windows on the 10 ms frames of the segment's last cutWindow seconds; the latest of
+    // the quietest wins, so the least is carried on.
+    const auto frames = std::int64_t(segment_.size() / gateFrame);
+    const auto window = std::int64_t(cutWindow * whisperRate / double(gateFrame));
+    const auto first = std::max<std::int64_t>(1, frames - window);
+    auto level = [&](std::int64_t frame) {
+        double energy = 0;
+        for (std::size_t i = 0; i < gateFrame; ++i) {
+            const double x = segment_[std::size_t(frame) * gateFrame + i];
+            energy += x * x;
+        }
+        return energy;
+    };
+    std::int64_t best = frames;
+    double lowest = 0;
+    for (std::int64_t frame = first; frame + 1 < frames; ++frame) {
+        const double energy = level(frame - 1) + level(frame) + level(frame + 1);
+        if (best == frames || energy <= lowest) {
+            lowest = energy;
+            best = frame;
+        }
+    }
+    // The cut lies in the middle of the quietest frame.
+    if (best == frames) return segmentStart_ + std::int64_t(segment_.size());
+    return segmentStart_ + best * std::int64_t(gateFrame) + std::int64_t(gateFrame / 2);
+}
+
+SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until)
+{
+    Utterance out;
+    if (voiceStart_ >= 0 && voiceStart_ < until && !segment_.empty()) {
         WhisperEngine::Result result;
+        bool troubled = false;
         if (candidate_ && candidateEnd_ == until) {
             ++counts_.reusedCandidates;
             counts_.finalDecodeSeconds += candidateSeconds_;
             result = std::move(*candidate_);
+            troubled = candidateTroubled_;
             candidate_.reset();
         } else {
             discardCandidate();
             ++counts_.finalDecodes;
             launch(DecodeKind::final, std::size_t(std::max<std::int64_t>(0, until - segmentStart_)));
+            finalTroubled_ = false;
             result = collect(true).value_or(WhisperEngine::Result{});
+            troubled = finalTroubled_;
         }
-        out.text = heard(result);
+        bool looped = false;
+        out.text = heard(result, &looped);
         if (out.text.empty()) {
             ++counts_.droppedFinals;
-            if (!acceptable(result).empty()) ++counts_.echoedFinals;
+            if (!acceptable(result).empty()) {
+                ++counts_.echoedFinals;
+                // Whisper answered with its prompt: primed with it again, it would again.
+                troubled = true;
+            }
         } else {
-            carry_ = out.text;
             out.languages = result.languages;
             // Whisper gives no word times here; the words share the voiced stretch by length.
             int first = int(std::max(voiceStart_, segmentStart_) / std::int64_t(gateFrame));
-            int last = std::max(first, int(voiceEnd_ / std::int64_t(gateFrame)) - 1);
+            int last = std::max(first, int(std::min(voiceEnd_, until) / std::int64_t(gateFrame)) - 1);
             std::vector<std::string> words;
             std::size_t at = 0;
             while (at < out.text.size()) {
@@ -447,6 +549,12 @@ SpeechDecoder::Utterance WhisperDecoder::endUtterance()
                 out.words.push_back(Word{w, from, std::max(from, to)});
             }
         }
+        // A loop, a decode that needed its second try or an echo leave no text to prime the
+        // next decode with: the prompt is where a loop lives on.
+        if (troubled || looped)
+            carry_.clear();
+        else if (!out.text.empty())
+            carry_ = out.text;
     }
     discardCandidate();
     segment_.clear();
@@ -479,9 +587,33 @@ std::string WhisperDecoder::acceptable(const WhisperEngine::Result& result)
     return text;
 }
 
-std::string WhisperDecoder::heard(const WhisperEngine::Result& result)
+std::string WhisperDecoder::heard(const WhisperEngine::Result& result, bool* looped)
 {
-    return withoutEchoes(filtered(result), carry_);
+    auto text = filtered(result);
+    auto cut = repetition::cutAtLoop(text);
+    if (cut.size() != text.size()) {
+        ++counts_.cutLoops;
+        if (looped) *looped = true;
+    }
+    return withoutEchoes(cut, carry_);
+}
+
+bool WhisperDecoder::needsAnotherTry(const WhisperEngine::Result& result)
+{
+    if (result.noSpeech > noSpeechLimit) return false;
+    const auto text = text::trim(result.text);
+    if (repetition::compressionRatio(text) > compressionRatioLimit || repetition::findLoop(text)) return true;
+    return result.tokens > 0 && result.averageLogProbability < retryLogProbabilityLimit;
+}
+
+const WhisperEngine::Result& WhisperDecoder::better(const WhisperEngine::Result& first,
+                                                    const WhisperEngine::Result& second)
+{
+    if (!needsAnotherTry(second)) return second;
+    const bool firstLoops = bool(repetition::findLoop(first.text)),
+               secondLoops = bool(repetition::findLoop(second.text));
+    if (firstLoops != secondLoops) return firstLoops ? second : first;
+    return second.averageLogProbability > first.averageLogProbability ? second : first;
 }
 
 std::string WhisperDecoder::withoutEchoes(std::string_view text, std::string_view lastFinal)
