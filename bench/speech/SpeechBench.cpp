@@ -405,6 +405,13 @@ void report(benchmark::State& state, const Figures& f, const std::vector<std::st
     countLoops(state, f.finals, references);
 }
 
+std::string lineByLine(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const auto& line : lines) out += line + "\n";
+    return out;
+}
+
 void writeText(const std::string& name, const std::string& text)
 {
     const char* dump = std::getenv("KELVANE_BENCH_SPEECH_TEXT");
@@ -462,7 +469,8 @@ void germanWhisper(benchmark::State& state, const std::string& name, const std::
     report(state, figures, references, SpeechLanguage::german);
 }
 
-void englishWhisper(benchmark::State& state, const std::string& name, const std::string& model, int threads)
+void englishWhisper(benchmark::State& state, const std::string& name, const std::string& model, int threads,
+                    double gap = sentenceGap)
 {
     auto file = modelFile(model);
     auto clips = librivoxClips();
@@ -475,11 +483,11 @@ void englishWhisper(benchmark::State& state, const std::string& name, const std:
     for (auto _ : state) {
         WhisperDecoder decoder(whisper->makeEngine(), {"en", {}, threads});
         figures =
-            stream(decoder, clips->audio, SpeechLanguage::english, [&] { return decoder.counts().decodeSeconds; });
+            stream(decoder, clips->audio, SpeechLanguage::english, [&] { return decoder.counts().decodeSeconds; }, gap);
         whisperCounters(state, decoder.counts());
         state.SetIterationTime(figures.compute);
     }
-    writeText(name, figures.text);
+    writeText(name, lineByLine(figures.finals));
     report(state, figures, clips->references, SpeechLanguage::english);
 }
 
@@ -709,13 +717,6 @@ std::optional<SpokenSet> spokenSet(const SermonSet& set, const Voice& voice)
     return out;
 }
 
-std::string lineByLine(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (const auto& line : lines) out += line + "\n";
-    return out;
-}
-
 void sermonLive(benchmark::State& state, const std::string& name, const std::string& model, const SermonSet& set,
                 const Voice& voice, double gap, int threads)
 {
@@ -850,26 +851,8 @@ const bool registered = [] {
             }
         }
         // The LibriVox clips back to back, no pause between them: continuous speech.
-        add("BM_SpeechEnglishContinuous/" + model + "/threads:4", [=](benchmark::State& state,
-                                                                      const std::string& name) {
-            auto file = modelFile(model);
-            auto clips = librivoxClips();
-            if (!file || !clips) {
-                state.SkipWithError("the model or pocketsphinx-testdata missing");
-                return;
-            }
-            auto whisper = WhisperModel::shared(*file);
-            Figures figures;
-            for (auto _ : state) {
-                WhisperDecoder decoder(whisper->makeEngine(), {"en", {}, 4});
-                figures = stream(
-                    decoder, clips->audio, SpeechLanguage::english, [&] { return decoder.counts().decodeSeconds; }, 0);
-                whisperCounters(state, decoder.counts());
-                state.SetIterationTime(figures.compute);
-            }
-            writeText(name, lineByLine(figures.finals));
-            report(state, figures, clips->references, SpeechLanguage::english);
-        });
+        add("BM_SpeechEnglishContinuous/" + model + "/threads:4",
+            [=](benchmark::State& state, const std::string& name) { englishWhisper(state, name, model, 4, 0); });
         add("BM_SpeechOnePass/" + model + "/librivox/continuous",
             [=](benchmark::State& state, const std::string& name) {
                 auto clips = librivoxClips();
