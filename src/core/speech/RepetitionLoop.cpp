@@ -82,16 +82,15 @@ std::string cutAtLoop(std::string_view text)
     // A closing mark right after the phrase stays with it ("… minds." / "… Amen!"); a comma goes.
     if (end < text.size() && (text[end] == '.' || text[end] == '!' || text[end] == '?')) ++end;
     auto kept = text::trim(text.substr(0, end));
-    while (!kept.empty() && (kept.back() == ',' || kept.back() == ';' || kept.back() == ':'))
-        kept.remove_suffix(1);
+    while (!kept.empty() && (kept.back() == ',' || kept.back() == ';' || kept.back() == ':')) kept.remove_suffix(1);
     return std::string(text::trim(kept));
 }
 
 bool sameWords(std::string_view a, std::string_view b)
 {
     auto x = wordsOf(a), y = wordsOf(b);
-    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(),
-                                              [](const Word& l, const Word& r) { return l.key == r.key; });
+    return x.size() == y.size() &&
+           std::equal(x.begin(), x.end(), y.begin(), [](const Word& l, const Word& r) { return l.key == r.key; });
 }
 
 std::size_t wordCount(std::string_view text) { return wordsOf(text).size(); }
