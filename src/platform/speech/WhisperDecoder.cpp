@@ -163,6 +163,7 @@ WhisperDecoder::~WhisperDecoder()
 void WhisperDecoder::startStream()
 {
     keepSegment_ = false;
+    endUnseen_ = false;
     carriedSeconds_ = 0;
     fed_ = 0;
     pendingFrame_.clear();
@@ -174,6 +175,7 @@ void WhisperDecoder::startStream()
 
 void WhisperDecoder::startUtterance()
 {
+    endUnseen_ = false;
     // A cut has begun the segment with the audio after it already.
     if (std::exchange(keepSegment_, false)) return;
     carriedSeconds_ = 0;
@@ -222,12 +224,24 @@ void WhisperDecoder::frame(const float* samples)
     silentRun_ = voiced ? 0 : silentRun_ + 1;
 
     if (!speaking_) {
+        // Until the segment is ended, the quiet after it belongs to it too (see below).
+        if (endUnseen_) segment_.insert(segment_.end(), samples, samples + gateFrame);
         preRoll_.insert(preRoll_.end(), samples, samples + gateFrame);
         if (preRoll_.size() > preRollSamples)
             preRoll_.erase(preRoll_.begin(), preRoll_.begin() + std::ptrdiff_t(preRoll_.size() - preRollSamples));
         if (voicedRun_ < gateOnsetFrames) return;
-        discardCandidate();
         speaking_ = true;
+        // The gate closed and opened again within one chunk, so the transcriber never saw the
+        // pause and never ended the segment: it goes on, with the frames of the pause, or its
+        // speech would be dropped unheard (whether a short pause falls within one chunk depends
+        // on where the chunks begin).
+        if (std::exchange(endUnseen_, false) && voiceStart_ >= 0 && !segment_.empty()) {
+            preRoll_.clear();
+            voiceEnd_ = fed_;
+            giveUpCandidate();
+            return;
+        }
+        discardCandidate();
         segment_ = preRoll_;
         preRoll_.clear();
         segmentStart_ = fed_ - std::int64_t(segment_.size());
@@ -246,20 +260,27 @@ void WhisperDecoder::frame(const float* samples)
         // and with the words of half a number. A candidate still decoding is stopped (most of its
         // decode is still to come when the speech resumes within the pause); the partials go on
         // at their own pace and share.
-        if (decoding_ && decoding_->kind == DecodeKind::candidate) {
-            decoding_->kind = DecodeKind::partial;
-            decoding_->stop = true;
-            decoding_->givenUp = true;
-            ++counts_.discardedCandidates;
-            ++counts_.stoppedCandidates;
-        }
-        discardCandidate();
+        giveUpCandidate();
     }
     const auto quiet = silentRun_ * std::int64_t(gateFrame);
     const bool longVoice = voiceStart_ >= 0 && voiceEnd_ - voiceStart_ >= std::int64_t(shortPauseAfter * whisperRate);
     if (quiet >= std::int64_t(pauseLength * whisperRate) ||
-        (longVoice && quiet >= std::int64_t(shortPause * whisperRate)))
+        (longVoice && quiet >= std::int64_t(shortPause * whisperRate))) {
         speaking_ = false;
+        endUnseen_ = true;
+    }
+}
+
+void WhisperDecoder::giveUpCandidate()
+{
+    if (decoding_ && decoding_->kind == DecodeKind::candidate) {
+        decoding_->kind = DecodeKind::partial;
+        decoding_->stop = true;
+        decoding_->givenUp = true;
+        ++counts_.discardedCandidates;
+        ++counts_.stoppedCandidates;
+    }
+    discardCandidate();
 }
 
 double WhisperDecoder::health() const { return audioSum_ >= 1 ? decodeSum_ / audioSum_ : 0; }
@@ -499,6 +520,7 @@ std::int64_t WhisperDecoder::quietestCut() const
 
 SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until)
 {
+    endUnseen_ = false;
     Utterance out;
     if (voiceStart_ >= 0 && voiceStart_ < until && !segment_.empty()) {
         WhisperEngine::Result result;

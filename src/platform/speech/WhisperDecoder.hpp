@@ -207,6 +207,8 @@ private:
     std::int64_t finalEnd() const;
     void decodeCandidate();
     void discardCandidate();
+    // Speech goes on: a candidate in hand or decoding is not the final (stopped, never shown).
+    void giveUpCandidate();
     // A decode's text as it may be shown: the drop rules and the known phrases (logged), then
     // without echoes.
     // `looped`: set when the text was cut at a loop.
@@ -249,6 +251,8 @@ private:
     bool candidateTroubled_ = false;
     // Set when a cut carried the audio after it into the segment: the next startUtterance keeps it.
     bool keepSegment_ = false;
+    // The gate closed and the segment has not been ended since.
+    bool endUnseen_ = false;
     double carriedSeconds_ = 0;
     // Whether the final collected last needed its second try.
     bool finalTroubled_ = false;

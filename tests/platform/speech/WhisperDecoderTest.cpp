@@ -729,5 +729,28 @@ TEST(WhisperDecoder, ContinuousSpeechIsCutInItsGapsAndNoAudioIsLostOrDecodedTwic
     }
 }
 
+// A pause that closes the gate and speech that opens it again within one chunk: the transcriber
+// never sees the pause, so the segment goes on; its speech before the pause was dropped unheard.
+TEST(WhisperDecoder, APauseWithinOneChunkLosesNothing)
+{
+    DecoderRun run;
+    run.whisper.echoLength = true;
+    double t = run.feed(0, 0.5, 0);
+    t = run.feed(t, 3.0, loud);
+    // 0.55 s of quiet and 0.15 s of speech in one chunk of 0.7 s.
+    std::vector<std::int16_t> samples(std::size_t(0.55 * 16000), 0);
+    samples.resize(std::size_t(0.7 * 16000), loud);
+    run.transcriber.feed(AudioChunk{samples, 16000, t});
+    t += 0.7;
+    t = run.feed(t, 2.0, loud);
+    run.feed(t, 1.0, 0);
+    auto finals = test::finalsOf(run.events);
+    ASSERT_EQ(finals.size(), 1u);
+    EXPECT_NEAR(finals[0].start, 0.5, 0.011);
+    EXPECT_NEAR(finals[0].end, 6.2, 0.011);
+    // All of it decoded: the lead-in, 3 s, the chunk, 2 s and the tail.
+    EXPECT_NEAR(std::stod(finals[0].text.substr(1)) / 100, 0.3 + 3.0 + 0.7 + 2.0 + 0.1 - 0.03, 0.011);
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane
