@@ -50,10 +50,13 @@ std::string repetitionKey(std::string_view word)
     return key;
 }
 
-bool repeatsShortWord(std::string_view text)
+// Nothing but one short word, three times or more ("you you you"): what Whisper makes of a
+// cough or a breath. With other words beside it, it is liturgy ("Heilig, heilig, heilig ist
+// der Herr"), and a loop of it is cut where it begins.
+bool onlyAShortWordRepeated(std::string_view text)
 {
-    std::string previous;
-    int run = 0;
+    std::string first;
+    int count = 0;
     std::size_t at = 0;
     while (at < text.size()) {
         auto end = text.find(' ', at);
@@ -61,11 +64,11 @@ bool repeatsShortWord(std::string_view text)
         auto key = repetitionKey(text.substr(at, end - at));
         at = end + 1;
         if (key.empty()) continue;
-        run = key == previous ? run + 1 : 1;
-        previous = key;
-        if (run >= 3 && key.size() <= 6) return true;
+        if (count > 0 && key != first) return false;
+        first = key;
+        ++count;
     }
-    return false;
+    return count >= 3 && first.size() <= 6;
 }
 
 bool onlyANote(std::string_view text)
@@ -605,7 +608,7 @@ std::string WhisperDecoder::acceptable(const WhisperEngine::Result& result)
     if (result.noSpeech > noSpeechLimit) return {};
     if (result.tokens > 0 && result.averageLogProbability < logProbabilityLimit) return {};
     auto text = std::string(text::trim(text::toValidUTF8(result.text)));
-    if (text.empty() || onlyANote(text) || repeatsShortWord(text)) return {};
+    if (text.empty() || onlyANote(text) || onlyAShortWordRepeated(text)) return {};
     return text;
 }
 

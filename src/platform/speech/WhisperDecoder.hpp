@@ -49,7 +49,7 @@
 //    said twice in a row.
 //  - A decoded text is dropped when Whisper rates it likely silence (no-speech probability
 //    above 0.6), when its tokens' mean log-probability is below -2 (music and noise read as
-//    words), when a short word repeats three times or more in a row, or when it is only a
+//    words), when it is one short word said three times or more and nothing else, or only a
 //    bracketed note such as "[Musik]". Last, a known phrase of Whisper's on silence
 //    ("Untertitel im Auftrag des ZDF") is dropped, with a log line.
 //

@@ -422,6 +422,7 @@ TEST(WhisperDecoder, TheDropRules)
         {"Amen, amen, Amen.", 0.1f, ""},
         {"Das ist ein Wort, ein Wort.", 0.1f, "Das ist ein Wort, ein Wort."},
         {"Barmherzigkeit Barmherzigkeit Barmherzigkeit", 0.1f, "Barmherzigkeit Barmherzigkeit Barmherzigkeit"},
+        {"Heilig, heilig, heilig ist der Herr Zebaoth.", 0.1f, "Heilig, heilig, heilig ist der Herr Zebaoth."},
         {" [Musik]", 0.1f, ""},
         {"(Applaus)", 0.1f, ""},
         {"   ", 0.1f, ""},
