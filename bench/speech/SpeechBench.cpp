@@ -16,6 +16,13 @@
 //     sentence's decode) and first_token_p50_s (to its first token: the encoder and the prompt)
 //   BM_SpeechFinalDecode/MODEL/threads:4  the same for the whole sentences alone: a final's decode
 //     and its words without the live path around it
+//   BM_SpeechSermon/MODEL/SET/VOICE/pause:P/threads:4  the sets as preached (predigt.txt, the
+//     English sermon.txt, the liturgy liturgie.txt, and "lang": predigt.txt three times, about
+//     16 minutes at 0.3 s), each sentence followed by P seconds of silence; with loops (lines in
+//     which a word trigram comes more than four times) and repeated_lines (a line of four words
+//     or more whose words are the line's before)
+//   BM_SpeechOnePass/MODEL/SET/VOICE/pause:P  whisper.cpp's own one pass over the same audio
+//   BM_SpeechEnglishContinuous/MODEL/threads:4  the LibriVox clips back to back, no pause
 // Counters: wer (word error rate over the normaliser of WordErrorRate.hpp), end_to_final_p50_s
 // and _p95_s (end of a sentence's speech to its final, the audio fed in real time as a live
 // input brings it), rtf (decoding seconds, partials and finals, per second of audio),
@@ -53,8 +60,11 @@
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <whisper.h>
 
 #include "core/pipeline/AudioChunk.hpp"
+#include "core/speech/RepetitionLoop.hpp"
+#include "core/text/Text.hpp"
 #include "platform/speech/PocketSphinxDecoder.hpp"
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/speech/StreamTranscriber.hpp"
@@ -154,6 +164,43 @@ const std::vector<Voice>& voices()
     return all;
 }
 
+// piper's English voice (rhasspy/piper-voices, en_US-ljspeech-medium from the Hugging Face hub)
+// through bench/speech/piper, which makes its own venv with piper-tts from PyPI.
+std::vector<std::string> piperCommand(const std::string& text, const std::string& wav)
+{
+    return {std::string(KELVANE_BENCH_SPEECH) + "/piper", wav, text};
+}
+
+const std::vector<Voice>& englishVoices()
+{
+    static const std::vector<Voice> all{
+        {"pico-en",
+         [](const std::string& t, const std::string& w) {
+             return std::vector<std::string>{"pico2wave", "-l", "en-US", "-w", w, t};
+         }},
+        // The one MBROLA voice installed speaks English too, with a German accent.
+        {"mbrola-en",
+         [](const std::string& t, const std::string& w) {
+             return std::vector<std::string>{"espeak-ng", "-v", "mb-de6-en", "-w", w, t};
+         }},
+        {"espeak-en",
+         [](const std::string& t, const std::string& w) {
+             return std::vector<std::string>{"espeak-ng", "-v", "en-us", "-w", w, t};
+         }},
+        {"piper-en", &piperCommand},
+    };
+    return all;
+}
+
+std::vector<std::string> lines(const char* file)
+{
+    std::ifstream in(fs::path(KELVANE_BENCH_SPEECH) / file);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(line);
+    return out;
+}
+
 std::vector<std::string> sermon()
 {
     std::ifstream in(fs::path(KELVANE_BENCH_SPEECH) / "predigt.txt");
@@ -228,6 +275,8 @@ std::size_t speechEnd(const Samples& samples)
 
 struct Figures {
     std::string text;
+    // Each final's text, one a line.
+    std::vector<std::string> finals;
     std::vector<double> endToFinal;
     double compute = 0;
     double audio = 0;
@@ -243,8 +292,9 @@ struct Figures {
 // thread of their own meanwhile, so what a partial costs shows only where it holds up a final.
 // `compute` gives the seconds of decoding so far (nothing: the time spent in the feeds).
 Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, SpeechLanguage language,
-               const std::function<double()>& compute = {})
+               const std::function<double()>& compute = {}, double gap = sentenceGap)
 {
+    const double sentenceGap = gap;
     using Clock = std::chrono::steady_clock;
     Samples all;
     std::vector<double> ends;
@@ -266,6 +316,7 @@ Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, Speec
         } else if (const auto* final = std::get_if<RecognitionEvent::Final>(&event.value)) {
             if (!figures.text.empty()) figures.text += ' ';
             figures.text += final->text;
+            figures.finals.push_back(final->text);
             if (!lastPartial.empty()) {
                 ++figures.finalsAfterPartial;
                 if (normalisedWords(lastPartial, language) != normalisedWords(final->text, language))
@@ -295,7 +346,7 @@ Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, Speec
             finalAt.reset();
         }
         // No final in the sentence's gap: it is left untimed (the words count in the WER).
-        if (next < ends.size() && t > ends[next] + sentenceGap) ++next;
+        if (next < ends.size() && t > ends[next] + std::max(sentenceGap, 0.5)) ++next;
     }
     transcriber.finish();
     figures.compute = compute ? compute() : feeding;
@@ -310,6 +361,27 @@ double percentile(std::vector<double> values, double p)
     auto low = std::size_t(std::floor(rank));
     auto high = std::min(values.size() - 1, low + 1);
     return values[low] + (values[high] - values[low]) * (rank - double(low));
+}
+
+// Loops in what reached the phones: `loops`, lines in which a word trigram comes more than four
+// times; `repeated_lines`, lines of four words or more whose words are those of the line before,
+// where the speaker said no sentence twice in a row.
+void countLoops(benchmark::State& state, const std::vector<std::string>& finals,
+                const std::vector<std::string>& references)
+{
+    int loops = 0, repeated = 0;
+    bool spokenTwice = false;
+    for (std::size_t i = 1; i < references.size(); ++i)
+        spokenTwice = spokenTwice || repetition::sameWords(references[i], references[i - 1]);
+    for (std::size_t i = 0; i < finals.size(); ++i) {
+        if (repetition::trigramRepeats(finals[i])) ++loops;
+        if (i > 0 && !spokenTwice && repetition::wordCount(finals[i]) >= 4 &&
+            repetition::sameWords(finals[i], finals[i - 1]))
+            ++repeated;
+    }
+    state.counters["loops"] = loops;
+    state.counters["repeated_lines"] = repeated;
+    state.counters["finals"] = double(finals.size());
 }
 
 void report(benchmark::State& state, const Figures& f, const std::vector<std::string>& references,
@@ -330,6 +402,14 @@ void report(benchmark::State& state, const Figures& f, const std::vector<std::st
     state.counters["end_to_final_p50_s"] = percentile(f.endToFinal, 0.5);
     state.counters["end_to_final_p95_s"] = percentile(f.endToFinal, 0.95);
     state.counters["finals_timed"] = double(f.endToFinal.size());
+    countLoops(state, f.finals, references);
+}
+
+std::string lineByLine(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const auto& line : lines) out += line + "\n";
+    return out;
 }
 
 void writeText(const std::string& name, const std::string& text)
@@ -355,6 +435,10 @@ void whisperCounters(benchmark::State& state, const WhisperDecoder::Counts& coun
     state.counters["candidates_stopped"] = double(counts.stoppedCandidates);
     const auto finals = double(counts.reusedCandidates + counts.finalDecodes);
     state.counters["final_decode_mean_s"] = finals > 0 ? counts.finalDecodeSeconds / finals : 0;
+    state.counters["retried"] = double(counts.retriedDecodes);
+    state.counters["retries_kept"] = double(counts.retriesKept);
+    state.counters["loops_cut"] = double(counts.cutLoops);
+    state.counters["segments_cut"] = double(counts.cutSegments);
     state.counters["stop_wait_mean_s"] =
         counts.stoppedPartials > 0 ? counts.stopWaitSeconds / double(counts.stoppedPartials) : 0;
 }
@@ -385,7 +469,8 @@ void germanWhisper(benchmark::State& state, const std::string& name, const std::
     report(state, figures, references, SpeechLanguage::german);
 }
 
-void englishWhisper(benchmark::State& state, const std::string& name, const std::string& model, int threads)
+void englishWhisper(benchmark::State& state, const std::string& name, const std::string& model, int threads,
+                    double gap = sentenceGap)
 {
     auto file = modelFile(model);
     auto clips = librivoxClips();
@@ -398,11 +483,11 @@ void englishWhisper(benchmark::State& state, const std::string& name, const std:
     for (auto _ : state) {
         WhisperDecoder decoder(whisper->makeEngine(), {"en", {}, threads});
         figures =
-            stream(decoder, clips->audio, SpeechLanguage::english, [&] { return decoder.counts().decodeSeconds; });
+            stream(decoder, clips->audio, SpeechLanguage::english, [&] { return decoder.counts().decodeSeconds; }, gap);
         whisperCounters(state, decoder.counts());
         state.SetIterationTime(figures.compute);
     }
-    writeText(name, figures.text);
+    writeText(name, lineByLine(figures.finals));
     report(state, figures, clips->references, SpeechLanguage::english);
 }
 
@@ -594,6 +679,121 @@ void partialRepeats(benchmark::State& state, const std::string& name, const std:
     state.counters["first_token_p50_s"] = percentile(firstTokenSeconds, 0.5);
 }
 
+// The sets as sermons are spoken: the German sermon, the English one and the German liturgy
+// (a blessing, a litany with its response, the Lord's Prayer, "Amen", "Halleluja"), and the
+// German sermon three times over as one long continuous one (about 16 minutes at 0.3 s pauses).
+struct SermonSet {
+    const char* name;
+    const char* file;
+    SpeechLanguage language;
+    const char* code;
+    int times;
+};
+
+const std::vector<SermonSet>& sermonSets()
+{
+    static const std::vector<SermonSet> all{
+        {"predigt", "predigt.txt", SpeechLanguage::german, "de", 1},
+        {"sermon", "sermon.txt", SpeechLanguage::english, "en", 1},
+        {"liturgie", "liturgie.txt", SpeechLanguage::german, "de", 1},
+        {"lang", "predigt.txt", SpeechLanguage::german, "de", 3},
+    };
+    return all;
+}
+
+struct SpokenSet {
+    std::vector<std::string> references;
+    std::vector<Samples> audio;
+};
+
+std::optional<SpokenSet> spokenSet(const SermonSet& set, const Voice& voice)
+{
+    SpokenSet out;
+    auto text = lines(set.file);
+    for (int i = 0; i < set.times; ++i) out.references.insert(out.references.end(), text.begin(), text.end());
+    auto audio = spoken(voice, text);
+    if (text.empty() || !audio) return std::nullopt;
+    for (int i = 0; i < set.times; ++i) out.audio.insert(out.audio.end(), audio->begin(), audio->end());
+    return out;
+}
+
+void sermonLive(benchmark::State& state, const std::string& name, const std::string& model, const SermonSet& set,
+                const Voice& voice, double gap, int threads)
+{
+    auto file = modelFile(model);
+    auto spokenAudio = spokenSet(set, voice);
+    if (!file || !spokenAudio) {
+        state.SkipWithError(("ggml-" + model + ".bin or the voice " + voice.name + " missing").c_str());
+        return;
+    }
+    auto whisper = WhisperModel::shared(*file);
+    Figures figures;
+    for (auto _ : state) {
+        WhisperDecoder decoder(whisper->makeEngine(), {set.code, {}, threads});
+        figures =
+            stream(decoder, spokenAudio->audio, set.language, [&] { return decoder.counts().decodeSeconds; }, gap);
+        whisperCounters(state, decoder.counts());
+        state.SetIterationTime(figures.compute);
+    }
+    writeText(name, lineByLine(figures.finals));
+    report(state, figures, spokenAudio->references, set.language);
+}
+
+// whisper.cpp's own one pass over the same audio with the same model: its defaults (greedy,
+// its fallback at higher temperatures, the text before as the next window's prompt, 30 s
+// windows moved on by the timestamps), the language forced as the live rows force it.
+void onePass(benchmark::State& state, const std::string& name, const std::string& model,
+             const std::vector<Samples>& pieces, double gap, const std::vector<std::string>& references,
+             SpeechLanguage language, const char* code)
+{
+    auto file = modelFile(model);
+    if (!file) {
+        state.SkipWithError(("ggml-" + model + ".bin missing").c_str());
+        return;
+    }
+    std::vector<float> all;
+    for (const auto& piece : pieces) {
+        for (auto x : piece) all.push_back(float(x) / 32768.0f);
+        all.resize(all.size() + std::size_t(gap * rate), 0);
+    }
+    auto params = whisper_context_default_params();
+    params.use_gpu = false;
+    whisper_context* context = whisper_init_from_file_with_params(file->c_str(), params);
+    if (!context) {
+        state.SkipWithError("whisper.cpp could not load the model");
+        return;
+    }
+    std::vector<std::string> segments;
+    double compute = 0;
+    for (auto _ : state) {
+        auto p = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+        p.n_threads = 4;
+        p.language = code;
+        p.print_progress = p.print_realtime = p.print_special = p.print_timestamps = false;
+        auto started = std::chrono::steady_clock::now();
+        const bool failed = whisper_full(context, p, all.data(), int(all.size())) != 0;
+        compute = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (failed) state.SkipWithError("whisper_full failed");
+        segments.clear();
+        for (int i = 0; i < whisper_full_n_segments(context); ++i)
+            segments.emplace_back(text::trim(whisper_full_get_segment_text(context, i)));
+        state.SetIterationTime(compute);
+    }
+    whisper_free(context);
+    std::string text;
+    for (const auto& segment : segments) text += segment + " ";
+    std::vector<std::string> reference;
+    for (const auto& r : references) {
+        auto words = normalisedWords(r, language);
+        reference.insert(reference.end(), words.begin(), words.end());
+    }
+    state.counters["wer"] = wordErrors(reference, normalisedWords(text, language)).rate();
+    state.counters["audio_s"] = double(all.size()) / rate;
+    state.counters["rtf"] = compute / (double(all.size()) / rate);
+    countLoops(state, segments, references);
+    writeText(name, lineByLine(segments));
+}
+
 void add(const std::string& name, std::function<void(benchmark::State&, const std::string&)> body)
 {
     benchmark::RegisterBenchmark(name.c_str(), [name, body](benchmark::State& state) { body(state, name); })
@@ -621,6 +821,47 @@ const bool registered = [] {
             [=](benchmark::State& state, const std::string& name) { partialRepeats(state, name, model, 4, false); });
         add("BM_SpeechGermanRealWords/" + model + "/threads:4",
             [=](benchmark::State& state, const std::string& name) { germanRealWords(state, name, model, 4); });
+    }
+    // The sets as preached, live beside whisper.cpp's one pass, on the default and the larger model.
+    for (std::string model : {"base-q8_0", "small"}) {
+        for (const auto& set : sermonSets()) {
+            const auto& setVoices = set.language == SpeechLanguage::german ? voices() : englishVoices();
+            for (const auto& voice : setVoices) {
+                auto gaps = set.times > 1 ? std::vector<double>{0.3} : std::vector<double>{0.3, 0.8, 1.5};
+                if (set.times > 1 && std::string(voice.name) != "pico") continue;
+                for (double gap : gaps) {
+                    char pause[16];
+                    std::snprintf(pause, sizeof pause, "%.1f", gap);
+                    const std::string tail = model + "/" + set.name + "/" + voice.name + "/pause:" + pause;
+                    add("BM_SpeechSermon/" + tail + "/threads:4",
+                        [=, &set, &voice](benchmark::State& state, const std::string& name) {
+                            sermonLive(state, name, model, set, voice, gap, 4);
+                        });
+                    add("BM_SpeechOnePass/" + tail,
+                        [=, &set, &voice](benchmark::State& state, const std::string& name) {
+                            auto spokenAudio = spokenSet(set, voice);
+                            if (!spokenAudio) {
+                                state.SkipWithError("the voice is missing");
+                                return;
+                            }
+                            onePass(state, name, model, spokenAudio->audio, gap, spokenAudio->references, set.language,
+                                    set.code);
+                        });
+                }
+            }
+        }
+        // The LibriVox clips back to back, no pause between them: continuous speech.
+        add("BM_SpeechEnglishContinuous/" + model + "/threads:4",
+            [=](benchmark::State& state, const std::string& name) { englishWhisper(state, name, model, 4, 0); });
+        add("BM_SpeechOnePass/" + model + "/librivox/continuous",
+            [=](benchmark::State& state, const std::string& name) {
+                auto clips = librivoxClips();
+                if (!clips) {
+                    state.SkipWithError("pocketsphinx-testdata missing");
+                    return;
+                }
+                onePass(state, name, model, clips->audio, 0, clips->references, SpeechLanguage::english, "en");
+            });
     }
     for (bool fast : {false, true})
         add(std::string("BM_SpeechEnglishPocketSphinx/fast:") + (fast ? "1" : "0"),

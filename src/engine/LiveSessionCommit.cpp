@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "core/speech/RepetitionLoop.hpp"
 #include "core/text/FillerWords.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
@@ -36,6 +37,9 @@ std::string gateQuote(std::string_view text)
     if (text::graphemeCount(text) <= limit) return std::string(text);
     return std::string(text::prefixGraphemes(text, limit)) + "…";
 }
+
+// Shorter sentences may come twice in a row as spoken ("Amen.", "Erhöre uns.").
+constexpr std::size_t repeatedSentenceWords = 4;
 
 } // namespace
 
@@ -128,8 +132,15 @@ LiveSession::Task<void> LiveSession::commit(std::vector<SegmentedSentence> segme
     // stay in seq order however commits interleave.
     for (auto at = segments.begin(); at != segments.end(); ++at) {
         const auto& segment = *at;
-        const std::string trimmed(text::trim(segment.text));
+        // A recognizer's loop never reaches a phone: a sentence that says one phrase over and
+        // over keeps it once, and one that says the sentence before once more goes.
+        const std::string trimmed = repetition::cutAtLoop(segment.text);
         if (trimmed.empty()) continue;
+        if (repetition::wordCount(trimmed) >= repeatedSentenceWords &&
+            repetition::sameWords(trimmed, commit_.previousSentenceText)) {
+            note(LogLevel::info, "Satz wiederholt den vorigen, verworfen: „" + gateQuote(trimmed) + "“");
+            continue;
+        }
         if (soundGate().awaitsWindows(segment.start, segment.end)) {
             awaiting.insert(awaiting.end(), std::make_move_iterator(at), std::make_move_iterator(segments.end()));
             break;

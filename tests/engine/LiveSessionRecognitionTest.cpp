@@ -138,5 +138,23 @@ TEST(LiveSessionRecognition, AFinalTakesTheOpenLineItSettlesAway)
     }
 }
 
+// Whatever the recognizer gives, no loop reaches a phone: a sentence that says one phrase over
+// and over keeps it once, one that repeats the sentence before goes (with a log line), and the
+// next sentence of the sermon comes through. A short response may come twice.
+TEST(LiveSessionRecognition, ALoopOfTheRecognizerNeverBecomesASentence)
+{
+    HandDriven s;
+    double t = 1;
+    for (const char* text :
+         {"Der Friede Gottes bewahre eure Herzen und Sinne und Sinne und Sinne und Sinne und Sinne.",
+          "Der Friede Gottes bewahre eure Herzen und Sinne.", "Amen.", "Amen.", "Geht hin in Frieden."}) {
+        s.hear(RecognitionEvent::final(text, t, t + 2));
+        t += 3;
+    }
+    EXPECT_EQ(s.sentences(), (std::vector<std::string>{"Der Friede Gottes bewahre eure Herzen und Sinne", "Amen.",
+                                                       "Amen.", "Geht hin in Frieden."}));
+    EXPECT_TRUE(s.logged("Satz wiederholt den vorigen, verworfen: „Der Friede Gottes bewahre eure Herzen und Sinne.“"));
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

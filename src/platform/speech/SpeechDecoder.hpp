@@ -49,6 +49,10 @@ public:
     // that cannot tell.
     virtual std::optional<SpokenLanguages> hypothesisLanguages() const { return std::nullopt; }
     virtual Utterance endUtterance() = 0;
+    // Ends the utterance in running speech, at its longest: a decoder that decodes whole
+    // segments cuts where the audio is quietest and keeps what follows the cut for the next
+    // utterance, so no word is split and no audio is lost.
+    virtual Utterance cutUtterance() { return endUtterance(); }
     // Longest utterance, seconds, before it is closed even without a pause; decoders that
     // decode whole segments keep theirs short, and may shorten it while they fall behind.
     virtual double longestUtterance() const { return 50; }

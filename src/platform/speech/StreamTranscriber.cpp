@@ -33,7 +33,7 @@ void StreamTranscriber::feed(const AudioChunk& chunk)
     }
     if (!speaking_) return;
     if (!speech || fedUntil_ - utteranceStart_ >= std::min(maxUtterance, decoder_.longestUtterance())) {
-        closeUtterance();
+        closeUtterance(speech);
         decoder_.startUtterance();
         return;
     }
@@ -44,9 +44,9 @@ void StreamTranscriber::feed(const AudioChunk& chunk)
     }
 }
 
-void StreamTranscriber::closeUtterance()
+void StreamTranscriber::closeUtterance(bool inSpeech)
 {
-    auto utterance = decoder_.endUtterance();
+    auto utterance = inSpeech ? decoder_.cutUtterance() : decoder_.endUtterance();
     bool wasSpeaking = std::exchange(speaking_, false);
     lastPartial_.clear();
     if (!wasSpeaking || utterance.text.empty()) return;

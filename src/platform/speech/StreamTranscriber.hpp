@@ -32,7 +32,8 @@ public:
     void abandon();
 
 private:
-    void closeUtterance();
+    // In speech: the utterance reached its longest and is cut, not ended.
+    void closeUtterance(bool inSpeech = false);
 
     SpeechDecoder& decoder_;
     Emit emit_;

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
+#include "core/speech/RepetitionLoop.hpp"
 #include "core/text/Text.hpp"
 
 namespace kelvane {
@@ -48,10 +50,13 @@ std::string repetitionKey(std::string_view word)
     return key;
 }
 
-bool repeatsShortWord(std::string_view text)
+// Nothing but one short word, three times or more ("you you you"): what Whisper makes of a
+// cough or a breath. With other words beside it, it is liturgy ("Heilig, heilig, heilig ist
+// der Herr"), and a loop of it is cut where it begins.
+bool onlyAShortWordRepeated(std::string_view text)
 {
-    std::string previous;
-    int run = 0;
+    std::string first;
+    int count = 0;
     std::size_t at = 0;
     while (at < text.size()) {
         auto end = text.find(' ', at);
@@ -59,11 +64,11 @@ bool repeatsShortWord(std::string_view text)
         auto key = repetitionKey(text.substr(at, end - at));
         at = end + 1;
         if (key.empty()) continue;
-        run = key == previous ? run + 1 : 1;
-        previous = key;
-        if (run >= 3 && key.size() <= 6) return true;
+        if (count > 0 && key != first) return false;
+        first = key;
+        ++count;
     }
-    return false;
+    return count >= 3 && first.size() <= 6;
 }
 
 bool onlyANote(std::string_view text)
@@ -128,6 +133,10 @@ struct WhisperDecoder::Decode {
     std::atomic<bool> stop{false};
     // A candidate stopped when the speech resumed (not a partial given up for a final).
     bool givenUp = false;
+    // A final's decode (or its candidate) may be decoded a second time; `troubled` says it was.
+    bool retry = false;
+    bool troubled = false;
+    bool retryKept = false;
     // Written by the job, read once the runner says it is done.
     WhisperEngine::Result result;
     std::exception_ptr error;
@@ -156,6 +165,9 @@ WhisperDecoder::~WhisperDecoder()
 
 void WhisperDecoder::startStream()
 {
+    keepSegment_ = false;
+    endUnseen_ = false;
+    carriedSeconds_ = 0;
     fed_ = 0;
     pendingFrame_.clear();
     voicedRun_ = silentRun_ = 0;
@@ -166,6 +178,10 @@ void WhisperDecoder::startStream()
 
 void WhisperDecoder::startUtterance()
 {
+    endUnseen_ = false;
+    // A cut has begun the segment with the audio after it already.
+    if (std::exchange(keepSegment_, false)) return;
+    carriedSeconds_ = 0;
     segment_.clear();
     segmentStart_ = fed_;
     // A segment cut at its longest goes on in the speech; cut in a pause, it has no voice
@@ -211,12 +227,24 @@ void WhisperDecoder::frame(const float* samples)
     silentRun_ = voiced ? 0 : silentRun_ + 1;
 
     if (!speaking_) {
+        // Until the segment is ended, the quiet after it belongs to it too (see below).
+        if (endUnseen_) segment_.insert(segment_.end(), samples, samples + gateFrame);
         preRoll_.insert(preRoll_.end(), samples, samples + gateFrame);
         if (preRoll_.size() > preRollSamples)
             preRoll_.erase(preRoll_.begin(), preRoll_.begin() + std::ptrdiff_t(preRoll_.size() - preRollSamples));
         if (voicedRun_ < gateOnsetFrames) return;
-        discardCandidate();
         speaking_ = true;
+        // The gate closed and opened again within one chunk, so the transcriber never saw the
+        // pause and never ended the segment: it goes on, with the frames of the pause, or its
+        // speech would be dropped unheard (whether a short pause falls within one chunk depends
+        // on where the chunks begin).
+        if (std::exchange(endUnseen_, false) && voiceStart_ >= 0 && !segment_.empty()) {
+            preRoll_.clear();
+            voiceEnd_ = fed_;
+            giveUpCandidate();
+            return;
+        }
+        discardCandidate();
         segment_ = preRoll_;
         preRoll_.clear();
         segmentStart_ = fed_ - std::int64_t(segment_.size());
@@ -235,16 +263,27 @@ void WhisperDecoder::frame(const float* samples)
         // and with the words of half a number. A candidate still decoding is stopped (most of its
         // decode is still to come when the speech resumes within the pause); the partials go on
         // at their own pace and share.
-        if (decoding_ && decoding_->kind == DecodeKind::candidate) {
-            decoding_->kind = DecodeKind::partial;
-            decoding_->stop = true;
-            decoding_->givenUp = true;
-            ++counts_.discardedCandidates;
-            ++counts_.stoppedCandidates;
-        }
-        discardCandidate();
+        giveUpCandidate();
     }
-    if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(pauseLength * whisperRate)) speaking_ = false;
+    const auto quiet = silentRun_ * std::int64_t(gateFrame);
+    const bool longVoice = voiceStart_ >= 0 && voiceEnd_ - voiceStart_ >= std::int64_t(shortPauseAfter * whisperRate);
+    if (quiet >= std::int64_t(pauseLength * whisperRate) ||
+        (longVoice && quiet >= std::int64_t(shortPause * whisperRate))) {
+        speaking_ = false;
+        endUnseen_ = true;
+    }
+}
+
+void WhisperDecoder::giveUpCandidate()
+{
+    if (decoding_ && decoding_->kind == DecodeKind::candidate) {
+        decoding_->kind = DecodeKind::partial;
+        decoding_->stop = true;
+        decoding_->givenUp = true;
+        ++counts_.discardedCandidates;
+        ++counts_.stoppedCandidates;
+    }
+    discardCandidate();
 }
 
 double WhisperDecoder::health() const { return audioSum_ >= 1 ? decodeSum_ / audioSum_ : 0; }
@@ -273,11 +312,27 @@ void WhisperDecoder::launch(DecodeKind kind, std::size_t samples)
     decode->request.stop = [stop = &decode->stop] { return stop->load(std::memory_order_relaxed); };
     decode->end = segmentStart_ + std::int64_t(decode->audio.size());
     decode->at = fed_;
+    decode->retry = kind != DecodeKind::partial;
     decoding_ = decode;
     runner_->start([decode, engine = engine_.get(), now = now_] {
         double started = now();
         try {
             decode->result = engine->transcribe(decode->request);
+            // The second try runs here, on the runner: a final that needs it costs a second
+            // decode, and the feed goes on hearing the audio meanwhile.
+            if (decode->retry && !decode->result.stopped && needsAnotherTry(decode->result)) {
+                decode->troubled = true;
+                auto again = decode->request;
+                again.prompt.clear();
+                again.temperature = retryTemperature;
+                auto second = engine->transcribe(again);
+                if (second.stopped) {
+                    decode->result = std::move(second);
+                } else {
+                    decode->retryKept = &better(decode->result, second) == &second;
+                    if (decode->retryKept) decode->result = std::move(second);
+                }
+            }
         } catch (...) {
             decode->error = std::current_exception();
         }
@@ -311,6 +366,10 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
     auto decode = std::move(decoding_);
     decoding_.reset();
     account(*decode);
+    if (decode->troubled && !decode->result.stopped) {
+        ++counts_.retriedDecodes;
+        if (decode->retryKept) ++counts_.retriesKept;
+    }
     if (decode->error) std::rethrow_exception(decode->error);
     // A candidate given up may have ended before it saw its stop: its text is not shown either.
     if (decode->givenUp) return std::nullopt;
@@ -329,10 +388,12 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
         candidate_ = std::move(decode->result);
         candidateSeconds_ = decode->seconds;
         candidateEnd_ = decode->end;
+        candidateTroubled_ = decode->troubled;
         return std::nullopt;
     case DecodeKind::final: break;
     }
     counts_.finalDecodeSeconds += decode->seconds;
+    finalTroubled_ = decode->troubled;
     return std::move(decode->result);
 }
 
@@ -402,33 +463,99 @@ void WhisperDecoder::discardCandidate()
 
 SpeechDecoder::Utterance WhisperDecoder::endUtterance()
 {
-    Utterance out;
     // The candidate in hand is the final's decode: wait for it; a partial is given up.
     stopDecode();
-    if (voiceStart_ >= 0 && !segment_.empty()) {
-        auto until = finalEnd();
+    return close(finalEnd());
+}
+
+SpeechDecoder::Utterance WhisperDecoder::cutUtterance()
+{
+    stopDecode();
+    // In a quiet that started the final's decode already, the quiet is the cut.
+    const bool inQuiet = silentRun_ * std::int64_t(gateFrame) >= std::int64_t(earlyFinalAfter * whisperRate);
+    const auto until = inQuiet ? finalEnd() : quietestCut();
+    const auto voiceAfter = voiceEnd_ > until;
+    std::vector<float> after(segment_.begin() + std::ptrdiff_t(std::clamp<std::int64_t>(until - segmentStart_, 0,
+                                                                                        std::int64_t(segment_.size()))),
+                             segment_.end());
+    auto out = close(until);
+    // The audio after the cut begins the next segment; the next startUtterance keeps it.
+    segment_ = std::move(after);
+    segmentStart_ = fed_ - std::int64_t(segment_.size());
+    voiceStart_ = voiceAfter ? segmentStart_ : -1;
+    voiceEnd_ = voiceAfter ? voiceEnd_ : segmentStart_;
+    lastPartialAt_ = segmentStart_;
+    carriedSeconds_ = double(segment_.size()) / whisperRate;
+    keepSegment_ = true;
+    ++counts_.cutSegments;
+    counts_.carriedSeconds += carriedSeconds_;
+    return out;
+}
+
+std::int64_t WhisperDecoder::quietestCut() const
+{
+    // 30 ms windows on the 10 ms frames of the segment's last cutWindow seconds; the latest of
+    // the quietest wins, so the least is carried on.
+    const auto frames = std::int64_t(segment_.size() / gateFrame);
+    const auto window = std::int64_t(cutWindow * whisperRate / double(gateFrame));
+    const auto first = std::max<std::int64_t>(1, frames - window);
+    auto level = [&](std::int64_t frame) {
+        double energy = 0;
+        for (std::size_t i = 0; i < gateFrame; ++i) {
+            const double x = segment_[std::size_t(frame) * gateFrame + i];
+            energy += x * x;
+        }
+        return energy;
+    };
+    std::int64_t best = frames;
+    double lowest = 0;
+    for (std::int64_t frame = first; frame + 1 < frames; ++frame) {
+        const double energy = level(frame - 1) + level(frame) + level(frame + 1);
+        if (best == frames || energy <= lowest) {
+            lowest = energy;
+            best = frame;
+        }
+    }
+    // The cut lies in the middle of the quietest frame.
+    if (best == frames) return segmentStart_ + std::int64_t(segment_.size());
+    return segmentStart_ + best * std::int64_t(gateFrame) + std::int64_t(gateFrame / 2);
+}
+
+SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until)
+{
+    endUnseen_ = false;
+    Utterance out;
+    if (voiceStart_ >= 0 && voiceStart_ < until && !segment_.empty()) {
         WhisperEngine::Result result;
+        bool troubled = false;
         if (candidate_ && candidateEnd_ == until) {
             ++counts_.reusedCandidates;
             counts_.finalDecodeSeconds += candidateSeconds_;
             result = std::move(*candidate_);
+            troubled = candidateTroubled_;
             candidate_.reset();
         } else {
             discardCandidate();
             ++counts_.finalDecodes;
             launch(DecodeKind::final, std::size_t(std::max<std::int64_t>(0, until - segmentStart_)));
+            finalTroubled_ = false;
             result = collect(true).value_or(WhisperEngine::Result{});
+            troubled = finalTroubled_;
         }
-        out.text = heard(result);
+        bool looped = false;
+        out.text = heard(result, &looped);
         if (out.text.empty()) {
             ++counts_.droppedFinals;
-            if (!acceptable(result).empty()) ++counts_.echoedFinals;
+            if (!acceptable(result).empty()) {
+                ++counts_.echoedFinals;
+                // Whisper answered with its prompt: primed with it again, it would again.
+                troubled = true;
+            }
         } else {
-            carry_ = out.text;
             out.languages = result.languages;
             // Whisper gives no word times here; the words share the voiced stretch by length.
             int first = int(std::max(voiceStart_, segmentStart_) / std::int64_t(gateFrame));
-            int last = std::max(first, int(voiceEnd_ / std::int64_t(gateFrame)) - 1);
+            int last = std::max(first, int(std::min(voiceEnd_, until) / std::int64_t(gateFrame)) - 1);
             std::vector<std::string> words;
             std::size_t at = 0;
             while (at < out.text.size()) {
@@ -447,6 +574,12 @@ SpeechDecoder::Utterance WhisperDecoder::endUtterance()
                 out.words.push_back(Word{w, from, std::max(from, to)});
             }
         }
+        // A loop, a decode that needed its second try or an echo leave no text to prime the
+        // next decode with: the prompt is where a loop lives on.
+        if (troubled || looped)
+            carry_.clear();
+        else if (!out.text.empty())
+            carry_ = out.text;
     }
     discardCandidate();
     segment_.clear();
@@ -475,13 +608,37 @@ std::string WhisperDecoder::acceptable(const WhisperEngine::Result& result)
     if (result.noSpeech > noSpeechLimit) return {};
     if (result.tokens > 0 && result.averageLogProbability < logProbabilityLimit) return {};
     auto text = std::string(text::trim(text::toValidUTF8(result.text)));
-    if (text.empty() || onlyANote(text) || repeatsShortWord(text)) return {};
+    if (text.empty() || onlyANote(text) || onlyAShortWordRepeated(text)) return {};
     return text;
 }
 
-std::string WhisperDecoder::heard(const WhisperEngine::Result& result)
+std::string WhisperDecoder::heard(const WhisperEngine::Result& result, bool* looped)
 {
-    return withoutEchoes(filtered(result), carry_);
+    auto text = filtered(result);
+    auto cut = repetition::cutAtLoop(text);
+    if (cut.size() != text.size()) {
+        ++counts_.cutLoops;
+        if (looped) *looped = true;
+    }
+    return withoutEchoes(cut, carry_);
+}
+
+bool WhisperDecoder::needsAnotherTry(const WhisperEngine::Result& result)
+{
+    if (result.noSpeech > noSpeechLimit) return false;
+    const auto text = text::trim(result.text);
+    if (repetition::compressionRatio(text) > compressionRatioLimit || repetition::findLoop(text)) return true;
+    return result.tokens > 0 && result.averageLogProbability < retryLogProbabilityLimit;
+}
+
+const WhisperEngine::Result& WhisperDecoder::better(const WhisperEngine::Result& first,
+                                                    const WhisperEngine::Result& second)
+{
+    if (!needsAnotherTry(second)) return second;
+    const bool firstLoops = bool(repetition::findLoop(first.text)),
+               secondLoops = bool(repetition::findLoop(second.text));
+    if (firstLoops != secondLoops) return firstLoops ? second : first;
+    return second.averageLogProbability > first.averageLogProbability ? second : first;
 }
 
 std::string WhisperDecoder::withoutEchoes(std::string_view text, std::string_view lastFinal)

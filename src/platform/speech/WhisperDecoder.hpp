@@ -8,6 +8,12 @@
 //  - While speech runs, the growing segment is decoded about once a second of audio; its
 //    text is the hypothesis (the partial). When the gate closes, or the segment reaches 15 s,
 //    StreamTranscriber ends the utterance and the segment is decoded once more (the final).
+//    After 6 s of a segment's voice a quiet of 0.25 s ends it too: a preacher who pauses only
+//    briefly between sentences gets his segments cut between them, not at 15 s.
+//  - A segment cut at its longest (cutUtterance) is cut where its last 4 s are quietest, in a
+//    gap between words, on the audio alone: what follows the cut begins the next segment, so
+//    no word is split between two decodes, none is lost and none is decoded twice, whenever
+//    the decodes finish.
 //  - The decodes run on a thread of their own (WhisperDecodeRunner), one at a time, so the gate
 //    goes on hearing the audio while one runs. A partial's text comes with the first chunk fed
 //    after its decode; a partial falls due only while no decode runs.
@@ -30,6 +36,12 @@
 //    the finals and the rest of the machine (translation, voices) keep the cores they need.
 //  - The glossary hints and the last final are the prompt of every decode, so names stay
 //    spelled alike.
+//  - Loops (core/speech/RepetitionLoop): a decode for a final whose text compresses too well
+//    (zlib ratio above 2.4), says one phrase over and over, or whose tokens' mean
+//    log-probability is below -1 is decoded once more, at temperature 0.5 and without any prompt
+//    (the prompt is what a loop feeds on), and the better of the two is kept. Every text, partial
+//    or final, is cut where a loop begins. After a final that needed the second try, was cut or
+//    only echoed the prompt, the prompt holds no last final: the next segment starts afresh.
 //  - Health is decode time over audio time, over about the last 10 s of audio. Above
 //    partialShare the partial decodes are skipped; above 1.0 it says so once in the log and
 //    segments end at 8 s until it is back below 0.8.
@@ -37,7 +49,7 @@
 //    said twice in a row.
 //  - A decoded text is dropped when Whisper rates it likely silence (no-speech probability
 //    above 0.6), when its tokens' mean log-probability is below -2 (music and noise read as
-//    words), when a short word repeats three times or more in a row, or when it is only a
+//    words), when it is one short word said three times or more and nothing else, or only a
 //    bracketed note such as "[Musik]". Last, a known phrase of Whisper's on silence
 //    ("Untertitel im Auftrag des ZDF") is dropped, with a log line.
 //
@@ -87,6 +99,16 @@ public:
     // own limit for that second try, -1, drops real German words said alone ("Hotdog" at
     // -1.09); what it made of organ and room noise lies at -2.8 and -2.15.
     static constexpr float logProbabilityLimit = -2.0f;
+    // Whisper's own rules for a second try (its reference decoding's thresholds).
+    static constexpr double compressionRatioLimit = 2.4;
+    static constexpr float retryLogProbabilityLimit = -1.0f;
+    // At 0.5 whisper.cpp's own fallback stops conditioning on the text before, too.
+    static constexpr float retryTemperature = 0.5f;
+    // After this much voice in a segment, a quiet of shortPause ends it.
+    static constexpr double shortPauseAfter = 6;
+    static constexpr double shortPause = 0.25;
+    // A segment cut at its longest is cut at the quietest point of its last cutWindow seconds.
+    static constexpr double cutWindow = 4;
 
     // Without a runner the decodes get a thread of their own.
     WhisperDecoder(WhisperEnginePtr engine, Options options, Log log = {}, Now now = {},
@@ -104,7 +126,9 @@ public:
     std::string hypothesis() override;
     std::optional<SpokenLanguages> hypothesisLanguages() const override { return lastLanguages_; }
     Utterance endUtterance() override;
-    double longestUtterance() const override { return behind_ ? longestWhileBehind : longest; }
+    Utterance cutUtterance() override;
+    // Less the audio a cut carried into the segment.
+    double longestUtterance() const override { return (behind_ ? longestWhileBehind : longest) - carriedSeconds_; }
 
     // Decode seconds per second of audio, recent; 0 before a second of audio.
     double health() const;
@@ -130,6 +154,14 @@ public:
         std::int64_t echoedFinals = 0;
         // Decoded texts dropped as one of Whisper's known phrases on silence.
         std::int64_t droppedPhrases = 0;
+        // Decodes for finals decoded a second time, and of those the ones whose second try was kept.
+        std::int64_t retriedDecodes = 0;
+        std::int64_t retriesKept = 0;
+        // Texts cut where a loop began, partials and finals.
+        std::int64_t cutLoops = 0;
+        // Segments cut at their longest in running speech, and the seconds carried on from them.
+        std::int64_t cutSegments = 0;
+        double carriedSeconds = 0;
         // Seconds all decodes took, partials and finals.
         double decodeSeconds = 0;
         // Seconds the decodes whose results became finals took, and the feed waited for
@@ -143,6 +175,12 @@ public:
     // The drop rules on a decoded text: empty when it is to be dropped, else the text trimmed
     // and in well-formed UTF-8.
     static std::string acceptable(const WhisperEngine::Result& result);
+    // Whether a decode for a final is decoded again: its text compresses above
+    // compressionRatioLimit, holds a loop, or its tokens are unsure (below
+    // retryLogProbabilityLimit); never audio Whisper rates silence.
+    static bool needsAnotherTry(const WhisperEngine::Result& result);
+    // Of a first decode and its second try, the one kept.
+    static const WhisperEngine::Result& better(const WhisperEngine::Result& first, const WhisperEngine::Result& second);
     // The text without what Whisper echoed: sentences of three words or more at its start that
     // repeat one of the last final (its prompt: a short continuation of a cut segment is often
     // answered with the prompt itself) and a sentence of four words or more that repeats the one
@@ -169,9 +207,16 @@ private:
     std::int64_t finalEnd() const;
     void decodeCandidate();
     void discardCandidate();
+    // Speech goes on: a candidate in hand or decoding is not the final (stopped, never shown).
+    void giveUpCandidate();
     // A decode's text as it may be shown: the drop rules and the known phrases (logged), then
     // without echoes.
-    std::string heard(const WhisperEngine::Result& result);
+    // `looped`: set when the text was cut at a loop.
+    std::string heard(const WhisperEngine::Result& result, bool* looped = nullptr);
+    // The final of the segment's audio up to `until`; the segment ends.
+    Utterance close(std::int64_t until);
+    // Where a segment cut in running speech ends: its quietest 30 ms in the last cutWindow.
+    std::int64_t quietestCut() const;
 
     WhisperEnginePtr engine_;
     Options options_;
@@ -203,6 +248,14 @@ private:
     std::optional<WhisperEngine::Result> candidate_;
     std::int64_t candidateEnd_ = 0;
     double candidateSeconds_ = 0;
+    bool candidateTroubled_ = false;
+    // Set when a cut carried the audio after it into the segment: the next startUtterance keeps it.
+    bool keepSegment_ = false;
+    // The gate closed and the segment has not been ended since.
+    bool endUnseen_ = false;
+    double carriedSeconds_ = 0;
+    // Whether the final collected last needed its second try.
+    bool finalTroubled_ = false;
     // The last frames before an onset, so a soft first syllable is not cut.
     std::vector<float> preRoll_;
 

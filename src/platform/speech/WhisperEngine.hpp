@@ -30,6 +30,9 @@ public:
         // that bound); whisper.cpp stops at the first token past it. A decode's cost grows
         // with its tokens.
         int maxTokens = 0;
+        // Above 0 the tokens are sampled (whisper.cpp's best of a few) instead of the likeliest
+        // taken: the second try at a text that looped or came with little confidence.
+        float temperature = 0;
         // Asked on the decoding thread after each operation of whisper.cpp's graphs (hundreds
         // in an encoder pass), so a decode given up from another thread ends within
         // milliseconds, mid-encode too, with a result that says it stopped and holds nothing

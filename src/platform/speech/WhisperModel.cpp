@@ -117,9 +117,14 @@ public:
         p.print_progress = false;
         p.print_realtime = false;
         p.print_timestamps = false;
-        // No second decodes at higher temperatures: live, a late text is worth less than a
-        // rough one, and the next segment comes in a second.
+        // The second try at a higher temperature is WhisperDecoder's, by rules of its own and
+        // only for finals (a partial that loops is cut and soon decoded again anyway), so
+        // whisper.cpp's own fallback and its entropy and log-probability thresholds stay off.
+        p.temperature = std::max(0.0f, request.temperature);
         p.temperature_inc = 0;
+        // Sampled, three candidates are enough to find one that does not loop; whisper.cpp's five
+        // would cost the final more decoder steps.
+        p.greedy.best_of = 3;
         p.max_tokens = tokenLimit(seconds);
         if (request.maxTokens > 0) p.max_tokens = std::min(p.max_tokens, request.maxTokens);
         p.audio_ctx = audioContext(seconds);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/speech/RepetitionLoop.hpp"
 #include "platform/speech/SpeechTestSupport.hpp"
 #include "platform/speech/StreamTranscriber.hpp"
 
@@ -19,8 +20,11 @@ struct ScriptedWhisper {
         std::string prompt;
         // Asked to give up before it began.
         bool stopped = false;
+        float temperature = 0;
     };
     std::vector<WhisperEngine::Result> script;
+    // When set, it answers every decode instead of the script.
+    std::function<WhisperEngine::Result(const WhisperEngine::Request&)> answer;
     // Past the script, the text tells the audio decoded: "n" and its length in 10 ms.
     bool echoLength = false;
     double secondsPerSecond = 0.05;
@@ -35,7 +39,7 @@ public:
     Result transcribe(const Request& r) override
     {
         bool stopped = r.stop && r.stop();
-        s_.calls.push_back({r.count, r.language, r.prompt, stopped});
+        s_.calls.push_back({r.count, r.language, r.prompt, stopped, r.temperature});
         if (stopped) {
             Result given;
             given.stopped = true;
@@ -43,6 +47,7 @@ public:
         }
         s_.now += s_.fixedCost + s_.secondsPerSecond * double(r.count) / 16000;
         auto n = s_.calls.size();
+        if (s_.answer) return s_.answer(r);
         if (n <= s_.script.size()) return s_.script[n - 1];
         if (s_.echoLength) return Result{"n" + std::to_string(r.count / 160), 0.01f, r.language};
         return Result{"t" + std::to_string(n), 0.01f, r.language};
@@ -417,6 +422,7 @@ TEST(WhisperDecoder, TheDropRules)
         {"Amen, amen, Amen.", 0.1f, ""},
         {"Das ist ein Wort, ein Wort.", 0.1f, "Das ist ein Wort, ein Wort."},
         {"Barmherzigkeit Barmherzigkeit Barmherzigkeit", 0.1f, "Barmherzigkeit Barmherzigkeit Barmherzigkeit"},
+        {"Heilig, heilig, heilig ist der Herr Zebaoth.", 0.1f, "Heilig, heilig, heilig ist der Herr Zebaoth."},
         {" [Musik]", 0.1f, ""},
         {"(Applaus)", 0.1f, ""},
         {"   ", 0.1f, ""},
@@ -588,5 +594,164 @@ TEST(WhisperDecoder, PartialsAndTheFinalCarryWhatWhisperHeardOfTheLanguage)
     for (const auto& f : test::finalsOf(english.events)) EXPECT_FALSE(f.languages);
     for (const auto& p : test::partialsOf(english.events)) EXPECT_FALSE(p.languages);
 }
+// A decode for a final that loops is decoded once more, sampled and without a prompt; what the
+// phones get holds no loop, and the next segment's decode starts with an empty prompt.
+TEST(WhisperDecoder, ALoopingFinalIsDecodedAgainWithoutPromptAndTheNextSentenceComesThrough)
+{
+    DecoderRun run({"de", {}, 2});
+    const std::string loop = "Der Friede Gottes bewahre eure Herzen und Sinne und Sinne und Sinne und Sinne und Sinne";
+    int segment = 0;
+    run.whisper.answer = [&](const WhisperEngine::Request& r) {
+        WhisperEngine::Result result{"", 0.01f, "de"};
+        if (segment == 0)
+            result.text = r.temperature > 0 ? "Der Friede Gottes bewahre eure Herzen und Sinne." : loop;
+        else if (segment == 1)
+            result.text = r.prompt.empty() ? "Amen." : loop;
+        else
+            result.text = "Wir singen das Lied 331.";
+        return result;
+    };
+    double t = run.feed(0, 0.5, 0);
+    t = run.feed(t, 3.0, loud);
+    t = run.feed(t, 1.0, 0);
+    ASSERT_EQ(test::finalsOf(run.events).size(), 1u);
+    EXPECT_EQ(test::finalsOf(run.events)[0].text, "Der Friede Gottes bewahre eure Herzen und Sinne.");
+    ASSERT_FALSE(run.whisper.calls.empty());
+    EXPECT_EQ(run.whisper.calls.back().temperature, WhisperDecoder::retryTemperature);
+    EXPECT_EQ(run.whisper.calls.back().prompt, "");
+    EXPECT_EQ(run.decoder.prompt(), "") << "a final that needed its second try primes nothing";
+    EXPECT_GE(run.decoder.counts().retriedDecodes, 1);
+
+    segment = 1;
+    t = run.feed(t, 1.5, loud);
+    t = run.feed(t, 1.0, 0);
+    segment = 2;
+    t = run.feed(t, 2.0, loud);
+    run.feed(t, 1.0, 0);
+    auto finals = test::finalsOf(run.events);
+    ASSERT_EQ(finals.size(), 3u);
+    EXPECT_EQ(finals[1].text, "Amen.");
+    EXPECT_EQ(finals[2].text, "Wir singen das Lied 331.");
+    for (const auto& e : run.events) {
+        std::string text;
+        if (const auto* p = std::get_if<RecognitionEvent::Partial>(&e.value)) text = p->text;
+        if (const auto* f = std::get_if<RecognitionEvent::Final>(&e.value)) text = f->text;
+        EXPECT_FALSE(repetition::findLoop(text)) << text;
+    }
+}
+
+// A loop the second try cannot mend either is cut where it begins, and primes nothing.
+TEST(WhisperDecoder, ALoopThatStaysIsCutAndLeavesThePromptEmpty)
+{
+    DecoderRun run({"de", {"Bonhoeffer"}, 2});
+    run.whisper.answer = [](const WhisperEngine::Request&) {
+        return WhisperEngine::Result{"Die ich nicht, die ich nicht, die ich nicht, die ich nicht, die ich", 0.01f,
+                                     "de"};
+    };
+    double t = run.feed(0, 2.5, loud);
+    run.feed(t, 1.0, 0);
+    auto finals = test::finalsOf(run.events);
+    ASSERT_EQ(finals.size(), 1u);
+    EXPECT_EQ(finals[0].text, "Die ich nicht");
+    for (const auto& p : test::partialsOf(run.events)) EXPECT_EQ(p.text, "Die ich nicht");
+    EXPECT_EQ(run.decoder.prompt(), "Bonhoeffer.") << "the hints stay, the loop goes";
+    EXPECT_GE(run.decoder.counts().cutLoops, 1);
+}
+
+TEST(WhisperDecoder, WhenAFinalIsDecodedASecondTime)
+{
+    auto result = [](const char* text, float logProbability, float noSpeech = 0.01f) {
+        WhisperEngine::Result r{text, noSpeech, "de"};
+        r.tokens = 12;
+        r.averageLogProbability = logProbability;
+        return r;
+    };
+    std::string compressing = "Gnade";
+    for (int i = 0; i < 30; ++i) compressing += " sei mit euch Gnade";
+    struct Case {
+        WhisperEngine::Result result;
+        bool again;
+    };
+    const std::vector<Case> cases{
+        {result("Der Herr sei mit euch.", -0.3f), false},
+        {result("Der Herr sei mit euch.", -1.2f), true},
+        {result("Der Herr sei mit euch.", -1.2f, 0.9f), false},
+        {result("und Sinne und Sinne und Sinne und Sinne", -0.2f), true},
+        {result(compressing.c_str(), -0.2f), true},
+        {result("Heilig, heilig, heilig ist der Herr.", -0.4f), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WhisperDecoder::needsAnotherTry(c.result), c.again) << c.result.text;
+
+    // The second try is kept when it passes, or when it loops where the first does not.
+    auto loops = result("und Sinne und Sinne und Sinne und Sinne", -0.1f);
+    auto unsure = result("und Sinne", -1.5f);
+    auto fine = result("und Sinne.", -0.4f);
+    EXPECT_EQ(&WhisperDecoder::better(loops, fine), &fine);
+    EXPECT_EQ(&WhisperDecoder::better(loops, unsure), &unsure);
+    EXPECT_EQ(&WhisperDecoder::better(unsure, loops), &unsure);
+    auto lessSure = result("und sinne", -1.8f);
+    EXPECT_EQ(&WhisperDecoder::better(unsure, lessSure), &unsure);
+}
+
+// A preacher who hardly pauses: after 6 s of voice a quarter second of quiet ends the segment,
+// and a segment at its longest is cut in its quietest gap, the audio after the gap decoded with
+// the next one: every sample of speech is decoded once, whatever the decodes' timing.
+TEST(WhisperDecoder, ContinuousSpeechIsCutInItsGapsAndNoAudioIsLostOrDecodedTwice)
+{
+    for (bool held : {false, true}) {
+        HeldRunner::Jobs jobs;
+        jobs.runAtOnce = !held;
+        DecoderRun run({"de", {}, 2}, held ? &jobs : nullptr);
+        run.whisper.echoLength = true;
+        double t = run.feed(0, 0.5, 0);
+        // 7 s of voice, 0.3 s of quiet: one segment.
+        t = run.feed(t, 7.0, loud);
+        t = run.feed(t, 0.3, 0);
+        auto finals = test::finalsOf(run.events);
+        ASSERT_EQ(finals.size(), 1u) << held;
+        EXPECT_NEAR(finals[0].end, 7.5, 0.011);
+        // Then 20 s without a pause, a softer stretch at 13.0-13.1 s into it: the cut lies there.
+        const double from = t;
+        t = run.feed(t, 13.0, loud);
+        t = run.feed(t, 0.1, loud / 8);
+        t = run.feed(t, 6.9, loud);
+        run.feed(t, 1.0, 0);
+        finals = test::finalsOf(run.events);
+        ASSERT_EQ(finals.size(), 3u) << held;
+        EXPECT_GE(finals[1].end, from + 13.0 - 0.001) << held;
+        EXPECT_LE(finals[1].end, from + 13.1 + 0.001) << held;
+        EXPECT_NEAR(finals[2].start, finals[1].end, 0.011) << held;
+        EXPECT_NEAR(finals[2].end, from + 20.0, 0.011) << held;
+        // The finals' audio, end to end, each sample once: the 50 ms before the onset that the
+        // first segment's end left, the 20 s and the final's tail of 0.1 s.
+        auto length = [](const std::string& text) { return std::stod(text.substr(1)) / 100; };
+        EXPECT_NEAR(length(finals[1].text) + length(finals[2].text), 0.05 + 20.0 + 0.1, 0.011) << held;
+        EXPECT_EQ(run.decoder.counts().cutSegments, 1);
+    }
+}
+
+// A pause that closes the gate and speech that opens it again within one chunk: the transcriber
+// never sees the pause, so the segment goes on; its speech before the pause was dropped unheard.
+TEST(WhisperDecoder, APauseWithinOneChunkLosesNothing)
+{
+    DecoderRun run;
+    run.whisper.echoLength = true;
+    double t = run.feed(0, 0.5, 0);
+    t = run.feed(t, 3.0, loud);
+    // 0.55 s of quiet and 0.15 s of speech in one chunk of 0.7 s.
+    std::vector<std::int16_t> samples(std::size_t(0.55 * 16000), 0);
+    samples.resize(std::size_t(0.7 * 16000), loud);
+    run.transcriber.feed(AudioChunk{samples, 16000, t});
+    t += 0.7;
+    t = run.feed(t, 2.0, loud);
+    run.feed(t, 1.0, 0);
+    auto finals = test::finalsOf(run.events);
+    ASSERT_EQ(finals.size(), 1u);
+    EXPECT_NEAR(finals[0].start, 0.5, 0.011);
+    EXPECT_NEAR(finals[0].end, 6.2, 0.011);
+    // All of it decoded: the lead-in, 3 s, the chunk, 2 s and the tail.
+    EXPECT_NEAR(std::stod(finals[0].text.substr(1)) / 100, 0.3 + 3.0 + 0.7 + 2.0 + 0.1 - 0.03, 0.011);
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane
