@@ -33,16 +33,23 @@ Karte {
         spacing: 0
         Repeater {
             model: karte.sprachen.rows
-            delegate: CheckBox {
-                id: box
+            // The box keeps its own width inside an even cell: a right-to-left name would
+            // otherwise be set at the far end of the cell, away from its box.
+            delegate: Item {
+                id: cell
                 required property var modelData
-                objectName: "sprache-" + box.modelData.code
                 width: Theme.dayLanguageWidth
-                checked: box.modelData.offered
-                text: box.modelData.name + (box.modelData.source ? " · " + qsTranslate("Kelvane", "Predigtsprache") : "")
-                ToolTip.visible: hovered && box.modelData.englishName !== ""
-                ToolTip.text: box.modelData.englishName + " (" + box.modelData.code + ")"
-                onToggled: karte.sprachen.setOffered(box.modelData.code, box.checked) // qmllint disable unqualified
+                height: box.implicitHeight
+                CheckBox {
+                    id: box
+                    objectName: "sprache-" + cell.modelData.code
+                    width: Math.min(implicitWidth, cell.width)
+                    checked: cell.modelData.offered
+                    text: cell.modelData.name + (cell.modelData.source ? " · " + qsTranslate("Kelvane", "Predigtsprache") : "")
+                    ToolTip.visible: hovered && cell.modelData.englishName !== ""
+                    ToolTip.text: cell.modelData.englishName + " (" + cell.modelData.code + ")"
+                    onToggled: karte.sprachen.setOffered(cell.modelData.code, box.checked) // qmllint disable unqualified
+                }
             }
         }
     }
