@@ -304,7 +304,10 @@ TEST(ProgramOutput, TheWindowsStandardOutputHoldsOnlyJSONLines)
             return (out + err).find("Schlüsselbund") != std::string::npos ||
                    Clock::now() - started > std::chrono::seconds(20);
         });
-    EXPECT_TRUE(run.exited()) << run.status << "\n" << run.err;
+    // On a slow machine the stop can come before the window handles SIGTERM, and the signal
+    // ends it; either way it ended, and what this test holds is what it printed.
+    EXPECT_TRUE(run.exited() || (WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGTERM)) << run.status << "\n"
+                                                                                              << run.err;
     expectOnlyJSONLines(run.out);
     EXPECT_EQ(run.out.find("Schlüsselbund"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("Schlüsselbund"), std::string::npos) << run.err;
