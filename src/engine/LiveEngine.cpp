@@ -172,17 +172,10 @@ LiveServerConfig LiveEngine::serverConfig(int port, const ControlAdaptersPtr& ad
     config.sessionsFile = folder / "admin-sessions.json";
     config.controlAdapters = adapters;
     const auto file = ControlSettingsFile::nextTo(session_->config().settingsURL);
-    std::weak_ptr<LiveSession> weak = session_;
-    config.onControlSettingsChanged = [file, weak](ControlSettings settings) -> Task<void> {
-        std::optional<std::string> error;
-        try {
-            file.save(settings);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        // The adapters keep the change; the operator learns that it will not survive a restart.
-        if (auto session = weak.lock(); session && error)
-            co_await session->noteLine(LogLevel::error, "Steuerungs-Einstellungen nicht gespeichert: " + *error);
+    // A WriteError reaches the route, which answers it, before the adapters take the change.
+    config.onControlSettingsChanged = [file](ControlSettings settings) -> Task<void> {
+        file.save(settings);
+        co_return;
     };
     config.guestNetwork = session_->guestNetwork();
     config.bonjour = std::getenv("KELVANELIVE_NO_BONJOUR") == nullptr;
@@ -572,13 +565,10 @@ LiveEngine::Task<void> LiveEngine::storeNetworkSettings(AppNetworkSettings setti
     SettingsStore copy = session_->settingsStore();
     copy.settings().port = settings.port;
     copy.settings().publicAddress = settings.publicAddress;
-    try {
-        copy.save();
-    } catch (const std::exception& e) {
-        // The change stays in memory and applies at the next start; the operator must know
-        // that it is gone after a restart.
-        session_->note(LogLevel::error, std::string("Netzwerk-Einstellungen nicht gespeichert: ") + e.what());
-    }
+    // Taken only once on disk: the port and address apply at the next start, so a change
+    // that is not written would be shown as made and never apply. The window shows the
+    // WriteError.
+    copy.save();
     session_->setSettingsStore(std::move(copy));
     co_return;
 }

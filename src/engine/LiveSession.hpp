@@ -260,6 +260,7 @@ public:
     // The token of the settings; the first call on a fresh installation makes one.
     Task<std::string> remoteToken() override;
     // A new random token, saved at once; the old one stops working with the next request.
+    // WriteError when it could not be saved: the old token stays.
     Task<std::string> regenerateRemoteToken() override;
     // One action of the panel, then the remote status document (LiveSessionRemote.cpp).
     Task<Bytes> remote(std::string action, std::optional<std::string> argument) override;
@@ -926,6 +927,8 @@ private:
     std::optional<JSON> cardExportRow(const SpeakerProfile& card);
     // The supplied cards not yet offered, once each; at prepare() when the config says so.
     Task<void> installBundledSpeakers();
+    // The token of a session that has none: saved when it can be, else for this run only.
+    std::string firstRemoteToken();
     // The small upright JPEG of any picture a card is given; none for an unreadable one.
     static std::optional<std::string> preparedSpeakerPhoto(const std::string& image);
     // Embeds 16 kHz samples (at least 15 s) for the card and stores the embedding.

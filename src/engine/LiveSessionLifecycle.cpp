@@ -75,7 +75,7 @@ LiveSession::Task<void> LiveSession::prepareSteps()
     }
     co_await refreshVoiceDescriptions();
     co_await refreshTranslatorName();
-    if (settings().remoteToken.empty()) co_await regenerateRemoteToken();
+    if (settings().remoteToken.empty()) firstRemoteToken();
     if (config_.bundledSpeakers) co_await installBundledSpeakers();
     co_await applyPropresenterSettings();
     pipeline_.audioInputDescription = describeInput();

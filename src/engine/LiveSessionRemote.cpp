@@ -2,6 +2,7 @@
 // kept in the settings (no token is built into the program), and the panel's actions with the
 // status document every action answers with.
 #include "core/control/ControllerError.hpp"
+#include "core/util/AtomicFile.hpp"
 #include "core/voice/VoiceRegieStatus.hpp"
 #include "engine/LiveSession.hpp"
 
@@ -38,8 +39,8 @@ LiveSession::Task<std::string> LiveSession::remoteToken()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::remoteToken);
-    if (!settings().remoteToken.empty()) co_return settings().remoteToken;
-    co_return co_await regenerateRemoteToken();
+    if (settings().remoteToken.empty()) co_return firstRemoteToken();
+    co_return settings().remoteToken;
 }
 
 LiveSession::Task<std::string> LiveSession::regenerateRemoteToken()
@@ -49,15 +50,28 @@ LiveSession::Task<std::string> LiveSession::regenerateRemoteToken()
     std::string token = AppSettings::makeRemoteToken();
     SettingsStore copy = stores_.settings;
     copy.settings().remoteToken = token;
-    try {
-        copy.save();
-    } catch (const std::exception& e) {
-        // The token works all the same, until the next start makes another.
-        note(LogLevel::error, std::string("Fernsteuerungs-Schlüssel nicht gespeichert: ") + e.what());
-    }
+    // The admin who asked for it is answered with the WriteError: a token that is not on disk
+    // would stop working at the next start while the panel still holds it.
+    copy.save();
     setSettingsStore(std::move(copy));
     note(LogLevel::info, "Neues Vuvezivir-Token erzeugt");
     co_return token;
+}
+
+std::string LiveSession::firstRemoteToken()
+{
+    std::string token = AppSettings::makeRemoteToken();
+    SettingsStore copy = stores_.settings;
+    copy.settings().remoteToken = token;
+    try {
+        copy.save();
+        note(LogLevel::info, "Neues Vuvezivir-Token erzeugt");
+    } catch (const WriteError& e) {
+        // Nobody asked for it: the panel works for this run, and the next start makes another.
+        note(LogLevel::error, std::string("Fernsteuerungs-Schlüssel nicht gespeichert: ") + e.what());
+    }
+    setSettingsStore(std::move(copy));
+    return token;
 }
 
 LiveSession::Task<LiveSession::Bytes> LiveSession::remote(std::string action, std::optional<std::string> argument)

@@ -204,7 +204,7 @@ const std::shared_ptr<VoiceCloneLedger>& LiveSession::cloneLedger()
                  "Klon-Liste unlesbar, beiseitegelegt als " + ledger->keptAside()->filename().string());
         else if (ledger->notAFile())
             note(LogLevel::error, "Klon-Liste: an Stelle von eleven-clones.json liegt keine Datei; neue Klone "
-                                  "werden nicht gespeichert, der Ordner bleibt unberührt");
+                                  "werden nicht angelegt, der Ordner bleibt unberührt");
     }
     return ledger;
 }
@@ -646,7 +646,26 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::cloneSpeakerVoice(std::string
             reply = JSON{
                 {"ok", false}, {"code", failure->code()}, {"error", message}, {"check", prepared->check.dictionary()}};
         } else {
-            cloneLedger()->add(AppVoiceClone{*voiceID, card.id, voiceName, at, at, prepared->check.usedSeconds});
+            std::optional<WriteError> unsaved;
+            try {
+                cloneLedger()->add(AppVoiceClone{*voiceID, card.id, voiceName, at, at, prepared->check.usedSeconds});
+            } catch (const WriteError& e) {
+                unsaved = e;
+            }
+            if (unsaved) {
+                // Only the ledger proves that the voice is ours to delete: a voice it does not
+                // hold after a restart would stay in the account for good. It goes again, and
+                // the caller hears why.
+                std::optional<std::string> left;
+                try {
+                    co_await client.remove(*voiceID);
+                } catch (const ElevenVoiceClone::Failure& f) {
+                    left = f.message();
+                }
+                note(LogLevel::error, "Stimme von „" + card.name + "“ nicht geklont: " + unsaved->what() +
+                                          (left ? "; die Stimme bleibt bei ElevenLabs (" + *left + ")" : ""));
+                throw *unsaved;
+            }
             speakerStore()->setClone(card.id, *voiceID, at);
             speakers_.elevenNames[*voiceID] = voiceName;
             if (auto director = voices_.director) director->setElevenNames(speakers_.elevenNames);

@@ -31,8 +31,8 @@ asio::awaitable<void> controlAreaWrite(ControlAdaptersPtr adapters, ControlSetti
 {
     const ControlSettings current = co_await adapters->currentSettings();
     const ControlSettings settings = current.merging(document);
-    co_await adapters->apply(settings);
     if (stored) co_await stored(settings);
+    co_await adapters->apply(settings);
 }
 
 } // namespace
@@ -82,8 +82,10 @@ void addControlAdapterRoutes(Router& router, const RouteContext& routes)
                                   // without a result.
                                   std::function<asio::awaitable<ControlSettings>()> change =
                                       [adapters, stored, merged]() -> asio::awaitable<ControlSettings> {
-                                      co_await adapters->apply(merged);
+                                      // Stored first: adapters that took a change not on disk
+                                      // would lose it at the next start, after a 500.
                                       if (stored) co_await stored(merged);
+                                      co_await adapters->apply(merged);
                                       co_return merged;
                                   };
                                   std::string area = "zugaenge";

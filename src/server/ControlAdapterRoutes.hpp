@@ -14,8 +14,8 @@ namespace kelvane {
 void addControlAdapterRoutes(Router& router, const RouteContext& routes);
 
 // The history's area "zugaenge" over the configuration's adapters, which the settings route
-// changes: it reads their settings and writes a stored state back as the route does (applied,
-// then handed to onControlSettingsChanged). None without adapters.
+// changes: it reads their settings and writes a stored state back as the route does (handed
+// to onControlSettingsChanged, then applied). None without adapters.
 std::optional<VerlaufBereich> controlAdapterArea(const LiveServerConfig& config);
 
 } // namespace kelvane

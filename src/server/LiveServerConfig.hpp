@@ -76,8 +76,9 @@ struct LiveServerConfig {
     std::shared_ptr<Dienste> dienste;
     // The show-control adapters; without them the control-adapter routes do not exist.
     ControlAdaptersPtr controlAdapters;
-    // Awaited after the control-adapter settings were changed over the web; the engine
-    // stores them. Empty: nothing happens.
+    // Awaited with the control-adapter settings changed over the web, before the adapters
+    // take them; the engine stores them, and what it throws (WriteError) is the route's answer
+    // and leaves the adapters as they were. Empty: nothing is stored.
     std::function<boost::asio::awaitable<void>(ControlSettings)> onControlSettingsChanged;
     LiveServerTimings timings;
     // Files the cache keeps are answered on the connection itself (KeptFileAnswers.hpp);

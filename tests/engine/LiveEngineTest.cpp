@@ -12,6 +12,7 @@
 #include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
 
+#include "core/util/ErrorText.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeControlAdapters.hpp"
 #include "server/LiveServer.hpp"
@@ -138,7 +139,7 @@ bool loggedAt(const test::SessionRig& rig, LogLevel level, const std::string& st
     return false;
 }
 
-TEST(LiveEngineServer, ABrokenControlFileIsKeptAsideAndAFailedSaveIsLogged)
+TEST(LiveEngineServer, ABrokenControlFileIsKeptAsideAndAFailedSaveReachesTheRoute)
 {
     EngineRig rig;
     rig.make();
@@ -147,12 +148,14 @@ TEST(LiveEngineServer, ABrokenControlFileIsKeptAsideAndAFailedSaveIsLogged)
     EXPECT_TRUE(rig.adapters[0]->applied.at(0) == ControlSettings{});
     EXPECT_TRUE(loggedAt(rig, LogLevel::warning, "Steuerungs-Einstellungen unlesbar, beiseitegelegt"));
 
-    // A folder where the file should be: the save fails, the operator reads why.
+    // A folder where the file should be: the save fails, and the route that asked answers why
+    // before the adapters take the change.
     std::filesystem::create_directories(rig.dir / "control-adapters.json" / "x");
     ControlSettings changed;
     changed.oscEnabled = true;
-    rig.run([&] { return rig.engine->server()->config().onControlSettingsChanged(changed); });
-    EXPECT_TRUE(loggedAt(rig, LogLevel::error, "Steuerungs-Einstellungen nicht gespeichert"));
+    const auto error = rig.run([&] { return rig.engine->server()->config().onControlSettingsChanged(changed); });
+    ASSERT_TRUE(error) << "a change not on disk was stored";
+    EXPECT_EQ(errorText(error), "control-adapters.json nicht gespeichert: an Stelle der Datei steht ein Ordner");
 }
 
 TEST(LiveEngineServer, ASecondStartWhileTheFirstWaitsIsRefused)
@@ -420,7 +423,7 @@ TEST(LiveEngineSettings, NetworkSettingsBeforeTheFirstStartChangeWithoutAHistory
     EXPECT_EQ(stand.widerrufen, "Netzwerk (Port, Adresse)");
 }
 
-TEST(LiveEngineSettings, AFailedSaveKeepsTheChangeAndTellsTheOperator)
+TEST(LiveEngineSettings, AFailedSaveKeepsTheOldSettingsAndSaysWhy)
 {
     EngineRig rig;
     rig.make("", {}, [&](LiveSessionConfig& c) {
@@ -428,9 +431,13 @@ TEST(LiveEngineSettings, AFailedSaveKeepsTheChangeAndTellsTheOperator)
         test::writeText(rig.dir / "blocked", "x");
         c.settingsURL = rig.dir / "blocked" / "settings.json";
     });
-    rig.run([&] { return rig.engine->saveNetworkSettings(AppNetworkSettings{8097, ""}); });
-    EXPECT_EQ(rig.session->settings().port, 8097);
-    EXPECT_TRUE(loggedAt(rig, LogLevel::error, "Netzwerk-Einstellungen nicht gespeichert"));
+    const auto before = rig.session->settings().port;
+    // The port applies at the next start: one that is not on disk would be shown and never apply.
+    const auto error = rig.run([&] { return rig.engine->saveNetworkSettings(AppNetworkSettings{8097, ""}); });
+    ASSERT_TRUE(error) << "a port not on disk was taken";
+    EXPECT_EQ(errorText(error), "settings.json nicht gespeichert: an Stelle eines Ordners steht eine Datei");
+    EXPECT_EQ(rig.session->settings().port, before);
+    EXPECT_NE(before, 8097);
 }
 
 TEST(LiveEngineSettings, ReadsAndVoiceSetupFollowTheSettings)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
+#include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
 #include "server/photo/PhotoCodec.hpp"
@@ -93,6 +94,22 @@ TEST(LiveSessionRemote, ATokenThatCannotBeSavedIsUsedAllTheSame)
                   messages.begin(), messages.end(),
                   [](const std::string& m) { return m.starts_with("Fernsteuerungs-Schlüssel nicht gespeichert: "); }),
               1);
+}
+
+TEST(LiveSessionRemote, ARegenerationThatCannotBeSavedFailsAndKeepsTheOldToken)
+{
+    SessionRig rig;
+    rig.build(R"({"remoteToken": "0123456789abcdef01234567"})");
+    std::filesystem::remove(rig.dir / "settings.json");
+    std::filesystem::create_directory(rig.dir / "settings.json");
+    try {
+        regenerated(rig);
+        FAIL() << "a token not on disk was handed out";
+    } catch (const WriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "settings.json nicht gespeichert: an Stelle der Datei steht ein Ordner");
+    }
+    EXPECT_EQ(remoteTokenOf(rig), "0123456789abcdef01234567");
+    EXPECT_EQ(tokenLogLines(rig), 0);
 }
 
 // A running service whose remote actions the tests send as the panel would.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "SessionRig.hpp"
+#include "core/util/AtomicFile.hpp"
 #include "core/voice/VoiceCloneLedger.hpp"
 #include "engine/LiveEngine.hpp"
 #include "engine/SpeakerRuntime.hpp"
@@ -289,8 +290,20 @@ TEST(LiveSessionSpeakers, BrokenFilesAreKeptAsideAndFailedLedgerWritesLogged)
     EXPECT_TRUE(folderSaid) << testing::PrintToString(s.logMessages());
     EXPECT_TRUE(fs::is_directory(s.dir / "eleven-clones.json"));
 
-    const auto reply = s.clone(id, speechWAV(s.dir / "gut.wav", 40))["clone"];
-    EXPECT_EQ(reply["ok"], true) << reply.dump();
+    // A clone the ledger cannot hold is no clone: after a restart nothing would prove the voice
+    // ours to delete. It is removed from the account again and the caller hears why.
+    try {
+        s.clone(id, speechWAV(s.dir / "gut.wav", 40));
+        FAIL() << "a clone the ledger does not hold was answered as made";
+    } catch (const WriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "eleven-clones.json nicht gespeichert: an Stelle der Datei steht ein Ordner");
+    }
+    ASSERT_EQ(s.eleven.cloneRequests().size(), 1u);
+    EXPECT_EQ(s.eleven.deletedVoices(), (std::vector<std::string>{"klon1"}));
+    const auto doc = s.call([&] { return s.session->speakersJSON(); });
+    EXPECT_EQ(doc["profiles"][0]["elevenVoiceID"], "") << doc.dump();
+    EXPECT_TRUE(s.logged("Stimme von „Anna“ nicht geklont: eleven-clones.json nicht gespeichert: an Stelle der Datei "
+                         "steht ein Ordner"));
     ASSERT_TRUE(s.runUntil([&] {
         for (const auto& m : s.logMessages())
             if (m.rfind("Klon-Liste nicht gespeichert (", 0) == 0) return true;

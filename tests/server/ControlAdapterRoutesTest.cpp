@@ -1,8 +1,11 @@
+#include <atomic>
+#include <cerrno>
 #include <mutex>
 
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
+#include "core/util/AtomicFile.hpp"
 #include "fakes/FakeControlAdapters.hpp"
 
 namespace kelvane {
@@ -24,17 +27,20 @@ struct ControlServer {
     std::shared_ptr<FakeControlAdapters> adapters = std::make_shared<FakeControlAdapters>();
     std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
     std::shared_ptr<std::vector<ControlSettings>> stored = std::make_shared<std::vector<ControlSettings>>();
-    RunningServer s{RunningServer::Setup{[this](LiveServerConfig& c) {
-                                             c.controlAdapters = adapters;
-                                             c.onControlSettingsChanged =
-                                                 [m = mutex, st = stored](
-                                                     ControlSettings settings) -> boost::asio::awaitable<void> {
-                                                 std::lock_guard lock(*m);
-                                                 st->push_back(std::move(settings));
-                                                 co_return;
-                                             };
-                                         },
-                                         {}}};
+    // Set: the store fails as on a full data disk.
+    std::shared_ptr<std::atomic<bool>> diskFull = std::make_shared<std::atomic<bool>>(false);
+    RunningServer s{RunningServer::Setup{
+        [this](LiveServerConfig& c) {
+            c.controlAdapters = adapters;
+            c.onControlSettingsChanged = [m = mutex, st = stored,
+                                          full = diskFull](ControlSettings settings) -> boost::asio::awaitable<void> {
+                if (*full) throw WriteError("control-adapters.json nicht gespeichert: Datenplatte voll", ENOSPC);
+                std::lock_guard lock(*m);
+                st->push_back(std::move(settings));
+                co_return;
+            };
+        },
+        {}}};
     ControlServer() { s.setTokens({{"technik", Role::technik}, {"admin", Role::admin}}); }
     std::size_t storedCount()
     {
@@ -132,6 +138,17 @@ TEST(ControlAdapterRoutes, RefusedSettingsChangeNothing)
     EXPECT_TRUE(c.adapters->applied().empty());
     EXPECT_EQ(c.storedCount(), 0u);
     EXPECT_EQ(test::put(c.s.port, "/api/control-adapters/settings", std::string(262'145, ' '), admin).status, 413);
+}
+
+TEST(ControlAdapterRoutes, ASettingsChangeThatIsNotStoredIsAnsweredAsSuchAndNotApplied)
+{
+    ControlServer c;
+    *c.diskFull = true;
+    const auto r = test::put(c.s.port, "/api/control-adapters/settings", R"({"oscPort":9100})", admin);
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(errorText(r), "control-adapters.json nicht gespeichert: Datenplatte voll");
+    EXPECT_TRUE(c.adapters->applied().empty()) << "the adapters took a change the next start loses";
+    EXPECT_EQ(JSON::parse(test::get(c.s.port, "/api/control-adapters/settings", technik).body)["oscPort"], 9000);
 }
 
 TEST(ControlAdapterRoutes, StatusAndSelfTests)

@@ -125,7 +125,11 @@ void AppModel::resetAdminPassword()
 void AppModel::saveNetworkSettings()
 {
     const AppNetworkSettings settings{port_, actionsTrimmed(publicAddress_)};
-    run([settings](AppEngine& e) { return e.saveNetworkSettings(settings); });
+    run([settings](AppEngine& e) { return e.saveNetworkSettings(settings); },
+        [](AppModel& m, std::exception_ptr error) {
+            // The engine keeps the old port and address; the window says why.
+            if (error) m.log(LogLevel::error, "Netzwerk-Einstellungen nicht gespeichert: " + errorText(error));
+        });
 }
 
 // Resume.

@@ -35,18 +35,12 @@ std::optional<JSON> PlattformEinstellungen::lesen(const std::string& key) const
 
 void PlattformEinstellungen::schreiben(const std::string& key, JSON wert)
 {
-    std::string text;
-    {
-        std::lock_guard lock(mutex_);
-        werte_[key] = std::move(wert);
-        if (!datei_) return;
-        text = werte_.dump(2);
-    }
-    try {
-        writeFileAtomically(*datei_, text, 0600);
-    } catch (const std::exception& e) {
-        spdlog::warn("Online-Einstellungen nicht gespeichert: {}", e.what());
-    }
+    std::lock_guard lock(mutex_);
+    JSON neu = werte_;
+    neu[key] = std::move(wert);
+    // On disk before it counts: a value the next start would not read is not taken.
+    if (datei_) writeFileAtomically(*datei_, neu.dump(2), 0600);
+    werte_ = std::move(neu);
 }
 
 } // namespace kelvane

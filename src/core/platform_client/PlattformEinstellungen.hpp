@@ -4,7 +4,7 @@
 // "KF.tempoRegler"), as JSON values under their keys: in memory, or in one JSON file of the data
 // folder, written atomically on every change.
 //
-// Thread safety: any thread; a lock of its own guards the values.
+// Thread safety: any thread; a lock of its own guards the values and keeps the writes in order.
 
 #include <filesystem>
 #include <map>
@@ -30,6 +30,7 @@ public:
     explicit PlattformEinstellungen(std::filesystem::path datei);
 
     std::optional<JSON> lesen(const std::string& key) const;
+    // WriteError when the file could not be written; the value is then not taken.
     void schreiben(const std::string& key, JSON wert);
 
 private:

@@ -372,8 +372,9 @@ PlattformModell::Task<void> PlattformModell::setWeg(Weg weg)
 
 void PlattformModell::setWegImStrang(Weg weg)
 {
-    weg_ = weg;
+    // Stored first: a choice that is not on disk is not taken (WriteError to the caller).
     optionen_.einstellungen->schreiben(PlattformEinstellungen::sendeweg, std::string(toString(weg)));
+    weg_ = weg;
     if (weg_ == Weg::online) zugangTaktStartenImStrang();
     zeitplanTaktStartenImStrang();
 }
@@ -382,8 +383,8 @@ PlattformModell::Task<void> PlattformModell::setZeitplanAutostart(bool an)
 {
     auto self = shared_from_this();
     auto setzen = [](std::shared_ptr<PlattformModell> self, bool an) -> Task<void> {
-        self->zeitplanAutostart_ = an;
         self->optionen_.einstellungen->schreiben(PlattformEinstellungen::zeitplanAutostart, an);
+        self->zeitplanAutostart_ = an;
         co_return;
     };
     return imStrang(setzen(self, an));
@@ -509,11 +510,11 @@ PlattformModell::Task<void> PlattformModell::tempoSetzen(TempoRegler tempo)
 
 void PlattformModell::tempoSetzenImStrang(const TempoRegler& tempo)
 {
-    tempo_ = tempo;
     optionen_.einstellungen->schreiben(PlattformEinstellungen::tempoRegler,
                                        JSON{{"modus", tempo.modus == TempoRegler::Modus::manuell ? "manuell" : "auto"},
                                             {"grund", std::string(toString(tempo.grund))},
                                             {"beschleunigen", tempo.beschleunigen}});
+    tempo_ = tempo;
     sendeText(PlattformNachrichten::tempo(tempo));
 }
 
@@ -835,7 +836,7 @@ PlattformModell::Task<void> PlattformModell::startNachricht(std::weak_ptr<Plattf
     if (self->startTermin_ && self->startTermin_->modus != self->torModus_) self->torModus_ = self->startTermin_->modus;
     self->torSetzenImStrang(self->torModus_);
     if (auto t = self->optionen_.einstellungen->lesen(PlattformEinstellungen::tempoRegler); t && t->is_object())
-        if (TempoRegler::lesen(&*t)) self->tempoSetzenImStrang(self->tempo_);
+        if (TempoRegler::lesen(&*t)) self->sendeText(PlattformNachrichten::tempo(self->tempo_));
 }
 
 // Schedule and automatic start.

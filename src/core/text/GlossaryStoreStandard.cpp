@@ -1,7 +1,10 @@
 // Merging the shipped standard glossary into the user's, and the texts the glossary gives
 // the recognizer and the translation prompts.
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -73,6 +76,18 @@ std::vector<GlossaryEntry> GlossaryStore::merge(std::vector<GlossaryEntry> user,
     return normalized(std::move(out));
 }
 
+namespace {
+
+std::string versionReadFailure(const fs::path& file)
+{
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return "an Stelle der Datei steht ein Ordner";
+    if (::access(file.c_str(), R_OK) != 0 && (errno == EACCES || errno == EPERM)) return "keine Leserechte";
+    return "Lesefehler der Datenplatte";
+}
+
+} // namespace
+
 int GlossaryStore::loadMergingStandard(const std::optional<StandardGlossary>& standard)
 {
     const bool existed = readEntries();
@@ -90,10 +105,11 @@ int GlossaryStore::loadMergingStandard(const std::optional<StandardGlossary>& st
     bool writable = true;
     try {
         merged = readStoreFile(versionFile, storeFileLimit);
-    } catch (const FileError& e) {
+    } catch (const FileError&) {
         writable = false;
+        // The operator reads why in words; the reader's text names the machine's path.
         note(versionName + " nicht lesbar, bleibt liegen; das Standard-Glossar wird bei jedem Start abgeglichen (" +
-             e.what() + ")");
+             versionReadFailure(versionFile) + ")");
     }
     if (merged && !text::isValidUTF8(*merged)) {
         try {

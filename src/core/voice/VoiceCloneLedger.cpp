@@ -92,35 +92,36 @@ std::optional<AppVoiceClone> VoiceCloneLedger::entry(std::string_view voiceID) c
 
 void VoiceCloneLedger::add(AppVoiceClone clone)
 {
-    {
-        std::lock_guard lock(mutex_);
-        std::erase_if(items_, [&](const AppVoiceClone& c) { return c.voiceID == clone.voiceID; });
-        items_.push_back(std::move(clone));
-    }
-    save();
+    change([&](std::vector<AppVoiceClone>& items) {
+        std::erase_if(items, [&](const AppVoiceClone& c) { return c.voiceID == clone.voiceID; });
+        items.push_back(std::move(clone));
+    });
 }
 
 void VoiceCloneLedger::remove(std::string_view voiceID)
 {
-    {
-        std::lock_guard lock(mutex_);
-        std::erase_if(items_, [&](const AppVoiceClone& c) { return c.voiceID == voiceID; });
-    }
-    save();
+    change([&](std::vector<AppVoiceClone>& items) {
+        std::erase_if(items, [&](const AppVoiceClone& c) { return c.voiceID == voiceID; });
+    });
 }
 
-void VoiceCloneLedger::save()
+void VoiceCloneLedger::change(const std::function<void(std::vector<AppVoiceClone>&)>& edit)
 {
-    if (!file_) return;
     std::lock_guard order(saveMutex_);
-    std::vector<AppVoiceClone> copy = all();
-    try {
-        JSON list = JSON::array();
-        for (const auto& c : copy) list.push_back(JSON(c));
-        writeFileAtomically(*file_, json::withEscapedSlashes(json::dumpPretty(list)));
-    } catch (const std::exception& e) {
-        if (onSaveError_) onSaveError_(e.what());
+    std::vector<AppVoiceClone> next = all();
+    edit(next);
+    if (file_) {
+        try {
+            JSON list = JSON::array();
+            for (const auto& c : next) list.push_back(JSON(c));
+            writeFileAtomically(*file_, json::withEscapedSlashes(json::dumpPretty(list)));
+        } catch (const std::exception& e) {
+            if (onSaveError_) onSaveError_(e.what());
+            throw;
+        }
     }
+    std::lock_guard lock(mutex_);
+    items_ = std::move(next);
 }
 
 } // namespace kelvane

@@ -5,8 +5,8 @@
 // restarts in "eleven-clones.json" (pretty-printed, sorted keys, ISO 8601 dates). An
 // unreadable file is moved aside before the first write over it; the ledger starts empty.
 //
-// Thread safety: `mutex_` guards items_; readers get copies; the file is written from a copy
-// after the lock is released, `saveMutex_` keeping the writes in order.
+// Thread safety: `mutex_` guards items_; readers get copies; a change is written from a copy
+// before it replaces items_, `saveMutex_` keeping the changes in order.
 
 #include <filesystem>
 #include <functional>
@@ -35,7 +35,7 @@ void from_json(const JSON& j, AppVoiceClone& v);
 
 class VoiceCloneLedger {
 public:
-    // `onSaveError` gets the reason of a failed write (the change stays in memory).
+    // `onSaveError` gets the reason of a failed write, before the change throws it.
     explicit VoiceCloneLedger(std::optional<std::filesystem::path> file,
                               std::function<void(const std::string&)> onSaveError = {});
 
@@ -43,7 +43,8 @@ public:
     std::vector<AppVoiceClone> clones(std::string_view cardID) const;
     bool contains(std::string_view voiceID) const;
     std::optional<AppVoiceClone> entry(std::string_view voiceID) const;
-    // Replaces an entry of the same voice, which moves to the end.
+    // Replaces an entry of the same voice, which moves to the end. Each change is on disk
+    // before it counts: WriteError when it could not be written, and the ledger is unchanged.
     void add(AppVoiceClone clone);
     void remove(std::string_view voiceID);
 
@@ -53,7 +54,7 @@ public:
     bool notAFile() const { return notAFile_; }
 
 private:
-    void save();
+    void change(const std::function<void(std::vector<AppVoiceClone>&)>& edit);
 
     const std::optional<std::filesystem::path> file_;
     const std::function<void(const std::string&)> onSaveError_;

@@ -39,18 +39,12 @@ std::optional<PlaybackSpeicher::Eintrag> PlaybackSpeicher::eintrag() const
 
 void PlaybackSpeicher::setzen(Eintrag eintrag)
 {
-    std::string text;
-    if (datei_) text = playbackStandText(eintrag.stand);
-    {
-        std::lock_guard lock(mutex_);
-        state_ = std::move(eintrag);
-    }
-    if (!datei_) return;
-    try {
-        writeFileAtomically(*datei_, text);
-    } catch (const std::exception& e) {
-        spdlog::warn("Playback: {} nicht geschrieben: {}", datei_->string(), e.what());
-    }
+    // On disk first: a state that could not be written is not taken, and the route says so
+    // (WriteError) instead of a restart losing what it acknowledged.
+    std::lock_guard order(writeMutex_);
+    if (datei_) writeFileAtomically(*datei_, playbackStandText(eintrag.stand));
+    std::lock_guard lock(mutex_);
+    state_ = std::move(eintrag);
 }
 
 std::optional<PlaybackSpeicher::Eintrag> PlaybackSpeicher::aktuellSetzen(PlaybackStand::Aktuell aktuell)

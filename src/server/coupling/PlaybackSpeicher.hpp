@@ -5,7 +5,8 @@
 // only the held state's `aktuell`, in memory.
 //
 // Thread safety: `mutex_` guards the entry, held only to copy it out, replace it, or update and
-// copy it in one section; the file is written after the lock is released.
+// copy it in one section; `writeMutex_` keeps the writes of full states in the order they are
+// taken, the file written before the entry is replaced.
 
 #include <filesystem>
 #include <mutex>
@@ -29,6 +30,8 @@ public:
     explicit PlaybackSpeicher(std::optional<std::filesystem::path> datei);
 
     std::optional<Eintrag> eintrag() const;
+    // Written to the file, then held; WriteError when the file could not be written, and the
+    // store keeps what it had.
     void setzen(Eintrag eintrag);
     std::optional<Eintrag> aktuellSetzen(PlaybackStand::Aktuell aktuell);
     // The answer of GET /api/v1/playback.
@@ -36,6 +39,7 @@ public:
 
 private:
     std::optional<std::filesystem::path> datei_;
+    std::mutex writeMutex_;
     mutable std::mutex mutex_;
     std::optional<Eintrag> state_; // guarded by mutex_
 };

@@ -127,8 +127,9 @@ TEST_F(GlossaryStandardTest, AVersionFileThatIsNoTextIsKeptAsideAndAFolderInItsP
     EXPECT_EQ(blocked.loadMergingStandard(standard("2")), 0);
     EXPECT_TRUE(fs::is_directory(versionFile / "inhalt"));
     ASSERT_EQ(blocked.loadNotes().size(), 1u);
-    EXPECT_TRUE(blocked.loadNotes()[0].starts_with("glossary.standard-version nicht lesbar, bleibt liegen"))
-        << blocked.loadNotes()[0];
+    // In words and without the machine's path.
+    EXPECT_EQ(blocked.loadNotes()[0], "glossary.standard-version nicht lesbar, bleibt liegen; das Standard-Glossar "
+                                      "wird bei jedem Start abgeglichen (an Stelle der Datei steht ein Ordner)");
     EXPECT_EQ(blocked.entries(), first.entries());
 }
 

@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platform_client/PlattformEinstellungen.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/text/GlossaryStore.hpp"
 #include "core/translation/TrainingStore.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/AtomicFileNotices.hpp"
+#include "core/voice/VoiceCloneLedger.hpp"
 #include "engine/TinyDisk.hpp"
 #include "support/RenameCount.hpp"
 #include "support/TestSupport.hpp"
@@ -43,6 +45,11 @@ TranslationExample example(const std::string& text)
     e.translations = {{"en", "translated " + text}};
     e.created = 1000;
     return e;
+}
+
+AppVoiceClone clone(const std::string& voiceID)
+{
+    return AppVoiceClone{voiceID, "anna", "Anna (Kelvane)", 1000, 1000, 40};
 }
 
 struct StoreCase {
@@ -117,6 +124,37 @@ std::vector<StoreCase> storeCases()
              }
              return store.profiles().size() == 1;
          }},
+        {"online settings", "online-senden.json",
+         [](const fs::path& f) {
+             PlattformEinstellungen store(f / "online-senden.json");
+             store.schreiben(PlattformEinstellungen::sendeweg, "online");
+         },
+         [](const fs::path& f) {
+             return PlattformEinstellungen(f / "online-senden.json").lesen(PlattformEinstellungen::sendeweg) ==
+                    JSON("online");
+         },
+         [](const fs::path& f) {
+             PlattformEinstellungen store(f / "online-senden.json");
+             try {
+                 store.schreiben(PlattformEinstellungen::sendeweg, "online");
+             } catch (const WriteError&) {
+             }
+             return store.lesen(PlattformEinstellungen::sendeweg) == JSON("lokal");
+         }},
+        {"clone ledger", "eleven-clones.json",
+         [](const fs::path& f) {
+             VoiceCloneLedger store(f / "eleven-clones.json");
+             store.add(clone("v2"));
+         },
+         [](const fs::path& f) { return VoiceCloneLedger(f / "eleven-clones.json").all().size() == 2; },
+         [](const fs::path& f) {
+             VoiceCloneLedger store(f / "eleven-clones.json");
+             try {
+                 store.add(clone("v2"));
+             } catch (const WriteError&) {
+             }
+             return store.all().size() == 1;
+         }},
     };
 }
 
@@ -130,6 +168,10 @@ void seed(const fs::path& folder)
     training.replace(TrainingData{{example("Der Segen ist da.")}, {}});
     SpeakerProfileStore speakers(folder / "speakers.json");
     speakers.upsert(std::nullopt, "Bernd", "", "male");
+    PlattformEinstellungen online(folder / "online-senden.json");
+    online.schreiben(PlattformEinstellungen::sendeweg, "lokal");
+    VoiceCloneLedger clones(folder / "eleven-clones.json");
+    clones.add(clone("v1"));
 }
 
 struct DiskCase {

@@ -1,9 +1,8 @@
 #include "core/voice/VoiceCloneLedger.hpp"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
+#include "core/util/AtomicFile.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -74,21 +73,19 @@ TEST(VoiceCloneLedger, ADamagedFileIsKeptAsideAndTheLedgerStartsEmpty)
     }
 }
 
-TEST(VoiceCloneLedger, AFailedWriteIsReportedAndWithoutAFileNothingIsWritten)
+TEST(VoiceCloneLedger, AFailedWriteIsReportedAndNotKeptAndWithoutAFileNothingIsWritten)
 {
     TempDir dir;
-    std::filesystem::create_directory(dir / "nur-lesen");
-    std::filesystem::permissions(dir / "nur-lesen",
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    // A file where the folder should be: no one can write below it, not even root.
+    test::writeText(dir / "blockiert", "x");
     std::vector<std::string> reasons;
-    VoiceCloneLedger ledger(dir / "nur-lesen" / "eleven-clones.json",
+    VoiceCloneLedger ledger(dir / "blockiert" / "eleven-clones.json",
                             [&](const std::string& r) { reasons.push_back(r); });
-    ledger.add(cloneOf("v1", "anna"));
-    EXPECT_TRUE(ledger.contains("v1"));
-    if (::geteuid() != 0) {
-        EXPECT_EQ(reasons.size(), 1u);
-    }
-    std::filesystem::permissions(dir / "nur-lesen", std::filesystem::perms::owner_all);
+    EXPECT_THROW(ledger.add(cloneOf("v1", "anna")), WriteError);
+    // Only what is on disk proves a voice ours to delete after a restart.
+    EXPECT_FALSE(ledger.contains("v1"));
+    EXPECT_EQ(reasons, (std::vector<std::string>{"eleven-clones.json nicht gespeichert: an Stelle eines Ordners "
+                                                 "steht eine Datei"}));
 
     VoiceCloneLedger memory(std::nullopt);
     memory.add(cloneOf("v1", "anna"));

@@ -288,6 +288,22 @@ TEST(KopplungRoutes, PlaybackIsStoredHandedToTheSessionAndSurvivesARestart)
     EXPECT_TRUE(test::eventually([&] { return !again.rs->controller->playbackStaende().empty(); }));
 }
 
+TEST(KopplungRoutes, APlaybackStateThatIsNotOnDiskIsAnsweredAsSuchAndNotTaken)
+{
+    test::TempDir dir;
+    const auto datei = dir.path() / "playback.json";
+    // A folder in the file's place: every write of it fails.
+    std::filesystem::create_directories(datei);
+    HubServer h(Kopplung::mitSchluessel(schluessel), datei);
+    const std::string body = R"({"lieder":[{"id":"m","titel":"Morgenlicht"}],"revision":9})";
+    const auto r = test::put(h.port(), "/api/v1/playback", body, {"Authorization: Bearer tech"});
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(h.json(r)["error"]["message"], "playback.json nicht gespeichert: an Stelle der Datei steht ein Ordner");
+    EXPECT_EQ(h.json(test::get(h.port(), "/api/v1/playback", {"Authorization: Bearer lesen"})),
+              (JSON{{"vorhanden", false}}));
+    EXPECT_TRUE(h.rs->controller->playbackStaende().empty());
+}
+
 TEST(KopplungRoutes, APositionBeforeAnyStateIsRefused)
 {
     HubServer h;
