@@ -2,9 +2,11 @@
 
 #include "server/api/APIRoutes.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/BundledResources.hpp"
+#include "fakes/FakeControlAdapters.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "scripted/MockSessionController.hpp"
 #include "server/ServerHarness.hpp"
@@ -309,48 +312,83 @@ TEST(APIRoutesTest, ARunningOrderTheSessionCannotKeepIsOurFailureNotTheCallers)
     EXPECT_EQ(reply.body, R"({"error":{"message":"Ablauf nicht verfügbar"}})");
 }
 
-TEST(APIRoutesTest, TheDocumentNamesEveryRouteOfTheGroup)
+// The routes the document names, each as "METHOD /whole/path": in a heading ("### GET /status,
+// PUT /status", below /api/v1 unless the path begins with /api/) and in the first cell of a table
+// row ("| `GET /api/x`, `POST /api/x` | …", whole paths). "WS" names a socket.
+std::set<std::string> documentedRoutes(std::istream& in)
 {
-    APIServer api;
+    static const std::set<std::string, std::less<>> methods{"GET", "HEAD", "POST", "PUT", "DELETE", "WS"};
+    std::set<std::string> out;
+    const auto take = [&](std::string_view item, bool belowV1) {
+        while (item.starts_with(' ')) item.remove_prefix(1);
+        const auto space = item.find(' ');
+        if (space == std::string_view::npos || !methods.contains(item.substr(0, space))) return;
+        std::string path(item.substr(space + 1));
+        if (const auto end = path.find(' '); end != std::string::npos) path.resize(end);
+        if (!path.starts_with('/')) return;
+        if (belowV1 && !path.starts_with("/api/")) path = "/api/v1" + path;
+        out.insert(std::string(item.substr(0, space)) + " " + path);
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("### ")) {
+            std::string_view rest = std::string_view(line).substr(4);
+            for (auto comma = rest.find(','); comma != std::string_view::npos; comma = rest.find(',')) {
+                take(rest.substr(0, comma), true);
+                rest.remove_prefix(comma + 1);
+            }
+            take(rest, true);
+        } else if (line.starts_with("| `")) {
+            const std::string_view cell = std::string_view(line).substr(2, line.find(" |", 2) - 2);
+            for (auto open = cell.find('`'); open != std::string_view::npos;) {
+                const auto close = cell.find('`', open + 1);
+                if (close == std::string_view::npos) break;
+                take(cell.substr(open + 1, close - open - 1), false);
+                open = cell.find('`', close + 1);
+            }
+        }
+    }
+    return out;
+}
+
+TEST(APIRoutesTest, TheDocumentNamesEveryRoute)
+{
+    // With control desks, so that their routes are registered too.
+    test::RunningServer rs{test::RunningServer::Setup{
+        [](LiveServerConfig& c) { c.controlAdapters = std::make_shared<FakeControlAdapters>(); }, {}}};
     const auto file = BundledResources::url("docs/API.md");
     ASSERT_TRUE(file);
     std::ifstream in(*file);
-    std::vector<std::string> headings;
-    for (std::string line; std::getline(in, line);)
-        if (line.starts_with("### ")) headings.push_back(line);
-    const auto named = [&](const std::string& method, const std::string& path) {
-        for (const auto& h : headings)
-            if (h.find(method + " " + path) != std::string::npos) {
-                const auto after = h.find(method + " " + path) + method.size() + 1 + path.size();
-                if (after == h.size() || h[after] == ',') return true;
-            }
-        return false;
-    };
-    const auto router = api.rs.server->buildRouter();
-    int checked = 0;
-    // Outside /api/v1 the document names the groups an outside tool may use, by their whole path.
-    const auto documentedOutside = [](const std::string& pattern) {
-        return pattern.starts_with("/api/training") || pattern == "/api/speakers/export" ||
-               pattern == "/api/speakers/import";
-    };
-    int outside = 0;
-    for (const auto& [method, pattern] : router->routeList()) {
-        if (documentedOutside(pattern)) {
-            EXPECT_TRUE(named(std::string(toString(method)), pattern)) << toString(method) << " " << pattern;
-            ++outside;
+    const std::set<std::string> named = documentedRoutes(in);
+
+    // Every route the server registers has its line; a HEAD counts as documented with its GET.
+    std::set<std::string> registered;
+    for (const auto& [method, pattern] : rs.server->buildRouter()->routeList()) {
+        const std::string route = std::string(toString(method)) + " " + pattern;
+        registered.insert(route);
+        const bool documented =
+            named.contains(route) || (method == HTTPMethod::head && named.contains("GET " + pattern));
+        EXPECT_TRUE(documented) << route << " is in no line of docs/API.md";
+    }
+    EXPECT_GE(registered.size(), 170u);
+    EXPECT_TRUE(registered.contains("POST /api/control-adapters/test/{kind}"));
+    // And the document names no route that is not there (any more).
+    std::vector<std::string> sockets;
+    for (const auto& route : named) {
+        if (route.starts_with("WS ")) {
+            sockets.push_back(route.substr(3));
             continue;
         }
-        if (!pattern.starts_with("/api/v1/")) continue;
-        const std::string path = pattern.substr(7);
-        EXPECT_TRUE(named(std::string(toString(method)), path)) << toString(method) << " " << pattern;
-        ++checked;
+        EXPECT_TRUE(registered.contains(route)) << route << " is documented but not registered";
     }
-    EXPECT_GE(checked, 25);
-    // The training page's nine routes and the speaker cards' export and import.
-    EXPECT_EQ(outside, 11);
-    EXPECT_TRUE(named("", "/ws") || std::any_of(headings.begin(), headings.end(), [](const std::string& h) {
-                    return h.find("/ws") != std::string::npos;
-                }));
+    // The socket routes cannot be listed: each documented one must be there, and the document
+    // must name these.
+    const auto socketRouter = rs.server->buildWebSocketRouter();
+    for (const auto& path : sockets) {
+        LiveRequestContext context;
+        EXPECT_NE(socketRouter->match(path, context), nullptr) << path;
+    }
+    std::sort(sockets.begin(), sockets.end());
+    EXPECT_EQ(sockets, (std::vector<std::string>{"/api/events", "/api/regie/live", "/api/v1/ws", "/ws", "/ws-audio"}));
 }
 
 TEST(APIRoutesTest, StreamSendsHelloBacklogAndLiveMessages)
