@@ -3360,6 +3360,26 @@ A click up to 1.5 s after a sentence starts still counts for that sentence (one 
         <translation>Default voice</translation>
     </message>
     <message>
+        <source>übersetzt auf diesem Computer</source>
+        <translation>translated on this computer</translation>
+    </message>
+    <message>
+        <source>übersetzt von %1</source>
+        <translation>translated by %1</translation>
+    </message>
+    <message>
+        <source>ohne Netz: bereit</source>
+        <translation>offline: ready</translation>
+    </message>
+    <message>
+        <source>ohne Netz: Modell laden</source>
+        <translation>offline: download the model</translation>
+    </message>
+    <message>
+        <source>ohne Netz: nicht möglich</source>
+        <translation>offline: not possible</translation>
+    </message>
+    <message>
         <source>In der Demo gibt es keine Aufnahme.</source>
         <translation>The demo has no recording.</translation>
     </message>

@@ -45,6 +45,7 @@ constexpr UiMuster uiMusterTabelle[] = {
     {QT_TRANSLATE_NOOP("Kelvane", "Stimmen: %1 von %2 vollständig")},
     {QT_TRANSLATE_NOOP("Kelvane", "· fehlt: %1")},
     {QT_TRANSLATE_NOOP("Kelvane", "Ältere Spracherkennung (%1)")},
+    {QT_TRANSLATE_NOOP("Kelvane", "übersetzt von %1"), uiTeil(1)},
 
     // The speaker by picture (ErkennungTexte.cpp): the engine's decision and its age.
     {QT_TRANSLATE_NOOP("Kelvane", "vor %1 s")},

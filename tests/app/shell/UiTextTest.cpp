@@ -79,6 +79,10 @@ const std::vector<ComposedCase>& composedCases()
         {"Stimme → weiblich", "Voice → female"},
         {"In der Demo gibt es keine Aufnahme.", "The demo has no recording."},
         {"Ausgabe: aus", "Output: off"},
+        // A language's translation line on the status page.
+        {"übersetzt auf diesem Computer · ohne Netz: Modell laden",
+         "translated on this computer · offline: download the model"},
+        {"übersetzt von Claude · ohne Netz: nicht möglich", "translated by Claude · offline: not possible"},
         // A whole entry wins over every pattern; a text that fits none stays.
         {"Beenden", "Quit"},
         {"Ein Satz mit 3 Zahlen und 4 Namen", "Ein Satz mit 3 Zahlen und 4 Namen"},
