@@ -20,7 +20,8 @@
 //     English sermon.txt, the liturgy liturgie.txt, and "lang": predigt.txt three times, about
 //     16 minutes at 0.3 s), each sentence followed by P seconds of silence; with loops (lines in
 //     which a word trigram comes more than four times) and repeated_lines (a line of four words
-//     or more whose words are the line's before)
+//     or more whose words are the line's before); the 1.5 s pause of the first voice also on
+//     threads:2, for its words beside a timing run on four other cores
 //   BM_SpeechOnePass/MODEL/SET/VOICE/pause:P  whisper.cpp's own one pass over the same audio
 //   BM_SpeechEnglishContinuous/MODEL/threads:4  the LibriVox clips back to back, no pause
 // Counters: wer (word error rate over the normaliser of WordErrorRate.hpp), end_to_final_p50_s
@@ -833,10 +834,14 @@ const bool registered = [] {
                     char pause[16];
                     std::snprintf(pause, sizeof pause, "%.1f", gap);
                     const std::string tail = model + "/" + set.name + "/" + voice.name + "/pause:" + pause;
-                    add("BM_SpeechSermon/" + tail + "/threads:4",
-                        [=, &set, &voice](benchmark::State& state, const std::string& name) {
-                            sermonLive(state, name, model, set, voice, gap, 4);
-                        });
+                    // The long pause on two threads too, for the natural voice: its words are what the
+                    // short pauses are held against, and they need no four free cores.
+                    const bool reference = gap == 1.5 && &voice == &setVoices.front();
+                    for (int threads : reference ? std::vector<int>{4, 2} : std::vector<int>{4})
+                        add("BM_SpeechSermon/" + tail + "/threads:" + std::to_string(threads),
+                            [=, &set, &voice](benchmark::State& state, const std::string& name) {
+                                sermonLive(state, name, model, set, voice, gap, threads);
+                            });
                     add("BM_SpeechOnePass/" + tail,
                         [=, &set, &voice](benchmark::State& state, const std::string& name) {
                             auto spokenAudio = spokenSet(set, voice);
