@@ -153,7 +153,9 @@ LiveSession::Task<void> LiveSession::commit(std::vector<SegmentedSentence> segme
                 break;
             }
 
-        if (const auto decision = soundGateAdmits(segment.start, segment.end, trimmed, language)) {
+        // The gate judges what the recognizer heard: a word said over and over in music is its
+        // evidence too, which the loop's cut would hide.
+        if (const auto decision = soundGateAdmits(segment.start, segment.end, segment.text, language)) {
             if (!decision->translate) {
                 ++commit_.gateDropped;
                 // A sentence that never reaches the readers must be findable in the log.
