@@ -84,6 +84,9 @@ void LiveSession::construct()
     auto& settingsStore = stores_.settings;
     try {
         settingsStore.load();
+    } catch (const WriteError& e) {
+        // Read (or absent), but the defaults or a migration could not be written: no reading fault.
+        noteAtConstruction(LogLevel::error, std::string("Einstellungen nicht gespeichert: ") + e.what());
     } catch (const std::exception& e) {
         // The store has put the unreadable file aside before anything can save over it.
         noteAtConstruction(LogLevel::error, std::string("Einstellungen nicht lesbar: ") + e.what());

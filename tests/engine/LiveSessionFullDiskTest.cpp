@@ -113,7 +113,10 @@ TEST(LiveSessionFullDisk, AStartOnAReadOnlyFolderSaysSoAtOnce)
     const std::string said = "Datenordner nicht beschreibbar: Datenordner schreibgeschützt";
     EXPECT_EQ(s.hints(), std::vector<std::string>{said});
     EXPECT_TRUE(s.logged(said));
-    for (const auto& line : s.logMessages()) EXPECT_FALSE(line.starts_with("Glossar nicht lesbar")) << line;
+    // What could not be written is no file that could not be read.
+    for (const auto& line : s.logMessages())
+        EXPECT_FALSE(line.starts_with("Glossar nicht lesbar") || line.starts_with("Einstellungen nicht lesbar"))
+            << line;
 
     s.goLive();
     const std::string recording =
