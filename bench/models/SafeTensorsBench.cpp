@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessMemory.hpp"
 #include "platform/models/SafeTensors.hpp"
 
 using namespace kelvane;
@@ -31,23 +32,6 @@ namespace {
 
 constexpr double timeLimitMs = 1000;
 constexpr double leftLimitMB = 16;
-
-double statusMB(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
-    return -1;
-}
-
-bool resetPeak()
-{
-    std::ofstream refs("/proc/self/clear_refs");
-    refs << "5";
-    return static_cast<bool>(refs);
-}
-
 // The file: the header's length, the header, `data` bytes of zeros.
 void writeFile(const fs::path& path, const std::string& header, std::size_t data)
 {
@@ -95,10 +79,10 @@ int main(int argc, char** argv)
         const auto named = [&](std::size_t i) {
             return "\"model.encoder.layers." + std::to_string(i) + ".weight\":{" + tensor + "}";
         };
-        const std::string headers[] = {
-            header(1'000'000, std::size_t(-1), named),
-            header(std::size_t(-1), std::size_t{4} << 20, [](std::size_t i) { return "\"" + std::to_string(i) + "\":0"; }),
-            header(167, std::size_t(-1), named)};
+        const std::string headers[] = {header(1'000'000, std::size_t(-1), named),
+                                       header(std::size_t(-1), std::size_t{4} << 20,
+                                              [](std::size_t i) { return "\"" + std::to_string(i) + "\":0"; }),
+                                       header(167, std::size_t(-1), named)};
         for (std::size_t i = 0; i < cases.size(); ++i) {
             writeFile(cases[i].file, headers[i], 4);
             std::printf("%s: Kopf %.1f KB\n", cases[i].name, headers[i].size() / 1e3);
@@ -108,8 +92,8 @@ int main(int argc, char** argv)
 
     bool ok = true;
     for (const auto& c : cases) {
-        const double before = statusMB("VmRSS");
-        const bool peakReset = resetPeak();
+        const double before = bench::processStatusMB("VmRSS");
+        const bool peakReset = bench::resetPeakMemory();
         std::vector<double> times;
         std::string said;
         for (int i = 0; i < runs; ++i) {
@@ -127,13 +111,13 @@ int main(int argc, char** argv)
                 ok = false;
             }
         }
-        const double peak = statusMB("VmHWM"), after = statusMB("VmRSS");
+        const double peak = bench::processStatusMB("VmHWM"), after = bench::processStatusMB("VmRSS");
         std::sort(times.begin(), times.end());
         const double median = times[times.size() / 2];
         std::printf("%s: Median %.2f ms, langsamster %.2f ms über %d Läufe; Speicher vorher %.1f MB, Spitze %.1f MB, "
                     "danach %.1f MB%s%s%s\n",
-                    c.name, median, times.back(), runs, before, peak, after, peakReset ? "" : " [Spitze nicht zurückgesetzt]",
-                    said.empty() ? "" : "; ", said.c_str());
+                    c.name, median, times.back(), runs, before, peak, after,
+                    peakReset ? "" : " [Spitze nicht zurückgesetzt]", said.empty() ? "" : "; ", said.c_str());
         ok = ok && times.back() < timeLimitMs && after - before < leftLimitMB;
     }
     fs::remove_all(folder);

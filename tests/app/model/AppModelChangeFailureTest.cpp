@@ -26,6 +26,17 @@ struct ChangeFailureTest : AppModelFixture {
         std::lock_guard lock(engine->mutex);
         engine->writeFailures.clear();
     }
+    // The model with the engine's picture settings read: the picture switch off.
+    AppModel& withPictureOff()
+    {
+        AppVideoSprecher stored;
+        stored.settings.enabled = false;
+        engine->video = stored;
+        auto& m = make();
+        m.videoSprecherLaden();
+        until([&] { return m.videoSprecher().has_value(); });
+        return m;
+    }
 };
 
 TEST_F(ChangeFailureTest, TheInputNotSavedSaysWhyAndShowsTheStoredInput)
@@ -82,12 +93,8 @@ TEST_F(ChangeFailureTest, EachControlSaysItsOwnChangeDidNotTake)
         {"videoSprecherAendern", "video",
          [](AppModel& m) { m.videoAusschnittAendern(VideoAusschnitt{0, 0, 50, 50}, std::nullopt); }},
     };
-    AppVideoSprecher stored;
-    stored.settings.enabled = false;
-    engine->video = stored;
-    auto& m = make();
-    m.videoSprecherLaden();
-    ASSERT_TRUE(until([&] { return m.videoSprecher().has_value(); }));
+    auto& m = withPictureOff();
+    ASSERT_TRUE(m.videoSprecher().has_value());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
         failWrites(c.operation);
@@ -102,12 +109,8 @@ TEST_F(ChangeFailureTest, EachControlSaysItsOwnChangeDidNotTake)
 
 TEST_F(ChangeFailureTest, ThePictureSwitchGoesBackToTheStoredSetting)
 {
-    AppVideoSprecher stored;
-    stored.settings.enabled = false;
-    engine->video = stored;
-    auto& m = make();
-    m.videoSprecherLaden();
-    ASSERT_TRUE(until([&] { return m.videoSprecher().has_value(); }));
+    auto& m = withPictureOff();
+    ASSERT_TRUE(m.videoSprecher().has_value());
     failWrites("videoSprecherAendern");
     const auto reads = engine->count("videoSprecher");
     m.videoSprecherAendern(true, std::nullopt);
