@@ -203,11 +203,18 @@ TEST(LlamaModel, AMissingTruncatedOrForeignFileGivesAGermanErrorAndNoCrash)
     test::writeText(dir / "truncated.gguf", whole.substr(0, whole.size() / 2));
     test::writeText(dir / "header.gguf", whole.substr(0, 24));
     test::writeText(dir / "garbage.gguf", std::string(4096, '\x5a'));
+    // One tensor of shape [32, 0]: gguf's reader divided by the 0 (SIGFPE).
+    std::string zero = std::string("GGUF\x03\0\0\0", 8) + std::string("\x01\0\0\0\0\0\0\0", 8) + std::string(8, '\0') +
+                       std::string("\x07\0\0\0\0\0\0\0", 8) + "t5.zero" + std::string("\x02\0\0\0", 4) +
+                       std::string("\x20\0\0\0\0\0\0\0", 8) + std::string(20, '\0');
+    zero.resize(96, '\0');
+    test::writeText(dir / "zero.gguf", zero);
     for (const auto& [file, says] : std::vector<std::pair<std::string, std::string>>{
              {"missing.gguf", "Übersetzungsmodell fehlt"},
              {"truncated.gguf", "beschädigt"},
              {"header.gguf", "beschädigt"},
              {"garbage.gguf", "beschädigt"},
+             {"zero.gguf", "beschädigt"},
          }) {
         try {
             LlamaModel model("x", dir / file, {.threads = 1});
