@@ -181,6 +181,28 @@ TEST(OnDeviceModels, AFailedOrStoppedInstallLeavesNoModelAndTheNextOneResumes)
     EXPECT_TRUE(resumed);
 }
 
+// A GGUF file as a hostile hub may list it, with its right hash: "GGUF" and a header cut short.
+// It is not taken, and no piece waits for a resume that would fetch nothing and take it again.
+TEST(OnDeviceModels, AHubsGgufWhoseHeaderDoesNotReadIsNotInstalled)
+{
+    test::TempDir source;
+    test::FakeHuggingFaceHub hub;
+    hub.addFile("Qwen/Qwen2.5-0.5B-Instruct-GGUF", "qwen2.5-0.5b-instruct-q4_k_m.gguf",
+                test::readText(tinyT5Model(source)).substr(0, 200));
+    HubEndpoint endpoint(hub.url());
+    test::TempDir dir;
+    auto catalog = makeOnDeviceModelCatalog(dir / "models");
+    try {
+        catalog->install("Qwen/Qwen2.5-0.5B-Instruct", {}, {});
+        ADD_FAILURE() << "installed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Übersetzungsmodell Qwen--Qwen2.5-0.5B-Instruct.gguf ist keine lesbare "
+                                         "GGUF-Datei");
+    }
+    EXPECT_EQ(namesIn(dir / "models"), std::vector<std::string>{});
+    EXPECT_TRUE(catalog->installed().empty());
+}
+
 TEST(OnDeviceModels, OnlyModelsWithAReadableLanguageListAreInstalled)
 {
     test::TempDir dir;
