@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessMemory.hpp"
 #include "server/PhotoFixtures.hpp"
 #include "server/RemotePhoto.hpp"
 
@@ -46,24 +47,6 @@ std::string cameraPhoto()
                                 });
 }
 
-// VmRSS or VmHWM of this process in MB.
-double statusMB(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
-    return -1;
-}
-
-// Sets the peak to the memory in use now, so the next reading shows only what follows.
-bool resetPeak()
-{
-    std::ofstream refs("/proc/self/clear_refs");
-    refs << "5";
-    return static_cast<bool>(refs);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,8 +56,8 @@ int main(int argc, char** argv)
     const std::string photo = cameraPhoto();
     std::cout << "Foto: " << photoWidth << " × " << photoHeight << ", " << photo.size() / 1024 << " KiB JPEG\n";
 
-    const double before = statusMB("VmRSS");
-    const bool peakReset = resetPeak();
+    const double before = bench::processStatusMB("VmRSS");
+    const bool peakReset = bench::resetPeakMemory();
     std::vector<double> times;
     std::size_t pngBytes = 0;
     for (int i = 0; i < runs; ++i) {
@@ -87,7 +70,7 @@ int main(int argc, char** argv)
         }
         pngBytes = png->size();
     }
-    const double peak = statusMB("VmHWM");
+    const double peak = bench::processStatusMB("VmHWM");
     std::sort(times.begin(), times.end());
     const double median = times[times.size() / 2];
     std::printf("%d-px-PNG (%zu Bytes): Median %.1f ms, schnellster %.1f ms, langsamster %.1f ms über %d Läufe (Ziel "

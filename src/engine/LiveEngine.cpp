@@ -580,14 +580,20 @@ LiveEngine::Task<void> LiveEngine::mergeSettings(std::string document, std::stri
     std::function<Task<void>()> change = [self, document]() -> Task<void> {
         co_await self->session_->updateSettings(document);
     };
+    // The window shows the failure beside the control that asked and puts it back to what is
+    // stored: the settings stay as they were.
+    std::exception_ptr error;
     try {
         co_await verlauf_->mit<void>("einstellungen", std::nullopt, quelle, std::move(change));
     } catch (const FileError&) {
-        // The session has logged the failed save itself and keeps the change in memory.
+        // The session has logged the failed save itself.
+        throw;
     } catch (const std::exception& e) {
         refused = failure + e.what();
+        error = std::current_exception();
     }
     if (refused) co_await enter(&LiveEngine::noteHere, LogLevel::error, std::move(*refused));
+    if (error) std::rethrow_exception(error);
 }
 
 std::string LiveEngine::audioSettingsDocument(const AppAudioSettings& settings)

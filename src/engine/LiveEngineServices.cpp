@@ -8,6 +8,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/post.hpp>
 
+#include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/LiveEngine.hpp"
 #include "platform/ndi/NDIInput.hpp"
@@ -113,8 +114,11 @@ LiveEngine::Task<std::optional<AppVideoSprecher>> LiveEngine::videoSprecherAende
     };
     try {
         co_await verlauf_->mit<void>("video", std::nullopt, quelle, std::move(change));
+    } catch (const FileError&) {
+        // Not on disk: the window says so beside the switch, which the settings put back.
+        throw;
     } catch (const std::exception&) {
-        // The answer shows the unchanged settings; that is all the window needs.
+        // A value the settings do not take: the answer shows them unchanged.
     }
     co_return co_await videoSprecher();
 }
@@ -201,11 +205,9 @@ LiveEngine::Task<void> LiveEngine::zentraleBonjour(bool on)
         if (zentrale) zentrale->bonjourSetzen(on);
         co_return;
     };
-    try {
-        co_await verlauf_->mit<void>("apps", std::nullopt, quelle, std::move(change));
-    } catch (const std::exception&) {
-        // A failure of the hub is not reported.
-    }
+    // The hub writes zentrale.json before it takes the switch; a failed write reaches the window,
+    // which shows it beside the switch and reads the stored state back.
+    co_await verlauf_->mit<void>("apps", std::nullopt, quelle, std::move(change));
 }
 
 LiveEngine::Task<std::optional<std::string>> LiveEngine::zentraleAdresseSetzen(std::string art, std::string adresse)

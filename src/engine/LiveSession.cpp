@@ -176,14 +176,21 @@ void LiveSession::construct()
         });
     });
     // A store that cannot write answers its route with the failure; the hint keeps it in view
-    // until a write works again, whichever store fails.
-    listenToStoreWrites(dataFolder, weak, [weak](const std::optional<std::string>& failure) {
-        auto self = weak.lock();
-        if (!self) return;
-        asio::post(self->strand(), [weak, failure] {
-            if (auto session = weak.lock()) session->systemHint(storeWriteHint, failure);
-        });
-    });
+    // until a write works again, whichever store fails. The recording below the data folder
+    // tells its own files' failures ("Aufnahme: …"): heard here as well, each would be said
+    // twice, and its next working write would take away the hint of a store that still fails.
+    std::vector<fs::path> recordings{s.recordingFolderPath()};
+    if (config_.recordingFolder) recordings.push_back(*config_.recordingFolder);
+    listenToStoreWrites(
+        dataFolder, weak,
+        [weak](const std::optional<std::string>& failure) {
+            auto self = weak.lock();
+            if (!self) return;
+            asio::post(self->strand(), [weak, failure] {
+                if (auto session = weak.lock()) session->systemHint(storeWriteHint, failure);
+            });
+        },
+        recordings);
     // A folder that takes nothing is said at once, not at the first change that is lost.
     if (auto failure = dataFolderWriteFailure(dataFolder)) {
         // The listener's hint says the same and adds no line.

@@ -875,6 +875,10 @@ private:
     // Copy the store, change the copy, save it, put it back. A failed save keeps the change
     // in memory and logs one warning.
     void saveSettings(const std::function<void(AppSettings&)>& change);
+    // As saveSettings(), but a failed save throws and changes nothing.
+    void storeSettings(const std::function<void(AppSettings&)>& change);
+    // Saves `copy` and takes it as the settings; a failed save logs, throws and keeps the old.
+    void takeSavedSettings(SettingsStore copy);
 
     // Interim translations (LiveSessionProvisional.cpp)
     bool provisionalOn() const;

@@ -22,6 +22,7 @@ public:
     double now() const override { return session_.now(); }
     const AppSettings& settings() const override { return session_.settings(); }
     void saveSettings(const std::function<void(AppSettings&)>& change) override { session_.saveSettings(change); }
+    void storeSettings(const std::function<void(AppSettings&)>& change) override { session_.storeSettings(change); }
     void systemHint(const std::string& kind, std::optional<std::string> text) override
     {
         session_.systemHint(kind, std::move(text));

@@ -34,6 +34,31 @@ void LiveSession::saveSettings(const std::function<void(AppSettings&)>& change)
     setSettingsStore(std::move(copy));
 }
 
+void LiveSession::storeSettings(const std::function<void(AppSettings&)>& change)
+{
+    assertOnStrand();
+    SettingsStore copy = stores_.settings;
+    change(copy.settings());
+    takeSavedSettings(std::move(copy));
+}
+
+void LiveSession::takeSavedSettings(SettingsStore copy)
+{
+    assertOnStrand();
+    try {
+        copy.save();
+    } catch (const std::exception& e) {
+        // Nothing changes: a page that showed the new value would show what the next start
+        // does not have. The caller answers with the failure; the status keeps it in view.
+        const std::string line = std::string("Einstellungen nicht gespeichert: ") + e.what();
+        note(LogLevel::error, line);
+        if (!dynamic_cast<const WriteError*>(&e)) service_.systemHints["einstellungen"] = line;
+        throw;
+    }
+    systemHint("einstellungen", std::nullopt);
+    setSettingsStore(std::move(copy));
+}
+
 LiveSession::Task<LiveSession::Bytes> LiveSession::settingsJSON()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
@@ -56,18 +81,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::updateSettings(Bytes json)
 
     SettingsStore copy = stores_.settings;
     copy.settings() = next;
-    try {
-        copy.save();
-    } catch (const std::exception& e) {
-        // Nothing changes: a page that showed the new value would show what the next start
-        // does not have. The caller answers with the failure; the status keeps it in view.
-        const std::string line = std::string("Einstellungen nicht gespeichert: ") + e.what();
-        note(LogLevel::error, line);
-        if (!dynamic_cast<const WriteError*>(&e)) service_.systemHints["einstellungen"] = line;
-        throw;
-    }
-    systemHint("einstellungen", std::nullopt);
-    setSettingsStore(std::move(copy));
+    takeSavedSettings(std::move(copy));
     const SourceLanguage newSource = SourceLanguage::fromRawValue(next.sourceLanguage).value_or(service_.source);
     service_.recordingOn = next.recordingEnabled;
     note(LogLevel::info, "Einstellungen gespeichert");

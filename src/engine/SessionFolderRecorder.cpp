@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -318,12 +319,23 @@ struct SessionFolderRecorder::State {
     {
         std::string failure;
         for (int attempt = 0; attempt < 2; ++attempt) {
+            std::optional<int> code;
             try {
                 writeFileAtomically(directory / name, bytes);
                 succeeded(name);
                 return;
+            } catch (const WriteError& e) {
+                failure = e.what();
+                code = e.code();
             } catch (const std::exception& e) {
                 failure = e.what();
+            }
+            // Something else filled the disk while the audio still had room: the audio ends
+            // here, or it would take the reserve within a minute and the text of the rest of the
+            // service would find no room.
+            if (code && audioFile && !audioFailed) {
+                failAudio(writeFailureReason(*code));
+                continue;
             }
             if (!releaseReserve()) break;
         }

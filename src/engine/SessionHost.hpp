@@ -27,6 +27,9 @@ public:
     virtual const AppSettings& settings() const = 0;
     // Copy, change, save, put back; a failed save keeps the change in memory and logs once.
     virtual void saveSettings(const std::function<void(AppSettings&)>& change) = 0;
+    // As saveSettings(), for a change someone asked for and waits to hear of: a failed save
+    // throws (WriteError) and keeps nothing, so what the asker is shown is what the next start has.
+    virtual void storeSettings(const std::function<void(AppSettings&)>& change) = 0;
     // Sets the hint of `kind` (a warning line when it is new) or, with none, clears it.
     virtual void systemHint(const std::string& kind, std::optional<std::string> text) = 0;
 };

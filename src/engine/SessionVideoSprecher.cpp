@@ -251,7 +251,8 @@ std::string SessionVideoSprecher::change(const std::string& json)
     VideoSprecherSettings next = old;
     if (!next.apply(change)) throw ControllerError::badRequest("ungültiger Wert");
     if (next == old) return document();
-    host_.saveSettings([&next](AppSettings& s) { s.videoSprecher = next; });
+    // Asked for by a page or the window, which show the failure; nothing changes then.
+    host_.storeSettings([&next](AppSettings& s) { s.videoSprecher = next; });
     settingsChanged(old);
     return document();
 }

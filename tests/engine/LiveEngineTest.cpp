@@ -440,6 +440,49 @@ TEST(LiveEngineSettings, AFailedSaveKeepsTheOldSettingsAndSaysWhy)
     EXPECT_NE(before, 8097);
 }
 
+// Each switch of the window that changes the settings: a change that is not on disk fails with
+// the reason and leaves the settings as they were, so the window can put its control back.
+TEST(LiveEngineSettings, AWindowChangeNotOnDiskFailsAndChangesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<asio::awaitable<void>(LiveEngine&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"input",
+         [](LiveEngine& e) { return e.saveAudioSettings(AppAudioSettings{"replay", std::nullopt, 0, "", "/a.wav"}); }},
+        {"sermon language", [](LiveEngine& e) { return e.setPredigtsprache("en", false); }},
+        {"online access", [](LiveEngine& e) { return e.setOnlineAccess(true); }},
+        {"languages offered", [](LiveEngine& e) { return e.offerLanguages({"en"}); }},
+        {"speaker by picture",
+         [](LiveEngine& e) -> asio::awaitable<void> { co_await e.videoSprecherAendern(true, std::nullopt); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRig rig;
+        rig.make("", {}, [&](LiveSessionConfig& config) {
+            test::writeText(rig.dir / "blocked", "x");
+            config.settingsURL = rig.dir / "blocked" / "settings.json";
+        });
+        const AppSettings before = rig.session->settings();
+        const auto error = rig.run([&] { return c.change(*rig.engine); });
+        ASSERT_TRUE(error) << "a change not on disk was answered as made";
+        EXPECT_EQ(errorText(error), "settings.json nicht gespeichert: an Stelle eines Ordners steht eine Datei");
+        EXPECT_TRUE(rig.session->settings() == before);
+    }
+}
+
+TEST(LiveEngineSettings, ABonjourSwitchNotOnDiskFails)
+{
+    EngineRig rig;
+    rig.make();
+    ASSERT_FALSE(rig.run([&] { return rig.engine->startServer(0); }));
+    std::filesystem::create_directories(rig.dir / "zentrale.json" / "x");
+    const auto error = rig.run([&] { return rig.engine->zentraleBonjour(false); });
+    ASSERT_TRUE(error) << "a switch not on disk was answered as made";
+    EXPECT_EQ(errorText(error), "zentrale.json nicht gespeichert: an Stelle der Datei steht ein Ordner");
+}
+
 TEST(LiveEngineSettings, ReadsAndVoiceSetupFollowTheSettings)
 {
     EngineRig rig;

@@ -481,5 +481,66 @@ TEST(SessionFolderRecorder, OnAFullDiskTheTextStillFitsAndTheAudioKeepsWhatWasWr
         << texts[0];
 }
 
+// Another writer fills the disk mid-service: the next text checkpoint finds no room. The audio
+// ends there, so the reserve stays the text's for the rest of the service.
+TEST(SessionFolderRecorder, ADiskFilledByOthersEndsTheAudioAndKeepsTheTextsRoom)
+{
+    test::TinyDisk disk(2048);
+    if (!disk.available()) GTEST_SKIP() << "no right to mount a small file system";
+    RecorderRig rig;
+    auto r = SessionFolderRecorder::create(disk.path(), startedAt, rig.options(true));
+    std::mutex mutex;
+    std::vector<std::string> told;
+    SessionRecorder::FailureReports reports;
+    reports.failed = [&](std::string file, std::string text) {
+        std::lock_guard lock(mutex);
+        told.push_back(file + ": " + text);
+    };
+    r->reportFailuresTo(std::move(reports));
+    rig.at(600);
+    std::minstd_rand noise(7);
+    int second = 0;
+    auto audio = [&](int seconds) {
+        for (int end = second + seconds; second < end; ++second) {
+            AudioChunk chunk = chunkAt(second, 1.0, 48000);
+            for (auto& sample : chunk.samples) sample = static_cast<std::int16_t>(noise() % 16000) - 8000;
+            runAwaitable(r->append(std::move(chunk)));
+        }
+    };
+    std::int64_t seq = 0;
+    auto sentences = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            ++seq;
+            Sentence sentence(seq, SourceLanguage::de(),
+                              "Satz " + std::to_string(seq) +
+                                  " der Predigt mit einigen "
+                                  "Worten mehr, wie eine Predigt sie hat",
+                              seq, seq + 1.0);
+            sentence.translations["en"] = "Sentence " + std::to_string(seq) + " of the sermon";
+            runAwaitable(r->record(sentence));
+        }
+        runAwaitable(r->checkpoint());
+    };
+    audio(10);
+    sentences(5);
+    disk.fill();
+    sentences(5);
+    // Five more minutes: the audio would have taken the reserve long before.
+    audio(300);
+    sentences(60);
+    runAwaitable(r->finish());
+
+    const fs::path folder = r->directory();
+    EXPECT_EQ(fileJSON(folder / "transcript.json").size(), 70u);
+    EXPECT_EQ(fileJSON(folder / "session.json")["sentenceCount"], 70);
+    for (const char* code : {"de", "en"})
+        EXPECT_TRUE(fs::exists(folder / (std::string("transcript.") + code + ".vtt"))) << code;
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(told.size(), 1u) << "only the audio fails: " << ::testing::PrintToString(told);
+    EXPECT_TRUE(told[0].starts_with("audio.m4a: Aufnahme: audio.m4a nicht geschrieben (Datenplatte voll), der Ton "
+                                    "ab 10 s fehlt"))
+        << told[0];
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

@@ -27,6 +27,7 @@ public:
         change(current);
         ++saves;
     }
+    void storeSettings(const std::function<void(AppSettings&)>& change) override { saveSettings(change); }
     void systemHint(const std::string& kind, std::optional<std::string> text) override
     {
         if (text)

@@ -28,6 +28,7 @@ KontoAnsicht::KontoAnsicht(AppModel& model, QObject* parent)
       zeilen_([](const KontoTexte::StimmZeile& z) { return z.sprache; }, kontoZeileVariant, "zeile", this)
 {
     connect(&model_, &AppModel::sessionLiveChanged, this, &KontoAnsicht::anmeldenNeu);
+    connect(&model_, &AppModel::changeFailuresChanged, this, &KontoAnsicht::fehlerChanged);
     // The church edition has no account: nothing to ask.
     if (model_.kanzelfunk()) aktualisieren();
 }
@@ -70,6 +71,8 @@ QString KontoAnsicht::stimmeFehler() const
 {
     return stand_ && stand_->stimmeFehler ? kontoQ(*stand_->stimmeFehler) : QString();
 }
+
+QString KontoAnsicht::fehler() const { return kontoQ(model_.changeFailure("konto")); }
 
 QVariantMap KontoAnsicht::logo(double groesse) const
 {
@@ -133,6 +136,14 @@ void KontoAnsicht::anmeldenNeu()
     Q_EMIT anmeldenZeigenChanged();
 }
 
+void KontoAnsicht::gemacht(AppModel& m, std::exception_ptr error)
+{
+    // What the account keeps (the sign-in, the voice per language) may not reach the disk: the
+    // page says so and shows the account's state as it is.
+    m.changeOutcome("konto", error);
+    aktualisieren();
+}
+
 void KontoAnsicht::oeffnen(const std::string& pfad)
 {
     model_.run([pfad](KontoEngine& e) { return e.kontoOeffnen(pfad); });
@@ -142,14 +153,14 @@ void KontoAnsicht::pruefen()
 {
     vorAktion();
     model_.run([](KontoEngine& e) { return e.kontoPruefen(); },
-               [this](AppModel&, std::exception_ptr) { aktualisieren(); });
+               [this](AppModel& m, std::exception_ptr error) { gemacht(m, error); });
 }
 
 void KontoAnsicht::abmelden()
 {
     vorAktion();
     model_.run([](KontoEngine& e) { return e.kontoAbmelden(); },
-               [this](AppModel&, std::exception_ptr) { aktualisieren(); });
+               [this](AppModel& m, std::exception_ptr error) { gemacht(m, error); });
 }
 
 void KontoAnsicht::stimmeWaehlen(const QString& sprache, const QString& wahl)
@@ -157,7 +168,7 @@ void KontoAnsicht::stimmeWaehlen(const QString& sprache, const QString& wahl)
     vorAktion();
     model_.run([sprache = sprache.toStdString(),
                 wahl = wahl.toStdString()](KontoEngine& e) { return e.kontoStimmeWaehlen(sprache, wahl); },
-               [this](AppModel&, std::exception_ptr) { aktualisieren(); });
+               [this](AppModel& m, std::exception_ptr error) { gemacht(m, error); });
 }
 
 void KontoAnsicht::imBrowserAnmelden()
@@ -169,7 +180,7 @@ void KontoAnsicht::imBrowserAnmelden()
         Q_EMIT standChanged();
     }
     model_.run([](KontoEngine& e) { return e.kontoAnmelden(); },
-               [this](AppModel&, std::exception_ptr) { aktualisieren(); });
+               [this](AppModel& m, std::exception_ptr error) { gemacht(m, error); });
 }
 
 void KontoAnsicht::browserErneutOeffnen()
@@ -186,7 +197,7 @@ void KontoAnsicht::abbrechen()
         Q_EMIT standChanged();
     }
     model_.run([](KontoEngine& e) { return e.kontoAnmeldungAbbrechen(); },
-               [this](AppModel&, std::exception_ptr) { aktualisieren(); });
+               [this](AppModel& m, std::exception_ptr error) { gemacht(m, error); });
 }
 
 void KontoAnsicht::hinweisOK()
@@ -197,7 +208,7 @@ void KontoAnsicht::hinweisOK()
         Q_EMIT hinweisChanged();
     }
     model_.run([](KontoEngine& e) { return e.kontoHinweisBestaetigen(); },
-               [this](AppModel&, std::exception_ptr) { aktualisieren(); });
+               [this](AppModel& m, std::exception_ptr error) { gemacht(m, error); });
 }
 
 } // namespace kelvane

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <exception>
 #include <optional>
 
 #include <QtQml/qqmlregistration.h>
@@ -37,6 +38,8 @@ class KontoAnsicht : public QObject {
     Q_PROPERTY(QVariantMap hinweis READ hinweis NOTIFY hinweisChanged)
     Q_PROPERTY(QVariantMap glossar READ glossar NOTIFY standChanged)
     Q_PROPERTY(QString stimmeFehler READ stimmeFehler NOTIFY standChanged)
+    // Why the last step asked on the page did not take; empty once one does.
+    Q_PROPERTY(QString fehler READ fehler NOTIFY fehlerChanged)
     Q_PROPERTY(QObject* stimmen READ stimmenObject CONSTANT)
     Q_PROPERTY(bool keineStimmen READ keineStimmen NOTIFY standChanged)
 
@@ -57,6 +60,7 @@ public:
     QVariantMap hinweis() const;
     QVariantMap glossar() const;
     QString stimmeFehler() const;
+    QString fehler() const;
     bool keineStimmen() const { return zeilen_.empty(); }
     const RecordListModel<KontoTexte::StimmZeile>& zeilen() const { return zeilen_; }
 
@@ -87,6 +91,7 @@ Q_SIGNALS:
     void standChanged();
     void hinweisChanged();
     void anmeldenZeigenChanged();
+    void fehlerChanged();
 
 public:
     // Opens a page of the customer area, signed in where the path allows it.
@@ -97,6 +102,8 @@ private:
     void anmeldenNeu();
     void planen();
     void vorAktion();
+    // A step's answer: its failure is the page's, then the state is read again.
+    void gemacht(AppModel& m, std::exception_ptr error);
     QObject* stimmenObject() { return &zeilen_; }
 
     AppModel& model_;

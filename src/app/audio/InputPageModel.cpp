@@ -61,8 +61,10 @@ InputPageModel::InputPageModel(AppModel& m, InputTexte::Sprachname name, QObject
                         &AppModel::ndiSourcesChanged, &AppModel::ndiSearchingChanged, &AppModel::audioSavedChanged,
                         &AppModel::sessionLiveChanged})
         connect(&m, signal, this, &InputPageModel::quelleChanged);
-    for (auto signal : {&AppModel::sourceChanged, &AppModel::hoerbareSprachenChanged, &AppModel::statusChanged})
+    for (auto signal : {&AppModel::sourceChanged, &AppModel::hoerbareSprachenChanged, &AppModel::statusChanged,
+                        &AppModel::changeFailuresChanged})
         connect(&m, signal, this, &InputPageModel::predigtChanged);
+    connect(&m, &AppModel::changeFailuresChanged, this, &InputPageModel::quelleChanged);
     for (auto signal : {&AppModel::silentSecondsChanged, &AppModel::statusChanged, &AppModel::lastLoudChanged})
         connect(&m, signal, this, &InputPageModel::pegelChanged);
     for (auto signal : {&AppModel::listenChanged, &AppModel::audioKindChanged, &AppModel::statusChanged})
@@ -87,10 +89,12 @@ QVariantMap InputPageModel::quelle() const
     const auto kanaele = InputTexte::kanaele(m.inputChannelCount());
     const auto ndi = InputTexte::ndiQuellen(m.ndiSource(), m.ndiSources());
     const auto datei = InputTexte::replayDatei(m.replayFile());
-    const auto uebernahme = InputTexte::uebernahme(m.audioSaved(), m.sessionLive());
-    const char* uebernahmeArt = uebernahme.art == InputTexte::Uebernahme::Art::gespeichert ? "gespeichert"
-                                : uebernahme.art == InputTexte::Uebernahme::Art::neustart  ? "neustart"
-                                                                                           : "nichts";
+    const auto uebernahme = InputTexte::uebernahme(m.audioSaved(), m.sessionLive(), m.changeFailure("eingang"));
+    using Art = InputTexte::Uebernahme::Art;
+    const char* uebernahmeArt = uebernahme.art == Art::gespeichert ? "gespeichert"
+                                : uebernahme.art == Art::neustart  ? "neustart"
+                                : uebernahme.art == Art::fehler    ? "fehler"
+                                                                   : "nichts";
     return {{"art", inputQ(InputTexte::artFuerAnsicht(m.audioKind()))},
             {"arten", inputEntries(arten)},
             {"artIndex", std::max(0, inputIndexOf(arten, InputTexte::artFuerAnsicht(m.audioKind())))},
@@ -115,7 +119,8 @@ QVariantMap InputPageModel::predigt() const
     return {{"optionen", inputEntries(options)},
             {"index", inputIndexOf(options, InputTexte::predigtWahl(model_.status().sourceAuto, model_.source()))},
             {"hoert", inputQ(InputTexte::hoerbarText(model_.hoerbareSprachen(), name_))},
-            {"hinweis", inputQ(InputTexte::predigtHinweis(model_.hoerbareSprachen(), model_.source(), name_))}};
+            {"hinweis", inputQ(InputTexte::predigtHinweis(model_.hoerbareSprachen(), model_.source(), name_))},
+            {"fehler", inputQ(model_.changeFailure("predigtsprache"))}};
 }
 
 QVariantMap InputPageModel::pegel() const

@@ -89,8 +89,9 @@ Datei replayDatei(const std::string& path)
     return {std::filesystem::path(path).filename().string(), true};
 }
 
-Uebernahme uebernahme(bool audioSaved, bool sessionLive)
+Uebernahme uebernahme(bool audioSaved, bool sessionLive, const std::string& failure)
 {
+    if (!failure.empty()) return {Uebernahme::Art::fehler, failure};
     if (audioSaved) return {Uebernahme::Art::gespeichert, eingangText("Gespeichert")};
     if (sessionLive)
         return {Uebernahme::Art::neustart, eingangText("Die laufende Sitzung startet mit dem neuen Eingang neu.")};

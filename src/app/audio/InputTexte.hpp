@@ -49,14 +49,15 @@ struct Datei {
 };
 Datei replayDatei(const std::string& path);
 
-// The apply row's status: "Gespeichert" (saved), the running session's note, or nothing.
+// The apply row's status: why the input was not saved, "Gespeichert" (saved), the running
+// session's note, or nothing.
 struct Uebernahme {
-    enum class Art { nichts, gespeichert, neustart };
+    enum class Art { nichts, gespeichert, neustart, fehler };
     Art art = Art::nichts;
     std::string text;
     bool operator==(const Uebernahme&) const = default;
 };
-Uebernahme uebernahme(bool audioSaved, bool sessionLive);
+Uebernahme uebernahme(bool audioSaved, bool sessionLive, const std::string& failure = {});
 
 using Sprachname = std::function<std::string(const std::string& code)>;
 // "auto" first, then the heard languages (and the current one) sorted by name.

@@ -56,6 +56,7 @@ VerbindungenPageModel::VerbindungenPageModel(AppModel& app, KelvaneVerbindungenM
         connect(&modell, signal, this, &VerbindungenPageModel::changed);
     // The Bonjour switch is off while the server is.
     connect(&app, &AppModel::serverRunningChanged, this, &VerbindungenPageModel::changed);
+    connect(&app, &AppModel::changeFailuresChanged, this, &VerbindungenPageModel::changed);
     if (!konto) return;
     QPointer<KontoAnsicht> kontoZeiger = konto;
     auto folgen = [this, kontoZeiger] {
@@ -85,7 +86,9 @@ bool VerbindungenPageModel::kanzelfunk() const { return app_.kanzelfunk(); }
 
 QVariantMap VerbindungenPageModel::erweitert() const
 {
-    return {{"bonjour", bonjour_}, {"bonjourAn", app_.serverRunning()}};
+    return {{"bonjour", bonjour_},
+            {"bonjourAn", app_.serverRunning()},
+            {"bonjourFehler", QString::fromStdString(app_.changeFailure("bonjour"))}};
 }
 
 QVariantMap VerbindungenPageModel::konto() const
@@ -141,8 +144,12 @@ void VerbindungenPageModel::bonjourSetzen(bool an)
         bonjour_ = an;
         Q_EMIT changed();
     }
-    // The page shows what the user set; a failure is not reported.
-    app_.run([an](KopplungEngine& e) { return e.zentraleBonjour(an); });
+    // The page shows what the user set, until a failure: then why, and the hub's state again.
+    std::weak_ptr<bool> alive = alive_;
+    app_.run([an](KopplungEngine& e) { return e.zentraleBonjour(an); },
+             [this, alive](AppModel& m, std::exception_ptr error) {
+                 if (m.changeOutcome("bonjour", error) && !alive.expired()) bonjourLesen();
+             });
 }
 
 void VerbindungenPageModel::netzwerkGezeigt(bool on, bool pruefen)

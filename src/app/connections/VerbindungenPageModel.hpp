@@ -49,7 +49,8 @@ class VerbindungenPageModel : public QObject {
     Q_PROPERTY(QString adresseFehler READ adresseFehler NOTIFY changed)
     // The product edition: the account step, the app language, no service keys.
     Q_PROPERTY(bool kanzelfunk READ kanzelfunk CONSTANT)
-    // {bonjour, bonjourAn}: the switch of "Erweitert", read from the hub when the page shows.
+    // {bonjour, bonjourAn, bonjourFehler}: the switch of "Erweitert", read from the hub when the page
+    // shows, and why its last change did not take.
     Q_PROPERTY(QVariantMap erweitert READ erweitert NOTIFY changed)
     // {angemeldet, zeile, symbol, farbton}: the product edition's account step.
     Q_PROPERTY(QVariantMap konto READ konto NOTIFY changed)

@@ -340,6 +340,15 @@ public:
     void run(std::function<boost::asio::awaitable<void>(AppEngine&)> op,
              std::function<void(AppModel&, std::exception_ptr)> done = {});
 
+    // Why the last change made at a control did not take, in the error's own words
+    // ("settings.json nicht gespeichert: Datenplatte voll"); empty once a change there took. One
+    // entry per control ("eingang", "predigtsprache", "online", "video", "sprachen", "bonjour",
+    // "plattform", "konto"), shown beside it while the control is back at the stored value.
+    std::string changeFailure(const std::string& control) const;
+    // Takes the outcome of a change at `control`: an error becomes its failure, none clears it.
+    // True when the change failed; the caller then reads the stored value back.
+    bool changeOutcome(const std::string& control, std::exception_ptr error);
+
 Q_SIGNALS:
     void serverRunningChanged();
     void serverStartingChanged();
@@ -380,6 +389,7 @@ Q_SIGNALS:
     void redoTitelChanged();
     void verlaufHinweisChanged();
     void videoSprecherChanged();
+    void changeFailuresChanged();
     void videoVorschauChanged();
     void videoVorschauQuelleChanged();
     void videoVorschauFehltChanged();
@@ -554,6 +564,10 @@ private:
     PlattformKarte* online_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
+    std::map<std::string, std::string> changeFailures_;
+    // The answer to the picture's change number `number` of request("videoSprecher").
+    void takeVideoSprecherAnswer(std::uint64_t number, std::exception_ptr error,
+                                 std::optional<AppVideoSprecher> answer);
     // Cleared when the model goes: the engine streams' tasks then end with their next element.
     const std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     bool shuttingDown_ = false;

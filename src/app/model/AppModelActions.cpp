@@ -109,7 +109,31 @@ void AppModel::stopServer()
 
 void AppModel::setOnlineAccess(bool on)
 {
-    run([on](AppEngine& e) { return e.setOnlineAccess(on); });
+    // The switch follows the status, which keeps the stored value when the change fails.
+    run([on](AppEngine& e) { return e.setOnlineAccess(on); },
+        [](AppModel& m, std::exception_ptr error) { m.changeOutcome("online", error); });
+}
+
+std::string AppModel::changeFailure(const std::string& control) const
+{
+    auto it = changeFailures_.find(control);
+    return it == changeFailures_.end() ? std::string() : it->second;
+}
+
+bool AppModel::changeOutcome(const std::string& control, std::exception_ptr error)
+{
+    // The session logs a store that cannot be written and keeps its hint in the status; the
+    // control says that its own change is the one that did not take.
+    std::string text = error ? errorText(error) : std::string();
+    if (error && text.empty()) text = QCoreApplication::translate("Kelvane", "Änderung nicht übernommen").toStdString();
+    if (changeFailure(control) != text) {
+        if (text.empty())
+            changeFailures_.erase(control);
+        else
+            changeFailures_[control] = text;
+        Q_EMIT changeFailuresChanged();
+    }
+    return error != nullptr;
 }
 
 void AppModel::resetAdminPassword()

@@ -74,7 +74,13 @@ void AppModel::saveAudioSettings()
     settings.ndiSource = audioTrimmed(ndiSource_);
     if (!replayFile_.empty()) settings.replayFile = replayFile_;
     run([settings](AppEngine& e) { return e.saveAudioSettings(settings); },
-        [](AppModel& m, std::exception_ptr) {
+        [](AppModel& m, std::exception_ptr error) {
+            if (m.changeOutcome("eingang", error)) {
+                // The page shows the input the next start has, not the one that was not saved.
+                m.assign(m.audioSaved_, false, &AppModel::audioSavedChanged);
+                m.reloadAudioInput();
+                return;
+            }
             m.assign(m.audioSaved_, true, &AppModel::audioSavedChanged);
             QPointer<AppModel> self(&m);
             m.clock_->after(2.0, [self] {
@@ -103,17 +109,23 @@ void AppModel::setStatusSourceAuto(bool automatic)
 
 void AppModel::setPredigtsprache(const std::string& code)
 {
+    // A choice not on disk puts the picker back to the language that was in use.
+    auto outcome = [source = source_, automatic = status_.sourceAuto](AppModel& m, std::exception_ptr error) {
+        if (!m.changeOutcome("predigtsprache", error)) return;
+        m.assign(m.source_, source, &AppModel::sourceChanged);
+        m.setStatusSourceAuto(automatic);
+    };
     if (code == "auto") {
         const SourceLanguage language = source_.automatikFaehig() ? source_ : SourceLanguage::de();
         setStatusSourceAuto(true);
-        run([code = language.rawValue](AppEngine& e) { return e.setPredigtsprache(code, true); });
+        run([code = language.rawValue](AppEngine& e) { return e.setPredigtsprache(code, true); }, outcome);
         return;
     }
     auto language = SourceLanguage::fromRawValue(code);
     if (!language) return;
     assign(source_, *language, &AppModel::sourceChanged);
     setStatusSourceAuto(false);
-    run([code = language->rawValue](AppEngine& e) { return e.setPredigtsprache(code, false); });
+    run([code = language->rawValue](AppEngine& e) { return e.setPredigtsprache(code, false); }, outcome);
 }
 
 void AppModel::setListening(bool on)
@@ -246,8 +258,7 @@ void AppModel::videoSprecherAendern(std::optional<bool> enabled, std::optional<s
     call<std::optional<AppVideoSprecher>>(
         [enabled, ndiSource](AppEngine& e) { return e.videoSprecherAendern(enabled, ndiSource); },
         [number](AppModel& m, std::exception_ptr error, std::optional<AppVideoSprecher> answer) {
-            if (error || !answer || !m.latest("videoSprecher", number)) return;
-            m.assign(m.videoSprecher_, std::move(answer), &AppModel::videoSprecherChanged);
+            m.takeVideoSprecherAnswer(number, error, std::move(answer));
         });
 }
 
@@ -276,9 +287,20 @@ void AppModel::videoAusschnittAendern(std::optional<VideoAusschnitt> ausschnitt,
     call<std::optional<AppVideoSprecher>>(
         [data](AppEngine& e) { return e.videoSprecherAendern(data); },
         [number](AppModel& m, std::exception_ptr error, std::optional<AppVideoSprecher> answer) {
-            if (error || !answer || !m.latest("videoSprecher", number)) return;
-            m.assign(m.videoSprecher_, std::move(answer), &AppModel::videoSprecherChanged);
+            m.takeVideoSprecherAnswer(number, error, std::move(answer));
         });
+}
+
+void AppModel::takeVideoSprecherAnswer(std::uint64_t number, std::exception_ptr error,
+                                       std::optional<AppVideoSprecher> answer)
+{
+    if (!latest("videoSprecher", number)) return;
+    if (changeOutcome("video", error)) {
+        // The switch and the frame were shown as asked before the answer: back to what is stored.
+        videoSprecherLaden();
+        return;
+    }
+    if (answer) assign(videoSprecher_, std::move(answer), &AppModel::videoSprecherChanged);
 }
 
 void AppModel::videoVorschauLaden(std::function<void()> done)

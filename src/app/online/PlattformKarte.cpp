@@ -51,6 +51,7 @@ PlattformKarte::PlattformKarte(AppModel& model, KontoAnsicht& konto, PlattformKa
     if (!setup_.uhrzeit) setup_.uhrzeit = karteUhrzeit;
     connect(&model_, &AppModel::sessionLiveChanged, this, &PlattformKarte::neuZeichnen);
     connect(&konto_, &KontoAnsicht::standChanged, this, &PlattformKarte::neuZeichnen);
+    connect(&model_, &AppModel::changeFailuresChanged, this, &PlattformKarte::karteChanged);
 }
 
 PlattformKarte::~PlattformKarte()
@@ -99,6 +100,7 @@ QVariantMap PlattformKarte::karte() const
         {"linkZeigen", k.linkZeigen},
         {"linkText", karteQ(k.linkText)},
         {"meldung", karteQ(k.meldung)},
+        {"fehler", karteQ(model_.changeFailure("plattform"))},
         {"startAktiv", k.startAktiv},
         {"startGrund", k.startGrund.empty() ? QString() : uiText(k.startGrund)}};
 }
@@ -170,7 +172,12 @@ void PlattformKarte::neuZeichnen()
 void PlattformKarte::aktion(std::function<boost::asio::awaitable<void>(OnlineEngine&)> op)
 {
     vorAktion();
-    model_.run(std::move(op), [this](AppModel&, std::exception_ptr) { aktualisieren(); });
+    // The card reads the platform's state again either way; a choice that did not take (its
+    // settings not on disk) is said on the card, whose controls then show what is stored.
+    model_.run(std::move(op), [this](AppModel& m, std::exception_ptr error) {
+        m.changeOutcome("plattform", error);
+        aktualisieren();
+    });
 }
 
 void PlattformKarte::wegSetzen(const QString& weg)

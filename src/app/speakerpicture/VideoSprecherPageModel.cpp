@@ -42,6 +42,7 @@ VideoSprecherPageModel::VideoSprecherPageModel(AppModel& model, QObject* parent,
     };
     connect(&model_, &AppModel::videoSprecherChanged, this, alles);
     connect(&model_, &AppModel::ndiSourcesChanged, this, &VideoSprecherPageModel::bildChanged);
+    connect(&model_, &AppModel::changeFailuresChanged, this, &VideoSprecherPageModel::bildChanged);
     connect(&model_, &AppModel::ndiSearchingChanged, this, &VideoSprecherPageModel::bildChanged);
     connect(&model_, &AppModel::serverRunningChanged, this, &VideoSprecherPageModel::zustandChanged);
     for (auto signal : {&AppModel::videoVorschauChanged, &AppModel::videoVorschauQuelleChanged,
@@ -130,7 +131,8 @@ QVariantMap VideoSprecherPageModel::bild() const
             {"enabled", s.enabled},
             {"quellen", quellen},
             {"quelleIndex", index},
-            {"ndiSucht", model_.ndiSearching()}};
+            {"ndiSucht", model_.ndiSearching()},
+            {"fehler", seiteQ(model_.changeFailure("video"))}};
 }
 
 QVariantMap VideoSprecherPageModel::zustand() const

@@ -13,6 +13,7 @@ DayLanguagesModel::DayLanguagesModel(AppModel& model, QObject* parent) : QObject
 {
     connect(&model_, &AppModel::statusChanged, this, &DayLanguagesModel::compareWithStatus);
     connect(&model_, &AppModel::sourceChanged, this, &DayLanguagesModel::rowsChanged);
+    connect(&model_, &AppModel::changeFailuresChanged, this, &DayLanguagesModel::fehlerChanged);
     reload();
 }
 
@@ -88,7 +89,9 @@ void DayLanguagesModel::setOffered(const QString& code, bool offered)
     ++reads_;
     QPointer<DayLanguagesModel> self(this);
     model_.run([codes = offeredCodes()](AppEngine& e) { return e.offerLanguages(codes); },
-               [self](AppModel&, std::exception_ptr) {
+               [self](AppModel& m, std::exception_ptr error) {
+                   m.changeOutcome("sprachen", error);
+                   // The read shows the stored set again after a choice that did not take.
                    if (!self) return;
                    if (--self->pending_ == 0) self->reload();
                });

@@ -30,6 +30,8 @@ class DayLanguagesModel : public QObject {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
     // "3 von 11 Sprachen angeboten", in the interface language.
     Q_PROPERTY(QString summary READ summary NOTIFY rowsChanged)
+    // Why the last choice was not taken; empty once one is.
+    Q_PROPERTY(QString fehler READ fehler NOTIFY fehlerChanged)
 
 public:
     explicit DayLanguagesModel(AppModel& model, QObject* parent = nullptr);
@@ -41,12 +43,14 @@ public:
 
     QVariantList rows() const;
     QString summary() const;
+    QString fehler() const { return QString::fromStdString(model_.changeFailure("sprachen")); }
 
     Q_INVOKABLE void reload();
     Q_INVOKABLE void setOffered(const QString& code, bool offered);
 
 Q_SIGNALS:
     void rowsChanged();
+    void fehlerChanged();
 
 private:
     void take(std::vector<Language> languages);

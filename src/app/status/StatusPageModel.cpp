@@ -135,6 +135,7 @@ StatusPageModel::StatusPageModel(AppModel& model, StatusPageSetup setup, QObject
             Q_EMIT failuresChanged();
         }
     });
+    connect(&m, &AppModel::changeFailuresChanged, this, &StatusPageModel::onlineChanged);
     connect(&m, &AppModel::silentSecondsChanged, this, &StatusPageModel::updateInput);
     for (auto signal : {&AppModel::sessionLiveChanged, &AppModel::sourceChanged, &AppModel::laneLiveChanged,
                         &AppModel::listenChanged})
@@ -477,7 +478,8 @@ QVariantMap StatusPageModel::online() const
     return {{"on", online_.on},
             {"dot", statusFarbton(online_.dot)},
             {"text", statusQ(online_.text)},
-            {"explanation", statusQ(StatusTexte::onlineExplanation(std::string(OnlineTunnel::address)))}};
+            {"explanation", statusQ(StatusTexte::onlineExplanation(std::string(OnlineTunnel::address)))},
+            {"fehler", statusQ(model_.changeFailure("online"))}};
 }
 
 QVariantMap StatusPageModel::network() const

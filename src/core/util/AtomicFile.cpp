@@ -150,11 +150,15 @@ public:
         return *notices;
     }
 
-    void listen(const fs::path& folder, std::weak_ptr<const void> owner, StoreWriteListener listener)
+    void listen(const fs::path& folder, std::weak_ptr<const void> owner, StoreWriteListener listener,
+                const std::vector<fs::path>& except)
     {
         const std::lock_guard lock(mutex_);
         std::erase_if(listeners_, [](const Listener& l) { return l.owner.expired(); });
-        listeners_.push_back(Listener{comparablePath(folder), std::move(owner), std::move(listener), false});
+        std::vector<fs::path> others;
+        for (const auto& e : except) others.push_back(comparablePath(e));
+        listeners_.push_back(
+            Listener{comparablePath(folder), std::move(others), std::move(owner), std::move(listener), false});
     }
 
     void failed(const fs::path& file, const std::string& line) { tell(file, line); }
@@ -167,6 +171,7 @@ public:
 private:
     struct Listener {
         fs::path folder;
+        std::vector<fs::path> except;
         std::weak_ptr<const void> owner;
         StoreWriteListener listener;
         bool failing;
@@ -178,6 +183,8 @@ private:
         const std::lock_guard lock(mutex_);
         for (auto& l : listeners_) {
             if (l.owner.expired() || !pathWithin(where, l.folder)) continue;
+            if (std::any_of(l.except.begin(), l.except.end(), [&](const fs::path& e) { return pathWithin(where, e); }))
+                continue;
             if (!failure && !l.failing) continue;
             if (failure != std::nullopt && !l.failing) failing_.fetch_add(1, std::memory_order_relaxed);
             if (!failure) failing_.fetch_sub(1, std::memory_order_relaxed);
@@ -227,9 +234,10 @@ void failWrite(const fs::path& path, int code)
 
 void noteWriteWorked(const fs::path& path) { StoreWriteNotices::shared().worked(path); }
 
-void listenToStoreWrites(const fs::path& folder, std::weak_ptr<const void> owner, StoreWriteListener listener)
+void listenToStoreWrites(const fs::path& folder, std::weak_ptr<const void> owner, StoreWriteListener listener,
+                         const std::vector<fs::path>& except)
 {
-    StoreWriteNotices::shared().listen(folder, std::move(owner), std::move(listener));
+    StoreWriteNotices::shared().listen(folder, std::move(owner), std::move(listener), except);
 }
 
 void listenToStoreFiles(const fs::path& folder, std::weak_ptr<const void> owner, StoreFileListener listener)

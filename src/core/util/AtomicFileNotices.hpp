@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelvane {
 
@@ -23,9 +24,11 @@ void listenToStoreFiles(const std::filesystem::path& folder, std::weak_ptr<const
 
 // Who hears whether the stores of `folder` can write: `listener` gets the WriteError's text
 // each time a write in `folder` or below fails, and nullopt when one works again after a
+// failure. Writes in or below the folders `except` are not heard: files that tell their
+// failures themselves (a recording), whose working write would otherwise clear a store's
 // failure. Called on the writing thread; it must neither block nor write store files.
 using StoreWriteListener = std::function<void(const std::optional<std::string>& failure)>;
 void listenToStoreWrites(const std::filesystem::path& folder, std::weak_ptr<const void> owner,
-                         StoreWriteListener listener);
+                         StoreWriteListener listener, const std::vector<std::filesystem::path>& except = {});
 
 } // namespace kelvane

@@ -72,14 +72,21 @@ SafeTensors::SafeTensors(const std::filesystem::path& path)
             safeTensorsFail(file + ": Kopf zu groß (" + std::to_string(headerLength) + " Bytes, höchstens " +
                             std::to_string(safeTensorsMaxHeader) + ")");
         nlohmann::json header;
+        // Entries past the bound are counted, not kept: 4 MiB of the smallest entries would
+        // otherwise become some 400 000 parsed values, tens of megabytes the allocator keeps.
+        std::size_t entries = 0;
+        const auto keepBounded = [&entries](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+            if (depth != 1 || event != nlohmann::json::parse_event_t::key) return true;
+            return ++entries <= safeTensorsMaxTensors + 1;
+        };
         try {
-            header = nlohmann::json::parse(data_ + 8, data_ + 8 + headerLength);
+            header = nlohmann::json::parse(data_ + 8, data_ + 8 + headerLength, keepBounded);
         } catch (const nlohmann::json::exception&) {
             safeTensorsFail(file + ": Kopf ist kein gültiges JSON");
         }
         if (!header.is_object()) safeTensorsFail(file + ": Kopf ist keine Tabelle");
-        if (header.size() > safeTensorsMaxTensors + 1)
-            safeTensorsFail(file + ": zu viele Tensoren (" + std::to_string(header.size()) + ", höchstens " +
+        if (entries > safeTensorsMaxTensors + 1)
+            safeTensorsFail(file + ": zu viele Tensoren (" + std::to_string(entries) + ", höchstens " +
                             std::to_string(safeTensorsMaxTensors) + ")");
         const std::size_t dataStart = 8 + headerLength, dataSize = size_ - dataStart;
         for (const auto& [name, entry] : header.items()) {

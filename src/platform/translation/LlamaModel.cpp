@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include <gguf.h>
 #include <llama.h>
 
 #include "platform/system/ThreadBudget.hpp"
@@ -203,6 +204,15 @@ LlamaModel::LlamaModel(std::string name, const fs::path& file, Options options)
 }
 
 LlamaModel::~LlamaModel() = default;
+
+void LlamaModel::checkFile(const fs::path& file, const std::string& shown)
+{
+    llamaInitialiseOnce();
+    // The header alone, no tensor data read or allocated: what llama.cpp's loader reads first.
+    lm_gguf_context* header = lm_gguf_init_from_file(file.c_str(), {.no_alloc = true, .ctx = nullptr});
+    if (!header) throw std::runtime_error("Übersetzungsmodell " + shown + " ist keine lesbare GGUF-Datei");
+    lm_gguf_free(header);
+}
 
 LlamaModel::Counts LlamaModel::lastCounts() const
 {

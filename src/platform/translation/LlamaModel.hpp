@@ -38,6 +38,10 @@ public:
     // llama.cpp can run.
     LlamaModel(std::string name, const std::filesystem::path& file, Options options);
     LlamaModel(std::string name, const std::filesystem::path& file) : LlamaModel(std::move(name), file, Options{}) {}
+    // Throws std::runtime_error with a German text naming `shown` when the file's GGUF header
+    // does not read whole (its counts, lengths and offsets checked against the file): a download
+    // is not taken on the hub's word for it.
+    static void checkFile(const std::filesystem::path& file, const std::string& shown);
     ~LlamaModel() override;
     LlamaModel(const LlamaModel&) = delete;
     LlamaModel& operator=(const LlamaModel&) = delete;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -93,13 +91,10 @@ constexpr std::string_view languagesSuffix = ".languages.json";
 
 [[noreturn]] void modelFail(const std::string& what) { throw std::runtime_error(what); }
 
-// The GGUF magic at the start, before a file is taken.
-void checkGguf(const fs::path& path)
+// The GGUF header read whole before a file is taken, named as the model it is to be.
+void checkGguf(const fs::path& path, const fs::path& target)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::array<char, 4> magic{};
-    if (!in.read(magic.data(), magic.size()) || std::memcmp(magic.data(), "GGUF", 4) != 0)
-        modelFail("Übersetzungsmodell " + path.filename().string() + " ist keine GGUF-Datei");
+    LlamaModel::checkFile(path, target.filename().string());
 }
 
 void moveModelIntoPlace(const fs::path& from, const fs::path& target)
@@ -218,7 +213,14 @@ private:
                 co_await hub.fetchResumable(hub.resolveURL(repo, file), expected, partial, [&](std::uint64_t have) {
                     report(double(have) / double(std::max<std::uint64_t>(1, expected.size)));
                 });
-                checkGguf(partial);
+                try {
+                    checkGguf(partial, target);
+                } catch (...) {
+                    // The hub's own hash matched: a resume would fetch nothing and fail again.
+                    std::error_code ignored;
+                    fs::remove(partial, ignored);
+                    throw;
+                }
                 moveModelIntoPlace(partial, target);
                 co_return;
             }
@@ -260,7 +262,7 @@ private:
         const auto converted = folder_ / ("." + stem + ".gguf.converting");
         try {
             T5Conversion::convert(staging, converted, [&](double f) { report(0.9 + 0.1 * f); });
-            checkGguf(converted);
+            checkGguf(converted, target);
             moveModelIntoPlace(converted, target);
         } catch (...) {
             fs::remove(converted, ec);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "app/model/AppModel.hpp"
 #include "app/model/AppPlatform.hpp"
 #include "core/pipeline/TimerClock.hpp"
+#include "core/util/AtomicFile.hpp"
 #include "fakes/ManualClock.hpp"
 
 namespace kelvane::apptest {
@@ -105,6 +107,8 @@ public:
     std::optional<std::string> speechModelRefusal;
     // Operations whose calls wait until released.
     std::set<std::string> held;
+    // Operations (by their first word) that fail as a store that cannot write fails, with this text.
+    std::map<std::string, std::string> writeFailures;
 
     // The streams, fed by the test.
     AsyncStream<SessionInfo>::Continuation* statusOut() { return statusOut_ ? &*statusOut_ : nullptr; }
@@ -483,12 +487,20 @@ private:
     {
         note(call);
         co_await gate(call);
+        failIfAsked(call);
     }
     template <class T> Task<T> answer(std::string call, T value)
     {
         note(call);
         co_await gate(call);
+        failIfAsked(call);
         co_return value;
+    }
+    void failIfAsked(const std::string& call)
+    {
+        std::lock_guard lock(mutex);
+        auto it = writeFailures.find(call.substr(0, call.find(' ')));
+        if (it != writeFailures.end()) throw WriteError(it->second, ENOSPC);
     }
     template <class T> AsyncStream<T> open(std::optional<typename AsyncStream<T>::Continuation>& out)
     {

@@ -231,6 +231,30 @@ TEST(StoreWriteFailure, TheFolderIsHeardFailingUntilAWriteWorksAgain)
     EXPECT_EQ(heard.size(), 2u);
 }
 
+// A recording below the data folder tells its own failures: a store's failure stays heard
+// while the recording's files fail or work.
+TEST(StoreWriteFailure, AFolderLeftOutIsNotHeardAndClearsNothing)
+{
+    TinyDisk tiny(512);
+    if (!tiny.available()) GTEST_SKIP() << "tmpfs nicht einhängbar";
+    fs::create_directories(tiny.path() / "recordings");
+    std::vector<std::optional<std::string>> heard;
+    const auto owner = std::make_shared<int>();
+    listenToStoreWrites(tiny.path(), owner, [&](const std::optional<std::string>& f) { heard.push_back(f); },
+                        {tiny.path() / "recordings"});
+    tiny.fill();
+    EXPECT_THROW(writeFileAtomically(tiny.path() / "recordings" / "session.json", std::string(8192, 'x')), WriteError);
+    EXPECT_TRUE(heard.empty()) << "the recording's failure was heard as a store's";
+    EXPECT_THROW(writeFileAtomically(tiny.path() / "a.json", std::string(8192, 'x')), WriteError);
+    ASSERT_EQ(heard.size(), 1u);
+    fs::remove(tiny.path() / "fueller");
+    writeFileAtomically(tiny.path() / "recordings" / "session.json", "{}");
+    EXPECT_EQ(heard.size(), 1u) << "the recording's working write cleared the store's failure";
+    writeFileAtomically(tiny.path() / "a.json", "{}");
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1], std::nullopt);
+}
+
 TEST(StoreWriteFailure, AFolderThatTakesNothingIsFoundAtOnce)
 {
     {

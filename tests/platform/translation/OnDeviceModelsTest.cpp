@@ -181,6 +181,28 @@ TEST(OnDeviceModels, AFailedOrStoppedInstallLeavesNoModelAndTheNextOneResumes)
     EXPECT_TRUE(resumed);
 }
 
+// A GGUF file as a hostile hub may list it, with its right hash: "GGUF" and a header cut short.
+// It is not taken, and no piece waits for a resume that would fetch nothing and take it again.
+TEST(OnDeviceModels, AHubsGgufWhoseHeaderDoesNotReadIsNotInstalled)
+{
+    test::TempDir source;
+    test::FakeHuggingFaceHub hub;
+    hub.addFile("Qwen/Qwen2.5-0.5B-Instruct-GGUF", "qwen2.5-0.5b-instruct-q4_k_m.gguf",
+                test::readText(tinyT5Model(source)).substr(0, 200));
+    HubEndpoint endpoint(hub.url());
+    test::TempDir dir;
+    auto catalog = makeOnDeviceModelCatalog(dir / "models");
+    try {
+        catalog->install("Qwen/Qwen2.5-0.5B-Instruct", {}, {});
+        ADD_FAILURE() << "installed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Übersetzungsmodell Qwen--Qwen2.5-0.5B-Instruct.gguf ist keine lesbare "
+                                         "GGUF-Datei");
+    }
+    EXPECT_EQ(namesIn(dir / "models"), std::vector<std::string>{});
+    EXPECT_TRUE(catalog->installed().empty());
+}
+
 TEST(OnDeviceModels, OnlyModelsWithAReadableLanguageListAreInstalled)
 {
     test::TempDir dir;
@@ -203,11 +225,18 @@ TEST(LlamaModel, AMissingTruncatedOrForeignFileGivesAGermanErrorAndNoCrash)
     test::writeText(dir / "truncated.gguf", whole.substr(0, whole.size() / 2));
     test::writeText(dir / "header.gguf", whole.substr(0, 24));
     test::writeText(dir / "garbage.gguf", std::string(4096, '\x5a'));
+    // One tensor of shape [32, 0]: gguf's reader divided by the 0 (SIGFPE).
+    std::string zero = std::string("GGUF\x03\0\0\0", 8) + std::string("\x01\0\0\0\0\0\0\0", 8) + std::string(8, '\0') +
+                       std::string("\x07\0\0\0\0\0\0\0", 8) + "t5.zero" + std::string("\x02\0\0\0", 4) +
+                       std::string("\x20\0\0\0\0\0\0\0", 8) + std::string(20, '\0');
+    zero.resize(96, '\0');
+    test::writeText(dir / "zero.gguf", zero);
     for (const auto& [file, says] : std::vector<std::pair<std::string, std::string>>{
              {"missing.gguf", "Übersetzungsmodell fehlt"},
              {"truncated.gguf", "beschädigt"},
              {"header.gguf", "beschädigt"},
              {"garbage.gguf", "beschädigt"},
+             {"zero.gguf", "beschädigt"},
          }) {
         try {
             LlamaModel model("x", dir / file, {.threads = 1});

@@ -133,6 +133,10 @@ Item {
                         onClicked: page.input.dateiWaehlen()
                     }
                 }
+                NichtGespeichert {
+                    objectName: "eingangNichtGespeichert"
+                    text: page.quelle.uebernahme === "fehler" ? page.quelle.uebernahmeText : ""
+                }
                 RowLayout {
                     Layout.fillWidth: true
                     Meldung {
@@ -171,6 +175,10 @@ Item {
                         Layout.maximumWidth: Theme.pickerMaximumWidth
                         onActivated: index => page.input.setPredigtsprache(page.predigt.optionen[index].tag)
                     }
+                }
+                NichtGespeichert {
+                    objectName: "predigtNichtGespeichert"
+                    text: page.predigt.fehler
                 }
                 Meldung {
                     objectName: "predigtHinweis"

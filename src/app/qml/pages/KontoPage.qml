@@ -134,6 +134,10 @@ Item {
                     visible: page.konto.stimmeFehler !== ""
                     text: page.konto.stimmeFehler
                 }
+                NichtGespeichert {
+                    objectName: "kontoNichtGespeichert"
+                    text: page.konto.fehler
+                }
                 Button {
                     objectName: "stimmenVerwalten"
                     enabled: page.konto.vorhanden

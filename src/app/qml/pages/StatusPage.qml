@@ -269,6 +269,10 @@ Item {
                         }
                     }
                 }
+                NichtGespeichert {
+                    objectName: "onlineNichtGespeichert"
+                    text: page.online.fehler
+                }
                 RowLayout {
                     visible: page.online.on
                     spacing: Theme.smallSpace

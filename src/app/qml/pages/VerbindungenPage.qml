@@ -104,6 +104,11 @@ Item {
                     enabled: page.erweitert.bonjourAn
                     onToggled: page.seite.bonjourSetzen(checked)
                 }
+                NichtGespeichert {
+                    objectName: "bonjourNichtGespeichert"
+                    visible: page.erweitertOffen && text !== ""
+                    text: page.erweitert.bonjourFehler
+                }
                 Label {
                     visible: page.erweitertOffen
                     text: qsTranslate("Kelvane", "Ohne Bonjour finden sich die Apps nur über die Adresse von Hand (… neben der App). Kein Netzwerk-Scan, nicht im Gäste-Netz. Port 8765 ist tabu.")

@@ -320,6 +320,10 @@ Rectangle {
                 visible: karte.k.meldung !== ""
                 text: karte.k.meldung
             }
+            NichtGespeichert {
+                objectName: "plattformNichtGespeichert"
+                text: karte.k.fehler
+            }
 
             // Start and stop.
             RowLayout {

@@ -27,6 +27,10 @@ Karte {
         color: Theme.farbe("secondary", palette)
         text: qsTranslate("Kelvane", "Angebotene Sprachen wählen die Handys; übersetzt wird eine, sobald ein Handy sie liest.")
     }
+    NichtGespeichert {
+        objectName: "sprachenNichtGespeichert"
+        text: karte.sprachen.fehler
+    }
     Flow {
         objectName: "sprachenHeute"
         Layout.fillWidth: true

@@ -1,0 +1,186 @@
+// A change made at a control of the window that the engine cannot store (its data disk full):
+// the control says why, in the store's words, and shows the stored value again; the next change
+// that takes clears the line.
+
+#include <QVariantMap>
+
+#include "app/audio/InputPageModel.hpp"
+#include "app/connections/VerbindungenPageModel.hpp"
+#include "app/model/AppModelHarness.hpp"
+#include "app/online/PlattformKarte.hpp"
+#include "app/status/DayLanguagesModel.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+const std::string diskFull = "settings.json nicht gespeichert: Datenplatte voll";
+
+struct ChangeFailureTest : AppModelFixture {
+    void failWrites(const std::string& operation, const std::string& text = diskFull)
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->writeFailures[operation] = text;
+    }
+    void writeAgain()
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->writeFailures.clear();
+    }
+    // The model with the engine's picture settings read: the picture switch off.
+    AppModel& withPictureOff()
+    {
+        AppVideoSprecher stored;
+        stored.settings.enabled = false;
+        engine->video = stored;
+        auto& m = make();
+        m.videoSprecherLaden();
+        until([&] { return m.videoSprecher().has_value(); });
+        return m;
+    }
+};
+
+TEST_F(ChangeFailureTest, TheInputNotSavedSaysWhyAndShowsTheStoredInput)
+{
+    auto& m = make();
+    InputPageModel page(m);
+    ASSERT_TRUE(until([&] { return engine->count("audioSettings") >= 1; }));
+    settle();
+    ASSERT_EQ(m.audioKind(), "device");
+    failWrites("saveAudioSettings");
+    m.setAudioKind("ndi");
+    m.setNdiSource("PULT");
+    m.saveAudioSettings();
+    ASSERT_TRUE(until([&] { return page.quelle()["uebernahme"].toString() == "fehler"; }))
+        << "a failed save was shown as saved";
+    EXPECT_EQ(page.quelle()["uebernahmeText"].toString().toStdString(), diskFull);
+    EXPECT_FALSE(m.audioSaved());
+    ASSERT_TRUE(until([&] { return m.audioKind() == "device"; })) << "the page kept the input that is not stored";
+
+    writeAgain();
+    m.saveAudioSettings();
+    ASSERT_TRUE(until([&] { return m.audioSaved(); }));
+    EXPECT_EQ(page.quelle()["uebernahme"].toString(), "gespeichert");
+    EXPECT_EQ(m.changeFailure("eingang"), "");
+}
+
+TEST_F(ChangeFailureTest, ASermonLanguageNotSavedGoesBackToTheOneInUse)
+{
+    auto& m = make();
+    InputPageModel page(m);
+    settle();
+    ASSERT_EQ(m.source(), SourceLanguage::de());
+    failWrites("setPredigtsprache");
+    m.setPredigtsprache("en");
+    EXPECT_EQ(m.source(), SourceLanguage::en()) << "the picker shows the choice at once";
+    ASSERT_TRUE(until([&] { return !page.predigt()["fehler"].toString().isEmpty(); }));
+    EXPECT_EQ(page.predigt()["fehler"].toString().toStdString(), diskFull);
+    EXPECT_EQ(m.source(), SourceLanguage::de());
+    EXPECT_FALSE(m.status().sourceAuto);
+}
+
+// The controls whose page reads the stored value again after a failure, each with the line it
+// shows and whether it is back.
+TEST_F(ChangeFailureTest, EachControlSaysItsOwnChangeDidNotTake)
+{
+    struct Case {
+        const char* operation;
+        const char* control;
+        std::function<void(AppModel&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"setOnlineAccess", "online", [](AppModel& m) { m.setOnlineAccess(true); }},
+        {"videoSprecherAendern", "video", [](AppModel& m) { m.videoSprecherAendern(true, std::nullopt); }},
+        {"videoSprecherAendern", "video",
+         [](AppModel& m) { m.videoAusschnittAendern(VideoAusschnitt{0, 0, 50, 50}, std::nullopt); }},
+    };
+    auto& m = withPictureOff();
+    ASSERT_TRUE(m.videoSprecher().has_value());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        failWrites(c.operation);
+        c.change(m);
+        ASSERT_TRUE(until([&] { return m.changeFailure(c.control) == diskFull; }));
+        settle();
+        writeAgain();
+        c.change(m);
+        ASSERT_TRUE(until([&] { return m.changeFailure(c.control).empty(); })) << "a change that took still failed";
+    }
+}
+
+TEST_F(ChangeFailureTest, ThePictureSwitchGoesBackToTheStoredSetting)
+{
+    auto& m = withPictureOff();
+    ASSERT_TRUE(m.videoSprecher().has_value());
+    failWrites("videoSprecherAendern");
+    const auto reads = engine->count("videoSprecher");
+    m.videoSprecherAendern(true, std::nullopt);
+    EXPECT_TRUE(m.videoSprecher()->settings.enabled);
+    ASSERT_TRUE(until([&] { return engine->count("videoSprecher") > reads && !m.videoSprecher()->settings.enabled; }))
+        << "the switch stayed on though the setting is off";
+}
+
+TEST_F(ChangeFailureTest, ALanguageNotOfferedAfterAllIsUncheckedAgain)
+{
+    for (auto l : Language::defaults()) {
+        l.offered = l.code == "de" || l.code == "en";
+        engine->dayTable.push_back(l);
+    }
+    auto& m = make();
+    DayLanguagesModel day(m);
+    ASSERT_TRUE(until([&] { return day.rows().size() == 11; }));
+    const auto offered = [&] {
+        std::vector<std::string> codes;
+        for (const auto& row : day.rows())
+            if (row.toMap()["offered"].toBool()) codes.push_back(row.toMap()["code"].toString().toStdString());
+        return codes;
+    };
+    const auto before = offered();
+    failWrites("offerLanguages");
+    day.setOffered("fr", true);
+    EXPECT_NE(offered(), before);
+    ASSERT_TRUE(until([&] { return day.fehler().toStdString() == diskFull; }));
+    ASSERT_TRUE(until([&] { return offered() == before; })) << "French stayed checked though it is not stored";
+}
+
+TEST_F(ChangeFailureTest, TheBonjourSwitchShowsTheHubsStateAfterAFailedWrite)
+{
+    AppZentraleStand stand;
+    stand.serverLaeuft = true;
+    stand.bonjour = true;
+    engine->zentrale = stand;
+    auto& m = make();
+    VerbindungenPageModel page(m, m.verbindungen(), m.kontoObject());
+    page.bonjourLesen();
+    settle();
+    ASSERT_TRUE(page.bonjour());
+    failWrites("zentraleBonjour", "zentrale.json nicht gespeichert: Datenordner schreibgeschützt");
+    page.bonjourSetzen(false);
+    EXPECT_FALSE(page.bonjour());
+    ASSERT_TRUE(until([&] { return page.bonjour(); })) << "the switch stayed off though the hub has it on";
+    EXPECT_EQ(page.erweitert()["bonjourFehler"].toString().toStdString(),
+              "zentrale.json nicht gespeichert: Datenordner schreibgeschützt");
+}
+
+TEST_F(ChangeFailureTest, TheOnlineCardSaysItsChoiceDidNotTake)
+{
+    PlattformAnsicht ansicht;
+    ansicht.weg = PlattformWeg::lokal;
+    engine->online = ansicht;
+    auto s = setup();
+    s.kanzelfunk = true;
+    auto& m = make(std::move(s));
+    auto& karte = *m.onlineObject();
+    karte.setActive(true);
+    ASSERT_TRUE(until([&] { return karte.vorhanden(); }));
+    failWrites("onlineWegSetzen", "online.json nicht gespeichert: Datenplatte voll");
+    karte.wegSetzen("online");
+    ASSERT_TRUE(until([&] { return !karte.karte()["fehler"].toString().isEmpty(); }));
+    EXPECT_EQ(karte.karte()["fehler"].toString().toStdString(), "online.json nicht gespeichert: Datenplatte voll");
+    writeAgain();
+    karte.wegSetzen("online");
+    ASSERT_TRUE(until([&] { return karte.karte()["fehler"].toString().isEmpty(); }));
+    karte.setActive(false);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest
