@@ -55,12 +55,11 @@ Slab::Size& Slab::sizeLocked(std::size_t bytes)
     return sizes_.back();
 }
 
-void Slab::newRunLocked(Size& size)
+void Slab::newRunLocked()
 {
     // A small run first, so a loop with few phones keeps little; then huge pages, every one of
-    // which serves thousands of phones (runs growing by halves to it left half of 20 000
-    // phones on small pages).
-    const std::size_t bytes = size.lastRun == 0 ? firstRun : largestRun;
+    // which serves thousands of phones.
+    const std::size_t bytes = runs_.empty() ? firstRun : largestRun;
     const std::size_t align = bytes == largestRun ? largestRun : blockAlign;
     void* run = std::aligned_alloc(align, bytes);
     if (!run) throw std::bad_alloc();
@@ -68,9 +67,8 @@ void Slab::newRunLocked(Size& size)
     // Advice only: where the kernel gives no huge page the run still lies together.
     if (bytes == largestRun) ::madvise(run, bytes, MADV_HUGEPAGE);
     KELVANE_SLAB_POISON(run, bytes);
-    size.lastRun = bytes;
-    size.next = static_cast<char*>(run);
-    size.end = size.next + bytes;
+    next_ = static_cast<char*>(run);
+    end_ = next_ + bytes;
 }
 
 void* Slab::take(std::size_t bytes)
@@ -85,9 +83,10 @@ void* Slab::take(std::size_t bytes)
         size.free = taken->next;
         return taken;
     }
-    if (static_cast<std::size_t>(size.end - size.next) < block) newRunLocked(size);
-    void* taken = size.next;
-    size.next += block;
+    // What is left of the run goes unused.
+    if (static_cast<std::size_t>(end_ - next_) < block) newRunLocked();
+    void* taken = next_;
+    next_ += block;
     KELVANE_SLAB_UNPOISON(taken, block);
     return taken;
 }

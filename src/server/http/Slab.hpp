@@ -4,9 +4,11 @@
 // event: a phone's state and its socket's sink. Made by the general allocator, each sits among
 // its connection's other allocations (its coroutine frames, its buffers), so a walk over 20 000
 // phones touches a page for every phone and another for its sink, far more pages than the
-// core's TLB holds. A slab hands out blocks of one size one after the other from runs of their
-// own, so the phones a loop walks lie together, and so do their sinks; after a first small run
-// the runs are of 2 MiB, which the kernel is asked to back by huge pages.
+// core's TLB holds. A slab hands out blocks one after the other from runs of its own, so a
+// socket's sink and its phone, made one after the other as the phone joins, lie side by side,
+// and the phones a loop walks lie together with them; after a first small run the runs are of
+// 2 MiB, which the kernel is asked to back by huge pages. A block given back is reused for one
+// of its size.
 //
 // Each thread has a slab of its own (a network loop is one thread), so the blocks of one loop
 // share runs and no two loops share a line. A block may be given back from any thread; the
@@ -53,15 +55,14 @@ private:
     struct Size {
         std::size_t bytes = 0;
         FreeBlock* free = nullptr;
-        char* next = nullptr;
-        char* end = nullptr;
-        std::size_t lastRun = 0;
     };
     Size& sizeLocked(std::size_t bytes);
-    void newRunLocked(Size& size);
+    void newRunLocked();
 
     mutable std::mutex mutex_;
     std::vector<Size> sizes_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
     std::vector<std::pair<void*, std::size_t>> runs_;
 };
 

@@ -31,20 +31,23 @@ TEST(Slab, BlocksOfOneSizeFollowEachOtherOnLinesOfTheirOwn)
     }
 }
 
-TEST(Slab, SizesKeepRunsOfTheirOwnAndReuseWhatIsGivenBack)
+TEST(Slab, BlocksTakenInTurnLieSideBySideAndWhatIsGivenBackIsReusedBySize)
 {
     Slab slab;
     void* a1 = slab.take(100);
     void* b1 = slab.take(300);
     void* a2 = slab.take(100);
-    EXPECT_EQ(address(a2) - address(a1), 128u);
+    EXPECT_EQ(address(b1) - address(a1), 128u);
+    EXPECT_EQ(address(a2) - address(b1), 320u);
     slab.give(a1, 100);
+    slab.give(b1, 300);
+    EXPECT_EQ(slab.take(300), b1);
     EXPECT_EQ(slab.take(100), a1);
-    EXPECT_NE(slab.take(300), b1);
-    EXPECT_EQ(slab.runBytes(), 2 * Slab::firstRun);
+    EXPECT_EQ(address(slab.take(100)) - address(a2), 128u);
+    EXPECT_EQ(slab.runBytes(), Slab::firstRun);
     // Beyond the largest block: the general allocator, no run.
     void* big = slab.take(Slab::largestBlock + 1);
-    EXPECT_EQ(slab.runBytes(), 2 * Slab::firstRun);
+    EXPECT_EQ(slab.runBytes(), Slab::firstRun);
     slab.give(big, Slab::largestBlock + 1);
 }
 
