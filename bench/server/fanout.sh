@@ -17,7 +17,8 @@
 #   server that writes each message by itself pays the kernel here; KELVANE_FANOUT_ROWS=steered:
 #   one row only; KELVANE_FANOUT_PEERS=0: ours and the floors only; KELVANE_FANOUT_NICE=N: the
 #   niceness of servers and clients, -10 unless given; KELVANE_SERVER_BIN_B=FILE: a second build
-#   of ours in the same rounds, as "ours B")
+#   of ours in the same rounds, as "ours B"; KELVANE_FANOUT_PERF=FOLDER: `perf record -g` of each
+#   server over the events of each run, one file a run in FOLDER)
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/env.sh"
 sizes="${1:-10000,19500}"

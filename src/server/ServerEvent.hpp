@@ -29,7 +29,10 @@ using SharedText = std::shared_ptr<const std::string>;
 // a network loop that walks its phones asks only a cache of its own, while the texts and
 // frames are still made once for all loops. A backed cache belongs to the one thread that
 // walks with it (under its loop's lock) and takes no lock of its own: the three a phone cost,
-// uncontended as they were, showed in the walk's profile at 20 000 phones.
+// uncontended as they were, showed in the walk's profile at 20 000 phones. What it keeps from
+// its backing carries a count of its own: every phone's write takes and drops a reference to
+// its texts and frames, and on the count they share, the loops walking at once on their cores
+// took the line from each other at every phone.
 class RenderedTexts {
 public:
     RenderedTexts() = default;
@@ -60,7 +63,7 @@ public:
         auto lock = lockUnlessBacked();
         for (const auto& e : entries_)
             if (e.kind == kind && e.number == bits && e.name == name) return e.text;
-        auto made = backing_ ? backing_->text(kind, number, name, std::forward<Make>(make))
+        auto made = backing_ ? countOfItsOwn(backing_->text(kind, number, name, std::forward<Make>(make)))
                              : std::make_shared<const std::string>(make());
         entries_.push_back(Entry{kind, bits, std::string(name), made});
         return made;
@@ -73,12 +76,20 @@ public:
         auto lock = lockUnlessBacked();
         for (const auto& [t, f] : frames_)
             if (t == text) return f;
-        auto made = backing_ ? backing_->frame(text, std::forward<Make>(make)) : make(*text);
+        auto made = backing_ ? countOfItsOwn(backing_->frame(text, std::forward<Make>(make))) : make(*text);
         frames_.emplace_back(text, made);
         return made;
     }
 
 private:
+    // The same text, held through a count that only this cache's copies change.
+    static SharedText countOfItsOwn(SharedText shared)
+    {
+        auto holder = std::make_shared<const SharedText>(std::move(shared));
+        const std::string* text = holder->get();
+        return SharedText(std::move(holder), text);
+    }
+
     std::unique_lock<std::mutex> lockUnlessBacked() const
     {
         return backing_ ? std::unique_lock<std::mutex>(mutex_, std::defer_lock) : std::unique_lock<std::mutex>(mutex_);

@@ -17,6 +17,7 @@
 
 #include "server/Broadcaster.hpp"
 #include "server/SocketMessages.hpp"
+#include "server/http/Slab.hpp"
 
 namespace kelvane {
 
@@ -151,7 +152,8 @@ std::vector<VisitorFanout::Loop*> VisitorFanout::loops() const
 VisitorFanout::PhonePtr VisitorFanout::join(const std::string& language, FrameSinkPtr sink,
                                             asio::any_io_executor executor)
 {
-    auto phone = std::make_shared<Phone>();
+    // Joins come from the phone's own loop: its slab keeps the loop's phones together.
+    auto phone = makeInSlab<Phone>();
     phone->language = language;
     phone->sink = std::move(sink);
     {

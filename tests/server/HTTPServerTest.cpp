@@ -845,7 +845,9 @@ TEST(HTTPServerThreads, NetworkThreadsTakeACoreEachOfARestrictedSet)
                     EXPECT_TRUE(CPU_EQUAL(&allowed, &all));
                 }
             }
-            if (restricted) EXPECT_EQ(taken.size(), 2u);
+            if (restricted) {
+                EXPECT_EQ(taken.size(), 2u);
+            }
         }
         ASSERT_EQ(::pthread_setaffinity_np(::pthread_self(), sizeof all, &all), 0);
     }

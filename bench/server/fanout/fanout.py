@@ -209,7 +209,7 @@ def percentile(sorted_values, share):
     return sorted_values[min(len(sorted_values) - 1, int(len(sorted_values) * share))] / 1000.0
 
 
-def run_once(name, argv, phones, seconds, rate, client, cores, stalled):
+def run_once(name, argv, phones, seconds, rate, client, cores, stalled, tag=""):
     # How busy other work keeps the cores while nothing of the bench runs.
     quiet0 = idle_times()
     time.sleep(1.0)
@@ -248,6 +248,14 @@ def run_once(name, argv, phones, seconds, rate, client, cores, stalled):
         p.stdin.flush()
     time.sleep(0.2)
     waited0 = run_time([server.proc.pid], 1)
+    # KELVANE_FANOUT_PERF=FOLDER: a profile of the server over the events, one file a run.
+    profile = None
+    if os.environ.get("KELVANE_FANOUT_PERF"):
+        folder = os.environ["KELVANE_FANOUT_PERF"]
+        os.makedirs(folder, exist_ok=True)
+        out = os.path.join(folder, tag.replace(" ", "-").replace("=", "") + ".data")
+        profile = subprocess.Popen(["perf", "record", "-q", "-g", "-F", "999", "-o", out, "-p", str(server.proc.pid)],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     cpu0, own0, busy0 = proc_cpu(server.proc.pid), own(), idle_times()
     pad = "w" * 200
     start = time.monotonic()
@@ -272,6 +280,9 @@ def run_once(name, argv, phones, seconds, rate, client, cores, stalled):
             break
         time.sleep(0.02)
     cpu, server_own, busy1 = proc_cpu(server.proc.pid) - cpu0, own() - own0, idle_times()
+    if profile:
+        profile.send_signal(2)
+        profile.wait()
     waited_for_core = run_time([server.proc.pid], 1) - waited0
     window = busy1[0] - busy0[0]
     server_busy = busy(busy0, busy1, cores["server"])
@@ -359,8 +370,8 @@ def main():
                 for name, argv in servers:
                     # The stalled phone is tried with our server at the largest size only.
                     for stalled in ((0, 1) if phones == max(sizes) and name == "ours" else (0,)):
-                        r = run_once(name, argv, phones, seconds, rate, cfg["client"], cores, stalled)
                         tag = f"{phones} {row} {name} stalled={stalled} run {rep + 1}"
+                        r = run_once(name, argv, phones, seconds, rate, cfg["client"], cores, stalled, tag)
                         if "stopped" in r:
                             print(f"# {tag}: {r['stopped']}", flush=True)
                             stopped.append(f"{phones} phones, {row}, {name}: {r['stopped']}")

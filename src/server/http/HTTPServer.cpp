@@ -47,6 +47,7 @@
 #include "core/control/ControllerError.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/Base64.hpp"
+#include "server/http/Slab.hpp"
 #include "server/http/SocketFrameReader.hpp"
 #include "server/http/SocketFrameSink.hpp"
 
@@ -397,7 +398,8 @@ public:
     FrameSinkPtr frames() override
     {
         if (frames_) return frames_;
-        frames_ = std::make_shared<SocketFrameSink>(connection_->socket, connection_, pingInterval_);
+        // In the loop's slab, beside the sinks of its other phones, which the fan-out walks in turn.
+        frames_ = makeInSlab<SocketFrameSink>(connection_->socket, connection_, pingInterval_);
         connection_->frames = frames_;
         // The sink pings and finds dead peers itself; the stream's own pings would cut into
         // its frames.
