@@ -42,9 +42,25 @@ std::string llamaTrimmed(std::string text)
     return text.substr(start);
 }
 
-// Only the translation: its first line, without quotes around the whole of it.
+// Where the answer's first line begins: after the lines that only announce it ("French
+// translation:"), which a chat model sometimes writes first, and after empty ones.
+std::size_t llamaAnswerStart(std::string_view text)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const auto newline = text.find('\n', start);
+        if (newline == std::string_view::npos) return start;
+        const auto line = llamaTrimmed(std::string(text.substr(start, newline - start)));
+        if (!line.empty() && !line.ends_with(':')) return start;
+        start = newline + 1;
+    }
+}
+
+// Only the translation: its first line past any announcement, without quotes around the whole
+// of it.
 std::string llamaCleaned(std::string text)
 {
+    text.erase(0, llamaAnswerStart(text));
     if (auto line = text.find('\n'); line != std::string::npos) text.resize(line);
     text = llamaTrimmed(std::move(text));
     static const std::array<std::pair<std::string_view, std::string_view>, 4> quotes{
@@ -154,6 +170,13 @@ std::size_t LlamaModel::repeatedTail(const std::vector<int>& tokens)
         if (repeats >= times) return (repeats - 1) * unit;
     }
     return 0;
+}
+
+std::string LlamaModel::answer(std::string generated) { return llamaCleaned(std::move(generated)); }
+
+bool LlamaModel::answerEnded(std::string_view generated)
+{
+    return generated.find('\n', llamaAnswerStart(generated)) != std::string_view::npos;
 }
 
 std::size_t LlamaModel::sharedPrefix(const std::vector<std::vector<int>>& prompts)
@@ -438,7 +461,7 @@ void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(s
                 ++last_.generatedTokens;
                 seq.text += rt.piece(best);
                 // The first line is the translation; a model that goes on explains or repeats.
-                if (seq.text.find('\n') != std::string::npos && !llamaTrimmed(seq.text).empty()) end = true;
+                if (answerEnded(seq.text)) end = true;
                 if (int(seq.generated.size()) >= caps[std::size_t(s)]) end = true;
                 if (const auto loop = repeatedTail(seq.generated); loop > 0) {
                     seq.generated.resize(seq.generated.size() - loop);
@@ -453,7 +476,7 @@ void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(s
             if (end) {
                 seq.finished = true;
                 --open;
-                OnDeviceOutput output(llamaCleaned(seq.text));
+                OnDeviceOutput output(answer(seq.text));
                 output.tokens = int(seq.logProbs.size());
                 for (double p : seq.logProbs) {
                     output.meanLogProb += p;

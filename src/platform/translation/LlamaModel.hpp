@@ -85,6 +85,11 @@ public:
     // when the generated tokens end in one to six tokens said four times over, the repeats
     // after the first (their count), else 0.
     static std::size_t repeatedTail(const std::vector<int>& tokens);
+    // What of a sequence's text is the translation: its first line past lines that only announce
+    // it ("French translation:") or are empty, without quotes round the whole; and whether that
+    // line has ended, so that decoding stops.
+    static std::string answer(std::string generated);
+    static bool answerEnded(std::string_view generated);
     // The tokens every prompt of a batch starts with, short of the shortest prompt's last (each
     // sequence reads its first choice from a token of its own); 0 for a single prompt.
     static std::size_t sharedPrefix(const std::vector<std::vector<int>>& prompts);

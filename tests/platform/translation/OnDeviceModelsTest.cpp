@@ -462,6 +462,28 @@ TEST(LlamaModel, TargetsShareTheirPromptsStartButEachKeepsATokenOfItsOwn)
     for (const auto& [prompts, shared] : cases) EXPECT_EQ(LlamaModel::sharedPrefix(prompts), shared) << prompts.size();
 }
 
+TEST(LlamaModel, TheAnswerIsTheFirstLinePastAnyAnnouncement)
+{
+    struct Case {
+        std::string generated;
+        bool ended;
+        std::string answer;
+    };
+    const std::vector<Case> cases{
+        {"La paix soit avec vous.", false, "La paix soit avec vous."},
+        {"La paix soit avec vous.\nNote: …", true, "La paix soit avec vous."},
+        // A chat model that announces its answer: the line after it is the translation.
+        {"French translation:\n", false, ""},
+        {"French translation:\nLa paix soit avec vous.", false, "La paix soit avec vous."},
+        {"French translation:\n\"La paix soit avec vous.\"\n", true, "La paix soit avec vous."},
+        {"\n\nLa paix soit avec vous.\n", true, "La paix soit avec vous."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LlamaModel::answerEnded(c.generated), c.ended) << c.generated;
+        EXPECT_EQ(LlamaModel::answer(c.generated), c.answer) << c.generated;
+    }
+}
+
 TEST(LlamaModel, GenerationIsCappedRelativeToTheInputAndPromptsNameTheLanguages)
 {
     for (auto [input, cap] : std::vector<std::pair<int, int>>{{0, 8}, {1, 10}, {20, 48}, {100, 208}})
