@@ -14,6 +14,8 @@
 //   budget, ThreadBudget, with no Whisper running: the cores it is given, at most four).
 // KELVANE_BENCH_TRANSLATION_PIVOT: the targets that read the English ("fr,ro"; "0" or "": none)
 //   instead of the model's measured list.
+// KELVANE_BENCH_TRANSLATION_SET: the German text with its references (default predigt-de.tsv;
+//   erntedank-de.tsv is the one held out from tuning the hold-back rule).
 // KELVANE_BENCH_TRANSLATION_SENTENCES: the latency rows take this many sentences spread evenly
 //   over the set (default: all), to keep a run of eleven languages at one thread short.
 //
@@ -63,9 +65,23 @@ namespace fs = std::filesystem;
 namespace asio = boost::asio;
 using Clock = std::chrono::steady_clock;
 
-// Romanian is the fourth: the default model's third language, to tell which targets read the
-// English rather than the German.
-const std::array<std::string, 4> referenceLanguages = {"en", "fr", "uk", "ro"};
+// Romanian is the fourth: flan-t5's third language, to tell which targets read the English rather
+// than the German; Spanish the fifth, which SmolLM3 writes.
+const std::array<std::string, 5> referenceLanguages = {"en", "fr", "uk", "ro", "es"};
+
+std::string testSetFile()
+{
+    const char* name = std::getenv("KELVANE_BENCH_TRANSLATION_SET");
+    return name && *name ? name : "predigt-de.tsv";
+}
+
+// How judged.tsv names a sentence: its number, after the text's name for a text other than the sermon.
+std::string sentenceKey(std::size_t index)
+{
+    const auto file = testSetFile();
+    const auto number = std::to_string(index + 1);
+    return file == "predigt-de.tsv" ? number : file.substr(0, file.find('-')) + ":" + number;
+}
 
 struct TestSet {
     std::vector<std::string> german;
@@ -77,7 +93,7 @@ const TestSet& testSet()
 {
     static const TestSet set = [] {
         TestSet s;
-        std::ifstream in(fs::path(KELVANE_BENCH_TRANSLATION) / "predigt-de.tsv");
+        std::ifstream in(fs::path(KELVANE_BENCH_TRANSLATION) / testSetFile());
         std::string line;
         while (std::getline(in, line)) {
             if (line.empty() || line.front() == '#') continue;
@@ -624,82 +640,101 @@ const std::map<std::string, Judgement>& judgements()
     return all;
 }
 
-// What reaches the phones of the model's translations: each sentence into English and French in
-// one call (as a service that offers both asks), the hold-back rule on each, and the judged
-// meaning of each line. The row's language is English (0) or French (1); KELVANE_BENCH_TRANSLATION_TEXT
-// keeps every line with its figures in holdback-<language>.tsv for reading.
+// What reaches the phones of the model's translations: each sentence into English, French and
+// Spanish, those the model writes, in one call (as a service that offers them asks), the
+// hold-back rule on each, and the judged meaning of each line; per language the counters carry
+// its code ("fr_wrong_shown"). The row's figure for time is the whole call's, every language
+// together. KELVANE_BENCH_TRANSLATION_TEXT keeps every line with its figures in
+// holdback-<language>.tsv for reading.
 void BM_OnDeviceHoldBack(benchmark::State& state)
 {
-    const std::string language = referenceLanguages.at(static_cast<std::size_t>(state.range(0)));
-    state.SetLabel(language);
+    std::vector<std::string> targets;
+    for (const std::string code : {"en", "fr", "es"})
+        if (!translator()->installedTargets({code}, SourceLanguage::de()).empty()) targets.push_back(code);
     if (!modelFor(state, {"en", "fr"})) return;
     auto model = modelWriting("fr");
-    const std::vector<std::string> targets = {"en", "fr"};
-    const std::size_t mine = language == "en" ? 0 : 1;
+    std::string label;
+    for (const auto& t : targets) label += (label.empty() ? "" : " ") + t;
+    state.SetLabel(label + " in one call");
+    struct Tally {
+        std::vector<std::string> modelLines, readLines;
+        std::ostringstream table;
+        double shown = 0, held = 0, wrongShown = 0, wrongHeld = 0, rightShown = 0, rightHeld = 0, unjudged = 0,
+               leftShown = 0, leftAll = 0;
+    };
+    std::map<std::string, Tally> tallies;
     const auto& german = testSet().german;
-    std::vector<std::string> modelLines, readLines;
-    std::ostringstream table;
-    double shown = 0, held = 0, wrongShown = 0, wrongHeld = 0, rightShown = 0, rightHeld = 0, unjudged = 0,
-           leftShown = 0, leftAll = 0;
     std::vector<double> times;
+    // The standard glossary, as a church without a glossary of its own has it.
+    static const auto standard = StandardGlossary::bundled().value_or(StandardGlossary{}).entries;
     for (auto _ : state) {
         for (std::size_t i = 0; i < german.size(); ++i) {
             double seconds = 0;
             const auto outputs = written(*model, german[i], targets, &seconds);
             times.push_back(seconds);
-            const auto& out = outputs[mine];
-            // The standard glossary, as a church without a glossary of its own has it.
-            static const auto standard = StandardGlossary::bundled().value_or(StandardGlossary{}).entries;
             const auto hits = OnDeviceTrust::entriesIn(german[i], standard, {});
-            const auto why = OnDeviceTrust::heldBack({german[i], "de", language, out, hits});
-            const auto left =
-                language == "en" ? std::vector<std::string>{} : leftoverWords(out.text, outputs[0].text, german[i]);
-            leftAll += double(left.size());
-            modelLines.push_back(out.text);
-            readLines.push_back(why ? german[i] : out.text);
-            (why ? held : shown) += 1;
-            if (!why) leftShown += double(left.size());
-            const auto judged = judgements().find(language + "\t" + std::to_string(i + 1) + "\t" + out.text);
-            if (judged == judgements().end())
-                ++unjudged;
-            else if (judged->second.right)
-                (why ? rightHeld : rightShown) += 1;
-            else
-                (why ? wrongHeld : wrongShown) += 1;
-            std::string words;
-            for (const auto& w : left) words += (words.empty() ? "" : ",") + w;
-            char figures[96];
-            std::snprintf(figures, sizeof figures, "%.3f\t%.3f\t%d", out.meanLogProb, out.minLogProb, out.tokens);
-            table << language << '\t' << (i + 1) << '\t'
-                  << (judged == judgements().end() ? "?"
-                      : judged->second.right       ? "right"
-                                                   : "wrong")
-                  << '\t' << (why ? "held: " + *why : std::string("shown")) << '\t' << figures << '\t' << words << '\t'
-                  << out.text << '\n';
+            for (std::size_t t = 0; t < targets.size(); ++t) {
+                const auto& language = targets[t];
+                const auto& out = outputs[t];
+                auto& tally = tallies[language];
+                const auto why = OnDeviceTrust::heldBack({german[i], "de", language, out, hits});
+                const auto left =
+                    language == "en" ? std::vector<std::string>{} : leftoverWords(out.text, outputs[0].text, german[i]);
+                tally.leftAll += double(left.size());
+                tally.modelLines.push_back(out.text);
+                tally.readLines.push_back(why ? german[i] : out.text);
+                (why ? tally.held : tally.shown) += 1;
+                if (!why) tally.leftShown += double(left.size());
+                const auto judged = judgements().find(language + "\t" + sentenceKey(i) + "\t" + out.text);
+                if (judged == judgements().end())
+                    ++tally.unjudged;
+                else if (judged->second.right)
+                    (why ? tally.rightHeld : tally.rightShown) += 1;
+                else
+                    (why ? tally.wrongHeld : tally.wrongShown) += 1;
+                std::string words;
+                for (const auto& w : left) words += (words.empty() ? "" : ",") + w;
+                char figures[96];
+                std::snprintf(figures, sizeof figures, "%.3f\t%.3f\t%d", out.meanLogProb, out.minLogProb, out.tokens);
+                tally.table << language << '\t' << sentenceKey(i) << '\t'
+                            << (judged == judgements().end() ? "?"
+                                : judged->second.right       ? "right"
+                                                             : "wrong")
+                            << '\t' << (why ? "held: " + *why : std::string("shown")) << '\t' << figures << '\t'
+                            << words << '\t' << out.text << '\n';
+            }
         }
     }
-    if (const char* keep = std::getenv("KELVANE_BENCH_TRANSLATION_TEXT"); keep && *keep) {
-        fs::create_directories(keep);
-        std::ofstream(fs::path(keep) / ("holdback-" + language + ".tsv")) << table.str();
+    for (auto& [language, tally] : tallies) {
+        if (const char* keep = std::getenv("KELVANE_BENCH_TRANSLATION_TEXT"); keep && *keep) {
+            fs::create_directories(keep);
+            std::ofstream(fs::path(keep) / ("holdback-" + language + ".tsv")) << tally.table.str();
+        }
+        const auto modelScore = chrfPlusPlus(tally.modelLines, language, "holdback-model-" + language);
+        const auto readScore = chrfPlusPlus(tally.readLines, language, "holdback-read-" + language);
+        auto& c = state.counters;
+        if (modelScore) {
+            c[language + "_chrf"] = modelScore->corpus;
+            c[language + "_chrf_sentences"] = modelScore->sentences;
+        }
+        if (readScore) c[language + "_chrf_read"] = readScore->corpus;
+        c[language + "_shown"] = tally.shown;
+        c[language + "_held"] = tally.held;
+        c[language + "_wrong_shown"] = tally.wrongShown;
+        c[language + "_wrong_held"] = tally.wrongHeld;
+        c[language + "_right_shown"] = tally.rightShown;
+        c[language + "_right_held"] = tally.rightHeld;
+        c[language + "_unjudged"] = tally.unjudged;
+        // Of the lines read as wrong in meaning, the share that still reaches a phone.
+        const double wrong = tally.wrongShown + tally.wrongHeld;
+        c[language + "_wrong_reaching"] = wrong > 0 ? tally.wrongShown / wrong : 0;
+        if (language != "en") {
+            c[language + "_leftover_words_shown"] = tally.leftShown;
+            c[language + "_leftover_words_all"] = tally.leftAll;
+        }
     }
-    const auto modelScore = chrfPlusPlus(modelLines, language, "holdback-model-" + language);
-    const auto readScore = chrfPlusPlus(readLines, language, "holdback-read-" + language);
-    if (modelScore) {
-        setChrF(state, *modelScore);
-    }
-    if (readScore) state.counters["chrf_read"] = readScore->corpus;
-    state.counters["shown"] = shown;
-    state.counters["held"] = held;
-    state.counters["wrong_shown"] = wrongShown;
-    state.counters["wrong_held"] = wrongHeld;
-    state.counters["right_shown"] = rightShown;
-    state.counters["right_held"] = rightHeld;
-    state.counters["unjudged"] = unjudged;
-    // Of the lines read as wrong in meaning, the share that still reaches a phone.
-    state.counters["wrong_reaching"] = wrongShown + wrongHeld > 0 ? wrongShown / (wrongShown + wrongHeld) : 0;
-    state.counters["leftover_words_shown"] = leftShown;
-    state.counters["leftover_words_all"] = leftAll;
     state.counters["sentence_p50_s"] = percentile(times, 0.5);
+    state.counters["sentence_p95_s"] = percentile(times, 0.95);
     state.counters["threads"] = double(modelThreads());
 }
 
@@ -773,10 +808,10 @@ void BM_OnDeviceClauses(benchmark::State& state)
     state.counters["last_text_p50_s"] = percentile(last, 0.5);
 }
 
-BENCHMARK(BM_CopySourceChrF)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_OnDeviceChrF)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_CopySourceChrF)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OnDeviceChrF)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_OnDeviceClauses)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_OnDeviceHoldBack)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_OnDeviceHoldBack)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_OnDeviceLatency)->Arg(1)->Arg(3)->Arg(11)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_OnDeviceSteps)->Arg(1)->Arg(2)->Arg(3)->Arg(6)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_OnDeviceFinalBehindProvisional)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

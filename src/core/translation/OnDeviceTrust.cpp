@@ -4,19 +4,12 @@
 #include <cctype>
 
 #include "core/text/GlossaryIndex.hpp"
+#include "core/text/Text.hpp"
 #include "core/text/Words.hpp"
 
 namespace kelvane::OnDeviceTrust {
 
 namespace {
-
-std::string lower(std::string_view text)
-{
-    // ASCII only is enough here: the keys are compared with keys made the same way.
-    std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 WordSet wordKeys(std::string_view text)
 {
@@ -126,11 +119,12 @@ std::optional<std::string> heldBack(const Input& input)
         if (it == have.end()) return "die Zahl " + number + " fehlt";
         have.erase(it);
     }
-    const auto translated = lower(text);
     // Names and the terms that stay as they are; a fixed rendering ("Gemeinde" -> "church") is
     // the LLM's to follow, and the model, which is never told it, writes "community" as rightly.
+    // Accents do not count: Spanish keeps "Amen" as "Amén".
     for (const auto& entry : input.glossaryHits)
-        if (entry.keepsTerm() && translated.find(lower(entry.term)) == std::string::npos)
+        if (entry.keepsTerm() &&
+            !kelvane::text::contains(text, entry.term, kelvane::text::CompareOptions::insensitive()))
             return "„" + entry.term + "“ fehlt";
     if (input.target != "en") {
         auto left = englishLeftovers(text, input.output.via, input.source, input.glossaryHits);

@@ -43,9 +43,25 @@ std::string llamaTrimmed(std::string text)
     return text.substr(start);
 }
 
-// Only the translation: its first line, without quotes around the whole of it.
+// Where the answer's first line begins: after the lines that only announce it ("French
+// translation:"), which a chat model sometimes writes first, and after empty ones.
+std::size_t llamaAnswerStart(std::string_view text)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const auto newline = text.find('\n', start);
+        if (newline == std::string_view::npos) return start;
+        const auto line = llamaTrimmed(std::string(text.substr(start, newline - start)));
+        if (!line.empty() && !line.ends_with(':')) return start;
+        start = newline + 1;
+    }
+}
+
+// Only the translation: its first line past any announcement, without quotes around the whole
+// of it.
 std::string llamaCleaned(std::string text)
 {
+    text.erase(0, llamaAnswerStart(text));
     if (auto line = text.find('\n'); line != std::string::npos) text.resize(line);
     text = llamaTrimmed(std::move(text));
     static const std::array<std::pair<std::string_view, std::string_view>, 4> quotes{
@@ -79,6 +95,9 @@ struct LlamaModel::Runtime {
     int maxTargets = 1;
     int batchTokens = 0;
     std::string chatTemplate;
+    bool reasons = false;
+    // The tokens the first sequence holds in the cache from the last call's shared start.
+    std::vector<llama_token> cached;
 
     ~Runtime()
     {
@@ -112,7 +131,10 @@ struct LlamaModel::Runtime {
         if (encoder) return "translate " + from + " to " + to + ": " + std::string(text);
         const std::string system =
             "You are a translator. Answer with the translation only: no explanation, no quotes, no notes.";
-        const std::string user = "Translate this " + from + " sentence into " + to + ":\n" + std::string(text);
+        // The sentence before the language asked for: the prompts of one sentence's targets then
+        // share all but their ends, and decode() computes that shared start once.
+        const std::string user =
+            from + " sentence:\n" + std::string(text) + "\n\nTranslate this " + from + " sentence into " + to + ".";
         std::array<llama_chat_message, 2> messages{{{"system", system.c_str()}, {"user", user.c_str()}}};
         std::vector<char> buffer(4096 + text.size() * 2);
         const char* tmpl = chatTemplate.empty() ? nullptr : chatTemplate.c_str();
@@ -124,7 +146,11 @@ struct LlamaModel::Runtime {
                                           int(buffer.size()));
         }
         if (n < 0) return system + "\n" + user + "\n";
-        return std::string(buffer.data(), std::size_t(n));
+        // A model that reasons before it answers (SmolLM3) answers straight away after an empty
+        // reasoning block, which is what its own template writes with reasoning off.
+        std::string out(buffer.data(), std::size_t(n));
+        if (reasons) out += "<think>\n\n</think>\n";
+        return out;
     }
 };
 
@@ -145,6 +171,27 @@ std::size_t LlamaModel::repeatedTail(const std::vector<int>& tokens)
         if (repeats >= times) return (repeats - 1) * unit;
     }
     return 0;
+}
+
+std::string LlamaModel::answer(std::string generated) { return llamaCleaned(std::move(generated)); }
+
+bool LlamaModel::answerEnded(std::string_view generated)
+{
+    return generated.find('\n', llamaAnswerStart(generated)) != std::string_view::npos;
+}
+
+std::size_t LlamaModel::sharedPrefix(const std::vector<std::vector<int>>& prompts)
+{
+    if (prompts.size() < 2) return 0;
+    std::size_t shortest = prompts.front().size();
+    for (const auto& prompt : prompts) shortest = std::min(shortest, prompt.size());
+    std::size_t shared = 0;
+    while (shared < shortest && std::all_of(
+                                    prompts.begin(), prompts.end(),
+                                    [&](const auto& prompt) { return prompt[shared] == prompts.front()[shared]; }))
+        ++shared;
+    // Every sequence needs a token of its own to read its first choice from.
+    return std::min(shared, shortest - 1);
 }
 
 std::string LlamaModel::languageName(std::string_view code)
@@ -178,6 +225,8 @@ LlamaModel::LlamaModel(std::string name, const fs::path& file, Options options)
     runtime_->maxTargets = std::max(1, options.maxTargets) + 1;
     throughEnglish_ = options.throughEnglish.value_or(std::vector<std::string>{});
     if (const char* tmpl = llama_model_chat_template(runtime_->model, nullptr)) runtime_->chatTemplate = tmpl;
+    runtime_->reasons = !runtime_->encoder && runtime_->chatTemplate.find("enable_thinking") != std::string::npos &&
+                        runtime_->chatTemplate.find("</think>") != std::string::npos;
 
     auto contextParams = llama_context_default_params();
     // Each target's sequence holds its prompt and its translation.
@@ -298,9 +347,6 @@ void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(s
         throw std::runtime_error("Übersetzungsmodell: höchstens " + std::to_string(rt.maxTargets) +
                                  " Sprachen auf einmal");
 
-    // Only the cache's bookkeeping: cells a sequence has not written are masked out, and zeroing
-    // the whole cache (160 MB for 17 sequences of flan-t5-base) took tens of milliseconds a batch.
-    llama_memory_clear(llama_get_memory(rt.context), false);
     std::vector<std::vector<llama_token>> prompts;
     std::vector<int> caps;
     std::size_t promptTokens = 0, generated = 0;
@@ -310,7 +356,7 @@ void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(s
         caps.push_back(generationCap(int(rt.tokens(job.text, false).size())));
         generated += std::size_t(caps.back() + 1);
     }
-    if (promptTokens + jobs.size() > std::size_t(rt.batchTokens) ||
+    if (std::max(promptTokens, prompts.front().size()) + jobs.size() > std::size_t(rt.batchTokens) ||
         std::size_t(llama_n_ctx(rt.context)) < promptTokens + generated)
         throw std::runtime_error("Übersetzungsmodell: der Satz ist zu lang");
 
@@ -341,10 +387,46 @@ void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(s
     };
     std::vector<Sequence> sequences(static_cast<std::size_t>(n));
 
+    // A decoder-only model reads the prompts' shared start (instructions and sentence) once, in
+    // the first sequence, and the cache's cells are then given to the others too: each sequence
+    // reads only its own end (the language asked for). What of that start the last call left in
+    // the first sequence (the instructions) is not read again. An encoder reads every prompt whole.
+    auto* memory = llama_get_memory(rt.context);
+    std::size_t shared = 0;
+    if (rt.encoder) {
+        // Only the cache's bookkeeping: cells a sequence has not written are masked out, and
+        // zeroing the whole cache (160 MB for 17 sequences of flan-t5-base) took tens of
+        // milliseconds a batch.
+        llama_memory_clear(memory, false);
+    } else {
+        const auto& first = prompts.front();
+        shared = n > 1 ? sharedPrefix(prompts) : first.size() - 1;
+        std::size_t kept = 0;
+        while (kept < std::min(shared, rt.cached.size()) && rt.cached[kept] == first[kept]) ++kept;
+        rt.cached.clear();
+        for (int s = 1; s < rt.maxTargets; ++s) llama_memory_seq_rm(memory, s, -1, -1);
+        if (!llama_memory_seq_rm(memory, 0, llama_pos(kept), -1)) {
+            llama_memory_clear(memory, false);
+            kept = 0;
+        }
+        if (shared > kept) {
+            batch.n_tokens = 0;
+            for (std::size_t k = kept; k < shared; ++k) add(first[k], llama_pos(k), 0, false);
+            const auto prefixStart = std::chrono::steady_clock::now();
+            if (llama_decode(rt.context, batch) != 0)
+                throw std::runtime_error("Übersetzungsmodell: Dekodierung misslungen");
+            last_.encodeSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - prefixStart).count();
+        }
+        rt.cached.assign(first.begin(), first.begin() + std::ptrdiff_t(shared));
+        for (int s = 1; s < n; ++s) llama_memory_seq_cp(memory, 0, s, -1, -1);
+        last_.sharedTokens = int(shared);
+        last_.keptTokens = int(kept);
+    }
     batch.n_tokens = 0;
     for (int s = 0; s < n; ++s) {
         const auto& prompt = prompts[std::size_t(s)];
-        for (std::size_t k = 0; k < prompt.size(); ++k)
+        for (std::size_t k = shared; k < prompt.size(); ++k)
             add(prompt[k], llama_pos(k), s, !rt.encoder && k + 1 == prompt.size());
         if (!rt.encoder) {
             sequences[std::size_t(s)].pos = llama_pos(prompt.size());
@@ -389,7 +471,7 @@ void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(s
                 ++last_.generatedTokens;
                 seq.text += rt.piece(best);
                 // The first line is the translation; a model that goes on explains or repeats.
-                if (seq.text.find('\n') != std::string::npos && !llamaTrimmed(seq.text).empty()) end = true;
+                if (answerEnded(seq.text)) end = true;
                 if (int(seq.generated.size()) >= caps[std::size_t(s)]) end = true;
                 if (const auto loop = repeatedTail(seq.generated); loop > 0) {
                     seq.generated.resize(seq.generated.size() - loop);
@@ -404,7 +486,7 @@ void LlamaModel::decode(const std::vector<Job>& jobs, const std::function<void(s
             if (end) {
                 seq.finished = true;
                 --open;
-                OnDeviceOutput output(llamaCleaned(seq.text));
+                OnDeviceOutput output(answer(seq.text));
                 output.tokens = int(seq.logProbs.size());
                 for (double p : seq.logProbs) {
                     output.meanLogProb += p;

@@ -5,8 +5,10 @@
 // encoding per target in one batch and one decoder sequence per target over it; the targets
 // the catalogue measured better that way read the English translation (a second batch);
 // decoder-only chat models get their chat template with an instruction to answer with the
-// translation only. Every target of a call decodes in the same batch, greedily, until its end of
-// sequence, its first line break or the length cap, and is reported as soon as it ends.
+// translation only, the sentence before the language asked for, so that the targets' prompts
+// share their start, which is computed once and its cache given to every target's sequence. Every target of a call
+// decodes in the same batch, greedily, until its end of sequence, its first line break or the length cap, and is
+// reported as soon as it ends.
 
 #include <filesystem>
 #include <memory>
@@ -53,6 +55,10 @@ public:
     // What the last call decoded, for the benchmarks' tokens a second.
     struct Counts {
         int promptTokens = 0;
+        // Of those, the prompts' shared start, read once for all targets of a batch.
+        int sharedTokens = 0;
+        // Of the shared start, the tokens the cache still held from the call before.
+        int keptTokens = 0;
         int generatedTokens = 0;
         // Batches of targets: two when the English was gone through.
         int batches = 0;
@@ -83,6 +89,14 @@ public:
     // when the generated tokens end in one to six tokens said four times over, the repeats
     // after the first (their count), else 0.
     static std::size_t repeatedTail(const std::vector<int>& tokens);
+    // What of a sequence's text is the translation: its first line past lines that only announce
+    // it ("French translation:") or are empty, without quotes round the whole; and whether that
+    // line has ended, so that decoding stops.
+    static std::string answer(std::string generated);
+    static bool answerEnded(std::string_view generated);
+    // The tokens every prompt of a batch starts with, short of the shortest prompt's last (each
+    // sequence reads its first choice from a token of its own); 0 for a single prompt.
+    static std::size_t sharedPrefix(const std::vector<std::vector<int>>& prompts);
     // The English name of a language code ("fr" → "French"), the form both model families'
     // prompts use; the code itself when it is not in the table.
     static std::string languageName(std::string_view code);

@@ -475,6 +475,44 @@ TEST(LlamaModel, ALoopAtTheEndIsCutToItsFirstTime)
     for (const auto& [tokens, cut] : cases) EXPECT_EQ(LlamaModel::repeatedTail(tokens), cut) << tokens.size();
 }
 
+TEST(LlamaModel, TargetsShareTheirPromptsStartButEachKeepsATokenOfItsOwn)
+{
+    using Prompts = std::vector<std::vector<int>>;
+    const std::vector<std::pair<Prompts, std::size_t>> cases{
+        {{}, 0},
+        {{{1, 2, 3}}, 0},
+        {{{1, 2, 3, 7}, {1, 2, 3, 8}, {1, 2, 3, 9, 9}}, 3},
+        {{{5, 2}, {6, 2}}, 0},
+        // The same prompt twice (a language asked twice): the last token is read by each.
+        {{{1, 2, 3}, {1, 2, 3}}, 2},
+        // One prompt the start of another: the shorter one's last token stays its own.
+        {{{1, 2}, {1, 2, 3, 4}}, 1},
+    };
+    for (const auto& [prompts, shared] : cases) EXPECT_EQ(LlamaModel::sharedPrefix(prompts), shared) << prompts.size();
+}
+
+TEST(LlamaModel, TheAnswerIsTheFirstLinePastAnyAnnouncement)
+{
+    struct Case {
+        std::string generated;
+        bool ended;
+        std::string answer;
+    };
+    const std::vector<Case> cases{
+        {"La paix soit avec vous.", false, "La paix soit avec vous."},
+        {"La paix soit avec vous.\nNote: …", true, "La paix soit avec vous."},
+        // A chat model that announces its answer: the line after it is the translation.
+        {"French translation:\n", false, ""},
+        {"French translation:\nLa paix soit avec vous.", false, "La paix soit avec vous."},
+        {"French translation:\n\"La paix soit avec vous.\"\n", true, "La paix soit avec vous."},
+        {"\n\nLa paix soit avec vous.\n", true, "La paix soit avec vous."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LlamaModel::answerEnded(c.generated), c.ended) << c.generated;
+        EXPECT_EQ(LlamaModel::answer(c.generated), c.answer) << c.generated;
+    }
+}
+
 TEST(LlamaModel, GenerationIsCappedRelativeToTheInputAndPromptsNameTheLanguages)
 {
     for (auto [input, cap] : std::vector<std::pair<int, int>>{{0, 8}, {1, 10}, {20, 48}, {100, 208}})
