@@ -50,6 +50,15 @@ std::string repetitionKey(std::string_view word)
     return key;
 }
 
+// Short words a congregation and its preacher say three times over on their own: the response
+// "Amen, Amen, Amen.", the Sanctus' "Heilig, heilig, heilig." What Whisper writes for a cough
+// is none of them, and a loop of them (four times or more) is cut to the word once like any other.
+bool liturgicalResponse(std::string_view key)
+{
+    static constexpr std::string_view responses[]{"amen", "heilig", "holy"};
+    return std::find(std::begin(responses), std::end(responses), key) != std::end(responses);
+}
+
 // Nothing but one short word, three times or more ("you you you"): what Whisper makes of a
 // cough or a breath. With other words beside it, it is liturgy ("Heilig, heilig, heilig ist
 // der Herr"), and a loop of it is cut where it begins.
@@ -68,7 +77,7 @@ bool onlyAShortWordRepeated(std::string_view text)
         first = key;
         ++count;
     }
-    return count >= 3 && first.size() <= 6;
+    return count >= 3 && first.size() <= 6 && !liturgicalResponse(first);
 }
 
 bool onlyANote(std::string_view text)

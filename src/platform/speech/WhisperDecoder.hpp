@@ -49,9 +49,9 @@
 //    said twice in a row.
 //  - A decoded text is dropped when Whisper rates it likely silence (no-speech probability
 //    above 0.6), when its tokens' mean log-probability is below -2 (music and noise read as
-//    words), when it is one short word said three times or more and nothing else, or only a
-//    bracketed note such as "[Musik]". Last, a known phrase of Whisper's on silence
-//    ("Untertitel im Auftrag des ZDF") is dropped, with a log line.
+//    words), when it is one short word said three times or more and nothing else (but a
+//    response: "Amen, Amen, Amen."), or only a bracketed note such as "[Musik]". Last, a known
+//    phrase of Whisper's on silence ("Untertitel im Auftrag des ZDF") is dropped, with a log line.
 //
 // Frames count 10 ms (100 per second) from the last startStream(). One recognition drives it
 // from one thread; its decodes run on the runner's.

@@ -419,7 +419,9 @@ TEST(WhisperDecoder, TheDropRules)
         {" Der Herr sei mit euch.", 0.1f, "Der Herr sei mit euch."},
         {"Der Herr sei mit euch.", 0.7f, ""},
         {" you you you", 0.1f, ""},
-        {"Amen, amen, Amen.", 0.1f, ""},
+        {"Amen, amen, Amen.", 0.1f, "Amen, amen, Amen."},
+        {"Heilig, heilig, heilig.", 0.1f, "Heilig, heilig, heilig."},
+        {"ja ja ja", 0.1f, ""},
         {"Das ist ein Wort, ein Wort.", 0.1f, "Das ist ein Wort, ein Wort."},
         {"Barmherzigkeit Barmherzigkeit Barmherzigkeit", 0.1f, "Barmherzigkeit Barmherzigkeit Barmherzigkeit"},
         {"Heilig, heilig, heilig ist der Herr Zebaoth.", 0.1f, "Heilig, heilig, heilig ist der Herr Zebaoth."},
@@ -429,6 +431,37 @@ TEST(WhisperDecoder, TheDropRules)
         {"Gr\xc3\xbc\xc3", 0.1f, "Grü\xef\xbf\xbd"},
     };
     for (const auto& c : cases) EXPECT_EQ(WhisperDecoder::acceptable({c.text, c.noSpeech, "de"}), c.kept) << c.text;
+}
+
+// The congregation's response said alone reaches the phones once, as said; Whisper's word for a
+// cough does not, and a response said until the token bound is a loop, cut to the word once.
+TEST(WhisperDecoder, AResponseSaidAloneComesThroughOnceAndItsLoopIsCut)
+{
+    struct Case {
+        const char* heard;
+        const char* final;
+    };
+    const std::vector<Case> cases{
+        {"Amen, Amen, Amen.", "Amen, Amen, Amen."},
+        {"Amen.", "Amen."},
+        {"Heilig, heilig, heilig.", "Heilig, heilig, heilig."},
+        {"Amen, Amen, Amen, Amen, Amen, Amen, Amen, Amen, Amen, Amen", "Amen"},
+        {"you you you", ""},
+    };
+    for (const auto& c : cases) {
+        DecoderRun run;
+        run.whisper.answer = [&](const WhisperEngine::Request&) { return WhisperEngine::Result{c.heard, 0.01f, "de"}; };
+        double t = run.feed(0, 0.5, 0);
+        t = run.feed(t, 2.0, loud);
+        run.feed(t, 1.0, 0);
+        auto finals = test::finalsOf(run.events);
+        if (!*c.final) {
+            EXPECT_TRUE(finals.empty()) << c.heard;
+            continue;
+        }
+        ASSERT_EQ(finals.size(), 1u) << c.heard;
+        EXPECT_EQ(finals[0].text, c.final) << c.heard;
+    }
 }
 
 // Whisper on organ and room noise writes words it is unsure of ("Und jetzt," at -2.8, room noise
