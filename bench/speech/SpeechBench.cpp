@@ -36,8 +36,9 @@
 // Models: ggml-tiny.bin, ggml-base.bin, ggml-base-q8_0.bin (the default), ggml-small.bin in
 // KELVANE_BENCH_WHISPER_MODELS, else in
 // the program's own models folder, where its download puts them (a missing file ends its rows
-// with an error). Voices: pico2wave (libttspico-utils, de-DE),
-// espeak-ng with the MBROLA voice de6 (mbrola-de6) and espeak-ng's own German; the audio is
+// with an error). Voices: pico2wave (libttspico-utils, de-DE; en-US and en-GB for English),
+// espeak-ng with the MBROLA voices de6 and us1 (mbrola-de6, mbrola-us1) and espeak-ng's own
+// German and English, piper's English; the audio is
 // made on first use into KELVANE_BENCH_CACHE (default ~/.cache/kelvane-bench) and reused.
 
 #include <fcntl.h>
@@ -179,10 +180,14 @@ const std::vector<Voice>& englishVoices()
          [](const std::string& t, const std::string& w) {
              return std::vector<std::string>{"pico2wave", "-l", "en-US", "-w", w, t};
          }},
-        // The one MBROLA voice installed speaks English too, with a German accent.
-        {"mbrola-en",
+        {"pico-gb",
          [](const std::string& t, const std::string& w) {
-             return std::vector<std::string>{"espeak-ng", "-v", "mb-de6-en", "-w", w, t};
+             return std::vector<std::string>{"pico2wave", "-l", "en-GB", "-w", w, t};
+         }},
+        // MBROLA's American voice us1 (mbrola-us1, scripts/install-deps).
+        {"mbrola-us",
+         [](const std::string& t, const std::string& w) {
+             return std::vector<std::string>{"espeak-ng", "-v", "mb-us1", "-w", w, t};
          }},
         {"espeak-en",
          [](const std::string& t, const std::string& w) {
