@@ -33,6 +33,10 @@ constexpr std::int64_t shortestPartial = whisperRate / 2;
 // Health is measured over about this much recent audio.
 constexpr double healthWindow = 10;
 constexpr std::size_t hintsLimit = 600;
+// Whisper keeps the last 223 tokens of a prompt, about 700 bytes of German; the finals before
+// fill what the hints leave of it, and never push the hints out.
+constexpr std::size_t promptLimit = 700;
+constexpr std::size_t carriedFinals = 8;
 
 double steadySeconds()
 {
@@ -306,9 +310,17 @@ std::string WhisperDecoder::prompt() const
         if (!hints.empty()) hints += ", ";
         hints += hint;
     }
-    if (hints.empty()) return carry_;
-    if (carry_.empty()) return hints + ".";
-    return hints + ". " + carry_;
+    // The finals before, newest last, as many whole ones as fit beside the hints; the last
+    // one always.
+    std::string finals;
+    const std::size_t room = promptLimit > hints.size() ? promptLimit - hints.size() : 0;
+    for (auto final = carry_.rbegin(); final != carry_.rend(); ++final) {
+        if (!finals.empty() && finals.size() + final->size() + 1 > room) break;
+        finals = finals.empty() ? *final : *final + " " + finals;
+    }
+    if (hints.empty()) return finals;
+    if (finals.empty()) return hints + ".";
+    return hints + ". " + finals;
 }
 
 void WhisperDecoder::launch(DecodeKind kind, std::size_t samples)
@@ -585,10 +597,12 @@ SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until)
         }
         // A loop, a decode that needed its second try or an echo leave no text to prime the
         // next decode with: the prompt is where a loop lives on.
-        if (troubled || looped)
+        if (troubled || looped) {
             carry_.clear();
-        else if (!out.text.empty())
-            carry_ = out.text;
+        } else if (!out.text.empty()) {
+            carry_.push_back(out.text);
+            if (carry_.size() > carriedFinals) carry_.erase(carry_.begin());
+        }
     }
     discardCandidate();
     segment_.clear();
@@ -629,7 +643,7 @@ std::string WhisperDecoder::heard(const WhisperEngine::Result& result, bool* loo
         ++counts_.cutLoops;
         if (looped) *looped = true;
     }
-    return withoutEchoes(cut, carry_);
+    return withoutEchoes(cut, carry_.empty() ? std::string_view() : std::string_view(carry_.back()));
 }
 
 bool WhisperDecoder::needsAnotherTry(const WhisperEngine::Result& result)

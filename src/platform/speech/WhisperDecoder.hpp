@@ -34,8 +34,10 @@
 //    fitted to a second or two of audio Whisper says the first phrase over and over. They
 //    begin only while the decodes of the last 10 s took less than partialShare of its time:
 //    the finals and the rest of the machine (translation, voices) keep the cores they need.
-//  - The glossary hints and the last final are the prompt of every decode, so names stay
-//    spelled alike.
+//  - The glossary hints and the finals before are the prompt of every decode, so names stay
+//    spelled alike: the last final, and those before it as far as about 700 bytes go (what
+//    Whisper keeps of a prompt), the context a one-pass decode of a 30 s window has. Only the
+//    last final is what an echo is cut against.
 //  - Loops (core/speech/RepetitionLoop): a decode for a final whose text compresses too well
 //    (zlib ratio above 2.4), says one phrase over and over, or whose tokens' mean
 //    log-probability is below -1 is decoded once more, at temperature 0.5 and without any prompt
@@ -259,7 +261,8 @@ private:
     // The last frames before an onset, so a soft first syllable is not cut.
     std::vector<float> preRoll_;
 
-    std::string carry_;
+    // The last finals since the last trouble, oldest first: the prompt's text before.
+    std::vector<std::string> carry_;
     std::string lastDroppedPhrase_;
     std::string lastLanguage_;
     double decodeSum_ = 0;

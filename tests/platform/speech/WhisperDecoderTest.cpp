@@ -536,6 +536,50 @@ TEST(WhisperDecoder, AKnownPhraseIsDroppedWithOneLogLine)
         std::vector<std::string>{"Spracherkennung: Whisper-Floskel verworfen: „Untertitel im Auftrag des ZDF, 2017“"});
 }
 
+// A segment of a sentence or two hears more when the finals before prime it, as a 30 s window's
+// decode is primed; a response said again two finals on is no echo of the prompt.
+TEST(WhisperDecoder, TheFinalsBeforeAreThePromptAndAResponseSaidAgainComesThrough)
+{
+    DecoderRun run({"de", {"Kelvane"}, 2});
+    const std::vector<std::string> said{"Wir bitten dich, erhöre uns.", "Für die Kinder unserer Gemeinde.",
+                                        "Wir bitten dich, erhöre uns."};
+    std::size_t segment = 0;
+    run.whisper.answer = [&](const WhisperEngine::Request&) {
+        return WhisperEngine::Result{said[std::min(segment, said.size() - 1)], 0.01f, "de"};
+    };
+    double t = run.feed(0, 0.5, 0);
+    for (; segment < said.size(); ++segment) {
+        t = run.feed(t, 2.0, loud);
+        t = run.feed(t, 1.0, 0);
+    }
+    auto finals = test::finalsOf(run.events);
+    ASSERT_EQ(finals.size(), 3u);
+    for (std::size_t i = 0; i < said.size(); ++i) EXPECT_EQ(finals[i].text, said[i]);
+    EXPECT_EQ(run.whisper.calls.back().prompt, "Kelvane. " + said[0] + " " + said[1]);
+    EXPECT_EQ(run.decoder.prompt(), "Kelvane. " + said[0] + " " + said[1] + " " + said[2]);
+
+    // As many whole finals as fit, the newest last; the hints always stay in front.
+    // Long finals that neither loop nor compress well, 300 bytes each.
+    auto longFinal = [](int n) {
+        std::string text;
+        unsigned state = 12345u + unsigned(n);
+        for (int i = 0; i < 300; ++i) {
+            state = state * 1103515245u + 12345u;
+            text += char('a' + (state >> 16) % 26);
+        }
+        return text;
+    };
+    int n = 0;
+    run.whisper.answer = [&](const WhisperEngine::Request&) {
+        return WhisperEngine::Result{longFinal(n), 0.01f, "de"};
+    };
+    for (; n < 4; ++n) {
+        t = run.feed(t, 2.0, loud);
+        t = run.feed(t, 1.0, 0);
+    }
+    EXPECT_EQ(run.decoder.prompt(), "Kelvane. " + longFinal(2) + " " + longFinal(3));
+}
+
 TEST(WhisperDecoder, HintsAndTheLastFinalAreThePromptOfTheNextDecode)
 {
     DecoderRun run({"de", {"Kelvane", "Bethlehem"}, 2});
