@@ -292,6 +292,17 @@ struct Figures {
     int changedFinals = 0;
 };
 
+// KELVANE_BENCH_SPEECH_FEED=2 feeds the audio twice as fast as it plays, for a row's words on a
+// machine without the time for all sets: the cuts come from the audio, so the words are those of
+// a real-time run while the decoder keeps up (rtf, counted against the audio, below 0.5); the
+// latencies of such a run mean nothing.
+double feedRate()
+{
+    const char* given = std::getenv("KELVANE_BENCH_SPEECH_FEED");
+    const double rate = given && *given ? std::atof(given) : 1.0;
+    return rate > 0 ? rate : 1.0;
+}
+
 // The pieces one after the other, each followed by the gap, fed as a live input brings them: each
 // 100 ms chunk is handed over at its end on the wall clock (the run takes as long as the audio),
 // and later when the feeding thread is still busy with those before. Whisper's decodes run on a
@@ -301,6 +312,7 @@ Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, Speec
                const std::function<double()>& compute = {}, double gap = sentenceGap)
 {
     const double sentenceGap = gap;
+    const double feed = feedRate();
     using Clock = std::chrono::steady_clock;
     Samples all;
     std::vector<double> ends;
@@ -339,8 +351,8 @@ Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, Speec
     for (std::size_t offset = 0; offset < all.size(); offset += 1600) {
         auto n = std::min<std::size_t>(1600, all.size() - offset);
         double t = double(offset) / rate;
-        std::this_thread::sleep_until(
-            begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t + double(n) / rate)));
+        std::this_thread::sleep_until(begin + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>((t + double(n) / rate) / feed)));
         finalAt.reset();
         auto started = Clock::now();
         transcriber.feed(AudioChunk{Samples(all.begin() + long(offset), all.begin() + long(offset + n)), rate, t});
