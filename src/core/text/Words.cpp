@@ -211,7 +211,9 @@ const WordSet& numberAbbreviations()
 const WordSet& ordinalFollowers()
 {
     static const WordSet set = makeSet({"januar", "februar", "märz", "april", "mai", "juni", "juli", "august",
-                                        "september", "oktober", "november", "dezember", "sonntag", "advent"});
+                                        "september", "oktober", "november", "dezember", "sonntag", "advent",
+                                        // The readings and the hymns: "im 21. Kapitel", "die 3. Strophe".
+                                        "kapitel", "vers", "strophe"});
     return set;
 }
 

@@ -43,7 +43,7 @@ std::optional<std::size_t> findSentenceEnd(std::string_view text);
 // Built once, immutable, readable from any thread.
 const WordSet& sentenceAbbreviations();              // z.b, d.h, bzw, ... : a full stop after them ends nothing
 const WordSet& numberAbbreviations();                // tim, phil: only before a number
-const WordSet& ordinalFollowers();                   // januar ... dezember, sonntag, advent
+const WordSet& ordinalFollowers();                   // januar ... dezember, sonntag, advent, kapitel, ...
 const std::vector<std::string>& numberedBookNames(); // korinther, mose, ... in this order
 const WordSet& clauseStarters();                     // 27 conjunctions: preferred cut points at the word limit
 const WordSet& extendedClauseStarters();             // the clause starters plus pronouns, question words, English

@@ -239,11 +239,16 @@ std::optional<std::string> HuggingFaceHub::lackOfRoom(const fs::path& folder, st
 {
     const auto free = freeBytes(folder);
     if (!free) return std::nullopt;
+    return lackOfRoom(*free, bytes);
+}
+
+std::optional<std::string> HuggingFaceHub::lackOfRoom(std::uint64_t free, std::uint64_t bytes)
+{
     std::uint64_t needed = 0;
     const bool overflow = __builtin_add_overflow(bytes, storeReserve, &needed);
-    if (!overflow && needed <= *free) return std::nullopt;
+    if (!overflow && needed <= free) return std::nullopt;
     return "zu wenig Platz auf der Platte: " + byteText(bytes) + " nötig und " + byteText(storeReserve) +
-           " Reserve für die Einstellungen und Listen, " + byteText(*free) + " frei";
+           " Reserve für die Einstellungen und Listen, " + byteText(free) + " frei";
 }
 
 std::optional<std::string> HuggingFaceHub::RoomWatch::written(std::size_t bytes)

@@ -79,6 +79,8 @@ public:
     // Nothing when `bytes` more fit into `folder` with storeReserve left, else the German text
     // saying what is needed and what is free.
     static std::optional<std::string> lackOfRoom(const std::filesystem::path& folder, std::uint64_t bytes);
+    // The same judged on `free` bytes already asked.
+    static std::optional<std::string> lackOfRoom(std::uint64_t free, std::uint64_t bytes);
 
     // Asks the free space of a download's folder every few megabytes written; says (German)
     // when the next ones would reach storeReserve, so the download stops before it does.

@@ -82,6 +82,8 @@ TEST(WordsTest, FindsSentenceEnds)
         {"Es waren 12. Dann", "Es waren 12."},                   // 12 is no ordinal before "Dann"
         {"Seite 123. April kommt", "Seite 123."},                // three digits: no ordinal
         {"Am 3. advent", "Am 3."},                               // lower case: no ordinal
+        {"Lukas, im 21. Kapitel, ab Vers 25. Und", "Lukas, im 21. Kapitel, ab Vers 25."},
+        {"Wir singen die 3. Strophe. Dann", "Wir singen die 3. Strophe."},
         {"Das Ende.", "Das Ende."},
         {"Version 2.0 ist da", std::nullopt},
         {"www.kirche.de ist neu", std::nullopt},
@@ -99,7 +101,7 @@ TEST(WordsTest, WordListsHaveTheirSizes)
 {
     EXPECT_EQ(sentenceAbbreviations().size(), 36u);
     EXPECT_EQ(numberAbbreviations().size(), 2u);
-    EXPECT_EQ(ordinalFollowers().size(), 14u);
+    EXPECT_EQ(ordinalFollowers().size(), 17u);
     EXPECT_EQ(numberedBookNames().size(), 9u);
     EXPECT_EQ(numberedBookNames().front(), "korinther");
     EXPECT_EQ(clauseStarters().size(), 27u);

@@ -54,19 +54,34 @@ TEST(HuggingFaceHub, AFailureIsToldWithoutTheLibrarysWords)
               "Whisper-Modell: Installation misslungen (unerwarteter Fehler)");
 }
 
+// Judged on a free space given, not asked: other programs on a shared disk change it between two
+// questions.
 TEST(HuggingFaceHub, TheRoomNeededIsTheFileAndTheStoresReserve)
 {
-    const auto folder = std::filesystem::temp_directory_path();
-    const auto free = HuggingFaceHub::freeBytes(folder);
-    ASSERT_TRUE(free);
-    EXPECT_EQ(HuggingFaceHub::lackOfRoom(folder, 0), std::nullopt);
-    for (std::uint64_t bytes : {*free, *free - HuggingFaceHub::storeReserve + 1, std::uint64_t(-1)}) {
-        const auto lack = HuggingFaceHub::lackOfRoom(folder, bytes);
-        ASSERT_TRUE(lack) << bytes;
+    constexpr std::uint64_t reserve = HuggingFaceHub::storeReserve, gib = 1ull << 30;
+    struct Case {
+        std::uint64_t free;
+        std::uint64_t bytes;
+        bool fits;
+    };
+    const Case cases[] = {
+        {gib, 0, true},
+        {gib, gib - reserve, true},
+        {gib, gib - reserve + 1, false},
+        {gib, gib, false},
+        {reserve - 1, 0, false},
+        {gib, std::uint64_t(-1), false},
+        {std::uint64_t(-1), std::uint64_t(-1) - reserve + 1, false},
+    };
+    for (const auto& c : cases) {
+        const auto lack = HuggingFaceHub::lackOfRoom(c.free, c.bytes);
+        EXPECT_EQ(!lack, c.fits) << c.free << " free, " << c.bytes << " needed";
+        if (!lack) continue;
         EXPECT_TRUE(lack->starts_with("zu wenig Platz auf der Platte: ")) << *lack;
         EXPECT_NE(lack->find(" Reserve für die Einstellungen und Listen, "), std::string::npos) << *lack;
         EXPECT_TRUE(lack->ends_with(" frei")) << *lack;
     }
+    EXPECT_TRUE(HuggingFaceHub::freeBytes(std::filesystem::temp_directory_path()));
 }
 
 } // namespace KELVANE_FILE_LOCAL
