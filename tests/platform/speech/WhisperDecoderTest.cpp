@@ -830,5 +830,124 @@ TEST(WhisperDecoder, APauseWithinOneChunkLosesNothing)
     EXPECT_NEAR(std::stod(finals[0].text.substr(1)) / 100, 0.3 + 3.0 + 0.7 + 2.0 + 0.1 - 0.03, 0.011);
 }
 
+// A preacher who pauses briefly inside a sentence: the segment ends at the pause after 6 s, and
+// Whisper closes it with a mark of its own ("… fragte sich."). That last sentence waits for the
+// speech after it, decoded with the sentence open at its prompt's end: what goes on with it (in
+// lower case, after a comma) is one final with it; a new sentence lets it go at once, on the
+// probe's first words; so does a pause.
+TEST(WhisperDecoder, ASentenceCutAtAShortPauseWaitsForWhatFollowsIt)
+{
+    struct Case {
+        const char* name;
+        const char* before; // Whisper's text of the segment before the short pause
+        const char* probe;  // its first words after it, "" for no second segment
+        const char* after;  // its final after it
+        double pause;       // the quiet after the first segment
+        const char* prompt; // the prompt of the speech after it: the held sentence open at its end
+        std::vector<std::string> finals;
+    };
+    const std::vector<Case> cases{
+        {"relative clause",
+         "Wir warteten am Gleis auf den Zug?",
+         "der wieder",
+         "der wieder einmal Verspätung hatte.",
+         0.3,
+         "Wir warteten am Gleis auf den Zug",
+         {"Wir warteten am Gleis auf den Zug der wieder einmal Verspätung hatte."}},
+        {"after a comma",
+         "Er stand auf. Er fragte sich.",
+         ", wie es",
+         ", wie es weitergehen sollte.",
+         0.3,
+         "Er stand auf. Er fragte sich",
+         {"Er stand auf.", "Er fragte sich, wie es weitergehen sollte."}},
+        {"a new sentence",
+         "Er stand auf. Er fragte sich.",
+         "Dann ging",
+         "Dann ging er heim.",
+         0.3,
+         "Er stand auf. Er fragte sich",
+         {"Er stand auf.", "Er fragte sich.", "Dann ging er heim."}},
+        {"a pause", "Er stand auf. Er fragte sich.", "", "", 0.6, "", {"Er stand auf.", "Er fragte sich."}},
+        {"an ordinal",
+         "Wir lesen im 21. Kapitel.",
+         "die Verse",
+         "die Verse eins bis fünf.",
+         0.3,
+         "Wir lesen im 21. Kapitel",
+         {"Wir lesen im 21. Kapitel die Verse eins bis fünf."}},
+    };
+    for (const auto& c : cases) {
+        DecoderRun run;
+        std::vector<std::string> probes;
+        run.whisper.answer = [&](const WhisperEngine::Request& r) {
+            WhisperEngine::Result result{c.before, 0.01f, "de"};
+            if (r.prompt.empty()) return result;
+            if (r.maxTokens == WhisperDecoder::probeTokens) probes.push_back(r.prompt);
+            result.text = r.maxTokens == WhisperDecoder::probeTokens ? c.probe : c.after;
+            return result;
+        };
+        double t = run.feed(0, 0.5, 0);
+        t = run.feed(t, 7.0, loud);
+        t = run.feed(t, c.pause, 0);
+        std::size_t finalsAtTheCut = test::finalsOf(run.events).size();
+        if (*c.after) t = run.feed(t, 3.0, loud);
+        run.feed(t, 1.0, 0);
+        auto finals = test::finalsOf(run.events);
+        std::vector<std::string> texts;
+        for (const auto& f : finals) texts.push_back(f.text);
+        EXPECT_EQ(texts, c.finals) << c.name;
+        // What it held went on no line: the first sentences at once, the held one not yet.
+        EXPECT_EQ(finalsAtTheCut,
+                  c.finals.size() - (*c.after ? 1 : 0) - (std::string(c.name) == "a new sentence" ? 1 : 0))
+            << c.name;
+        if (!*c.after) continue;
+        // The speech after it was decoded with the sentence open at the prompt's end.
+        ASSERT_EQ(probes.size(), 1u) << c.name;
+        EXPECT_EQ(probes[0], c.prompt) << c.name;
+        // Every final keeps the time of its own words: the joined one from the first segment on.
+        EXPECT_GT(finals.back().end, 10.7) << c.name;
+        if (std::string(c.name) == "a new sentence") {
+            // Let go on the probe, before the next segment's final, with the first segment's time.
+            EXPECT_NEAR(finals[1].end, 7.5, 0.011);
+            EXPECT_EQ(run.decoder.counts().releasedOnProbe, 1);
+        } else {
+            EXPECT_LT(finals.back().start, 7.5) << c.name;
+            EXPECT_EQ(run.decoder.counts().joinedSentences, 1) << c.name;
+        }
+    }
+}
+
+// The audio ends while a sentence is held: it still goes.
+TEST(WhisperDecoder, ASentenceHeldWhenTheAudioEndsStillGoes)
+{
+    DecoderRun run;
+    run.whisper.answer = [](const WhisperEngine::Request&) {
+        return WhisperEngine::Result{"Er fragte sich.", 0.01f, "de"};
+    };
+    double t = run.feed(0, 0.5, 0);
+    t = run.feed(t, 7.0, loud);
+    run.feed(t, 0.3, 0);
+    EXPECT_TRUE(test::finalsOf(run.events).empty());
+    run.transcriber.finish();
+    auto finals = test::finalsOf(run.events);
+    ASSERT_EQ(finals.size(), 1u);
+    EXPECT_EQ(finals[0].text, "Er fragte sich.");
+    EXPECT_NEAR(finals[0].end, 7.5, 0.011);
+}
+
+TEST(WhisperDecoder, WhereTheLastSentenceBeginsAndWhatGoesOnWithIt)
+{
+    EXPECT_EQ(WhisperDecoder::lastSentence("Er kam. Er ging."), 8u);
+    EXPECT_EQ(WhisperDecoder::lastSentence("Er ging?"), 0u);
+    EXPECT_EQ(WhisperDecoder::lastSentence("Im 21. Kapitel."), 0u);
+    EXPECT_EQ(WhisperDecoder::lastSentence("Er kam! \"Wer?\""), 8u);
+    EXPECT_EQ(WhisperDecoder::lastSentence("Er kam. Und dann"), std::string::npos);
+    for (const char* on : {"der wieder", ", wie es", "über den Berg", "- und dann"})
+        EXPECT_TRUE(WhisperDecoder::goesOn(on)) << on;
+    for (const char* off : {"Der Zug", "Über den Berg", "", "21 Verse"})
+        EXPECT_FALSE(WhisperDecoder::goesOn(off)) << off;
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane
