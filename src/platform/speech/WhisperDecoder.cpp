@@ -825,6 +825,15 @@ std::size_t WhisperDecoder::lastSentence(std::string_view text)
     for (std::size_t i = end; i-- > 1;) {
         if (text[i] != ' ' || !isMark(text[i - 1])) continue;
         if (i >= 2 && std::isdigit(static_cast<unsigned char>(text[i - 2]))) continue;
+        // Nor is the point of a short capitalised word or a single letter an end: "St. Marien",
+        // "Dr. Weber", "z. B.".
+        if (text[i - 1] == '.') {
+            const auto wordStart = text.rfind(' ', i - 1);
+            const auto word = text.substr(wordStart == std::string_view::npos ? 0 : wordStart + 1,
+                                          i - 1 - (wordStart == std::string_view::npos ? 0 : wordStart + 1));
+            const bool capital = !word.empty() && std::isupper(static_cast<unsigned char>(word.front()));
+            if (word.size() == 1 || (capital && word.size() <= 3)) continue;
+        }
         return i + 1;
     }
     return 0;

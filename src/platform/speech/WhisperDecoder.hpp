@@ -212,8 +212,9 @@ public:
     // One of the phrases Whisper writes on silence and music ("Untertitel im Auftrag des ZDF").
     static bool isKnownPhrase(std::string_view text);
     // Where the last sentence of a text that ends in a sentence mark begins (after ". ", "? ",
-    // "! "; a mark after a digit is an ordinal's): 0 when it is all one sentence, npos when
-    // the text ends in no mark.
+    // "! "; a mark after a digit is an ordinal's, a point after a short capitalised word or a
+    // single letter an abbreviation's): 0 when it is all one sentence, npos when the text ends
+    // in no mark.
     static std::size_t lastSentence(std::string_view text);
     // Whether a text decoded after an open sentence goes on with it: it begins with a word in
     // lower case or with a comma, semicolon or dash.

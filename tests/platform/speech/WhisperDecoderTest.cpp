@@ -941,6 +941,8 @@ TEST(WhisperDecoder, WhereTheLastSentenceBeginsAndWhatGoesOnWithIt)
     EXPECT_EQ(WhisperDecoder::lastSentence("Er kam. Er ging."), 8u);
     EXPECT_EQ(WhisperDecoder::lastSentence("Er ging?"), 0u);
     EXPECT_EQ(WhisperDecoder::lastSentence("Im 21. Kapitel."), 0u);
+    EXPECT_EQ(WhisperDecoder::lastSentence("Er kam. Mit der Gemeinde St. Marien."), 8u);
+    EXPECT_EQ(WhisperDecoder::lastSentence("Zum Beispiel z. B. so."), 0u);
     EXPECT_EQ(WhisperDecoder::lastSentence("Er kam! \"Wer?\""), 8u);
     EXPECT_EQ(WhisperDecoder::lastSentence("Er kam. Und dann"), std::string::npos);
     for (const char* on : {"der wieder", ", wie es", "über den Berg", "- und dann"})
