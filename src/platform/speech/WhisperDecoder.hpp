@@ -37,7 +37,7 @@
 //  - The glossary hints and the finals before are the prompt of every decode, so names stay
 //    spelled alike: the last final, and those before it as far as about 700 bytes go (what
 //    Whisper keeps of a prompt), the context a one-pass decode of a 30 s window has. Only the
-//    last final is what an echo is cut against.
+//    prompt's end, the last final or a held sentence (below), is what an echo is cut against.
 //  - Loops (core/speech/RepetitionLoop): a decode for a final whose text compresses too well
 //    (zlib ratio above 2.4), says one phrase over and over, or whose tokens' mean
 //    log-probability is below -1 is decoded once more, at temperature 0.5 and without any prompt
