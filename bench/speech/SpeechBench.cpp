@@ -32,12 +32,19 @@
 // partials_stopped (partial decodes given up for a final's), partials_skipped (partials not
 // decoded, the decodes having had their share of the time), partial_decodes, and
 // candidates_discarded / _stopped (early finals the speech resumed after, and those stopped).
+// The sets as preached also count split_sentences (a sentence whose words came out in two
+// finals or more, two words or more in each) and end_to_sentence_p50_s / _p95_s (end of a
+// sentence's speech to the final that brought its last word, so a sentence the decoder held
+// over a cut counts with the final that let it go), and for Whisper held (sentences held over
+// a cut), held_joined (of those, one final with what followed), held_probed and
+// held_let_go_on_probe.
 //
 // Models: ggml-tiny.bin, ggml-base.bin, ggml-base-q8_0.bin (the default), ggml-small.bin in
 // KELVANE_BENCH_WHISPER_MODELS, else in
 // the program's own models folder, where its download puts them (a missing file ends its rows
-// with an error). Voices: pico2wave (libttspico-utils, de-DE),
-// espeak-ng with the MBROLA voice de6 (mbrola-de6) and espeak-ng's own German; the audio is
+// with an error). Voices: pico2wave (libttspico-utils, de-DE; en-US and en-GB for English),
+// espeak-ng with the MBROLA voices de6 and us1 (mbrola-de6, mbrola-us1) and espeak-ng's own
+// German and English, piper's English; the audio is
 // made on first use into KELVANE_BENCH_CACHE (default ~/.cache/kelvane-bench) and reused.
 
 #include <fcntl.h>
@@ -179,10 +186,14 @@ const std::vector<Voice>& englishVoices()
          [](const std::string& t, const std::string& w) {
              return std::vector<std::string>{"pico2wave", "-l", "en-US", "-w", w, t};
          }},
-        // The one MBROLA voice installed speaks English too, with a German accent.
-        {"mbrola-en",
+        {"pico-gb",
          [](const std::string& t, const std::string& w) {
-             return std::vector<std::string>{"espeak-ng", "-v", "mb-de6-en", "-w", w, t};
+             return std::vector<std::string>{"pico2wave", "-l", "en-GB", "-w", w, t};
+         }},
+        // MBROLA's American voice us1 (mbrola-us1, scripts/install-deps).
+        {"mbrola-us",
+         [](const std::string& t, const std::string& w) {
+             return std::vector<std::string>{"espeak-ng", "-v", "mb-us1", "-w", w, t};
          }},
         {"espeak-en",
          [](const std::string& t, const std::string& w) {
@@ -279,6 +290,9 @@ struct Figures {
     // Each final's text, one a line.
     std::vector<std::string> finals;
     std::vector<double> endToFinal;
+    // Where each piece's speech ends on the audio's clock, and when each final came on it.
+    std::vector<double> ends;
+    std::vector<double> finalTimes;
     double compute = 0;
     double audio = 0;
     double speech = 0;
@@ -286,6 +300,17 @@ struct Figures {
     int finalsAfterPartial = 0;
     int changedFinals = 0;
 };
+
+// KELVANE_BENCH_SPEECH_FEED=2 feeds the audio twice as fast as it plays, for a row's words on a
+// machine without the time for all sets: the cuts come from the audio, so the words are those of
+// a real-time run while the decoder keeps up (rtf, counted against the audio, below 0.5); the
+// latencies of such a run mean nothing.
+double feedRate()
+{
+    const char* given = std::getenv("KELVANE_BENCH_SPEECH_FEED");
+    const double rate = given && *given ? std::atof(given) : 1.0;
+    return rate > 0 ? rate : 1.0;
+}
 
 // The pieces one after the other, each followed by the gap, fed as a live input brings them: each
 // 100 ms chunk is handed over at its end on the wall clock (the run takes as long as the audio),
@@ -296,6 +321,7 @@ Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, Speec
                const std::function<double()>& compute = {}, double gap = sentenceGap)
 {
     const double sentenceGap = gap;
+    const double feed = feedRate();
     using Clock = std::chrono::steady_clock;
     Samples all;
     std::vector<double> ends;
@@ -307,8 +333,10 @@ Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, Speec
         all.resize(all.size() + std::size_t(sentenceGap * rate), 0);
     }
     figures.audio = double(all.size()) / rate;
+    figures.ends = ends;
 
     std::optional<Clock::time_point> finalAt;
+    Clock::time_point begin;
     std::string lastPartial;
     StreamTranscriber transcriber(decoder, [&](RecognitionEvent event) {
         if (const auto* partial = std::get_if<RecognitionEvent::Partial>(&event.value)) {
@@ -324,18 +352,19 @@ Figures stream(SpeechDecoder& decoder, const std::vector<Samples>& pieces, Speec
                     ++figures.changedFinals;
             }
             lastPartial.clear();
+            figures.finalTimes.push_back(std::chrono::duration<double>(Clock::now() - begin).count() * feed);
             if (!finalAt) finalAt = Clock::now();
         }
     });
-    const auto begin = Clock::now();
+    begin = Clock::now();
     auto since = [&](Clock::time_point at) { return std::chrono::duration<double>(at - begin).count(); };
     double feeding = 0;
     std::size_t next = 0; // the first sentence whose final is still awaited
     for (std::size_t offset = 0; offset < all.size(); offset += 1600) {
         auto n = std::min<std::size_t>(1600, all.size() - offset);
         double t = double(offset) / rate;
-        std::this_thread::sleep_until(
-            begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t + double(n) / rate)));
+        std::this_thread::sleep_until(begin + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>((t + double(n) / rate) / feed)));
         finalAt.reset();
         auto started = Clock::now();
         transcriber.feed(AudioChunk{Samples(all.begin() + long(offset), all.begin() + long(offset + n)), rate, t});
@@ -385,6 +414,84 @@ void countLoops(benchmark::State& state, const std::vector<std::string>& finals,
     state.counters["finals"] = double(finals.size());
 }
 
+// Each reference word's place in the finals: the word of the hypothesis the edit distance's
+// alignment pairs it with (a match or a substitution), and that word's final; -1 for a word
+// deleted.
+struct Aligned {
+    std::vector<int> finalOf;
+    std::vector<bool> matched;
+};
+
+Aligned align(const std::vector<std::string>& reference, const std::vector<std::pair<std::string, int>>& hypothesis)
+{
+    const std::size_t n = reference.size(), m = hypothesis.size();
+    std::vector<std::vector<int>> cost(n + 1, std::vector<int>(m + 1, 0));
+    for (std::size_t i = 0; i <= n; ++i) cost[i][0] = int(i);
+    for (std::size_t j = 0; j <= m; ++j) cost[0][j] = int(j);
+    for (std::size_t i = 1; i <= n; ++i)
+        for (std::size_t j = 1; j <= m; ++j)
+            cost[i][j] = std::min({cost[i - 1][j - 1] + (reference[i - 1] == hypothesis[j - 1].first ? 0 : 1),
+                                   cost[i - 1][j] + 1, cost[i][j - 1] + 1});
+    Aligned out{std::vector<int>(n, -1), std::vector<bool>(n, false)};
+    std::size_t i = n, j = m;
+    while (i > 0 && j > 0) {
+        const bool same = reference[i - 1] == hypothesis[j - 1].first;
+        if (cost[i][j] == cost[i - 1][j - 1] + (same ? 0 : 1)) {
+            out.finalOf[i - 1] = hypothesis[j - 1].second;
+            out.matched[i - 1] = same;
+            --i, --j;
+        } else if (cost[i][j] == cost[i - 1][j] + 1) {
+            --i;
+        } else {
+            --j;
+        }
+    }
+    return out;
+}
+
+// Sentences as they reached the lines: `split_sentences`, reference sentences whose words came
+// out in two finals or more (two words or more in each), and end of a sentence's speech to the
+// final that brought its last word (`end_to_sentence_p50_s`, _p95_s): a sentence held back
+// over a cut counts with the final that let it go, not with the first final after its end.
+void sentenceFigures(benchmark::State& state, const Figures& f, const std::vector<std::string>& references,
+                     SpeechLanguage language)
+{
+    std::vector<std::string> reference;
+    std::vector<std::size_t> sentenceOf;
+    for (std::size_t s = 0; s < references.size(); ++s)
+        for (auto& word : normalisedWords(references[s], language)) {
+            reference.push_back(std::move(word));
+            sentenceOf.push_back(s);
+        }
+    std::vector<std::pair<std::string, int>> hypothesis;
+    for (std::size_t line = 0; line < f.finals.size(); ++line)
+        for (auto& word : normalisedWords(f.finals[line], language))
+            hypothesis.emplace_back(std::move(word), int(line));
+    const auto aligned = align(reference, hypothesis);
+    int split = 0;
+    std::vector<double> latency;
+    const bool timed = f.ends.size() == references.size() && f.finalTimes.size() == f.finals.size();
+    std::size_t at = 0;
+    for (std::size_t s = 0; s < references.size(); ++s) {
+        std::map<int, int> perLine;
+        int last = -1;
+        for (; at < reference.size() && sentenceOf[at] == s; ++at) {
+            if (aligned.finalOf[at] < 0) continue;
+            ++perLine[aligned.finalOf[at]];
+            last = aligned.finalOf[at];
+        }
+        int lines = 0;
+        for (const auto& [line, words] : perLine) lines += words >= 2 ? 1 : 0;
+        if (lines >= 2) ++split;
+        if (timed && last >= 0 && f.finalTimes[std::size_t(last)] >= f.ends[s])
+            latency.push_back(f.finalTimes[std::size_t(last)] - f.ends[s]);
+    }
+    state.counters["split_sentences"] = split;
+    state.counters["end_to_sentence_p50_s"] = percentile(latency, 0.5);
+    state.counters["end_to_sentence_p95_s"] = percentile(latency, 0.95);
+    state.counters["sentences_timed"] = double(latency.size());
+}
+
 void report(benchmark::State& state, const Figures& f, const std::vector<std::string>& references,
             SpeechLanguage language)
 {
@@ -404,6 +511,7 @@ void report(benchmark::State& state, const Figures& f, const std::vector<std::st
     state.counters["end_to_final_p95_s"] = percentile(f.endToFinal, 0.95);
     state.counters["finals_timed"] = double(f.endToFinal.size());
     countLoops(state, f.finals, references);
+    sentenceFigures(state, f, references, language);
 }
 
 std::string lineByLine(const std::vector<std::string>& lines)
@@ -440,6 +548,10 @@ void whisperCounters(benchmark::State& state, const WhisperDecoder::Counts& coun
     state.counters["retries_kept"] = double(counts.retriesKept);
     state.counters["loops_cut"] = double(counts.cutLoops);
     state.counters["segments_cut"] = double(counts.cutSegments);
+    state.counters["held"] = double(counts.heldSentences);
+    state.counters["held_joined"] = double(counts.joinedSentences);
+    state.counters["held_probed"] = double(counts.probeDecodes);
+    state.counters["held_let_go_on_probe"] = double(counts.releasedOnProbe);
     state.counters["stop_wait_mean_s"] =
         counts.stoppedPartials > 0 ? counts.stopWaitSeconds / double(counts.stoppedPartials) : 0;
 }
@@ -792,6 +904,9 @@ void onePass(benchmark::State& state, const std::string& name, const std::string
     state.counters["audio_s"] = double(all.size()) / rate;
     state.counters["rtf"] = compute / (double(all.size()) / rate);
     countLoops(state, segments, references);
+    Figures lines;
+    lines.finals = segments;
+    sentenceFigures(state, lines, references, language);
     writeText(name, lineByLine(segments));
 }
 

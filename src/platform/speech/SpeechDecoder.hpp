@@ -53,6 +53,10 @@ public:
     // segments cuts where the audio is quietest and keeps what follows the cut for the next
     // utterance, so no word is split and no audio is lost.
     virtual Utterance cutUtterance() { return endUtterance(); }
+    // A final the decoder held back and now lets go outside an utterance's end: a sentence it
+    // kept open across a cut, until the speech after it showed that the sentence had ended.
+    // `all`: the audio ends here, everything held goes.
+    virtual std::optional<Utterance> takeReleased(bool /*all*/) { return std::nullopt; }
     // Longest utterance, seconds, before it is closed even without a pause; decoders that
     // decode whole segments keep theirs short, and may shorten it while they fall behind.
     virtual double longestUtterance() const { return 50; }

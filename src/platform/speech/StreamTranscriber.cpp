@@ -16,7 +16,10 @@ StreamTranscriber::StreamTranscriber(SpeechDecoder& decoder, Emit emit) : decode
 void StreamTranscriber::feed(const AudioChunk& chunk)
 {
     if (!streaming_ || std::abs(chunk.time - fedUntil_) > continuity) {
-        if (streaming_) closeUtterance();
+        if (streaming_) {
+            closeUtterance();
+            emitReleased(true);
+        }
         decoder_.startStream();
         decoder_.startUtterance();
         streaming_ = true;
@@ -25,6 +28,7 @@ void StreamTranscriber::feed(const AudioChunk& chunk)
     }
     decoder_.process(chunk.samples.data(), chunk.samples.size());
     fedUntil_ = chunk.time + chunk.duration();
+    emitReleased();
     bool speech = decoder_.inSpeech();
     if (speech && !speaking_) {
         speaking_ = true;
@@ -38,6 +42,7 @@ void StreamTranscriber::feed(const AudioChunk& chunk)
         return;
     }
     auto hyp = decoder_.hypothesis();
+    emitReleased();
     if (!hyp.empty() && hyp != lastPartial_) {
         lastPartial_ = hyp;
         emit_(RecognitionEvent::partial(hyp, fedUntil_, decoder_.hypothesisLanguages()));
@@ -50,7 +55,11 @@ void StreamTranscriber::closeUtterance(bool inSpeech)
     bool wasSpeaking = std::exchange(speaking_, false);
     lastPartial_.clear();
     if (!wasSpeaking || utterance.text.empty()) return;
-    double start = utteranceStart_, end = fedUntil_;
+    emit(utterance, utteranceStart_, fedUntil_);
+}
+
+void StreamTranscriber::emit(const SpeechDecoder::Utterance& utterance, double start, double end)
+{
     if (!utterance.words.empty()) {
         double rate = decoder_.frameRate();
         start = base_ + utterance.words.front().startFrame / rate;
@@ -59,9 +68,18 @@ void StreamTranscriber::closeUtterance(bool inSpeech)
     emit_(RecognitionEvent::final(utterance.text, start, end, utterance.languages));
 }
 
+void StreamTranscriber::emitReleased(bool all)
+{
+    auto released = decoder_.takeReleased(all);
+    if (released && !released->text.empty()) emit(*released, fedUntil_, fedUntil_);
+}
+
 void StreamTranscriber::finish()
 {
-    if (streaming_) closeUtterance();
+    if (streaming_) {
+        closeUtterance();
+        emitReleased(true);
+    }
     streaming_ = false;
 }
 

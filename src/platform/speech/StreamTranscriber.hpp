@@ -34,6 +34,8 @@ public:
 private:
     // In speech: the utterance reached its longest and is cut, not ended.
     void closeUtterance(bool inSpeech = false);
+    void emit(const SpeechDecoder::Utterance& utterance, double start, double end);
+    void emitReleased(bool all = false);
 
     SpeechDecoder& decoder_;
     Emit emit_;

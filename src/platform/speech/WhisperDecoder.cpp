@@ -33,6 +33,10 @@ constexpr std::int64_t shortestPartial = whisperRate / 2;
 // Health is measured over about this much recent audio.
 constexpr double healthWindow = 10;
 constexpr std::size_t hintsLimit = 600;
+// Whisper keeps the last 223 tokens of a prompt, about 700 bytes of German; the finals before
+// fill what the hints leave of it, and never push the hints out.
+constexpr std::size_t promptLimit = 700;
+constexpr std::size_t carriedFinals = 8;
 
 double steadySeconds()
 {
@@ -48,6 +52,15 @@ std::string repetitionKey(std::string_view word)
         if (u >= 0x80 || std::isalnum(u)) key += static_cast<char>(std::tolower(u));
     }
     return key;
+}
+
+// Short words a congregation and its preacher say three times over on their own: the response
+// "Amen, Amen, Amen.", the Sanctus' "Heilig, heilig, heilig." What Whisper writes for a cough
+// is none of them, and a loop of them (four times or more) is cut to the word once like any other.
+bool liturgicalResponse(std::string_view key)
+{
+    static constexpr std::string_view responses[]{"amen", "heilig", "holy"};
+    return std::find(std::begin(responses), std::end(responses), key) != std::end(responses);
 }
 
 // Nothing but one short word, three times or more ("you you you"): what Whisper makes of a
@@ -68,7 +81,7 @@ bool onlyAShortWordRepeated(std::string_view text)
         first = key;
         ++count;
     }
-    return count >= 3 && first.size() <= 6;
+    return count >= 3 && first.size() <= 6 && !liturgicalResponse(first);
 }
 
 bool onlyANote(std::string_view text)
@@ -165,6 +178,9 @@ WhisperDecoder::~WhisperDecoder()
 
 void WhisperDecoder::startStream()
 {
+    // The transcriber took what was held before it began a new stretch; frames count anew.
+    held_.reset();
+    released_.reset();
     keepSegment_ = false;
     endUnseen_ = false;
     carriedSeconds_ = 0;
@@ -227,6 +243,12 @@ void WhisperDecoder::frame(const float* samples)
     silentRun_ = voiced ? 0 : silentRun_ + 1;
 
     if (!speaking_) {
+        // A pause after the held sentence: it ended there. (While a segment after it awaits
+        // its end, that segment's final decides.)
+        if (held_ && !endUnseen_ && silentRun_ == std::int64_t(pauseLength * whisperRate) / std::int64_t(gateFrame)) {
+            release();
+            ++counts_.releasedAtPause;
+        }
         // Until the segment is ended, the quiet after it belongs to it too (see below).
         if (endUnseen_) segment_.insert(segment_.end(), samples, samples + gateFrame);
         preRoll_.insert(preRoll_.end(), samples, samples + gateFrame);
@@ -297,9 +319,20 @@ std::string WhisperDecoder::prompt() const
         if (!hints.empty()) hints += ", ";
         hints += hint;
     }
-    if (hints.empty()) return carry_;
-    if (carry_.empty()) return hints + ".";
-    return hints + ". " + carry_;
+    // The finals before, newest last, as many whole ones as fit beside the hints; the last
+    // one always.
+    // A held sentence ends it, open, so Whisper goes on with it when the speech does.
+    std::vector<std::string> before = carry_;
+    if (held_) before.push_back(openSentence());
+    std::string finals;
+    const std::size_t room = promptLimit > hints.size() ? promptLimit - hints.size() : 0;
+    for (auto final = before.rbegin(); final != before.rend(); ++final) {
+        if (!finals.empty() && finals.size() + final->size() + 1 > room) break;
+        finals = finals.empty() ? *final : *final + " " + finals;
+    }
+    if (hints.empty()) return finals;
+    if (finals.empty()) return hints + ".";
+    return hints + ". " + finals;
 }
 
 void WhisperDecoder::launch(DecodeKind kind, std::size_t samples)
@@ -312,7 +345,9 @@ void WhisperDecoder::launch(DecodeKind kind, std::size_t samples)
     decode->request.stop = [stop = &decode->stop] { return stop->load(std::memory_order_relaxed); };
     decode->end = segmentStart_ + std::int64_t(decode->audio.size());
     decode->at = fed_;
-    decode->retry = kind != DecodeKind::partial;
+    decode->retry = kind == DecodeKind::candidate || kind == DecodeKind::final;
+    // Whether the speech goes on with the held sentence shows in the first words.
+    if (kind == DecodeKind::probe) decode->request.maxTokens = probeTokens;
     decoding_ = decode;
     runner_->start([decode, engine = engine_.get(), now = now_] {
         double started = now();
@@ -390,6 +425,12 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
         candidateEnd_ = decode->end;
         candidateTroubled_ = decode->troubled;
         return std::nullopt;
+    case DecodeKind::probe:
+        if (auto text = acceptable(decode->result); held_ && !text.empty() && !goesOn(text)) {
+            release();
+            ++counts_.releasedOnProbe;
+        }
+        return std::nullopt;
     case DecodeKind::final: break;
     }
     counts_.finalDecodeSeconds += decode->seconds;
@@ -400,8 +441,9 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
 void WhisperDecoder::stopDecode()
 {
     if (!decoding_) return;
-    // A candidate is the final's own decode: only a partial is given up.
-    if (decoding_->kind != DecodeKind::partial) {
+    // A candidate is the final's own decode: only a partial or a probe is given up (the final
+    // decides what a probe would have).
+    if (decoding_->kind == DecodeKind::candidate || decoding_->kind == DecodeKind::final) {
         collect(true);
         return;
     }
@@ -414,29 +456,45 @@ void WhisperDecoder::stopDecode()
 std::string WhisperDecoder::hypothesis()
 {
     collect(false);
-    if (!speaking_ || voiceStart_ < 0) return lastText_;
+    // While a sentence is held, the partial shows it with what follows it.
+    auto shown = [this] {
+        if (!held_) return lastText_;
+        return lastText_.empty() ? openSentence() : openSentence() + " " + lastText_;
+    };
+    if (!speaking_ || voiceStart_ < 0) return shown();
+    // Whether the held sentence goes on: the first words after it, decoded before any partial
+    // (not while behind: then its segment's final tells).
+    if (held_ && !held_->probed && !behind_ && fed_ - voiceStart_ >= std::int64_t(probeAfter * whisperRate) &&
+        (!decoding_ || decoding_->kind == DecodeKind::partial)) {
+        stopDecode();
+        held_->probed = true;
+        ++counts_.probeDecodes;
+        launch(DecodeKind::probe, segment_.size());
+        collect(false);
+        return shown();
+    }
     // In what may be the pause that ends the segment, the final is due: a partial decode now
     // would only hold it up, and the final's own decode can begin.
     if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(earlyFinalAfter * whisperRate)) {
         decodeCandidate();
-        return lastText_;
+        return shown();
     }
     // Nor does a due partial begin in a quiet that may grow into that pause: it waits for the
     // speech to go on, and when it does not, the final's decode comes instead.
-    if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(partialQuietLimit * whisperRate)) return lastText_;
-    if (fed_ - voiceStart_ < shortestPartial) return lastText_;
-    if (fed_ - lastPartialAt_ < std::int64_t(partialEvery * whisperRate)) return lastText_;
+    if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(partialQuietLimit * whisperRate)) return shown();
+    if (fed_ - voiceStart_ < shortestPartial) return shown();
+    if (fed_ - lastPartialAt_ < std::int64_t(partialEvery * whisperRate)) return shown();
     // One decode at a time: the partial falls due again once this one is done.
-    if (decoding_) return lastText_;
+    if (decoding_) return shown();
     lastPartialAt_ = fed_;
     if (health() > partialShare) {
         ++counts_.skippedPartials;
-        return lastText_;
+        return shown();
     }
     ++counts_.partialDecodes;
     launch(DecodeKind::partial, segment_.size());
     collect(false);
-    return lastText_;
+    return shown();
 }
 
 std::int64_t WhisperDecoder::finalEnd() const { return std::min<std::int64_t>(fed_, voiceEnd_ + voiceTail); }
@@ -465,7 +523,39 @@ SpeechDecoder::Utterance WhisperDecoder::endUtterance()
 {
     // The candidate in hand is the final's decode: wait for it; a partial is given up.
     stopDecode();
-    return close(finalEnd());
+    // A quiet short of a pause (the short rule) may lie inside a sentence.
+    return close(finalEnd(), silentRun_ * std::int64_t(gateFrame) < std::int64_t(pauseLength * whisperRate));
+}
+
+std::optional<SpeechDecoder::Utterance> WhisperDecoder::takeReleased(bool all)
+{
+    if (all && held_) release();
+    return std::exchange(released_, std::nullopt);
+}
+
+void WhisperDecoder::release()
+{
+    if (!held_) return;
+    auto utterance = std::move(held_->utterance);
+    held_.reset();
+    carry_.push_back(utterance.text);
+    if (carry_.size() > carriedFinals) carry_.erase(carry_.begin());
+    // Two let go before the transcriber took the first: one final, in their order.
+    if (released_) {
+        released_->text += " " + utterance.text;
+        released_->words.insert(released_->words.end(), utterance.words.begin(), utterance.words.end());
+        released_->languages = utterance.languages;
+    } else {
+        released_ = std::move(utterance);
+    }
+}
+
+std::string WhisperDecoder::openSentence() const
+{
+    if (!held_) return {};
+    std::string text = held_->utterance.text;
+    while (!text.empty() && (text.back() == '.' || text.back() == '?' || text.back() == '!')) text.pop_back();
+    return text;
 }
 
 SpeechDecoder::Utterance WhisperDecoder::cutUtterance()
@@ -478,7 +568,7 @@ SpeechDecoder::Utterance WhisperDecoder::cutUtterance()
     std::vector<float> after(segment_.begin() + std::ptrdiff_t(std::clamp<std::int64_t>(until - segmentStart_, 0,
                                                                                         std::int64_t(segment_.size()))),
                              segment_.end());
-    auto out = close(until);
+    auto out = close(until, true);
     // The audio after the cut begins the next segment; the next startUtterance keeps it.
     segment_ = std::move(after);
     segmentStart_ = fed_ - std::int64_t(segment_.size());
@@ -521,11 +611,14 @@ std::int64_t WhisperDecoder::quietestCut() const
     return segmentStart_ + best * std::int64_t(gateFrame) + std::int64_t(gateFrame / 2);
 }
 
-SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until)
+SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until, bool open)
 {
     endUnseen_ = false;
     Utterance out;
-    if (voiceStart_ >= 0 && voiceStart_ < until && !segment_.empty()) {
+    // Whether the text may prime the next decode.
+    bool fresh = true;
+    const bool voiced = voiceStart_ >= 0 && voiceStart_ < until && !segment_.empty();
+    if (voiced) {
         WhisperEngine::Result result;
         bool troubled = false;
         if (candidate_ && candidateEnd_ == until) {
@@ -576,10 +669,50 @@ SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until)
         }
         // A loop, a decode that needed its second try or an echo leave no text to prime the
         // next decode with: the prompt is where a loop lives on.
-        if (troubled || looped)
-            carry_.clear();
-        else if (!out.text.empty())
-            carry_ = out.text;
+        if (troubled || looped) carry_.clear();
+        fresh = !(troubled || looped);
+    }
+    // The held sentence first: one sentence with this text when it goes on with it. (A
+    // segment without voice leaves it held: a pause lets it go, or the audio's end.)
+    if (held_ && voiced) {
+        auto held = std::move(held_->utterance);
+        held_.reset();
+        if (out.text.empty()) {
+            out = std::move(held);
+        } else {
+            const bool joined = goesOn(out.text);
+            if (joined) {
+                ++counts_.joinedSentences;
+                while (!held.text.empty() &&
+                       (held.text.back() == '.' || held.text.back() == '?' || held.text.back() == '!'))
+                    held.text.pop_back();
+            }
+            const char first = out.text.front();
+            held.text += (joined && (first == ',' || first == ';')) ? "" : " ";
+            held.text += out.text;
+            held.words.insert(held.words.end(), out.words.begin(), out.words.end());
+            if (out.languages) held.languages = out.languages;
+            out = std::move(held);
+        }
+    }
+    // Cut where a sentence may go on: its last sentence waits for what follows.
+    if (open && !out.text.empty()) {
+        if (auto at = lastSentence(out.text); at != std::string::npos) {
+            Held held;
+            held.utterance.text = out.text.substr(at);
+            held.utterance.languages = out.languages;
+            const auto before = std::count(out.text.begin(), out.text.begin() + std::ptrdiff_t(at), ' ');
+            const auto split = std::min<std::size_t>(std::size_t(before), out.words.size());
+            held.utterance.words.assign(out.words.begin() + std::ptrdiff_t(split), out.words.end());
+            out.words.resize(split);
+            out.text = std::string(text::trim(out.text.substr(0, at)));
+            held_ = std::move(held);
+            ++counts_.heldSentences;
+        }
+    }
+    if (fresh && !out.text.empty()) {
+        carry_.push_back(out.text);
+        if (carry_.size() > carriedFinals) carry_.erase(carry_.begin());
     }
     discardCandidate();
     segment_.clear();
@@ -620,7 +753,11 @@ std::string WhisperDecoder::heard(const WhisperEngine::Result& result, bool* loo
         ++counts_.cutLoops;
         if (looped) *looped = true;
     }
-    return withoutEchoes(cut, carry_);
+    // What Whisper may echo is the end of its prompt: the held sentence, else the last final.
+    std::string_view before = held_            ? std::string_view(held_->utterance.text)
+                              : carry_.empty() ? std::string_view()
+                                               : std::string_view(carry_.back());
+    return withoutEchoes(cut, before);
 }
 
 bool WhisperDecoder::needsAnotherTry(const WhisperEngine::Result& result)
@@ -676,6 +813,41 @@ std::string WhisperDecoder::withoutEchoes(std::string_view text, std::string_vie
         out += sentence;
     }
     return out;
+}
+
+std::size_t WhisperDecoder::lastSentence(std::string_view text)
+{
+    auto isMark = [](char c) { return c == '.' || c == '?' || c == '!'; };
+    auto end = text.size();
+    while (end > 0 && (text[end - 1] == '"' || text[end - 1] == '\'' || text[end - 1] == ')')) --end;
+    if (end == 0 || !isMark(text[end - 1])) return std::string_view::npos;
+    while (end > 0 && isMark(text[end - 1])) --end;
+    for (std::size_t i = end; i-- > 1;) {
+        if (text[i] != ' ' || !isMark(text[i - 1])) continue;
+        if (i >= 2 && std::isdigit(static_cast<unsigned char>(text[i - 2]))) continue;
+        // Nor is the point of a short capitalised word or a single letter an end: "St. Marien",
+        // "Dr. Weber", "z. B.".
+        if (text[i - 1] == '.') {
+            const auto wordStart = text.rfind(' ', i - 1);
+            const auto word = text.substr(wordStart == std::string_view::npos ? 0 : wordStart + 1,
+                                          i - 1 - (wordStart == std::string_view::npos ? 0 : wordStart + 1));
+            const bool capital = !word.empty() && std::isupper(static_cast<unsigned char>(word.front()));
+            if (word.size() == 1 || (capital && word.size() <= 3)) continue;
+        }
+        return i + 1;
+    }
+    return 0;
+}
+
+bool WhisperDecoder::goesOn(std::string_view text)
+{
+    text = text::trim(text);
+    if (text.empty()) return false;
+    const char first = text.front();
+    if (first == ',' || first == ';' || first == '-') return true;
+    if (text.starts_with("\u2013") || text.starts_with("\u2026")) return true;
+    auto letter = text::firstCodePoint(text);
+    return letter && text::isLowercase(*letter);
 }
 
 } // namespace kelvane

@@ -34,14 +34,25 @@
 //    fitted to a second or two of audio Whisper says the first phrase over and over. They
 //    begin only while the decodes of the last 10 s took less than partialShare of its time:
 //    the finals and the rest of the machine (translation, voices) keep the cores they need.
-//  - The glossary hints and the last final are the prompt of every decode, so names stay
-//    spelled alike.
+//  - The glossary hints and the finals before are the prompt of every decode, so names stay
+//    spelled alike: the last final, and those before it as far as about 700 bytes go (what
+//    Whisper keeps of a prompt), the context a one-pass decode of a 30 s window has. Only the
+//    prompt's end, the last final or a held sentence (below), is what an echo is cut against.
 //  - Loops (core/speech/RepetitionLoop): a decode for a final whose text compresses too well
 //    (zlib ratio above 2.4), says one phrase over and over, or whose tokens' mean
 //    log-probability is below -1 is decoded once more, at temperature 0.5 and without any prompt
 //    (the prompt is what a loop feeds on), and the better of the two is kept. Every text, partial
 //    or final, is cut where a loop begins. After a final that needed the second try, was cut or
 //    only echoed the prompt, the prompt holds no last final: the next segment starts afresh.
+//  - A segment cut in speech (at its longest) or at a short pause (the quarter second after
+//    6 s) may end inside a sentence, and Whisper closes every segment with a sentence mark of
+//    its own ("… fragte sich." / "Wie es weitergehen sollte."). So the last sentence of such a
+//    final is held back, the rest goes at once. The next segment is decoded with that sentence
+//    open at the prompt's end (its mark taken off) and shows whether it goes on: when the
+//    first words decoded after it (a probe of the next segment's first probeAfter seconds, a
+//    few tokens; else its final) begin in lower case or with a comma, the two are one
+//    sentence and go as one final; otherwise the held sentence goes as it was, at once. A
+//    pause of pauseLength after it lets it go as well: there it surely ended.
 //  - Health is decode time over audio time, over about the last 10 s of audio. Above
 //    partialShare the partial decodes are skipped; above 1.0 it says so once in the log and
 //    segments end at 8 s until it is back below 0.8.
@@ -49,9 +60,9 @@
 //    said twice in a row.
 //  - A decoded text is dropped when Whisper rates it likely silence (no-speech probability
 //    above 0.6), when its tokens' mean log-probability is below -2 (music and noise read as
-//    words), when it is one short word said three times or more and nothing else, or only a
-//    bracketed note such as "[Musik]". Last, a known phrase of Whisper's on silence
-//    ("Untertitel im Auftrag des ZDF") is dropped, with a log line.
+//    words), when it is one short word said three times or more and nothing else (but a
+//    response: "Amen, Amen, Amen."), or only a bracketed note such as "[Musik]". Last, a known
+//    phrase of Whisper's on silence ("Untertitel im Auftrag des ZDF") is dropped, with a log line.
 //
 // Frames count 10 ms (100 per second) from the last startStream(). One recognition drives it
 // from one thread; its decodes run on the runner's.
@@ -109,6 +120,10 @@ public:
     static constexpr double shortPause = 0.25;
     // A segment cut at its longest is cut at the quietest point of its last cutWindow seconds.
     static constexpr double cutWindow = 4;
+    // Voice of the segment after a held sentence before a probe decodes whether it goes on,
+    // and the tokens that probe may take.
+    static constexpr double probeAfter = 0.8;
+    static constexpr int probeTokens = 4;
 
     // Without a runner the decodes get a thread of their own.
     WhisperDecoder(WhisperEnginePtr engine, Options options, Log log = {}, Now now = {},
@@ -127,6 +142,7 @@ public:
     std::optional<SpokenLanguages> hypothesisLanguages() const override { return lastLanguages_; }
     Utterance endUtterance() override;
     Utterance cutUtterance() override;
+    std::optional<Utterance> takeReleased(bool all) override;
     // Less the audio a cut carried into the segment.
     double longestUtterance() const override { return (behind_ ? longestWhileBehind : longest) - carriedSeconds_; }
 
@@ -162,6 +178,13 @@ public:
         // Segments cut at their longest in running speech, and the seconds carried on from them.
         std::int64_t cutSegments = 0;
         double carriedSeconds = 0;
+        // Sentences held back at a cut; of those, the ones the next segment went on with (one
+        // final), and the ones let go on the probe's word or at a pause.
+        std::int64_t heldSentences = 0;
+        std::int64_t joinedSentences = 0;
+        std::int64_t releasedOnProbe = 0;
+        std::int64_t releasedAtPause = 0;
+        std::int64_t probeDecodes = 0;
         // Seconds all decodes took, partials and finals.
         double decodeSeconds = 0;
         // Seconds the decodes whose results became finals took, and the feed waited for
@@ -188,12 +211,20 @@ public:
     static std::string withoutEchoes(std::string_view text, std::string_view lastFinal);
     // One of the phrases Whisper writes on silence and music ("Untertitel im Auftrag des ZDF").
     static bool isKnownPhrase(std::string_view text);
+    // Where the last sentence of a text that ends in a sentence mark begins (after ". ", "? ",
+    // "! "; a mark after a digit is an ordinal's, a point after a short capitalised word or a
+    // single letter an abbreviation's): 0 when it is all one sentence, npos when the text ends
+    // in no mark.
+    static std::size_t lastSentence(std::string_view text);
+    // Whether a text decoded after an open sentence goes on with it: it begins with a word in
+    // lower case or with a comma, semicolon or dash.
+    static bool goesOn(std::string_view text);
 
 private:
     // acceptable(), and the known phrases dropped last, each logged once.
     std::string filtered(const WhisperEngine::Result& result);
     struct Decode;
-    enum class DecodeKind { partial, candidate, final };
+    enum class DecodeKind { partial, candidate, final, probe };
     void frame(const float* samples);
     // Starts a decode of the segment's first `samples` on the runner.
     void launch(DecodeKind kind, std::size_t samples);
@@ -213,8 +244,14 @@ private:
     // without echoes.
     // `looped`: set when the text was cut at a loop.
     std::string heard(const WhisperEngine::Result& result, bool* looped = nullptr);
-    // The final of the segment's audio up to `until`; the segment ends.
-    Utterance close(std::int64_t until);
+    // The final of the segment's audio up to `until`; the segment ends. A held sentence comes
+    // first, joined when the text goes on with it; `open`: the cut may lie inside a sentence,
+    // so the last one is held in turn.
+    Utterance close(std::int64_t until, bool open);
+    // The held sentence goes as a final of its own.
+    void release();
+    // The held sentence as the next decodes see it: without its mark.
+    std::string openSentence() const;
     // Where a segment cut in running speech ends: its quietest 30 ms in the last cutWindow.
     std::int64_t quietestCut() const;
 
@@ -259,7 +296,15 @@ private:
     // The last frames before an onset, so a soft first syllable is not cut.
     std::vector<float> preRoll_;
 
-    std::string carry_;
+    struct Held {
+        Utterance utterance;
+        bool probed = false;
+    };
+    std::optional<Held> held_;
+    std::optional<Utterance> released_;
+
+    // The last finals since the last trouble, oldest first: the prompt's text before.
+    std::vector<std::string> carry_;
     std::string lastDroppedPhrase_;
     std::string lastLanguage_;
     double decodeSum_ = 0;

@@ -419,7 +419,9 @@ TEST(WhisperDecoder, TheDropRules)
         {" Der Herr sei mit euch.", 0.1f, "Der Herr sei mit euch."},
         {"Der Herr sei mit euch.", 0.7f, ""},
         {" you you you", 0.1f, ""},
-        {"Amen, amen, Amen.", 0.1f, ""},
+        {"Amen, amen, Amen.", 0.1f, "Amen, amen, Amen."},
+        {"Heilig, heilig, heilig.", 0.1f, "Heilig, heilig, heilig."},
+        {"ja ja ja", 0.1f, ""},
         {"Das ist ein Wort, ein Wort.", 0.1f, "Das ist ein Wort, ein Wort."},
         {"Barmherzigkeit Barmherzigkeit Barmherzigkeit", 0.1f, "Barmherzigkeit Barmherzigkeit Barmherzigkeit"},
         {"Heilig, heilig, heilig ist der Herr Zebaoth.", 0.1f, "Heilig, heilig, heilig ist der Herr Zebaoth."},
@@ -429,6 +431,37 @@ TEST(WhisperDecoder, TheDropRules)
         {"Gr\xc3\xbc\xc3", 0.1f, "Grü\xef\xbf\xbd"},
     };
     for (const auto& c : cases) EXPECT_EQ(WhisperDecoder::acceptable({c.text, c.noSpeech, "de"}), c.kept) << c.text;
+}
+
+// The congregation's response said alone reaches the phones once, as said; Whisper's word for a
+// cough does not, and a response said until the token bound is a loop, cut to the word once.
+TEST(WhisperDecoder, AResponseSaidAloneComesThroughOnceAndItsLoopIsCut)
+{
+    struct Case {
+        const char* heard;
+        const char* final;
+    };
+    const std::vector<Case> cases{
+        {"Amen, Amen, Amen.", "Amen, Amen, Amen."},
+        {"Amen.", "Amen."},
+        {"Heilig, heilig, heilig.", "Heilig, heilig, heilig."},
+        {"Amen, Amen, Amen, Amen, Amen, Amen, Amen, Amen, Amen, Amen", "Amen"},
+        {"you you you", ""},
+    };
+    for (const auto& c : cases) {
+        DecoderRun run;
+        run.whisper.answer = [&](const WhisperEngine::Request&) { return WhisperEngine::Result{c.heard, 0.01f, "de"}; };
+        double t = run.feed(0, 0.5, 0);
+        t = run.feed(t, 2.0, loud);
+        run.feed(t, 1.0, 0);
+        auto finals = test::finalsOf(run.events);
+        if (!*c.final) {
+            EXPECT_TRUE(finals.empty()) << c.heard;
+            continue;
+        }
+        ASSERT_EQ(finals.size(), 1u) << c.heard;
+        EXPECT_EQ(finals[0].text, c.final) << c.heard;
+    }
 }
 
 // Whisper on organ and room noise writes words it is unsure of ("Und jetzt," at -2.8, room noise
@@ -501,6 +534,50 @@ TEST(WhisperDecoder, AKnownPhraseIsDroppedWithOneLogLine)
     EXPECT_EQ(
         run.log.lines(),
         std::vector<std::string>{"Spracherkennung: Whisper-Floskel verworfen: „Untertitel im Auftrag des ZDF, 2017“"});
+}
+
+// A segment of a sentence or two hears more when the finals before prime it, as a 30 s window's
+// decode is primed; a response said again two finals on is no echo of the prompt.
+TEST(WhisperDecoder, TheFinalsBeforeAreThePromptAndAResponseSaidAgainComesThrough)
+{
+    DecoderRun run({"de", {"Kelvane"}, 2});
+    const std::vector<std::string> said{"Wir bitten dich, erhöre uns.", "Für die Kinder unserer Gemeinde.",
+                                        "Wir bitten dich, erhöre uns."};
+    std::size_t segment = 0;
+    run.whisper.answer = [&](const WhisperEngine::Request&) {
+        return WhisperEngine::Result{said[std::min(segment, said.size() - 1)], 0.01f, "de"};
+    };
+    double t = run.feed(0, 0.5, 0);
+    for (; segment < said.size(); ++segment) {
+        t = run.feed(t, 2.0, loud);
+        t = run.feed(t, 1.0, 0);
+    }
+    auto finals = test::finalsOf(run.events);
+    ASSERT_EQ(finals.size(), 3u);
+    for (std::size_t i = 0; i < said.size(); ++i) EXPECT_EQ(finals[i].text, said[i]);
+    EXPECT_EQ(run.whisper.calls.back().prompt, "Kelvane. " + said[0] + " " + said[1]);
+    EXPECT_EQ(run.decoder.prompt(), "Kelvane. " + said[0] + " " + said[1] + " " + said[2]);
+
+    // As many whole finals as fit, the newest last; the hints always stay in front.
+    // Long finals that neither loop nor compress well, 300 bytes each.
+    auto longFinal = [](int n) {
+        std::string text;
+        unsigned state = 12345u + unsigned(n);
+        for (int i = 0; i < 300; ++i) {
+            state = state * 1103515245u + 12345u;
+            text += char('a' + (state >> 16) % 26);
+        }
+        return text;
+    };
+    int n = 0;
+    run.whisper.answer = [&](const WhisperEngine::Request&) {
+        return WhisperEngine::Result{longFinal(n), 0.01f, "de"};
+    };
+    for (; n < 4; ++n) {
+        t = run.feed(t, 2.0, loud);
+        t = run.feed(t, 1.0, 0);
+    }
+    EXPECT_EQ(run.decoder.prompt(), "Kelvane. " + longFinal(2) + " " + longFinal(3));
 }
 
 TEST(WhisperDecoder, HintsAndTheLastFinalAreThePromptOfTheNextDecode)
@@ -751,6 +828,127 @@ TEST(WhisperDecoder, APauseWithinOneChunkLosesNothing)
     EXPECT_NEAR(finals[0].end, 6.2, 0.011);
     // All of it decoded: the lead-in, 3 s, the chunk, 2 s and the tail.
     EXPECT_NEAR(std::stod(finals[0].text.substr(1)) / 100, 0.3 + 3.0 + 0.7 + 2.0 + 0.1 - 0.03, 0.011);
+}
+
+// A preacher who pauses briefly inside a sentence: the segment ends at the pause after 6 s, and
+// Whisper closes it with a mark of its own ("… fragte sich."). That last sentence waits for the
+// speech after it, decoded with the sentence open at its prompt's end: what goes on with it (in
+// lower case, after a comma) is one final with it; a new sentence lets it go at once, on the
+// probe's first words; so does a pause.
+TEST(WhisperDecoder, ASentenceCutAtAShortPauseWaitsForWhatFollowsIt)
+{
+    struct Case {
+        const char* name;
+        const char* before; // Whisper's text of the segment before the short pause
+        const char* probe;  // its first words after it, "" for no second segment
+        const char* after;  // its final after it
+        double pause;       // the quiet after the first segment
+        const char* prompt; // the prompt of the speech after it: the held sentence open at its end
+        std::vector<std::string> finals;
+    };
+    const std::vector<Case> cases{
+        {"relative clause",
+         "Wir warteten am Gleis auf den Zug?",
+         "der wieder",
+         "der wieder einmal Verspätung hatte.",
+         0.3,
+         "Wir warteten am Gleis auf den Zug",
+         {"Wir warteten am Gleis auf den Zug der wieder einmal Verspätung hatte."}},
+        {"after a comma",
+         "Er stand auf. Er fragte sich.",
+         ", wie es",
+         ", wie es weitergehen sollte.",
+         0.3,
+         "Er stand auf. Er fragte sich",
+         {"Er stand auf.", "Er fragte sich, wie es weitergehen sollte."}},
+        {"a new sentence",
+         "Er stand auf. Er fragte sich.",
+         "Dann ging",
+         "Dann ging er heim.",
+         0.3,
+         "Er stand auf. Er fragte sich",
+         {"Er stand auf.", "Er fragte sich.", "Dann ging er heim."}},
+        {"a pause", "Er stand auf. Er fragte sich.", "", "", 0.6, "", {"Er stand auf.", "Er fragte sich."}},
+        {"an ordinal",
+         "Wir lesen im 21. Kapitel.",
+         "die Verse",
+         "die Verse eins bis fünf.",
+         0.3,
+         "Wir lesen im 21. Kapitel",
+         {"Wir lesen im 21. Kapitel die Verse eins bis fünf."}},
+    };
+    for (const auto& c : cases) {
+        DecoderRun run;
+        std::vector<std::string> probes;
+        run.whisper.answer = [&](const WhisperEngine::Request& r) {
+            WhisperEngine::Result result{c.before, 0.01f, "de"};
+            if (r.prompt.empty()) return result;
+            if (r.maxTokens == WhisperDecoder::probeTokens) probes.push_back(r.prompt);
+            result.text = r.maxTokens == WhisperDecoder::probeTokens ? c.probe : c.after;
+            return result;
+        };
+        double t = run.feed(0, 0.5, 0);
+        t = run.feed(t, 7.0, loud);
+        t = run.feed(t, c.pause, 0);
+        std::size_t finalsAtTheCut = test::finalsOf(run.events).size();
+        if (*c.after) t = run.feed(t, 3.0, loud);
+        run.feed(t, 1.0, 0);
+        auto finals = test::finalsOf(run.events);
+        std::vector<std::string> texts;
+        for (const auto& f : finals) texts.push_back(f.text);
+        EXPECT_EQ(texts, c.finals) << c.name;
+        // What it held went on no line: the first sentences at once, the held one not yet.
+        EXPECT_EQ(finalsAtTheCut,
+                  c.finals.size() - (*c.after ? 1 : 0) - (std::string(c.name) == "a new sentence" ? 1 : 0))
+            << c.name;
+        if (!*c.after) continue;
+        // The speech after it was decoded with the sentence open at the prompt's end.
+        ASSERT_EQ(probes.size(), 1u) << c.name;
+        EXPECT_EQ(probes[0], c.prompt) << c.name;
+        // Every final keeps the time of its own words: the joined one from the first segment on.
+        EXPECT_GT(finals.back().end, 10.7) << c.name;
+        if (std::string(c.name) == "a new sentence") {
+            // Let go on the probe, before the next segment's final, with the first segment's time.
+            EXPECT_NEAR(finals[1].end, 7.5, 0.011);
+            EXPECT_EQ(run.decoder.counts().releasedOnProbe, 1);
+        } else {
+            EXPECT_LT(finals.back().start, 7.5) << c.name;
+            EXPECT_EQ(run.decoder.counts().joinedSentences, 1) << c.name;
+        }
+    }
+}
+
+// The audio ends while a sentence is held: it still goes.
+TEST(WhisperDecoder, ASentenceHeldWhenTheAudioEndsStillGoes)
+{
+    DecoderRun run;
+    run.whisper.answer = [](const WhisperEngine::Request&) {
+        return WhisperEngine::Result{"Er fragte sich.", 0.01f, "de"};
+    };
+    double t = run.feed(0, 0.5, 0);
+    t = run.feed(t, 7.0, loud);
+    run.feed(t, 0.3, 0);
+    EXPECT_TRUE(test::finalsOf(run.events).empty());
+    run.transcriber.finish();
+    auto finals = test::finalsOf(run.events);
+    ASSERT_EQ(finals.size(), 1u);
+    EXPECT_EQ(finals[0].text, "Er fragte sich.");
+    EXPECT_NEAR(finals[0].end, 7.5, 0.011);
+}
+
+TEST(WhisperDecoder, WhereTheLastSentenceBeginsAndWhatGoesOnWithIt)
+{
+    EXPECT_EQ(WhisperDecoder::lastSentence("Er kam. Er ging."), 8u);
+    EXPECT_EQ(WhisperDecoder::lastSentence("Er ging?"), 0u);
+    EXPECT_EQ(WhisperDecoder::lastSentence("Im 21. Kapitel."), 0u);
+    EXPECT_EQ(WhisperDecoder::lastSentence("Er kam. Mit der Gemeinde St. Marien."), 8u);
+    EXPECT_EQ(WhisperDecoder::lastSentence("Zum Beispiel z. B. so."), 0u);
+    EXPECT_EQ(WhisperDecoder::lastSentence("Er kam! \"Wer?\""), 8u);
+    EXPECT_EQ(WhisperDecoder::lastSentence("Er kam. Und dann"), std::string::npos);
+    for (const char* on : {"der wieder", ", wie es", "über den Berg", "- und dann"})
+        EXPECT_TRUE(WhisperDecoder::goesOn(on)) << on;
+    for (const char* off : {"Der Zug", "Über den Berg", "", "21 Verse"})
+        EXPECT_FALSE(WhisperDecoder::goesOn(off)) << off;
 }
 
 } // namespace KELVANE_FILE_LOCAL
