@@ -172,14 +172,22 @@ struct SessionFolderRecorder::State {
         // What reached the disk stays a playable file: the last fragment and the end go out
         // into the room the reserve leaves.
         releaseReserve();
-        try {
-            if (auto file = std::move(audioFile)) file->close();
-        } catch (const std::exception&) {
-            // The fragments written before stay; the failure is told below.
+        double kept = 0;
+        if (auto file = std::move(audioFile)) {
+            try {
+                file->close();
+            } catch (const std::exception&) {
+                // The fragments written before stay; the failure is told below.
+            }
+            kept = file->secondsOnDisk();
         }
         appendError("Audio-Datei konnte nicht geschrieben werden: " + description);
-        failed("audio.m4a", "Aufnahme: audio.m4a nicht geschrieben (" + description + "), der Ton ab " +
-                                wholeText(audioSeconds()) + " s fehlt; Text und Untertitel werden weiter gesichert");
+        // The seconds handed to the encoder are not what the disk holds: a fragment still in
+        // memory when the disk filled is gone, and with the first one the whole sound.
+        const std::string lost =
+            kept < 1 ? "kein Ton gesichert" : "der Ton ab " + wholeText(std::floor(kept)) + " s fehlt";
+        failed("audio.m4a", "Aufnahme: audio.m4a nicht geschrieben (" + description + "), " + lost +
+                                "; Text und Untertitel werden weiter gesichert");
         // The text is what matters now: it goes to disk at once, not at the next checkpoint.
         writeTranscript();
         writeSessionLog();

@@ -196,6 +196,7 @@ public:
         if (writes++ > 0) throw RecordingAudioError("Schreiben: Datenplatte voll");
     }
     void close() override {}
+    double secondsOnDisk() const override { return 0; }
 
 private:
     int writes = 0;

@@ -37,6 +37,7 @@ struct FakeAudio {
     std::int64_t frames = 0;
     std::size_t largestWrite = 0;
     bool closed = false;
+    double secondsOnDisk = 0;
 };
 
 class FakeAudioFile final : public RecordingAudioFile {
@@ -49,6 +50,7 @@ public:
         audio_->largestWrite = std::max(audio_->largestWrite, samples.size());
     }
     void close() override { audio_->closed = true; }
+    double secondsOnDisk() const override { return audio_->secondsOnDisk; }
 
 private:
     std::shared_ptr<FakeAudio> audio_;
@@ -235,6 +237,28 @@ TEST(SessionFolderRecorder, BitRateFallsBackAndAudioFailureEndsOnlyTheAudio)
         EXPECT_EQ(rig.audio->frames, 4800);
         EXPECT_DOUBLE_EQ(fileJSON(r->directory() / "session.json")["audioSeconds"].get<double>(), 0.1);
         EXPECT_EQ(fileJSON(r->directory() / "transcript.json").size(), 1u);
+    }
+}
+
+// The hint counts what the disk kept, not what the encoder was given: a disk that fills before
+// the first fragment leaves no sound at all, and saying "from 10 s" would promise ten seconds.
+TEST(SessionFolderRecorder, AFailedAudioWriteSaysHowMuchSoundTheDiskKept)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0, "kein Ton gesichert;"}, {0.6, "kein Ton gesichert;"}, {23.7, "der Ton ab 23 s fehlt;"}};
+    for (const auto& [kept, phrase] : cases) {
+        RecorderRig rig;
+        auto r = rig.make();
+        std::vector<std::string> texts;
+        SessionRecorder::FailureReports reports;
+        reports.failed = [&](std::string, std::string text) { texts.push_back(std::move(text)); };
+        r->reportFailuresTo(std::move(reports));
+        runAwaitable(r->append(chunkAt(0, 30)));
+        rig.audio->secondsOnDisk = kept;
+        rig.audio->failWrites = true;
+        runAwaitable(r->append(chunkAt(30)));
+        ASSERT_EQ(texts.size(), 1u) << kept;
+        EXPECT_NE(texts[0].find(phrase), std::string::npos) << kept << ": " << texts[0];
     }
 }
 

@@ -25,6 +25,8 @@ public:
     virtual void write(std::span<const std::int16_t> samples) = 0;
     // Writes what is pending and ends the file; later writes fail. The destructor closes too.
     virtual void close() = 0;
+    // Seconds of audio from the file's start that reached the disk, whole; what a failure keeps.
+    virtual double secondsOnDisk() const = 0;
 };
 
 // Creates the file for writing at this sample rate and encoder bit rate, or throws

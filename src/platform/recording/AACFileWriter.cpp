@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ struct AACFileWriter::State {
     std::vector<float> converted;
     bool headerWritten = false;
     bool closed = false;
+    // The muxer holds a fragment in memory until the next one begins, so the file grows only
+    // when a fragment goes out: what lay before the packet that made it grow is on disk once
+    // the flush after it succeeds.
+    std::int64_t fileSize = 0;
+    double onDisk = 0;
 
     ~State()
     {
@@ -80,19 +86,26 @@ struct AACFileWriter::State {
 
     void drainPackets()
     {
+        std::optional<double> written;
         for (;;) {
             const int rc = avcodec_receive_packet(codec, packet);
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) break;
             if (rc < 0) fail("AAC-Kodierung", rc);
             packet->stream_index = stream->index;
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-            const int written = av_write_frame(format, packet);
+            const double start = std::max(0.0, static_cast<double>(packet->pts) * av_q2d(stream->time_base));
+            const int muxed = av_write_frame(format, packet);
             av_packet_unref(packet);
-            if (written < 0) fail("Schreiben", written);
+            if (muxed < 0) fail("Schreiben", muxed);
+            if (const std::int64_t size = avio_tell(format->pb); size > fileSize) {
+                fileSize = size;
+                written = start;
+            }
         }
         // A finished fragment goes to disk at once, not when the I/O buffer fills.
         avio_flush(format->pb);
         if (format->pb->error < 0) fail("Schreiben", format->pb->error);
+        if (written) onDisk = *written;
     }
 
     void sendFrame(int count)
@@ -188,6 +201,7 @@ std::unique_ptr<RecordingAudioFile> AACFileWriter::open(const std::filesystem::p
     if (rc < 0) State::fail("MP4-Kopf", rc);
     s->headerWritten = true;
     avio_flush(s->format->pb);
+    s->fileSize = avio_tell(s->format->pb);
     return std::unique_ptr<RecordingAudioFile>(new AACFileWriter(std::move(s)));
 }
 
@@ -220,6 +234,9 @@ void AACFileWriter::close()
     s.drainPackets();
     if (const int rc = av_write_trailer(s.format); rc < 0) State::fail("MP4-Abschluss", rc);
     if (const int rc = avio_closep(&s.format->pb); rc < 0) State::fail("Schließen", rc);
+    s.onDisk = static_cast<double>(s.samplesSent) / s.codec->sample_rate;
 }
+
+double AACFileWriter::secondsOnDisk() const { return state_->onDisk; }
 
 } // namespace kelvane

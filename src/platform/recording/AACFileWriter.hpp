@@ -20,6 +20,7 @@ public:
     ~AACFileWriter() override;
     void write(std::span<const std::int16_t> samples) override;
     void close() override;
+    double secondsOnDisk() const override;
 
     static constexpr double fragmentSeconds = 10;
 
