@@ -1,18 +1,29 @@
 // llama.cpp's headers only (see cmake/Llama.cmake): whisper.cpp's ggml.h must not be seen here.
 #include "platform/translation/LlamaModel.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include <gguf.h>
 #include <llama.h>
+#include <spawn.h>
 
 #include "platform/system/ThreadBudget.hpp"
 
@@ -208,11 +219,87 @@ std::string LlamaModel::languageName(std::string_view code)
     return std::string(code);
 }
 
+namespace {
+
+// The checker beside the program (or the one KELVANELIVE_MODEL_CHECK names); none in a build
+// without it, which then loads as before.
+std::optional<fs::path> modelChecker()
+{
+    std::error_code ec;
+    if (const char* named = std::getenv("KELVANELIVE_MODEL_CHECK"); named && *named) return fs::path(named);
+    const auto self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    auto beside = self.parent_path() / "kelvane-model-check";
+    if (fs::is_regular_file(beside, ec)) return beside;
+    return std::nullopt;
+}
+
+// llama.cpp's loader aborts the process on many header values it cannot take (a layer count of
+// 0, a head count past its arrays) rather than returning an error: a file that lies would end the
+// service, and at every start after. So a file is loaded once in a process of its own first, and
+// only what loaded there is loaded here. A file proven once is not proven again while it is the same.
+void proveInAProcessOfItsOwn(const fs::path& file)
+{
+    const auto checker = modelChecker();
+    if (!checker) return;
+    std::error_code ec;
+    const auto key = std::tuple(fs::absolute(file, ec).string(), fs::file_size(file, ec),
+                                fs::last_write_time(file, ec).time_since_epoch().count());
+    static std::mutex mutex;
+    static std::set<std::remove_const_t<decltype(key)>> proven;
+    {
+        std::lock_guard lock(mutex);
+        if (proven.contains(key)) return;
+    }
+    const std::string shown = file.filename().string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string program = checker->string(), argument = file.string();
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()), nullptr};
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("Übersetzungsmodell " + shown + " nicht geprüft: Prüfprogramm " + program +
+                                 " nicht startbar (" + std::generic_category().message(spawned) + ")");
+    // A model of gigabytes maps in seconds; a checker that hangs is no proof.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR)
+            throw std::runtime_error("Übersetzungsmodell " + shown +
+                                     " nicht geprüft: " + std::generic_category().message(errno));
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            throw std::runtime_error("Übersetzungsmodell " + shown +
+                                     " nicht geprüft: das Laden dauerte über zwei Minuten");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFSIGNALED(status))
+        throw std::runtime_error("Übersetzungsmodell " + shown +
+                                 " ist beschädigt: llama.cpp bricht beim Laden ab (Signal " +
+                                 std::to_string(WTERMSIG(status)) + ")");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("Übersetzungsmodell " + shown +
+                                 " ist beschädigt oder kein Modell, das llama.cpp ausführen kann");
+    std::lock_guard lock(mutex);
+    proven.insert(key);
+}
+
+} // namespace
+
 LlamaModel::LlamaModel(std::string name, const fs::path& file, Options options)
     : name_(std::move(name)), runtime_(std::make_unique<Runtime>())
 {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) throw std::runtime_error("Übersetzungsmodell fehlt: " + file.string());
+    proveInAProcessOfItsOwn(file);
     llamaInitialiseOnce();
     auto modelParams = llama_model_default_params();
     runtime_->model = llama_model_load_from_file(file.c_str(), modelParams);

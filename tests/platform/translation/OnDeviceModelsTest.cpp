@@ -231,12 +231,20 @@ TEST(LlamaModel, AMissingTruncatedOrForeignFileGivesAGermanErrorAndNoCrash)
                        std::string("\x20\0\0\0\0\0\0\0", 8) + std::string(20, '\0');
     zero.resize(96, '\0');
     test::writeText(dir / "zero.gguf", zero);
+    // A header that reads but lies: no layers. llama.cpp's loader asserts on it and aborts.
+    std::string lying = whole;
+    const auto key = lying.find("t5.block_count");
+    ASSERT_NE(key, std::string::npos);
+    std::fill_n(lying.begin() + std::ptrdiff_t(key + std::string_view("t5.block_count").size() + 4), 4, '\0');
+    test::writeText(dir / "lying.gguf", lying);
+    ::setenv("KELVANELIVE_MODEL_CHECK", KELVANE_MODEL_CHECK, 1);
     for (const auto& [file, says] : std::vector<std::pair<std::string, std::string>>{
              {"missing.gguf", "Übersetzungsmodell fehlt"},
              {"truncated.gguf", "beschädigt"},
              {"header.gguf", "beschädigt"},
              {"garbage.gguf", "beschädigt"},
              {"zero.gguf", "beschädigt"},
+             {"lying.gguf", "llama.cpp bricht beim Laden ab"},
          }) {
         try {
             LlamaModel model("x", dir / file, {.threads = 1});
