@@ -190,9 +190,12 @@ std::int64_t Broadcaster::reloadAll()
 
 void Broadcaster::deliver(PipelineEvent event)
 {
-    const auto kind = event.kind();
+    // A marked source text can turn its language's row untranslated, which its readers are told;
+    // a translator on this computer answers after the sentence's window has closed.
+    const auto* translation = event.get<PipelineEvent::Translation>();
+    const bool statusMayChange = isStatusRelevant(event.kind()) || (translation && translation->testTranslator);
     handOut(std::make_shared<const ServerEvent>(ServerEvent{std::move(event)}));
-    if (isStatusRelevant(kind)) {
+    if (statusMayChange) {
         std::unique_lock lock(mutex_);
         markStatusDirty(lock);
     }

@@ -158,9 +158,6 @@ public:
             status_.recognizer.reset();
             if (c.contains("recognizer")) status_.recognizer = json::decode<RecognizerStatus>(c.at("recognizer"));
             controller_->setStatus(status_);
-            // A session's status changes with events that send it on; a scripted one says so
-            // itself, at once, or its phones learn of it only if a window happens to be open.
-            if (started_.server) started_.server->broadcaster().broadcast(ServerEvent{ServerEvent::Status{status_}});
         } else if (cmd == "sentence") {
             Sentence s(c.at("seq").get<std::int64_t>(), status_.source, c.at("text").get<std::string>());
             s.translations = c.value("translations", std::map<std::string, std::string>{});
