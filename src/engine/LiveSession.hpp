@@ -484,6 +484,8 @@ private:
         // The translator the sentence source cuts for: the chain's first until another one
         // delivers (wantsClauses).
         std::string clausesFor;
+        // Only the marked source text reached the readers so far: no clauses are cut.
+        bool markedOnly = false;
     };
 
     // One running voice lane (LiveSessionLanes.cpp).

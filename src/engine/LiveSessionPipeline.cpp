@@ -52,7 +52,8 @@ void LiveSession::startPipeline()
     if (contextual.size() > GlossaryStore::recognitionLimit) contextual.resize(GlossaryStore::recognitionLimit);
 
     auto segmenter = std::make_unique<PartialSegmenter>(0.7, 25, 12, 0.4, 1.5);
-    segmenter->clauseMinWords = clauseCutWords(s.translateClauses, translation_.clausesFor);
+    segmenter->clauseMinWords =
+        translation_.markedOnly ? std::nullopt : clauseCutWords(s.translateClauses, translation_.clausesFor);
     segmenter->maxSpeechSeconds = s.speed.maxSpeech();
     segmenter->reset();
     pipeline_.segmenter = std::move(segmenter);

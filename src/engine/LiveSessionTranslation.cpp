@@ -44,6 +44,7 @@ void LiveSession::startCoordinator()
     translation_.heldBackWarned.clear();
     translation_.realTranslators.clear();
     translation_.clausesFor = chain.translators.empty() ? std::string() : chain.translators.front()->name();
+    translation_.markedOnly = false;
     // Whisper, about to start, leaves the on-device translator its share of the cores where the
     // translator serves this service (its engine, the offline fallback or the provisional text).
     bool onDevice = provisionalOn() && onDeviceTranslator();
@@ -164,10 +165,19 @@ bool LiveSession::noteTestTranslation(std::int64_t seq, const std::string& langu
     translation_.translated[language] = !test;
     if (by) {
         translation_.servedBy[language] = *by;
-        if (wantsClauses(*by) && *by != translation_.clausesFor) {
+        if (wantsClauses(*by) && (*by != translation_.clausesFor || translation_.markedOnly)) {
             translation_.clausesFor = *by;
+            translation_.markedOnly = false;
             if (pipeline_.segmenter)
                 pipeline_.segmenter->setClauseMinWords(clauseCutWords(settings().translateClauses, *by));
+        } else if (test && !translation_.markedOnly &&
+                   std::ranges::none_of(translation_.servedBy,
+                                        [](const auto& served) { return wantsClauses(served.second).has_value(); })) {
+            // The readers get the marked source text in every language (no key, no model): no
+            // translator keeps a sentence's context, so cutting its clauses would only break
+            // the lines on every phone.
+            translation_.markedOnly = true;
+            if (pipeline_.segmenter) pipeline_.segmenter->setClauseMinWords(std::nullopt);
         }
     }
     if (!test) {

@@ -374,6 +374,34 @@ TEST(TranslatorChain, TheSentenceSourceCutsClausesForTheTranslatorThatServes)
     EXPECT_EQ(clauseWords(), 6);
 }
 
+// No key and no model: the phones read the marked source text, which no translator's context
+// needs, so a sentence stays one line; a translator that keeps the context brings clauses back.
+TEST(TranslatorChain, TheMarkedSourceTextAloneGetsWholeSentences)
+{
+    IdleService s;
+    auto llm = std::make_shared<FakeTranslator>(s.io.get_executor(), "Claude");
+    auto marked = std::make_shared<FakeTranslator>(s.io.get_executor(), std::string(testTranslatorName));
+    llm->setError(TranslationError::unavailable("kein Schlüssel"));
+    s.start("{}", 0, [&](LiveSessionConfig& c) { c.translators = {{llm, marked}}; });
+    auto clauseWords = [&] {
+        std::optional<int> words = -1;
+        s.onSession([&] {
+            if (auto* p = dynamic_cast<PartialSegmenter*>(s.probe().pipeline().segmenter.get()))
+                words = p->clauseMinWords;
+        });
+        return words;
+    };
+    EXPECT_EQ(clauseWords(), 6);
+    s.commitText("Er wartet nicht im Tempel, sondern mitten im Alltag.", 1, 2);
+    ASSERT_TRUE(s.runUntil([&] { return !s.all<PipelineEvent::Translation>().empty(); }));
+    EXPECT_EQ(clauseWords(), std::nullopt) << "only the marked text reached the readers";
+
+    llm->setError(std::nullopt);
+    s.commitText("Und sie tranken.", 3, 4);
+    ASSERT_TRUE(s.runUntil([&] { return s.all<PipelineEvent::Translation>().size() >= 2; }));
+    EXPECT_EQ(clauseWords(), 6) << "the translator that keeps the context serves again";
+}
+
 TEST(TranslatorChain, InjectedTranslatorsAreTheChain)
 {
     SessionRig rig;
