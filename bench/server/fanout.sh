@@ -91,7 +91,10 @@ config=$(
 JSON
 )
 # The harness, which stamps each event, runs at the same niceness: its servers and clients too.
-export config namespace nice
+# It runs on the client cores, with what it starts unpinned (the drain of a server's output, a
+# profile): the busy time of the server's cores is then the server's and the kernel's alone,
+# where the harness floating onto them had charged whichever server ran to its stamps and waits.
+export config namespace nice client_cpus
 setsid --wait sh -c 'if [ -w /proc/self/autogroup ]; then echo "$nice" >/proc/self/autogroup; fi
   echo "# autogroup: $(cat /proc/self/autogroup 2>/dev/null || echo none)"
-  exec ip netns exec "$namespace" nice -n "$nice" python3 bench/server/fanout/fanout.py "$config"'
+  exec ip netns exec "$namespace" taskset -c "$client_cpus" nice -n "$nice" python3 bench/server/fanout/fanout.py "$config"'

@@ -394,6 +394,19 @@ def main():
     def vs(ours, other, key):
         return f"{ours[key] / other[key]:.2f}" if ours and other and other[key] else "-"
 
+    def per_client(run):
+        """Own CPU over the client cores' busy time: the same clients take the same messages from
+        every server, so their cost follows the machine's speed of that moment, which moves every
+        server's figure by up to 40 % from run to run."""
+        return run["own"] / run["clientBusy"] if run["clientBusy"] else float("inf")
+
+    def vs_per_client(ours, phones, row, rep):
+        floors = [(n, r) for n in FLOORS for r in got(phones, row, n) if r["rep"] == rep]
+        if not ours or not floors:
+            return "-"
+        name, floor = min(floors, key=lambda f: per_client(f[1]))
+        return f"{per_client(ours) / per_client(floor):.2f} ({name.split()[1]})"
+
     print()
     print(f"Medians (lowest–highest) of {reps} repetition(s), {seconds:g} s of events, the CPU counted from the first "
           "event until every phone had every message. cores: busy core-seconds of the server's cores (wall time less "
@@ -421,16 +434,17 @@ def main():
     print()
     print("Each repetition: load is the 1-minute load average at its end, then the share of the server cores, the "
           "client cores and the other cores that other work took in the second before each run (mean of its runs); "
-          "per server p99 ms / own s / cores s; the floor is the cheaper floor in the same repetition, by each figure.")
+          "per server p99 ms / own s / cores s; the floor is the cheaper floor in the same repetition, by each figure; "
+          "by the clients' cost: each server's own CPU over its client cores' busy time, ours over the cheaper floor's.")
     for phones in ran_sizes:
         for row in rows:
             print()
             print(f"{phones} phones, {row}:")
             print()
             print("| run | load | " + " | ".join(f"{n}" for n in names) +
-                  " | ours ÷ floor (own; cores) | ours ÷ Bun (own; cores) | lost (" + " / ".join(names) +
-                  ") | ours p99, one phone stalled |")
-            print("|---|---|" + "---|" * len(names) + "---|---|---|---|")
+                  " | ours ÷ floor (own; cores) | ours ÷ floor by the clients' cost | ours ÷ Bun (own; cores) | lost (" +
+                  " / ".join(names) + ") | ours p99, one phone stalled |")
+            print("|---|---|" + "---|" * len(names) + "---|---|---|---|---|")
             for rep in range(1, reps + 1):
                 of = {n: next((r for r in got(phones, row, n) if r["rep"] == rep), None) for n in names}
                 present = [r for r in of.values() if r]
@@ -451,7 +465,7 @@ def main():
                 st = next((r for r in got(phones, row, "ours", 1) if r["rep"] == rep), None)
                 stalled_p99 = f"{st['p99']:.1f}" if st else "-"
                 print(f"| {rep} | {load} | " + " | ".join(cells) +
-                      f" | {vs_floor} | {vs_bun} | {lost} | {stalled_p99} |")
+                      f" | {vs_floor} | {vs_per_client(ours, phones, row, rep)} | {vs_bun} | {lost} | {stalled_p99} |")
 
     # The targets at the largest size that ran, on each row.
     if ran_sizes:
