@@ -18,7 +18,9 @@
 #   one row only; KELVANE_FANOUT_PEERS=0: ours and the floors only; KELVANE_FANOUT_NICE=N: the
 #   niceness of servers and clients, -10 unless given; KELVANE_SERVER_BIN_B=FILE: a second build
 #   of ours in the same rounds, as "ours B"; KELVANE_FANOUT_PERF=FOLDER: `perf record -g` of each
-#   server over the events of each run, one file a run in FOLDER)
+#   server over the events of each run, one file a run in FOLDER; KELVANE_FANOUT_COUNT=FOLDER:
+#   `perf stat` of each server's and its clients' system calls, context switches and refused
+#   sends over the events, with the namespace's TCP counters, one file a run in FOLDER)
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/env.sh"
 sizes="${1:-10000,19500}"

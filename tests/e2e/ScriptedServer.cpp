@@ -67,6 +67,8 @@ struct Options {
     std::string technikPassword;
     std::string readToken;
     std::string mockAdminToken;
+    // How long a phone may be silent before it is pinged; 0 keeps the server's own.
+    int pingMilliseconds = 0;
 };
 
 Options parse(int argc, char** argv)
@@ -89,6 +91,8 @@ Options parse(int argc, char** argv)
             o.readToken = value;
         else if (key == "--mock-admin-token")
             o.mockAdminToken = value;
+        else if (key == "--ping-ms")
+            o.pingMilliseconds = std::stoi(value);
     }
     if (o.web.empty() || o.hls.empty()) throw std::invalid_argument("Aufruf: --web ORDNER --hls ORDNER [--port N]");
     return o;
@@ -122,6 +126,8 @@ public:
             session = MockSessionController::create(io_.get_executor(), std::move(mock));
         }
         LiveServerConfig config(port, "127.0.0.1", options_.web, options_.hls, session, ServerLogLevel::error);
+        if (options_.pingMilliseconds > 0)
+            config.timings.webSocketPing = std::chrono::milliseconds(options_.pingMilliseconds);
         auto future = asio::co_spawn(io_, startLiveServer(io_.get_executor(), std::move(config)), asio::use_future);
         started_ = future.get();
         say(JSON{{"port", started_.port}});

@@ -39,6 +39,9 @@ TARGET_P99_MS = 100
 TARGET_OF_FLOOR = 1.05
 # The longest the harness waits after the last event for every message to arrive.
 DELIVERY_BOUND_S = 120.0
+# The calls a fan-out server may make per message or per wake-up.
+COUNTED_CALLS = ["sendto", "sendmsg", "write", "writev", "read", "recvfrom", "recvmsg", "epoll_wait", "epoll_pwait",
+                 "epoll_ctl", "futex", "io_uring_enter", "timerfd_settime", "clock_nanosleep", "setsockopt"]
 # Messages a second each phone gets at this bench's rate and on a sermon (a sentence every 4 s
 # and a provisional text every 0.8 s in the phone's language).
 SERMON_RATE = 1.5
@@ -69,6 +72,21 @@ def proc_cpu(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def tcp_counts():
+    """The namespace's TCP counters (/proc/net/snmp and netstat): segments, ACKs, corking."""
+    counts = {}
+    for path in ("/proc/net/snmp", "/proc/net/netstat"):
+        with open(path) as f:
+            lines = f.read().splitlines()
+        for names, values in zip(lines[0::2], lines[1::2]):
+            prefix, names = names.split(":", 1)
+            if prefix not in ("Tcp", "TcpExt"):
+                continue
+            for name, value in zip(names.split(), values.split(":", 1)[1].split()):
+                counts[prefix + name] = int(value)
+    return counts
 
 
 def run_time(pids, field=0):
@@ -256,6 +274,35 @@ def run_once(name, argv, phones, seconds, rate, client, cores, stalled, tag=""):
         out = os.path.join(folder, tag.replace(" ", "-").replace("=", "") + ".data")
         profile = subprocess.Popen(["perf", "record", "-q", "-g", "-F", "999", "-o", out, "-p", str(server.proc.pid)],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # KELVANE_FANOUT_COUNT=FOLDER: system calls, context switches and migrations of the server
+    # over the events (`perf stat`), one file a run: counts say where two servers differ when
+    # their profiles look alike.
+    counter = None
+    if os.environ.get("KELVANE_FANOUT_COUNT"):
+        folder = os.environ["KELVANE_FANOUT_COUNT"]
+        os.makedirs(folder, exist_ok=True)
+        out = os.path.join(folder, tag.replace(" ", "-").replace("=", "") + ".txt")
+        counted = ["context-switches", "cpu-migrations", "raw_syscalls:sys_enter"] + [
+            "syscalls:sys_enter_" + name for name in COUNTED_CALLS]
+        # Sends the socket refused in part or whole (returned less than asked cannot be told
+        # here; a refusal can): each one queues a frame and waits for room.
+        refused = []
+        for name in ("sendto", "sendmsg"):
+            refused += ["-e", f"syscalls:sys_exit_{name}", "--filter", "ret < 0"]
+        counter = subprocess.Popen(["perf", "stat", "-x", ",", "-o", out, "-e", ",".join(counted)] + refused +
+                                   ["-p", str(server.proc.pid)],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The phones' side too: a server whose sends reach a phone closer together lets it
+        # read several in one wake-up, so its clients' busy time is not the same for all servers.
+        client_out = out[:-4] + "-clients.txt"
+        client_counter = subprocess.Popen(
+            ["perf", "stat", "-x", ",", "-o", client_out, "-e",
+             "context-switches,raw_syscalls:sys_enter,syscalls:sys_enter_epoll_wait,"
+             "syscalls:sys_enter_recvfrom,syscalls:sys_enter_read",
+             "-p", ",".join(str(p.pid) for p in clients.procs)],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.3)
+        tcp0 = tcp_counts()
     cpu0, own0, busy0 = proc_cpu(server.proc.pid), own(), idle_times()
     pad = "w" * 200
     start = time.monotonic()
@@ -283,6 +330,16 @@ def run_once(name, argv, phones, seconds, rate, client, cores, stalled, tag=""):
     if profile:
         profile.send_signal(2)
         profile.wait()
+    if counter:
+        for c in (counter, client_counter):
+            c.send_signal(2)
+            c.wait()
+        with open(out, "a") as f:
+            f.write(f"# messages,{sum(a['messages'] for a in clients.ask('count'))}\n# events,{events}\n")
+            tcp1 = tcp_counts()
+            for key in sorted(tcp1):
+                if tcp1[key] != tcp0.get(key, 0):
+                    f.write(f"# {key},{tcp1[key] - tcp0.get(key, 0)}\n")
     waited_for_core = run_time([server.proc.pid], 1) - waited0
     window = busy1[0] - busy0[0]
     server_busy = busy(busy0, busy1, cores["server"])
