@@ -74,6 +74,14 @@ def proc_cpu(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def user_and_system(pid):
+    """The process's CPU in user space and in the kernel, as the tick samples them."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    tick = os.sysconf("SC_CLK_TCK")
+    return int(fields[11]) / tick, int(fields[12]) / tick
+
+
 def tcp_counts():
     """The namespace's TCP counters (/proc/net/snmp and netstat): segments, ACKs, corking."""
     counts = {}
@@ -302,7 +310,7 @@ def run_once(name, argv, phones, seconds, rate, client, cores, stalled, tag=""):
              "-p", ",".join(str(p.pid) for p in clients.procs)],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(0.3)
-        tcp0 = tcp_counts()
+        tcp0, modes0 = tcp_counts(), user_and_system(server.proc.pid)
     cpu0, own0, busy0 = proc_cpu(server.proc.pid), own(), idle_times()
     pad = "w" * 200
     start = time.monotonic()
@@ -336,7 +344,8 @@ def run_once(name, argv, phones, seconds, rate, client, cores, stalled, tag=""):
             c.wait()
         with open(out, "a") as f:
             f.write(f"# messages,{sum(a['messages'] for a in clients.ask('count'))}\n# events,{events}\n")
-            tcp1 = tcp_counts()
+            tcp1, modes1 = tcp_counts(), user_and_system(server.proc.pid)
+            f.write(f"# user s,{modes1[0] - modes0[0]:.2f}\n# system s,{modes1[1] - modes0[1]:.2f}\n")
             for key in sorted(tcp1):
                 if tcp1[key] != tcp0.get(key, 0):
                     f.write(f"# {key},{tcp1[key] - tcp0.get(key, 0)}\n")
