@@ -72,7 +72,8 @@ class OnDeviceModelCatalog {
 public:
     virtual ~OnDeviceModelCatalog() = default;
 
-    // Installed models, read from the folder each time, with the languages written beside each.
+    // Installed models, read from the folder each time, with the languages written beside each,
+    // in the order they serve: a pair is translated by the first that covers it.
     virtual std::vector<OnDeviceModelInfo> installed() const = 0;
     // The hub model that would be downloaded for a pair no installed model covers.
     virtual OnDeviceModelInfo chosen() const = 0;

@@ -6,8 +6,8 @@
 // is worse than none; so what is likely wrong stays off the phones and the readers get the
 // marked source text instead. The rule reads only what the model says of its own words (the
 // probabilities of the pieces it chose) and what the text shows: no letters, a length far from
-// the source's, a number or a name of the source gone, English words that the way through
-// English left in another language.
+// the source's, a number or a name of the source gone, a day, month, feast or hour of the
+// source not rendered, English words that the way through English left in another language.
 //
 // A pure function, safe from any thread.
 
@@ -47,6 +47,14 @@ std::vector<GlossaryEntry> entriesIn(std::string_view source, const std::vector<
 
 // Why the translation is held back (German, for the operator), or nothing when it may be shown.
 std::optional<std::string> heldBack(const Input& input);
+
+// The German word of the calendar or the clock in `source` (a month, a weekday, a feast of the
+// church year, "halb acht", "acht Uhr") that `translation` into English, French or Spanish does
+// not render, or nothing. A model sure of every other word still writes the wrong day, month or
+// hour ("Heiligabend" -> "Jour de l'An", "halb acht" -> "half past eight"), and these words are
+// few and have one rendering each, so their absence is read as a wrong line. Other pairs: nothing.
+std::optional<std::string> calendarWordMissing(std::string_view source, std::string_view sourceLanguage,
+                                               std::string_view target, std::string_view translation);
 
 // Whether a word has an ending English shares with French, Spanish and the other Romance
 // languages ("section", "simple", "service", "parents"): such a word in a French line that the

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
@@ -130,7 +132,20 @@ public:
                 // A list that cannot be read covers no pair; the model stays where it is.
             }
         }
-        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+        // In the order they serve a language: the first that covers a pair translates it. The
+        // offered model first, whose speed and hold-back rule the figures were taken on; then the
+        // others the catalogue knows, in its order; a model put in the folder by hand only for
+        // the languages none of those writes. By name, "HuggingFaceTB/…" came before "google/…",
+        // and a slow model one had added for Spanish took English and French too.
+        auto rank = [](const OnDeviceModelInfo& model) {
+            if (model.name == defaultModelName) return std::size_t{0};
+            for (std::size_t i = 0; i < knownModels.size(); ++i)
+                if (knownModels[i].name == model.name) return i + 1;
+            return knownModels.size() + 1;
+        };
+        std::sort(out.begin(), out.end(), [&](const auto& a, const auto& b) {
+            return std::pair(rank(a), a.name) < std::pair(rank(b), b.name);
+        });
         return out;
     }
 

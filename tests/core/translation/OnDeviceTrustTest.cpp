@@ -146,6 +146,51 @@ TEST(OnDeviceTrust, HoldsBackWhatIsLikelyWrong)
         EXPECT_EQ(OnDeviceTrust::heldBack({c.source, "de", c.target, c.output, c.hits}), c.why) << c.what;
 }
 
+TEST(OnDeviceTrust, ADayMonthFeastOrHourOfTheSourceMustBeRendered)
+{
+    struct Case {
+        const char* what;
+        std::string source;
+        std::string target;
+        std::string translation;
+        std::optional<std::string> missing;
+    };
+    const std::string morning = "Am Heiligabend um halb acht war die Kirche schon voll.";
+    const std::vector<Case> cases{
+        {"the feast and the hour rendered", morning, "en", "On Christmas Eve at half past seven the church was full.",
+         std::nullopt},
+        {"the hour as digits", morning, "fr", "La veille de Noël à 7 h 30, l'église était déjà pleine.", std::nullopt},
+        {"Spanish", morning, "es", "En Nochebuena a las siete y media la iglesia ya estaba llena.", std::nullopt},
+        {"another feast", morning, "fr", "Le jour de l'An à sept heures et demie, l'église était pleine.",
+         "Heiligabend"},
+        {"half an hour too late", morning, "en", "On Christmas Eve at half past eight the church was full.",
+         "halb acht"},
+        {"the half gone", morning, "fr", "La veille de Noël à sept heures du matin, l'église était pleine.",
+         "halb acht"},
+        {"another month", "Im Dezember wird es früh dunkel.", "fr", "En octobre, il fait nuit tôt.", "Dezember"},
+        {"a genitive is the word", "Die Tage des Advents sind kurz.", "es", "Los días de Navidad son cortos.",
+         "Advents"},
+        {"another weekday", "Am Samstag räumen wir auf.", "fr", "Vendredi, nous rangeons.", "Samstag"},
+        {"two words as the source writes them", "Bis am Heiligen Abend alle vier brennen.", "fr",
+         "Jusqu'au Jour de l'An, toutes les quatre brûlent.", "Heiligen Abend"},
+        {"the German word kept says no other day", "Nur weil Advent ist.", "fr", "Juste parce que c'est l'Advent.",
+         std::nullopt},
+        {"a full hour", "Wir beginnen um zehn Uhr.", "en", "We begin at eleven.", "zehn Uhr"},
+        {"a full hour as digits", "Wir beginnen um zehn Uhr.", "es", "Empezamos a las 10.", std::nullopt},
+        {"a compound is not checked", "Der Adventskranz brennt.", "en", "The wreath is burning.", std::nullopt},
+        {"no table for the language", morning, "uk", "Щось інше.", std::nullopt},
+        {"only from German", "On Christmas Eve at half past seven.", "fr", "Le soir.", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto from = c.what == std::string("only from German") ? "en" : "de";
+        EXPECT_EQ(OnDeviceTrust::calendarWordMissing(c.source, from, c.target, c.translation), c.missing) << c.what;
+    }
+    // And it holds the line back.
+    EXPECT_EQ(OnDeviceTrust::heldBack(
+                  {"Im Dezember wird es früh dunkel.", "de", "fr", sure("En octobre, il fait nuit tôt."), {}}),
+              "„Dezember“ nicht übersetzt");
+}
+
 TEST(OnDeviceTrust, EnglishLeftoversAreWordsOfTheEnglishAloneAndNotOfTheGlossary)
 {
     const auto left = OnDeviceTrust::englishLeftovers(

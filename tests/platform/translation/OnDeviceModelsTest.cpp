@@ -6,9 +6,11 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "fakes/FakeHTTPServer.hpp"
 #include "fakes/FakeHuggingFaceHub.hpp"
@@ -215,6 +217,58 @@ TEST(OnDeviceModels, OnlyModelsWithAReadableLanguageListAreInstalled)
     ASSERT_EQ(installed.size(), 1u);
     EXPECT_EQ(installed[0].name, "someone/a");
     EXPECT_EQ(installed[0].languages, (std::vector<std::string>{"de", "en"}));
+}
+
+TEST(OnDeviceModels, EachLanguageIsServedByTheOfferedModelThenTheKnownOnesThenTheOthers)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::vector<std::string>>> folder;
+        // Language -> the name of the first installed model that covers German to it.
+        std::map<std::string, std::string> serving;
+    };
+    const std::vector<std::string> flan{"de", "en", "fr", "ro"};
+    const std::vector<std::string> smol{"de", "en", "es", "fr", "it", "pt"};
+    const std::vector<Case> cases{
+        {"a model put in by hand takes only what the offered one does not write",
+         {{"HuggingFaceTB/SmolLM3-3B", smol}, {"google/flan-t5-base", flan}},
+         {{"en", "google/flan-t5-base"},
+          {"fr", "google/flan-t5-base"},
+          {"es", "HuggingFaceTB/SmolLM3-3B"},
+          {"ro", "google/flan-t5-base"}}},
+        {"without the offered model the one put in serves all it writes",
+         {{"HuggingFaceTB/SmolLM3-3B", smol}},
+         {{"en", "HuggingFaceTB/SmolLM3-3B"}, {"es", "HuggingFaceTB/SmolLM3-3B"}}},
+        {"the offered model before another the catalogue knows",
+         {{"google/flan-t5-large", flan}, {"google/flan-t5-base", flan}},
+         {{"en", "google/flan-t5-base"}, {"ro", "google/flan-t5-base"}}},
+        {"a model the catalogue knows before one it does not",
+         {{"HuggingFaceTB/SmolLM3-3B", smol}, {"google/flan-t5-large", flan}},
+         {{"en", "google/flan-t5-large"}, {"es", "HuggingFaceTB/SmolLM3-3B"}}},
+        {"two the catalogue does not know by name",
+         {{"someone/b", {"de", "en"}}, {"someone/a", {"de", "en", "es"}}},
+         {{"en", "someone/a"}, {"es", "someone/a"}}},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        for (const auto& [name, languages] : c.folder) {
+            auto stem = name;
+            stem.replace(stem.find('/'), 1, "--");
+            test::writeText(dir / (stem + ".gguf"), "GGUF");
+            test::writeText(dir / (stem + ".languages.json"),
+                            nlohmann::json{{"name", name}, {"languages", languages}}.dump());
+        }
+        const auto installed = makeOnDeviceModelCatalog(dir.path())->installed();
+        ASSERT_EQ(installed.size(), c.folder.size()) << c.what;
+        for (const auto& [language, name] : c.serving) {
+            auto serving = std::find_if(installed.begin(), installed.end(), [&](const OnDeviceModelInfo& m) {
+                return std::count(m.languages.begin(), m.languages.end(), "de") > 0 &&
+                       std::count(m.languages.begin(), m.languages.end(), language) > 0;
+            });
+            ASSERT_NE(serving, installed.end()) << c.what << ": " << language;
+            EXPECT_EQ(serving->name, name) << c.what << ": " << language;
+        }
+    }
 }
 
 TEST(LlamaModel, AMissingTruncatedOrForeignFileGivesAGermanErrorAndNoCrash)
