@@ -57,6 +57,9 @@ public:
     // kept open across a cut, until the speech after it showed that the sentence had ended.
     // `all`: the audio ends here, everything held goes.
     virtual std::optional<Utterance> takeReleased(bool /*all*/) { return std::nullopt; }
+    // The sentence it holds back, without its closing mark, as the text of the speech so far
+    // that no final has given yet; empty when it holds none.
+    virtual std::string heldText() const { return {}; }
     // Longest utterance, seconds, before it is closed even without a pause; decoders that
     // decode whole segments keep theirs short, and may shorten it while they fall behind.
     virtual double longestUtterance() const { return 50; }

@@ -54,8 +54,14 @@ void StreamTranscriber::closeUtterance(bool inSpeech)
     auto utterance = inSpeech ? decoder_.cutUtterance() : decoder_.endUtterance();
     bool wasSpeaking = std::exchange(speaking_, false);
     lastPartial_.clear();
-    if (!wasSpeaking || utterance.text.empty()) return;
-    emit(utterance, utteranceStart_, fedUntil_);
+    if (!wasSpeaking) return;
+    if (!utterance.text.empty()) emit(utterance, utteranceStart_, fedUntil_);
+    // A sentence the decoder holds open over a short pause is still the open text. Left as
+    // the utterance's last partial, decoded seconds before and closed with a mark of Whisper's
+    // own ("Liebe Gemeinde, heute."), it would be taken for a sentence's end in the quiet that
+    // follows, and the sentence's rest, given later, for a sentence of its own.
+    if (auto held = decoder_.heldText(); !held.empty())
+        emit_(RecognitionEvent::partial(std::move(held), fedUntil_, decoder_.hypothesisLanguages()));
 }
 
 void StreamTranscriber::emit(const SpeechDecoder::Utterance& utterance, double start, double end)

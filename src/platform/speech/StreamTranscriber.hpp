@@ -2,7 +2,8 @@
 
 // Turns 16 kHz chunks into recognition events with one decoder: an utterance begins when
 // the decoder hears speech and ends at the next pause; the running hypothesis becomes a
-// partial whenever it changes, the finished utterance a final with its word times. All times
+// partial whenever it changes, the finished utterance a final with its word times, and a
+// sentence the decoder holds open past the utterance's end the partial after it. All times
 // are on the axis of the chunks: the decoder's frames count from the first chunk of a
 // stretch, and a jump of the chunk times (dropped chunks) starts a new stretch there.
 // Single-threaded: one recognition drives it.

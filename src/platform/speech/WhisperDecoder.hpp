@@ -143,6 +143,7 @@ public:
     Utterance endUtterance() override;
     Utterance cutUtterance() override;
     std::optional<Utterance> takeReleased(bool all) override;
+    std::string heldText() const override { return openSentence(); }
     // Less the audio a cut carried into the segment.
     double longestUtterance() const override { return (behind_ ? longestWhileBehind : longest) - carriedSeconds_; }
 

@@ -1,8 +1,12 @@
 #include "platform/speech/WhisperDecoder.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "core/speech/RepetitionLoop.hpp"
+#include "core/text/PartialSegmenter.hpp"
 #include "platform/speech/SpeechTestSupport.hpp"
 #include "platform/speech/StreamTranscriber.hpp"
 
@@ -934,6 +938,116 @@ TEST(WhisperDecoder, ASentenceHeldWhenTheAudioEndsStillGoes)
     ASSERT_EQ(finals.size(), 1u);
     EXPECT_EQ(finals[0].text, "Er fragte sich.");
     EXPECT_NEAR(finals[0].end, 7.5, 0.011);
+}
+
+// The sentence source behind the decoder, fed as the recognizer and the session feed it: a
+// partial with a tick at its time, a final, and progress after a chunk outside speech that
+// brought no partial (Whisper's partials come seconds apart, so none while it hears speech).
+struct SentenceRun {
+    DecoderRun run;
+    PartialSegmenter sentences{0.7, 25, 12, 0.4, 1.5};
+    // Each sentence handed out, with the audio fed when it was.
+    std::vector<std::pair<std::string, double>> out;
+    // Whether the chunk being fed is quiet: a decode that starts then is the final's.
+    bool quiet = false;
+
+    double feed(double start, double seconds, std::int16_t level)
+    {
+        quiet = level == 0;
+        const int chunks = int(seconds * 10 + 0.5);
+        for (int i = 0; i < chunks; ++i) {
+            const double heard = start + 0.1 * (i + 1);
+            const std::size_t before = run.events.size();
+            run.transcriber.feed(chunkAt(start + 0.1 * i, level));
+            bool partial = false;
+            for (std::size_t e = before; e < run.events.size(); ++e) {
+                const auto& value = run.events[e].value;
+                if (const auto* p = std::get_if<RecognitionEvent::Partial>(&value)) {
+                    take(sentences.addPartial(p->text, p->at), heard);
+                    take(sentences.tick(p->at), heard);
+                    partial = partial || std::abs(p->at - heard) < 1e-9;
+                } else if (const auto* f = std::get_if<RecognitionEvent::Final>(&value)) {
+                    take(sentences.addFinal(f->text, f->start, f->end), heard);
+                }
+            }
+            if (!partial && !run.decoder.inSpeech()) take(sentences.tick(heard), heard);
+        }
+        return start + 0.1 * chunks;
+    }
+    void take(std::vector<SegmentedSentence> cut, double heard)
+    {
+        for (auto& s : cut) out.emplace_back(std::move(s.text), heard);
+    }
+};
+
+// Whisper closes the text of every decode with a mark, also a partial's that ends inside a
+// sentence; the decoder holds a sentence cut at a short pause open until the speech after it
+// shows whether it goes on. The sentence source must not take the mark of the partial before
+// for that sentence's end.
+TEST(WhisperDecoder, ASentenceHeldOverAShortPauseIsOneSentenceOfTheSentenceSource)
+{
+    struct Case {
+        const char* name;
+        const char* partial; // Whisper's partials of the first segment
+        const char* before;  // its final
+        double pause;        // the quiet after it
+        const char* probe;   // the first words after it, "" for no speech after it
+        const char* after;   // the final of the speech after it
+        std::vector<std::string> sentences;
+        // A sentence that ended, and the audio fed by when it must be out.
+        const char* ended = nullptr;
+        double endedBy = 0;
+    };
+    const std::vector<Case> cases{
+        {"goes on",
+         "Liebe Gemeinde, heute.",
+         "Liebe Gemeinde, heute ist der zweite Sonntag nach Epiphanias.",
+         0.3,
+         "und wir",
+         "und wir haben uns versammelt.",
+         {"Liebe Gemeinde, heute ist der zweite Sonntag nach Epiphanias und wir haben uns versammelt."}},
+        // A sentence that ended goes at the pause (or on the probe), not with the next one.
+        {"ends at a pause",
+         "Liebe Gemeinde, heute ist Sonntag.",
+         "Liebe Gemeinde, heute ist Sonntag.",
+         0.6,
+         "",
+         "",
+         {"Liebe Gemeinde, heute ist Sonntag."},
+         "Liebe Gemeinde, heute ist Sonntag.",
+         7.5 + WhisperDecoder::pauseLength + 0.1},
+        {"a new sentence after it",
+         "Er stand auf. Er fragte sich.",
+         "Er stand auf. Er fragte sich.",
+         0.3,
+         "Dann ging",
+         "Dann ging er heim.",
+         {"Er stand auf.", "Er fragte sich.", "Dann ging er heim."},
+         "Er fragte sich.",
+         7.5 + 0.3 + WhisperDecoder::probeAfter + 0.2},
+    };
+    for (const auto& c : cases) {
+        SentenceRun run;
+        run.run.whisper.answer = [&](const WhisperEngine::Request& r) {
+            WhisperEngine::Result result{run.quiet ? c.before : c.partial, 0.01f, "de"};
+            if (r.prompt.empty()) return result;
+            result.text = r.maxTokens == WhisperDecoder::probeTokens ? c.probe : c.after;
+            return result;
+        };
+        double t = run.feed(0, 0.5, 0);
+        t = run.feed(t, 7.0, loud);
+        t = run.feed(t, c.pause, 0);
+        if (*c.after) t = run.feed(t, 3.0, loud);
+        t = run.feed(t, 2.0, 0);
+        run.take(run.sentences.flush(), t);
+        std::vector<std::string> texts;
+        for (const auto& [text, at] : run.out) texts.push_back(text);
+        EXPECT_EQ(texts, c.sentences) << c.name;
+        if (!c.ended) continue;
+        auto ended = std::find_if(run.out.begin(), run.out.end(), [&](const auto& s) { return s.first == c.ended; });
+        ASSERT_NE(ended, run.out.end()) << c.name;
+        EXPECT_LE(ended->second, c.endedBy + 1e-9) << c.name;
+    }
 }
 
 TEST(WhisperDecoder, WhereTheLastSentenceBeginsAndWhatGoesOnWithIt)
