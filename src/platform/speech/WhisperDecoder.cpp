@@ -38,11 +38,14 @@ constexpr std::size_t hintsLimit = 600;
 constexpr std::size_t promptLimit = 700;
 constexpr std::size_t carriedFinals = 8;
 
-// Where Whisper punctuates at all it writes a mark or a comma every twenty words at most.
+// Where Whisper punctuates at all it writes a mark or a comma every twenty words at most, and
+// ends a segment with one.
 constexpr std::size_t unmarkedWords = 25;
+constexpr std::size_t unmarkedEnd = 12;
 
-// The most words in a row without a mark (. , ; : ? !) between them.
-std::size_t longestUnmarkedRun(std::string_view text)
+// Whisper's text written without marks (. , ; : ? !): more than `unmarkedWords` words in a row
+// without one, or its last `unmarkedEnd` words or more and no mark at its end.
+bool writtenWithoutMarks(std::string_view text)
 {
     std::size_t longest = 0, run = 0;
     bool inWord = false;
@@ -57,7 +60,7 @@ std::size_t longestUnmarkedRun(std::string_view text)
             longest = std::max(longest, ++run);
         }
     }
-    return longest;
+    return longest > unmarkedWords || run >= unmarkedEnd;
 }
 
 double steadySeconds()
@@ -694,7 +697,7 @@ SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until, bool open)
         // primed with it, Whisper goes on writing without them, and from there no sentence could
         // be told from the next (an English sermon with short pauses came out as lines of 15 s of
         // bare words from its second segment to its end).
-        const bool unmarked = longestUnmarkedRun(out.text) > unmarkedWords;
+        const bool unmarked = writtenWithoutMarks(out.text);
         if (troubled || looped || unmarked) carry_.clear();
         fresh = !(troubled || looped || unmarked);
     }

@@ -607,7 +607,11 @@ TEST(WhisperDecoder, AFinalWithoutMarksPrimesNothing)
         std::string text;
         bool primes;
     };
-    const std::vector<Case> cases{{bare, false}, {marked, true}, {longSentence, true}};
+    const std::string bareEnd =
+        "raised one thousand two hundred and fifty pounds for the food bank thank you very much";
+    const std::string shortBare = "and the mother of Jesus was there";
+    const std::vector<Case> cases{{bare, false},    {marked, true},        {longSentence, true},
+                                  {bareEnd, false}, {bareEnd + ".", true}, {shortBare, true}};
     for (const auto& c : cases) {
         DecoderRun run({"en", {"Andrews"}, 2});
         run.whisper.answer = [&](const WhisperEngine::Request&) { return WhisperEngine::Result{c.text, 0.01f, "en"}; };
