@@ -852,6 +852,15 @@ void sermonLive(benchmark::State& state, const std::string& name, const std::str
     report(state, figures, spokenAudio->references, set.language);
 }
 
+// KELVANE_BENCH_ONEPASS_THREADS gives the one pass other threads than four: its words do not
+// depend on them, so it may run on a core beside a timed live row.
+int onePassThreads()
+{
+    const char* given = std::getenv("KELVANE_BENCH_ONEPASS_THREADS");
+    const int threads = given && *given ? std::atoi(given) : 4;
+    return threads > 0 ? threads : 4;
+}
+
 // whisper.cpp's own one pass over the same audio with the same model: its defaults (greedy,
 // its fallback at higher temperatures, the text before as the next window's prompt, 30 s
 // windows moved on by the timestamps), the language forced as the live rows force it.
@@ -880,7 +889,7 @@ void onePass(benchmark::State& state, const std::string& name, const std::string
     double compute = 0;
     for (auto _ : state) {
         auto p = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
-        p.n_threads = 4;
+        p.n_threads = onePassThreads();
         p.language = code;
         p.print_progress = p.print_realtime = p.print_special = p.print_timestamps = false;
         auto started = std::chrono::steady_clock::now();

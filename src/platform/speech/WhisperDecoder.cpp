@@ -38,6 +38,31 @@ constexpr std::size_t hintsLimit = 600;
 constexpr std::size_t promptLimit = 700;
 constexpr std::size_t carriedFinals = 8;
 
+// Where Whisper punctuates at all it writes a mark or a comma every twenty words at most, and
+// ends a segment with one.
+constexpr std::size_t unmarkedWords = 25;
+constexpr std::size_t unmarkedEnd = 12;
+
+// Whisper's text written without marks (. , ; : ? !): more than `unmarkedWords` words in a row
+// without one, or its last `unmarkedEnd` words or more and no mark at its end.
+bool writtenWithoutMarks(std::string_view text)
+{
+    std::size_t longest = 0, run = 0;
+    bool inWord = false;
+    for (char c : text) {
+        if (c == '.' || c == ',' || c == ';' || c == ':' || c == '?' || c == '!') {
+            run = 0;
+            inWord = false;
+        } else if (c == ' ') {
+            inWord = false;
+        } else if (!inWord) {
+            inWord = true;
+            longest = std::max(longest, ++run);
+        }
+    }
+    return longest > unmarkedWords || run >= unmarkedEnd;
+}
+
 double steadySeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -668,9 +693,13 @@ SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until, bool open)
             }
         }
         // A loop, a decode that needed its second try or an echo leave no text to prime the
-        // next decode with: the prompt is where a loop lives on.
-        if (troubled || looped) carry_.clear();
-        fresh = !(troubled || looped);
+        // next decode with: the prompt is where a loop lives on. So does a text without marks:
+        // primed with it, Whisper goes on writing without them, and from there no sentence could
+        // be told from the next (an English sermon with short pauses came out as lines of 15 s of
+        // bare words from its second segment to its end).
+        const bool unmarked = writtenWithoutMarks(out.text);
+        if (troubled || looped || unmarked) carry_.clear();
+        fresh = !(troubled || looped || unmarked);
     }
     // The held sentence first: one sentence with this text when it goes on with it. (A
     // segment without voice leaves it held: a pause lets it go, or the audio's end.)

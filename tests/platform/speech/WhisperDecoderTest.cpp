@@ -598,6 +598,36 @@ TEST(WhisperDecoder, HintsAndTheLastFinalAreThePromptOfTheNextDecode)
     EXPECT_EQ(run.whisper.calls.back().prompt, "Kelvane, Bethlehem. Der Herr sei mit euch.");
 }
 
+// Whisper imitates its prompt: a final written without marks would keep the next ones without.
+TEST(WhisperDecoder, AFinalWithoutMarksPrimesNothing)
+{
+    const std::string bare = "before we begin a few announcements for the coming week on tuesday at seven in the "
+                             "evening the youth group meets in the parish hall the women's breakfast starts";
+    const std::string marked = "Before we begin, a few announcements for the coming week: on Tuesday at seven in the "
+                               "evening the youth group meets in the parish hall, the women's breakfast starts.";
+    const std::string longSentence = "Als Lukas sein Evangelium schrieb war der Tempel in Jerusalem bereits zerstört "
+                                     "und die junge Gemeinde fragte sich wie es weitergehen sollte.";
+    struct Case {
+        std::string text;
+        bool primes;
+    };
+    const std::string bareEnd =
+        "raised one thousand two hundred and fifty pounds for the food bank thank you very much";
+    const std::string shortBare = "and the mother of Jesus was there";
+    const std::vector<Case> cases{{bare, false},    {marked, true},        {longSentence, true},
+                                  {bareEnd, false}, {bareEnd + ".", true}, {shortBare, true}};
+    for (const auto& c : cases) {
+        DecoderRun run({"en", {"Andrews"}, 2});
+        run.whisper.answer = [&](const WhisperEngine::Request&) { return WhisperEngine::Result{c.text, 0.01f, "en"}; };
+        double t = run.feed(0, 3.0, loud);
+        run.feed(t, 1.0, 0);
+        auto finals = test::finalsOf(run.events);
+        ASSERT_EQ(finals.size(), 1u) << c.text;
+        EXPECT_EQ(finals[0].text, c.text) << "the final itself goes as it is";
+        EXPECT_EQ(run.decoder.prompt(), c.primes ? "Andrews. " + c.text : "Andrews.") << c.text;
+    }
+}
+
 TEST(WhisperDecoder, EchoesOfTheLastFinalAndOfTheSentenceBeforeAreCut)
 {
     struct Case {
