@@ -705,11 +705,12 @@ SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until, bool open)
     // segment without voice leaves it held: a pause lets it go, or the audio's end.)
     if (held_ && voiced) {
         auto held = std::move(held_->utterance);
+        const bool unfinished = held_->unfinished;
         held_.reset();
         if (out.text.empty()) {
             out = std::move(held);
         } else {
-            const bool joined = goesOn(out.text);
+            const bool joined = unfinished || goesOn(out.text);
             if (joined) {
                 ++counts_.joinedSentences;
                 while (!held.text.empty() &&
@@ -726,8 +727,17 @@ SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until, bool open)
     }
     // Cut where a sentence may go on: its last sentence waits for what follows.
     if (open && !out.text.empty()) {
-        if (auto at = lastSentence(out.text); at != std::string::npos) {
+        auto at = lastSentence(out.text);
+        // Whisper ends what it takes for a sentence with a mark; a text cut without one stops
+        // inside a sentence, and all of it waits for the rest (a German noun after it would pass
+        // the probe's test for a new sentence). Not a text written without marks at all: nothing
+        // but a pause would ever let that go.
+        const bool unfinished = at == std::string::npos && !writtenWithoutMarks(out.text);
+        if (unfinished) at = 0;
+        if (at != std::string::npos) {
             Held held;
+            held.unfinished = unfinished;
+            held.probed = unfinished;
             held.utterance.text = out.text.substr(at);
             held.utterance.languages = out.languages;
             const auto before = std::count(out.text.begin(), out.text.begin() + std::ptrdiff_t(at), ' ');

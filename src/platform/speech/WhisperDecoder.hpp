@@ -300,6 +300,8 @@ private:
     struct Held {
         Utterance utterance;
         bool probed = false;
+        // Cut without a mark at its end: it goes on whatever the next words' case.
+        bool unfinished = false;
     };
     std::optional<Held> held_;
     std::optional<Utterance> released_;

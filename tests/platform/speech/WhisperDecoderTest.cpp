@@ -31,6 +31,8 @@ struct ScriptedWhisper {
     std::function<WhisperEngine::Result(const WhisperEngine::Request&)> answer;
     // Past the script, the text tells the audio decoded: "n" and its length in 10 ms.
     bool echoLength = false;
+    // Written as Whisper writes, a sentence of its own: "Lang… endet." and "Satz… endet.".
+    bool sentences = false;
     double secondsPerSecond = 0.05;
     double fixedCost = 0;
     double now = 0;
@@ -53,8 +55,10 @@ public:
         auto n = s_.calls.size();
         if (s_.answer) return s_.answer(r);
         if (n <= s_.script.size()) return s_.script[n - 1];
-        if (s_.echoLength) return Result{"n" + std::to_string(r.count / 160), 0.01f, r.language};
-        return Result{"t" + std::to_string(n), 0.01f, r.language};
+        const std::string mark = s_.sentences ? " endet." : "";
+        if (s_.echoLength)
+            return Result{(s_.sentences ? "Lang" : "n") + std::to_string(r.count / 160) + mark, 0.01f, r.language};
+        return Result{(s_.sentences ? "Satz" : "t") + std::to_string(n) + mark, 0.01f, r.language};
     }
 
 private:
@@ -373,6 +377,7 @@ TEST(WhisperDecoder, SilenceAndAQuietRoomAreNeverDecoded)
 TEST(WhisperDecoder, LongSpeechEndsASegmentAtFifteenSeconds)
 {
     DecoderRun run;
+    run.whisper.sentences = true;
     run.feed(0, 20.0, loud);
     run.transcriber.finish();
     auto finals = test::finalsOf(run.events);
@@ -385,6 +390,7 @@ TEST(WhisperDecoder, LongSpeechEndsASegmentAtFifteenSeconds)
 TEST(WhisperDecoder, ADecoderThatFallsBehindSkipsPartialsSaysSoOnceAndCutsShorter)
 {
     DecoderRun run;
+    run.whisper.sentences = true;
     run.whisper.secondsPerSecond = 1.2;
     run.feed(0, 20.0, loud);
     run.transcriber.finish();
@@ -397,8 +403,9 @@ TEST(WhisperDecoder, ADecoderThatFallsBehindSkipsPartialsSaysSoOnceAndCutsShorte
     ASSERT_EQ(behind.size(), 1u);
     EXPECT_EQ(behind[0].rfind("Spracherkennung: Whisper kommt nicht nach (1.", 0), 0u) << behind[0];
     EXPECT_NE(behind[0].find("Abschnitte höchstens 8 s"), std::string::npos);
+    EXPECT_GE(run.decoder.counts().cutSegments, 2);
     auto finals = test::finalsOf(run.events);
-    ASSERT_GE(finals.size(), 3u);
+    ASSERT_FALSE(finals.empty());
     EXPECT_NEAR(finals[0].end - finals[0].start, WhisperDecoder::longestWhileBehind, 0.15);
 }
 
@@ -814,29 +821,33 @@ TEST(WhisperDecoder, ContinuousSpeechIsCutInItsGapsAndNoAudioIsLostOrDecodedTwic
         jobs.runAtOnce = !held;
         DecoderRun run({"de", {}, 2}, held ? &jobs : nullptr);
         run.whisper.echoLength = true;
+        run.whisper.sentences = true;
         double t = run.feed(0, 0.5, 0);
         // 7 s of voice, 0.3 s of quiet: one segment.
         t = run.feed(t, 7.0, loud);
         t = run.feed(t, 0.3, 0);
-        auto finals = test::finalsOf(run.events);
-        ASSERT_EQ(finals.size(), 1u) << held;
-        EXPECT_NEAR(finals[0].end, 7.5, 0.011);
+        // Its sentence waits for what follows the short quiet.
+        EXPECT_TRUE(test::finalsOf(run.events).empty()) << held;
         // Then 20 s without a pause, a softer stretch at 13.0-13.1 s into it: the cut lies there.
-        const double from = t;
         t = run.feed(t, 13.0, loud);
         t = run.feed(t, 0.1, loud / 8);
         t = run.feed(t, 6.9, loud);
         run.feed(t, 1.0, 0);
-        finals = test::finalsOf(run.events);
-        ASSERT_EQ(finals.size(), 3u) << held;
-        EXPECT_GE(finals[1].end, from + 13.0 - 0.001) << held;
-        EXPECT_LE(finals[1].end, from + 13.1 + 0.001) << held;
-        EXPECT_NEAR(finals[2].start, finals[1].end, 0.011) << held;
-        EXPECT_NEAR(finals[2].end, from + 20.0, 0.011) << held;
-        // The finals' audio, end to end, each sample once: the 50 ms before the onset that the
-        // first segment's end left, the 20 s and the final's tail of 0.1 s.
-        auto length = [](const std::string& text) { return std::stod(text.substr(1)) / 100; };
-        EXPECT_NEAR(length(finals[1].text) + length(finals[2].text), 0.05 + 20.0 + 0.1, 0.011) << held;
+        auto finals = test::finalsOf(run.events);
+        ASSERT_FALSE(finals.empty()) << held;
+        EXPECT_NEAR(finals[0].end, 7.5, 0.011);
+        // Each segment's sentence ("Lang" and its audio in 10 ms), held at its cut and let go
+        // with what follows, in order; the 20 s end to end, each sample once: the 50 ms before
+        // the onset that the first segment's end left, the 20 s and the final's tail of 0.1 s.
+        std::vector<double> lengths;
+        for (const auto& f : finals)
+            for (auto at = f.text.find("Lang"); at != std::string::npos; at = f.text.find("Lang", at + 1))
+                lengths.push_back(std::stod(f.text.substr(at + 4)) / 100);
+        ASSERT_EQ(lengths.size(), 3u) << held;
+        EXPECT_GE(lengths[1], 0.05 + 13.0 - 0.011) << held;
+        EXPECT_LE(lengths[1], 0.05 + 13.1 + 0.011) << held;
+        EXPECT_NEAR(lengths[1] + lengths[2], 0.05 + 20.0 + 0.1, 0.011) << held;
+        EXPECT_NEAR(finals.back().end, t, 0.011) << held;
         EXPECT_EQ(run.decoder.counts().cutSegments, 1);
     }
 }
@@ -949,6 +960,33 @@ TEST(WhisperDecoder, ASentenceCutAtAShortPauseWaitsForWhatFollowsIt)
             EXPECT_LT(finals.back().start, 7.5) << c.name;
             EXPECT_EQ(run.decoder.counts().joinedSentences, 1) << c.name;
         }
+    }
+}
+
+// Whisper ends what it takes for a sentence with a mark: a segment whose text has none at a cut
+// stops inside a sentence, and goes on with the next segment's words, a capital noun as well.
+TEST(WhisperDecoder, ATextCutWithoutAMarkGoesOnWithWhatFollows)
+{
+    for (const bool pause : {false, true}) {
+        DecoderRun run;
+        int probes = 0;
+        run.whisper.answer = [&](const WhisperEngine::Request& r) {
+            if (r.maxTokens == WhisperDecoder::probeTokens) ++probes;
+            return WhisperEngine::Result{r.prompt.empty() ? "Die anderen Frauen kommen am" : "Morgen oder am Abend.",
+                                         0.01f, "de"};
+        };
+        double t = run.feed(0, 0.5, 0);
+        t = run.feed(t, 7.0, loud);
+        t = run.feed(t, pause ? 0.6 : 0.3, 0);
+        EXPECT_EQ(test::finalsOf(run.events).empty(), !pause) << pause;
+        if (!pause) t = run.feed(t, 3.0, loud);
+        run.feed(t, 1.0, 0);
+        std::vector<std::string> texts;
+        for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+        const std::vector<std::string> wanted{pause ? "Die anderen Frauen kommen am"
+                                                    : "Die anderen Frauen kommen am Morgen oder am Abend."};
+        EXPECT_EQ(texts, wanted) << pause;
+        EXPECT_EQ(probes, 0) << "no case of a first word can end it";
     }
 }
 
