@@ -181,7 +181,9 @@ TEST(ProgramDescriptors, EveryDescriptorOfTheRunningProgramIsCloseOnExec)
             while (std::chrono::steady_clock::now() < deadline && !listensOn(pid, port)) {
                 int status = 0;
                 if (::waitpid(pid, &status, WNOHANG) == pid) break;
-                taken = test::readText(home / "output.txt").find("Port belegt") != std::string::npos;
+                // The child opens its output file itself, after the fork: it may not be there yet.
+                taken = fs::exists(home / "output.txt") &&
+                        test::readText(home / "output.txt").find("Port belegt") != std::string::npos;
                 if (taken) break;
                 std::this_thread::sleep_for(50ms);
             }
