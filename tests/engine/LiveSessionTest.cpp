@@ -346,6 +346,16 @@ TEST(TranslatorChain, ClausesGoOnlyToATranslatorThatKeepsTheSentence)
     EXPECT_EQ(wantsClauses("Claude"), true);
 }
 
+// The words after which the running sentence source cuts a clause; -1 without one.
+static std::optional<int> clauseWordsOf(IdleService& s)
+{
+    std::optional<int> words = -1;
+    s.onSession([&] {
+        if (auto* p = dynamic_cast<PartialSegmenter*>(s.probe().pipeline().segmenter.get())) words = p->clauseMinWords;
+    });
+    return words;
+}
+
 // A clause the on-device model gets alone becomes a sentence with another meaning: once it
 // serves, the sentence source hands out whole sentences, and the LLM gets clauses again.
 TEST(TranslatorChain, TheSentenceSourceCutsClausesForTheTranslatorThatServes)
@@ -355,14 +365,7 @@ TEST(TranslatorChain, TheSentenceSourceCutsClausesForTheTranslatorThatServes)
     auto onDevice = std::make_shared<FakeTranslator>(s.io.get_executor(), "Apple (offline)");
     llm->setError(TranslationError::unavailable("kein Schlüssel"));
     s.start("{}", 0, [&](LiveSessionConfig& c) { c.translators = {{llm, onDevice}}; });
-    auto clauseWords = [&] {
-        std::optional<int> words = -1;
-        s.onSession([&] {
-            if (auto* p = dynamic_cast<PartialSegmenter*>(s.probe().pipeline().segmenter.get()))
-                words = p->clauseMinWords;
-        });
-        return words;
-    };
+    auto clauseWords = [&] { return clauseWordsOf(s); };
     EXPECT_EQ(clauseWords(), 6) << "the chain's first keeps the sentence's context";
     s.commitText("Sie schleppten Wasser, Eimer für Eimer.", 1, 2);
     ASSERT_TRUE(s.runUntil([&] { return !s.all<PipelineEvent::Translation>().empty(); }));
@@ -383,14 +386,7 @@ TEST(TranslatorChain, TheMarkedSourceTextAloneGetsWholeSentences)
     auto marked = std::make_shared<FakeTranslator>(s.io.get_executor(), std::string(testTranslatorName));
     llm->setError(TranslationError::unavailable("kein Schlüssel"));
     s.start("{}", 0, [&](LiveSessionConfig& c) { c.translators = {{llm, marked}}; });
-    auto clauseWords = [&] {
-        std::optional<int> words = -1;
-        s.onSession([&] {
-            if (auto* p = dynamic_cast<PartialSegmenter*>(s.probe().pipeline().segmenter.get()))
-                words = p->clauseMinWords;
-        });
-        return words;
-    };
+    auto clauseWords = [&] { return clauseWordsOf(s); };
     EXPECT_EQ(clauseWords(), 6);
     s.commitText("Er wartet nicht im Tempel, sondern mitten im Alltag.", 1, 2);
     ASSERT_TRUE(s.runUntil([&] { return !s.all<PipelineEvent::Translation>().empty(); }));

@@ -489,7 +489,8 @@ std::string WhisperDecoder::hypothesis()
     if (!speaking_ || voiceStart_ < 0) return shown();
     // Whether the held sentence goes on: the first words after it, decoded before any partial
     // (not while behind: then its segment's final tells).
-    if (held_ && !held_->probed && !behind_ && fed_ - voiceStart_ >= std::int64_t(probeAfter * whisperRate) &&
+    if (held_ && !held_->probed && !held_->unfinished && !behind_ &&
+        fed_ - voiceStart_ >= std::int64_t(probeAfter * whisperRate) &&
         (!decoding_ || decoding_->kind == DecodeKind::partial)) {
         stopDecode();
         held_->probed = true;
@@ -737,7 +738,6 @@ SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until, bool open)
         if (at != std::string::npos) {
             Held held;
             held.unfinished = unfinished;
-            held.probed = unfinished;
             held.utterance.text = out.text.substr(at);
             held.utterance.languages = out.languages;
             const auto before = std::count(out.text.begin(), out.text.begin() + std::ptrdiff_t(at), ' ');

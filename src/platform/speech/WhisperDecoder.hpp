@@ -300,7 +300,8 @@ private:
     struct Held {
         Utterance utterance;
         bool probed = false;
-        // Cut without a mark at its end: it goes on whatever the next words' case.
+        // Cut without a mark at its end: it goes on whatever the next words' case, so no probe
+        // asks.
         bool unfinished = false;
     };
     std::optional<Held> held_;
