@@ -26,6 +26,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
@@ -162,9 +163,10 @@ protected:
     }
     ~HTTPServerTest() override
     {
-        // The signals belong to the io threads; waited for, so the servers see them before the stop.
+        // The signals belong to the accept loops' strand; waited for, so the servers see them
+        // before the stop.
         std::promise<void> stopped;
-        asio::post(io_, [this, &stopped] {
+        asio::post(accepts_, [this, &stopped] {
             stop_.emit(asio::cancellation_type::terminal);
             stopOther_.emit(asio::cancellation_type::terminal);
             stopped.set_value();
@@ -228,7 +230,7 @@ protected:
         auto server = std::make_shared<HTTPServer>(io_.get_executor(), options, router_, sockets_,
                                                    std::make_shared<spdlog::logger>("t", log));
         server->listen();
-        asio::co_spawn(io_, server->run(), asio::bind_cancellation_slot(stop.slot(), asio::detached));
+        asio::co_spawn(accepts_, server->run(), asio::bind_cancellation_slot(stop.slot(), asio::detached));
         servers_.push_back(server);
         return server->port();
     }
@@ -238,6 +240,10 @@ protected:
     test::TempDir dir_;
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
+    // Two threads run `io_`: a signal emitted on the other one while an accept loop is between
+    // two accepts would reach no operation, and the loop would wait for the next connection for
+    // ever. The program emits its stop on the loop's strand too.
+    asio::strand<asio::io_context::executor_type> accepts_ = asio::make_strand(io_);
     asio::cancellation_signal stop_;
     asio::cancellation_signal stopOther_;
     std::shared_ptr<Router> router_ = std::make_shared<Router>();
@@ -738,7 +744,7 @@ TEST_F(HTTPServerTest, AStoppedServerClosesTheConnectionsOfEveryNetworkThread)
     for (int i = 0; i < 2; ++i) sockets.push_back(std::make_unique<test::TestWebSocket>(other, "/ws"));
     ASSERT_TRUE(test::eventually([&] { return server.connectionCount() == 4; }));
 
-    asio::post(io_, [this] { stopOther_.emit(asio::cancellation_type::terminal); });
+    asio::post(accepts_, [this] { stopOther_.emit(asio::cancellation_type::terminal); });
     for (auto& client : idle) EXPECT_TRUE(client->pumpToEnd(3000ms));
     for (auto& socket : sockets) EXPECT_EQ(socket->read(), std::nullopt);
     EXPECT_TRUE(test::eventually([&] { return server.connectionCount() == 0; }));

@@ -1275,9 +1275,10 @@ asio::awaitable<void> HTTPServer::run()
     // The loop looks at the cancellation state itself; a stop that arrives before the first
     // accept must end it the same way instead of throwing out of the first co_await.
     co_await asio::this_coro::throw_if_cancelled(false);
-    while (true) {
+    auto state = co_await asio::this_coro::cancellation_state;
+    // Looked at before each accept as well: a stop that ends the pause below reaches no accept.
+    while (state.cancelled() == asio::cancellation_type::none) {
         auto [ec, socket] = co_await impl->acceptor->async_accept(impl->connectionStrand(), noThrow);
-        auto state = co_await asio::this_coro::cancellation_state;
         if (state.cancelled() != asio::cancellation_type::none || ec == asio::error::operation_aborted) break;
         if (ec) {
             // Out of descriptors and the like: breathe, then accept again.
