@@ -478,9 +478,10 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
 void WhisperDecoder::stopDecode()
 {
     if (!decoding_) return;
-    // A candidate is the final's own decode: only a partial or a probe is given up (the final
-    // decides what a probe would have).
-    if (decoding_->kind == DecodeKind::candidate || decoding_->kind == DecodeKind::final) {
+    // A candidate is the final's own decode: only a partial is given up. A probe is waited for
+    // too: the final's text, decoded with the held sentence open at its prompt's end, goes on
+    // with it in lower case whatever the voice did, so only the probe tells a sentence's end.
+    if (decoding_->kind != DecodeKind::partial) {
         collect(true);
         return;
     }
@@ -542,6 +543,9 @@ void WhisperDecoder::decodeCandidate()
     auto until = finalEnd();
     if (candidate_ || segment_.empty() || until <= segmentStart_) return;
     if (decoding_ && decoding_->kind == DecodeKind::candidate) return;
+    // A probe runs to its end first: with short gaps between words, a candidate at every one of
+    // them would stop nearly every probe, and the final would decide alone.
+    if (decoding_ && decoding_->kind == DecodeKind::probe) return;
     // Behind, a candidate that speech discards is work there is no time for.
     if (behind_) return;
     stopDecode();

@@ -1218,6 +1218,41 @@ TEST(WhisperDecoder, TheProbeHearsWhetherTheVoiceEndedTheHeldSentence)
     }
 }
 
+// With short gaps between words a candidate falls due while the probe still decodes: the probe
+// runs to its end all the same, or the final, decoded with the sentence open, would decide.
+TEST(WhisperDecoder, AProbeStillDecodingIsNotGivenUpForACandidate)
+{
+    HeldRunner::Jobs jobs;
+    jobs.runAtOnce = true;
+    DecoderRun run({"en", {}, 2}, &jobs);
+    const std::string before = "He told the servants to do whatever he told them.";
+    run.whisper.answer = [&](const WhisperEngine::Request& r) {
+        WhisperEngine::Result result{before, 0.01f, "en"};
+        if (r.maxTokens == WhisperDecoder::seamProbeTokens)
+            result.text = "whatever he told them. The youth group";
+        else if (!r.prompt.empty())
+            result.text = "the youth group meets on Thursday.";
+        return result;
+    };
+    double t = run.feed(0, 0.5, 0);
+    t = run.feed(t, 7.0, loud);
+    t = run.feed(t, 0.3, 0);
+    t = run.feed(t, 0.5, loud);
+    // From here the decodes wait: the probe starts and is still decoding in the word gap.
+    jobs.runAtOnce = false;
+    t = run.feed(t, 0.5, loud);
+    ASSERT_EQ(run.decoder.counts().probeDecodes, 1);
+    t = run.feed(t, 0.2, 0);
+    jobs.runAtOnce = true;
+    jobs.run();
+    t = run.feed(t, 0.3, loud);
+    auto finals = test::finalsOf(run.events);
+    ASSERT_EQ(finals.size(), 1u);
+    EXPECT_EQ(finals[0].text, before);
+    EXPECT_EQ(run.decoder.counts().releasedOnProbe, 1);
+    for (const auto& call : run.whisper.calls) EXPECT_FALSE(call.stopped);
+}
+
 TEST(WhisperDecoder, WhatTheSeamSaysOfTheHeldSentence)
 {
     struct Case {
