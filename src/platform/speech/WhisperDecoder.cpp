@@ -802,7 +802,13 @@ bool WhisperDecoder::isKnownPhrase(std::string_view text) { return knownPhrase(t
 
 std::string WhisperDecoder::acceptable(const WhisperEngine::Result& result)
 {
-    if (result.noSpeech > noSpeechLimit) return {};
+    // Silence as Whisper's reference decoding takes it: likely no speech and the tokens unsure.
+    // Its no-speech figure alone rises where the prompt ends inside a sentence, and dropped
+    // whole sentences it was sure of ("give courage to those who care for others …" at 0.70,
+    // its tokens at -0.06).
+    if (result.noSpeech > noSpeechLimit &&
+        (result.tokens == 0 || result.averageLogProbability < retryLogProbabilityLimit))
+        return {};
     if (result.tokens > 0 && result.averageLogProbability < logProbabilityLimit) return {};
     auto text = std::string(text::trim(text::toValidUTF8(result.text)));
     if (text.empty() || onlyANote(text) || onlyAShortWordRepeated(text)) return {};

@@ -66,7 +66,8 @@
 //  - Echoes are cut from every text (withoutEchoes): the last final said again, a sentence
 //    said twice in a row.
 //  - A decoded text is dropped when Whisper rates it likely silence (no-speech probability
-//    above 0.6), when its tokens' mean log-probability is below -2 (music and noise read as
+//    above 0.6 and its tokens unsure, below -1, as Whisper's reference decoding takes silence),
+//    when its tokens' mean log-probability is below -2 (music and noise read as
 //    words), when it is one short word said three times or more and nothing else (but a
 //    response: "Amen, Amen, Amen."), or only a bracketed note such as "[Musik]". Last, a known
 //    phrase of Whisper's on silence ("Untertitel im Auftrag des ZDF") is dropped, with a log line.

@@ -495,6 +495,29 @@ TEST(WhisperDecoder, TextOfLittleConfidenceIsDropped)
     EXPECT_EQ(WhisperDecoder::acceptable(result(-2.8f, 0)), "Und jetzt,") << "no tokens, no figure";
 }
 
+// Whisper's no-speech figure rises where its prompt ends inside a sentence: a sentence it is
+// sure of goes all the same; likely silence whose tokens are unsure, or that has no figure for
+// them, does not.
+TEST(WhisperDecoder, LikelySilenceIsDroppedOnlyWhenItsTokensAreUnsure)
+{
+    struct Case {
+        float noSpeech;
+        float logProbability;
+        int tokens;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {0.70f, -0.06f, 18, true}, {0.64f, -0.08f, 10, true}, {0.70f, -1.2f, 18, false},
+        {0.95f, -1.5f, 6, false},  {0.70f, 0, 0, false},      {0.50f, -1.5f, 6, true},
+    };
+    for (const auto& c : cases) {
+        WhisperEngine::Result r{" give courage to those who care for others.", c.noSpeech, "en"};
+        r.tokens = c.tokens;
+        r.averageLogProbability = c.logProbability;
+        EXPECT_EQ(WhisperDecoder::acceptable(r).empty(), !c.kept) << c.noSpeech << " " << c.logProbability;
+    }
+}
+
 TEST(WhisperDecoder, ADroppedFinalEmitsNothingAndIsCounted)
 {
     DecoderRun run;
