@@ -251,7 +251,7 @@ private:
     // Takes the decode in hand once it is done (at once when `block`): a partial's text becomes
     // the hypothesis, a candidate is kept; a final's result is returned. Rethrows its failure.
     std::optional<WhisperEngine::Result> collect(bool block);
-    // Gives the decode in hand up and waits for it.
+    // Waits for the decode in hand; a partial is given up first.
     void stopDecode();
     void account(const Decode& decode);
     // Where the final's audio ends: the last voiced frame and a short tail, as far as fed.
