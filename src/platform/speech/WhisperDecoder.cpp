@@ -182,6 +182,8 @@ struct WhisperDecoder::Decode {
     // Where its audio ends and where the feed stood when it began, in samples since startStream().
     std::int64_t end = 0;
     std::int64_t at = 0;
+    // A probe that heard the held sentence's end.
+    bool seam = false;
 };
 
 WhisperDecoder::WhisperDecoder(WhisperEnginePtr engine, Options options, Log log, Now now,
@@ -335,7 +337,7 @@ void WhisperDecoder::giveUpCandidate()
 
 double WhisperDecoder::health() const { return audioSum_ >= 1 ? decodeSum_ / audioSum_ : 0; }
 
-std::string WhisperDecoder::prompt() const
+std::string WhisperDecoder::promptWith(bool withHeld) const
 {
     std::string hints;
     for (const auto& hint : options_.hints) {
@@ -348,7 +350,7 @@ std::string WhisperDecoder::prompt() const
     // one always.
     // A held sentence ends it, open, so Whisper goes on with it when the speech does.
     std::vector<std::string> before = carry_;
-    if (held_) before.push_back(openSentence());
+    if (held_ && withHeld) before.push_back(openSentence());
     std::string finals;
     const std::size_t room = promptLimit > hints.size() ? promptLimit - hints.size() : 0;
     for (auto final = before.rbegin(); final != before.rend(); ++final) {
@@ -364,15 +366,22 @@ void WhisperDecoder::launch(DecodeKind kind, std::size_t samples)
 {
     auto decode = std::make_shared<Decode>();
     decode->kind = kind;
-    decode->audio.assign(segment_.begin(), segment_.begin() + std::ptrdiff_t(std::min(samples, segment_.size())));
-    decode->request = WhisperEngine::Request{decode->audio.data(), decode->audio.size(), options_.language, prompt(),
-                                             options_.threads};
+    // A probe hears the held sentence's end and the quiet after it: whether the voice ends a
+    // sentence there shows in the marks Whisper writes at the seam, not in what a prompt ending
+    // in it would make Whisper go on with.
+    const bool seam = kind == DecodeKind::probe && held_ && !held_->seam.empty();
+    if (seam) decode->audio = held_->seam;
+    decode->audio.insert(decode->audio.end(), segment_.begin(),
+                         segment_.begin() + std::ptrdiff_t(std::min(samples, segment_.size())));
+    decode->request = WhisperEngine::Request{decode->audio.data(), decode->audio.size(), options_.language,
+                                             promptWith(!seam), options_.threads};
     decode->request.stop = [stop = &decode->stop] { return stop->load(std::memory_order_relaxed); };
     decode->end = segmentStart_ + std::int64_t(decode->audio.size());
     decode->at = fed_;
     decode->retry = kind == DecodeKind::candidate || kind == DecodeKind::final;
     // Whether the speech goes on with the held sentence shows in the first words.
-    if (kind == DecodeKind::probe) decode->request.maxTokens = probeTokens;
+    if (kind == DecodeKind::probe) decode->request.maxTokens = seam ? seamProbeTokens : probeTokens;
+    decode->seam = seam;
     decoding_ = decode;
     runner_->start([decode, engine = engine_.get(), now = now_] {
         double started = now();
@@ -451,9 +460,12 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
         candidateTroubled_ = decode->troubled;
         return std::nullopt;
     case DecodeKind::probe:
-        if (auto text = acceptable(decode->result); held_ && !text.empty() && !goesOn(text)) {
-            release();
-            ++counts_.releasedOnProbe;
+        if (auto text = acceptable(decode->result); held_ && !text.empty()) {
+            const bool ended = decode->seam ? endsAtSeam(text, held_->utterance.text).value_or(false) : !goesOn(text);
+            if (ended) {
+                release();
+                ++counts_.releasedOnProbe;
+            }
         }
         return std::nullopt;
     case DecodeKind::final: break;
@@ -466,9 +478,10 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
 void WhisperDecoder::stopDecode()
 {
     if (!decoding_) return;
-    // A candidate is the final's own decode: only a partial or a probe is given up (the final
-    // decides what a probe would have).
-    if (decoding_->kind == DecodeKind::candidate || decoding_->kind == DecodeKind::final) {
+    // A candidate is the final's own decode: only a partial is given up. A probe is waited for
+    // too: the final's text, decoded with the held sentence open at its prompt's end, goes on
+    // with it in lower case whatever the voice did, so only the probe tells a sentence's end.
+    if (decoding_->kind != DecodeKind::partial) {
         collect(true);
         return;
     }
@@ -530,6 +543,9 @@ void WhisperDecoder::decodeCandidate()
     auto until = finalEnd();
     if (candidate_ || segment_.empty() || until <= segmentStart_) return;
     if (decoding_ && decoding_->kind == DecodeKind::candidate) return;
+    // A probe runs to its end first: with short gaps between words, a candidate at every one of
+    // them would stop nearly every probe, and the final would decide alone.
+    if (decoding_ && decoding_->kind == DecodeKind::probe) return;
     // Behind, a candidate that speech discards is work there is no time for.
     if (behind_) return;
     stopDecode();
@@ -550,7 +566,8 @@ SpeechDecoder::Utterance WhisperDecoder::endUtterance()
     // The candidate in hand is the final's decode: wait for it; a partial is given up.
     stopDecode();
     // A quiet short of a pause (the short rule) may lie inside a sentence.
-    return close(finalEnd(), silentRun_ * std::int64_t(gateFrame) < std::int64_t(pauseLength * whisperRate));
+    return close(finalEnd(), silentRun_ * std::int64_t(gateFrame) < std::int64_t(pauseLength * whisperRate),
+                 segmentStart_ + std::int64_t(segment_.size()));
 }
 
 std::optional<SpeechDecoder::Utterance> WhisperDecoder::takeReleased(bool all)
@@ -594,7 +611,7 @@ SpeechDecoder::Utterance WhisperDecoder::cutUtterance()
     std::vector<float> after(segment_.begin() + std::ptrdiff_t(std::clamp<std::int64_t>(until - segmentStart_, 0,
                                                                                         std::int64_t(segment_.size()))),
                              segment_.end());
-    auto out = close(until, true);
+    auto out = close(until, true, until);
     // The audio after the cut begins the next segment; the next startUtterance keeps it.
     segment_ = std::move(after);
     segmentStart_ = fed_ - std::int64_t(segment_.size());
@@ -637,7 +654,7 @@ std::int64_t WhisperDecoder::quietestCut() const
     return segmentStart_ + best * std::int64_t(gateFrame) + std::int64_t(gateFrame / 2);
 }
 
-SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until, bool open)
+SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until, bool open, std::int64_t heardUntil)
 {
     endUnseen_ = false;
     Utterance out;
@@ -743,6 +760,14 @@ SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until, bool open)
             const auto before = std::count(out.text.begin(), out.text.begin() + std::ptrdiff_t(at), ' ');
             const auto split = std::min<std::size_t>(std::size_t(before), out.words.size());
             held.utterance.words.assign(out.words.begin() + std::ptrdiff_t(split), out.words.end());
+            if (!unfinished) {
+                const auto end = std::clamp<std::int64_t>(heardUntil - segmentStart_, 0, std::int64_t(segment_.size()));
+                const auto from = std::max<std::int64_t>(std::max<std::int64_t>(0, voiceStart_ - segmentStart_),
+                                                         std::min(end, std::min(voiceEnd_, until) - segmentStart_) -
+                                                             std::int64_t(seamSeconds * whisperRate));
+                if (from < end)
+                    held.seam.assign(segment_.begin() + std::ptrdiff_t(from), segment_.begin() + std::ptrdiff_t(end));
+            }
             out.words.resize(split);
             out.text = std::string(text::trim(out.text.substr(0, at)));
             held_ = std::move(held);
@@ -777,7 +802,13 @@ bool WhisperDecoder::isKnownPhrase(std::string_view text) { return knownPhrase(t
 
 std::string WhisperDecoder::acceptable(const WhisperEngine::Result& result)
 {
-    if (result.noSpeech > noSpeechLimit) return {};
+    // Silence as Whisper's reference decoding takes it: likely no speech and the tokens unsure.
+    // Its no-speech figure alone rises where the prompt ends inside a sentence, and dropped
+    // whole sentences it was sure of ("give courage to those who care for others …" at 0.70,
+    // its tokens at -0.06).
+    if (result.noSpeech > noSpeechLimit &&
+        (result.tokens == 0 || result.averageLogProbability < retryLogProbabilityLimit))
+        return {};
     if (result.tokens > 0 && result.averageLogProbability < logProbabilityLimit) return {};
     auto text = std::string(text::trim(text::toValidUTF8(result.text)));
     if (text.empty() || onlyANote(text) || onlyAShortWordRepeated(text)) return {};
@@ -887,6 +918,55 @@ bool WhisperDecoder::goesOn(std::string_view text)
     if (text.starts_with("\u2013") || text.starts_with("\u2026")) return true;
     auto letter = text::firstCodePoint(text);
     return letter && text::isLowercase(*letter);
+}
+
+std::optional<bool> WhisperDecoder::endsAtSeam(std::string_view probe, std::string_view held)
+{
+    auto words = [](std::string_view text) {
+        std::vector<std::string_view> out;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            auto end = text.find(' ', at);
+            if (end == std::string_view::npos) end = text.size();
+            if (end > at) out.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return out;
+    };
+    const auto heldWords = words(held);
+    std::vector<std::string> heldKeys;
+    for (auto w : heldWords)
+        if (auto key = repetitionKey(w); !key.empty()) heldKeys.push_back(std::move(key));
+    if (heldKeys.empty()) return std::nullopt;
+    const auto said = words(probe);
+    std::vector<std::string> keys;
+    for (auto w : said) keys.push_back(repetitionKey(w));
+    // The held sentence's last word, where the one before it comes right before it if the
+    // text has that (the first words after the seam may say the last word again).
+    const std::string& last = heldKeys.back();
+    const std::string* before = heldKeys.size() > 1 ? &heldKeys[heldKeys.size() - 2] : nullptr;
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] != last) continue;
+        if (before && i > 0 && keys[i - 1] == *before) {
+            found = i;
+            break;
+        }
+        if (!found) found = i;
+    }
+    if (!found || *found + 1 >= said.size()) return std::nullopt;
+    // The marks after the word's last letter or digit.
+    std::string_view word = said[*found];
+    std::size_t letters = word.size();
+    while (letters > 0 && !std::isalnum(static_cast<unsigned char>(word[letters - 1])) &&
+           static_cast<unsigned char>(word[letters - 1]) < 0x80)
+        --letters;
+    const std::string_view marks = word.substr(letters);
+    if (marks.find("...") != std::string_view::npos || marks.find("\u2026") != std::string_view::npos)
+        return std::nullopt;
+    if (marks.find_first_of(",;:-") != std::string_view::npos) return false;
+    if (marks.find_first_of(".?!") == std::string_view::npos) return false;
+    return !goesOn(said[*found + 1]);
 }
 
 } // namespace kelvane

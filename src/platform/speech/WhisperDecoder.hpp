@@ -53,13 +53,21 @@
 //    few tokens; else its final) begin in lower case or with a comma, the two are one
 //    sentence and go as one final; otherwise the held sentence goes as it was, at once. A
 //    pause of pauseLength after it lets it go as well: there it surely ended.
+//    The probe hears the seam itself: the held sentence's last seamSeconds of audio, the quiet
+//    after it and the first words after that, decoded without the held sentence in its
+//    prompt. Given a sentence open at its prompt's end, Whisper goes on with it in lower case
+//    whatever follows (an English sermon with honest 0.3 s gaps: 1 probe in 13 let a sentence
+//    go); given the seam, it marks a sentence's end where the voice ends one and writes a comma
+//    or nothing where a clause goes on ("auf den Zug, der wieder …"). Where its text does not
+//    show the held sentence's last word, the probe tells nothing and the final decides.
 //  - Health is decode time over audio time, over about the last 10 s of audio. Above
 //    partialShare the partial decodes are skipped; above 1.0 it says so once in the log and
 //    segments end at 8 s until it is back below 0.8.
 //  - Echoes are cut from every text (withoutEchoes): the last final said again, a sentence
 //    said twice in a row.
 //  - A decoded text is dropped when Whisper rates it likely silence (no-speech probability
-//    above 0.6), when its tokens' mean log-probability is below -2 (music and noise read as
+//    above 0.6 and its tokens unsure, below -1, as Whisper's reference decoding takes silence),
+//    when its tokens' mean log-probability is below -2 (music and noise read as
 //    words), when it is one short word said three times or more and nothing else (but a
 //    response: "Amen, Amen, Amen."), or only a bracketed note such as "[Musik]". Last, a known
 //    phrase of Whisper's on silence ("Untertitel im Auftrag des ZDF") is dropped, with a log line.
@@ -70,6 +78,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,6 +133,10 @@ public:
     // and the tokens that probe may take.
     static constexpr double probeAfter = 0.8;
     static constexpr int probeTokens = 4;
+    // The held sentence's audio a probe hears before the quiet after it, and the tokens it may
+    // take: its words there and the first after.
+    static constexpr double seamSeconds = 1.5;
+    static constexpr int seamProbeTokens = 16;
 
     // Without a runner the decodes get a thread of their own.
     WhisperDecoder(WhisperEnginePtr engine, Options options, Log log = {}, Now now = {},
@@ -150,7 +163,7 @@ public:
     // Decode seconds per second of audio, recent; 0 before a second of audio.
     double health() const;
     // The prompt the next decode gets.
-    std::string prompt() const;
+    std::string prompt() const { return promptWith(true); }
     // The language of the last decode (Whisper's code).
     const std::string& lastLanguage() const { return lastLanguage_; }
 
@@ -220,6 +233,11 @@ public:
     // Whether a text decoded after an open sentence goes on with it: it begins with a word in
     // lower case or with a comma, semicolon or dash.
     static bool goesOn(std::string_view text);
+    // What a probe's text over the seam says of the held sentence `held`: true when it ended
+    // (a . ? or ! after its last word, then a word not in lower case), false when it goes on
+    // (a comma, no mark, or a lower-case word after the mark), nothing when the text does not
+    // show its last word or nothing follows it.
+    static std::optional<bool> endsAtSeam(std::string_view probe, std::string_view held);
 
 private:
     // acceptable(), and the known phrases dropped last, each logged once.
@@ -227,12 +245,13 @@ private:
     struct Decode;
     enum class DecodeKind { partial, candidate, final, probe };
     void frame(const float* samples);
-    // Starts a decode of the segment's first `samples` on the runner.
+    // Starts a decode of the segment's first `samples` on the runner; a probe hears the held
+    // sentence's seam before them.
     void launch(DecodeKind kind, std::size_t samples);
     // Takes the decode in hand once it is done (at once when `block`): a partial's text becomes
     // the hypothesis, a candidate is kept; a final's result is returned. Rethrows its failure.
     std::optional<WhisperEngine::Result> collect(bool block);
-    // Gives the decode in hand up and waits for it.
+    // Waits for the decode in hand; a partial is given up first.
     void stopDecode();
     void account(const Decode& decode);
     // Where the final's audio ends: the last voiced frame and a short tail, as far as fed.
@@ -248,11 +267,15 @@ private:
     // The final of the segment's audio up to `until`; the segment ends. A held sentence comes
     // first, joined when the text goes on with it; `open`: the cut may lie inside a sentence,
     // so the last one is held in turn.
-    Utterance close(std::int64_t until, bool open);
+    // `heardUntil`: where the audio of the segment ends (the quiet after `until` too), for the
+    // seam a probe hears.
+    Utterance close(std::int64_t until, bool open, std::int64_t heardUntil);
     // The held sentence goes as a final of its own.
     void release();
     // The held sentence as the next decodes see it: without its mark.
     std::string openSentence() const;
+    // The hints and the finals before; `held`: the held sentence open at its end.
+    std::string promptWith(bool held) const;
     // Where a segment cut in running speech ends: its quietest 30 ms in the last cutWindow.
     std::int64_t quietestCut() const;
 
@@ -303,6 +326,8 @@ private:
         // Cut without a mark at its end: it goes on whatever the next words' case, so no probe
         // asks.
         bool unfinished = false;
+        // Its last seamSeconds of audio and the quiet after them, as far as its segment went.
+        std::vector<float> seam;
     };
     std::optional<Held> held_;
     std::optional<Utterance> released_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -494,6 +495,29 @@ TEST(WhisperDecoder, TextOfLittleConfidenceIsDropped)
     EXPECT_EQ(WhisperDecoder::acceptable(result(-2.8f, 0)), "Und jetzt,") << "no tokens, no figure";
 }
 
+// Whisper's no-speech figure rises where its prompt ends inside a sentence: a sentence it is
+// sure of goes all the same; likely silence whose tokens are unsure, or that has no figure for
+// them, does not.
+TEST(WhisperDecoder, LikelySilenceIsDroppedOnlyWhenItsTokensAreUnsure)
+{
+    struct Case {
+        float noSpeech;
+        float logProbability;
+        int tokens;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {0.70f, -0.06f, 18, true}, {0.64f, -0.08f, 10, true}, {0.70f, -1.2f, 18, false},
+        {0.95f, -1.5f, 6, false},  {0.70f, 0, 0, false},      {0.50f, -1.5f, 6, true},
+    };
+    for (const auto& c : cases) {
+        WhisperEngine::Result r{" give courage to those who care for others.", c.noSpeech, "en"};
+        r.tokens = c.tokens;
+        r.averageLogProbability = c.logProbability;
+        EXPECT_EQ(WhisperDecoder::acceptable(r).empty(), !c.kept) << c.noSpeech << " " << c.logProbability;
+    }
+}
+
 TEST(WhisperDecoder, ADroppedFinalEmitsNothingAndIsCounted)
 {
     DecoderRun run;
@@ -885,30 +909,30 @@ TEST(WhisperDecoder, ASentenceCutAtAShortPauseWaitsForWhatFollowsIt)
     struct Case {
         const char* name;
         const char* before; // Whisper's text of the segment before the short pause
-        const char* probe;  // its first words after it, "" for no second segment
+        const char* probe;  // the probe's text over the seam, "" for no second segment
         const char* after;  // its final after it
         double pause;       // the quiet after the first segment
-        const char* prompt; // the prompt of the speech after it: the held sentence open at its end
+        const char* prompt; // the prompt of the final after it: the held sentence open at its end
         std::vector<std::string> finals;
     };
     const std::vector<Case> cases{
         {"relative clause",
          "Wir warteten am Gleis auf den Zug?",
-         "der wieder",
+         "auf den Zug, der wieder",
          "der wieder einmal Verspätung hatte.",
          0.3,
          "Wir warteten am Gleis auf den Zug",
          {"Wir warteten am Gleis auf den Zug der wieder einmal Verspätung hatte."}},
         {"after a comma",
          "Er stand auf. Er fragte sich.",
-         ", wie es",
+         "fragte sich, wie es",
          ", wie es weitergehen sollte.",
          0.3,
          "Er stand auf. Er fragte sich",
          {"Er stand auf.", "Er fragte sich, wie es weitergehen sollte."}},
         {"a new sentence",
          "Er stand auf. Er fragte sich.",
-         "Dann ging",
+         "fragte sich. Dann ging",
          "Dann ging er heim.",
          0.3,
          "Er stand auf. Er fragte sich",
@@ -916,7 +940,7 @@ TEST(WhisperDecoder, ASentenceCutAtAShortPauseWaitsForWhatFollowsIt)
         {"a pause", "Er stand auf. Er fragte sich.", "", "", 0.6, "", {"Er stand auf.", "Er fragte sich."}},
         {"an ordinal",
          "Wir lesen im 21. Kapitel.",
-         "die Verse",
+         "21. Kapitel die Verse",
          "die Verse eins bis fünf.",
          0.3,
          "Wir lesen im 21. Kapitel",
@@ -924,12 +948,18 @@ TEST(WhisperDecoder, ASentenceCutAtAShortPauseWaitsForWhatFollowsIt)
     };
     for (const auto& c : cases) {
         DecoderRun run;
-        std::vector<std::string> probes;
+        std::vector<WhisperEngine::Request> probes;
+        std::vector<std::string> afterPrompts;
         run.whisper.answer = [&](const WhisperEngine::Request& r) {
             WhisperEngine::Result result{c.before, 0.01f, "de"};
+            if (r.maxTokens == WhisperDecoder::seamProbeTokens) {
+                probes.push_back(r);
+                result.text = c.probe;
+                return result;
+            }
             if (r.prompt.empty()) return result;
-            if (r.maxTokens == WhisperDecoder::probeTokens) probes.push_back(r.prompt);
-            result.text = r.maxTokens == WhisperDecoder::probeTokens ? c.probe : c.after;
+            afterPrompts.push_back(r.prompt);
+            result.text = c.after;
             return result;
         };
         double t = run.feed(0, 0.5, 0);
@@ -947,9 +977,18 @@ TEST(WhisperDecoder, ASentenceCutAtAShortPauseWaitsForWhatFollowsIt)
                   c.finals.size() - (*c.after ? 1 : 0) - (std::string(c.name) == "a new sentence" ? 1 : 0))
             << c.name;
         if (!*c.after) continue;
-        // The speech after it was decoded with the sentence open at the prompt's end.
+        // The speech after it was decoded with the sentence open at the prompt's end; the probe
+        // heard the sentence's end and the quiet after it instead, without it in its prompt.
+        // (Let go on the probe, it is there as it went, with its mark.)
+        const bool letGo = std::string(c.name) == "a new sentence";
+        ASSERT_FALSE(afterPrompts.empty()) << c.name;
+        EXPECT_EQ(afterPrompts.back(), letGo ? std::string(c.prompt) + "." : std::string(c.prompt)) << c.name;
         ASSERT_EQ(probes.size(), 1u) << c.name;
-        EXPECT_EQ(probes[0], c.prompt) << c.name;
+        std::string held = std::string(c.before).substr(WhisperDecoder::lastSentence(c.before));
+        held.pop_back();
+        EXPECT_EQ(probes[0].prompt.empty() ? held : probes[0].prompt + " " + held, c.prompt) << c.name;
+        const auto heard = double(probes[0].count) / 16000;
+        EXPECT_GE(heard, WhisperDecoder::seamSeconds + c.pause + WhisperDecoder::probeAfter) << c.name;
         // Every final keeps the time of its own words: the joined one from the first segment on.
         EXPECT_GT(finals.back().end, 10.7) << c.name;
         if (std::string(c.name) == "a new sentence") {
@@ -1071,7 +1110,7 @@ TEST(WhisperDecoder, ASentenceHeldOverAShortPauseIsOneSentenceOfTheSentenceSourc
          "Liebe Gemeinde, heute.",
          "Liebe Gemeinde, heute ist der zweite Sonntag nach Epiphanias.",
          0.3,
-         "und wir",
+         "nach Epiphanias, und wir",
          "und wir haben uns versammelt.",
          {"Liebe Gemeinde, heute ist der zweite Sonntag nach Epiphanias und wir haben uns versammelt."}},
         // A sentence that ended goes at the pause (or on the probe), not with the next one.
@@ -1088,7 +1127,7 @@ TEST(WhisperDecoder, ASentenceHeldOverAShortPauseIsOneSentenceOfTheSentenceSourc
          "Er stand auf. Er fragte sich.",
          "Er stand auf. Er fragte sich.",
          0.3,
-         "Dann ging",
+         "fragte sich. Dann ging",
          "Dann ging er heim.",
          {"Er stand auf.", "Er fragte sich.", "Dann ging er heim."},
          "Er fragte sich.",
@@ -1098,8 +1137,12 @@ TEST(WhisperDecoder, ASentenceHeldOverAShortPauseIsOneSentenceOfTheSentenceSourc
         SentenceRun run;
         run.run.whisper.answer = [&](const WhisperEngine::Request& r) {
             WhisperEngine::Result result{run.quiet ? c.before : c.partial, 0.01f, "de"};
+            if (r.maxTokens == WhisperDecoder::seamProbeTokens) {
+                result.text = c.probe;
+                return result;
+            }
             if (r.prompt.empty()) return result;
-            result.text = r.maxTokens == WhisperDecoder::probeTokens ? c.probe : c.after;
+            result.text = c.after;
             return result;
         };
         double t = run.feed(0, 0.5, 0);
@@ -1116,6 +1159,145 @@ TEST(WhisperDecoder, ASentenceHeldOverAShortPauseIsOneSentenceOfTheSentenceSourc
         ASSERT_NE(ended, run.out.end()) << c.name;
         EXPECT_LE(ended->second, c.endedBy + 1e-9) << c.name;
     }
+}
+
+// Given a sentence open at its prompt's end, Whisper goes on with it in lower case whatever the
+// voice does next; the probe hears the seam instead (the held sentence's end, the quiet, the
+// first words after it) and reads the marks Whisper writes there.
+TEST(WhisperDecoder, TheProbeHearsWhetherTheVoiceEndedTheHeldSentence)
+{
+    struct Case {
+        const char* name;
+        const char* before;      // the segment's final, the sentence held at the short pause
+        const char* seam;        // the probe's text over the seam
+        const char* afterOpen;   // the next final, the held sentence open at its prompt's end
+        const char* afterClosed; // the same, the held sentence gone
+        std::vector<std::string> finals;
+        bool releasedOnProbe;
+    };
+    const std::vector<Case> cases{
+        {"a new sentence after an honest gap",
+         "He told the servants to do whatever he told them.",
+         "whatever he told them. The youth group",
+         "the youth group meets on Thursday.",
+         "The youth group meets on Thursday.",
+         {"He told the servants to do whatever he told them.", "The youth group meets on Thursday."},
+         true},
+        {"a relative clause after a short pause",
+         "Wir warteten am Gleis auf den Zug.",
+         "auf den Zug, der wieder",
+         "der wieder einmal Verspätung hatte.",
+         "Der wieder einmal Verspätung hatte.",
+         {"Wir warteten am Gleis auf den Zug der wieder einmal Verspätung hatte."},
+         false},
+        {"no mark at the seam",
+         "Er gab ihnen Brot.",
+         "gab ihnen Brot und Wein",
+         "und Wein für alle.",
+         "Und Wein für alle.",
+         {"Er gab ihnen Brot und Wein für alle."},
+         false},
+        {"a question, then a new sentence",
+         "Wer ist mein Nächster?",
+         "mein Nächster? Jesus antwortet",
+         "jesus antwortet ihm.",
+         "Jesus antwortet ihm.",
+         {"Wer ist mein Nächster?", "Jesus antwortet ihm."},
+         true},
+        {"the seam misheard: the final decides",
+         "Wir warteten am Gleis auf den Zug.",
+         "warten auf den Tag. Der wieder",
+         "der wieder einmal Verspätung hatte.",
+         "Der wieder einmal Verspätung hatte.",
+         {"Wir warteten am Gleis auf den Zug der wieder einmal Verspätung hatte."},
+         false},
+    };
+    for (const auto& c : cases) {
+        DecoderRun run;
+        std::string open = c.before;
+        open.pop_back();
+        run.whisper.answer = [&](const WhisperEngine::Request& r) {
+            WhisperEngine::Result result{c.before, 0.01f, "en"};
+            if (r.maxTokens == WhisperDecoder::seamProbeTokens)
+                result.text = c.seam;
+            else if (!r.prompt.empty())
+                result.text = r.prompt.ends_with(open) ? c.afterOpen : c.afterClosed;
+            return result;
+        };
+        double t = run.feed(0, 0.5, 0);
+        t = run.feed(t, 7.0, loud);
+        t = run.feed(t, 0.3, 0);
+        // The held sentence is out on the probe, 0.8 s into the next speech, or not before the
+        // next final.
+        t = run.feed(t, WhisperDecoder::probeAfter + 0.2, loud);
+        EXPECT_EQ(test::finalsOf(run.events).size(), c.releasedOnProbe ? 1u : 0u) << c.name;
+        t = run.feed(t, 2.0, loud);
+        run.feed(t, 1.0, 0);
+        std::vector<std::string> texts;
+        for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+        EXPECT_EQ(texts, c.finals) << c.name;
+        EXPECT_EQ(run.decoder.counts().releasedOnProbe, c.releasedOnProbe ? 1 : 0) << c.name;
+        EXPECT_EQ(run.decoder.counts().probeDecodes, 1) << c.name;
+    }
+}
+
+// With short gaps between words a candidate falls due while the probe still decodes: the probe
+// runs to its end all the same, or the final, decoded with the sentence open, would decide.
+TEST(WhisperDecoder, AProbeStillDecodingIsNotGivenUpForACandidate)
+{
+    HeldRunner::Jobs jobs;
+    jobs.runAtOnce = true;
+    DecoderRun run({"en", {}, 2}, &jobs);
+    const std::string before = "He told the servants to do whatever he told them.";
+    run.whisper.answer = [&](const WhisperEngine::Request& r) {
+        WhisperEngine::Result result{before, 0.01f, "en"};
+        if (r.maxTokens == WhisperDecoder::seamProbeTokens)
+            result.text = "whatever he told them. The youth group";
+        else if (!r.prompt.empty())
+            result.text = "the youth group meets on Thursday.";
+        return result;
+    };
+    double t = run.feed(0, 0.5, 0);
+    t = run.feed(t, 7.0, loud);
+    t = run.feed(t, 0.3, 0);
+    t = run.feed(t, 0.5, loud);
+    // From here the decodes wait: the probe starts and is still decoding in the word gap.
+    jobs.runAtOnce = false;
+    t = run.feed(t, 0.5, loud);
+    ASSERT_EQ(run.decoder.counts().probeDecodes, 1);
+    t = run.feed(t, 0.2, 0);
+    jobs.runAtOnce = true;
+    jobs.run();
+    t = run.feed(t, 0.3, loud);
+    auto finals = test::finalsOf(run.events);
+    ASSERT_EQ(finals.size(), 1u);
+    EXPECT_EQ(finals[0].text, before);
+    EXPECT_EQ(run.decoder.counts().releasedOnProbe, 1);
+    for (const auto& call : run.whisper.calls) EXPECT_FALSE(call.stopped);
+}
+
+TEST(WhisperDecoder, WhatTheSeamSaysOfTheHeldSentence)
+{
+    struct Case {
+        const char* probe;
+        const char* held;
+        std::optional<bool> ended;
+    };
+    const std::vector<Case> cases{
+        {"whatever he told them. The youth", "He did whatever he told them.", true},
+        {"told them, and the", "He did whatever he told them.", false},
+        {"auf den Zug der wieder", "Wir warteten auf den Zug?", false},
+        {"auf den Zug. der wieder", "Wir warteten auf den Zug?", false},
+        {"mein Nächster? \"Jesus", "Wer ist mein Nächster?", true},
+        {"Kapitel. Die Verse", "Wir lesen im 21. Kapitel.", true},
+        // The word said earlier in the seam's audio is not the sentence's last.
+        {"ging. Er sah ihn und ging, als", "Sie sah ihn und ging.", false},
+        {"fragte sich... und dann", "Er fragte sich.", std::nullopt},
+        {"fragte sich.", "Er fragte sich.", std::nullopt},
+        {"ganz andere Worte", "Er fragte sich.", std::nullopt},
+        {"", "Er fragte sich.", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WhisperDecoder::endsAtSeam(c.probe, c.held), c.ended) << c.probe;
 }
 
 TEST(WhisperDecoder, WhereTheLastSentenceBeginsAndWhatGoesOnWithIt)
