@@ -481,6 +481,9 @@ private:
         // Languages whose readers were told, through the operator's log, that the on-device
         // translation was held back; a translation shown in the language clears it.
         std::set<std::string> heldBackWarned;
+        // Per language whose latest text was the marked source text: why, as the status row's
+        // untranslatedCause names it.
+        std::map<std::string, std::string> untranslatedCause;
         // The translator the sentence source cuts for: the chain's first until another one
         // delivers (wantsClauses).
         std::string clausesFor;

@@ -53,6 +53,9 @@ LanguageStatus LiveSession::languageStatus(const Language& language) const
     if (voiceCapable) row = row.withVoicePaid(voices_.director && voices_.director->choice(code).isPaid());
     if (auto it = translation_.translated.find(code); service_.live && it != translation_.translated.end())
         row.translated = it->second;
+    if (auto it = translation_.untranslatedCause.find(code);
+        service_.live && row.translated == false && it != translation_.untranslatedCause.end())
+        row.untranslatedCause = it->second;
     if (auto it = translation_.servedBy.find(code); service_.live && it != translation_.servedBy.end())
         row.translator = it->second;
     return row;

@@ -42,6 +42,7 @@ void LiveSession::startCoordinator()
     translation_.testTranslations = 0;
     translation_.testWarned.clear();
     translation_.heldBackWarned.clear();
+    translation_.untranslatedCause.clear();
     translation_.realTranslators.clear();
     translation_.clausesFor = chain.translators.empty() ? std::string() : chain.translators.front()->name();
     translation_.markedOnly = false;
@@ -183,11 +184,13 @@ bool LiveSession::noteTestTranslation(std::int64_t seq, const std::string& langu
     if (!test) {
         translation_.testWarned.erase(language);
         translation_.heldBackWarned.erase(language);
+        translation_.untranslatedCause.erase(language);
         return false;
     }
     ++translation_.testTranslations;
     if (auto apple = onDeviceTranslator())
         if (auto why = apple->heldBackReason(seq, language)) {
+            translation_.untranslatedCause[language] = "heldBack";
             // Once a language until a translation comes through again: the reason is the model's
             // doubt, not a missing key or network.
             if (translation_.heldBackWarned.insert(language).second)
@@ -196,19 +199,23 @@ bool LiveSession::noteTestTranslation(std::int64_t seq, const std::string& langu
                                             " zeigt den markierten Ausgangstext, bis das Modell wieder sicher ist");
             return true;
         }
+    // With the on-device translator alone, a language its model does not write is no matter of
+    // key or network.
+    const bool onDeviceAlone = translation_.realTranslators == translatorShownName(onDeviceTranslatorName);
+    const auto apple = onDeviceAlone ? onDeviceTranslator() : nullptr;
+    const std::string cause =
+        translation_.realTranslators.empty()                                                          ? "noTranslator"
+        : apple && apple->status(service_.source, language) != AppleTranslator::PairStatus::installed ? "noModel"
+                                                                                                      : "unavailable";
+    translation_.untranslatedCause[language] = cause;
     // Once per language, and again only after translations came in between: a warning per
     // sentence would bury the log (all the more beside a language that is translated), none
     // would leave the technician believing the phones read translations.
     if (translation_.testWarned.insert(language).second) {
-        // With the on-device translator alone, a language its model does not write is no
-        // matter of key or network.
-        const bool onDeviceAlone = translation_.realTranslators == translatorShownName(onDeviceTranslatorName);
-        const auto apple = onDeviceAlone ? onDeviceTranslator() : nullptr;
-        const std::string why =
-            translation_.realTranslators.empty() ? "kein Übersetzer eingestellt"
-            : apple && apple->status(service_.source, language) != AppleTranslator::PairStatus::installed
-                ? "kein Modell auf diesem Computer schreibt " + language
-                : translation_.realTranslators + " nicht verfügbar (Schlüssel, Netz?)";
+        const std::string why = cause == "noTranslator" ? "kein Übersetzer eingestellt"
+                                : cause == "noModel"
+                                    ? "kein Modell auf diesem Computer schreibt " + language
+                                    : translation_.realTranslators + " nicht verfügbar (Schlüssel, Netz?)";
         note(LogLevel::warning, "Keine Übersetzung: " + why + ", Satz " + std::to_string(seq) + " " + language +
                                     " zeigt nur den markierten Ausgangstext der Attrappe");
     }

@@ -6,7 +6,7 @@
 //   {"cmd":"status","live":true,"scene":"predigt","source":"de",
 //    "languages":[{"code":"en","name":"English","audio":false,"rtl":false,"active":true}],
 //    "recognizer":{"name":"","problem":"…"},"testTranslations":2}   (the last two optional;
-//    a language may carry "translated")
+//    a language may carry "translated" and "untranslatedCause")
 //   {"cmd":"sentence","seq":1,"text":"…","translations":{"en":"…"}}   committed, then sent
 //   {"cmd":"translation","seq":1,"language":"en","text":"…","test":false}   (test optional)
 //   {"cmd":"failed","seq":2}
@@ -157,6 +157,8 @@ public:
                 row.audio = l.value("audio", false);
                 row.active = l.value("active", true);
                 if (l.contains("translated")) row.translated = l.at("translated").get<bool>();
+                if (l.contains("untranslatedCause"))
+                    row.untranslatedCause = l.at("untranslatedCause").get<std::string>();
                 status_.languages.push_back(row);
             }
             status_.testTranslations.reset();

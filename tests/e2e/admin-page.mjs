@@ -235,7 +235,29 @@ runBrowserTest('admin page', setup, async ({ server, browser, base }) => {
   await page.waitForSelector('#translation-problem:not([hidden])', { timeout: wait });
   assert.match(await page.textContent('#translation-problem'), /Keine echte Übersetzung/);
   assert.equal(await page.textContent('#translation-problem-text'),
-    'English (en): 2 Texte der Attrappe. Claude-Schlüssel und Netz prüfen (Einstellungen).');
+    'English (en): Claude nicht erreichbar. Claude-Schlüssel und Netz prüfen (Einstellungen). 2 Texte der Attrappe.');
+  // Each language's own cause: held back by the model here, no model here writes it, no key.
+  const causes = [
+    [[['en', 'heldBack']], 'English (en): auf diesem Computer zurückgehalten, das Modell ist unsicher.'],
+    [[['es', 'noModel'], ['uk', 'noModel']], 'Español (es), Українська (uk): kein Modell auf diesem Computer ' +
+      'schreibt diese Sprache, nur mit Claude-Schlüssel und Netz.'],
+    [[['en', 'noTranslator']], 'English (en): kein Übersetzer eingestellt. Claude-Schlüssel eintragen (Einstellungen).'],
+    [[['uk', 'noModel'], ['en', 'heldBack']], 'English (en): auf diesem Computer zurückgehalten, das Modell ist ' +
+      'unsicher. Українська (uk): kein Modell auf diesem Computer schreibt diese Sprache, nur mit Claude-Schlüssel ' +
+      'und Netz.'],
+  ];
+  const names = { en: 'English', es: 'Español', uk: 'Українська' };
+  for (const [rows, text] of causes) {
+    await server.send({ cmd: 'status', live: true, scene: 'predigt', source: 'de', languages: rows.map(([code, cause]) =>
+      ({ code, name: names[code], audio: false, translated: false, untranslatedCause: cause })),
+    recognizer: { name: 'Whisper base' }, testTranslations: 3 });
+    await server.send({ cmd: 'live', value: true });
+    await textIs(page, '#translation-problem-text', text + ' 3 Texte der Attrappe.');
+  }
+  await server.send({ cmd: 'status', live: true, scene: 'predigt', source: 'de', languages: [
+    { code: 'en', name: 'English', audio: false, translated: false }], recognizer: { name: 'Whisper base' },
+  testTranslations: 2 });
+  await server.send({ cmd: 'live', value: true });
   const languageRow = page.locator('#languages li', { hasText: 'English' });
   assert.equal(await languageRow.locator('.badge.red').textContent(), 'nicht übersetzt');
   await server.send({ cmd: 'sentence', seq: 41, text: 'Gnade sei mit euch.' });

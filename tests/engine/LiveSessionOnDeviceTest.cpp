@@ -117,6 +117,7 @@ TEST(LiveSessionOnDevice, AnUntrustedTranslationStaysOffThePhones)
     ASSERT_TRUE(s.runUntil([&] { return s.translation("fr").has_value(); }));
     EXPECT_EQ(s.translation("fr"), "[fr] Gott ist treu.");
     EXPECT_EQ(OnDeviceService::row(s.status(), "fr")->translated, false);
+    EXPECT_EQ(OnDeviceService::row(s.status(), "fr")->untranslatedCause, "heldBack") << "no matter of key or network";
     s.commitText("Er hält, was er verspricht.", 3, 4);
     ASSERT_TRUE(s.runUntil([&] { return s.all<PipelineEvent::Translation>().size() >= 4; }));
     EXPECT_EQ(warnings(), 1) << "once a language, not a line per sentence";
@@ -126,6 +127,7 @@ TEST(LiveSessionOnDevice, AnUntrustedTranslationStaysOffThePhones)
     s.commitText("Amen.", 5, 6);
     ASSERT_TRUE(s.runUntil([&] { return s.all<PipelineEvent::Translation>().size() >= 6; }));
     EXPECT_EQ(OnDeviceService::row(s.status(), "fr")->translated, true);
+    EXPECT_EQ(OnDeviceService::row(s.status(), "fr")->untranslatedCause, std::nullopt);
     lost = true;
     s.commitText("Noch einmal.", 7, 8);
     ASSERT_TRUE(s.runUntil([&] { return s.all<PipelineEvent::Translation>().size() >= 8; }));
@@ -144,6 +146,7 @@ TEST(LiveSessionOnDevice, TheOperatorReadsThatNoModelHereWritesTheLanguage)
     EXPECT_EQ(s.translation("uk"), "[uk] Gott ist treu.");
     EXPECT_TRUE(s.logged("Keine Übersetzung: kein Modell auf diesem Computer schreibt uk, Satz 1 uk zeigt nur den "
                          "markierten Ausgangstext der Attrappe"));
+    EXPECT_EQ(OnDeviceService::row(s.status(), "uk")->untranslatedCause, "noModel");
 }
 
 TEST(LiveSessionOnDevice, TheOfflineFallbackTakesOverFromTheLLMOnlyWhenSwitchedOn)

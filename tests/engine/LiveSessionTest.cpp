@@ -756,6 +756,7 @@ TEST(LiveSessionTranslation, TheTestTranslatorsTextIsMarkedCountedAndWarnedOfOnc
     EXPECT_EQ(last().text, FakeTranslator::output("Gnade sei mit euch.", "en")) << "the readers still get it";
     EXPECT_TRUE(last().testTranslator);
     EXPECT_EQ(row()->translated, false);
+    EXPECT_EQ(row()->untranslatedCause, "unavailable");
     EXPECT_EQ(count(), 1);
     EXPECT_TRUE(rig.logged(warning));
     say(2, "Und Friede von Gott.");

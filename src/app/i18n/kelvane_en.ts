@@ -1793,8 +1793,24 @@ Without a display (neither DISPLAY nor WAYLAND_DISPLAY) the program runs only wi
         <translation>No real translation</translation>
     </message>
     <message>
-        <source>Die Leser sehen nur den markierten Ausgangstext der Testübersetzung. Den Claude-Schlüssel in den Einstellungen eintragen und die Netzverbindung prüfen.</source>
-        <translation>Readers see only the marked source text of the test translation. Enter the Claude key in the settings and check the network connection.</translation>
+        <source>Die Leser sehen nur den markierten Ausgangstext.</source>
+        <translation>Readers see only the marked source text.</translation>
+    </message>
+    <message>
+        <source>%1: auf diesem Computer zurückgehalten, das Modell ist unsicher. Es übersetzt wieder, sobald es sicher ist.</source>
+        <translation>%1: held back on this computer, the model is unsure. It translates again once it is sure.</translation>
+    </message>
+    <message>
+        <source>%1: kein Modell auf diesem Computer schreibt diese Sprache. Übersetzt nur mit Claude-Schlüssel und Netz.</source>
+        <translation>%1: no model on this computer writes this language. Translated only with a Claude key and network.</translation>
+    </message>
+    <message>
+        <source>%1: kein Übersetzer eingestellt. Den Claude-Schlüssel in den Einstellungen eintragen.</source>
+        <translation>%1: no translator set up. Enter the Claude key in the settings.</translation>
+    </message>
+    <message>
+        <source>%1: Claude nicht erreichbar. Den Claude-Schlüssel in den Einstellungen und die Netzverbindung prüfen.</source>
+        <translation>%1: Claude not reached. Check the Claude key in the settings and the network connection.</translation>
     </message>
     <message>
         <source>nicht übersetzt</source>

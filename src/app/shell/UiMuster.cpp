@@ -140,6 +140,15 @@ constexpr UiMuster uiMusterTabelle[] = {
     {QT_TRANSLATE_NOOP("Kelvane", "Gerät fehlt: %1")},
     {QT_TRANSLATE_NOOP("Kelvane", "Gerät nicht startbar: %1")},
     {QT_TRANSLATE_NOOP("Kelvane", "Sprache pausiert: %1"), uiTeil(1)},
+    // The no-translation hint's lines (StatusTexte::translationHint), a language's codes first.
+    {QT_TRANSLATE_NOOP("Kelvane", "%1: auf diesem Computer zurückgehalten, das Modell ist unsicher. Es übersetzt "
+                                  "wieder, sobald es sicher ist.")},
+    {QT_TRANSLATE_NOOP("Kelvane", "%1: kein Modell auf diesem Computer schreibt diese Sprache. Übersetzt nur mit "
+                                  "Claude-Schlüssel und Netz.")},
+    {QT_TRANSLATE_NOOP("Kelvane", "%1: kein Übersetzer eingestellt. Den Claude-Schlüssel in den Einstellungen "
+                                  "eintragen.")},
+    {QT_TRANSLATE_NOOP("Kelvane", "%1: Claude nicht erreichbar. Den Claude-Schlüssel in den Einstellungen und die "
+                                  "Netzverbindung prüfen.")},
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/status/StatusTexte.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -512,17 +513,50 @@ Uebersetzungsmodell uebersetzungsmodell(const OnDeviceTranslationStatus& s)
 std::optional<TranslationHint> translationHint(const std::vector<LanguageStatus>& languages, bool sessionLive)
 {
     if (!sessionLive) return std::nullopt;
+    // Each cause its own line with its own remedy: a key does not help a language the model on
+    // this computer held back or does not write, and an operator told to enter one looks in the
+    // wrong place. A row without a cause gets the key's and network's advice, as before there
+    // was one.
+    struct Cause {
+        std::string_view code;
+        std::string_view line;
+        std::string languages;
+    };
+    std::array<Cause, 4> causes{{
+        {"heldBack",
+         "%1: auf diesem Computer zurückgehalten, das Modell ist unsicher. Es übersetzt wieder, sobald "
+         "es sicher ist.",
+         {}},
+        {"noModel",
+         "%1: kein Modell auf diesem Computer schreibt diese Sprache. Übersetzt nur mit "
+         "Claude-Schlüssel und Netz.",
+         {}},
+        {"noTranslator", "%1: kein Übersetzer eingestellt. Den Claude-Schlüssel in den Einstellungen eintragen.", {}},
+        {"unavailable",
+         "%1: Claude nicht erreichbar. Den Claude-Schlüssel in den Einstellungen und die "
+         "Netzverbindung prüfen.",
+         {}},
+    }};
     std::string codes;
-    for (const auto& language : languages)
-        if (language.translated == false) {
-            if (!codes.empty()) codes += ", ";
-            for (char c : language.code) codes += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
+    for (const auto& language : languages) {
+        if (language.translated != false) continue;
+        std::string code;
+        for (char c : language.code) code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        codes += (codes.empty() ? "" : ", ") + code;
+        const std::string why = language.untranslatedCause.value_or("unavailable");
+        auto cause = std::find_if(causes.begin(), causes.end(), [&](const Cause& c) { return c.code == why; });
+        if (cause == causes.end()) cause = causes.end() - 1;
+        cause->languages += (cause->languages.empty() ? "" : ", ") + code;
+    }
     if (codes.empty()) return std::nullopt;
-    return TranslationHint{"Keine echte Übersetzung",
-                           "Die Leser sehen nur den markierten Ausgangstext der Testübersetzung. Den Claude-Schlüssel "
-                           "in den Einstellungen eintragen und die Netzverbindung prüfen.",
-                           codes};
+    std::string text = "Die Leser sehen nur den markierten Ausgangstext.";
+    for (const auto& cause : causes) {
+        if (cause.languages.empty()) continue;
+        std::string line(cause.line);
+        line.replace(line.find("%1"), 2, cause.languages);
+        text += "\n" + line;
+    }
+    return TranslationHint{"Keine echte Übersetzung", text, codes};
 }
 
 ChecklistSummary checklistSummary(const std::vector<VoiceCheck>& checks, const LanguageNames& name)

@@ -236,6 +236,8 @@ std::string recognitionProblem(const std::string& problem);
 // gets only the test translator's marked source text.
 struct TranslationHint {
     std::string title;
+    // A first line, then a line per cause (held back by the model here, no model here writes
+    // it, no translator, Claude not reached) with its languages' codes and what helps.
     std::string text;
     // Their codes, upper case, joined by ", ".
     std::string languages;

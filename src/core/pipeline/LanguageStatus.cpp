@@ -62,6 +62,7 @@ constexpr auto languageStatusFields = std::tuple{
     json::field("voicePaid", &LanguageStatus::voicePaid),
     json::field("translated", &LanguageStatus::translated),
     json::field("translator", &LanguageStatus::translator),
+    json::field("untranslatedCause", &LanguageStatus::untranslatedCause),
     json::field("onDevice", &LanguageStatus::onDevice),
 };
 

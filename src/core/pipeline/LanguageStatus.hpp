@@ -8,7 +8,7 @@
 
 namespace kelvane {
 
-// One row of the status snapshot per offered language. The last six fields are runtime
+// One row of the status snapshot per offered language. The fields from always on are runtime
 // fields: absent until set through withRuntime / withVoicePaid or by the session.
 struct LanguageStatus {
     std::string code;
@@ -32,6 +32,11 @@ struct LanguageStatus {
     // The translator that gave the language's latest text ("Claude", "Apple (offline)",
     // "Attrappe"); absent before its first text.
     std::optional<std::string> translator;
+    // Why the latest text was the marked source text, while translated is false: "heldBack"
+    // (the on-device model was unsure), "noModel" (no model on this computer writes it),
+    // "noTranslator" (none set up, no key) or "unavailable" (the set-up ones failed: key,
+    // network). Absent while translated.
+    std::optional<std::string> untranslatedCause;
     // Whether the on-device translator can take the pair now: "installed", "downloadable" or
     // "unsupported"; absent in editions without it and for the sermon language.
     std::optional<std::string> onDevice;

@@ -538,8 +538,57 @@ TEST(StatusPage, TranslationHintWhileALanguageGetsOnlyTheTestTranslatorsText)
     ASSERT_TRUE(hint);
     EXPECT_EQ(hint->title, "Keine echte Übersetzung");
     EXPECT_EQ(hint->languages, "EN, UK");
-    EXPECT_EQ(hint->text, "Die Leser sehen nur den markierten Ausgangstext der Testübersetzung. Den Claude-Schlüssel "
-                          "in den Einstellungen eintragen und die Netzverbindung prüfen.");
+    EXPECT_EQ(hint->text, "Die Leser sehen nur den markierten Ausgangstext.\nEN, UK: Claude nicht erreichbar. Den "
+                          "Claude-Schlüssel in den Einstellungen und die Netzverbindung prüfen.")
+        << "no cause known: the key's and network's advice";
+}
+
+TEST(StatusPage, TranslationHintNamesEachLanguagesOwnCause)
+{
+    const std::string heldBack = "auf diesem Computer zurückgehalten, das Modell ist unsicher. Es übersetzt wieder, "
+                                 "sobald es sicher ist.";
+    const std::string noModel =
+        "kein Modell auf diesem Computer schreibt diese Sprache. Übersetzt nur mit Claude-Schlüssel und Netz.";
+    const std::string noTranslator =
+        "kein Übersetzer eingestellt. Den Claude-Schlüssel in den Einstellungen eintragen.";
+    const std::string unavailable =
+        "Claude nicht erreichbar. Den Claude-Schlüssel in den Einstellungen und die Netzverbindung prüfen.";
+    struct Case {
+        std::vector<std::pair<std::string, std::optional<std::string>>> untranslated;
+        std::string codes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {{{"en", "heldBack"}}, "EN", {"EN: " + heldBack}},
+        {{{"es", "noModel"}, {"uk", "noModel"}}, "ES, UK", {"ES, UK: " + noModel}},
+        {{{"en", "noTranslator"}}, "EN", {"EN: " + noTranslator}},
+        {{{"fr", "unavailable"}}, "FR", {"FR: " + unavailable}},
+        // No key, a model on this computer: what it holds back, what it cannot write, each
+        // said once in a fixed order whatever the languages' order.
+        {{{"uk", "noModel"}, {"en", "heldBack"}, {"es", "noModel"}, {"fr", "heldBack"}},
+         "UK, EN, ES, FR",
+         {"EN, FR: " + heldBack, "UK, ES: " + noModel}},
+        {{{"en", "heldBack"}, {"fr", std::nullopt}, {"es", "somethingNew"}},
+         "EN, FR, ES",
+         {"EN: " + heldBack, "FR, ES: " + unavailable}},
+    };
+    for (const auto& c : cases) {
+        std::vector<LanguageStatus> rows{language("de", true, true)};
+        rows.front().translated = true;
+        for (const auto& [code, cause] : c.untranslated) {
+            auto row = language(code, false, true);
+            row.translated = false;
+            row.untranslatedCause = cause;
+            rows.push_back(row);
+        }
+        std::string text = "Die Leser sehen nur den markierten Ausgangstext.";
+        for (const auto& line : c.lines) text += "\n" + line;
+        const auto hint = StatusTexte::translationHint(rows, true);
+        ASSERT_TRUE(hint) << c.codes;
+        EXPECT_EQ(hint->languages, c.codes);
+        EXPECT_EQ(hint->text, text) << c.codes;
+        EXPECT_EQ(hint->text.find("Claude-Schlüssel in den Einstellungen eintragen und"), std::string::npos);
+    }
 }
 
 TEST(VoicesLive, StartingTextWhileJustStartedAndNoVoiceBlockWithoutAudio)

@@ -139,15 +139,29 @@ export class LiveView {
     $('speaker').textContent = detected ? 'Redner: ' + detected : name ? 'Redner: ' + name : '';
   }
 
-  // Languages whose readers get the test translator's marked source text instead of a translation.
+  // Languages whose readers get the test translator's marked source text instead of a
+  // translation, grouped by why: a key does not help a language the model on this computer held
+  // back or does not write, so each cause names its own remedy.
   showTranslation(s) {
     const untranslated = s.live ? (s.languages || []).filter((row) => row.translated === false) : [];
     $('translation-problem').hidden = !untranslated.length;
-    const names = untranslated.map((row) => (row.name || row.code) + ' (' + row.code + ')').join(', ');
+    const causes = [
+      ['heldBack', 'auf diesem Computer zurückgehalten, das Modell ist unsicher.'],
+      ['noModel', 'kein Modell auf diesem Computer schreibt diese Sprache, nur mit Claude-Schlüssel und Netz.'],
+      ['noTranslator', 'kein Übersetzer eingestellt. Claude-Schlüssel eintragen (Einstellungen).'],
+      ['unavailable', 'Claude nicht erreichbar. Claude-Schlüssel und Netz prüfen (Einstellungen).'],
+    ];
+    const known = new Set(causes.map(([cause]) => cause));
+    const parts = [];
+    for (const [cause, text] of causes) {
+      const rows = untranslated.filter((row) =>
+        (known.has(row.untranslatedCause) ? row.untranslatedCause : 'unavailable') === cause);
+      if (rows.length)
+        parts.push(rows.map((row) => (row.name || row.code) + ' (' + row.code + ')').join(', ') + ': ' + text);
+    }
     const count = s.testTranslations || 0;
     $('translation-problem-text').textContent = untranslated.length
-      ? names + ': ' + count + (count === 1 ? ' Text' : ' Texte') +
-        ' der Attrappe. Claude-Schlüssel und Netz prüfen (Einstellungen).'
+      ? parts.join(' ') + ' ' + count + (count === 1 ? ' Text' : ' Texte') + ' der Attrappe.'
       : '';
   }
 
