@@ -9,12 +9,12 @@
 //
 // Thread safety: one thread at a time (the walk holds its loop's lock for add() and flush()).
 
+#include <sys/socket.h>
+#include <sys/uio.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-#include <sys/socket.h>
-#include <sys/uio.h>
 
 #include "server/http/FrameSink.hpp"
 
