@@ -17,6 +17,7 @@
 
 #include "server/Broadcaster.hpp"
 #include "server/SocketMessages.hpp"
+#include "server/http/SendBatch.hpp"
 #include "server/http/Slab.hpp"
 
 namespace kelvane {
@@ -69,7 +70,31 @@ struct VisitorFanout::Loop {
     std::vector<SharedServerEvent> walking;
     std::vector<SharedText> texts;
     std::vector<SharedFrame> frames;
+    // The writes of a walk, made on the loop's first walk.
+    std::unique_ptr<SendBatch> batch;
 };
+
+namespace {
+
+// Every write a batch holds goes out before the loop's lock is let go, however the walk ends.
+class FlushAtEnd {
+public:
+    explicit FlushAtEnd(SendBatch& batch) : batch_(batch) {}
+    ~FlushAtEnd() { batch_.flush(); }
+    FlushAtEnd(const FlushAtEnd&) = delete;
+    FlushAtEnd& operator=(const FlushAtEnd&) = delete;
+
+private:
+    SendBatch& batch_;
+};
+
+SendBatch& batchOf(std::unique_ptr<SendBatch>& batch)
+{
+    if (!batch) batch = std::make_unique<SendBatch>();
+    return *batch;
+}
+
+} // namespace
 
 VisitorFanout::Intro::ForLanguage VisitorFanout::Intro::forLanguage(const std::string& language, std::int64_t since,
                                                                     std::string_view bootID) const
@@ -337,6 +362,8 @@ void VisitorFanout::walk(Loop& loop, const std::vector<SharedServerEvent>& event
     if (events.empty()) return;
     std::lock_guard lock(loop.mutex);
     if (stopped_) return;
+    SendBatch& batch = batchOf(loop.batch);
+    const FlushAtEnd flushAtEnd(batch);
     const double callerNow = clock_->now();
     // The loop's own caches, backed by the events': no other loop takes their locks.
     std::vector<std::unique_ptr<RenderedTexts>> caches;
@@ -380,13 +407,13 @@ void VisitorFanout::walk(Loop& loop, const std::vector<SharedServerEvent>& event
                 for (const auto& text : loop.texts) loop.frames.push_back(caches[i]->frame(text, makeTextFrame));
             }
             if (loop.frames.empty()) continue;
-            if (phone->pingDue) {
+            const bool ping = phone->pingDue;
+            if (ping) {
                 phone->pingDue = false;
                 loop.frames.push_back(pingFrame());
-                phone->sink->sendFramesCheckingAlive(loop.frames.data(), loop.frames.size());
-            } else {
-                phone->sink->sendFrames(loop.frames.data(), loop.frames.size());
             }
+            if (batch.full()) batch.flush();
+            phone->sink->sendFramesIn(batch, loop.frames.data(), loop.frames.size(), ping);
         }
     }
     loop.texts.clear();
@@ -494,13 +521,16 @@ void VisitorFanout::pingLoop(Loop& loop, std::uint64_t tick)
 {
     std::lock_guard lock(loop.mutex);
     if (stopped_) return;
+    SendBatch& batch = batchOf(loop.batch);
+    const FlushAtEnd flushAtEnd(batch);
     for (auto& [language, topic] : loop.topics)
         for (Phone* phone : topic.phones) {
             // A ping no walk took since the last tick goes out alone, with the check.
             if (phone->pingDue) {
                 phone->pingDue = false;
+                if (batch.full()) batch.flush();
                 if (phone->introduced)
-                    phone->sink->sendFramesCheckingAlive(&pingFrame(), 1);
+                    phone->sink->sendFramesIn(batch, &pingFrame(), 1, true);
                 else
                     phone->sink->checkAlive();
             }

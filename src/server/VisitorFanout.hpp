@@ -3,17 +3,16 @@
 // The visitor phones, grouped by the network loop their socket runs on and, within a loop, by
 // language. An event is handed to each loop that has phones, as one post however many phones
 // it has: the loop walks its own phones of the languages the event concerns and writes each
-// its frames at once, where the socket takes them, with no task of the phone woken and no
-// hop through the runtime's threads. Texts and frames are made once per event for every loop
-// and shared by reference. Events that wait while a loop is busy go out together, a phone's
-// frames of them in one write. Joining and leaving take constant time; hello and backlog come
-// from an introduction that is fetched once per change of the session and shared by every
-// phone that joins meanwhile. One timer pings the phones, on each phone's own loop, a
-// fifteenth of them at a time: every phone once per interval, and no loop stops for a round
-// of all its phones at once, which at 20 000 phones would hold up the events behind it. A
-// phone's ping (and the protocol ping of a silent one) rides on the next write a walk makes to
-// it before the following tick, so a phone that gets events pays no system call for its pings;
-// at 20 000 phones those were one write in thirty.
+// its frames, where the socket takes them, with no task of the phone woken and no hop through
+// the runtime's threads; the walk's writes go to the kernel together, a thousand to one
+// submission (SendBatch), where the kernel grants io_uring, and one send() each where not. Texts and frames are made
+// once per event for every loop and shared by reference. Events that wait while a loop is busy go out together, a
+// phone's frames of them in one write. Joining and leaving take constant time; hello and backlog come from an
+// introduction that is fetched once per change of the session and shared by every phone that joins meanwhile. One timer
+// pings the phones, on each phone's own loop, a fifteenth of them at a time: every phone once per interval, and no loop
+// stops for a round of all its phones at once, which at 20 000 phones would hold up the events behind it. A phone's
+// ping (and the protocol ping of a silent one) rides on the next write a walk makes to it before the following tick, so
+// a phone that gets events pays no system call for its pings; at 20 000 phones those were one write in thirty.
 //
 // A slow phone loses only its oldest frames (its socket's own queue keeps the newest); a loop
 // that falls 10 000 events behind loses its oldest events. A walk takes at most 64 events, so

@@ -11,6 +11,8 @@
 
 namespace kelvane {
 
+class SendBatch;
+
 // A complete frame, header included.
 using SharedFrame = std::shared_ptr<const std::string>;
 
@@ -44,6 +46,17 @@ public:
     {
         sendFrames(frames, count);
         checkAlive();
+    }
+    // sendFrames(), or sendFramesCheckingAlive() when `checkingAlive`, written as part of
+    // `batch` where the socket can be; the batch's flush() then writes it. Without a batch of
+    // its own a sink writes at once.
+    virtual void sendFramesIn(SendBatch& batch, const SharedFrame* frames, std::size_t count, bool checkingAlive)
+    {
+        (void)batch;
+        if (checkingAlive)
+            sendFramesCheckingAlive(frames, count);
+        else
+            sendFrames(frames, count);
     }
     // Ends the connection: the pending read ends.
     virtual void cutOff() = 0;

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <thread>
 #include <vector>
 
 #include <boost/asio/post.hpp>
+
+#include "server/http/SendBatch.hpp"
 
 namespace kelvane {
 
@@ -58,15 +61,29 @@ std::int64_t SocketFrameSink::nowNanoseconds()
         .count();
 }
 
-void SocketFrameSink::send(const SharedFrame& frame) { sendFrames(&frame, 1); }
+void SocketFrameSink::send(const SharedFrame& frame) { write(nullptr, &frame, 1); }
 
-void SocketFrameSink::sendFrames(const SharedFrame* frames, std::size_t count)
+void SocketFrameSink::sendFrames(const SharedFrame* frames, std::size_t count) { write(nullptr, frames, count); }
+
+void SocketFrameSink::sendFramesIn(SendBatch& batch, const SharedFrame* frames, std::size_t count, bool checkingAlive)
+{
+    if (checkingAlive)
+        writeCheckingAlive(&batch, frames, count);
+    else
+        write(&batch, frames, count);
+}
+
+void SocketFrameSink::write(SendBatch* batch, const SharedFrame* frames, std::size_t count)
 {
     if (count == 0) return;
     std::lock_guard lock(mutex_);
     if (fd_ < 0 || broken_) return;
-    if (waiting_ || (queue_ && !queue_->empty())) {
+    if (waiting_ || inFlight_ || (queue_ && !queue_->empty())) {
         for (std::size_t i = 0; i < count; ++i) queueLocked(frames[i]);
+        return;
+    }
+    if (batch && batch->add(this, fd_, frames, count)) {
+        inFlight_ = true;
         return;
     }
     // Straight out while the socket takes them, in one call for all. The parts are not cleared
@@ -190,6 +207,11 @@ void SocketFrameSink::checkAlive() { sendFramesCheckingAlive(nullptr, 0); }
 
 void SocketFrameSink::sendFramesCheckingAlive(const SharedFrame* frames, std::size_t count)
 {
+    writeCheckingAlive(nullptr, frames, count);
+}
+
+void SocketFrameSink::writeCheckingAlive(SendBatch* batch, const SharedFrame* frames, std::size_t count)
+{
     const auto silent = std::chrono::nanoseconds(nowNanoseconds() - lastHeard_.load(std::memory_order_relaxed));
     if (silent >= 2 * pingInterval_) {
         cutOff();
@@ -202,7 +224,7 @@ void SocketFrameSink::sendFramesCheckingAlive(const SharedFrame* frames, std::si
         pinged_ = true;
     }
     if (!ping) {
-        sendFrames(frames, count);
+        write(batch, frames, count);
         return;
     }
     // The ping after the frames, in the same write.
@@ -215,7 +237,45 @@ void SocketFrameSink::sendFramesCheckingAlive(const SharedFrame* frames, std::si
     }
     std::copy(frames, frames + count, all);
     all[count] = protocolPingFrame();
-    sendFrames(all, count + 1);
+    write(batch, all, count + 1);
+}
+
+void SocketFrameSink::batchDone(int result, const SharedFrame* frames, std::size_t count)
+{
+    std::lock_guard lock(mutex_);
+    inFlight_ = false;
+    if (fd_ < 0 || broken_) return;
+    if (result < 0 && result != -EAGAIN && result != -EWOULDBLOCK && result != -EINTR) {
+        // The read may not see the fault (the batch itself failed): it is ended here.
+        broken_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        return;
+    }
+    auto written = result > 0 ? static_cast<std::size_t>(result) : 0;
+    std::size_t first = 0;
+    while (first < count && written >= frames[first]->size()) written -= frames[first++]->size();
+    if (first == count) {
+        // Frames that came while the batch held these follow now.
+        if (queue_ && !queue_->empty() && !drainLocked() && !broken_) waitForRoomLocked();
+        return;
+    }
+    // What the socket did not take goes before what came meanwhile, the first frame perhaps
+    // begun; beyond the limit the oldest whole frames give way, as in queueLocked().
+    if (!queue_) queue_ = std::make_unique<std::deque<SharedFrame>>();
+    queue_->insert(queue_->begin(), frames + first, frames + count);
+    offset_ = written;
+    while (queue_->size() > queueLimit) queue_->erase(queue_->begin() + (offset_ > 0 ? 1 : 0));
+    waitForRoomLocked();
+}
+
+void SocketFrameSink::settle(std::unique_lock<std::mutex>& lock) const
+{
+    // A batch answers within its walk, which takes no lock the caller could hold.
+    while (inFlight_) {
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        lock.lock();
+    }
 }
 
 void SocketFrameSink::cutOff()
@@ -226,7 +286,8 @@ void SocketFrameSink::cutOff()
 
 bool SocketFrameSink::midFrame() const
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    settle(lock);
     return offset_ > 0;
 }
 
@@ -234,7 +295,9 @@ bool SocketFrameSink::detach()
 {
     // The socket's owner lets go only after the lock, which a pending wait's handler may want.
     std::shared_ptr<void> owner;
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // Not while a batch may still write to the socket under its number.
+    settle(lock);
     const bool clean = offset_ == 0 && !broken_;
     fd_ = -1;
     socket_ = nullptr;
@@ -246,7 +309,8 @@ bool SocketFrameSink::detach()
 
 std::size_t SocketFrameSink::queued() const
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    settle(lock);
     return queue_ ? queue_->size() : 0;
 }
 

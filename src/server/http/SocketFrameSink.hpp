@@ -11,6 +11,12 @@
 // cuts the connection off when the peer's ping or close would be answered while a frame is
 // half written (midFrame()).
 //
+// Where a loop writes many sockets at once (sendFramesIn()), the frames go into its SendBatch;
+// until the batch's flush() tells the sink what the socket took, the sink writes nothing else,
+// later frames wait in its queue behind those, and detach(), midFrame() and queued() wait for
+// the answer, so that the socket is neither closed under a write nor asked about a write
+// whose outcome is not known.
+//
 // Thread safety: every member below `mutex_` is guarded by it; `lastHeard_` is atomic.
 
 #include <atomic>
@@ -36,6 +42,7 @@ public:
     void sendFrames(const SharedFrame* frames, std::size_t count) override;
     void checkAlive() override;
     void sendFramesCheckingAlive(const SharedFrame* frames, std::size_t count) override;
+    void sendFramesIn(SendBatch& batch, const SharedFrame* frames, std::size_t count, bool checkingAlive) override;
     void cutOff() override;
 
     // The peer sent something: a message or a control frame; now, or at `when`.
@@ -50,6 +57,13 @@ public:
     std::size_t queued() const;
 
 private:
+    friend class SendBatch;
+    void write(SendBatch* batch, const SharedFrame* frames, std::size_t count);
+    void writeCheckingAlive(SendBatch* batch, const SharedFrame* frames, std::size_t count);
+    // What the socket took of frames the batch wrote: a byte count, or a negative errno.
+    void batchDone(int result, const SharedFrame* frames, std::size_t count);
+    // Waits, the lock let go meanwhile, until no batch holds frames of this sink.
+    void settle(std::unique_lock<std::mutex>& lock) const;
     // Writes what the socket takes; true when the queue is empty afterwards.
     bool drainLocked();
     // Into the queue, the oldest giving way beyond the limit.
@@ -66,6 +80,8 @@ private:
     bool waiting_ = false;
     bool broken_ = false;
     bool pinged_ = false;
+    // A batch holds frames of this sink that it has not answered for.
+    bool inFlight_ = false;
     // Bytes of the queue's first frame already written.
     std::size_t offset_ = 0;
     std::unique_ptr<std::deque<SharedFrame>> queue_;

@@ -1,5 +1,15 @@
 #include "server/http/SocketFrameSink.hpp"
 
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -10,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "server/ServerHarness.hpp"
+#include "server/http/SendBatch.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -145,6 +156,102 @@ TEST_F(SocketFrameSinkTest, DetachedSinkWritesNothing)
     boost::system::error_code ec;
     client_.read_some(asio::buffer(&byte, 1), ec);
     EXPECT_EQ(ec, asio::error::would_block);
+}
+
+// A batch made on a thread whose seccomp filter refuses io_uring_setup, as a container's
+// default profile does. The filter is the thread's own and ends with it.
+std::unique_ptr<SendBatch> batchWhereIoUringIsRefused()
+{
+    std::unique_ptr<SendBatch> made;
+    bool filtered = false;
+    std::thread([&] {
+        sock_filter code[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_io_uring_setup, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
+        filtered = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+                   ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+        made = std::make_unique<SendBatch>();
+    }).join();
+    EXPECT_TRUE(filtered);
+    return made;
+}
+
+// Frames written through a batch: several in one entry, far more than the socket holds, so the
+// kernel takes part of them; a frame sent while the batch holds them, and one after the flush,
+// follow them. Every frame arrives whole and in order with the ring, without one, and where
+// io_uring is refused.
+TEST_F(SocketFrameSinkTest, ABatchesPartialWriteWaitsInTheQueueAheadOfLaterFrames)
+{
+    server_.set_option(asio::socket_base::send_buffer_size(32 * 1024));
+    client_.set_option(asio::socket_base::receive_buffer_size(32 * 1024));
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<SendBatch>()> make;
+        bool ring;
+    };
+    const std::vector<Case> cases = {
+        {"ring", [] { return std::make_unique<SendBatch>(); }, true},
+        {"no ring", [] { return std::make_unique<SendBatch>(SendBatch::NoRing{}); }, false},
+        {"io_uring refused", batchWhereIoUringIsRefused, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto batch = c.make();
+        if (c.ring && !batch->usesRing()) {
+            // A container's profile may refuse io_uring: the other cases still run.
+            RecordProperty("ring", "refused on this machine");
+            continue;
+        }
+        EXPECT_EQ(batch->usesRing(), c.ring);
+        std::vector<SharedFrame> frames;
+        for (char letter = 'a'; letter < 'a' + 8; ++letter)
+            frames.push_back(makeTextFrame(std::string(256 * 1024, letter)));
+        const auto meanwhile = makeTextFrame("meanwhile");
+        const auto after = makeTextFrame("after");
+
+        sink_->sendFramesIn(*batch, frames.data(), frames.size(), false);
+        EXPECT_EQ(batch->size(), c.ring ? 1u : 0u);
+        sink_->send(meanwhile);
+        batch->flush();
+        EXPECT_GT(sink_->queued(), 0u);
+        // Waiting for room: the next write, batch or not, queues behind.
+        sink_->sendFramesIn(*batch, &after, 1, false);
+        EXPECT_EQ(batch->size(), 0u);
+
+        for (const auto& frame : frames) ASSERT_EQ(readClient(frame->size()), *frame);
+        EXPECT_EQ(readClient(meanwhile->size()), *meanwhile);
+        EXPECT_EQ(readClient(after->size()), *after);
+        EXPECT_TRUE(test::eventually([&] { return sink_->queued() == 0; }));
+    }
+}
+
+// A socket a batch holds a write for is not let go until the batch has written it: its
+// descriptor's number may not pass to another socket under the batch's hands.
+TEST_F(SocketFrameSinkTest, DetachWaitsForTheBatchThatHoldsAWrite)
+{
+    SendBatch batch;
+    if (!batch.usesRing()) GTEST_SKIP() << "io_uring refused here";
+    const auto frame = makeTextFrame("held");
+    sink_->sendFramesIn(batch, &frame, 1, false);
+    std::atomic<bool> detached = false;
+    std::thread detacher([&] {
+        EXPECT_TRUE(sink_->detach());
+        detached = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(detached);
+    batch.flush();
+    detacher.join();
+    EXPECT_EQ(readClient(frame->size()), *frame);
+    sink_->sendFramesIn(batch, &frame, 1, false);
+    EXPECT_EQ(batch.size(), 0u);
 }
 
 } // namespace KELVANE_FILE_LOCAL
