@@ -199,10 +199,17 @@ bool LiveSession::noteTestTranslation(std::int64_t seq, const std::string& langu
                                             " zeigt den markierten Ausgangstext, bis das Modell wieder sicher ist");
             return true;
         }
-    // With the on-device translator alone, a language its model does not write is no matter of
-    // key or network.
-    const bool onDeviceAlone = translation_.realTranslators == translatorShownName(onDeviceTranslatorName);
-    const auto apple = onDeviceAlone ? onDeviceTranslator() : nullptr;
+    // A language the on-device model does not write is no matter of key or network where that
+    // model is alone, nor where Claude before it has no key to try: what is missing is a model
+    // here (or the key).
+    const auto onDeviceName = translatorShownName(onDeviceTranslatorName);
+    const bool onDeviceAlone = translation_.realTranslators == onDeviceName;
+    const bool onDeviceAfterKeylessClaude = [&] {
+        if (onDeviceAlone || translation_.realTranslators.find(onDeviceName) == std::string::npos) return false;
+        const auto key = claudeKeyProvider()();
+        return !key || key->empty();
+    }();
+    const auto apple = onDeviceAlone || onDeviceAfterKeylessClaude ? onDeviceTranslator() : nullptr;
     const std::string cause =
         translation_.realTranslators.empty()                                                          ? "noTranslator"
         : apple && apple->status(service_.source, language) != AppleTranslator::PairStatus::installed ? "noModel"

@@ -137,16 +137,22 @@ TEST(LiveSessionOnDevice, AnUntrustedTranslationStaysOffThePhones)
 // A language the installed model does not write is no matter of key or network.
 TEST(LiveSessionOnDevice, TheOperatorReadsThatNoModelHereWritesTheLanguage)
 {
-    OnDeviceService s;
-    s.install();
-    s.begin(R"({"translatorEngine": "apple"})");
-    s.await([&] { return s.session->clientConnected("uk", false); });
-    s.commitText("Gott ist treu.", 1, 2);
-    ASSERT_TRUE(s.runUntil([&] { return s.translation("uk").has_value(); }));
-    EXPECT_EQ(s.translation("uk"), "[uk] Gott ist treu.");
-    EXPECT_TRUE(s.logged("Keine Übersetzung: kein Modell auf diesem Computer schreibt uk, Satz 1 uk zeigt nur den "
-                         "markierten Ausgangstext der Attrappe"));
-    EXPECT_EQ(OnDeviceService::row(s.status(), "uk")->untranslatedCause, "noModel");
+    // The on-device model alone, and behind a Claude without a key: in neither is the key or the
+    // network what stands between the language and a translation here.
+    for (const char* settings :
+         {R"({"translatorEngine": "apple"})", R"({"translatorEngine": "claude", "offlineFallback": true})"}) {
+        OnDeviceService s;
+        s.install();
+        s.begin(settings);
+        s.await([&] { return s.session->clientConnected("uk", false); });
+        s.commitText("Gott ist treu.", 1, 2);
+        ASSERT_TRUE(s.runUntil([&] { return s.translation("uk").has_value(); })) << settings;
+        EXPECT_EQ(s.translation("uk"), "[uk] Gott ist treu.") << settings;
+        EXPECT_TRUE(s.logged("Keine Übersetzung: kein Modell auf diesem Computer schreibt uk, Satz 1 uk zeigt nur den "
+                             "markierten Ausgangstext der Attrappe"))
+            << settings;
+        EXPECT_EQ(OnDeviceService::row(s.status(), "uk")->untranslatedCause, "noModel") << settings;
+    }
 }
 
 TEST(LiveSessionOnDevice, TheOfflineFallbackTakesOverFromTheLLMOnlyWhenSwitchedOn)
