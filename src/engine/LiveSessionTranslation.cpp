@@ -44,8 +44,16 @@ void LiveSession::startCoordinator()
     translation_.heldBackWarned.clear();
     translation_.untranslatedCause.clear();
     translation_.realTranslators.clear();
-    translation_.clausesFor = chain.translators.empty() ? std::string() : chain.translators.front()->name();
-    translation_.markedOnly = false;
+    // A Claude without a key delivers nothing: cutting clauses for it would break the service's
+    // first sentences on every phone before the chain's next member is heard from.
+    const auto heardFirst = std::ranges::find_if(chain.translators, [](const TranslatorPtr& t) {
+        const auto claude = std::dynamic_pointer_cast<ClaudeTranslator>(t);
+        if (!claude) return true;
+        const auto key = claude->apiKeyProvider ? claude->apiKeyProvider() : std::nullopt;
+        return key && !key->empty();
+    });
+    translation_.clausesFor = heardFirst == chain.translators.end() ? std::string() : (*heardFirst)->name();
+    translation_.markedOnly = translation_.clausesFor == testTranslatorName;
     // Whisper, about to start, leaves the on-device translator its share of the cores where the
     // translator serves this service (its engine, the offline fallback or the provisional text).
     bool onDevice = provisionalOn() && onDeviceTranslator();

@@ -14,6 +14,7 @@
 #include "core/text/PartialSegmenter.hpp"
 #include "core/text/Text.hpp"
 #include "core/text/Words.hpp"
+#include "core/translation/ClaudeTranslator.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/translation/TranslationError.hpp"
 #include "core/util/AtomicFile.hpp"
@@ -396,6 +397,23 @@ TEST(TranslatorChain, TheMarkedSourceTextAloneGetsWholeSentences)
     s.commitText("Und sie tranken.", 3, 4);
     ASSERT_TRUE(s.runUntil([&] { return s.all<PipelineEvent::Translation>().size() >= 2; }));
     EXPECT_EQ(clauseWords(), 6) << "the translator that keeps the context serves again";
+}
+
+// Without a key Claude delivers nothing, so the service's first sentence is not cut in clauses
+// for it: the readers get it whole from whichever member serves after Claude.
+TEST(TranslatorChain, AClaudeWithoutAKeyGetsNoClauses)
+{
+    for (const bool onDeviceNext : {true, false}) {
+        IdleService s;
+        const auto executor = s.io.get_executor();
+        auto keyless = [] { return std::optional<std::string>(); };
+        std::vector<TranslatorPtr> chain{
+            std::make_shared<ClaudeTranslator>(executor, "m", "http://127.0.0.1:9", keyless, HTTPClient{})};
+        if (onDeviceNext) chain.push_back(std::make_shared<FakeTranslator>(executor, "Apple (offline)"));
+        chain.push_back(std::make_shared<FakeTranslator>(executor, std::string(testTranslatorName)));
+        s.start("{}", 0, [&](LiveSessionConfig& c) { c.translators = {chain}; });
+        EXPECT_EQ(clauseWordsOf(s), std::nullopt) << (onDeviceNext ? "the model here serves next" : "marked text");
+    }
 }
 
 TEST(TranslatorChain, InjectedTranslatorsAreTheChain)
