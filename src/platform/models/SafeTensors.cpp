@@ -32,6 +32,34 @@ std::size_t safeTensorTypeSize(const std::string& type)
 
 [[noreturn]] void safeTensorsFail(const std::string& what) { throw std::runtime_error(what); }
 
+// Counts the header's entries without keeping any value. The callback parser would do the same
+// job but, after every member object, walks the whole table once for a value to drop: quadratic
+// in the entries, about two minutes for 20 000 in a sanitizer build.
+class EntryCounter final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::size_t entries = 0;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return ++depth_, true; }
+    bool end_object() override { return --depth_, true; }
+    bool start_array(std::size_t) override { return ++depth_, true; }
+    bool end_array() override { return --depth_, true; }
+    bool key(string_t&) override
+    {
+        if (depth_ == 1) ++entries;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    int depth_ = 0;
+};
+
 } // namespace
 
 float SafeTensors::Tensor::at(std::size_t i) const
@@ -71,23 +99,21 @@ SafeTensors::SafeTensors(const std::filesystem::path& path)
         if (headerLength > safeTensorsMaxHeader)
             safeTensorsFail(file + ": Kopf zu groß (" + std::to_string(headerLength) + " Bytes, höchstens " +
                             std::to_string(safeTensorsMaxHeader) + ")");
-        nlohmann::json header;
-        // Entries past the bound are counted, not kept: 4 MiB of the smallest entries would
+        // The entries are counted before any is kept: 4 MiB of the smallest entries would
         // otherwise become some 400 000 parsed values, tens of megabytes the allocator keeps.
-        std::size_t entries = 0;
-        const auto keepBounded = [&entries](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-            if (depth != 1 || event != nlohmann::json::parse_event_t::key) return true;
-            return ++entries <= safeTensorsMaxTensors + 1;
-        };
+        EntryCounter counter;
+        if (!nlohmann::json::sax_parse(data_ + 8, data_ + 8 + headerLength, &counter))
+            safeTensorsFail(file + ": Kopf ist kein gültiges JSON");
+        if (counter.entries > safeTensorsMaxTensors + 1)
+            safeTensorsFail(file + ": zu viele Tensoren (" + std::to_string(counter.entries) + ", höchstens " +
+                            std::to_string(safeTensorsMaxTensors) + ")");
+        nlohmann::json header;
         try {
-            header = nlohmann::json::parse(data_ + 8, data_ + 8 + headerLength, keepBounded);
+            header = nlohmann::json::parse(data_ + 8, data_ + 8 + headerLength);
         } catch (const nlohmann::json::exception&) {
             safeTensorsFail(file + ": Kopf ist kein gültiges JSON");
         }
         if (!header.is_object()) safeTensorsFail(file + ": Kopf ist keine Tabelle");
-        if (entries > safeTensorsMaxTensors + 1)
-            safeTensorsFail(file + ": zu viele Tensoren (" + std::to_string(entries) + ", höchstens " +
-                            std::to_string(safeTensorsMaxTensors) + ")");
         const std::size_t dataStart = 8 + headerLength, dataSize = size_ - dataStart;
         for (const auto& [name, entry] : header.items()) {
             if (name == "__metadata__") continue;
