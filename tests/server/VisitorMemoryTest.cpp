@@ -69,8 +69,13 @@ TEST(VisitorMemory, AnIdlePhoneStaysUnderItsBound)
     test::RunningServer s;
     // Warms the server's paths (first connection, caches, the pool) before it is measured.
     std::vector<int> fds;
-    for (int i = 0; i < 5; ++i) fds.push_back(idlePhone(s.port));
-    ASSERT_TRUE(test::eventually([&] { return s.server->broadcaster().subscriberCount() == 5; }));
+    for (int i = 0; i < 5; ++i) {
+        const int fd = idlePhone(s.port);
+        ASSERT_GE(fd, 0) << "warm-up phone " << i;
+        fds.push_back(fd);
+    }
+    ASSERT_TRUE(test::eventually([&] { return s.server->broadcaster().subscriberCount() == 5; }))
+        << s.server->broadcaster().subscriberCount() << " readers";
     const std::size_t before = heapInUse();
     for (int i = 0; i < phones; ++i) {
         const int fd = idlePhone(s.port);
