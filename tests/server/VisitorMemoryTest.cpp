@@ -4,6 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
@@ -29,28 +33,41 @@ std::size_t heapInUse()
 }
 
 // A phone that holds nothing on this side but its descriptor: upgrade, then read until hello
-// and backlog are in.
-int idlePhone(int port)
+// and backlog are in. -1 when it cannot, with what went wrong in `fault`.
+int idlePhone(int port, std::string& fault)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
+        fault = std::string("socket: ") + std::strerror(errno);
+        return -1;
+    }
     timeval wait{3, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+    auto failed = [&](const std::string& what) {
+        fault = what;
+        ::close(fd);
+        return -1;
+    };
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return failed(std::string("connect: ") + std::strerror(errno));
     const std::string request = "GET /ws?lang=en HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
                                 "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
                                 "Sec-WebSocket-Version: 13\r\n\r\n";
-    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) return -1;
+    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+        return failed(std::string("send: ") + std::strerror(errno));
     std::string got;
     char buffer[4096];
     while (got.find("\"backlog\"") == std::string::npos) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0) {
-            ::close(fd);
-            return -1;
+            std::string printable;
+            for (char c : got.substr(0, 300)) printable += std::isprint(static_cast<unsigned char>(c)) ? c : '.';
+            return failed((n == 0 ? std::string("end of stream") : std::string("recv: ") + std::strerror(errno)) +
+                          " after " + std::to_string(got.size()) + " bytes: " + printable);
         }
         got.append(buffer, static_cast<std::size_t>(n));
     }
@@ -70,16 +87,18 @@ TEST(VisitorMemory, AnIdlePhoneStaysUnderItsBound)
     // Warms the server's paths (first connection, caches, the pool) before it is measured.
     std::vector<int> fds;
     for (int i = 0; i < 5; ++i) {
-        const int fd = idlePhone(s.port);
-        ASSERT_GE(fd, 0) << "warm-up phone " << i;
+        std::string fault;
+        const int fd = idlePhone(s.port, fault);
+        ASSERT_GE(fd, 0) << "warm-up phone " << i << ": " << fault;
         fds.push_back(fd);
     }
     ASSERT_TRUE(test::eventually([&] { return s.server->broadcaster().subscriberCount() == 5; }))
         << s.server->broadcaster().subscriberCount() << " readers";
     const std::size_t before = heapInUse();
     for (int i = 0; i < phones; ++i) {
-        const int fd = idlePhone(s.port);
-        ASSERT_GE(fd, 0);
+        std::string fault;
+        const int fd = idlePhone(s.port, fault);
+        ASSERT_GE(fd, 0) << "phone " << i << ": " << fault;
         fds.push_back(fd);
     }
     ASSERT_TRUE(test::eventually([&] { return s.server->broadcaster().subscriberCount() == phones + 5; }));
