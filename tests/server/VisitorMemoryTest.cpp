@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -12,9 +13,20 @@
 
 #include "ServerHarness.hpp"
 
+// g++ says so in __SANITIZE_ADDRESS__, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator keeps its own count; g++ ships no header that declares it.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#define KELVANE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELVANE_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef KELVANE_TEST_ASAN
+// g++ ships no header that declares them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                                         void (*onFree)(const volatile void*));
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* block);
 #endif
 
 namespace kelvane {
@@ -22,14 +34,56 @@ namespace KELVANE_FILE_LOCAL {
 
 using namespace std::chrono_literals;
 
-// Bytes handed out by the allocator now.
-std::size_t heapInUse()
+// Blocks from this size up glibc maps from the kernel and its heap count leaves out (the
+// slabs' runs among them); the sanitizer's count is kept to the same blocks.
+constexpr std::size_t mappedBlock = 128 * 1024;
+
+#ifdef KELVANE_TEST_ASAN
+// The sanitizer's allocator answers mallinfo2() with zeros, and its own count adds its red
+// zones, a good part of a small block: the bytes asked for are counted here instead.
+std::atomic<std::int64_t> bytesAskedFor{0};
+
+void countMalloc(const volatile void*, std::size_t bytes)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
+    if (bytes < mappedBlock) bytesAskedFor.fetch_add(static_cast<std::int64_t>(bytes), std::memory_order_relaxed);
+}
+
+void countFree(const volatile void* block)
+{
+    const std::size_t bytes = __sanitizer_get_allocated_size(block);
+    if (bytes < mappedBlock) bytesAskedFor.fetch_sub(static_cast<std::int64_t>(bytes), std::memory_order_relaxed);
+}
 #endif
+
+// Bytes of the allocator's heap in use now; only the difference of two readings means anything.
+std::int64_t heapInUse()
+{
+#ifdef KELVANE_TEST_ASAN
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(countMalloc, countFree) != 0;
+    EXPECT_TRUE(installed);
+    return bytesAskedFor.load(std::memory_order_relaxed);
+#else
+    return static_cast<std::int64_t>(mallinfo2().uordblks);
+#endif
+}
+
+// Reads until `needle` has come; false with what the socket said instead in `fault`.
+bool readUntil(int fd, std::string_view needle, std::string& fault)
+{
+    std::string got;
+    char buffer[4096];
+    while (got.find(needle) == std::string::npos) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            std::string printable;
+            for (char c : got.substr(0, 300)) printable += std::isprint(static_cast<unsigned char>(c)) ? c : '.';
+            fault = (n == 0 ? std::string("end of stream") : std::string("recv: ") + std::strerror(errno)) + " after " +
+                    std::to_string(got.size()) + " bytes: " + printable;
+            return false;
+        }
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
 }
 
 // A phone that holds nothing on this side but its descriptor: upgrade, then read until hello
@@ -59,18 +113,7 @@ int idlePhone(int port, std::string& fault)
                                 "Sec-WebSocket-Version: 13\r\n\r\n";
     if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
         return failed(std::string("send: ") + std::strerror(errno));
-    std::string got;
-    char buffer[4096];
-    while (got.find("\"backlog\"") == std::string::npos) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) {
-            std::string printable;
-            for (char c : got.substr(0, 300)) printable += std::isprint(static_cast<unsigned char>(c)) ? c : '.';
-            return failed((n == 0 ? std::string("end of stream") : std::string("recv: ") + std::strerror(errno)) +
-                          " after " + std::to_string(got.size()) + " bytes: " + printable);
-        }
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
+    if (!readUntil(fd, "\"backlog\"", fault)) return failed(fault);
     return fd;
 }
 
@@ -94,7 +137,10 @@ TEST(VisitorMemory, AnIdlePhoneStaysUnderItsBound)
     }
     ASSERT_TRUE(test::eventually([&] { return s.server->broadcaster().subscriberCount() == 5; }))
         << s.server->broadcaster().subscriberCount() << " readers";
-    const std::size_t before = heapInUse();
+    // The readers' count goes out as a status after a short window; its walk makes each loop's
+    // batch of writes, once, which is not the measured phones' cost.
+    std::this_thread::sleep_for(test::fastTimings().statusDelay + 150ms);
+    const std::int64_t before = heapInUse();
     for (int i = 0; i < phones; ++i) {
         std::string fault;
         const int fd = idlePhone(s.port, fault);
@@ -103,8 +149,10 @@ TEST(VisitorMemory, AnIdlePhoneStaysUnderItsBound)
     }
     ASSERT_TRUE(test::eventually([&] { return s.server->broadcaster().subscriberCount() == phones + 5; }));
     std::this_thread::sleep_for(100ms);
-    const std::size_t after = heapInUse();
-    const std::size_t perPhone = after > before ? (after - before) / phones : 0;
+    const std::int64_t after = heapInUse();
+    // A count that stands still measures nothing.
+    ASSERT_GT(after, before);
+    const auto perPhone = static_cast<std::size_t>(after - before) / phones;
     EXPECT_LE(perPhone, bytesPerIdlePhone);
     std::cout << "bytes per idle phone: " << perPhone << '\n';
     for (int fd : fds) ::close(fd);
