@@ -74,6 +74,10 @@ bool readUntil(int fd, std::string_view needle, std::string& fault)
     char buffer[4096];
     while (got.find(needle) == std::string::npos) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        // With a receive time-out the kernel answers any interruption with EINTR, also the
+        // notice io_uring gives a thread that once submitted to a ring now closed (as the
+        // fan-out tests before this one do on this thread).
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             std::string printable;
             for (char c : got.substr(0, 300)) printable += std::isprint(static_cast<unsigned char>(c)) ? c : '.';
