@@ -13,21 +13,13 @@
 
 #include "ServerHarness.hpp"
 
-// g++ says so in __SANITIZE_ADDRESS__, clang only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define KELVANE_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KELVANE_TEST_ASAN 1
-#endif
-#endif
-
-#ifdef KELVANE_TEST_ASAN
-// g++ ships no header that declares them.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
-                                                         void (*onFree)(const volatile void*));
-extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* block);
-#endif
+// The sanitizer's allocator, where the program runs on it: asked at run time, since a test's
+// own code may be built without the instrumentation while the program links the sanitizer's
+// allocator. g++ ships no header that declares these.
+extern "C" __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*,
+                                                                                                std::size_t),
+                                                                               void (*onFree)(const volatile void*));
+extern "C" __attribute__((weak)) std::size_t __sanitizer_get_allocated_size(const volatile void* block);
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -38,9 +30,8 @@ using namespace std::chrono_literals;
 // slabs' runs among them); the sanitizer's count is kept to the same blocks.
 constexpr std::size_t mappedBlock = 128 * 1024;
 
-#ifdef KELVANE_TEST_ASAN
 // The sanitizer's allocator answers mallinfo2() with zeros, and its own count adds its red
-// zones, a good part of a small block: the bytes asked for are counted here instead.
+// zones, a good part of a small block: the bytes asked for are counted instead.
 std::atomic<std::int64_t> bytesAskedFor{0};
 
 void countMalloc(const volatile void*, std::size_t bytes)
@@ -53,18 +44,14 @@ void countFree(const volatile void* block)
     const std::size_t bytes = __sanitizer_get_allocated_size(block);
     if (bytes < mappedBlock) bytesAskedFor.fetch_sub(static_cast<std::int64_t>(bytes), std::memory_order_relaxed);
 }
-#endif
 
 // Bytes of the allocator's heap in use now; only the difference of two readings means anything.
 std::int64_t heapInUse()
 {
-#ifdef KELVANE_TEST_ASAN
+    if (!__sanitizer_install_malloc_and_free_hooks) return static_cast<std::int64_t>(mallinfo2().uordblks);
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(countMalloc, countFree) != 0;
     EXPECT_TRUE(installed);
     return bytesAskedFor.load(std::memory_order_relaxed);
-#else
-    return static_cast<std::int64_t>(mallinfo2().uordblks);
-#endif
 }
 
 // Reads until `needle` has come; false with what the socket said instead in `fault`.
