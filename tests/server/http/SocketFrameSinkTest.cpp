@@ -275,7 +275,9 @@ TEST_F(SocketFrameSinkTest, AWholeBatchedWriteLeavesTheSinkFreeForTheNext)
         EXPECT_EQ(batch.size(), 1u);
         batch.flush();
         EXPECT_EQ(readClient(first->size()), *first);
-        if (behind) EXPECT_EQ(readClient(meanwhile->size()), *meanwhile);
+        if (behind) {
+            EXPECT_EQ(readClient(meanwhile->size()), *meanwhile);
+        }
         EXPECT_EQ(readClient(next->size()), *next);
         EXPECT_EQ(sink_->queued(), 0u);
     }
