@@ -17,6 +17,17 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
+namespace {
+
+// A key provider that gives a key now: without one Claude delivers nothing.
+bool givesAKey(const std::function<std::optional<std::string>()>& provider)
+{
+    const auto key = provider ? provider() : std::nullopt;
+    return key && !key->empty();
+}
+
+} // namespace
+
 TranslatorChain LiveSession::makeTranslators()
 {
     assertOnStrand();
@@ -48,9 +59,7 @@ void LiveSession::startCoordinator()
     // first sentences on every phone before the chain's next member is heard from.
     const auto heardFirst = std::ranges::find_if(chain.translators, [](const TranslatorPtr& t) {
         const auto claude = std::dynamic_pointer_cast<ClaudeTranslator>(t);
-        if (!claude) return true;
-        const auto key = claude->apiKeyProvider ? claude->apiKeyProvider() : std::nullopt;
-        return key && !key->empty();
+        return !claude || givesAKey(claude->apiKeyProvider);
     });
     translation_.clausesFor = heardFirst == chain.translators.end() ? std::string() : (*heardFirst)->name();
     translation_.markedOnly = translation_.clausesFor == testTranslatorName;
@@ -214,8 +223,7 @@ bool LiveSession::noteTestTranslation(std::int64_t seq, const std::string& langu
     const bool onDeviceAlone = translation_.realTranslators == onDeviceName;
     const bool onDeviceAfterKeylessClaude = [&] {
         if (onDeviceAlone || translation_.realTranslators.find(onDeviceName) == std::string::npos) return false;
-        const auto key = claudeKeyProvider()();
-        return !key || key->empty();
+        return !givesAKey(claudeKeyProvider());
     }();
     const auto apple = onDeviceAlone || onDeviceAfterKeylessClaude ? onDeviceTranslator() : nullptr;
     const std::string cause =

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -114,6 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             reply.append(buffer, static_cast<std::size_t>(n));
             continue;
         }
+        // libFuzzer's timer signal: a socket with a receive time-out answers it with EINTR.
+        if (n < 0 && errno == EINTR) continue;
         // The end of the stream, or a reset after it; a time-out is a connection held open.
         ended = n == 0 || errno == ECONNRESET;
         break;

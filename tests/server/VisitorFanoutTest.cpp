@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -338,6 +339,8 @@ public:
         char chunk[65536];
         while (true) {
             const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            // A socket with a receive time-out answers any interruption with EINTR.
+            if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             buffer_.append(chunk, static_cast<std::size_t>(n));
             parse();
