@@ -18,6 +18,9 @@ namespace {
 // An entry the kernel has not answered yet.
 constexpr int unanswered = std::numeric_limits<int>::min();
 
+// Entries ahead of the one being answered whose sinks flush() asks for early.
+constexpr std::size_t answersAhead = 8;
+
 int ringSetup(unsigned entries, io_uring_params* params)
 {
     return static_cast<int>(::syscall(__NR_io_uring_setup, entries, params));
@@ -178,6 +181,9 @@ void SendBatch::flush()
     if (entries_.empty()) return;
     const bool ringHeld = submitAndWait();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
+        // The kernel's writes have pushed the sinks out of the cache: the next few are asked
+        // for early, as the walk does.
+        if (i + answersAhead < entries_.size()) __builtin_prefetch(&entries_[i + answersAhead].sink->batch_, 1);
         const Entry& entry = entries_[i];
         entry.sink->batchDone(results_[i], &frames_[entry.firstFrame], entry.frameCount);
     }

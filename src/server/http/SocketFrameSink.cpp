@@ -78,12 +78,12 @@ void SocketFrameSink::write(SendBatch* batch, const SharedFrame* frames, std::si
     if (count == 0) return;
     std::lock_guard lock(mutex_);
     if (fd_ < 0 || broken_) return;
-    if (waiting_ || inFlight_ || (queue_ && !queue_->empty())) {
+    if (waiting_ || behindBatchLocked() || (queue_ && !queue_->empty())) {
         for (std::size_t i = 0; i < count; ++i) queueLocked(frames[i]);
         return;
     }
     if (batch && batch->add(this, fd_, frames, count)) {
-        inFlight_ = true;
+        batch_.store(heldByBatch, std::memory_order_relaxed);
         return;
     }
     // Straight out while the socket takes them, in one call for all. The parts are not cleared
@@ -240,10 +240,29 @@ void SocketFrameSink::writeCheckingAlive(SendBatch* batch, const SharedFrame* fr
     write(batch, all, count + 1);
 }
 
+bool SocketFrameSink::behindBatchLocked()
+{
+    std::uint8_t state = batch_.load(std::memory_order_acquire);
+    while (state == heldByBatch &&
+           !batch_.compare_exchange_weak(state, heldByBatch | queuedBehind, std::memory_order_acquire)) {}
+    return state != 0;
+}
+
 void SocketFrameSink::batchDone(int result, const SharedFrame* frames, std::size_t count)
 {
+    // Everything taken and nothing queued behind it: no state of the sink changes. While the
+    // batch holds its frames nothing writes the socket, the queue stays empty until a writer
+    // has marked it under the lock, and detach() waits for this store.
+    if (result > 0) {
+        std::size_t total = 0;
+        for (std::size_t i = 0; i < count; ++i) total += frames[i]->size();
+        std::uint8_t held = heldByBatch;
+        if (static_cast<std::size_t>(result) == total &&
+            batch_.compare_exchange_strong(held, 0, std::memory_order_release, std::memory_order_relaxed))
+            return;
+    }
     std::lock_guard lock(mutex_);
-    inFlight_ = false;
+    batch_.store(0, std::memory_order_release);
     if (fd_ < 0 || broken_) return;
     if (result < 0 && result != -EAGAIN && result != -EWOULDBLOCK && result != -EINTR) {
         // The read may not see the fault (the batch itself failed): it is ended here.
@@ -271,7 +290,7 @@ void SocketFrameSink::batchDone(int result, const SharedFrame* frames, std::size
 void SocketFrameSink::settle(std::unique_lock<std::mutex>& lock) const
 {
     // A batch answers within its walk, which takes no lock the caller could hold.
-    while (inFlight_) {
+    while (batch_.load(std::memory_order_acquire) != 0) {
         lock.unlock();
         std::this_thread::sleep_for(std::chrono::microseconds(50));
         lock.lock();

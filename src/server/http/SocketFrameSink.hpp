@@ -17,7 +17,8 @@
 // the answer, so that the socket is neither closed under a write nor asked about a write
 // whose outcome is not known.
 //
-// Thread safety: every member below `mutex_` is guarded by it; `lastHeard_` is atomic.
+// Thread safety: every member below `mutex_` is guarded by it, except the atomics: `batch_` is
+// set under the lock and cleared by the batch's answer, `lastHeard_` is the reader's.
 
 #include <atomic>
 #include <chrono>
@@ -62,6 +63,9 @@ private:
     void writeCheckingAlive(SendBatch* batch, const SharedFrame* frames, std::size_t count);
     // What the socket took of frames the batch wrote: a byte count, or a negative errno.
     void batchDone(int result, const SharedFrame* frames, std::size_t count);
+    // True while a batch holds frames of this sink; its answer then takes the lock, as what
+    // comes now must follow those frames.
+    bool behindBatchLocked();
     // Waits, the lock let go meanwhile, until no batch holds frames of this sink.
     void settle(std::unique_lock<std::mutex>& lock) const;
     // Writes what the socket takes; true when the queue is empty afterwards.
@@ -80,8 +84,12 @@ private:
     bool waiting_ = false;
     bool broken_ = false;
     bool pinged_ = false;
-    // A batch holds frames of this sink that it has not answered for.
-    bool inFlight_ = false;
+    // Whether a batch holds frames of this sink that it has not answered for, and whether
+    // anything queued behind them since: a whole write with nothing behind it, the common
+    // answer, is taken without the lock, which would be the second for the message.
+    static constexpr std::uint8_t heldByBatch = 1;
+    static constexpr std::uint8_t queuedBehind = 2;
+    std::atomic<std::uint8_t> batch_ = 0;
     // Bytes of the queue's first frame already written.
     std::size_t offset_ = 0;
     std::unique_ptr<std::deque<SharedFrame>> queue_;

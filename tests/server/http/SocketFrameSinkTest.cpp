@@ -254,5 +254,66 @@ TEST_F(SocketFrameSinkTest, DetachWaitsForTheBatchThatHoldsAWrite)
     EXPECT_EQ(batch.size(), 0u);
 }
 
+// A batch's answer that the socket took everything: nothing waited behind the write, or a
+// frame did. Either way the frames arrive in order, nothing stays queued, and the sink's next
+// write may go into a batch again.
+TEST_F(SocketFrameSinkTest, AWholeBatchedWriteLeavesTheSinkFreeForTheNext)
+{
+    SendBatch batch;
+    if (!batch.usesRing()) GTEST_SKIP() << "io_uring refused here";
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "a frame behind it" : "nothing behind it");
+        const auto first = makeTextFrame("first");
+        const auto meanwhile = makeTextFrame("meanwhile");
+        const auto next = makeTextFrame("next");
+        sink_->sendFramesIn(batch, &first, 1, false);
+        ASSERT_EQ(batch.size(), 1u);
+        if (behind) sink_->send(meanwhile);
+        batch.flush();
+        EXPECT_EQ(sink_->queued(), 0u);
+        sink_->sendFramesIn(batch, &next, 1, false);
+        EXPECT_EQ(batch.size(), 1u);
+        batch.flush();
+        EXPECT_EQ(readClient(first->size()), *first);
+        if (behind) {
+            EXPECT_EQ(readClient(meanwhile->size()), *meanwhile);
+        }
+        EXPECT_EQ(readClient(next->size()), *next);
+        EXPECT_EQ(sink_->queued(), 0u);
+    }
+}
+
+// One thread writes through batches while another sends on its own, so that a frame now and
+// then comes just as the batch answers: each thread's frames arrive whole and in its order.
+TEST_F(SocketFrameSinkTest, FramesFromAnotherThreadKeepTheirOrderAroundTheBatchesAnswers)
+{
+    SendBatch batch;
+    if (!batch.usesRing()) GTEST_SKIP() << "io_uring refused here";
+    constexpr int each = 3000;
+    auto frameOf = [](char who, int i) { return makeTextFrame(who + std::to_string(10000 + i)); };
+    std::thread sender([&] {
+        for (int i = 0; i < each; ++i) sink_->send(frameOf('s', i));
+    });
+    for (int i = 0; i < each; ++i) {
+        const auto frame = frameOf('b', i);
+        sink_->sendFramesIn(batch, &frame, 1, false);
+        batch.flush();
+    }
+    sender.join();
+    int nextOf[2] = {0, 0};
+    const std::size_t frameSize = frameOf('b', 0)->size();
+    for (int k = 0; k < 2 * each; ++k) {
+        const std::string got = readClient(frameSize);
+        ASSERT_EQ(got.substr(0, 2), std::string("\x81\x06", 2)) << k;
+        const int who = got[2] == 'b' ? 0 : 1;
+        ASSERT_TRUE(got[2] == 'b' || got[2] == 's') << got;
+        ASSERT_EQ(std::stoi(got.substr(3)), 10000 + nextOf[who]) << got;
+        ++nextOf[who];
+    }
+    EXPECT_EQ(nextOf[0], each);
+    EXPECT_EQ(nextOf[1], each);
+    EXPECT_TRUE(test::eventually([&] { return sink_->queued() == 0; }));
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane
