@@ -285,33 +285,40 @@ TEST_F(SocketFrameSinkTest, AWholeBatchedWriteLeavesTheSinkFreeForTheNext)
 
 // One thread writes through batches while another sends on its own, so that a frame now and
 // then comes just as the batch answers: each thread's frames arrive whole and in its order.
+// Nothing reads during a round, so a round's frames stay within the sink's bound on a slow
+// phone's queue (beyond it the oldest give way, as they should), whatever the sockets hold.
 TEST_F(SocketFrameSinkTest, FramesFromAnotherThreadKeepTheirOrderAroundTheBatchesAnswers)
 {
     SendBatch batch;
     if (!batch.usesRing()) GTEST_SKIP() << "io_uring refused here";
-    constexpr int each = 3000;
+    constexpr int rounds = 6;
+    constexpr int each = static_cast<int>(FrameSink::queueLimit) * 9 / 20;
     auto frameOf = [](char who, int i) { return makeTextFrame(who + std::to_string(10000 + i)); };
-    std::thread sender([&] {
-        for (int i = 0; i < each; ++i) sink_->send(frameOf('s', i));
-    });
-    for (int i = 0; i < each; ++i) {
-        const auto frame = frameOf('b', i);
-        sink_->sendFramesIn(batch, &frame, 1, false);
-        batch.flush();
-    }
-    sender.join();
-    int nextOf[2] = {0, 0};
     const std::size_t frameSize = frameOf('b', 0)->size();
-    for (int k = 0; k < 2 * each; ++k) {
-        const std::string got = readClient(frameSize);
-        ASSERT_EQ(got.substr(0, 2), std::string("\x81\x06", 2)) << k;
-        const int who = got[2] == 'b' ? 0 : 1;
-        ASSERT_TRUE(got[2] == 'b' || got[2] == 's') << got;
-        ASSERT_EQ(std::stoi(got.substr(3)), 10000 + nextOf[who]) << got;
-        ++nextOf[who];
+    int nextOf[2] = {0, 0};
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        const int first = round * each;
+        std::thread sender([&] {
+            for (int i = first; i < first + each; ++i) sink_->send(frameOf('s', i));
+        });
+        for (int i = first; i < first + each; ++i) {
+            const auto frame = frameOf('b', i);
+            sink_->sendFramesIn(batch, &frame, 1, false);
+            batch.flush();
+        }
+        sender.join();
+        for (int k = 0; k < 2 * each; ++k) {
+            const std::string got = readClient(frameSize);
+            ASSERT_EQ(got.substr(0, 2), std::string("\x81\x06", 2)) << k;
+            ASSERT_TRUE(got[2] == 'b' || got[2] == 's') << got;
+            const int who = got[2] == 'b' ? 0 : 1;
+            ASSERT_EQ(std::stoi(got.substr(3)), 10000 + nextOf[who]) << got;
+            ++nextOf[who];
+        }
     }
-    EXPECT_EQ(nextOf[0], each);
-    EXPECT_EQ(nextOf[1], each);
+    EXPECT_EQ(nextOf[0], rounds * each);
+    EXPECT_EQ(nextOf[1], rounds * each);
     EXPECT_TRUE(test::eventually([&] { return sink_->queued() == 0; }));
 }
 
