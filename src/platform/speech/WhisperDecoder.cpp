@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <tuple>
 #include <utility>
 
 #include "core/speech/RepetitionLoop.hpp"
@@ -61,6 +62,45 @@ bool writtenWithoutMarks(std::string_view text)
         }
     }
     return longest > unmarkedWords || run >= unmarkedEnd;
+}
+
+std::vector<std::string_view> wordsOf(std::string_view text)
+{
+    std::vector<std::string_view> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        auto end = text.find(' ', at);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > at) out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string_view>& words, std::size_t from, std::size_t to)
+{
+    std::string out;
+    for (std::size_t i = from; i < to; ++i) {
+        if (!out.empty()) out += ' ';
+        out += words[i];
+    }
+    return out;
+}
+
+// A word that ends a sentence: . ? or ! after it (quotes and brackets after the mark aside), not
+// an ellipsis, an ordinal's point ("21.") or an abbreviation's (a single letter, a short
+// capitalised word: "z.", "Dr.", "St.").
+bool closesSentence(std::string_view word)
+{
+    while (!word.empty() && (word.back() == '"' || word.back() == '\'' || word.back() == ')')) word.remove_suffix(1);
+    if (word.empty() || word.ends_with("...")) return false;
+    const char mark = word.back();
+    if (mark == '?' || mark == '!') return true;
+    if (mark != '.') return false;
+    const auto stem = word.substr(0, word.size() - 1);
+    if (stem.empty() || std::isdigit(static_cast<unsigned char>(stem.back()))) return false;
+    const bool capital = std::isupper(static_cast<unsigned char>(stem.front()));
+    return !(stem.size() == 1 || (capital && stem.size() <= 3));
 }
 
 double steadySeconds()
@@ -208,6 +248,7 @@ void WhisperDecoder::startStream()
     // The transcriber took what was held before it began a new stretch; frames count anew.
     held_.reset();
     released_.reset();
+    clearAgreement();
     keepSegment_ = false;
     endUnseen_ = false;
     carriedSeconds_ = 0;
@@ -266,6 +307,7 @@ void WhisperDecoder::frame(const float* samples)
 
     auto frameStart = fed_;
     fed_ += std::int64_t(gateFrame);
+    const auto quietBefore = std::int64_t(silentRun_) * std::int64_t(gateFrame);
     voicedRun_ = voiced ? voicedRun_ + 1 : 0;
     silentRun_ = voiced ? 0 : silentRun_ + 1;
 
@@ -304,6 +346,12 @@ void WhisperDecoder::frame(const float* samples)
     }
     segment_.insert(segment_.end(), samples, samples + gateFrame);
     if (voiced) {
+        // A short quiet the segment went on through may have ended a sentence: the partials
+        // after it can agree on it.
+        if (voiceStart_ >= 0 && quietBefore >= std::int64_t(shortPause * whisperRate)) {
+            gapPartials_ = agreeingPartials;
+            gapPartialAt_ = fed_ + std::int64_t(agreeingAfter * whisperRate);
+        }
         if (voiceStart_ < 0) voiceStart_ = frameStart;
         voiceEnd_ = fed_;
         // The speech goes on, so the early final is not the final, and its text is no partial
@@ -449,8 +497,8 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
     switch (decode->kind) {
     case DecodeKind::partial:
         if (auto text = heard(decode->result); !text.empty()) {
-            lastText_ = std::move(text);
             lastLanguages_ = decode->result.languages;
+            lastText_ = agreeOn(std::move(text), decode->end);
         }
         return std::nullopt;
     case DecodeKind::candidate:
@@ -522,11 +570,18 @@ std::string WhisperDecoder::hypothesis()
     // speech to go on, and when it does not, the final's decode comes instead.
     if (silentRun_ * std::int64_t(gateFrame) >= std::int64_t(partialQuietLimit * whisperRate)) return shown();
     if (fed_ - voiceStart_ < shortestPartial) return shown();
-    if (fed_ - lastPartialAt_ < std::int64_t(partialEvery * whisperRate)) return shown();
+    // Where the share leaves partials out, the two after a short quiet are decoded all the
+    // same for the agreement, the second as soon as the first is done (with room, a partial
+    // comes every second anyway). Not while behind: there the segment's final tells.
+    const bool gap = gapPartials_ > 0 && fed_ >= gapPartialAt_ && !behind_ && health() > partialShare;
+    if (!gap && fed_ - lastPartialAt_ < std::int64_t(partialEvery * whisperRate)) return shown();
     // One decode at a time: the partial falls due again once this one is done.
     if (decoding_) return shown();
     lastPartialAt_ = fed_;
-    if (health() > partialShare) {
+    if (gap) {
+        --gapPartials_;
+        ++counts_.gapPartials;
+    } else if (health() > partialShare) {
         ++counts_.skippedPartials;
         return shown();
     }
@@ -583,6 +638,11 @@ void WhisperDecoder::release()
     held_.reset();
     carry_.push_back(utterance.text);
     if (carry_.size() > carriedFinals) carry_.erase(carry_.begin());
+    letGo(std::move(utterance));
+}
+
+void WhisperDecoder::letGo(Utterance utterance)
+{
     // Two let go before the transcriber took the first: one final, in their order.
     if (released_) {
         released_->text += " " + utterance.text;
@@ -631,7 +691,10 @@ std::int64_t WhisperDecoder::quietestCut() const
     // the quietest wins, so the least is carried on.
     const auto frames = std::int64_t(segment_.size() / gateFrame);
     const auto window = std::int64_t(cutWindow * whisperRate / double(gateFrame));
-    const auto first = std::max<std::int64_t>(1, frames - window);
+    // Not inside what went on the partials' agreement: the rest of it would be decoded again.
+    const auto agreed =
+        agreedAudioEnd_ > segmentStart_ ? (agreedAudioEnd_ - segmentStart_) / std::int64_t(gateFrame) + 1 : 0;
+    const auto first = std::max<std::int64_t>({1, frames - window, agreed});
     auto level = [&](std::int64_t frame) {
         double energy = 0;
         for (std::size_t i = 0; i < gateFrame; ++i) {
@@ -679,36 +742,25 @@ SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until, bool open, st
             troubled = finalTroubled_;
         }
         bool looped = false;
-        out.text = heard(result, &looped);
-        if (out.text.empty()) {
+        const auto whole = heard(result, &looped);
+        out.text = whole;
+        // What went on the partials' agreement is the front of the final's text too.
+        for (const auto& gone : agreed_) out.text = after(out.text, gone);
+        if (whole.empty()) {
             ++counts_.droppedFinals;
             if (!acceptable(result).empty()) {
                 ++counts_.echoedFinals;
                 // Whisper answered with its prompt: primed with it again, it would again.
                 troubled = true;
             }
-        } else {
+        } else if (!out.text.empty()) {
             out.languages = result.languages;
-            // Whisper gives no word times here; the words share the voiced stretch by length.
+            // Whisper gives no word times here; the words share the voiced stretch by length,
+            // after the words that went before.
             int first = int(std::max(voiceStart_, segmentStart_) / std::int64_t(gateFrame));
+            first = std::max(first, agreedFrame_ + 1);
             int last = std::max(first, int(std::min(voiceEnd_, until) / std::int64_t(gateFrame)) - 1);
-            std::vector<std::string> words;
-            std::size_t at = 0;
-            while (at < out.text.size()) {
-                auto end = out.text.find(' ', at);
-                if (end == std::string::npos) end = out.text.size();
-                if (end > at) words.push_back(out.text.substr(at, end - at));
-                at = end + 1;
-            }
-            std::size_t letters = 0;
-            for (const auto& w : words) letters += w.size();
-            std::size_t done = 0;
-            for (const auto& w : words) {
-                int from = first + int(double(last - first + 1) * double(done) / double(letters));
-                done += w.size();
-                int to = first + int(double(last - first + 1) * double(done) / double(letters)) - 1;
-                out.words.push_back(Word{w, from, std::max(from, to)});
-            }
+            out.words = spread(out.text, first, last);
         }
         // A loop, a decode that needed its second try or an echo leave no text to prime the
         // next decode with: the prompt is where a loop lives on. So does a text without marks:
@@ -774,10 +826,12 @@ SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until, bool open, st
             ++counts_.heldSentences;
         }
     }
-    if (fresh && !out.text.empty()) {
-        carry_.push_back(out.text);
-        if (carry_.size() > carriedFinals) carry_.erase(carry_.begin());
+    if (fresh) {
+        for (auto& text : agreedTexts_) carry_.push_back(std::move(text));
+        if (!out.text.empty()) carry_.push_back(out.text);
+        while (carry_.size() > carriedFinals) carry_.erase(carry_.begin());
     }
+    clearAgreement();
     discardCandidate();
     segment_.clear();
     segmentStart_ = fed_;
@@ -967,6 +1021,129 @@ std::optional<bool> WhisperDecoder::endsAtSeam(std::string_view probe, std::stri
     if (marks.find_first_of(",;:-") != std::string_view::npos) return false;
     if (marks.find_first_of(".?!") == std::string_view::npos) return false;
     return !goesOn(said[*found + 1]);
+}
+
+} // namespace kelvane
+
+namespace kelvane {
+
+std::string WhisperDecoder::agreedSentences(std::string_view before, std::string_view now)
+{
+    const auto a = wordsOf(before), b = wordsOf(now);
+    std::size_t same = 0;
+    while (same < a.size() && same < b.size() && a[same] == b[same]) ++same;
+    // The word after the mark is agreed on too, so the mark is no decode's last.
+    for (std::size_t end = same; end-- > 1;)
+        if (closesSentence(b[end - 1]) && !goesOn(b[end])) return joined(b, 0, end);
+    return {};
+}
+
+std::string WhisperDecoder::after(std::string_view text, std::string_view gone)
+{
+    const auto words = wordsOf(text);
+    std::vector<std::string> keys, goneKeys;
+    for (auto w : words) keys.push_back(repetitionKey(w));
+    for (auto w : wordsOf(gone))
+        if (auto key = repetitionKey(w); !key.empty()) goneKeys.push_back(std::move(key));
+    if (goneKeys.empty()) return std::string(text);
+    // The edit distance of `gone` to each front of the text; the front it is nearest to went.
+    const std::size_t n = goneKeys.size(), m = words.size();
+    std::vector<std::vector<std::size_t>> cost(n + 1, std::vector<std::size_t>(m + 1, 0));
+    for (std::size_t i = 0; i <= n; ++i) cost[i][0] = i;
+    for (std::size_t j = 0; j <= m; ++j) cost[0][j] = j;
+    for (std::size_t i = 1; i <= n; ++i)
+        for (std::size_t j = 1; j <= m; ++j)
+            cost[i][j] = std::min({cost[i - 1][j - 1] + (goneKeys[i - 1] == keys[j - 1] ? 0 : 1), cost[i - 1][j] + 1,
+                                   cost[i][j - 1] + 1});
+    // What went ended a sentence: a front that ends one is nearer by more than a word
+    // ("Er kam heim." after "Er kam." went, "heim." is no line of its own). Of fronts as near,
+    // the one that ends in the last word that went, then the one as long.
+    std::size_t best = 0;
+    auto rank = [&](std::size_t j) {
+        const bool closes = j > 0 && closesSentence(words[j - 1]);
+        const bool lastWord = j > 0 && keys[j - 1] == goneKeys.back();
+        const std::size_t distance = j > n ? j - n : n - j;
+        return std::tuple(2 * cost[n][j] + (closes ? 0 : 3), lastWord ? 0 : 1, distance);
+    };
+    for (std::size_t j = 1; j <= m; ++j)
+        if (rank(j) < rank(best)) best = j;
+    return joined(words, best, m);
+}
+
+std::string WhisperDecoder::agreeOn(std::string text, std::int64_t end)
+{
+    for (const auto& gone : agreed_) text = after(text, gone);
+    // A held sentence whose probe has not answered yet waits for it.
+    const bool heldDecided = !held_ || held_->probed || held_->unfinished;
+    auto sentences = lastPartial_.empty() || !heldDecided ? std::string() : agreedSentences(lastPartial_, text);
+    if (!sentences.empty()) {
+        int first = int(std::max(voiceStart_, segmentStart_) / std::int64_t(gateFrame));
+        first = std::max(first, agreedFrame_ + 1);
+        const int last = std::max(first, int(std::min(voiceEnd_, end) / std::int64_t(gateFrame)) - 1);
+        auto words = spread(text, first, last);
+        Utterance went;
+        went.text = sentences;
+        went.languages = lastLanguages_;
+        const auto count = wordsOf(sentences).size();
+        went.words.assign(words.begin(), words.begin() + std::ptrdiff_t(std::min(count, words.size())));
+        if (!went.words.empty()) agreedFrame_ = went.words.back().endFrame;
+        // The sentence held from the segment before: one with these when they go on with it.
+        if (held_) {
+            if (held_->unfinished || goesOn(sentences)) {
+                auto held = std::move(held_->utterance);
+                held_.reset();
+                ++counts_.joinedSentences;
+                while (!held.text.empty() &&
+                       (held.text.back() == '.' || held.text.back() == '?' || held.text.back() == '!'))
+                    held.text.pop_back();
+                const char front = went.text.front();
+                held.text += (front == ',' || front == ';') ? "" : " ";
+                held.text += went.text;
+                held.words.insert(held.words.end(), went.words.begin(), went.words.end());
+                if (went.languages) held.languages = went.languages;
+                went = std::move(held);
+            } else {
+                release();
+            }
+        }
+        agreed_.push_back(sentences);
+        agreedTexts_.push_back(went.text);
+        agreedAudioEnd_ = lastPartialEnd_;
+        ++counts_.agreedSentences;
+        letGo(std::move(went));
+        const auto all = wordsOf(text);
+        text = joined(all, std::min(count, all.size()), all.size());
+    }
+    lastPartial_ = text;
+    lastPartialEnd_ = end;
+    return text;
+}
+
+std::vector<SpeechDecoder::Word> WhisperDecoder::spread(const std::string& text, int first, int last)
+{
+    std::vector<Word> out;
+    const auto words = wordsOf(text);
+    std::size_t letters = 0;
+    for (auto w : words) letters += w.size();
+    std::size_t done = 0;
+    for (auto w : words) {
+        int from = first + int(double(last - first + 1) * double(done) / double(letters));
+        done += w.size();
+        int to = first + int(double(last - first + 1) * double(done) / double(letters)) - 1;
+        out.push_back(Word{std::string(w), from, std::max(from, to)});
+    }
+    return out;
+}
+
+void WhisperDecoder::clearAgreement()
+{
+    agreed_.clear();
+    agreedTexts_.clear();
+    lastPartial_.clear();
+    lastPartialEnd_ = 0;
+    agreedAudioEnd_ = 0;
+    agreedFrame_ = -1;
+    gapPartials_ = 0;
 }
 
 } // namespace kelvane

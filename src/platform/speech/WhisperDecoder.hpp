@@ -60,6 +60,20 @@
 //    go); given the seam, it marks a sentence's end where the voice ends one and writes a comma
 //    or nothing where a clause goes on ("auf den Zug, der wieder …"). Where its text does not
 //    show the held sentence's last word, the probe tells nothing and the final decides.
+//  - A sentence that ends inside a segment need not wait for the segment's end: when two
+//    successive partial decodes of the segment agree word for word on it, its end mark
+//    included, and on the words after it, which begin a new sentence (not in lower case), it
+//    goes as a final at once (the agreement rule of streaming Whisper). Decoded with what
+//    follows in its audio, Whisper writes a comma where a clause goes on, and a mark at a
+//    decode's end (where it closes every text) is never agreed on with a word after it. Its
+//    words are taken off the front of every later decode of the segment, the final's too,
+//    where an alignment by their letters finds them: the final's words stay the text of the
+//    rest, and none is said twice or lost. A cut at the segment's longest lies after the
+//    audio of what went. A sentence held from the segment before goes with it, joined when
+//    it begins in lower case. Where partialShare leaves partials out, a quiet of shortPause
+//    inside a segment makes two due all the same (the first agreeingAfter seconds into the
+//    speech after it), not while behind: a preacher's short gaps between sentences are where
+//    they are needed.
 //  - Health is decode time over audio time, over about the last 10 s of audio. Above
 //    partialShare the partial decodes are skipped; above 1.0 it says so once in the log and
 //    segments end at 8 s until it is back below 0.8.
@@ -137,6 +151,10 @@ public:
     // take: its words there and the first after.
     static constexpr double seamSeconds = 1.5;
     static constexpr int seamProbeTokens = 16;
+    // Voice after a short quiet inside a segment before a partial falls due for the agreement,
+    // and the two partials it brings.
+    static constexpr double agreeingAfter = 0.5;
+    static constexpr int agreeingPartials = 2;
 
     // Without a runner the decodes get a thread of their own.
     WhisperDecoder(WhisperEnginePtr engine, Options options, Log log = {}, Now now = {},
@@ -199,6 +217,10 @@ public:
         std::int64_t releasedOnProbe = 0;
         std::int64_t releasedAtPause = 0;
         std::int64_t probeDecodes = 0;
+        // Sentences two partials agreed on, gone before their segment's end, and the partials
+        // decoded after a short quiet for it.
+        std::int64_t agreedSentences = 0;
+        std::int64_t gapPartials = 0;
         // Seconds all decodes took, partials and finals.
         double decodeSeconds = 0;
         // Seconds the decodes whose results became finals took, and the feed waited for
@@ -238,6 +260,13 @@ public:
     // (a comma, no mark, or a lower-case word after the mark), nothing when the text does not
     // show its last word or nothing follows it.
     static std::optional<bool> endsAtSeam(std::string_view probe, std::string_view held);
+    // The sentences two successive decodes of a segment agree on: the words from the start
+    // of both texts up to the last end mark (. ? !, not an ordinal's or an abbreviation's)
+    // that both follow with the same word, one not in lower case. Empty when there is none.
+    static std::string agreedSentences(std::string_view before, std::string_view now);
+    // What `text` says after `gone`, the words of a text taken off its front: the words after
+    // those an alignment by letters and digits pairs with the last of `gone`'s.
+    static std::string after(std::string_view text, std::string_view gone);
 
 private:
     // acceptable(), and the known phrases dropped last, each logged once.
@@ -272,12 +301,21 @@ private:
     Utterance close(std::int64_t until, bool open, std::int64_t heardUntil);
     // The held sentence goes as a final of its own.
     void release();
+    // A final let go outside a segment's end, after any not yet taken.
+    void letGo(Utterance utterance);
     // The held sentence as the next decodes see it: without its mark.
     std::string openSentence() const;
     // The hints and the finals before; `held`: the held sentence open at its end.
     std::string promptWith(bool held) const;
-    // Where a segment cut in running speech ends: its quietest 30 ms in the last cutWindow.
+    // Where a segment cut in running speech ends: its quietest 30 ms in the last cutWindow,
+    // after the audio of the sentences agreed on.
     std::int64_t quietestCut() const;
+    // A partial's text, without what went of its segment before: what two partials agree on
+    // goes now.
+    std::string agreeOn(std::string text, std::int64_t end);
+    // The words of `text` spread over the frames first..last by their length.
+    static std::vector<Word> spread(const std::string& text, int first, int last);
+    void clearAgreement();
 
     WhisperEnginePtr engine_;
     Options options_;
@@ -330,6 +368,18 @@ private:
         std::vector<float> seam;
     };
     std::optional<Held> held_;
+    // The segment's sentences that went on the partials' agreement, in order; the text of its
+    // last partial without them; where the audio of that partial ended; the last frame given to
+    // the words that went. A short quiet inside the segment makes partials due.
+    std::vector<std::string> agreed_;
+    // The finals they went in (a held sentence with them), for the prompt once the segment ends.
+    std::vector<std::string> agreedTexts_;
+    std::string lastPartial_;
+    std::int64_t lastPartialEnd_ = 0;
+    std::int64_t agreedAudioEnd_ = 0;
+    int agreedFrame_ = -1;
+    int gapPartials_ = 0;
+    std::int64_t gapPartialAt_ = 0;
     std::optional<Utterance> released_;
 
     // The last finals since the last trouble, oldest first: the prompt's text before.

@@ -1315,5 +1315,214 @@ TEST(WhisperDecoder, WhereTheLastSentenceBeginsAndWhatGoesOnWithIt)
         EXPECT_FALSE(WhisperDecoder::goesOn(off)) << off;
 }
 
+// A sentence that ends inside a segment (the quiet after it too short to end the segment)
+// goes as soon as two partials agree on it and on the first word after it, a new sentence's;
+// its words are taken off the final's front. What agrees on no such word waits for the
+// segment's end as before: a mark at a decode's end, a clause after a comma, Whisper's mark
+// before a lower-case word, an ordinal, an abbreviation.
+TEST(WhisperDecoder, ASentenceTwoPartialsAgreeOnGoesBeforeItsSegmentEnds)
+{
+    struct Case {
+        const char* name;
+        const char* before;              // the partials of the voice before the short quiet
+        std::vector<const char*> after;  // the partials after it, in turn
+        const char* final;               // the segment's final
+        std::vector<std::string> finals; // the finals emitted
+        std::size_t early;               // of those, out before the segment ends
+    };
+    const std::vector<Case> cases{
+        {"a new sentence",
+         "Er stand auf.",
+         {"Er stand auf. Dann", "Er stand auf. Dann ging er"},
+         "Er stand auf. Dann ging er heim.",
+         {"Er stand auf.", "Dann ging er heim."},
+         1},
+        // The partials before the quiet agree on the first already.
+        {"two sentences and a question",
+         "Er kam. Wer ist das?",
+         {"Er kam. Wer ist das? Jesus", "Er kam. Wer ist das? Jesus antwortet"},
+         "Er kam. Wer ist das? Jesus antwortet ihm.",
+         {"Er kam.", "Wer ist das?", "Jesus antwortet ihm."},
+         2},
+        {"the final writes it otherwise",
+         "Er stand auf.",
+         {"Er stand auf. Dann", "Er stand auf. Dann ging"},
+         "Er stand dann auf. Dann ging er heim.",
+         {"Er stand auf.", "Dann ging er heim."},
+         1},
+        {"the final leaves a word of it out",
+         "Er stand schnell auf.",
+         {"Er stand schnell auf. Dann", "Er stand schnell auf. Dann ging"},
+         "Er stand auf. Dann ging er heim.",
+         {"Er stand schnell auf.", "Dann ging er heim."},
+         1},
+        {"a clause goes on",
+         "Wir warteten auf den Zug.",
+         {"Wir warteten auf den Zug, der", "Wir warteten auf den Zug, der wieder"},
+         "Wir warteten auf den Zug, der wieder einmal Verspätung hatte.",
+         {"Wir warteten auf den Zug, der wieder einmal Verspätung hatte."},
+         0},
+        {"a mark only at each decode's end",
+         "Liebe Gemeinde, heute.",
+         {"Liebe Gemeinde, heute ist.", "Liebe Gemeinde, heute ist Sonntag."},
+         "Liebe Gemeinde, heute ist Sonntag.",
+         {"Liebe Gemeinde, heute ist Sonntag."},
+         0},
+        {"Whisper's mark before a lower-case word",
+         "Er gab ihnen Brot.",
+         {"Er gab ihnen Brot. und Wein", "Er gab ihnen Brot. und Wein für"},
+         "Er gab ihnen Brot und Wein für alle.",
+         {"Er gab ihnen Brot und Wein für alle."},
+         0},
+        {"the next word not agreed on",
+         "Er stand auf.",
+         {"Er stand auf. Dann", "Er stand auf. Denn"},
+         "Er stand auf. Dann ging er heim.",
+         {"Er stand auf. Dann ging er heim."},
+         0},
+        {"the sentence not agreed on",
+         "Er stand auf.",
+         {"Er stand auf. Dann ging", "Er stand da. Dann ging"},
+         "Er stand auf. Dann ging er heim.",
+         {"Er stand auf. Dann ging er heim."},
+         0},
+        {"an ordinal and an abbreviation",
+         "Wir lesen im 21.",
+         {"Wir lesen im 21. Kapitel bei Dr. Weber", "Wir lesen im 21. Kapitel bei Dr. Weber und"},
+         "Wir lesen im 21. Kapitel bei Dr. Weber und Lukas.",
+         {"Wir lesen im 21. Kapitel bei Dr. Weber und Lukas."},
+         0},
+    };
+    for (const auto& c : cases) {
+        DecoderRun run;
+        // 2.5 s of voice from 0.5 s, a quiet of 0.3 s, 2.5 s of voice, the pause: one segment
+        // (less than shortPauseAfter of voice before the quiet, so it does not end there).
+        constexpr double gapEnds = 3.3, voiceEnds = 5.8;
+        std::size_t afterGap = 0;
+        run.whisper.answer = [&](const WhisperEngine::Request& r) {
+            const double heardUntil = 0.2 + double(r.count) / 16000;
+            WhisperEngine::Result result{c.before, 0.01f, "de"};
+            if (heardUntil > voiceEnds + 0.05)
+                result.text = c.final;
+            else if (heardUntil > gapEnds)
+                result.text = c.after[afterGap++ % c.after.size()];
+            return result;
+        };
+        double t = run.feed(0, 0.5, 0);
+        t = run.feed(t, 2.5, loud);
+        t = run.feed(t, 0.3, 0);
+        t = run.feed(t, 2.5, loud);
+        const auto early = test::finalsOf(run.events).size();
+        run.feed(t, 1.0, 0);
+        std::vector<std::string> texts;
+        for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+        EXPECT_EQ(texts, c.finals) << c.name;
+        EXPECT_EQ(early, c.early) << c.name;
+        EXPECT_EQ(run.decoder.counts().agreedSentences, std::int64_t(c.early)) << c.name;
+        if (c.early == 0) continue;
+        // The words keep their order on the chunk axis; the rest begins after what went and
+        // ends with the voice.
+        const auto finals = test::finalsOf(run.events);
+        std::string all;
+        for (std::size_t i = 0; i < finals.size(); ++i) {
+            if (i > 0) EXPECT_LE(finals[i - 1].end, finals[i].start + 1e-9) << c.name;
+            all += (i > 0 ? " " : "") + finals[i].text;
+        }
+        EXPECT_NEAR(finals.back().end, voiceEnds, 0.011) << c.name;
+        // The next decode's prompt holds them all, in order.
+        EXPECT_EQ(run.decoder.prompt(), all) << c.name;
+    }
+}
+
+// Where the share leaves the partials out, the two after a short quiet are decoded all the same.
+TEST(WhisperDecoder, TwoPartialsFallDueAfterAShortQuietWhereTheShareLeavesThemOut)
+{
+    DecoderRun run;
+    run.whisper.secondsPerSecond = 0.1;
+    run.whisper.answer = [&](const WhisperEngine::Request& r) {
+        const double heardUntil = 0.2 + double(r.count) / 16000;
+        return WhisperEngine::Result{heardUntil > 3.8 ? "Er stand auf. Dann ging er heim." : "Er stand auf.", 0.01f,
+                                     "de"};
+    };
+    double t = run.feed(0, 0.5, 0);
+    t = run.feed(t, 3.0, loud);
+    t = run.feed(t, 0.3, 0);
+    t = run.feed(t, 3.0, loud);
+    EXPECT_GT(run.decoder.health(), WhisperDecoder::partialShare);
+    EXPECT_EQ(run.decoder.counts().gapPartials, WhisperDecoder::agreeingPartials);
+    ASSERT_EQ(test::finalsOf(run.events).size(), 1u);
+    EXPECT_EQ(test::finalsOf(run.events)[0].text, "Er stand auf.");
+    run.feed(t, 1.0, 0);
+    ASSERT_EQ(test::finalsOf(run.events).size(), 2u);
+    EXPECT_EQ(test::finalsOf(run.events)[1].text, "Dann ging er heim.");
+}
+
+// A sentence held over a short pause before the segment goes with the first sentence the
+// partials agree on: one with it when it begins in lower case.
+TEST(WhisperDecoder, ASentenceHeldFromTheSegmentBeforeGoesWithTheAgreedOne)
+{
+    DecoderRun run;
+    run.whisper.answer = [&](const WhisperEngine::Request& r) {
+        WhisperEngine::Result result{"Er stand auf. Er fragte sich.", 0.01f, "de"};
+        if (r.maxTokens == WhisperDecoder::seamProbeTokens)
+            result.text = "fragte sich, wie es";
+        else if (!r.prompt.empty())
+            result.text = double(r.count) / 16000 > 3.2 ? "wie es weiterging. Dann ging er heim."
+                                                        : "wie es weiterging. Dann ging";
+        return result;
+    };
+    double t = run.feed(0, 0.5, 0);
+    t = run.feed(t, 7.0, loud);
+    t = run.feed(t, 0.3, 0);
+    t = run.feed(t, 3.0, loud);
+    std::vector<std::string> texts;
+    for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Er stand auf.", "Er fragte sich wie es weiterging."}));
+    t = run.feed(t, 1.5, loud);
+    run.feed(t, 1.0, 0);
+    texts.clear();
+    for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"Er stand auf.", "Er fragte sich wie es weiterging.", "Dann ging er heim."}));
+    EXPECT_EQ(run.decoder.counts().joinedSentences, 1);
+}
+
+TEST(WhisperDecoder, WhatTwoDecodesAgreeOnAndWhatIsLeftAfterIt)
+{
+    struct Agreed {
+        const char* before;
+        const char* now;
+        const char* sentences;
+    };
+    const std::vector<Agreed> agreed{
+        {"Er kam. Dann", "Er kam. Dann ging", "Er kam."},
+        {"Er kam. Wer? Jesus", "Er kam. Wer? Jesus sprach. Und", "Er kam. Wer?"},
+        {"Er kam. \"Wer?\" Jesus", "Er kam. \"Wer?\" Jesus", "Er kam. \"Wer?\""},
+        {"Er kam.", "Er kam. Dann", ""},
+        {"Er kam. dann", "Er kam. dann ging", ""},
+        {"Er kam, dann", "Er kam, dann ging", ""},
+        {"Im 21. Kapitel", "Im 21. Kapitel steht", ""},
+        {"Mit St. Marien", "Mit St. Marien", ""},
+        {"Er sagte... Dann", "Er sagte... Dann", ""},
+    };
+    for (const auto& c : agreed)
+        EXPECT_EQ(WhisperDecoder::agreedSentences(c.before, c.now), c.sentences) << c.before << " / " << c.now;
+    struct After {
+        const char* text;
+        const char* gone;
+        const char* rest;
+    };
+    const std::vector<After> after{
+        {"Er kam. Dann ging er.", "Er kam.", "Dann ging er."},
+        {"er kam, dann ging er.", "Er kam.", "dann ging er."},
+        {"Er kam heim. Dann ging er.", "Er kam.", "Dann ging er."},
+        {"Jesus. Dann ging er.", "Jesus kam.", "Dann ging er."},
+        {"Er kam. Er kam wieder.", "Er kam.", "Er kam wieder."},
+        {"Er kam.", "Er kam.", ""},
+        {"Dann ging er.", "", "Dann ging er."},
+    };
+    for (const auto& c : after) EXPECT_EQ(WhisperDecoder::after(c.text, c.gone), c.rest) << c.text;
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane
