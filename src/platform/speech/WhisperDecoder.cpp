@@ -976,23 +976,12 @@ bool WhisperDecoder::goesOn(std::string_view text)
 
 std::optional<bool> WhisperDecoder::endsAtSeam(std::string_view probe, std::string_view held)
 {
-    auto words = [](std::string_view text) {
-        std::vector<std::string_view> out;
-        std::size_t at = 0;
-        while (at < text.size()) {
-            auto end = text.find(' ', at);
-            if (end == std::string_view::npos) end = text.size();
-            if (end > at) out.push_back(text.substr(at, end - at));
-            at = end + 1;
-        }
-        return out;
-    };
-    const auto heldWords = words(held);
+    const auto heldWords = wordsOf(held);
     std::vector<std::string> heldKeys;
     for (auto w : heldWords)
         if (auto key = repetitionKey(w); !key.empty()) heldKeys.push_back(std::move(key));
     if (heldKeys.empty()) return std::nullopt;
-    const auto said = words(probe);
+    const auto said = wordsOf(probe);
     std::vector<std::string> keys;
     for (auto w : said) keys.push_back(repetitionKey(w));
     // The held sentence's last word, where the one before it comes right before it if the
