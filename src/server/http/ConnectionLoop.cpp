@@ -229,7 +229,7 @@ asio::awaitable<void> HTTPServer::Impl::serve(std::shared_ptr<Impl> self, std::s
     auto& socket = connection->socket;
     boost::system::error_code ec;
     socket.set_option(tcp::no_delay(true), ec);
-    // Replies are first sent straight away (see sendAll).
+    // Replies are first sent straight away (see sendAll in ResponseWriter.cpp).
     socket.non_blocking(true, ec);
     std::optional<SocketAddress> remote, local;
     if (auto e = socket.remote_endpoint(ec); !ec) remote = addressOf(e);
