@@ -459,6 +459,7 @@ private:
     QString verlaufHinweisText() const { return q(verlaufHinweis_.value_or("")); }
     QString serverURLText() const { return q(serverURL()); }
     QVariantMap changeFailuresMap() const;
+    void takeSettings(QVariantMap next);
     QObject* sentencesModel() { return &sentences_; }
     QObject* logLinesModel() { return &logLines_; }
     QObject* lanesModel() { return &lanes_; }

@@ -29,6 +29,13 @@ std::optional<std::string> documentAt(const QString& path, const QVariant& value
     return QJsonDocument(node.toObject()).toJson(QJsonDocument::Compact).toStdString();
 }
 
+QVariant valueAt(const QVariantMap& settings, const QString& path)
+{
+    QVariant value = settings;
+    for (const auto& key : path.split(QLatin1Char('.'))) value = value.toMap().value(key);
+    return value;
+}
+
 } // namespace
 
 void AppModel::refreshSettings(std::function<void()> done)
@@ -39,11 +46,28 @@ void AppModel::refreshSettings(std::function<void()> done)
         [number, done = std::move(done)](AppModel& m, std::exception_ptr error, std::optional<std::string> document) {
             if (!error && document && m.latest("settings", number)) {
                 const auto parsed = QJsonDocument::fromJson(QByteArray::fromStdString(*document));
-                if (parsed.isObject())
-                    m.assign(m.settings_, parsed.object().toVariantMap(), &AppModel::settingsChanged);
+                if (parsed.isObject()) m.takeSettings(parsed.object().toVariantMap());
             }
             if (done) done();
         });
+}
+
+void AppModel::takeSettings(QVariantMap next)
+{
+    // A refusal beside a row is about the value it replaced: once that value changes from
+    // elsewhere (an undo, an admin page), the row's line goes, as after a change that took.
+    bool failuresChanged = false;
+    for (auto it = changeFailures_.begin(); it != changeFailures_.end();) {
+        const QString path = q(it->first);
+        if (path.contains(QLatin1Char('.')) && valueAt(settings_, path) != valueAt(next, path)) {
+            it = changeFailures_.erase(it);
+            failuresChanged = true;
+        } else {
+            ++it;
+        }
+    }
+    assign(settings_, std::move(next), &AppModel::settingsChanged);
+    if (failuresChanged) Q_EMIT changeFailuresChanged();
 }
 
 void AppModel::setSetting(const QString& path, const QVariant& value, const QString& description)

@@ -38,6 +38,16 @@ TEST_F(AppModelFixture, SettingByPathIsOneDocumentReadBackAndItsRefusalIsTheCont
     EXPECT_EQ(m.settings().value("translator").toMap().value("topic"), "Ostern");
     m.setSetting("translator.topic", QString("Pfingsten"));
     ASSERT_TRUE(until([&] { return m.changeFailure("translator.topic").empty(); }));
+    // So does a change from elsewhere (an undo, an admin page) that the history reports.
+    m.setSetting("translator.topic", QString(501, QChar(u'x')));
+    ASSERT_TRUE(until([&] { return !m.changeFailure("translator.topic").empty(); }));
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->settings.translationTopic = "Advent";
+    }
+    engine->pushHistory(AppVerlaufStand{"Einstellungen: Thema des Tages", std::nullopt});
+    ASSERT_TRUE(until([&] { return m.changeFailure("translator.topic").empty(); }));
+    EXPECT_EQ(m.settings().value("translator").toMap().value("topic"), "Advent");
 
     // A path with an empty key names no setting.
     const auto sent = settingsChanges(*engine).size();
