@@ -110,7 +110,7 @@ LiveEngine::Task<std::optional<AppVideoSprecher>> LiveEngine::videoSprecherAende
 {
     auto self = shared_from_this();
     std::function<Task<void>()> change = [self, json]() -> Task<void> {
-        co_await self->session_->setVideoSprecher(json);
+        co_await self->session_->roles().get<VideoSprecherController>()->setVideoSprecher(json);
     };
     try {
         co_await verlauf_->mit<void>("video", std::nullopt, quelle, std::move(change));
@@ -127,7 +127,7 @@ LiveEngine::Task<std::optional<VideoVorschauBild>> LiveEngine::videoSprecherVors
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveEngine::videoSprecherVorschau);
-    co_return co_await session_->videoVorschau();
+    co_return co_await session_->roles().get<VideoSprecherController>()->videoVorschau();
 }
 
 // Coupling.

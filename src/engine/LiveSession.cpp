@@ -20,7 +20,11 @@
 #include "core/util/AtomicFileNotices.hpp"
 #include "engine/AppLog.hpp"
 #include "engine/ProvisionalText.hpp"
+#include "engine/SessionDiagnostics.hpp"
 #include "engine/SessionHelpers.hpp"
+#include "engine/SessionInterfaceOutputs.hpp"
+#include "engine/SessionTraining.hpp"
+#include "engine/SessionVideoSprecher.hpp"
 #include "platform/hls/HLSLanguageDirectory.hpp"
 
 namespace kelvane {
@@ -47,7 +51,24 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
 {
     auto session = std::make_shared<LiveSession>(Private{}, asio::make_strand(executor), std::move(config));
     session->construct();
+    session->makeTrainingArea();
+    session->makeInterfaceOutputs();
+    session->makeDiagnostics();
+    session->makeVideoSprecher();
     return session;
+}
+
+ControllerRoles LiveSession::roles()
+{
+    const auto self = shared_from_this();
+    auto roles = ControllerRoles::of(self);
+    // Sharing the session's ownership: whoever holds an area's role holds the session the
+    // area's host refers to.
+    roles.set(std::shared_ptr<TrainingController>(self, training_.get()));
+    roles.set(std::shared_ptr<InterfaceOutputsController>(self, interfaceOutputs_.get()));
+    roles.set(std::shared_ptr<DiagnosticsController>(self, diagnostics_.get()));
+    roles.set(std::shared_ptr<VideoSprecherController>(self, videoSprecher_.get()));
+    return roles;
 }
 
 LiveSession::LiveSession(Private, Strand strand, LiveSessionConfig config)

@@ -44,6 +44,7 @@
 #include "core/bible/BibleReference.hpp"
 #include "core/bible/BibleStore.hpp"
 #include "core/control/BibleController.hpp"
+#include "core/control/ControllerRoles.hpp"
 #include "core/control/LiveSessionController.hpp"
 #include "core/control/SpeechModelController.hpp"
 #include "core/control/TranslationModelController.hpp"
@@ -196,6 +197,9 @@ public:
     // The last `limit` lines, oldest first; a negative limit gives none.
     std::vector<LogLine> logTail(int limit) const;
     static constexpr std::size_t logLimit = 200;
+    // The object that answers each controller role: the session, or the area that is the role
+    // itself (training, interface outputs, diagnostics, the speaker by picture). Each holds the session.
+    ControllerRoles roles();
 
     // The controller operations.
     // Every operation of the interface may be called from outside the strand (the web
@@ -244,8 +248,6 @@ public:
     Task<Path> audioTestRecord(double seconds) override;
     Task<std::optional<Path>> audioTestRecordingURL() override;
     Task<Bytes> listenJSON(Bytes json) override;
-    Task<Bytes> interfaceOutputJSON() override;
-    Task<Bytes> setInterfaceOutput(Bytes json) override;
 
     Task<Bytes> testFilesJSON() override;
     Task<void> playTestFile(std::string id) override;
@@ -310,16 +312,6 @@ public:
     // The song order the AI director's prompt lists; empty while no bridge app sent one.
     const std::vector<std::string>& liedablauf() const { return playback_.liedablauf; }
 
-    // The diagnostics upload (SessionDiagnostics, LiveSessionDiagnostics.cpp).
-    Task<Bytes> startDiagnosticsUpload() override;
-    Task<Bytes> diagnosticsUploadJSON() override;
-
-    // Speaker recognition from the picture (LiveSessionVideoSprecher.cpp): {"settings",
-    // "status", "ndiAvailable"}; a change applies the members given and saves the settings.
-    Task<Bytes> videoSprecherJSON() override;
-    Task<Bytes> setVideoSprecher(Bytes json) override;
-    Task<std::optional<VideoVorschauBild>> videoVorschau() override;
-
     // The recognizer model by name (LiveSessionSpeechModel.cpp).
     Task<SpeechModelDownload> speechModelDownload() override;
     Task<SpeechModelDownload> installSpeechModel(std::string name) override;
@@ -344,12 +336,6 @@ public:
     Task<std::vector<std::string>> ablaufWarnungen() override;
     Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override;
 
-    // Approved examples, ignored suggestions and the test sentence (SessionTraining; its host
-    // in LiveSessionTraining.cpp).
-    Task<TrainingData> training() override;
-    Task<void> setTraining(TrainingData data) override;
-    Task<TrainingTranslation> trainingTranslate(std::string text, std::string language) override;
-
     // The look-ahead's pause switch, in vorausschau-pause.json beside the running order, and
     // the reasoning feed of look-ahead and director (LiveSessionCues.cpp).
     Task<VorausschauPause> vorausschauPause() override;
@@ -369,6 +355,19 @@ public:
     LiveSession(Private, Strand strand, LiveSessionConfig config);
 
 private:
+    // Answered by the areas in roles(): the roles' defaults are out of reach on the session, so
+    // a caller that holds the session asks the area's role instead of getting a default.
+    using DiagnosticsController::diagnosticsUploadJSON;
+    using DiagnosticsController::startDiagnosticsUpload;
+    using InterfaceOutputsController::interfaceOutputJSON;
+    using InterfaceOutputsController::setInterfaceOutput;
+    using TrainingController::setTraining;
+    using TrainingController::training;
+    using TrainingController::trainingTranslate;
+    using VideoSprecherController::setVideoSprecher;
+    using VideoSprecherController::videoSprecherJSON;
+    using VideoSprecherController::videoVorschau;
+
     // Tests read the state and drive the steps of tasks and timers through it.
     friend class test::LiveSessionProbe;
     // The engine forwards the desktop's operations that no web route has (listening, the input
@@ -998,9 +997,11 @@ private:
     std::vector<LaneStatus> laneStatuses() const;
     static constexpr double laneRetrySeconds = 30;
 
-    // Audio-interface outputs (SessionInterfaceOutputs; its host and these forwarders in
-    // LiveSessionInterface.cpp). The area is made on first use; its controller on its own first use.
+    // Audio-interface outputs (SessionInterfaceOutputs, the session's InterfaceOutputsController;
+    // its host and these forwarders in LiveSessionInterface.cpp). The area is made with the
+    // session; its controller on its own first use.
     class InterfaceOutputsHost;
+    void makeInterfaceOutputs();
     SessionInterfaceOutputs& interfaceOutputs();
     std::vector<OutputDeviceInfo> interfaceDevices();
     // Whether a running audio-interface line plays the language's voice.
@@ -1089,18 +1090,22 @@ private:
     // The calibrated credit meter of the cloud voice, made on first use.
     const std::shared_ptr<ElevenCreditMeter>& creditMeter();
 
-    // Diagnostics upload (SessionDiagnostics; its host in LiveSessionDiagnostics.cpp)
-    // Made on first use, kept for the session's life.
+    // Diagnostics upload (SessionDiagnostics, the session's DiagnosticsController; its host in
+    // LiveSessionDiagnostics.cpp). Made with the session, kept for its life.
     class DiagnosticsHost;
+    void makeDiagnostics();
     SessionDiagnostics& diagnostics();
 
-    // The training area; made on first use, kept for the session's life.
+    // The training area, the session's TrainingController; made with the session, kept for
+    // its life (LiveSessionTraining.cpp).
     class TrainingHost;
-    SessionTraining& trainingArea();
+    void makeTrainingArea();
 
-    // Speaker recognition from the picture (SessionVideoSprecher.hpp, its host and these
-    // forwarders in LiveSessionVideoSprecher.cpp); made on first use.
+    // Speaker recognition from the picture (SessionVideoSprecher.hpp, the session's
+    // VideoSprecherController; its host and these forwarders in LiveSessionVideoSprecher.cpp);
+    // made with the session.
     class VideoSprecherHost;
+    void makeVideoSprecher();
     SessionVideoSprecher& videoSprecher();
     VideoSprecherStatus videoSprecherStatus();
     const std::optional<VideoPerson>& videoPerson();
@@ -1225,7 +1230,7 @@ private:
     AccountState accounts_;
     SpeakerState speakers_;
     AblaufState ablauf_;
-    // Speaker recognition by picture (SessionVideoSprecher.hpp); made on first use.
+    // Speaker recognition by picture (SessionVideoSprecher.hpp); made with the session.
     std::shared_ptr<SessionVideoSprecher> videoSprecher_;
     PlaybackState playback_;
     std::shared_ptr<CuesHost> cuesHost_;

@@ -1,6 +1,6 @@
-// The session's side of the audio-interface outputs (SessionInterfaceOutputs): the service and
-// lanes they read, the input hold, the lanes they start and let go, the events, the settings
-// save, and the forwarders the other areas and the web routes call.
+// The session's side of the audio-interface outputs (SessionInterfaceOutputs, the session's
+// InterfaceOutputsController): the service and lanes they read, the input hold, the lanes they
+// start and let go, the events, the settings save, and the forwarders the other areas call.
 #include "core/voice/LaneTiming.hpp"
 #include "core/voice/OutputDeviceInfo.hpp"
 #include "engine/InterfaceOutputController.hpp"
@@ -51,16 +51,15 @@ public:
     }
 };
 
-SessionInterfaceOutputs& LiveSession::interfaceOutputs()
+void LiveSession::makeInterfaceOutputs()
 {
-    if (!interfaceOutputs_) {
-        interfaceOutputsHost_ = std::make_shared<InterfaceOutputsHost>(*this);
-        interfaceOutputs_ = SessionInterfaceOutputs::create(
-            *interfaceOutputsHost_, strand_,
-            {config_.audioEnabled, config_.outputDevices, config_.interfaceSink, config_.clock});
-    }
-    return *interfaceOutputs_;
+    interfaceOutputsHost_ = std::make_shared<InterfaceOutputsHost>(*this);
+    interfaceOutputs_ = SessionInterfaceOutputs::create(
+        *interfaceOutputsHost_, strand_,
+        {config_.audioEnabled, config_.outputDevices, config_.interfaceSink, config_.clock});
 }
+
+SessionInterfaceOutputs& LiveSession::interfaceOutputs() { return *interfaceOutputs_; }
 
 std::vector<OutputDeviceInfo> LiveSession::interfaceDevices() { return interfaceOutputs().devices(); }
 
@@ -140,20 +139,6 @@ void LiveSession::publishInterfaceLevel()
 void LiveSession::recordInterfaceStart(const LaneTiming& timing, std::optional<double> synthesized)
 {
     interfaceOutputs().recordStart(timing, synthesized);
-}
-
-LiveSession::Task<std::string> LiveSession::interfaceOutputJSON()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::interfaceOutputJSON);
-    co_return interfaceOutputs().document();
-}
-
-LiveSession::Task<std::string> LiveSession::setInterfaceOutput(std::string body)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::setInterfaceOutput, std::move(body));
-    co_return co_await interfaceOutputs().change(std::move(body));
 }
 
 } // namespace kelvane

@@ -1,5 +1,5 @@
-// The session's side of the training page (SessionTraining): its training store, glossary,
-// source, hints and translators, and the three controller operations on the strand.
+// The session's side of the training area (SessionTraining, the session's TrainingController):
+// its training store, glossary, source, hints and translators.
 #include "core/translation/TranslationCoordinator.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/LiveSessionHost.hpp"
@@ -22,34 +22,10 @@ public:
     }
 };
 
-SessionTraining& LiveSession::trainingArea()
+void LiveSession::makeTrainingArea()
 {
-    if (!training_) {
-        trainingHost_ = std::make_shared<TrainingHost>(*this);
-        training_ = std::make_shared<SessionTraining>(*trainingHost_);
-    }
-    return *training_;
-}
-
-LiveSession::Task<TrainingData> LiveSession::training()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::training);
-    co_return trainingArea().training();
-}
-
-LiveSession::Task<void> LiveSession::setTraining(TrainingData data)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::setTraining, std::move(data));
-    trainingArea().setTraining(data);
-}
-
-LiveSession::Task<TrainingTranslation> LiveSession::trainingTranslate(std::string text, std::string language)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::trainingTranslate, std::move(text), std::move(language));
-    co_return co_await trainingArea().translate(std::move(text), std::move(language));
+    trainingHost_ = std::make_shared<TrainingHost>(*this);
+    training_ = std::make_shared<SessionTraining>(*trainingHost_, strand_);
 }
 
 } // namespace kelvane

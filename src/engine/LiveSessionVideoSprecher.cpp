@@ -1,5 +1,5 @@
-// The session's side of the speaker recognition from the picture (SessionVideoSprecher.hpp):
-// the area's host, the area made with it on first use, and the controller operations and the
+// The session's side of the speaker recognition from the picture (SessionVideoSprecher.hpp, the
+// session's VideoSprecherController): the area's host, the area made with the session, and the
 // other areas' calls, each led on to the area in one line.
 
 #include <algorithm>
@@ -82,45 +82,22 @@ template <class Host> struct VideoSprecherMade {
 
 } // namespace
 
-SessionVideoSprecher& LiveSession::videoSprecher()
+void LiveSession::makeVideoSprecher()
 {
-    if (!videoSprecher_) {
-        SessionVideoSprecher::Config config{
-            config_.videoSprecherClient, {}, config_.videoSprecherBaseURL, config_.videoSprecherKey};
-        if (auto provider = config_.videoFrameProvider)
-            config.pictures = [provider]() -> std::optional<SessionVideoSprecher::Picture> {
-                auto provided = provider();
-                if (!provided) return std::nullopt;
-                return SessionVideoSprecher::Picture{std::move(provided->image), provided->wall};
-            };
-        auto made = std::make_shared<VideoSprecherMade<VideoSprecherHost>>(*this, std::move(config), tasks_,
-                                                                           strand_.get_inner_executor(),
-                                                                           std::weak_ptr<const void>(weak_from_this()));
-        videoSprecher_ = std::shared_ptr<SessionVideoSprecher>(made, &made->area);
-    }
-    return *videoSprecher_;
+    SessionVideoSprecher::Config config{
+        config_.videoSprecherClient, {}, config_.videoSprecherBaseURL, config_.videoSprecherKey};
+    if (auto provider = config_.videoFrameProvider)
+        config.pictures = [provider]() -> std::optional<SessionVideoSprecher::Picture> {
+            auto provided = provider();
+            if (!provided) return std::nullopt;
+            return SessionVideoSprecher::Picture{std::move(provided->image), provided->wall};
+        };
+    auto made = std::make_shared<VideoSprecherMade<VideoSprecherHost>>(
+        *this, std::move(config), tasks_, strand_.get_inner_executor(), std::weak_ptr<const void>(weak_from_this()));
+    videoSprecher_ = std::shared_ptr<SessionVideoSprecher>(made, &made->area);
 }
 
-LiveSession::Task<LiveSession::Bytes> LiveSession::videoSprecherJSON()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::videoSprecherJSON);
-    co_return videoSprecher().document();
-}
-
-LiveSession::Task<LiveSession::Bytes> LiveSession::setVideoSprecher(Bytes json)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::setVideoSprecher, std::move(json));
-    co_return videoSprecher().change(json);
-}
-
-LiveSession::Task<std::optional<VideoVorschauBild>> LiveSession::videoVorschau()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::videoVorschau);
-    co_return co_await videoSprecher().vorschau();
-}
+SessionVideoSprecher& LiveSession::videoSprecher() { return *videoSprecher_; }
 
 VideoSprecherStatus LiveSession::videoSprecherStatus() { return videoSprecher().status(); }
 const std::optional<VideoPerson>& LiveSession::videoPerson() { return videoSprecher().person(); }

@@ -20,6 +20,8 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/ISOTime.hpp"
 #include "core/util/JSONSlashes.hpp"
+#include "core/util/StrandEntry.hpp"
+#include "engine/AreaStrand.hpp"
 #include "engine/DiagnosticsUploader.hpp"
 
 namespace kelvane {
@@ -89,6 +91,20 @@ bool writeStaged(const fs::path& file, const std::string& text)
 }
 
 } // namespace
+
+SessionDiagnostics::Task<SessionDiagnostics::Bytes> SessionDiagnostics::startDiagnosticsUpload()
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, strand_);
+    if (!onOwnStrand) co_return co_await enterStrand(strand_, startDiagnosticsUpload());
+    co_return json::encode(start()).dump();
+}
+
+SessionDiagnostics::Task<SessionDiagnostics::Bytes> SessionDiagnostics::diagnosticsUploadJSON()
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, strand_);
+    if (!onOwnStrand) co_return co_await enterStrand(strand_, diagnosticsUploadJSON());
+    co_return json::encode(progress()).dump();
+}
 
 std::shared_ptr<SessionDiagnostics> SessionDiagnostics::create(Host& host, boost::asio::any_io_executor strand,
                                                                const DiagnosticsUploaderOptions& upload,

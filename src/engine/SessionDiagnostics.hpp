@@ -17,6 +17,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 
+#include "core/control/DiagnosticsController.hpp"
 #include "core/pipeline/LogLine.hpp"
 #include "engine/SessionHost.hpp"
 
@@ -27,7 +28,7 @@ struct DiagnosticsUploaderOptions;
 struct DiagnosticsFile;
 struct DiagnosticsProgress;
 
-class SessionDiagnostics : public std::enable_shared_from_this<SessionDiagnostics> {
+class SessionDiagnostics final : public DiagnosticsController, public std::enable_shared_from_this<SessionDiagnostics> {
 public:
     struct Host : SessionHost {
         // The session's log as the status keeps it, oldest first.
@@ -50,6 +51,11 @@ public:
     struct Private {};
     SessionDiagnostics(Private, Host& host, boost::asio::any_io_executor strand,
                        const DiagnosticsUploaderOptions& upload, Folders folders);
+
+    // The role, from any executor; each enters the session's strand first and answers the
+    // progress record as JSON.
+    Task<Bytes> startDiagnosticsUpload() override;
+    Task<Bytes> diagnosticsUploadJSON() override;
 
     // Starts a run with the files of this moment and answers its progress record at once.
     DiagnosticsProgress start();

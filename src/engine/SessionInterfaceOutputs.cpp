@@ -12,9 +12,11 @@
 #include "core/pipeline/Language.hpp"
 #include "core/pipeline/PipelineEvent.hpp"
 #include "core/settings/AppSettings.hpp"
+#include "core/util/StrandEntry.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "core/voice/LaneTiming.hpp"
 #include "core/voice/OutputDeviceInfo.hpp"
+#include "engine/AreaStrand.hpp"
 #include "engine/InterfaceOutputController.hpp"
 #include "engine/SessionHelpers.hpp"
 #include "platform/audio/PulseInterfaceSink.hpp"
@@ -451,6 +453,20 @@ std::string SessionInterfaceOutputs::document()
     } catch (const std::exception&) {
         return "{}";
     }
+}
+
+SessionInterfaceOutputs::Task<SessionInterfaceOutputs::Bytes> SessionInterfaceOutputs::interfaceOutputJSON()
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, strand_);
+    if (!onOwnStrand) co_return co_await enterStrand(strand_, interfaceOutputJSON());
+    co_return document();
+}
+
+SessionInterfaceOutputs::Task<SessionInterfaceOutputs::Bytes> SessionInterfaceOutputs::setInterfaceOutput(Bytes json)
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, strand_);
+    if (!onOwnStrand) co_return co_await enterStrand(strand_, setInterfaceOutput(std::move(json)));
+    co_return co_await change(std::move(json));
 }
 
 SessionInterfaceOutputs::Task<std::string> SessionInterfaceOutputs::change(std::string body)

@@ -23,6 +23,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
+#include "core/control/InterfaceOutputsController.hpp"
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/ResourceLevel.hpp"
 #include "core/pipeline/Scene.hpp"
@@ -41,7 +42,8 @@ struct LaneTiming;
 struct OutputDeviceInfo;
 struct PipelineEvent;
 
-class SessionInterfaceOutputs : public std::enable_shared_from_this<SessionInterfaceOutputs> {
+class SessionInterfaceOutputs final : public InterfaceOutputsController,
+                                      public std::enable_shared_from_this<SessionInterfaceOutputs> {
 public:
     template <class T> using Task = boost::asio::awaitable<T>;
 
@@ -138,6 +140,10 @@ public:
     Task<std::optional<InterfaceOutputStatus>> save(InterfaceOutputSettings next);
     // A change of the settings: one log line for what the lines play, then refresh().
     Task<void> noteChange(InterfaceOutputSettings old);
+    // The role, from any executor; each enters the session's strand first: the document, and
+    // its change as change() makes it.
+    Task<Bytes> interfaceOutputJSON() override;
+    Task<Bytes> setInterfaceOutput(Bytes json) override;
     // The web route's change: throws ControllerError::badRequest on a bad document.
     Task<std::string> change(std::string body);
     std::string document();

@@ -9,12 +9,40 @@
 #include "core/text/MisheardCorrector.hpp"
 #include "core/translation/ExampleIndex.hpp"
 #include "core/translation/TrainingStore.hpp"
+#include "core/util/StrandCheck.hpp"
+#include "core/util/StrandEntry.hpp"
 
 namespace kelvane {
 
-const TrainingData& SessionTraining::training() const { return host_.trainingStore().data(); }
+bool SessionTraining::onStrand(const boost::asio::any_io_executor& caller) const
+{
+    return runsOnStrand(caller, strand_);
+}
 
-void SessionTraining::setTraining(const TrainingData& data)
+SessionTraining::Task<TrainingData> SessionTraining::training()
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enterStrand(strand_, training());
+    co_return current();
+}
+
+SessionTraining::Task<void> SessionTraining::setTraining(TrainingData data)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enterStrand(strand_, setTraining(std::move(data)));
+    replace(data);
+}
+
+SessionTraining::Task<TrainingTranslation> SessionTraining::trainingTranslate(std::string text, std::string language)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enterStrand(strand_, trainingTranslate(std::move(text), std::move(language)));
+    co_return co_await translate(std::move(text), std::move(language));
+}
+
+const TrainingData& SessionTraining::current() const { return host_.trainingStore().data(); }
+
+void SessionTraining::replace(const TrainingData& data)
 {
     auto& store = host_.trainingStore();
     try {

@@ -27,6 +27,8 @@
 #include "core/speakers/VideoVorschauBild.hpp"
 #include "core/translation/ClaudeAPI.hpp"
 #include "core/util/JSON.hpp"
+#include "core/util/StrandEntry.hpp"
+#include "engine/AreaStrand.hpp"
 #include "engine/StrandReturn.hpp"
 #include "platform/ndi/NDIInput.hpp"
 
@@ -80,6 +82,27 @@ SessionVideoSprecher::SessionVideoSprecher(Host& host, Config config, TaskGroup&
 }
 
 SessionVideoSprecher::~SessionVideoSprecher() { back_->close(); }
+
+SessionVideoSprecher::Task<SessionVideoSprecher::Bytes> SessionVideoSprecher::videoSprecherJSON()
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, tasks_.executor());
+    if (!onOwnStrand) co_return co_await enterStrand(tasks_.executor(), videoSprecherJSON());
+    co_return document();
+}
+
+SessionVideoSprecher::Task<SessionVideoSprecher::Bytes> SessionVideoSprecher::setVideoSprecher(Bytes json)
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, tasks_.executor());
+    if (!onOwnStrand) co_return co_await enterStrand(tasks_.executor(), setVideoSprecher(std::move(json)));
+    co_return change(json);
+}
+
+SessionVideoSprecher::Task<std::optional<VideoVorschauBild>> SessionVideoSprecher::videoVorschau()
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, tasks_.executor());
+    if (!onOwnStrand) co_return co_await enterStrand(tasks_.executor(), videoVorschau());
+    co_return co_await vorschau();
+}
 
 bool SessionVideoSprecher::onStrand() const
 {

@@ -22,6 +22,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/ablauf/Ablauf.hpp"
+#include "core/control/VideoSprecherController.hpp"
 #include "core/speakers/SprecherKartenWahl.hpp"
 #include "core/speakers/VideoSprecherStatus.hpp"
 #include "engine/SessionHost.hpp"
@@ -42,7 +43,7 @@ class SpeakerProfileStore;
 class TaskGroup;
 template <class> class StrandReturn;
 
-class SessionVideoSprecher {
+class SessionVideoSprecher final : public VideoSprecherController {
 public:
     template <class T> using Task = boost::asio::awaitable<T>;
 
@@ -97,7 +98,13 @@ public:
     SessionVideoSprecher(const SessionVideoSprecher&) = delete;
     SessionVideoSprecher& operator=(const SessionVideoSprecher&) = delete;
 
-    // The controller's operations: {"settings", "status", "ndiAvailable"}; a change applies the
+    // The role, from any executor; each enters the session's strand first and answers as the
+    // three below.
+    Task<Bytes> videoSprecherJSON() override;
+    Task<Bytes> setVideoSprecher(Bytes json) override;
+    Task<std::optional<VideoVorschauBild>> videoVorschau() override;
+
+    // The same on the strand: {"settings", "status", "ndiAvailable"}; a change applies the
     // members given, saves the settings and answers the document (throws ControllerError for a
     // change that is no object or holds a wrong value); the preview picture with its faces.
     std::string document();

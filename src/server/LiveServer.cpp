@@ -178,7 +178,8 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
     });
     if (!config_.guestNetwork) config_.guestNetwork = GuestNetwork::makeSystem();
     if (!config_.verlauf) config_.verlauf = std::make_shared<Verlauf>(executor_, Verlauf::standardGrenze);
-    if (config_.controller) config_.verlauf->anschliessen(VerlaufBereiche::fuer(config_.controller));
+    if (config_.roles.empty()) config_.roles = ControllerRoles::of(config_.controller);
+    if (config_.controller) config_.verlauf->anschliessen(VerlaufBereiche::fuer(config_.roles));
     // The adapters are no part of the session, so their area comes from their own routes.
     if (auto zugaenge = controlAdapterArea(config_)) config_.verlauf->anschliessen({std::move(*zugaenge)});
     makeCoupling();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/control/ControllerRoles.hpp"
 #include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/coupling/DnsSd.hpp"
 #include "core/coupling/Kopplung.hpp"
@@ -55,6 +56,9 @@ struct LiveServerConfig {
     // One sub-folder per language with stream.m3u8 and its segments.
     std::filesystem::path hlsRoot;
     LiveSessionControllerPtr controller;
+    // The object that answers each role (the session and the areas that are their own roles);
+    // left empty, every role comes from `controller`.
+    ControllerRoles roles;
     // Login sessions; none keeps them in memory only.
     std::optional<std::filesystem::path> sessionsFile;
     ServerLogLevel logLevel;

@@ -1,7 +1,5 @@
 #include "server/RouteContext.hpp"
 
-#include <type_traits>
-
 #include "core/control/BibleController.hpp"
 #include "core/control/LiveSessionController.hpp"
 #include "core/control/SpeechModelController.hpp"
@@ -22,15 +20,7 @@ std::shared_ptr<LiveServer> RouteContext::server() const
     return server;
 }
 
-LiveSessionControllerPtr RouteContext::session() const { return server()->controller(); }
-
-template <class R> std::shared_ptr<R> RouteContext::controller() const
-{
-    if constexpr (std::is_base_of_v<R, LiveSessionController>)
-        return session();
-    else
-        return std::dynamic_pointer_cast<R>(session());
-}
+template <class R> std::shared_ptr<R> RouteContext::controller() const { return server()->config().roles.get<R>(); }
 
 template std::shared_ptr<LiveSessionController> RouteContext::controller<LiveSessionController>() const;
 template std::shared_ptr<SessionStatusController> RouteContext::controller<SessionStatusController>() const;
@@ -46,6 +36,8 @@ template std::shared_ptr<TrainingController> RouteContext::controller<TrainingCo
 template std::shared_ptr<BibleController> RouteContext::controller<BibleController>() const;
 template std::shared_ptr<SpeechModelController> RouteContext::controller<SpeechModelController>() const;
 template std::shared_ptr<TranslationModelController> RouteContext::controller<TranslationModelController>() const;
+template std::shared_ptr<InterfaceOutputsController> RouteContext::controller<InterfaceOutputsController>() const;
+template std::shared_ptr<DiagnosticsController> RouteContext::controller<DiagnosticsController>() const;
 
 Handler RouteContext::guarded(RouteHandler body) const
 {

@@ -79,9 +79,10 @@ public:
                                                            const LiveRequestContext& context) const;
 
     // The session.
-    // The whole controller, or one role of it. A role the controller is made of comes by
-    // conversion; any other (a side interface such as BibleController) by a checked cast, and
-    // is null when the session does not offer it. Keep the pointer while a call awaits.
+    // The whole controller, or the object that answers one role of it (the session's table,
+    // ControllerRoles): the session itself, or an area that is its own role. Null when the
+    // session does not offer the role (a side interface such as BibleController). Keep the
+    // pointer while a call awaits.
     // Made in RouteContext.cpp for the controller and each role, so that this header needs none
     // of them: a caller includes the header of the role it calls.
     template <class R = LiveSessionController> std::shared_ptr<R> controller() const;
@@ -135,7 +136,6 @@ public:
 
 private:
     std::shared_ptr<LiveServer> server() const;
-    LiveSessionControllerPtr session() const;
 
     std::weak_ptr<LiveServer> server_;
 };

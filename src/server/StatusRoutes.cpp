@@ -6,6 +6,7 @@
 
 #include <boost/system/system_error.hpp>
 
+#include "core/control/DiagnosticsController.hpp"
 #include "core/control/LiveSessionController.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "core/util/AtomicFile.hpp"
@@ -156,10 +157,10 @@ void addControlRoute(std::string name, Router& router, const RouteContext& route
 void addDiagnosticsRoutes(Router& router, const RouteContext& routes)
 {
     router.post("/api/diagnostics/upload", statusJSONRoute(routes, Role::admin, [](const RouteContext& server) {
-                    return server.controller()->startDiagnosticsUpload();
+                    return server.controller<DiagnosticsController>()->startDiagnosticsUpload();
                 }));
     router.get("/api/diagnostics/upload", statusJSONRoute(routes, Role::admin, [](const RouteContext& server) {
-                   return server.controller()->diagnosticsUploadJSON();
+                   return server.controller<DiagnosticsController>()->diagnosticsUploadJSON();
                }));
 }
 

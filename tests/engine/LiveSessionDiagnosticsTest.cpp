@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include "core/control/DiagnosticsController.hpp"
 #include "engine/SessionDiagnostics.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeHTTPServer.hpp"
@@ -46,13 +47,17 @@ struct DiagnosticsSession : test::IdleService {
     JSON startUpload()
     {
         std::string out;
-        await([&]() -> boost::asio::awaitable<void> { out = co_await session->startDiagnosticsUpload(); });
+        await([&]() -> boost::asio::awaitable<void> {
+            out = co_await session->roles().get<DiagnosticsController>()->startDiagnosticsUpload();
+        });
         return JSON::parse(out);
     }
     JSON progress()
     {
         std::string out;
-        await([&]() -> boost::asio::awaitable<void> { out = co_await session->diagnosticsUploadJSON(); });
+        await([&]() -> boost::asio::awaitable<void> {
+            out = co_await session->roles().get<DiagnosticsController>()->diagnosticsUploadJSON();
+        });
         return JSON::parse(out);
     }
 };
@@ -140,7 +145,9 @@ TEST(LiveSessionDiagnostics, WithoutTokenTheProgressSaysSoAndNothingIsSent)
         c.diagnosticsUpload.token = [] { return std::optional<std::string>(); };
     });
     std::string out;
-    s.await([&]() -> boost::asio::awaitable<void> { out = co_await s.session->startDiagnosticsUpload(); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        out = co_await s.session->roles().get<DiagnosticsController>()->startDiagnosticsUpload();
+    });
     const auto progress = JSON::parse(out);
     EXPECT_EQ(progress["state"], "error");
     EXPECT_EQ(progress["error"], "Upload-Schlüssel fehlt in dieser Version");

@@ -84,7 +84,7 @@ TEST(LiveSessionFullDisk, AChangeThatIsNotOnDiskFailsAndTheStatusSaysSoUntilAWri
     example.text = "Die Gnade ist groß.";
     example.translations = {{"en", "Grace is great."}};
     training.examples.push_back(example);
-    EXPECT_EQ(s.failure([&] { return s.session->setTraining(training); }),
+    EXPECT_EQ(s.failure([&] { return s.session->roles().get<TrainingController>()->setTraining(training); }),
               "training.json nicht gespeichert: Datenplatte voll");
     const JSON cards = JSON::array({JSON{{"id", "anna"}, {"name", "Anna"}}});
     EXPECT_EQ(s.failure([&]() -> boost::asio::awaitable<void> { co_await s.session->importSpeakers(cards.dump()); }),

@@ -2,6 +2,7 @@
 // through its interface tap and the pump, into the chosen channel of an 8-channel null sink.
 #include <gtest/gtest.h>
 
+#include "core/control/InterfaceOutputsController.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/ChannelEnergy.hpp"
@@ -43,7 +44,7 @@ TEST(LiveSessionInterfacePulse, ALanesVoiceSoundsOnTheChosenChannelOnly)
 
     std::string document;
     s.await([&]() -> boost::asio::awaitable<void> {
-        document = co_await s.session->setInterfaceOutput(
+        document = co_await s.session->roles().get<InterfaceOutputsController>()->setInterfaceOutput(
             R"({"enabled":true,"deviceUID":"eight","language":"en","channels":"5"})");
     });
     const JSON doc = JSON::parse(document);

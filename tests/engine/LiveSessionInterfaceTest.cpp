@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/control/InterfaceOutputsController.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionInterfaceOutputs.hpp"
@@ -42,7 +43,9 @@ struct IfService : test::IdleService {
     JSON change(const std::string& body)
     {
         std::string out;
-        await([&]() -> boost::asio::awaitable<void> { out = co_await session->setInterfaceOutput(body); });
+        await([&]() -> boost::asio::awaitable<void> {
+            out = co_await session->roles().get<InterfaceOutputsController>()->setInterfaceOutput(body);
+        });
         return JSON::parse(out);
     }
     void refresh()

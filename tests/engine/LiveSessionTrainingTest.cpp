@@ -3,11 +3,35 @@
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
+#include "core/control/ControllerRoles.hpp"
+#include "core/control/TrainingController.hpp"
 #include "core/translation/TrainingStore.hpp"
 #include "engine/SessionRig.hpp"
+#include "engine/SessionTraining.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
+
+struct TrainingRig : test::SessionRig {
+    std::shared_ptr<TrainingController> training() const { return session->roles().get<TrainingController>(); }
+};
+
+// The training role is the training area, not the session; every other role is the session.
+TEST(LiveSessionTraining, TheTrainingRoleIsTheAreaAndHoldsTheSession)
+{
+    TrainingRig rig;
+    rig.build("");
+    const ControllerRoles roles = rig.session->roles();
+    const auto training = roles.get<TrainingController>();
+    ASSERT_NE(training, nullptr);
+    EXPECT_NE(dynamic_cast<SessionTraining*>(training.get()), nullptr);
+    EXPECT_EQ(roles.get<LiveSessionController>(), rig.session);
+    EXPECT_EQ(roles.get<CueController>().get(), static_cast<CueController*>(rig.session.get()));
+    EXPECT_EQ(roles.get<BibleController>().get(), static_cast<BibleController*>(rig.session.get()));
+    EXPECT_FALSE(training.owner_before(roles.get<LiveSessionController>()) ||
+                 roles.get<LiveSessionController>().owner_before(training))
+        << "the area's role shares the session's ownership";
+}
 
 TEST(LiveSessionTraining, TrainingIsStoredBesideTheSettings)
 {
@@ -15,11 +39,11 @@ TEST(LiveSessionTraining, TrainingIsStoredBesideTheSettings)
         {TranslationExample{"a", SourceLanguage::de(), " Gnade sei mit euch. ", {{"en", "Grace to you."}}, 1}},
         {"name:emmaus"}};
     {
-        test::SessionRig rig;
+        TrainingRig rig;
         rig.build("");
-        rig.await([&]() -> boost::asio::awaitable<void> { co_await rig.session->setTraining(data); });
+        rig.await([&]() -> boost::asio::awaitable<void> { co_await rig.training()->setTraining(data); });
         TrainingData stored;
-        rig.await([&]() -> boost::asio::awaitable<void> { stored = co_await rig.session->training(); });
+        rig.await([&]() -> boost::asio::awaitable<void> { stored = co_await rig.training()->training(); });
         ASSERT_EQ(stored.examples.size(), 1u);
         EXPECT_EQ(stored.examples[0].text, "Gnade sei mit euch.");
         TrainingStore file(rig.dir / "training.json");
@@ -30,7 +54,7 @@ TEST(LiveSessionTraining, TrainingIsStoredBesideTheSettings)
 
 TEST(LiveSessionTraining, TheTestSentenceGoesThroughTheChainAndNotIntoTheService)
 {
-    test::SessionRig rig;
+    TrainingRig rig;
     rig.build("");
     GlossaryEntry zacharias;
     zacharias.term = "Zacharias";
@@ -44,7 +68,7 @@ TEST(LiveSessionTraining, TheTestSentenceGoesThroughTheChainAndNotIntoTheService
     rig.await([&]() -> boost::asio::awaitable<void> {
         std::string sentence = " Sacharja betet. ";
         std::string language = "en";
-        result = co_await rig.session->trainingTranslate(std::move(sentence), std::move(language));
+        result = co_await rig.training()->trainingTranslate(std::move(sentence), std::move(language));
     });
     EXPECT_EQ(result.text, "Sacharja betet.");
     EXPECT_EQ(result.corrected, "Zacharias betet.");
@@ -62,7 +86,7 @@ TEST(LiveSessionTraining, TheTestSentenceGoesThroughTheChainAndNotIntoTheService
         try {
             std::string sentence = "Amen.";
             std::string language = "de";
-            co_await rig.session->trainingTranslate(std::move(sentence), std::move(language));
+            co_await rig.training()->trainingTranslate(std::move(sentence), std::move(language));
         } catch (const ControllerError& e) {
             refused = e == ControllerError::badRequest("Sprache ungültig");
         }

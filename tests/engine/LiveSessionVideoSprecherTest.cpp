@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
+#include "core/control/VideoSprecherController.hpp"
 #include "core/speakers/ClaudeVideoSprecher.hpp"
 #include "core/speakers/FakeVideoSprecher.hpp"
 #include "engine/SessionRig.hpp"
@@ -104,7 +105,9 @@ struct VideoService : IdleService {
     std::string change(const std::string& json)
     {
         std::string reply;
-        await([&]() -> boost::asio::awaitable<void> { reply = co_await session->setVideoSprecher(json); });
+        await([&]() -> boost::asio::awaitable<void> {
+            reply = co_await session->roles().get<VideoSprecherController>()->setVideoSprecher(json);
+        });
         return reply;
     }
     std::string refusal(const std::string& json)
@@ -397,7 +400,9 @@ TEST(LiveSessionVideoSprecher, ThePreviewShowsTheFacesItFound)
     VideoService s;
     s.begin();
     std::optional<VideoVorschauBild> bild;
-    s.await([&]() -> boost::asio::awaitable<void> { bild = co_await s.session->videoVorschau(); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        bild = co_await s.session->roles().get<VideoSprecherController>()->videoVorschau();
+    });
     ASSERT_TRUE(bild);
     EXPECT_EQ(bild->breite, 640);
     EXPECT_EQ(bild->hoehe, 360);
@@ -406,7 +411,9 @@ TEST(LiveSessionVideoSprecher, ThePreviewShowsTheFacesItFound)
     EXPECT_EQ(static_cast<unsigned char>(bild->jpeg[0]), 0xFF);
     // Switched off: the picture without faces.
     s.change(R"({"enabled":false})");
-    s.await([&]() -> boost::asio::awaitable<void> { bild = co_await s.session->videoVorschau(); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        bild = co_await s.session->roles().get<VideoSprecherController>()->videoVorschau();
+    });
     ASSERT_TRUE(bild);
     EXPECT_TRUE(bild->gesichter.empty());
 }

@@ -26,11 +26,13 @@ struct SessionServer {
         rig.build(settings);
         rig.await([this]() -> boost::asio::awaitable<void> { token = co_await rig.session->remoteToken(); });
         LiveSessionControllerPtr session = rig.session;
+        auto configure = [session, roles = rig.session->roles()](LiveServerConfig& c) {
+            c.controller = session;
+            c.roles = roles;
+        };
         // The server asks the session as it starts: the session is driven meanwhile.
-        whileDriven([&] {
-            server = std::make_unique<test::RunningServer>(
-                test::RunningServer::Setup{[session](LiveServerConfig& c) { c.controller = session; }, nullptr});
-        });
+        whileDriven(
+            [&] { server = std::make_unique<test::RunningServer>(test::RunningServer::Setup{configure, nullptr}); });
     }
 
     void whileDriven(const std::function<void()>& work)

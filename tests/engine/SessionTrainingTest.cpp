@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
@@ -54,7 +55,8 @@ private:
 struct Rig {
     test::TempDir dir;
     test::FakeTrainingHost host{dir / "training.json"};
-    SessionTraining area{host};
+    asio::io_context io;
+    SessionTraining area{host, asio::make_strand(io.get_executor())};
 
     TrainingTranslation translate(std::string text, std::string language = "en")
     {
@@ -83,17 +85,17 @@ TEST(SessionTraining, SetTrainingStoresTheCleanedDataHandsTheExamplesOnAndLogsTh
     TrainingData data{{example("a", "  Gnade sei mit euch.  ", "Grace be with you."),
                        example("b", "Gnade sei mit euch.", "Grace to you.")},
                       {"name:emmaus", "name:emmaus"}};
-    rig.area.setTraining(data);
-    ASSERT_EQ(rig.area.training().examples.size(), 1u);
-    EXPECT_EQ(rig.area.training().examples[0].text, "Gnade sei mit euch.");
-    EXPECT_EQ(rig.area.training().ignored, std::vector<std::string>{"name:emmaus"});
+    rig.area.replace(data);
+    ASSERT_EQ(rig.area.current().examples.size(), 1u);
+    EXPECT_EQ(rig.area.current().examples[0].text, "Gnade sei mit euch.");
+    EXPECT_EQ(rig.area.current().ignored, std::vector<std::string>{"name:emmaus"});
     ASSERT_EQ(rig.host.handedOver.size(), 1u);
-    EXPECT_EQ(rig.host.handedOver[0], rig.area.training().examples);
+    EXPECT_EQ(rig.host.handedOver[0], rig.area.current().examples);
     EXPECT_TRUE(rig.host.logged("Training: 1 Beispiele, 1 ignoriert"));
     // Written to the file: a store reading it again has the same.
     TrainingStore again(rig.dir / "training.json");
     again.load();
-    EXPECT_EQ(again.data(), rig.area.training());
+    EXPECT_EQ(again.data(), rig.area.current());
 }
 
 // What is not on disk is not taken either: the caller learns it, and the next start would not
@@ -103,15 +105,16 @@ TEST(SessionTraining, AFileThatCannotBeWrittenFailsTheCallAndKeepsTheOldData)
     test::TempDir dir;
     std::filesystem::create_directories(dir / "training.json");
     test::FakeTrainingHost host(dir / "training.json");
-    SessionTraining area(host);
+    asio::io_context io;
+    SessionTraining area(host, asio::make_strand(io.get_executor()));
     try {
-        area.setTraining(TrainingData{{example("a", "Gnade sei mit euch.", "Grace be with you.")}, {}});
+        area.replace(TrainingData{{example("a", "Gnade sei mit euch.", "Grace be with you.")}, {}});
         FAIL() << "answered as saved";
     } catch (const WriteError& e) {
         EXPECT_EQ(std::string(e.what()), "training.json nicht gespeichert: an Stelle der Datei steht ein Ordner");
     }
     EXPECT_TRUE(host.logged("Training nicht gespeichert: "));
-    EXPECT_TRUE(area.training().examples.empty());
+    EXPECT_TRUE(area.current().examples.empty());
 }
 
 TEST(SessionTraining, TheTestSentenceIsCheckedBeforeAnyTranslatorIsAsked)
@@ -149,7 +152,7 @@ TEST(SessionTraining, TheFirstAvailableTranslatorTranslatesTheCorrectedSentenceW
     for (int i = 0; i < 10; ++i)
         examples.push_back(example("e" + std::to_string(i), "Zacharias betet im Tempel, Tag " + std::to_string(i),
                                    "Zechariah prays, day " + std::to_string(i)));
-    rig.area.setTraining(TrainingData{examples, {}});
+    rig.area.replace(TrainingData{examples, {}});
 
     auto missing = std::make_shared<TrialTranslator>("Konto", false, std::vector<TranslationPiece>{});
     auto claude = std::make_shared<TrialTranslator>(
@@ -209,6 +212,23 @@ TEST(SessionTraining, FailuresNameTheLastErrorOrThatNoTranslatorWasThere)
             rig.host.chain = {std::make_shared<TrialTranslator>("Konto", false, std::vector<TranslationPiece>{})};
         EXPECT_EQ(rig.refusal("Gnade sei mit euch."), ControllerError::unavailable("Kein Übersetzer verfügbar"));
     }
+}
+
+// The role from outside the strand: each operation enters the session's strand, where the host
+// is called, and hands back the area's answer or its refusal.
+TEST(SessionTraining, TheRoleEntersTheStrandFromAnyExecutor)
+{
+    Rig rig;
+    TrainingController& role = rig.area;
+    TrainingData data{{example("a", " Gnade sei mit euch. ", "Grace be with you.")}, {}};
+    test::runOn(rig.io, role.setTraining(data));
+    const TrainingData stored = test::runOn(rig.io, role.training());
+    ASSERT_EQ(stored.examples.size(), 1u);
+    EXPECT_EQ(stored.examples[0].text, "Gnade sei mit euch.");
+    EXPECT_EQ(stored, rig.area.current());
+    const auto [translation, error] = test::outcomeOn(rig.io, role.trainingTranslate("Amen.", "de"));
+    EXPECT_FALSE(translation);
+    EXPECT_EQ(test::errorOf<ControllerError>(error), ControllerError::badRequest("Sprache ungültig"));
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -43,17 +43,6 @@ Task<Bytes> LiveSessionController::listenJSON(Bytes)
     co_return Bytes{};
 }
 
-Task<Bytes> LiveSessionController::interfaceOutputJSON()
-{
-    co_return R"({"settings":null,"status":null,"devices":[],"languages":[]})";
-}
-
-Task<Bytes> LiveSessionController::setInterfaceOutput(Bytes)
-{
-    throw unavailable("Ausgang zum Interface nicht verfügbar");
-    co_return Bytes{};
-}
-
 Task<Bytes> LiveSessionController::testFilesJSON() { co_return R"({"folders":[],"files":[]})"; }
 
 Task<void> LiveSessionController::playTestFile(std::string)
@@ -80,11 +69,6 @@ Task<std::optional<TestPlayerStatus>> LiveSessionController::testPlayerStatus() 
 Task<std::optional<TestFileMedia>> LiveSessionController::testFileMedia(std::string) { co_return std::nullopt; }
 Task<Bytes> LiveSessionController::costsJSON() { co_return "{}"; }
 Task<Bytes> LiveSessionController::pronunciationInfoJSON() { co_return "{}"; }
-Task<Bytes> LiveSessionController::startDiagnosticsUpload()
-{
-    co_return R"({"state":"error","error":"nicht verfügbar"})";
-}
-Task<Bytes> LiveSessionController::diagnosticsUploadJSON() { co_return R"({"state":"idle"})"; }
 
 Task<Bytes> LiveSessionController::pronunciationSuggest(Bytes)
 {

@@ -32,7 +32,9 @@
 #include "core/control/AblaufController.hpp"
 #include "core/control/ControllerError.hpp"
 #include "core/control/CueController.hpp"
+#include "core/control/DiagnosticsController.hpp"
 #include "core/control/GlossaryController.hpp"
+#include "core/control/InterfaceOutputsController.hpp"
 #include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/control/ProPresenterController.hpp"
 #include "core/control/RemoteController.hpp"
@@ -66,7 +68,9 @@ class LiveSessionController : public SessionStatusController,
                               public ProPresenterController,
                               public CueController,
                               public AblaufController,
-                              public TrainingController {
+                              public TrainingController,
+                              public InterfaceOutputsController,
+                              public DiagnosticsController {
 public:
     template <class T> using Task = boost::asio::awaitable<T>;
     using Bytes = std::string;
@@ -108,8 +112,6 @@ public:
     virtual Task<Path> audioTestRecord(double seconds);
     virtual Task<std::optional<Path>> audioTestRecordingURL();
     virtual Task<Bytes> listenJSON(Bytes json);
-    virtual Task<Bytes> interfaceOutputJSON();
-    virtual Task<Bytes> setInterfaceOutput(Bytes json);
 
     // Test files, costs.
     virtual Task<Bytes> testFilesJSON();
@@ -122,10 +124,8 @@ public:
     virtual Task<std::optional<TestFileMedia>> testFileMedia(std::string id);
     virtual Task<Bytes> costsJSON();
 
-    // Pronunciation, diagnostics.
+    // Pronunciation.
     virtual Task<Bytes> pronunciationInfoJSON();
-    virtual Task<Bytes> startDiagnosticsUpload();
-    virtual Task<Bytes> diagnosticsUploadJSON();
     virtual Task<Bytes> pronunciationSuggest(Bytes json);
     virtual Task<Bytes> pronunciationPreview(Bytes json);
     virtual Task<std::optional<Bytes>> pronunciationPreviewAudio(std::string id);

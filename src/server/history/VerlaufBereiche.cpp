@@ -81,13 +81,13 @@ asio::awaitable<void> historyWriteAblauf(ControllerPtr c, std::string state)
     co_await c->setAblauf(std::move(state));
 }
 
-asio::awaitable<Bytes> historyReadTraining(ControllerPtr c)
+asio::awaitable<Bytes> historyReadTraining(TrainingControllerPtr c)
 {
     const auto data = co_await c->training();
     co_return historyEncoded(data);
 }
 
-asio::awaitable<void> historyWriteTraining(ControllerPtr c, std::string state)
+asio::awaitable<void> historyWriteTraining(TrainingControllerPtr c, std::string state)
 {
     std::optional<TrainingData> data;
     if (auto parsed = VerlaufJSON::lesen(state)) {
@@ -114,24 +114,24 @@ asio::awaitable<void> historyWriteMapping(ControllerPtr c, std::string state)
     co_await c->setPropresenterMapping(std::move(state));
 }
 
-asio::awaitable<Bytes> historyReadInterface(ControllerPtr c)
+asio::awaitable<Bytes> historyReadInterface(InterfaceOutputsControllerPtr c)
 {
     const auto answer = co_await c->interfaceOutputJSON();
     co_return VerlaufBereiche::settingsObjekt(answer);
 }
 
-asio::awaitable<void> historyWriteInterface(ControllerPtr c, std::string state)
+asio::awaitable<void> historyWriteInterface(InterfaceOutputsControllerPtr c, std::string state)
 {
     co_await c->setInterfaceOutput(std::move(state));
 }
 
-asio::awaitable<Bytes> historyReadVideo(ControllerPtr c)
+asio::awaitable<Bytes> historyReadVideo(VideoSprecherControllerPtr c)
 {
     const auto answer = co_await c->videoSprecherJSON();
     co_return VerlaufBereiche::settingsObjekt(answer);
 }
 
-asio::awaitable<void> historyWriteVideo(ControllerPtr c, std::string state)
+asio::awaitable<void> historyWriteVideo(VideoSprecherControllerPtr c, std::string state)
 {
     co_await c->setVideoSprecher(std::move(state));
 }
@@ -297,8 +297,17 @@ VerlaufBereich VerlaufBereiche::zugaenge(VerlaufBereich::Lesen lesen, VerlaufBer
                           std::move(schreiben), nullptr};
 }
 
-std::vector<VerlaufBereich> VerlaufBereiche::fuer(LiveSessionControllerPtr c)
+std::vector<VerlaufBereich> VerlaufBereiche::fuer(LiveSessionControllerPtr controller)
 {
+    return fuer(ControllerRoles::of(controller));
+}
+
+std::vector<VerlaufBereich> VerlaufBereiche::fuer(const ControllerRoles& roles)
+{
+    const auto c = roles.get<LiveSessionController>();
+    const auto training = roles.get<TrainingController>();
+    const auto outputs = roles.get<InterfaceOutputsController>();
+    const auto video = roles.get<VideoSprecherController>();
     std::vector<VerlaufBereich> areas;
     areas.push_back(VerlaufBereich{
         "einstellungen", "Einstellungen", VerlaufTeil{einstellungenAusnehmen(), {{"languages", "code"}}},
@@ -317,18 +326,20 @@ std::vector<VerlaufBereich> VerlaufBereiche::fuer(LiveSessionControllerPtr c)
     areas.push_back(VerlaufBereich{"ablauf", "Ablauf", VerlaufGanz{}, [c] { return historyReadAblauf(c); },
                                    [c](std::string s) { return historyWriteAblauf(c, std::move(s)); },
                                    &VerlaufBereiche::ablaufBeschreiben});
-    areas.push_back(VerlaufBereich{"training", "Training", trainingList(), [c] { return historyReadTraining(c); },
-                                   [c](std::string s) { return historyWriteTraining(c, std::move(s)); },
+    areas.push_back(VerlaufBereich{"training", "Training", trainingList(),
+                                   [training] { return historyReadTraining(training); },
+                                   [training](std::string s) { return historyWriteTraining(training, std::move(s)); },
                                    &VerlaufBereiche::trainingBeschreiben});
     areas.push_back(VerlaufBereich{"zuordnung", "ProPresenter-Zuordnung", VerlaufGanz{},
                                    [c] { return historyReadMapping(c); },
                                    [c](std::string s) { return historyWriteMapping(c, std::move(s)); }, nullptr});
     areas.push_back(VerlaufBereich{"interface", "Ausgang zum Interface", VerlaufTeil{{"deviceName"}},
-                                   [c] { return historyReadInterface(c); },
-                                   [c](std::string s) { return historyWriteInterface(c, std::move(s)); }, nullptr});
+                                   [outputs] { return historyReadInterface(outputs); },
+                                   [outputs](std::string s) { return historyWriteInterface(outputs, std::move(s)); },
+                                   nullptr});
     areas.push_back(VerlaufBereich{
-        "video", "Sprecher über das Bild", VerlaufTeil{}, [c] { return historyReadVideo(c); },
-        [c](std::string s) { return historyWriteVideo(c, std::move(s)); }, &VerlaufBereiche::videoBeschreiben});
+        "video", "Sprecher über das Bild", VerlaufTeil{}, [video] { return historyReadVideo(video); },
+        [video](std::string s) { return historyWriteVideo(video, std::move(s)); }, &VerlaufBereiche::videoBeschreiben});
     areas.push_back(VerlaufBereich{"apps", "Verbundene Apps", VerlaufTeil{}, historyReadsNothing(),
                                    historyWritesNothing("Verbundene Apps"), &VerlaufBereiche::appsBeschreiben});
     return areas;

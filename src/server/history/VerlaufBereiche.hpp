@@ -16,6 +16,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "core/control/ControllerRoles.hpp"
 #include "core/control/LiveSessionControllerFwd.hpp"
 #include "server/history/VerlaufRecords.hpp"
 
@@ -26,6 +27,8 @@ struct VerlaufBereiche {
     // video, apps, in this order. An area whose owner offers no operations yet (connected apps)
     // reads none, so nothing of it is recorded.
     static std::vector<VerlaufBereich> fuer(LiveSessionControllerPtr controller);
+    // The same, each area read and written through the object that answers its role.
+    static std::vector<VerlaufBereich> fuer(const ControllerRoles& roles);
     // The show-control access area, for the owner of the control adapters to connect.
     static VerlaufBereich zugaenge(VerlaufBereich::Lesen lesen, VerlaufBereich::Schreiben schreiben);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/control/LiveSessionController.hpp"
+#include "core/control/VideoSprecherController.hpp"
 #include "core/speakers/VideoRaster.hpp"
 #include "core/speakers/VideoSprecherSettings.hpp"
 #include "server/RequestHelpers.hpp"
@@ -314,7 +315,7 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
              "Sprecher (Person, Geschlecht, Karte), Anfragen, Latenz, Kosten, letzte Wechsel mit Dauer nach der "
              "Übergabe und ob der erste Satz rechtzeitig die neue Stimme bekam.",
              {}, {}, [](const RouteContext& s, const JSON&) -> asio::awaitable<ToolOutput> {
-                 const auto bytes = co_await s.controller()->videoSprecherJSON();
+                 const auto bytes = co_await s.controller<VideoSprecherController>()->videoSprecherJSON();
                  co_return ToolOutput::json(mcpParsed(bytes));
              });
 
@@ -339,7 +340,7 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
             const JSON kept = MCP::videoArguments(a);
             if (kept.empty())
                 throw ControllerError::badRequest("enabled, modus, ndiSource, raster/kachel oder ausschnitt angeben");
-            auto controller = s.controller();
+            auto controller = s.controller<VideoSprecherController>();
             std::function<asio::awaitable<std::string>()> set = [controller, body = APIFormat::text(kept)]() {
                 return controller->setVideoSprecher(body);
             };

@@ -1,3 +1,5 @@
+#include "core/control/ControllerRoles.hpp"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,15 +11,20 @@
 #include <gtest/gtest.h>
 
 #include "core/control/AblaufController.hpp"
+#include "core/control/BibleController.hpp"
 #include "core/control/ControllerError.hpp"
 #include "core/control/CueController.hpp"
+#include "core/control/DiagnosticsController.hpp"
+#include "core/control/InterfaceOutputsController.hpp"
 #include "core/control/LiveSessionController.hpp"
 #include "core/control/ProPresenterController.hpp"
 #include "core/control/RemoteController.hpp"
 #include "core/control/SessionControlController.hpp"
 #include "core/control/SpeakerController.hpp"
+#include "core/control/SpeechModelController.hpp"
 #include "core/control/TrainingController.hpp"
 #include "core/control/VideoSprecherController.hpp"
+#include "fakes/FakeLiveSessionController.hpp"
 #include "support/RunAwaitable.hpp"
 
 namespace kelvane {
@@ -33,7 +40,9 @@ class BareRoles final : public ProPresenterController,
                         public SpeakerController,
                         public VideoSprecherController,
                         public RemoteController,
-                        public TrainingController {};
+                        public TrainingController,
+                        public InterfaceOutputsController,
+                        public DiagnosticsController {};
 
 // The show-control side needs only the session-control role: a fake of it implements its nine
 // commands and nothing of the other ninety operations.
@@ -117,6 +126,37 @@ TEST(ControllerRoles, EachRoleAnswersAsASessionWithoutTheFeature)
               ControllerError::unavailable("Training nicht verfügbar"));
     EXPECT_EQ(refusal([&] { runAwaitable(roles.trainingTranslate("Amen.", "en")); }),
               ControllerError::unavailable("Testsatz nicht verfügbar"));
+
+    EXPECT_EQ(runAwaitable(roles.interfaceOutputJSON()),
+              R"({"settings":null,"status":null,"devices":[],"languages":[]})");
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.setInterfaceOutput("{}")); }),
+              ControllerError::unavailable("Ausgang zum Interface nicht verfügbar"));
+
+    EXPECT_EQ(runAwaitable(roles.startDiagnosticsUpload()), R"({"state":"error","error":"nicht verfügbar"})");
+    EXPECT_EQ(runAwaitable(roles.diagnosticsUploadJSON()), R"({"state":"idle"})");
+}
+
+// The table of a controller alone: every role it is made of is the controller; a side role it
+// does not implement stays empty; an area put in a slot answers that role alone.
+TEST(ControllerRolesTable, TheControllerFillsEverySlotAndAnAreaReplacesOne)
+{
+    EXPECT_TRUE(ControllerRoles{}.empty());
+    const auto session = std::make_shared<FakeLiveSessionController>();
+    ControllerRoles roles = ControllerRoles::of(session);
+    EXPECT_FALSE(roles.empty());
+    EXPECT_EQ(roles.get<LiveSessionController>(), session);
+    EXPECT_EQ(roles.get<SessionStatusController>().get(), static_cast<SessionStatusController*>(session.get()));
+    EXPECT_EQ(roles.get<CueController>().get(), static_cast<CueController*>(session.get()));
+    EXPECT_EQ(roles.get<TrainingController>().get(), static_cast<TrainingController*>(session.get()));
+    EXPECT_EQ(roles.get<DiagnosticsController>().get(), static_cast<DiagnosticsController*>(session.get()));
+    EXPECT_EQ(roles.get<BibleController>(), nullptr);
+    EXPECT_EQ(roles.get<SpeechModelController>(), nullptr);
+    EXPECT_TRUE(ControllerRoles::of(nullptr).empty());
+
+    auto area = std::make_shared<BareRoles>();
+    roles.set<TrainingController>(area);
+    EXPECT_EQ(roles.get<TrainingController>().get(), static_cast<TrainingController*>(area.get()));
+    EXPECT_EQ(roles.get<CueController>().get(), static_cast<CueController*>(session.get()));
 }
 
 TEST(ControllerRoles, ATestTranslationHasAllSevenKeysAndTheSentenceChecks)
