@@ -105,7 +105,7 @@ def main():
         if not re.fullmatch(r"[A-Za-z_]\w*", old) or not re.fullmatch(r"[A-Za-z_]\w*", new):
             refused[(old, new)].append("not an identifier")
             continue
-        if new in lexer.KEYWORDS or old in lexer.KEYWORDS:
+        if new in lexer.CXX_KEYWORDS or old in lexer.KEYWORDS:
             refused[(old, new)].append("a keyword")
             continue
         if old in pairs and pairs[old] != new:
@@ -113,15 +113,22 @@ def main():
             continue
         pairs[old] = new
         by_new[new].append(old)
-    for new, olds in by_new.items():
-        if len(olds) > 1:
-            for o in olds:
-                refused[(o, new)].append("two old names become one: " + " ".join(sorted(olds)))
-                pairs.pop(o, None)
-
     texts = [(p, common.read_text(p)) for p in files if os.path.isfile(p)]
     split = {p: lexer.split(t, js=lexer.is_js(p)) for p, t in texts}
     names = {p: code_idents(split[p]) for p, _ in texts}
+
+    # Two old names may become one where they never meet; where they meet in a file they
+    # would become one name there.
+    for new, olds in by_new.items():
+        if len(olds) > 1:
+            for p, ids in names.items():
+                met = sorted(o for o in olds if o in ids)
+                if len(met) > 1:
+                    for o in olds:
+                        refused[(o, new)].append(f"two old names become one in {p}: " + " ".join(met))
+    for old, new in pairs.items():
+        if new in lexer.JS_KEYWORDS and any(old in names[p] for p in names if lexer.is_js(p)):
+            refused[(old, new)].append("a keyword of QML or JavaScript")
 
     for old, new in list(pairs.items()):
         for p, ids in names.items():

@@ -10,7 +10,7 @@ import re
 CODE, COMMENT, LITERAL = "code", "comment", "literal"
 
 # Words of C++, Qt, QML and JavaScript: never a name to rename or to judge.
-KEYWORDS = set("""
+CXX_KEYWORDS = set("""
 alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t char32_t class
 compl concept const consteval constexpr constinit const_cast continue co_await co_return co_yield decltype
 default delete do double dynamic_cast else enum explicit export extern false float for friend goto if inline
@@ -18,9 +18,14 @@ int long mutable namespace new noexcept not not_eq nullptr operator or or_eq pri
 reinterpret_cast requires return short signed sizeof static static_assert static_cast struct switch template
 this thread_local throw true try typedef typeid typename union unsigned using virtual void volatile wchar_t
 while xor xor_eq override final import module signals slots emit Q_OBJECT
-function var let in of instanceof typeof yield await async property signal readonly required alias
-component pragma as on null undefined with debugger
 """.split())
+JS_KEYWORDS = set("""
+break case catch class const continue debugger default delete do else export extends false finally for function
+if import in instanceof new null return super switch this throw true try typeof var void while with yield let
+static enum await implements package protected interface private public async of undefined
+property signal readonly required alias component pragma as on
+""".split())
+KEYWORDS = CXX_KEYWORDS | JS_KEYWORDS
 
 _IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 _RAW_OPEN = re.compile(r'(?:u8|[uUL])?R"([^()\\\s]{0,16})\(')

@@ -85,7 +85,9 @@ class Mover:
             moved = self.new_path(full)
             if moved == full:
                 return None
-            rel = posixpath.relpath(moved, base) if base else moved
+            # A path from the file's own folder is written from where that file will be.
+            origin = self.new_path_folders(base) if base == here else base
+            rel = posixpath.relpath(moved, origin) if origin else moved
             return lead + rel
         return None
 
@@ -134,6 +136,8 @@ def main():
     for h in sorted(held):
         mover.single.pop(h, None)
         todo = [(o, n) for o, n in todo if o != h]
+        if mover.new_path_folders(h) != h:
+            sys.exit(f"paths: refusing the map: {h} is opened by a literal name and would move with its folder")
     text = {p for p in common.tracked(TEXT_FILES) if not common.guarded(p) and os.path.isfile(p)}
     for p in sorted(set(code) | text):
         if not os.path.isfile(p):

@@ -18,4 +18,4 @@ struct SpeakerCard {
     long big = 1'000'000;
 };
 
-}
+} // namespace kelvane

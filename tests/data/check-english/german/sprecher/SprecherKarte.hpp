@@ -15,4 +15,4 @@ struct SprecherKarte {
 
 inline int standOf(const SprecherKarte& karte) { return karte.stand; }
 
-}
+} // namespace kelvane
