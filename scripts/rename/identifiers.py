@@ -169,7 +169,7 @@ def main():
             for m in re.finditer(r"(?:\.\s*|[{,]\s*)([A-Za-z_]\w*)(\s*:)?", piece):
                 name = m.group(1)
                 if name in pairs and name in cxx_literals and (m.group(0).lstrip().startswith(".") or m.group(2)):
-                    refused[(name, pairs[name])].append(f"{p}: QML reads a key that C++ writes as text")
+                    refused[(name, pairs[name])].append(f"{p}: QML or JavaScript reads a key that C++ writes as text")
     for old, new in list(refused):
         pairs.pop(old, None)
 
@@ -192,6 +192,9 @@ def main():
         new_text = "".join(new_pieces)
         if new_text == text:
             continue
+        literals = [piece for kind, piece in pieces if kind == lexer.LITERAL]
+        if literals != [piece for kind, piece in lexer.split(new_text, js=lexer.is_js(p)) if kind == lexer.LITERAL]:
+            sys.exit(f"identifiers: a rename would change a literal of {p} (a new name next to a quote?); nothing written")
         changed_files += 1
         for n, (a, b) in enumerate(zip(text.split("\n"), new_text.split("\n")), 1):
             if a != b:
