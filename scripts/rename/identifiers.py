@@ -170,6 +170,18 @@ def main():
                 name = m.group(1)
                 if name in pairs and name in cxx_literals and (m.group(0).lstrip().startswith(".") or m.group(2)):
                     refused[(name, pairs[name])].append(f"{p}: QML or JavaScript reads a key that C++ writes as text")
+    # Test filters in build files and scripts (--gtest_filter=Suite.*, ctest -R "A|B") name test
+    # suites by their text: a whole name in a filter is renamed with it below; a name a filter
+    # reaches only as a prefix (PlattformKarte* for PlattformKarteTexte) is refused.
+    build_files = [p for p in common.tracked(BUILD_FILES) if not common.guarded(p) and os.path.isfile(p)]
+    for p in build_files:
+        for pattern in _filters(common.read_text(p)):
+            for token in re.findall(r"[A-Za-z_]\w*", pattern):
+                if token in pairs:
+                    continue
+                for old in pairs:
+                    if old != token and old.startswith(token) and re.search(re.escape(token) + r"\*", pattern):
+                        refused[(old, pairs[old])].append(f"{p}: a test filter reaches it by the prefix {token}*")
     for old, new in list(refused):
         pairs.pop(old, None)
 
@@ -203,6 +215,18 @@ def main():
         if not args.dry_run:
             common.write_text(p, new_text)
 
+    for p in build_files:
+        text = common.read_text(p)
+        new_text = _rewrite_filters(text, pairs)
+        if new_text != text:
+            changed_files += 1
+            for n, (a, b) in enumerate(zip(text.split("\n"), new_text.split("\n")), 1):
+                if a != b:
+                    changed_lines += 1
+                    report.append(f"{p}:{n}:\n  - {a.strip()}\n  + {b.strip()}")
+            if not args.dry_run:
+                common.write_text(p, new_text)
+
     print(f"# identifiers: {len(pairs)} pairs applied, {len(refused)} refused; "
           f"{changed_lines} lines in {changed_files} files{' (dry run)' if args.dry_run else ''}", file=out)
     print("\n## refused (left for hand work)", file=out)
@@ -221,6 +245,26 @@ def main():
         out.close()
         print(f"identifiers: {len(pairs)} pairs applied, {len(refused)} refused; "
               f"{changed_lines} lines in {changed_files} files; report in {args.report}")
+
+
+BUILD_FILES = ("*CMakeLists.txt", "*.cmake", "CMakePresets.json", "scripts/*")
+FILTER = re.compile(r"""(--gtest_filter=)([^\s"')]+)|(\bctest\b[^\n]*?\s-R\s+)("[^"]*"|'[^']*'|\S+)""")
+
+
+def _filters(text):
+    for m in FILTER.finditer(text):
+        yield m.group(2) or m.group(4)
+
+
+def _rewrite_filters(text, pairs):
+    def names(pattern):
+        return re.sub(r"(?<![A-Za-z0-9_])[A-Za-z_]\w*", lambda t: pairs.get(t.group(0), t.group(0)), pattern)
+
+    def sub(m):
+        if m.group(1):
+            return m.group(1) + names(m.group(2))
+        return m.group(3) + names(m.group(4))
+    return FILTER.sub(sub, text)
 
 
 def _rename(piece, pairs, uses):
