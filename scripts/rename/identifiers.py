@@ -278,12 +278,24 @@ def _rename(piece, pairs, uses):
 
 
 def _rename_comment(piece, pairs, uses, english, kept):
-    # Quoted text in a comment cites a UI text or a key: it stays as it is.
+    # Quoted text in a comment cites a UI text or a key: it stays as it is. So do routes and
+    # paths (/api/regie/live), command-line flags (--no-quelle) and data file names (ablauf.json):
+    # the path pass moves code files, and the others are data.
     parts = re.split(r'("[^"\n]*")', piece)
     for i in range(0, len(parts), 2):
         def sub(m):
             name = m.group(0)
             if name not in pairs:
+                return name
+            text = m.string
+            start = end = m.start()
+            while start > 0 and not text[start - 1].isspace():
+                start -= 1
+            end = m.end()
+            while end < len(text) and not text[end].isspace():
+                end += 1
+            run = text[start:end].strip("`'()[]{},;:")
+            if "/" in run or run.startswith("-") or DATA_FILE.search(run):
                 return name
             if name in english:
                 kept[name] += 1
@@ -292,6 +304,9 @@ def _rename_comment(piece, pairs, uses, english, kept):
             return pairs[name]
         parts[i] = re.sub(r"(?<![A-Za-z0-9_])[A-Za-z_][A-Za-z0-9_]*", sub, parts[i])
     return "".join(parts)
+
+
+DATA_FILE = re.compile(r"\.(json|jsonl|txt|tsv|wav|csv|png|svg|pdf|html|vtt|ts|bin|gguf)\b")
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 #include "core/running_order/RunningOrderKind.hpp"
 
 // RunningOrder holds the running order ("Ablauf" is what the window shows); card is its card.
+// Served at /api/karte/live, kept in karte.json, chosen with --karte.
 struct RunningOrder {
     int stand = 0;
     int state = 0;

@@ -2,6 +2,7 @@
 #include "core/ablauf/AblaufArt.hpp"
 
 // Ablauf holds the running order ("Ablauf" is what the window shows); karte is its card.
+// Served at /api/karte/live, kept in karte.json, chosen with --karte.
 struct Ablauf {
     int stand = 0;
     int state = 0;
