@@ -10,9 +10,11 @@ the block's full name ("A core").
 
 Each identifier belongs to exactly one block: a type to the block of the file that defines it,
 any other name to the first block (A…E) among the folders it is used in, so running the blocks
-in order renames every name once. Left out, for hand work: the listed collisions, and one-word
-type names that are not concept names (they are nested or file-local and have English twins
-elsewhere: Fehler, Zeile, Stand…).
+in order renames every name once. Left out, for hand work: one-word type names that are not
+concept names (they are nested or file-local and have English twins elsewhere: Fehler, Zeile,
+Stand…), and, with --skip-listed-collisions, the pairs of rename-collisions.tsv. Without it the
+identifier pass judges collisions on the tree it runs on (it renames a name of .cpp files only
+in the files where it does not collide, and refuses the others).
 """
 
 import argparse
@@ -48,6 +50,7 @@ def main():
     what = ap.add_mutually_exclusive_group(required=True)
     what.add_argument("--identifiers", action="store_true")
     what.add_argument("--paths", action="store_true")
+    ap.add_argument("--skip-listed-collisions", action="store_true")
     args = ap.parse_args()
     letter = args.block[:1].upper()
     if letter not in "ABCDE":
@@ -65,7 +68,7 @@ def main():
     collisions = {(r[0], r[1]) for r in rows(os.path.join(args.maps, "rename-collisions.tsv"))}
     for r in rows(os.path.join(args.maps, "rename-identifiers.tsv")):
         _, old, new, folders = r[:4]
-        if old == new or (old, new) in collisions:
+        if old == new or (args.skip_listed_collisions and (old, new) in collisions):
             continue
         if old in types:
             t = types[old]

@@ -88,6 +88,8 @@ def main():
     ap.add_argument("--no-comments", action="store_true", help="leave comments as they are")
     ap.add_argument("--dry-run", action="store_true", help="write the report only")
     ap.add_argument("--report", default="-", help="where the changed lines go (default stdout)")
+    ap.add_argument("--no-per-file", dest="per_file", action="store_false",
+                    help="refuse a colliding .cpp-local name everywhere instead of skipping only the files where it collides")
     args = ap.parse_args()
     os.chdir(common.root())
 
@@ -130,10 +132,22 @@ def main():
         if new in lexer.JS_KEYWORDS and any(old in names[p] for p in names if lexer.is_js(p)):
             refused[(old, new)].append("a keyword of QML or JavaScript")
 
+    # A name no header and no QML or JavaScript file uses lives inside single .cpp files: it can
+    # be renamed file by file, in the files where it does not collide.
+    local_only = {}
+    collided = collections.defaultdict(list)
     for old, new in list(pairs.items()):
         for p, ids in names.items():
             if old in ids and new in ids and new not in pairs:
-                refused[(old, new)].append(f"collides in {p}")
+                collided[(old, new)].append(p)
+    for (old, new), where in collided.items():
+        users = [p for p, ids in names.items() if old in ids]
+        if args.per_file and all(p.endswith((".cpp", ".cc")) for p in users):
+            local_only[old] = set(where)
+        else:
+            refused[(old, new)].extend(f"collides in {p}" for p in where)
+    for old, new in list(pairs.items()):
+        for p, ids in names.items():
             if old in ids and new in INHERITED and (lexer.is_js(p) or "Q_OBJECT" in ids or "Q_PROPERTY" in ids):
                 refused[(old, new)].append(f"meets an inherited Qt/QML name in {p}")
     for name, where in stringified(texts).items():
@@ -193,12 +207,13 @@ def main():
     report = []
     for p, text in texts:
         pieces = split[p]
+        file_pairs = {o: n for o, n in pairs.items() if p not in local_only.get(o, ())}
         new_pieces = []
         for kind, piece in pieces:
             if kind == lexer.CODE:
-                new_pieces.append(_rename(piece, pairs, uses))
+                new_pieces.append(_rename(piece, file_pairs, uses))
             elif kind == lexer.COMMENT and not args.no_comments:
-                new_pieces.append(_rename_comment(piece, pairs, uses, english, kept_in_comments))
+                new_pieces.append(_rename_comment(piece, file_pairs, uses, english, kept_in_comments))
             else:
                 new_pieces.append(piece)
         new_text = "".join(new_pieces)
@@ -229,6 +244,9 @@ def main():
 
     print(f"# identifiers: {len(pairs)} pairs applied, {len(refused)} refused; "
           f"{changed_lines} lines in {changed_files} files{' (dry run)' if args.dry_run else ''}", file=out)
+    print("\n## renamed file by file (names of .cpp files only), left in the files where they collide", file=out)
+    for old in sorted(local_only):
+        print(f"{old}\t{pairs.get(old, '')}\t" + " ".join(sorted(local_only[old])), file=out)
     print("\n## refused (left for hand work)", file=out)
     for (old, new), why in sorted(refused.items()):
         print(f"{old}\t{new}\t{why[0]}" + (f" (+{len(why) - 1} more)" if len(why) > 1 else ""), file=out)

@@ -1,0 +1,2 @@
+static int value = 3;
+int other() { return value; }

@@ -1,0 +1,2 @@
+static int wert = 3;
+int other() { return wert; }
