@@ -157,6 +157,11 @@ def main():
     for p, pieces in split.items():
         line = 1
         for kind, piece in pieces:
+            if kind == lexer.LITERAL and "gtest_filter=" in piece:
+                # A test that starts itself again names its suite in a literal filter.
+                for name in re.findall(r"[A-Za-z_]\w*", piece.split("gtest_filter=", 1)[1]):
+                    if name in pairs:
+                        refused[(name, pairs[name])].append(f"{p}:{line}: named by a test filter in a literal")
             if kind == lexer.LITERAL:
                 inner = piece.strip("\"'`")
                 if inner in pairs:
