@@ -1,0 +1,3 @@
+static int wert = 1;
+static int value = 2;
+int sum() { return wert + value; }
