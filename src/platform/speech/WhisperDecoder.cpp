@@ -211,9 +211,6 @@ struct WhisperDecoder::Decode {
     std::atomic<bool> stop{false};
     // A candidate stopped when the speech resumed (not a partial given up for a final).
     bool givenUp = false;
-    // A candidate the speech resumed after a short quiet: decoded to its end, its text is not
-    // shown but agreed with by the first partial after it.
-    bool atGap = false;
     // A final's decode (or its candidate) may be decoded a second time; `troubled` says it was.
     bool retry = false;
     bool troubled = false;
@@ -354,7 +351,6 @@ void WhisperDecoder::frame(const float* samples)
         if (voiceStart_ >= 0 && quietBefore >= std::int64_t(shortPause * whisperRate)) {
             gapPartials_ = agreeingPartials;
             gapPartialAt_ = fed_ + std::int64_t(agreeingAfter * whisperRate);
-            keepCandidateAtGap();
         }
         if (voiceStart_ < 0) voiceStart_ = frameStart;
         voiceEnd_ = fed_;
@@ -385,21 +381,6 @@ void WhisperDecoder::giveUpCandidate()
         ++counts_.stoppedCandidates;
     }
     discardCandidate();
-}
-
-void WhisperDecoder::keepCandidateAtGap()
-{
-    gapText_.clear();
-    if (behind_ || health() > gapPartialShare) return;
-    if (decoding_ && decoding_->kind == DecodeKind::candidate) {
-        decoding_->kind = DecodeKind::partial;
-        decoding_->atGap = true;
-        ++counts_.gapCandidates;
-    } else if (candidate_ && !candidateTroubled_) {
-        gapText_ = heard(*candidate_);
-        gapEnd_ = candidateEnd_;
-        ++counts_.gapCandidates;
-    }
 }
 
 double WhisperDecoder::health() const { return audioSum_ >= 1 ? decodeSum_ / audioSum_ : 0; }
@@ -515,11 +496,6 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
     }
     switch (decode->kind) {
     case DecodeKind::partial:
-        if (decode->atGap) {
-            if (!decode->troubled) gapText_ = heard(decode->result);
-            gapEnd_ = decode->end;
-            return std::nullopt;
-        }
         if (auto text = heard(decode->result); !text.empty()) {
             lastLanguages_ = decode->result.languages;
             lastText_ = agreeOn(std::move(text), decode->end);
@@ -1055,17 +1031,6 @@ std::string WhisperDecoder::agreedSentences(std::string_view before, std::string
     return {};
 }
 
-std::string WhisperDecoder::agreedAtGap(std::string_view gap, std::string_view now)
-{
-    const auto a = wordsOf(gap), b = wordsOf(now);
-    // Whisper closes every text with a mark; decoded to a quiet that ends a sentence and then
-    // on with what follows, it writes the same words and mark, then a new sentence's first.
-    if (!a.empty() && b.size() > a.size() && std::equal(a.begin(), a.end(), b.begin()) && closesSentence(a.back()) &&
-        !goesOn(b[a.size()]))
-        return joined(b, 0, a.size());
-    return agreedSentences(gap, now);
-}
-
 std::string WhisperDecoder::after(std::string_view text, std::string_view gone)
 {
     const auto words = wordsOf(text);
@@ -1104,16 +1069,6 @@ std::string WhisperDecoder::agreeOn(std::string text, std::int64_t end)
     // A held sentence whose probe has not answered yet waits for it.
     const bool heldDecided = !held_ || held_->probed || held_->unfinished;
     auto sentences = lastPartial_.empty() || !heldDecided ? std::string() : agreedSentences(lastPartial_, text);
-    auto wentUntil = lastPartialEnd_;
-    // Else the decode up to the short quiet before: only the first partial after it asks.
-    if (auto gap = std::exchange(gapText_, {}); sentences.empty() && heldDecided && !gap.empty()) {
-        for (const auto& gone : agreed_) gap = after(gap, gone);
-        sentences = agreedAtGap(gap, text);
-        if (!sentences.empty()) {
-            wentUntil = gapEnd_;
-            ++counts_.agreedAtGap;
-        }
-    }
     if (!sentences.empty()) {
         int first = int(std::max(voiceStart_, segmentStart_) / std::int64_t(gateFrame));
         first = std::max(first, agreedFrame_ + 1);
@@ -1146,7 +1101,7 @@ std::string WhisperDecoder::agreeOn(std::string text, std::int64_t end)
         }
         agreed_.push_back(sentences);
         agreedTexts_.push_back(went.text);
-        agreedAudioEnd_ = wentUntil;
+        agreedAudioEnd_ = lastPartialEnd_;
         ++counts_.agreedSentences;
         letGo(std::move(went));
         const auto all = wordsOf(text);
@@ -1182,7 +1137,6 @@ void WhisperDecoder::clearAgreement()
     agreedAudioEnd_ = 0;
     agreedFrame_ = -1;
     gapPartials_ = 0;
-    gapText_.clear();
 }
 
 } // namespace kelvane

@@ -225,10 +225,6 @@ public:
         // decoded after a short quiet for it.
         std::int64_t agreedSentences = 0;
         std::int64_t gapPartials = 0;
-        // Candidates decoded to the end of a short quiet for the agreement, and the sentences
-        // the first partial after one agreed on with it (counted in agreedSentences too).
-        std::int64_t gapCandidates = 0;
-        std::int64_t agreedAtGap = 0;
         // Seconds all decodes took, partials and finals.
         double decodeSeconds = 0;
         // Seconds the decodes whose results became finals took, and the feed waited for
@@ -272,9 +268,6 @@ public:
     // of both texts up to the last end mark (. ? !, not an ordinal's or an abbreviation's)
     // that both follow with the same word, one not in lower case. Empty when there is none.
     static std::string agreedSentences(std::string_view before, std::string_view now);
-    // What `now` agrees on with `gap`, a decode up to a short quiet: all of it where `now`
-    // says its words and mark and then begins a new sentence, else as agreedSentences.
-    static std::string agreedAtGap(std::string_view gap, std::string_view now);
     // What `text` says after `gone`, the words of a text taken off its front: the words after
     // those an alignment by letters and digits pairs with the last of `gone`'s.
     static std::string after(std::string_view text, std::string_view gone);
@@ -327,9 +320,6 @@ private:
     // The words of `text` spread over the frames first..last by their length.
     static std::vector<Word> spread(const std::string& text, int first, int last);
     void clearAgreement();
-    // The speech went on after a short quiet: the candidate decoded in it, finished or not,
-    // becomes the text the next partial agrees with (not near real time).
-    void keepCandidateAtGap();
 
     WhisperEnginePtr engine_;
     Options options_;
@@ -394,9 +384,6 @@ private:
     int agreedFrame_ = -1;
     int gapPartials_ = 0;
     std::int64_t gapPartialAt_ = 0;
-    // The last short quiet's candidate text, and where its audio ended.
-    std::string gapText_;
-    std::int64_t gapEnd_ = 0;
     std::optional<Utterance> released_;
 
     // The last finals since the last trouble, oldest first: the prompt's text before.

@@ -295,9 +295,8 @@ TEST(WhisperDecoder, TheFinalStopsThePartialInHandAndItsTextComesWithTheNextChun
     EXPECT_EQ(run.decoder.counts().finalDecodes, 0);
 }
 
-// Three seconds of speech, their partials decoded at once, then a quiet between words (0.2 s,
-// less than a short pause), whose early final (a candidate) is held at its start. The seconds
-// fed.
+// Three seconds of speech, their partials decoded at once, then 0.3 s of quiet, whose early
+// final (a candidate) is held at its start. The seconds fed.
 double feedToAHeldCandidate(DecoderRun& run, HeldRunner::Jobs& jobs)
 {
     run.whisper.echoLength = true;
@@ -305,7 +304,7 @@ double feedToAHeldCandidate(DecoderRun& run, HeldRunner::Jobs& jobs)
     double t = run.feed(0, 3.0, loud);
     jobs.runAtOnce = false;
     const auto before = jobs.started;
-    t = run.feed(t, 0.2, 0);
+    t = run.feed(t, 0.3, 0);
     EXPECT_EQ(jobs.started, before + 1);
     EXPECT_TRUE(jobs.held);
     return t;
@@ -350,63 +349,6 @@ TEST(WhisperDecoder, ACandidateThatEndedBeforeItsStopIsNotShownEither)
     EXPECT_EQ(test::partialsOf(run.events).back().text, "n300");
     EXPECT_EQ(run.decoder.counts().stoppedCandidates, 1);
     EXPECT_TRUE(test::finalsOf(run.events).empty());
-}
-
-// After a short quiet the speech went on through, the candidate decoded in it runs to its end,
-// unseen: a text decoded up to a quiet that ends a sentence closes it where the next decode,
-// hearing what follows, writes the same words and mark and a new sentence's first word. That
-// one agreement lets the sentence go; what goes on after a comma or in lower case does not.
-TEST(WhisperDecoder, TheFirstPartialAfterAShortQuietAgreesWithTheCandidateDecodedInIt)
-{
-    struct Case {
-        const char* name;
-        const char* gap;   // the candidate's text, up to the quiet
-        const char* after; // the partials after it
-        std::vector<std::string> early;
-        bool busy = false; // the decoder near real time
-    };
-    const std::vector<Case> cases{
-        {"a new sentence", "Er stand auf.", "Er stand auf. Dann ging er", {"Er stand auf."}},
-        {"two of them", "Er kam. Wer ist das?", "Er kam. Wer ist das? Jesus", {"Er kam. Wer ist das?"}},
-        {"a clause goes on", "Wir warteten auf den Zug.", "Wir warteten auf den Zug, der wieder", {}},
-        {"a mark before a lower-case word", "Er gab ihnen Brot.", "Er gab ihnen Brot. und Wein", {}},
-        {"the words differ", "Er stand auf.", "Er stand da. Dann ging er", {}},
-        {"near real time", "Er stand auf.", "Er stand auf. Dann ging er", {}, true},
-    };
-    for (const auto& c : cases) {
-        HeldRunner::Jobs jobs;
-        DecoderRun run({"de", {}, 2}, &jobs);
-        if (c.busy) run.whisper.fixedCost = 1.2;
-        // 2.5 s of voice from 0.5 s, a quiet of 0.3 s (the gap ends at 3.3 s).
-        run.whisper.answer = [&](const WhisperEngine::Request& r) {
-            const double heardUntil = 0.2 + double(r.count) / 16000;
-            return WhisperEngine::Result{heardUntil > 3.3 ? c.after : heardUntil > 3.05 ? c.gap : "Er", 0.01f, "de"};
-        };
-        jobs.runAtOnce = true;
-        double t = run.feed(0, 0.5, 0);
-        t = run.feed(t, 2.5, loud);
-        // Near real time the candidate's own cost shows before the speech goes on.
-        jobs.runAtOnce = c.busy;
-        t = run.feed(t, 0.3, 0);
-        if (c.busy) {
-            EXPECT_GT(run.decoder.health(), WhisperDecoder::gapPartialShare) << c.name;
-            EXPECT_EQ(run.decoder.longestUtterance(), WhisperDecoder::longest) << c.name; // not behind
-        }
-        ASSERT_EQ(bool(jobs.held), !c.busy) << c.name;
-        // The speech goes on; the candidate runs to its end, not stopped.
-        t = run.feed(t, 0.1, loud);
-        jobs.runAtOnce = true;
-        jobs.run();
-        if (!c.busy) EXPECT_FALSE(run.whisper.calls.back().stopped) << c.name;
-        t = run.feed(t, WhisperDecoder::agreeingAfter + 0.1, loud);
-        EXPECT_EQ(run.decoder.counts().gapCandidates, c.busy ? 0 : 1) << c.name;
-        std::vector<std::string> texts;
-        for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
-        EXPECT_EQ(texts, c.early) << c.name;
-        EXPECT_EQ(run.decoder.counts().agreedAtGap, c.early.empty() ? 0 : 1) << c.name;
-        // Its text never showed.
-        for (const auto& p : test::partialsOf(run.events)) EXPECT_NE(p.text, c.gap) << c.name;
-    }
 }
 
 // A decoder dropped while a decode runs (the recognition cancelled) gives it up and waits for
@@ -1387,8 +1329,6 @@ TEST(WhisperDecoder, ASentenceTwoPartialsAgreeOnGoesBeforeItsSegmentEnds)
         const char* final;               // the segment's final
         std::vector<std::string> finals; // the finals emitted
         std::size_t early;               // of those, out before the segment ends
-        // The early final's decode in the short quiet, when it says other than `before`.
-        const char* gap = nullptr;
     };
     const std::vector<Case> cases{
         {"a new sentence",
@@ -1439,15 +1379,13 @@ TEST(WhisperDecoder, ASentenceTwoPartialsAgreeOnGoesBeforeItsSegmentEnds)
          {"Er stand auf. Dann", "Er stand auf. Denn"},
          "Er stand auf. Dann ging er heim.",
          {"Er stand auf. Dann ging er heim."},
-         0,
-         "Er stand da."},
+         0},
         {"the sentence not agreed on",
          "Er stand auf.",
          {"Er stand auf. Dann ging", "Er stand da. Dann ging"},
          "Er stand auf. Dann ging er heim.",
          {"Er stand auf. Dann ging er heim."},
-         0,
-         "Er stand da."},
+         0},
         {"an ordinal and an abbreviation",
          "Wir lesen im 21.",
          {"Wir lesen im 21. Kapitel bei Dr. Weber", "Wir lesen im 21. Kapitel bei Dr. Weber und"},
@@ -1468,8 +1406,6 @@ TEST(WhisperDecoder, ASentenceTwoPartialsAgreeOnGoesBeforeItsSegmentEnds)
                 result.text = c.final;
             else if (heardUntil > gapEnds)
                 result.text = c.after[afterGap++ % c.after.size()];
-            else if (heardUntil > 3.05 && c.gap)
-                result.text = c.gap;
             return result;
         };
         double t = run.feed(0, 0.5, 0);
