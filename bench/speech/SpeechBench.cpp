@@ -599,8 +599,6 @@ void whisperCounters(benchmark::State& state, const WhisperDecoder::Counts& coun
     state.counters["held_let_go_on_probe"] = double(counts.releasedOnProbe);
     state.counters["agreed"] = double(counts.agreedSentences);
     state.counters["gap_partials"] = double(counts.gapPartials);
-    state.counters["gap_candidates"] = double(counts.gapCandidates);
-    state.counters["agreed_at_gap"] = double(counts.agreedAtGap);
     state.counters["stop_wait_mean_s"] =
         counts.stoppedPartials > 0 ? counts.stopWaitSeconds / double(counts.stoppedPartials) : 0;
 }
