@@ -421,6 +421,8 @@ void countLoops(benchmark::State& state, const std::vector<std::string>& finals,
 struct Aligned {
     std::vector<int> finalOf;
     std::vector<bool> matched;
+    // The hypothesis word's own index.
+    std::vector<int> wordOf;
 };
 
 Aligned align(const std::vector<std::string>& reference, const std::vector<std::pair<std::string, int>>& hypothesis)
@@ -433,19 +435,44 @@ Aligned align(const std::vector<std::string>& reference, const std::vector<std::
         for (std::size_t j = 1; j <= m; ++j)
             cost[i][j] = std::min({cost[i - 1][j - 1] + (reference[i - 1] == hypothesis[j - 1].first ? 0 : 1),
                                    cost[i - 1][j] + 1, cost[i][j - 1] + 1});
-    Aligned out{std::vector<int>(n, -1), std::vector<bool>(n, false)};
+    Aligned out{std::vector<int>(n, -1), std::vector<bool>(n, false), std::vector<int>(n, -1)};
     std::size_t i = n, j = m;
     while (i > 0 && j > 0) {
         const bool same = reference[i - 1] == hypothesis[j - 1].first;
         if (cost[i][j] == cost[i - 1][j - 1] + (same ? 0 : 1)) {
             out.finalOf[i - 1] = hypothesis[j - 1].second;
             out.matched[i - 1] = same;
+            out.wordOf[i - 1] = int(j - 1);
             --i, --j;
         } else if (cost[i][j] == cost[i - 1][j] + 1) {
             --i;
         } else {
             --j;
         }
+    }
+    return out;
+}
+
+// Each sentence as the last sentenceFigures saw it, a line of tab-separated fields: its number,
+// where its speech ends, the final that brought its last word and when, the latency, whether
+// that word ends its line (1) or the line goes on after it (0), and whether Whisper wrote a
+// sentence mark after it (1). A sentence inside a line without a mark waited for a later one.
+std::string sentenceTable;
+
+// Whether each word of `line`, as normalisedWords splits it, is the last of a token that ends
+// in . ? or ! (quotes and brackets after the mark aside).
+std::vector<bool> marksAfter(const std::string& line, SpeechLanguage language)
+{
+    std::vector<bool> out;
+    std::istringstream tokens(line);
+    std::string token;
+    while (tokens >> token) {
+        const auto words = normalisedWords(token, language).size();
+        while (!token.empty() &&
+               std::string_view("\"')]\u00bb\u201c\u201d").find(token.back()) != std::string_view::npos)
+            token.pop_back();
+        const bool mark = !token.empty() && (token.back() == '.' || token.back() == '?' || token.back() == '!');
+        for (std::size_t i = 0; i < words; ++i) out.push_back(mark && i + 1 == words);
     }
     return out;
 }
@@ -465,21 +492,38 @@ void sentenceFigures(benchmark::State& state, const Figures& f, const std::vecto
             sentenceOf.push_back(s);
         }
     std::vector<std::pair<std::string, int>> hypothesis;
-    for (std::size_t line = 0; line < f.finals.size(); ++line)
-        for (auto& word : normalisedWords(f.finals[line], language))
-            hypothesis.emplace_back(std::move(word), int(line));
+    std::vector<bool> lastOfLine, marked;
+    for (std::size_t line = 0; line < f.finals.size(); ++line) {
+        auto words = normalisedWords(f.finals[line], language);
+        auto marks = marksAfter(f.finals[line], language);
+        marks.resize(words.size(), false);
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            hypothesis.emplace_back(std::move(words[w]), int(line));
+            lastOfLine.push_back(w + 1 == words.size());
+            marked.push_back(marks[w]);
+        }
+    }
     const auto aligned = align(reference, hypothesis);
+    sentenceTable.clear();
     int split = 0;
     std::vector<double> latency;
     const bool timed = f.ends.size() == references.size() && f.finalTimes.size() == f.finals.size();
     std::size_t at = 0;
     for (std::size_t s = 0; s < references.size(); ++s) {
         std::map<int, int> perLine;
-        int last = -1;
+        int last = -1, lastWord = -1;
         for (; at < reference.size() && sentenceOf[at] == s; ++at) {
             if (aligned.finalOf[at] < 0) continue;
             ++perLine[aligned.finalOf[at]];
             last = aligned.finalOf[at];
+            lastWord = aligned.wordOf[at];
+        }
+        if (timed && last >= 0 && lastWord >= 0) {
+            char row[160];
+            std::snprintf(row, sizeof row, "%zu\t%.2f\t%d\t%.2f\t%.2f\t%d\t%d\n", s, f.ends[s], last,
+                          f.finalTimes[std::size_t(last)], f.finalTimes[std::size_t(last)] - f.ends[s],
+                          int(lastOfLine[std::size_t(lastWord)]), int(marked[std::size_t(lastWord)]));
+            sentenceTable += row;
         }
         int lines = 0;
         for (const auto& [line, words] : perLine) lines += words >= 2 ? 1 : 0;
@@ -853,6 +897,7 @@ void sermonLive(benchmark::State& state, const std::string& name, const std::str
     }
     writeText(name, lineByLine(figures.finals));
     report(state, figures, spokenAudio->references, set.language);
+    writeText(name + ".sentences", sentenceTable);
 }
 
 // KELVANE_BENCH_ONEPASS_THREADS gives the one pass other threads than four: its words do not

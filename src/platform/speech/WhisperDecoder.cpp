@@ -572,8 +572,12 @@ std::string WhisperDecoder::hypothesis()
     if (fed_ - voiceStart_ < shortestPartial) return shown();
     // Where the share leaves partials out, the two after a short quiet are decoded all the
     // same for the agreement, the second as soon as the first is done (with room, a partial
-    // comes every second anyway). Not while behind: there the segment's final tells.
-    const bool gap = gapPartials_ > 0 && fed_ >= gapPartialAt_ && !behind_ && health() > partialShare;
+    // comes every second anyway). Not near real time: there the segment's final tells, and
+    // they are given up, not put off: decoded later they would only load the decoder again
+    // when it has caught up, seconds after the sentence they were to let go.
+    const double load = health();
+    if (gapPartials_ > 0 && fed_ >= gapPartialAt_ && (behind_ || load > gapPartialShare)) gapPartials_ = 0;
+    const bool gap = gapPartials_ > 0 && fed_ >= gapPartialAt_ && load > partialShare;
     if (!gap && fed_ - lastPartialAt_ < std::int64_t(partialEvery * whisperRate)) return shown();
     // One decode at a time: the partial falls due again once this one is done.
     if (decoding_) return shown();
@@ -581,7 +585,7 @@ std::string WhisperDecoder::hypothesis()
     if (gap) {
         --gapPartials_;
         ++counts_.gapPartials;
-    } else if (health() > partialShare) {
+    } else if (load > partialShare) {
         ++counts_.skippedPartials;
         return shown();
     }

@@ -72,8 +72,9 @@
 //    audio of what went. A sentence held from the segment before goes with it, joined when
 //    it begins in lower case. Where partialShare leaves partials out, a quiet of shortPause
 //    inside a segment makes two due all the same (the first agreeingAfter seconds into the
-//    speech after it), not while behind: a preacher's short gaps between sentences are where
-//    they are needed.
+//    speech after it), while the decodes took less than gapPartialShare of the audio's time:
+//    a preacher's short gaps between sentences are where they are needed, but a decoder near
+//    real time would fall behind on them.
 //  - Health is decode time over audio time, over about the last 10 s of audio. Above
 //    partialShare the partial decodes are skipped; above 1.0 it says so once in the log and
 //    segments end at 8 s until it is back below 0.8.
@@ -155,6 +156,9 @@ public:
     // and the two partials it brings.
     static constexpr double agreeingAfter = 0.5;
     static constexpr int agreeingPartials = 2;
+    // Above this share of the audio's time the gap partials are left out as well: a decoder
+    // near real time needs its cores for the finals, which say the same a little later.
+    static constexpr double gapPartialShare = 0.6;
 
     // Without a runner the decodes get a thread of their own.
     WhisperDecoder(WhisperEnginePtr engine, Options options, Log log = {}, Now now = {},

@@ -1434,27 +1434,51 @@ TEST(WhisperDecoder, ASentenceTwoPartialsAgreeOnGoesBeforeItsSegmentEnds)
     }
 }
 
-// Where the share leaves the partials out, the two after a short quiet are decoded all the same.
-TEST(WhisperDecoder, TwoPartialsFallDueAfterAShortQuietWhereTheShareLeavesThemOut)
+// Where the share leaves the partials out, the two after a short quiet are decoded all the same,
+// but not by a decoder near real time: there the segment's final tells.
+TEST(WhisperDecoder, TwoPartialsFallDueAfterAShortQuietWhereTheShareLeavesThemOutUnlessNearRealTime)
 {
-    DecoderRun run;
-    run.whisper.secondsPerSecond = 0.1;
-    run.whisper.answer = [&](const WhisperEngine::Request& r) {
-        const double heardUntil = 0.2 + double(r.count) / 16000;
-        return WhisperEngine::Result{heardUntil > 3.8 ? "Er stand auf. Dann ging er heim." : "Er stand auf.", 0.01f,
-                                     "de"};
+    struct Case {
+        const char* name;
+        double secondsPerSecond;
+        double fixedCost; // of each decode
+        bool busy;        // the decodes took more than gapPartialShare of the audio's time
+        std::int64_t gapPartials;
+        std::vector<std::string> early; // the finals before the segment ends
     };
-    double t = run.feed(0, 0.5, 0);
-    t = run.feed(t, 3.0, loud);
-    t = run.feed(t, 0.3, 0);
-    t = run.feed(t, 3.0, loud);
-    EXPECT_GT(run.decoder.health(), WhisperDecoder::partialShare);
-    EXPECT_EQ(run.decoder.counts().gapPartials, WhisperDecoder::agreeingPartials);
-    ASSERT_EQ(test::finalsOf(run.events).size(), 1u);
-    EXPECT_EQ(test::finalsOf(run.events)[0].text, "Er stand auf.");
-    run.feed(t, 1.0, 0);
-    ASSERT_EQ(test::finalsOf(run.events).size(), 2u);
-    EXPECT_EQ(test::finalsOf(run.events)[1].text, "Dann ging er heim.");
+    const std::vector<Case> cases{
+        {"room for them", 0.1, 0, false, WhisperDecoder::agreeingPartials, {"Er stand auf."}},
+        {"near real time", 0.1, 1.2, true, 0, {}},
+    };
+    for (const auto& c : cases) {
+        DecoderRun run;
+        run.whisper.secondsPerSecond = c.secondsPerSecond;
+        run.whisper.fixedCost = c.fixedCost;
+        run.whisper.answer = [&](const WhisperEngine::Request& r) {
+            const double heardUntil = 0.2 + double(r.count) / 16000;
+            return WhisperEngine::Result{heardUntil > 3.8 ? "Er stand auf. Dann ging er heim." : "Er stand auf.", 0.01f,
+                                         "de"};
+        };
+        double t = run.feed(0, 0.5, 0);
+        t = run.feed(t, 3.0, loud);
+        t = run.feed(t, 0.3, 0);
+        // To where the first of them falls due.
+        t = run.feed(t, WhisperDecoder::agreeingAfter, loud);
+        const double load = run.decoder.health();
+        EXPECT_GT(load, WhisperDecoder::partialShare) << c.name;
+        EXPECT_EQ(load > WhisperDecoder::gapPartialShare, c.busy) << c.name;
+        // Busy, not behind: the segments keep their length.
+        EXPECT_EQ(run.decoder.longestUtterance(), WhisperDecoder::longest) << c.name;
+        t = run.feed(t, 2.5, loud);
+        EXPECT_EQ(run.decoder.counts().gapPartials, c.gapPartials) << c.name;
+        std::vector<std::string> texts;
+        for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+        EXPECT_EQ(texts, c.early) << c.name;
+        run.feed(t, 1.0, 0);
+        std::string all;
+        for (const auto& f : test::finalsOf(run.events)) all += (all.empty() ? "" : " ") + f.text;
+        EXPECT_EQ(all, "Er stand auf. Dann ging er heim.") << c.name;
+    }
 }
 
 // A sentence held over a short pause before the segment goes with the first sentence the
