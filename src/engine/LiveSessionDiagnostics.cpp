@@ -1,5 +1,6 @@
 // The session's side of the diagnostics upload (SessionDiagnostics): its log, its folders,
 // and the admin page's two operations on the strand.
+#include "core/util/JSON.hpp"
 #include "engine/DiagnosticsUploader.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/LiveSessionHost.hpp"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include "core/util/JSON.hpp"
 #include "engine/SessionDiagnostics.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeHTTPServer.hpp"

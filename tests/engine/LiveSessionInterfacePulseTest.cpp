@@ -2,6 +2,7 @@
 // through its interface tap and the pump, into the chosen channel of an 8-channel null sink.
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/ChannelEnergy.hpp"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionInterfaceOutputs.hpp"

@@ -10,6 +10,7 @@
 #include "core/control/ControllerError.hpp"
 #include "core/speakers/ClaudeVideoSprecher.hpp"
 #include "core/speakers/FakeVideoSprecher.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/SessionVideoSprecher.hpp"
 #include "engine/SpeakerRuntime.hpp"

@@ -18,6 +18,7 @@
 #include "core/control/SpeakerController.hpp"
 #include "core/control/TrainingController.hpp"
 #include "core/control/VideoSprecherController.hpp"
+#include "core/util/JSON.hpp"
 #include "support/RunAwaitable.hpp"
 
 namespace kelvane {
