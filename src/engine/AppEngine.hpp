@@ -10,8 +10,8 @@
 // `<Area>Engine`: the server (ServerEngine), what the desk shows of the service (StatusEngine),
 // running the service (ServiceEngine), audio (AudioEngine), the change history (VerlaufEngine),
 // the speaker by picture (VideoSprecherEngine), the speaker cards (SprecherEngine), the account
-// (KontoEngine), online sending (OnlineEngine), the coupling (KopplungEngine) and the
-// recognizer model (SpeechModelEngine). It adds no
+// (KontoEngine), online sending (OnlineEngine), the coupling (KopplungEngine), the
+// recognizer model (SpeechModelEngine) and the settings by their path (SettingsEngine). It adds no
 // operation of its own: a caller or a test engine that needs one role depends on that role
 // alone, and a new operation goes into the role whose caller needs it. The live and the
 // demonstration engine implement the union.
@@ -35,6 +35,7 @@
 #include "engine/OnlineEngine.hpp"
 #include "engine/ServerEngine.hpp"
 #include "engine/ServiceEngine.hpp"
+#include "engine/SettingsEngine.hpp"
 #include "engine/SpeechModelEngine.hpp"
 #include "engine/SprecherEngine.hpp"
 #include "engine/StatusEngine.hpp"
@@ -53,7 +54,8 @@ class AppEngine : public ServerEngine,
                   public KontoEngine,
                   public OnlineEngine,
                   public KopplungEngine,
-                  public SpeechModelEngine {
+                  public SpeechModelEngine,
+                  public SettingsEngine {
 public:
     template <class T> using Task = boost::asio::awaitable<T>;
     using Bytes = std::string;

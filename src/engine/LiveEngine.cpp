@@ -596,6 +596,27 @@ LiveEngine::Task<void> LiveEngine::mergeSettings(std::string document, std::stri
     if (error) std::rethrow_exception(error);
 }
 
+LiveEngine::Task<std::optional<std::string>> LiveEngine::settingsDocument()
+{
+    co_return co_await session_->settingsJSON();
+}
+
+LiveEngine::Task<std::optional<std::string>> LiveEngine::changeSettings(std::string document,
+                                                                        std::optional<std::string> description)
+{
+    auto self = shared_from_this();
+    std::function<Task<void>()> change = [self, document = std::move(document)]() -> Task<void> {
+        co_await self->session_->updateSettings(document);
+    };
+    // The row shows the refusal beside it; the session logs a store it could not write.
+    try {
+        co_await verlauf_->mit<void>("einstellungen", std::move(description), quelle, std::move(change));
+    } catch (const std::exception& e) {
+        co_return std::string(e.what());
+    }
+    co_return std::nullopt;
+}
+
 std::string LiveEngine::audioSettingsDocument(const AppAudioSettings& settings)
 {
     JSON audio = JSON::object();

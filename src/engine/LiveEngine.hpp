@@ -227,6 +227,11 @@ public:
     static std::optional<std::string> videoSprecherDocument(std::optional<bool> enabled,
                                                             std::optional<std::string> ndiSource);
 
+    // The settings by their path, merged as the admin page's are.
+    Task<std::optional<std::string>> settingsDocument() override;
+    Task<std::optional<std::string>> changeSettings(std::string document,
+                                                    std::optional<std::string> description) override;
+
     // The documents the engine hands to the session's settings merge.
     static std::string audioSettingsDocument(const AppAudioSettings& settings);
     // None for a code that is no source language.

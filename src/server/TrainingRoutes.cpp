@@ -7,6 +7,7 @@
 
 #include "core/control/ControllerError.hpp"
 #include "core/control/LiveSessionController.hpp"
+#include "core/control/TrainingController.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/ExampleIndex.hpp"
 #include "core/util/AtomicFile.hpp"
@@ -109,10 +110,10 @@ Handler trainingRoute(const RouteContext& routes, TrainingHandler body)
 }
 
 asio::awaitable<void> trainingWrite(const RouteContext& self, LiveRequestContext& context,
-                                    LiveSessionControllerPtr session, TrainingData data)
+                                    TrainingControllerPtr training, TrainingData data)
 {
-    std::function<asio::awaitable<void>()> change = [session, data = std::move(data)]() -> asio::awaitable<void> {
-        co_await session->setTraining(data);
+    std::function<asio::awaitable<void>()> change = [training, data = std::move(data)]() -> asio::awaitable<void> {
+        co_await training->setTraining(data);
     };
     co_await self.verlauf().mit<void>("training", std::nullopt, VerlaufKontext::quelle(context), std::move(change));
 }
@@ -134,8 +135,8 @@ asio::awaitable<void> trainingNote(LiveSessionControllerPtr session, std::string
 // GET /api/training
 asio::awaitable<Response> trainingOverview(const RouteContext& self, Request&, LiveRequestContext&)
 {
-    const auto session = self.controller();
-    const TrainingData data = co_await session->training();
+    const auto training = self.controller<TrainingController>();
+    const TrainingData data = co_await training->training();
     JSON examples = JSON::array();
     for (auto it = data.examples.rbegin(); it != data.examples.rend(); ++it) examples.push_back(encodedObject(*it));
     co_return jsonResponse(
@@ -148,6 +149,7 @@ asio::awaitable<Response> trainingOverview(const RouteContext& self, Request&, L
 asio::awaitable<Response> trainingSuggestions(const RouteContext& self, Request& request, LiveRequestContext&)
 {
     const auto session = self.controller();
+    const auto training = self.controller<TrainingController>();
     const std::int64_t archived = std::clamp<std::int64_t>(queryInt(request, "sessions", 10), 1, 50);
     const std::int64_t fewest = std::clamp<std::int64_t>(queryInt(request, "min", 3), 2, 50);
     std::vector<GlossarySuggester::Transcript> transcripts;
@@ -162,7 +164,7 @@ asio::awaitable<Response> trainingSuggestions(const RouteContext& self, Request&
         running = co_await session->runningRecording();
     }
     const auto folder = co_await session->recordingsFolder();
-    const TrainingData data = co_await session->training();
+    const TrainingData data = co_await training->training();
     auto glossary = co_await session->glossary();
     std::set<std::string> ignored(data.ignored.begin(), data.ignored.end());
     // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
@@ -251,20 +253,20 @@ asio::awaitable<Response> trainingIgnore(const RouteContext& self, Request& requ
 {
     const std::string bytes = co_await request.collectBody(trainingIgnoreLimit);
     const JSON body = trainingBody(bytes);
-    const auto session = self.controller();
+    const auto training = self.controller<TrainingController>();
     const JSON* clear = json::member(body, "clear");
     const bool clearing = clear && clear->is_boolean() && clear->get<bool>();
     const std::string key = trainingRaw(body, "key");
     if (!clearing && (key.empty() || text::graphemeCount(key) > trainingMaxKey))
         throw APIError::badRequest("key fehlt");
     auto guard = co_await self.apiShared().edits.lock();
-    TrainingData data = co_await session->training();
+    TrainingData data = co_await training->training();
     if (clearing)
         data.ignored.clear();
     else if (std::find(data.ignored.begin(), data.ignored.end(), key) == data.ignored.end())
         data.ignored.push_back(key);
-    co_await trainingWrite(self, context, session, std::move(data));
-    const TrainingData after = co_await session->training();
+    co_await trainingWrite(self, context, training, std::move(data));
+    const TrainingData after = co_await training->training();
     co_return jsonResponse(JSON{{"ignored", after.ignored.size()}});
 }
 
@@ -274,6 +276,7 @@ asio::awaitable<Response> trainingSaveExample(const RouteContext& self, Request&
     const std::string bytes = co_await request.collectBody(trainingExampleLimit);
     const JSON body = trainingBody(bytes);
     const auto session = self.controller();
+    const auto training = self.controller<TrainingController>();
     const std::string sentence = trainingTrimmed(body, "text");
     if (sentence.empty()) throw APIError::badRequest("Originalsatz fehlt");
     if (text::graphemeCount(sentence) > TranslationExample::maxTextLength)
@@ -298,13 +301,13 @@ asio::awaitable<Response> trainingSaveExample(const RouteContext& self, Request&
     if (!cleaned) throw APIError::badRequest("Bessere Übersetzung fehlt");
     {
         auto guard = co_await self.apiShared().edits.lock();
-        TrainingData data = co_await session->training();
+        TrainingData data = co_await training->training();
         data.examples.push_back(*cleaned);
-        co_await trainingWrite(self, context, session, std::move(data));
+        co_await trainingWrite(self, context, training, std::move(data));
     }
     std::string line = "Training: Beispiel gespeichert";
     co_await trainingNote(session, std::move(line));
-    const TrainingData after = co_await session->training();
+    const TrainingData after = co_await training->training();
     const std::string phrase = ExampleIndex::normalized(cleaned->text);
     JSON stored = encodedObject(*cleaned);
     for (const auto& e : after.examples)
@@ -319,15 +322,15 @@ asio::awaitable<Response> trainingSaveExample(const RouteContext& self, Request&
 asio::awaitable<Response> trainingDeleteExample(const RouteContext& self, Request&, LiveRequestContext& context)
 {
     const std::string id(context.parameter("id").value_or(""));
-    const auto session = self.controller();
+    const auto training = self.controller<TrainingController>();
     auto guard = co_await self.apiShared().edits.lock();
-    TrainingData data = co_await session->training();
+    TrainingData data = co_await training->training();
     const auto it = std::find_if(data.examples.begin(), data.examples.end(),
                                  [&](const TranslationExample& e) { return e.id == id; });
     if (it == data.examples.end()) throw APIError::notFound("Beispiel nicht gefunden");
     data.examples.erase(it);
     const std::size_t left = data.examples.size();
-    co_await trainingWrite(self, context, session, std::move(data));
+    co_await trainingWrite(self, context, training, std::move(data));
     co_return jsonResponse(JSON{{"deleted", id}, {"count", left}});
 }
 
@@ -336,14 +339,14 @@ asio::awaitable<Response> trainingTranslate(const RouteContext& self, Request& r
 {
     const std::string bytes = co_await request.collectBody(trainingTranslateLimit);
     const JSON body = trainingBody(bytes);
-    const auto session = self.controller();
+    const auto training = self.controller<TrainingController>();
     std::optional<HTTPError> failure;
     try {
         // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
         std::string sentence = trainingRaw(body, "text");
         std::string language = trainingRaw(body, "language");
         const TrainingTranslation result =
-            co_await session->trainingTranslate(std::move(sentence), std::move(language));
+            co_await training->trainingTranslate(std::move(sentence), std::move(language));
         co_return Response::json(jsonText(encodedObject(result)));
     } catch (const ControllerError& e) {
         failure.emplace(e.kind() == ControllerError::Kind::badRequest ? 400 : 503, e.text());
@@ -355,7 +358,8 @@ asio::awaitable<Response> trainingTranslate(const RouteContext& self, Request& r
 asio::awaitable<Response> trainingExport(const RouteContext& self, Request&, LiveRequestContext&)
 {
     const auto session = self.controller();
-    const TrainingData data = co_await session->training();
+    const auto training = self.controller<TrainingController>();
+    const TrainingData data = co_await training->training();
     const auto glossary = co_await session->glossary();
     JSON entries = JSON::array();
     for (const auto& entry : glossary) entries.push_back(encodedObject(entry));
@@ -373,6 +377,7 @@ asio::awaitable<Response> trainingImport(const RouteContext& self, Request& requ
 {
     const std::string bytes = co_await request.collectBody(trainingImportLimit);
     const auto session = self.controller();
+    const auto training = self.controller<TrainingController>();
     const JSON document = JSON::parse(bytes, nullptr, false);
     if (document.is_discarded() || !(document.is_array() || document.is_object()))
         throw APIError::badRequest("Datei ist kein JSON");
@@ -438,12 +443,12 @@ asio::awaitable<Response> trainingImport(const RouteContext& self, Request& requ
     }
     if (importedExamples) {
         n = static_cast<std::int64_t>(importedExamples->size());
-        TrainingData data = co_await session->training();
+        TrainingData data = co_await training->training();
         data.examples.insert(data.examples.end(), std::make_move_iterator(importedExamples->begin()),
                              std::make_move_iterator(importedExamples->end()));
         std::exception_ptr failure;
         try {
-            co_await trainingWrite(self, context, session, std::move(data));
+            co_await trainingWrite(self, context, training, std::move(data));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -462,7 +467,7 @@ asio::awaitable<Response> trainingImport(const RouteContext& self, Request& requ
     std::string line = "Training: Import (" + std::to_string(added) + " neu, " + std::to_string(updated) +
                        " ersetzt, " + std::to_string(n) + " Beispiele)";
     co_await trainingNote(session, std::move(line));
-    const TrainingData after = co_await session->training();
+    const TrainingData after = co_await training->training();
     const auto glossaryAfter = co_await session->glossary();
     co_return jsonResponse(JSON{{"glossaryAdded", added},
                                 {"glossaryUpdated", updated},

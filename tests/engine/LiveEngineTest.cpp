@@ -423,6 +423,51 @@ TEST(LiveEngineSettings, NetworkSettingsBeforeTheFirstStartChangeWithoutAHistory
     EXPECT_EQ(stand.widerrufen, "Netzwerk (Port, Adresse)");
 }
 
+// A setting changed by its path from the window is merged, stored and recorded as an admin
+// page's change: undone by the history, refused by the merge with its own words.
+TEST(LiveEngineSettings, AChangeByPathIsMergedRecordedAndUndoneLikeTheAdminPages)
+{
+    EngineRig rig;
+    rig.make();
+    rig.run([&] { return rig.engine->startServer(0); });
+    std::optional<std::string> refusal = "not run";
+    auto change = [&](std::string document, std::optional<std::string> description = std::nullopt) {
+        rig.run(
+            [&]() -> asio::awaitable<void> { refusal = co_await rig.engine->changeSettings(document, description); });
+    };
+
+    change(R"({"translator": {"topic": "Erntedank"}})");
+    EXPECT_EQ(refusal, std::nullopt);
+    EXPECT_EQ(rig.session->settings().translationTopic, "Erntedank");
+    std::optional<std::string> document;
+    rig.run([&]() -> asio::awaitable<void> { document = co_await rig.engine->settingsDocument(); });
+    ASSERT_TRUE(document);
+    EXPECT_EQ(json::parse(*document)["translator"]["topic"], "Erntedank");
+    VerlaufStand stand;
+    rig.run([&]() -> asio::awaitable<void> { stand = co_await rig.engine->verlauf()->stand(); });
+    EXPECT_EQ(stand.widerrufen, "Einstellungen: Thema des Tages");
+
+    change(R"({"translator": {"topic": "Taufe"}})", "Thema des Tages");
+    rig.run([&]() -> asio::awaitable<void> { stand = co_await rig.engine->verlauf()->stand(); });
+    EXPECT_EQ(stand.widerrufen, "Thema des Tages");
+
+    change(R"({"translator": {"topic": ")" + std::string(501, 't') + R"("}})");
+    EXPECT_EQ(refusal, "Thema zu lang (max. 500 Zeichen)");
+    EXPECT_EQ(rig.session->settings().translationTopic, "Taufe");
+    change("[1]");
+    EXPECT_EQ(refusal, "Einstellungen ungültig");
+
+    // The two topics followed each other within the history's merge window: one step, and
+    // the refusals none.
+    AppVerlaufErgebnis step;
+    rig.run([&]() -> asio::awaitable<void> { step = co_await rig.engine->rueckgaengig(); });
+    EXPECT_TRUE(step.ok) << step.hinweis;
+    EXPECT_EQ(rig.session->settings().translationTopic, "");
+    rig.run([&]() -> asio::awaitable<void> { step = co_await rig.engine->wiederholen(); });
+    EXPECT_TRUE(step.ok) << step.hinweis;
+    EXPECT_EQ(rig.session->settings().translationTopic, "Taufe");
+}
+
 TEST(LiveEngineSettings, AFailedSaveKeepsTheOldSettingsAndSaysWhy)
 {
     EngineRig rig;

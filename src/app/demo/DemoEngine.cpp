@@ -114,6 +114,7 @@ DemoEngine::DemoEngine(Private, asio::any_io_executor executor, Options options)
         return "Sprecher über das Bild";
     };
     verlauf_->anschliessen({std::move(area)});
+    startSettings();
 }
 
 DemoEngine::~DemoEngine() = default;

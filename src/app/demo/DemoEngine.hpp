@@ -31,6 +31,7 @@
 #include "core/pipeline/Clock.hpp"
 #include "core/pipeline/Language.hpp"
 #include "core/pipeline/SpeechModelDownload.hpp"
+#include "core/settings/AppSettings.hpp"
 #include "core/speakers/VideoGesichtRahmen.hpp"
 #include "core/voice/LatencyTracker.hpp"
 #include "engine/AppEngine.hpp"
@@ -97,6 +98,10 @@ public:
     Task<AsyncStream<AppVerlaufStand>> verlaufBeobachten() override;
     Task<AppVerlaufErgebnis> rueckgaengig() override;
     Task<AppVerlaufErgebnis> wiederholen() override;
+    // The admin pages' settings in memory, merged by their rules (DemoEngineSettings.cpp).
+    Task<std::optional<std::string>> settingsDocument() override;
+    Task<std::optional<std::string>> changeSettings(std::string document,
+                                                    std::optional<std::string> description) override;
 
     Task<std::optional<AppVideoSprecher>> videoSprecher() override;
     Task<std::optional<AppVideoSprecher>> videoSprecherAendern(std::optional<bool> enabled,
@@ -182,6 +187,9 @@ private:
                              std::function<std::optional<T>()> first);
     void startKarten(bool klonFertig);
     void startVideo(const std::vector<std::string>& arguments);
+    void startSettings();
+    // Takes the lock; throws what the merge throws, with nothing changed.
+    void mergeAdminSettings(const std::string& document);
     Task<AppVerlaufErgebnis> schritt(bool rueck);
     Task<std::optional<AppVideoSprecher>> videoAendern(std::function<void(VideoSprecherSettings&)> change);
 
@@ -225,6 +233,7 @@ private:
     std::map<std::uint64_t, AsyncStream<AppLogLine>::Continuation> logSubscribers_;
     std::map<std::uint64_t, AsyncStream<PipelineEvent>::Continuation> eventSubscribers_;
     AppNetworkSettings settings_;
+    AppSettings adminSettings_;
     AppAudioSettings audio_;
     std::int64_t seq_ = 0;
     // The delays of this session's sentences, as the live session keeps them: the mean delay

@@ -1689,6 +1689,14 @@ Without a display (neither DISPLAY nor WAYLAND_DISPLAY) the program runs only wi
         <translation>Network and certificate</translation>
     </message>
     <message>
+        <source>Thema des Tages</source>
+        <translation>Topic of the day</translation>
+    </message>
+    <message>
+        <source>z. B. Erntedank, Taufe</source>
+        <translation>e.g. Harvest Festival, Baptism</translation>
+    </message>
+    <message>
         <source>Noch keine Sätze</source>
         <translation>No sentences yet</translation>
     </message>

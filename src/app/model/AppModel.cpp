@@ -201,7 +201,10 @@ void AppModel::startTasks()
             };
             m.assign(m.undoTitel_, local(stand.widerrufen), &AppModel::undoTitelChanged);
             m.assign(m.redoTitel_, local(stand.wiederholen), &AppModel::redoTitelChanged);
+            // Every recorded change, from here or an admin page, may have changed a setting.
+            m.refreshSettings();
         });
+    refreshSettings();
     QPointer<AppModel> self(this);
     platform_->onVisibilityChange([self] {
         if (self) self->updateInputMeter();

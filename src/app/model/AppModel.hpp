@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -127,6 +129,10 @@ class AppModel : public QObject {
     Q_PROPERTY(bool einrichtungZeigen READ einrichtungZeigen WRITE setEinrichtungZeigen NOTIFY einrichtungZeigenChanged)
     Q_PROPERTY(bool addressCopied READ addressCopied NOTIFY addressCopiedChanged)
     Q_PROPERTY(QString serverURL READ serverURLText NOTIFY addressesChanged)
+    // The settings as the admin pages edit them, by their keys ("translator" → "topic"), and
+    // why the last change at each control did not take, by the control (a setting's path).
+    Q_PROPERTY(QVariantMap settings READ settings NOTIFY settingsChanged)
+    Q_PROPERTY(QVariantMap changeFailures READ changeFailuresMap NOTIFY changeFailuresChanged)
     // The account and the online-sending card of the Kanzelfunk edition (AppModelKonto.cpp).
     Q_PROPERTY(kelvane::KontoAnsicht* konto READ kontoObject CONSTANT)
     Q_PROPERTY(kelvane::PlattformKarte* online READ onlineObject CONSTANT)
@@ -331,6 +337,13 @@ public:
     void videoVorschauLeeren();
     void einrichtungErledigtMerken();
 
+    // Settings by their path (AppModelSettings.cpp): a change at "translator.topic" is merged
+    // as the admin page's would be; its refusal is that control's change failure. The settings
+    // are read again after it and after every change the history records (an admin page's too).
+    const QVariantMap& settings() const { return settings_; }
+    Q_INVOKABLE void setSetting(const QString& path, const QVariant& value, const QString& description = QString());
+    void refreshSettings(std::function<void()> done = {});
+
     // Runs an engine operation on the engine's executor and hands its result to `done` on
     // the GUI thread, unless the model is gone by then. An operation that throws passes the
     // error instead. Public for the models the app model owns.
@@ -404,6 +417,7 @@ Q_SIGNALS:
     // serverURL may have changed (status, public address, port).
     void addressesChanged();
     void shutdownFinished();
+    void settingsChanged();
 
 private:
     using Signal = void (AppModel::*)();
@@ -444,6 +458,8 @@ private:
     QString redoTitelText() const { return q(redoTitel_.value_or("")); }
     QString verlaufHinweisText() const { return q(verlaufHinweis_.value_or("")); }
     QString serverURLText() const { return q(serverURL()); }
+    QVariantMap changeFailuresMap() const;
+    void takeSettings(QVariantMap next);
     QObject* sentencesModel() { return &sentences_; }
     QObject* logLinesModel() { return &logLines_; }
     QObject* lanesModel() { return &lanes_; }
@@ -565,6 +581,7 @@ private:
 
     std::map<std::string, std::uint64_t> requests_;
     std::map<std::string, std::string> changeFailures_;
+    QVariantMap settings_;
     // The answer to the picture's change number `number` of request("videoSprecher").
     void takeVideoSprecherAnswer(std::uint64_t number, std::exception_ptr error,
                                  std::optional<AppVideoSprecher> answer);

@@ -326,6 +326,17 @@ Key languages()
             }};
 }
 
+// The one text that refuses the whole document rather than being passed over: the person who
+// typed it learns that it is too long instead of finding the old topic kept.
+Key topic()
+{
+    return checked<std::string>({"translator", "topic"}, &AppSettings::translationTopic, as<std::string>,
+                                [](std::string value) {
+                                    AdminSettings::checkTopic(value);
+                                    return std::optional<std::string>(std::move(value));
+                                });
+}
+
 Key sourceLanguage()
 {
     return {{"sourceLanguage"},
@@ -642,7 +653,7 @@ std::vector<Key> table()
         positiveNumber({"translator", "timeoutSeconds"}, &S::translationTimeout),
         flag({"translator", "offlineFallback"}, &S::offlineFallback),
         count({"translator", "contextSentences"}, &S::contextSentences),
-        plainText({"translator", "topic"}, &S::translationTopic),
+        topic(),
         flag({"translator", "clauses"}, &S::translateClauses),
         flag({"translator", "fillerFilter"}, &S::fillerFilter),
         balance(),
@@ -739,7 +750,16 @@ const std::vector<Key>& keys()
 } // namespace
 } // namespace adminDocument
 
-AdminSettings::MergeError::MergeError(Kind kind) : std::runtime_error("Einstellungen ungültig"), kind_(kind) {}
+AdminSettings::MergeError::MergeError(Kind kind)
+    : std::runtime_error(kind == Kind::topicTooLong ? "Thema zu lang (max. 500 Zeichen)" : "Einstellungen ungültig"),
+      kind_(kind)
+{
+}
+
+void AdminSettings::checkTopic(std::string_view topic)
+{
+    if (text::graphemeCount(topic) > topicLimit) throw MergeError(MergeError::Kind::topicTooLong);
+}
 
 JSON AdminSettings::object(const AppSettings& settings)
 {

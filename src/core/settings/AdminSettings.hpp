@@ -8,6 +8,7 @@
 // numbers are clamped into their ranges. Plain functions on values; any thread.
 
 #include <array>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,11 +23,12 @@ class AdminSettings {
 public:
     AdminSettings() = delete;
 
-    // The three faults that refuse a whole document. The web server answers each with
-    // "Einstellungen ungültig"; they carry no text of their own.
+    // The faults that refuse a whole document. The web server answers each with
+    // "Einstellungen ungültig"; only a topic too long carries a text of its own ("Thema zu
+    // lang (max. 500 Zeichen)"), which the briefing of the JSON API and the window show.
     class MergeError : public std::runtime_error {
     public:
-        enum class Kind { notAnObject, badLanguages, badGuestNet };
+        enum class Kind { notAnObject, badLanguages, badGuestNet, topicTooLong };
         explicit MergeError(Kind kind);
         Kind kind() const noexcept { return kind_; }
         bool operator==(const MergeError& other) const { return kind_ == other.kind_; }
@@ -39,6 +41,11 @@ public:
     static constexpr std::array<std::string_view, 3> elevenLabsModels{"eleven_flash_v2_5", "eleven_turbo_v2_5",
                                                                       "eleven_multilingual_v2"};
 
+    // The topic of the day goes with every translation: longer ones are refused, not cut.
+    static constexpr std::size_t topicLimit = 500;
+    // Throws topicTooLong for a topic over topicLimit characters (graphemes).
+    static void checkTopic(std::string_view topic);
+
     static JSON object(const AppSettings& settings);
     // The dotted paths of the members merge() never changes (choice lists, ranges, standard
     // values, stamps), sorted: the pages lock their fields.
@@ -49,7 +56,7 @@ public:
     // Parses `json` (a syntax error is thrown as DecodeError), then merges. `now` (seconds
     // since 1970) stamps a newly entered prepaid balance.
     static void mergeJSON(std::string_view json, AppSettings& settings, double now);
-    // Throws badLanguages (nothing applied) or badGuestNet (the keys before the guest network
+    // Throws badLanguages (nothing applied), badGuestNet or topicTooLong (the keys before them
     // applied): callers merge into a copy and keep it only on success.
     static void merge(const JSON& document, AppSettings& settings, double now);
 };

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "core/control/LiveSessionController.hpp"
+#include "core/settings/AdminSettings.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/ISOTime.hpp"
 #include "core/util/JSON.hpp"
@@ -716,7 +717,12 @@ APIOperations::Task<JSON> APIOperations::setBriefing(std::optional<std::string> 
         co_await recorded<void>("hinweise", nullptr, change);
     }
     if (topic) {
-        if (characters(*topic) > 500) throw APIError::badRequest("Thema zu lang (max. 500 Zeichen)");
+        // The settings merge refuses it as well; checked here first so that nothing is sent.
+        try {
+            AdminSettings::checkTopic(*topic);
+        } catch (const AdminSettings::MergeError& e) {
+            throw APIError::badRequest(e.what());
+        }
         const std::string update = jsonText(JSON{{"translator", JSON{{"topic", *topic}}}});
         try {
             std::function<Task<void>()> change = [this, update]() -> Task<void> {

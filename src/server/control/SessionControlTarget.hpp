@@ -2,14 +2,23 @@
 
 // The live session as the show-control adapters drive it.
 
+#include <memory>
+
 #include "core/control/ControlTarget.hpp"
-#include "core/control/LiveSessionControllerFwd.hpp"
+#include "core/control/GlossaryController.hpp"
+#include "core/control/SessionControlController.hpp"
+#include "core/control/SessionStatusController.hpp"
 
 namespace kelvane {
 
 class SessionControlTarget final : public ControlTarget {
 public:
-    explicit SessionControlTarget(LiveSessionControllerPtr controller) : controller_(std::move(controller)) {}
+    // The three roles it drives, taken from the session where its whole type is known, so that
+    // this side needs none of the session's other roles.
+    template <class Session> explicit SessionControlTarget(const std::shared_ptr<Session>& session)
+        : control_(session), glossary_(session), status_(session)
+    {
+    }
 
     // "voice" is refused (ControlError unsupported); a glossary term already present, without
     // regard to case, is not added twice.
@@ -17,7 +26,9 @@ public:
     Task<SessionInfo> status() override;
 
 private:
-    LiveSessionControllerPtr controller_;
+    std::shared_ptr<SessionControlController> control_;
+    std::shared_ptr<GlossaryController> glossary_;
+    std::shared_ptr<SessionStatusController> status_;
 };
 
 } // namespace kelvane

@@ -1,8 +1,8 @@
 #pragma once
 
 // The server's own view of one HTTP exchange: requests, replies, errors and the request
-// context that both routers hand to middlewares and handlers. Beast stays behind
-// HTTPServer.cpp; nothing here needs it.
+// context that both routers hand to middlewares and handlers. Beast stays behind the
+// server's own files (HTTPServerImpl.hpp and the files that implement it); nothing here needs it.
 
 #include <cstddef>
 #include <cstdint>

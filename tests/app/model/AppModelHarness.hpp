@@ -31,6 +31,7 @@
 #include "app/model/AppModel.hpp"
 #include "app/model/AppPlatform.hpp"
 #include "core/pipeline/TimerClock.hpp"
+#include "core/settings/AdminSettings.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "fakes/ManualClock.hpp"
 
@@ -105,6 +106,9 @@ public:
     std::optional<PlattformAnsicht> online;
     // Why installSpeechModel refuses; none: taken.
     std::optional<std::string> speechModelRefusal;
+    // The settings, changed by the admin pages' merge as the live engine's are; reading them is
+    // not noted among the calls (the model reads them after every recorded change).
+    AppSettings settings;
     // Operations whose calls wait until released.
     std::set<std::string> held;
     // Operations (by their first word) that fail as a store that cannot write fails, with this text.
@@ -372,6 +376,30 @@ public:
     Task<AppSampleRecording> stopSampleRecording() override
     {
         co_return co_await answer("stopSampleRecording", aufnahmeFuer("stopSampleRecording"));
+    }
+
+    Task<std::optional<std::string>> settingsDocument() override
+    {
+        std::string document;
+        {
+            std::lock_guard lock(mutex);
+            document = AdminSettings::data(settings);
+        }
+        co_return document;
+    }
+    Task<std::optional<std::string>> changeSettings(std::string document,
+                                                    std::optional<std::string> description) override
+    {
+        co_await step("changeSettings " + document + (description ? " " + *description : std::string()));
+        std::lock_guard lock(mutex);
+        AppSettings next = settings;
+        try {
+            AdminSettings::mergeJSON(document, next, 0);
+        } catch (const std::exception& e) {
+            co_return std::string(e.what());
+        }
+        settings = std::move(next);
+        co_return std::nullopt;
     }
 
     Task<std::optional<KontoStand>> kontoStand() override { co_return co_await answer("kontoStand", kontoJetzt()); }

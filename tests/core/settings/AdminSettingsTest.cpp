@@ -371,6 +371,13 @@ TEST(AdminSettingsMerge, KeysAndTheirRules)
     for (const auto& c : cases) EXPECT_TRUE(c.holds(merged(base, c.document))) << c.what;
 }
 
+std::string multiplied(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 TEST(AdminSettingsMerge, RefusedDocuments)
 {
     struct Case {
@@ -386,6 +393,8 @@ TEST(AdminSettingsMerge, RefusedDocuments)
         {R"({"guestNet": {"mode": "alles"}})", AdminSettings::MergeError::Kind::badGuestNet},
         {R"({"guestNet": {"ranges": ["0.0.0.0/0"]}})", AdminSettings::MergeError::Kind::badGuestNet},
         {R"({"guestNet": {"enabled": true, "mode": "interface"}})", AdminSettings::MergeError::Kind::badGuestNet},
+        {R"({"translator": {"topic": ")" + multiplied("ö", 501) + R"("}})",
+         AdminSettings::MergeError::Kind::topicTooLong},
     };
     for (const auto& c : cases) {
         AppSettings s;
@@ -401,6 +410,16 @@ TEST(AdminSettingsMerge, RefusedDocuments)
     }
     AppSettings s;
     EXPECT_THROW(AdminSettings::mergeJSON("{kaputt", s, now), DecodeError);
+
+    // The limit counts characters, not bytes, and a refused topic says why in its own words.
+    AdminSettings::mergeJSON(R"({"translator": {"topic": ")" + multiplied("ö", 500) + R"("}})", s, now);
+    EXPECT_EQ(s.translationTopic, multiplied("ö", 500));
+    try {
+        AdminSettings::checkTopic(multiplied("t", 501));
+        ADD_FAILURE() << "a topic of 501 characters was accepted";
+    } catch (const AdminSettings::MergeError& e) {
+        EXPECT_STREQ(e.what(), "Thema zu lang (max. 500 Zeichen)");
+    }
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -111,6 +111,17 @@ Item {
             }
         }
 
+        // Goes with every translation as its context, so it is set where the service is run.
+        SettingField {
+            objectName: "thema"
+            path: "translator.topic"
+            titel: qsTranslate("Kelvane", "Thema des Tages")
+            placeholder: qsTranslate("Kelvane", "z. B. Erntedank, Taufe")
+            Layout.leftMargin: Theme.wideSpace
+            Layout.rightMargin: Theme.wideSpace
+            Layout.topMargin: Theme.wideSpace
+        }
+
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: Theme.wideSpace
