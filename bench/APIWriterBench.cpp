@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "APIWriterTree.hpp"
+#include "core/util/JSON.hpp"
 #include "server/api/APIFormat.hpp"
 
 namespace {

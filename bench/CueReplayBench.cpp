@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/util/JSON.hpp"
 #include "support/CueCoordinatorProbe.hpp"
 #include "support/CueReplay.hpp"
 

@@ -14,6 +14,7 @@
 #include "core/coupling/KelvaneKopplung.hpp"
 #include "core/coupling/Kopplung.hpp"
 #include "core/coupling/PlaybackStand.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeSibling.hpp"
 #include "server/Broadcaster.hpp"
 #include "server/api/APIFormat.hpp"

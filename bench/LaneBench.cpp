@@ -20,6 +20,7 @@
 #include "SessionBenchSupport.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"

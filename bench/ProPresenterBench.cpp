@@ -16,6 +16,7 @@
 #include "BenchSupport.hpp"
 #include "core/propresenter/HTTPProPresenterService.hpp"
 #include "core/propresenter/ProPresenterDecoding.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeProPresenter.hpp"
 #include "platform/vision/SlideOCR.hpp"
 

@@ -13,6 +13,7 @@
 #include "BenchSupport.hpp"
 #include "core/recording/SessionLog.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/SessionFolderRecorder.hpp"
 #include "server/RecordingArchive.hpp"
 #include "server/TranscriptSearch.hpp"

@@ -8,6 +8,7 @@
 #include "BenchSupport.hpp"
 #include "core/settings/SettingsDecoding.hpp"
 #include "core/settings/SettingsStore.hpp"
+#include "core/util/JSON.hpp"
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include "BenchSupport.hpp"
 #include "SessionBenchSupport.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "engine/CloneSamplePreparation.hpp"
 #include "engine/LiveSession.hpp"

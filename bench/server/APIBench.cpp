@@ -36,6 +36,7 @@
 
 #include "../BenchSupport.hpp"
 #include "APIWriterTree.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "server/LiveServer.hpp"
 #include "server/api/APIFormat.hpp"

@@ -24,6 +24,7 @@
 #include <boost/asio/write.hpp>
 
 #include "../BenchSupport.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "server/LiveServer.hpp"
 #include "server/OnlineGate.hpp"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/util/JSON.hpp"
 #include "core/voice/WAVDecoder.hpp"
 #include "platform/sound/SpectralSoundClassifier.hpp"
 

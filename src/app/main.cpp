@@ -20,6 +20,7 @@
 #include "app/shell/ProgramStart.hpp"
 #include "app/shell/RunningWindow.hpp"
 #include "core/util/AppPaths.hpp"
+#include "core/util/JSON.hpp"
 #include "platform/system/DescriptorLimit.hpp"
 
 namespace {

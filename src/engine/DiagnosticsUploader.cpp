@@ -19,6 +19,7 @@
 #include "core/secrets/SchluesselbundEinmalLeser.hpp"
 #include "core/secrets/SchluesselbundRegel.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -16,6 +16,7 @@
 #include "core/secrets/MemorySecretStore.hpp"
 #include "core/secrets/SchluesselbundRegel.hpp"
 #include "core/settings/Produkt.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/KontoSitzungAdapter.hpp"
 #include "engine/LiveSession.hpp"
 

@@ -4,6 +4,7 @@
 // failure as text.
 
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/PronunciationPreview.hpp"
 #include "engine/LiveEngine.hpp"
 

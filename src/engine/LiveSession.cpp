@@ -18,6 +18,7 @@
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/AtomicFileNotices.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/AppLog.hpp"
 #include "engine/ProvisionalText.hpp"
 #include "engine/SessionDiagnostics.hpp"

@@ -8,6 +8,7 @@
 #include "core/http/HTTPClient.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationMinuteMeter.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/OffThread.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "core/voice/ElevenLabsAccount.hpp"

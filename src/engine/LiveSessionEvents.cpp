@@ -4,6 +4,7 @@
 #include <boost/asio/post.hpp>
 
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/AppLog.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRecorder.hpp"

@@ -13,6 +13,7 @@
 #include "core/text/Text.hpp"
 #include "core/translation/TokenUsage.hpp"
 #include "core/translation/TokenUsageStore.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/CloneSampleCheck.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "core/voice/PronunciationPreview.hpp"

@@ -3,6 +3,7 @@
 // status document every action answers with.
 #include "core/control/ControllerError.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/VoiceRegieStatus.hpp"
 #include "engine/LiveSession.hpp"
 

@@ -7,6 +7,7 @@
 #include "core/text/Text.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionHelpers.hpp"
 #include "engine/SpeakerRuntime.hpp"

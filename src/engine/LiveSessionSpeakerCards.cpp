@@ -10,6 +10,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/Base64.hpp"
 #include "core/util/BundledResources.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/OffThread.hpp"
 #include "engine/LiveSession.hpp"
 #include "speakers/LogMelSpeakerModel.hpp"

@@ -31,6 +31,7 @@
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/ISOTime.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "core/voice/ElevenLabsSynthesizer.hpp"

@@ -9,6 +9,7 @@
 #include "core/text/Text.hpp"
 #include "core/util/AppPaths.hpp"
 #include "core/util/BundledResources.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/LiveSession.hpp"
 #include "platform/media/ReplayInput.hpp"
 

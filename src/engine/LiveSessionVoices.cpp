@@ -9,6 +9,7 @@
 #include "core/translation/PronunciationAdvisor.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationMinuteMeter.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "core/voice/ElevenCreditsStatus.hpp"
 #include "core/voice/PronunciationPreview.hpp"

@@ -6,6 +6,7 @@
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/ISOTime.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

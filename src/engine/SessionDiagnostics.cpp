@@ -19,6 +19,7 @@
 #include "core/util/AppPaths.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/ISOTime.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/JSONSlashes.hpp"
 #include "core/util/StrandEntry.hpp"
 #include "engine/AreaStrand.hpp"

@@ -20,6 +20,7 @@
 #include "core/pipeline/WebVTT.hpp"
 #include "core/recording/RecordingFolderName.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/JSONSlashes.hpp"
 #include "core/util/WriteAll.hpp"
 #include "platform/recording/AACFileWriter.hpp"

@@ -12,6 +12,7 @@
 #include "core/pipeline/Language.hpp"
 #include "core/pipeline/PipelineEvent.hpp"
 #include "core/settings/AppSettings.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/StrandEntry.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "core/voice/LaneTiming.hpp"

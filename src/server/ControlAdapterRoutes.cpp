@@ -1,6 +1,7 @@
 #include "server/ControlAdapterRoutes.hpp"
 
 #include "core/control/ControlError.hpp"
+#include "core/util/JSON.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/control/VuvezivirError.hpp"

@@ -6,6 +6,7 @@
 #include "core/control/LiveSessionController.hpp"
 #include "core/http/HTTPClient.hpp"
 #include "core/secrets/Dienste.hpp"
+#include "core/util/JSON.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/http/BlockingPool.hpp"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/control/LiveSessionController.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/OffThread.hpp"
 #include "server/RecordingArchive.hpp"
 

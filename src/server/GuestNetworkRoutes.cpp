@@ -1,6 +1,7 @@
 #include "server/GuestNetworkRoutes.hpp"
 
 #include "core/net/GuestNetError.hpp"
+#include "core/util/JSON.hpp"
 #include "server/NetworkAddressRoutes.hpp"
 #include "server/OnlineGate.hpp"
 #include "server/ServerJSON.hpp"

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/platform_client/KontoSteuerung.hpp"
+#include "core/util/JSON.hpp"
 #include "server/api/APIFormat.hpp"
 
 namespace kelvane {

@@ -2,6 +2,7 @@
 
 #include "core/platform_client/KontoSprecherBruecke.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 #include "server/api/APIFormat.hpp"
 
 namespace kelvane {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/net/SystemAddressSource.hpp"
+#include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"
 
 namespace kelvane {

@@ -22,6 +22,7 @@
 
 #include "core/control/LiveSessionController.hpp"
 #include "core/secrets/Dienste.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"
 #include "server/AdminSockets.hpp"
 #include "server/BibleRoutes.hpp"

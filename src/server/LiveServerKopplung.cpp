@@ -11,6 +11,7 @@
 
 #include "core/control/LiveSessionController.hpp"
 #include "core/coupling/KelvaneKopplung.hpp"
+#include "core/util/JSON.hpp"
 #include "server/LiveServer.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"

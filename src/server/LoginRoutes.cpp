@@ -4,6 +4,7 @@
 
 #include "core/control/LiveSessionController.hpp"
 #include "core/settings/AppSettings.hpp"
+#include "core/util/JSON.hpp"
 #include "server/AccessControl.hpp"
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"

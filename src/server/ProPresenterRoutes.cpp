@@ -11,6 +11,7 @@
 #include "core/control/ProPresenterController.hpp"
 #include "core/control/ProPresenterTestPort.hpp"
 #include "core/http/NetworkFailure.hpp"
+#include "core/util/JSON.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/SceneList.hpp"

@@ -13,6 +13,7 @@
 
 #include "core/recording/RecordingFolderName.hpp"
 #include "core/util/ISOTime.hpp"
+#include "core/util/JSON.hpp"
 #include "server/RequestHelpers.hpp"
 
 namespace kelvane {

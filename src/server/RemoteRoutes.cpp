@@ -8,6 +8,7 @@
 #include "core/control/Credentials.hpp"
 #include "core/control/RemoteController.hpp"
 #include "core/control/SpeakerController.hpp"
+#include "core/util/JSON.hpp"
 #include "server/RemotePhoto.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/ServerJSON.hpp"

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/util/JSON.hpp"
 #include "server/api/APIFormat.hpp"
 
 namespace kelvane {

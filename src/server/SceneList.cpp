@@ -1,6 +1,7 @@
 #include "server/SceneList.hpp"
 
 #include "core/pipeline/SessionInfo.hpp"
+#include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/control/ControlSettings.hpp"
 

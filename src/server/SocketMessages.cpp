@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/VisitorState.hpp"
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/control/SpeakerController.hpp"
+#include "core/util/JSON.hpp"
 #include "server/DocumentRoutes.hpp"
 #include "server/RequestHelpers.hpp"
 

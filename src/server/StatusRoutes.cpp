@@ -10,6 +10,7 @@
 #include "core/control/LiveSessionController.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "server/GuestNetworkRoutes.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/RequestHelpers.hpp"

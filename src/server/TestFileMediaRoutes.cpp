@@ -4,6 +4,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/control/LiveSessionController.hpp"
+#include "core/util/JSON.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/OnlineGate.hpp"
 #include "server/RequestHelpers.hpp"

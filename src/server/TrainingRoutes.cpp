@@ -12,6 +12,7 @@
 #include "core/translation/ExampleIndex.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/ISOTime.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/OffThread.hpp"
 #include "core/util/RandomToken.hpp"
 #include "server/ConsistencyFinder.hpp"

@@ -1,6 +1,7 @@
 #include "server/TrainingSuggester.hpp"
 
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -1,6 +1,7 @@
 #include "server/VideoSpeakerRoutes.hpp"
 
 #include "core/control/VideoSprecherController.hpp"
+#include "core/util/JSON.hpp"
 #include "server/DocumentRoutes.hpp"
 #include "server/api/APIFormat.hpp"
 

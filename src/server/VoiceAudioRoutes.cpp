@@ -9,6 +9,7 @@
 
 #include "core/control/LiveSessionController.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/ServerJSON.hpp"

@@ -17,6 +17,7 @@
 #include "core/platform_client/AnmeldeEmpfaenger.hpp"
 #include "core/platform_client/BrowserAnmeldung.hpp"
 #include "core/platform_client/PlattformJSON.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakePlattform.hpp"
 #include "support/RunAwaitable.hpp"
 

@@ -50,6 +50,7 @@
 
 #include "core/settings/AdminSettings.hpp"
 #include "core/util/Base64.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "scripted/MockSessionController.hpp"
 #include "server/ServerStart.hpp"

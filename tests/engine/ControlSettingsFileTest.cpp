@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {

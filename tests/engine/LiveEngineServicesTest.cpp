@@ -1,6 +1,7 @@
 #include <boost/asio/detached.hpp>
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "engine/LiveEngine.hpp"
 #include "engine/SessionRig.hpp"
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/ErrorText.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeControlAdapters.hpp"
 #include "server/LiveServer.hpp"

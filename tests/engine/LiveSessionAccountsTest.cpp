@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "engine/SessionRig.hpp"
 

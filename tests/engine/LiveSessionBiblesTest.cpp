@@ -4,6 +4,7 @@
 
 #include "core/bible/BibleFiles.hpp"
 #include "core/control/ControllerError.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
 
 namespace kelvane {

@@ -8,6 +8,7 @@
 #include <utime.h>
 
 #include "core/control/DiagnosticsController.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/SessionDiagnostics.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeHTTPServer.hpp"

@@ -8,6 +8,7 @@
 #include "core/text/Text.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/translation/TokenUsageStore.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeElevenLabsServer.hpp"

@@ -16,6 +16,7 @@
 #include "core/translation/TrainingStore.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/Base64.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/SessionFolderRecorder.hpp"
 #include "server/photo/PhotoCodec.hpp"
 #include "support/RenameCount.hpp"

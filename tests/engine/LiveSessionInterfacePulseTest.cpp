@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/InterfaceOutputsController.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/ChannelEnergy.hpp"

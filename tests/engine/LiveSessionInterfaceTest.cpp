@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/InterfaceOutputsController.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionInterfaceOutputs.hpp"

@@ -4,6 +4,7 @@
 #include "core/control/ControllerError.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionProPresenter.hpp"
 #include "engine/SessionRig.hpp"

@@ -2,6 +2,7 @@
 
 #include "core/settings/AdminSettings.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 

@@ -6,6 +6,7 @@
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/util/Base64.hpp"
 #include "core/util/BundledResources.hpp"
+#include "core/util/JSON.hpp"
 #include "server/photo/PhotoCodec.hpp"
 
 namespace kelvane {

@@ -13,6 +13,7 @@
 
 #include "SessionRig.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/SessionSpeakerRecognition.hpp"
 #include "engine/SpeakerRuntime.hpp"
 #include "engine/VoiceDirector.hpp"

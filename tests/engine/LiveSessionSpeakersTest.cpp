@@ -9,6 +9,7 @@
 
 #include "SessionRig.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/VoiceCloneLedger.hpp"
 #include "engine/LiveEngine.hpp"
 #include "engine/SpeakerRuntime.hpp"

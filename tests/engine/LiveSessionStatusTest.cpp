@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/FakeRecorder.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"

@@ -6,6 +6,7 @@
 #include "core/translation/KontoTranslator.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationMinuteMeter.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeHTTPServer.hpp"

@@ -11,6 +11,7 @@
 #include "core/control/VideoSprecherController.hpp"
 #include "core/speakers/ClaudeVideoSprecher.hpp"
 #include "core/speakers/FakeVideoSprecher.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/SessionVideoSprecher.hpp"
 #include "engine/SpeakerRuntime.hpp"

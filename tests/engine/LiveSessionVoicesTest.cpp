@@ -6,6 +6,7 @@
 #include "core/translation/PronunciationAdvisor.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationMinuteMeter.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeMessagesServer.hpp"
 
 namespace kelvane {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "engine/TinyDisk.hpp"
 #include "fakes/ManualClock.hpp"
 #include "fakes/RunCommand.hpp"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
+#include "core/util/JSON.hpp"
 #include "engine/InterfaceOutputController.hpp"
 #include "fakes/FakeInterfaceOutputsHost.hpp"
 #include "fakes/FakeInterfaceSink.hpp"

@@ -14,6 +14,7 @@
 
 #include "core/control/ControllerError.hpp"
 #include "core/control/SpeechModelController.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeHuggingFaceHub.hpp"
 #include "fakes/WhisperModelWriter.hpp"
 #include "platform/speech/WhisperModels.hpp"

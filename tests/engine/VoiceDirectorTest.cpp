@@ -4,6 +4,7 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "engine/VoicePolish.hpp"
 #include "fakes/FakeElevenLabsServer.hpp"
 #include "fakes/ManualClock.hpp"

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
+#include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"
 
 namespace kelvane::test {

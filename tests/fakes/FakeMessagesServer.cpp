@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/util/Base64.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane::test {
 

@@ -9,6 +9,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include "core/util/JSON.hpp"
 #include "fakes/FakePlattformImpl.hpp"
 
 namespace kelvane::test {

@@ -24,6 +24,8 @@
 #include <boost/url/parse.hpp>
 #include <nlohmann/json.hpp>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane::test {
 
 namespace asio = boost::asio;

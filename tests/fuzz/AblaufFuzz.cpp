@@ -9,6 +9,7 @@
 #include "core/ablauf/Gliederung.hpp"
 #include "core/ablauf/LeinwandAbgleich.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 using namespace kelvane;
 

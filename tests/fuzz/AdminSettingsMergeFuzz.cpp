@@ -5,6 +5,7 @@
 #include "core/settings/AdminSettings.hpp"
 #include "core/settings/SettingsDecoding.hpp"
 #include "core/settings/SettingsStore.hpp"
+#include "core/util/JSON.hpp"
 
 using namespace kelvane;
 

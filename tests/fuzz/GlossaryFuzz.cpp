@@ -3,6 +3,7 @@
 
 #include "FuzzSupport.hpp"
 #include "core/text/GlossaryStore.hpp"
+#include "core/util/JSON.hpp"
 
 using namespace kelvane;
 

@@ -4,6 +4,7 @@
 // for a list with unique keys undo and redo bring back the states compared.
 
 #include "FuzzSupport.hpp"
+#include "core/util/JSON.hpp"
 #include "server/history/VerlaufJSON.hpp"
 
 using namespace kelvane;

@@ -10,6 +10,7 @@
 #include "FuzzSupport.hpp"
 #include "core/pipeline/Sentence.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/history/VerlaufJSON.hpp"
 

@@ -5,6 +5,7 @@
 #include "core/cues/JSONRepair.hpp"
 #include "core/cues/LookaheadAnswer.hpp"
 #include "core/cues/RegiePlan.hpp"
+#include "core/util/JSON.hpp"
 
 using namespace kelvane;
 

@@ -9,6 +9,7 @@
 #include "FuzzSupport.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationMinuteMeter.hpp"
+#include "core/util/JSON.hpp"
 
 using namespace kelvane;
 

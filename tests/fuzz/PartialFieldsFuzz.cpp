@@ -9,6 +9,7 @@
 
 #include "FuzzSupport.hpp"
 #include "core/text/PartialFieldParser.hpp"
+#include "core/util/JSON.hpp"
 
 using namespace kelvane;
 

@@ -13,6 +13,7 @@
 #include "core/propresenter/PlaylistMapping.hpp"
 #include "core/propresenter/ProPresenterStatus.hpp"
 #include "core/propresenter/SlideContext.hpp"
+#include "core/util/JSON.hpp"
 
 using namespace kelvane;
 

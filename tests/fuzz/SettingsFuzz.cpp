@@ -6,6 +6,7 @@
 #include "core/settings/SettingsDecoding.hpp"
 #include "core/settings/SettingsError.hpp"
 #include "core/settings/SettingsStore.hpp"
+#include "core/util/JSON.hpp"
 
 using namespace kelvane;
 

@@ -9,6 +9,7 @@
 
 #include "FuzzFolder.hpp"
 #include "core/translation/TrainingStore.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "engine/ControlSettingsFile.hpp"
 #include "engine/Resume.hpp"

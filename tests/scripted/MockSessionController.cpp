@@ -9,6 +9,7 @@
 #include "core/control/Credentials.hpp"
 #include "core/propresenter/PlaylistMapping.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

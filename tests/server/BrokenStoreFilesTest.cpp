@@ -21,6 +21,7 @@
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TrainingStore.hpp"
 #include "core/translation/TranslationMinuteMeter.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "server/SessionStore.hpp"
 #include "support/TestSupport.hpp"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "TrainingFixtures.hpp"
+#include "core/util/JSON.hpp"
 #include "server/TrainingSuggester.hpp"
 
 namespace kelvane {

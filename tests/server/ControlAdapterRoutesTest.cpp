@@ -6,6 +6,7 @@
 
 #include "ServerHarness.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeControlAdapters.hpp"
 
 namespace kelvane {

@@ -7,6 +7,7 @@
 #include "core/coupling/Kopplung.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/secrets/MemorySecretStore.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeHTTPServer.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "fakes/FakeSecretStore.hpp"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/StartFailure.hpp"
 #include "server/StaticFiles.hpp"

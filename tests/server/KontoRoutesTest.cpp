@@ -2,6 +2,7 @@
 
 #include "ServerHarness.hpp"
 #include "core/platform_client/KontoSteuerung.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

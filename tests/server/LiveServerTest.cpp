@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 
 namespace kelvane {

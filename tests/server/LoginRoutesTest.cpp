@@ -11,6 +11,7 @@
 
 #include "ServerHarness.hpp"
 #include "core/settings/AppSettings.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "fakes/ManualClock.hpp"
 #include "server/AccessControl.hpp"

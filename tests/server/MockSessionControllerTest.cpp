@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/ManualClock.hpp"
 #include "server/LiveServer.hpp"
 #include "server/ServerHarness.hpp"

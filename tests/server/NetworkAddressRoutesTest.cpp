@@ -9,6 +9,7 @@
 
 #include "ServerHarness.hpp"
 #include "core/net/SystemAddressSource.hpp"
+#include "core/util/JSON.hpp"
 #include "server/LANAddresses.hpp"
 
 namespace kelvane {

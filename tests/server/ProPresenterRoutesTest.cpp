@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeControlAdapters.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "server/SceneList.hpp"

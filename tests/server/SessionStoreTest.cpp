@@ -11,6 +11,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "support/TestSupport.hpp"
 #include "support/UnopenableFile.hpp"
 

@@ -6,6 +6,7 @@
 #include "ServerHarness.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/SettingsForTechnik.hpp"

@@ -11,6 +11,7 @@
 #include "ServerHarness.hpp"
 #include "TrainingFixtures.hpp"
 #include "core/control/ControllerError.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "fakes/ManualClock.hpp"
 #include "server/history/Verlauf.hpp"

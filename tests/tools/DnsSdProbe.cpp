@@ -15,6 +15,7 @@
 
 #include "core/coupling/Bonjour.hpp"
 #include "core/coupling/BonjourLogik.hpp"
+#include "core/util/JSON.hpp"
 #include "platform/discovery/AvahiDnsSd.hpp"
 
 int main(int argc, char** argv)

@@ -12,6 +12,7 @@
 
 #include "core/pipeline/Language.hpp"
 #include "core/settings/Produkt.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -10,6 +10,7 @@
 #include "app/demo/DemoEngine.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/ISOTime.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -6,6 +6,7 @@
 
 #include "app/demo/DemoEngine.hpp"
 #include "core/speakers/VideoErkennung.hpp"
+#include "core/util/JSON.hpp"
 #include "platform/vision/VideoTestbild.hpp"
 
 namespace kelvane {

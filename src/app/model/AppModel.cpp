@@ -14,6 +14,7 @@
 #include "core/net/SystemAddressSource.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/settings/Produkt.hpp"
+#include "core/util/JSON.hpp"
 #include "platform/audio/DeviceInput.hpp"
 #include "platform/speech/AppleSpeechRecognizer.hpp"
 

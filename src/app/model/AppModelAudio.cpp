@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/model/AppModel.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

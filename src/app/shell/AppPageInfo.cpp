@@ -5,6 +5,7 @@
 
 #include "app/shell/UiText.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/util/JSON.hpp"
 #include "server/api/APIFormat.hpp"
 
 namespace kelvane {

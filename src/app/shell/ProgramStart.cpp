@@ -4,6 +4,7 @@
 
 #include "app/shell/AppShell.hpp"
 #include "core/settings/Produkt.hpp"
+#include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"
 
 namespace kelvane {

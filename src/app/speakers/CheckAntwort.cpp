@@ -1,5 +1,7 @@
 #include "app/speakers/CheckAntwort.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

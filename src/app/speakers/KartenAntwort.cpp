@@ -1,5 +1,7 @@
 #include "app/speakers/KartenAntwort.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

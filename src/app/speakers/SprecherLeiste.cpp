@@ -4,6 +4,7 @@
 
 #include "app/shell/UiText.hpp"
 #include "app/speakers/SprecherGesicht.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -9,6 +9,7 @@
 
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

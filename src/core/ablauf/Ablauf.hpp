@@ -20,7 +20,7 @@
 #include "core/ablauf/Mitlesen.hpp"
 #include "core/bible/BibleReference.hpp"
 #include "core/bible/PreparedVerse.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

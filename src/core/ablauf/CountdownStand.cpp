@@ -1,5 +1,7 @@
 #include "core/ablauf/CountdownStand.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

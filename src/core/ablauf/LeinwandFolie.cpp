@@ -5,6 +5,7 @@
 #include "core/ablauf/Ablauf.hpp"
 #include "core/text/Text.hpp"
 #include "core/text/Words.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

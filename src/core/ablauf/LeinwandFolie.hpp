@@ -7,7 +7,7 @@
 
 #include "core/bible/BibleReference.hpp"
 #include "core/propresenter/SlideTextSource.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -8,7 +8,7 @@
 #include "core/ablauf/LeinwandFolie.hpp"
 #include "core/ablauf/LeinwandZuordnung.hpp"
 #include "core/propresenter/SlideTextSource.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

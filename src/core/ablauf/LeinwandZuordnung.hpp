@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/ablauf/AblaufArt.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

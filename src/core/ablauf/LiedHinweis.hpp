@@ -17,7 +17,7 @@
 
 #include "core/ablauf/CountdownStand.hpp"
 #include "core/cues/Cue.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -1,5 +1,7 @@
 #include "core/bible/BibleInfo.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

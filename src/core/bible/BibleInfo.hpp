@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

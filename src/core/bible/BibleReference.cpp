@@ -1,6 +1,7 @@
 #include "core/bible/BibleReference.hpp"
 
 #include "core/bible/BibleBooks.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -10,6 +10,7 @@
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/Inflate.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -1,5 +1,7 @@
 #include "core/bible/BibleVerse.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/bible/BibleReference.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

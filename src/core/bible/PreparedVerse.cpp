@@ -1,5 +1,7 @@
 #include "core/bible/PreparedVerse.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -1,5 +1,7 @@
 #include "core/control/ProPresenterTestResult.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -3,6 +3,7 @@
 #include "core/control/ControllerError.hpp"
 #include "core/text/GlossaryIndex.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -11,6 +11,7 @@
 #include "core/coupling/PlaybackStandText.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/ISOTime.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

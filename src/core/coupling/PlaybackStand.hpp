@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/coupling/PlaybackStand.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -11,6 +11,7 @@
 #include "core/text/Text.hpp"
 #include "core/translation/ClaudeAPI.hpp"
 #include "core/translation/TranslationError.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

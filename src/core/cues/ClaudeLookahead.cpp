@@ -1,6 +1,7 @@
 #include "core/cues/ClaudeLookahead.hpp"
 
 #include "core/translation/ClaudePrices.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

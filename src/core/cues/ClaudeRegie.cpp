@@ -2,6 +2,7 @@
 
 #include "core/cues/RegiePrompt.hpp"
 #include "core/translation/ClaudePrices.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -13,7 +13,7 @@
 #include "core/cues/RegieClient.hpp"
 #include "core/http/HTTPClient.hpp"
 #include "core/translation/ClaudeAPI.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

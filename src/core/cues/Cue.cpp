@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 Cue::Kandidat::Kandidat(std::optional<std::string> id_, std::optional<std::string> teil_,

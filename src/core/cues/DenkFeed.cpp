@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -18,7 +18,7 @@
 
 #include "core/cues/Cue.hpp"
 #include "core/util/AsyncStream.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 std::optional<JSON> JSONRepair::closeTruncated(std::string_view text)

@@ -1,6 +1,7 @@
 #include "core/cues/LookaheadAnswer.hpp"
 
 #include "core/cues/AnswerReading.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

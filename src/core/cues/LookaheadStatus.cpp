@@ -1,5 +1,7 @@
 #include "core/cues/LookaheadStatus.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/cues/Cue.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

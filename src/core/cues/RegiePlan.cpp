@@ -7,6 +7,7 @@
 #include "core/cues/JSONRepair.hpp"
 #include "core/text/Regex.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/net/IPNetwork.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -1,5 +1,7 @@
 #include "core/net/GuestNetStatus.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

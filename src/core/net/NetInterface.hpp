@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/net/IPNetwork.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/pipeline/SourceLanguage.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

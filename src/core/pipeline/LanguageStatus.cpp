@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

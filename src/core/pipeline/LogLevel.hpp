@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 
@@ -19,7 +19,7 @@ template <> struct json::EnumNames<LogLevel> {
     }};
 };
 
-inline void to_json(JSON& j, LogLevel v) { j = json::encode(v); }
-inline void from_json(const JSON& j, LogLevel& v) { v = json::decode<LogLevel>(j); }
+void to_json(JSON& j, LogLevel v);
+void from_json(const JSON& j, LogLevel& v);
 
 } // namespace kelvane

@@ -1,5 +1,7 @@
 #include "core/pipeline/LogLine.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

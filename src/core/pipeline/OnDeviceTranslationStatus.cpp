@@ -1,5 +1,7 @@
 #include "core/pipeline/OnDeviceTranslationStatus.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

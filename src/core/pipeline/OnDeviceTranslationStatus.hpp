@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/pipeline/SpeechModelDownload.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

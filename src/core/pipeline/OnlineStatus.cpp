@@ -1,5 +1,7 @@
 #include "core/pipeline/OnlineStatus.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

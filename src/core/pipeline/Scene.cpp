@@ -1,5 +1,7 @@
 #include "core/pipeline/Scene.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane::scene {
 
 namespace {
@@ -33,3 +35,10 @@ bool translates(Scene s) { return row(s).translates; }
 bool records(Scene s) { return row(s).records; }
 
 } // namespace kelvane::scene
+
+namespace kelvane {
+
+void to_json(JSON& j, Scene s) { j = json::encode(s); }
+void from_json(const JSON& j, Scene& s) { s = json::decode<Scene>(j); }
+
+} // namespace kelvane

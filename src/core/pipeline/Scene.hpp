@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 
@@ -48,7 +48,7 @@ bool records(Scene s);
 
 } // namespace scene
 
-inline void to_json(JSON& j, Scene s) { j = json::encode(s); }
-inline void from_json(const JSON& j, Scene& s) { s = json::decode<Scene>(j); }
+void to_json(JSON& j, Scene s);
+void from_json(const JSON& j, Scene& s);
 
 } // namespace kelvane

@@ -1,6 +1,7 @@
 #include "core/pipeline/ScriptedTranscript.hpp"
 
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -1,5 +1,7 @@
 #include "core/pipeline/Sentence.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 Sentence::Sentence(std::int64_t seq_, SourceLanguage source_, std::string text_, std::optional<double> start_,

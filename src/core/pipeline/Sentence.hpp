@@ -8,7 +8,7 @@
 
 #include "core/pipeline/SentenceTimestamps.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

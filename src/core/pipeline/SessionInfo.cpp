@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 SessionInfo::SessionInfo(bool live, bool paused, Scene scene, SourceLanguage source,

@@ -19,7 +19,7 @@
 #include "core/propresenter/ProPresenterStatus.hpp"
 #include "core/speakers/SpeakerStatus.hpp"
 #include "core/translation/TokenUsageSummary.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 #include "core/voice/ElevenCreditsStatus.hpp"
 #include "core/voice/InterfaceOutputStatus.hpp"
 #include "core/voice/LaneStatus.hpp"

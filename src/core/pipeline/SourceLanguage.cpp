@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

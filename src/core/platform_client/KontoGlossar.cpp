@@ -4,6 +4,7 @@
 
 #include "core/platform_client/PlattformJSON.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -18,6 +18,7 @@
 #include "core/speakers/Pronunciation.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/KontoTranslator.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/OffThread.hpp"
 #include "core/util/StrandEntry.hpp"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

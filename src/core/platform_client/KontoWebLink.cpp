@@ -10,6 +10,7 @@
 #include "core/http/HTTPError.hpp"
 #include "core/platform_client/BrowserAnmeldung.hpp"
 #include "core/platform_client/PlattformJSON.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

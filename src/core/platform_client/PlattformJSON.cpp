@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "core/util/JSON.hpp"
 #include "core/util/JSONSlashes.hpp"
 
 namespace kelvane::plattform {

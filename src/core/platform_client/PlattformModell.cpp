@@ -15,6 +15,7 @@
 #include "core/platform_client/PlattformTon.hpp"
 #include "core/settings/Produkt.hpp"
 #include "core/util/ErrorText.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/StrandEntry.hpp"
 
 namespace kelvane {

@@ -41,7 +41,7 @@
 #include "core/platform_client/TempoRegler.hpp"
 #include "core/platform_client/TorModus.hpp"
 #include "core/platform_client/ZeitplanTermin.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 #include "core/util/TaskGroup.hpp"
 
 namespace kelvane {

@@ -2,6 +2,7 @@
 
 #include "core/platform_client/PlattformJSON.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/platform_client/PlattformJSON.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/platform_client/TempoRegler.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -1,6 +1,7 @@
 #include "core/platform_client/TempoRegler.hpp"
 
 #include "core/platform_client/PlattformJSON.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

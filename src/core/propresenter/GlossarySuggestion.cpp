@@ -1,5 +1,7 @@
 #include "core/propresenter/GlossarySuggestion.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

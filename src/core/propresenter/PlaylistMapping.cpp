@@ -4,6 +4,7 @@
 
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/pipeline/Scene.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -21,6 +21,7 @@
 #include "core/propresenter/ProPresenterError.hpp"
 #include "core/propresenter/ProPresenterStreamText.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

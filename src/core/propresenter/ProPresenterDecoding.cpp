@@ -5,6 +5,7 @@
 
 #include "core/propresenter/ProPresenterError.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

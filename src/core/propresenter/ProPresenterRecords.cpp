@@ -3,6 +3,7 @@
 #include <boost/url/url.hpp>
 
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/propresenter/ProPresenterStatus.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

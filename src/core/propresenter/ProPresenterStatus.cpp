@@ -1,5 +1,7 @@
 #include "core/propresenter/ProPresenterStatus.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/ablauf/LeinwandStand.hpp"
 #include "core/pipeline/Scene.hpp"
 #include "core/propresenter/SlideTextSource.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

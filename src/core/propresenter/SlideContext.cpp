@@ -1,6 +1,7 @@
 #include "core/propresenter/SlideContext.hpp"
 
 #include "core/util/ISOTime.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

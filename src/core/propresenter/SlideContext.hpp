@@ -23,7 +23,7 @@
 #include "core/propresenter/ProPresenterRecords.hpp"
 #include "core/propresenter/SlideOCRFunction.hpp"
 #include "core/propresenter/SlideTextSource.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

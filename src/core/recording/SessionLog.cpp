@@ -1,6 +1,7 @@
 #include "core/recording/SessionLog.hpp"
 
 #include "core/util/ISOTime.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/JSONSlashes.hpp"
 
 namespace kelvane {

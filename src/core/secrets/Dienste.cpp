@@ -16,6 +16,7 @@
 #include "core/settings/Produkt.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AppPaths.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/ElevenLabsAccount.hpp"
 #include "core/voice/ElevenPreis.hpp"
 

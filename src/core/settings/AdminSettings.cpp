@@ -12,6 +12,7 @@
 #include "core/platform_client/PlattformSprachen.hpp"
 #include "core/settings/Produkt.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/settings/AppSettings.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

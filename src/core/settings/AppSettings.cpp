@@ -4,6 +4,7 @@
 
 #include "core/settings/Produkt.hpp"
 #include "core/util/AppPaths.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"
 
 namespace kelvane {

@@ -15,7 +15,7 @@
 #include "core/speakers/SpeedSettings.hpp"
 #include "core/speakers/VideoSprecherSettings.hpp"
 #include "core/speakers/VoiceBaseTempo.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 #include "core/voice/ElevenVoiceSettings.hpp"
 #include "core/voice/InterfaceOutputSettings.hpp"
 

@@ -55,15 +55,10 @@ void Produkt::setzeKontoZugang(std::optional<std::string> zugang)
 
 bool Produkt::entscheideKanzelfunk(std::optional<std::string_view> kfProdukt, std::optional<std::string_view> bundleID)
 {
-    if (kfProdukt && *kfProdukt == "1") return true;
-    return bundleID && *bundleID == kanzelfunkBundleID;
+    return edition::decideKanzelfunk(kfProdukt, bundleID);
 }
 
-bool Produkt::istKanzelfunk()
-{
-    static const bool flag = entscheideKanzelfunk(environment("KF_PRODUKT"), std::nullopt);
-    return flag;
-}
+bool Produkt::istKanzelfunk() { return edition::isKanzelfunk(); }
 
 std::string Produkt::nameFuer(bool kanzelfunk) { return kanzelfunk ? "Kanzelfunk" : "Kelvane Live Translation"; }
 

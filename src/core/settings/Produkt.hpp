@@ -6,6 +6,8 @@
 
 #include <boost/url/url.hpp>
 
+#include "core/util/Edition.hpp"
+
 namespace kelvane {
 
 // The product edition, decided once per process. The Kanzelfunk edition works with the
@@ -15,12 +17,11 @@ class Produkt {
 public:
     Produkt() = delete;
 
-    // True when KF_PRODUKT is exactly "1" at the first call; fixed for the rest of the process.
+    // True when KF_PRODUKT is exactly "1" at the first call; fixed for the rest of the process
+    // (decided in core/util/Edition, which the user's folders need too).
     static bool istKanzelfunk();
 
-    // There is no application bundle on Linux, so only the environment can select the edition;
-    // the identifier is kept for peers and logs that name it.
-    static constexpr std::string_view kanzelfunkBundleID = "invalid.kelvane.kanzelfunk";
+    static constexpr std::string_view kanzelfunkBundleID = edition::kanzelfunkBundleID;
     static constexpr std::string_view standardKontoBasis = "https://konto.kanzelfunk.invalid";
 
     // The platform begins every app access token with this text; the account translator and

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/settings/SettingsError.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

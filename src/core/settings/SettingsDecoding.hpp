@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/settings/AppSettings.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

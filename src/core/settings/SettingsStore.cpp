@@ -6,6 +6,7 @@
 #include "core/settings/SettingsError.hpp"
 #include "core/util/AppPaths.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -6,6 +6,7 @@
 #include "core/translation/ClaudePrices.hpp"
 #include "core/translation/TranslationError.hpp"
 #include "core/util/Base64.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -7,7 +7,7 @@
 
 #include "core/http/HTTPClient.hpp"
 #include "core/speakers/VideoSprecherClient.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

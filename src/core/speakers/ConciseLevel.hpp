@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 
@@ -19,7 +19,7 @@ template <> struct json::EnumNames<ConciseLevel> {
     }};
 };
 
-inline void to_json(JSON& j, ConciseLevel v) { j = json::encode(v); }
-inline void from_json(const JSON& j, ConciseLevel& v) { v = json::decode<ConciseLevel>(j); }
+void to_json(JSON& j, ConciseLevel v);
+void from_json(const JSON& j, ConciseLevel& v);
 
 } // namespace kelvane

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/util/ISOTime.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -7,6 +7,7 @@
 
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/JSONListFile.hpp"
 #include "core/util/JSONSlashes.hpp"
 #include "core/util/RandomToken.hpp"

@@ -1,5 +1,7 @@
 #include "core/speakers/SpeakerStatus.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "core/speakers/ConciseLevel.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 #include "core/voice/LaneTempo.hpp"
 
 namespace kelvane {

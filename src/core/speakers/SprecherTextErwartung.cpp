@@ -6,6 +6,7 @@
 #include "core/speakers/VideoVerdict.hpp"
 #include "core/text/Regex.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

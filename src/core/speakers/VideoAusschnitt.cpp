@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/speakers/VideoGesichtRahmen.hpp"
 #include "core/speakers/VideoRaster.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

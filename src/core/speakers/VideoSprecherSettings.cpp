@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

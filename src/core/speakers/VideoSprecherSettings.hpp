@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/speakers/VideoAusschnitt.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

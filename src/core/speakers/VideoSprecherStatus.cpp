@@ -1,5 +1,7 @@
 #include "core/speakers/VideoSprecherStatus.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

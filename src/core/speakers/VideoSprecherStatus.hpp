@@ -7,7 +7,7 @@
 
 #include "core/speakers/VideoGesichtRahmen.hpp"
 #include "core/speakers/VideoSprecherWechselInfo.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

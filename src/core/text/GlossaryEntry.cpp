@@ -1,5 +1,7 @@
 #include "core/text/GlossaryEntry.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/text/MisheardForm.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -12,6 +12,7 @@
 #include "core/text/Text.hpp"
 #include "core/util/AppPaths.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

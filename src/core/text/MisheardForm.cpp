@@ -1,5 +1,7 @@
 #include "core/text/MisheardForm.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -1,6 +1,7 @@
 #include "core/text/SegmentedSentence.hpp"
 
 #include "core/text/Words.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -2,6 +2,7 @@
 
 #include "core/util/AtomicFile.hpp"
 #include "core/util/BundledResources.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

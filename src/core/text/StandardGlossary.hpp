@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/text/GlossaryEntry.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

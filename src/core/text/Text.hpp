@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/util/UTF8.hpp"
+
 namespace kelvane::text {
 
 // A pattern or time-zone name that ICU refuses.
@@ -29,26 +31,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// UTF-8 code points.
+// UTF-8 code points. The checks and the decoder (core/util/UTF8.hpp): isValidUTF8, toValidUTF8 (ill-formed
+// sequences replaced by U+FFFD), Decoded, decodeAt, decodeBefore, appendUTF8.
+using utf8::appendUTF8;
+using utf8::decodeAt;
+using utf8::decodeBefore;
+using utf8::Decoded;
+using utf8::isValidUTF8;
+using utf8::toValidUTF8;
 
-bool isValidUTF8(std::string_view text);
-// Ill-formed sequences replaced by U+FFFD.
-std::string toValidUTF8(std::string_view text);
-
-struct Decoded {
-    char32_t codePoint; // U+FFFD for an ill-formed sequence
-    std::size_t length; // bytes consumed, at least 1
-};
-// The code point that starts at `offset` (offset < text.size()).
-Decoded decodeAt(std::string_view text, std::size_t offset);
-// The code point that ends at `offset` (0 < offset <= text.size()).
-Decoded decodeBefore(std::string_view text, std::size_t offset);
 // The first code point, nullopt for an empty text. A grapheme is classified by its first
 // code point (a letter with combining marks is a letter).
 std::optional<char32_t> firstCodePoint(std::string_view text);
 std::optional<char32_t> lastCodePoint(std::string_view text);
 
-void appendUTF8(std::string& out, char32_t codePoint);
 std::u32string toCodePoints(std::string_view text);
 std::u16string toUTF16(std::string_view text);
 std::string fromUTF16(std::u16string_view text);

@@ -5,6 +5,8 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

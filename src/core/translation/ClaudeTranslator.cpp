@@ -5,6 +5,7 @@
 #include "core/translation/ClaudeStreamReader.hpp"
 #include "core/translation/PieceTask.hpp"
 #include "core/translation/TranslationError.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -19,6 +19,7 @@
 #include "core/text/Text.hpp"
 #include "core/translation/PieceTask.hpp"
 #include "core/translation/TranslationError.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/NotificationCenter.hpp"
 
 namespace kelvane {

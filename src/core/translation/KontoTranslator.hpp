@@ -31,7 +31,7 @@
 
 #include "core/http/HTTPClient.hpp"
 #include "core/translation/Translator.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -9,6 +9,7 @@
 #include "core/text/Regex.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/ClaudeAPI.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

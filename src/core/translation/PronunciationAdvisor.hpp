@@ -20,7 +20,7 @@
 
 #include "core/http/HTTPClient.hpp"
 #include "core/translation/TokenUsage.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

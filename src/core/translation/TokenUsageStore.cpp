@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -22,7 +22,7 @@
 #include "core/translation/MeterFile.hpp"
 #include "core/translation/TokenUsage.hpp"
 #include "core/translation/TokenUsageSummary.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

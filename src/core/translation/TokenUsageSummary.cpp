@@ -1,5 +1,7 @@
 #include "core/translation/TokenUsageSummary.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

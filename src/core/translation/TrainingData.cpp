@@ -6,6 +6,7 @@
 
 #include "core/text/Text.hpp"
 #include "core/translation/ExampleIndex.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/translation/TranslationExample.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -8,6 +8,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

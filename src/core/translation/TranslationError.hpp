@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

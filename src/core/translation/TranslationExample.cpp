@@ -4,6 +4,7 @@
 
 #include "core/pipeline/Clock.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"
 
 namespace kelvane {

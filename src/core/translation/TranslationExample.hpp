@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/pipeline/SourceLanguage.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

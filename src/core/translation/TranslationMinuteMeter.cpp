@@ -4,6 +4,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "core/translation/MeterFile.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/settings/Produkt.hpp"
+#include "core/util/Edition.hpp"
 
 namespace kelvane {
 
@@ -66,7 +66,7 @@ AppPaths AppPaths::compute(const Environment& environment, bool kanzelfunk)
     return p;
 }
 
-AppPaths AppPaths::current() { return compute(processEnvironment, Produkt::istKanzelfunk()); }
+AppPaths AppPaths::current() { return compute(processEnvironment, edition::isKanzelfunk()); }
 
 fs::path AppPaths::supportDirectory() { return current().support; }
 

@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

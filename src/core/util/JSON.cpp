@@ -1,6 +1,6 @@
 #include "core/util/JSON.hpp"
 
-#include "core/text/Text.hpp"
+#include "core/util/UTF8.hpp"
 
 namespace kelvane {
 
@@ -20,7 +20,7 @@ std::string message(const std::string& path, const std::string& problem)
 
 // The parser quotes the bytes it stopped at, which may be half a character or raw garbage;
 // the text of the error goes into logs and JSON answers, so it must be UTF-8.
-std::string wellFormed(std::string text) { return text::isValidUTF8(text) ? text : text::toValidUTF8(text); }
+std::string wellFormed(std::string text) { return utf8::isValidUTF8(text) ? text : utf8::toValidUTF8(text); }
 
 } // namespace
 

@@ -23,9 +23,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace kelvane {
+#include "core/util/JSONFwd.hpp"
 
-using JSON = nlohmann::json;
+namespace kelvane {
 
 // A required key is missing or a value has the wrong type.
 class DecodeError : public std::runtime_error {
@@ -348,9 +348,7 @@ template <Record T> struct Codec<T> {
     }
 };
 
-// Enumerations with text raw values: specialise EnumNames<E> with a table.
-template <class E> struct EnumNames;
-
+// Enumerations with text raw values: the EnumNames<E> table (JSONFwd.hpp).
 template <class E>
     requires std::is_enum_v<E>
 struct Codec<E> {
@@ -371,24 +369,5 @@ struct Codec<E> {
 };
 
 } // namespace json
-
-// toString/fromString for enumerations that specialise json::EnumNames.
-template <class E>
-    requires std::is_enum_v<E>
-std::string_view toString(E e)
-{
-    for (const auto& [value, name] : json::EnumNames<E>::table)
-        if (value == e) return name;
-    return {};
-}
-
-template <class E>
-    requires std::is_enum_v<E>
-std::optional<E> enumFromString(std::string_view text)
-{
-    for (const auto& [value, name] : json::EnumNames<E>::table)
-        if (text == name) return value;
-    return std::nullopt;
-}
 
 } // namespace kelvane

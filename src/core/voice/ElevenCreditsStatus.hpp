@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 #include "core/voice/ElevenPreis.hpp"
 
 namespace kelvane {

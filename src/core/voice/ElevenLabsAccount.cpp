@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/secrets/Dienste.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -12,6 +12,7 @@
 #include "core/http/HTTPClient.hpp"
 #include "core/http/HTTPError.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/ElevenLabsAccount.hpp"
 
 namespace kelvane {

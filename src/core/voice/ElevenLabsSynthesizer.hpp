@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/pipeline/Clock.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 #include "core/voice/ElevenVoiceSettings.hpp"
 #include "core/voice/SpeechSynthesizer.hpp"
 

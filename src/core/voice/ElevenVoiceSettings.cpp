@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

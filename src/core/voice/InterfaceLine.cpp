@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 #include "core/voice/InterfaceChannels.hpp"
 
 namespace kelvane {

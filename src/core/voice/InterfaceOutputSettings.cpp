@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 #include "core/voice/InterfaceChannels.hpp"
 #include "core/voice/InterfaceLine.hpp"
 

@@ -1,5 +1,7 @@
 #include "core/voice/LaneLevel.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/pipeline/Sentence.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

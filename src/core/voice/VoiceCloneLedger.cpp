@@ -6,6 +6,7 @@
 
 #include "core/util/AtomicFile.hpp"
 #include "core/util/ISOTime.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/JSONListFile.hpp"
 #include "core/util/JSONSlashes.hpp"
 

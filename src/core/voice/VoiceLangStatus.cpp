@@ -1,5 +1,7 @@
 #include "core/voice/VoiceLangStatus.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -1,5 +1,7 @@
 #include "core/voice/VoiceRegieStatus.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

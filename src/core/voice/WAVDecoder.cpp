@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

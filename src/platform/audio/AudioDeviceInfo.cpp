@@ -1,5 +1,7 @@
 #include "platform/audio/AudioDeviceInfo.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

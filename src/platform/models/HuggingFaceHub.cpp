@@ -23,6 +23,7 @@
 #include "core/http/HTTPError.hpp"
 #include "core/http/NetworkFailure.hpp"
 #include "core/http/URLRules.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"
 #include "core/util/WriteAll.hpp"
 

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/speech/WhisperGgmlFile.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 

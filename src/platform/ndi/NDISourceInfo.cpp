@@ -1,5 +1,7 @@
 #include "platform/ndi/NDISourceInfo.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

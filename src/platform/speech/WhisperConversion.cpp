@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/speech/WhisperGgmlFile.hpp"
+#include "core/util/JSON.hpp"
 #include "platform/models/HubFileLimits.hpp"
 #include "platform/models/SafeTensors.hpp"
 #include "platform/speech/SpeechModelError.hpp"

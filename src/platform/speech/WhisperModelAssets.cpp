@@ -21,6 +21,7 @@
 
 #include "core/http/URLRules.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"
 #include "core/util/WriteAll.hpp"
 #include "platform/models/HubFileLimits.hpp"

@@ -16,6 +16,7 @@
 
 #include "core/http/URLRules.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "platform/models/HubFileLimits.hpp"
 #include "platform/models/HuggingFaceHub.hpp"
 #include "platform/translation/LlamaModel.hpp"

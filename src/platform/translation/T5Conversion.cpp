@@ -18,6 +18,7 @@
 
 #include "core/speech/WhisperGgmlFile.hpp"
 #include "core/util/Base64.hpp"
+#include "core/util/JSON.hpp"
 #include "platform/models/HubFileLimits.hpp"
 #include "platform/models/SafeTensors.hpp"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/util/JSON.hpp"
 #include "server/RequestHelpers.hpp"
 
 namespace kelvane {

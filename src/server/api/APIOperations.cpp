@@ -10,6 +10,7 @@
 #include "core/settings/AdminSettings.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/ISOTime.hpp"
+#include "core/util/JSON.hpp"
 #include "server/RecordingArchive.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/ServerJSON.hpp"

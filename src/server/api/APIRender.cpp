@@ -6,6 +6,7 @@
 
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/pipeline/Scene.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane::APIFormat {
 

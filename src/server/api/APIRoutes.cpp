@@ -10,6 +10,7 @@
 
 #include "core/control/LiveSessionController.hpp"
 #include "core/util/BundledResources.hpp"
+#include "core/util/JSON.hpp"
 #include "server/InterfaceRoutes.hpp"
 #include "server/RecordingArchive.hpp"
 #include "server/RequestHelpers.hpp"

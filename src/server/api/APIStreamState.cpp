@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/api/APIRender.hpp"

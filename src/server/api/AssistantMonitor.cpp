@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 void AssistantMonitor::ablaufGemeldet(std::int64_t eintraege, std::vector<std::string> warnungen, double now)

@@ -7,6 +7,7 @@
 
 #include "core/control/LiveSessionController.hpp"
 #include "core/cues/DenkFeed.hpp"
+#include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/SocketQueue.hpp"
 #include "server/api/APIFormat.hpp"

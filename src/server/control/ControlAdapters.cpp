@@ -1,5 +1,7 @@
 #include "server/control/ControlAdapters.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "core/control/ControlError.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 #include "server/control/VuvezivirError.hpp"
 #include "server/control/VuvezivirPush.hpp"
 #include "server/control/VuvezivirStyle.hpp"

@@ -1,5 +1,7 @@
 #include "server/control/VuvezivirButton.hpp"
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 
 namespace {

@@ -9,6 +9,7 @@
 #include "core/control/LiveSessionController.hpp"
 #include "core/coupling/KelvaneKopplung.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/api/APIFormat.hpp"

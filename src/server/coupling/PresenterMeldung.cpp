@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 #include "server/api/APIFormat.hpp"
 
 namespace kelvane {

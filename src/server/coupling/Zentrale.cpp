@@ -22,6 +22,7 @@
 #include "core/settings/Produkt.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"
 #include "server/api/APIFormat.hpp"
 

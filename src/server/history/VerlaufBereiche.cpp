@@ -3,6 +3,7 @@
 #include "core/control/ControllerError.hpp"
 #include "core/control/LiveSessionController.hpp"
 #include "core/util/Base64.hpp"
+#include "core/util/JSON.hpp"
 #include "server/history/VerlaufJSON.hpp"
 
 namespace kelvane {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/util/JSON.hpp"
 #include "server/history/VerlaufBereiche.hpp"
 #include "server/history/VerlaufJSON.hpp"
 

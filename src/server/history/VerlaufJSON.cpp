@@ -7,6 +7,7 @@
 #include "core/control/ControllerError.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/ErrorText.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"
 
 namespace kelvane {

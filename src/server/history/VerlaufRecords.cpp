@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/util/JSON.hpp"
 #include "server/history/VerlaufJSON.hpp"
 
 namespace kelvane {

@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/control/LiveSessionController.hpp"
+#include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/api/APIRoutes.hpp"
 #include "server/history/Verlauf.hpp"

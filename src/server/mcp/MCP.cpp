@@ -8,6 +8,7 @@
 #include "core/control/ControllerError.hpp"
 #include "core/settings/Produkt.hpp"
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 #include "server/RouteContext.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/api/APIFormat.hpp"

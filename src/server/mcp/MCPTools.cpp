@@ -8,6 +8,7 @@
 #include "core/control/VideoSprecherController.hpp"
 #include "core/speakers/VideoRaster.hpp"
 #include "core/speakers/VideoSprecherSettings.hpp"
+#include "core/util/JSON.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/RouteContext.hpp"
 #include "server/api/APIFormat.hpp"

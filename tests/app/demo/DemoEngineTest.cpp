@@ -11,6 +11,7 @@
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "fakes/ManualClock.hpp"
 
 namespace kelvane {

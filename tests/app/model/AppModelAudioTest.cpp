@@ -2,6 +2,7 @@
 
 #include "app/audio/InputPageModel.hpp"
 #include "app/model/AppModelHarness.hpp"
+#include "core/util/JSON.hpp"
 #include "platform/vision/VideoTestbild.hpp"
 
 namespace kelvane::apptest {

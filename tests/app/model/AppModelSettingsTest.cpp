@@ -2,6 +2,7 @@
 // back in the model's settings, and a path that names no setting sends nothing.
 
 #include "app/model/AppModelHarness.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {

@@ -8,6 +8,7 @@
 #include "app/model/AppModelHarness.hpp"
 #include "app/speakers/SprecherFotos.hpp"
 #include "app/speakers/SprecherGesicht.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -26,6 +26,7 @@
 #include "app/speakers/SprecherkartenPageModel.hpp"
 #include "app/support/DemoPageScene.hpp"
 #include "app/support/PageView.hpp"
+#include "core/util/JSON.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane::apptest {

@@ -9,6 +9,7 @@
 #include "core/ablauf/AblaufStore.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {

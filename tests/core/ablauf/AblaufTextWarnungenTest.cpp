@@ -5,6 +5,7 @@
 
 #include "core/ablauf/Ablauf.hpp"
 #include "core/bible/BibleStore.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -9,6 +9,7 @@
 #include "core/ablauf/CountdownStand.hpp"
 #include "core/ablauf/LeinwandStand.hpp"
 #include "core/ablauf/LeinwandZuordnung.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -2,6 +2,7 @@
 
 #include "BibleFiles.hpp"
 #include "core/bible/BibleStore.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

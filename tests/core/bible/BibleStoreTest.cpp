@@ -8,6 +8,7 @@
 
 #include "BibleFiles.hpp"
 #include "core/util/Inflate.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -24,6 +24,7 @@
 #include "core/control/SpeechModelController.hpp"
 #include "core/control/TrainingController.hpp"
 #include "core/control/VideoSprecherController.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "support/RunAwaitable.hpp"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/coupling/PlaybackStand.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

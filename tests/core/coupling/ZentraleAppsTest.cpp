@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 

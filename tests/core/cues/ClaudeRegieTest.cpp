@@ -7,6 +7,7 @@
 #include "core/cues/RegiePrompt.hpp"
 #include "core/translation/ClaudePrices.hpp"
 #include "core/translation/TranslationError.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeMessagesServer.hpp"
 #include "support/RunAwaitable.hpp"
 #include "support/TestSupport.hpp"

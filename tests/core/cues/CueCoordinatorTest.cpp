@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/translation/TranslationError.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/ManualClock.hpp"
 #include "support/CueCoordinatorProbe.hpp"
 

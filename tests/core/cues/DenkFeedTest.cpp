@@ -5,6 +5,8 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 

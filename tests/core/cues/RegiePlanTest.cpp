@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cues/JSONRepair.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cues/VorausschauPauseStore.hpp"
+#include "core/util/JSON.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {

@@ -2,6 +2,7 @@
 
 #include "core/net/GuestNetError.hpp"
 #include "core/net/GuestNetSettings.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

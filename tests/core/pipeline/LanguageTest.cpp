@@ -6,6 +6,7 @@
 
 #include "core/pipeline/Scene.hpp"
 #include "core/pipeline/SourceLanguage.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

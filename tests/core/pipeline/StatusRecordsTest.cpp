@@ -10,6 +10,7 @@
 #include "core/pipeline/StatusSamples.hpp"
 #include "core/pipeline/TestPlayerStatus.hpp"
 #include "core/speakers/SpeakerStatus.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/VoiceRegieStatus.hpp"
 
 namespace kelvane {

@@ -1,6 +1,7 @@
 #include "core/pipeline/WebVTT.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 

@@ -29,6 +29,7 @@
 #include "core/platform_client/PlattformTon.hpp"
 #include "core/platform_client/PlattformTonBlocker.hpp"
 #include "core/platform_client/ZeitplanTermin.hpp"
+#include "core/util/JSON.hpp"
 #include "support/RunAwaitable.hpp"
 
 namespace kelvane {

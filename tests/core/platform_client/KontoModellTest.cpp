@@ -18,6 +18,7 @@
 #include "core/platform_client/KontoGlossar.hpp"
 #include "core/settings/Produkt.hpp"
 #include "core/speakers/Pronunciation.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/NotificationCenter.hpp"
 #include "fakes/FakeKontoSitzung.hpp"
 #include "fakes/FakePlattform.hpp"

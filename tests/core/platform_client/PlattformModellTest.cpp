@@ -20,6 +20,7 @@
 #include "core/platform_client/PlattformNachrichten.hpp"
 #include "core/platform_client/PlattformTon.hpp"
 #include "core/settings/Produkt.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeKontoSitzung.hpp"
 #include "fakes/FakePlattform.hpp"
 #include "fakes/ManualClock.hpp"

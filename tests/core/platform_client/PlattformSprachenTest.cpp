@@ -7,6 +7,7 @@
 
 #include "core/settings/AdminSettings.hpp"
 #include "core/settings/Produkt.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/RunCommand.hpp"
 
 namespace kelvane {

@@ -6,6 +6,7 @@
 #include "core/propresenter/ProPresenterConnectionTracker.hpp"
 #include "core/propresenter/ProPresenterError.hpp"
 #include "core/propresenter/ProPresenterShortError.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

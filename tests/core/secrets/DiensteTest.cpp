@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/http/HTTPClient.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/ElevenLabsAccount.hpp"
 #include "fakes/FakeHTTPServer.hpp"
 #include "fakes/FakeSecretStore.hpp"

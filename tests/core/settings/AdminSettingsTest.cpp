@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/Produkt.hpp"
+#include "core/util/JSON.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {

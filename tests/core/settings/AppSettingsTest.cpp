@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/AppPaths.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

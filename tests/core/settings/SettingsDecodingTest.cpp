@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/SettingsError.hpp"
+#include "core/util/JSON.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {

@@ -6,6 +6,7 @@
 
 #include "core/settings/SettingsError.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/speakers/VoiceBaseTempo.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

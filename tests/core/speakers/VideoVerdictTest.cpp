@@ -6,6 +6,7 @@
 #include "core/speakers/VideoArming.hpp"
 #include "core/speakers/VideoPerson.hpp"
 #include "core/speakers/VideoVoteDecider.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

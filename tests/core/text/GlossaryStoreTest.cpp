@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
 #include "support/GlossaryTerms.hpp"
 #include "support/TestSupport.hpp"
 

@@ -4,6 +4,7 @@
 
 #include "core/pipeline/SentenceSource.hpp"
 #include "core/text/SegmentedSentence.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -14,6 +14,7 @@
 #include "core/translation/ClaudePrices.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationError.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeMessagesServer.hpp"
 #include "support/PieceCollector.hpp"
 #include "support/TestSupport.hpp"

@@ -18,6 +18,7 @@
 #include "core/platform_client/SenderMeldung.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/TranslationError.hpp"
+#include "core/util/JSON.hpp"
 #include "core/util/NotificationCenter.hpp"
 #include "fakes/FakeHTTPServer.hpp"
 #include "support/PieceCollector.hpp"

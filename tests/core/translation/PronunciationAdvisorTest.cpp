@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeMessagesServer.hpp"
 
 namespace kelvane {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/translation/ClaudePrices.hpp"
+#include "core/util/JSON.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {

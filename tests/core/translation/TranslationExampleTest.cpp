@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
+
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 

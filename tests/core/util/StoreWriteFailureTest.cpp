@@ -18,6 +18,7 @@
 #include "core/translation/TrainingStore.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/AtomicFileNotices.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/VoiceCloneLedger.hpp"
 #include "engine/TinyDisk.hpp"
 #include "support/RenameCount.hpp"

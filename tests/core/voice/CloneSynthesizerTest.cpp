@@ -3,6 +3,7 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "core/voice/RoutingSynthesizer.hpp"
 #include "fakes/FakeCloneServer.hpp"
 #include "fakes/FakeSynthesizer.hpp"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/http/HTTPClient.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeElevenLabsServer.hpp"
 #include "fakes/FakeSynthesizer.hpp"
 #include "fakes/ManualClock.hpp"

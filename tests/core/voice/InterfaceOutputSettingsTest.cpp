@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "core/voice/ElevenVoiceSettings.hpp"
 #include "core/voice/LaneTempo.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "core/voice/ListenStatus.hpp"
 
 namespace kelvane {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/pipeline/StatusSamples.hpp"
+#include "core/util/JSON.hpp"
 #include "core/voice/ElevenCreditsStatus.hpp"
 #include "core/voice/ElevenPreis.hpp"
 #include "core/voice/InterfaceLevel.hpp"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "core/voice/WAVDecoder.hpp"
 #include "core/voice/WAVEncoder.hpp"
 #include "fakes/FakeCloneServer.hpp"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "fakes/ChunkCollector.hpp"
 #include "fakes/FakeAudioCaptureSystem.hpp"
 #include "fakes/ManualClock.hpp"

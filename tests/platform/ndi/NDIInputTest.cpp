@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/Produkt.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/ChunkCollector.hpp"
 #include "fakes/ManualClock.hpp"
 #include "platform/ndi/NDIDiscovery.hpp"

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/speech/WhisperGgmlFile.hpp"
+#include "core/util/JSON.hpp"
 #include "platform/speech/HubWhisperFolder.hpp"
 #include "platform/speech/SpeechModelError.hpp"
 #include "platform/speech/WhisperModel.hpp"

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/util/JSON.hpp"
 #include "fakes/FakeHTTPServer.hpp"
 #include "fakes/FakeHuggingFaceHub.hpp"
 #include "platform/translation/LlamaModel.hpp"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"
 
 namespace kelvane {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/BundledResources.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeControlAdapters.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "scripted/MockSessionController.hpp"

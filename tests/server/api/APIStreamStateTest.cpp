@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "server/api/APIRender.hpp"
 
 namespace kelvane {

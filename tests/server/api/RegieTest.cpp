@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cues/DenkFeed.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "server/ServerHarness.hpp"
 #include "server/api/APIOperations.hpp"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/ControlError.hpp"
+#include "core/util/JSON.hpp"
 #include "server/control/VuvezivirError.hpp"
 #include "server/control/VuvezivirPush.hpp"
 #include "server/control/VuvezivirStyle.hpp"

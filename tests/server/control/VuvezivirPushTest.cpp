@@ -5,6 +5,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "fakes/FakeHTTPServer.hpp"
 #include "fakes/ManualClock.hpp"
 #include "server/control/VuvezivirError.hpp"

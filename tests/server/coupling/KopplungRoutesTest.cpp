@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/coupling/Kopplung.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "fakes/FakeSibling.hpp"
 #include "server/ServerHarness.hpp"

@@ -3,6 +3,7 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "server/coupling/Zentrale.hpp"
 #include "support/TestSupport.hpp"
 

@@ -4,6 +4,7 @@
 
 #include "HistoryFakes.hpp"
 #include "core/util/Base64.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

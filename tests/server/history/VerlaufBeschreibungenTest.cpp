@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/util/JSON.hpp"
 #include "server/history/VerlaufBereiche.hpp"
 #include "server/history/VerlaufJSON.hpp"
 

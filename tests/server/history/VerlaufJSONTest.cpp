@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
+#include "core/util/JSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "HistoryFakes.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "server/ServerHarness.hpp"
 #include "server/history/VerlaufQuelleMiddleware.hpp"

@@ -7,6 +7,7 @@
 
 #include "HistoryLoop.hpp"
 #include "core/control/ControllerError.hpp"
+#include "core/util/JSON.hpp"
 #include "fakes/ManualClock.hpp"
 #include "server/history/VerlaufJSON.hpp"
 

@@ -1,0 +1,107 @@
+# The include layers of src/: a file may include its own folder and the folders of the layers
+# listed before its own, never one above. Checked when configuring, beside the header check, so
+# an include that runs back up fails the configure step with the file and the include named.
+#
+# Two levels: the top-level folders of src/, and the folders of src/core. A layer is one folder
+# or several joined by "+": folders in one layer may still include each other (a knot that is
+# not yet cut; the cuts take folders out of it one by one). Every folder must be in a layer, so
+# a new one is placed on purpose. Only includes in quotes that name a folder of the level count;
+# a file's own-folder includes ("Helper.hpp") and system headers are no edges.
+#
+# Script mode checks another tree, for the check's own tests:
+#   cmake -DKELVANE_LAYER_ROOT=<dir with core/, server/, ...> -P cmake/LayerCheck.cmake
+
+set(KELVANE_LAYERS_TREE core speakers platform server engine app)
+set(KELVANE_LAYERS_CORE
+    util
+    http
+    ablauf+bible+cues+net+pipeline+platform_client+propresenter+secrets+settings+speakers+text+translation+voice
+    recording
+    speech
+    coupling
+    control)
+
+# The index of `folder`'s layer in `layers` (a list as above) into `out`, -1 when in none.
+function(kelvane_layer_index layers folder out)
+  set(index 0)
+  foreach(layer ${layers})
+    string(REPLACE "+" ";" members "${layer}")
+    list(FIND members "${folder}" found)
+    if(found GREATER -1)
+      set(${out} ${index} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set(${out} -1 PARENT_SCOPE)
+endfunction()
+
+# kelvane_layer_check(<root>): fails with every include under <root> that runs back up.
+function(kelvane_layer_check root)
+  set(depends CONFIGURE_DEPENDS)
+  if(CMAKE_SCRIPT_MODE_FILE)
+    set(depends) # no build system to re-run
+  endif()
+  file(GLOB_RECURSE files ${depends} RELATIVE ${root} ${root}/*.hpp ${root}/*.h ${root}/*.cpp)
+  set(errors)
+  set(unplaced)
+  foreach(file ${files})
+    string(REGEX MATCH "^[^/]+" top "${file}")
+    if(top STREQUAL file)
+      continue() # a file at the root belongs to no folder
+    endif()
+    kelvane_layer_index("${KELVANE_LAYERS_TREE}" ${top} mine)
+    if(mine EQUAL -1)
+      list(APPEND unplaced "${top}")
+      continue()
+    endif()
+    set(mineCore -2)
+    if(top STREQUAL "core" AND file MATCHES "^core/([^/]+)/")
+      set(folder ${CMAKE_MATCH_1})
+      kelvane_layer_index("${KELVANE_LAYERS_CORE}" ${folder} mineCore)
+      if(mineCore EQUAL -1)
+        list(APPEND unplaced "core/${folder}")
+        continue()
+      endif()
+    endif()
+    file(STRINGS ${root}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line ${includes})
+      if(NOT line MATCHES "\"([^\"]+)\"")
+        continue()
+      endif()
+      set(inc ${CMAKE_MATCH_1})
+      if(NOT inc MATCHES "^([^/]+)/")
+        continue()
+      endif()
+      set(itop ${CMAKE_MATCH_1})
+      kelvane_layer_index("${KELVANE_LAYERS_TREE}" ${itop} theirs)
+      if(theirs GREATER mine)
+        list(APPEND errors "${file} includes ${inc}: ${itop} is above ${top}")
+      elseif(mineCore GREATER -1 AND itop STREQUAL "core" AND inc MATCHES "^core/([^/]+)/")
+        set(ifolder ${CMAKE_MATCH_1})
+        kelvane_layer_index("${KELVANE_LAYERS_CORE}" ${ifolder} theirsCore)
+        if(theirsCore EQUAL -1 OR theirsCore GREATER mineCore)
+          list(APPEND errors "${file} includes ${inc}: core/${ifolder} is above core/${folder}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  if(unplaced)
+    list(REMOVE_DUPLICATES unplaced)
+    foreach(folder ${unplaced})
+      list(APPEND errors "${folder} is in no layer (cmake/LayerCheck.cmake)")
+    endforeach()
+  endif()
+  if(errors)
+    list(JOIN errors "\n  " text)
+    message(FATAL_ERROR "The include layers do not hold:\n  ${text}")
+  endif()
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE AND CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  if(NOT KELVANE_LAYER_ROOT)
+    message(FATAL_ERROR "LayerCheck: -DKELVANE_LAYER_ROOT=<dir> fehlt")
+  endif()
+  kelvane_layer_check(${KELVANE_LAYER_ROOT})
+  message(STATUS "Layers hold under ${KELVANE_LAYER_ROOT}")
+endif()

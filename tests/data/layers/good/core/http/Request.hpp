@@ -1,0 +1,4 @@
+#pragma once
+
+#include "Clock.hpp"
+#include "core/util/Clock.hpp"

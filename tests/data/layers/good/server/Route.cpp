@@ -1,0 +1,2 @@
+#include "core/http/Request.hpp"
+#include "nlohmann/json.hpp"
