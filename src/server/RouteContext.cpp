@@ -22,6 +22,8 @@ std::shared_ptr<LiveServer> RouteContext::server() const
 
 template <class R> std::shared_ptr<R> RouteContext::controller() const { return server()->config().roles.get<R>(); }
 
+const ControllerRoles& RouteContext::roles() const { return server()->config().roles; }
+
 template std::shared_ptr<LiveSessionController> RouteContext::controller<LiveSessionController>() const;
 template std::shared_ptr<SessionStatusController> RouteContext::controller<SessionStatusController>() const;
 template std::shared_ptr<SessionControlController> RouteContext::controller<SessionControlController>() const;

@@ -35,6 +35,7 @@ class logger;
 
 namespace kelvane {
 
+class ControllerRoles;
 class LiveServer;
 class Verlauf;
 class Zentrale;
@@ -86,6 +87,8 @@ public:
     // Made in RouteContext.cpp for the controller and each role, so that this header needs none
     // of them: a caller includes the header of the role it calls.
     template <class R = LiveSessionController> std::shared_ptr<R> controller() const;
+    // The whole table, for what asks several roles (the API's operations).
+    const ControllerRoles& roles() const;
 
     // What several groups share.
     Verlauf& verlauf() const;

@@ -220,7 +220,7 @@ asio::awaitable<Response> trainingAccept(const RouteContext& self, Request& requ
             if (kind == "name") upsert["group"] = "Namen";
             if (const std::string note = trainingTrimmed(body, "note"); !note.empty()) upsert["note"] = note;
         }
-        APIOperations ops(*session, self.apiShared(), VerlaufKontext::quelle(context));
+        APIOperations ops(self.roles(), self.apiShared(), VerlaufKontext::quelle(context));
         const JSON answer = co_await ops.setGlossaryEntry(std::move(upsert));
         co_return jsonResponse(answer);
     }

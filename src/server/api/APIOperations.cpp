@@ -126,7 +126,13 @@ JSON firstOf(const std::vector<std::string>& names, std::size_t n)
 bool APIOperations::isLiveID(std::string_view id) { return id == "aktuell" || id == "current" || id == "live"; }
 
 APIOperations::APIOperations(LiveSessionController& controller, APIShared& shared, std::optional<VerlaufQuelle> quelle)
-    : controller_(controller), shared_(shared), quelle_(quelle)
+    : controller_(controller), cues_(controller), propresenter_(controller), shared_(shared), quelle_(quelle)
+{
+}
+
+APIOperations::APIOperations(const ControllerRoles& roles, APIShared& shared, std::optional<VerlaufQuelle> quelle)
+    : controller_(*roles.get<LiveSessionController>()), cues_(*roles.get<CueController>()),
+      propresenter_(*roles.get<ProPresenterController>()), shared_(shared), quelle_(quelle)
 {
 }
 
@@ -366,7 +372,7 @@ APIOperations::Task<JSON> APIOperations::propresenter()
              {"leinwand", APIFormat::leinwand(p ? p->leinwand : std::nullopt)},
              {"countdown", p && p->countdown ? APIFormat::countdown(p->countdown, now()) : JSON(nullptr)},
              {"timers", p ? JSON(p->timerNames) : JSON::array()}};
-    const auto context = co_await controller_.propresenterContext();
+    const auto context = co_await propresenter_.propresenterContext();
     if (context) {
         JSON playlists = JSON::array();
         std::vector<BibleReference> references;
@@ -508,7 +514,7 @@ APIOperations::Task<JSON> APIOperations::glossarySuggestions(std::int64_t sessio
 
 APIOperations::Task<JSON> APIOperations::vorausschau()
 {
-    const VorausschauPause pause = co_await controller_.vorausschauPause();
+    const VorausschauPause pause = co_await cues_.vorausschauPause();
     JSON out = APIFormat::vorausschau(pause);
     const SessionInfo info = co_await controller_.status();
     const auto& la = info.lookahead;
@@ -529,7 +535,7 @@ APIOperations::Task<JSON> APIOperations::setVorausschau(std::string body)
     const JSON* von = textMember(object, "von");
     std::optional<std::string> name;
     if (von) name = von->get<std::string>();
-    co_await controller_.setVorausschauPause(paused->get<bool>(), name);
+    co_await cues_.setVorausschauPause(paused->get<bool>(), name);
     co_return co_await vorausschau();
 }
 
@@ -572,7 +578,7 @@ APIOperations::Task<JSON> APIOperations::glossary(std::optional<std::string> que
 
 APIOperations::Task<JSON> APIOperations::cues(std::int64_t limit, std::optional<double> after)
 {
-    const auto all = co_await controller_.recentCues(200, std::nullopt);
+    const auto all = co_await cues_.recentCues(200, std::nullopt);
     std::vector<const Cue*> kept;
     for (const auto& c : all)
         if (!after || c.t > *after) kept.push_back(&c);

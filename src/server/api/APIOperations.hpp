@@ -1,9 +1,10 @@
 #pragma once
 
 // The operations behind the JSON API's routes (and the MCP tools, which call the same ones
-// with the same validation and texts): each asks the session through LiveSessionController,
-// shapes its answer with the renderers and returns a JSON value for the writer. Request
-// errors are APIError (400 or 404); everything else passes through.
+// with the same validation and texts): each asks the object that answers its role (the
+// session's ControllerRoles table, so an area that is its own role answers it), shapes its
+// answer with the renderers and returns a JSON value for the writer. Request errors are
+// APIError (400 or 404); everything else passes through.
 //
 // An APIOperations object is made per request over the session and the server's shared API
 // state; it keeps nothing between calls. Changing operations record their change in the
@@ -21,6 +22,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
+#include "core/control/ControllerRoles.hpp"
 #include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/pipeline/Sentence.hpp"
 #include "core/pipeline/SessionInfo.hpp"
@@ -79,8 +81,12 @@ public:
     // Day files are read from their end, at most this much.
     static constexpr std::size_t logReadLimit = 8u << 20;
 
+    // The one controller answers every role (a controller of its own, as in tests).
     APIOperations(LiveSessionController& controller, APIShared& shared,
                   std::optional<VerlaufQuelle> quelle = std::nullopt);
+    // Each role by the table's object for it; the table must hold the controller and the
+    // cue and ProPresenter roles (ControllerRoles::of fills them all).
+    APIOperations(const ControllerRoles& roles, APIShared& shared, std::optional<VerlaufQuelle> quelle = std::nullopt);
 
     // Reads.
     Task<std::int64_t> newestSeq();
@@ -133,6 +139,8 @@ private:
     Task<void> note(std::string_view message);
 
     LiveSessionController& controller_;
+    CueController& cues_;
+    ProPresenterController& propresenter_;
     APIShared& shared_;
     std::optional<VerlaufQuelle> quelle_;
 };

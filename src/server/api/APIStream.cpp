@@ -19,6 +19,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/control/CueController.hpp"
 #include "core/control/LiveSessionController.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LiveServerConfig.hpp"
@@ -95,7 +96,7 @@ public:
                 if (code != first.source.rawValue) counted_.push_back(code);
         for (const auto& code : counted_) co_await controller.clientConnected(code, false);
 
-        APIOperations ops(controller, routes_.apiShared());
+        APIOperations ops(routes_.roles(), routes_.apiShared());
         const SessionInfo info = co_await controller.status();
         state_.latestSeq = co_await ops.newestSeq();
         const double now = routes_.config().clock->now();
@@ -104,7 +105,7 @@ public:
         state_.markSent(status);
 
         const auto& pp = info.propresenter;
-        const VorausschauPause pause = co_await controller.vorausschauPause();
+        const VorausschauPause pause = co_await routes_.controller<CueController>()->vorausschauPause();
         // The presenter app's countdown while it runs, else ProPresenter's.
         auto& presenter = routes_.presenter();
         JSON countdown = presenter.objekt("countdown", now);

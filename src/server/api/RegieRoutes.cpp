@@ -5,6 +5,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <spdlog/spdlog.h>
 
+#include "core/control/CueController.hpp"
 #include "core/control/LiveSessionController.hpp"
 #include "core/cues/DenkFeed.hpp"
 #include "core/util/JSON.hpp"
@@ -86,7 +87,7 @@ JSON Regie::denken(const DenkFeed* feed)
 asio::awaitable<JSON> Regie::snapshot(const RouteContext& server)
 {
     JSON out = co_await status(server);
-    const auto feed = co_await server.controller()->denkFeed();
+    const auto feed = co_await server.controller<CueController>()->denkFeed();
     out["denken"] = denken(feed.get());
     co_return out;
 }
@@ -118,7 +119,7 @@ void addRegieWebSocketRoute(WebSocketRouter& router, const RouteContext& routes)
             auto& api = routes.apiShared();
             const auto statusEvery = api.statusEvery;
             const auto pingEvery = api.pingEvery;
-            const auto feed = co_await routes.controller()->denkFeed();
+            const auto feed = co_await routes.controller<CueController>()->denkFeed();
             std::optional<DenkFeed::Subscription> subscription;
             if (feed) subscription = feed->subscribe();
 

@@ -54,7 +54,7 @@ struct MCPToolBuilder {
         direct(std::move(name), std::move(title), readOnly, destructive, std::move(description), std::move(properties),
                std::move(required),
                [op, q = quelle](const RouteContext& s, const JSON& arguments) -> asio::awaitable<ToolOutput> {
-                   APIOperations ops(*s.controller(), s.apiShared(), q);
+                   APIOperations ops(s.roles(), s.apiShared(), q);
                    co_return ToolOutput::json(co_await op(ops, arguments));
                });
     }
@@ -206,7 +206,7 @@ void readingTools(MCPToolBuilder& b)
                  if (session.empty()) session = "aktuell";
                  if (!APIOperations::isLiveID(session) && !isSafePathComponent(session))
                      throw APIError::badRequest("session ungültig");
-                 APIOperations ops(*s.controller(), s.apiShared(), q);
+                 APIOperations ops(s.roles(), s.apiShared(), q);
                  JSON transcript =
                      co_await ops.sessionTranscript(session, intArgument(a, "since", 0), intArgument(a, "limit", 200),
                                                     LangFilter::parse(stringArgument(a, "lang")));

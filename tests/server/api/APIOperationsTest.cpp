@@ -9,6 +9,9 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
+#include "core/control/ControllerRoles.hpp"
+#include "core/control/CueController.hpp"
+#include "core/control/ProPresenterController.hpp"
 #include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "fakes/ManualClock.hpp"
@@ -613,6 +616,54 @@ TEST(APIOperationsTest, GlossaryListAndCues)
     EXPECT_TRUE(cues["cues"].empty());
     EXPECT_EQ(cues["aktiv"].size(), 3u);
     EXPECT_EQ(rig.run(o.cues(2, std::nullopt))["cues"].size(), 2u);
+}
+
+// Areas that are their own roles: they, not the session, answer the cues, the look-ahead
+// switch and the presenter's context.
+class CueArea final : public CueController {
+public:
+    std::vector<Cue> cues;
+    VorausschauPause pause;
+
+    Task<std::vector<Cue>> recentCues(std::int64_t, std::optional<double>) override { co_return cues; }
+    Task<VorausschauPause> vorausschauPause() override { co_return pause; }
+    Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von) override
+    {
+        pause.pausiert = paused;
+        pause.von = VorausschauPause::clean(von);
+        co_return pause;
+    }
+};
+
+class PresenterArea final : public ProPresenterController {
+public:
+    Task<std::optional<SlideContext>> propresenterContext() override
+    {
+        SlideContext context;
+        ContextPlaylist playlist;
+        playlist.name = "Gottesdienst";
+        context.playlists.push_back(playlist);
+        co_return context;
+    }
+};
+
+TEST(APIOperationsTest, EachRoleIsAskedOfTheTablesObjectForIt)
+{
+    Rig rig;
+    auto cueArea = std::make_shared<CueArea>();
+    cueArea->cues.push_back(Cue(7, Cue::Art::vers, Cue::Stufe::sicher, {}, "", 0, Cue::Quelle::stelle, 1001.0));
+    auto roles = ControllerRoles::of(rig.mock);
+    roles.set<CueController>(cueArea).set<ProPresenterController>(std::make_shared<PresenterArea>());
+    APIOperations o(roles, rig.shared, VerlaufQuelle::api);
+
+    EXPECT_EQ(rig.run(o.cues(10, std::nullopt))["cues"].size(), 1u);
+    rig.run(o.setVorausschau(R"({"pausiert": true, "von": "Regie"})"));
+    EXPECT_TRUE(cueArea->pause.pausiert);
+    EXPECT_EQ(rig.run(o.vorausschau())["von"], "Regie");
+    EXPECT_FALSE(rig.run(rig.mock->vorausschauPause()).pausiert);
+    EXPECT_EQ(rig.run(o.propresenter())["playlists"][0]["name"], "Gottesdienst");
+    // The session's own roles still answer through it.
+    EXPECT_EQ(rig.run(o.status())["live"], rig.run(rig.ops().status())["live"]);
 }
 
 } // namespace KELVANE_FILE_LOCAL
