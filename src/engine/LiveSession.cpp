@@ -21,6 +21,7 @@
 #include "core/util/JSON.hpp"
 #include "engine/AppLog.hpp"
 #include "engine/ProvisionalText.hpp"
+#include "engine/SessionCues.hpp"
 #include "engine/SessionDiagnostics.hpp"
 #include "engine/SessionHelpers.hpp"
 #include "engine/SessionInterfaceOutputs.hpp"
@@ -65,6 +66,7 @@ ControllerRoles LiveSession::roles()
     auto roles = ControllerRoles::of(self);
     // Sharing the session's ownership: whoever holds an area's role holds the session the
     // area's host refers to.
+    roles.set(std::shared_ptr<CueController>(self, cues_.get()));
     roles.set(std::shared_ptr<TrainingController>(self, training_.get()));
     roles.set(std::shared_ptr<InterfaceOutputsController>(self, interfaceOutputs_.get()));
     roles.set(std::shared_ptr<DiagnosticsController>(self, diagnostics_.get()));

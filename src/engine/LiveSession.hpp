@@ -336,14 +336,6 @@ public:
     Task<std::vector<std::string>> ablaufWarnungen() override;
     Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override;
 
-    // The look-ahead's pause switch, in vorausschau-pause.json beside the running order, and
-    // the reasoning feed of look-ahead and director (LiveSessionCues.cpp).
-    Task<VorausschauPause> vorausschauPause() override;
-    Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von) override;
-    Task<std::shared_ptr<DenkFeed>> denkFeed() override;
-    // The newest cues of the cue log (LiveSessionCues.cpp).
-    Task<std::vector<Cue>> recentCues(std::int64_t limit, std::optional<double> after) override;
-
     // The online tunnel, made by prepare() when the configuration allows it; none before.
     const OnlineTunnelPtr& onlineTunnel() const { return control_.onlineTunnel; }
 
@@ -357,6 +349,10 @@ public:
 private:
     // Answered by the areas in roles(): the roles' defaults are out of reach on the session, so
     // a caller that holds the session asks the area's role instead of getting a default.
+    using CueController::denkFeed;
+    using CueController::recentCues;
+    using CueController::setVorausschauPause;
+    using CueController::vorausschauPause;
     using DiagnosticsController::diagnosticsUploadJSON;
     using DiagnosticsController::startDiagnosticsUpload;
     using InterfaceOutputsController::interfaceOutputJSON;
@@ -1121,9 +1117,9 @@ private:
     // Running order (LiveSessionAblauf.cpp)
     AblaufStore& ablaufStore();
 
-    // Cues and look-ahead (SessionCues, made at construction; LiveSessionCues.cpp): the
-    // coordinator made once, its settings and clients after a settings change, and the inputs
-    // it listens to.
+    // Cues and look-ahead (SessionCues, the session's CueController, made at construction;
+    // its host in LiveSessionCues.cpp): the coordinator made once, its settings and clients
+    // after a settings change, and the inputs it listens to.
     class CuesHost;
     void makeCues();
     SessionCues& cues();

@@ -1,6 +1,5 @@
 // The session's side of the cues and their look-ahead (SessionCues): its seam, the inputs the
-// coordinator listens to, the speech gate, and the controller operations of the pause switch,
-// the reasoning feed and the cue log.
+// coordinator listens to and the speech gate. The cues are their own CueController.
 #include "core/cues/CueCoordinator.hpp"
 #include "core/cues/LookaheadStatus.hpp"
 #include "engine/LiveSession.hpp"
@@ -85,29 +84,6 @@ LookaheadStatus LiveSession::lookaheadStatus()
 {
     assertOnStrand();
     return cues_->status();
-}
-
-LiveSession::Task<VorausschauPause> LiveSession::vorausschauPause()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::vorausschauPause);
-    co_return cues_->pause();
-}
-
-LiveSession::Task<VorausschauPause> LiveSession::setVorausschauPause(bool paused, std::optional<std::string> von)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::setVorausschauPause, paused, std::move(von));
-    co_return cues_->setPause(paused, von);
-}
-
-LiveSession::Task<std::shared_ptr<DenkFeed>> LiveSession::denkFeed() { co_return cues_->denkFeed(); }
-
-LiveSession::Task<std::vector<Cue>> LiveSession::recentCues(std::int64_t limit, std::optional<double> after)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::recentCues, limit, after);
-    co_return cues_->recentCues(limit, after);
 }
 
 } // namespace kelvane

@@ -23,6 +23,9 @@
 #include "core/settings/AppSettings.hpp"
 #include "core/speakers/SoundGateWindow.hpp"
 #include "core/translation/ClaudeAPI.hpp"
+#include "core/util/StrandCheck.hpp"
+#include "core/util/StrandEntry.hpp"
+#include "engine/AreaStrand.hpp"
 #include "engine/TranslatorChain.hpp"
 
 namespace kelvane {
@@ -183,12 +186,35 @@ VorausschauPause SessionCues::setPause(bool paused, const std::optional<std::str
     return store.pause;
 }
 
-std::shared_ptr<DenkFeed> SessionCues::denkFeed() const { return state_.cueLog->denk(); }
+std::shared_ptr<DenkFeed> SessionCues::feed() const { return state_.cueLog->denk(); }
 
-std::vector<Cue> SessionCues::recentCues(std::int64_t limit, std::optional<double> after) const
+std::vector<Cue> SessionCues::recent(std::int64_t limit, std::optional<double> after) const
 {
     return state_.cueLog->recent(limit, after);
 }
+
+SessionCues::Task<std::vector<Cue>> SessionCues::recentCues(std::int64_t limit, std::optional<double> after)
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.strand);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.strand, recentCues(limit, after));
+    co_return recent(limit, after);
+}
+
+SessionCues::Task<VorausschauPause> SessionCues::vorausschauPause()
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.strand);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.strand, vorausschauPause());
+    co_return pause();
+}
+
+SessionCues::Task<VorausschauPause> SessionCues::setVorausschauPause(bool paused, std::optional<std::string> von)
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.strand);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.strand, setVorausschauPause(paused, std::move(von)));
+    co_return setPause(paused, von);
+}
+
+SessionCues::Task<std::shared_ptr<DenkFeed>> SessionCues::denkFeed() { co_return feed(); }
 
 const LookaheadClientPtr& SessionCues::lookaheadClient()
 {

@@ -5,6 +5,8 @@
 // speaker's name, the sound and the allowed flag; the pause switch in vorausschau-pause.json;
 // the cue log with its reasoning feed; the look-ahead status of the pages and the API. The
 // session holds it; it sees the session only through its seam (Host), on the session's strand.
+// It is the session's CueController: a caller anywhere reaches it through the session's role
+// table, and each role operation enters the session's strand first.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
+#include "core/control/CueController.hpp"
 #include "core/cues/LookaheadClient.hpp"
 #include "core/cues/LookaheadSettings.hpp"
 #include "core/cues/RegieClient.hpp"
@@ -39,7 +42,7 @@ struct Sentence;
 struct SoundGateWindow;
 struct TokenUsage;
 
-class SessionCues : public std::enable_shared_from_this<SessionCues> {
+class SessionCues final : public CueController, public std::enable_shared_from_this<SessionCues> {
 public:
     // What the cues ask of the session beyond the shared operations.
     struct Host : SessionHost {
@@ -103,12 +106,20 @@ public:
     void sound(const SoundGateWindow& window);
     void allowed(bool allowed);
 
-    // The pause switch; a change is saved, told to the coordinator and announced.
+    // The role, from any executor; the pause switch and the cue log enter the strand first,
+    // the feed guards itself.
+    Task<std::vector<Cue>> recentCues(std::int64_t limit, std::optional<double> after) override;
+    Task<VorausschauPause> vorausschauPause() override;
+    Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von) override;
+    Task<std::shared_ptr<DenkFeed>> denkFeed() override;
+
+    // The same on the strand. The pause switch; a change is saved, told to the coordinator
+    // and announced.
     const VorausschauPause& pause();
     VorausschauPause setPause(bool paused, const std::optional<std::string>& von);
     // Made with the cues; any thread.
-    std::shared_ptr<DenkFeed> denkFeed() const;
-    std::vector<Cue> recentCues(std::int64_t limit, std::optional<double> after) const;
+    std::shared_ptr<DenkFeed> feed() const;
+    std::vector<Cue> recent(std::int64_t limit, std::optional<double> after) const;
     LookaheadStatus status();
 
     // The clients are those of the configuration, else Claude clients made from the look-ahead

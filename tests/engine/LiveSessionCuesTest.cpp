@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "SessionRig.hpp"
+#include "core/control/CueController.hpp"
 #include "core/coupling/PlaybackStand.hpp"
 #include "core/cues/CueCoordinator.hpp"
 #include "core/cues/CueLog.hpp"
 #include "engine/FakeRecorder.hpp"
+#include "engine/SessionCues.hpp"
 #include "fakes/FakeLookahead.hpp"
 #include "fakes/FakeRegie.hpp"
 #include "support/CueCoordinatorProbe.hpp"
@@ -21,6 +23,8 @@ constexpr const char* cuesOrder = R"({"eintraege":[
 
 // A session with stand-in clients, prepared (so it has its coordinator) and with a recorder.
 struct CueSession : IdleService {
+    // The cues are their own role: asked through the session's table.
+    std::shared_ptr<CueController> cueRole() const { return session->roles().get<CueController>(); }
     explicit CueSession(const std::string& settings = R"({"recordingEnabled": true})",
                         const std::function<void(LiveSessionConfig&)>& adjust = {})
     {
@@ -57,6 +61,15 @@ Cue speakerCue(double t)
                Cue::Quelle::vorstellung, t);
 }
 
+TEST(LiveSessionCues, TheCueRoleIsTheAreaAndHoldsTheSession)
+{
+    CueSession s;
+    const auto role = s.cueRole();
+    EXPECT_NE(dynamic_cast<SessionCues*>(role.get()), nullptr);
+    EXPECT_FALSE(role.owner_before(s.session) || s.session.owner_before(role))
+        << "the role shares the session's ownership";
+}
+
 TEST(LiveSessionCues, PrepareMakesOneCoordinatorWithItsTicker)
 {
     CueSession s;
@@ -84,9 +97,9 @@ TEST(LiveSessionCues, ACueReachesTheEventStreamTheRecordingTheAPIAndTheStatus)
     ASSERT_EQ(s.recorder->cues.size(), 1u);
     EXPECT_EQ(s.recorder->cues[0].first, cue);
     std::vector<Cue> recent;
-    s.await([&]() -> boost::asio::awaitable<void> { recent = co_await s.session->recentCues(10, std::nullopt); });
+    s.await([&]() -> boost::asio::awaitable<void> { recent = co_await s.cueRole()->recentCues(10, std::nullopt); });
     EXPECT_EQ(recent, std::vector<Cue>{cue});
-    s.await([&]() -> boost::asio::awaitable<void> { recent = co_await s.session->recentCues(10, cue.t); });
+    s.await([&]() -> boost::asio::awaitable<void> { recent = co_await s.cueRole()->recentCues(10, cue.t); });
     EXPECT_TRUE(recent.empty());
     LookaheadStatus status;
     s.onSession([&] { status = s.probe().lookaheadStatus(); });
@@ -96,7 +109,7 @@ TEST(LiveSessionCues, ACueReachesTheEventStreamTheRecordingTheAPIAndTheStatus)
     EXPECT_TRUE(s.logged("Vorausschau: sprecher sicher predigt (vorstellung, 95 %)"));
     // The reasoning feed shows it too.
     std::shared_ptr<DenkFeed> feed;
-    s.await([&]() -> boost::asio::awaitable<void> { feed = co_await s.session->denkFeed(); });
+    s.await([&]() -> boost::asio::awaitable<void> { feed = co_await s.cueRole()->denkFeed(); });
     ASSERT_TRUE(feed);
     ASSERT_EQ(feed->recent(10).size(), 1u);
     EXPECT_EQ(feed->recent(10)[0].cue, cue);
@@ -122,7 +135,7 @@ TEST(LiveSessionCues, ThePauseSwitchReachesTheCoordinatorAndSurvivesARestart)
 {
     auto first = std::make_unique<CueSession>();
     const auto paused = [&](CueSession& s, bool on, std::optional<std::string> von) {
-        s.await([&]() -> boost::asio::awaitable<void> { co_await s.session->setVorausschauPause(on, von); });
+        s.await([&]() -> boost::asio::awaitable<void> { co_await s.cueRole()->setVorausschauPause(on, von); });
     };
     paused(*first, true, std::nullopt);
     EXPECT_TRUE(first->cues().pausiert());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SessionRig.hpp"
+#include "core/control/CueController.hpp"
 #include "core/cues/ClaudeLookahead.hpp"
 #include "core/cues/ClaudeRegie.hpp"
 #include "engine/SessionCues.hpp"
@@ -13,6 +14,8 @@ namespace KELVANE_FILE_LOCAL {
 using test::SessionRig;
 
 struct LookaheadSession : SessionRig {
+    // The cues are their own role: asked through the session's table.
+    std::shared_ptr<CueController> cueRole() const { return session->roles().get<CueController>(); }
     explicit LookaheadSession(const std::string& settings = "",
                               const std::function<void(LiveSessionConfig&)>& adjust = {})
     {
@@ -23,13 +26,13 @@ struct LookaheadSession : SessionRig {
     {
         VorausschauPause out;
         const_cast<LookaheadSession*>(this)->await(
-            [&]() -> boost::asio::awaitable<void> { out = co_await session->vorausschauPause(); });
+            [&]() -> boost::asio::awaitable<void> { out = co_await cueRole()->vorausschauPause(); });
         return out;
     }
     VorausschauPause setPause(bool paused, std::optional<std::string> von)
     {
         VorausschauPause out;
-        await([&]() -> boost::asio::awaitable<void> { out = co_await session->setVorausschauPause(paused, von); });
+        await([&]() -> boost::asio::awaitable<void> { out = co_await cueRole()->setVorausschauPause(paused, von); });
         return out;
     }
     SessionInfo status()
@@ -96,8 +99,8 @@ TEST(LiveSessionLookahead, TheFeedIsTheSessionsOwn)
     LookaheadSession rig;
     std::shared_ptr<DenkFeed> first, second;
     rig.await([&]() -> boost::asio::awaitable<void> {
-        first = co_await rig.session->denkFeed();
-        second = co_await rig.session->denkFeed();
+        first = co_await rig.cueRole()->denkFeed();
+        second = co_await rig.cueRole()->denkFeed();
     });
     ASSERT_TRUE(first);
     EXPECT_EQ(first, second);

@@ -5,9 +5,12 @@
 
 #include "engine/SessionCues.hpp"
 
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
 #include <gtest/gtest.h>
 
+#include "core/control/CueController.hpp"
 #include "core/cues/ClaudeLookahead.hpp"
 #include "core/cues/CueCoordinator.hpp"
 #include "core/cues/CueLog.hpp"
@@ -72,6 +75,19 @@ struct CuesAlone {
         return n;
     }
     CueCoordinator& coordinator() { return *area->coordinator(); }
+    // A task started on another executor than the cues' own, run to its end.
+    template <class T> T elsewhere(boost::asio::awaitable<T> task)
+    {
+        std::exception_ptr error;
+        std::optional<T> result;
+        boost::asio::co_spawn(boost::asio::make_strand(io), std::move(task), [&](std::exception_ptr e, T value) {
+            error = e;
+            if (!e) result.emplace(std::move(value));
+        });
+        settle();
+        if (error) std::rethrow_exception(error);
+        return std::move(result.value());
+    }
 
     boost::asio::io_context io;
     test::TempDir dir;
@@ -120,17 +136,17 @@ TEST(SessionCues, ACueGoesToTheSessionTheLogTheFeedAndTheStatus)
     CueCoordinatorProbe::emit(s.coordinator(), {cue});
     s.settle();
     EXPECT_EQ(s.host.cues, std::vector<Cue>{cue});
-    EXPECT_EQ(s.area->recentCues(10, std::nullopt), std::vector<Cue>{cue});
-    EXPECT_TRUE(s.area->recentCues(10, cue.t).empty());
+    EXPECT_EQ(s.area->recent(10, std::nullopt), std::vector<Cue>{cue});
+    EXPECT_TRUE(s.area->recent(10, cue.t).empty());
     EXPECT_TRUE(s.host.logged("Vorausschau: sprecher sicher predigt (vorstellung, 95 %)"));
     const LookaheadStatus status = s.area->status();
     EXPECT_EQ(status.cues, 1);
     EXPECT_EQ(status.lastCue, cue);
     EXPECT_TRUE(status.available);
     EXPECT_FALSE(status.active) << "no running order, nothing to look ahead for";
-    const auto feed = s.area->denkFeed();
+    const auto feed = s.area->feed();
     ASSERT_TRUE(feed);
-    EXPECT_EQ(feed, s.area->denkFeed());
+    EXPECT_EQ(feed, s.area->feed());
     ASSERT_EQ(feed->recent(10).size(), 1u);
     EXPECT_EQ(feed->recent(10)[0].cue, cue);
 }
@@ -205,6 +221,23 @@ TEST(SessionCues, TheClientsFollowTheConfigurationFirstAndTheSettingsAfter)
     ASSERT_TRUE(again);
     EXPECT_NE(again, first);
     EXPECT_EQ(again->model, "claude-haiku-5-5");
+}
+
+TEST(SessionCues, TheRoleEntersTheStrandFromAnyExecutor)
+{
+    CuesAlone s;
+    s.area->setup();
+    CueController& role = *s.area;
+    const Cue cue = speakerCue(s.host.clock.now());
+    CueCoordinatorProbe::emit(s.coordinator(), {cue});
+    s.settle();
+    EXPECT_EQ(s.elsewhere(role.recentCues(10, std::nullopt)), std::vector<Cue>{cue});
+    EXPECT_TRUE(s.elsewhere(role.setVorausschauPause(true, std::string("Anna"))).pausiert);
+    EXPECT_TRUE(s.coordinator().pausiert());
+    const VorausschauPause read = s.elsewhere(role.vorausschauPause());
+    EXPECT_TRUE(read.pausiert);
+    EXPECT_EQ(read.von, "Anna");
+    EXPECT_EQ(s.elsewhere(role.denkFeed()), s.area->feed());
 }
 
 } // namespace KELVANE_FILE_LOCAL
