@@ -2,7 +2,7 @@
 // coordinator listens to, the speech gate, and the controller operations of the pause switch,
 // the reasoning feed and the cue log.
 #include "core/cues/CueCoordinator.hpp"
-#include "core/cues/LookaheadStatus.hpp"
+#include "core/records/LookaheadStatus.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/LiveSessionHost.hpp"
 #include "engine/SessionCues.hpp"
