@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 #include "engine/InterfaceOutputController.hpp"
 
 namespace kelvane {

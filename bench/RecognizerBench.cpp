@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/pipeline/AudioChunk.hpp"
+#include "core/records/AudioChunk.hpp"
 #include "platform/speech/PocketSphinxDecoder.hpp"
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/speech/StreamTranscriber.hpp"

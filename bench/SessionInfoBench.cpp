@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/pipeline/SessionInfo.hpp"
+#include "core/records/SessionInfo.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {

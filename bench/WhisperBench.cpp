@@ -23,7 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/pipeline/AudioChunk.hpp"
+#include "core/records/AudioChunk.hpp"
 #include "fakes/WhisperModelWriter.hpp"
 #include "platform/speech/StreamTranscriber.hpp"
 #include "platform/speech/WhisperDecoder.hpp"

@@ -15,7 +15,10 @@ set(KELVANE_LAYERS_TREE core speakers platform server engine app)
 set(KELVANE_LAYERS_CORE
     util
     http
-    ablauf+bible+cues+net+pipeline+platform_client+propresenter+secrets+settings+speakers+text+translation+voice
+    ablauf+bible+pipeline+records+text
+    net
+    cues+platform_client+secrets+settings+speakers+translation+voice
+    propresenter
     recording
     speech
     coupling
@@ -102,6 +105,8 @@ if(CMAKE_SCRIPT_MODE_FILE AND CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST
   if(NOT KELVANE_LAYER_ROOT)
     message(FATAL_ERROR "LayerCheck: -DKELVANE_LAYER_ROOT=<dir> fehlt")
   endif()
-  kelvane_layer_check(${KELVANE_LAYER_ROOT})
+  # A relative root would make the glob find nothing and the check pass on an empty tree.
+  get_filename_component(root "${KELVANE_LAYER_ROOT}" ABSOLUTE)
+  kelvane_layer_check(${root})
   message(STATUS "Layers hold under ${KELVANE_LAYER_ROOT}")
 endif()

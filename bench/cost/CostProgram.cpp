@@ -29,7 +29,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 
-#include "core/pipeline/PipelineEvent.hpp"
+#include "core/records/PipelineEvent.hpp"
 #include "engine/EnginePaths.hpp"
 #include "engine/LiveEngine.hpp"
 #include "engine/LiveSession.hpp"

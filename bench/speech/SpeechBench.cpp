@@ -71,7 +71,7 @@
 #include <spawn.h>
 #include <whisper.h>
 
-#include "core/pipeline/AudioChunk.hpp"
+#include "core/records/AudioChunk.hpp"
 #include "core/speech/RepetitionLoop.hpp"
 #include "core/text/Text.hpp"
 #include "platform/speech/PocketSphinxDecoder.hpp"

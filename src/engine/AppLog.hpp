@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/pipeline/LogLevel.hpp"
+#include "core/records/LogLevel.hpp"
 
 namespace kelvane::AppLog {
 

@@ -13,9 +13,9 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "core/records/InterfaceOutputStatus.hpp"
+#include "core/records/ListenStatus.hpp"
 #include "core/voice/InterfaceOutputSettings.hpp"
-#include "core/voice/InterfaceOutputStatus.hpp"
-#include "core/voice/ListenStatus.hpp"
 #include "core/voice/OutputDeviceInfo.hpp"
 #include "platform/audio/AudioDeviceInfo.hpp"
 #include "platform/ndi/NDISourceInfo.hpp"

@@ -25,7 +25,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/http/HTTPClient.hpp"
-#include "core/pipeline/LogLevel.hpp"
+#include "core/records/LogLevel.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {

@@ -21,11 +21,11 @@
 #include <span>
 #include <string>
 
-#include "core/pipeline/AudioChunk.hpp"
-#include "core/pipeline/Clock.hpp"
-#include "core/pipeline/LogLine.hpp"
+#include "core/records/AudioChunk.hpp"
+#include "core/records/Clock.hpp"
+#include "core/records/InterfaceOutputStatus.hpp"
+#include "core/records/LogLine.hpp"
 #include "core/voice/InterfaceOutputSettings.hpp"
-#include "core/voice/InterfaceOutputStatus.hpp"
 #include "core/voice/InterfaceSink.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "core/voice/LevelStats.hpp"

@@ -1,7 +1,7 @@
 // The session's side of the cues and their look-ahead (SessionCues): its seam, the inputs the
 // coordinator listens to and the speech gate. The cues are their own CueController.
 #include "core/cues/CueCoordinator.hpp"
-#include "core/cues/LookaheadStatus.hpp"
+#include "core/records/LookaheadStatus.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/LiveSessionHost.hpp"
 #include "engine/SessionCues.hpp"

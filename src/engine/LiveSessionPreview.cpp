@@ -7,11 +7,11 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 
+#include "core/records/TokenUsage.hpp"
 #include "core/secrets/Dienste.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/text/Regex.hpp"
 #include "core/text/Text.hpp"
-#include "core/translation/TokenUsage.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/CloneSampleCheck.hpp"

@@ -2,9 +2,9 @@
 // kept in the settings (no token is built into the program), and the panel's actions with the
 // status document every action answers with.
 #include "core/control/ControllerError.hpp"
+#include "core/records/VoiceRegieStatus.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
-#include "core/voice/VoiceRegieStatus.hpp"
 #include "engine/LiveSession.hpp"
 
 namespace kelvane {

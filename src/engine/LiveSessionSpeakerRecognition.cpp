@@ -2,8 +2,8 @@
 // seam, and the one-line forwarders through which the other areas reach it. The voice context
 // the recognition feeds stays the session's (LiveSessionVoiceContext.cpp).
 
+#include "core/records/SpeakerStatus.hpp"
 #include "core/speakers/SpeakerProfile.hpp"
-#include "core/speakers/SpeakerStatus.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/LiveSessionHost.hpp"
 #include "engine/SessionSpeakerRecognition.hpp"

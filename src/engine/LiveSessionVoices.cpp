@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/records/ElevenCreditsStatus.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/ClaudeAPI.hpp"
 #include "core/translation/PronunciationAdvisor.hpp"
@@ -11,7 +12,6 @@
 #include "core/translation/TranslationMinuteMeter.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
-#include "core/voice/ElevenCreditsStatus.hpp"
 #include "core/voice/PronunciationPreview.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/VoiceDirector.hpp"

@@ -22,8 +22,8 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
-#include "core/pipeline/Clock.hpp"
-#include "core/pipeline/SourceLanguage.hpp"
+#include "core/records/Clock.hpp"
+#include "core/records/SourceLanguage.hpp"
 #include "core/translation/Translator.hpp"
 #include "core/util/TaskGroup.hpp"
 

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "core/pipeline/SessionInfo.hpp"
-#include "core/pipeline/SourceLanguage.hpp"
+#include "core/records/SessionInfo.hpp"
+#include "core/records/SourceLanguage.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {

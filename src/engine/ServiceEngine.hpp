@@ -10,9 +10,9 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/pipeline/Language.hpp"
-#include "core/pipeline/Scene.hpp"
-#include "core/pipeline/SourceLanguage.hpp"
+#include "core/records/Language.hpp"
+#include "core/records/Scene.hpp"
+#include "core/records/SourceLanguage.hpp"
 
 namespace kelvane {
 

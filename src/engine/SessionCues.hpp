@@ -25,7 +25,7 @@
 #include "core/cues/LookaheadSettings.hpp"
 #include "core/cues/RegieClient.hpp"
 #include "core/cues/VorausschauPauseStore.hpp"
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 #include "engine/SessionHost.hpp"
 
 namespace kelvane {

@@ -18,7 +18,7 @@
 #include <boost/asio/any_io_executor.hpp>
 
 #include "core/control/DiagnosticsController.hpp"
-#include "core/pipeline/LogLine.hpp"
+#include "core/records/LogLine.hpp"
 #include "engine/SessionHost.hpp"
 
 namespace kelvane {

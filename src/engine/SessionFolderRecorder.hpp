@@ -26,9 +26,9 @@
 
 #include <boost/asio/steady_timer.hpp>
 
-#include "core/pipeline/Clock.hpp"
 #include "core/recording/RecordingAudioFile.hpp"
 #include "core/recording/SessionLog.hpp"
+#include "core/records/Clock.hpp"
 #include "engine/SessionRecorder.hpp"
 #include "platform/audio/SerialQueue.hpp"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "core/pipeline/LogLevel.hpp"
+#include "core/records/LogLevel.hpp"
 
 namespace kelvane {
 

@@ -8,9 +8,9 @@
 #include <boost/asio/post.hpp>
 
 #include "core/control/ControllerError.hpp"
-#include "core/pipeline/AudioChunk.hpp"
-#include "core/pipeline/Language.hpp"
-#include "core/pipeline/PipelineEvent.hpp"
+#include "core/records/AudioChunk.hpp"
+#include "core/records/Language.hpp"
+#include "core/records/PipelineEvent.hpp"
 #include "core/settings/AppSettings.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/StrandEntry.hpp"

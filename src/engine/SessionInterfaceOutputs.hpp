@@ -24,11 +24,11 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/control/InterfaceOutputsController.hpp"
-#include "core/pipeline/Clock.hpp"
-#include "core/pipeline/ResourceLevel.hpp"
-#include "core/pipeline/Scene.hpp"
+#include "core/records/Clock.hpp"
+#include "core/records/InterfaceOutputStatus.hpp"
+#include "core/records/ResourceLevel.hpp"
+#include "core/records/Scene.hpp"
 #include "core/voice/InterfaceOutputSettings.hpp"
-#include "core/voice/InterfaceOutputStatus.hpp"
 #include "engine/SessionHost.hpp"
 
 namespace kelvane {

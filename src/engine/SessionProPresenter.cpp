@@ -11,7 +11,7 @@
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/control/ControllerError.hpp"
 #include "core/control/ProPresenterTestPort.hpp"
-#include "core/pipeline/PipelineEvent.hpp"
+#include "core/records/PipelineEvent.hpp"
 #include "core/settings/AppSettings.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"

@@ -18,10 +18,10 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/cues/Cue.hpp"
-#include "core/pipeline/AudioChunk.hpp"
-#include "core/pipeline/Scene.hpp"
-#include "core/pipeline/Sentence.hpp"
+#include "core/records/AudioChunk.hpp"
+#include "core/records/Cue.hpp"
+#include "core/records/Scene.hpp"
+#include "core/records/Sentence.hpp"
 
 namespace kelvane {
 

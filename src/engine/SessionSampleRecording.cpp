@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/pipeline/AudioChunk.hpp"
+#include "core/records/AudioChunk.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/ISOTime.hpp"
 #include "core/util/OffThread.hpp"

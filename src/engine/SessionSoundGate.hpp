@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/pipeline/Scene.hpp"
+#include "core/records/Scene.hpp"
 #include "core/text/SegmentedSentence.hpp"
 #include "engine/SessionHost.hpp"
 #include "engine/SpeakerAnalysis.hpp"

@@ -11,11 +11,11 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 
-#include "core/pipeline/AudioChunk.hpp"
+#include "core/records/AudioChunk.hpp"
+#include "core/records/SpeakerStatus.hpp"
 #include "core/settings/AppSettings.hpp"
 #include "core/speakers/PitchEstimator.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
-#include "core/speakers/SpeakerStatus.hpp"
 #include "engine/SpeakerRuntime.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
 #include "speakers/SpeakerMath.hpp"

@@ -18,8 +18,8 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "core/cues/Cue.hpp"
-#include "core/pipeline/Sentence.hpp"
+#include "core/records/Cue.hpp"
+#include "core/records/Sentence.hpp"
 #include "core/settings/AppSettings.hpp"
 #include "core/speakers/SprecherTextErwartung.hpp"
 #include "core/speakers/VideoErkennung.hpp"

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/pipeline/AudioChunk.hpp"
-#include "core/pipeline/Sentence.hpp"
-#include "core/pipeline/SourceLanguage.hpp"
+#include "core/records/AudioChunk.hpp"
+#include "core/records/Sentence.hpp"
+#include "core/records/SourceLanguage.hpp"
 #include "core/speakers/SoundGateWindow.hpp"
 
 namespace kelvane {

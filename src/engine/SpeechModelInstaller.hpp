@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline/SpeechModelDownload.hpp"
+#include "core/records/SpeechModelDownload.hpp"
 
 namespace kelvane {
 

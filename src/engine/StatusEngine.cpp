@@ -1,8 +1,8 @@
 #include "engine/StatusEngine.hpp"
 
-#include "core/pipeline/Language.hpp"
+#include "core/records/Language.hpp"
+#include "core/records/MacVoices.hpp"
 #include "core/util/RandomToken.hpp"
-#include "core/voice/MacVoices.hpp"
 
 namespace kelvane {
 

@@ -16,10 +16,10 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/pipeline/LogLevel.hpp"
-#include "core/pipeline/LogLine.hpp"
-#include "core/pipeline/PipelineEvent.hpp"
-#include "core/pipeline/SessionInfo.hpp"
+#include "core/records/LogLevel.hpp"
+#include "core/records/LogLine.hpp"
+#include "core/records/PipelineEvent.hpp"
+#include "core/records/SessionInfo.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "core/voice/LatencyTracker.hpp"

@@ -7,11 +7,11 @@
 #include <boost/asio/detached.hpp>
 
 #include "core/http/HTTPError.hpp"
-#include "core/pipeline/Language.hpp"
+#include "core/records/Language.hpp"
+#include "core/records/MacVoices.hpp"
 #include "core/speakers/Pronunciation.hpp"
 #include "core/speakers/SpokenText.hpp"
 #include "core/voice/AppleTempo.hpp"
-#include "core/voice/MacVoices.hpp"
 #include "core/voice/SilentSynthesizer.hpp"
 #include "engine/VoicePolish.hpp"
 #include "platform/system/AppleSynthesizer.hpp"

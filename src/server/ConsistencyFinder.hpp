@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/pipeline/Sentence.hpp"
+#include "core/records/Sentence.hpp"
 #include "core/text/GlossaryEntry.hpp"
 
 namespace kelvane {

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/pipeline/Sentence.hpp"
+#include "core/records/Sentence.hpp"
 #include "core/text/GlossaryEntry.hpp"
 #include "core/util/JSON.hpp"
 

@@ -12,7 +12,7 @@
 #include "core/coupling/DnsSd.hpp"
 #include "core/coupling/Kopplung.hpp"
 #include "core/net/GuestNetwork.hpp"
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 #include "server/control/ControlAdapters.hpp"
 #include "server/history/Verlauf.hpp"
 

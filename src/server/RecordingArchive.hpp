@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/pipeline/Sentence.hpp"
+#include "core/records/Sentence.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {

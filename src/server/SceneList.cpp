@@ -1,6 +1,6 @@
 #include "server/SceneList.hpp"
 
-#include "core/pipeline/SessionInfo.hpp"
+#include "core/records/SessionInfo.hpp"
 #include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/control/ControlSettings.hpp"

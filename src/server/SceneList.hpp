@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline/Scene.hpp"
+#include "core/records/Scene.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "core/pipeline/PipelineEvent.hpp"
-#include "core/pipeline/SessionInfo.hpp"
+#include "core/records/PipelineEvent.hpp"
+#include "core/records/SessionInfo.hpp"
 
 namespace kelvane {
 

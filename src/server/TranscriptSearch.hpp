@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/pipeline/Sentence.hpp"
+#include "core/records/Sentence.hpp"
 #include "server/LangFilter.hpp"
 
 namespace kelvane::TranscriptSearch {

@@ -38,7 +38,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "core/control/SessionStatusController.hpp"
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 #include "server/ServerEvent.hpp"
 #include "server/VisitorState.hpp"
 #include "server/http/FrameSink.hpp"

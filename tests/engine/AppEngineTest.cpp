@@ -8,7 +8,7 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
-#include "core/pipeline/Language.hpp"
+#include "core/records/Language.hpp"
 #include "engine/AppLog.hpp"
 #include "support/TestSupport.hpp"
 

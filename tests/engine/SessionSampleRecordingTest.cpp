@@ -9,7 +9,7 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
-#include "core/pipeline/AudioChunk.hpp"
+#include "core/records/AudioChunk.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/TaskGroup.hpp"
 #include "core/voice/WAVDecoder.hpp"

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/pipeline/AudioChunk.hpp"
-#include "core/speakers/SpeakerStatus.hpp"
+#include "core/records/AudioChunk.hpp"
+#include "core/records/SpeakerStatus.hpp"
 #include "engine/SpeakerRuntime.hpp"
 #include "fakes/FakeSpeakerRecognitionHost.hpp"
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
-#include "core/cues/Cue.hpp"
+#include "core/records/Cue.hpp"
 #include "core/speakers/FakeVideoSprecher.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/TaskGroup.hpp"

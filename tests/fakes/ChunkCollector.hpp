@@ -16,7 +16,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
 
-#include "core/pipeline/AudioChunk.hpp"
+#include "core/records/AudioChunk.hpp"
 #include "core/util/AsyncStream.hpp"
 
 namespace kelvane::test {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/ablauf/Ablauf.hpp"
-#include "core/cues/Cue.hpp"
-#include "core/pipeline/PipelineEvent.hpp"
-#include "core/translation/TokenUsage.hpp"
+#include "core/records/Cue.hpp"
+#include "core/records/PipelineEvent.hpp"
+#include "core/records/TokenUsage.hpp"
 #include "engine/SessionCues.hpp"
 #include "fakes/FakeSessionHost.hpp"
 

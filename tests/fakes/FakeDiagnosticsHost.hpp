@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/pipeline/LogLine.hpp"
+#include "core/records/LogLine.hpp"
 #include "engine/SessionDiagnostics.hpp"
 #include "fakes/FakeSessionHost.hpp"
 

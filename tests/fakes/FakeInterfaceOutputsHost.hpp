@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline/PipelineEvent.hpp"
+#include "core/records/PipelineEvent.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "engine/SessionInterfaceOutputs.hpp"
 #include "fakes/FakeSessionHost.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/control/ControllerError.hpp"
-#include "core/pipeline/PipelineEvent.hpp"
+#include "core/records/PipelineEvent.hpp"
 #include "engine/SessionProPresenter.hpp"
 #include "fakes/FakeSessionHost.hpp"
 

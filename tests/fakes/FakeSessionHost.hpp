@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline/LogLine.hpp"
+#include "core/records/LogLine.hpp"
 #include "core/settings/AppSettings.hpp"
 #include "engine/SessionHost.hpp"
 #include "fakes/ManualClock.hpp"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/ablauf/Ablauf.hpp"
+#include "core/records/TokenUsage.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
-#include "core/translation/TokenUsage.hpp"
 #include "engine/SessionVideoSprecher.hpp"
 #include "fakes/FakeSessionHost.hpp"
 

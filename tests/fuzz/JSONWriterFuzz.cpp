@@ -8,7 +8,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "FuzzSupport.hpp"
-#include "core/pipeline/Sentence.hpp"
+#include "core/records/Sentence.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"

@@ -11,8 +11,8 @@
 
 #include "FuzzFolder.hpp"
 #include "core/propresenter/PlaylistMapping.hpp"
-#include "core/propresenter/ProPresenterStatus.hpp"
 #include "core/propresenter/SlideContext.hpp"
+#include "core/records/ProPresenterStatus.hpp"
 #include "core/util/JSON.hpp"
 
 using namespace kelvane;

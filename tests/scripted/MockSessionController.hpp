@@ -35,8 +35,8 @@
 
 #include "core/control/LiveSessionController.hpp"
 #include "core/cues/DenkFeed.hpp"
-#include "core/pipeline/Clock.hpp"
-#include "core/pipeline/Language.hpp"
+#include "core/records/Clock.hpp"
+#include "core/records/Language.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"

@@ -18,7 +18,7 @@
 
 #include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/control/Role.hpp"
-#include "core/pipeline/Sentence.hpp"
+#include "core/records/Sentence.hpp"
 #include "server/LiveServer.hpp"
 #include "support/TestSupport.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/pipeline/LogLine.hpp"
+#include "core/records/LogLine.hpp"
 #include "core/util/JSON.hpp"
 #include "server/SceneList.hpp"
 #include "server/ServerJSON.hpp"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/pipeline/Sentence.hpp"
+#include "core/records/Sentence.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane::test {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/status/LiveTexte.hpp"
-#include "core/pipeline/SourceLanguage.hpp"
-#include "core/pipeline/SpeechModelDownload.hpp"
-#include "core/voice/LaneStatus.hpp"
-#include "core/voice/ListenStatus.hpp"
+#include "core/records/LaneStatus.hpp"
+#include "core/records/ListenStatus.hpp"
+#include "core/records/SourceLanguage.hpp"
+#include "core/records/SpeechModelDownload.hpp"
 #include "platform/audio/AudioDeviceInfo.hpp"
 #include "platform/ndi/NDISourceInfo.hpp"
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/status/LiveTexte.hpp"
-#include "core/pipeline/LanguageStatus.hpp"
+#include "core/records/InterfaceOutputStatus.hpp"
+#include "core/records/LaneStatus.hpp"
+#include "core/records/LanguageStatus.hpp"
 #include "core/voice/InterfaceOutputSettings.hpp"
-#include "core/voice/InterfaceOutputStatus.hpp"
-#include "core/voice/LaneStatus.hpp"
 #include "core/voice/OutputDeviceInfo.hpp"
 
 namespace kelvane::InterfaceRouting {

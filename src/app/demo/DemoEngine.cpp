@@ -10,7 +10,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "core/pipeline/Language.hpp"
+#include "core/records/Language.hpp"
 #include "core/settings/Produkt.hpp"
 #include "core/util/JSON.hpp"
 

@@ -28,9 +28,9 @@
 #include <boost/asio/any_io_executor.hpp>
 
 #include "app/UserDefaults.hpp"
-#include "core/pipeline/Clock.hpp"
-#include "core/pipeline/Language.hpp"
-#include "core/pipeline/SpeechModelDownload.hpp"
+#include "core/records/Clock.hpp"
+#include "core/records/Language.hpp"
+#include "core/records/SpeechModelDownload.hpp"
 #include "core/settings/AppSettings.hpp"
 #include "core/speakers/VideoGesichtRahmen.hpp"
 #include "core/voice/LatencyTracker.hpp"

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "app/model/AppModel.hpp"
-#include "core/voice/InterfaceChannels.hpp"
+#include "core/records/InterfaceChannels.hpp"
 
 namespace kelvane {
 

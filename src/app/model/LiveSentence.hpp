@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "core/pipeline/SourceLanguage.hpp"
+#include "core/records/SourceLanguage.hpp"
 
 namespace kelvane {
 

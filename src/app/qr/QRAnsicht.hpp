@@ -13,8 +13,8 @@
 
 #include "app/qr/QRModus.hpp"
 #include "app/status/LiveTexte.hpp"
-#include "core/net/GuestNetStatus.hpp"
-#include "core/pipeline/OnlineStatus.hpp"
+#include "core/records/GuestNetStatus.hpp"
+#include "core/records/OnlineStatus.hpp"
 
 namespace kelvane {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/pipeline/PipelineEvent.hpp"
+#include "core/records/PipelineEvent.hpp"
 
 namespace kelvane {
 

@@ -12,7 +12,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include "core/pipeline/LogLevel.hpp"
+#include "core/records/LogLevel.hpp"
 
 namespace kelvane {
 

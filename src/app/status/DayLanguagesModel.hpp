@@ -18,7 +18,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "app/model/AppModel.hpp"
-#include "core/pipeline/Language.hpp"
+#include "core/records/Language.hpp"
 
 namespace kelvane {
 

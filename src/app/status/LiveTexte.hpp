@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/model/LiveSentence.hpp"
-#include "core/pipeline/LanguageStatus.hpp"
-#include "core/pipeline/Scene.hpp"
+#include "core/records/LanguageStatus.hpp"
+#include "core/records/Scene.hpp"
 
 namespace kelvane {
 

@@ -10,8 +10,8 @@
 #include <boost/url/parse.hpp>
 
 #include "core/pipeline/RuntimeFormat.hpp"
+#include "core/records/MacVoices.hpp"
 #include "core/translation/OnDeviceModel.hpp"
-#include "core/voice/MacVoices.hpp"
 
 namespace kelvane::StatusTexte {
 

@@ -14,15 +14,15 @@
 
 #include "app/audio/InputTexte.hpp"
 #include "app/status/LiveTexte.hpp"
-#include "core/pipeline/OnDeviceTranslationStatus.hpp"
-#include "core/pipeline/OnlineStatus.hpp"
-#include "core/pipeline/RecognizerStatus.hpp"
-#include "core/pipeline/ResourceLevel.hpp"
+#include "core/records/ElevenCreditsStatus.hpp"
+#include "core/records/LaneLevel.hpp"
+#include "core/records/LaneStatus.hpp"
+#include "core/records/ListenStatus.hpp"
+#include "core/records/OnDeviceTranslationStatus.hpp"
+#include "core/records/OnlineStatus.hpp"
+#include "core/records/RecognizerStatus.hpp"
+#include "core/records/ResourceLevel.hpp"
 #include "core/speakers/VoicePlan.hpp"
-#include "core/voice/ElevenCreditsStatus.hpp"
-#include "core/voice/LaneLevel.hpp"
-#include "core/voice/LaneStatus.hpp"
-#include "core/voice/ListenStatus.hpp"
 #include "engine/AddressCheck.hpp"
 
 namespace kelvane::StatusTexte {

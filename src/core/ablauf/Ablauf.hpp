@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/ablauf/AblaufArt.hpp"
 #include "core/ablauf/Mitlesen.hpp"
 #include "core/bible/BibleReference.hpp"
 #include "core/bible/PreparedVerse.hpp"
+#include "core/records/AblaufArt.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/ablauf/Ablauf.hpp"
-#include "core/ablauf/LeinwandFolie.hpp"
-#include "core/ablauf/LeinwandZuordnung.hpp"
+#include "core/records/LeinwandFolie.hpp"
+#include "core/records/LeinwandZuordnung.hpp"
 
 namespace kelvane {
 

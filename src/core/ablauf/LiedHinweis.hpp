@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/ablauf/CountdownStand.hpp"
-#include "core/cues/Cue.hpp"
+#include "core/records/CountdownStand.hpp"
+#include "core/records/Cue.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/control/ControlError.hpp"
-#include "core/pipeline/SessionInfo.hpp"
+#include "core/records/SessionInfo.hpp"
 #include "core/text/Text.hpp"
 
 namespace kelvane {

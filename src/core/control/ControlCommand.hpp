@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/control/ControlArgument.hpp"
-#include "core/pipeline/Scene.hpp"
+#include "core/records/Scene.hpp"
 
 namespace kelvane {
 

@@ -8,7 +8,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/control/ControlCommand.hpp"
-#include "core/pipeline/SessionInfo.hpp"
+#include "core/records/SessionInfo.hpp"
 
 namespace kelvane {
 

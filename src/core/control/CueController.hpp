@@ -12,8 +12,8 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/cues/Cue.hpp"
-#include "core/cues/VorausschauPause.hpp"
+#include "core/records/Cue.hpp"
+#include "core/records/VorausschauPause.hpp"
 
 namespace kelvane {
 

@@ -46,8 +46,8 @@
 #include "core/control/TrainingController.hpp"
 #include "core/control/VideoSprecherController.hpp"
 #include "core/coupling/PlaybackStand.hpp"
-#include "core/pipeline/LogLine.hpp"
-#include "core/pipeline/TestPlayerStatus.hpp"
+#include "core/records/LogLine.hpp"
+#include "core/records/TestPlayerStatus.hpp"
 #include "core/util/AsyncStream.hpp"
 
 namespace kelvane {

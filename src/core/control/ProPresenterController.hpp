@@ -16,8 +16,8 @@
 #include "core/propresenter/GlossarySuggestion.hpp"
 #include "core/propresenter/PlaylistMapping.hpp"
 #include "core/propresenter/ProPresenterService.hpp"
-#include "core/propresenter/ProPresenterStatus.hpp"
 #include "core/propresenter/SlideContext.hpp"
+#include "core/records/ProPresenterStatus.hpp"
 
 namespace kelvane {
 

@@ -9,8 +9,8 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/pipeline/Scene.hpp"
-#include "core/pipeline/SourceLanguage.hpp"
+#include "core/records/Scene.hpp"
+#include "core/records/SourceLanguage.hpp"
 
 namespace kelvane {
 

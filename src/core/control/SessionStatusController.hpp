@@ -10,10 +10,10 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/pipeline/LogLine.hpp"
-#include "core/pipeline/PipelineEvent.hpp"
-#include "core/pipeline/Sentence.hpp"
-#include "core/pipeline/SessionInfo.hpp"
+#include "core/records/LogLine.hpp"
+#include "core/records/PipelineEvent.hpp"
+#include "core/records/Sentence.hpp"
+#include "core/records/SessionInfo.hpp"
 #include "core/util/AsyncStream.hpp"
 
 namespace kelvane {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/pipeline/SourceLanguage.hpp"
+#include "core/records/SourceLanguage.hpp"
 #include "core/text/GlossaryEntry.hpp"
 #include "core/util/JSON.hpp"
 

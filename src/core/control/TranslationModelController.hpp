@@ -8,7 +8,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/pipeline/SpeechModelDownload.hpp"
+#include "core/records/SpeechModelDownload.hpp"
 
 namespace kelvane {
 

@@ -13,7 +13,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/http/HTTPClient.hpp"
-#include "core/translation/TokenUsage.hpp"
+#include "core/records/TokenUsage.hpp"
 
 namespace kelvane {
 

@@ -27,20 +27,20 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/ablauf/Ablauf.hpp"
-#include "core/ablauf/CountdownStand.hpp"
-#include "core/ablauf/LeinwandFolie.hpp"
-#include "core/ablauf/LeinwandZuordnung.hpp"
 #include "core/ablauf/LiedHinweis.hpp"
 #include "core/bible/BibleReference.hpp"
-#include "core/cues/Cue.hpp"
 #include "core/cues/CueLog.hpp"
 #include "core/cues/LookaheadClient.hpp"
 #include "core/cues/LookaheadSettings.hpp"
 #include "core/cues/RegieClient.hpp"
 #include "core/cues/planner/CuePlanner.hpp"
-#include "core/pipeline/Clock.hpp"
-#include "core/pipeline/LogLevel.hpp"
-#include "core/translation/TokenUsage.hpp"
+#include "core/records/Clock.hpp"
+#include "core/records/CountdownStand.hpp"
+#include "core/records/Cue.hpp"
+#include "core/records/LeinwandFolie.hpp"
+#include "core/records/LeinwandZuordnung.hpp"
+#include "core/records/LogLevel.hpp"
+#include "core/records/TokenUsage.hpp"
 
 namespace kelvane {
 

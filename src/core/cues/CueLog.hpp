@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/cues/Cue.hpp"
 #include "core/cues/DenkFeed.hpp"
+#include "core/records/Cue.hpp"
 
 namespace kelvane {
 

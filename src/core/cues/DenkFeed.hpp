@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/cues/Cue.hpp"
+#include "core/records/Cue.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "core/util/JSONFwd.hpp"
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/cues/Cue.hpp"
-#include "core/translation/TokenUsage.hpp"
+#include "core/records/Cue.hpp"
+#include "core/records/TokenUsage.hpp"
 
 namespace kelvane {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/translation/TokenUsage.hpp"
+#include "core/records/TokenUsage.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {

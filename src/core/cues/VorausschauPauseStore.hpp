@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/cues/VorausschauPause.hpp"
+#include "core/records/VorausschauPause.hpp"
 
 namespace kelvane {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "core/net/GuestNetSettings.hpp"
-#include "core/net/GuestNetStatus.hpp"
 #include "core/net/IPNetwork.hpp"
 #include "core/net/NetInterface.hpp"
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
+#include "core/records/GuestNetStatus.hpp"
 
 namespace kelvane {
 

@@ -4,7 +4,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/pipeline/AudioChunk.hpp"
+#include "core/records/AudioChunk.hpp"
 
 namespace kelvane {
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/pipeline/SourceLanguage.hpp"
+#include "core/records/SourceLanguage.hpp"
 
 namespace kelvane {
 

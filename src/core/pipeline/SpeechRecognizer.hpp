@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline/AudioChunk.hpp"
-#include "core/pipeline/RecognitionEvent.hpp"
-#include "core/pipeline/SourceLanguage.hpp"
+#include "core/records/AudioChunk.hpp"
+#include "core/records/RecognitionEvent.hpp"
+#include "core/records/SourceLanguage.hpp"
 #include "core/util/AsyncStream.hpp"
 
 namespace kelvane {

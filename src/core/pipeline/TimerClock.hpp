@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 
 namespace kelvane {
 

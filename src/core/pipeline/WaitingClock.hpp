@@ -8,7 +8,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 
 namespace kelvane {
 

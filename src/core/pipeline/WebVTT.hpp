@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/pipeline/Sentence.hpp"
+#include "core/records/Sentence.hpp"
 
 namespace kelvane::WebVTT {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ablauf/CountdownStand.hpp"
 #include "core/propresenter/ProPresenterRecords.hpp"
+#include "core/records/CountdownStand.hpp"
 
 namespace kelvane {
 

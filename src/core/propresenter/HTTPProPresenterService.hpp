@@ -22,13 +22,13 @@
 #include <boost/asio/strand.hpp>
 
 #include "core/bible/BibleStore.hpp"
-#include "core/pipeline/Clock.hpp"
 #include "core/propresenter/CountdownErkennung.hpp"
 #include "core/propresenter/PlaylistAutomation.hpp"
 #include "core/propresenter/ProPresenterClient.hpp"
 #include "core/propresenter/ProPresenterConnectionTracker.hpp"
 #include "core/propresenter/ProPresenterService.hpp"
 #include "core/propresenter/SlideOCRFunction.hpp"
+#include "core/records/Clock.hpp"
 #include "core/util/TaskGroup.hpp"
 
 namespace kelvane {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "core/pipeline/Scene.hpp"
 #include "core/propresenter/PlaylistMapping.hpp"
+#include "core/records/Scene.hpp"
 
 namespace kelvane {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/pipeline/Scene.hpp"
+#include "core/records/Scene.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {

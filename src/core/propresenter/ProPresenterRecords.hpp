@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/propresenter/ProPresenterStatus.hpp"
+#include "core/records/ProPresenterStatus.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {

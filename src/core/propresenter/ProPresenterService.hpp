@@ -17,18 +17,18 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
-#include "core/ablauf/CountdownStand.hpp"
-#include "core/ablauf/LeinwandFolie.hpp"
 #include "core/bible/BibleReference.hpp"
 #include "core/bible/VerseMatch.hpp"
-#include "core/pipeline/LogLevel.hpp"
-#include "core/pipeline/Scene.hpp"
 #include "core/propresenter/GlossarySuggestion.hpp"
 #include "core/propresenter/PlaylistMapping.hpp"
 #include "core/propresenter/ProPresenterRecords.hpp"
-#include "core/propresenter/ProPresenterStatus.hpp"
 #include "core/propresenter/SlideContext.hpp"
-#include "core/propresenter/SlideTextSource.hpp"
+#include "core/records/CountdownStand.hpp"
+#include "core/records/LeinwandFolie.hpp"
+#include "core/records/LogLevel.hpp"
+#include "core/records/ProPresenterStatus.hpp"
+#include "core/records/Scene.hpp"
+#include "core/records/SlideTextSource.hpp"
 #include "core/util/AsyncStream.hpp"
 
 namespace kelvane {

@@ -22,7 +22,7 @@
 #include "core/propresenter/GlossarySuggestion.hpp"
 #include "core/propresenter/ProPresenterRecords.hpp"
 #include "core/propresenter/SlideOCRFunction.hpp"
-#include "core/propresenter/SlideTextSource.hpp"
+#include "core/records/SlideTextSource.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {

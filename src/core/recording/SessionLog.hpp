@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline/Scene.hpp"
+#include "core/records/Scene.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {

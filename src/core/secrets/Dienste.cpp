@@ -10,6 +10,7 @@
 
 #include "core/http/HTTPClient.hpp"
 #include "core/http/HTTPError.hpp"
+#include "core/records/ElevenPreis.hpp"
 #include "core/secrets/FileSecretStore.hpp"
 #include "core/secrets/MemorySecretStore.hpp"
 #include "core/secrets/ServiceKeyText.hpp"
@@ -18,7 +19,6 @@
 #include "core/util/AppPaths.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/ElevenLabsAccount.hpp"
-#include "core/voice/ElevenPreis.hpp"
 
 namespace kelvane {
 

@@ -11,7 +11,7 @@
 
 #include "core/cues/LookaheadSettings.hpp"
 #include "core/net/GuestNetSettings.hpp"
-#include "core/pipeline/Language.hpp"
+#include "core/records/Language.hpp"
 #include "core/speakers/SpeedSettings.hpp"
 #include "core/speakers/VideoSprecherSettings.hpp"
 #include "core/speakers/VoiceBaseTempo.hpp"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "core/pipeline/AudioChunk.hpp"
+#include "core/records/AudioChunk.hpp"
 
 namespace kelvane {
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "core/speakers/ConciseLevel.hpp"
+#include "core/records/ConciseLevel.hpp"
+#include "core/records/LaneTempo.hpp"
 #include "core/util/JSONFwd.hpp"
-#include "core/voice/LaneTempo.hpp"
 
 namespace kelvane {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/translation/TokenUsage.hpp"
+#include "core/records/TokenUsage.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/records/MacVoices.hpp"
 #include "core/settings/AppSettings.hpp"
-#include "core/voice/MacVoices.hpp"
 
 namespace kelvane {
 

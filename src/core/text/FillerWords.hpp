@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/pipeline/SourceLanguage.hpp"
+#include "core/records/SourceLanguage.hpp"
 #include "core/text/Words.hpp"
 
 namespace kelvane {

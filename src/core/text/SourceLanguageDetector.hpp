@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/pipeline/SourceLanguage.hpp"
+#include "core/records/SourceLanguage.hpp"
 
 namespace kelvane {
 

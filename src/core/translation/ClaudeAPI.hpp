@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/http/HTTPClient.hpp"
-#include "core/translation/TokenUsage.hpp"
+#include "core/records/TokenUsage.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/translation/TokenUsage.hpp"
+#include "core/records/TokenUsage.hpp"
 
 namespace kelvane {
 

@@ -1,6 +1,6 @@
 #include "core/translation/ClaudePrompts.hpp"
 
-#include "core/pipeline/Language.hpp"
+#include "core/records/Language.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
 

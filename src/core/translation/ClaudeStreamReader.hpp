@@ -11,8 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/records/TokenUsage.hpp"
 #include "core/text/PartialFieldParser.hpp"
-#include "core/translation/TokenUsage.hpp"
 #include "core/translation/TranslationError.hpp"
 #include "core/translation/TranslationPiece.hpp"
 

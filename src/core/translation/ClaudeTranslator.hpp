@@ -18,10 +18,10 @@
 #include <boost/asio/any_io_executor.hpp>
 
 #include "core/http/HTTPClient.hpp"
+#include "core/records/TokenUsage.hpp"
 #include "core/translation/ClaudeAPI.hpp"
 #include "core/translation/ClaudeKeys.hpp"
 #include "core/translation/ClaudePrompts.hpp"
-#include "core/translation/TokenUsage.hpp"
 #include "core/translation/Translator.hpp"
 
 namespace kelvane {

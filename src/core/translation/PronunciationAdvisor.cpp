@@ -5,7 +5,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "core/http/HTTPError.hpp"
-#include "core/pipeline/Language.hpp"
+#include "core/records/Language.hpp"
 #include "core/text/Regex.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/ClaudeAPI.hpp"

@@ -19,7 +19,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/http/HTTPClient.hpp"
-#include "core/translation/TokenUsage.hpp"
+#include "core/records/TokenUsage.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {

@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/records/TokenUsage.hpp"
+#include "core/records/TokenUsageSummary.hpp"
 #include "core/translation/MeterFile.hpp"
-#include "core/translation/TokenUsage.hpp"
-#include "core/translation/TokenUsageSummary.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {

@@ -27,10 +27,10 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/strand.hpp>
 
-#include "core/pipeline/Clock.hpp"
-#include "core/pipeline/PipelineEvent.hpp"
-#include "core/pipeline/Sentence.hpp"
-#include "core/speakers/ConciseLevel.hpp"
+#include "core/records/Clock.hpp"
+#include "core/records/ConciseLevel.hpp"
+#include "core/records/PipelineEvent.hpp"
+#include "core/records/Sentence.hpp"
 #include "core/text/GlossaryEntry.hpp"
 #include "core/text/GlossaryIndex.hpp"
 #include "core/translation/ExampleIndex.hpp"

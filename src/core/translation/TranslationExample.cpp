@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/pipeline/SourceLanguage.hpp"
+#include "core/records/SourceLanguage.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {

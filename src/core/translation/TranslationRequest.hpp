@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline/SourceLanguage.hpp"
-#include "core/speakers/ConciseLevel.hpp"
+#include "core/records/ConciseLevel.hpp"
+#include "core/records/SourceLanguage.hpp"
 #include "core/text/GlossaryEntry.hpp"
 #include "core/translation/TranslationExample.hpp"
 

@@ -7,7 +7,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/pipeline/SourceLanguage.hpp"
+#include "core/records/SourceLanguage.hpp"
 #include "core/translation/TranslationPiece.hpp"
 #include "core/translation/TranslationRequest.hpp"
 #include "core/util/AsyncStream.hpp"

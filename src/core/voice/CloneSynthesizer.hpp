@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 #include "core/voice/SpeechSynthesizer.hpp"
 
 namespace kelvane {

@@ -5,9 +5,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/records/ElevenPreis.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
-#include "core/voice/ElevenPreis.hpp"
 
 namespace kelvane {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/voice/ElevenCreditsStatus.hpp"
+#include "core/records/ElevenCreditsStatus.hpp"
 
 namespace kelvane {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 #include "core/util/JSONFwd.hpp"
 #include "core/voice/ElevenVoiceSettings.hpp"
 #include "core/voice/SpeechSynthesizer.hpp"

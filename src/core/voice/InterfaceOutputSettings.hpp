@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "core/records/InterfaceChannels.hpp"
+#include "core/records/InterfaceLine.hpp"
 #include "core/util/JSONFwd.hpp"
-#include "core/voice/InterfaceChannels.hpp"
-#include "core/voice/InterfaceLine.hpp"
 
 namespace kelvane {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/voice/InterfaceChannels.hpp"
+#include "core/records/InterfaceChannels.hpp"
 #include "core/voice/LevelStats.hpp"
 
 namespace kelvane {

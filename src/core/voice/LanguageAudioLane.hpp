@@ -13,12 +13,12 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/strand.hpp>
 
-#include "core/pipeline/AudioChunk.hpp"
 #include "core/pipeline/AudioStreamWriter.hpp"
-#include "core/pipeline/Clock.hpp"
-#include "core/pipeline/PipelineEvent.hpp"
+#include "core/records/AudioChunk.hpp"
+#include "core/records/Clock.hpp"
+#include "core/records/LaneTempo.hpp"
+#include "core/records/PipelineEvent.hpp"
 #include "core/util/TaskGroup.hpp"
-#include "core/voice/LaneTempo.hpp"
 #include "core/voice/LaneTiming.hpp"
 #include "core/voice/SpeechSynthesizer.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "core/pipeline/Sentence.hpp"
+#include "core/records/Sentence.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "core/pipeline/AudioChunk.hpp"
+#include "core/records/AudioChunk.hpp"
 
 namespace kelvane {
 

@@ -9,8 +9,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/records/MacVoices.hpp"
 #include "core/speakers/SpeechParts.hpp"
-#include "core/voice/MacVoices.hpp"
 
 namespace kelvane {
 

@@ -19,8 +19,8 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/thread_pool.hpp>
 
-#include "core/pipeline/AudioChunk.hpp"
-#include "core/pipeline/Clock.hpp"
+#include "core/records/AudioChunk.hpp"
+#include "core/records/Clock.hpp"
 #include "core/voice/NeuralVoiceEngine.hpp"
 
 namespace kelvane {

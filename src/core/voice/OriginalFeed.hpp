@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "core/pipeline/AudioChunk.hpp"
+#include "core/records/AudioChunk.hpp"
 
 namespace kelvane {
 

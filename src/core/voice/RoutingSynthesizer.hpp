@@ -20,7 +20,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 
-#include "core/pipeline/Language.hpp"
+#include "core/records/Language.hpp"
 #include "core/voice/CloneSynthesizer.hpp"
 #include "core/voice/ElevenLabsSynthesizer.hpp"
 

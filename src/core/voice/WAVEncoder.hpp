@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/pipeline/AudioChunk.hpp"
+#include "core/records/AudioChunk.hpp"
 
 namespace kelvane {
 

@@ -13,7 +13,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "core/pipeline/AudioSource.hpp"
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 #include "platform/audio/AudioCaptureSystem.hpp"
 #include "platform/audio/ChunkCutter.hpp"
 #include "platform/audio/MonoResampler.hpp"

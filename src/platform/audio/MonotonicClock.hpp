@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 
 namespace kelvane {
 

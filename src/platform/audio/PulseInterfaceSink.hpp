@@ -5,7 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 #include "core/voice/InterfaceSink.hpp"
 #include "platform/audio/PulseContext.hpp"
 

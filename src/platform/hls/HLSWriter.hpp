@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/pipeline/AudioStreamWriter.hpp"
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 
 namespace kelvane {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 #include "core/speakers/VideoAusschnitt.hpp"
 #include "platform/ndi/NDIRuntime.hpp"
 #include "platform/vision/VideoTestbild.hpp"

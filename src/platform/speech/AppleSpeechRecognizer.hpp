@@ -13,9 +13,9 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/pipeline/AssetReport.hpp"
-#include "core/pipeline/Clock.hpp"
 #include "core/pipeline/SpeechRecognizer.hpp"
+#include "core/records/AssetReport.hpp"
+#include "core/records/Clock.hpp"
 #include "platform/speech/SpeechDecoder.hpp"
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/speech/WhisperEngine.hpp"

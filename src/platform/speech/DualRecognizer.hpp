@@ -17,9 +17,9 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/pipeline/AssetReport.hpp"
 #include "core/pipeline/DualRecognizerControl.hpp"
 #include "core/pipeline/SpeechRecognizer.hpp"
+#include "core/records/AssetReport.hpp"
 
 namespace kelvane {
 

@@ -13,7 +13,7 @@
 #include <boost/asio/any_io_executor.hpp>
 
 #include "core/pipeline/DualRecognizerControl.hpp"
-#include "core/pipeline/RecognitionEvent.hpp"
+#include "core/records/RecognitionEvent.hpp"
 #include "core/text/SourceLanguageDetector.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "platform/speech/DualRecognizer.hpp"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline/AssetReport.hpp"
-#include "core/pipeline/AudioChunk.hpp"
-#include "core/pipeline/Clock.hpp"
-#include "core/pipeline/RecognitionEvent.hpp"
-#include "core/pipeline/SourceLanguage.hpp"
+#include "core/records/AssetReport.hpp"
+#include "core/records/AudioChunk.hpp"
+#include "core/records/Clock.hpp"
+#include "core/records/RecognitionEvent.hpp"
+#include "core/records/SourceLanguage.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "platform/speech/SpeechRecognitionFailure.hpp"
 #include "platform/speech/UtteranceService.hpp"

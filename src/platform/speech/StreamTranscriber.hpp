@@ -10,8 +10,8 @@
 
 #include <functional>
 
-#include "core/pipeline/AudioChunk.hpp"
-#include "core/pipeline/RecognitionEvent.hpp"
+#include "core/records/AudioChunk.hpp"
+#include "core/records/RecognitionEvent.hpp"
 #include "platform/speech/SpeechDecoder.hpp"
 
 namespace kelvane {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline/RecognitionEvent.hpp"
+#include "core/records/RecognitionEvent.hpp"
 
 namespace kelvane {
 

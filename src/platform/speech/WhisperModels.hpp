@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pipeline/SourceLanguage.hpp"
+#include "core/records/SourceLanguage.hpp"
 
 namespace kelvane {
 

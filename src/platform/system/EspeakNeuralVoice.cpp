@@ -6,8 +6,8 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include "core/records/MacVoices.hpp"
 #include "core/text/Text.hpp"
-#include "core/voice/MacVoices.hpp"
 #include "platform/system/Espeak.hpp"
 
 namespace kelvane {

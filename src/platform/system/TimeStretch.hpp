@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pipeline/AudioChunk.hpp"
+#include "core/records/AudioChunk.hpp"
 
 namespace kelvane {
 

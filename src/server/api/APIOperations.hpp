@@ -24,8 +24,8 @@
 
 #include "core/control/ControllerRoles.hpp"
 #include "core/control/LiveSessionControllerFwd.hpp"
-#include "core/pipeline/Sentence.hpp"
-#include "core/pipeline/SessionInfo.hpp"
+#include "core/records/Sentence.hpp"
+#include "core/records/SessionInfo.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LangFilter.hpp"
 #include "server/api/AssistantMonitor.hpp"

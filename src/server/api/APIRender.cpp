@@ -5,7 +5,7 @@
 #include <map>
 
 #include "core/bible/BibleReferenceParser.hpp"
-#include "core/pipeline/Scene.hpp"
+#include "core/records/Scene.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane::APIFormat {

@@ -9,14 +9,14 @@
 #include <optional>
 #include <vector>
 
-#include "core/ablauf/CountdownStand.hpp"
-#include "core/ablauf/LeinwandStand.hpp"
-#include "core/cues/Cue.hpp"
-#include "core/cues/VorausschauPause.hpp"
-#include "core/pipeline/LanguageStatus.hpp"
-#include "core/pipeline/Sentence.hpp"
-#include "core/pipeline/SessionInfo.hpp"
-#include "core/propresenter/ProPresenterStatus.hpp"
+#include "core/records/CountdownStand.hpp"
+#include "core/records/Cue.hpp"
+#include "core/records/LanguageStatus.hpp"
+#include "core/records/LeinwandStand.hpp"
+#include "core/records/ProPresenterStatus.hpp"
+#include "core/records/Sentence.hpp"
+#include "core/records/SessionInfo.hpp"
+#include "core/records/VorausschauPause.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LangFilter.hpp"
 

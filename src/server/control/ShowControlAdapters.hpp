@@ -23,8 +23,8 @@
 
 #include "core/control/ControlTarget.hpp"
 #include "core/net/GuestNetwork.hpp"
-#include "core/pipeline/Clock.hpp"
-#include "core/pipeline/LogLevel.hpp"
+#include "core/records/Clock.hpp"
+#include "core/records/LogLevel.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "core/util/TaskGroup.hpp"
 #include "server/control/ControlAdapters.hpp"

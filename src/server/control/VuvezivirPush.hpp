@@ -24,9 +24,9 @@
 #include <boost/asio/strand.hpp>
 
 #include "core/http/HTTPClient.hpp"
-#include "core/pipeline/Clock.hpp"
-#include "core/pipeline/LogLevel.hpp"
-#include "core/pipeline/SessionInfo.hpp"
+#include "core/records/Clock.hpp"
+#include "core/records/LogLevel.hpp"
+#include "core/records/SessionInfo.hpp"
 #include "server/control/VuvezivirButton.hpp"
 #include "server/control/VuvezivirStyle.hpp"
 

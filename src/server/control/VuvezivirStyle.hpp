@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/pipeline/SessionInfo.hpp"
+#include "core/records/SessionInfo.hpp"
 
 namespace kelvane {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 #include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
 

@@ -31,7 +31,7 @@
 #include "core/coupling/Kopplung.hpp"
 #include "core/coupling/ZentraleApps.hpp"
 #include "core/net/GuestNetwork.hpp"
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {

@@ -27,7 +27,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "server/history/VerlaufRecords.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "core/control/ControlError.hpp"
 #include "core/control/ControlTarget.hpp"
-#include "core/pipeline/SessionInfo.hpp"
+#include "core/records/SessionInfo.hpp"
 #include "support/RunAwaitable.hpp"
 
 namespace kelvane {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/pipeline/AudioChunk.hpp"
-#include "core/pipeline/RecognitionEvent.hpp"
+#include "core/records/AudioChunk.hpp"
+#include "core/records/RecognitionEvent.hpp"
 #include "core/translation/TranslationError.hpp"
 #include "core/translation/TranslationPiece.hpp"
 

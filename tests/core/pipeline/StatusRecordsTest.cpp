@@ -3,15 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "core/pipeline/LanguageStatus.hpp"
-#include "core/pipeline/OnlineStatus.hpp"
-#include "core/pipeline/ResourceLevel.hpp"
 #include "core/pipeline/RuntimeFormat.hpp"
 #include "core/pipeline/StatusSamples.hpp"
-#include "core/pipeline/TestPlayerStatus.hpp"
-#include "core/speakers/SpeakerStatus.hpp"
+#include "core/records/LanguageStatus.hpp"
+#include "core/records/OnlineStatus.hpp"
+#include "core/records/ResourceLevel.hpp"
+#include "core/records/SpeakerStatus.hpp"
+#include "core/records/TestPlayerStatus.hpp"
+#include "core/records/VoiceRegieStatus.hpp"
 #include "core/util/JSON.hpp"
-#include "core/voice/VoiceRegieStatus.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

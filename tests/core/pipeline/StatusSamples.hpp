@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/pipeline/SessionInfo.hpp"
+#include "core/records/SessionInfo.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane::test {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/records/LaneTempo.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/ElevenVoiceSettings.hpp"
-#include "core/voice/LaneTempo.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/pipeline/Sentence.hpp"
+#include "core/records/Sentence.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {

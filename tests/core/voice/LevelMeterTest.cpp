@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/records/ListenStatus.hpp"
 #include "core/util/JSON.hpp"
-#include "core/voice/ListenStatus.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -4,7 +4,7 @@
 #include <boost/asio/io_context.hpp>
 #include <gtest/gtest.h>
 
-#include "core/voice/MacVoices.hpp"
+#include "core/records/MacVoices.hpp"
 #include "support/RunAwaitable.hpp"
 
 namespace kelvane {

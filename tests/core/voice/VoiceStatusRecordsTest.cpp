@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "core/pipeline/StatusSamples.hpp"
+#include "core/records/ElevenCreditsStatus.hpp"
+#include "core/records/ElevenPreis.hpp"
+#include "core/records/InterfaceLevel.hpp"
+#include "core/records/InterfaceOutputStatus.hpp"
+#include "core/records/LaneLevel.hpp"
+#include "core/records/LaneStatus.hpp"
+#include "core/records/ListenStatus.hpp"
 #include "core/util/JSON.hpp"
-#include "core/voice/ElevenCreditsStatus.hpp"
-#include "core/voice/ElevenPreis.hpp"
-#include "core/voice/InterfaceLevel.hpp"
-#include "core/voice/InterfaceOutputStatus.hpp"
-#include "core/voice/LaneLevel.hpp"
-#include "core/voice/LaneStatus.hpp"
-#include "core/voice/ListenStatus.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/pipeline/Clock.hpp"
+#include "core/records/Clock.hpp"
 #include "fakes/ChannelEnergy.hpp"
 #include "fakes/PulseDaemon.hpp"
 #include "platform/audio/ListenOutput.hpp"

@@ -23,8 +23,8 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
-#include "core/pipeline/AudioChunk.hpp"
-#include "core/pipeline/RecognitionEvent.hpp"
+#include "core/records/AudioChunk.hpp"
+#include "core/records/RecognitionEvent.hpp"
 #include "core/util/AsyncStream.hpp"
 
 namespace kelvane::test {

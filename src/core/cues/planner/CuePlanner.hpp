@@ -21,15 +21,11 @@
 #include <vector>
 
 #include "core/ablauf/Ablauf.hpp"
-#include "core/ablauf/CountdownStand.hpp"
 #include "core/ablauf/Gliederung.hpp"
-#include "core/ablauf/LeinwandFolie.hpp"
-#include "core/ablauf/LeinwandZuordnung.hpp"
 #include "core/ablauf/LiedHinweis.hpp"
 #include "core/ablauf/Mitlesen.hpp"
 #include "core/ablauf/MitlesenFortlauf.hpp"
 #include "core/bible/BibleReference.hpp"
-#include "core/cues/Cue.hpp"
 #include "core/cues/LookaheadAnswer.hpp"
 #include "core/cues/LookaheadRequest.hpp"
 #include "core/cues/LookaheadSettings.hpp"
@@ -37,6 +33,10 @@
 #include "core/cues/RegiePrompt.hpp"
 #include "core/cues/RegieRequest.hpp"
 #include "core/cues/RegieTakt.hpp"
+#include "core/records/CountdownStand.hpp"
+#include "core/records/Cue.hpp"
+#include "core/records/LeinwandFolie.hpp"
+#include "core/records/LeinwandZuordnung.hpp"
 #include "core/text/Regex.hpp"
 
 namespace kelvane {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/records/Cue.hpp"
+#include "core/util/JSONFwd.hpp"
+
+namespace kelvane {
+
+// Read-only status of look-ahead and director: switches, running-order counts, call
+// statistics, cost estimates and the pause switch. A default-constructed record is the
+// empty status.
+struct LookaheadStatus {
+    bool enabled = false;
+    std::string model;
+    // Entries of the running order, of them verses and names.
+    std::int64_t ablauf = 0;
+    std::int64_t verse = 0;
+    std::int64_t namen = 0;
+    bool active = false;
+    bool available = false;
+    std::int64_t calls = 0;
+    std::int64_t errors = 0;
+    double usd = 0;
+    // Absent before the first answer with a latency.
+    std::optional<std::int64_t> avgLatencyMs;
+    // Estimates for 60 minutes of speech.
+    double estimateUSD = 0;
+    std::int64_t estimateCalls = 0;
+    std::int64_t promptTokens = 0;
+    std::int64_t cues = 0;
+    std::optional<Cue> lastCue;
+    bool regie = false;
+    std::string regieModel;
+    std::string regieEffort;
+    std::int64_t regieCalls = 0;
+    std::int64_t regieErrors = 0;
+    std::int64_t regieTruncated = 0;
+    double regieUSD = 0;
+    std::optional<std::int64_t> regieAvgLatencyMs;
+    double regieEstimateUSD = 0;
+    bool pausiert = false;
+    // Seconds since 1970.
+    std::optional<double> pausiertSeit;
+    std::optional<std::string> pausiertVon;
+
+    bool operator==(const LookaheadStatus&) const = default;
+};
+
+void to_json(JSON& j, const LookaheadStatus& v);
+void from_json(const JSON& j, LookaheadStatus& v);
+
+} // namespace kelvane
