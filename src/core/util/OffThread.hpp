@@ -39,12 +39,9 @@ template <class Work> boost::asio::awaitable<std::invoke_result_t<Work&>> offThr
                 } catch (...) {
                     error = std::current_exception();
                 }
-                // The work count goes with the answer: let go of here, after the post, it would
-                // reach into a context that the answer may have let finish and be destroyed.
-                const auto untracked = asio::prefer(executor, asio::execution::outstanding_work.untracked);
-                asio::post(untracked,
-                           [handler = std::move(handler), error, result = std::move(result),
-                            work = std::move(executor)]() mutable { std::move(handler)(error, std::move(result)); });
+                asio::post(executor, [handler = std::move(handler), error, result = std::move(result)]() mutable {
+                    std::move(handler)(error, std::move(result));
+                });
             }).detach();
         },
         asio::use_awaitable);
