@@ -193,7 +193,10 @@ TEST(ProgramDescriptors, EveryDescriptorOfTheRunningProgramIsCloseOnExec)
             fs::remove(home / "output.txt");
         }
         int client = -1;
-        ASSERT_TRUE(listensOn(pid, port)) << mode.name << ":\n" << test::readText(home / "output.txt");
+        // A program that never opened its output says so, instead of the read hiding why it failed.
+        ASSERT_TRUE(listensOn(pid, port))
+            << mode.name << ":\n"
+            << (fs::exists(home / "output.txt") ? test::readText(home / "output.txt") : "(no output written)");
         client = connectTo(port);
         EXPECT_GE(client, 0) << mode.name;
 
