@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -66,6 +67,41 @@ TEST(OffThread, TheStrandRunsOnWhileTheStepBlocksAndGetsTheAnswerOrTheError)
     EXPECT_TRUE(answeredOnStrand);
     EXPECT_NE(stepThread, std::this_thread::get_id());
     EXPECT_EQ(error, "Modell fehlt");
+}
+
+// An answer that is slow to let go of, so the step's thread is still at work after it posted.
+struct SlowToLetGo {
+    std::string text;
+    SlowToLetGo() = default;
+    SlowToLetGo(SlowToLetGo&&) = default;
+    SlowToLetGo& operator=(SlowToLetGo&&) = default;
+    ~SlowToLetGo() { std::this_thread::sleep_for(2ms); }
+};
+
+// A caller may end its context as soon as the answer is in (a test's, a session's at its end):
+// nothing of the step's thread reaches into the context after that.
+TEST(OffThread, TheContextMayEndAsSoonAsTheAnswerIsIn)
+{
+    for (int round = 0; round < 10; ++round) {
+        auto io = std::make_unique<asio::io_context>();
+        std::string answer;
+        asio::co_spawn(
+            *io,
+            [&]() -> asio::awaitable<void> {
+                auto slow = co_await offThread([] {
+                    SlowToLetGo s;
+                    s.text = "fertig";
+                    return s;
+                });
+                answer = slow.text;
+            },
+            asio::detached);
+        while (answer.empty()) io->run_one();
+        io.reset();
+        EXPECT_EQ(answer, "fertig");
+    }
+    // The last step's thread lets go of its answer before the process ends.
+    std::this_thread::sleep_for(20ms);
 }
 
 } // namespace KELVANE_FILE_LOCAL
