@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/text/FillerWords.hpp"
+#include "core/speech/FillerWords.hpp"
 #include "core/text/GlossaryIndex.hpp"
 #include "core/text/MisheardCorrector.hpp"
 #include "core/text/PartialSegmenter.hpp"

@@ -4,9 +4,9 @@
 #
 # Two levels: the top-level folders of src/, and the folders of src/core. A layer is one folder
 # or several joined by "+": folders in one layer may still include each other (a knot that is
-# not yet cut; the cuts take folders out of it one by one). Every folder must be in a layer, so
-# a new one is placed on purpose. Only includes in quotes that name a folder of the level count;
-# a file's own-folder includes ("Helper.hpp") and system headers are no edges.
+# not yet cut; src/core has none now, every folder has its own layer). Every folder must be in a
+# layer, so a new one is placed on purpose. Only includes in quotes that name a folder of the
+# level count; a file's own-folder includes ("Helper.hpp") and system headers are no edges.
 #
 # Script mode checks another tree, for the check's own tests:
 #   cmake -DKELVANE_LAYER_ROOT=<dir with core/, server/, ...> -P cmake/LayerCheck.cmake
@@ -14,13 +14,24 @@
 set(KELVANE_LAYERS_TREE core speakers platform server engine app)
 set(KELVANE_LAYERS_CORE
     util
+    text
+    bible
+    records
     http
-    ablauf+bible+pipeline+records+text
+    edition
     net
-    cues+platform_client+secrets+settings+speakers+translation+voice
-    propresenter
-    recording
+    settings
+    pipeline
     speech
+    secrets
+    translation
+    speakers
+    voice
+    ablauf
+    cues
+    propresenter
+    platform_client
+    recording
     coupling
     control)
 

@@ -15,7 +15,7 @@
 
 #include "core/records/InterfaceOutputStatus.hpp"
 #include "core/records/ListenStatus.hpp"
-#include "core/voice/InterfaceOutputSettings.hpp"
+#include "core/settings/InterfaceOutputSettings.hpp"
 #include "core/voice/OutputDeviceInfo.hpp"
 #include "platform/audio/AudioDeviceInfo.hpp"
 #include "platform/ndi/NDISourceInfo.hpp"

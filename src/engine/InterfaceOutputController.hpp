@@ -25,7 +25,7 @@
 #include "core/records/Clock.hpp"
 #include "core/records/InterfaceOutputStatus.hpp"
 #include "core/records/LogLine.hpp"
-#include "core/voice/InterfaceOutputSettings.hpp"
+#include "core/settings/InterfaceOutputSettings.hpp"
 #include "core/voice/InterfaceSink.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "core/voice/LevelStats.hpp"

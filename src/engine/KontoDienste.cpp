@@ -11,11 +11,11 @@
 #include <spawn.h>
 #include <spdlog/spdlog.h>
 
+#include "core/edition/Produkt.hpp"
 #include "core/platform_client/PlattformJSON.hpp"
 #include "core/secrets/FileSecretStore.hpp"
 #include "core/secrets/MemorySecretStore.hpp"
 #include "core/secrets/SchluesselbundRegel.hpp"
-#include "core/settings/Produkt.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/KontoSitzungAdapter.hpp"
 #include "engine/LiveSession.hpp"

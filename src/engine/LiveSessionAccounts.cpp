@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "core/http/HTTPClient.hpp"
+#include "core/secrets/ElevenLabsAccount.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationMinuteMeter.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/OffThread.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
-#include "core/voice/ElevenLabsAccount.hpp"
 #include "core/voice/ElevenLabsSynthesizer.hpp"
 #include "engine/LiveSession.hpp"
 #include "server/ServerJSON.hpp"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "core/speech/FillerWords.hpp"
 #include "core/speech/RepetitionLoop.hpp"
-#include "core/text/FillerWords.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/voice/LanguageAudioLane.hpp"

@@ -7,7 +7,7 @@
 
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/cues/CueCoordinator.hpp"
-#include "core/platform_client/PlattformSprachen.hpp"
+#include "core/settings/PlattformSprachen.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRecorder.hpp"

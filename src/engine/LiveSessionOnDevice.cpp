@@ -9,7 +9,7 @@
 #include <boost/asio/post.hpp>
 
 #include "core/control/ControllerError.hpp"
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SpeechModelInstaller.hpp"
 #include "platform/translation/AppleTranslator.hpp"

@@ -1,6 +1,6 @@
 // The session side of the interim translations: when they are on, what each language
 // should show, and which deliveries reach the readers.
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "core/text/Text.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/ProvisionalText.hpp"

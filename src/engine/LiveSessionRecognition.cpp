@@ -2,7 +2,7 @@
 // the end of input.
 #include <iterator>
 
-#include "core/text/FillerWords.hpp"
+#include "core/speech/FillerWords.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionSoundGate.hpp"
 

@@ -22,8 +22,8 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <stdlib.h>
 
+#include "core/edition/Produkt.hpp"
 #include "core/http/HTTPClient.hpp"
-#include "core/settings/Produkt.hpp"
 #include "core/speakers/SpeakerDecider.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/speakers/VideoPerson.hpp"

@@ -4,7 +4,7 @@
 
 #include <boost/system/system_error.hpp>
 
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "core/translation/ClaudeTranslator.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/voice/LanguageAudioLane.hpp"

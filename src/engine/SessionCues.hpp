@@ -22,10 +22,10 @@
 
 #include "core/control/CueController.hpp"
 #include "core/cues/LookaheadClient.hpp"
-#include "core/cues/LookaheadSettings.hpp"
 #include "core/cues/RegieClient.hpp"
 #include "core/cues/VorausschauPauseStore.hpp"
 #include "core/records/Clock.hpp"
+#include "core/settings/LookaheadSettings.hpp"
 #include "engine/SessionHost.hpp"
 
 namespace kelvane {

@@ -28,7 +28,7 @@
 #include "core/records/InterfaceOutputStatus.hpp"
 #include "core/records/ResourceLevel.hpp"
 #include "core/records/Scene.hpp"
-#include "core/voice/InterfaceOutputSettings.hpp"
+#include "core/settings/InterfaceOutputSettings.hpp"
 #include "engine/SessionHost.hpp"
 
 namespace kelvane {

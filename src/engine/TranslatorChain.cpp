@@ -2,12 +2,12 @@
 
 #include <boost/asio/thread_pool.hpp>
 
+#include "core/edition/Produkt.hpp"
 #include "core/http/HTTPClient.hpp"
+#include "core/platform_client/KontoTranslator.hpp"
 #include "core/secrets/Dienste.hpp"
-#include "core/settings/Produkt.hpp"
 #include "core/translation/ClaudeTranslator.hpp"
 #include "core/translation/FakeTranslator.hpp"
-#include "core/translation/KontoTranslator.hpp"
 #include "core/translation/TranslationError.hpp"
 #include "engine/OnDeviceTranslation.hpp"
 #include "platform/translation/AppleTranslator.hpp"

@@ -10,7 +10,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/speakers/VideoSprecherSettings.hpp"
+#include "core/settings/VideoSprecherSettings.hpp"
 #include "core/speakers/VideoSprecherStatus.hpp"
 #include "core/speakers/VideoVorschauBild.hpp"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/VideoGesichtRahmen.hpp"
 #include "core/speakers/SprecherKartenWahl.hpp"
 #include "core/speakers/VideoArming.hpp"
-#include "core/speakers/VideoGesichtRahmen.hpp"
 #include "core/speakers/VideoPerson.hpp"
 #include "core/speakers/VideoSprecherClient.hpp"
 #include "core/speakers/VideoSprecherWechselInfo.hpp"

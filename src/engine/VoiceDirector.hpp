@@ -21,7 +21,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 
-#include "core/speakers/VoiceBaseTempo.hpp"
+#include "core/settings/VoiceBaseTempo.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/voice/ElevenLabsSynthesizer.hpp"
 #include "core/voice/MacVoiceSynthesizer.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionRig.hpp"
 #include "fakes/FakeSynthesizer.hpp"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/platform_client/KontoTranslator.hpp"
 #include "core/translation/ClaudePrices.hpp"
 #include "core/translation/ClaudeTranslator.hpp"
 #include "core/translation/FakeTranslator.hpp"
-#include "core/translation/KontoTranslator.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationMinuteMeter.hpp"
 #include "core/util/JSON.hpp"

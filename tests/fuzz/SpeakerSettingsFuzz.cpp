@@ -2,7 +2,7 @@
 // they come from settings.json or an admin page: decoded strictly, written and read back.
 
 #include "FuzzSupport.hpp"
-#include "core/speakers/VideoSprecherSettings.hpp"
+#include "core/settings/VideoSprecherSettings.hpp"
 #include "core/util/JSON.hpp"
 
 using namespace kelvane;

@@ -15,7 +15,7 @@
 #include "core/records/InterfaceOutputStatus.hpp"
 #include "core/records/LaneStatus.hpp"
 #include "core/records/LanguageStatus.hpp"
-#include "core/voice/InterfaceOutputSettings.hpp"
+#include "core/settings/InterfaceOutputSettings.hpp"
 #include "core/voice/OutputDeviceInfo.hpp"
 
 namespace kelvane::InterfaceRouting {

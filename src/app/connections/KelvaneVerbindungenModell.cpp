@@ -9,9 +9,9 @@
 #include "app/model/AppModel.hpp"
 #include "app/shell/AppShell.hpp"
 #include "app/shell/UiText.hpp"
+#include "core/edition/Produkt.hpp"
 #include "core/http/HTTPClient.hpp"
 #include "core/secrets/Dienste.hpp"
-#include "core/settings/Produkt.hpp"
 
 namespace kelvane {
 

@@ -10,8 +10,8 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/edition/Produkt.hpp"
 #include "core/records/Language.hpp"
-#include "core/settings/Produkt.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {

@@ -32,7 +32,7 @@
 #include "core/records/Language.hpp"
 #include "core/records/SpeechModelDownload.hpp"
 #include "core/settings/AppSettings.hpp"
-#include "core/speakers/VideoGesichtRahmen.hpp"
+#include "core/settings/VideoGesichtRahmen.hpp"
 #include "core/voice/LatencyTracker.hpp"
 #include "engine/AppEngine.hpp"
 #include "server/history/Verlauf.hpp"

@@ -11,9 +11,9 @@
 
 #include "app/connections/KelvaneVerbindungenModell.hpp"
 #include "app/shell/AppShell.hpp"
+#include "core/edition/Produkt.hpp"
 #include "core/net/SystemAddressSource.hpp"
 #include "core/secrets/Dienste.hpp"
-#include "core/settings/Produkt.hpp"
 #include "core/util/JSON.hpp"
 #include "platform/audio/DeviceInput.hpp"
 #include "platform/speech/AppleSpeechRecognizer.hpp"

@@ -8,7 +8,7 @@
 #include "app/account/KontoAnsicht.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/shell/UiText.hpp"
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 
 namespace kelvane {
 

@@ -9,7 +9,7 @@
 #include "app/model/AppModel.hpp"
 #include "app/shell/AppDelegate.hpp"
 #include "app/shell/UiText.hpp"
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "platform/system/SystemChecks.hpp"
 
 namespace kelvane {

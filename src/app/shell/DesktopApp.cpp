@@ -33,7 +33,7 @@
 #include "app/shell/TrayMenu.hpp"
 #include "app/shell/UndoKeys.hpp"
 #include "app/shell/Updater.hpp"
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "core/util/AppPaths.hpp"
 #include "engine/OnlineTunnel.hpp"
 

@@ -3,7 +3,7 @@
 #include <QTranslator>
 
 #include "app/shell/AppShell.hpp"
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"
 

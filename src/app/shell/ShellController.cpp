@@ -7,7 +7,7 @@
 #include "app/shell/UiText.hpp"
 #include "app/shell/UndoKeys.hpp"
 #include "app/shell/Updater.hpp"
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 
 namespace kelvane {
 

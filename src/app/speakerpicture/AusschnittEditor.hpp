@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/speakerpicture/ErkennungTexte.hpp"
-#include "core/speakers/VideoAusschnitt.hpp"
-#include "core/speakers/VideoRaster.hpp"
+#include "core/settings/VideoAusschnitt.hpp"
+#include "core/settings/VideoRaster.hpp"
 
 namespace kelvane {
 

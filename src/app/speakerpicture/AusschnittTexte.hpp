@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/speakers/VideoAusschnitt.hpp"
-#include "core/speakers/VideoRaster.hpp"
-#include "core/speakers/VideoSprecherSettings.hpp"
+#include "core/settings/VideoAusschnitt.hpp"
+#include "core/settings/VideoRaster.hpp"
+#include "core/settings/VideoSprecherSettings.hpp"
 
 namespace kelvane::AusschnittTexte {
 

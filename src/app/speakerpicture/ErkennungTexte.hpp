@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/status/LiveTexte.hpp"
-#include "core/speakers/VideoAusschnitt.hpp"
-#include "core/speakers/VideoGesichtRahmen.hpp"
-#include "core/speakers/VideoRaster.hpp"
-#include "core/speakers/VideoSprecherSettings.hpp"
+#include "core/settings/VideoAusschnitt.hpp"
+#include "core/settings/VideoGesichtRahmen.hpp"
+#include "core/settings/VideoRaster.hpp"
+#include "core/settings/VideoSprecherSettings.hpp"
 #include "core/speakers/VideoSprecherStatus.hpp"
 
 namespace kelvane {

@@ -10,7 +10,7 @@
 #include "app/model/AppModel.hpp"
 #include "app/shell/UiText.hpp"
 #include "app/speakers/SprecherTexte.hpp"
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 
 namespace kelvane {
 

@@ -13,7 +13,7 @@
 #include "app/speakers/SampleEinlernen.hpp"
 #include "app/speakers/SprecherFotos.hpp"
 #include "app/speakers/SprecherGesicht.hpp"
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 
 namespace kelvane {
 

@@ -11,7 +11,7 @@
 #include "app/audio/InputPageModel.hpp"
 #include "app/shell/UiText.hpp"
 #include "app/status/LivePageModel.hpp"
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/voice/LevelMeter.hpp"
 #include "engine/EnginePaths.hpp"

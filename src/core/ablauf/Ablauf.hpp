@@ -90,7 +90,7 @@ struct Ablauf {
     // warnings, or Fehler with the first problem found.
     static Parsed parse(std::string_view json, double now);
     // Comparison form: ß as ss, case and diacritics folded, words of letters and digits joined
-    // by single spaces ("Jesus' Gebet – Teil 2!" -> "jesus gebet teil 2").
+    // by single spaces ("Jesus' Gebet – Teil 2!" -> "jesus gebet teil 2"); text::foldForMatch.
     static std::string fold(std::string_view text);
 
     bool isEmpty() const { return eintraege.empty(); }

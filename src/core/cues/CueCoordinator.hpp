@@ -31,7 +31,6 @@
 #include "core/bible/BibleReference.hpp"
 #include "core/cues/CueLog.hpp"
 #include "core/cues/LookaheadClient.hpp"
-#include "core/cues/LookaheadSettings.hpp"
 #include "core/cues/RegieClient.hpp"
 #include "core/cues/planner/CuePlanner.hpp"
 #include "core/records/Clock.hpp"
@@ -41,6 +40,7 @@
 #include "core/records/LeinwandZuordnung.hpp"
 #include "core/records/LogLevel.hpp"
 #include "core/records/TokenUsage.hpp"
+#include "core/settings/LookaheadSettings.hpp"
 
 namespace kelvane {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/cues/LookaheadSettings.hpp"
+#include "core/settings/LookaheadSettings.hpp"
 
 namespace kelvane {
 

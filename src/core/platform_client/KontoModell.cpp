@@ -7,17 +7,17 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
 
+#include "core/edition/Produkt.hpp"
 #include "core/http/HTTPError.hpp"
 #include "core/platform_client/AnmeldeEmpfaenger.hpp"
 #include "core/platform_client/BrowserAnmeldung.hpp"
 #include "core/platform_client/KontoGlossar.hpp"
+#include "core/platform_client/KontoTranslator.hpp"
 #include "core/platform_client/KontoWebLink.hpp"
 #include "core/platform_client/PlattformJSON.hpp"
 #include "core/secrets/SchluesselbundEinmalLeser.hpp"
-#include "core/settings/Produkt.hpp"
 #include "core/speakers/Pronunciation.hpp"
 #include "core/text/Text.hpp"
-#include "core/translation/KontoTranslator.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/OffThread.hpp"
 #include "core/util/StrandEntry.hpp"

@@ -7,13 +7,13 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
 
+#include "core/edition/Produkt.hpp"
 #include "core/http/HTTPError.hpp"
 #include "core/platform_client/BrowserAnmeldung.hpp"
 #include "core/platform_client/KontoSprecherBruecke.hpp"
 #include "core/platform_client/PlattformJSON.hpp"
 #include "core/platform_client/PlattformNachrichten.hpp"
 #include "core/platform_client/PlattformTon.hpp"
-#include "core/settings/Produkt.hpp"
 #include "core/util/ErrorText.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/StrandEntry.hpp"

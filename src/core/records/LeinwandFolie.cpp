@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "core/ablauf/Ablauf.hpp"
+#include "core/text/MatchFold.hpp"
 #include "core/text/Text.hpp"
 #include "core/text/Words.hpp"
 #include "core/util/JSON.hpp"
@@ -39,7 +39,7 @@ bool leinwandOnlyNumeric(std::string_view word)
     return !word.empty();
 }
 
-std::string leinwandFoldLower(std::string_view s) { return text::lower(Ablauf::fold(s)); }
+std::string leinwandFoldLower(std::string_view s) { return text::lower(text::foldForMatch(s)); }
 
 } // namespace
 

@@ -8,17 +8,17 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
+#include "core/edition/Produkt.hpp"
 #include "core/http/HTTPClient.hpp"
 #include "core/http/HTTPError.hpp"
 #include "core/records/ElevenPreis.hpp"
+#include "core/secrets/ElevenLabsAccount.hpp"
 #include "core/secrets/FileSecretStore.hpp"
 #include "core/secrets/MemorySecretStore.hpp"
 #include "core/secrets/ServiceKeyText.hpp"
-#include "core/settings/Produkt.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AppPaths.hpp"
 #include "core/util/JSON.hpp"
-#include "core/voice/ElevenLabsAccount.hpp"
 
 namespace kelvane {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 
 namespace kelvane {
 

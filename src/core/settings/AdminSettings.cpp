@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/edition/Produkt.hpp"
 #include "core/net/GuestNetError.hpp"
 #include "core/net/TunnelHelper.hpp"
-#include "core/platform_client/PlattformSprachen.hpp"
-#include "core/settings/Produkt.hpp"
+#include "core/settings/PlattformSprachen.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
 

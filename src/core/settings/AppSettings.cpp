@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "core/util/AppPaths.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"

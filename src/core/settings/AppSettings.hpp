@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "core/cues/LookaheadSettings.hpp"
 #include "core/net/GuestNetSettings.hpp"
 #include "core/records/Language.hpp"
-#include "core/speakers/SpeedSettings.hpp"
-#include "core/speakers/VideoSprecherSettings.hpp"
-#include "core/speakers/VoiceBaseTempo.hpp"
+#include "core/settings/ElevenVoiceSettings.hpp"
+#include "core/settings/InterfaceOutputSettings.hpp"
+#include "core/settings/LookaheadSettings.hpp"
+#include "core/settings/SpeedSettings.hpp"
+#include "core/settings/VideoSprecherSettings.hpp"
+#include "core/settings/VoiceBaseTempo.hpp"
 #include "core/util/JSONFwd.hpp"
-#include "core/voice/ElevenVoiceSettings.hpp"
-#include "core/voice/InterfaceOutputSettings.hpp"
 
 namespace kelvane {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/speakers/VideoGesichtRahmen.hpp"
+#include "core/settings/VideoGesichtRahmen.hpp"
 #include "core/speakers/VideoSprecherWechselInfo.hpp"
 #include "core/util/JSONFwd.hpp"
 

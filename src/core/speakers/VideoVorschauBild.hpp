@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/speakers/VideoGesichtRahmen.hpp"
+#include "core/settings/VideoGesichtRahmen.hpp"
 
 namespace kelvane {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/pipeline/SentenceSource.hpp"
 #include "core/text/SegmentedSentence.hpp"
+#include "core/text/SentenceSource.hpp"
 
 namespace kelvane {
 

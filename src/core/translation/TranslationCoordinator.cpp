@@ -8,7 +8,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <spdlog/spdlog.h>
 
-#include "core/text/FillerWords.hpp"
+#include "core/speech/FillerWords.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/TranslationOverlap.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Which edition this process is, decided once. It sits at the bottom because the user's folders
-// (AppPaths) differ by edition; everything else that differs asks Produkt (core/settings), which
+// (AppPaths) differ by edition; everything else that differs asks Produkt (core/edition), which
 // answers from here.
 
 #include <optional>

@@ -11,9 +11,9 @@
 
 #include "core/http/HTTPClient.hpp"
 #include "core/http/HTTPError.hpp"
+#include "core/secrets/ElevenLabsAccount.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
-#include "core/voice/ElevenLabsAccount.hpp"
 
 namespace kelvane {
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "core/records/Clock.hpp"
+#include "core/settings/ElevenVoiceSettings.hpp"
 #include "core/util/JSONFwd.hpp"
-#include "core/voice/ElevenVoiceSettings.hpp"
 #include "core/voice/SpeechSynthesizer.hpp"
 
 namespace kelvane {

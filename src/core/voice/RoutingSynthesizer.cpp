@@ -6,7 +6,7 @@
 #include <boost/asio/detached.hpp>
 
 #include "core/http/HTTPClient.hpp"
-#include "core/voice/ElevenLabsAccount.hpp"
+#include "core/secrets/ElevenLabsAccount.hpp"
 
 namespace kelvane {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "platform/audio/MonotonicClock.hpp"
 #include "platform/ndi/NDIDiscovery.hpp"
 #include "platform/ndi/NDIReceiver.hpp"

@@ -4,7 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "platform/ndi/NDIInput.hpp"
 #include "platform/ndi/NDIReceiver.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/records/Clock.hpp"
-#include "core/speakers/VideoAusschnitt.hpp"
+#include "core/settings/VideoAusschnitt.hpp"
 #include "platform/ndi/NDIRuntime.hpp"
 #include "platform/vision/VideoTestbild.hpp"
 

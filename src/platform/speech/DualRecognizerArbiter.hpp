@@ -14,7 +14,7 @@
 
 #include "core/pipeline/DualRecognizerControl.hpp"
 #include "core/records/RecognitionEvent.hpp"
-#include "core/text/SourceLanguageDetector.hpp"
+#include "core/speech/SourceLanguageDetector.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "platform/speech/DualRecognizer.hpp"
 

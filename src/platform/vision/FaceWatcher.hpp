@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/speakers/VideoGesichtRahmen.hpp"
+#include "core/settings/VideoGesichtRahmen.hpp"
 #include "platform/vision/LBPFarbMerkmal.hpp"
 #include "platform/vision/VideoTestbild.hpp"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/speakers/VideoAusschnitt.hpp"
-#include "core/speakers/VideoRaster.hpp"
+#include "core/settings/VideoAusschnitt.hpp"
+#include "core/settings/VideoRaster.hpp"
 
 namespace kelvane {
 

@@ -18,8 +18,8 @@
 
 #include "core/coupling/BonjourLogik.hpp"
 #include "core/coupling/KelvaneKopplung.hpp"
+#include "core/edition/Produkt.hpp"
 #include "core/http/HTTPClient.hpp"
-#include "core/settings/Produkt.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"

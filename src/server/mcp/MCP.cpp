@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "core/control/ControllerError.hpp"
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
 #include "server/RouteContext.hpp"

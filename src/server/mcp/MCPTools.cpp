@@ -6,8 +6,8 @@
 
 #include "core/control/LiveSessionController.hpp"
 #include "core/control/VideoSprecherController.hpp"
-#include "core/speakers/VideoRaster.hpp"
-#include "core/speakers/VideoSprecherSettings.hpp"
+#include "core/settings/VideoRaster.hpp"
+#include "core/settings/VideoSprecherSettings.hpp"
 #include "core/util/JSON.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/RouteContext.hpp"

@@ -1,6 +1,6 @@
 #include "app/connections/KelvaneVerbindungenModell.hpp"
 #include "app/model/AppModelHarness.hpp"
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {

@@ -18,7 +18,7 @@
 #include "app/shell/AppSprache.hpp"
 #include "app/shell/QmlModule.hpp"
 #include "app/support/DemoPageScene.hpp"
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {

@@ -14,9 +14,9 @@
 #include <boost/url/parse.hpp>
 #include <gtest/gtest.h>
 
+#include "core/edition/Produkt.hpp"
 #include "core/platform_client/BrowserAnmeldung.hpp"
 #include "core/platform_client/KontoGlossar.hpp"
-#include "core/settings/Produkt.hpp"
 #include "core/speakers/Pronunciation.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/NotificationCenter.hpp"

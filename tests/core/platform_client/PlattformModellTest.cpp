@@ -15,11 +15,11 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <gtest/gtest.h>
 
+#include "core/edition/Produkt.hpp"
 #include "core/platform_client/KontoSprecherBruecke.hpp"
 #include "core/platform_client/PlattformJSON.hpp"
 #include "core/platform_client/PlattformNachrichten.hpp"
 #include "core/platform_client/PlattformTon.hpp"
-#include "core/settings/Produkt.hpp"
 #include "core/util/JSON.hpp"
 #include "fakes/FakeKontoSitzung.hpp"
 #include "fakes/FakePlattform.hpp"

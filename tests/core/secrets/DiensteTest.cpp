@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/http/HTTPClient.hpp"
+#include "core/secrets/ElevenLabsAccount.hpp"
 #include "core/util/JSON.hpp"
-#include "core/voice/ElevenLabsAccount.hpp"
 #include "fakes/FakeHTTPServer.hpp"
 #include "fakes/FakeSecretStore.hpp"
 #include "support/RunAwaitable.hpp"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "core/util/JSON.hpp"
 #include "support/TestSupport.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/pipeline/SentenceSource.hpp"
 #include "core/text/SegmentedSentence.hpp"
+#include "core/text/SentenceSource.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {

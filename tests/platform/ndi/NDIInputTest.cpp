@@ -11,7 +11,7 @@
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "core/util/JSON.hpp"
 #include "fakes/ChunkCollector.hpp"
 #include "fakes/ManualClock.hpp"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "fakes/ChunkCollector.hpp"
 #include "fakes/ManualClock.hpp"
 

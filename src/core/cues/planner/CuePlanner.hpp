@@ -28,7 +28,6 @@
 #include "core/bible/BibleReference.hpp"
 #include "core/cues/LookaheadAnswer.hpp"
 #include "core/cues/LookaheadRequest.hpp"
-#include "core/cues/LookaheadSettings.hpp"
 #include "core/cues/RegiePlan.hpp"
 #include "core/cues/RegiePrompt.hpp"
 #include "core/cues/RegieRequest.hpp"
@@ -37,6 +36,7 @@
 #include "core/records/Cue.hpp"
 #include "core/records/LeinwandFolie.hpp"
 #include "core/records/LeinwandZuordnung.hpp"
+#include "core/settings/LookaheadSettings.hpp"
 #include "core/text/Regex.hpp"
 
 namespace kelvane {

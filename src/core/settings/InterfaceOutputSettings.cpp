@@ -1,4 +1,4 @@
-#include "core/voice/InterfaceOutputSettings.hpp"
+#include "core/settings/InterfaceOutputSettings.hpp"
 
 #include <cmath>
 #include <set>

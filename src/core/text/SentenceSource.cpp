@@ -1,4 +1,4 @@
-#include "core/pipeline/SentenceSource.hpp"
+#include "core/text/SentenceSource.hpp"
 
 #include "core/text/Text.hpp"
 

@@ -1,12 +1,12 @@
-#include "core/platform_client/PlattformSprachen.hpp"
+#include "core/settings/PlattformSprachen.hpp"
 
 #include <filesystem>
 #include <set>
 
 #include <gtest/gtest.h>
 
+#include "core/edition/Produkt.hpp"
 #include "core/settings/AdminSettings.hpp"
-#include "core/settings/Produkt.hpp"
 #include "core/util/JSON.hpp"
 #include "fakes/RunCommand.hpp"
 

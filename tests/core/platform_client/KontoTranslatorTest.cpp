@@ -1,4 +1,4 @@
-#include "core/translation/KontoTranslator.hpp"
+#include "core/platform_client/KontoTranslator.hpp"
 
 #include <algorithm>
 #include <any>

@@ -1,4 +1,4 @@
-#include "core/voice/ElevenLabsAccount.hpp"
+#include "core/secrets/ElevenLabsAccount.hpp"
 
 #include <cmath>
 #include <limits>

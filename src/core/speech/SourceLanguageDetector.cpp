@@ -1,4 +1,4 @@
-#include "core/text/SourceLanguageDetector.hpp"
+#include "core/speech/SourceLanguageDetector.hpp"
 
 #include <algorithm>
 #include <initializer_list>

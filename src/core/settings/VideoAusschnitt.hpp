@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "core/speakers/VideoGesichtRahmen.hpp"
-#include "core/speakers/VideoRaster.hpp"
+#include "core/settings/VideoGesichtRahmen.hpp"
+#include "core/settings/VideoRaster.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {

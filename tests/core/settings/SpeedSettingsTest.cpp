@@ -1,11 +1,11 @@
-#include "core/speakers/SpeedSettings.hpp"
+#include "core/settings/SpeedSettings.hpp"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "core/speakers/VoiceBaseTempo.hpp"
+#include "core/settings/VoiceBaseTempo.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/speakers/VideoAusschnitt.hpp"
+#include "core/settings/VideoAusschnitt.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {

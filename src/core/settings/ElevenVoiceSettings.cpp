@@ -1,4 +1,4 @@
-#include "core/voice/ElevenVoiceSettings.hpp"
+#include "core/settings/ElevenVoiceSettings.hpp"
 
 #include <cmath>
 #include <cstdio>

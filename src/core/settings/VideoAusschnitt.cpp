@@ -1,4 +1,4 @@
-#include "core/speakers/VideoAusschnitt.hpp"
+#include "core/settings/VideoAusschnitt.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "core/speakers/SpeedSettings.hpp"
+#include "core/settings/SpeedSettings.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/text/FillerWords.hpp"
+#include "core/speech/FillerWords.hpp"
 
 #include <initializer_list>
 #include <vector>

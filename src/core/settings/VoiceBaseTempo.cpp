@@ -1,4 +1,4 @@
-#include "core/speakers/VoiceBaseTempo.hpp"
+#include "core/settings/VoiceBaseTempo.hpp"
 
 #include <algorithm>
 #include <cmath>

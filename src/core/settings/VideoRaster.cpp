@@ -1,4 +1,4 @@
-#include "core/speakers/VideoRaster.hpp"
+#include "core/settings/VideoRaster.hpp"
 
 #include <vector>
 

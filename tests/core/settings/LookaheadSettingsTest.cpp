@@ -1,4 +1,4 @@
-#include "core/cues/LookaheadSettings.hpp"
+#include "core/settings/LookaheadSettings.hpp"
 
 #include <functional>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 
 #include <cstdlib>
 

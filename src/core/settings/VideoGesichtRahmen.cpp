@@ -1,4 +1,4 @@
-#include "core/speakers/VideoGesichtRahmen.hpp"
+#include "core/settings/VideoGesichtRahmen.hpp"
 
 #include <cmath>
 

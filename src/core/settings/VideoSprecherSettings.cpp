@@ -1,4 +1,4 @@
-#include "core/speakers/VideoSprecherSettings.hpp"
+#include "core/settings/VideoSprecherSettings.hpp"
 
 #include <algorithm>
 #include <cmath>

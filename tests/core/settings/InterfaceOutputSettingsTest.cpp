@@ -1,10 +1,10 @@
-#include "core/voice/InterfaceOutputSettings.hpp"
+#include "core/settings/InterfaceOutputSettings.hpp"
 
 #include <gtest/gtest.h>
 
 #include "core/records/LaneTempo.hpp"
+#include "core/settings/ElevenVoiceSettings.hpp"
 #include "core/util/JSON.hpp"
-#include "core/voice/ElevenVoiceSettings.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

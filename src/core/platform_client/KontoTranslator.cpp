@@ -1,4 +1,4 @@
-#include "core/translation/KontoTranslator.hpp"
+#include "core/platform_client/KontoTranslator.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -11,11 +11,11 @@
 #include <boost/system/system_error.hpp>
 #include <openssl/rand.h>
 
+#include "core/edition/Produkt.hpp"
 #include "core/http/HTTPError.hpp"
 #include "core/http/URLRules.hpp"
 #include "core/platform_client/SenderMeldung.hpp"
 #include "core/secrets/ServiceKeyText.hpp"
-#include "core/settings/Produkt.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/PieceTask.hpp"
 #include "core/translation/TranslationError.hpp"

@@ -1,4 +1,4 @@
-#include "core/platform_client/PlattformSprachen.hpp"
+#include "core/settings/PlattformSprachen.hpp"
 
 #include <array>
 #include <map>
@@ -6,7 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-#include "core/settings/Produkt.hpp"
+#include "core/edition/Produkt.hpp"
 #include "core/text/Text.hpp"
 
 namespace kelvane {
