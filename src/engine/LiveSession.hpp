@@ -364,19 +364,11 @@ private:
     // The sound gate (SessionSoundGate; its seam in LiveSessionSound.cpp), made on first use.
     class SoundGateHost;
     SessionSoundGate& soundGate();
-    // What the other areas ask of the gate, each forwarded to it.
+    // The feed also commits what the gate awaited; the stop leaves an unmade gate unmade.
     void feedSoundGate(const AudioChunk& chunk);
-    void soundGateNewRun(bool clearTimeline);
-    void soundGateNewService();
-    void soundGateSwitched();
     void stopSoundClassifier();
-    std::optional<SpeakerAnalysis::GateDecision> soundGateAdmits(double start, double end, std::string_view text,
-                                                                 const SourceLanguage& source);
-    void soundGateCheckText(const Sentence& sentence);
-    bool soundGateShowsPartial(double at);
-    void soundGateClearSinging();
+    // The gate's current class, as the director's status and the speaker recognition read it.
     std::string soundClass();
-    std::string soundGateMissing();
 
     // Recognition (LiveSessionRecognition.cpp)
     Task<void> handleRecognition(RecognitionEvent event, std::uint64_t generation);
@@ -497,11 +489,6 @@ private:
     SessionProPresenter& propresenter();
     Task<void> applyPropresenterSettings();
     void stopPropresenter();
-    Task<void> propresenterManualChange();
-    const std::optional<SlideContext>& slideContext();
-    const std::optional<ProPresenterStatus>& linkStatus();
-    // The running order's verses join the slide context; how many were new.
-    std::size_t joinSlideVerses(std::vector<PreparedVerse> verses, double at);
     // The hints of the moment to the translation coordinator.
     void handOverHints();
     // The hints for the translation prompt: the day's hints, the slides, the current slide.
@@ -605,7 +592,6 @@ private:
     std::optional<double> interfaceLastHeld(const std::string& code) const;
     void feedInterfaceOriginal(const AudioChunk& chunk);
     void closeInterfaceOutputs();
-    void resetInterfaceMeasurements();
     Task<void> refreshOutputs();
     // Enables the interface taps of the lanes the lines play and hands them to the controller.
     void updateInterfaceTaps();
@@ -614,7 +600,6 @@ private:
     void onlineTon(const std::string& code, std::span<const float> samples, double rate);
     Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings next);
     Task<void> noteInterfaceChange(InterfaceOutputSettings old);
-    std::optional<InterfaceOutputStatus> interfaceOutputStatus();
     void publishInterfaceLevel();
     void recordInterfaceStart(const LaneTiming& timing, std::optional<double> synthesized);
 
@@ -697,21 +682,13 @@ private:
     void makeTrainingArea();
 
     // Speaker recognition from the picture (SessionVideoSprecher.hpp, the session's
-    // VideoSprecherController; its host and these forwarders in LiveSessionVideoSprecher.cpp);
+    // VideoSprecherController; its host and the status in LiveSessionVideoSprecher.cpp);
     // made with the session.
     class VideoSprecherHost;
     void makeVideoSprecher();
     SessionVideoSprecher& videoSprecher();
     VideoSprecherStatus videoSprecherStatus();
-    const std::optional<VideoPerson>& videoPerson();
-    void startVideoSprecher();
-    void stopVideoSprecher();
     void shutdownVideoSprecher();
-    void videoSprecherSettingsChanged(const VideoSprecherSettings& old);
-    // Every committed sentence: the phrase rules and the LLM text judge arm the picture judge.
-    void checkSpeakerText(const Sentence& sentence);
-    void noteSpeakerCue(const Cue& cue);
-    void noteShownAblaufEintrag(const std::optional<Ablauf::Eintrag>& entry);
 
     // Running order (LiveSessionAblauf.cpp)
     AblaufStore& ablaufStore();

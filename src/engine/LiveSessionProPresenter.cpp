@@ -94,17 +94,6 @@ void LiveSession::stopPropresenter()
     if (propresenter_) propresenter_->shutdown();
 }
 
-LiveSession::Task<void> LiveSession::propresenterManualChange() { co_await propresenter().manualChange(); }
-
-const std::optional<SlideContext>& LiveSession::slideContext() { return propresenter().slideContext(); }
-
-std::size_t LiveSession::joinSlideVerses(std::vector<PreparedVerse> verses, double at)
-{
-    return propresenter().joinVerses(std::move(verses), at);
-}
-
-const std::optional<ProPresenterStatus>& LiveSession::linkStatus() { return propresenter().status(); }
-
 void LiveSession::handOverHints()
 {
     if (translation_.coordinator) translation_.coordinator->setHints(updateTranslationContext());
