@@ -25,6 +25,7 @@
 #include "engine/SessionDiagnostics.hpp"
 #include "engine/SessionHelpers.hpp"
 #include "engine/SessionInterfaceOutputs.hpp"
+#include "engine/SessionProPresenter.hpp"
 #include "engine/SessionTraining.hpp"
 #include "engine/SessionVideoSprecher.hpp"
 #include "platform/hls/HLSLanguageDirectory.hpp"
@@ -57,6 +58,7 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
     session->makeInterfaceOutputs();
     session->makeDiagnostics();
     session->makeVideoSprecher();
+    session->makePropresenter();
     return session;
 }
 
@@ -71,6 +73,7 @@ ControllerRoles LiveSession::roles()
     roles.set(std::shared_ptr<InterfaceOutputsController>(self, interfaceOutputs_.get()));
     roles.set(std::shared_ptr<DiagnosticsController>(self, diagnostics_.get()));
     roles.set(std::shared_ptr<VideoSprecherController>(self, videoSprecher_.get()));
+    roles.set(std::shared_ptr<ProPresenterController>(self, &propresenter()));
     return roles;
 }
 
@@ -333,5 +336,81 @@ void LiveSession::publishPCM(const std::string& language, const std::vector<std:
     }
     for (auto& [id, continuation] : it->second) continuation.yield(frame);
 }
+
+// The plain reads of the header, kept here so that its includers compile none of them.
+
+auto LiveSession::config() const -> const LiveSessionConfig& { return config_; }
+
+auto LiveSession::strand() const -> const Strand& { return strand_; }
+
+auto LiveSession::settings() const -> const AppSettings& { return stores_.settings.settings(); }
+
+auto LiveSession::guestNetwork() const -> const GuestNetworkPtr& { return guestNetwork_; }
+
+auto LiveSession::service() const -> const ServiceState& { return service_; }
+
+auto LiveSession::liedablauf() const -> const std::vector<std::string>& { return playback_.liedablauf; }
+
+auto LiveSession::onlineTunnel() const -> const OnlineTunnelPtr& { return control_.onlineTunnel; }
+
+auto LiveSession::settingsStore() const -> const SettingsStore& { return stores_.settings; }
+
+auto LiveSession::glossaryStore() const -> const GlossaryStore& { return stores_.glossary; }
+
+auto LiveSession::trainingStore() const -> const TrainingStore& { return *translationStores_.training; }
+
+auto LiveSession::bibles() const -> const BibleStorePtr& { return translationStores_.bibles; }
+
+auto LiveSession::preparedVerses() const -> const std::vector<PreparedVerse>&
+{
+    return translationStores_.preparedVerses;
+}
+
+auto LiveSession::pipeline() const -> const PipelineState& { return pipeline_; }
+
+auto LiveSession::commits() const -> const CommitState& { return commit_; }
+
+auto LiveSession::translation() const -> const TranslationState& { return translation_; }
+
+auto LiveSession::languages() const -> const LanguageState& { return languages_; }
+
+auto LiveSession::voices() const -> const VoiceState& { return voices_; }
+
+auto LiveSession::listening() const -> const ListeningState& { return listening_; }
+
+auto LiveSession::metering() const -> const MeteringState& { return metering_; }
+
+auto LiveSession::monitor() const -> const MonitorState& { return monitor_; }
+
+auto LiveSession::resources() const -> const ResourceState& { return resources_; }
+
+auto LiveSession::control() const -> const ControlState& { return control_; }
+
+auto LiveSession::speakerState() const -> const SpeakerState& { return speakers_; }
+
+auto LiveSession::extensions() -> Extensions& { return extensions_; }
+
+auto LiveSession::recordLatency(const Sentence& sentence) -> void { voices_.latency.record(sentence); }
+
+auto LiveSession::resourceLevel() const -> ResourceLevel { return resources_.level; }
+
+auto LiveSession::cpuPercent() const -> std::optional<double> { return resources_.cpu; }
+
+auto LiveSession::memoryMB() const -> std::optional<double> { return resources_.memoryMB; }
+
+auto LiveSession::freeMemoryMB() const -> std::optional<double> { return resources_.freeMemoryMB; }
+
+auto LiveSession::currentSettings() const -> AppSettings { return settings(); }
+
+auto LiveSession::inputMeterHolders() const -> const std::set<std::string>& { return monitor_.holders; }
+
+auto LiveSession::inputMonitorRunning() const -> bool { return monitor_.source != nullptr; }
+
+auto LiveSession::onStrand(const boost::asio::any_io_executor& caller) const -> bool
+{
+    return runsOnStrand(caller, strand_);
+}
+
+auto LiveSession::now() const -> double { return config_.clock->now(); }
 
 } // namespace kelvane

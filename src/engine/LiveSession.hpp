@@ -11,81 +11,42 @@
 // session owns holds it weakly too and is cancelled by shutdown(), so io_context::run() can
 // return. Reentrancy: state is re-read after every co_await.
 //
-// The state is declared here, grouped by concern; the member functions are defined in one
-// file per area (LiveSession*.cpp), so that later subsystems add their own file. Public are
+// The state is declared in LiveSessionState.hpp, grouped by concern; the member functions
+// are defined in one file per area (LiveSession*.cpp), so that later subsystems add their
+// own file. Public are
 // the controller operations and what the program needs to run the session; the rest is
 // private, and tests reach it through their one LiveSessionProbe (tests/engine). The header
 // includes only what its declarations need; the area files include the rest.
 
 #include <atomic>
-#include <cstdint>
-#include <deque>
-#include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <set>
 #include <span>
-#include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/bind_cancellation_slot.hpp>
-#include <boost/asio/cancellation_signal.hpp>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
-#include <boost/asio/ts/netfwd.hpp>
-#include <boost/asio/use_awaitable.hpp>
 
-#include "core/ablauf/AblaufStore.hpp"
 #include "core/bible/BibleReference.hpp"
-#include "core/bible/BibleStore.hpp"
 #include "core/control/BibleController.hpp"
 #include "core/control/ControllerRoles.hpp"
 #include "core/control/LiveSessionController.hpp"
 #include "core/control/SpeechModelController.hpp"
 #include "core/control/TranslationModelController.hpp"
-#include "core/pipeline/DualRecognizerControl.hpp"
-#include "core/records/AudioChunk.hpp"
 #include "core/records/Cue.hpp"
 #include "core/records/LaneStatus.hpp"
 #include "core/records/Language.hpp"
 #include "core/records/ListenStatus.hpp"
-#include "core/records/LogLine.hpp"
-#include "core/records/PipelineEvent.hpp"
 #include "core/records/RecognitionEvent.hpp"
-#include "core/records/RecognizerStatus.hpp"
-#include "core/records/ResourceLevel.hpp"
-#include "core/records/Scene.hpp"
-#include "core/records/Sentence.hpp"
-#include "core/records/SourceLanguage.hpp"
 #include "core/records/SpeakerStatus.hpp"
 #include "core/records/VoiceRegieStatus.hpp"
-#include "core/settings/SettingsStore.hpp"
 #include "core/speakers/VoicePlan.hpp"
-#include "core/text/GlossaryStore.hpp"
-#include "core/text/MisheardCorrector.hpp"
-#include "core/text/SentenceSource.hpp"
-#include "core/translation/TrainingStore.hpp"
-#include "core/util/AsyncStream.hpp"
 #include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
 #include "core/util/TaskGroup.hpp"
-#include "core/voice/LatencyTracker.hpp"
-#include "core/voice/LevelMeter.hpp"
-#include "core/voice/ListenSink.hpp"
-#include "engine/LiveSessionConfig.hpp"
+#include "engine/LiveSessionState.hpp"
 #include "engine/SpeakerAnalysis.hpp"
 #include "engine/SprecherEngine.hpp"
 #include "engine/StrandReturn.hpp"
-#include "engine/SystemStats.hpp"
 #include "engine/TestFiles.hpp"
-#include "engine/TestRecordingBuffer.hpp"
-#include "engine/TranslatorChain.hpp"
-#include "engine/TranslatorTracker.hpp"
 
 namespace kelvane {
 
@@ -93,15 +54,8 @@ namespace test {
 class LiveSessionProbe;
 }
 
-class ElevenCreditMeter;
-class LaneTap;
-class LanguageAudioLane;
-class PronunciationPreviewCache;
-class SpeakerEmbedder;
 class SessionSpeakerRecognition;
-class SpeakerProfileStore;
 struct SpeakerRuntime;
-class VoiceCloneLedger;
 struct SpeakerProfile;
 struct VideoPerson;
 struct VideoSprecherSettings;
@@ -109,10 +63,8 @@ struct VideoSprecherStatus;
 class LiveSession;
 class LiveEngine;
 class PronunciationAdvisor;
-class ProvisionalText;
 class SessionCues;
 class SessionProPresenter;
-class SessionRecorder;
 class SessionDiagnostics;
 class SessionInterfaceOutputs;
 struct InterfaceOutputSettings;
@@ -126,10 +78,6 @@ class AppleTranslator;
 struct OnDeviceTranslationStatus;
 class SessionSoundGate;
 class SessionTraining;
-class TokenUsageStore;
-class TranslationCoordinator;
-class TranslationMinuteMeter;
-class VoiceDirector;
 struct LaneTiming;
 struct LookaheadSettings;
 struct LookaheadStatus;
@@ -141,34 +89,12 @@ class LiveSession final : public LiveSessionController,
                           public BibleController,
                           public SpeechModelController,
                           public TranslationModelController,
+                          private LiveSessionState,
                           public std::enable_shared_from_this<LiveSession> {
 public:
-    using Strand = boost::asio::strand<boost::asio::any_io_executor>;
-    using EventStream = AsyncStream<PipelineEvent>;
-
-    // Service state and the outside view (LiveSessionLifecycle.cpp, LiveSessionEvents.cpp).
-    struct ServiceState {
-        bool live = false;
-        bool stopping = false;
-        bool paused = false;
-        // A start() is waiting for the first prepare(); a second start() returns.
-        bool starting = false;
-        Scene scene = Scene::pause;
-        Scene visitorScene = Scene::pause;
-        std::string sceneSource = "manual";
-        SourceLanguage source;
-        bool sourceLocked = false;
-        std::optional<double> sessionStart;
-        // Raised at every start and stop; work of an ended service compares it and drops out.
-        std::uint64_t epoch = 0;
-        bool recordingOn = false;
-        std::shared_ptr<SessionRecorder> recorder;
-        std::deque<LogLine> log;
-        std::map<std::uint64_t, EventStream::Continuation> subscribers;
-        // What failed and is not mended yet, by its kind ("aufnahme", "einstellungen", …):
-        // the status's system hints, so a failure does not stay in the log alone.
-        std::map<std::string, std::string> systemHints;
-    };
+    using LiveSessionState::EventStream;
+    using LiveSessionState::ServiceState;
+    using LiveSessionState::Strand;
 
     static LiveSessionPtr create(boost::asio::any_io_executor executor, LiveSessionConfig config);
     ~LiveSession();
@@ -183,12 +109,12 @@ public:
 
     // What the program reads and calls besides the controller operations: it runs the
     // session's strand, prints its log and events, and builds the server from its files.
-    const LiveSessionConfig& config() const { return config_; }
-    const Strand& strand() const { return strand_; }
-    const AppSettings& settings() const { return stores_.settings.settings(); }
+    const LiveSessionConfig& config() const;
+    const Strand& strand() const;
+    const AppSettings& settings() const;
     // Lives as long as the session; the server's online gate asks it about every peer.
-    const GuestNetworkPtr& guestNetwork() const { return guestNetwork_; }
-    const ServiceState& service() const { return service_; }
+    const GuestNetworkPtr& guestNetwork() const;
+    const ServiceState& service() const;
     // Registered before it is returned.
     EventStream subscribe();
     void note(LogLevel level, std::string message);
@@ -198,7 +124,8 @@ public:
     std::vector<LogLine> logTail(int limit) const;
     static constexpr std::size_t logLimit = 200;
     // The object that answers each controller role: the session, or the area that is the role
-    // itself (training, interface outputs, diagnostics, the speaker by picture). Each holds the session.
+    // itself (training, interface outputs, diagnostics, the speaker by picture, cues,
+    // ProPresenter). Each holds the session.
     ControllerRoles roles();
 
     // The controller operations.
@@ -267,16 +194,6 @@ public:
     // One action of the panel, then the remote status document (LiveSessionRemote.cpp).
     Task<Bytes> remote(std::string action, std::optional<std::string> argument) override;
 
-    Task<std::optional<ProPresenterStatus>> propresenterStatus() override;
-    Task<ProPresenterTestResult> propresenterTest(std::string host, int port) override;
-    Task<std::vector<ProPresenterPlaylist>> propresenterPlaylists(bool reload) override;
-    Task<PlaylistMapping> propresenterMapping() override;
-    Task<PlaylistMapping> setPropresenterMapping(Bytes json) override;
-    Task<SlideContext> propresenterRefresh() override;
-    Task<std::optional<SlideContext>> propresenterContext() override;
-    Task<Bytes> propresenterThumbnail(std::int64_t index) override;
-    Task<std::vector<GlossarySuggestion>> propresenterSuggestions() override;
-
     Task<Bytes> pronunciationInfoJSON() override;
     Task<Bytes> pronunciationSuggest(Bytes json) override;
     Task<Bytes> pronunciationPreview(Bytes json) override;
@@ -310,7 +227,7 @@ public:
     // The playback app's state (LiveSessionPlayback.cpp).
     Task<void> playbackGeaendert(PlaybackStand stand) override;
     // The song order the AI director's prompt lists; empty while no bridge app sent one.
-    const std::vector<std::string>& liedablauf() const { return playback_.liedablauf; }
+    const std::vector<std::string>& liedablauf() const;
 
     // The recognizer model by name (LiveSessionSpeechModel.cpp).
     Task<SpeechModelDownload> speechModelDownload() override;
@@ -337,7 +254,7 @@ public:
     Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override;
 
     // The online tunnel, made by prepare() when the configuration allows it; none before.
-    const OnlineTunnelPtr& onlineTunnel() const { return control_.onlineTunnel; }
+    const OnlineTunnelPtr& onlineTunnel() const;
 
     // Mean, median and count per stage and language over the newest sentences of this service.
     Task<LatencyReport> latencyReport();
@@ -357,6 +274,15 @@ private:
     using DiagnosticsController::startDiagnosticsUpload;
     using InterfaceOutputsController::interfaceOutputJSON;
     using InterfaceOutputsController::setInterfaceOutput;
+    using ProPresenterController::propresenterContext;
+    using ProPresenterController::propresenterMapping;
+    using ProPresenterController::propresenterPlaylists;
+    using ProPresenterController::propresenterRefresh;
+    using ProPresenterController::propresenterStatus;
+    using ProPresenterController::propresenterSuggestions;
+    using ProPresenterController::propresenterTest;
+    using ProPresenterController::propresenterThumbnail;
+    using ProPresenterController::setPropresenterMapping;
     using TrainingController::setTraining;
     using TrainingController::training;
     using TrainingController::trainingTranslate;
@@ -377,349 +303,20 @@ private:
     // (LiveSessionHost.hpp); the area's own host is a nested class of the session.
     template <class> friend class LiveSessionHost;
 
-    using InputTap = std::function<void(const AudioChunk&)>;
-
-    struct SourceChange {
-        double at = 0; // session time
-        SourceLanguage source;
-    };
-
-    // Stores, loaded at construction (LiveSession.cpp).
-    struct Stores {
-        SettingsStore settings;
-        GlossaryStore glossary;
-        MisheardCorrector misheard;
-    };
-
-    // One pipeline run and the per-chunk state (LiveSessionPipeline.cpp, LiveSessionInput.cpp).
-    struct PipelineState {
-        std::unique_ptr<SentenceSource> segmenter;
-        // Generation of the run whose task is under way; stopping its source ends it.
-        std::optional<std::uint64_t> task;
-        std::uint64_t generation = 0;
-        // The run's source; `started` and `stopped` keep a source stopped before its start
-        // from starting at all.
-        struct Run {
-            AudioSourcePtr source;
-            bool stopped = false;
-        };
-        std::shared_ptr<Run> run;
-        DualRecognizerControlPtr dualControl;
-        std::string audioInputDescription;
-        bool startSourceOverridden = false;
-        double replayFrom = 0;
-        bool sessionClockRunning = false;
-        double timeBase = 0;
-        double lastChunkAudioEnd = 0;
-        double lastChunkWall = 0;
-        std::int64_t chunksThisRun = 0;
-        // Chunks the recognizer fell too far behind to read (the pipe keeps the newest).
-        std::int64_t droppedChunks = 0;
-        double inputLevel = 0;
-        // The input level events, at most 30 a second.
-        PeakAccumulator inputPeaks{1.0 / 30};
-        double lastLoud = 0;
-        bool silenceWarned = false;
-        InputTap inputTap;
-        std::vector<SourceChange> sourceChanges;
-        // What the last prepared run recognises with, or why it recognises nothing; kept
-        // after the service ends, since the next start meets the same models.
-        std::optional<RecognizerStatus> recognizer;
-    };
-
-    // Sentences and their commit (LiveSessionCommit.cpp).
-    struct CommitState {
-        std::deque<Sentence> sentences;
-        std::int64_t nextSeq = 1;
-        std::string previousSentenceText;
-        struct QuoteCandidate {
-            std::int64_t seq = 0;
-            std::string text;
-            double end = 0;
-        };
-        std::optional<QuoteCandidate> previousQuoteCandidate;
-        std::map<std::int64_t, std::set<std::string>> quoteBlocked;
-        int misheardSentences = 0;
-        int misheardReplacements = 0;
-        // Committed sentences waiting for their hand-over (cues, recorder, translation), in
-        // seq order; one drain at a time.
-        struct HandOver {
-            Sentence sentence;
-            std::map<std::string, std::string> verseTranslations;
-            std::uint64_t epoch = 0;
-        };
-        std::deque<HandOver> handOver;
-        bool handingOver = false;
-        int gateDropped = 0;
-        int gatePassed = 0;
-    };
-
-    // Translation (LiveSessionTranslation.cpp).
-    struct TranslationState {
-        std::shared_ptr<TranslationCoordinator> coordinator;
-        // Service epoch of the event loop; it ends when the coordinator finishes its stream.
-        std::optional<std::uint64_t> coordinatorTask;
-        TranslatorTrackerPtr tracker = std::make_shared<TranslatorTracker>();
-        std::string defaultTranslatorName;
-        std::string provisionalOpen;
-        // Per language of the service: whether its latest text was a translation (false: the
-        // test translator's marked source text), and how many texts the test translator gave.
-        std::map<std::string, bool> translated;
-        std::int64_t testTranslations = 0;
-        // The languages the technician was warned are not translated; a translation into one
-        // takes it off, so that falling back again is told again.
-        std::set<std::string> testWarned;
-        // The chain's translators before the test translator, as the warning names them.
-        std::string realTranslators;
-        // Per language of the service: the translator that gave its latest text.
-        std::map<std::string, std::string> servedBy;
-        // Languages whose readers were told, through the operator's log, that the on-device
-        // translation was held back; a translation shown in the language clears it.
-        std::set<std::string> heldBackWarned;
-        // Per language whose latest text was the marked source text: why, as the status row's
-        // untranslatedCause names it.
-        std::map<std::string, std::string> untranslatedCause;
-        // The translator the sentence source cuts for: the chain's first until another one
-        // delivers (wantsClauses).
-        std::string clausesFor;
-        // Only the marked source text reached the readers so far: no clauses are cut.
-        bool markedOnly = false;
-    };
-
-    // One running voice lane (LiveSessionLanes.cpp).
-    struct LaneState {
-        std::shared_ptr<LanguageAudioLane> lane;
-        // 16 kHz: lane meters and listening on the computer.
-        std::shared_ptr<LaneTap> tap;
-        // 48 kHz: the audio-interface outputs, enabled by them.
-        std::shared_ptr<LaneTap> ifTap;
-        double startedAt = 0;
-        // The stream writer's start, which turns stream positions into wall-clock times.
-        std::optional<double> streamStart;
-        bool playlistReady = false;
-        // Set to stop the lane's playlist watch.
-        std::shared_ptr<bool> watchCancelled;
-        double backlog = 0;
-        std::int64_t pending = 0;
-    };
-
-    // Target languages, readers and listeners (LiveSessionLanguages.cpp, admin listening in
-    // LiveSessionListening.cpp).
-    struct LanguageState {
-        // Who reads and hears one language, and since when its text has had nobody. An empty
-        // field was never set (or has been cleared), which the rules tell apart from zero.
-        struct Audience {
-            // Visitors' text pages.
-            std::optional<int> readers;
-            // Visitors' players with a recent heartbeat; counted from the first heartbeat on.
-            std::optional<int> listeners;
-            // Visitors' players: client id → last heartbeat.
-            std::map<std::string, double> heartbeats;
-            std::optional<double> lastHeartbeatAt;
-            // Admin pages listening in: client id → last heartbeat.
-            std::map<std::string, double> adminHeartbeats;
-            std::optional<double> lastAdminHeartbeatAt;
-            std::optional<double> textIdleSince;
-        };
-        std::map<std::string, Audience> audience;
-        std::set<std::string> textRunning;
-        std::set<std::string> textForListeningOnly;
-        std::set<std::string> textStopNow;
-        std::set<std::string> adminHeldLastTick;
-        std::set<std::string> startingLanes;
-        std::set<std::string> laneCapable;
-        // "code|client" → time of the page's sign-off; blocks its heartbeats for a moment.
-        std::map<std::string, double> adminSignedOffAt;
-        std::map<std::string, LaneState> lanes;
-        // Lanes whose stream writer failed to open: no new try before `retryAt`, one log
-        // line per streak of failures.
-        struct StartFailure {
-            double retryAt = 0;
-        };
-        std::map<std::string, StartFailure> laneStartFailures;
-        std::map<std::string, std::map<std::uint64_t, AsyncStream<std::string>::Continuation>> pcmSubscribers;
-        std::int64_t runtimeTicks = 0;
-    };
-
-    // Listening on the computer (LiveSessionListening.cpp).
-    struct ListeningState {
-        // Made at the first successful switch-on and kept.
-        ListenSinkPtr sink;
-        bool on = false;
-        double volume = 0.5;
-        // "input" or a language code.
-        std::string source = "input";
-        std::optional<std::string> error;
-        // Listening started the input monitor and has to stop it again.
-        bool startedMonitor = false;
-    };
-
-    // Lane meters (LiveSessionListening.cpp).
-    struct MeteringState {
-        int clients = 0;
-        // Generation of the running meter task; raising it ends the task.
-        std::optional<std::uint64_t> task;
-        std::uint64_t generation = 0;
-        std::int64_t ticks = 0;
-        bool lastLevelsEmpty = true;
-    };
-
-    // Input monitor outside a service and the test recording (LiveSessionMonitor.cpp).
-    struct MonitorState {
-        AudioSourcePtr source;
-        // Generation of the monitor's reading task; stopping the monitor raises it.
-        std::uint64_t generation = 0;
-        std::set<std::string> holders;
-        bool holdStartedMonitor = false;
-        std::optional<TestRecordingBuffer> testRecording;
-        std::optional<std::filesystem::path> testRecordingURL;
-    };
-
-    // The resource traffic light (LiveSessionResources.cpp).
-    struct ResourceState {
-        ResourceLevel level = ResourceLevel::green;
-        // Start of the current run of green readings while the light is not green.
-        std::optional<double> greenSince;
-        SystemStats stats;
-        std::optional<double> cpu;
-        std::optional<double> memoryMB;
-        std::optional<double> freeMemoryMB;
-        bool timer = false;
-    };
-
-    // Voices (LiveSessionLifecycle.cpp).
-    struct VoiceState {
-        SpeechSynthesizerPtr synthesizer;
-        // The same object as `synthesizer` when the director speaks (LiveSessionDirector.cpp).
-        std::shared_ptr<VoiceDirector> director;
-        std::map<std::string, std::string> voiceDescriptions;
-        struct Warning {
-            std::string text;
-            double at = 0;
-        };
-        std::optional<Warning> voiceWarning;
-        double lastVoiceWarningLog = -1e300;
-        // Characters the cloud voices spoke in this service, priced against the cost limit.
-        std::int64_t sessionCharacters = 0;
-        // Recorded whenever a sentence's stage times change; emptied at every start.
-        LatencyTracker latency{20};
-    };
-
-    // Subsystems built later; each held behind its interface.
-    struct Extensions {
-        // Makes the recorder of a service; from the configuration.
-        RecorderFactory makeRecorder;
-    };
-
-    // Speaker cards, voice clones, cloud credits and voice previews (LiveSessionSpeakers.cpp,
-    // LiveSessionPreview.cpp). The stores are made on first use; they guard themselves, so the
-    // blocking work off the strand may read them.
-    struct SpeakerState {
-        std::shared_ptr<SpeakerProfileStore> store;
-        std::shared_ptr<VoiceCloneLedger> ledger;
-        std::shared_ptr<ElevenCreditMeter> credits;
-        std::shared_ptr<TokenUsageStore> voiceUsage;
-        std::shared_ptr<SpeakerEmbedder> embedder;
-        // One clone and one enrolment at a time.
-        bool cloning = false;
-        bool enrolling = false;
-        // Cloud voice id -> display name, also held by the voice director.
-        std::map<std::string, std::string> elevenNames;
-        // "auto", "male", "female", "guest" or a card id.
-        std::string mode = "auto";
-        std::shared_ptr<PronunciationPreviewCache> previews;
-        // Renders previews while the session has no voice director of its own.
-        std::shared_ptr<VoiceDirector> previewDirector;
-    };
-
-    // The translation's stores and meters (LiveSessionStores.cpp). The meters are shared with
-    // the translators' usage reports, which may outlive the session; their file writes run on
-    // one background thread, in call order, never on the strand.
-    struct TranslationStores {
-        std::optional<TrainingStore> training;
-        BibleStorePtr bibles;
-        std::shared_ptr<TokenUsageStore> tokens;
-        std::shared_ptr<TranslationMinuteMeter> minutes;
-        // Verses made ready for quotation detection (from the hints of the day), until the
-        // slide context holds them.
-        std::vector<PreparedVerse> preparedVerses;
-    };
-
-    // The control side: status, scene and source, settings, access and the recording switch
-    // (LiveSessionStatus/Scene/Settings/Access.cpp).
-    struct ControlState {
-        // The switch last handed to the running recorder.
-        bool recorderSwitch = false;
-        // The title of the current service start, formatted once per start.
-        std::optional<std::pair<double, std::string>> title;
-        // Made on first use, kept for the session's life.
-        std::shared_ptr<ProvisionalText> provisional;
-        // Settings updates waiting for their application, in order; one drain at a time.
-        struct Application {
-            AppSettings old;
-            SourceLanguage source;
-            bool inputTaken = false;
-        };
-        std::deque<Application> applications;
-        bool applying = false;
-        // Follows AppSettings::onlineAccess from prepare() on (LiveSessionLifecycle.cpp).
-        OnlineTunnelPtr onlineTunnel;
-    };
-
-    // prepare() and the timers (LiveSessionLifecycle.cpp).
-    struct LifecycleState {
-        enum class Prepare { notYet, running, done };
-        Prepare prepare = Prepare::notYet;
-        // Callers that arrive while the first prepare() runs wait for this timer's cancel.
-        std::unique_ptr<boost::asio::steady_timer> prepareDone;
-        // Set once the listener timer runs (for the session's life).
-        std::optional<std::uint64_t> listenerTimer;
-        bool missingLogged = false;
-    };
-
-    // Test files (LiveSessionTestFiles.cpp).
-    struct TestFileState {
-        // A test file restarts the service: its stop keeps the test input.
-        bool restarting = false;
-    };
-
-    // Service accounts (LiveSessionAccounts.cpp).
-    struct AccountAnswer {
-        JSON account;
-        double at = 0;
-    };
-    struct AccountState {
-        std::optional<AccountAnswer> cache;
-        bool fetching = false;
-        std::optional<double> fakeStart;
-    };
-
-    // The running order (LiveSessionAblauf.cpp): its store, opened on first use. The entries
-    // shown on screen are the cue planner's.
-    struct AblaufState {
-        std::optional<AblaufStore> store;
-    };
-
-    // The playback app's song order (LiveSessionPlayback.cpp): the prompt lines of the last
-    // state the coupling hub handed over.
-    struct PlaybackState {
-        std::vector<std::string> liedablauf;
-    };
-
-    const SettingsStore& settingsStore() const { return stores_.settings; }
+    const SettingsStore& settingsStore() const;
     // Replaces the store; a changed guest block goes to the guest-network filter.
     void setSettingsStore(SettingsStore store);
-    const GlossaryStore& glossaryStore() const { return stores_.glossary; }
+    const GlossaryStore& glossaryStore() const;
 
     // Translation stores and meters (LiveSessionStores.cpp)
-    const TrainingStore& trainingStore() const { return *translationStores_.training; }
-    const BibleStorePtr& bibles() const { return translationStores_.bibles; }
+    const TrainingStore& trainingStore() const;
+    const BibleStorePtr& bibles() const;
     // "tokens.json" and "claude-minutes.json" in the data folder, made on first use.
     const std::shared_ptr<TokenUsageStore>& tokenStore();
     const std::shared_ptr<TranslationMinuteMeter>& minuteMeter();
     // Waits for the meters' file writes posted so far.
     Task<void> finishFileWrites();
-    const std::vector<PreparedVerse>& preparedVerses() const { return translationStores_.preparedVerses; }
+    const std::vector<PreparedVerse>& preparedVerses() const;
     // Prices the LLM's token report at `model` and books it into the token store.
     std::function<void(const TokenUsage&)> usageHandler(std::string model);
     // Books the look-ahead's and director's tokens with their cost, as usageHandler does.
@@ -731,18 +328,18 @@ private:
     void meterService(MeterStep step);
 
     // Read-only views, for the status and for tests.
-    const PipelineState& pipeline() const { return pipeline_; }
-    const CommitState& commits() const { return commit_; }
-    const TranslationState& translation() const { return translation_; }
-    const LanguageState& languages() const { return languages_; }
-    const VoiceState& voices() const { return voices_; }
-    const ListeningState& listening() const { return listening_; }
-    const MeteringState& metering() const { return metering_; }
-    const MonitorState& monitor() const { return monitor_; }
-    const ResourceState& resources() const { return resources_; }
-    const ControlState& control() const { return control_; }
-    const SpeakerState& speakerState() const { return speakers_; }
-    Extensions& extensions() { return extensions_; }
+    const PipelineState& pipeline() const;
+    const CommitState& commits() const;
+    const TranslationState& translation() const;
+    const LanguageState& languages() const;
+    const VoiceState& voices() const;
+    const ListeningState& listening() const;
+    const MeteringState& metering() const;
+    const MonitorState& monitor() const;
+    const ResourceState& resources() const;
+    const ControlState& control() const;
+    const SpeakerState& speakerState() const;
+    Extensions& extensions();
     bool translating() const;
 
     // Events and log (LiveSessionEvents.cpp)
@@ -767,19 +364,11 @@ private:
     // The sound gate (SessionSoundGate; its seam in LiveSessionSound.cpp), made on first use.
     class SoundGateHost;
     SessionSoundGate& soundGate();
-    // What the other areas ask of the gate, each forwarded to it.
+    // The feed also commits what the gate awaited; the stop leaves an unmade gate unmade.
     void feedSoundGate(const AudioChunk& chunk);
-    void soundGateNewRun(bool clearTimeline);
-    void soundGateNewService();
-    void soundGateSwitched();
     void stopSoundClassifier();
-    std::optional<SpeakerAnalysis::GateDecision> soundGateAdmits(double start, double end, std::string_view text,
-                                                                 const SourceLanguage& source);
-    void soundGateCheckText(const Sentence& sentence);
-    bool soundGateShowsPartial(double at);
-    void soundGateClearSinging();
+    // The gate's current class, as the director's status and the speaker recognition read it.
     std::string soundClass();
-    std::string soundGateMissing();
 
     // Recognition (LiveSessionRecognition.cpp)
     Task<void> handleRecognition(RecognitionEvent event, std::uint64_t generation);
@@ -830,7 +419,7 @@ private:
     // Model, voice settings, base tempo and the plan of the settings into the director.
     void configureVoiceDirector();
     // Feeds the sentence's current stage times to the latency statistics.
-    void recordLatency(const Sentence& sentence) { voices_.latency.record(sentence); }
+    void recordLatency(const Sentence& sentence);
     Task<void> refreshTranslatorName();
     void noteVoiceFallback(std::string text);
     // Counts characters the cloud voices spoke; once their cost reaches the operator's limit,
@@ -860,17 +449,17 @@ private:
     // Its status and each offered language's pair status.
     void addOnDeviceStatus(SessionInfo& info);
     // What the status reads of the resource monitor.
-    ResourceLevel resourceLevel() const { return resources_.level; }
-    std::optional<double> cpuPercent() const { return resources_.cpu; }
-    std::optional<double> memoryMB() const { return resources_.memoryMB; }
-    std::optional<double> freeMemoryMB() const { return resources_.freeMemoryMB; }
+    ResourceLevel resourceLevel() const;
+    std::optional<double> cpuPercent() const;
+    std::optional<double> memoryMB() const;
+    std::optional<double> freeMemoryMB() const;
 
     // Scene and source language (LiveSessionScene.cpp)
     Task<void> applyScene(Scene scene, std::string reason);
     Task<void> sourceDetected(SourceLanguage source);
 
     // Settings, hints and glossary (LiveSessionSettings.cpp)
-    AppSettings currentSettings() const { return settings(); }
+    AppSettings currentSettings() const;
     Task<void> applySettings(AppSettings old, SourceLanguage source, bool inputTaken);
     // Copy the store, change the copy, save it, put it back. A failed save keeps the change
     // in memory and logs one warning.
@@ -893,16 +482,13 @@ private:
     void resetAdminPassword();
     void startRecordingIfWanted();
 
-    // ProPresenter link (SessionProPresenter, made on first use; LiveSessionProPresenter.cpp)
+    // ProPresenter link (SessionProPresenter, the session's ProPresenterController; its host in
+    // LiveSessionProPresenter.cpp). Made with the session, kept for its life.
     class ProPresenterHost;
+    void makePropresenter();
     SessionProPresenter& propresenter();
     Task<void> applyPropresenterSettings();
     void stopPropresenter();
-    Task<void> propresenterManualChange();
-    const std::optional<SlideContext>& slideContext();
-    const std::optional<ProPresenterStatus>& linkStatus();
-    // The running order's verses join the slide context; how many were new.
-    std::size_t joinSlideVerses(std::vector<PreparedVerse> verses, double at);
     // The hints of the moment to the translation coordinator.
     void handOverHints();
     // The hints for the translation prompt: the day's hints, the slides, the current slide.
@@ -1006,7 +592,6 @@ private:
     std::optional<double> interfaceLastHeld(const std::string& code) const;
     void feedInterfaceOriginal(const AudioChunk& chunk);
     void closeInterfaceOutputs();
-    void resetInterfaceMeasurements();
     Task<void> refreshOutputs();
     // Enables the interface taps of the lanes the lines play and hands them to the controller.
     void updateInterfaceTaps();
@@ -1015,7 +600,6 @@ private:
     void onlineTon(const std::string& code, std::span<const float> samples, double rate);
     Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings next);
     Task<void> noteInterfaceChange(InterfaceOutputSettings old);
-    std::optional<InterfaceOutputStatus> interfaceOutputStatus();
     void publishInterfaceLevel();
     void recordInterfaceStart(const LaneTiming& timing, std::optional<double> synthesized);
 
@@ -1040,8 +624,8 @@ private:
     void startInputMonitor();
     void stopInputMonitor();
     void setInputMeterHold(const std::string& holder, bool on, bool mayAskPermission);
-    const std::set<std::string>& inputMeterHolders() const { return monitor_.holders; }
-    bool inputMonitorRunning() const { return monitor_.source != nullptr; }
+    const std::set<std::string>& inputMeterHolders() const;
+    bool inputMonitorRunning() const;
     void startMonitorForHold();
     void handleMonitorChunk(AudioChunk chunk, std::uint64_t generation);
     // What every input chunk goes through first, in the service's pump and in the monitor
@@ -1098,21 +682,13 @@ private:
     void makeTrainingArea();
 
     // Speaker recognition from the picture (SessionVideoSprecher.hpp, the session's
-    // VideoSprecherController; its host and these forwarders in LiveSessionVideoSprecher.cpp);
+    // VideoSprecherController; its host and the status in LiveSessionVideoSprecher.cpp);
     // made with the session.
     class VideoSprecherHost;
     void makeVideoSprecher();
     SessionVideoSprecher& videoSprecher();
     VideoSprecherStatus videoSprecherStatus();
-    const std::optional<VideoPerson>& videoPerson();
-    void startVideoSprecher();
-    void stopVideoSprecher();
     void shutdownVideoSprecher();
-    void videoSprecherSettingsChanged(const VideoSprecherSettings& old);
-    // Every committed sentence: the phrase rules and the LLM text judge arm the picture judge.
-    void checkSpeakerText(const Sentence& sentence);
-    void noteSpeakerCue(const Cue& cue);
-    void noteShownAblaufEintrag(const std::optional<Ablauf::Eintrag>& entry);
 
     // Running order (LiveSessionAblauf.cpp)
     AblaufStore& ablaufStore();
@@ -1142,7 +718,7 @@ private:
         ~ClearOnExit() { flag = false; }
     };
     void assertOnStrand() const;
-    bool onStrand(const boost::asio::any_io_executor& caller) const { return runsOnStrand(caller, strand_); }
+    bool onStrand(const boost::asio::any_io_executor& caller) const;
     // Runs `op` on the strand for a caller elsewhere. The caller's cancellation does not
     // reach it: a connection that goes away never cuts a session operation off halfway.
     template <class T> Task<T> enter(Task<T>&& op) { return enterStrand(strand_, std::move(op)); }
@@ -1151,7 +727,7 @@ private:
     {
         return enter((this->*op)(std::forward<Args>(args)...));
     }
-    double now() const { return config_.clock->now(); }
+    double now() const;
     void construct();
     // Notes a recognizer model download an earlier run left unfinished (LiveSessionSpeechModel.cpp).
     void findUnfinishedSpeechModel();

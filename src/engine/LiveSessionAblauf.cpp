@@ -8,6 +8,8 @@
 #include "core/cues/CueCoordinator.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionProPresenter.hpp"
+#include "engine/SessionVideoSprecher.hpp"
 #include "server/GlossarySuggestions.hpp"
 
 namespace kelvane {
@@ -82,7 +84,7 @@ LiveSession::Task<LiveSessionController::AblaufGesetzt> LiveSession::setAblauf(B
     AblaufBibelPruefung checked = ablaufBibelPruefung(stored, bibles(), targets, prepare);
     if (prepare) {
         // The readings' slide texts join the slide context for the quotation detection.
-        const std::size_t added = joinSlideVerses(std::move(checked.verse), now());
+        const std::size_t added = propresenter().joinVerses(std::move(checked.verse), now());
         if (added > 0)
             note(LogLevel::info,
                  std::to_string(added) + " Folientext(e) des Ablaufs für die Zitat-Erkennung vorbereitet");
@@ -112,7 +114,7 @@ LiveSession::Task<std::vector<std::string>> LiveSession::ablaufGezeigt(std::stri
     if (auto recorder = service_.recorder) recorder->noteGezeigt(id, teil, t, pipeline_.lastChunkAudioEnd);
     note(LogLevel::info, "Ablauf: Binde gezeigt (" + std::to_string(shown.size()) + " gezeigt)");
     // A name shown as a lower third arms the picture judge and may give the person a card.
-    if (const auto* entry = order.eintrag(id)) noteShownAblaufEintrag(*entry);
+    if (const auto* entry = order.eintrag(id)) videoSprecher().noteShownAblaufEintrag(*entry);
     co_return shown;
 }
 

@@ -10,8 +10,10 @@
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionProPresenter.hpp"
 #include "engine/SessionRecorder.hpp"
 #include "engine/SessionSoundGate.hpp"
+#include "engine/SessionVideoSprecher.hpp"
 
 namespace kelvane {
 
@@ -65,7 +67,7 @@ std::map<std::string, std::string> LiveSession::detectQuotation(Sentence& senten
     // The verses of the slide context count as well as the session's own (hints, running order).
     const std::vector<PreparedVerse>* own = &translationStores_.preparedVerses;
     std::vector<PreparedVerse> joined;
-    if (const auto& context = slideContext(); context && !context->preparedVerses.empty()) {
+    if (const auto& context = propresenter().slideContext(); context && !context->preparedVerses.empty()) {
         joined = *own;
         joined.insert(joined.end(), context->preparedVerses.begin(), context->preparedVerses.end());
         own = &joined;
@@ -155,7 +157,7 @@ LiveSession::Task<void> LiveSession::commit(std::vector<SegmentedSentence> segme
 
         // The gate judges what the recognizer heard: a word said over and over in music is its
         // evidence too, which the loop's cut would hide.
-        if (const auto decision = soundGateAdmits(segment.start, segment.end, segment.text, language)) {
+        if (const auto decision = soundGate().admit(segment.start, segment.end, segment.text, language)) {
             if (!decision->translate) {
                 ++commit_.gateDropped;
                 // A sentence that never reaches the readers must be findable in the log.
@@ -204,8 +206,8 @@ LiveSession::Task<void> LiveSession::handOverSentences()
         commit_.handOver.pop_front();
         if (item.epoch != service_.epoch) continue;
         cueSentence(item.sentence);
-        soundGateCheckText(item.sentence);
-        checkSpeakerText(item.sentence);
+        soundGate().checkText(item.sentence);
+        videoSprecher().checkSpeakerText(item.sentence);
         if (auto recorder = service_.recorder) {
             co_await recorder->record(item.sentence);
             if (item.epoch != service_.epoch) continue;

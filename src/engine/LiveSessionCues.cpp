@@ -6,6 +6,7 @@
 #include "engine/LiveSessionHost.hpp"
 #include "engine/SessionCues.hpp"
 #include "engine/SessionRecorder.hpp"
+#include "engine/SessionVideoSprecher.hpp"
 
 namespace kelvane {
 
@@ -21,7 +22,7 @@ public:
     {
         session_.emit(PipelineEvent::Cue{cue});
         if (auto recorder = session_.service_.recorder) recorder->noteCue(cue, session_.pipeline_.lastChunkAudioEnd);
-        session_.noteSpeakerCue(cue);
+        session_.videoSprecher().noteSpeakerCue(cue);
     }
     std::function<void(const TokenUsage&, double)> usageHandler() override { return session_.cueUsageHandler(); }
 };

@@ -89,8 +89,6 @@ void LiveSession::closeInterfaceOutputs()
     if (auto* controller = interfaceOutputs_->existingController()) controller->closeAll();
 }
 
-void LiveSession::resetInterfaceMeasurements() { interfaceOutputs().resetMeasurements(); }
-
 LiveSession::Task<void> LiveSession::refreshOutputs()
 {
     assertOnStrand();
@@ -127,8 +125,6 @@ LiveSession::Task<void> LiveSession::noteInterfaceChange(InterfaceOutputSettings
     assertOnStrand();
     co_await interfaceOutputs().noteChange(std::move(old));
 }
-
-std::optional<InterfaceOutputStatus> LiveSession::interfaceOutputStatus() { return interfaceOutputs().status(); }
 
 void LiveSession::publishInterfaceLevel()
 {

@@ -10,7 +10,10 @@
 #include "core/settings/PlattformSprachen.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionInterfaceOutputs.hpp"
 #include "engine/SessionRecorder.hpp"
+#include "engine/SessionSoundGate.hpp"
+#include "engine/SessionVideoSprecher.hpp"
 #include "engine/VoiceDirector.hpp"
 
 namespace kelvane {
@@ -59,7 +62,7 @@ LiveSession::Task<void> LiveSession::prepareSteps()
         lifecycle_.missingLogged = true;
         std::vector<std::string> parts;
         if (config_.audioEnabled && !voices_.synthesizer) parts.push_back("Stimmen (nur Text)");
-        if (auto speakers = soundGateMissing(); !speakers.empty()) parts.push_back(speakers);
+        if (auto speakers = soundGate().description(); !speakers.empty()) parts.push_back(speakers);
         if (!config_.propresenter.service) parts.push_back("ProPresenter");
         if (!extensions_.makeRecorder) parts.push_back("Aufnahme");
         std::string missing;
@@ -222,7 +225,7 @@ LiveSession::Task<void> LiveSession::start()
     pipeline_.silenceWarned = false;
     if (service_.scene == Scene::pause || s.soundGate) service_.scene = Scene::predigt;
     service_.visitorScene = Scene::predigt;
-    soundGateNewService();
+    soundGate().newService();
     // The cost limit counts per service: paid voices speak again until it is reached anew.
     voices_.sessionCharacters = 0;
     resetSpeakerState();
@@ -246,9 +249,9 @@ LiveSession::Task<void> LiveSession::start()
     note(LogLevel::info,
          "Sitzung gestartet, Quellsprache " + service_.source.rawValue + ", Übersetzer " + s.translatorEngine);
     startPipeline();
-    resetInterfaceMeasurements();
+    interfaceOutputs().resetMeasurements();
     co_await refreshOutputs();
-    if (service_.live && !service_.stopping) startVideoSprecher();
+    if (service_.live && !service_.stopping) videoSprecher().start();
 }
 
 LiveSession::Task<void> LiveSession::pause()
@@ -290,7 +293,7 @@ LiveSession::Task<void> LiveSession::stop()
     // Everything still under way for this service compares the epoch and drops out.
     ++service_.epoch;
     stopPipeline();
-    stopVideoSprecher();
+    videoSprecher().stop();
     commit_.handOver.clear();
 
     cueAllowed(false);

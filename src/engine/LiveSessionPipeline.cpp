@@ -11,7 +11,9 @@
 #include "core/text/Text.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionHelpers.hpp"
+#include "engine/SessionProPresenter.hpp"
 #include "engine/SessionRecorder.hpp"
+#include "engine/SessionSoundGate.hpp"
 #include "platform/speech/AppleSpeechRecognizer.hpp"
 #include "platform/speech/DualRecognizer.hpp"
 
@@ -43,7 +45,7 @@ void LiveSession::startPipeline()
 
     // The ranked glossary hints, then the lines of the day's slides, up to the recognizer's cap.
     auto contextual = GlossaryStore::contextualStrings(stores_.glossary.entries(), GlossaryStore::contextualLimit);
-    if (const auto& slides = slideContext())
+    if (const auto& slides = propresenter().slideContext())
         for (auto& line : slides->recognitionHints()) {
             if (contextual.size() >= GlossaryStore::recognitionLimit) break;
             if (std::find(contextual.begin(), contextual.end(), line) == contextual.end())
@@ -72,7 +74,7 @@ void LiveSession::startPipeline()
     } else {
         pipeline_.sessionClockRunning = true;
     }
-    soundGateNewRun(base == 0);
+    soundGate().newRun(base == 0);
     if (base == 0) clearVoiceTimeline();
     pipeline_.timeBase = base;
     pipeline_.lastChunkWall = wall;

@@ -1,5 +1,5 @@
-// The session's side of the ProPresenter link (SessionProPresenter): its seam, the controller
-// operations the web server reaches, and the translation hints made of the slides.
+// The session's side of the ProPresenter link (SessionProPresenter, the session's
+// ProPresenterController): its seam and the translation hints made of the slides.
 #include <cmath>
 
 #include "core/control/ControllerError.hpp"
@@ -59,16 +59,27 @@ public:
     {
         if (auto cues = session_.cueCoordinator()) cues->countdown(countdown);
     }
+    std::set<std::string> glossaryTerms() const override
+    {
+        std::set<std::string> terms;
+        for (const auto& entry : session_.stores_.glossary.entries()) terms.insert(entry.term);
+        return terms;
+    }
 };
+
+void LiveSession::makePropresenter()
+{
+    // A step of the construction may have asked for the link already.
+    if (propresenter_) return;
+    propresenterHost_ = std::make_shared<ProPresenterHost>(*this);
+    SessionProPresenter::Setup setup{config_.propresenter, config_.propresenterMappingURL,
+                                     config_.propresenterContextURL, strand_, bibles()};
+    propresenter_ = std::make_shared<SessionProPresenter>(*propresenterHost_, std::move(setup), tasks_);
+}
 
 SessionProPresenter& LiveSession::propresenter()
 {
-    if (!propresenter_) {
-        propresenterHost_ = std::make_shared<ProPresenterHost>(*this);
-        SessionProPresenter::Setup setup{config_.propresenter, config_.propresenterMappingURL,
-                                         config_.propresenterContextURL, strand_, bibles()};
-        propresenter_ = std::make_shared<SessionProPresenter>(*propresenterHost_, std::move(setup), tasks_);
-    }
+    makePropresenter();
     return *propresenter_;
 }
 
@@ -82,17 +93,6 @@ void LiveSession::stopPropresenter()
 {
     if (propresenter_) propresenter_->shutdown();
 }
-
-LiveSession::Task<void> LiveSession::propresenterManualChange() { co_await propresenter().manualChange(); }
-
-const std::optional<SlideContext>& LiveSession::slideContext() { return propresenter().slideContext(); }
-
-std::size_t LiveSession::joinSlideVerses(std::vector<PreparedVerse> verses, double at)
-{
-    return propresenter().joinVerses(std::move(verses), at);
-}
-
-const std::optional<ProPresenterStatus>& LiveSession::linkStatus() { return propresenter().status(); }
 
 void LiveSession::handOverHints()
 {
@@ -118,71 +118,6 @@ std::string LiveSession::updateTranslationContext()
         out += part;
     }
     return out;
-}
-
-LiveSession::Task<std::optional<ProPresenterStatus>> LiveSession::propresenterStatus()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterStatus);
-    co_return propresenter().status();
-}
-
-LiveSession::Task<ProPresenterTestResult> LiveSession::propresenterTest(std::string host, int port)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterTest, std::move(host), port);
-    co_return co_await propresenter().test(std::move(host), port);
-}
-
-LiveSession::Task<std::vector<ProPresenterPlaylist>> LiveSession::propresenterPlaylists(bool reload)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterPlaylists, reload);
-    co_return co_await propresenter().playlists(reload);
-}
-
-LiveSession::Task<PlaylistMapping> LiveSession::propresenterMapping()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterMapping);
-    co_return co_await propresenter().mapping();
-}
-
-LiveSession::Task<PlaylistMapping> LiveSession::setPropresenterMapping(Bytes json)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::setPropresenterMapping, std::move(json));
-    co_return co_await propresenter().setMapping(std::move(json));
-}
-
-LiveSession::Task<SlideContext> LiveSession::propresenterRefresh()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterRefresh);
-    co_return co_await propresenter().refresh();
-}
-
-LiveSession::Task<std::optional<SlideContext>> LiveSession::propresenterContext()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterContext);
-    co_return co_await propresenter().context();
-}
-
-LiveSession::Task<LiveSession::Bytes> LiveSession::propresenterThumbnail(std::int64_t index)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterThumbnail, index);
-    co_return co_await propresenter().thumbnail(index);
-}
-
-LiveSession::Task<std::vector<GlossarySuggestion>> LiveSession::propresenterSuggestions()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::propresenterSuggestions);
-    std::set<std::string> existing;
-    for (const auto& entry : stores_.glossary.entries()) existing.insert(entry.term);
-    co_return co_await propresenter().suggestions(std::move(existing));
 }
 
 } // namespace kelvane

@@ -62,7 +62,7 @@ LiveSession::Task<void> LiveSession::handleRecognition(RecognitionEvent event, s
         // Words the recognizer finds in organ music, singing or applause are no text for the
         // phones: the open line waits for the sound gate to hear speech, and one shown before
         // is taken away.
-        if (!soundGateShowsPartial(partial->at)) {
+        if (!soundGate().showsPartial(partial->at)) {
             if (!translation_.provisionalOpen.empty()) {
                 emit(PipelineEvent::Partial{"", service_.source});
                 co_await clearProvisional();

@@ -2,7 +2,9 @@
 // automation, settings): fixed, automatic or locked, restarting the pipeline where needed.
 #include "core/translation/TranslationCoordinator.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionProPresenter.hpp"
 #include "engine/SessionRecorder.hpp"
+#include "engine/SessionSoundGate.hpp"
 
 namespace kelvane {
 
@@ -19,7 +21,7 @@ LiveSession::Task<void> LiveSession::setScene(Scene scene)
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::setScene, scene);
     service_.sceneSource = "manual";
-    co_await propresenterManualChange();
+    co_await propresenter().manualChange();
     co_await applyScene(scene, "manuell");
 }
 
@@ -30,7 +32,7 @@ LiveSession::Task<void> LiveSession::applyScene(Scene scene, std::string reason)
     // The visitors see the operator's choice; the sound gate turns them to the song again with
     // its next window that hears singing.
     service_.visitorScene = scene;
-    soundGateClearSinging();
+    soundGate().clearVisitorSinging();
     if (!scene::translates(scene)) pipeline_.segmenter->discard();
     // A worship block the operator signals by the scene is a pause to the cue planner: it
     // hears nothing of it (partials stop with the translation) and would take the next

@@ -10,6 +10,8 @@
 #include "core/util/JSON.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/SessionHelpers.hpp"
+#include "engine/SessionSoundGate.hpp"
+#include "engine/SessionVideoSprecher.hpp"
 #include "engine/SpeakerRuntime.hpp"
 
 namespace kelvane {
@@ -130,7 +132,7 @@ LiveSession::Task<void> LiveSession::drainSettingsApplications()
 LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLanguage source, bool inputTaken)
 {
     assertOnStrand();
-    if (!(old.videoSprecher == settings().videoSprecher)) videoSprecherSettingsChanged(old.videoSprecher);
+    if (!(old.videoSprecher == settings().videoSprecher)) videoSprecher().settingsChanged(old.videoSprecher);
     applyLookaheadSettings(old.lookahead);
     {
         const auto& cur = settings();
@@ -177,7 +179,7 @@ LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLangua
     }
     if (settings().soundGate != old.soundGate) {
         const bool gate = settings().soundGate;
-        soundGateSwitched();
+        soundGate().switched();
         note(LogLevel::info, std::string("Rede/Gesang-Erkennung ") + (gate ? "an" : "aus"));
         if (service_.live && gate && service_.scene != Scene::predigt)
             co_await applyScene(Scene::predigt, "Rede/Gesang-Erkennung");

@@ -110,12 +110,6 @@ void LiveSession::feedSoundGate(const AudioChunk& chunk)
     soundGateHost_->commitAwaited();
 }
 
-void LiveSession::soundGateNewRun(bool clearTimeline) { soundGate().newRun(clearTimeline); }
-
-void LiveSession::soundGateNewService() { soundGate().newService(); }
-
-void LiveSession::soundGateSwitched() { soundGate().switched(); }
-
 void LiveSession::stopSoundClassifier()
 {
     assertOnStrand();
@@ -124,21 +118,6 @@ void LiveSession::stopSoundClassifier()
 
 bool LiveSession::speechGateOpen() { return soundGate().speechOpen(); }
 
-std::optional<SpeakerAnalysis::GateDecision> LiveSession::soundGateAdmits(double start, double end,
-                                                                          std::string_view text,
-                                                                          const SourceLanguage& source)
-{
-    return soundGate().admit(start, end, text, source);
-}
-
-bool LiveSession::soundGateShowsPartial(double at) { return soundGate().showsPartial(at); }
-
-void LiveSession::soundGateCheckText(const Sentence& sentence) { soundGate().checkText(sentence); }
-
-void LiveSession::soundGateClearSinging() { soundGate().clearVisitorSinging(); }
-
 std::string LiveSession::soundClass() { return soundGate().soundClass(); }
-
-std::string LiveSession::soundGateMissing() { return soundGate().description(); }
 
 } // namespace kelvane

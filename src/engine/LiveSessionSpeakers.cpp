@@ -41,6 +41,7 @@
 #include "engine/CloneSamplePreparation.hpp"
 #include "engine/LiveSession.hpp"
 #include "engine/ResumesOn.hpp"
+#include "engine/SessionVideoSprecher.hpp"
 #include "engine/SpeakerRuntime.hpp"
 #include "engine/VoiceDirector.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
@@ -411,7 +412,7 @@ std::optional<SpeakerProfile> LiveSession::currentSpeakerProfile()
     if (mode == "auto") {
         // While the picture decides, the card is the one of the person at the microphone.
         if (videoSprecherInCharge()) {
-            const auto& person = videoPerson();
+            const auto& person = videoSprecher().person();
             if (person && person->karte) return speakerStore()->profile(*person->karte);
             return std::nullopt;
         }
@@ -431,7 +432,7 @@ std::string LiveSession::speakerStateText(bool quotedName)
     if (mode == "auto") {
         if (card) return "✓ Redner erkannt: " + name;
         if (videoSprecherInCharge()) {
-            const auto& person = videoPerson();
+            const auto& person = videoSprecher().person();
             if (person && person->geschlecht == "w") return "Kein Redner erkannt · Bild: weiblich";
             if (person && person->geschlecht == "m") return "Kein Redner erkannt · Bild: männlich";
             return "Noch niemand im Bild erkannt";

@@ -6,6 +6,8 @@
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionInterfaceOutputs.hpp"
+#include "engine/SessionProPresenter.hpp"
 #include "engine/SpeechModelInstaller.hpp"
 #include "engine/VoiceDirector.hpp"
 
@@ -99,7 +101,7 @@ SessionInfo LiveSession::statusSnapshot()
     info.sceneSource = service.sceneSource;
     if (service.live && s.soundGate && service.visitorScene != service.scene) info.visitorScene = service.visitorScene;
     info.sourceAuto = s.sourceLanguageAuto && !service.sourceLocked;
-    info.propresenter = linkStatus();
+    info.propresenter = propresenter().status();
     info.lookahead = lookaheadStatus();
     if (voices_.voiceWarning && now() - voices_.voiceWarning->at < voiceWarningWindow)
         info.voiceWarning = voices_.voiceWarning->text;
@@ -107,7 +109,7 @@ SessionInfo LiveSession::statusSnapshot()
     info.listen = listenStatus();
     info.lanes = laneStatuses();
     info.guestNet = guestNetwork_->status();
-    info.interfaceOutput = interfaceOutputStatus();
+    info.interfaceOutput = interfaceOutputs().status();
     info.recognizer = pipeline_.recognizer;
     if (speechModels_)
         info.modelDownload = speechModels_->state();

@@ -100,22 +100,8 @@ void LiveSession::makeVideoSprecher()
 SessionVideoSprecher& LiveSession::videoSprecher() { return *videoSprecher_; }
 
 VideoSprecherStatus LiveSession::videoSprecherStatus() { return videoSprecher().status(); }
-const std::optional<VideoPerson>& LiveSession::videoPerson() { return videoSprecher().person(); }
-void LiveSession::startVideoSprecher() { videoSprecher().start(); }
-void LiveSession::stopVideoSprecher() { videoSprecher().stop(); }
 void LiveSession::shutdownVideoSprecher()
 {
     if (videoSprecher_) videoSprecher_->shutdown();
 }
-void LiveSession::videoSprecherSettingsChanged(const VideoSprecherSettings& old)
-{
-    videoSprecher().settingsChanged(old);
-}
-void LiveSession::checkSpeakerText(const Sentence& sentence) { videoSprecher().checkSpeakerText(sentence); }
-void LiveSession::noteSpeakerCue(const Cue& cue) { videoSprecher().noteSpeakerCue(cue); }
-void LiveSession::noteShownAblaufEintrag(const std::optional<Ablauf::Eintrag>& entry)
-{
-    videoSprecher().noteShownAblaufEintrag(entry);
-}
-
 } // namespace kelvane

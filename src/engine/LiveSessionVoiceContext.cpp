@@ -8,6 +8,7 @@
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/speakers/VideoPerson.hpp"
 #include "engine/LiveSession.hpp"
+#include "engine/SessionVideoSprecher.hpp"
 #include "engine/SpeakerRuntime.hpp"
 #include "engine/VoiceDirector.hpp"
 
@@ -28,7 +29,7 @@ kelvane::VoiceState LiveSession::currentVoiceState()
     if (mode == "male" || mode == "guest") return kelvane::VoiceState::male;
     // The person the picture shows; nobody yet: a man's voice.
     if (videoSprecherInCharge()) {
-        const auto& person = videoPerson();
+        const auto& person = videoSprecher().person();
         return person && person->geschlecht == "w" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
     }
     return speakerRuntime().heardGender() == "female" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
@@ -53,7 +54,7 @@ void LiveSession::updateVoiceContext(const std::string& reason, std::optional<do
         // Chosen by hand: the gender of the choice, whatever the pitch says.
         context.speakerGender = mode == "female" ? "female" : "male";
     } else if (videoSprecherInCharge()) {
-        const auto& person = videoPerson();
+        const auto& person = videoSprecher().person();
         context.speakerGender = person && person->geschlecht == "w" ? "female" : "male";
     } else {
         context.speakerGender = r.heardGender().value_or("male");

@@ -15,7 +15,10 @@
 #include "core/settings/AppSettings.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/StrandCheck.hpp"
+#include "core/util/StrandEntry.hpp"
 #include "core/util/TaskGroup.hpp"
+#include "engine/AreaStrand.hpp"
 #include "server/GlossarySuggester.hpp"
 
 namespace kelvane {
@@ -362,6 +365,69 @@ SessionProPresenter::Task<std::vector<GlossarySuggestion>> SessionProPresenter::
     if (state_.slideContext)
         co_return state_.slideContext->glossarySuggestions(existing, &GlossarySuggester::defaultNames);
     co_return std::vector<GlossarySuggestion>{};
+}
+
+SessionProPresenter::Task<std::optional<ProPresenterStatus>> SessionProPresenter::propresenterStatus()
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterStatus());
+    co_return state_.status;
+}
+
+SessionProPresenter::Task<ProPresenterTestResult> SessionProPresenter::propresenterTest(std::string host, int port)
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterTest(std::move(host), port));
+    co_return co_await test(std::move(host), port);
+}
+
+SessionProPresenter::Task<std::vector<ProPresenterPlaylist>> SessionProPresenter::propresenterPlaylists(bool reload)
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterPlaylists(reload));
+    co_return co_await playlists(reload);
+}
+
+SessionProPresenter::Task<PlaylistMapping> SessionProPresenter::propresenterMapping()
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterMapping());
+    co_return co_await mapping();
+}
+
+SessionProPresenter::Task<PlaylistMapping> SessionProPresenter::setPropresenterMapping(Bytes json)
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, setPropresenterMapping(std::move(json)));
+    co_return co_await setMapping(std::move(json));
+}
+
+SessionProPresenter::Task<SlideContext> SessionProPresenter::propresenterRefresh()
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterRefresh());
+    co_return co_await refresh();
+}
+
+SessionProPresenter::Task<std::optional<SlideContext>> SessionProPresenter::propresenterContext()
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterContext());
+    co_return co_await context();
+}
+
+SessionProPresenter::Task<SessionProPresenter::Bytes> SessionProPresenter::propresenterThumbnail(std::int64_t index)
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterThumbnail(index));
+    co_return co_await thumbnail(index);
+}
+
+SessionProPresenter::Task<std::vector<GlossarySuggestion>> SessionProPresenter::propresenterSuggestions()
+{
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, propresenterSuggestions());
+    co_return co_await suggestions(host_.glossaryTerms());
 }
 
 } // namespace kelvane

@@ -2,8 +2,9 @@
 
 // The session's link to ProPresenter: made, re-pointed or removed from the settings, its events
 // steering the slide text, the playlist, the scene, the speaker, the slide context and the
-// hints, and the operations the web server reaches. The session holds it; it sees the session
-// only through its seam (Host), on the session's strand.
+// hints. It is the session's ProPresenterController in the session's role table: each role
+// operation enters the session's strand first. The session holds it; it sees the session only
+// through its seam (Host), on the session's strand.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
+#include "core/control/ProPresenterController.hpp"
 #include "core/control/ProPresenterTestResult.hpp"
 #include "core/propresenter/ProPresenterService.hpp"
 #include "engine/SessionHost.hpp"
@@ -27,7 +29,7 @@ class BibleStore;
 struct PipelineEvent;
 class TaskGroup;
 
-class SessionProPresenter : public std::enable_shared_from_this<SessionProPresenter> {
+class SessionProPresenter : public ProPresenterController, public std::enable_shared_from_this<SessionProPresenter> {
 public:
     template <class T> using Task = boost::asio::awaitable<T>;
 
@@ -49,6 +51,8 @@ public:
         // else the link's own view.
         virtual LeinwandStand screenShown(const LeinwandFolie& folie, LeinwandStand linkView) = 0;
         virtual void countdownShown(const std::optional<CountdownStand>& countdown) = 0;
+        // The glossary's terms, which no suggestion from the slides repeats.
+        virtual std::set<std::string> glossaryTerms() const = 0;
     };
 
     // What the session's configuration gives the link.
@@ -99,7 +103,19 @@ public:
     // there is none); how many were added.
     std::size_t joinVerses(std::vector<PreparedVerse> verses, double now);
 
-    // The web server's operations; without a link some refuse as unavailable.
+    // The role, from any executor: each operation enters the session's strand, then asks the
+    // link as the operations below do.
+    Task<std::optional<ProPresenterStatus>> propresenterStatus() override;
+    Task<ProPresenterTestResult> propresenterTest(std::string host, int port) override;
+    Task<std::vector<ProPresenterPlaylist>> propresenterPlaylists(bool reload) override;
+    Task<PlaylistMapping> propresenterMapping() override;
+    Task<PlaylistMapping> setPropresenterMapping(Bytes json) override;
+    Task<SlideContext> propresenterRefresh() override;
+    Task<std::optional<SlideContext>> propresenterContext() override;
+    Task<Bytes> propresenterThumbnail(std::int64_t index) override;
+    Task<std::vector<GlossarySuggestion>> propresenterSuggestions() override;
+
+    // The operations on the strand; without a link some refuse as unavailable.
     Task<ProPresenterTestResult> test(std::string host, int port);
     Task<std::vector<ProPresenterPlaylist>> playlists(bool reload);
     Task<PlaylistMapping> mapping();

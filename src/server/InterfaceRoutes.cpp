@@ -1,6 +1,6 @@
 #include "server/InterfaceRoutes.hpp"
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/InterfaceOutputsController.hpp"
 #include "server/DocumentRoutes.hpp"
 
 namespace kelvane {
@@ -9,12 +9,12 @@ namespace {
 
 constexpr std::size_t interfaceBodyLimit = 4096;
 
-RouteContext::RouteHandler interfaceRead() { return documentRead(&LiveSessionController::interfaceOutputJSON); }
+RouteContext::RouteHandler interfaceRead() { return documentRead(&InterfaceOutputsController::interfaceOutputJSON); }
 
 // Recorded in the history under "interface".
 RouteContext::RouteHandler interfaceChange()
 {
-    return recordedDocumentChange("interface", interfaceBodyLimit, &LiveSessionController::setInterfaceOutput);
+    return recordedDocumentChange("interface", interfaceBodyLimit, &InterfaceOutputsController::setInterfaceOutput);
 }
 
 } // namespace

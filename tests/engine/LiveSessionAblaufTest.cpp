@@ -97,14 +97,18 @@ TEST(LiveSessionAblauf, TheReadingsGoToTheQuotationDetection)
     s.set(ablaufOrder());
     EXPECT_TRUE(s.logged("2 Folientext(e) des Ablaufs für die Zitat-Erkennung vorbereitet"));
     std::optional<SlideContext> context;
-    s.await([&]() -> boost::asio::awaitable<void> { context = co_await s.session->propresenterContext(); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        context = co_await s.session->roles().get<ProPresenterController>()->propresenterContext();
+    });
     ASSERT_TRUE(context);
     ASSERT_EQ(context->preparedVerses.size(), 2u);
     EXPECT_EQ(context->preparedVerses[0].text, ablaufVerse(3, 5));
     EXPECT_EQ(context->preparedVerses[0].translations.at("en"), "English 3:5");
     // The same order again adds nothing.
     s.set(ablaufOrder());
-    s.await([&]() -> boost::asio::awaitable<void> { context = co_await s.session->propresenterContext(); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        context = co_await s.session->roles().get<ProPresenterController>()->propresenterContext();
+    });
     EXPECT_EQ(context->preparedVerses.size(), 2u);
 }
 

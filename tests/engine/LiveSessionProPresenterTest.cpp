@@ -52,6 +52,8 @@ struct LinkedService : IdleService {
         link->push(std::move(event));
         runFor(std::chrono::milliseconds(5));
     }
+    // The session's ProPresenter role, as the server asks it.
+    ProPresenterControllerPtr presenter() { return session->roles().get<ProPresenterController>(); }
     void update(const std::string& json)
     {
         await([&]() -> boost::asio::awaitable<void> { co_await session->updateSettings(json); });
@@ -66,7 +68,7 @@ TEST(LiveSessionProPresenter, ConnectionTestRefusesUnusablePortsWithoutConnectin
     std::vector<ProPresenterTestResult> results;
     s.await([&]() -> boost::asio::awaitable<void> {
         for (int port : {0, -1, 65536, 65535, 1})
-            results.push_back(co_await s.session->propresenterTest("buehne", port));
+            results.push_back(co_await s.presenter()->propresenterTest("buehne", port));
     });
     ASSERT_EQ(results.size(), 5u);
     for (int i = 0; i < 3; ++i) {
@@ -200,9 +202,9 @@ TEST(LiveSessionProPresenter, OperationsWithoutALink)
             }
         });
     };
-    refused([&]() -> boost::asio::awaitable<void> { co_await s.session->propresenterPlaylists(true); });
-    refused([&]() -> boost::asio::awaitable<void> { co_await s.session->propresenterRefresh(); });
-    refused([&]() -> boost::asio::awaitable<void> { co_await s.session->propresenterThumbnail(2); });
+    refused([&]() -> boost::asio::awaitable<void> { co_await s.presenter()->propresenterPlaylists(true); });
+    refused([&]() -> boost::asio::awaitable<void> { co_await s.presenter()->propresenterRefresh(); });
+    refused([&]() -> boost::asio::awaitable<void> { co_await s.presenter()->propresenterThumbnail(2); });
     EXPECT_EQ(refusals, std::vector<std::string>(3, "ProPresenter nicht eingerichtet (Einstellungen → ProPresenter)"));
 
     std::optional<SlideContext> context = SlideContext{};
@@ -211,17 +213,17 @@ TEST(LiveSessionProPresenter, OperationsWithoutALink)
     std::optional<ControllerError> badMapping;
     PlaylistMapping stored, reread;
     s.await([&]() -> boost::asio::awaitable<void> {
-        context = co_await s.session->propresenterContext();
-        status = co_await s.session->propresenterStatus();
-        reached = co_await s.session->propresenterTest("buehne", 1025);
-        unreachable = co_await s.session->propresenterTest("unerreichbar", 1025);
+        context = co_await s.presenter()->propresenterContext();
+        status = co_await s.presenter()->propresenterStatus();
+        reached = co_await s.presenter()->propresenterTest("buehne", 1025);
+        unreachable = co_await s.presenter()->propresenterTest("unerreichbar", 1025);
         try {
-            co_await s.session->setPropresenterMapping(R"({"entries": [{"name": "x", "scene": "tanz"}]})");
+            co_await s.presenter()->setPropresenterMapping(R"({"entries": [{"name": "x", "scene": "tanz"}]})");
         } catch (const ControllerError& e) {
             badMapping = e;
         }
-        stored = co_await s.session->setPropresenterMapping(R"([{"name": "Predigt", "scene": "predigt"}])");
-        reread = co_await s.session->propresenterMapping();
+        stored = co_await s.presenter()->setPropresenterMapping(R"([{"name": "Predigt", "scene": "predigt"}])");
+        reread = co_await s.presenter()->propresenterMapping();
     });
     EXPECT_FALSE(context);
     EXPECT_FALSE(status);
@@ -237,6 +239,16 @@ TEST(LiveSessionProPresenter, OperationsWithoutALink)
     EXPECT_TRUE(s.logged("ProPresenter-Zuordnung gespeichert: 1 Einträge"));
 }
 
+TEST(LiveSessionProPresenter, TheProPresenterRoleIsTheAreaAndHoldsTheSession)
+{
+    LinkedService s;
+    s.begin(linked, false);
+    const auto role = s.presenter();
+    EXPECT_EQ(dynamic_cast<SessionProPresenter*>(role.get()), &s.probe().propresenter());
+    EXPECT_FALSE(role.owner_before(s.session) || s.session.owner_before(role))
+        << "the role shares the session's ownership";
+}
+
 TEST(LiveSessionProPresenter, OperationsThroughTheLink)
 {
     LinkedService s;
@@ -246,15 +258,23 @@ TEST(LiveSessionProPresenter, OperationsThroughTheLink)
     std::string thumbnail;
     std::vector<GlossarySuggestion> suggestions;
     s.await([&]() -> boost::asio::awaitable<void> {
-        playlists = co_await s.session->propresenterPlaylists(true);
-        thumbnail = co_await s.session->propresenterThumbnail(4);
-        suggestions = co_await s.session->propresenterSuggestions();
+        playlists = co_await s.presenter()->propresenterPlaylists(true);
+        thumbnail = co_await s.presenter()->propresenterThumbnail(4);
+        suggestions = co_await s.presenter()->propresenterSuggestions();
     });
     EXPECT_EQ(playlists, s.link->playlistList);
     EXPECT_EQ(s.link->reloads, std::vector<bool>{true});
     EXPECT_EQ(thumbnail, "jpeg 4 400");
     ASSERT_EQ(suggestions.size(), 1u);
     EXPECT_EQ(suggestions[0].term, "Zachäus");
+    // A term of the glossary is suggested no more.
+    GlossaryEntry known;
+    known.term = "Zachäus";
+    s.await([&]() -> boost::asio::awaitable<void> {
+        co_await s.session->setGlossary({known});
+        suggestions = co_await s.presenter()->propresenterSuggestions();
+    });
+    EXPECT_TRUE(suggestions.empty());
 }
 
 } // namespace KELVANE_FILE_LOCAL

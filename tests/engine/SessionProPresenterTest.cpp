@@ -6,6 +6,7 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
@@ -77,6 +78,19 @@ struct LinkAlone {
             co_await std::move(t);
             co_return true;
         }(std::move(task)));
+    }
+    // A task started on another executor than the link's own, run to its end.
+    template <class T> T elsewhere(boost::asio::awaitable<T> task)
+    {
+        std::exception_ptr error;
+        std::optional<T> result;
+        boost::asio::co_spawn(boost::asio::make_strand(io), std::move(task), [&](std::exception_ptr e, T value) {
+            error = e;
+            if (!e) result.emplace(std::move(value));
+        });
+        settle();
+        if (error) std::rethrow_exception(error);
+        return std::move(result.value());
     }
     void enable(const std::string& address = " pp ", std::int64_t port = 1025)
     {
@@ -260,6 +274,32 @@ TEST(SessionProPresenter, WithoutALinkOperationsRefuseOrAnswerFromTheSession)
     EXPECT_EQ(s.area->slideContext()->createdAt, 100);
     EXPECT_EQ(s.area->slideContext()->preparedVerses, (std::vector<PreparedVerse>{psalm, john}));
     EXPECT_EQ(s.run(s.area->context()), s.area->slideContext());
+}
+
+TEST(SessionProPresenter, TheRoleEntersTheStrandFromAnyExecutor)
+{
+    LinkAlone s;
+    ProPresenterController& role = *s.area;
+    EXPECT_FALSE(s.elsewhere(role.propresenterStatus()));
+    EXPECT_FALSE(s.elsewhere(role.propresenterContext()));
+    const auto stored = s.elsewhere(role.setPropresenterMapping(R"([{"name": "Predigt", "scene": "predigt"}])"));
+    ASSERT_EQ(stored.entries.size(), 1u);
+    EXPECT_EQ(s.elsewhere(role.propresenterMapping()), stored);
+    try {
+        s.elsewhere(role.propresenterThumbnail(1));
+        ADD_FAILURE() << "without a link the thumbnail is refused";
+    } catch (const ControllerError& e) {
+        EXPECT_EQ(e.kind(), ControllerError::Kind::unavailable);
+    }
+
+    // The suggestions leave out the terms the session's glossary holds.
+    s.enable();
+    ASSERT_TRUE(s.link);
+    const auto offered = s.elsewhere(role.propresenterSuggestions());
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].term, "Zachäus");
+    s.host.glossaryTermsHeld = {"Zachäus"};
+    EXPECT_TRUE(s.elsewhere(role.propresenterSuggestions()).empty());
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -2,7 +2,7 @@
 
 // The session as the ProPresenter link sees it: the events it emits, the verses it prepares,
 // the hints handed over, the scene and speaker a playlist asks for, and the screen and
-// countdown given to the cue planner, every call recorded. `knownSpeakers` are the cards a
+// countdown given to the cue planner, every call recorded, and the glossary's terms. `knownSpeakers` are the cards a
 // playlist may name; `plannerMatch`, when set, stands for a cue planner's match.
 
 #include <optional>
@@ -45,6 +45,7 @@ public:
         return LeinwandStand::make(folie, plannerMatch, clock.now());
     }
     void countdownShown(const std::optional<CountdownStand>& countdown) override { countdowns.push_back(countdown); }
+    std::set<std::string> glossaryTerms() const override { return glossaryTermsHeld; }
 
     // The emitted events of type E, oldest first.
     template <class E> std::vector<E> all() const
@@ -59,6 +60,8 @@ public:
     std::set<std::string> knownSpeakers;
     std::string speaker = "auto";
     std::optional<LeinwandZuordnung> plannerMatch;
+    // The glossary's terms as the session would give them.
+    std::set<std::string> glossaryTermsHeld;
 
     std::vector<PipelineEvent> events;
     std::vector<std::pair<std::size_t, std::string>> prepared;

@@ -104,13 +104,13 @@ asio::awaitable<void> historyWriteTraining(TrainingControllerPtr c, std::string 
 
 asio::awaitable<Bytes> historyReadSpeakers(ControllerPtr c) { co_return co_await c->speakerCardsJSON(); }
 
-asio::awaitable<Bytes> historyReadMapping(ControllerPtr c)
+asio::awaitable<Bytes> historyReadMapping(ProPresenterControllerPtr c)
 {
     const auto mapping = co_await c->propresenterMapping();
     co_return historyEncoded(mapping);
 }
 
-asio::awaitable<void> historyWriteMapping(ControllerPtr c, std::string state)
+asio::awaitable<void> historyWriteMapping(ProPresenterControllerPtr c, std::string state)
 {
     co_await c->setPropresenterMapping(std::move(state));
 }
@@ -309,6 +309,7 @@ std::vector<VerlaufBereich> VerlaufBereiche::fuer(const ControllerRoles& roles)
     const auto training = roles.get<TrainingController>();
     const auto outputs = roles.get<InterfaceOutputsController>();
     const auto video = roles.get<VideoSprecherController>();
+    const auto presenter = roles.get<ProPresenterController>();
     std::vector<VerlaufBereich> areas;
     areas.push_back(VerlaufBereich{
         "einstellungen", "Einstellungen", VerlaufTeil{einstellungenAusnehmen(), {{"languages", "code"}}},
@@ -331,9 +332,9 @@ std::vector<VerlaufBereich> VerlaufBereiche::fuer(const ControllerRoles& roles)
                                    [training] { return historyReadTraining(training); },
                                    [training](std::string s) { return historyWriteTraining(training, std::move(s)); },
                                    &VerlaufBereiche::trainingBeschreiben});
-    areas.push_back(VerlaufBereich{"zuordnung", "ProPresenter-Zuordnung", VerlaufGanz{},
-                                   [c] { return historyReadMapping(c); },
-                                   [c](std::string s) { return historyWriteMapping(c, std::move(s)); }, nullptr});
+    areas.push_back(VerlaufBereich{
+        "zuordnung", "ProPresenter-Zuordnung", VerlaufGanz{}, [presenter] { return historyReadMapping(presenter); },
+        [presenter](std::string s) { return historyWriteMapping(presenter, std::move(s)); }, nullptr});
     areas.push_back(VerlaufBereich{"interface", "Ausgang zum Interface", VerlaufTeil{{"deviceName"}},
                                    [outputs] { return historyReadInterface(outputs); },
                                    [outputs](std::string s) { return historyWriteInterface(outputs, std::move(s)); },
