@@ -16,8 +16,8 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "BenchSupport.hpp"
-#include "engine/AppLog.hpp"
-#include "engine/LiveEngine.hpp"
+#include "engine/log/AppLog.hpp"
+#include "engine/window/LiveEngine.hpp"
 #include "server/LiveServer.hpp"
 
 namespace {

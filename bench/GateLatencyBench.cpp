@@ -53,7 +53,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "engine/QuietAudio.hpp"
-#include "engine/SessionSoundGate.hpp"
+#include "engine/sound_gate/SessionSoundGate.hpp"
 #include "platform/media/ReplayPacer.hpp"
 
 namespace kelvane {

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/records/Clock.hpp"
-#include "engine/InterfaceOutputController.hpp"
+#include "engine/interface_outputs/InterfaceOutputController.hpp"
 
 namespace kelvane {
 namespace {

@@ -23,8 +23,8 @@
 #include "core/util/JSON.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
-#include "engine/LiveSession.hpp"
 #include "engine/LiveSessionProbe.hpp"
+#include "engine/session/LiveSession.hpp"
 #include "fakes/FakeSynthesizer.hpp"
 #include "platform/hls/HLSWriter.hpp"
 

@@ -14,7 +14,7 @@
 #include "core/recording/SessionLog.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
-#include "engine/SessionFolderRecorder.hpp"
+#include "engine/recording/SessionFolderRecorder.hpp"
 #include "server/RecordingArchive.hpp"
 #include "server/TranscriptSearch.hpp"
 #include "support/RunAwaitable.hpp"

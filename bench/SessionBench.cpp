@@ -17,8 +17,8 @@
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/text/Words.hpp"
 #include "core/translation/FakeTranslator.hpp"
-#include "engine/LiveSession.hpp"
 #include "engine/LiveSessionProbe.hpp"
+#include "engine/session/LiveSession.hpp"
 #include "platform/media/ReplayInput.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "BenchSupport.hpp"
-#include "engine/LiveSession.hpp"
+#include "engine/session/LiveSession.hpp"
 
 namespace kelvane::bench {
 

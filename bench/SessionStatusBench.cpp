@@ -12,8 +12,8 @@
 #include "BenchSupport.hpp"
 #include "SessionBenchSupport.hpp"
 #include "core/translation/FakeTranslator.hpp"
-#include "engine/LiveSession.hpp"
 #include "engine/LiveSessionProbe.hpp"
+#include "engine/session/LiveSession.hpp"
 
 namespace {
 

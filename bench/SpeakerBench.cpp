@@ -19,8 +19,8 @@
 #include "SessionBenchSupport.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
-#include "engine/CloneSamplePreparation.hpp"
-#include "engine/LiveSession.hpp"
+#include "engine/sample_recording/CloneSamplePreparation.hpp"
+#include "engine/session/LiveSession.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "BenchSupport.hpp"
 #include "SessionBenchSupport.hpp"
 #include "core/speakers/PitchEstimator.hpp"
-#include "engine/LiveSession.hpp"
 #include "engine/LiveSessionProbe.hpp"
-#include "engine/SpeakerRuntime.hpp"
+#include "engine/session/LiveSession.hpp"
+#include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
 #include "speakers/SpeakerMath.hpp"
 

@@ -16,10 +16,10 @@
 
 #include "SessionBenchSupport.hpp"
 #include "core/speakers/FakeVideoSprecher.hpp"
-#include "engine/LiveSession.hpp"
 #include "engine/LiveSessionProbe.hpp"
-#include "engine/SessionVideoSprecher.hpp"
-#include "engine/VideoSprecherRuntime.hpp"
+#include "engine/session/LiveSession.hpp"
+#include "engine/video_speaker/SessionVideoSprecher.hpp"
+#include "engine/video_speaker/VideoSprecherRuntime.hpp"
 #include "fakes/ManualClock.hpp"
 #include "platform/ndi/NDILib.hpp"
 #include "platform/ndi/NDIVideoInput.hpp"

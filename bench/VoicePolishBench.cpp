@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/VoicePolish.hpp"
+#include "engine/voice/VoicePolish.hpp"
 
 namespace {
 

@@ -47,7 +47,7 @@
 #include "app/model/AppModel.hpp"
 #include "app/shell/DesktopApp.hpp"
 #include "app/shell/QuickRenderer.hpp"
-#include "engine/SystemStats.hpp"
+#include "engine/diagnostics/SystemStats.hpp"
 
 extern char** environ;
 

@@ -30,10 +30,10 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "core/records/PipelineEvent.hpp"
-#include "engine/EnginePaths.hpp"
-#include "engine/LiveEngine.hpp"
-#include "engine/LiveSession.hpp"
-#include "engine/SessionFolderRecorder.hpp"
+#include "engine/recording/SessionFolderRecorder.hpp"
+#include "engine/session/EnginePaths.hpp"
+#include "engine/session/LiveSession.hpp"
+#include "engine/window/LiveEngine.hpp"
 #include "platform/system/EspeakNeuralVoice.hpp"
 #include "server/LiveServer.hpp"
 

@@ -30,9 +30,9 @@
 #include <boost/asio/write.hpp>
 
 #include "../BenchSupport.hpp"
-#include "engine/AddressChecker.hpp"
-#include "engine/DiagnosticsUploader.hpp"
-#include "engine/OnlineTunnel.hpp"
+#include "engine/diagnostics/DiagnosticsUploader.hpp"
+#include "engine/online/AddressChecker.hpp"
+#include "engine/online/OnlineTunnel.hpp"
 
 namespace asio = boost::asio;
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/SessionRecorder.hpp"
+#include "engine/recording/SessionRecorder.hpp"
 
 namespace kelvane::test {
 

@@ -15,7 +15,7 @@
 
 #include "core/text/SegmentedSentence.hpp"
 #include "core/voice/LaneTiming.hpp"
-#include "engine/LiveSession.hpp"
+#include "engine/session/LiveSession.hpp"
 
 namespace kelvane::test {
 

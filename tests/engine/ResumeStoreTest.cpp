@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Resume.hpp"
 #include "engine/TinyDisk.hpp"
+#include "engine/session/Resume.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {

@@ -11,7 +11,7 @@
 #include "core/records/Cue.hpp"
 #include "core/records/PipelineEvent.hpp"
 #include "core/records/TokenUsage.hpp"
-#include "engine/SessionCues.hpp"
+#include "engine/cues/SessionCues.hpp"
 #include "fakes/FakeSessionHost.hpp"
 
 namespace kelvane::test {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/records/LogLine.hpp"
-#include "engine/SessionDiagnostics.hpp"
+#include "engine/diagnostics/SessionDiagnostics.hpp"
 #include "fakes/FakeSessionHost.hpp"
 
 namespace kelvane::test {

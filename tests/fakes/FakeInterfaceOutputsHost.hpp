@@ -11,7 +11,7 @@
 
 #include "core/records/PipelineEvent.hpp"
 #include "core/voice/LaneTap.hpp"
-#include "engine/SessionInterfaceOutputs.hpp"
+#include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "fakes/FakeSessionHost.hpp"
 
 namespace kelvane::test {

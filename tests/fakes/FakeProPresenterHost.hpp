@@ -13,7 +13,7 @@
 
 #include "core/control/ControllerError.hpp"
 #include "core/records/PipelineEvent.hpp"
-#include "engine/SessionProPresenter.hpp"
+#include "engine/propresenter/SessionProPresenter.hpp"
 #include "fakes/FakeSessionHost.hpp"
 
 namespace kelvane::test {

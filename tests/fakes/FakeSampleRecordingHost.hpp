@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/SessionSampleRecording.hpp"
+#include "engine/sample_recording/SessionSampleRecording.hpp"
 #include "fakes/FakeSessionHost.hpp"
 
 namespace kelvane::test {

@@ -12,7 +12,7 @@
 
 #include "core/records/LogLine.hpp"
 #include "core/settings/AppSettings.hpp"
-#include "engine/SessionHost.hpp"
+#include "engine/seam/SessionHost.hpp"
 #include "fakes/ManualClock.hpp"
 
 namespace kelvane::test {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/speakers/SoundGateWindow.hpp"
-#include "engine/SessionSoundGate.hpp"
+#include "engine/sound_gate/SessionSoundGate.hpp"
 #include "fakes/FakeSessionHost.hpp"
 
 namespace kelvane::test {

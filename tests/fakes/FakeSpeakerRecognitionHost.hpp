@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/speakers/SpeakerProfileStore.hpp"
-#include "engine/SessionSpeakerRecognition.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "fakes/FakeSessionHost.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/translation/TrainingStore.hpp"
-#include "engine/SessionTraining.hpp"
+#include "engine/training/SessionTraining.hpp"
 #include "fakes/FakeSessionHost.hpp"
 
 namespace kelvane::test {

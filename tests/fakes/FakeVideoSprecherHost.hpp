@@ -14,7 +14,7 @@
 #include "core/ablauf/Ablauf.hpp"
 #include "core/records/TokenUsage.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
-#include "engine/SessionVideoSprecher.hpp"
+#include "engine/video_speaker/SessionVideoSprecher.hpp"
 #include "fakes/FakeSessionHost.hpp"
 
 namespace kelvane::test {

@@ -3,7 +3,7 @@
 // pair, and a pair naming it with an address is never missed.
 
 #include "FuzzSupport.hpp"
-#include "engine/AddressChecker.hpp"
+#include "engine/online/AddressChecker.hpp"
 
 using namespace kelvane;
 

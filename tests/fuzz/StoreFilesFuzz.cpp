@@ -11,8 +11,8 @@
 #include "core/translation/TrainingStore.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
-#include "engine/ControlSettingsFile.hpp"
-#include "engine/Resume.hpp"
+#include "engine/accounts/ControlSettingsFile.hpp"
+#include "engine/session/Resume.hpp"
 
 using namespace kelvane;
 

@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.hpp"
 #include "core/text/Text.hpp"
-#include "engine/OnlineTunnel.hpp"
+#include "engine/online/OnlineTunnel.hpp"
 
 using namespace kelvane;
 

@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "core/text/Text.hpp"
-#include "engine/OwnAddress.hpp"
+#include "engine/online/OwnAddress.hpp"
 
 namespace kelvane {
 

@@ -19,9 +19,9 @@
 #include "app/connections/KelvaneVerbindung.hpp"
 #include "core/pipeline/TimerClock.hpp"
 #include "core/secrets/Dienste.hpp"
-#include "engine/AddressCheck.hpp"
-#include "engine/KopplungEngine.hpp"
-#include "engine/OwnAddress.hpp"
+#include "engine/online/AddressCheck.hpp"
+#include "engine/online/OwnAddress.hpp"
+#include "engine/window/KopplungEngine.hpp"
 
 namespace kelvane {
 

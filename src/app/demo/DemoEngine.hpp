@@ -34,7 +34,7 @@
 #include "core/settings/AppSettings.hpp"
 #include "core/settings/VideoGesichtRahmen.hpp"
 #include "core/voice/LatencyTracker.hpp"
-#include "engine/AppEngine.hpp"
+#include "engine/window/AppEngine.hpp"
 #include "server/history/Verlauf.hpp"
 
 namespace kelvane {

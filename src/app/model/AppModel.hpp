@@ -41,9 +41,9 @@
 #include "app/shell/AppPage.hpp"
 #include "app/status/AddressMonitor.hpp"
 #include "core/pipeline/TimerClock.hpp"
-#include "engine/AppEngine.hpp"
-#include "engine/Resume.hpp"
-#include "engine/SystemStats.hpp"
+#include "engine/diagnostics/SystemStats.hpp"
+#include "engine/session/Resume.hpp"
+#include "engine/window/AppEngine.hpp"
 
 class QJSEngine;
 class QQmlEngine;

@@ -6,7 +6,7 @@
 #include "app/model/AppModel.hpp"
 #include "app/shell/AppShell.hpp"
 #include "core/util/ErrorText.hpp"
-#include "engine/OnlineTunnel.hpp"
+#include "engine/online/OnlineTunnel.hpp"
 
 namespace kelvane {
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "app/model/AppModel.hpp"
-#include "engine/OnlineTunnel.hpp"
+#include "engine/online/OnlineTunnel.hpp"
 
 namespace kelvane {
 

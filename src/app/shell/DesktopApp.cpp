@@ -35,7 +35,7 @@
 #include "app/shell/Updater.hpp"
 #include "core/edition/Produkt.hpp"
 #include "core/util/AppPaths.hpp"
-#include "engine/OnlineTunnel.hpp"
+#include "engine/online/OnlineTunnel.hpp"
 
 namespace kelvane {
 

@@ -10,7 +10,7 @@
 #include <boost/asio/any_io_executor.hpp>
 
 #include "app/UserDefaults.hpp"
-#include "engine/AppEngine.hpp"
+#include "engine/window/AppEngine.hpp"
 
 class QQmlApplicationEngine;
 class QQuickWindow;

@@ -15,9 +15,9 @@
 
 #include "app/UserDefaults.hpp"
 #include "app/shell/CommandLine.hpp"
-#include "engine/AppEngine.hpp"
-#include "engine/LiveSessionConfig.hpp"
-#include "engine/Resume.hpp"
+#include "engine/session/LiveSessionConfig.hpp"
+#include "engine/session/Resume.hpp"
+#include "engine/window/AppEngine.hpp"
 
 namespace kelvane {
 

@@ -25,9 +25,9 @@
 #include "app/shell/EngineFactory.hpp"
 #include "app/shell/HeadlessEventLine.hpp"
 #include "app/shell/JSONLineOutput.hpp"
-#include "engine/LiveEngine.hpp"
-#include "engine/LiveSession.hpp"
-#include "engine/OnlineTunnel.hpp"
+#include "engine/online/OnlineTunnel.hpp"
+#include "engine/session/LiveSession.hpp"
+#include "engine/window/LiveEngine.hpp"
 #include "server/LiveServer.hpp"
 
 namespace kelvane {

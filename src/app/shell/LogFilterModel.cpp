@@ -6,7 +6,7 @@
 
 #include "app/model/RecordListModel.hpp"
 #include "app/shell/UiText.hpp"
-#include "engine/StatusEngine.hpp"
+#include "engine/window/StatusEngine.hpp"
 
 namespace kelvane {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/util/JSON.hpp"
-#include "engine/SprecherEngine.hpp"
+#include "engine/window/SprecherEngine.hpp"
 
 namespace kelvane {
 

@@ -33,7 +33,7 @@
 #include "app/speakers/HoerprobeSpieler.hpp"
 #include "app/speakers/SprecherkartenPageModel.hpp"
 #include "core/pipeline/TimerClock.hpp"
-#include "engine/SprecherEngine.hpp"
+#include "engine/window/SprecherEngine.hpp"
 
 namespace kelvane {
 

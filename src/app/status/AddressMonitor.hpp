@@ -26,10 +26,10 @@
 #include <boost/asio/any_io_executor.hpp>
 
 #include "core/pipeline/TimerClock.hpp"
-#include "engine/AddressCheck.hpp"
-#include "engine/AddressChecker.hpp"
-#include "engine/AddressEntry.hpp"
-#include "engine/OwnAddress.hpp"
+#include "engine/online/AddressCheck.hpp"
+#include "engine/online/AddressChecker.hpp"
+#include "engine/online/AddressEntry.hpp"
+#include "engine/online/OwnAddress.hpp"
 
 namespace kelvane {
 

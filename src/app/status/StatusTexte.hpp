@@ -23,7 +23,7 @@
 #include "core/records/RecognizerStatus.hpp"
 #include "core/records/ResourceLevel.hpp"
 #include "core/speakers/VoicePlan.hpp"
-#include "engine/AddressCheck.hpp"
+#include "engine/online/AddressCheck.hpp"
 
 namespace kelvane::StatusTexte {
 

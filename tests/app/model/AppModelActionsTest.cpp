@@ -5,7 +5,7 @@
 #include "app/model/AppModelHarness.hpp"
 #include "app/shell/AppShell.hpp"
 #include "core/util/AtomicFile.hpp"
-#include "engine/OnlineTunnel.hpp"
+#include "engine/online/OnlineTunnel.hpp"
 
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {

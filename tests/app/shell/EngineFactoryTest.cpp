@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/demo/DemoEngine.hpp"
-#include "engine/EnginePaths.hpp"
+#include "engine/session/EnginePaths.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {

@@ -6,7 +6,7 @@
 
 #include "ShellTestSupport.hpp"
 #include "app/model/RecordListModel.hpp"
-#include "engine/StatusEngine.hpp"
+#include "engine/window/StatusEngine.hpp"
 
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {

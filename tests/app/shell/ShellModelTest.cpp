@@ -11,7 +11,7 @@
 #include "app/shell/ShellController.hpp"
 #include "app/shell/TrayMenu.hpp"
 #include "app/shell/Updater.hpp"
-#include "engine/Resume.hpp"
+#include "engine/session/Resume.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane::apptest {

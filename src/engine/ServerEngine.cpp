@@ -1,7 +1,0 @@
-#include "engine/ServerEngine.hpp"
-
-namespace kelvane {
-
-ServerEngine::Task<void> ServerEngine::setOnlineAccess(bool) { co_return; }
-
-} // namespace kelvane

@@ -1,0 +1,827 @@
+#pragma once
+
+// The live session: runs one church service after another, from the audio input through
+// recognition, sentence commit and translation to the pipeline events of every subscriber.
+// Built once by the engine (create), prepared once (prepare), then started and stopped per
+// service.
+//
+// An actor on the engine strand: every member function runs on `strand()` (the synchronous
+// ones assert it), except events(), which may be called from any thread. Callbacks from other
+// threads (sources, recognizers) only post work that holds the session weakly; every task the
+// session owns holds it weakly too and is cancelled by shutdown(), so io_context::run() can
+// return. Reentrancy: state is re-read after every co_await.
+//
+// The state is declared in LiveSessionState.hpp, grouped by concern; the member functions
+// are defined in one file per area (LiveSession*.cpp), so that later subsystems add their
+// own file. Public are
+// the controller operations and what the program needs to run the session; the rest is
+// private, and tests reach it through their one LiveSessionProbe (tests/engine). The header
+// includes only what its declarations need; the area files include the rest.
+
+#include <atomic>
+#include <span>
+#include <string_view>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+
+#include "core/bible/BibleReference.hpp"
+#include "core/control/BibleController.hpp"
+#include "core/control/ControllerRoles.hpp"
+#include "core/control/LiveSessionController.hpp"
+#include "core/control/SpeechModelController.hpp"
+#include "core/control/TranslationModelController.hpp"
+#include "core/records/Cue.hpp"
+#include "core/records/LaneStatus.hpp"
+#include "core/records/Language.hpp"
+#include "core/records/ListenStatus.hpp"
+#include "core/records/RecognitionEvent.hpp"
+#include "core/records/SpeakerStatus.hpp"
+#include "core/records/VoiceRegieStatus.hpp"
+#include "core/speakers/VoicePlan.hpp"
+#include "core/util/StrandCheck.hpp"
+#include "core/util/StrandEntry.hpp"
+#include "core/util/TaskGroup.hpp"
+#include "engine/recording/TestFiles.hpp"
+#include "engine/records/SpeakerAnswers.hpp"
+#include "engine/seam/StrandReturn.hpp"
+#include "engine/session/LiveSessionState.hpp"
+#include "engine/speaker_recognition/SpeakerAnalysis.hpp"
+
+namespace kelvane {
+
+namespace test {
+class LiveSessionProbe;
+}
+
+class SessionSpeakerRecognition;
+struct SpeakerRuntime;
+struct SpeakerProfile;
+struct VideoPerson;
+struct VideoSprecherSettings;
+struct VideoSprecherStatus;
+class LiveSession;
+class LiveEngine;
+class PronunciationAdvisor;
+class SessionCues;
+class SessionProPresenter;
+class SessionDiagnostics;
+class SessionInterfaceOutputs;
+struct InterfaceOutputSettings;
+struct InterfaceOutputStatus;
+struct OutputDeviceInfo;
+class SessionSampleRecording;
+class SessionVideoSprecher;
+class CueCoordinator;
+class SpeechModelInstaller;
+class AppleTranslator;
+struct OnDeviceTranslationStatus;
+class SessionSoundGate;
+class SessionTraining;
+struct LaneTiming;
+struct LookaheadSettings;
+struct LookaheadStatus;
+struct SegmentedSentence;
+struct TokenUsage;
+using LiveSessionPtr = std::shared_ptr<LiveSession>;
+
+class LiveSession final : public LiveSessionController,
+                          public BibleController,
+                          public SpeechModelController,
+                          public TranslationModelController,
+                          private LiveSessionState,
+                          public std::enable_shared_from_this<LiveSession> {
+public:
+    using LiveSessionState::EventStream;
+    using LiveSessionState::ServiceState;
+    using LiveSessionState::Strand;
+
+    static LiveSessionPtr create(boost::asio::any_io_executor executor, LiveSessionConfig config);
+    ~LiveSession();
+    LiveSession(const LiveSession&) = delete;
+    LiveSession& operator=(const LiveSession&) = delete;
+
+    // Once, before the first service (LiveSessionLifecycle.cpp).
+    Task<void> prepare();
+    // Cancels every task the session owns, stops the input and ends the coordinator, so the
+    // executor runs dry. The session is unusable for services afterwards.
+    void shutdown();
+
+    // What the program reads and calls besides the controller operations: it runs the
+    // session's strand, prints its log and events, and builds the server from its files.
+    const LiveSessionConfig& config() const;
+    const Strand& strand() const;
+    const AppSettings& settings() const;
+    // Lives as long as the session; the server's online gate asks it about every peer.
+    const GuestNetworkPtr& guestNetwork() const;
+    const ServiceState& service() const;
+    // Registered before it is returned.
+    EventStream subscribe();
+    void note(LogLevel level, std::string message);
+    // Sets the hint of `kind` (a warning line when it is new) or, with none, clears it.
+    void systemHint(const std::string& kind, std::optional<std::string> text);
+    // The last `limit` lines, oldest first; a negative limit gives none.
+    std::vector<LogLine> logTail(int limit) const;
+    static constexpr std::size_t logLimit = 200;
+    // The object that answers each controller role: the session, or the area that is the role
+    // itself (training, interface outputs, diagnostics, the speaker by picture, cues,
+    // ProPresenter). Each holds the session.
+    ControllerRoles roles();
+
+    // The controller operations.
+    // Every operation of the interface may be called from outside the strand (the web
+    // server's connections); those entries re-enter themselves on the strand through
+    // enter(). Called on the strand, they run directly, as the session's own calls do.
+
+    // Any thread. Registration happens on the strand later: the first events may be missed.
+    EventStream events() override;
+    Task<SessionInfo> status() override;
+    Task<StatusWithLog> statusWithLog() override;
+    Task<std::vector<Sentence>> sentences(std::int64_t since, std::int64_t limit) override;
+
+    Task<void> start() override;
+    Task<void> pause() override;
+    Task<void> resume() override;
+    Task<void> stop() override;
+    Task<void> setScene(Scene scene) override;
+    Task<void> setSourceLanguage(SourceLanguage source) override;
+    Task<void> setSourceAuto(bool on) override;
+    Task<void> setLanguage(std::string code, bool active) override;
+    Task<void> setRecording(bool on) override;
+    Task<void> setHints(std::string text) override;
+
+    Task<void> clientConnected(std::string language, bool audio) override;
+    Task<void> clientDisconnected(std::string language, bool audio) override;
+    Task<void> audioHeartbeat(std::string language, std::string client) override;
+    Task<void> adminAudioHeartbeat(std::string language, std::string client) override;
+    Task<void> adminAudioSignOff(std::string language, std::string client) override;
+    Task<void> setOutputMetering(bool on) override;
+    Task<void> setAdminInputMeter(std::string client, bool on) override;
+
+    Task<Bytes> settingsJSON() override;
+    Task<Bytes> updateSettings(Bytes json) override;
+    Task<std::vector<GlossaryEntry>> glossary() override;
+    Task<void> setGlossary(std::vector<GlossaryEntry> entries) override;
+    Task<std::optional<Role>> checkPassword(std::string password) override;
+    Task<std::optional<Role>> checkToken(std::string token) override;
+    Task<std::optional<std::string>> passwordStamp(Role role) override;
+
+    Task<Bytes> audioDevicesJSON() override;
+    Task<Bytes> elevenLabsVoicesJSON() override;
+    Task<Bytes> appleVoicesJSON() override;
+    Task<std::optional<PCMSubscription>> pcmSubscribe(std::string language) override;
+    Task<void> pcmUnsubscribe(std::string language, std::string id) override;
+    Task<Bytes> ndiSourcesJSON(double timeout) override;
+    Task<Path> audioTestRecord(double seconds) override;
+    Task<std::optional<Path>> audioTestRecordingURL() override;
+    Task<Bytes> listenJSON(Bytes json) override;
+
+    Task<Bytes> testFilesJSON() override;
+    Task<void> playTestFile(std::string id) override;
+    Task<void> playTestFile(std::string id, std::optional<double> from) override;
+    Task<void> stopTestFile() override;
+    Task<void> seekTestFile(double seconds) override;
+    Task<std::optional<TestPlayerStatus>> testPlayerStatus() override;
+    Task<std::optional<TestFileMedia>> testFileMedia(std::string id) override;
+    Task<Bytes> costsJSON() override;
+    Task<Bytes> elevenLabsAccountJSON() override;
+
+    // The token of the settings; the first call on a fresh installation makes one.
+    Task<std::string> remoteToken() override;
+    // A new random token, saved at once; the old one stops working with the next request.
+    // WriteError when it could not be saved: the old token stays.
+    Task<std::string> regenerateRemoteToken() override;
+    // One action of the panel, then the remote status document (LiveSessionRemote.cpp).
+    Task<Bytes> remote(std::string action, std::optional<std::string> argument) override;
+
+    Task<Bytes> pronunciationInfoJSON() override;
+    Task<Bytes> pronunciationSuggest(Bytes json) override;
+    Task<Bytes> pronunciationPreview(Bytes json) override;
+    Task<std::optional<Bytes>> pronunciationPreviewAudio(std::string id) override;
+
+    // Speaker cards, enrolment and voice clones (LiveSessionSpeakers.cpp).
+    Task<Bytes> speakersJSON() override;
+    Task<Bytes> saveSpeaker(Bytes json) override;
+    Task<Bytes> deleteSpeaker(std::string id) override;
+    Task<Bytes> setSpeakerMode(std::string mode) override;
+    Task<Bytes> enrollSpeaker(std::string id, Bytes audio, std::string fileExtension) override;
+    Task<Bytes> enrollSpeakerLive(std::string id, double seconds) override;
+    Task<Bytes> checkCloneSample(std::string id, Bytes audio, std::string fileExtension, std::optional<double> start,
+                                 std::optional<double> end) override;
+    Task<Bytes> cloneSpeakerVoice(std::string id, Bytes audio, std::string fileExtension, bool consent, bool enroll,
+                                  std::optional<double> start, std::optional<double> end) override;
+    Task<Bytes> deleteSpeakerClone(std::string id, std::string voiceID) override;
+    // Speaker photos (LiveSessionSpeakerPhoto.cpp).
+    Task<Bytes> setSpeakerPhoto(std::string id, Bytes image) override;
+    Task<Bytes> deleteSpeakerPhoto(std::string id) override;
+    Task<std::optional<Path>> speakerPhotoFile(std::string id) override;
+    // Speaker card exchange and the supplied cards (LiveSessionSpeakerCards.cpp).
+    Task<Bytes> importSpeakers(Bytes json) override;
+    Task<Bytes> speakerCardsJSON() override;
+
+    Task<std::optional<Path>> recordingsFolder() override;
+    Task<std::optional<Path>> logFolder() override;
+    Task<std::optional<std::string>> runningRecording() override;
+    Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
+    Task<void> noteLine(LogLevel level, std::string message) override;
+    // The playback app's state (LiveSessionPlayback.cpp).
+    Task<void> playbackGeaendert(PlaybackStand stand) override;
+    // The song order the AI director's prompt lists; empty while no bridge app sent one.
+    const std::vector<std::string>& liedablauf() const;
+
+    // The recognizer model by name (LiveSessionSpeechModel.cpp).
+    Task<SpeechModelDownload> speechModelDownload() override;
+    Task<SpeechModelDownload> installSpeechModel(std::string name) override;
+    // Stops the recognizer's or the on-device translator's model download under way.
+    Task<void> cancelSpeechModel();
+    Task<void> cancelTranslationModel();
+    // The on-device translator's model (LiveSessionOnDevice.cpp).
+    Task<SpeechModelDownload> translationModelDownload() override;
+    Task<SpeechModelDownload> installTranslationModel(std::string name) override;
+
+    // Bibles (LiveSessionBibles.cpp).
+    Task<Bytes> biblesJSON() override;
+    Task<Bytes> importBible(std::string language, Bytes data) override;
+
+    // The running order (LiveSessionAblauf.cpp), in ablauf.json beside the settings, and the
+    // glossary suggestions from this session and the recordings.
+    Task<Ablauf> ablauf() override;
+    Task<AblaufGesetzt> setAblauf(Bytes json) override;
+    Task<std::vector<std::string>> ablaufGezeigt(std::string id, std::optional<std::string> teil,
+                                                 std::optional<double> t) override;
+    Task<std::vector<std::string>> ablaufGezeigtListe() override;
+    Task<std::vector<std::string>> ablaufWarnungen() override;
+    Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override;
+
+    // The online tunnel, made by prepare() when the configuration allows it; none before.
+    const OnlineTunnelPtr& onlineTunnel() const;
+
+    // Mean, median and count per stage and language over the newest sentences of this service.
+    Task<LatencyReport> latencyReport();
+
+    // Private by intent; public for make_shared.
+    struct Private {};
+    LiveSession(Private, Strand strand, LiveSessionConfig config);
+
+private:
+    // Answered by the areas in roles(): the roles' defaults are out of reach on the session, so
+    // a caller that holds the session asks the area's role instead of getting a default.
+    using CueController::denkFeed;
+    using CueController::recentCues;
+    using CueController::setVorausschauPause;
+    using CueController::vorausschauPause;
+    using DiagnosticsController::diagnosticsUploadJSON;
+    using DiagnosticsController::startDiagnosticsUpload;
+    using InterfaceOutputsController::interfaceOutputJSON;
+    using InterfaceOutputsController::setInterfaceOutput;
+    using ProPresenterController::propresenterContext;
+    using ProPresenterController::propresenterMapping;
+    using ProPresenterController::propresenterPlaylists;
+    using ProPresenterController::propresenterRefresh;
+    using ProPresenterController::propresenterStatus;
+    using ProPresenterController::propresenterSuggestions;
+    using ProPresenterController::propresenterTest;
+    using ProPresenterController::propresenterThumbnail;
+    using ProPresenterController::setPropresenterMapping;
+    using TrainingController::setTraining;
+    using TrainingController::training;
+    using TrainingController::trainingTranslate;
+    using VideoSprecherController::setVideoSprecher;
+    using VideoSprecherController::videoSprecherJSON;
+    using VideoSprecherController::videoVorschau;
+
+    // Tests read the state and drive the steps of tasks and timers through it.
+    friend class test::LiveSessionProbe;
+    // The engine forwards the desktop's operations that no web route has (listening, the input
+    // monitor and its meter hold, the interface output, the admin password, the network
+    // settings, the speaker recognition's status); they stay private to everyone else.
+    friend class LiveEngine;
+    // The account and online-sending parts' seam: languages, glossary, input tap, meter hold
+    // and the interface outputs fed from the platform.
+    friend class KontoSitzungAdapter;
+    // Every area's seam forwards its shared operations through this one template
+    // (LiveSessionHost.hpp); the area's own host is a nested class of the session.
+    template <class> friend class LiveSessionHost;
+
+    const SettingsStore& settingsStore() const;
+    // Replaces the store; a changed guest block goes to the guest-network filter.
+    void setSettingsStore(SettingsStore store);
+    const GlossaryStore& glossaryStore() const;
+
+    // Translation stores and meters (LiveSessionStores.cpp)
+    const TrainingStore& trainingStore() const;
+    const BibleStorePtr& bibles() const;
+    // "tokens.json" and "claude-minutes.json" in the data folder, made on first use.
+    const std::shared_ptr<TokenUsageStore>& tokenStore();
+    const std::shared_ptr<TranslationMinuteMeter>& minuteMeter();
+    // Waits for the meters' file writes posted so far.
+    Task<void> finishFileWrites();
+    const std::vector<PreparedVerse>& preparedVerses() const;
+    // Prices the LLM's token report at `model` and books it into the token store.
+    std::function<void(const TokenUsage&)> usageHandler(std::string model);
+    // Books the look-ahead's and director's tokens with their cost, as usageHandler does.
+    std::function<void(const TokenUsage&, double)> cueUsageHandler();
+    // Makes ready the verses of `references` for quotation detection; logs how many.
+    void prepareVerses(const std::vector<BibleReference>& references, const std::string& origin);
+    // Tells the minute meter about the service (in order, off the strand).
+    enum class MeterStep { started, paused, resumed, ended };
+    void meterService(MeterStep step);
+
+    // Read-only views, for the status and for tests.
+    const PipelineState& pipeline() const;
+    const CommitState& commits() const;
+    const TranslationState& translation() const;
+    const LanguageState& languages() const;
+    const VoiceState& voices() const;
+    const ListeningState& listening() const;
+    const MeteringState& metering() const;
+    const MonitorState& monitor() const;
+    const ResourceState& resources() const;
+    const ControlState& control() const;
+    const SpeakerState& speakerState() const;
+    Extensions& extensions();
+    bool translating() const;
+
+    // Events and log (LiveSessionEvents.cpp)
+    void emit(PipelineEvent event);
+    static constexpr std::size_t subscriberBuffer = 1000;
+
+    // Input and recognizer (LiveSessionInput.cpp)
+    AudioSourcePtr makeAudioSource();
+    std::string inputKind() const;
+    std::string describeInput() const;
+    SpeechRecognizerPtr makeRecognizer();
+
+    // Pipeline (LiveSessionPipeline.cpp)
+    void startPipeline();
+    void stopPipeline();
+    Task<void> restartPipeline(double from);
+    Task<void> handleInputChunk(std::vector<std::int16_t> samples, std::uint64_t generation, double sampleRate,
+                                double at);
+    void setInputTap(InputTap tap);
+    static constexpr std::size_t pipeCapacity = 300;
+
+    // The sound gate (SessionSoundGate; its seam in LiveSessionSound.cpp), made on first use.
+    class SoundGateHost;
+    SessionSoundGate& soundGate();
+    // The feed also commits what the gate awaited; the stop leaves an unmade gate unmade.
+    void feedSoundGate(const AudioChunk& chunk);
+    void stopSoundClassifier();
+    // The gate's current class, as the director's status and the speaker recognition read it.
+    std::string soundClass();
+
+    // Recognition (LiveSessionRecognition.cpp)
+    Task<void> handleRecognition(RecognitionEvent event, std::uint64_t generation);
+    // The open text as the live line shows it: what the sentence source still holds of the
+    // latest partial, misheard words corrected and hesitations dropped as the settings say.
+    std::string openLine(std::string_view partial);
+
+    // Commit (LiveSessionCommit.cpp)
+    Task<void> commit(std::vector<SegmentedSentence> segments);
+    std::string correctMisheard(const std::string& text, const SourceLanguage& source, bool count);
+    // Marks a sentence that reads a prepared verse (and the first half of a quotation spoken
+    // over two sentences) and returns the verse texts of the active languages.
+    std::map<std::string, std::string> detectQuotation(Sentence& sentence, double start, double end);
+    static constexpr std::size_t sentenceLimit = 5000;
+
+    // Languages (LiveSessionLanguages.cpp)
+    std::vector<std::string> activeTextLanguages() const;
+    bool isLanguageWanted(const std::string& code) const;
+    // The counts of the language's audience; 0 before the first client.
+    int readerCount(const std::string& code) const;
+    int listenerCount(const std::string& code) const;
+    std::pair<std::vector<std::string>, std::vector<std::string>> reconcileTextLanguages();
+    Task<void> updateActiveLanguages();
+    std::optional<double> textStopIn(const std::string& code) const;
+    std::optional<double> voiceIdleSince(const std::string& code) const;
+    Task<void> listenerTick();
+    bool noteSourceChange(const SourceLanguage& language, double at);
+    Task<void> flushOpenSentence();
+    static constexpr std::size_t sourceChangeLimit = 32;
+    static constexpr std::size_t clientIDLimit = 128;
+    static constexpr std::size_t clientsPerLanguageLimit = 2000;
+
+    // Translation (LiveSessionTranslation.cpp)
+    TranslatorChain makeTranslators();
+    void startCoordinator();
+    Task<void> handleCoordinatorEvent(PipelineEvent event, std::uint64_t epoch);
+    // Whether the test translator delivered this text; counts it and warns the technician.
+    bool noteTestTranslation(std::int64_t seq, const std::string& language);
+    Task<void> applySpeedSettings(AppSettings previous);
+
+    // Lifecycle (LiveSessionLifecycle.cpp)
+    // The set-up steps of prepare(), which owns the state and the waiters.
+    Task<void> prepareSteps();
+    Task<void> refreshVoiceDescriptions();
+    // Voice director (LiveSessionDirector.cpp)
+    // Made once, at the first prepare(), when the configuration asks for it.
+    std::shared_ptr<VoiceDirector> makeVoiceDirector();
+    // Model, voice settings, base tempo and the plan of the settings into the director.
+    void configureVoiceDirector();
+    // Feeds the sentence's current stage times to the latency statistics.
+    void recordLatency(const Sentence& sentence);
+    Task<void> refreshTranslatorName();
+    void noteVoiceFallback(std::string text);
+    // Counts characters the cloud voices spoke; once their cost reaches the operator's limit,
+    // says so and lets only free voices speak for the rest of the service.
+    void checkVoiceCostLimit(std::int64_t characters);
+    // US dollars of this service's cloud characters, unrounded.
+    double voiceSessionUSD();
+    // No limit (0 or less), or this service's cost still below it.
+    bool paidVoicesAllowed();
+    // The director's state for the status: speaker, sound gate, costs, voices per language.
+    VoiceRegieStatus voiceRegieStatus();
+
+    // Raw lane audio for the web server (LiveSession.cpp)
+    using PCMStream = AsyncStream<std::string>;
+    void publishPCM(const std::string& language, const std::vector<std::int16_t>& samples, double sampleRate);
+    // Takes the subscriber out of the table (and its language when it was the last one).
+    std::optional<PCMStream::Continuation> dropPCMSubscriber(const std::string& language, std::uint64_t id);
+
+    // The rest of the controller interface (LiveSessionAdapter.cpp)
+    static constexpr int statusLogLines = 50;
+
+    // Status (LiveSessionStatus.cpp)
+    SessionInfo statusSnapshot();
+    LanguageStatus languageStatus(const Language& language) const;
+    // The on-device translator of the makers, in the editions that offer it (LiveSessionOnDevice.cpp).
+    std::shared_ptr<AppleTranslator> onDeviceTranslator() const;
+    // Its status and each offered language's pair status.
+    void addOnDeviceStatus(SessionInfo& info);
+    // What the status reads of the resource monitor.
+    ResourceLevel resourceLevel() const;
+    std::optional<double> cpuPercent() const;
+    std::optional<double> memoryMB() const;
+    std::optional<double> freeMemoryMB() const;
+
+    // Scene and source language (LiveSessionScene.cpp)
+    Task<void> applyScene(Scene scene, std::string reason);
+    Task<void> sourceDetected(SourceLanguage source);
+
+    // Settings, hints and glossary (LiveSessionSettings.cpp)
+    AppSettings currentSettings() const;
+    Task<void> applySettings(AppSettings old, SourceLanguage source, bool inputTaken);
+    // Copy the store, change the copy, save it, put it back. A failed save keeps the change
+    // in memory and logs one warning.
+    void saveSettings(const std::function<void(AppSettings&)>& change);
+    // As saveSettings(), but a failed save throws and changes nothing.
+    void storeSettings(const std::function<void(AppSettings&)>& change);
+    // Saves `copy` and takes it as the settings; a failed save logs, throws and keeps the old.
+    void takeSavedSettings(SettingsStore copy);
+
+    // Interim translations (LiveSessionProvisional.cpp)
+    bool provisionalOn() const;
+    // None when no translator for interim texts can be made.
+    std::shared_ptr<ProvisionalText> ensureProvisional();
+    Task<void> refreshProvisional();
+    Task<void> deliverProvisional(std::int64_t seq, std::string language, std::string text);
+    // Empties the open text and clears every language's interim line.
+    Task<void> clearProvisional();
+
+    // Access and recording (LiveSessionAccess.cpp)
+    void resetAdminPassword();
+    void startRecordingIfWanted();
+
+    // ProPresenter link (SessionProPresenter, the session's ProPresenterController; its host in
+    // LiveSessionProPresenter.cpp). Made with the session, kept for its life.
+    class ProPresenterHost;
+    void makePropresenter();
+    SessionProPresenter& propresenter();
+    Task<void> applyPropresenterSettings();
+    void stopPropresenter();
+    // The hints of the moment to the translation coordinator.
+    void handOverHints();
+    // The hints for the translation prompt: the day's hints, the slides, the current slide.
+    std::string updateTranslationContext();
+
+    // Pronunciation help and running costs (LiveSessionVoices.cpp)
+    // The configuration's advisor, else one for the settings' model that books its usage.
+    PronunciationAdvisor makePronunciationAdvisor();
+    // A request's "language" when the settings or the default table know it, else "en".
+    std::string requestLanguage(const JSON& request) const;
+
+    // Speaker cards and voice clones (LiveSessionSpeakers.cpp)
+    // "speakers.json", "eleven-clones.json" and "elevenlabs-credits.json" beside the settings.
+    const std::shared_ptr<SpeakerProfileStore>& speakerStore();
+    const std::shared_ptr<VoiceCloneLedger>& cloneLedger();
+    // "elevenlabs-usage.json": the cloud voices' characters, priced.
+    const std::shared_ptr<TokenUsageStore>& voiceStore();
+    const std::shared_ptr<SpeakerEmbedder>& speakerEmbedder();
+    const std::shared_ptr<PronunciationPreviewCache>& pronunciationPreviews();
+    // The clone keys of one card: "cloneConsentAt", "cloneByApp", "appClones".
+    JSON cloneJSON(const SpeakerProfile& card);
+    // One card of the speakers document: no embedding, the photo as its address.
+    JSON speakerRow(const SpeakerProfile& card);
+    std::string speakersDocument();
+    // One card of the export: its keys without the file name, its photo as "photoBase64".
+    std::optional<JSON> cardExportRow(const SpeakerProfile& card);
+    // The supplied cards not yet offered, once each; at prepare() when the config says so.
+    Task<void> installBundledSpeakers();
+    // The token of a session that has none: saved when it can be, else for this run only.
+    std::string firstRemoteToken();
+    // The small upright JPEG of any picture a card is given; none for an unreadable one.
+    static std::optional<std::string> preparedSpeakerPhoto(const std::string& image);
+    // Embeds 16 kHz samples (at least 15 s) for the card and stores the embedding.
+    Task<void> enrollSamples(SpeakerProfile card, std::vector<float> samples, std::string source);
+    // The card the voice follows: the recognised one in "auto", the chosen one otherwise.
+    std::optional<SpeakerProfile> currentSpeakerProfile();
+    // Whom the voice follows, in one line for people; the log sets the name in quotes.
+    std::string speakerStateText(bool quotedName = false);
+    // Languages of running lanes whose chosen voice is a paid cloud voice.
+    std::set<std::string> paidVoiceLanguages();
+    // Live speaker recognition by voice (SessionSpeakerRecognition; its seam in
+    // LiveSessionSpeakerRecognition.cpp), made on first use, and what the other areas ask of it.
+    class SpeakerRecognitionHost;
+    SessionSpeakerRecognition& speakerRecognition();
+    SpeakerRuntime& speakerRuntime();
+    // A new service: decisions, pauses, window and scores; the mode, the model and the
+    // timeline stay.
+    void resetSpeakerState();
+    void loadSpeakerModel();
+    // Every input chunk, in session time.
+    void feedSpeakerAudio(const AudioChunk& chunk);
+    // The voice context (LiveSessionVoiceContext.cpp).
+    // The voice recognition decides who speaks, unless the picture recognition is set to.
+    bool videoSprecherInCharge() const;
+    kelvane::VoiceState currentVoiceState();
+    // The voice director's speaker, clone, gender, plan and cost permission; on a change of
+    // speaker it goes into the voice timeline at `at` (the audio reached so far without).
+    void updateVoiceContext(const std::string& reason, std::optional<double> at = std::nullopt);
+    // The speaker who was speaking when the sentence began, onto the sentence, so a later
+    // change does not reach it.
+    void stampSpeaker(std::int64_t seq, std::optional<double> at);
+    // A new session clock from 0: the old times mean nothing on it.
+    void clearVoiceTimeline();
+    // None without cards.
+    std::optional<SpeakerStatus> speakerStatus();
+    // A card deleted: no decision, run or score names it any more.
+    void forgetSpeakerCard(const std::string& id);
+
+    // Voice previews (LiveSessionPreview.cpp)
+    std::shared_ptr<VoiceDirector> directorForPreview();
+
+    // Test files (LiveSessionTestFiles.cpp)
+    std::vector<TestFiles::Folder> testFolders() const;
+    // The file the replay input reads (or would read), if any.
+    std::optional<std::filesystem::path> currentReplayURL() const;
+    // None unless a replay runs in a live service.
+    std::optional<TestPlayerStatus> makeTestPlayerStatus() const;
+    // Gives back the input that was set before the first test file; also at every stop
+    // that is no test restart.
+    void endTestFile();
+
+    // Voice lanes (LiveSessionLanes.cpp)
+    Task<void> startLane(std::string code);
+    Task<void> stopLane(std::string code);
+    void markPlaylistReady(const std::string& code);
+    void laneWentIdle(const std::string& code);
+    Task<void> recordLaneTiming(LaneTiming timing);
+    std::vector<LaneStatus> laneStatuses() const;
+    static constexpr double laneRetrySeconds = 30;
+
+    // Audio-interface outputs (SessionInterfaceOutputs, the session's InterfaceOutputsController;
+    // its host and these forwarders in LiveSessionInterface.cpp). The area is made with the
+    // session; its controller on its own first use.
+    class InterfaceOutputsHost;
+    void makeInterfaceOutputs();
+    SessionInterfaceOutputs& interfaceOutputs();
+    std::vector<OutputDeviceInfo> interfaceDevices();
+    // Whether a running audio-interface line plays the language's voice.
+    bool interfaceCarries(const std::string& code) const;
+    // When a line last held or let go of the language; none when none ever did.
+    std::optional<double> interfaceLastHeld(const std::string& code) const;
+    void feedInterfaceOriginal(const AudioChunk& chunk);
+    void closeInterfaceOutputs();
+    Task<void> refreshOutputs();
+    // Enables the interface taps of the lanes the lines play and hands them to the controller.
+    void updateInterfaceTaps();
+    Task<void> setOnlineAusgang(bool on);
+    std::vector<std::string> onlineAusgangSprachen();
+    void onlineTon(const std::string& code, std::span<const float> samples, double rate);
+    Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings next);
+    Task<void> noteInterfaceChange(InterfaceOutputSettings old);
+    void publishInterfaceLevel();
+    void recordInterfaceStart(const LaneTiming& timing, std::optional<double> synthesized);
+
+    // Listening on the computer, admin listening, lane meters (LiveSessionListening.cpp)
+    Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
+                                    std::optional<std::string> source);
+    ListenStatus applyListening(std::optional<bool> on, std::optional<double> volume,
+                                std::optional<std::string> source);
+    // None when the configuration has no listening output.
+    std::optional<ListenStatus> listenStatus() const;
+    std::string listenSourceDescription() const;
+    void noteListenEnded(const std::string& source);
+    Task<void> releaseLaneIfUnheard(std::string code);
+    int adminListenerCount(const std::string& language) const;
+    bool laneHasAudience(const std::string& code) const;
+    Task<void> recountListeners();
+    bool meteringWanted() const;
+    void updateMeterTask();
+    Task<void> meterTick();
+
+    // Input monitor, meter holds and test recording (LiveSessionMonitor.cpp)
+    void startInputMonitor();
+    void stopInputMonitor();
+    void setInputMeterHold(const std::string& holder, bool on, bool mayAskPermission);
+    const std::set<std::string>& inputMeterHolders() const;
+    bool inputMonitorRunning() const;
+    void startMonitorForHold();
+    void handleMonitorChunk(AudioChunk chunk, std::uint64_t generation);
+    // What every input chunk goes through first, in the service's pump and in the monitor
+    // alike: the input gain, the input tap and listening to the input.
+    void hearInputChunk(AudioChunk& chunk);
+    // The pump's hand-over to a test recording; whether it still wants more.
+    bool feedTestRecording(const std::vector<std::int16_t>& samples, double sampleRate);
+    // Input level events, at most 30 a second, each with the highest peak since the last.
+    void noteInputLevel(double level);
+    static constexpr double testRecordingLimit = 60;
+    // The test recording without the limit asked of a caller: a live enrolment takes up to 120 s.
+    Task<Path> recordTestClip(double seconds);
+
+    // Enrolment sample recording (SessionSampleRecording; its host in
+    // LiveSessionSampleRecording.cpp). The input is held open through the meter hold outside a
+    // service and heard through the pump during one.
+    class SampleRecordingHost;
+    Task<AppSampleRecording> sampleRecording();
+    Task<AppSampleRecording> startSampleRecording();
+    Task<AppSampleRecording> stopSampleRecording();
+    // Made on first use.
+    SessionSampleRecording& sampleRecorder();
+    void feedSampleRecording(const AudioChunk& chunk);
+    // Why no input can be recorded; none when one is chosen.
+    std::optional<std::string> missingInput() const;
+
+    // Resource monitor (LiveSessionResources.cpp)
+    Task<void> resourceTick();
+
+    // Service accounts and costs (LiveSessionAccounts.cpp)
+    // The cloud-voice account answer, cached: a failure counts for at least 60 s (with
+    // standard ages exactly 60 s), any other answer for maxAge (standard: 300 s); while a
+    // fetch runs the cached answer is given. Never fails.
+    Task<AccountAnswer> elevenAccount(double maxAge, bool standardAges);
+    // A test account with "fakeCreditsPerChar" or "fakeCreditsPerMinute": "used" grows with
+    // the characters sent and the minutes since it was first seen.
+    JSON applyFakeCredits(JSON account);
+    // The cloud-voice key, looked up off the strand since the keychain may block; the lookup
+    // and the base address are the session's (tests point them at a fake). None when there is
+    // no lookup or it fails.
+    Task<std::optional<std::string>> elevenLabsKey();
+    // The calibrated credit meter of the cloud voice, made on first use.
+    const std::shared_ptr<ElevenCreditMeter>& creditMeter();
+
+    // Diagnostics upload (SessionDiagnostics, the session's DiagnosticsController; its host in
+    // LiveSessionDiagnostics.cpp). Made with the session, kept for its life.
+    class DiagnosticsHost;
+    void makeDiagnostics();
+    SessionDiagnostics& diagnostics();
+
+    // The training area, the session's TrainingController; made with the session, kept for
+    // its life (LiveSessionTraining.cpp).
+    class TrainingHost;
+    void makeTrainingArea();
+
+    // Speaker recognition from the picture (SessionVideoSprecher.hpp, the session's
+    // VideoSprecherController; its host and the status in LiveSessionVideoSprecher.cpp);
+    // made with the session.
+    class VideoSprecherHost;
+    void makeVideoSprecher();
+    SessionVideoSprecher& videoSprecher();
+    VideoSprecherStatus videoSprecherStatus();
+    void shutdownVideoSprecher();
+
+    // Running order (LiveSessionAblauf.cpp)
+    AblaufStore& ablaufStore();
+
+    // Cues and look-ahead (SessionCues, the session's CueController, made at construction;
+    // its host in LiveSessionCues.cpp): the coordinator made once, its settings and clients
+    // after a settings change, and the inputs it listens to.
+    class CuesHost;
+    void makeCues();
+    SessionCues& cues();
+    LookaheadStatus lookaheadStatus();
+    void setupCues();
+    void applyLookaheadSettings(const LookaheadSettings& previous);
+    void cueSentence(const Sentence& sentence);
+    void cuePartial(const std::string& text);
+    void cueVoice(const std::string& name);
+    void cueSound(const SoundGateWindow& window);
+    void cueAllowed(bool allowed);
+    // Cues may come now: live, not paused, a spoken scene, and no singing or music at the gate.
+    bool speechGateOpen();
+    // None before the first prepare().
+    const std::shared_ptr<CueCoordinator>& cueCoordinator() const;
+
+    // Clears an "under way" flag however the drain that set it ends.
+    struct ClearOnExit {
+        bool& flag;
+        ~ClearOnExit() { flag = false; }
+    };
+    void assertOnStrand() const;
+    bool onStrand(const boost::asio::any_io_executor& caller) const;
+    // Runs `op` on the strand for a caller elsewhere. The caller's cancellation does not
+    // reach it: a connection that goes away never cuts a session operation off halfway.
+    template <class T> Task<T> enter(Task<T>&& op) { return enterStrand(strand_, std::move(op)); }
+    template <class T, class... Params, class... Args>
+    Task<T> enter(Task<T> (LiveSession::*op)(Params...), Args&&... args)
+    {
+        return enter((this->*op)(std::forward<Args>(args)...));
+    }
+    double now() const;
+    void construct();
+    // Notes a recognizer model download an earlier run left unfinished (LiveSessionSpeechModel.cpp).
+    void findUnfinishedSpeechModel();
+    static SpeechModelDownload unfinishedDownload(const std::string& name);
+    // Construction steps of the translation stores: standard glossary, Bible store, training.
+    void constructTranslationStores();
+    // A log line written before anybody can subscribe: kept and filed, not emitted.
+    void noteAtConstruction(LogLevel level, std::string message);
+    // A log function for components on other threads: posts note() holding the session weakly.
+    std::function<void(const std::string&)> postingLog(LogLevel level);
+
+    static Task<void> runPipeline(std::weak_ptr<LiveSession> weak, SpeechRecognizerPtr recognizer,
+                                  SourceLanguage language, std::shared_ptr<PipelineState::Run> run,
+                                  std::vector<std::string> contextual, double base, std::uint64_t generation);
+    static Task<void> runPump(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
+                              AsyncStream<AudioChunk>::Continuation pipe, double base, std::uint64_t generation);
+    static Task<void> runRecognition(std::weak_ptr<LiveSession> weak, AsyncStream<RecognitionEvent> events, double base,
+                                     std::uint64_t generation);
+    static Task<void> runCoordinatorEvents(std::weak_ptr<LiveSession> weak,
+                                           std::shared_ptr<TranslationCoordinator> coordinator, std::uint64_t epoch);
+    static Task<void> runListenerTimer(std::weak_ptr<LiveSession> weak);
+    Task<void> handOverSentences();
+    void applyDualChanges(std::vector<DualRecognizerControl::Change> changes, bool& changed);
+    void onDualSourceChange();
+    static Task<void> runPlaylistWatch(std::weak_ptr<LiveSession> weak, std::string code,
+                                       std::filesystem::path playlist, std::shared_ptr<bool> cancelled);
+    static Task<void> runMeterTask(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
+    static Task<void> runResourceTimer(std::weak_ptr<LiveSession> weak);
+    static Task<void> runMonitor(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
+                                 std::uint64_t generation);
+    static Task<void> runTestRecordingReader(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input);
+    // Stops every lane (end of the service, red resources), one after the other.
+    Task<void> stopAllLanes();
+    bool laneStartAllowed(const std::string& code) const;
+    void pruneHeartbeats(const std::string& code);
+    bool hasRecentHeartbeat(const std::string& code) const;
+    void removeSubscriber(std::uint64_t id);
+    Task<void> drainSettingsApplications();
+
+    Strand strand_;
+    std::shared_ptr<StrandReturn<Strand>> strandReturn_;
+    const LiveSessionConfig config_;
+    TaskGroup tasks_;
+    std::atomic<std::uint64_t> nextSubscriberID_{1};
+    // False once the session shuts down: a card import running on its own thread stops making
+    // photos, so the stop does not wait for them.
+    const std::shared_ptr<std::atomic<bool>> importsGoOn_ = std::make_shared<std::atomic<bool>>(true);
+
+    Stores stores_;
+    const GuestNetworkPtr guestNetwork_;
+    ServiceState service_;
+    PipelineState pipeline_;
+    CommitState commit_;
+    TranslationState translation_;
+    LanguageState languages_;
+    VoiceState voices_;
+    ListeningState listening_;
+    MeteringState metering_;
+    MonitorState monitor_;
+    // Made at the operator's first request; shared with its download's thread.
+    std::shared_ptr<SpeechModelInstaller> speechModels_;
+    // A recognizer model whose download an earlier run left unfinished, until the next go.
+    std::optional<std::string> unfinishedSpeechModel_;
+    // The on-device translator's model download, made likewise (LiveSessionOnDevice.cpp).
+    std::shared_ptr<SpeechModelInstaller> translationModels_;
+    ResourceState resources_;
+    Extensions extensions_;
+    ControlState control_;
+    LifecycleState lifecycle_;
+    TranslationStores translationStores_;
+    TestFileState testFiles_;
+    AccountState accounts_;
+    SpeakerState speakers_;
+    AblaufState ablauf_;
+    // Speaker recognition by picture (SessionVideoSprecher.hpp); made with the session.
+    std::shared_ptr<SessionVideoSprecher> videoSprecher_;
+    PlaybackState playback_;
+    std::shared_ptr<CuesHost> cuesHost_;
+    std::shared_ptr<SessionCues> cues_;
+    std::shared_ptr<ProPresenterHost> propresenterHost_;
+    std::shared_ptr<SessionProPresenter> propresenter_;
+    std::shared_ptr<SoundGateHost> soundGateHost_;
+    std::shared_ptr<SessionSoundGate> soundGate_;
+    std::shared_ptr<SpeakerRecognitionHost> speakerRecognitionHost_;
+    std::shared_ptr<SessionSpeakerRecognition> speakerRecognition_;
+    // Each host before its area, which is destroyed first.
+    std::shared_ptr<SampleRecordingHost> sampleRecordingHost_;
+    std::shared_ptr<SessionSampleRecording> sampleRecording_;
+    std::shared_ptr<DiagnosticsHost> diagnosticsHost_;
+    std::shared_ptr<SessionDiagnostics> diagnostics_;
+    std::shared_ptr<InterfaceOutputsHost> interfaceOutputsHost_;
+    std::shared_ptr<SessionInterfaceOutputs> interfaceOutputs_;
+    std::shared_ptr<TrainingHost> trainingHost_;
+    std::shared_ptr<SessionTraining> training_;
+};
+
+} // namespace kelvane

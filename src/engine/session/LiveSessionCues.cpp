@@ -1,0 +1,90 @@
+// The session's side of the cues and their look-ahead (SessionCues): its seam, the inputs the
+// coordinator listens to and the speech gate. The cues are their own CueController.
+#include "core/cues/CueCoordinator.hpp"
+#include "core/records/LookaheadStatus.hpp"
+#include "engine/cues/SessionCues.hpp"
+#include "engine/recording/SessionRecorder.hpp"
+#include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionHost.hpp"
+#include "engine/video_speaker/SessionVideoSprecher.hpp"
+
+namespace kelvane {
+
+class LiveSession::CuesHost final : public LiveSessionHost<SessionCues::Host> {
+public:
+    using LiveSessionHost::LiveSessionHost;
+
+    void emit(PipelineEvent event) override { session_.emit(std::move(event)); }
+    const Ablauf& ablauf() override { return session_.ablaufStore().ablauf(); }
+    bool speechGateOpen() override { return session_.speechGateOpen(); }
+    bool live() const override { return session_.service_.live; }
+    void publishCue(const Cue& cue) override
+    {
+        session_.emit(PipelineEvent::Cue{cue});
+        if (auto recorder = session_.service_.recorder) recorder->noteCue(cue, session_.pipeline_.lastChunkAudioEnd);
+        session_.videoSprecher().noteSpeakerCue(cue);
+    }
+    std::function<void(const TokenUsage&, double)> usageHandler() override { return session_.cueUsageHandler(); }
+};
+
+void LiveSession::makeCues()
+{
+    cuesHost_ = std::make_shared<CuesHost>(*this);
+    SessionCues::Setup setup{strand_, config_.clock, config_.glossaryURL, config_.lookaheadClient, config_.regieClient,
+                             bibles()};
+    cues_ = std::make_shared<SessionCues>(*cuesHost_, std::move(setup));
+}
+
+SessionCues& LiveSession::cues() { return *cues_; }
+
+const std::shared_ptr<CueCoordinator>& LiveSession::cueCoordinator() const { return cues_->coordinator(); }
+
+void LiveSession::setupCues()
+{
+    assertOnStrand();
+    cues_->setup();
+}
+
+void LiveSession::applyLookaheadSettings(const LookaheadSettings& previous)
+{
+    assertOnStrand();
+    cues_->applySettings(previous);
+}
+
+void LiveSession::cueSentence(const Sentence& sentence)
+{
+    assertOnStrand();
+    cues_->sentence(sentence);
+}
+
+void LiveSession::cuePartial(const std::string& text)
+{
+    assertOnStrand();
+    cues_->partial(text);
+}
+
+void LiveSession::cueVoice(const std::string& name)
+{
+    assertOnStrand();
+    cues_->voice(name);
+}
+
+void LiveSession::cueSound(const SoundGateWindow& window)
+{
+    assertOnStrand();
+    cues_->sound(window);
+}
+
+void LiveSession::cueAllowed(bool allowed)
+{
+    assertOnStrand();
+    cues_->allowed(allowed);
+}
+
+LookaheadStatus LiveSession::lookaheadStatus()
+{
+    assertOnStrand();
+    return cues_->status();
+}
+
+} // namespace kelvane

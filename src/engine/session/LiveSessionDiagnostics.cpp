@@ -1,0 +1,26 @@
+// The session's side of the diagnostics upload (SessionDiagnostics, the session's
+// DiagnosticsController): its log and its folders.
+#include "engine/diagnostics/DiagnosticsUploader.hpp"
+#include "engine/diagnostics/SessionDiagnostics.hpp"
+#include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionHost.hpp"
+
+namespace kelvane {
+
+class LiveSession::DiagnosticsHost final : public LiveSessionHost<SessionDiagnostics::Host> {
+public:
+    using LiveSessionHost::LiveSessionHost;
+
+    std::vector<LogLine> recentLog() const override { return session_.logTail(static_cast<int>(logLimit)); }
+};
+
+void LiveSession::makeDiagnostics()
+{
+    diagnosticsHost_ = std::make_shared<DiagnosticsHost>(*this);
+    diagnostics_ = SessionDiagnostics::create(*diagnosticsHost_, strand_, config_.diagnosticsUpload,
+                                              {config_.diagnosticsLogFolder, config_.settingsURL.parent_path()});
+}
+
+SessionDiagnostics& LiveSession::diagnostics() { return *diagnostics_; }
+
+} // namespace kelvane

@@ -1,0 +1,140 @@
+// The session's side of the audio-interface outputs (SessionInterfaceOutputs, the session's
+// InterfaceOutputsController): the service and lanes they read, the input hold, the lanes they
+// start and let go, the events, the settings save, and the forwarders the other areas call.
+#include "core/voice/LaneTiming.hpp"
+#include "core/voice/OutputDeviceInfo.hpp"
+#include "engine/interface_outputs/InterfaceOutputController.hpp"
+#include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
+#include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionHost.hpp"
+
+namespace kelvane {
+
+class LiveSession::InterfaceOutputsHost final : public LiveSessionHost<SessionInterfaceOutputs::Host> {
+public:
+    using LiveSessionHost::LiveSessionHost;
+
+    SessionInterfaceOutputs::Service service() const override
+    {
+        SessionInterfaceOutputs::Service out;
+        out.live = session_.service_.live;
+        out.paused = session_.service_.paused;
+        out.scene = session_.service_.scene;
+        out.visitorScene = session_.service_.visitorScene;
+        out.source = session_.service_.source.rawValue;
+        out.resources = session_.resources_.level;
+        out.inputMonitorRunning = session_.inputMonitorRunning();
+        out.laneCapable = session_.languages_.laneCapable;
+        for (const auto& [code, lane] : session_.languages_.lanes) out.lanes.emplace(code, lane.ifTap);
+        return out;
+    }
+    void holdInput(bool on) override { session_.setInputMeterHold("original", on, true); }
+    Task<void> startLane(std::string code) override { return session_.startLane(std::move(code)); }
+    Task<void> releaseLaneIfUnheard(std::string code) override
+    {
+        return session_.releaseLaneIfUnheard(std::move(code));
+    }
+    Task<void> updateActiveLanguages() override { return session_.updateActiveLanguages(); }
+    void emit(PipelineEvent event) override { session_.emit(std::move(event)); }
+    std::optional<std::string> storeInterfaceOutput(const InterfaceOutputSettings& next) override
+    {
+        SettingsStore copy = session_.stores_.settings;
+        copy.settings().interfaceOutput = next;
+        std::optional<std::string> failure;
+        try {
+            copy.save();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        session_.setSettingsStore(std::move(copy));
+        return failure;
+    }
+};
+
+void LiveSession::makeInterfaceOutputs()
+{
+    interfaceOutputsHost_ = std::make_shared<InterfaceOutputsHost>(*this);
+    interfaceOutputs_ = SessionInterfaceOutputs::create(
+        *interfaceOutputsHost_, strand_,
+        {config_.audioEnabled, config_.outputDevices, config_.interfaceSink, config_.clock});
+}
+
+SessionInterfaceOutputs& LiveSession::interfaceOutputs() { return *interfaceOutputs_; }
+
+std::vector<OutputDeviceInfo> LiveSession::interfaceDevices() { return interfaceOutputs().devices(); }
+
+bool LiveSession::interfaceCarries(const std::string& code) const
+{
+    return interfaceOutputs_ && interfaceOutputs_->carries(code);
+}
+
+std::optional<double> LiveSession::interfaceLastHeld(const std::string& code) const
+{
+    if (!interfaceOutputs_) return std::nullopt;
+    const auto& held = interfaceOutputs_->runtime().lastHeldAt;
+    auto it = held.find(code);
+    if (it == held.end()) return std::nullopt;
+    return it->second;
+}
+
+void LiveSession::feedInterfaceOriginal(const AudioChunk& chunk)
+{
+    if (!interfaceOutputs_) return;
+    if (auto* controller = interfaceOutputs_->existingController()) controller->feedOriginal(chunk);
+}
+
+void LiveSession::closeInterfaceOutputs()
+{
+    if (!interfaceOutputs_) return;
+    if (auto* controller = interfaceOutputs_->existingController()) controller->closeAll();
+}
+
+LiveSession::Task<void> LiveSession::refreshOutputs()
+{
+    assertOnStrand();
+    co_await interfaceOutputs().refresh();
+}
+
+void LiveSession::updateInterfaceTaps()
+{
+    assertOnStrand();
+    interfaceOutputs().updateTaps();
+}
+
+LiveSession::Task<void> LiveSession::setOnlineAusgang(bool on)
+{
+    assertOnStrand();
+    co_await interfaceOutputs().setOnline(on);
+}
+
+std::vector<std::string> LiveSession::onlineAusgangSprachen() { return interfaceOutputs().onlineLanguages(); }
+
+void LiveSession::onlineTon(const std::string& code, std::span<const float> samples, double rate)
+{
+    interfaceOutputs().feedOnline(code, samples, rate);
+}
+
+LiveSession::Task<std::optional<InterfaceOutputStatus>> LiveSession::saveInterfaceOutput(InterfaceOutputSettings next)
+{
+    assertOnStrand();
+    co_return co_await interfaceOutputs().save(std::move(next));
+}
+
+LiveSession::Task<void> LiveSession::noteInterfaceChange(InterfaceOutputSettings old)
+{
+    assertOnStrand();
+    co_await interfaceOutputs().noteChange(std::move(old));
+}
+
+void LiveSession::publishInterfaceLevel()
+{
+    assertOnStrand();
+    interfaceOutputs().publishLevel();
+}
+
+void LiveSession::recordInterfaceStart(const LaneTiming& timing, std::optional<double> synthesized)
+{
+    interfaceOutputs().recordStart(timing, synthesized);
+}
+
+} // namespace kelvane

@@ -1,0 +1,405 @@
+// Listening on the computer, admin listening in, listener counts and the lane meters.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/system/system_error.hpp>
+
+#include "core/util/JSON.hpp"
+#include "core/voice/LaneTap.hpp"
+#include "core/voice/LanguageAudioLane.hpp"
+#include "engine/recording/SessionRecorder.hpp"
+#include "engine/session/LiveSession.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr double listenerWindow = 10.0;
+constexpr double audienceWindow = 45.0;
+constexpr double signOffBlock = 3.0;
+constexpr double signOffMemory = 10.0;
+
+} // namespace
+
+// Listening on the computer.
+
+std::string LiveSession::listenSourceDescription() const
+{
+    const auto& source = listening_.source;
+    if (source == "input")
+        return pipeline_.audioInputDescription.empty() ? describeInput() : pipeline_.audioInputDescription;
+    auto language = Language::byCode(source, settings().languages);
+    return "Stimme " + (language ? language->nativeName : source);
+}
+
+void LiveSession::noteListenEnded(const std::string& source)
+{
+    if (source == "input" || !languages_.lanes.contains(source)) return;
+    languages_.audience[source].lastAdminHeartbeatAt = now();
+}
+
+std::optional<ListenStatus> LiveSession::listenStatus() const
+{
+    if (!config_.listenOutput) return std::nullopt;
+    const auto& l = listening_;
+    ListenStatus status;
+    status.on = l.on;
+    status.volume = l.volume;
+    status.output = l.on && l.sink ? l.sink->outputName() : "";
+    status.feedbackRisk = l.on && l.source == "input" && inputKind() == "device" && l.sink && l.sink->outputIsSpeaker();
+    status.error = l.error;
+    status.source = l.source;
+    return status;
+}
+
+ListenStatus LiveSession::applyListening(std::optional<bool> on, std::optional<double> volume,
+                                         std::optional<std::string> source)
+{
+    assertOnStrand();
+    auto& l = listening_;
+    std::optional<std::string> unavailable;
+    // The monitor that listening started is handed to the meter holders rather than stopped
+    // under them.
+    auto releaseMonitor = [&] {
+        if (!l.startedMonitor || service_.live) return;
+        l.startedMonitor = false;
+        if (!monitor_.holders.empty())
+            monitor_.holdStartedMonitor = true;
+        else
+            stopInputMonitor();
+    };
+    auto monitorForInput = [&] {
+        if (l.source == "input" && !service_.live && !inputMonitorRunning()) {
+            startInputMonitor();
+            l.startedMonitor = inputMonitorRunning();
+        }
+    };
+
+    if (volume && !std::isnan(*volume)) {
+        l.volume = std::clamp(*volume, 0.0, 1.0);
+        if (l.sink) l.sink->setVolume(l.volume);
+    }
+    if (source) {
+        std::string next = "input";
+        if (*source != "input" && Language::byCode(*source, settings().languages)) next = *source;
+        if (next != l.source) {
+            if (l.on) noteListenEnded(l.source);
+            l.source = next;
+            if (l.on) {
+                if (next == "input")
+                    monitorForInput();
+                else
+                    releaseMonitor();
+                note(LogLevel::info, "Reinhören am Mac: " + listenSourceDescription());
+            }
+            updateMeterTask();
+        }
+    }
+    if (on && *on != l.on) {
+        if (!*on) {
+            l.on = false;
+            noteListenEnded(l.source);
+            if (l.sink) l.sink->stop();
+            releaseMonitor();
+            l.startedMonitor = false;
+            note(LogLevel::info, "Reinhören aus");
+            updateMeterTask();
+        } else if (!config_.listenOutput) {
+            l.error = "Reinhören ist hier nicht verfügbar";
+            unavailable = l.error;
+        } else {
+            ListenSinkPtr sink = l.sink;
+            try {
+                if (!sink) sink = config_.listenOutput();
+                if (!sink) throw std::runtime_error("keine Ausgabe");
+                sink->setVolume(l.volume);
+                sink->start();
+                l.sink = sink;
+                l.error.reset();
+                l.on = true;
+                monitorForInput();
+                const std::string output = sink->outputName();
+                note(LogLevel::info, "Reinhören an: " + listenSourceDescription() + " → " +
+                                         (output.empty() ? std::string("Standard-Ausgabe") : output));
+                updateMeterTask();
+            } catch (const std::exception& e) {
+                l.error = std::string("Ausgabe nicht startbar: ") + e.what();
+                note(LogLevel::error, "Reinhören: " + *l.error);
+            }
+        }
+    }
+    if (auto status = listenStatus()) return *status;
+    ListenStatus none;
+    none.volume = 0.8;
+    none.error = unavailable;
+    return none;
+}
+
+LiveSession::Task<ListenStatus> LiveSession::setListening(std::optional<bool> on, std::optional<double> volume,
+                                                          std::optional<std::string> source)
+{
+    assertOnStrand();
+    std::optional<std::string> previous;
+    if (listening_.on && listening_.source != "input") previous = listening_.source;
+    ListenStatus result = applyListening(on, volume, std::move(source));
+    if (previous && (!listening_.on || listening_.source != *previous)) co_await releaseLaneIfUnheard(*previous);
+    if (listening_.on && listening_.source != "input" && service_.live) {
+        const std::string code = listening_.source;
+        auto language = Language::byCode(code, settings().languages);
+        if (language && code != service_.source.rawValue && languages_.laneCapable.contains(code) &&
+            resources_.level != ResourceLevel::red && !languages_.lanes.contains(code)) {
+            co_await startLane(code);
+            if (languages_.lanes.contains(code)) updateMeterTask();
+        }
+    }
+    co_await updateActiveLanguages();
+    if (auto status = listenStatus()) co_return *status;
+    co_return result;
+}
+
+LiveSession::Task<std::string> LiveSession::listenJSON(std::string body)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::listenJSON, std::move(body));
+    JSON request = JSON::object();
+    try {
+        request = json::parse(body);
+    } catch (const std::exception&) {
+        // A body that is no JSON changes nothing: the reply is the state as it is.
+    }
+    std::optional<bool> on;
+    std::optional<double> volume;
+    std::optional<std::string> source;
+    if (request.is_object()) {
+        if (auto it = request.find("on"); it != request.end() && it->is_boolean()) on = it->get<bool>();
+        if (auto it = request.find("volume"); it != request.end() && it->is_number()) volume = it->get<double>();
+        if (auto it = request.find("source"); it != request.end() && it->is_string()) source = it->get<std::string>();
+    }
+    const ListenStatus status = co_await setListening(on, volume, std::move(source));
+    try {
+        JSON out;
+        to_json(out, status);
+        co_return json::dump(out);
+    } catch (const std::exception&) {
+        co_return "{}";
+    }
+}
+
+// Admin listening in.
+
+LiveSession::Task<void> LiveSession::adminAudioHeartbeat(std::string language, std::string client)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand)
+        co_return co_await enter(&LiveSession::adminAudioHeartbeat, std::move(language), std::move(client));
+    if (!service_.live) co_return;
+    if (!Language::byCode(language, settings().languages)) co_return;
+    if (language == service_.source.rawValue || !languages_.laneCapable.contains(language)) co_return;
+    if (resources_.level == ResourceLevel::red) co_return;
+    if (client.empty() || client.size() > clientIDLimit) co_return;
+    auto& l = languages_;
+    const double t = now();
+    if (auto off = l.adminSignedOffAt.find(language + "|" + client);
+        off != l.adminSignedOffAt.end() && t - off->second < signOffBlock)
+        co_return;
+    auto& audience = l.audience[language];
+    auto& clients = audience.adminHeartbeats;
+    if (!clients.contains(client) && clients.size() >= clientsPerLanguageLimit) co_return;
+    clients[client] = t;
+    audience.lastAdminHeartbeatAt = t;
+    if (!l.lanes.contains(language)) {
+        co_await startLane(language);
+        co_await updateActiveLanguages();
+    }
+}
+
+LiveSession::Task<void> LiveSession::adminAudioSignOff(std::string language, std::string client)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::adminAudioSignOff, std::move(language), std::move(client));
+    auto& l = languages_;
+    if (auto it = l.audience.find(language); it != l.audience.end()) it->second.adminHeartbeats.erase(client);
+    const double t = now();
+    std::erase_if(l.adminSignedOffAt, [&](const auto& entry) { return t - entry.second >= signOffMemory; });
+    // Only known languages are remembered, so made-up codes cannot grow the map.
+    if (Language::byCode(language, settings().languages) && !client.empty() && client.size() <= clientIDLimit)
+        l.adminSignedOffAt[language + "|" + client] = t;
+    if (!l.lanes.contains(language) && !l.textForListeningOnly.contains(language)) co_return;
+    l.audience[language].lastAdminHeartbeatAt = t;
+    co_await releaseLaneIfUnheard(language);
+}
+
+int LiveSession::adminListenerCount(const std::string& language) const
+{
+    int count = 0;
+    const double t = now();
+    if (auto it = languages_.audience.find(language); it != languages_.audience.end())
+        for (const auto& [client, at] : it->second.adminHeartbeats)
+            if (at >= t - listenerWindow) ++count;
+    if (listening_.on && listening_.source == language) ++count;
+    return count;
+}
+
+bool LiveSession::laneHasAudience(const std::string& code) const
+{
+    const double t = now();
+    auto it = languages_.audience.find(code);
+    if (it == languages_.audience.end()) return false;
+    const auto& audience = it->second;
+    for (const auto& [client, at] : audience.heartbeats)
+        if (at >= t - audienceWindow) return true;
+    if (audience.lastHeartbeatAt && *audience.lastHeartbeatAt >= t - audienceWindow) return true;
+    return audience.readers.value_or(0) > 0;
+}
+
+LiveSession::Task<void> LiveSession::releaseLaneIfUnheard(std::string code)
+{
+    assertOnStrand();
+    if (!service_.live || adminListenerCount(code) > 0 || laneHasAudience(code) || interfaceCarries(code)) co_return;
+    auto& l = languages_;
+    if (l.lanes.contains(code)) {
+        note(LogLevel::info, "Audio " + code + ": Reinhören beendet, kein Hörer, Stimme gestoppt");
+        co_await stopLane(code);
+        auto& audience = l.audience[code];
+        audience.heartbeats.clear();
+        audience.listeners = 0;
+        updateMeterTask();
+    }
+    l.adminHeldLastTick.erase(code);
+    if (l.textForListeningOnly.contains(code) && readerCount(code) == 0 &&
+        code != Language::alwaysRunning(service_.source)) {
+        l.textForListeningOnly.erase(code);
+        l.textStopNow.insert(code);
+    }
+    co_await updateActiveLanguages();
+}
+
+LiveSession::Task<void> LiveSession::recountListeners()
+{
+    assertOnStrand();
+    std::set<std::string> codes;
+    // The languages whose visitors' players have been counted (heartbeats and count go together).
+    for (const auto& [code, audience] : languages_.audience)
+        if (audience.listeners) codes.insert(code);
+    for (const auto& code : codes) {
+        pruneHeartbeats(code);
+        auto lane = languages_.lanes.find(code);
+        if (lane == languages_.lanes.end()) continue;
+        auto handle = lane->second.lane;
+        co_await handle->setListeners(listenerCount(code));
+    }
+    if (auto recorder = service_.recorder; recorder && service_.live) {
+        std::map<std::string, std::int64_t> counts;
+        for (const auto& [code, audience] : languages_.audience)
+            if (audience.listeners) counts[code] = *audience.listeners;
+        co_await recorder->noteListeners(std::move(counts));
+    }
+}
+
+LiveSession::Task<void> LiveSession::setAdminInputMeter(std::string client, bool on)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setAdminInputMeter, std::move(client), on);
+    if (client.empty() || client.size() > clientIDLimit) co_return;
+    setInputMeterHold("admin-" + client, on, false);
+}
+
+// Lane meters.
+
+LiveSession::Task<void> LiveSession::setOutputMetering(bool on)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setOutputMetering, on);
+    metering_.clients = std::max(0, metering_.clients + (on ? 1 : -1));
+    updateMeterTask();
+    co_return;
+}
+
+bool LiveSession::meteringWanted() const
+{
+    return metering_.clients > 0 || (listening_.on && listening_.source != "input");
+}
+
+void LiveSession::updateMeterTask()
+{
+    assertOnStrand();
+    const bool wanted = meteringWanted();
+    const double t = now();
+    for (auto& [code, state] : languages_.lanes) state.tap->setEnabled(wanted, t);
+    if (!wanted) {
+        if (metering_.task) {
+            ++metering_.generation;
+            metering_.task.reset();
+        }
+    } else if (!metering_.task) {
+        const std::uint64_t generation = ++metering_.generation;
+        metering_.task = generation;
+        tasks_.spawn(runMeterTask(weak_from_this(), generation), "Pegel");
+    }
+}
+
+LiveSession::Task<void> LiveSession::runMeterTask(std::weak_ptr<LiveSession> weak, std::uint64_t generation)
+{
+    std::optional<asio::steady_timer> timer;
+    if (auto self = weak.lock()) timer.emplace(self->strand_);
+    if (!timer) co_return;
+    for (;;) {
+        timer->expires_after(std::chrono::milliseconds(100));
+        try {
+            co_await timer->async_wait(asio::use_awaitable);
+        } catch (const boost::system::system_error& e) {
+            if (e.code() == asio::error::operation_aborted) throw;
+        }
+        auto self = weak.lock();
+        if (!self || self->metering_.generation != generation) co_return;
+        co_await self->meterTick();
+    }
+}
+
+LiveSession::Task<void> LiveSession::meterTick()
+{
+    assertOnStrand();
+    const std::int64_t tick = ++metering_.ticks;
+    const double t = now();
+    std::vector<LaneLevel> rows;
+    rows.reserve(languages_.lanes.size());
+    for (const auto& [code, state] : languages_.lanes) {
+        auto drained = state.tap->drain(t);
+        if (drained && listening_.on && listening_.source == code && listening_.sink)
+            listening_.sink->push(drained->chunk);
+        LaneLevel row;
+        row.code = code;
+        row.peak = drained ? drained->peak : 0;
+        row.backlog = state.backlog;
+        row.pending = state.pending;
+        row.listeners = listenerCount(code);
+        row.adminListeners = adminListenerCount(code);
+        row.interfaceListeners = interfaceCarries(code) ? 1 : 0;
+        rows.push_back(std::move(row));
+    }
+    if (metering_.clients > 0 && !(rows.empty() && metering_.lastLevelsEmpty)) {
+        metering_.lastLevelsEmpty = rows.empty();
+        emit(PipelineEvent::LaneLevels{std::move(rows)});
+    }
+    if (metering_.clients > 0) publishInterfaceLevel();
+    if (tick % 5 != 0) co_return;
+    // The lanes are asked only every half second: each question hops onto the lane.
+    std::vector<std::pair<std::string, LanguageAudioLanePtr>> lanes;
+    for (const auto& [code, state] : languages_.lanes) lanes.emplace_back(code, state.lane);
+    for (const auto& [code, lane] : lanes) {
+        const double backlog = co_await lane->backlogSeconds();
+        const std::int64_t pending = co_await lane->pendingCount();
+        auto it = languages_.lanes.find(code);
+        if (it == languages_.lanes.end() || it->second.lane != lane) continue;
+        it->second.backlog = std::round(backlog * 10) / 10;
+        it->second.pending = pending;
+    }
+}
+
+} // namespace kelvane

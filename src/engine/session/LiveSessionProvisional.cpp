@@ -1,0 +1,99 @@
+// The session side of the interim translations: when they are on, what each language
+// should show, and which deliveries reach the readers.
+#include "core/edition/Produkt.hpp"
+#include "core/text/Text.hpp"
+#include "engine/session/LiveSession.hpp"
+#include "engine/translation/ProvisionalText.hpp"
+#include "platform/translation/AppleTranslator.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr double pendingWindow = 8.0;
+constexpr std::size_t pendingLimit = 4;
+
+} // namespace
+
+bool LiveSession::provisionalOn() const
+{
+    return settings().speed.provisionalText && Produkt::erlaubtAppleUebersetzung();
+}
+
+ProvisionalTextPtr LiveSession::ensureProvisional()
+{
+    assertOnStrand();
+    if (control_.provisional) return control_.provisional;
+    TranslatorPtr translator = config_.provisionalTranslator;
+    // The on-device translator serves the provisional text only where no final sentence waits.
+    if (!translator)
+        if (auto apple = onDeviceTranslator()) translator = apple->forProvisionalText();
+    if (!translator && config_.translatorMakers.apple) translator = config_.translatorMakers.apple();
+    if (!translator) return nullptr;
+    std::weak_ptr<LiveSession> weak = weak_from_this();
+    auto deliver = [weak](std::int64_t seq, std::string language, std::string text) -> Task<void> {
+        if (auto self = weak.lock()) co_await self->deliverProvisional(seq, std::move(language), std::move(text));
+    };
+    control_.provisional = ProvisionalText::create(strand_, std::move(translator), config_.clock, std::move(deliver),
+                                                   config_.provisionalSleep);
+    return control_.provisional;
+}
+
+LiveSession::Task<void> LiveSession::refreshProvisional()
+{
+    assertOnStrand();
+    if (!provisionalOn()) co_return;
+    auto provisional = ensureProvisional();
+    if (!provisional) co_return;
+    if (!translating()) {
+        co_await provisional->clearAll();
+        co_return;
+    }
+    const SourceLanguage source = service_.source;
+    const double t = now();
+    for (const auto& code : activeTextLanguages()) {
+        if (code == source.rawValue) continue;
+        if (readerCount(code) <= 0) continue;
+        std::vector<const Sentence*> pending;
+        const auto& stored = commit_.sentences;
+        for (auto it = stored.rbegin(); it != stored.rend() && pending.size() < pendingLimit; ++it) {
+            if (it->translations.contains(code)) break;
+            const auto& recognized = it->timestamps.recognized;
+            if (it->failed || it->source != source || !recognized || *recognized < t - pendingWindow) break;
+            pending.insert(pending.begin(), &*it);
+        }
+        std::string text;
+        for (const auto* sentence : pending) text += sentence->text + " ";
+        text += translation_.provisionalOpen;
+        const std::int64_t seq = pending.empty() ? commit_.nextSeq : pending.front()->seq;
+        co_await provisional->want(code, seq, std::string(text::trim(text)), source);
+    }
+}
+
+LiveSession::Task<void> LiveSession::deliverProvisional(std::int64_t seq, std::string language, std::string text)
+{
+    assertOnStrand();
+    if (!text.empty()) {
+        if (!settings().speed.provisionalText || !translating()) co_return;
+        for (auto it = commit_.sentences.rbegin(); it != commit_.sentences.rend(); ++it) {
+            if (it->seq != seq) continue;
+            if (it->translations.contains(language)) {
+                co_await refreshProvisional();
+                co_return;
+            }
+            break;
+        }
+    }
+    emit(PipelineEvent::Provisional{seq, std::move(language), std::move(text)});
+}
+
+LiveSession::Task<void> LiveSession::clearProvisional()
+{
+    assertOnStrand();
+    translation_.provisionalOpen.clear();
+    if (auto provisional = control_.provisional) co_await provisional->clearAll();
+}
+
+} // namespace kelvane

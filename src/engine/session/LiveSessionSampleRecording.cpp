@@ -1,0 +1,92 @@
+// The session's side of the enrolment sample recording (SessionSampleRecording): the input it
+// describes and holds open, the data folder, and the window's three operations on the strand.
+#include <filesystem>
+
+#include "core/util/AppPaths.hpp"
+#include "engine/sample_recording/SessionSampleRecording.hpp"
+#include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionHost.hpp"
+#include "platform/audio/DeviceInput.hpp"
+
+namespace kelvane {
+
+namespace {
+
+// The meter hold that keeps the input open outside a service.
+constexpr const char* sampleRecordingHolder = "sample-aufnahme";
+
+} // namespace
+
+class LiveSession::SampleRecordingHost final : public LiveSessionHost<SessionSampleRecording::Host> {
+public:
+    using LiveSessionHost::LiveSessionHost;
+
+    std::string inputDescription() const override
+    {
+        const auto& described = session_.pipeline_.audioInputDescription;
+        return described.empty() ? session_.describeInput() : described;
+    }
+    std::optional<std::string> missingInput() const override { return session_.missingInput(); }
+    void holdInput(bool on) override { session_.setInputMeterHold(sampleRecordingHolder, on, true); }
+    std::filesystem::path dataFolder() const override { return session_.config_.settingsURL.parent_path(); }
+};
+
+SessionSampleRecording& LiveSession::sampleRecorder()
+{
+    if (!sampleRecording_) {
+        sampleRecordingHost_ = std::make_shared<SampleRecordingHost>(*this);
+        sampleRecording_ = SessionSampleRecording::create(*sampleRecordingHost_, tasks_);
+    }
+    return *sampleRecording_;
+}
+
+std::optional<std::string> LiveSession::missingInput() const
+{
+    if (!pipeline_.startSourceOverridden && config_.audioSource) return std::nullopt;
+    const auto& s = settings();
+    if (s.audioInputKind == "replay") {
+        if (!s.replayFile || s.replayFile->empty()) return "Kein Eingang gewählt: Replay ohne Datei";
+        const auto file = AppPaths::expandTilde(*s.replayFile);
+        std::error_code ignored;
+        if (!std::filesystem::is_regular_file(file, ignored))
+            return "Replay-Datei nicht gefunden: " + file.filename().string();
+        return std::nullopt;
+    }
+    if (s.audioInputKind == "ndi") {
+        if (s.ndiSourceName.find_first_not_of(" \t") == std::string::npos)
+            return "Kein Eingang gewählt: keine NDI-Quelle";
+        return std::nullopt;
+    }
+    if (!s.audioInputDeviceUID && !DeviceInput::defaultInputUID())
+        return "Kein Eingang gewählt: kein Eingangsgerät gefunden";
+    return std::nullopt;
+}
+
+void LiveSession::feedSampleRecording(const AudioChunk& chunk)
+{
+    assertOnStrand();
+    if (sampleRecording_) sampleRecording_->feed(chunk);
+}
+
+LiveSession::Task<AppSampleRecording> LiveSession::sampleRecording()
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::sampleRecording);
+    co_return sampleRecorder().status();
+}
+
+LiveSession::Task<AppSampleRecording> LiveSession::startSampleRecording()
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::startSampleRecording);
+    co_return sampleRecorder().start();
+}
+
+LiveSession::Task<AppSampleRecording> LiveSession::stopSampleRecording()
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::stopSampleRecording);
+    co_return co_await sampleRecorder().stop();
+}
+
+} // namespace kelvane

@@ -1,0 +1,240 @@
+// Reading and changing the settings, the hints for today and the glossary.
+#include <cstdio>
+
+#include "core/bible/BibleReferenceParser.hpp"
+#include "core/settings/AdminSettings.hpp"
+#include "core/speakers/SpeakerProfileStore.hpp"
+#include "core/text/Text.hpp"
+#include "core/translation/TranslationCoordinator.hpp"
+#include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
+#include "engine/seam/SessionHelpers.hpp"
+#include "engine/session/LiveSession.hpp"
+#include "engine/sound_gate/SessionSoundGate.hpp"
+#include "engine/speaker_recognition/SpeakerRuntime.hpp"
+#include "engine/video_speaker/SessionVideoSprecher.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+void LiveSession::saveSettings(const std::function<void(AppSettings&)>& change)
+{
+    assertOnStrand();
+    SettingsStore copy = stores_.settings;
+    change(copy.settings());
+    try {
+        copy.save();
+        systemHint("einstellungen", std::nullopt);
+    } catch (const std::exception& e) {
+        // Kept for this run: the change came from a button, which has no error to show. Each
+        // failed save is its own line; the hint stays until one works.
+        const std::string line = std::string("Einstellung nicht gespeichert: ") + e.what();
+        note(LogLevel::warning, line);
+        // A failed write is the stores' hint already.
+        if (!dynamic_cast<const WriteError*>(&e)) service_.systemHints["einstellungen"] = line;
+    }
+    setSettingsStore(std::move(copy));
+}
+
+void LiveSession::storeSettings(const std::function<void(AppSettings&)>& change)
+{
+    assertOnStrand();
+    SettingsStore copy = stores_.settings;
+    change(copy.settings());
+    takeSavedSettings(std::move(copy));
+}
+
+void LiveSession::takeSavedSettings(SettingsStore copy)
+{
+    assertOnStrand();
+    try {
+        copy.save();
+    } catch (const std::exception& e) {
+        // Nothing changes: a page that showed the new value would show what the next start
+        // does not have. The caller answers with the failure; the status keeps it in view.
+        const std::string line = std::string("Einstellungen nicht gespeichert: ") + e.what();
+        note(LogLevel::error, line);
+        if (!dynamic_cast<const WriteError*>(&e)) service_.systemHints["einstellungen"] = line;
+        throw;
+    }
+    systemHint("einstellungen", std::nullopt);
+    setSettingsStore(std::move(copy));
+}
+
+LiveSession::Task<LiveSession::Bytes> LiveSession::settingsJSON()
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::settingsJSON);
+    co_return AdminSettings::data(settings());
+}
+
+LiveSession::Task<LiveSession::Bytes> LiveSession::updateSettings(Bytes json)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::updateSettings, std::move(json));
+    // No suspension from here on: merge, save and the store's replacement are one step.
+    const AppSettings old = settings();
+    AppSettings next = old;
+    AdminSettings::mergeJSON(json, next, now());
+    // An interface chosen without its network keeps the one network it has now, so the
+    // guest network stays put when the interface later gains another address.
+    if (next.guestNet.mode == "interface" && next.guestNet.interfaceNetwork.empty() && !next.guestNet.interface.empty())
+        next.guestNet = GuestNetwork::withSoleNetwork(next.guestNet, guestNetwork_->interfaceList());
+
+    SettingsStore copy = stores_.settings;
+    copy.settings() = next;
+    takeSavedSettings(std::move(copy));
+    const SourceLanguage newSource = SourceLanguage::fromRawValue(next.sourceLanguage).value_or(service_.source);
+    service_.recordingOn = next.recordingEnabled;
+    note(LogLevel::info, "Einstellungen gespeichert");
+
+    bool inputTaken = false;
+    if (config_.audioSource && !pipeline_.startSourceOverridden) {
+        try {
+            const JSON document = json::parse(json);
+            const JSON* audio = document.is_object() && document.contains("audio") ? &document["audio"] : nullptr;
+            if (audio && audio->is_object() && audio->contains("kind")) {
+                pipeline_.startSourceOverridden = true;
+                pipeline_.audioInputDescription = describeInput();
+                note(LogLevel::info, "Eingang aus den Einstellungen übernommen (" + inputKind() +
+                                         "); der Startparameter galt nur als Anfangswert");
+                inputTaken = true;
+            }
+        } catch (const std::exception&) {
+            // Merged above already; a second look that fails only means no takeover.
+        }
+    }
+    // Applications run one after another, each against its own earlier settings.
+    control_.applications.push_back(ControlState::Application{old, newSource, inputTaken});
+    if (!control_.applying) {
+        control_.applying = true;
+        tasks_.spawn(
+            [](std::weak_ptr<LiveSession> weak) -> Task<void> {
+                if (auto self = weak.lock()) co_await self->drainSettingsApplications();
+            }(weak_from_this()),
+            "Einstellungen anwenden");
+    }
+    co_return AdminSettings::data(settings());
+}
+
+LiveSession::Task<void> LiveSession::drainSettingsApplications()
+{
+    assertOnStrand();
+    ClearOnExit done{control_.applying};
+    while (!control_.applications.empty()) {
+        auto next = std::move(control_.applications.front());
+        control_.applications.pop_front();
+        co_await applySettings(std::move(next.old), std::move(next.source), next.inputTaken);
+    }
+}
+
+LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLanguage source, bool inputTaken)
+{
+    assertOnStrand();
+    if (!(old.videoSprecher == settings().videoSprecher)) videoSprecher().settingsChanged(old.videoSprecher);
+    applyLookaheadSettings(old.lookahead);
+    {
+        const auto& cur = settings();
+        if (!(cur.voiceBaseTempo == old.voiceBaseTempo)) {
+            char line[160];
+            std::snprintf(line, sizeof line, "Grundtempo der Stimmen: Mac %.2f · Apple %.2f · ElevenLabs %.2f",
+                          cur.voiceBaseTempo.mac, cur.voiceBaseTempo.apple, cur.voiceBaseTempo.eleven);
+            note(LogLevel::info, line);
+        }
+    }
+    pipeline_.audioInputDescription = describeInput();
+    if (control_.onlineTunnel) control_.onlineTunnel->setEnabled(settings().onlineAccess);
+    const bool restart =
+        inputTaken || inputSettingsChanged(old, settings()) || old.sourceLanguageAuto != settings().sourceLanguageAuto;
+    if (restart) {
+        const auto& cur = settings();
+        if (cur.sourceLanguageAuto != old.sourceLanguageAuto || cur.sourceLanguage != old.sourceLanguage) {
+            if (service_.sourceLocked) {
+                service_.sourceLocked = false;
+                emit(PipelineEvent::SourceAuto{cur.sourceLanguageAuto});
+            }
+            service_.source = source;
+            emit(PipelineEvent::Source{source});
+        }
+        if (service_.live) {
+            stopPipeline();
+            const bool automatic = cur.sourceLanguageAuto && !service_.sourceLocked;
+            note(LogLevel::info, "Pipeline neu gestartet: Eingang " + pipeline_.audioInputDescription +
+                                     ", Quellsprache " +
+                                     (automatic ? std::string("automatisch") : service_.source.rawValue));
+            startPipeline();
+        } else if (inputMonitorRunning()) {
+            // The meters and listening outside a service follow the new input at once.
+            stopInputMonitor();
+            startInputMonitor();
+        }
+    } else if (settings().sourceLanguage != old.sourceLanguage) {
+        co_await setSourceLanguage(source);
+    }
+    if (settings().speakerDetection != old.speakerDetection) {
+        speakerRuntime().decider.reset();
+        note(LogLevel::info, std::string("Sprechererkennung ") + (settings().speakerDetection ? "an" : "aus"));
+        if (settings().speakerDetection && !speakerStore()->enrolled().empty()) loadSpeakerModel();
+    }
+    if (settings().soundGate != old.soundGate) {
+        const bool gate = settings().soundGate;
+        soundGate().switched();
+        note(LogLevel::info, std::string("Rede/Gesang-Erkennung ") + (gate ? "an" : "aus"));
+        if (service_.live && gate && service_.scene != Scene::predigt)
+            co_await applyScene(Scene::predigt, "Rede/Gesang-Erkennung");
+    }
+    // A raised cost limit lets paid voices speak again.
+    updateVoiceContext("Einstellungen");
+    co_await refreshVoiceDescriptions();
+    translation_.tracker->setLast("");
+    co_await refreshTranslatorName();
+    co_await updateActiveLanguages();
+    if (auto coordinator = translation_.coordinator) {
+        coordinator->setActiveLanguages(activeTextLanguages());
+        coordinator->setHints(updateTranslationContext());
+        coordinator->setFillerFilter(settings().fillerFilter);
+    }
+    if (settings().fillerFilter != old.fillerFilter)
+        note(LogLevel::info, std::string("Füllwörter weglassen ") + (settings().fillerFilter ? "an" : "aus"));
+    co_await applySpeedSettings(old);
+    co_await applyPropresenterSettings();
+    if (!(settings().interfaceOutput == old.interfaceOutput)) co_await noteInterfaceChange(old.interfaceOutput);
+}
+
+LiveSession::Task<void> LiveSession::setHints(std::string text)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setHints, std::move(text));
+    saveSettings([&](AppSettings& s) { s.hintsForToday = text; });
+    if (settings().propresenterPrepareVerses) prepareVerses(BibleReferenceParser::references(text), "der Hinweise");
+    if (translation_.coordinator) translation_.coordinator->setHints(updateTranslationContext());
+    emit(PipelineEvent::Hints{text});
+    note(LogLevel::info, "Hinweise geändert (" + std::to_string(text::graphemeCount(text)) + " Zeichen)");
+}
+
+LiveSession::Task<std::vector<GlossaryEntry>> LiveSession::glossary()
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::glossary);
+    co_return stores_.glossary.entries();
+}
+
+LiveSession::Task<void> LiveSession::setGlossary(std::vector<GlossaryEntry> entries)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::setGlossary, std::move(entries));
+    try {
+        stores_.glossary.replace(std::move(entries));
+    } catch (const std::exception& e) {
+        // The store kept its list; the caller's answer says the change is not on disk.
+        note(LogLevel::error, std::string("Glossar nicht gespeichert: ") + e.what());
+        throw;
+    }
+    const auto& stored = stores_.glossary.entries();
+    stores_.misheard = MisheardCorrector(stored);
+    if (translation_.coordinator) translation_.coordinator->setGlossary(stored);
+    note(LogLevel::info, "Glossar: " + std::to_string(stored.size()) + " Einträge");
+}
+
+} // namespace kelvane

@@ -1,0 +1,73 @@
+// The session's side of the live speaker recognition by voice (SessionSpeakerRecognition): its
+// seam, and the one-line forwarders through which the other areas reach it. The voice context
+// the recognition feeds stays the session's (LiveSessionVoiceContext.cpp).
+
+#include "core/records/SpeakerStatus.hpp"
+#include "core/speakers/SpeakerProfile.hpp"
+#include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionHost.hpp"
+#include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
+#include "engine/speaker_recognition/SpeakerRuntime.hpp"
+
+namespace kelvane {
+
+class LiveSession::SpeakerRecognitionHost final : public LiveSessionHost<SessionSpeakerRecognition::Host> {
+public:
+    using LiveSessionHost::LiveSessionHost;
+
+    bool enrolling() const override { return session_.speakers_.enrolling; }
+    std::string speakerMode() const override { return session_.speakers_.mode; }
+    std::string soundClass() override { return session_.soundClass(); }
+    std::shared_ptr<SpeakerProfileStore> cards() override { return session_.speakerStore(); }
+    std::shared_ptr<SpeakerEmbedder> embedder() override { return session_.speakerEmbedder(); }
+    std::optional<SpeakerProfile> currentCard() override { return session_.currentSpeakerProfile(); }
+    void speakerMayHaveChanged(const std::string& reason) override { session_.updateVoiceContext(reason); }
+};
+
+SessionSpeakerRecognition& LiveSession::speakerRecognition()
+{
+    if (!speakerRecognition_) {
+        speakerRecognitionHost_ = std::make_shared<SpeakerRecognitionHost>(*this);
+        // The check thread must never hold the session: its results come back through the
+        // strand return, which the session closes as it ends.
+        auto post = [weak = weak_from_this(), back = strandReturn_](std::function<void()> step) {
+            back->post(weak, [step = std::move(step)](LiveSession&) { step(); });
+        };
+        speakerRecognition_ = std::make_shared<SessionSpeakerRecognition>(*speakerRecognitionHost_, std::move(post));
+    }
+    return *speakerRecognition_;
+}
+
+SpeakerRuntime& LiveSession::speakerRuntime() { return speakerRecognition().runtime(); }
+
+void LiveSession::resetSpeakerState()
+{
+    assertOnStrand();
+    speakerRecognition().reset();
+}
+
+void LiveSession::loadSpeakerModel()
+{
+    assertOnStrand();
+    speakerRecognition().loadModel();
+}
+
+void LiveSession::feedSpeakerAudio(const AudioChunk& chunk)
+{
+    assertOnStrand();
+    speakerRecognition().feed(chunk);
+}
+
+std::optional<SpeakerStatus> LiveSession::speakerStatus()
+{
+    assertOnStrand();
+    return speakerRecognition().status();
+}
+
+void LiveSession::forgetSpeakerCard(const std::string& id)
+{
+    assertOnStrand();
+    speakerRecognition().forget(id);
+}
+
+} // namespace kelvane

@@ -1,0 +1,69 @@
+#pragma once
+
+// The one interface through which a user interface (the desktop window, the demonstration
+// mode) drives the live system: the web server, the session, audio in and out, languages,
+// the change history, speaker recognition from the picture, speaker cards and clones, the
+// account and the coupling with the sibling applications. A user interface holds the engine
+// only as this interface and never reaches the session, the server or the stores.
+//
+// It is the union of the roles that the desk's callers use, each in a header of its own named
+// `<Area>Engine`: the server (ServerEngine), what the desk shows of the service (StatusEngine),
+// running the service (ServiceEngine), audio (AudioEngine), the change history (VerlaufEngine),
+// the speaker by picture (VideoSprecherEngine), the speaker cards (SprecherEngine), the account
+// (KontoEngine), online sending (OnlineEngine), the coupling (KopplungEngine), the
+// recognizer model (SpeechModelEngine) and the settings by their path (SettingsEngine). It adds no
+// operation of its own: a caller or a test engine that needs one role depends on that role
+// alone, and a new operation goes into the role whose caller needs it. The live and the
+// demonstration engine implement the union.
+//
+// An implementation is an actor: its operations run one at a time and are awaited. Only
+// startServer throws; every other operation answers a value or a message text, so a window
+// never has to catch. The three streams of StatusEngine are plain calls that return at once.
+//
+// The operations declared "= 0" in the roles must be implemented; the others have a default
+// that answers as an engine without the feature.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "engine/window/AudioEngine.hpp"
+#include "engine/window/KontoEngine.hpp"
+#include "engine/window/KopplungEngine.hpp"
+#include "engine/window/OnlineEngine.hpp"
+#include "engine/window/ServerEngine.hpp"
+#include "engine/window/ServiceEngine.hpp"
+#include "engine/window/SettingsEngine.hpp"
+#include "engine/window/SpeechModelEngine.hpp"
+#include "engine/window/SprecherEngine.hpp"
+#include "engine/window/StatusEngine.hpp"
+#include "engine/window/VerlaufEngine.hpp"
+#include "engine/window/VideoSprecherEngine.hpp"
+
+namespace kelvane {
+
+class AppEngine : public ServerEngine,
+                  public StatusEngine,
+                  public ServiceEngine,
+                  public AudioEngine,
+                  public VerlaufEngine,
+                  public VideoSprecherEngine,
+                  public SprecherEngine,
+                  public KontoEngine,
+                  public OnlineEngine,
+                  public KopplungEngine,
+                  public SpeechModelEngine,
+                  public SettingsEngine {
+public:
+    template <class T> using Task = boost::asio::awaitable<T>;
+    using Bytes = std::string;
+    using Path = std::filesystem::path;
+
+    ~AppEngine() override = default;
+};
+
+using AppEnginePtr = std::shared_ptr<AppEngine>;
+
+} // namespace kelvane

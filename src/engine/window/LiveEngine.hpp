@@ -1,0 +1,316 @@
+#pragma once
+
+// The real engine: it owns the live session, the web server while it runs, the show-control
+// adapters of that server, the coupling store and the change history, and it is the only
+// place where the web server is built, started and stopped. Most operations forward to the
+// session; the engine adds the streams to the window, the JSON it writes into the settings and
+// the changes it records in the history.
+//
+// Thread safety: an actor on the session's strand. Every operation may be awaited from any
+// executor and enters the strand first; `server_`, `controlAdapters_` and `starting_` are
+// touched only there. The three stream calls may come from any thread; their feeding tasks run
+// on the strand and depend only on the session. `streams_` has a lock of its own.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/coupling/Kopplung.hpp"
+#include "core/util/StrandCheck.hpp"
+#include "core/util/StrandEntry.hpp"
+#include "engine/session/LiveSession.hpp"
+#include "engine/window/AppEngine.hpp"
+#include "server/LiveServerConfig.hpp"
+#include "server/control/ControlAdapters.hpp"
+#include "server/history/Verlauf.hpp"
+
+namespace kelvane {
+
+class LiveServer;
+class KontoDienste;
+
+// "Port 8080: Port belegt (läuft schon eine andere Instanz?)" or "Server läuft schon oder
+// startet gerade".
+class LiveEngineError : public std::runtime_error {
+public:
+    enum class Kind { startFailed, alreadyRunning };
+
+    static LiveEngineError startFailed(int port, std::string reason);
+    static LiveEngineError alreadyRunning();
+
+    Kind kind() const noexcept { return kind_; }
+    int port() const noexcept { return port_; }
+    const std::string& reason() const noexcept { return reason_; }
+    bool operator==(const LiveEngineError& other) const
+    {
+        return kind_ == other.kind_ && port_ == other.port_ && reason_ == other.reason_;
+    }
+
+private:
+    LiveEngineError(Kind kind, int port, std::string reason, const std::string& text);
+    Kind kind_;
+    int port_;
+    std::string reason_;
+};
+
+// Settings of a LiveEngine beside its session and folders.
+struct LiveEngineOptions {
+    // How long a started server may take to listen.
+    std::chrono::milliseconds listenWait{3000};
+    std::chrono::milliseconds statusInterval{1000};
+    // The show-control adapters of each server start; none: OSC, RossTalk and Vuvezivir over
+    // the session.
+    std::function<ControlAdaptersPtr()> makeControlAdapters;
+    // Last word on each server's configuration (tests shorten its timings).
+    std::function<void(LiveServerConfig&)> configureServer;
+    // The DNS-SD backend of the coupling hub, made once at the first server start; none:
+    // nothing is advertised or browsed.
+    std::function<DnsSdPtr()> makeDnsSd;
+};
+
+class LiveEngine final : public AppEngine, public std::enable_shared_from_this<LiveEngine> {
+public:
+    // Every change the engine records in the history comes from the person at this computer;
+    // the web routes, the API and MCP name their own source.
+    static constexpr VerlaufQuelle quelle = VerlaufQuelle::mensch;
+    static constexpr int verlaufGrenze = 200;
+    // Who holds the input meter for the desktop window.
+    static constexpr const char* meterHolder = "mac";
+
+    using Options = LiveEngineOptions;
+
+    // Holds `session`; nothing starts.
+    static std::shared_ptr<LiveEngine> create(LiveSessionPtr session, std::filesystem::path webRoot,
+                                              std::filesystem::path hlsRoot, KopplungPtr kopplung,
+                                              Options options = {});
+    // The configuration of the default session: its files in the application's support
+    // folder, the online tunnel and the bundled speaker cards allowed.
+    static LiveSessionConfig defaultSessionConfig(std::filesystem::path hlsRoot);
+    // Builds the default session.
+    static std::shared_ptr<LiveEngine> create(boost::asio::any_io_executor executor, std::filesystem::path webRoot,
+                                              std::filesystem::path hlsRoot, KopplungPtr kopplung,
+                                              Options options = {});
+
+    struct Private {};
+    LiveEngine(Private, LiveSessionPtr session, std::filesystem::path webRoot, std::filesystem::path hlsRoot,
+               KopplungPtr kopplung, Options options);
+
+    const LiveSessionPtr& session() const { return session_; }
+    const VerlaufPtr& verlauf() const { return verlauf_; }
+    const KopplungPtr& kopplung() const { return kopplung_; }
+    const std::filesystem::path& webRoot() const { return webRoot_; }
+    const std::filesystem::path& hlsRoot() const { return hlsRoot_; }
+    // On the strand: the running server (none while stopped or starting) and its adapters.
+    const std::shared_ptr<LiveServer>& server() const { return server_; }
+    const ControlAdaptersPtr& controlAdapters() const { return controlAdapters_; }
+    bool starting() const { return starting_; }
+
+    // Stops the server, ends every stream's task and shuts the session down, so the executor
+    // runs dry. The engine is not used afterwards.
+    Task<void> shutdown();
+    // The Kanzelfunk edition's account and online-sending parts; the engine ends them at its
+    // shutdown, and the technician's start goes online when their send path says so.
+    void setKontoDienste(std::shared_ptr<KontoDienste> konto) { konto_ = std::move(konto); }
+    const std::shared_ptr<KontoDienste>& kontoDienste() const { return konto_; }
+
+    Task<void> startServer(int port) override;
+    Task<void> stopServer() override;
+
+    AsyncStream<SessionInfo> statusStream() override;
+    AsyncStream<AppLogLine> logStream() override;
+    AsyncStream<PipelineEvent> events() override;
+
+    Task<AppNetworkSettings> networkSettings() override;
+    Task<void> saveNetworkSettings(AppNetworkSettings settings) override;
+    Task<void> resetAdminPassword() override;
+    Task<SessionInfo> status() override;
+    Task<void> start() override;
+    Task<void> pause() override;
+    Task<void> resume() override;
+    Task<void> stop() override;
+    Task<void> setScene(Scene scene) override;
+    Task<LatencyReport> latencyReport() override;
+    Task<std::vector<AudioDeviceInfo>> audioDevices() override;
+    Task<std::vector<NDISourceInfo>> ndiSources() override;
+    Task<AppAudioSettings> audioSettings() override;
+    Task<void> saveAudioSettings(AppAudioSettings settings) override;
+    Task<void> startInputMonitor() override;
+    Task<void> stopInputMonitor() override;
+
+    Task<void> setInputMeterVisible(bool visible) override;
+    Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume) override;
+    Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
+                                    std::optional<std::string> source) override;
+    Task<void> setOutputMetering(bool on) override;
+    Task<void> keepLanguage(std::string code) override;
+    Task<void> setOnlineAccess(bool on) override;
+    Task<void> restoreSpeakerMode(std::string mode) override;
+    Task<void> installTranslationModel() override;
+    Task<std::vector<Language>> dayLanguages() override;
+    Task<void> offerLanguages(std::vector<std::string> codes) override;
+    Task<void> restoreSourceLanguage(SourceLanguage source) override;
+    Task<void> setPredigtsprache(std::string code, bool automatisch) override;
+    Task<AppVoiceSetup> voiceSetup() override;
+    Task<std::optional<std::int64_t>> reloadVisitors() override;
+    Task<InterfaceOutputSettings> interfaceOutputSettings() override;
+    Task<std::vector<OutputDeviceInfo>> outputDevices() override;
+    Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings settings) override;
+    Task<AppMCPStand> mcpStand() override;
+    Task<std::optional<std::string>> installSpeechModel(std::string name) override;
+    Task<void> cancelSpeechModel() override;
+    Task<void> cancelTranslationModel() override;
+
+    // Speaker cards and voice clones (LiveEngineSpeakers.cpp).
+    Task<std::optional<Bytes>> sprecherkarten() override;
+    Task<AppAntwort> klonSamplePruefen(std::string karte, Path datei) override;
+    Task<AppAntwort> stimmeKlonen(std::string karte, Path datei, bool klonen, bool einverstanden) override;
+    Task<AppAntwort> klonLoeschen(std::string karte, std::string stimme) override;
+    Task<AppAntwort> klonHoerprobe(std::string stimme, std::string sprache) override;
+    Task<AppAntwort> sprecherWaehlen(std::string mode) override;
+    Task<AppAntwort> sprecherSpeichern(Bytes json) override;
+    Task<AppAntwort> sprecherLoeschen(std::string karte) override;
+    Task<AppAntwort> sprecherFoto(std::string karte, std::optional<Bytes> bild) override;
+    Task<std::optional<Path>> sprecherFotoDatei(std::string karte) override;
+    Task<AppSampleRecording> sampleRecording() override;
+    Task<AppSampleRecording> startSampleRecording() override;
+    Task<AppSampleRecording> stopSampleRecording() override;
+    // Coupling with the sibling applications (LiveEngineServices.cpp). The coupling hub is not
+    // built yet: the snapshot shows the stopped form with the store's password state.
+    Task<std::optional<AppZentraleStand>> zentraleStand() override;
+    Task<std::optional<std::string>> kopplungsPasswortSetzen(std::optional<std::string> passwort) override;
+    Task<void> zentralePruefen() override;
+    Task<void> zentraleBonjour(bool on) override;
+    Task<std::optional<std::string>> zentraleAdresseSetzen(std::string art, std::string adresse) override;
+
+    // The account and online sending of the Kanzelfunk edition (LiveEngineKonto.cpp).
+    Task<std::optional<KontoStand>> kontoStand() override;
+    Task<void> kontoPruefen() override;
+    Task<void> kontoAnmelden() override;
+    Task<void> kontoAnmeldungAbbrechen() override;
+    Task<void> kontoBrowserErneutOeffnen() override;
+    Task<void> kontoAbmelden() override;
+    Task<void> kontoOeffnen(std::string pfad) override;
+    Task<void> kontoStimmeWaehlen(std::string sprache, std::string wahl) override;
+    Task<void> kontoHinweisBestaetigen() override;
+    Task<std::optional<PlattformAnsicht>> onlineAnsicht() override;
+    Task<void> onlineWegSetzen(PlattformWeg weg) override;
+    Task<void> onlineAutostartSetzen(bool an) override;
+    Task<void> onlineStarten() override;
+    Task<void> onlineStoppen() override;
+    Task<void> onlineVerlaengern(int minuten) override;
+    Task<void> onlineTorSetzen(TorModus modus) override;
+    Task<void> onlineTempoSetzen(TempoRegler tempo) override;
+    Task<void> onlineSprecherWaehlen(std::string id) override;
+    Task<void> onlineWaechterVerwerfen() override;
+    Task<void> onlineSprecherNeuLaden() override;
+
+    // The change history and the picture's speaker recognition (LiveEngineServices.cpp).
+    Task<AsyncStream<AppVerlaufStand>> verlaufBeobachten() override;
+    Task<AppVerlaufErgebnis> rueckgaengig() override;
+    Task<AppVerlaufErgebnis> wiederholen() override;
+    Task<std::optional<AppVideoSprecher>> videoSprecher() override;
+    Task<std::optional<AppVideoSprecher>> videoSprecherAendern(std::optional<bool> enabled,
+                                                               std::optional<std::string> ndiSource) override;
+    Task<std::optional<AppVideoSprecher>> videoSprecherAendern(Bytes json) override;
+    Task<std::optional<VideoVorschauBild>> videoSprecherVorschau() override;
+    // {"enabled"?, "ndiSource"?}; none when both are absent.
+    static std::optional<std::string> videoSprecherDocument(std::optional<bool> enabled,
+                                                            std::optional<std::string> ndiSource);
+
+    // The settings by their path, merged as the admin page's are.
+    Task<std::optional<std::string>> settingsDocument() override;
+    Task<std::optional<std::string>> changeSettings(std::string document,
+                                                    std::optional<std::string> description) override;
+
+    // The documents the engine hands to the session's settings merge.
+    static std::string audioSettingsDocument(const AppAudioSettings& settings);
+    // None for a code that is no source language.
+    static std::optional<std::string> predigtspracheDocument(const std::string& code, bool automatisch);
+    static std::string onlineAccessDocument(bool on);
+    // The settings' language objects (all their keys kept) with `offered` set for `codes`
+    // alone; none when `settings` holds no list of languages.
+    static std::optional<std::string> offeredLanguagesDocument(const std::string& settings,
+                                                               const std::vector<std::string>& codes);
+
+private:
+    bool onStrand(const boost::asio::any_io_executor& caller) const { return runsOnStrand(caller, session_->strand()); }
+    // Runs `op` on the strand for a caller elsewhere; as the session's entries, the caller's
+    // cancellation does not cut it off halfway.
+    template <class T, class... Params, class... Args>
+    Task<T> enter(Task<T> (LiveEngine::*op)(Params...), Args&&... args)
+    {
+        return enterStrand(session_->strand(), (this->*op)(std::forward<Args>(args)...));
+    }
+
+    // On the strand.
+    Task<void> startServerHere(int port);
+    Task<void> stopServerHere();
+    Task<void> storeNetworkSettings(AppNetworkSettings settings);
+    Task<AppNetworkSettings> readNetworkSettings();
+    Task<AppAudioSettings> readAudioSettings();
+    Task<AppVoiceSetup> readVoiceSetup();
+    Task<InterfaceOutputSettings> readInterfaceOutput();
+    Task<std::vector<OutputDeviceInfo>> readOutputDevices();
+    Task<std::optional<std::int64_t>> reloadVisitorsHere();
+    Task<AppMCPStand> readMCPStand();
+    Task<void> resetAdminPasswordHere();
+    Task<void> inputMonitorHere(bool on);
+    Task<void> meterHoldHere(bool on);
+    Task<ListenStatus> listenHere(std::optional<bool> on, std::optional<double> volume,
+                                  std::optional<std::string> source);
+    Task<void> noteHere(LogLevel level, std::string message);
+    Task<std::optional<InterfaceOutputStatus>> interfaceOutputHere(InterfaceOutputSettings settings);
+    // A session operation as an answer: its bytes, or the failure as text.
+    Task<AppAntwort> antwort(std::function<Task<std::string>()> op);
+    // The same inside the history's area "sprecher", titled `was` (none: the area describes it).
+    Task<AppAntwort> sprecherAenderung(std::optional<std::string> was, std::function<Task<std::string>()> op);
+    Task<AppVideoSprecher> readVideoSprecher();
+    Task<AppVerlaufErgebnis> verlaufSchritt(bool rueck);
+    Task<std::optional<AppZentraleStand>> readZentraleStand();
+    Task<std::optional<std::string>> zentraleAdresseHere(std::string art, std::string adresse);
+
+    // A settings document merged by the session inside the history's area "einstellungen";
+    // a refusal is logged as `failure` followed by the reason.
+    Task<void> mergeSettings(std::string document, std::string failure);
+    LiveServerConfig serverConfig(int port, const ControlAdaptersPtr& adapters) const;
+    // OSC, RossTalk and Vuvezivir over the session, logging to its log.
+    ControlAdaptersPtr makeShowControlAdapters() const;
+    // Runs the feeding task of a stream that `out` fills, cancelled once its consumer leaves
+    // or the engine shuts down.
+    template <class T> void follow(const typename AsyncStream<T>::Continuation& out, Task<void> task);
+    static Task<void> feedStatus(std::weak_ptr<LiveSession> weak, AsyncStream<SessionInfo>::Continuation out,
+                                 std::chrono::milliseconds interval);
+    static Task<void> feedLog(std::weak_ptr<LiveSession> weak, AsyncStream<AppLogLine>::Continuation out);
+    static Task<void> feedEvents(std::weak_ptr<LiveSession> weak, AsyncStream<PipelineEvent>::Continuation out);
+
+    const LiveSessionPtr session_;
+    const std::filesystem::path webRoot_;
+    const std::filesystem::path hlsRoot_;
+    const KopplungPtr kopplung_;
+    const VerlaufPtr verlauf_;
+    const Options options_;
+
+    // On the strand.
+    std::shared_ptr<LiveServer> server_;
+    ControlAdaptersPtr controlAdapters_;
+    DnsSdPtr dnssd_;
+    bool starting_ = false;
+    std::shared_ptr<KontoDienste> konto_;
+
+    std::mutex streamsMutex_;
+    std::vector<std::weak_ptr<boost::asio::cancellation_signal>> streams_;
+};
+
+using LiveEnginePtr = std::shared_ptr<LiveEngine>;
+
+} // namespace kelvane

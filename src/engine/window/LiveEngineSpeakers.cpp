@@ -1,0 +1,187 @@
+// The desktop's speaker-card and voice-clone operations: each reads what the window hands in
+// (a card, a chosen file, a picture), calls one operation of the session, records card
+// changes in the history's area "sprecher", and answers with the session's document or the
+// failure as text.
+
+#include "core/util/AtomicFile.hpp"
+#include "core/util/JSON.hpp"
+#include "core/voice/PronunciationPreview.hpp"
+#include "engine/window/LiveEngine.hpp"
+
+namespace kelvane {
+
+namespace {
+
+const char* const unreadableFile = "Datei nicht lesbar";
+const char* const previewFailed = "Hörprobe fehlgeschlagen";
+// 1000 bytes hold no recording worth a look.
+constexpr std::size_t smallestSample = 1001;
+
+std::string failureText(const std::exception& e) { return e.what(); }
+
+struct ChosenFile {
+    std::string bytes;
+    std::string type;
+};
+
+// The file's bytes and type (its extension as written, "wav" without one); none when it
+// cannot be read or is too small.
+std::optional<ChosenFile> readChosenFile(const std::filesystem::path& file)
+{
+    std::optional<std::string> bytes;
+    try {
+        bytes = readFile(file);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!bytes || bytes->size() < smallestSample) return std::nullopt;
+    std::string type = file.extension().string();
+    if (!type.empty() && type.front() == '.') type.erase(type.begin());
+    if (type.empty()) type = "wav";
+    return ChosenFile{std::move(*bytes), std::move(type)};
+}
+
+} // namespace
+
+LiveEngine::Task<AppAntwort> LiveEngine::antwort(std::function<Task<std::string>()> op)
+{
+    std::optional<std::string> failure;
+    std::string data;
+    try {
+        data = co_await op();
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (failure) co_return AppAntwort::mitFehler(*failure);
+    co_return AppAntwort{std::move(data), std::nullopt};
+}
+
+// The operations are handed on as named values (g++ 12 co_await temporaries, CONTRIBUTING.md).
+using Operation = std::function<LiveEngine::Task<std::string>()>;
+
+LiveEngine::Task<AppAntwort> LiveEngine::sprecherAenderung(std::optional<std::string> was,
+                                                           std::function<Task<std::string>()> op)
+{
+    auto verlauf = verlauf_;
+    Operation recorded = [verlauf, was = std::move(was), op = std::move(op)]() -> Task<std::string> {
+        co_return co_await verlauf->mit<std::string>("sprecher", was, std::nullopt, op);
+    };
+    co_return co_await antwort(std::move(recorded));
+}
+
+LiveEngine::Task<std::optional<LiveEngine::Bytes>> LiveEngine::sprecherkarten()
+{
+    co_return co_await session_->speakersJSON();
+}
+
+LiveEngine::Task<AppAntwort> LiveEngine::klonSamplePruefen(std::string karte, Path datei)
+{
+    auto file = readChosenFile(datei);
+    if (!file) co_return AppAntwort::mitFehler(unreadableFile);
+    auto session = session_;
+    Operation op = [session, karte = std::move(karte), file = std::move(*file)]() mutable {
+        return session->checkCloneSample(karte, std::move(file.bytes), file.type, std::nullopt, std::nullopt);
+    };
+    co_return co_await antwort(std::move(op));
+}
+
+LiveEngine::Task<AppAntwort> LiveEngine::stimmeKlonen(std::string karte, Path datei, bool klonen, bool einverstanden)
+{
+    auto file = readChosenFile(datei);
+    if (!file) co_return AppAntwort::mitFehler(unreadableFile);
+    auto session = session_;
+    if (!klonen) {
+        Operation op = [session, karte = std::move(karte), file = std::move(*file)]() mutable {
+            return session->enrollSpeaker(karte, std::move(file.bytes), file.type);
+        };
+        co_return co_await antwort(std::move(op));
+    }
+    Operation op = [session, karte = std::move(karte), file = std::move(*file), einverstanden]() mutable {
+        return session->cloneSpeakerVoice(karte, std::move(file.bytes), file.type, einverstanden, true, std::nullopt,
+                                          std::nullopt);
+    };
+    std::optional<std::string> was = "Stimme geklont und zugewiesen";
+    co_return co_await sprecherAenderung(std::move(was), std::move(op));
+}
+
+LiveEngine::Task<AppAntwort> LiveEngine::klonLoeschen(std::string karte, std::string stimme)
+{
+    auto session = session_;
+    Operation op = [session, karte = std::move(karte), stimme = std::move(stimme)] {
+        return session->deleteSpeakerClone(karte, stimme);
+    };
+    std::optional<std::string> was = "Klon gelöscht";
+    co_return co_await sprecherAenderung(std::move(was), std::move(op));
+}
+
+LiveEngine::Task<AppAntwort> LiveEngine::klonHoerprobe(std::string stimme, std::string sprache)
+{
+    const std::string request =
+        json::dump(JSON{{"probe", true}, {"language", std::move(sprache)}, {"voice", "eleven:" + stimme}});
+    std::optional<std::string> failure;
+    std::string reply;
+    try {
+        reply = co_await session_->pronunciationPreview(request);
+    } catch (const ControllerError& e) {
+        failure = e.what();
+    } catch (const std::exception&) {
+        failure = previewFailed;
+    }
+    if (failure) co_return AppAntwort::mitFehler(*failure);
+    const JSON parsed = JSON::parse(reply, nullptr, false);
+    const JSON* id = json::member(parsed, "id");
+    if (!id || !id->is_string()) co_return AppAntwort::mitFehler(previewFailed);
+    std::string previewID = id->get<std::string>();
+    auto audio = co_await session_->pronunciationPreviewAudio(std::move(previewID));
+    if (!audio) co_return AppAntwort::mitFehler(previewFailed);
+    co_return AppAntwort{std::move(*audio), std::nullopt};
+}
+
+LiveEngine::Task<AppAntwort> LiveEngine::sprecherWaehlen(std::string mode)
+{
+    auto session = session_;
+    Operation op = [session, mode = std::move(mode)] { return session->setSpeakerMode(mode); };
+    co_return co_await antwort(std::move(op));
+}
+
+LiveEngine::Task<AppAntwort> LiveEngine::sprecherSpeichern(Bytes json)
+{
+    auto session = session_;
+    Operation op = [session, json = std::move(json)] { return session->saveSpeaker(json); };
+    co_return co_await sprecherAenderung(std::nullopt, std::move(op));
+}
+
+LiveEngine::Task<AppAntwort> LiveEngine::sprecherLoeschen(std::string karte)
+{
+    auto session = session_;
+    Operation op = [session, karte = std::move(karte)] { return session->deleteSpeaker(karte); };
+    co_return co_await sprecherAenderung(std::nullopt, std::move(op));
+}
+
+LiveEngine::Task<AppAntwort> LiveEngine::sprecherFoto(std::string karte, std::optional<Bytes> bild)
+{
+    auto session = session_;
+    Operation op = [session, karte = std::move(karte), bild = std::move(bild)] {
+        return bild ? session->setSpeakerPhoto(karte, *bild) : session->deleteSpeakerPhoto(karte);
+    };
+    co_return co_await sprecherAenderung(std::nullopt, std::move(op));
+}
+
+LiveEngine::Task<std::optional<LiveEngine::Path>> LiveEngine::sprecherFotoDatei(std::string karte)
+{
+    co_return co_await session_->speakerPhotoFile(std::move(karte));
+}
+
+LiveEngine::Task<AppSampleRecording> LiveEngine::sampleRecording() { co_return co_await session_->sampleRecording(); }
+
+LiveEngine::Task<AppSampleRecording> LiveEngine::startSampleRecording()
+{
+    co_return co_await session_->startSampleRecording();
+}
+
+LiveEngine::Task<AppSampleRecording> LiveEngine::stopSampleRecording()
+{
+    co_return co_await session_->stopSampleRecording();
+}
+
+} // namespace kelvane
