@@ -2,10 +2,10 @@
 # listed before its own, never one above. Checked when configuring, beside the header check, so
 # an include that runs back up fails the configure step with the file and the include named.
 #
-# Two levels: the top-level folders of src/, and the folders of src/core. A layer is one folder
-# or several joined by "+": folders in one layer may still include each other (a knot that is
-# not yet cut; src/core has none now, every folder has its own layer). Every folder must be in a
-# layer, so a new one is placed on purpose. Only includes in quotes that name a folder of the
+# Two levels: the top-level folders of src/, and the folders inside src/core and src/engine. A
+# layer is one folder or several joined by "+": folders in one layer may include each other (a
+# knot not yet cut, or areas side by side that need nothing of each other). Every folder must be
+# in a layer, so a new one is placed on purpose. Only includes in quotes that name a folder of the
 # level count; a file's own-folder includes ("Helper.hpp") and system headers are no edges.
 #
 # Script mode checks another tree, for the check's own tests:
@@ -34,6 +34,19 @@ set(KELVANE_LAYERS_CORE
     recording
     coupling
     control)
+# The engine: the records, the log and the seam every area builds on at the bottom, then the
+# services, the session's areas, the session that holds them and the window's roles above it.
+set(KELVANE_LAYERS_ENGINE
+    records+log+seam
+    recording+speech_model+translation+voice
+    cues+diagnostics+interface_outputs+propresenter+sample_recording+speaker_recognition+training+video_speaker
+    online
+    sound_gate
+    session
+    accounts
+    window)
+# The top-level folders whose own folders are layered too.
+set(KELVANE_LAYERED_TOPS core engine)
 
 # The index of `folder`'s layer in `layers` (a list as above) into `out`, -1 when in none.
 function(kelvane_layer_index layers folder out)
@@ -69,12 +82,14 @@ function(kelvane_layer_check root)
       list(APPEND unplaced "${top}")
       continue()
     endif()
-    set(mineCore -2)
-    if(top STREQUAL "core" AND file MATCHES "^core/([^/]+)/")
+    set(mineInner -2)
+    list(FIND KELVANE_LAYERED_TOPS "${top}" layered)
+    if(layered GREATER -1 AND file MATCHES "^${top}/([^/]+)/")
       set(folder ${CMAKE_MATCH_1})
-      kelvane_layer_index("${KELVANE_LAYERS_CORE}" ${folder} mineCore)
-      if(mineCore EQUAL -1)
-        list(APPEND unplaced "core/${folder}")
+      string(TOUPPER ${top} level)
+      kelvane_layer_index("${KELVANE_LAYERS_${level}}" ${folder} mineInner)
+      if(mineInner EQUAL -1)
+        list(APPEND unplaced "${top}/${folder}")
         continue()
       endif()
     endif()
@@ -91,11 +106,11 @@ function(kelvane_layer_check root)
       kelvane_layer_index("${KELVANE_LAYERS_TREE}" ${itop} theirs)
       if(theirs GREATER mine)
         list(APPEND errors "${file} includes ${inc}: ${itop} is above ${top}")
-      elseif(mineCore GREATER -1 AND itop STREQUAL "core" AND inc MATCHES "^core/([^/]+)/")
+      elseif(mineInner GREATER -1 AND itop STREQUAL top AND inc MATCHES "^${top}/([^/]+)/")
         set(ifolder ${CMAKE_MATCH_1})
-        kelvane_layer_index("${KELVANE_LAYERS_CORE}" ${ifolder} theirsCore)
-        if(theirsCore EQUAL -1 OR theirsCore GREATER mineCore)
-          list(APPEND errors "${file} includes ${inc}: core/${ifolder} is above core/${folder}")
+        kelvane_layer_index("${KELVANE_LAYERS_${level}}" ${ifolder} theirsInner)
+        if(theirsInner EQUAL -1 OR theirsInner GREATER mineInner)
+          list(APPEND errors "${file} includes ${inc}: ${top}/${ifolder} is above ${top}/${folder}")
         endif()
       endif()
     endforeach()
