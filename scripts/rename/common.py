@@ -24,6 +24,15 @@ def guarded(path):
     return path.startswith(GUARDED)
 
 
+# The rename tools and their maps name the old paths and names on purpose: a run on an older tree
+# (or again after a merge) needs them as they are, so no pass rewrites them.
+OWN = ("scripts/rename/",)
+
+
+def own(path):
+    return path.startswith(OWN)
+
+
 def read_map(path):
     """old<TAB>new[<TAB>…] lines; a header line starting with 'old' or 'kind' or 'uses' is skipped."""
     pairs = []
@@ -47,9 +56,13 @@ def read_text(path):
 
 
 def write_text(path, text):
+    """Writes through a temporary file; the file keeps its mode (a script stays executable)."""
     tmp = path + ".rename-tmp"
+    mode = os.stat(path).st_mode & 0o7777 if os.path.exists(path) else None
     with open(tmp, "w", encoding="utf-8", errors="surrogateescape", newline="") as f:
         f.write(text)
+    if mode is not None:
+        os.chmod(tmp, mode)
     os.replace(tmp, path)
 
 

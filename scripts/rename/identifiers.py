@@ -93,7 +93,7 @@ def main():
     args = ap.parse_args()
     os.chdir(common.root())
 
-    files = args.files or [p for p in common.tracked(common.CODE_FILES) if not common.guarded(p)]
+    files = args.files or [p for p in common.tracked(common.CODE_FILES) if not common.guarded(p) and not common.own(p)]
     bad = [p for p in files if common.guarded(p)]
     if bad:
         sys.exit("identifiers: refusing guarded files: " + " ".join(bad[:5]))
@@ -192,7 +192,7 @@ def main():
     # Test filters in build files and scripts (--gtest_filter=Suite.*, ctest -R "A|B") name test
     # suites by their text: a whole name in a filter is renamed with it below; a name a filter
     # reaches only as a prefix (PlattformKarte* for PlattformKarteTexte) is refused.
-    build_files = [p for p in common.tracked(BUILD_FILES) if not common.guarded(p) and os.path.isfile(p)]
+    build_files = [p for p in common.tracked(BUILD_FILES) if not common.guarded(p) and not common.own(p) and os.path.isfile(p)]
     for p in build_files:
         for pattern in _filters(common.read_text(p)):
             for token in re.findall(r"[A-Za-z_]\w*", pattern):

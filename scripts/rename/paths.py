@@ -126,7 +126,7 @@ def main():
 
     out = sys.stdout if args.report == "-" else open(args.report, "w", encoding="utf-8")
     report, review = [], []
-    code = [p for p in common.tracked(common.CODE_FILES) if not common.guarded(p)]
+    code = [p for p in common.tracked(common.CODE_FILES) if not common.guarded(p) and not common.own(p)]
     # A file the program opens by a literal name (a bench's data file) does not move: the
     # literal is data and stays, so the file is left for hand work with the code that reads it.
     held = set()
@@ -138,7 +138,7 @@ def main():
         todo = [(o, n) for o, n in todo if o != h]
         if mover.new_path_folders(h) != h:
             sys.exit(f"paths: refusing the map: {h} is opened by a literal name and would move with its folder")
-    text = {p for p in common.tracked(TEXT_FILES) if not common.guarded(p) and os.path.isfile(p)}
+    text = {p for p in common.tracked(TEXT_FILES) if not common.guarded(p) and not common.own(p) and os.path.isfile(p)}
     for p in sorted(set(code) | text):
         if not os.path.isfile(p):
             continue
@@ -211,7 +211,24 @@ def _sub_tokens(s, mover, here, bases):
 
 
 def _rewrite_plain(text, mover, here, bases):
-    return _sub_tokens(text, mover, here, bases)
+    return _rewrite_layers(_sub_tokens(text, mover, here, bases), mover)
+
+
+# The include layers name folders bare: those of src/ in KELVANE_LAYERS_TREE, those of src/core
+# in KELVANE_LAYERS_CORE, several of one layer joined by "+".
+LAYERS = re.compile(r"(set\(KELVANE_LAYERS_(TREE|CORE)\b)([^)]*)(\))")
+
+
+def _rewrite_layers(text, mover):
+    def sub(m):
+        parent = "src" if m.group(2) == "TREE" else "src/core"
+
+        def name(w):
+            old = parent + "/" + w.group(0)
+            new = mover.folders.get(old)
+            return posixpath.basename(new) if new and posixpath.dirname(new) == parent else w.group(0)
+        return m.group(1) + re.sub(r"[A-Za-z_][A-Za-z0-9_]*", name, m.group(3)) + m.group(4)
+    return LAYERS.sub(sub, text)
 
 
 def _rewrite_code(text, path, mover, here, bases, review):

@@ -1,0 +1,5 @@
+# The include layers, lowest first.
+set(KELVANE_LAYERS_TREE core app)
+set(KELVANE_LAYERS_CORE
+    util
+    running_order+text)
