@@ -184,7 +184,9 @@ def main():
 
 def _is_include(pieces, i):
     tail = pieces[i - 1][1].rsplit("\n", 1)[-1] if i > 0 and pieces[i - 1][0] == lexer.CODE else ""
-    return bool(re.match(r"\s*#\s*include\s*$", tail) or re.match(r"\s*import\s*$", tail))
+    # Q_MOC_INCLUDE names a header for moc to include: an include line in all but its form.
+    return bool(re.match(r"\s*#\s*include\s*$", tail) or re.match(r"\s*import\s*$", tail)
+                or re.match(r"\s*Q_MOC_INCLUDE\s*\(\s*$", tail))
 
 
 def _named_by_literals(text, path, mover):

@@ -15,6 +15,7 @@ Prints what differs and exits 1.
 
 import collections
 import os
+import re
 import subprocess
 import sys
 
@@ -31,7 +32,7 @@ def literals(path, text):
         if kind != lexer.LITERAL:
             continue
         tail = pieces[i - 1][1].rsplit("\n", 1)[-1].strip() if i else ""
-        if tail in ("#include", "# include", "import"):
+        if tail in ("#include", "# include", "import") or re.fullmatch(r"Q_MOC_INCLUDE\s*\(", tail):
             continue
         out[piece] += 1
     return out
