@@ -38,6 +38,16 @@ def block_of(folder):
     return "E"
 
 
+def qt_base(name):
+    for pre, post in (("on", "Changed"), ("on", ""), ("", "Changed")):
+        core = name[len(pre):len(name) - len(post)] if name.startswith(pre) and name.endswith(post) else ""
+        if core and (not pre or core[:1].isupper()):
+            base = core[0].lower() + core[1:] if pre else core
+            if base[:1].islower():
+                return base
+    return None
+
+
 def rows(path):
     with open(path, encoding="utf-8") as f:
         return [line.rstrip("\n").split("\t") for line in f.readlines()[1:] if line.strip()]
@@ -50,6 +60,8 @@ def main():
     what = ap.add_mutually_exclusive_group(required=True)
     what.add_argument("--identifiers", action="store_true")
     what.add_argument("--paths", action="store_true")
+    what.add_argument("--qml-types", action="store_true",
+                      help="the type names of the block's QML files that move (their stems), for a pass over QML files")
     ap.add_argument("--skip-listed-collisions", action="store_true")
     args = ap.parse_args()
     letter = args.block[:1].upper()
@@ -64,19 +76,34 @@ def main():
             print(f"{r[2]}\t{r[3]}")
         return
 
+    if args.qml_types:
+        # A QML file's name is its type's name: the files that use it must follow a move.
+        for r in table:
+            if r[0] == "file" and r[1][:1] == letter and r[2].endswith(".qml"):
+                old, new = os.path.basename(r[2])[:-4], os.path.basename(r[3])[:-4]
+                if old != new:
+                    print(f"{old}\t{new}")
+        return
+
     types = {r[2]: r for r in table if r[0] == "type"}
     collisions = {(r[0], r[1]) for r in rows(os.path.join(args.maps, "rename-collisions.tsv"))}
-    for r in rows(os.path.join(args.maps, "rename-identifiers.tsv")):
+    idents = rows(os.path.join(args.maps, "rename-identifiers.tsv"))
+    owners = {}
+    for r in idents:
+        _, old, new, folders = r[:4]
+        if old in types:
+            t = types[old]
+            owners[old] = None if "one-word" in t[5] and old not in CONCEPTS else t[1][:1]
+        else:
+            owners[old] = min((block_of(f) for f in folders.split()), default="E")
+    for r in idents:
         _, old, new, folders = r[:4]
         if old == new or (args.skip_listed_collisions and (old, new) in collisions):
             continue
-        if old in types:
-            t = types[old]
-            if "one-word" in t[5] and old not in CONCEPTS:
-                continue
-            owner = t[1][:1]
-        else:
-            owner = min((block_of(f) for f in folders.split()), default="E")
+        # A QML form of a name (onX, xChanged, onXChanged) goes with the block of the name itself,
+        # since the identifier pass renames them together or not at all.
+        base = qt_base(old)
+        owner = owners.get(base, owners[old]) if base else owners[old]
         if owner == letter:
             print(f"{old}\t{new}")
 

@@ -201,6 +201,30 @@ def main():
                 for old in pairs:
                     if old != token and old.startswith(token) and re.search(re.escape(token) + r"\*", pattern):
                         refused[(old, pairs[old])].append(f"{p}: a test filter reaches it by the prefix {token}*")
+    # QML ties a signal or property `x` to the names `onX`, `xChanged` and `onXChanged`: they are
+    # renamed together or not at all, in this run and against what an earlier run left in the tree.
+    used = set().union(*names.values()) if names else set()
+    while True:
+        more = []
+        for old, new in pairs.items():
+            if (old, new) in refused:
+                continue
+            base = _qt_base(old)
+            if base and base[0] in used:
+                nb = _qt_base(new)
+                target = nb[0] if nb and nb[1] == base[1] else None
+                if pairs.get(base[0]) != target or (base[0], target) in refused:
+                    more.append((old, new, f"its base {base[0]} stays"))
+                    continue
+            for i, form in enumerate(_qt_forms(old)):
+                want = _qt_forms(new)[i] if _qt_forms(new) else None
+                if form in used and (pairs.get(form) != want or (form, want) in refused):
+                    more.append((old, new, f"its QML form {form} stays"))
+                    break
+        if not more:
+            break
+        for old, new, why in more:
+            refused[(old, new)].append(why)
     for old, new in list(refused):
         pairs.pop(old, None)
 
@@ -268,6 +292,29 @@ def main():
         out.close()
         print(f"identifiers: {len(pairs)} pairs applied, {len(refused)} refused; "
               f"{changed_lines} lines in {changed_files} files; report in {args.report}")
+
+
+def _qt_forms(name):
+    """The names QML derives from a signal or property `name`."""
+    if not name[:1].islower():
+        return []
+    cap = name[0].upper() + name[1:]
+    return ["on" + cap, name + "Changed", "on" + cap + "Changed"]
+
+
+def _qt_base(name, form=None):
+    """(base, form) when `name` is one of _qt_forms(base); with `form`, the name of that form of `name`."""
+    if form is not None:
+        return _qt_forms(name)[form] if _qt_forms(name) else None
+    for i, (pre, post) in ((2, ("on", "Changed")), (0, ("on", "")), (1, ("", "Changed"))):
+        if name.startswith(pre) and name.endswith(post) and len(name) > len(pre) + len(post):
+            core = name[len(pre):len(name) - len(post)]
+            if pre and not core[:1].isupper():
+                continue
+            base = core[0].lower() + core[1:] if pre else core
+            if base[:1].islower() and _qt_forms(base)[i] == name:
+                return base, i
+    return None
 
 
 BUILD_FILES = ("*CMakeLists.txt", "*.cmake", "CMakePresets.json", "scripts/*")
