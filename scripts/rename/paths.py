@@ -44,6 +44,7 @@ class Mover:
                 d = posixpath.dirname(d)
         self.folders = {}
         self.single = {}
+        self.here_vars = ()  # CMake variables set to the file's own folder, per file
         for old, new in pairs:
             old, new = old.rstrip("/"), new.rstrip("/")
             if old in self.dirs:
@@ -69,10 +70,11 @@ class Mover:
     def rewrite(self, token, here, bases):
         """The token as it should read after the moves, or None when it names nothing that moves."""
         lead = ""
-        for prefix in ("${PROJECT_SOURCE_DIR}/", "${CMAKE_SOURCE_DIR}/", "${CMAKE_CURRENT_SOURCE_DIR}/"):
+        own_folder = ["${CMAKE_CURRENT_SOURCE_DIR}/", "${CMAKE_CURRENT_LIST_DIR}/"] + [f"${{{v}}}/" for v in self.here_vars]
+        for prefix in ["${PROJECT_SOURCE_DIR}/", "${CMAKE_SOURCE_DIR}/"] + own_folder:
             if token.startswith(prefix):
                 lead, token = prefix, token[len(prefix):]
-                bases = (here,) if "CURRENT" in prefix else ("",)
+                bases = (here,) if prefix in own_folder else ("",)
                 break
         if "/" not in token and "." not in token:
             return None
@@ -213,7 +215,12 @@ def _sub_tokens(s, mover, here, bases):
 
 
 def _rewrite_plain(text, mover, here, bases):
-    return _rewrite_layers(_sub_tokens(text, mover, here, bases), mover)
+    # set(qml_dir ${CMAKE_CURRENT_LIST_DIR}): ${qml_dir}/x.qml is a path from the file's folder.
+    mover.here_vars = tuple(re.findall(r"set\(\s*(\w+)\s+\$\{CMAKE_CURRENT_(?:LIST|SOURCE)_DIR\}\s*\)", text))
+    try:
+        return _rewrite_layers(_sub_tokens(text, mover, here, bases), mover)
+    finally:
+        mover.here_vars = ()
 
 
 # The include layers name folders bare: those of src/ in KELVANE_LAYERS_TREE, those of src/core

@@ -1,0 +1,4 @@
+# The running order's sources from this file's own folder.
+set(order_dir ${CMAKE_CURRENT_LIST_DIR})
+set_source_files_properties(${order_dir}/RunningOrderKind.hpp ${CMAKE_CURRENT_LIST_DIR}/RunningOrder.cpp PROPERTIES
+  SKIP_UNITY_BUILD_INCLUSION TRUE)
