@@ -204,6 +204,12 @@ def _named_by_literals(text, path, mover):
                 full = posixpath.normpath(posixpath.join(base, token)) if base else posixpath.normpath(token)
                 if full in mover.single:
                     named.add(full)
+            # A path from a root the code knows and this pass does not (a resource prefix:
+            # "pages/Page.qml" of a QML module) names the one moving file it ends.
+            if "." in posixpath.basename(token) and "$" not in token:
+                ends = [f for f in mover.single if f.endswith("/" + token.lstrip("/"))]
+                if len(ends) == 1:
+                    named.add(ends[0])
     return named
 
 
