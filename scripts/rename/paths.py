@@ -135,9 +135,16 @@ def main():
     for p in code:
         if os.path.isfile(p):
             held |= _named_by_literals(common.read_text(p), p, mover)
+    kept_folders = []
     for h in sorted(held):
         mover.single.pop(h, None)
         todo = [(o, n) for o, n in todo if o != h]
+        # Its folder stays too; the folder's other files that have a move of their own still go.
+        for f in sorted(mover.folders, key=len):
+            if h.startswith(f + "/"):
+                kept_folders.append(f)
+                del mover.folders[f]
+                todo = [(o, n) for o, n in todo if o != f]
         if mover.new_path_folders(h) != h:
             sys.exit(f"paths: refusing the map: {h} is opened by a literal name and would move with its folder")
     text = {p for p in common.tracked(TEXT_FILES) if not common.guarded(p) and not common.own(p) and os.path.isfile(p)}
@@ -175,6 +182,8 @@ def main():
     print("\n".join(f"{a} -> {b}" for a, b in moves), file=out)
     print("\n## held back: code opens them by a literal name", file=out)
     print("\n".join(sorted(held)), file=out)
+    print("\n## folders kept for a held-back file", file=out)
+    print("\n".join(sorted(set(kept_folders))), file=out)
     print("\n## literals in code that name a moved path (kept; check each)", file=out)
     print("\n".join(review), file=out)
     print("\n## rewritten lines", file=out)
