@@ -263,7 +263,11 @@ def _rewrite_code(text, path, mover, here, bases, review):
         if kind == lexer.LITERAL:
             if _is_include(pieces, i):
                 body = piece[1:-1]
-                new = mover.rewrite(body, here, bases)
+                # QML imports a folder beside the file by its bare name (import "cards").
+                new = mover.rewrite("./" + body, here, (here,)) if re.fullmatch(r"[\w-]+", body) else \
+                    mover.rewrite(body, here, bases)
+                if new is not None and new.startswith("./"):
+                    new = new[2:]
                 piece = piece[0] + new + piece[-1] if new is not None else piece
             else:
                 inner = piece.strip("\"'`")

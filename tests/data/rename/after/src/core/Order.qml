@@ -1,0 +1,4 @@
+import QtQuick
+import "running_order"
+
+Item {}
