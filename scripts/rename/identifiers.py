@@ -41,7 +41,7 @@ objectName metaObject property setProperty event timerEvent childEvent sender de
 rowCount columnCount roleNames headerData setData flags
 """.split())
 
-LOOKUPS = re.compile(r"invokeMethod|\bproperty\s*\(|setProperty|SIGNAL\s*\(|SLOT\s*\(|indexOf(Property|Method|Signal|Slot)|findChild|valueToKey|keyToValue")
+LOOKUPS = re.compile(r"invokeMethod|\bproperty\s*\(|setProperty|SIGNAL\s*\(|SLOT\s*\(|indexOf(Property|Method|Signal|Slot)|findChild|\bsingleton\s*<[^>]*>\s*\(|qmlTypeId|valueToKey|keyToValue")
 
 
 def code_idents(pieces):
