@@ -239,13 +239,13 @@ def _rewrite_plain(text, mover, here, bases):
 
 
 # The include layers name folders bare: those of src/ in KELVANE_LAYERS_TREE, those of src/core
-# in KELVANE_LAYERS_CORE, several of one layer joined by "+".
-LAYERS = re.compile(r"(set\(KELVANE_LAYERS_(TREE|CORE)\b)([^)]*)(\))")
+# and src/engine in KELVANE_LAYERS_CORE and _ENGINE, several of one layer joined by "+".
+LAYERS = re.compile(r"(set\(KELVANE_LAYERS_(TREE|CORE|ENGINE)\b)([^)]*)(\))")
 
 
 def _rewrite_layers(text, mover):
     def sub(m):
-        parent = "src" if m.group(2) == "TREE" else "src/core"
+        parent = {"TREE": "src", "CORE": "src/core", "ENGINE": "src/engine"}[m.group(2)]
 
         def name(w):
             old = parent + "/" + w.group(0)
