@@ -189,6 +189,20 @@ def main():
                 name = m.group(1)
                 if name in pairs and name in cxx_literals and (m.group(0).lstrip().startswith(".") or m.group(2)):
                     refused[(name, pairs[name])].append(f"{p}: QML or JavaScript reads a key that C++ writes as text")
+    # A QML property C++ sets or reads by its text (initial properties, setProperty) and QML code
+    # inside a C++ literal (a component made from text) keep their names.
+    cxx_rows = {name for name, where in lookups.items() for p, line in where
+                if not lexer.is_js(p) and re.search(r"\{\s*\"" + re.escape(name) + r"\"\s*,", lines_of[p][line - 1])}
+    for p, pieces in split.items():
+        for kind, piece in pieces:
+            if kind == lexer.CODE and lexer.is_js(p):
+                for name in re.findall(r"\bproperty\s+[\w.<>]+\s+([A-Za-z_]\w*)", piece):
+                    if name in pairs and name in cxx_rows:
+                        refused[(name, pairs[name])].append(f"{p}: a QML property C++ names by its text")
+            elif kind == lexer.LITERAL and not lexer.is_js(p) and re.search(r"\bimport\s+(QtQuick|Kelvane)\b", piece):
+                for name in set(re.findall(r"[A-Za-z_]\w*", piece)):
+                    if name in pairs:
+                        refused[(name, pairs[name])].append(f"{p}: named in QML code inside a literal")
     # Test filters in build files and scripts (--gtest_filter=Suite.*, ctest -R "A|B") name test
     # suites by their text: a whole name in a filter is renamed with it below; a name a filter
     # reaches only as a prefix (PlattformKarte* for PlattformKarteTexte) is refused.

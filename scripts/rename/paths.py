@@ -213,6 +213,11 @@ def _named_by_literals(text, path, mover):
                 full = posixpath.normpath(posixpath.join(base, token)) if base else posixpath.normpath(token)
                 if full in mover.single:
                     named.add(full)
+            # QML code inside a literal names a QML file's type: the file keeps its name.
+            if re.search(r"\bimport\s+(QtQuick|Kelvane)\b", piece):
+                for f in mover.single:
+                    if f.endswith(".qml") and re.search(r"\b" + re.escape(posixpath.basename(f)[:-4]) + r"\b", piece):
+                        named.add(f)
             # A path from a root the code knows and this pass does not (a resource prefix:
             # "pages/Page.qml" of a QML module) names the one moving file it ends.
             if "." in posixpath.basename(token) and "$" not in token:
