@@ -33,8 +33,8 @@ void CueEmitOne(benchmark::State& state)
     CueCoordinator::Callbacks callbacks;
     callbacks.onCue = [&](const Cue&) { ++seen; };
     callbacks.onLog = [&](LogLevel, const std::string& text) { lines += text.size(); };
-    auto coordinator = CueCoordinator::create(asio::make_strand(io), LookaheadSettings{}, Ablauf{}, nullptr, nullptr,
-                                              clock, {}, nullptr, callbacks);
+    auto coordinator = CueCoordinator::create(asio::make_strand(io), LookaheadSettings{}, RunningOrder{}, nullptr,
+                                              nullptr, clock, {}, nullptr, callbacks);
     const std::vector<Cue> one{Cue(1, Cue::Art::vers, Cue::Stufe::sicher,
                                    {Cue::Kandidat("joh3", "joh3a", "Johannes 3,16", std::nullopt, 0.92),
                                     Cue::Kandidat("joh3", "joh3b", "Johannes 3,17", std::nullopt, 0.4)},
@@ -51,12 +51,12 @@ BENCHMARK(CueEmitOne)->Unit(benchmark::kMicrosecond);
 void CueReplay90Minutes(benchmark::State& state)
 {
     const auto folder = cueReplayFolder();
-    const auto ablauf = test::CueReplay::loadAblauf(folder / "ablauf.json");
+    const auto runningOrder = test::CueReplay::loadRunningOrder(folder / "ablauf.json");
     const auto events = test::CueReplay::loadScript(folder / "skript.jsonl");
     const double length = cueScriptLength(events);
     std::int64_t cues = 0;
     for (auto _ : state) {
-        test::CueReplay replay(ablauf, {.fakeClients = true, .countOnly = true});
+        test::CueReplay replay(runningOrder, {.fakeClients = true, .countOnly = true});
         for (double offset = 0; offset < 90 * 60; offset += length) replay.run(events, offset);
         cues = replay.count();
     }
@@ -69,13 +69,13 @@ BENCHMARK(CueReplay90Minutes)->Unit(benchmark::kMillisecond)->Iterations(1);
 void CueReplayMemory3Hours(benchmark::State& state)
 {
     const auto folder = cueReplayFolder();
-    const auto ablauf = test::CueReplay::loadAblauf(folder / "ablauf.json");
+    const auto runningOrder = test::CueReplay::loadRunningOrder(folder / "ablauf.json");
     const auto events = test::CueReplay::loadScript(folder / "skript.jsonl");
     const double length = cueScriptLength(events);
     double firstHour = 0;
     double thirdHour = 0;
     for (auto _ : state) {
-        test::CueReplay replay(ablauf, {.fakeClients = true, .countOnly = true});
+        test::CueReplay replay(runningOrder, {.fakeClients = true, .countOnly = true});
         double offset = 0;
         for (; offset < 3600; offset += length) replay.run(events, offset);
         firstHour = static_cast<double>(mallinfo2().uordblks);

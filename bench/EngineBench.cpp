@@ -62,7 +62,7 @@ void BM_EngineStartAndStopServer(benchmark::State& state)
     const fs::path dir = fs::temp_directory_path() / ("kelvane-engine-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     // With a password for every role, as a church sets one up: without, each start warns
-    // that the technik role has none.
+    // that the technician role has none.
     std::ofstream(dir / "settings.json") << R"({"technikPassword": "Benchmark-Technik"})";
     asio::io_context io;
     auto config = LiveSessionConfig::forDataDirectory(dir);

@@ -11,10 +11,10 @@
 #include <time.h>
 
 #include "BenchSupport.hpp"
-#include "core/recording/SessionLog.hpp"
+#include "core/recording/RecordingLog.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
-#include "engine/recording/SessionFolderRecorder.hpp"
+#include "engine/recording/ServiceFolderRecorder.hpp"
 #include "server/RecordingArchive.hpp"
 #include "server/TranscriptSearch.hpp"
 #include "support/RunAwaitable.hpp"
@@ -70,7 +70,7 @@ const fs::path& benchArchive()
             JSON transcript = JSON::array();
             for (int s = 0; s < 1000; ++s) transcript.push_back(JSON(benchSentence(s + 1, random)));
             writeFileAtomically(session / "transcript.json", recordingFileText(transcript));
-            SessionLog log;
+            RecordingLog log;
             log.startedAt = 1797237000;
             log.sentenceCount = 1000;
             log.languages = {"en", "fr"};
@@ -86,7 +86,7 @@ const fs::path& benchArchive()
 void BM_RecorderAudioSecond(benchmark::State& state)
 {
     BenchFolder dir;
-    auto recorder = SessionFolderRecorder::create(dir.path, WallClock().now());
+    auto recorder = ServiceFolderRecorder::create(dir.path, WallClock().now());
     AudioChunk chunk;
     chunk.sampleRate = 48000;
     chunk.samples.resize(4800);

@@ -27,7 +27,7 @@ set(KELVANE_LAYERS_CORE
     translation
     speakers
     voice
-    ablauf
+    running_order
     cues
     propresenter
     platform_client

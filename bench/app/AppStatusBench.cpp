@@ -42,13 +42,13 @@ struct PagesBench {
             return SystemStats::Reading{t / 4, t, 300.0, 4000.0};
         };
         s.localIPv4Address = [] { return std::optional<std::string>("192.168.7.20"); };
-        s.dienstGesetzt = [](const std::string&) { return true; };
+        s.serviceSet = [](const std::string&) { return true; };
         s.kanzelfunk = false;
         s.pathWatch = [](std::function<void()>) { return std::unique_ptr<PathWatch>(); };
         model = std::make_unique<AppModel>(std::move(s));
         live = std::make_unique<LivePageModel>(*model);
         StatusPageSetup page;
-        page.installedVoices = [] { return std::vector<InstalledAppleVoice>{}; };
+        page.installedVoices = [] { return std::vector<InstalledSystemVoice>{}; };
         page.fallbackRecognizer = [](const SourceLanguage&) { return std::optional<std::string>(); };
         page.languageName = [](const std::string& code) { return code; };
         status = std::make_unique<StatusPageModel>(*model, page);

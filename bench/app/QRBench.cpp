@@ -17,9 +17,9 @@
 
 #include "app/demo/DemoEngine.hpp"
 #include "app/model/AppModel.hpp"
-#include "app/qr/QRAushang.hpp"
 #include "app/qr/QRCodePageModel.hpp"
-#include "app/qr/QRZeichnung.hpp"
+#include "app/qr/QRDrawing.hpp"
+#include "app/qr/QRPoster.hpp"
 #include "app/shell/QmlModule.hpp"
 #include "app/support/PageView.hpp"
 
@@ -43,13 +43,13 @@ bool qrGuiDa(benchmark::State& state)
     return false;
 }
 
-struct QRBenchSzene {
+struct QRBenchScene {
     boost::asio::io_context io;
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work{io.get_executor()};
     std::thread thread{[this] { io.run(); }};
     std::unique_ptr<AppModel> model;
 
-    QRBenchSzene()
+    QRBenchScene()
     {
         AppModelSetup s;
         DemoEngine::Options options;
@@ -58,12 +58,12 @@ struct QRBenchSzene {
         s.executor = io.get_executor();
         s.arguments = {"--no-start"};
         s.localIPv4Address = [] { return std::optional<std::string>("192.168.7.20"); };
-        s.dienstGesetzt = [](const std::string&) { return true; };
+        s.serviceSet = [](const std::string&) { return true; };
         s.kanzelfunk = false;
         s.pathWatch = [](std::function<void()>) { return std::unique_ptr<PathWatch>(); };
         model = std::make_unique<AppModel>(std::move(s));
     }
-    ~QRBenchSzene()
+    ~QRBenchScene()
     {
         model.reset();
         work.reset();
@@ -72,12 +72,12 @@ struct QRBenchSzene {
     }
 };
 
-void BM_QRSeiteZeichnen(benchmark::State& state)
+void BM_QRPageDraw(benchmark::State& state)
 {
     if (!qrGuiDa(state)) return;
-    QRBenchSzene szene;
+    QRBenchScene scene;
     QQuickView view;
-    prepareQmlEngine(*view.engine(), {szene.model.get(), nullptr, nullptr, nullptr});
+    prepareQmlEngine(*view.engine(), {scene.model.get(), nullptr, nullptr, nullptr});
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1000, 760);
     view.setSource(qmlModuleURL("pages/QrPage.qml"));
@@ -91,14 +91,14 @@ void BM_QRSeiteZeichnen(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         // A new address each time, so the code, its text and the preview are drawn anew.
-        seite->setKontoLink("https://konto.kelvanelive.invalid/hoeren/" + std::to_string(i++));
+        seite->setAccountLink("https://konto.kelvanelive.invalid/hoeren/" + std::to_string(i++));
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(view.grabWindow());
     }
 }
-BENCHMARK(BM_QRSeiteZeichnen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QRPageDraw)->Unit(benchmark::kMillisecond);
 
-void BM_QRCodeUndVorschauMalen(benchmark::State& state)
+void BM_QRCodeAndPreviewPaint(benchmark::State& state)
 {
     if (!qrGuiDa(state)) return;
     QImage code(272, 272, QImage::Format_ARGB32_Premultiplied);
@@ -108,25 +108,25 @@ void BM_QRCodeUndVorschauMalen(benchmark::State& state)
         const std::string url = "http://192.168.7.20:" + std::to_string(8000 + i++ % 1000);
         code.fill(Qt::white);
         QPainter p(&code);
-        QRZeichnung::zeichnen(p, QRZeichnung::matrix(url), QRectF(0, 0, 272, 272));
+        QRDrawing::draw(p, QRDrawing::matrix(url), QRectF(0, 0, 272, 272));
         p.end();
         vorschau.fill(Qt::white);
         QPainter v(&vorschau);
         v.scale(0.3, 0.3);
-        QRAushang{url, "Gemeinde-Gast", false}.zeichnen(v);
+        QRPoster{url, "Gemeinde-Gast", false}.draw(v);
         v.end();
         benchmark::DoNotOptimize(code.constBits());
     }
 }
-BENCHMARK(BM_QRCodeUndVorschauMalen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QRCodeAndPreviewPaint)->Unit(benchmark::kMillisecond);
 
-void BM_AushangPDF(benchmark::State& state)
+void BM_PosterPDF(benchmark::State& state)
 {
     if (!qrGuiDa(state)) return;
     std::size_t bytes = 0;
     int i = 0;
     for (auto _ : state) {
-        auto pdf = QRAushang{"http://192.168.7.20:" + std::to_string(8000 + i++ % 1000), "Gemeinde-Gast", false}.pdf();
+        auto pdf = QRPoster{"http://192.168.7.20:" + std::to_string(8000 + i++ % 1000), "Gemeinde-Gast", false}.pdf();
         if (!pdf) {
             state.SkipWithError("kein PDF");
             return;
@@ -135,6 +135,6 @@ void BM_AushangPDF(benchmark::State& state)
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_AushangPDF)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PosterPDF)->Unit(benchmark::kMillisecond);
 
 } // namespace

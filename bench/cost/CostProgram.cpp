@@ -30,7 +30,7 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include "core/records/PipelineEvent.hpp"
-#include "engine/recording/SessionFolderRecorder.hpp"
+#include "engine/recording/ServiceFolderRecorder.hpp"
 #include "engine/session/EnginePaths.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/window/LiveEngine.hpp"
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     auto config = LiveSessionConfig::forDataDirectory(*dataDir);
     config.voiceDirector.emplace();
     config.voiceDirector->neuralEngine = EspeakNeuralVoice::factory();
-    config.makeRecorder = SessionFolderRecorder::factory();
+    config.makeRecorder = ServiceFolderRecorder::factory();
     const fs::path hlsRoot = config.hlsRoot;
     auto session = LiveSession::create(io.get_executor(), std::move(config));
     auto engine = LiveEngine::create(session, EnginePaths::webRoot(), hlsRoot, nullptr);

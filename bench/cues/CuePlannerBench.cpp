@@ -83,7 +83,7 @@ std::string plannerBenchText(std::mt19937& random, std::size_t count)
 }
 
 struct PlannerBenchService {
-    Ablauf ablauf;
+    RunningOrder runningOrder;
     std::vector<std::string> readings;
 };
 
@@ -94,36 +94,36 @@ PlannerBenchService plannerBenchService()
     std::mt19937 random(44);
     PlannerBenchService s;
     for (int i = 0; i < 300; ++i) {
-        Ablauf::Eintrag e;
+        RunningOrder::Eintrag e;
         e.id = "E" + std::to_string(i + 1);
         if (i < 20) {
-            e.art = AblaufArt::vers;
+            e.art = RunningOrderKind::vers;
             e.stelle = std::string(books[i % 8]) + " " + std::to_string(i + 1) + ",1-12";
             e.text = plannerBenchText(random, 150);
             s.readings.push_back(*e.text);
         } else if (i < 120) {
-            e.art = AblaufArt::vers;
+            e.art = RunningOrderKind::vers;
             e.stelle = std::string(books[i % 8]) + " " + std::to_string(i % 40 + 1) + "," + std::to_string(i % 9 + 1);
         } else if (i < 220) {
-            e.art = AblaufArt::name;
+            e.art = RunningOrderKind::name;
             e.name = "Person" + std::to_string(i) + " Nachname" + std::to_string(i);
         } else {
-            e.art = AblaufArt::ansage;
+            e.art = RunningOrderKind::announcement;
             e.titel = std::to_string(i % 9 + 1) + ". " + plannerBenchText(random, 4);
             e.text = plannerBenchText(random, 20);
         }
-        s.ablauf.eintraege.push_back(std::move(e));
+        s.runningOrder.eintraege.push_back(std::move(e));
     }
     return s;
 }
 
-CuePlanner plannerBenchPlanner(const Ablauf& ablauf)
+CuePlanner plannerBenchPlanner(const RunningOrder& runningOrder)
 {
     LookaheadSettings settings;
     settings.enabled = true;
-    settings.regieDenker = true;
-    CuePlanner p(settings, ablauf, nullptr);
-    p.regieAvailable = true;
+    settings.cueDirectorThinker = true;
+    CuePlanner p(settings, runningOrder, nullptr);
+    p.cueDirectorAvailable = true;
     p.setAllowed(true, 1000);
     return p;
 }
@@ -154,7 +154,7 @@ std::vector<PlannerBenchSentence> plannerBenchSentences(const PlannerBenchServic
             w.push_back(current);
             return w;
         }();
-        out.push_back({"Wir lesen jetzt zusammen aus " + *s.ablauf.eintraege[r].stelle, {}});
+        out.push_back({"Wir lesen jetzt zusammen aus " + *s.runningOrder.eintraege[r].stelle, {}});
         for (std::size_t at = 0; at < words.size(); at += 15) {
             std::string sentence;
             for (std::size_t k = at; k < std::min(words.size(), at + 15); ++k)
@@ -186,7 +186,7 @@ void plannerSentence(benchmark::State& state)
 {
     const auto service = plannerBenchService();
     const auto sentences = plannerBenchSentences(service);
-    auto p = plannerBenchPlanner(service.ablauf);
+    auto p = plannerBenchPlanner(service.runningOrder);
     double now = 1000;
     std::int64_t seq = 0;
     // A full window first.
@@ -217,7 +217,7 @@ void plannerPartial(benchmark::State& state)
 {
     const auto service = plannerBenchService();
     const auto sentences = plannerBenchSentences(service);
-    auto p = plannerBenchPlanner(service.ablauf);
+    auto p = plannerBenchPlanner(service.runningOrder);
     double now = 1000;
     std::int64_t seq = 0;
     for (int i = 0; i < 5; ++i)
@@ -255,11 +255,11 @@ void plannerPartial(benchmark::State& state)
 void plannerTick(benchmark::State& state)
 {
     const auto service = plannerBenchService();
-    auto p = plannerBenchPlanner(service.ablauf);
+    auto p = plannerBenchPlanner(service.runningOrder);
     double now = 1000;
     std::vector<double> ms, cpuMS;
-    RegiePlan plan;
-    plan.naechste.push_back(RegieSchritt("E2", std::nullopt, RegieSchritt::Wann::inS, 30.0, 0.95, "gleich"));
+    CueDirectorPlan plan;
+    plan.naechste.push_back(CueDirectorStep("E2", std::nullopt, CueDirectorStep::Wann::inS, 30.0, 0.95, "gleich"));
     std::int64_t n = 0;
     for (auto _ : state) {
         now += 1;
@@ -269,9 +269,9 @@ void plannerTick(benchmark::State& state)
                         Cue::Quelle::stelle, "Stelle genannt", now);
             p.raiseSure(Cue::Art::sprecher, Cue::Kandidat("E130", std::nullopt, std::nullopt, std::nullopt, 1),
                         Cue::Quelle::stimme, "Stimme erkannt", now);
-            p.propose(Cue::Art::ansage, {Cue::Kandidat("E230", std::nullopt, std::nullopt, std::nullopt, 0.7)},
+            p.propose(Cue::Art::announcement, {Cue::Kandidat("E230", std::nullopt, std::nullopt, std::nullopt, 0.7)},
                       "Claude", Cue::Quelle::claude, now);
-            p.regie(plan, p.nextRegieID, now, now);
+            p.cueDirector(plan, p.nextCueDirectorID, now, now);
         }
         const double startedCPU = plannerThreadSeconds();
         const auto started = PlannerClock::now();

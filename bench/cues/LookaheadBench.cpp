@@ -9,9 +9,9 @@
 #include <boost/asio/io_context.hpp>
 
 #include "core/cues/ClaudeLookahead.hpp"
+#include "core/cues/CueDirectorPlan.hpp"
 #include "core/cues/LookaheadAnswer.hpp"
 #include "core/cues/LookaheadPrompt.hpp"
-#include "core/cues/RegiePlan.hpp"
 #include "fakes/FakeMessagesServer.hpp"
 
 namespace kelvane {
@@ -44,7 +44,7 @@ void BM_LookaheadAnswerParse2KB(benchmark::State& state)
 }
 BENCHMARK(BM_LookaheadAnswerParse2KB)->Unit(benchmark::kMicrosecond);
 
-void BM_RegiePlanParseRepair32KB(benchmark::State& state)
+void BM_CueDirectorPlanParseRepair32KB(benchmark::State& state)
 {
     std::string text = R"({"naechste":[)";
     int i = 0;
@@ -56,10 +56,10 @@ void BM_RegiePlanParseRepair32KB(benchmark::State& state)
         ++i;
     }
     text += R"(,{"id":"v9999","teil":null,"wann":"jetzt","sicherheit":0.9,"grund":"Er li)";
-    for (auto _ : state) benchmark::DoNotOptimize(RegiePlan::parse(text));
+    for (auto _ : state) benchmark::DoNotOptimize(CueDirectorPlan::parse(text));
     state.SetLabel(std::to_string(text.size()) + " bytes, cut off");
 }
-BENCHMARK(BM_RegiePlanParseRepair32KB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CueDirectorPlanParseRepair32KB)->Unit(benchmark::kMicrosecond);
 
 void BM_LookaheadVolatilePrompt(benchmark::State& state)
 {

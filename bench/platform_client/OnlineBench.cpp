@@ -21,9 +21,9 @@
 #include <boost/asio/strand.hpp>
 #include <time.h>
 
-#include "core/platform_client/PlattformModell.hpp"
-#include "core/platform_client/PlattformNachrichten.hpp"
-#include "fakes/FakePlattform.hpp"
+#include "core/platform_client/PlatformMessages.hpp"
+#include "core/platform_client/PlatformModel.hpp"
+#include "fakes/FakePlatform.hpp"
 
 namespace {
 
@@ -38,17 +38,17 @@ double onlineThreadCPU()
 }
 
 struct OnlineRig {
-    OnlineRig() : plattform(kelvane::test::FakePlattform::Options{.tls = false}), strand(asio::make_strand(io))
+    OnlineRig() : platform(kelvane::test::FakePlatform::Options{.tls = false}), strand(asio::make_strand(io))
     {
-        plattform.setAntwort("start", R"({"type":"status","zustand":"laeuft"})");
-        kelvane::PlattformModellOptionen o;
-        o.basis = [this] { return boost::urls::url(plattform.url("/")); };
-        const std::string token = plattform.zugang();
+        platform.setAnswer("start", R"({"type":"status","zustand":"laeuft"})");
+        kelvane::PlatformModelOptions o;
+        o.basis = [this] { return boost::urls::url(platform.url("/")); };
+        const std::string token = platform.zugang();
         o.zugang = [token] { return std::optional<std::string>(token); };
-        modell = kelvane::PlattformModell::create(strand, std::move(o));
+        modell = kelvane::PlatformModel::create(strand, std::move(o));
         bool fertig = false;
         asio::co_spawn(io, modell->starten(), [&](std::exception_ptr) { fertig = true; });
-        laufenBis([&] { return fertig && modell->zustand().art == kelvane::PlattformModell::Zustand::Art::laeuft; });
+        runUntil([&] { return fertig && modell->zustand().art == kelvane::PlatformModel::Zustand::Art::laeuft; });
     }
     ~OnlineRig()
     {
@@ -56,7 +56,7 @@ struct OnlineRig {
         io.restart();
         io.run_for(20ms);
     }
-    template <class P> bool laufenBis(P pred, std::chrono::milliseconds grenze = 10s)
+    template <class P> bool runUntil(P pred, std::chrono::milliseconds grenze = 10s)
     {
         const auto ende = std::chrono::steady_clock::now() + grenze;
         while (!pred()) {
@@ -67,43 +67,43 @@ struct OnlineRig {
         return true;
     }
 
-    kelvane::test::FakePlattform plattform;
+    kelvane::test::FakePlatform platform;
     asio::io_context io;
     asio::strand<asio::io_context::executor_type> strand;
-    kelvane::PlattformModellPtr modell;
+    kelvane::PlatformModelPtr modell;
 };
 
 // One second of 48 kHz input in 10 ms chunks through the session's tap, until the fake has its
 // ten blocks. Here the model's io_context runs on a thread of its own, as in the program, and the
 // benchmark's thread calls the tap as the session's audio does; the CPU counted is the tap's and
 // that thread's, never the fake's.
-void BM_OnlineLinkSekundeTon(benchmark::State& state)
+void BM_OnlineLinkSecondOfAudio(benchmark::State& state)
 {
     OnlineRig rig;
     std::vector<std::int16_t> chunk(480);
     for (std::size_t i = 0; i < chunk.size(); ++i)
         chunk[i] = static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * 200 * static_cast<double>(i) / 48000));
-    if (!rig.laufenBis([&] { return rig.modell->tonPuffer()->verbunden(); })) {
+    if (!rig.runUntil([&] { return rig.modell->audioBuffer()->connected(); })) {
         state.SkipWithError("kein Link");
         return;
     }
     auto guard = asio::make_work_guard(rig.io);
     rig.io.restart();
     std::thread ioThread([&] { rig.io.run(); });
-    clockid_t ioUhr{};
-    pthread_getcpuclockid(ioThread.native_handle(), &ioUhr);
+    clockid_t ioClock{};
+    pthread_getcpuclockid(ioThread.native_handle(), &ioClock);
     const auto ioCPU = [&] {
         timespec t{};
-        clock_gettime(ioUhr, &t);
+        clock_gettime(ioClock, &t);
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
     };
-    std::size_t erwartet = rig.plattform.senderBloecke().size();
+    std::size_t erwartet = rig.platform.senderBlocks().size();
     double cpu = 0;
     for (auto _ : state) {
         const double vorher = onlineThreadCPU() + ioCPU();
-        for (int c = 0; c < 100; ++c) rig.modell->tonPuffer()->hinzu(chunk, 48000);
+        for (int c = 0; c < 100; ++c) rig.modell->audioBuffer()->hinzu(chunk, 48000);
         erwartet += 10;
-        if (!rig.plattform.warteAufBloecke(erwartet, 10s)) state.SkipWithError("Blöcke fehlen");
+        if (!rig.platform.waitOnBlocks(erwartet, 10s)) state.SkipWithError("Blöcke fehlen");
         cpu += onlineThreadCPU() + ioCPU() - vorher;
     }
     guard.reset();
@@ -111,34 +111,33 @@ void BM_OnlineLinkSekundeTon(benchmark::State& state)
     ioThread.join();
     state.counters["kernAnteil"] = cpu / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_OnlineLinkSekundeTon)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnlineLinkSecondOfAudio)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A sentence of the platform on the sender link until the model holds it.
-void BM_OnlineSatzBisModell(benchmark::State& state)
+void BM_OnlineSentenceUntilModel(benchmark::State& state)
 {
     OnlineRig rig;
     int n = 0;
     for (auto _ : state) {
         const std::string text = "Satz " + std::to_string(++n);
-        rig.plattform.senden(R"({"type":"satz","sprache":"de","text":")" + text + R"("})");
-        rig.laufenBis([&] {
-            const auto& s = rig.modell->letzteSaetze();
+        rig.platform.send(R"({"type":"satz","sprache":"de","text":")" + text + R"("})");
+        rig.runUntil([&] {
+            const auto& s = rig.modell->lastSentences();
             return !s.empty() && s.back().text == text;
         });
     }
 }
-BENCHMARK(BM_OnlineSatzBisModell)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnlineSentenceUntilModel)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The platform drops the link; the model waits its first 2 s and is greeted on a new link.
 void BM_OnlineWiederverbindung(benchmark::State& state)
 {
     OnlineRig rig;
     for (auto _ : state) {
-        const auto verbindungen = rig.plattform.requests().size();
-        rig.plattform.senderTrennen();
-        rig.laufenBis([&] { return rig.modell->versuche() == 1; });
-        rig.laufenBis([&] { return rig.modell->versuche() == 0 && rig.plattform.requests().size() > verbindungen; },
-                      10s);
+        const auto verbindungen = rig.platform.requests().size();
+        rig.platform.senderDisconnect();
+        rig.runUntil([&] { return rig.modell->versuche() == 1; });
+        rig.runUntil([&] { return rig.modell->versuche() == 0 && rig.platform.requests().size() > verbindungen; }, 10s);
     }
 }
 BENCHMARK(BM_OnlineWiederverbindung)->UseRealTime()->Iterations(3)->Unit(benchmark::kSecond);

@@ -210,7 +210,7 @@ int logins(int n)
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
-    const auto stored = SessionStore::decode(text.str());
+    const auto stored = LoginStore::decode(text.str());
     struct stat info{};
     ::stat(file.c_str(), &info);
     const bool valid =

@@ -4,7 +4,7 @@
 //   1. Two 80 MiB enrolment uploads at once (admin), with a Content-Length and chunked: the
 //      growth of the peak resident memory, and every heap block of 1 MiB or more allocated
 //      meanwhile, so a copy of a body shows.
-//   2. Refused uploads (technik token on an admin route): with "Expect: 100-continue" the
+//   2. Refused uploads (technician token on an admin route): with "Expect: 100-continue" the
 //      refusal comes without "100 Continue", so not a byte of the body is sent; without it,
 //      the client pushes 80 MiB as fast as it can while the server has already answered: no
 //      large block is allocated and the session is never asked.
@@ -180,7 +180,7 @@ struct Server {
     {
         const auto folder = std::filesystem::temp_directory_path() / "kelvane-uploadbench";
         std::filesystem::create_directories(folder);
-        controller->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technik}});
+        controller->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technician}});
         LiveServerConfig config(0, "127.0.0.1", folder, folder, controller, ServerLogLevel::warning);
         server = LiveServer::create(io.get_executor(), std::move(config));
         for (int i = 0; i < 2; ++i) threads.emplace_back([this] { io.run(); });

@@ -8,7 +8,7 @@
 //     cards of qabcs-data (the word is the file's name) and ktuberling-data's German speaker (no
 //     transcript), each decoded alone with German forced; counters: kept (the share that the
 //     decoder's drop rules keep), logprob_dropped (utterances that the mean log-probability rule
-//     drops and the other rules would keep), min_logprob, nospeech_dropped, wer (qabcs' words)
+//     drops and the other rules would keep), min_logprob, nospeech_dropped, who (qabcs' words)
 //   BM_SpeechPartialRepeats/MODEL/threads:4  the first 1, 2, 3 … s and the whole of each LibriVox
 //     clip and each sermon sentence (pico), decoded alone as a partial or final sees it;
 //     counters: probes, loops_en and loops_de (texts with a phrase said twice right after itself),
@@ -24,7 +24,7 @@
 //     threads:2, for its words beside a timing run on four other cores
 //   BM_SpeechOnePass/MODEL/SET/VOICE/pause:P  whisper.cpp's own one pass over the same audio
 //   BM_SpeechEnglishContinuous/MODEL/threads:4  the LibriVox clips back to back, no pause
-// Counters: wer (word error rate over the normaliser of WordErrorRate.hpp), end_to_final_p50_s
+// Counters: who (word error rate over the normaliser of WordErrorRate.hpp), end_to_final_p50_s
 // and _p95_s (end of a sentence's speech to its final, the audio fed in real time as a live
 // input brings it), rtf (decoding seconds, partials and finals, per second of audio),
 // partials_per_s (partial events per second of speech), final_changed (the share of finals

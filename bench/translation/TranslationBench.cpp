@@ -1,6 +1,6 @@
 // The on-device translator on real weights: quality as chrF++ against the project's own reference
 // translations of a German sermon (predigt-de.tsv), speed as sentence end -> translation for 1, 3
-// and 11 languages, through AppleTranslator with whatever model the catalogue of the models
+// and 11 languages, through OnDeviceTranslator with whatever model the catalogue of the models
 // folder holds. chrF++ is sacrebleu's (a test tool from PyPI that scripts/install-deps puts into
 // a virtual environment of its own), asked through chrf.py.
 //
@@ -54,9 +54,9 @@
 #include "core/translation/OnDeviceTrust.hpp"
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/system/ThreadBudget.hpp"
-#include "platform/translation/AppleTranslator.hpp"
 #include "platform/translation/LlamaModel.hpp"
 #include "platform/translation/OnDeviceModels.hpp"
+#include "platform/translation/OnDeviceTranslator.hpp"
 
 namespace kelvane {
 namespace {
@@ -138,7 +138,7 @@ LlamaModel::Options runtimeOptions()
 // The threads the model decodes on: the variable's, else its share of the budget (no Whisper here).
 int modelThreads() { return threads() > 0 ? threads() : ThreadBudget::translatorThreads(); }
 
-std::shared_ptr<AppleTranslator> translator()
+std::shared_ptr<OnDeviceTranslator> translator()
 {
     static auto apple = [] {
         auto catalog = makeOnDeviceModelCatalog(modelsFolder(), runtimeOptions());
@@ -149,7 +149,7 @@ std::shared_ptr<AppleTranslator> translator()
                 std::any_of(installed.begin(), installed.end(), [&](const auto& m) { return m.name == name; });
             if (!there) catalog->install(name, [](double) {}, std::stop_token{});
         }
-        return std::make_shared<AppleTranslator>(catalog);
+        return std::make_shared<OnDeviceTranslator>(catalog);
     }();
     return apple;
 }
@@ -227,7 +227,7 @@ struct Timed {
 };
 
 // One sentence through the translator, read on a context of its own as the coordinator would.
-Timed translateOne(AppleTranslator& apple, const std::string& text, const std::vector<std::string>& targets)
+Timed translateOne(OnDeviceTranslator& apple, const std::string& text, const std::vector<std::string>& targets)
 {
     asio::io_context io;
     Timed out;
@@ -305,7 +305,7 @@ std::vector<OnDeviceOutput> written(OnDeviceModel& model, const std::string& tex
     model.translate(
         text, "de", targets,
         [&](std::size_t t, OnDeviceOutput o) {
-            o.text = AppleTranslator::cleaned(o.text, text);
+            o.text = OnDeviceTranslator::cleaned(o.text, text);
             out[t] = std::move(o);
         },
         std::stop_token{});
@@ -415,7 +415,7 @@ Sample sampleModel(OnDeviceModel& model, const std::string& text, const std::vec
     return out;
 }
 
-Sample sampleTranslator(AppleTranslator& apple, const std::string& text, const std::vector<std::string>& targets)
+Sample sampleTranslator(OnDeviceTranslator& apple, const std::string& text, const std::vector<std::string>& targets)
 {
     auto timed = translateOne(apple, text, targets);
     Sample out;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/AppSprache.hpp"
+#include "app/shell/AppLanguage.hpp"
 #include "app/shell/CommandLine.hpp"
 #include "app/shell/DataFolderLock.hpp"
 #include "app/shell/DesktopApp.hpp"

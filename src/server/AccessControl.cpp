@@ -103,7 +103,7 @@ asio::awaitable<bool> LiveServer::isInternalRequest(const Request& request)
 asio::awaitable<LiveServer::ResolvedRole> LiveServer::resolveRole(const Request& request, const LiveRequestContext&)
 {
     const bool internal = co_await isInternalRequest(request);
-    if (internal) co_return resolved(Role::technik);
+    if (internal) co_return resolved(Role::technician);
     if (auto authorization = request.header("authorization")) {
         if (startsWithIgnoringCase(*authorization, "bearer ")) {
             std::string_view token = authorization->substr(7);
@@ -158,7 +158,7 @@ asio::awaitable<std::optional<Role>> LiveServer::streamRole(const Request& reque
 
 asio::awaitable<void> LiveServer::notePasswordStamps()
 {
-    for (auto r : {Role::technik, Role::admin}) {
+    for (auto r : {Role::technician, Role::admin}) {
         const auto stamp = co_await config_.controller->passwordStamp(r);
         if (stamp && sessions_->checkStamp(r, *stamp))
             logger_->warn("Kein Passwort für {}: gespeicherte Anmeldungen beendet", toString(r));

@@ -139,7 +139,7 @@ void addAdminWebSocketRoutes(WebSocketRouter& router, const RouteContext& routes
             auto held = routes.keepAlive();
             if (!held) co_return false;
             const auto role = co_await routes.role(request, context);
-            co_return role&& role::satisfies(*role, Role::technik);
+            co_return role&& role::satisfies(*role, Role::technician);
         },
         [routes](WebSocket& socket, Request&, LiveRequestContext&) -> asio::awaitable<void> {
             co_await eventSocket(routes, socket);

@@ -1,6 +1,6 @@
 #pragma once
 
-// /api/events, the admin event socket (live events for technik and admin, input-meter
+// /api/events, the admin event socket (live events for technician and admin, input-meter
 // requests), and /ws-audio, the raw spoken audio of one language.
 
 #include "server/RouteContext.hpp"

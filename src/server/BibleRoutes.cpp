@@ -18,7 +18,7 @@ constexpr std::size_t bibleUploadLimit = 20'971'520;
 void addBibleRoutes(Router& router, const RouteContext& routes)
 {
     router.get("/api/bibles",
-               routes.guarded(Role::technik,
+               routes.guarded(Role::technician,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                                   // The session's Bible role, held across the read; none without Bible support.
                                   const auto bibles = self.controller<BibleController>();

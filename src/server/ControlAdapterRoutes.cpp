@@ -5,8 +5,8 @@
 #include "server/LiveServerConfig.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/control/VuvezivirError.hpp"
-#include "server/history/Verlauf.hpp"
-#include "server/history/VerlaufBereiche.hpp"
+#include "server/history/History.hpp"
+#include "server/history/HistoryAreas.hpp"
 
 namespace kelvane {
 
@@ -38,12 +38,12 @@ asio::awaitable<void> controlAreaWrite(ControlAdaptersPtr adapters, ControlSetti
 
 } // namespace
 
-std::optional<VerlaufBereich> controlAdapterArea(const LiveServerConfig& config)
+std::optional<HistoryArea> controlAdapterArea(const LiveServerConfig& config)
 {
     auto adapters = config.controlAdapters;
     if (!adapters) return std::nullopt;
     auto stored = config.onControlSettingsChanged;
-    return VerlaufBereiche::zugaenge(
+    return VerlaufBereiche::accesses(
         [adapters] { return controlAreaRead(adapters); },
         [adapters, stored](std::string document) { return controlAreaWrite(adapters, stored, std::move(document)); });
 }
@@ -52,7 +52,7 @@ void addControlAdapterRoutes(Router& router, const RouteContext& routes)
 {
     if (!routes.config().controlAdapters) return;
     router.get("/api/control-adapters/settings",
-               routes.guarded(Role::technik,
+               routes.guarded(Role::technician,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                                   const ControlSettings settings =
                                       co_await self.config().controlAdapters->currentSettings();
@@ -91,7 +91,7 @@ void addControlAdapterRoutes(Router& router, const RouteContext& routes)
                                   };
                                   std::string area = "zugaenge";
                                   std::optional<std::string> was;
-                                  const auto quelle = VerlaufKontext::quelle(context);
+                                  const auto quelle = HistoryContext::quelle(context);
                                   co_await self.verlauf().mit<ControlSettings>(std::move(area), std::move(was), quelle,
                                                                                change);
                                   const ControlSettings now = co_await adapters->currentSettings();
@@ -99,7 +99,7 @@ void addControlAdapterRoutes(Router& router, const RouteContext& routes)
                               }));
 
     router.get("/api/control-adapters/status",
-               routes.guarded(Role::technik,
+               routes.guarded(Role::technician,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                                   const ControlAdaptersStatus status = co_await self.config().controlAdapters->status();
                                   co_return Response::json(jsonText(encodedObject(status)));
@@ -107,7 +107,7 @@ void addControlAdapterRoutes(Router& router, const RouteContext& routes)
 
     router.post("/api/control-adapters/test/{kind}",
                 routes.guarded(
-                    Role::technik,
+                    Role::technician,
                     [](const RouteContext& self, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
                         const auto text = context.parameter("kind");
                         const auto kind = text ? enumFromString<ControlAdapterKind>(*text) : std::nullopt;

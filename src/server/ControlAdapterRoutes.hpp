@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "server/RouteContext.hpp"
-#include "server/history/VerlaufRecords.hpp"
+#include "server/history/HistoryRecords.hpp"
 #include "server/http/Router.hpp"
 
 namespace kelvane {
@@ -16,6 +16,6 @@ void addControlAdapterRoutes(Router& router, const RouteContext& routes);
 // The history's area "zugaenge" over the configuration's adapters, which the settings route
 // changes: it reads their settings and writes a stored state back as the route does (handed
 // to onControlSettingsChanged, then applied). None without adapters.
-std::optional<VerlaufBereich> controlAdapterArea(const LiveServerConfig& config);
+std::optional<HistoryArea> controlAdapterArea(const LiveServerConfig& config);
 
 } // namespace kelvane

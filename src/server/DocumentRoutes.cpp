@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "server/history/Verlauf.hpp"
+#include "server/history/History.hpp"
 
 namespace kelvane {
 
@@ -16,7 +16,7 @@ asio::awaitable<Response> recordedChange(const RouteContext& routes, const LiveR
     std::string name = area;
     std::optional<std::string> description;
     if (was) description = was;
-    const std::optional<VerlaufQuelle> source = VerlaufKontext::quelle(context);
+    const std::optional<HistorySource> source = HistoryContext::quelle(context);
     std::string document =
         co_await routes.verlauf().mit<std::string>(std::move(name), std::move(description), source, std::move(change));
     co_return Response::json(std::move(document));

@@ -72,7 +72,7 @@ void addNetworkRoutes(Router& router, const RouteContext& routes, std::shared_pt
 {
     addNetworkAddressRoute(router, routes, std::move(port));
     router.get("/api/network/guest",
-               routes.guarded(Role::technik,
+               routes.guarded(Role::technician,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                                   co_return Response::json(guestNetworkBody(self.guestNetwork()));
                               }));

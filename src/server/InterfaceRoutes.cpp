@@ -21,15 +21,15 @@ RouteContext::RouteHandler interfaceChange()
 
 void addInterfaceRoutes(Router& router, const RouteContext& routes)
 {
-    router.get("/api/audio/interface", routes.guarded(Role::technik, interfaceRead()));
-    router.post("/api/audio/interface", routes.guarded(Role::technik, interfaceChange()));
+    router.get("/api/audio/interface", routes.guarded(Role::technician, interfaceRead()));
+    router.post("/api/audio/interface", routes.guarded(Role::technician, interfaceChange()));
 }
 
 void addInterfaceAPIRoutes(Router::Group& api, const RouteContext& routes)
 {
-    // Outside tools may watch the outputs with the read role; changing them needs technik.
+    // Outside tools may watch the outputs with the read role; changing them needs technician.
     api.get("/interface", routes.guarded(Role::read, interfaceRead()));
-    api.put("/interface", routes.guarded(Role::technik, interfaceChange()));
+    api.put("/interface", routes.guarded(Role::technician, interfaceChange()));
 }
 
 } // namespace kelvane

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/coupling/KelvaneKopplung.hpp"
+#include "core/coupling/KelvaneCoupling.hpp"
 #include "server/FileCache.hpp"
 #include "server/OnlineGate.hpp"
 #include "server/RequestHelpers.hpp"
@@ -68,7 +68,7 @@ bool KeptFileAnswers::answer(const QuickHead& head, const PeerAddressContext& pe
     // A route before the files could match any path.
     if (before_.open || server_.expired()) return false;
     // The coupling hub checks a signed request first, and may refuse it.
-    if (head.header(KelvaneKopplung::Kopf::signatur)) return false;
+    if (head.header(KelvaneCoupling::Kopf::signatur)) return false;
     const std::string_view path = head.path();
     if (!OnlineGate::allowed(head.method, path) && OnlineGate::isRestricted(head, peer, *guest_)) return false;
 

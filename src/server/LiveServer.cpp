@@ -21,20 +21,19 @@
 #include <spdlog/spdlog.h>
 
 #include "core/control/LiveSessionController.hpp"
-#include "core/secrets/Dienste.hpp"
+#include "core/secrets/ServiceKeys.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"
+#include "server/AccountRoutes.hpp"
+#include "server/AccountSpeakerRoutes.hpp"
 #include "server/AdminSockets.hpp"
 #include "server/BibleRoutes.hpp"
 #include "server/ControlAdapterRoutes.hpp"
-#include "server/DiensteRoutes.hpp"
 #include "server/FileCache.hpp"
 #include "server/FileRoutes.hpp"
 #include "server/GuestNetworkRoutes.hpp"
 #include "server/InterfaceRoutes.hpp"
 #include "server/KeptFileAnswers.hpp"
-#include "server/KontoRoutes.hpp"
-#include "server/KontoSprecherRoutes.hpp"
 #include "server/LoginRoutes.hpp"
 #include "server/OnlineGate.hpp"
 #include "server/ProPresenterRoutes.hpp"
@@ -42,6 +41,7 @@
 #include "server/RemoteRoutes.hpp"
 #include "server/SceneList.hpp"
 #include "server/ServerJSON.hpp"
+#include "server/ServiceKeyRoutes.hpp"
 #include "server/SpeakerRoutes.hpp"
 #include "server/SpeechModelRoutes.hpp"
 #include "server/StartFailure.hpp"
@@ -52,10 +52,10 @@
 #include "server/VoiceAudioRoutes.hpp"
 #include "server/api/APIOperations.hpp"
 #include "server/api/APIRoutes.hpp"
-#include "server/api/RegieRoutes.hpp"
-#include "server/coupling/KopplungRoutes.hpp"
-#include "server/history/VerlaufBereiche.hpp"
-#include "server/history/VerlaufRoutes.hpp"
+#include "server/api/ControlRoomRoutes.hpp"
+#include "server/coupling/CouplingRoutes.hpp"
+#include "server/history/HistoryAreas.hpp"
+#include "server/history/HistoryRoutes.hpp"
 #include "server/http/BlockingPool.hpp"
 #include "server/http/HTTPServer.hpp"
 #include "server/mcp/MCP.hpp"
@@ -114,16 +114,16 @@ asio::awaitable<void> sleepFor(double seconds)
 
 JSON keySources()
 {
-    auto& dienste = Dienste::shared();
-    return JSON{{"claude", std::string(Dienste::rawValue(dienste.quelle(Dienste::Art::claude)))},
-                {"elevenlabs", std::string(Dienste::rawValue(dienste.quelle(Dienste::Art::elevenlabs)))}};
+    auto& dienste = ServiceKeys::shared();
+    return JSON{{"claude", std::string(ServiceKeys::rawValue(dienste.quelle(ServiceKeys::Art::claude)))},
+                {"elevenlabs", std::string(ServiceKeys::rawValue(dienste.quelle(ServiceKeys::Art::elevenlabs)))}};
 }
 
 void addVisitorReloadRoute(Router& router, const RouteContext& routes)
 {
     router.post(
         "/api/visitors/reload",
-        routes.guarded(Role::technik,
+        routes.guarded(Role::technician,
                        [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                            const auto visitors = self.broadcaster().reloadAll();
                            co_return Response::json(jsonText(JSON{{"ok", true}, {"visitors", visitors}}));
@@ -174,15 +174,15 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
     logger_ = std::make_shared<spdlog::logger>("KelvaneLiveServer", std::move(sink));
     logger_->set_level(levelOf(config_.logLevel));
     std::weak_ptr<spdlog::logger> log = logger_;
-    sessions_ = SessionStore::create(config_.sessionsFile, blockingPool().get_executor(), [log](const std::string& e) {
+    sessions_ = LoginStore::create(config_.sessionsFile, blockingPool().get_executor(), [log](const std::string& e) {
         if (auto l = log.lock()) l->warn("Anmeldungen nicht gespeichert: {}", e);
     });
     if (!config_.guestNetwork) config_.guestNetwork = GuestNetwork::makeSystem();
-    if (!config_.verlauf) config_.verlauf = std::make_shared<Verlauf>(executor_, Verlauf::standardGrenze);
+    if (!config_.verlauf) config_.verlauf = std::make_shared<History>(executor_, History::standardLimit);
     if (config_.roles.empty()) config_.roles = ControllerRoles::of(config_.controller);
-    if (config_.controller) config_.verlauf->anschliessen(VerlaufBereiche::fuer(config_.roles));
+    if (config_.controller) config_.verlauf->connect(VerlaufBereiche::fuer(config_.roles));
     // The adapters are no part of the session, so their area comes from their own routes.
-    if (auto zugaenge = controlAdapterArea(config_)) config_.verlauf->anschliessen({std::move(*zugaenge)});
+    if (auto accesses = controlAdapterArea(config_)) config_.verlauf->connect({std::move(*accesses)});
     makeCoupling();
     config_.verlauf->setLog([log](const std::string& line) {
         if (auto l = log.lock()) l->warn("{}", line);
@@ -300,18 +300,18 @@ std::shared_ptr<Router> LiveServer::buildRouter()
 {
     auto router = std::make_shared<Router>();
     router->use(OnlineGate::middleware(config_.guestNetwork));
-    router->use(kopplungMiddleware(zentrale_, config_.clock));
-    router->use(verlaufQuelleMiddleware(access_.internSecret));
+    router->use(couplingMiddleware(hub_, config_.clock));
+    router->use(historySourceMiddleware(access_.internSecret));
 
     const RouteContext routes = routeContext();
     addVisitorReloadRoute(*router, routes);
     addDiagnosticsRoutes(*router, routes);
     addAPIRoutes(*router, routes);
     addMCPRoutes(*router, routes);
-    addRegieRoutes(*router, routes);
-    addKopplungRoutes(*router, routes);
-    addDiensteRoutes(*router, routes);
-    addVerlaufRoutes(*router, routes);
+    addControlRoomRoutes(*router, routes);
+    addCouplingRoutes(*router, routes);
+    addServiceKeyRoutes(*router, routes);
+    addHistoryRoutes(*router, routes);
     addPublicSessionRoute(*router, routes);
     // The login routes reach the sessions this server keeps; the guard holds the server while
     // a login waits out its pause.
@@ -329,8 +329,8 @@ std::shared_ptr<Router> LiveServer::buildRouter()
     addRemoteRoutes(*router, routes);
     addNetworkRoutes(*router, routes, portState_);
     addSpeakerRoutes(*router, routes);
-    addKontoSprecherRoutes(*router, routes);
-    addKontoRoutes(*router, routes);
+    addAccountSpeakerRoutes(*router, routes);
+    addAccountRoutes(*router, routes);
     addProPresenterRoutes(*router, routes);
     addControlAdapterRoutes(*router, routes);
     fileRoutesFrom_ = router->size();
@@ -344,7 +344,7 @@ std::shared_ptr<WebSocketRouter> LiveServer::buildWebSocketRouter()
     router->use(OnlineGate::middleware(config_.guestNetwork));
     const RouteContext routes = routeContext();
     addAPIWebSocketRoute(*router, routes);
-    addRegieWebSocketRoute(*router, routes);
+    addControlRoomWebSocketRoute(*router, routes);
     std::weak_ptr<LiveServer> weak = weak_from_this();
     router->add(
         "/ws", [](Request&, LiveRequestContext&) -> asio::awaitable<bool> { co_return true; },

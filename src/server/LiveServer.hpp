@@ -26,10 +26,10 @@
 #include "core/control/LiveSessionControllerFwd.hpp"
 #include "server/Broadcaster.hpp"
 #include "server/LiveServerConfig.hpp"
+#include "server/LoginStore.hpp"
 #include "server/LoginThrottle.hpp"
 #include "server/PortState.hpp"
 #include "server/RouteContext.hpp"
-#include "server/SessionStore.hpp"
 #include "server/SocketQueue.hpp"
 #include "server/VisitorFanout.hpp"
 #include "server/http/Router.hpp"
@@ -43,9 +43,9 @@ namespace kelvane {
 struct APIShared;
 class FileCache;
 class KeptFileAnswers;
-class Zentrale;
-class PresenterSpeicher;
-class PlaybackSpeicher;
+class CouplingHub;
+class PresenterStore;
+class PlaybackStore;
 
 // `start()` refuses the port of the sibling application Torvalin.
 class LiveServerError : public std::runtime_error {
@@ -81,11 +81,11 @@ public:
 
     const LiveServerConfig& config() const { return config_; }
     const LiveSessionControllerPtr& controller() const { return config_.controller; }
-    Verlauf& verlauf() const { return *config_.verlauf; }
+    History& verlauf() const { return *config_.verlauf; }
     Broadcaster& broadcaster() { return *broadcaster_; }
     const std::string& bootID() const { return bootID_; }
     // The coupling hub; made with the server.
-    const std::shared_ptr<Zentrale>& zentrale() const { return zentrale_; }
+    const std::shared_ptr<CouplingHub>& zentrale() const { return hub_; }
 
     // Role resolution; the coupling hub fills these hooks.
     struct AccessHooks {
@@ -109,7 +109,7 @@ public:
     using ResolvedRole = kelvane::ResolvedRole;
     boost::asio::awaitable<ResolvedRole> resolveRole(const Request& request, const LiveRequestContext& context);
 
-    SessionStore& sessions() { return *sessions_; }
+    LoginStore& sessions() { return *sessions_; }
     // How a throttled login waits; tests replace it before run().
     using Pause = std::function<boost::asio::awaitable<void>(double seconds)>;
     void setLoginPause(Pause pause) { loginPause_ = std::move(pause); }
@@ -132,11 +132,11 @@ private:
     LiveServer(boost::asio::any_io_executor executor, LiveServerConfig config);
     boost::asio::awaitable<void> start();
     void afterRun();
-    // The coupling hub's part of the start and the end of a run (LiveServerKopplung.cpp).
+    // The coupling hub's part of the start and the end of a run (LiveServerCoupling.cpp).
     void makeCoupling();
     void startCoupling(int port);
     void stopCoupling();
-    static boost::asio::awaitable<void> presenterWache(std::weak_ptr<LiveServer> weak);
+    static boost::asio::awaitable<void> presenterWatch(std::weak_ptr<LiveServer> weak);
     // Remembers the passwords' stamps of this start, so a change ends the older sessions.
     boost::asio::awaitable<void> notePasswordStamps();
     spdlog::logger& logger() const { return *logger_; }
@@ -184,13 +184,13 @@ private:
     std::shared_ptr<const KeptFileAnswers> keptFiles_;
     AccessHooks access_;
     // The coupling hub and the pushed states: made with the server, fixed afterwards.
-    std::shared_ptr<Zentrale> zentrale_;
-    std::shared_ptr<PresenterSpeicher> presenter_;
-    std::shared_ptr<PlaybackSpeicher> playback_;
-    // The presenter watch loop while the server runs; guarded by wacheMutex_.
-    std::mutex wacheMutex_;
-    std::shared_ptr<boost::asio::cancellation_signal> presenterWache_;
-    SessionStorePtr sessions_;
+    std::shared_ptr<CouplingHub> hub_;
+    std::shared_ptr<PresenterStore> presenter_;
+    std::shared_ptr<PlaybackStore> playback_;
+    // The presenter watch loop while the server runs; guarded by watchMutex_.
+    std::mutex watchMutex_;
+    std::shared_ptr<boost::asio::cancellation_signal> presenterWatch_;
+    LoginStorePtr sessions_;
     LoginThrottle loginThrottle_;
     Pause loginPause_;
     const std::shared_ptr<LoginWaits> loginWaits_ = makeLoginWaits();

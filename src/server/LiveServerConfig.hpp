@@ -9,16 +9,16 @@
 
 #include "core/control/ControllerRoles.hpp"
 #include "core/control/LiveSessionControllerFwd.hpp"
+#include "core/coupling/Coupling.hpp"
 #include "core/coupling/DnsSd.hpp"
-#include "core/coupling/Kopplung.hpp"
 #include "core/net/GuestNetwork.hpp"
 #include "core/records/Clock.hpp"
 #include "server/control/ControlAdapters.hpp"
-#include "server/history/Verlauf.hpp"
+#include "server/history/History.hpp"
 
 namespace kelvane {
 
-class Dienste;
+class ServiceKeys;
 
 // Threshold of the server's own log.
 enum class ServerLogLevel { trace, debug, info, notice, warning, error, critical };
@@ -67,17 +67,17 @@ struct LiveServerConfig {
     // of the server's own, which keeps the default settings (guest separation off).
     GuestNetworkPtr guestNetwork;
     bool bonjour = false;
-    // The process's coupling password; none: one of the server's own (Kopplung::standard
+    // The process's coupling password; none: one of the server's own (Coupling::standard
     // without a keychain store). The DNS-SD backend; none: nothing is advertised or browsed.
-    KopplungPtr kopplung;
+    CouplingPtr coupling;
     DnsSdPtr dnssd;
-    std::optional<std::filesystem::path> zentraleFile;
+    std::optional<std::filesystem::path> hubFile;
     std::optional<std::filesystem::path> playbackFile;
-    bool glasAdmin = false;
+    bool glassAdmin = false;
     // The change history of the settings areas; none: the server makes its own.
-    VerlaufPtr verlauf;
-    // The service keys behind /api/v1/dienste; none: the process's store (Dienste::shared()).
-    std::shared_ptr<Dienste> dienste;
+    HistoryPtr verlauf;
+    // The service keys behind /api/v1/dienste; none: the process's store (ServiceKeys::shared()).
+    std::shared_ptr<ServiceKeys> dienste;
     // The show-control adapters; without them the control-adapter routes do not exist.
     ControlAdaptersPtr controlAdapters;
     // Awaited with the control-adapter settings changed over the web, before the adapters

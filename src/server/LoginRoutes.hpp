@@ -7,9 +7,9 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "server/LoginStore.hpp"
 #include "server/LoginThrottle.hpp"
 #include "server/RouteContext.hpp"
-#include "server/SessionStore.hpp"
 #include "server/http/Router.hpp"
 
 namespace kelvane {
@@ -17,7 +17,7 @@ namespace kelvane {
 // The server's login sessions, which only these routes change. The handlers use them only
 // while their guard holds the server.
 struct LoginParts {
-    SessionStore& sessions;
+    LoginStore& sessions;
     LoginThrottle& throttle;
     // Waits out a throttled login's slow-down; false when the server stopped meanwhile.
     std::function<boost::asio::awaitable<bool>(double seconds)> pause;

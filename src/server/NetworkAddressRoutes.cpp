@@ -11,7 +11,7 @@ void addNetworkAddressRoute(Router& router, const RouteContext& routes, std::sha
 {
     router.get(
         "/api/network/addresses",
-        routes.guarded(Role::technik,
+        routes.guarded(Role::technician,
                        [port](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                            const auto bound = co_await port->wait();
                            const int port = bound.value_or(self.config().port);

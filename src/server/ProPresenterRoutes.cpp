@@ -17,8 +17,8 @@
 #include "server/SceneList.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/control/ControlSettings.hpp"
-#include "server/history/Verlauf.hpp"
-#include "server/history/VerlaufRecords.hpp"
+#include "server/history/History.hpp"
+#include "server/history/HistoryRecords.hpp"
 
 namespace kelvane {
 
@@ -92,7 +92,7 @@ std::int64_t proPresenterTestPort(const std::string& body)
 void addProPresenterRoutes(Router& router, const RouteContext& routes)
 {
     router.get("/api/propresenter/status",
-               routes.guarded(Role::technik,
+               routes.guarded(Role::technician,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                                   const auto status =
                                       co_await self.controller<ProPresenterController>()->propresenterStatus();
@@ -102,7 +102,7 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
 
     router.post("/api/propresenter/test",
                 routes.guarded(
-                    Role::technik,
+                    Role::technician,
                     [](const RouteContext& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
                         const std::string body = co_await request.collectBody(proPresenterBodyLimit);
                         auto host = jsonString(body, "host");
@@ -118,7 +118,7 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
 
     router.get("/api/propresenter/playlists",
                routes.guarded(
-                   Role::technik,
+                   Role::technician,
                    [](const RouteContext& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
                        const auto value = request.queryParameter("reload");
                        const bool reload = value && (*value == "1" || *value == "true");
@@ -128,7 +128,7 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
                    }));
 
     router.get("/api/propresenter/mapping",
-               routes.guarded(Role::technik,
+               routes.guarded(Role::technician,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                                   const auto mapping =
                                       co_await self.controller<ProPresenterController>()->propresenterMapping();
@@ -150,7 +150,7 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
                                   try {
                                       std::string area = "zuordnung";
                                       std::optional<std::string> was;
-                                      const auto quelle = VerlaufKontext::quelle(context);
+                                      const auto quelle = HistoryContext::quelle(context);
                                       mapping = co_await self.verlauf().mit<PlaylistMapping>(
                                           std::move(area), std::move(was), quelle, change);
                                   } catch (const ControllerError&) {
@@ -166,7 +166,7 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
 
     router.post(
         "/api/propresenter/refresh",
-        routes.guarded(Role::technik,
+        routes.guarded(Role::technician,
                        [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                            auto call = self.controller<ProPresenterController>()->propresenterRefresh();
                            const auto refreshed = co_await askingProPresenter(std::move(call));
@@ -174,7 +174,7 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
                        }));
 
     router.get("/api/propresenter/context",
-               routes.guarded(Role::technik,
+               routes.guarded(Role::technician,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                                   const auto slides =
                                       co_await self.controller<ProPresenterController>()->propresenterContext();
@@ -184,7 +184,7 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
 
     router.get("/api/propresenter/thumbnail/{index}",
                routes.guarded(
-                   Role::technik,
+                   Role::technician,
                    [](const RouteContext& self, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
                        const auto text = context.parameter("index");
                        const auto index = text ? ControlCommand::integer(*text) : std::nullopt;
@@ -207,7 +207,7 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
                    }));
 
     router.get("/api/propresenter/suggestions",
-               routes.guarded(Role::technik,
+               routes.guarded(Role::technician,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                                   const auto suggestions =
                                       co_await self.controller<ProPresenterController>()->propresenterSuggestions();
@@ -215,7 +215,7 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
                               }));
 
     router.get("/api/scenes",
-               routes.guarded(Role::technik,
+               routes.guarded(Role::technician,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                                   std::vector<JSON> buttons;
                                   if (auto adapters = self.config().controlAdapters) {

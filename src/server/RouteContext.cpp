@@ -4,7 +4,7 @@
 #include "core/control/LiveSessionController.hpp"
 #include "core/control/SpeechModelController.hpp"
 #include "core/control/TranslationModelController.hpp"
-#include "core/secrets/Dienste.hpp"
+#include "core/secrets/ServiceKeys.hpp"
 #include "server/LiveServer.hpp"
 
 namespace kelvane {
@@ -29,11 +29,11 @@ template std::shared_ptr<SessionStatusController> RouteContext::controller<Sessi
 template std::shared_ptr<SessionControlController> RouteContext::controller<SessionControlController>() const;
 template std::shared_ptr<GlossaryController> RouteContext::controller<GlossaryController>() const;
 template std::shared_ptr<SpeakerController> RouteContext::controller<SpeakerController>() const;
-template std::shared_ptr<VideoSprecherController> RouteContext::controller<VideoSprecherController>() const;
+template std::shared_ptr<VideoSpeakerController> RouteContext::controller<VideoSpeakerController>() const;
 template std::shared_ptr<RemoteController> RouteContext::controller<RemoteController>() const;
 template std::shared_ptr<ProPresenterController> RouteContext::controller<ProPresenterController>() const;
 template std::shared_ptr<CueController> RouteContext::controller<CueController>() const;
-template std::shared_ptr<AblaufController> RouteContext::controller<AblaufController>() const;
+template std::shared_ptr<RunningOrderController> RouteContext::controller<RunningOrderController>() const;
 template std::shared_ptr<TrainingController> RouteContext::controller<TrainingController>() const;
 template std::shared_ptr<BibleController> RouteContext::controller<BibleController>() const;
 template std::shared_ptr<SpeechModelController> RouteContext::controller<SpeechModelController>() const;
@@ -95,7 +95,7 @@ asio::awaitable<std::optional<Role>> RouteContext::streamRole(const Request& req
     co_return co_await held->streamRole(request, context);
 }
 
-Verlauf& RouteContext::verlauf() const { return server()->verlauf(); }
+History& RouteContext::verlauf() const { return server()->verlauf(); }
 
 spdlog::logger& RouteContext::logger() const { return server()->logger(); }
 
@@ -105,19 +105,19 @@ const LiveServerConfig& RouteContext::config() const { return server()->config()
 
 APIShared& RouteContext::apiShared() const { return server()->apiShared(); }
 
-std::shared_ptr<Dienste> RouteContext::dienste() const
+std::shared_ptr<ServiceKeys> RouteContext::dienste() const
 {
     auto held = server();
     if (held->config().dienste) return held->config().dienste;
     // Held for the request, so a store installed meanwhile cannot end it under the request.
-    return Dienste::shared().shared_from_this();
+    return ServiceKeys::shared().shared_from_this();
 }
 
 GuestNetwork& RouteContext::guestNetwork() const { return *server()->config().guestNetwork; }
 
-Zentrale& RouteContext::zentrale() const { return *server()->zentrale_; }
-PresenterSpeicher& RouteContext::presenter() const { return *server()->presenter_; }
-PlaybackSpeicher& RouteContext::playback() const { return *server()->playback_; }
+CouplingHub& RouteContext::zentrale() const { return *server()->hub_; }
+PresenterStore& RouteContext::presenter() const { return *server()->presenter_; }
+PlaybackStore& RouteContext::playback() const { return *server()->playback_; }
 
 asio::any_io_executor RouteContext::executor() const { return server()->executor_; }
 

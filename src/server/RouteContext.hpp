@@ -37,11 +37,11 @@ namespace kelvane {
 
 class ControllerRoles;
 class LiveServer;
-class Verlauf;
-class Zentrale;
-class PresenterSpeicher;
-class PlaybackSpeicher;
-class Dienste;
+class History;
+class CouplingHub;
+class PresenterStore;
+class PlaybackStore;
+class ServiceKeys;
 class GuestNetwork;
 struct APIShared;
 struct LiveServerConfig;
@@ -91,7 +91,7 @@ public:
     const ControllerRoles& roles() const;
 
     // What several groups share.
-    Verlauf& verlauf() const;
+    History& verlauf() const;
     spdlog::logger& logger() const;
     Broadcaster& broadcaster() const;
     // Folders, timings, the clock and the adapters the server was made with.
@@ -99,12 +99,12 @@ public:
     // What the API's requests share: history, assistant monitor, edit lock, stream timings.
     APIShared& apiShared() const;
     // The service-key store: the configuration's, else the process's.
-    std::shared_ptr<Dienste> dienste() const;
+    std::shared_ptr<ServiceKeys> dienste() const;
     GuestNetwork& guestNetwork() const;
     // The coupling hub and the states the sibling apps push.
-    Zentrale& zentrale() const;
-    PresenterSpeicher& presenter() const;
-    PlaybackSpeicher& playback() const;
+    CouplingHub& zentrale() const;
+    PresenterStore& presenter() const;
+    PlaybackStore& playback() const;
     // The server's own executor, for clean-ups that must outlive a connection's handler.
     boost::asio::any_io_executor executor() const;
     // The server, held as long as the returned pointer is, for work that outlives a call; null

@@ -13,11 +13,11 @@ int sceneNumber(Scene s)
 {
     switch (s) {
     case Scene::predigt: return 1;
-    case Scene::gebet: return 2;
-    case Scene::ansage: return 3;
-    case Scene::lesung: return 4;
+    case Scene::prayer: return 2;
+    case Scene::announcement: return 3;
+    case Scene::reading: return 4;
     case Scene::lied: return 5;
-    case Scene::fuerbitten: return 6;
+    case Scene::intercessions: return 6;
     case Scene::pause: return 0;
     }
     return 0;

@@ -31,7 +31,7 @@ constexpr double liveEnrolDefaultSeconds = 30;
 // Longer holds the live input (and the session's one enrolment) for no use.
 constexpr double liveEnrolMaxSeconds = 600;
 
-constexpr const char* sprecherBereich = "sprecher";
+constexpr const char* speakerArea = "sprecher";
 constexpr const char* photoCacheControl = "private, max-age=86400";
 
 using SpeakerHandler = RouteContext::RouteHandler;
@@ -87,7 +87,7 @@ SpeakerHandler recordedSpeakerRemoval(SpeakerCardOp removal)
         std::string id = safeSpeakerParameter(context, "id");
         auto controller = s.controller<SpeakerController>();
         DocumentStep change = [controller, removal, id = std::move(id)] { return ((*controller).*removal)(id); };
-        co_return co_await recordedChange(s, context, sprecherBereich, nullptr, std::move(change));
+        co_return co_await recordedChange(s, context, speakerArea, nullptr, std::move(change));
     };
 }
 
@@ -132,7 +132,7 @@ asio::awaitable<Response> speakerCloneVoice(const RouteContext& s, Request& requ
         return controller->cloneSpeakerVoice(std::move(id), std::move(audio), std::move(q.ext), q.consent, q.enroll,
                                              q.start, q.end);
     };
-    co_return co_await recordedChange(s, context, sprecherBereich, "Stimme geklont und zugewiesen", std::move(change));
+    co_return co_await recordedChange(s, context, speakerArea, "Stimme geklont und zugewiesen", std::move(change));
 }
 
 asio::awaitable<Response> speakerCloneCheck(const RouteContext& s, Request& request, LiveRequestContext& context)
@@ -152,7 +152,7 @@ asio::awaitable<Response> speakerCloneRemoval(const RouteContext& s, Request&, L
     DocumentStep change = [controller, id = std::move(id), voice = std::move(voice)] {
         return controller->deleteSpeakerClone(id, voice);
     };
-    co_return co_await recordedChange(s, context, sprecherBereich, "Klon gelöscht", std::move(change));
+    co_return co_await recordedChange(s, context, speakerArea, "Klon gelöscht", std::move(change));
 }
 
 asio::awaitable<Response> speakerPhotoFetch(const RouteContext& s, Request&, LiveRequestContext& context)
@@ -175,7 +175,7 @@ asio::awaitable<Response> speakerPhotoUpload(const RouteContext& s, Request& req
     DocumentStep change = [controller, id = std::move(id), image = std::move(image)]() mutable {
         return controller->setSpeakerPhoto(std::move(id), std::move(image));
     };
-    co_return co_await recordedChange(s, context, sprecherBereich, nullptr, std::move(change));
+    co_return co_await recordedChange(s, context, speakerArea, nullptr, std::move(change));
 }
 
 asio::awaitable<Response> speakerEnrollLive(const RouteContext& s, Request& request, LiveRequestContext& context)
@@ -190,10 +190,10 @@ asio::awaitable<Response> speakerEnrollLive(const RouteContext& s, Request& requ
 
 void addSpeakerRoutes(Router& router, const RouteContext& routes)
 {
-    router.get("/api/speakers", routes.guarded(Role::technik, speakerList));
-    router.post("/api/speakers", routes.guarded(Role::admin, recordedDocumentChange(sprecherBereich, speakerJSONLimit,
+    router.get("/api/speakers", routes.guarded(Role::technician, speakerList));
+    router.post("/api/speakers", routes.guarded(Role::admin, recordedDocumentChange(speakerArea, speakerJSONLimit,
                                                                                     &SpeakerController::saveSpeaker)));
-    router.post("/api/speakers/mode", routes.guarded(Role::technik, speakerModeChoice));
+    router.post("/api/speakers/mode", routes.guarded(Role::technician, speakerModeChoice));
     router.del("/api/speakers/{id}",
                routes.guarded(Role::admin, recordedSpeakerRemoval(&SpeakerController::deleteSpeaker)));
     router.post("/api/speakers/{id}/enroll", routes.guarded(Role::admin, speakerEnrollUpload));
@@ -203,9 +203,9 @@ void addSpeakerRoutes(Router& router, const RouteContext& routes)
     // Admin only, as the import: the cards carry the voices' fingerprints.
     router.get("/api/speakers/export", routes.guarded(Role::admin, speakerCardsExport));
     router.post("/api/speakers/import",
-                routes.guarded(Role::admin, recordedDocumentChange(sprecherBereich, speakerImportLimit,
+                routes.guarded(Role::admin, recordedDocumentChange(speakerArea, speakerImportLimit,
                                                                    &SpeakerController::importSpeakers)));
-    router.get("/api/speakers/{id}/photo", routes.guarded(Role::technik, speakerPhotoFetch));
+    router.get("/api/speakers/{id}/photo", routes.guarded(Role::technician, speakerPhotoFetch));
     router.post("/api/speakers/{id}/photo", routes.guarded(Role::admin, speakerPhotoUpload));
     router.del("/api/speakers/{id}/photo",
                routes.guarded(Role::admin, recordedSpeakerRemoval(&SpeakerController::deleteSpeakerPhoto)));

@@ -278,7 +278,7 @@ asio::awaitable<Response> LiveServer::serveAudio(Request& request, LiveRequestCo
     bool admin = false;
     if (request.queryParameter("admin") == std::optional<std::string>("1")) {
         try {
-            co_await requireRole(Role::technik, request, context);
+            co_await requireRole(Role::technician, request, context);
             admin = true;
         } catch (const HTTPError&) {
             // Without the role the fetch simply counts as an ordinary listener.
@@ -335,7 +335,7 @@ asio::awaitable<Response> LiveServer::serveStatic(std::string path, Request&, Li
     if (relative == "admin/index.html") {
         const fs::path file = config_.webRoot / relative;
         const auto root = config_.webRoot;
-        const bool glass = config_.glasAdmin;
+        const bool glass = config_.glassAdmin;
         auto build = [file, root, glass]() -> asio::awaitable<std::optional<Response>> {
             co_return adminPage(file, root, glass);
         };
@@ -360,7 +360,7 @@ asio::awaitable<Response> LiveServer::serveFavicon(Request&, LiveRequestContext&
 
 asio::awaitable<Response> LiveServer::voiceSample(Request& request, LiveRequestContext& context)
 {
-    co_await requireRole(Role::technik, request, context);
+    co_await requireRole(Role::technician, request, context);
     const std::string file(context.parameter("file").value_or(""));
     std::optional<std::string> bytes;
     if (endsWith(file, ".wav") && isSafePathComponent(file))

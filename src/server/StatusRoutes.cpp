@@ -15,8 +15,8 @@
 #include "server/LiveServerConfig.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/ServerJSON.hpp"
-#include "server/SettingsForTechnik.hpp"
-#include "server/history/Verlauf.hpp"
+#include "server/SettingsForTechnician.hpp"
+#include "server/history/History.hpp"
 
 namespace kelvane {
 
@@ -82,7 +82,7 @@ asio::awaitable<void> hintsAction(std::string body, const RouteContext& server, 
     std::function<asio::awaitable<void>()> change = [control, hints = std::move(*text)] {
         return control->setHints(hints);
     };
-    co_await server.verlauf().mit<void>("hinweise", std::nullopt, VerlaufKontext::quelle(context), std::move(change));
+    co_await server.verlauf().mit<void>("hinweise", std::nullopt, HistoryContext::quelle(context), std::move(change));
 }
 
 // What a failed settings change tells the admin page. Refusals of the session keep their
@@ -143,7 +143,7 @@ asio::awaitable<std::string> adminStatusData(const RouteContext& routes)
 void addControlRoute(std::string name, Router& router, const RouteContext& routes, ControlAction action)
 {
     router.post("/api/control/" + name,
-                routes.guarded(Role::technik,
+                routes.guarded(Role::technician,
                                [action = std::move(action)](const RouteContext& self, Request& request,
                                                             LiveRequestContext& context) -> asio::awaitable<Response> {
                                    std::string body = co_await request.collectBody(smallBodyLimit);
@@ -167,7 +167,7 @@ void addDiagnosticsRoutes(Router& router, const RouteContext& routes)
 
 void addStatusAndControlRoutes(Router& router, const RouteContext& routes)
 {
-    router.get("/api/status", statusJSONRoute(routes, Role::technik,
+    router.get("/api/status", statusJSONRoute(routes, Role::technician,
                                               [](const RouteContext& server) { return adminStatusData(server); }));
 
     addControlRoute("start", router, routes, sessionCall([](SessionControlController& c) { return c.start(); }));
@@ -182,15 +182,15 @@ void addStatusAndControlRoutes(Router& router, const RouteContext& routes)
 
     router.get("/api/settings", routes.guarded([](const RouteContext& self, Request& request,
                                                   LiveRequestContext& context) -> asio::awaitable<Response> {
-        const Role role = co_await self.requireRole(Role::technik, request, context);
+        const Role role = co_await self.requireRole(Role::technician, request, context);
         std::string settings = co_await self.controller()->settingsJSON();
-        if (role != Role::admin) settings = settingsForTechnik(settings);
+        if (role != Role::admin) settings = settingsForTechnician(settings);
         co_return Response::json(std::move(settings));
     }));
     // A route of its own rather than a member of the document, so that the document keeps its
     // bytes (the diagnostics bundle carries them too).
     router.get("/api/settings/read-only",
-               routes.guarded(Role::technik,
+               routes.guarded(Role::technician,
                               [](const RouteContext&, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                                   co_return Response::json(jsonText(JSON(AdminSettings::readOnlyKeys())));
                               }));
@@ -209,7 +209,7 @@ void addStatusAndControlRoutes(Router& router, const RouteContext& routes)
                                                    try {
                                                        saved = co_await self.verlauf().mit<std::string>(
                                                            "einstellungen", std::nullopt,
-                                                           VerlaufKontext::quelle(context), std::move(change));
+                                                           HistoryContext::quelle(context), std::move(change));
                                                    } catch (...) {
                                                        failure = std::current_exception();
                                                    }
@@ -218,7 +218,7 @@ void addStatusAndControlRoutes(Router& router, const RouteContext& routes)
                                                }));
 
     router.get("/api/glossary",
-               routes.guarded(Role::technik,
+               routes.guarded(Role::technician,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                                   const auto entries = co_await self.controller()->glossary();
                                   co_return Response::json(jsonText(json::encode(entries)));
@@ -244,7 +244,7 @@ void addStatusAndControlRoutes(Router& router, const RouteContext& routes)
                                       return controller->setGlossary(entries);
                                   };
                                   co_await self.verlauf().mit<void>("glossar", std::nullopt,
-                                                                    VerlaufKontext::quelle(context), std::move(change));
+                                                                    HistoryContext::quelle(context), std::move(change));
                                   // What the session stored, which may differ from what was sent.
                                   const auto stored = co_await self.controller()->glossary();
                                   co_return Response::json(jsonText(json::encode(stored)));

@@ -23,8 +23,8 @@
 #include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
 #include "server/api/APIRoutes.hpp"
-#include "server/history/Verlauf.hpp"
-#include "server/history/VerlaufRecords.hpp"
+#include "server/history/History.hpp"
+#include "server/history/HistoryRecords.hpp"
 
 namespace kelvane {
 
@@ -115,7 +115,7 @@ asio::awaitable<void> trainingWrite(const RouteContext& self, LiveRequestContext
     std::function<asio::awaitable<void>()> change = [training, data = std::move(data)]() -> asio::awaitable<void> {
         co_await training->setTraining(data);
     };
-    co_await self.verlauf().mit<void>("training", std::nullopt, VerlaufKontext::quelle(context), std::move(change));
+    co_await self.verlauf().mit<void>("training", std::nullopt, HistoryContext::quelle(context), std::move(change));
 }
 
 asio::awaitable<void> trainingWriteGlossary(const RouteContext& self, LiveRequestContext& context,
@@ -124,7 +124,7 @@ asio::awaitable<void> trainingWriteGlossary(const RouteContext& self, LiveReques
     std::function<asio::awaitable<void>()> change = [session, entries = std::move(entries)]() -> asio::awaitable<void> {
         co_await session->setGlossary(entries);
     };
-    co_await self.verlauf().mit<void>("glossar", std::nullopt, VerlaufKontext::quelle(context), std::move(change));
+    co_await self.verlauf().mit<void>("glossar", std::nullopt, HistoryContext::quelle(context), std::move(change));
 }
 
 asio::awaitable<void> trainingNote(LiveSessionControllerPtr session, std::string line)
@@ -220,7 +220,7 @@ asio::awaitable<Response> trainingAccept(const RouteContext& self, Request& requ
             if (kind == "name") upsert["group"] = "Namen";
             if (const std::string note = trainingTrimmed(body, "note"); !note.empty()) upsert["note"] = note;
         }
-        APIOperations ops(self.roles(), self.apiShared(), VerlaufKontext::quelle(context));
+        APIOperations ops(self.roles(), self.apiShared(), HistoryContext::quelle(context));
         const JSON answer = co_await ops.setGlossaryEntry(std::move(upsert));
         co_return jsonResponse(answer);
     }

@@ -1,6 +1,6 @@
 #include "server/VideoSpeakerRoutes.hpp"
 
-#include "core/control/VideoSprecherController.hpp"
+#include "core/control/VideoSpeakerController.hpp"
 #include "core/util/JSON.hpp"
 #include "server/DocumentRoutes.hpp"
 #include "server/api/APIFormat.hpp"
@@ -11,18 +11,18 @@ namespace asio = boost::asio;
 
 namespace {
 
-constexpr std::size_t videoSprecherBodyLimit = 4096;
+constexpr std::size_t videoSpeakerBodyLimit = 4096;
 
-RouteContext::RouteHandler videoSprecherRead() { return documentRead(&VideoSprecherController::videoSprecherJSON); }
+RouteContext::RouteHandler videoSpeakerRead() { return documentRead(&VideoSpeakerController::videoSpeakerJSON); }
 
 // Recorded in the history under "video".
-RouteContext::RouteHandler videoSprecherChange()
+RouteContext::RouteHandler videoSpeakerChange()
 {
-    return recordedDocumentChange("video", videoSprecherBodyLimit, &VideoSprecherController::setVideoSprecher);
+    return recordedDocumentChange("video", videoSpeakerBodyLimit, &VideoSpeakerController::setVideoSpeaker);
 }
 
 // [[x,y,b,h],…] in the API's number form: 30.0 is written 30.
-std::string videoFacesHeader(const std::vector<VideoGesichtRahmen>& faces)
+std::string videoFacesHeader(const std::vector<VideoFaceFrame>& faces)
 {
     JSON boxes = JSON::array();
     for (const auto& f : faces) boxes.push_back(JSON::array({f.x, f.y, f.b, f.h}));
@@ -31,7 +31,7 @@ std::string videoFacesHeader(const std::vector<VideoGesichtRahmen>& faces)
 
 asio::awaitable<Response> videoPreview(const RouteContext& self, Request&, LiveRequestContext&)
 {
-    auto controller = self.controller<VideoSprecherController>();
+    auto controller = self.controller<VideoSpeakerController>();
     auto picture = co_await controller->videoVorschau();
     if (!picture) throw HTTPError(404, "kein Bild");
     Response r(200);
@@ -48,17 +48,17 @@ asio::awaitable<Response> videoPreview(const RouteContext& self, Request&, LiveR
 
 void addVideoSpeakerRoutes(Router& router, const RouteContext& routes)
 {
-    router.get("/api/voices/video", routes.guarded(Role::technik, videoSprecherRead()));
-    router.post("/api/voices/video", routes.guarded(Role::technik, videoSprecherChange()));
-    router.get("/api/voices/video/vorschau", routes.guarded(Role::technik, videoPreview));
+    router.get("/api/voices/video", routes.guarded(Role::technician, videoSpeakerRead()));
+    router.post("/api/voices/video", routes.guarded(Role::technician, videoSpeakerChange()));
+    router.get("/api/voices/video/vorschau", routes.guarded(Role::technician, videoPreview));
 }
 
 void addVideoSpeakerAPIRoutes(Router::Group& api, const RouteContext& routes)
 {
-    // The state may be watched with the read role; the picture of the stage is for technik.
-    api.get("/video-sprecher", routes.guarded(Role::read, videoSprecherRead()));
-    api.put("/video-sprecher", routes.guarded(Role::technik, videoSprecherChange()));
-    api.get("/video-sprecher/vorschau", routes.guarded(Role::technik, videoPreview));
+    // The state may be watched with the read role; the picture of the stage is for technician.
+    api.get("/video-sprecher", routes.guarded(Role::read, videoSpeakerRead()));
+    api.put("/video-sprecher", routes.guarded(Role::technician, videoSpeakerChange()));
+    api.get("/video-sprecher/vorschau", routes.guarded(Role::technician, videoPreview));
 }
 
 } // namespace kelvane

@@ -71,7 +71,7 @@ void addVoiceAndAudioRoutes(Router& router, const RouteContext& routes)
     };
 
     router.get("/api/transcript",
-               routes.guarded(Role::technik,
+               routes.guarded(Role::technician,
                               [](const RouteContext& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
                                   const auto since = transcriptSince(r.queryParameter("since"));
                                   const auto sentences = co_await s.controller()->sentences(since, transcriptLimit);
@@ -80,35 +80,35 @@ void addVoiceAndAudioRoutes(Router& router, const RouteContext& routes)
                                   co_return Response::json(jsonText(rows));
                               }));
     router.get("/api/elevenlabs/account",
-               passThrough(Role::technik, [](LiveSessionController& c) { return c.elevenLabsAccountJSON(); }));
+               passThrough(Role::technician, [](LiveSessionController& c) { return c.elevenLabsAccountJSON(); }));
     router.get("/api/elevenlabs/voices",
                passThrough(Role::admin, [](LiveSessionController& c) { return c.elevenLabsVoicesJSON(); }));
     router.get("/api/apple/voices",
                passThrough(Role::admin, [](LiveSessionController& c) { return c.appleVoicesJSON(); }));
     router.get("/api/audio/devices",
-               passThrough(Role::technik, [](LiveSessionController& c) { return c.audioDevicesJSON(); }));
+               passThrough(Role::technician, [](LiveSessionController& c) { return c.audioDevicesJSON(); }));
     router.get("/api/audio/ndi-sources",
-               routes.guarded(Role::technik,
+               routes.guarded(Role::technician,
                               [](const RouteContext& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
                                   const double seconds = ndiSearchSeconds(r.queryParameter("timeout"));
                                   co_return Response::json(co_await s.controller()->ndiSourcesJSON(seconds));
                               }));
     router.post("/api/audio/test-record",
-                routes.guarded(Role::technik,
+                routes.guarded(Role::technician,
                                [](const RouteContext& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                                    // Where the session keeps the clip stays on the server; the page fetches it by URL.
                                    co_await s.controller()->audioTestRecord(testRecordSeconds);
                                    co_return Response::json(jsonText(JSON{{"url", "/api/audio/test-record.wav"}}));
                                }));
     router.post("/api/audio/listen",
-                routes.guarded(Role::technik,
+                routes.guarded(Role::technician,
                                [](const RouteContext& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
                                    auto body = co_await r.collectBody(smallBodyLimit);
                                    co_return Response::json(co_await s.controller()->listenJSON(std::move(body)));
                                }));
     router.post(
         "/api/audio/admin-listen/off",
-        routes.guarded(Role::technik,
+        routes.guarded(Role::technician,
                        [](const RouteContext& s, Request& r, LiveRequestContext& c) -> asio::awaitable<Response> {
                            const auto body = co_await r.collectBody(smallBodyLimit);
                            const auto language = jsonString(body, "language");
@@ -117,7 +117,7 @@ void addVoiceAndAudioRoutes(Router& router, const RouteContext& routes)
                            co_return Response::empty(204);
                        }));
     router.get("/api/audio/test-record.wav",
-               routes.guarded(Role::technik,
+               routes.guarded(Role::technician,
                               [](const RouteContext& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
                                   const auto file = co_await s.controller()->audioTestRecordingURL();
                                   if (!file) throw HTTPError(404, "keine Testaufnahme");
@@ -146,7 +146,7 @@ void addVoiceAndAudioRoutes(Router& router, const RouteContext& routes)
                                    co_await s.controller()->stopTestFile();
                                    co_return Response::json(co_await adminStatusData(s));
                                }));
-    router.get("/api/costs", passThrough(Role::technik, [](LiveSessionController& c) { return c.costsJSON(); }));
+    router.get("/api/costs", passThrough(Role::technician, [](LiveSessionController& c) { return c.costsJSON(); }));
 }
 
 } // namespace kelvane

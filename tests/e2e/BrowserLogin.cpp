@@ -14,57 +14,55 @@
 #include <boost/asio/use_future.hpp>
 
 #include "core/http/HTTPClient.hpp"
-#include "core/platform_client/AnmeldeEmpfaenger.hpp"
-#include "core/platform_client/BrowserAnmeldung.hpp"
-#include "core/platform_client/PlattformJSON.hpp"
+#include "core/platform_client/BrowserSignIn.hpp"
+#include "core/platform_client/PlatformJSON.hpp"
+#include "core/platform_client/SignInReceiver.hpp"
 #include "core/util/JSON.hpp"
-#include "fakes/FakePlattform.hpp"
+#include "fakes/FakePlatform.hpp"
 #include "support/RunAwaitable.hpp"
 
 int main()
 {
     using namespace kelvane;
     namespace asio = boost::asio;
-    test::FakePlattform plattform({.tls = false});
-    const boost::urls::url basis(plattform.url("/"));
+    test::FakePlatform platform({.tls = false});
+    const boost::urls::url basis(platform.url("/"));
     asio::io_context io;
     auto work = asio::make_work_guard(io);
     std::thread runner([&] { io.run(); });
 
-    const std::string verifier = BrowserAnmeldung::zufall();
-    const std::string state = BrowserAnmeldung::zufall();
-    auto empfaenger = AnmeldeEmpfaenger::starten(io.get_executor(), state);
-    const std::string redirect = BrowserAnmeldung::redirect(empfaenger->port());
-    auto url =
-        BrowserAnmeldung::anmeldeURL(basis, redirect, state, BrowserAnmeldung::challenge(verifier), "Sakristei-Mac+1");
+    const std::string verifier = BrowserSignIn::randomness();
+    const std::string state = BrowserSignIn::randomness();
+    auto receiver = SignInReceiver::starten(io.get_executor(), state);
+    const std::string redirect = BrowserSignIn::redirect(receiver->port());
+    auto url = BrowserSignIn::signInURL(basis, redirect, state, BrowserSignIn::challenge(verifier), "Sakristei-Mac+1");
     std::cout << JSON{{"url", url.buffer()}}.dump() << std::endl;
 
-    auto rueckruf = asio::co_spawn(io, empfaenger->warten(std::chrono::seconds(60)), asio::use_future).get();
-    JSON out = {{"rueckruf",
-                 rueckruf ? (rueckruf->art == BrowserAnmeldung::Rueckruf::Art::code ? "code" : "fehler") : "keiner"},
-                {"text", rueckruf && rueckruf->art == BrowserAnmeldung::Rueckruf::Art::fehler ? rueckruf->text : ""},
-                {"getauscht", false}};
+    auto rueckruf = asio::co_spawn(io, receiver->warten(std::chrono::seconds(60)), asio::use_future).get();
+    JSON out = {
+        {"rueckruf", rueckruf ? (rueckruf->art == BrowserSignIn::Rueckruf::Art::code ? "code" : "fehler") : "keiner"},
+        {"text", rueckruf && rueckruf->art == BrowserSignIn::Rueckruf::Art::fehler ? rueckruf->text : ""},
+        {"getauscht", false}};
     bool ok = false;
-    if (rueckruf && rueckruf->art == BrowserAnmeldung::Rueckruf::Art::code) {
+    if (rueckruf && rueckruf->art == BrowserSignIn::Rueckruf::Art::code) {
         HTTPClient client;
         HTTPRequest r{.method = "POST",
-                      .url = std::string(BrowserAnmeldung::anhaengen(basis, "api/v1/auth/app/token").buffer())};
+                      .url = std::string(BrowserSignIn::anhaengen(basis, "api/v1/auth/app/token").buffer())};
         r.headers.add("Content-Type", "application/json");
-        r.body = plattform::schreiben(
+        r.body = platform::schreiben(
             JSON{{"code", rueckruf->text}, {"code_verifier", verifier}, {"state", state}, {"redirect", redirect}});
         auto answer = test::runAwaitable(client.fetch(r));
-        ok = answer.status == 200 && plattform.ausgegebeneZugaenge().size() == 1;
+        ok = answer.status == 200 && platform.issuedAccesses().size() == 1;
         out["getauscht"] = ok;
     }
     if (rueckruf)
-        asio::co_spawn(io, empfaenger->abschliessen(std::string(BrowserAnmeldung::fertigURL(basis, ok).buffer())),
-                       asio::use_future)
+        asio::co_spawn(io, receiver->finish(std::string(BrowserSignIn::doneURL(basis, ok).buffer())), asio::use_future)
             .get();
     std::cout << out.dump() << std::endl;
     // The browser reads the finish page before the platform goes away.
     std::string line;
     std::getline(std::cin, line);
-    empfaenger->stoppen();
+    receiver->stoppen();
     work.reset();
     runner.join();
     return 0;

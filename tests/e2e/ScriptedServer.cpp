@@ -26,7 +26,7 @@
 //                                     "glossary":[…]}: the control operations and the settings
 //                                     changes received, and the glossary as stored
 //
-// With --admin-password P (--technik-password P) that password logs in as admin (technik);
+// With --admin-password P (--technik-password P) that password logs in as admin (technician);
 // with --read-token T the token T grants the read role (the API's event stream takes it). The settings document starts
 // as the real admin settings of default settings.
 //
@@ -65,7 +65,7 @@ struct Options {
     std::filesystem::path hls;
     int port = 0;
     std::string adminPassword;
-    std::string technikPassword;
+    std::string technicianPassword;
     std::string readToken;
     std::string mockAdminToken;
     // How long a phone may be silent before it is pinged; 0 keeps the server's own.
@@ -87,7 +87,7 @@ Options parse(int argc, char** argv)
         else if (key == "--admin-password")
             o.adminPassword = value;
         else if (key == "--technik-password")
-            o.technikPassword = value;
+            o.technicianPassword = value;
         else if (key == "--read-token")
             o.readToken = value;
         else if (key == "--mock-admin-token")
@@ -106,7 +106,7 @@ class Script {
 public:
     Script(asio::io_context& io, Options options) : io_(io), options_(std::move(options))
     {
-        controller_->setPasswords(options_.adminPassword, options_.technikPassword);
+        controller_->setPasswords(options_.adminPassword, options_.technicianPassword);
         if (!options_.readToken.empty()) controller_->setTokens({{options_.readToken, Role::read}});
         controller_->setSettings(AdminSettings::object(AppSettings()));
     }
@@ -215,11 +215,11 @@ public:
             const auto source = c.value("ndiSource", std::string());
             controller_->setVideoDocument(
                 JSON{{"settings", {{"ndiSource", source}}}, {"status", nullptr}, {"ndiAvailable", true}}.dump());
-            std::optional<VideoVorschauBild> picture;
+            std::optional<VideoPreviewFrame> picture;
             if (c.contains("jpeg")) {
                 auto jpeg = base64Decode(c.at("jpeg").get<std::string>());
                 if (!jpeg) throw std::invalid_argument("jpeg: kein Base64");
-                picture = VideoVorschauBild{std::move(*jpeg), 64, 36, {}};
+                picture = VideoPreviewFrame{std::move(*jpeg), 64, 36, {}};
             }
             controller_->setVideoPreview(std::move(picture));
         } else if (cmd == "reload") {

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/recording/SessionRecorder.hpp"
+#include "engine/recording/ServiceRecorder.hpp"
 
 namespace kelvane::test {
 
-class FakeRecorder final : public SessionRecorder {
+class FakeRecorder final : public ServiceRecorder {
 public:
     boost::asio::awaitable<void> append(AudioChunk) override { co_return; }
     boost::asio::awaitable<void> record(Sentence sentence) override
@@ -44,7 +44,7 @@ public:
         purgedDays.push_back(days);
         co_return;
     }
-    void noteGezeigt(std::string id, std::optional<std::string> teil, std::optional<double> t, double at) override
+    void noteShown(std::string id, std::optional<std::string> teil, std::optional<double> t, double at) override
     {
         gezeigt.push_back({std::move(id), std::move(teil), t, at});
     }

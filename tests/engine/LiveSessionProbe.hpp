@@ -60,12 +60,12 @@ public:
     KELVANE_PROBE_FORWARD(speakerRecognition)
     KELVANE_PROBE_FORWARD(feedSpeakerAudio)
     KELVANE_PROBE_FORWARD(stampSpeaker)
-    // The speaker by picture: its state and steps are the area's (SessionVideoSprecher.hpp).
-    KELVANE_PROBE_FORWARD(videoSprecher)
+    // The speaker by picture: its state and steps are the area's (SessionVideoSpeaker.hpp).
+    KELVANE_PROBE_FORWARD(videoSpeaker)
     KELVANE_PROBE_FORWARD(updateVoiceContext)
     KELVANE_PROBE_FORWARD(speakerStatus)
     KELVANE_PROBE_FORWARD(speakerStore)
-    KELVANE_PROBE_FORWARD(voiceRegieStatus)
+    KELVANE_PROBE_FORWARD(voiceDirectorStatus)
     KELVANE_PROBE_FORWARD(speakerStateText)
     KELVANE_PROBE_FORWARD(adminListenerCount)
     KELVANE_PROBE_FORWARD(applyScene)
@@ -88,7 +88,7 @@ public:
     KELVANE_PROBE_FORWARD(minuteMeter)
     KELVANE_PROBE_FORWARD(noteSourceChange)
     KELVANE_PROBE_FORWARD(noteVoiceFallback)
-    KELVANE_PROBE_FORWARD(onlineAusgangSprachen)
+    KELVANE_PROBE_FORWARD(onlineOutputLanguages)
     KELVANE_PROBE_FORWARD(refreshOutputs)
     KELVANE_PROBE_FORWARD(releaseLaneIfUnheard)
     KELVANE_PROBE_FORWARD(resetAdminPassword)
@@ -96,7 +96,7 @@ public:
     KELVANE_PROBE_FORWARD(restartPipeline)
     KELVANE_PROBE_FORWARD(saveSettings)
     KELVANE_PROBE_FORWARD(setInputMeterHold)
-    KELVANE_PROBE_FORWARD(setOnlineAusgang)
+    KELVANE_PROBE_FORWARD(setOnlineOutput)
     KELVANE_PROBE_FORWARD(sourceDetected)
     KELVANE_PROBE_FORWARD(startInputMonitor)
     KELVANE_PROBE_FORWARD(startLane)
@@ -155,9 +155,9 @@ public:
     {
         return session_.handleInputChunk(std::move(samples), generation, sampleRate, at);
     }
-    void onlineTon(const std::string& code, std::span<const float> samples, double rate) const
+    void onlineAudio(const std::string& code, std::span<const float> samples, double rate) const
     {
-        session_.onlineTon(code, samples, rate);
+        session_.onlineAudio(code, samples, rate);
     }
     LiveSession::Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
                                                  std::optional<std::string> source) const

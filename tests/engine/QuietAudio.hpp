@@ -23,7 +23,7 @@
 #include "core/translation/FakeTranslator.hpp"
 #include "engine/SessionRig.hpp"
 #include "platform/media/ReplayInput.hpp"
-#include "platform/speech/AppleSpeechRecognizer.hpp"
+#include "platform/speech/OnDeviceRecognizer.hpp"
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/speech/WhisperModels.hpp"
 
@@ -324,10 +324,10 @@ inline Counts replay(const fs::path& wav, const Replay& how, std::chrono::second
             c.audioSource = std::make_shared<ReplayInput>(wav, how.speed);
             c.provisionalTranslator = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Vorläufig");
             if (how.language == "de")
-                c.recognizer = std::make_shared<AppleSpeechRecognizer>(
-                    true, AppleSpeechRecognizer::Log{},
+                c.recognizer = std::make_shared<OnDeviceRecognizer>(
+                    true, OnDeviceRecognizer::Log{},
                     std::make_shared<SpeechModels>(std::vector<fs::path>{"/usr/share/pocketsphinx/model"}),
-                    AppleSpeechRecognizer::DecoderFactory{}, ClockPtr{}, std::make_shared<WhisperModels>(models));
+                    OnDeviceRecognizer::DecoderFactory{}, ClockPtr{}, std::make_shared<WhisperModels>(models));
         },
         false);
     rig.await([&] { return rig.session->clientConnected(how.language, false); });

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/ablauf/Ablauf.hpp"
 #include "core/records/Cue.hpp"
 #include "core/records/PipelineEvent.hpp"
 #include "core/records/TokenUsage.hpp"
+#include "core/running_order/RunningOrder.hpp"
 #include "engine/cues/SessionCues.hpp"
 #include "fakes/FakeSessionHost.hpp"
 
@@ -19,7 +19,7 @@ namespace kelvane::test {
 class FakeCuesHost final : public FakeSessionHost<SessionCues::Host> {
 public:
     void emit(PipelineEvent event) override { events.push_back(std::move(event)); }
-    const Ablauf& ablauf() override { return order; }
+    const RunningOrder& runningOrder() override { return order; }
     bool speechGateOpen() override { return gateOpen; }
     bool live() const override { return isLive; }
     void publishCue(const Cue& cue) override { cues.push_back(cue); }
@@ -37,7 +37,7 @@ public:
         return out;
     }
 
-    Ablauf order;
+    RunningOrder order;
     bool gateOpen = true;
     bool isLive = true;
 

@@ -23,37 +23,37 @@ public:
     std::map<std::string, unsigned> indices{{"eth0", 2}, {"wlan0", 3}};
     std::map<std::string, Ziel> ziele;
 
-    unsigned schnittstellenIndex(const std::string& name) override
+    unsigned interfacesIndex(const std::string& name) override
     {
         auto it = indices.find(name);
         return it == indices.end() ? 0 : it->second;
     }
 
     std::unique_ptr<Handle> registrieren(unsigned schnittstelle, const std::string& name, const std::string& typ,
-                                         int port, const std::string& txtDaten) override
+                                         int port, const std::string& txtData) override
     {
         std::lock_guard lock(mutex);
-        ++registrierungen;
-        aktiv.push_back({schnittstelle, name, typ, txtDaten, port});
+        ++registrations;
+        aktiv.push_back({schnittstelle, name, typ, txtData, port});
         return std::make_unique<Abmelder>(this, name, schnittstelle);
     }
 
-    std::unique_ptr<Handle> suchen(const std::string& typ, std::function<void(std::vector<Fund>)> ergebnisse) override
+    std::unique_ptr<Handle> suchen(const std::string& typ, std::function<void(std::vector<Fund>)> results) override
     {
         std::lock_guard lock(mutex);
-        browser[typ] = std::move(ergebnisse);
+        browser[typ] = std::move(results);
         return std::make_unique<Beender>(this, typ);
     }
 
-    void aufloesen(const Fund& fund, std::function<void(std::optional<Ziel>)> fertig) override
+    void resolve(const Fund& fund, std::function<void(std::optional<Ziel>)> fertig) override
     {
-        ++aufloesungen;
+        ++resolutions;
         auto it = ziele.find(fund.name);
         if (it != ziele.end()) fertig(it->second);
     }
 
     // Delivers one type's complete result set as the backend would.
-    void melde(const std::string& typ, std::vector<Fund> funde)
+    void report(const std::string& typ, std::vector<Fund> finds)
     {
         std::function<void(std::vector<Fund>)> f;
         {
@@ -62,14 +62,14 @@ public:
             if (it == browser.end()) return;
             f = it->second;
         }
-        f(std::move(funde));
+        f(std::move(finds));
     }
 
     std::mutex mutex;
     std::vector<Registrierung> aktiv;
     std::map<std::string, std::function<void(std::vector<Fund>)>> browser;
-    int registrierungen = 0;
-    int aufloesungen = 0;
+    int registrations = 0;
+    int resolutions = 0;
 
 private:
     struct Abmelder final : Handle {

@@ -465,11 +465,11 @@ public:
     }
 
     // Access: passwords, meters, raw audio.
-    void setPasswords(std::string admin, std::string technik)
+    void setPasswords(std::string admin, std::string technician)
     {
         std::lock_guard lock(mutex_);
         passwords_.adminPassword = std::move(admin);
-        passwords_.technikPassword = std::move(technik);
+        passwords_.technicianPassword = std::move(technician);
     }
     // Hands out one PCM stream per subscription; the test feeds it through pcmFeed.
     void setPCMLanguages(std::vector<std::string> languages)
@@ -876,12 +876,12 @@ public:
     // Speaker by picture.
     // The document holds the last settings object applied; a change is noted in opCalls()
     // and fails with setOpFailure("setVideoSprecher", …).
-    Task<Bytes> videoSprecherJSON() override
+    Task<Bytes> videoSpeakerJSON() override
     {
         std::lock_guard lock(mutex_);
         co_return videoDocument_;
     }
-    Task<Bytes> setVideoSprecher(Bytes json) override
+    Task<Bytes> setVideoSpeaker(Bytes json) override
     {
         scripted("setVideoSprecher", json, "");
         std::lock_guard lock(mutex_);
@@ -895,12 +895,12 @@ public:
         std::lock_guard lock(mutex_);
         videoDocument_ = std::move(document);
     }
-    void setVideoPreview(std::optional<VideoVorschauBild> picture)
+    void setVideoPreview(std::optional<VideoPreviewFrame> picture)
     {
         std::lock_guard lock(mutex_);
         videoPreview_ = std::move(picture);
     }
-    Task<std::optional<VideoVorschauBild>> videoVorschau() override
+    Task<std::optional<VideoPreviewFrame>> videoVorschau() override
     {
         std::lock_guard lock(mutex_);
         co_return videoPreview_;
@@ -924,12 +924,12 @@ public:
         co_return;
     }
     // The playback states the coupling hub handed over, in order.
-    std::vector<PlaybackStand> playbackStaende() const
+    std::vector<PlaybackStand> playbackStates() const
     {
         std::lock_guard lock(mutex_);
         return playback_;
     }
-    Task<void> playbackGeaendert(PlaybackStand stand) override
+    Task<void> playbackChanged(PlaybackStand stand) override
     {
         std::lock_guard lock(mutex_);
         playback_.push_back(std::move(stand));
@@ -942,7 +942,7 @@ private:
     std::optional<ControllerError> interfaceFailure_;
     std::vector<std::string> interfaceChanges_;
     std::string videoDocument_ = R"({"ndiAvailable":false,"settings":null,"status":null})";
-    std::optional<VideoVorschauBild> videoPreview_;
+    std::optional<VideoPreviewFrame> videoPreview_;
     std::vector<NotedLine> notedLines_;
     AppSettings passwords_ = [] {
         AppSettings s;

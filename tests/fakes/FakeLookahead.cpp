@@ -18,7 +18,7 @@ namespace asio = boost::asio;
 
 namespace {
 
-std::string fakeFolded(std::string_view text) { return text::lower(Ablauf::fold(text)); }
+std::string fakeFolded(std::string_view text) { return text::lower(RunningOrder::fold(text)); }
 
 std::vector<std::string> fakeWords(std::string_view folded)
 {
@@ -76,8 +76,9 @@ std::string fakeQuoted(std::string_view signal) { return "„" + std::string(sig
 
 } // namespace
 
-FakeLookahead::FakeLookahead(Ablauf ablauf_, VerseText verseText_, LookaheadRequestLogPtr log_, Responder responder_)
-    : ablauf(std::move(ablauf_)), verseText(std::move(verseText_)), log(std::move(log_)),
+FakeLookahead::FakeLookahead(RunningOrder runningOrder_, VerseText verseText_, LookaheadRequestLogPtr log_,
+                             Responder responder_)
+    : runningOrder(std::move(runningOrder_)), verseText(std::move(verseText_)), log(std::move(log_)),
       responder(std::move(responder_))
 {
 }
@@ -118,7 +119,7 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
     const auto references = BibleReferenceParser::references(last + " " + r.partial);
     if (!references.empty()) {
         const BibleReference reference = references.front().normalized();
-        const auto matches = ablauf.entries(reference);
+        const auto matches = runningOrder.entries(reference);
         if (!matches.empty()) {
             out.vers = fakeProposal(Cue::Kandidat(matches.front().eintrag, matches.front().teil, {}, {}, 0.85),
                                     "Stelle angesagt");
@@ -126,16 +127,16 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
             out.vers = fakeProposal(Cue::Kandidat({}, {}, reference.description(), {}, 0.8), "Stelle angesagt");
         }
     } else {
-        std::optional<std::string_view> signal = fakeSignal(current, versSignals);
-        static const text::Regex versNumber(R"(\bvers \d)");
-        if (!signal && versNumber.contains(current)) signal = "vers";
+        std::optional<std::string_view> signal = fakeSignal(current, verseSignals);
+        static const text::Regex verseNumber(R"(\bvers \d)");
+        if (!signal && verseNumber.contains(current)) signal = "vers";
         if (signal) {
             std::set<std::string> spoken;
             for (auto& w : fakeWords(wider))
                 if (fakeLength(w) > 4) spoken.insert(w);
-            const Ablauf::Stelle* best = nullptr;
+            const RunningOrder::Stelle* best = nullptr;
             std::size_t bestOverlap = 0;
-            const auto places = ablauf.stellen();
+            const auto places = runningOrder.stellen();
             for (const auto& place : places) {
                 const auto wording = verseText ? verseText(place.reference) : std::nullopt;
                 if (!wording) continue;
@@ -153,7 +154,7 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
                 out.vers = fakeProposal(Cue::Kandidat(best->eintrag, best->teil, {}, {}, 0.65),
                                         fakeQuoted(*signal) + ", Wörter passen");
             } else {
-                for (const auto& entry : ablauf.verse()) {
+                for (const auto& entry : runningOrder.verse()) {
                     if (shown.count(entry.id)) continue;
                     out.vers =
                         fakeProposal(Cue::Kandidat(entry.id, {}, {}, {}, 0.5), fakeQuoted(*signal) + ", nächster Vers");
@@ -164,11 +165,11 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
     }
 
     // Speaker: a handover signal, with the name said or the next name entry.
-    const auto speakerSignal = fakeSignal(current, sprecherSignals);
+    const auto speakerSignal = fakeSignal(current, speakerSignals);
     std::set<std::string> spokenNames;
     for (const auto& w : currentWords) spokenNames.insert(fakeSquashed(w));
-    const auto names = ablauf.namen();
-    const Ablauf::Eintrag* named = nullptr;
+    const auto names = runningOrder.namen();
+    const RunningOrder::Eintrag* named = nullptr;
     for (const auto& entry : names) {
         for (const auto& word : fakeWords(fakeFolded(entry.name.value_or("")))) {
             const std::string n = fakeSquashed(word);
@@ -194,7 +195,7 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
     }
 
     // Announcement: a title word said (the same first seven letters).
-    for (const auto& entry : ablauf.ansagen()) {
+    for (const auto& entry : runningOrder.announcements()) {
         if (shown.count(entry.id)) continue;
         bool hit = false;
         for (const auto& title : fakeWords(fakeFolded(entry.titel.value_or("")))) {
@@ -209,7 +210,7 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
             if (hit) break;
         }
         if (hit) {
-            out.ansage = fakeProposal(Cue::Kandidat(entry.id, {}, {}, {}, 0.6), "Titelwort genannt");
+            out.announcement = fakeProposal(Cue::Kandidat(entry.id, {}, {}, {}, 0.6), "Titelwort genannt");
             break;
         }
     }

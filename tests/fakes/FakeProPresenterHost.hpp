@@ -39,12 +39,12 @@ public:
         speaker = std::move(id);
         co_return true;
     }
-    LeinwandStand screenShown(const LeinwandFolie& folie, LeinwandStand linkView) override
+    ScreenState screenShown(const ScreenSlide& folie, ScreenState linkView) override
     {
         if (!plannerMatch) return linkView;
-        return LeinwandStand::make(folie, plannerMatch, clock.now());
+        return ScreenState::make(folie, plannerMatch, clock.now());
     }
-    void countdownShown(const std::optional<CountdownStand>& countdown) override { countdowns.push_back(countdown); }
+    void countdownShown(const std::optional<CountdownState>& countdown) override { countdowns.push_back(countdown); }
     std::set<std::string> glossaryTerms() const override { return glossaryTermsHeld; }
 
     // The emitted events of type E, oldest first.
@@ -59,7 +59,7 @@ public:
     bool isLive = true;
     std::set<std::string> knownSpeakers;
     std::string speaker = "auto";
-    std::optional<LeinwandZuordnung> plannerMatch;
+    std::optional<ScreenMatch> plannerMatch;
     // The glossary's terms as the session would give them.
     std::set<std::string> glossaryTermsHeld;
 
@@ -67,7 +67,7 @@ public:
     std::vector<std::pair<std::size_t, std::string>> prepared;
     int hintsHandedOver = 0;
     std::vector<std::pair<Scene, std::string>> scenes;
-    std::vector<std::optional<CountdownStand>> countdowns;
+    std::vector<std::optional<CountdownState>> countdowns;
 };
 
 } // namespace kelvane::test

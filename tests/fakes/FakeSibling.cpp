@@ -15,25 +15,25 @@ double fakeSiblingNow()
 
 } // namespace
 
-std::vector<std::string> signierteKoepfe(const KelvaneKopplung::Schluessel& schluessel, std::string_view methode,
-                                         std::string_view pfad, std::string_view body, std::string_view app,
-                                         std::string geraet, double versatz)
+std::vector<std::string> signedHeads(const KelvaneCoupling::Schluessel& schluessel, std::string_view methode,
+                                     std::string_view pfad, std::string_view body, std::string_view app,
+                                     std::string device, double offset)
 {
     std::vector<std::string> out;
-    for (const auto& [name, value] : KelvaneKopplung::kopfzeilen(
-             schluessel, methode, pfad, body, app, geraet, fakeSiblingNow() + versatz, KelvaneKopplung::neueNonce()))
+    for (const auto& [name, value] : KelvaneCoupling::headerLines(
+             schluessel, methode, pfad, body, app, device, fakeSiblingNow() + offset, KelvaneCoupling::newNonce()))
         out.push_back(name + ": " + value);
     return out;
 }
 
 FakeSibling::FakeSibling(Options options)
-    : options_(std::move(options)), schluessel_(*KelvaneKopplung::Schluessel::ausPasswort(options_.passwort))
+    : options_(std::move(options)), key_(*KelvaneCoupling::Schluessel::offPassword(options_.passwort))
 {
     server_.setHandler([this](const RecordedRequest& r) {
         FakeResponse answer;
         answer.headers = {{"content-type", "application/json"}};
         answer.delayBeforeHeaders = options_.verzoegerung;
-        if (options_.alsAelteresApp || r.target != std::string(KelvaneKopplung::pruefPfad)) {
+        if (options_.asOlderApp || r.target != std::string(KelvaneCoupling::pruefPath)) {
             answer.status = 404;
             return answer;
         }
@@ -42,30 +42,30 @@ FakeSibling::FakeSibling(Options options)
             return r.header(name);
         };
         const auto result =
-            pruefer_.pruefen(schluessel_, r.method, r.target, r.body, lookup, fakeSiblingNow() + options_.uhrVersatz);
-        if (const auto* fehler = std::get_if<KelvaneKopplung::Fehler>(&result)) {
+            checker_.pruefen(key_, r.method, r.target, r.body, lookup, fakeSiblingNow() + options_.clockOffset);
+        if (const auto* fehler = std::get_if<KelvaneCoupling::Fehler>(&result)) {
             answer.status = 401;
-            answer.body = JSON{{"error", {{"message", std::string(KelvaneKopplung::text(*fehler))}}}}.dump();
+            answer.body = JSON{{"error", {{"message", std::string(KelvaneCoupling::text(*fehler))}}}}.dump();
             return answer;
         }
-        const auto& sender = std::get<KelvaneKopplung::Absender>(result);
-        const std::string app = options_.antwortApp.value_or(options_.art);
+        const auto& sender = std::get<KelvaneCoupling::Absender>(result);
+        const std::string app = options_.answerApp.value_or(options_.art);
         answer.body = JSON{{"app", app},
                            {"verfahren", "KL1"},
                            {"version", "1"},
                            {"gekoppelt", true},
-                           {"name", options_.geraet},
-                           {"beweis", KelvaneKopplung::beweis(schluessel_, sender.nonce, app)}}
+                           {"name", options_.device},
+                           {"beweis", KelvaneCoupling::proof(key_, sender.nonce, app)}}
                           .dump();
         return answer;
     });
 }
 
-KelvaneKopplung::Kopfzeilen FakeSibling::signieren(std::string_view methode, std::string_view pfad,
-                                                   std::string_view body, double jetzt) const
+KelvaneCoupling::Kopfzeilen FakeSibling::sign(std::string_view methode, std::string_view pfad, std::string_view body,
+                                              double jetzt) const
 {
-    return KelvaneKopplung::kopfzeilen(schluessel_, methode, pfad, body, options_.art, options_.geraet, jetzt,
-                                       KelvaneKopplung::neueNonce());
+    return KelvaneCoupling::headerLines(key_, methode, pfad, body, options_.art, options_.device, jetzt,
+                                        KelvaneCoupling::newNonce());
 }
 
 } // namespace kelvane::test

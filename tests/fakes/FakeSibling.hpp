@@ -11,29 +11,29 @@
 #include <string>
 #include <vector>
 
-#include "core/coupling/KelvaneKopplung.hpp"
+#include "core/coupling/KelvaneCoupling.hpp"
 #include "fakes/FakeHTTPServer.hpp"
 
 namespace kelvane::test {
 
 // The coupling headers of a request signed now with `schluessel`, as "Name: value" lines.
-std::vector<std::string> signierteKoepfe(const KelvaneKopplung::Schluessel& schluessel, std::string_view methode,
-                                         std::string_view pfad, std::string_view body = "",
-                                         std::string_view app = "presenter", std::string geraet = "Pult",
-                                         double versatz = 0);
+std::vector<std::string> signedHeads(const KelvaneCoupling::Schluessel& schluessel, std::string_view methode,
+                                     std::string_view pfad, std::string_view body = "",
+                                     std::string_view app = "presenter", std::string device = "Pult",
+                                     double offset = 0);
 
 class FakeSibling {
 public:
     struct Options {
         std::string art = "presenter";
-        std::string geraet = "Pult";
+        std::string device = "Pult";
         std::string passwort = "gemeinsam1";
         // Seconds added to the sibling's clock.
-        double uhrVersatz = 0;
-        bool alsAelteresApp = false;
+        double clockOffset = 0;
+        bool asOlderApp = false;
         std::chrono::milliseconds verzoegerung{0};
         // Answered with this app name instead of `art` (the proof then fails).
-        std::optional<std::string> antwortApp{};
+        std::optional<std::string> answerApp{};
     };
 
     explicit FakeSibling(Options options);
@@ -41,17 +41,17 @@ public:
     std::uint16_t port() const { return server_.port(); }
     std::string adresse() const { return "127.0.0.1:" + std::to_string(port()); }
     const Options& options() const { return options_; }
-    const KelvaneKopplung::Schluessel& schluessel() const { return schluessel_; }
+    const KelvaneCoupling::Schluessel& schluessel() const { return key_; }
     std::size_t anfragen() const { return server_.requests().size(); }
 
     // Headers of a request of this sibling to another app, signed now.
-    KelvaneKopplung::Kopfzeilen signieren(std::string_view methode, std::string_view pfad, std::string_view body,
-                                          double jetzt) const;
+    KelvaneCoupling::Kopfzeilen sign(std::string_view methode, std::string_view pfad, std::string_view body,
+                                     double jetzt) const;
 
 private:
     Options options_;
-    KelvaneKopplung::Schluessel schluessel_;
-    KelvaneKopplung::Pruefer pruefer_;
+    KelvaneCoupling::Schluessel key_;
+    KelvaneCoupling::Pruefer checker_;
     FakeHTTPServer server_;
 };
 

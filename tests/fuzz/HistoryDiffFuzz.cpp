@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.hpp"
 #include "core/util/JSON.hpp"
-#include "server/history/VerlaufJSON.hpp"
+#include "server/history/HistoryJSON.hpp"
 
 using namespace kelvane;
 
@@ -15,7 +15,7 @@ bool holdsSecret(const JSON& value)
 {
     if (value.is_object())
         for (const auto& [key, member] : value.items())
-            if (VerlaufJSON::istGeheim(key) || holdsSecret(member)) return true;
+            if (HistoryJSON::isSecret(key) || holdsSecret(member)) return true;
     if (value.is_array())
         for (const auto& element : value)
             if (holdsSecret(element)) return true;
@@ -23,7 +23,7 @@ bool holdsSecret(const JSON& value)
 }
 
 // Every item an object with a text key of its own and nothing secret: what undo can bring back whole.
-bool restorable(const std::optional<JSON>& state, const VerlaufListe& list)
+bool restorable(const std::optional<JSON>& state, const HistoryList& list)
 {
     if (!state || !state->is_array() || holdsSecret(*state)) return false;
     std::set<std::string> keys;
@@ -45,33 +45,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto vorher = all.substr(0, nul);
     const auto nachher = all.substr(nul + 1);
 
-    VerlaufArt art;
+    HistoryKind art;
     switch (data[0] % 4) {
-    case 0: art = VerlaufTeil{{"server.port", "audio"}}; break;
-    case 1: art = VerlaufListe{std::nullopt, "id", false, {}, {}}; break;
-    case 2: art = VerlaufListe{"examples", "term", true, {"ignored"}, {"photoBase64"}}; break;
-    default: art = VerlaufGanz{}; break;
+    case 0: art = HistoryPart{{"server.port", "audio"}}; break;
+    case 1: art = HistoryList{std::nullopt, "id", false, {}, {}}; break;
+    case 2: art = HistoryList{"examples", "term", true, {"ignored"}, {"photoBase64"}}; break;
+    default: art = HistoryWhole{}; break;
     }
-    const auto diff = VerlaufJSON::unterschied(art, vorher, nachher);
+    const auto diff = HistoryJSON::unterschied(art, vorher, nachher);
     if (!diff) return 0;
-    const auto alt = VerlaufJSON::lesen(diff->alt);
-    const auto neu = VerlaufJSON::lesen(diff->neu);
+    const auto alt = HistoryJSON::lesen(diff->alt);
+    const auto neu = HistoryJSON::lesen(diff->neu);
     fuzz::check(alt && neu, "a stored state is no JSON");
-    if (std::holds_alternative<VerlaufTeil>(art))
+    if (std::holds_alternative<HistoryPart>(art))
         fuzz::check(!holdsSecret(*alt) && !holdsSecret(*neu), "a secret entered a stored state");
-    const auto* list = std::get_if<VerlaufListe>(&art);
+    const auto* list = std::get_if<HistoryList>(&art);
     if (!list) return 0;
     fuzz::check(!holdsSecret(json::member(*alt, "eintraege") ? (*alt)["eintraege"] : JSON()) &&
                     !holdsSecret(json::member(*neu, "eintraege") ? (*neu)["eintraege"] : JSON()),
                 "a secret entered a stored list item");
 
-    const auto undone = VerlaufJSON::listeAnwenden(nachher, *list, diff->alt, diff->neu);
-    const auto redone = VerlaufJSON::listeAnwenden(vorher, *list, diff->neu, diff->alt);
-    fuzz::check(VerlaufJSON::lesen(undone) && VerlaufJSON::lesen(redone), "a restored state is no JSON");
-    if (!list->pfad && list->gross.empty() && restorable(VerlaufJSON::lesen(vorher), *list) &&
-        restorable(VerlaufJSON::lesen(nachher), *list)) {
-        fuzz::check(!VerlaufJSON::unterschied(art, vorher, undone), "undo did not bring back the earlier list");
-        fuzz::check(!VerlaufJSON::unterschied(art, nachher, redone), "redo did not bring back the later list");
+    const auto undone = HistoryJSON::listApply(nachher, *list, diff->alt, diff->neu);
+    const auto redone = HistoryJSON::listApply(vorher, *list, diff->neu, diff->alt);
+    fuzz::check(HistoryJSON::lesen(undone) && HistoryJSON::lesen(redone), "a restored state is no JSON");
+    if (!list->pfad && list->gross.empty() && restorable(HistoryJSON::lesen(vorher), *list) &&
+        restorable(HistoryJSON::lesen(nachher), *list)) {
+        fuzz::check(!HistoryJSON::unterschied(art, vorher, undone), "undo did not bring back the earlier list");
+        fuzz::check(!HistoryJSON::unterschied(art, nachher, redone), "redo did not bring back the later list");
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 // The JSON the server writes for its socket events (jsonText) and for the change history
-// (VerlaufJSON::daten), over values of any shape: writing never throws, and what it writes
+// (HistoryJSON::daten), over values of any shape: writing never throws, and what it writes
 // reads back as the same value. Text that is no UTF-8 or a number that is not finite is
 // refused as a whole ("{}" and "null"), never written half.
 
@@ -12,7 +12,7 @@
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"
-#include "server/history/VerlaufJSON.hpp"
+#include "server/history/HistoryJSON.hpp"
 
 using namespace kelvane;
 
@@ -84,12 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (shape.utf8) fuzz::check(back == value, "an event does not read back");
     }
 
-    const std::string stored = VerlaufJSON::daten(value);
+    const std::string stored = HistoryJSON::daten(value);
     if (!shape.utf8) {
         fuzz::check(stored == "null", "a history state with broken text was written");
     } else if (shape.finite) {
-        const auto back = VerlaufJSON::lesen(stored);
-        fuzz::check(back && *back == value && VerlaufJSON::daten(*back) == stored,
+        const auto back = HistoryJSON::lesen(stored);
+        fuzz::check(back && *back == value && HistoryJSON::daten(*back) == stored,
                     "a history state does not read back");
     }
 

@@ -2,9 +2,9 @@
 // with the repair of a cut-off answer: never an error, every value in its range.
 
 #include "FuzzSupport.hpp"
+#include "core/cues/CueDirectorPlan.hpp"
 #include "core/cues/JSONRepair.hpp"
 #include "core/cues/LookaheadAnswer.hpp"
-#include "core/cues/RegiePlan.hpp"
 #include "core/util/JSON.hpp"
 
 using namespace kelvane;
@@ -13,24 +13,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto all = fuzz::text(data, size);
     if (auto answer = LookaheadAnswer::parse(all)) {
-        for (const auto* proposal : {&answer->vers, &answer->sprecher, &answer->ansage}) {
+        for (const auto* proposal : {&answer->vers, &answer->sprecher, &answer->announcement}) {
             if (!*proposal) continue;
-            fuzz::check(!(*proposal)->kandidaten.empty(), "a proposal without candidates");
-            fuzz::check((*proposal)->kandidaten.size() <= 5, "more than five candidates");
-            for (const auto& k : (*proposal)->kandidaten)
+            fuzz::check(!(*proposal)->candidates.empty(), "a proposal without candidates");
+            fuzz::check((*proposal)->candidates.size() <= 5, "more than five candidates");
+            for (const auto& k : (*proposal)->candidates)
                 fuzz::check(k.sicherheit >= 0 && k.sicherheit <= 1, "a confidence out of range");
         }
     }
-    if (auto plan = RegiePlan::parse(all)) {
+    if (auto plan = CueDirectorPlan::parse(all)) {
         fuzz::check(plan->naechste.size() <= 5, "more than five steps");
         for (const auto& step : plan->naechste) {
             fuzz::check(!step.id.empty(), "a step without id");
             fuzz::check(step.sicherheit >= 0 && step.sicherheit <= 1, "a confidence out of range");
-            fuzz::check(!step.inS || (step.wann == RegieSchritt::Wann::inS && *step.inS >= 0 && *step.inS <= 120),
+            fuzz::check(!step.inS || (step.when == CueDirectorStep::Wann::inS && *step.inS >= 0 && *step.inS <= 120),
                         "a delay where none belongs or out of range");
         }
-        if (plan->ausblenden && plan->ausblenden->inS)
-            fuzz::check(*plan->ausblenden->inS >= 0 && *plan->ausblenden->inS <= 120, "a fade-out delay out of range");
+        if (plan->hide && plan->hide->inS)
+            fuzz::check(*plan->hide->inS >= 0 && *plan->hide->inS <= 120, "a fade-out delay out of range");
     }
     if (auto repaired = JSONRepair::closeTruncated(all))
         fuzz::check(repaired->is_object(), "a repair that is no object");

@@ -23,7 +23,7 @@
 
 #include "FuzzSupport.hpp"
 #include "core/http/WebSocketClient.hpp"
-#include "core/platform_client/PlattformNachricht.hpp"
+#include "core/platform_client/PlatformMessage.hpp"
 
 namespace {
 
@@ -81,13 +81,13 @@ asio::awaitable<void> platformSide(tcp::acceptor& acceptor, std::string frames)
 
 asio::awaitable<void> linkSide(int port, std::size_t closeAfter, bool& ended)
 {
-    kelvane::WebSocketOptionen options;
+    kelvane::WebSocketOptions options;
     options.zeitlimit = std::chrono::seconds(2);
-    options.maxNachricht = 64 * 1024;
-    kelvane::WebSocketVerbindungPtr link;
+    options.maxMessage = 64 * 1024;
+    kelvane::WebSocketConnectionPtr link;
     try {
-        link = co_await kelvane::WebSocketClient::oeffnen("ws://127.0.0.1:" + std::to_string(port) + "/sender",
-                                                          std::move(options));
+        link = co_await kelvane::WebSocketClient::open("ws://127.0.0.1:" + std::to_string(port) + "/sender",
+                                                       std::move(options));
     } catch (const std::exception&) {
         // The upgrade is no part of the input; a link that never opened has nothing to end.
         ended = true;
@@ -95,8 +95,8 @@ asio::awaitable<void> linkSide(int port, std::size_t closeAfter, bool& ended)
     }
     std::size_t messages = 0;
     if (closeAfter == 0) link->schliessen(1000);
-    while (auto message = co_await link->empfangen()) {
-        if (!message->binaer) (void)kelvane::PlattformNachricht::lesen(message->daten);
+    while (auto message = co_await link->received()) {
+        if (!message->binary) (void)kelvane::PlatformMessage::lesen(message->daten);
         if (++messages == closeAfter) {
             link->text(R"({"type":"ping"})");
             link->schliessen(1000);

@@ -21,7 +21,7 @@ constexpr const char* mockSetText = "gesetzt";
 
 bool mockSpeaks(Scene scene)
 {
-    return scene == Scene::predigt || scene == Scene::gebet || scene == Scene::ansage || scene == Scene::lesung;
+    return scene == Scene::predigt || scene == Scene::prayer || scene == Scene::announcement || scene == Scene::reading;
 }
 
 // The newest `limit` of `items` with a negative limit counting as 0, oldest first.
@@ -120,8 +120,8 @@ SessionInfo MockSessionController::snapshot() const
     if (kiPause_.pausiert) {
         LookaheadStatus lookahead;
         lookahead.pausiert = true;
-        lookahead.pausiertSeit = kiPause_.seit;
-        lookahead.pausiertVon = kiPause_.von;
+        lookahead.pausedSince = kiPause_.seit;
+        lookahead.pausedFrom = kiPause_.von;
         info.lookahead = lookahead;
     }
     info.propresenter = ppLive_;
@@ -395,13 +395,13 @@ std::string MockSessionController::settingsDocument() const
     } catch (const std::exception&) {
         document["languages"] = JSON::array();
     }
-    document["passwordTechnikSet"] = !config_.passwordTechnik.empty();
+    document["passwordTechnikSet"] = !config_.passwordTechnician.empty();
     document["passwordAdminSet"] = !config_.passwordAdmin.empty();
-    document["tokenTechnikSet"] = !config_.tokenTechnik.empty();
+    document["tokenTechnikSet"] = !config_.tokenTechnician.empty();
     document["tokenAdminSet"] = !config_.tokenAdmin.empty();
     // Whoever reads the settings learns whether a token is set, never the token itself.
     auto shown = [](const std::string& token) { return token.empty() ? std::string() : std::string(mockSetText); };
-    document["tokens"] = JSON{{"control", shown(config_.tokenTechnik)},
+    document["tokens"] = JSON{{"control", shown(config_.tokenTechnician)},
                               {"admin", shown(config_.tokenAdmin)},
                               {"read", shown(config_.tokenRead)}};
     document["hints"] = hints_;
@@ -419,17 +419,17 @@ void MockSessionController::applySetting(const std::string& key, const JSON& val
         languages_ = json::decode<std::vector<Language>>(value);
     } else if (key == "passwordTechnik" || key == "passwordAdmin" || key == "hints") {
         if (!value.is_string()) return;
-        auto& field = key == "passwordTechnik" ? config_.passwordTechnik
+        auto& field = key == "passwordTechnik" ? config_.passwordTechnician
                       : key == "passwordAdmin" ? config_.passwordAdmin
                                                : hints_;
         field = value.get<std::string>();
     } else if (key == "tokenTechnik" || key == "tokenAdmin") {
-        auto& field = key == "tokenTechnik" ? config_.tokenTechnik : config_.tokenAdmin;
+        auto& field = key == "tokenTechnik" ? config_.tokenTechnician : config_.tokenAdmin;
         // Anything but a text switches the token off.
         field = value.is_string() ? value.get<std::string>() : std::string();
     } else if (key == "tokens") {
         if (!value.is_object()) return;
-        for (const auto& [name, target] : {std::pair<const char*, std::string*>{"control", &config_.tokenTechnik},
+        for (const auto& [name, target] : {std::pair<const char*, std::string*>{"control", &config_.tokenTechnician},
                                            {"admin", &config_.tokenAdmin},
                                            {"read", &config_.tokenRead}})
             if (auto it = value.find(name); it != value.end() && it->is_string()) *target = it->get<std::string>();
@@ -477,10 +477,10 @@ MockSessionController::Task<std::optional<Role>> MockSessionController::checkPas
     if (!onOwnStrand) co_return co_await enter(&MockSessionController::checkPassword, std::move(password));
     // Both comparisons always run, so the reply time says nothing about which one matched.
     const bool admin = !config_.passwordAdmin.empty() && credentials::equalSecrets(config_.passwordAdmin, password);
-    const bool technik =
-        !config_.passwordTechnik.empty() && credentials::equalSecrets(config_.passwordTechnik, password);
+    const bool technician =
+        !config_.passwordTechnician.empty() && credentials::equalSecrets(config_.passwordTechnician, password);
     if (admin) co_return Role::admin;
-    if (technik) co_return Role::technik;
+    if (technician) co_return Role::technician;
     co_return std::nullopt;
 }
 
@@ -489,10 +489,11 @@ MockSessionController::Task<std::optional<Role>> MockSessionController::checkTok
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&MockSessionController::checkToken, std::move(token));
     const bool admin = !config_.tokenAdmin.empty() && credentials::equalSecrets(config_.tokenAdmin, token);
-    const bool technik = !config_.tokenTechnik.empty() && credentials::equalSecrets(config_.tokenTechnik, token);
+    const bool technician =
+        !config_.tokenTechnician.empty() && credentials::equalSecrets(config_.tokenTechnician, token);
     const bool read = !config_.tokenRead.empty() && credentials::equalSecrets(config_.tokenRead, token);
     if (admin) co_return Role::admin;
-    if (technik) co_return Role::technik;
+    if (technician) co_return Role::technician;
     if (read) co_return Role::read;
     co_return std::nullopt;
 }
@@ -541,7 +542,10 @@ MockSessionController::Task<void> MockSessionController::injectCue(Cue cue)
     emit(PipelineEvent::Cue{std::move(cue)});
 }
 
-MockSessionController::Task<std::shared_ptr<DenkFeed>> MockSessionController::denkFeed() { co_return denk_; }
+MockSessionController::Task<std::shared_ptr<ReasoningFeed>> MockSessionController::reasoningFeed()
+{
+    co_return reasoning_;
+}
 
 MockSessionController::Task<std::vector<Cue>> MockSessionController::recentCues(std::int64_t limit,
                                                                                 std::optional<double> after)
@@ -554,42 +558,42 @@ MockSessionController::Task<std::vector<Cue>> MockSessionController::recentCues(
     co_return newestOf(later, limit);
 }
 
-MockSessionController::Task<void> MockSessionController::injectLeinwand(std::optional<LeinwandStand> leinwand,
-                                                                        std::optional<CountdownStand> countdown)
+MockSessionController::Task<void> MockSessionController::injectScreen(std::optional<ScreenState> leinwand,
+                                                                      std::optional<CountdownState> countdown)
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand)
-        co_return co_await enter(&MockSessionController::injectLeinwand, std::move(leinwand), std::move(countdown));
+        co_return co_await enter(&MockSessionController::injectScreen, std::move(leinwand), std::move(countdown));
     ProPresenterStatus status = ppLive_.value_or(ProPresenterStatus{});
     status.connected = true;
-    const auto oldLeinwand = status.leinwand;
+    const auto oldScreen = status.leinwand;
     const auto oldCountdown = status.countdown;
     status.leinwand = leinwand;
     status.countdown = countdown;
     ppLive_ = status;
-    if (leinwand && leinwand != oldLeinwand) emit(PipelineEvent::Leinwand{*leinwand});
+    if (leinwand && leinwand != oldScreen) emit(PipelineEvent::Leinwand{*leinwand});
     if (countdown != oldCountdown) emit(PipelineEvent::Countdown{countdown});
 }
 
-MockSessionController::Task<VorausschauPause> MockSessionController::vorausschauPause()
+MockSessionController::Task<LookaheadPause> MockSessionController::lookaheadPause()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::vorausschauPause);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::lookaheadPause);
     co_return kiPause_;
 }
 
-MockSessionController::Task<VorausschauPause> MockSessionController::setVorausschauPause(bool paused,
-                                                                                         std::optional<std::string> von)
+MockSessionController::Task<LookaheadPause> MockSessionController::setLookaheadPause(bool paused,
+                                                                                     std::optional<std::string> von)
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setVorausschauPause, paused, std::move(von));
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setLookaheadPause, paused, std::move(von));
     if (paused == kiPause_.pausiert) co_return kiPause_;
     if (paused) {
         kiPause_.pausiert = true;
         kiPause_.seit = clock_->now();
-        kiPause_.von = VorausschauPause::clean(von);
+        kiPause_.von = LookaheadPause::clean(von);
     } else {
-        kiPause_ = VorausschauPause{};
+        kiPause_ = LookaheadPause{};
     }
     emit(PipelineEvent::Vorausschau{kiPause_});
     co_return kiPause_;

@@ -34,7 +34,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/control/LiveSessionController.hpp"
-#include "core/cues/DenkFeed.hpp"
+#include "core/cues/ReasoningFeed.hpp"
 #include "core/records/Clock.hpp"
 #include "core/records/Language.hpp"
 #include "core/util/JSON.hpp"
@@ -55,9 +55,9 @@ public:
     struct Config {
         std::chrono::milliseconds sentenceInterval;
         // Empty: no password, no token.
-        std::string passwordTechnik;
+        std::string passwordTechnician;
         std::string passwordAdmin;
-        std::string tokenTechnik;
+        std::string tokenTechnician;
         std::string tokenAdmin;
         std::string tokenRead;
         std::optional<std::filesystem::path> recordingsFolder;
@@ -85,7 +85,7 @@ public:
     // A cue as if the planner had made it: logged and published.
     Task<void> injectCue(Cue cue);
     // A screen and countdown state as if ProPresenter had reported them.
-    Task<void> injectLeinwand(std::optional<LeinwandStand> leinwand, std::optional<CountdownStand> countdown);
+    Task<void> injectScreen(std::optional<ScreenState> leinwand, std::optional<CountdownState> countdown);
 
     std::set<std::string> adminInputMeterClients() const;
     std::int64_t adminInputMeterOffCount() const { return adminInputMeterOffCount_.load(); }
@@ -123,16 +123,16 @@ public:
     Task<void> noteLine(LogLevel level, std::string message) override;
     Task<std::vector<Cue>> recentCues(std::int64_t limit, std::optional<double> after) override;
     // Always the same feed; it guards itself, so this needs no trip to the strand.
-    Task<std::shared_ptr<DenkFeed>> denkFeed() override;
+    Task<std::shared_ptr<ReasoningFeed>> reasoningFeed() override;
     Task<std::optional<TestFileMedia>> testFileMedia(std::string id) override;
-    Task<VorausschauPause> vorausschauPause() override;
-    Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von) override;
-    Task<Ablauf> ablauf() override;
-    Task<AblaufGesetzt> setAblauf(Bytes json) override;
-    Task<std::vector<std::string>> ablaufGezeigt(std::string id, std::optional<std::string> teil,
-                                                 std::optional<double> t) override;
-    Task<std::vector<std::string>> ablaufGezeigtListe() override;
-    Task<std::vector<std::string>> ablaufWarnungen() override;
+    Task<LookaheadPause> lookaheadPause() override;
+    Task<LookaheadPause> setLookaheadPause(bool paused, std::optional<std::string> von) override;
+    Task<RunningOrder> runningOrder() override;
+    Task<RunningOrderSet> setRunningOrder(Bytes json) override;
+    Task<std::vector<std::string>> runningOrderShown(std::string id, std::optional<std::string> teil,
+                                                     std::optional<double> t) override;
+    Task<std::vector<std::string>> runningOrderShownList() override;
+    Task<std::vector<std::string>> runningOrderWarnings() override;
     Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override;
     // In memory, cleaned; the test sentence is taken from a matching example or marked as the
     // test translator marks it (MockSessionTraining.cpp).
@@ -192,14 +192,14 @@ private:
     JSON extraSettings_;
     std::optional<ProPresenterStatus> ppLive_;
     std::deque<Cue> cues_;
-    const std::shared_ptr<DenkFeed> denk_ = DenkFeed::create();
-    VorausschauPause kiPause_;
+    const std::shared_ptr<ReasoningFeed> reasoning_ = ReasoningFeed::create();
+    LookaheadPause kiPause_;
     bool sourceAuto_ = true;
     PlaylistMapping mapping_;
     // In memory only: the running order, its warnings and the marks of what was shown.
-    Ablauf ablaufData_;
-    std::vector<std::string> ablaufWarnungenListe_;
-    std::vector<std::string> gezeigtListe_;
+    RunningOrder runningOrderData_;
+    std::vector<std::string> runningOrderWarningsList_;
+    std::vector<std::string> shownList_;
 };
 
 using MockSessionControllerPtr = std::shared_ptr<MockSessionController>;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerHarness.hpp"
-#include "core/coupling/Kopplung.hpp"
+#include "core/coupling/Coupling.hpp"
 #include "fakes/FakeSibling.hpp"
 
 namespace kelvane {
@@ -31,7 +31,7 @@ struct RoleServer {
     std::string cookie;
     RoleServer()
     {
-        s.setTokens({{"adm", Role::admin}, {"tech", Role::technik}, {"lesen", Role::read}});
+        s.setTokens({{"adm", Role::admin}, {"tech", Role::technician}, {"lesen", Role::read}});
         // A read session: the higher roles' sessions also follow their password stamps.
         cookie = s.server->sessions().create(Role::read);
     }
@@ -76,20 +76,20 @@ TEST(RequestRoles, CredentialsAreConsultedInTheirOrder)
         {"the hub's header outranks a higher token",
          get,
          {{"X-Kelvane-Intern", internSecret}, {"Authorization", "Bearer adm"}},
-         Role::technik},
+         Role::technician},
         {"a wrong internal header leaves the token",
          get,
          {{"X-Kelvane-Intern", std::string(64, 'b')}, {"Authorization", "Bearer adm"}},
          Role::admin},
         {"the internal header compares case", get, {{"X-Kelvane-Intern", std::string(64, 'A')}}, std::nullopt},
-        {"a valid signed GET", get, {{"X-Kelvane-Signatur", "gut"}}, Role::technik},
+        {"a valid signed GET", get, {{"X-Kelvane-Signatur", "gut"}}, Role::technician},
         {"a wrong signature", get, {{"X-Kelvane-Signatur", "schlecht"}}, std::nullopt},
         {"a signed POST past the hub", post, {{"X-Kelvane-Signatur", "gut"}}, std::nullopt},
         {"a wrong internal header hides the signature",
          get,
          {{"X-Kelvane-Intern", "x"}, {"X-Kelvane-Signatur", "gut"}},
          std::nullopt},
-        {"scheme word in capitals, blanks around", get, {{"Authorization", "BEARER  \t tech \t"}}, Role::technik},
+        {"scheme word in capitals, blanks around", get, {{"Authorization", "BEARER  \t tech \t"}}, Role::technician},
         {"the scheme word alone falls through to the cookie",
          get,
          {{"Authorization", "Bearer "}, {"Cookie", "<cookie>"}},
@@ -126,15 +126,14 @@ TEST(RequestRoles, WithoutAHubNoSecretMatches)
     EXPECT_FALSE(asio::co_spawn(s.io, s.server->isInternalRequest(request), asio::use_future).get());
 }
 
-TEST(RequestRoles, AnAdminRouteRefusesTheHubsTechnikRole)
+TEST(RequestRoles, AnAdminRouteRefusesTheHubsTechnicianRole)
 {
     // A request the hub verified, with the coupling password of a sibling app.
-    const auto key = KelvaneKopplung::Schluessel::ausRohdaten(std::string(32, 'k'));
-    RunningServer s{
-        RunningServer::Setup{[key](LiveServerConfig& c) { c.kopplung = Kopplung::mitSchluessel(key); }, nullptr}};
+    const auto key = KelvaneCoupling::Schluessel::offRawData(std::string(32, 'k'));
+    RunningServer s{RunningServer::Setup{[key](LiveServerConfig& c) { c.coupling = Coupling::withKey(key); }, nullptr}};
     s.setTokens({{"adm", Role::admin}});
     // Through HTTP: the role messages and the order 401 before 403.
-    auto headers = test::signierteKoepfe(key, "GET", "/api/testfiles/position");
+    auto headers = test::signedHeads(key, "GET", "/api/testfiles/position");
     headers.push_back("Authorization: Bearer adm");
     auto reply = test::get(s.port, "/api/testfiles/position", headers);
     EXPECT_EQ(reply.status, 403);

@@ -11,20 +11,20 @@ namespace KELVANE_FILE_LOCAL {
 using namespace std::chrono_literals;
 using test::RunningServer;
 
-const std::vector<std::string> technik = {"Authorization: Bearer technik"};
+const std::vector<std::string> technician = {"Authorization: Bearer technik"};
 
 struct SocketServer {
     RunningServer s{RunningServer::Setup{[](LiveServerConfig& c) { c.timings.audioHeartbeat = 100ms; }, {}}};
     SocketServer()
     {
-        s.controller->setTokens({{"technik", Role::technik}, {"lesen", Role::read}, {"admin", Role::admin}});
+        s.controller->setTokens({{"technik", Role::technician}, {"lesen", Role::read}, {"admin", Role::admin}});
         SessionInfo status;
         status.live = true;
         s.controller->setStatus(status);
     }
 };
 
-TEST(AdminEventSocket, OnlyTechnikAndAdminMayOpenIt)
+TEST(AdminEventSocket, OnlyTechnicianAndAdminMayOpenIt)
 {
     SocketServer t;
     EXPECT_EQ(test::upgrade(t.s.port, "/api/events").status, 405);
@@ -66,7 +66,7 @@ TEST(RefusedUpgrades, AnswerMethodNotAllowedWithAnEmptyBody)
 TEST(AdminEventSocket, StartsWithTheStatusThenPassesEventsOn)
 {
     SocketServer t;
-    test::TestWebSocket socket(t.s.port, "/api/events", technik);
+    test::TestWebSocket socket(t.s.port, "/api/events", technician);
     auto first = socket.read();
     ASSERT_TRUE(first);
     const JSON status = JSON::parse(*first);
@@ -102,8 +102,8 @@ TEST(AdminEventSocket, MeterRequestsHoldAndReleaseTheInputMeterPerConnection)
     for (const auto& c : cases) EXPECT_EQ(meterRequest(c.text), c.on) << c.text;
 
     SocketServer t;
-    auto one = std::make_unique<test::TestWebSocket>(t.s.port, "/api/events", technik);
-    test::TestWebSocket two(t.s.port, "/api/events", technik);
+    auto one = std::make_unique<test::TestWebSocket>(t.s.port, "/api/events", technician);
+    test::TestWebSocket two(t.s.port, "/api/events", technician);
     one->read();
     two.read();
     EXPECT_TRUE(test::eventually([&] { return t.s.controller->outputMetering() == 2; }));

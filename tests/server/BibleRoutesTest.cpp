@@ -15,7 +15,7 @@ using test::HTTPReply;
 using test::RunningServer;
 
 const std::string adminAuth = "Authorization: Bearer admin-token";
-const std::string technikAuth = "Authorization: Bearer technik-token";
+const std::string technicianAuth = "Authorization: Bearer technik-token";
 
 // The scriptable session with Bible support: it answers what the test set.
 class BibleSession final : public FakeLiveSessionController, public BibleController {
@@ -48,7 +48,7 @@ struct BibleServer {
                                  .prepare = {}})
     {
         FakeLiveSessionController& fake = bibles ? static_cast<FakeLiveSessionController&>(*bibles) : *s.controller;
-        fake.setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technik}});
+        fake.setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technician}});
     }
     HTTPReply send(const std::string& method, const std::string& target, const std::string& body,
                    const std::string& auth = adminAuth)
@@ -66,10 +66,10 @@ struct BibleServer {
     }
 };
 
-TEST(BibleRoutes, TheListIsPassedThroughForTechnikAndAdmin)
+TEST(BibleRoutes, TheListIsPassedThroughForTechnicianAndAdmin)
 {
     BibleServer b;
-    for (const auto& auth : {technikAuth, adminAuth}) {
+    for (const auto& auth : {technicianAuth, adminAuth}) {
         auto reply = b.send("GET", "/api/bibles", "", auth);
         EXPECT_EQ(reply.status, 200);
         EXPECT_EQ(reply.body, b.bibles->list);
@@ -90,9 +90,9 @@ TEST(BibleRoutes, AnUploadAnswersTheNewListAndNeedsAdmin)
     ASSERT_EQ(b.bibles->imports.size(), 1u);
     EXPECT_EQ(b.bibles->imports[0], (std::pair<std::string, std::size_t>{"UK", 12}));
 
-    auto technik = b.send("PUT", "/api/bibles/uk", "{}", technikAuth);
-    EXPECT_EQ(technik.status, 403);
-    EXPECT_NE(technik.body.find("Rolle admin nötig"), std::string::npos);
+    auto technician = b.send("PUT", "/api/bibles/uk", "{}", technicianAuth);
+    EXPECT_EQ(technician.status, 403);
+    EXPECT_NE(technician.body.find("Rolle admin nötig"), std::string::npos);
     EXPECT_EQ(b.bibles->imports.size(), 1u);
 }
 
@@ -139,7 +139,7 @@ TEST(BibleRoutes, ImportFailuresBecomeTheirStatus)
 TEST(BibleRoutes, ASessionWithoutBiblesListsNoneAndRefusesUploadsUnread)
 {
     BibleServer b(false);
-    auto list = b.send("GET", "/api/bibles", "", technikAuth);
+    auto list = b.send("GET", "/api/bibles", "", technicianAuth);
     EXPECT_EQ(list.status, 200);
     EXPECT_EQ(list.body, "[]");
     EXPECT_EQ(list.header("cache-control"), "no-store");

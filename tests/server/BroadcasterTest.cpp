@@ -82,7 +82,7 @@ TEST_F(BroadcasterTest, BurstOfChangesGivesOneStatus)
 {
     broadcaster->start();
     auto [id, stream] = broadcaster->subscribe(std::nullopt);
-    for (int i = 0; i < 10; ++i) controller->emit(PipelineEvent::Scene{Scene::gebet});
+    for (int i = 0; i < 10; ++i) controller->emit(PipelineEvent::Scene{Scene::prayer});
     const auto events = drain(stream, 200ms);
     EXPECT_EQ(events.size(), 11u);
     EXPECT_EQ(statusEvents(events), 1);

@@ -23,7 +23,7 @@
 #include "core/translation/TranslationMinuteMeter.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
-#include "server/SessionStore.hpp"
+#include "server/LoginStore.hpp"
 #include "support/TestSupport.hpp"
 #include "support/UnopenableFile.hpp"
 
@@ -73,7 +73,7 @@ std::vector<StoreCase> stores()
         {"sessions", "admin-sessions.json",
          [](const fs::path& folder) {
              boost::asio::thread_pool writer(1);
-             auto store = SessionStore::create(folder / "admin-sessions.json", writer.get_executor());
+             auto store = LoginStore::create(folder / "admin-sessions.json", writer.get_executor());
              store->create(Role::admin);
              store->waitUntilWritten();
              writer.join();
@@ -242,7 +242,7 @@ std::vector<SilentCase> silentCases()
     };
     const auto sessions = [](const fs::path& folder) {
         boost::asio::thread_pool writer(1);
-        auto store = SessionStore::create(folder / "admin-sessions.json", writer.get_executor());
+        auto store = LoginStore::create(folder / "admin-sessions.json", writer.get_executor());
         store->create(Role::admin);
         store->waitUntilWritten();
         writer.join();

@@ -18,7 +18,7 @@ namespace KELVANE_FILE_LOCAL {
 std::vector<Sentence> allSentences()
 {
     std::vector<Sentence> out;
-    for (const auto& service : test::gnadeServices())
+    for (const auto& service : test::graceServices())
         out.insert(out.end(), service.sentences.begin(), service.sentences.end());
     return out;
 }
@@ -33,7 +33,7 @@ GlossarySuggester quietSuggester()
     return s;
 }
 
-TEST(ConsistencyFinder, GnadeRenderedGraceFiveTimesAndMercyFourTimesIsFound)
+TEST(ConsistencyFinder, GraceRenderedGraceFiveTimesAndMercyFourTimesIsFound)
 {
     const auto findings = ConsistencyFinder{}.findings(allSentences(), {});
     ASSERT_EQ(findings.size(), 1u);
@@ -118,7 +118,7 @@ TEST(ConsistencyFinder, WordFormsAndVariants)
 TEST(TrainingSuggester, KeysHideIgnoredSuggestionsAndCountThem)
 {
     std::vector<GlossarySuggester::Transcript> sessions;
-    for (const auto& service : test::gnadeServices()) sessions.emplace_back(service.id, service.sentences);
+    for (const auto& service : test::graceServices()) sessions.emplace_back(service.id, service.sentences);
     const JSON open = TrainingSuggester::suggestions(sessions, {}, {}, quietSuggester(), ConsistencyFinder{});
     EXPECT_EQ(open["ignoredHidden"], 0);
     EXPECT_EQ(open["hint"], TrainingSuggester::hintText);

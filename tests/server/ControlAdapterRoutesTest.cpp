@@ -14,7 +14,7 @@ namespace KELVANE_FILE_LOCAL {
 
 using test::RunningServer;
 
-const std::vector<std::string> technik = {"Authorization: Bearer technik"};
+const std::vector<std::string> technician = {"Authorization: Bearer technik"};
 const std::vector<std::string> admin = {"Authorization: Bearer admin"};
 
 std::string errorText(const test::HTTPReply& r)
@@ -42,7 +42,7 @@ struct ControlServer {
             };
         },
         {}}};
-    ControlServer() { s.setTokens({{"technik", Role::technik}, {"admin", Role::admin}}); }
+    ControlServer() { s.setTokens({{"technik", Role::technician}, {"admin", Role::admin}}); }
     std::size_t storedCount()
     {
         std::lock_guard lock(*mutex);
@@ -67,13 +67,13 @@ TEST(ControlAdapterRoutes, SettingsChangeMergesAppliesAndStores)
 {
     ControlServer c;
     EXPECT_EQ(test::get(c.s.port, "/api/control-adapters/settings").status, 401);
-    auto r = test::get(c.s.port, "/api/control-adapters/settings", technik);
+    auto r = test::get(c.s.port, "/api/control-adapters/settings", technician);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("cache-control"), "no-store");
     EXPECT_EQ(JSON::parse(r.body), json::encode(ControlSettings{}));
     EXPECT_EQ(JSON::parse(r.body).size(), 11u);
 
-    r = test::put(c.s.port, "/api/control-adapters/settings", R"({"oscEnabled":true})", technik);
+    r = test::put(c.s.port, "/api/control-adapters/settings", R"({"oscEnabled":true})", technician);
     EXPECT_EQ(r.status, 403);
     EXPECT_EQ(errorText(r), "Rolle admin nötig");
 
@@ -112,7 +112,7 @@ TEST(ControlAdapterRoutes, SettingsChangeIsRecordedAndUndone)
     ASSERT_EQ(c.adapters->applied().size(), 2u);
     EXPECT_EQ(c.adapters->applied()[1], ControlSettings{});
     EXPECT_EQ(c.storedCount(), 2u);
-    r = test::get(c.s.port, "/api/control-adapters/settings", technik);
+    r = test::get(c.s.port, "/api/control-adapters/settings", technician);
     EXPECT_EQ(JSON::parse(r.body), json::encode(ControlSettings{}));
 }
 
@@ -149,7 +149,7 @@ TEST(ControlAdapterRoutes, ASettingsChangeThatIsNotStoredIsAnsweredAsSuchAndNotA
     EXPECT_EQ(r.status, 500);
     EXPECT_EQ(errorText(r), "control-adapters.json nicht gespeichert: Datenplatte voll");
     EXPECT_TRUE(c.adapters->applied().empty()) << "the adapters took a change the next start loses";
-    EXPECT_EQ(JSON::parse(test::get(c.s.port, "/api/control-adapters/settings", technik).body)["oscPort"], 9000);
+    EXPECT_EQ(JSON::parse(test::get(c.s.port, "/api/control-adapters/settings", technician).body)["oscPort"], 9000);
 }
 
 TEST(ControlAdapterRoutes, StatusAndSelfTests)
@@ -164,7 +164,7 @@ TEST(ControlAdapterRoutes, StatusAndSelfTests)
     status.vuvezivir.detail = "keine Adresse";
     status.vuvezivir.lastError = "Vuvezivir-Adresse ungültig";
     c.adapters->setStatus(status);
-    auto r = test::get(c.s.port, "/api/control-adapters/status", technik);
+    auto r = test::get(c.s.port, "/api/control-adapters/status", technician);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(JSON::parse(r.body)["osc"],
               JSON::parse(
@@ -173,14 +173,14 @@ TEST(ControlAdapterRoutes, StatusAndSelfTests)
 
     c.adapters->setTest(ControlAdapterKind::osc, std::string("OSC lauscht auf UDP 9000; kein Statusziel eingetragen"));
     c.adapters->setTest(ControlAdapterKind::rosstalk, ControlError::badArgument("RossTalk ist aus"));
-    r = test::post(c.s.port, "/api/control-adapters/test/osc", "", technik);
+    r = test::post(c.s.port, "/api/control-adapters/test/osc", "", technician);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.body, R"({"message":"OSC lauscht auf UDP 9000; kein Statusziel eingetragen","ok":true})");
-    r = test::post(c.s.port, "/api/control-adapters/test/rosstalk", "", technik);
+    r = test::post(c.s.port, "/api/control-adapters/test/rosstalk", "", technician);
     EXPECT_EQ(r.status, 400);
     EXPECT_EQ(errorText(r), "RossTalk ist aus");
     for (const char* kind : {"OSC", "companion", "midi"}) {
-        r = test::post(c.s.port, std::string("/api/control-adapters/test/") + kind, "", technik);
+        r = test::post(c.s.port, std::string("/api/control-adapters/test/") + kind, "", technician);
         EXPECT_EQ(r.status, 404) << kind;
         EXPECT_EQ(errorText(r), "osc, rosstalk oder vuvezivir") << kind;
     }

@@ -27,7 +27,7 @@ struct GuestServer {
         snapshot->interfaces = {{"eth0", "", "192.168.1.10", 24}, {"wlan0", "", "10.50.0.1", 24}};
         snapshot->primary = "eth0";
         snapshot->router = "192.168.1.1";
-        s.setTokens({{"technik", Role::technik}, {"lesen", Role::read}});
+        s.setTokens({{"technik", Role::technician}, {"lesen", Role::read}});
     }
 };
 

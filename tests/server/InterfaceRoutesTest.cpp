@@ -9,18 +9,18 @@ namespace KELVANE_FILE_LOCAL {
 
 using test::RunningServer;
 
-const std::vector<std::string> technik{"Authorization: Bearer technik"};
+const std::vector<std::string> technician{"Authorization: Bearer technik"};
 
 struct InterfaceServer {
     RunningServer s;
     InterfaceServer()
     {
-        s.controller->setTokens({{"technik", Role::technik}, {"lesen", Role::read}, {"admin", Role::admin}});
+        s.controller->setTokens({{"technik", Role::technician}, {"lesen", Role::read}, {"admin", Role::admin}});
         s.controller->setInterfaceDocument(R"({"devices":[],"settings":{"enabled":true}})");
     }
 };
 
-TEST(InterfaceRoutes, ReadAndChangeNeedTechnikAndPassTheJSONThrough)
+TEST(InterfaceRoutes, ReadAndChangeNeedTechnicianAndPassTheJSONThrough)
 {
     InterfaceServer i;
     const int port = i.s.port;
@@ -29,7 +29,7 @@ TEST(InterfaceRoutes, ReadAndChangeNeedTechnikAndPassTheJSONThrough)
     EXPECT_EQ(test::post(port, "/api/audio/interface", "{}", {"Authorization: Bearer lesen"}).status, 403);
     EXPECT_TRUE(i.s.controller->interfaceChanges().empty());
 
-    for (const auto& who : {technik, std::vector<std::string>{"Authorization: Bearer admin"}}) {
+    for (const auto& who : {technician, std::vector<std::string>{"Authorization: Bearer admin"}}) {
         auto r = test::get(port, "/api/audio/interface", who);
         ASSERT_EQ(r.status, 200);
         EXPECT_EQ(r.header("content-type"), "application/json; charset=utf-8");
@@ -39,10 +39,10 @@ TEST(InterfaceRoutes, ReadAndChangeNeedTechnikAndPassTheJSONThrough)
 
     // The body reaches the session byte for byte, also when it is no JSON.
     const std::string body = "{ \"enabled\" : false ,\"x\":1}";
-    auto r = test::post(port, "/api/audio/interface", body, technik);
+    auto r = test::post(port, "/api/audio/interface", body, technician);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.body, R"({"devices":[],"settings":{"enabled":true}})");
-    test::post(port, "/api/audio/interface", "", technik);
+    test::post(port, "/api/audio/interface", "", technician);
     EXPECT_EQ(i.s.controller->interfaceChanges(), (std::vector<std::string>{body, ""}));
 }
 
@@ -60,18 +60,18 @@ TEST(InterfaceRoutes, TheSessionsRefusalsAndTheBodyLimit)
     };
     for (const auto& c : cases) {
         i.s.controller->failInterfaceChanges(c.error);
-        auto r = test::post(port, "/api/audio/interface", R"({"language":"xx"})", technik);
+        auto r = test::post(port, "/api/audio/interface", R"({"language":"xx"})", technician);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.body, R"({"error":{"message":")" + c.error.text() + R"("}})");
     }
     i.s.controller->failInterfaceChanges(std::nullopt);
     const auto before = i.s.controller->interfaceChanges().size();
-    EXPECT_EQ(test::post(port, "/api/audio/interface", std::string(4097, ' '), technik).status, 413);
+    EXPECT_EQ(test::post(port, "/api/audio/interface", std::string(4097, ' '), technician).status, 413);
     EXPECT_EQ(i.s.controller->interfaceChanges().size(), before) << "an oversized body never reaches the session";
-    EXPECT_EQ(test::post(port, "/api/audio/interface", std::string(4096, ' '), technik).status, 200);
+    EXPECT_EQ(test::post(port, "/api/audio/interface", std::string(4096, ' '), technician).status, 200);
 }
 
-TEST(InterfaceRoutes, TheAPIPathsLetReadersWatchAndTechnikChange)
+TEST(InterfaceRoutes, TheAPIPathsLetReadersWatchAndTechnicianChange)
 {
     InterfaceServer i;
     const int port = i.s.port;
@@ -81,20 +81,20 @@ TEST(InterfaceRoutes, TheAPIPathsLetReadersWatchAndTechnikChange)
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("content-type"), "application/json; charset=utf-8");
     EXPECT_EQ(r.body, R"({"devices":[],"settings":{"enabled":true}})");
-    // The admin page's older path stays technik only.
+    // The admin page's older path stays technician only.
     EXPECT_EQ(test::get(port, "/api/audio/interface", reader).status, 403);
 
     r = test::put(port, "/api/v1/interface", "{}", reader);
     EXPECT_EQ(r.status, 403);
     EXPECT_EQ(r.body, R"({"error":{"message":"Rolle technik nötig"}})");
-    EXPECT_EQ(test::put(port, "/api/v1/interface", std::string(4097, ' '), technik).status, 413);
+    EXPECT_EQ(test::put(port, "/api/v1/interface", std::string(4097, ' '), technician).status, 413);
     EXPECT_TRUE(i.s.controller->interfaceChanges().empty());
-    EXPECT_EQ(test::put(port, "/api/v1/interface", "", technik).status, 200);
+    EXPECT_EQ(test::put(port, "/api/v1/interface", "", technician).status, 200);
     EXPECT_EQ(i.s.controller->interfaceChanges(), std::vector<std::string>{""});
 
     // A session without the outputs says so; the API does not turn it into a 500.
     i.s.controller->failInterfaceChanges(ControllerError::unavailable("Ausgang zum Interface nicht verfügbar"));
-    r = test::put(port, "/api/v1/interface", "{}", technik);
+    r = test::put(port, "/api/v1/interface", "{}", technician);
     EXPECT_EQ(r.status, 503);
     EXPECT_EQ(r.body, R"({"error":{"message":"Ausgang zum Interface nicht verfügbar"}})");
 }

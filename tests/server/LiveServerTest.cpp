@@ -78,7 +78,7 @@ TEST(ReplyConventions, NotFoundCarriesServerAndDate)
 TEST(ReplyConventions, RoleErrorsAreJSONWithGermanText)
 {
     RunningServer s;
-    s.controller->setTokens({{"read-token", Role::read}, {"tech-token", Role::technik}});
+    s.controller->setTokens({{"read-token", Role::read}, {"tech-token", Role::technician}});
     auto r = test::post(s.port, "/api/visitors/reload", "");
     EXPECT_EQ(r.status, 401);
     EXPECT_EQ(r.reason, "Unauthorized");
@@ -303,7 +303,7 @@ TEST(HLSServing, PlaylistWrittenLaterIsAwaited)
 TEST(HLSServing, PlaylistNeverWrittenGives404AfterTheWait)
 {
     RunningServer s(playlistTimings(25));
-    s.controller->setTokens({{"t", Role::technik}});
+    s.controller->setTokens({{"t", Role::technician}});
     const auto start = std::chrono::steady_clock::now();
     auto r = test::get(s.port, "/audio/fr/stream.m3u8?admin=1",
                        {"Authorization: Bearer t", "Cf-Connecting-IP: 203.0.113.9"});
@@ -324,7 +324,7 @@ TEST(HLSServing, PlaylistNeverWrittenGives404AfterTheWait)
 TEST(VoiceSample, RangesAndMissingSample)
 {
     RunningServer s;
-    s.controller->setTokens({{"t", Role::technik}});
+    s.controller->setTokens({{"t", Role::technician}});
     s.controller->setPreviewAudio("abc", std::string(100, 'w'));
     auto r = test::get(s.port, "/api/pronunciation/preview/abc.wav", {"Authorization: Bearer t", "Range: bytes=-10"});
     EXPECT_EQ(r.status, 206);

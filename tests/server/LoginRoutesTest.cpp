@@ -97,7 +97,7 @@ TEST(Login, TheRightPasswordGivesTheRoleAndTheCookie)
 TEST(Login, MeAnswersByCookieAndByTokenAndLogoutEndsTheSession)
 {
     LoginServer l;
-    l.s.controller->setTokens({{"lesen", Role::read}, {"steuern", Role::technik}});
+    l.s.controller->setTokens({{"lesen", Role::read}, {"steuern", Role::technician}});
     EXPECT_EQ(test::get(l.s.port, "/api/me").status, 401);
     EXPECT_EQ(test::get(l.s.port, "/api/me").body, "");
     EXPECT_EQ(test::get(l.s.port, "/api/me", {"Authorization: Bearer lesen"}).body, R"({"role":"read"})");
@@ -169,11 +169,11 @@ TEST(Login, SessionsSurviveARestartOfTheServer)
 TEST(Login, AChangedPasswordEndsTheSessionsOfItsRole)
 {
     LoginServer l;
-    const auto technik = cookieOf(login(l.s.port, R"({"password":"technik-pw"})"));
+    const auto technician = cookieOf(login(l.s.port, R"({"password":"technik-pw"})"));
     const auto admin = cookieOf(login(l.s.port, R"({"password":"admin-pw"})"));
-    EXPECT_EQ(test::get(l.s.port, "/api/me", {cookieHeader(technik)}).status, 200);
+    EXPECT_EQ(test::get(l.s.port, "/api/me", {cookieHeader(technician)}).status, 200);
     l.s.controller->setPasswords("admin-pw", "neu");
-    EXPECT_EQ(test::get(l.s.port, "/api/me", {cookieHeader(technik)}).status, 401);
+    EXPECT_EQ(test::get(l.s.port, "/api/me", {cookieHeader(technician)}).status, 401);
     EXPECT_EQ(test::get(l.s.port, "/api/me", {cookieHeader(admin)}).body, R"({"role":"admin"})");
     const auto fresh = cookieOf(login(l.s.port, R"({"password":"neu"})"));
     EXPECT_EQ(test::get(l.s.port, "/api/me", {cookieHeader(fresh)}).body, R"({"role":"technik"})");
@@ -194,9 +194,9 @@ TEST(Login, AnAdminIsToldWhileTheAdminPasswordIsTheBuiltInOne)
     EXPECT_EQ(test::get(l.s.port, "/api/me", {cookieHeader(cookieOf(admin))}).body,
               R"({"defaultPassword":true,"role":"admin"})");
     // Technik cannot change it and is not told.
-    const auto technik = login(l.s.port, R"({"password":"technik-pw"})");
-    EXPECT_EQ(technik.body, R"({"role":"technik"})");
-    EXPECT_EQ(test::get(l.s.port, "/api/me", {cookieHeader(cookieOf(technik))}).body, R"({"role":"technik"})");
+    const auto technician = login(l.s.port, R"({"password":"technik-pw"})");
+    EXPECT_EQ(technician.body, R"({"role":"technik"})");
+    EXPECT_EQ(test::get(l.s.port, "/api/me", {cookieHeader(cookieOf(technician))}).body, R"({"role":"technik"})");
     // Changed, the warning goes.
     l.s.controller->setPasswords("eigenes-pw", "technik-pw");
     const auto changed = login(l.s.port, R"({"password":"eigenes-pw"})");
@@ -300,7 +300,7 @@ TEST(CookieOrigin, AnotherSitesPageCanNeitherLogInNorLogOut)
 TEST(CookieOrigin, AnotherSitesPageCannotActWithTheCookie)
 {
     LoginServer l;
-    l.s.controller->setTokens({{"steuern", Role::technik}});
+    l.s.controller->setTokens({{"steuern", Role::technician}});
     const auto id = cookieOf(login(l.s.port, R"({"password":"technik-pw"})"));
     const auto reload = [&](std::vector<std::string> headers) {
         return test::post(l.s.port, "/api/visitors/reload", "", headers).status;

@@ -106,7 +106,7 @@ TEST(MockSession, StepsMakePartialsSentencesAndTranslationsForActiveLanguagesOnl
     rig.call([&] { return rig.mock->setScene(Scene::lied); });
     rig.call([&] { return rig.mock->step(false); });
     EXPECT_EQ(rig.all<PipelineEvent::Sentence>().size(), 1u);
-    rig.call([&] { return rig.mock->setScene(Scene::gebet); });
+    rig.call([&] { return rig.mock->setScene(Scene::prayer); });
     rig.call([&] { return rig.mock->setLanguage("de", true); });
     rig.call([&] { return rig.mock->clientConnected("fr", false); });
     rig.call([&] { return rig.mock->step(false); });
@@ -195,7 +195,7 @@ TEST(MockSession, TheSettingsShowWhetherATokenIsSetNeverTheToken)
     EXPECT_EQ(settings["tokenTechnikSet"], true);
     EXPECT_EQ(settings["tokenAdminSet"], false);
     EXPECT_EQ(settings["x"], 1);
-    EXPECT_EQ(rig.get<std::optional<Role>>([&] { return rig.mock->checkToken("t-token"); }), Role::technik);
+    EXPECT_EQ(rig.get<std::optional<Role>>([&] { return rig.mock->checkToken("t-token"); }), Role::technician);
     EXPECT_EQ(rig.get<std::optional<Role>>([&] { return rig.mock->checkToken(""); }), std::nullopt);
     EXPECT_EQ(rig.get<std::optional<Role>>([&] { return rig.mock->checkPassword("orgel"); }), Role::admin);
     EXPECT_THROW(rig.get<std::string>([&] { return rig.mock->updateSettings("[1]"); }), MockSessionController::BadJSON);
@@ -231,7 +231,7 @@ TEST(MockSession, TheServerRunsAgainstIt)
     MockSessionController::Config config;
     config.sentenceInterval = 10s;
     config.tokenRead = "lesen";
-    config.tokenTechnik = "technik";
+    config.tokenTechnician = "technik";
     auto mock = MockSessionController::create(io.get_executor(), config);
     test::TempDir dir;
     LiveServerConfig serverConfig(0, "127.0.0.1", dir.path(), dir / "hls", mock, ServerLogLevel::warning);

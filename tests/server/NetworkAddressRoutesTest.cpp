@@ -87,7 +87,7 @@ TEST(LANAddresses, KeepsTheSystemsOrderPerInterfaceAndDropsRepeats)
 TEST(NetworkAddressEndpoint, ListsThePortAndTheAddressesWithThePrivateFlag)
 {
     test::RunningServer s;
-    s.setTokens({{"technik", Role::technik}, {"lesen", Role::read}});
+    s.setTokens({{"technik", Role::technician}, {"lesen", Role::read}});
     EXPECT_EQ(test::get(s.port, "/api/network/addresses").status, 401);
     EXPECT_EQ(test::get(s.port, "/api/network/addresses", {"Authorization: Bearer lesen"}).status, 403);
     const auto r = test::get(s.port, "/api/network/addresses", {"Authorization: Bearer technik"});

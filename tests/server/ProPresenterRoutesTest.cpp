@@ -13,12 +13,12 @@ namespace KELVANE_FILE_LOCAL {
 
 using test::RunningServer;
 
-const std::vector<std::string> technik = {"Authorization: Bearer technik"};
+const std::vector<std::string> technician = {"Authorization: Bearer technik"};
 const std::vector<std::string> admin = {"Authorization: Bearer admin"};
 
 struct ProPresenterServer {
     RunningServer s;
-    ProPresenterServer() { s.controller->setTokens({{"technik", Role::technik}, {"admin", Role::admin}}); }
+    ProPresenterServer() { s.controller->setTokens({{"technik", Role::technician}, {"admin", Role::admin}}); }
 };
 
 using Script = FakeLiveSessionController::ProPresenterScript;
@@ -70,13 +70,13 @@ TEST(ProPresenterRoutes, FailuresOfTheLinkMapOntoReplies)
         p.s.controller->setProPresenter(failing(c.failure));
         for (const char* route : {"playlists", "refresh"}) {
             const std::string path = std::string("/api/propresenter/") + route;
-            const auto r = std::string(route) == "refresh" ? test::post(p.s.port, path, "", technik)
-                                                           : test::get(p.s.port, path, technik);
+            const auto r = std::string(route) == "refresh" ? test::post(p.s.port, path, "", technician)
+                                                           : test::get(p.s.port, path, technician);
             EXPECT_EQ(r.status, c.status) << c.name << " " << route;
             EXPECT_EQ(errorText(r), c.text) << c.name << " " << route;
         }
         // The thumbnail keeps the session's own refusals and calls everything else a failed load.
-        const auto thumb = test::get(p.s.port, "/api/propresenter/thumbnail/1", technik);
+        const auto thumb = test::get(p.s.port, "/api/propresenter/thumbnail/1", technician);
         const bool controller = c.status != 502;
         EXPECT_EQ(thumb.status, controller ? c.status : 502) << c.name;
         EXPECT_EQ(errorText(thumb), controller ? c.text : "Vorschaubild nicht geladen") << c.name;
@@ -87,10 +87,10 @@ TEST(ProPresenterRoutes, AnswersWithTheSessionsRecords)
 {
     ProPresenterServer p;
     EXPECT_EQ(test::get(p.s.port, "/api/propresenter/status").status, 401);
-    auto r = test::get(p.s.port, "/api/propresenter/status", technik);
+    auto r = test::get(p.s.port, "/api/propresenter/status", technician);
     EXPECT_EQ(r.status, 404);
     EXPECT_EQ(errorText(r), "ProPresenter nicht eingerichtet");
-    r = test::get(p.s.port, "/api/propresenter/context", technik);
+    r = test::get(p.s.port, "/api/propresenter/context", technician);
     EXPECT_EQ(r.status, 404);
     EXPECT_EQ(errorText(r), "noch kein Kontext gelesen");
 
@@ -104,26 +104,26 @@ TEST(ProPresenterRoutes, AnswersWithTheSessionsRecords)
     script.context = context;
     script.playlists = {{"a1", "Gottesdienst"}, {"b2", "Lieder/Chor"}};
     p.s.controller->setProPresenter(script);
-    r = test::get(p.s.port, "/api/propresenter/status", technik);
+    r = test::get(p.s.port, "/api/propresenter/status", technician);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("cache-control"), "no-store");
     EXPECT_EQ(JSON::parse(r.body)["host"], "pp.local");
-    r = test::get(p.s.port, "/api/propresenter/playlists", technik);
+    r = test::get(p.s.port, "/api/propresenter/playlists", technician);
     EXPECT_EQ(r.body, R"([{"id":"a1","name":"Gottesdienst"},{"id":"b2","name":"Lieder/Chor"}])");
     // Dates go out as seconds, as everywhere in the server's JSON.
-    r = test::get(p.s.port, "/api/propresenter/context", technik);
+    r = test::get(p.s.port, "/api/propresenter/context", technician);
     EXPECT_EQ(JSON::parse(r.body)["createdAt"], 1'700'000'000.0);
-    r = test::post(p.s.port, "/api/propresenter/refresh", "", technik);
+    r = test::post(p.s.port, "/api/propresenter/refresh", "", technician);
     EXPECT_EQ(JSON::parse(r.body)["createdAt"], 1'700'000'000.0);
-    EXPECT_EQ(test::get(p.s.port, "/api/propresenter/suggestions", technik).body, "[]");
-    EXPECT_EQ(test::get(p.s.port, "/api/propresenter/mapping", technik).body, R"({"entries":[]})");
+    EXPECT_EQ(test::get(p.s.port, "/api/propresenter/suggestions", technician).body, "[]");
+    EXPECT_EQ(test::get(p.s.port, "/api/propresenter/mapping", technician).body, R"({"entries":[]})");
 }
 
 TEST(ProPresenterRoutes, ReloadOnlyForOneOrTrue)
 {
     ProPresenterServer p;
     for (const char* query : {"?reload=1", "?reload=true", "?reload=yes", "?reload=TRUE", ""})
-        EXPECT_EQ(test::get(p.s.port, std::string("/api/propresenter/playlists") + query, technik).status, 200);
+        EXPECT_EQ(test::get(p.s.port, std::string("/api/propresenter/playlists") + query, technician).status, 200);
     EXPECT_EQ(p.s.controller->playlistReloads(), (std::vector<bool>{true, true, false, false, false}));
 }
 
@@ -154,7 +154,7 @@ TEST(ProPresenterRoutes, TestTakesHostAndPortAndRefusesUnusablePortsWithoutConne
     };
     for (const auto& c : cases) {
         ProPresenterServer p;
-        const auto r = test::post(p.s.port, "/api/propresenter/test", c.body, technik);
+        const auto r = test::post(p.s.port, "/api/propresenter/test", c.body, technician);
         EXPECT_EQ(r.status, c.status) << c.body;
         const auto calls = p.s.controller->propresenterTests();
         if (c.calledPort) {
@@ -179,16 +179,17 @@ TEST(ProPresenterRoutes, ThumbnailIndexAndImageType)
 {
     ProPresenterServer p;
     for (const char* bad : {"-1", "abc", "1.5", "99999999999999999999", "%2B"})
-        EXPECT_EQ(errorText(test::get(p.s.port, std::string("/api/propresenter/thumbnail/") + bad, technik)), "index")
+        EXPECT_EQ(errorText(test::get(p.s.port, std::string("/api/propresenter/thumbnail/") + bad, technician)),
+                  "index")
             << bad;
     p.s.controller->setProPresenter(showing(std::string("\x89PNG\r\n\x1a\n", 8) + "rest"));
-    auto r = test::get(p.s.port, "/api/propresenter/thumbnail/+2", technik);
+    auto r = test::get(p.s.port, "/api/propresenter/thumbnail/+2", technician);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("content-type"), "image/png");
     EXPECT_EQ(r.header("cache-control"), "no-store");
     EXPECT_EQ(r.body.size(), 12u);
     p.s.controller->setProPresenter(showing("<html>Fehler</html>"));
-    r = test::get(p.s.port, "/api/propresenter/thumbnail/0", technik);
+    r = test::get(p.s.port, "/api/propresenter/thumbnail/0", technician);
     EXPECT_EQ(r.header("content-type"), "image/jpeg");
     EXPECT_EQ(p.s.controller->thumbnailIndexes(), (std::vector<std::int64_t>{2, 0}));
 }
@@ -197,7 +198,7 @@ TEST(ProPresenterRoutes, MappingChangeNeedsAdminAndRefusesWhatIsNoMapping)
 {
     ProPresenterServer p;
     const std::string mapping = R"({"entries":[{"name":"Gottesdienst","scene":"predigt"}]})";
-    auto r = test::put(p.s.port, "/api/propresenter/mapping", mapping, technik);
+    auto r = test::put(p.s.port, "/api/propresenter/mapping", mapping, technician);
     EXPECT_EQ(r.status, 403);
     EXPECT_EQ(errorText(r), "Rolle admin nötig");
     EXPECT_TRUE(p.s.controller->mappingWrites().empty());
@@ -228,7 +229,7 @@ TEST(SceneEndpoint, ListsTheScenesWithTheButtonsOfTheControlSettings)
     {
         ProPresenterServer p;
         EXPECT_EQ(test::get(p.s.port, "/api/scenes").status, 401);
-        const auto r = test::get(p.s.port, "/api/scenes", technik);
+        const auto r = test::get(p.s.port, "/api/scenes", technician);
         ASSERT_EQ(r.status, 200);
         EXPECT_EQ(r.body, scenesJSON({}));
     }
@@ -237,8 +238,8 @@ TEST(SceneEndpoint, ListsTheScenesWithTheButtonsOfTheControlSettings)
     settings.vuvezivirButtons = {{"scene:lied", 0, 1}, {"live", 0, 0}, {"scene:lied", 2, 3}};
     adapters->setSettings(settings);
     RunningServer s{RunningServer::Setup{[adapters](LiveServerConfig& c) { c.controlAdapters = adapters; }, {}}};
-    s.controller->setTokens({{"technik", Role::technik}});
-    const auto r = test::get(s.port, "/api/scenes", technik);
+    s.controller->setTokens({{"technik", Role::technician}});
+    const auto r = test::get(s.port, "/api/scenes", technician);
     ASSERT_EQ(r.status, 200);
     const JSON scenes = JSON::parse(r.body);
     ASSERT_EQ(scenes.size(), 7u);

@@ -16,7 +16,7 @@ struct RemoteServer {
     RemoteServer()
     {
         s.controller->setRemoteToken(token);
-        s.controller->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technik}});
+        s.controller->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technician}});
     }
     int port() const { return s.port; }
 };

@@ -19,7 +19,7 @@ struct GuardRig {
     RunningServer s;
     int bodyRuns = 0;
 
-    GuardRig() { s.setTokens({{"tech", Role::technik}}); }
+    GuardRig() { s.setTokens({{"tech", Role::technician}}); }
 
     RouteContext::RouteHandler countingBody()
     {
@@ -54,7 +54,7 @@ struct GuardRig {
 TEST(RouteContext, ChecksTheRoleBeforeTheBodyRuns)
 {
     GuardRig g;
-    const Handler handler = g.s.server->routeContext().guarded(Role::technik, g.countingBody());
+    const Handler handler = g.s.server->routeContext().guarded(Role::technician, g.countingBody());
 
     EXPECT_EQ(g.call(handler), 401);
     EXPECT_EQ(g.bodyRuns, 0);
@@ -69,7 +69,7 @@ TEST(RouteContext, AnswersUnavailableOnceTheServerIsGone)
     auto other = LiveServer::create(g.s.io.get_executor(), std::move(config));
     const RouteContext routes = other->routeContext();
     const Handler open = routes.guarded(g.countingBody());
-    const Handler withRole = routes.guarded(Role::technik, g.countingBody());
+    const Handler withRole = routes.guarded(Role::technician, g.countingBody());
     EXPECT_EQ(g.call(open), 200);
 
     other.reset();

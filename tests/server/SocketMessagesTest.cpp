@@ -208,7 +208,7 @@ TEST(AdminRenderer, Messages)
               std::vector<std::string>{R"({"at":10.123,"language":"en","seq":3,"text":"x","type":"translation"})"});
     EXPECT_EQ(eventMessages(ServerEvent{ServerEvent::Zeile{"{\"a\":1}"}}, now), std::vector<std::string>{"{\"a\":1}"});
     EXPECT_TRUE(eventMessages(ServerEvent{ServerEvent::Reload{}}, now).empty());
-    EXPECT_TRUE(eventMessages(pipeline(PipelineEvent::Scene{Scene::gebet}), now).empty());
+    EXPECT_TRUE(eventMessages(pipeline(PipelineEvent::Scene{Scene::prayer}), now).empty());
     Sentence bare(4, SourceLanguage::de(), "Text");
     EXPECT_EQ(eventMessages(pipeline(PipelineEvent::Sentence{bare}), now),
               std::vector<std::string>{R"({"seq":4,"source":"de","t":1700000000.5,"text":"Text","type":"sentence"})"});
@@ -275,7 +275,7 @@ TEST(PublicStatus, VisitorsSeeTheirScene)
 {
     SessionInfo status;
     status.live = true;
-    status.scene = Scene::ansage;
+    status.scene = Scene::announcement;
     EXPECT_EQ(JSON::parse(publicStatusDocument(status))["scene"], "ansage");
     EXPECT_EQ(JSON::parse(helloMessage(status, "en", 0, "boot"))["scene"], "ansage");
     status.visitorScene = Scene::lied;

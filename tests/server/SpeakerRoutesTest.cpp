@@ -12,11 +12,11 @@ using test::HTTPReply;
 using test::RunningServer;
 
 const std::string adminAuth = "Authorization: Bearer admin-token";
-const std::string technikAuth = "Authorization: Bearer technik-token";
+const std::string technicianAuth = "Authorization: Bearer technik-token";
 
 struct SpeakerServer {
     RunningServer s;
-    SpeakerServer() { s.controller->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technik}}); }
+    SpeakerServer() { s.controller->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technician}}); }
 
     HTTPReply send(const std::string& method, const std::string& target, const std::string& body,
                    const std::vector<std::string>& headers = {adminAuth})
@@ -55,16 +55,16 @@ struct SpeakerRouteCase {
 };
 
 const SpeakerRouteCase speakerRoutes[] = {
-    {"GET", "/api/speakers", Role::technik, "speakersJSON"},
+    {"GET", "/api/speakers", Role::technician, "speakersJSON"},
     {"POST", "/api/speakers", Role::admin, "saveSpeaker"},
-    {"POST", "/api/speakers/mode", Role::technik, "setSpeakerMode"},
+    {"POST", "/api/speakers/mode", Role::technician, "setSpeakerMode"},
     {"DELETE", "/api/speakers/anna", Role::admin, "deleteSpeaker"},
     {"POST", "/api/speakers/anna/enroll", Role::admin, "enrollSpeaker"},
     {"POST", "/api/speakers/anna/clone", Role::admin, "cloneSpeakerVoice"},
     {"POST", "/api/speakers/anna/clone-check", Role::admin, "checkCloneSample"},
     {"DELETE", "/api/speakers/anna/clone/v1", Role::admin, "deleteSpeakerClone"},
     {"POST", "/api/speakers/import", Role::admin, "importSpeakers"},
-    {"GET", "/api/speakers/anna/photo", Role::technik, "speakerPhotoFile"},
+    {"GET", "/api/speakers/anna/photo", Role::technician, "speakerPhotoFile"},
     {"POST", "/api/speakers/anna/photo", Role::admin, "setSpeakerPhoto"},
     {"DELETE", "/api/speakers/anna/photo", Role::admin, "deleteSpeakerPhoto"},
     {"POST", "/api/speakers/anna/enroll-live", Role::admin, "enrollSpeakerLive"},
@@ -79,12 +79,12 @@ TEST(SpeakerRoutes, TheRoleIsCheckedBeforeAnyByteOfTheBodyIsRead)
         auto anonymous = t.announce(route.method, route.target, 83'886'080, {});
         EXPECT_EQ(anonymous.status, 401);
         EXPECT_EQ(anonymous.body, R"({"error":{"message":"Anmeldung nötig"}})");
-        auto technik = t.announce(route.method, route.target, 83'886'080, {technikAuth});
+        auto technician = t.announce(route.method, route.target, 83'886'080, {technicianAuth});
         if (route.role == Role::admin) {
-            EXPECT_EQ(technik.status, 403);
-            EXPECT_EQ(technik.body, R"({"error":{"message":"Rolle admin nötig"}})");
+            EXPECT_EQ(technician.status, 403);
+            EXPECT_EQ(technician.body, R"({"error":{"message":"Rolle admin nötig"}})");
         } else {
-            EXPECT_NE(technik.status, 403);
+            EXPECT_NE(technician.status, 403);
         }
     }
     for (const auto& call : t.s.controller->speakerCalls())
@@ -96,7 +96,7 @@ TEST(SpeakerRoutes, AnUploadRefusedForItsRoleIsNeverAskedToBeSent)
 {
     SpeakerServer t;
     const std::string raw = "POST /api/speakers/anna/clone HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-                            technikAuth + "\r\nExpect: 100-continue\r\nContent-Length: 83886080\r\n\r\n";
+                            technicianAuth + "\r\nExpect: 100-continue\r\nContent-Length: 83886080\r\n\r\n";
     // The first reply is the refusal, not "100 Continue".
     auto r = test::sendRaw(t.s.port, raw);
     EXPECT_EQ(r.status, 403);
@@ -290,13 +290,13 @@ TEST(SpeakerRoutes, TheModeMustBeAText)
 {
     SpeakerServer t;
     for (const char* body : {"{}", R"({"mode":5})", R"({"mode":null})", "kein json", ""}) {
-        auto r = t.send("POST", "/api/speakers/mode", body, {technikAuth});
+        auto r = t.send("POST", "/api/speakers/mode", body, {technicianAuth});
         EXPECT_EQ(r.status, 400) << body;
         EXPECT_EQ(r.body, R"({"error":{"message":"mode nötig"}})") << body;
     }
     EXPECT_TRUE(t.s.controller->speakerCalls().empty());
     for (const char* mode : {"", "auto", "anna"}) {
-        auto r = t.send("POST", "/api/speakers/mode", std::string(R"({"mode":")") + mode + R"("})", {technikAuth});
+        auto r = t.send("POST", "/api/speakers/mode", std::string(R"({"mode":")") + mode + R"("})", {technicianAuth});
         EXPECT_EQ(r.status, 200) << mode;
         EXPECT_EQ(t.s.controller->speakerCalls().back().text, mode);
     }
@@ -356,7 +356,7 @@ TEST(SpeakerRoutes, SessionAnswersPassThroughAndItsFailuresMapToTheirStatus)
         }
     }
     t.s.controller->setSpeakersJSON(R"({"currentID":"anna","profiles":[{"id":"anna"}]})");
-    auto list = test::get(t.s.port, "/api/speakers", {technikAuth});
+    auto list = test::get(t.s.port, "/api/speakers", {technicianAuth});
     EXPECT_EQ(list.status, 200);
     EXPECT_EQ(list.body, R"({"currentID":"anna","profiles":[{"id":"anna"}]})");
     // The card, the clone's ids and the deleted clone reach the session unchanged.
@@ -378,15 +378,15 @@ TEST(SpeakerRoutes, TheExportIsTheSessionsCardsAsADownload)
     EXPECT_EQ(r.header("content-disposition"), R"(attachment; filename="Sprecherkarten.json")");
     EXPECT_EQ(r.header("cache-control"), "no-store");
     // The fingerprints are the admin's.
-    const auto technik = t.send("GET", "/api/speakers/export", "", {technikAuth});
-    EXPECT_EQ(technik.status, 403);
+    const auto technician = t.send("GET", "/api/speakers/export", "", {technicianAuth});
+    EXPECT_EQ(technician.status, 403);
     EXPECT_EQ(t.send("GET", "/api/speakers/export", "", {}).status, 401);
 }
 
 TEST(SpeakerRoutes, ThePhotoIsServedFromTheFileTheSessionNames)
 {
     SpeakerServer t;
-    auto missing = test::get(t.s.port, "/api/speakers/anna/photo", {technikAuth});
+    auto missing = test::get(t.s.port, "/api/speakers/anna/photo", {technicianAuth});
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(missing.body, R"({"error":{"message":"kein Foto"}})");
 
@@ -395,7 +395,7 @@ TEST(SpeakerRoutes, ThePhotoIsServedFromTheFileTheSessionNames)
     const std::string jpeg = "\xFF\xD8\xFF\xE0 ein Foto";
     test::writeText(folder / "anna.jpg", jpeg);
     t.s.controller->setSpeakerPhoto(folder / "anna.jpg");
-    auto r = test::get(t.s.port, "/api/speakers/anna/photo", {technikAuth});
+    auto r = test::get(t.s.port, "/api/speakers/anna/photo", {technicianAuth});
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.header("content-type"), "image/jpeg");
     EXPECT_EQ(r.header("cache-control"), "private, max-age=86400");
@@ -404,7 +404,7 @@ TEST(SpeakerRoutes, ThePhotoIsServedFromTheFileTheSessionNames)
 
     // Gone meanwhile: the plain 404 of a missing file.
     std::filesystem::remove(folder / "anna.jpg");
-    auto gone = test::get(t.s.port, "/api/speakers/anna/photo", {technikAuth});
+    auto gone = test::get(t.s.port, "/api/speakers/anna/photo", {technicianAuth});
     EXPECT_EQ(gone.status, 404);
     EXPECT_EQ(gone.body, "");
 }

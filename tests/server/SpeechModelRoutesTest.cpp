@@ -18,7 +18,7 @@ using test::HTTPReply;
 using test::RunningServer;
 
 const std::string adminAuth = "Authorization: Bearer admin-token";
-const std::string technikAuth = "Authorization: Bearer technik-token";
+const std::string technicianAuth = "Authorization: Bearer technik-token";
 
 class ModelSession final : public FakeLiveSessionController, public SpeechModelController {
 public:
@@ -40,7 +40,7 @@ struct ModelServer {
     RunningServer s{
         RunningServer::Setup{.configure = [this](LiveServerConfig& c) { c.controller = models; }, .prepare = {}}};
 
-    ModelServer() { models->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technik}}); }
+    ModelServer() { models->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technician}}); }
     HTTPReply send(const std::string& method, const std::string& body, const std::string& auth = adminAuth)
     {
         std::string raw = method + " /api/speech-model HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
@@ -55,7 +55,7 @@ TEST(SpeechModelRoutes, OnlyTheAdminReadsOrStartsADownload)
     ModelServer m;
     for (const char* method : {"GET", "POST"}) {
         EXPECT_EQ(m.send(method, R"({"name":"base"})", "").status, 401) << method;
-        EXPECT_EQ(m.send(method, R"({"name":"base"})", technikAuth).status, 403) << method;
+        EXPECT_EQ(m.send(method, R"({"name":"base"})", technicianAuth).status, 403) << method;
     }
     EXPECT_TRUE(m.models->asked.empty());
 }
@@ -124,14 +124,14 @@ TEST(SpeechModelRoutes, TheTranslationModelBesideItIsTheOfferedOneWithoutAName)
     auto models = std::make_shared<TranslationModelSession>();
     RunningServer s{
         RunningServer::Setup{.configure = [&](LiveServerConfig& c) { c.controller = models; }, .prepare = {}}};
-    models->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technik}});
+    models->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technician}});
     auto send = [&](const std::string& method, const std::string& body, const std::string& auth = adminAuth) {
         std::string raw = method + " /api/translation-model HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
         if (!auth.empty()) raw += auth + "\r\n";
         raw += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
         return test::sendRaw(s.port, raw);
     };
-    EXPECT_EQ(send("POST", "", technikAuth).status, 403);
+    EXPECT_EQ(send("POST", "", technicianAuth).status, 403);
     EXPECT_EQ(send("GET", "", "").status, 401);
     EXPECT_EQ(JSON::parse(send("GET", "").body), JSON(SpeechModelDownload{}));
 

@@ -9,14 +9,14 @@
 #include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "server/RequestHelpers.hpp"
-#include "server/SettingsForTechnik.hpp"
+#include "server/SettingsForTechnician.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
 using test::RunningServer;
 
-const std::vector<std::string> technik{"Authorization: Bearer tech"};
+const std::vector<std::string> technician{"Authorization: Bearer tech"};
 const std::vector<std::string> admin{"Authorization: Bearer adm"};
 const std::vector<std::string> reader{"Authorization: Bearer lesen"};
 
@@ -32,11 +32,11 @@ struct ControlServer {
     {
         snapshot->interfaces = {{"lo0", "", "127.0.0.1", 8}, {"wlan0", "", "10.50.0.1", 24}};
         snapshot->primary = "wlan0";
-        session.setTokens({{"tech", Role::technik}, {"adm", Role::admin}, {"lesen", Role::read}});
+        session.setTokens({{"tech", Role::technician}, {"adm", Role::admin}, {"lesen", Role::read}});
     }
     test::HTTPReply control(const std::string& action, const std::string& body)
     {
-        return test::post(s.port, "/api/control/" + action, body, technik);
+        return test::post(s.port, "/api/control/" + action, body, technician);
     }
 };
 
@@ -118,7 +118,7 @@ TEST(ControlRoutes, StartTakesAnyBodyAndRepliesTheStatusAfterTheAction)
     EXPECT_EQ(c.control("pause", std::string(smallBodyLimit, ' ')).status, 200);
 }
 
-TEST(ControlRoutes, NeedTheTechnikRole)
+TEST(ControlRoutes, NeedTheTechnicianRole)
 {
     ControlServer c;
     const auto none = test::post(c.s.port, "/api/control/start", "{}");
@@ -160,7 +160,7 @@ TEST(StatusRoute, KeepsTheLast50LogLinesOldestFirst)
     for (int i = 0; i < 200; ++i)
         lines.push_back({1000.0 + i, i % 2 ? LogLevel::warning : LogLevel::info, "Zeile " + std::to_string(i)});
     c.session.setLog(lines);
-    auto r = test::get(c.s.port, "/api/status", technik);
+    auto r = test::get(c.s.port, "/api/status", technician);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("cache-control"), "no-store");
     JSON status = JSON::parse(r.body);
@@ -174,13 +174,13 @@ TEST(StatusRoute, KeepsTheLast50LogLinesOldestFirst)
 
     lines.resize(3);
     c.session.setLog(lines);
-    r = test::get(c.s.port, "/api/status", technik);
+    r = test::get(c.s.port, "/api/status", technician);
     EXPECT_EQ(JSON::parse(r.body)["log"].size(), 3u);
 
     // A status that cannot be written goes out as "{}".
     lines.push_back({std::nan(""), LogLevel::error, "kaputt"});
     c.session.setLog(lines);
-    r = test::get(c.s.port, "/api/status", technik);
+    r = test::get(c.s.port, "/api/status", technician);
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, "{}");
 }
@@ -189,30 +189,31 @@ const char* settingsDocument = R"({"passwords":{"admin":true,"technik":false},)"
                                R"("regie":{"macMale":"Markus","remoteToken":"f00dfeed"},)"
                                R"("tokens":{"admin":"","control":"geheim/1","read":"r","weird":7},"url":"http://a/b"})";
 
-TEST(SettingsRoutes, TechnikSeesTheSecretsOnlyAsSetAdminSeesThemAll)
+TEST(SettingsRoutes, TechnicianSeesTheSecretsOnlyAsSetAdminSeesThemAll)
 {
     ControlServer c;
     c.session.setSettings(JSON::parse(settingsDocument));
-    const auto asTechnik = test::get(c.s.port, "/api/settings", technik);
-    ASSERT_EQ(asTechnik.status, 200);
-    EXPECT_EQ(asTechnik.header("cache-control"), "no-store");
-    EXPECT_EQ(asTechnik.body, R"({"passwords":{"admin":true,"technik":false},)"
-                              R"x("regie":{"macMale":"Markus","remoteToken":"(gesetzt)"},)x"
-                              R"("tokens":{"admin":false,"control":true,"read":true,"weird":7},"url":"http://a/b"})");
+    const auto asTechnician = test::get(c.s.port, "/api/settings", technician);
+    ASSERT_EQ(asTechnician.status, 200);
+    EXPECT_EQ(asTechnician.header("cache-control"), "no-store");
+    EXPECT_EQ(asTechnician.body,
+              R"({"passwords":{"admin":true,"technik":false},)"
+              R"x("regie":{"macMale":"Markus","remoteToken":"(gesetzt)"},)x"
+              R"("tokens":{"admin":false,"control":true,"read":true,"weird":7},"url":"http://a/b"})");
     const auto asAdmin = test::get(c.s.port, "/api/settings", admin);
     EXPECT_EQ(asAdmin.body, JSON::parse(settingsDocument).dump());
     EXPECT_EQ(test::get(c.s.port, "/api/settings", reader).status, 403);
 
-    EXPECT_EQ(settingsForTechnik(R"({"regie":{"remoteToken":""},"tokens":"x"})"),
+    EXPECT_EQ(settingsForTechnician(R"({"regie":{"remoteToken":""},"tokens":"x"})"),
               R"({"regie":{"remoteToken":""},"tokens":"x"})");
-    EXPECT_EQ(settingsForTechnik("kein json"), "kein json");
-    EXPECT_EQ(settingsForTechnik("[1]"), "[1]");
+    EXPECT_EQ(settingsForTechnician("kein json"), "kein json");
+    EXPECT_EQ(settingsForTechnician("[1]"), "[1]");
 }
 
 TEST(SettingsRoutes, TheReadOnlyMembersForWhoeverSeesTheSettings)
 {
     ControlServer c;
-    for (const auto& token : {technik, admin}) {
+    for (const auto& token : {technician, admin}) {
         const auto r = test::get(c.s.port, "/api/settings/read-only", token);
         ASSERT_EQ(r.status, 200);
         EXPECT_EQ(r.body, JSON(AdminSettings::readOnlyKeys()).dump());
@@ -226,9 +227,9 @@ TEST(SettingsRoutes, OnlyAdminChangesAndTheReplyIsWhatTheSessionStored)
 {
     ControlServer c;
     c.session.setSettings(JSON::parse(R"({"port":8080,"translator":{"topic":""}})"));
-    const auto byTechnik = test::put(c.s.port, "/api/settings", R"({"port":9090})", technik);
-    EXPECT_EQ(byTechnik.status, 403);
-    EXPECT_EQ(message(byTechnik), "Rolle admin nötig");
+    const auto byTechnician = test::put(c.s.port, "/api/settings", R"({"port":9090})", technician);
+    EXPECT_EQ(byTechnician.status, 403);
+    EXPECT_EQ(message(byTechnician), "Rolle admin nötig");
     EXPECT_TRUE(c.session.settingsUpdates().empty());
 
     const auto r = test::put(c.s.port, "/api/settings", R"({"translator":{"topic":"Advent"}})", admin);
@@ -298,14 +299,14 @@ TEST(SettingsRoutes, FailuresOfTheChangeMapToTheirReplies)
     }
 }
 
-TEST(GlossaryRoutes, ReadByTechnikReplacedByAdminOnlyWithAnArray)
+TEST(GlossaryRoutes, ReadByTechnicianReplacedByAdminOnlyWithAnArray)
 {
     ControlServer c;
     GlossaryEntry grace;
     grace.term = "Gnade";
     grace.translations = {{"en", "grace"}};
     c.session.setGlossaryEntries({grace});
-    auto r = test::get(c.s.port, "/api/glossary", technik);
+    auto r = test::get(c.s.port, "/api/glossary", technician);
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(JSON::parse(r.body), json::encode(std::vector<GlossaryEntry>{grace}));
 
@@ -314,7 +315,7 @@ TEST(GlossaryRoutes, ReadByTechnikReplacedByAdminOnlyWithAnArray)
         EXPECT_EQ(r.status, 400) << body;
         EXPECT_EQ(message(r), "Glossar ungültig") << body;
     }
-    EXPECT_EQ(test::put(c.s.port, "/api/glossary", "[]", technik).status, 403);
+    EXPECT_EQ(test::put(c.s.port, "/api/glossary", "[]", technician).status, 403);
     EXPECT_EQ(c.session.glossaryWrites(), 0);
 
     // The reply is the glossary as stored, which drops the entry without a term.
@@ -329,8 +330,8 @@ TEST(GlossaryRoutes, ReadByTechnikReplacedByAdminOnlyWithAnArray)
 TEST(DiagnosticsRoutes, ForwardTheProgressToAdminOnly)
 {
     ControlServer c;
-    EXPECT_EQ(test::post(c.s.port, "/api/diagnostics/upload", "", technik).status, 403);
-    EXPECT_EQ(test::get(c.s.port, "/api/diagnostics/upload", technik).status, 403);
+    EXPECT_EQ(test::post(c.s.port, "/api/diagnostics/upload", "", technician).status, 403);
+    EXPECT_EQ(test::get(c.s.port, "/api/diagnostics/upload", technician).status, 403);
     auto r = test::post(c.s.port, "/api/diagnostics/upload", "", admin);
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, R"({"state":"error","error":"nicht verfügbar"})");

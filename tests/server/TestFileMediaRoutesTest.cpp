@@ -18,7 +18,7 @@ struct MediaServer {
     std::string video;
     MediaServer()
     {
-        s.setTokens({{"technik", Role::technik}, {"admin", Role::admin}});
+        s.setTokens({{"technik", Role::technician}, {"admin", Role::admin}});
         for (int i = 0; i < 5000; ++i) video.push_back(static_cast<char>((i * 7) % 256));
         test::writeText(s.dir.path() / "probe.mp4", video);
         s.controller->setTestMedia("video/probe.mp4", {s.dir.path() / "probe.mp4", "video/mp4"});

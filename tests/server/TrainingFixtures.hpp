@@ -17,7 +17,7 @@ struct TrainingService {
     std::vector<Sentence> sentences;
 };
 
-inline std::vector<TrainingService> gnadeServices()
+inline std::vector<TrainingService> graceServices()
 {
     const std::vector<std::pair<std::string, std::string>> gnade{
         {"Wir leben allein aus Gnade und Vertrauen.", "We live by grace and trust alone."},

@@ -14,7 +14,7 @@
 #include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "fakes/ManualClock.hpp"
-#include "server/history/Verlauf.hpp"
+#include "server/history/History.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -25,7 +25,7 @@ using test::HTTPReply;
 using test::RunningServer;
 
 const std::string adminAuth = "Authorization: Bearer admin-token";
-const std::string technikAuth = "Authorization: Bearer technik-token";
+const std::string technicianAuth = "Authorization: Bearer technik-token";
 
 // The scriptable session with training data in memory, cleaned as the live session cleans it,
 // and a recordings folder.
@@ -67,11 +67,11 @@ struct TrainingServer {
         : s(RunningServer::Setup{.configure =
                                      [this](LiveServerConfig& c) {
                                          c.controller = session;
-                                         c.verlauf = std::make_shared<Verlauf>(Verlauf::standardGrenze, clock);
+                                         c.verlauf = std::make_shared<History>(History::standardLimit, clock);
                                      },
                                  .prepare = {}})
     {
-        session->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technik}});
+        session->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technician}});
     }
     HTTPReply send(const std::string& method, const std::string& target, const std::string& body = "",
                    const std::string& auth = adminAuth)
@@ -92,7 +92,7 @@ struct TrainingServer {
     void recordServices()
     {
         session->folder = s.dir / "recordings";
-        for (const auto& service : test::gnadeServices()) {
+        for (const auto& service : test::graceServices()) {
             fs::create_directories(*session->folder / service.id);
             test::writeText(*session->folder / service.id / "transcript.json", test::transcriptText(service));
         }
@@ -120,7 +120,7 @@ TEST(TrainingRoutes, EveryRouteWantsAnAdmin)
                                                                   {"POST", "/api/training/import"}};
     for (const auto& [method, path] : routes) {
         EXPECT_EQ(t.send(method, path, "{}", "").status, 401) << path;
-        EXPECT_EQ(t.send(method, path, "{}", technikAuth).status, 403) << path;
+        EXPECT_EQ(t.send(method, path, "{}", technicianAuth).status, 403) << path;
     }
     EXPECT_EQ(t.session->trainingWrites, 0);
 }
@@ -141,7 +141,7 @@ TEST(TrainingRoutes, TheOverviewListsTheExamplesNewestFirst)
     EXPECT_EQ(answer["limits"], JSON::parse(R"({"maxExamples":500,"perSentence":3})"));
 }
 
-TEST(TrainingRoutes, ThreeServicesShowGnadeAsInconsistentAndOneRenderingIsPicked)
+TEST(TrainingRoutes, ThreeServicesShowGraceAsInconsistentAndOneRenderingIsPicked)
 {
     TrainingServer t;
     // Without recordings and without a service: nothing to mine.

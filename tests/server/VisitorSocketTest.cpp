@@ -142,14 +142,14 @@ TEST(VisitorSocket, HTTPTimeOutsNeverCutAnOpenSocket)
     next(ws);
     // Silent for longer than both time-outs of a plain HTTP connection.
     EXPECT_EQ(ws.read(700ms), std::nullopt);
-    s.controller->emit(PipelineEvent::Scene{Scene::gebet});
+    s.controller->emit(PipelineEvent::Scene{Scene::prayer});
     EXPECT_EQ(next(ws)["scene"], "gebet");
 }
 
 TEST(VisitorSocket, ReloadReachesEveryVisitorAndStaysOpen)
 {
     RunningServer s;
-    s.controller->setTokens({{"t", Role::technik}});
+    s.controller->setTokens({{"t", Role::technician}});
     TestWebSocket a(s.port, "/ws?lang=de");
     TestWebSocket b(s.port, "/ws?lang=en");
     for (auto* ws : {&a, &b}) {

@@ -12,12 +12,12 @@ using test::RunningServer;
 using Call = FakeLiveSessionController::OpCall;
 
 const std::string readToken = "Authorization: Bearer lesen";
-const std::string technikToken = "Authorization: Bearer technik";
+const std::string technicianToken = "Authorization: Bearer technik";
 const std::string adminToken = "Authorization: Bearer admin";
 
 struct VoiceServer {
     RunningServer s;
-    VoiceServer() { s.setTokens({{"lesen", Role::read}, {"technik", Role::technik}, {"admin", Role::admin}}); }
+    VoiceServer() { s.setTokens({{"lesen", Role::read}, {"technik", Role::technician}, {"admin", Role::admin}}); }
     FakeLiveSessionController& session() { return *s.controller; }
     test::HTTPReply send(bool isPost, const std::string& target, const std::vector<std::string>& headers,
                          const std::string& body = "{}")
@@ -47,20 +47,20 @@ struct RouteRole {
 };
 
 const std::vector<RouteRole> routeRoles{
-    {false, "/api/transcript", Role::technik},
-    {false, "/api/elevenlabs/account", Role::technik},
+    {false, "/api/transcript", Role::technician},
+    {false, "/api/elevenlabs/account", Role::technician},
     {false, "/api/elevenlabs/voices", Role::admin},
     {false, "/api/apple/voices", Role::admin},
-    {false, "/api/audio/devices", Role::technik},
-    {false, "/api/audio/ndi-sources", Role::technik},
-    {true, "/api/audio/test-record", Role::technik},
-    {true, "/api/audio/listen", Role::technik},
-    {true, "/api/audio/admin-listen/off", Role::technik},
-    {false, "/api/audio/test-record.wav", Role::technik},
+    {false, "/api/audio/devices", Role::technician},
+    {false, "/api/audio/ndi-sources", Role::technician},
+    {true, "/api/audio/test-record", Role::technician},
+    {true, "/api/audio/listen", Role::technician},
+    {true, "/api/audio/admin-listen/off", Role::technician},
+    {false, "/api/audio/test-record.wav", Role::technician},
     {false, "/api/testfiles", Role::admin},
     {true, "/api/testfiles/play", Role::admin},
     {true, "/api/testfiles/stop", Role::admin},
-    {false, "/api/costs", Role::technik},
+    {false, "/api/costs", Role::technician},
     {false, "/api/pronunciation/info", Role::admin},
     {true, "/api/pronunciation/suggest", Role::admin},
     {true, "/api/pronunciation/preview", Role::admin},
@@ -74,7 +74,7 @@ TEST(VoiceAudioRoutes, EveryRouteAsksItsRoleBeforeTheSession)
         auto r = v.send(route.post, route.target, {});
         EXPECT_EQ(r.status, 401);
         EXPECT_EQ(errorText(r), "Anmeldung nötig");
-        const std::string lower = route.role == Role::admin ? technikToken : readToken;
+        const std::string lower = route.role == Role::admin ? technicianToken : readToken;
         r = v.send(route.post, route.target, {lower});
         EXPECT_EQ(r.status, 403);
         EXPECT_EQ(errorText(r), "Rolle " + std::string(toString(route.role)) + " nötig");
@@ -86,7 +86,7 @@ TEST(VoiceAudioRoutes, EveryRouteAsksItsRoleBeforeTheSession)
         const std::string body =
             std::string(route.target) == "/api/testfiles/play" ? R"({"id":"a/b.wav"})" : R"({"language":"de"})";
         const int status =
-            v.send(route.post, route.target, {route.role == Role::admin ? adminToken : technikToken}, body).status;
+            v.send(route.post, route.target, {route.role == Role::admin ? adminToken : technicianToken}, body).status;
         // The recording has not been made yet: its audio is missing, which is no role refusal.
         EXPECT_TRUE(status == 200 || status == 204 || status == 404) << status;
     }
@@ -120,7 +120,7 @@ TEST(VoiceAudioRoutes, SessionDocumentsPassThroughByteForByte)
     // The bodies of listening and of the pronunciation tool reach the session unchanged.
     const std::string body = "{\"on\" : true,\"volume\":0.25, \"source\":\"de\"}";
     v.session().setOpReply("listenJSON", R"({"on":true})");
-    auto r = test::post(v.s.port, "/api/audio/listen", body, {technikToken});
+    auto r = test::post(v.s.port, "/api/audio/listen", body, {technicianToken});
     EXPECT_EQ(r.body, R"({"on":true})");
     for (const char* op : {"listenJSON", "pronunciationSuggest", "pronunciationPreview"}) {
         if (std::string(op) != "listenJSON")
@@ -160,7 +160,7 @@ TEST(VoiceAudioRoutes, TranscriptReadsSinceAsAnIntegerOrZero)
     };
     for (const auto& [query, seqs] : cases) {
         SCOPED_TRACE(query);
-        auto r = test::get(v.s.port, "/api/transcript" + query, {technikToken});
+        auto r = test::get(v.s.port, "/api/transcript" + query, {technicianToken});
         ASSERT_EQ(r.status, 200);
         const JSON rows = JSON::parse(r.body);
         std::vector<std::int64_t> got;
@@ -168,7 +168,7 @@ TEST(VoiceAudioRoutes, TranscriptReadsSinceAsAnIntegerOrZero)
         EXPECT_EQ(got, seqs);
     }
     // The rows are the sentences as the shared encoder writes them.
-    auto r = test::get(v.s.port, "/api/transcript?since=2", {technikToken});
+    auto r = test::get(v.s.port, "/api/transcript?since=2", {technicianToken});
     EXPECT_EQ(r.body, jsonText(JSON::array({json::encode(sentences.back())})));
 }
 
@@ -178,7 +178,7 @@ TEST(VoiceAudioRoutes, TranscriptAsksForTheNewest500)
     std::vector<Sentence> sentences(620);
     for (std::size_t i = 0; i < sentences.size(); ++i) sentences[i].seq = static_cast<std::int64_t>(i + 1);
     v.session().setSentences(sentences);
-    const JSON rows = JSON::parse(test::get(v.s.port, "/api/transcript", {technikToken}).body);
+    const JSON rows = JSON::parse(test::get(v.s.port, "/api/transcript", {technicianToken}).body);
     ASSERT_EQ(rows.size(), 500u);
     EXPECT_EQ(rows.front()["seq"], 121);
     EXPECT_EQ(rows.back()["seq"], 620);
@@ -206,7 +206,7 @@ TEST(VoiceAudioRoutes, NDISearchTimeIsClampedAndNonFiniteCountsAsTwo)
     };
     for (const auto& [query, seconds] : cases) {
         SCOPED_TRACE(query);
-        EXPECT_EQ(test::get(v.s.port, "/api/audio/ndi-sources" + query, {technikToken}).status, 200);
+        EXPECT_EQ(test::get(v.s.port, "/api/audio/ndi-sources" + query, {technicianToken}).status, 200);
         ASSERT_FALSE(v.callsOf("ndiSourcesJSON").empty());
         EXPECT_EQ(v.callsOf("ndiSourcesJSON").back().arguments, seconds);
     }
@@ -215,7 +215,7 @@ TEST(VoiceAudioRoutes, NDISearchTimeIsClampedAndNonFiniteCountsAsTwo)
 TEST(VoiceAudioRoutes, TestRecordRecordsFiveSecondsAndServesTheClipWithRanges)
 {
     VoiceServer v;
-    auto r = test::get(v.s.port, "/api/audio/test-record.wav", {technikToken});
+    auto r = test::get(v.s.port, "/api/audio/test-record.wav", {technicianToken});
     EXPECT_EQ(r.status, 404);
     EXPECT_EQ(errorText(r), "keine Testaufnahme");
 
@@ -225,29 +225,29 @@ TEST(VoiceAudioRoutes, TestRecordRecordsFiveSecondsAndServesTheClipWithRanges)
     test::writeText(file, wav);
     v.session().setOpReply("audioTestRecord", file.string());
     // Whatever the body says, the clip is 5 s and its location stays on the server.
-    r = test::post(v.s.port, "/api/audio/test-record", R"({"seconds":60,"path":"/etc"})", {technikToken});
+    r = test::post(v.s.port, "/api/audio/test-record", R"({"seconds":60,"path":"/etc"})", {technicianToken});
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, R"({"url":"/api/audio/test-record.wav"})");
     ASSERT_EQ(v.callsOf("audioTestRecord").size(), 1u);
     EXPECT_EQ(v.callsOf("audioTestRecord")[0].arguments, "5");
 
-    r = test::get(v.s.port, "/api/audio/test-record.wav", {technikToken});
+    r = test::get(v.s.port, "/api/audio/test-record.wav", {technicianToken});
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, wav);
     EXPECT_EQ(r.header("content-type"), "audio/wav");
     EXPECT_EQ(r.header("cache-control"), "no-store");
     EXPECT_EQ(r.header("accept-ranges"), "bytes");
-    r = test::get(v.s.port, "/api/audio/test-record.wav", {technikToken, "Range: bytes=100-199"});
+    r = test::get(v.s.port, "/api/audio/test-record.wav", {technicianToken, "Range: bytes=100-199"});
     EXPECT_EQ(r.status, 206);
     EXPECT_EQ(r.header("content-range"), "bytes 100-199/1000");
     EXPECT_EQ(r.body, wav.substr(100, 100));
-    r = test::get(v.s.port, "/api/audio/test-record.wav", {technikToken, "Range: bytes=1000-"});
+    r = test::get(v.s.port, "/api/audio/test-record.wav", {technicianToken, "Range: bytes=1000-"});
     EXPECT_EQ(r.status, 416);
     EXPECT_EQ(r.header("content-range"), "bytes */1000");
 
     // A recording whose file is gone is no recording.
     std::filesystem::remove(file);
-    r = test::get(v.s.port, "/api/audio/test-record.wav", {technikToken});
+    r = test::get(v.s.port, "/api/audio/test-record.wav", {technicianToken});
     EXPECT_EQ(r.status, 404);
     EXPECT_EQ(errorText(r), "keine Testaufnahme");
 }
@@ -258,12 +258,12 @@ TEST(VoiceAudioRoutes, AdminListenSignOffNeedsASafeLanguage)
     for (const char* body : {R"({"language":".."})", R"({"language":""})", R"({"language":5})", R"({})", "kein JSON",
                              R"({"language":"de/../x"})", R"(["de"])"}) {
         SCOPED_TRACE(body);
-        auto r = test::post(v.s.port, "/api/audio/admin-listen/off", body, {technikToken});
+        auto r = test::post(v.s.port, "/api/audio/admin-listen/off", body, {technicianToken});
         EXPECT_EQ(r.status, 400);
         EXPECT_EQ(errorText(r), "language nötig");
     }
     EXPECT_TRUE(v.callsOf("adminAudioSignOff").empty());
-    auto r = test::post(v.s.port, "/api/audio/admin-listen/off", R"({"language":"uk"})", {technikToken});
+    auto r = test::post(v.s.port, "/api/audio/admin-listen/off", R"({"language":"uk"})", {technicianToken});
     EXPECT_EQ(r.status, 204);
     EXPECT_EQ(r.body, "");
     EXPECT_EQ(r.header("content-length"), "0");
@@ -336,8 +336,8 @@ TEST(VoiceAudioRoutes, SessionFailuresMapToTheirReplies)
     };
     const std::vector<std::tuple<std::string, std::string, std::string>> routes{
         {"playTestFile", "/api/testfiles/play", adminToken},
-        {"listenJSON", "/api/audio/listen", technikToken},
-        {"audioTestRecord", "/api/audio/test-record", technikToken},
+        {"listenJSON", "/api/audio/listen", technicianToken},
+        {"audioTestRecord", "/api/audio/test-record", technicianToken},
         {"pronunciationSuggest", "/api/pronunciation/suggest", adminToken},
         {"pronunciationPreview", "/api/pronunciation/preview", adminToken},
     };

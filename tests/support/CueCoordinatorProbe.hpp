@@ -11,7 +11,7 @@ namespace kelvane {
 
 struct CueCoordinatorProbe {
     static void startLookahead(CueCoordinator& c, const LookaheadRequest& r) { c.startLookahead(r); }
-    static void startRegie(CueCoordinator& c, const RegieRequest& r) { c.startRegie(r); }
+    static void startCueDirector(CueCoordinator& c, const CueDirectorRequest& r) { c.startCueDirector(r); }
     static void emit(CueCoordinator& c, const std::vector<Cue>& cues) { c.emit(cues); }
 };
 

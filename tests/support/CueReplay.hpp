@@ -21,8 +21,8 @@
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/cues/CueCoordinator.hpp"
 #include "core/util/JSON.hpp"
+#include "fakes/FakeCueDirector.hpp"
 #include "fakes/FakeLookahead.hpp"
-#include "fakes/FakeRegie.hpp"
 #include "fakes/ManualClock.hpp"
 
 namespace kelvane::test {
@@ -39,9 +39,9 @@ public:
     };
 
     // The sound classifier's window: one "ton" sample each this many seconds.
-    static constexpr double tonSchritt = 1.5;
+    static constexpr double audioStep = 1.5;
 
-    // A "ton" line with "bis" stands for one sample every `tonSchritt` seconds from "t" up to
+    // A "ton" line with "bis" stands for one sample every `audioStep` seconds from "t" up to
     // (not including) "bis", as the classifier delivers them; the lines come out in time order.
     static std::vector<JSON> loadScript(const std::filesystem::path& path)
     {
@@ -57,8 +57,8 @@ public:
                 continue;
             }
             const double from = e.at("t").get<double>(), until = bis->get<double>();
-            for (int i = 0; from + i * tonSchritt < until; ++i)
-                out.push_back(JSON{{"t", from + i * tonSchritt}, {"ton", e.at("ton")}});
+            for (int i = 0; from + i * audioStep < until; ++i)
+                out.push_back(JSON{{"t", from + i * audioStep}, {"ton", e.at("ton")}});
         }
         std::stable_sort(out.begin(), out.end(), [](const JSON& a, const JSON& b) {
             return a.at("t").get<double>() < b.at("t").get<double>();
@@ -66,11 +66,11 @@ public:
         return out;
     }
 
-    static Ablauf loadAblauf(const std::filesystem::path& path)
+    static RunningOrder loadRunningOrder(const std::filesystem::path& path)
     {
         std::ifstream in(path);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return Ablauf::parse(text, start).ablauf;
+        return RunningOrder::parse(text, start).runningOrder;
     }
 
     // The German wording of the two verses the scripts read; other passages have none.
@@ -86,17 +86,17 @@ public:
         return std::nullopt;
     }
 
-    CueReplay(Ablauf ablauf, Options options)
+    CueReplay(RunningOrder runningOrder, Options options)
         : options_(options), strand_(boost::asio::make_strand(io_)), clock_(std::make_shared<ManualClock>(start))
     {
         LookaheadClientPtr client;
-        RegieClientPtr regie;
+        CueDirectorClientPtr cueDirector;
         if (options.fakeClients) {
             // No request logs: nothing reads them here, and they keep every request of a replay
             // without limit, which the memory benchmark would count as the product's.
-            FakeLookahead lookahead(ablauf, &CueReplay::verseText, nullptr);
+            FakeLookahead lookahead(runningOrder, &CueReplay::verseText, nullptr);
             client = std::make_shared<FakeLookahead>(lookahead);
-            regie = std::make_shared<FakeRegie>(ablauf, nullptr, lookahead);
+            cueDirector = std::make_shared<FakeCueDirector>(runningOrder, nullptr, lookahead);
         }
         CueCoordinator::Callbacks callbacks;
         callbacks.onCue = [this](const Cue& c) {
@@ -105,9 +105,10 @@ public:
         };
         LookaheadSettings settings;
         settings.enabled = options.fakeClients;
-        settings.regieDenker = options.fakeClients;
-        coordinator_ = CueCoordinator::create(strand_, settings, std::move(ablauf), std::move(client), std::move(regie),
-                                              clock_, &CueReplay::verseText, nullptr, std::move(callbacks));
+        settings.cueDirectorThinker = options.fakeClients;
+        coordinator_ = CueCoordinator::create(strand_, settings, std::move(runningOrder), std::move(client),
+                                              std::move(cueDirector), clock_, &CueReplay::verseText, nullptr,
+                                              std::move(callbacks));
     }
 
     ~CueReplay()
@@ -149,8 +150,8 @@ public:
     std::string feedLines() const
     {
         std::string out;
-        for (const auto& e : coordinator_->log()->denk()->recent(10000)) {
-            if (e.art == DenkEintrag::Art::cue) continue;
+        for (const auto& e : coordinator_->log()->reasoning()->recent(10000)) {
+            if (e.art == ReasoningEntry::Art::cue) continue;
             JSON j = e;
             j.erase("n");
             j["t"] = std::round((e.t - start) * 1000) / 1000;
@@ -195,17 +196,17 @@ private:
         if (const auto* v = json::member(e, "stimme")) c.voice(v->get<std::string>(), allowed_);
         if (const auto* v = json::member(e, "ton")) c.ton(v->at("gesang").get<bool>(), v->at("rede").get<bool>());
         if (const auto* v = json::member(e, "countdown")) {
-            std::optional<CountdownStand> stand;
+            std::optional<CountdownState> stand;
             if (!v->is_null()) {
                 JSON j = *v;
                 j["t"] = clock_->now();
-                stand = j.get<CountdownStand>();
+                stand = j.get<CountdownState>();
             }
             c.countdown(stand);
         }
         if (e.contains("leinwand")) {
             const JSON& v = e.at("leinwand");
-            std::optional<LeinwandFolie> folie;
+            std::optional<ScreenSlide> folie;
             if (!v.is_null()) {
                 JSON j = v;
                 if (!j.contains("quelle")) j["quelle"] = "api";
@@ -216,7 +217,7 @@ private:
                         refs.push_back(std::move(r));
                     j["references"] = refs;
                 }
-                folie = j.get<LeinwandFolie>();
+                folie = j.get<ScreenSlide>();
             }
             c.leinwand(folie, allowed_);
         }

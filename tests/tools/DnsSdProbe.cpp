@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "core/coupling/Bonjour.hpp"
-#include "core/coupling/BonjourLogik.hpp"
+#include "core/coupling/BonjourLogic.hpp"
 #include "core/util/JSON.hpp"
 #include "platform/discovery/AvahiDnsSd.hpp"
 
@@ -33,9 +33,9 @@ int main(int argc, char** argv)
     auto now = [] {
         return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     };
-    auto apps = std::make_shared<ZentraleApps>();
-    BonjourAnzeige anzeige(dnssd);
-    auto suche = BonjourSuche::create(dnssd, apps, {}, now);
+    auto apps = std::make_shared<CouplingHubApps>();
+    BonjourDisplay anzeige(dnssd);
+    auto suche = BonjourSearch::create(dnssd, apps, {}, now);
     std::vector<std::string> advertised;
     bool browsing = false;
     const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(sekunden);
@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     while (std::chrono::steady_clock::now() < ende) {
         // The client reaches the daemon asynchronously: retry until both are in place.
         if (advertised.empty())
-            advertised = anzeige.starten("Kelvane Live (probe)", port, {schnittstelle}, BonjourLogik::txt("1"));
+            advertised = anzeige.starten("Kelvane Live (probe)", port, {schnittstelle}, BonjourLogic::txt("1"));
         if (!browsing) {
             suche->starten();
             browsing = true;
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         if (apps->liste().empty() && advertised.empty()) browsing = false;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    std::printf("{\"angezeigt\":%zu,\"apps\":%s}\n", advertised.size(), apps->jsonListe().dump().c_str());
+    std::printf("{\"angezeigt\":%zu,\"apps\":%s}\n", advertised.size(), apps->jsonList().dump().c_str());
     std::fflush(stdout);
     // Long enough for the other side to read our record.
     if (found) std::this_thread::sleep_for(std::chrono::seconds(3));

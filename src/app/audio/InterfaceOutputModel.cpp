@@ -11,7 +11,7 @@ namespace R = InterfaceRouting;
 
 namespace {
 
-QString ausgangQ(const std::string& text) { return QString::fromStdString(text); }
+QString outputQ(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
@@ -44,19 +44,19 @@ QVariantMap InterfaceOutputModel::ausgang() const
     QVariantList geraete;
     int index = -1;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        geraete << QVariantMap{{"text", ausgangQ(entries[i].text)}, {"tag", ausgangQ(entries[i].tag)}};
+        geraete << QVariantMap{{"text", outputQ(entries[i].text)}, {"tag", outputQ(entries[i].tag)}};
         if (entries[i].tag == s.deviceUID) index = static_cast<int>(i);
     }
     const auto selected = R::selectedDevice(s, devices);
     const auto menu = R::addMenu(s.lines(), model_.status().languages);
     QVariantList hinzu;
-    for (const auto& o : menu.languages) hinzu << QVariantMap{{"code", ausgangQ(o.code)}, {"text", ausgangQ(o.title)}};
+    for (const auto& o : menu.languages) hinzu << QVariantMap{{"code", outputQ(o.code)}, {"text", outputQ(o.title)}};
     return {{"an", s.enabled},
             {"geraete", geraete},
             {"geraetIndex", index},
             {"kanaeleText", selected ? uiText(QString::number(selected->channels) + " Ausgänge") : QString()},
             {"fehlt", R::deviceMissing(s, devices)},
-            {"fehltText", ausgangQ(R::missingText(s))},
+            {"fehltText", outputQ(R::missingText(s))},
             {"standardDa", R::fallbackDevice(devices).has_value()},
             {"hinzu", hinzu},
             {"hinzuOriginal", menu.original},
@@ -77,24 +77,24 @@ QVariantList InterfaceOutputModel::zeilen() const
         int sprachIndex = -1;
         const auto options = R::languageOptions(lines, line.language, model_.status().languages);
         for (std::size_t i = 0; i < options.size(); ++i) {
-            sprachen << QVariantMap{{"text", ausgangQ(options[i].title)}, {"tag", ausgangQ(options[i].code)}};
+            sprachen << QVariantMap{{"text", outputQ(options[i].title)}, {"tag", outputQ(options[i].code)}};
             if (options[i].code == line.language) sprachIndex = static_cast<int>(i);
         }
         QVariantList kanaele;
         int kanalIndex = -1;
         const auto choices = R::channelOptions(n, selected, line.channels);
         for (std::size_t i = 0; i < choices.size(); ++i) {
-            kanaele << QVariantMap{{"text", ausgangQ(choices[i].title())}, {"tag", ausgangQ(choices[i].code())}};
+            kanaele << QVariantMap{{"text", outputQ(choices[i].title())}, {"tag", outputQ(choices[i].code())}};
             if (choices[i] == line.channels) kanalIndex = static_cast<int>(i);
         }
         rows << QVariantMap{
-            {"code", ausgangQ(line.language)},
+            {"code", outputQ(line.language)},
             {"sprachen", sprachen},
             {"sprachIndex", sprachIndex},
             {"kanaele", kanaele},
             {"kanalIndex", kanalIndex},
             {"gain", line.gainDb},
-            {"gainText", ausgangQ(R::gainText(line.gainDb, format))},
+            {"gainText", outputQ(R::gainText(line.gainDb, format))},
             {"entfernbar", row > 0},
             {"original", line.isOriginal()},
             {"gleichesGeraet", R::sameDeviceWarning(line, s, model_.audioKind(), model_.audioDeviceUID())},
@@ -113,18 +113,18 @@ QVariantMap InterfaceOutputModel::status() const
             // Named as what it is the state of: "aus" beside an empty circle alone read as a
             // radio button without its label.
             {"text", uiText("Ausgabe: " + out->stateText)},
-            {"symbol", ausgangQ(symbol.symbol)},
-            {"farbton", ausgangQ(std::string(toString(symbol.farbton)))},
-            {"verzoegerung", delay ? ausgangQ(*delay) : QString()}};
+            {"symbol", outputQ(symbol.symbol)},
+            {"farbton", outputQ(std::string(toString(symbol.farbton)))},
+            {"verzoegerung", delay ? outputQ(*delay) : QString()}};
 }
 
 QVariantMap InterfaceOutputModel::pegel() const
 {
     QVariantMap out;
     for (const auto& [code, peak] : model_.interfaceLinePeaks())
-        out[ausgangQ(code)] = QVariantMap{{"fill", R::levelFraction(peak)},
-                                          {"rot", R::levelRed(peak)},
-                                          {"zugang", ausgangQ(R::levelAccessValue(peak))}};
+        out[outputQ(code)] = QVariantMap{{"fill", R::levelFraction(peak)},
+                                         {"rot", R::levelRed(peak)},
+                                         {"zugang", outputQ(R::levelAccessValue(peak))}};
     return out;
 }
 
@@ -133,10 +133,10 @@ QVariantMap InterfaceOutputModel::frage() const
     if (!pending_) return {{"offen", false}};
     const auto d = R::dialog(*pending_, model_.status().languages);
     return {{"offen", true},
-            {"id", ausgangQ(pending_->id())},
-            {"titel", ausgangQ(d.titel)},
-            {"text", ausgangQ(d.text)},
-            {"knopf", ausgangQ(d.knopf)}};
+            {"id", outputQ(pending_->id())},
+            {"titel", outputQ(d.titel)},
+            {"text", outputQ(d.text)},
+            {"knopf", outputQ(d.knopf)}};
 }
 
 void InterfaceOutputModel::shown(bool on)

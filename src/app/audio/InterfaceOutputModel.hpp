@@ -48,7 +48,7 @@ public:
 
     // The section came on screen (devices read afresh, metering on) or left it.
     Q_INVOKABLE void shown(bool on);
-    Q_INVOKABLE void geraeteNeuLaden() { model_.refreshOutputDevices(); }
+    Q_INVOKABLE void devicesNewLaden() { model_.refreshOutputDevices(); }
     Q_INVOKABLE void setEnabled(bool on);
     Q_INVOKABLE void chooseDevice(const QString& uid);
     Q_INVOKABLE void requestLanguage(const QString& code, int row, bool adding);

@@ -15,10 +15,10 @@ namespace {
 std::string routingText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
 
 // A text composed in German, worded as a whole by its pattern.
-std::string routingGanz(const std::string& german) { return uiText(german).toStdString(); }
+std::string routingWhole(const std::string& german) { return uiText(german).toStdString(); }
 
 // A number with `digits` fraction digits in the locale's separator, no grouping.
-std::string routingZahl(double value, int digits, bool sign, const NumberFormat& format)
+std::string routingNumber(double value, int digits, bool sign, const NumberFormat& format)
 {
     char text[64];
     std::snprintf(text, sizeof text, sign ? "%+.*f" : "%.*f", digits, value);
@@ -82,7 +82,7 @@ std::vector<Eintrag> deviceEntries(const InterfaceOutputSettings& s, const Devic
         list.push_back({routingText("Bitte wählen"), ""});
     else if (!selectedDevice(s, devices))
         list.push_back(
-            {routingGanz((s.deviceName.empty() ? std::string("Gerät") : s.deviceName) + " (nicht angeschlossen)"),
+            {routingWhole((s.deviceName.empty() ? std::string("Gerät") : s.deviceName) + " (nicht angeschlossen)"),
              s.deviceUID});
     for (const auto& d : devices)
         list.push_back({d.name + (d.isDefault ? " · " + routingText("Standard") : ""), d.uid});
@@ -96,9 +96,9 @@ bool deviceMissing(const InterfaceOutputSettings& s, const Devices& devices)
 
 std::string missingText(const InterfaceOutputSettings& s)
 {
-    return routingGanz((s.deviceName.empty() ? std::string("Das gewählte Gerät") : s.deviceName) +
-                       " ist nicht angeschlossen. Die Ausgabe bleibt still und startet von selbst, sobald das Gerät "
-                       "wieder da ist.");
+    return routingWhole((s.deviceName.empty() ? std::string("Das gewählte Gerät") : s.deviceName) +
+                        " ist nicht angeschlossen. Die Ausgabe bleibt still und startet von selbst, sobald das Gerät "
+                        "wieder da ist.");
 }
 
 std::optional<OutputDeviceInfo> fallbackDevice(const Devices& devices)
@@ -168,7 +168,7 @@ std::vector<LangOption> languageOptions(const std::vector<InterfaceLine>& lines,
     std::vector<LangOption> options;
     for (const auto& l : languages)
         if (!taken.count(l.code))
-            options.push_back({l.code, l.audio ? l.name : routingGanz(l.name + " (ohne Stimme)")});
+            options.push_back({l.code, l.audio ? l.name : routingWhole(l.name + " (ohne Stimme)")});
     const std::string original(InterfaceLine::originalCode);
     if (!taken.count(original)) options.push_back({original, routingText("Originalton · ohne Übersetzung")});
     if (std::none_of(options.begin(), options.end(), [&](const LangOption& o) { return o.code == rowLanguage; }))
@@ -298,15 +298,15 @@ std::string levelAccessValue(double peak)
     return text;
 }
 
-std::string gainText(double db, const NumberFormat& format) { return routingZahl(db, 1, true, format) + " dB"; }
+std::string gainText(double db, const NumberFormat& format) { return routingNumber(db, 1, true, format) + " dB"; }
 
 std::optional<std::string> delayText(const InterfaceOutputStatus& status, const NumberFormat& format)
 {
     if (!status.latencyFromStream) return std::nullopt;
     std::string text =
-        "Verzögerung Stimme → Ausgang ≈ " + routingZahl(*status.latencyFromStream, 2, false, format) + " s";
-    if (status.latency) text += " · ab fertiger Stimme " + routingZahl(*status.latency, 2, false, format) + " s";
-    return routingGanz(text);
+        "Verzögerung Stimme → Ausgang ≈ " + routingNumber(*status.latencyFromStream, 2, false, format) + " s";
+    if (status.latency) text += " · ab fertiger Stimme " + routingNumber(*status.latency, 2, false, format) + " s";
+    return routingWhole(text);
 }
 
 std::string Pending::id() const
@@ -331,20 +331,20 @@ Dialog dialog(const Pending& p, const Languages& languages)
     case Pending::Art::voice: {
         const auto* l = routingLanguage(languages, p.code);
         return {routingText("Diese Sprache läuft gerade nicht"),
-                routingGanz((l ? l->name : p.code) +
-                            " läuft gerade nicht. Wird sie hinzugefügt, startet eine eigene Stimme und verbraucht "
-                            "Stimm-Minuten, solange die Ausgabe an ist und eine Sitzung läuft."),
+                routingWhole((l ? l->name : p.code) +
+                             " läuft gerade nicht. Wird sie hinzugefügt, startet eine eigene Stimme und verbraucht "
+                             "Stimm-Minuten, solange die Ausgabe an ist und eine Sitzung läuft."),
                 routingText("Sprache hinzufügen")};
     }
     case Pending::Art::fallback:
         if (p.room)
             return {routingText("Auf Standardausgabe umstellen?"),
-                    routingGanz("Die Standardausgabe des Computers (" + p.name + ") ist ein Lautsprecher im Raum.") +
+                    routingWhole("Die Standardausgabe des Computers (" + p.name + ") ist ein Lautsprecher im Raum.") +
                         " " + feedback,
                     routingText("Standardausgabe verwenden")};
         return {routingText("Auf Standardausgabe umstellen?"),
-                routingGanz("Das gewählte Gerät fehlt. Die Ausgabe geht dann auf die Standardausgabe des Computers (" +
-                            p.name + ")."),
+                routingWhole("Das gewählte Gerät fehlt. Die Ausgabe geht dann auf die Standardausgabe des Computers (" +
+                             p.name + ")."),
                 routingText("Standardausgabe verwenden")};
     }
     return {};

@@ -10,7 +10,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "core/records/Language.hpp"
 #include "core/util/JSON.hpp"
 
@@ -20,7 +20,7 @@ namespace asio = boost::asio;
 
 namespace {
 
-constexpr const char* demoFlagKlonFertig = "--klon-fertig";
+constexpr const char* demoFlagCloneDone = "--klon-fertig";
 constexpr const char* demoPortKey = "demo.port";
 constexpr const char* demoAddressKey = "demo.publicAddress";
 
@@ -67,21 +67,21 @@ std::shared_ptr<DemoEngine> DemoEngine::create(asio::any_io_executor executor, O
 DemoEngine::DemoEngine(Private, asio::any_io_executor executor, Options options)
     : executor_(std::move(executor)), options_(std::move(options)),
       clock_(options_.clock ? options_.clock : std::make_shared<WallClock>()),
-      verlauf_(std::make_shared<Verlauf>(executor_, 200, clock_)), random_(options_.seed)
+      history_(std::make_shared<History>(executor_, 200, clock_)), random_(options_.seed)
 {
     audio_.kind = "device";
     if (options_.defaults) {
         settings_.port = options_.defaults->integer(demoPortKey).value_or(8080);
         settings_.publicAddress = options_.defaults->text(demoAddressKey).value_or("");
     }
-    startKarten(demoHasFlag(options_.arguments, demoFlagKlonFertig));
+    startCards(demoHasFlag(options_.arguments, demoFlagCloneDone));
     startVideo(options_.arguments);
-    if (auto modus = demoValueAfter(options_.arguments, "--sprecher-modus")) demoModus_ = *modus;
+    if (auto modus = demoValueAfter(options_.arguments, "--sprecher-modus")) demoMode_ = *modus;
 
-    VerlaufBereich area;
+    HistoryArea area;
     area.name = "video";
     area.titel = "Sprecher über das Bild";
-    area.art = VerlaufTeil{};
+    area.art = HistoryPart{};
     // The history holds the area only while the engine exists; the engine is made by
     // make_shared, so `this` is safe to reach through the weak pointer set below.
     auto self = selfForHistory_;
@@ -104,8 +104,8 @@ DemoEngine::DemoEngine(Private, asio::any_io_executor executor, Options options)
         std::lock_guard lock(engine->mutex_);
         engine->video_.apply(object);
     };
-    area.beschreiben = [](const VerlaufAenderung& aenderung) -> std::string {
-        const auto& paths = aenderung.pfade;
+    area.beschreiben = [](const HistoryChange& change) -> std::string {
+        const auto& paths = change.pfade;
         if (paths.size() == 1 && paths.front() == "enabled") return "Sprecher über das Bild an/aus";
         if (!paths.empty() && std::all_of(paths.begin(), paths.end(), [](const std::string& p) {
                 return p.starts_with("ausschnitt") || p == "raster";
@@ -113,23 +113,23 @@ DemoEngine::DemoEngine(Private, asio::any_io_executor executor, Options options)
             return "Sprecher über das Bild: Ausschnitt";
         return "Sprecher über das Bild";
     };
-    verlauf_->anschliessen({std::move(area)});
+    history_->connect({std::move(area)});
     startSettings();
 }
 
 DemoEngine::~DemoEngine() = default;
 
-std::string DemoEngine::editionWord() { return Produkt::istKanzelfunk() ? "Demo" : "Kelvane"; }
+std::string DemoEngine::editionWord() { return Edition::istKanzelfunk() ? "Demo" : "Kelvane"; }
 
 const char* DemoEngine::sceneLabel(Scene scene)
 {
     switch (scene) {
     case Scene::predigt: return "Predigt";
-    case Scene::gebet: return "Gebet";
-    case Scene::ansage: return "Ansage";
-    case Scene::lesung: return "Lesung";
+    case Scene::prayer: return "Gebet";
+    case Scene::announcement: return "Ansage";
+    case Scene::reading: return "Lesung";
     case Scene::lied: return "Lied";
-    case Scene::fuerbitten: return "Fürbitten";
+    case Scene::intercessions: return "Fürbitten";
     case Scene::pause: return "Pause";
     }
     return "";
@@ -470,19 +470,19 @@ AppEngine::Task<void> DemoEngine::stopInputMonitor() { co_return; }
 
 // Change history.
 
-AppEngine::Task<AsyncStream<AppVerlaufStand>> DemoEngine::verlaufBeobachten()
+AppEngine::Task<AsyncStream<AppHistoryState>> DemoEngine::historyWatch()
 {
-    auto [stream, out] = AsyncStream<AppVerlaufStand>::makeStream();
-    auto source = std::make_shared<AsyncStream<VerlaufStand>>(co_await verlauf_->beobachten());
+    auto [stream, out] = AsyncStream<AppHistoryState>::makeStream();
+    auto source = std::make_shared<AsyncStream<HistoryState>>(co_await history_->watch());
     // The task ends when the history's stream ends, or with the first report after the
     // window stopped reading.
     asio::co_spawn(
         executor_,
-        [](std::shared_ptr<AsyncStream<VerlaufStand>> in,
-           AsyncStream<AppVerlaufStand>::Continuation to) -> asio::awaitable<void> {
+        [](std::shared_ptr<AsyncStream<HistoryState>> in,
+           AsyncStream<AppHistoryState>::Continuation to) -> asio::awaitable<void> {
             while (auto stand = co_await in->next())
-                if (to.yield(AppVerlaufStand{stand->widerrufen, stand->wiederholen}) ==
-                    AsyncStream<AppVerlaufStand>::YieldResult::terminated)
+                if (to.yield(AppHistoryState{stand->revoke, stand->repeat}) ==
+                    AsyncStream<AppHistoryState>::YieldResult::terminated)
                     co_return;
             to.finish();
         }(source, out),
@@ -490,27 +490,26 @@ AppEngine::Task<AsyncStream<AppVerlaufStand>> DemoEngine::verlaufBeobachten()
     co_return std::move(stream);
 }
 
-AppEngine::Task<AppVerlaufErgebnis> DemoEngine::schritt(bool rueck)
+AppEngine::Task<AppHistoryResult> DemoEngine::schritt(bool rueck)
 {
-    std::optional<VerlaufEintrag> eintrag;
+    std::optional<HistoryEntry> eintrag;
     try {
         // One co_await per statement (g++ 12 co_await temporaries, CONTRIBUTING.md).
         if (rueck)
-            eintrag = co_await verlauf_->rueckgaengig();
+            eintrag = co_await history_->rueckgaengig();
         else
-            eintrag = co_await verlauf_->wiederholen();
+            eintrag = co_await history_->repeat();
     } catch (const std::exception&) {
         eintrag.reset();
     }
     if (!eintrag)
-        co_return AppVerlaufErgebnis{false, rueck ? "Nichts zum Rückgängigmachen" : "Nichts zum Wiederholen",
-                                     std::nullopt};
-    co_return AppVerlaufErgebnis{true, eintrag->was + (rueck ? " rückgängig gemacht" : " wiederholt"),
-                                 eintrag->bereich};
+        co_return AppHistoryResult{false, rueck ? "Nichts zum Rückgängigmachen" : "Nichts zum Wiederholen",
+                                   std::nullopt};
+    co_return AppHistoryResult{true, eintrag->was + (rueck ? " rückgängig gemacht" : " wiederholt"), eintrag->bereich};
 }
 
-AppEngine::Task<AppVerlaufErgebnis> DemoEngine::rueckgaengig() { co_return co_await schritt(true); }
-AppEngine::Task<AppVerlaufErgebnis> DemoEngine::wiederholen() { co_return co_await schritt(false); }
+AppEngine::Task<AppHistoryResult> DemoEngine::rueckgaengig() { co_return co_await schritt(true); }
+AppEngine::Task<AppHistoryResult> DemoEngine::repeat() { co_return co_await schritt(false); }
 
 // Read-outs.
 
@@ -539,10 +538,10 @@ std::int64_t DemoEngine::seq() const
     std::lock_guard lock(mutex_);
     return seq_;
 }
-std::string DemoEngine::demoModus() const
+std::string DemoEngine::demoMode() const
 {
     std::lock_guard lock(mutex_);
-    return demoModus_;
+    return demoMode_;
 }
 bool DemoEngine::tickerRunning() const
 {
@@ -554,7 +553,7 @@ std::int64_t DemoEngine::tickersStarted() const
     std::lock_guard lock(mutex_);
     return tickersStarted_;
 }
-VideoSprecherSettings DemoEngine::video() const
+VideoSpeakerSettings DemoEngine::video() const
 {
     std::lock_guard lock(mutex_);
     return video_;

@@ -32,10 +32,10 @@
 #include "core/records/Language.hpp"
 #include "core/records/SpeechModelDownload.hpp"
 #include "core/settings/AppSettings.hpp"
-#include "core/settings/VideoGesichtRahmen.hpp"
+#include "core/settings/VideoFaceFrame.hpp"
 #include "core/voice/LatencyTracker.hpp"
 #include "engine/window/AppEngine.hpp"
-#include "server/history/Verlauf.hpp"
+#include "server/history/History.hpp"
 
 namespace kelvane {
 
@@ -50,12 +50,12 @@ struct DemoEngineOptions {
     ClockPtr clock;
     std::chrono::milliseconds tickInterval{1000};
     // The simulated sampling before a clone, and the sample check.
-    std::chrono::milliseconds klonDauer{1000};
-    std::chrono::milliseconds pruefDauer{400};
+    std::chrono::milliseconds cloneDuration{1000};
+    std::chrono::milliseconds pruefDuration{400};
     // False: the ticker never runs, tests step with tick().
     bool ticker = true;
     // Faces in a picture (JPEG), in percent of it; none: no face detection, no frames.
-    std::function<std::vector<VideoGesichtRahmen>(const std::string& jpeg, double minBreite)> gesichterFinden;
+    std::function<std::vector<VideoFaceFrame>(const std::string& jpeg, double minWidth)> findFaces;
 };
 
 class DemoEngine final : public AppEngine, public std::enable_shared_from_this<DemoEngine> {
@@ -95,33 +95,33 @@ public:
     Task<void> startInputMonitor() override;
     Task<void> stopInputMonitor() override;
 
-    Task<AsyncStream<AppVerlaufStand>> verlaufBeobachten() override;
-    Task<AppVerlaufErgebnis> rueckgaengig() override;
-    Task<AppVerlaufErgebnis> wiederholen() override;
+    Task<AsyncStream<AppHistoryState>> historyWatch() override;
+    Task<AppHistoryResult> rueckgaengig() override;
+    Task<AppHistoryResult> repeat() override;
     // The admin pages' settings in memory, merged by their rules (DemoEngineSettings.cpp).
     Task<std::optional<std::string>> settingsDocument() override;
     Task<std::optional<std::string>> changeSettings(std::string document,
                                                     std::optional<std::string> description) override;
 
-    Task<std::optional<AppVideoSprecher>> videoSprecher() override;
-    Task<std::optional<AppVideoSprecher>> videoSprecherAendern(std::optional<bool> enabled,
-                                                               std::optional<std::string> ndiSource) override;
-    Task<std::optional<AppVideoSprecher>> videoSprecherAendern(Bytes json) override;
-    Task<std::optional<VideoVorschauBild>> videoSprecherVorschau() override;
+    Task<std::optional<AppVideoSpeaker>> videoSpeaker() override;
+    Task<std::optional<AppVideoSpeaker>> videoSpeakerChange(std::optional<bool> enabled,
+                                                            std::optional<std::string> ndiSource) override;
+    Task<std::optional<AppVideoSpeaker>> videoSpeakerChange(Bytes json) override;
+    Task<std::optional<VideoPreviewFrame>> videoSpeakerPreview() override;
 
-    Task<std::optional<Bytes>> sprecherkarten() override;
-    Task<AppAntwort> klonSamplePruefen(std::string karte, Path datei) override;
-    Task<AppAntwort> stimmeKlonen(std::string karte, Path datei, bool klonen, bool einverstanden) override;
-    Task<AppAntwort> klonLoeschen(std::string karte, std::string stimme) override;
-    Task<AppAntwort> klonHoerprobe(std::string stimme, std::string sprache) override;
+    Task<std::optional<Bytes>> speakerCards() override;
+    Task<AppAnswer> cloneSampleCheck(std::string karte, Path datei) override;
+    Task<AppAnswer> voiceClone(std::string karte, Path datei, bool klonen, bool einverstanden) override;
+    Task<AppAnswer> cloneDelete(std::string karte, std::string stimme) override;
+    Task<AppAnswer> clonePreview(std::string stimme, std::string sprache) override;
     // The demonstration has no input to record from: the button says so.
     Task<AppSampleRecording> sampleRecording() override;
     Task<AppSampleRecording> startSampleRecording() override;
     Task<AppSampleRecording> stopSampleRecording() override;
-    Task<AppAntwort> sprecherWaehlen(std::string mode) override;
-    Task<AppAntwort> sprecherSpeichern(Bytes json) override;
-    Task<AppAntwort> sprecherLoeschen(std::string karte) override;
-    Task<AppAntwort> sprecherFoto(std::string karte, std::optional<Bytes> bild) override;
+    Task<AppAnswer> sprecherWaehlen(std::string mode) override;
+    Task<AppAnswer> speakerSave(Bytes json) override;
+    Task<AppAnswer> speakerDelete(std::string karte) override;
+    Task<AppAnswer> speakerPhoto(std::string karte, std::optional<Bytes> bild) override;
 
     // Interface outputs, listening and the coupling hub of the demonstration (DemoEngineAudio.cpp).
     Task<std::vector<OutputDeviceInfo>> outputDevices() override;
@@ -131,11 +131,11 @@ public:
     Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume) override;
     Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
                                     std::optional<std::string> source) override;
-    Task<std::optional<AppZentraleStand>> zentraleStand() override;
-    Task<std::optional<std::string>> kopplungsPasswortSetzen(std::optional<std::string> passwort) override;
-    Task<void> zentralePruefen() override;
-    Task<std::optional<std::string>> zentraleAdresseSetzen(std::string art, std::string adresse) override;
-    Task<AppMCPStand> mcpStand() override;
+    Task<std::optional<AppCouplingHubState>> hubState() override;
+    Task<std::optional<std::string>> couplingPasswordSet(std::optional<std::string> passwort) override;
+    Task<void> hubCheck() override;
+    Task<std::optional<std::string>> hubAddressSet(std::string art, std::string adresse) override;
+    Task<AppMCPState> mcpState() override;
     // Pretends a download of demoModelSeconds that the status follows; the model it ends with
     // is the one the status names.
     Task<std::optional<std::string>> installSpeechModel(std::string name) override;
@@ -148,12 +148,12 @@ public:
     bool paused() const;
     Scene scene() const;
     std::int64_t seq() const;
-    std::string demoModus() const;
+    std::string demoMode() const;
     bool tickerRunning() const;
     // How many tickers were started so far.
     std::int64_t tickersStarted() const;
-    VideoSprecherSettings video() const;
-    const VerlaufPtr& verlauf() const { return verlauf_; }
+    VideoSpeakerSettings video() const;
+    const HistoryPtr& verlauf() const { return history_; }
     // Sets the simulated audience (tests of the status rules).
     void setAudience(std::map<std::string, std::int64_t> listeners, std::map<std::string, std::int64_t> readers);
 
@@ -174,31 +174,31 @@ private:
     void cancelTicker();
     int draw(int low, int high);
     double drawReal(double low, double high);
-    std::optional<Bytes> kartenJSON(const std::optional<JSON>& clone) const;
+    std::optional<Bytes> cardsJSON(const std::optional<JSON>& clone) const;
     JSON* karte(const std::string& id);
-    AppVideoSprecher videoStand();
-    std::vector<VideoGesichtRahmen> demoGesichter();
-    std::optional<std::string> testbild(bool atem);
+    AppVideoSpeaker videoState();
+    std::vector<VideoFaceFrame> demoFaces();
+    std::optional<std::string> testPattern(bool breath);
     double now() const { return clock_->now(); }
 
     bool tickIf(std::uint64_t generation);
     template <class T>
     AsyncStream<T> subscribe(std::map<std::uint64_t, typename AsyncStream<T>::Continuation> DemoEngine::* map,
                              std::function<std::optional<T>()> first);
-    void startKarten(bool klonFertig);
+    void startCards(bool cloneDone);
     void startVideo(const std::vector<std::string>& arguments);
     void startSettings();
     // Takes the lock; throws what the merge throws, with nothing changed.
     void mergeAdminSettings(const std::string& document);
-    Task<AppVerlaufErgebnis> schritt(bool rueck);
-    Task<std::optional<AppVideoSprecher>> videoAendern(std::function<void(VideoSprecherSettings&)> change);
+    Task<AppHistoryResult> schritt(bool rueck);
+    Task<std::optional<AppVideoSpeaker>> videoChange(std::function<void(VideoSpeakerSettings&)> change);
 
     const boost::asio::any_io_executor executor_;
     const Options options_;
     const ClockPtr clock_;
     // The engine as the history's area reaches it; set by create().
     const std::shared_ptr<std::weak_ptr<DemoEngine>> selfForHistory_ = std::make_shared<std::weak_ptr<DemoEngine>>();
-    VerlaufPtr verlauf_;
+    HistoryPtr history_;
 
     mutable std::mutex mutex_;
     // The demonstration's interface output, listening and hub; under mutex_.
@@ -212,8 +212,8 @@ private:
     std::optional<std::string> demoModelInstalled_;
     // The download's state at now(); records a finished one as installed.
     std::optional<SpeechModelDownload> demoModelDownload();
-    bool demoPasswort_ = true;
-    std::map<std::string, std::string> demoManuell_;
+    bool demoPassword_ = true;
+    std::map<std::string, std::string> demoManual_;
     std::optional<InterfaceOutputStatus> demoInterfaceStatus() const;
     bool running_ = false;
     bool sessionLive_ = false;
@@ -239,12 +239,12 @@ private:
     // The delays of this session's sentences, as the live session keeps them: the mean delay
     // the live page shows is the mean of the delays its rows show.
     LatencyTracker latency_{20};
-    VideoSprecherSettings video_;
-    std::optional<std::optional<std::string>> testbild_;
-    std::optional<std::optional<std::string>> testbildAtem_;
-    std::vector<JSON> demoKarten_;
-    std::string demoModus_ = "auto";
-    std::map<std::string, std::vector<VideoGesichtRahmen>> demoGesichterCache_;
+    VideoSpeakerSettings video_;
+    std::optional<std::optional<std::string>> testPattern_;
+    std::optional<std::optional<std::string>> testPatternBreath_;
+    std::vector<JSON> demoCards_;
+    std::string demoMode_ = "auto";
+    std::map<std::string, std::vector<VideoFaceFrame>> demoFacesCache_;
     std::mt19937 random_;
 };
 

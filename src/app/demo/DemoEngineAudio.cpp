@@ -13,7 +13,7 @@ namespace kelvane {
 
 namespace {
 
-std::vector<OutputDeviceInfo> demoAusgaenge()
+std::vector<OutputDeviceInfo> demoOutputs()
 {
     return {OutputDeviceInfo{"demo-lautsprecher", "Eingebaute Lautsprecher", 2, true, "builtin"},
             OutputDeviceInfo{"demo-interface", "Behringer UMC1820 (8 Ausgänge)", 8, false, "usb"},
@@ -34,7 +34,7 @@ std::optional<InterfaceOutputStatus> DemoEngine::demoInterfaceStatus() const
     st.channelsTitle = s.channels.title();
     st.gainDb = s.gainDb;
     st.extras = s.extras;
-    const auto devices = demoAusgaenge();
+    const auto devices = demoOutputs();
     const bool present =
         std::any_of(devices.begin(), devices.end(), [&](const auto& d) { return d.uid == s.deviceUID; });
     using State = InterfaceOutputStatus::State;
@@ -56,7 +56,7 @@ std::optional<InterfaceOutputStatus> DemoEngine::demoInterfaceStatus() const
     return st;
 }
 
-AppEngine::Task<std::vector<OutputDeviceInfo>> DemoEngine::outputDevices() { co_return demoAusgaenge(); }
+AppEngine::Task<std::vector<OutputDeviceInfo>> DemoEngine::outputDevices() { co_return demoOutputs(); }
 
 AppEngine::Task<InterfaceOutputSettings> DemoEngine::interfaceOutputSettings()
 {
@@ -67,7 +67,7 @@ AppEngine::Task<InterfaceOutputSettings> DemoEngine::interfaceOutputSettings()
 AppEngine::Task<std::optional<InterfaceOutputStatus>> DemoEngine::saveInterfaceOutput(InterfaceOutputSettings settings)
 {
     std::lock_guard lock(mutex_);
-    for (const auto& d : demoAusgaenge())
+    for (const auto& d : demoOutputs())
         if (d.uid == settings.deviceUID) settings.deviceName = d.name;
     demoInterface_ = std::move(settings);
     log(LogLevel::info, "Interface-Ausgang gespeichert (Demo)");
@@ -144,14 +144,14 @@ AppEngine::Task<ListenStatus> DemoEngine::setListening(std::optional<bool> on, s
     co_return demoListen_;
 }
 
-AppEngine::Task<std::optional<AppZentraleStand>> DemoEngine::zentraleStand()
+AppEngine::Task<std::optional<AppCouplingHubState>> DemoEngine::hubState()
 {
     std::lock_guard lock(mutex_);
-    AppZentraleStand stand;
+    AppCouplingHubState stand;
     stand.serverLaeuft = running_;
-    stand.passwortGesetzt = demoPasswort_;
+    stand.passwordSet = demoPassword_;
     stand.bonjour = true;
-    using App = AppZentraleStand::App;
+    using App = AppCouplingHubState::App;
     stand.apps = {
         App{"presenter", "Technik-Mac", std::string("192.168.1.31:8600"), "gekoppelt", std::nullopt, std::nullopt,
             false},
@@ -163,36 +163,36 @@ AppEngine::Task<std::optional<AppZentraleStand>> DemoEngine::zentraleStand()
         App{"bridge", "192.168.1.50:8800", std::string("192.168.1.50:8800"), "gefunden", std::nullopt, std::nullopt,
             true},
     };
-    stand.manuellJeArt = demoManuell_;
-    stand.manuellJeArt.emplace("bridge", "192.168.1.50:8800");
+    stand.manualPerKind = demoManual_;
+    stand.manualPerKind.emplace("bridge", "192.168.1.50:8800");
     co_return stand;
 }
 
-AppEngine::Task<std::optional<std::string>> DemoEngine::kopplungsPasswortSetzen(std::optional<std::string> passwort)
+AppEngine::Task<std::optional<std::string>> DemoEngine::couplingPasswordSet(std::optional<std::string> passwort)
 {
     std::lock_guard lock(mutex_);
-    demoPasswort_ = passwort.has_value();
+    demoPassword_ = passwort.has_value();
     co_return std::nullopt;
 }
 
-AppEngine::Task<void> DemoEngine::zentralePruefen() { co_return; }
+AppEngine::Task<void> DemoEngine::hubCheck() { co_return; }
 
-AppEngine::Task<std::optional<std::string>> DemoEngine::zentraleAdresseSetzen(std::string art, std::string adresse)
+AppEngine::Task<std::optional<std::string>> DemoEngine::hubAddressSet(std::string art, std::string adresse)
 {
     std::lock_guard lock(mutex_);
     if (adresse.empty())
-        demoManuell_.erase(art);
+        demoManual_.erase(art);
     else if (adresse.find(':') == std::string::npos)
         co_return std::string("adresse ungültig (z. B. 10.0.0.5:8080)");
     else
-        demoManuell_[art] = adresse;
+        demoManual_[art] = adresse;
     co_return std::nullopt;
 }
 
-AppEngine::Task<AppMCPStand> DemoEngine::mcpStand()
+AppEngine::Task<AppMCPState> DemoEngine::mcpState()
 {
     std::lock_guard lock(mutex_);
-    co_return AppMCPStand{true, 8080};
+    co_return AppMCPState{true, 8080};
 }
 
 } // namespace kelvane

@@ -29,9 +29,9 @@ asio::awaitable<void> demoCardPause(std::chrono::milliseconds duration)
     }
 }
 
-AppAntwort demoCardAnswer(std::optional<std::string> daten)
+AppAnswer demoCardAnswer(std::optional<std::string> daten)
 {
-    AppAntwort antwort;
+    AppAnswer antwort;
     antwort.daten = std::move(daten);
     return antwort;
 }
@@ -46,7 +46,7 @@ std::string demoTrimmed(const std::string& text)
 
 } // namespace
 
-void DemoEngine::startKarten(bool klonFertig)
+void DemoEngine::startCards(bool cloneDone)
 {
     JSON finn = {{"id", "finn-adler"}, {"name", "Finn Adler"}, {"elevenVoiceID", ""},       {"enrolled", false},
                  {"gender", "male"},   {"cloneByApp", false},  {"appClones", JSON::array()}};
@@ -59,7 +59,7 @@ void DemoEngine::startKarten(bool klonFertig)
                 {"gender", "female"},
                 {"cloneByApp", false},
                 {"appClones", JSON::array()}};
-    if (klonFertig) {
+    if (cloneDone) {
         ute["elevenVoiceID"] = "demoklon1";
         ute["cloneByApp"] = true;
         ute["cloneConsentAt"] = "2026-11-24T19:30:00Z";
@@ -69,31 +69,31 @@ void DemoEngine::startKarten(bool klonFertig)
                                              {"sampleSeconds", 96.0},
                                              {"assigned", true}}});
     }
-    demoKarten_ = {std::move(finn), std::move(ute)};
+    demoCards_ = {std::move(finn), std::move(ute)};
 }
 
 JSON* DemoEngine::karte(const std::string& id)
 {
-    for (auto& card : demoKarten_) {
+    for (auto& card : demoCards_) {
         auto it = card.find("id");
         if (it != card.end() && it->is_string() && it->get<std::string>() == id) return &card;
     }
     return nullptr;
 }
 
-std::optional<AppEngine::Bytes> DemoEngine::kartenJSON(const std::optional<JSON>& clone) const
+std::optional<AppEngine::Bytes> DemoEngine::cardsJSON(const std::optional<JSON>& clone) const
 {
     JSON out = JSON::object();
-    out["profiles"] = JSON(demoKarten_);
-    out["mode"] = demoModus_;
+    out["profiles"] = JSON(demoCards_);
+    out["mode"] = demoMode_;
     if (clone) out["clone"] = *clone;
     const JSON* current = nullptr;
-    if (demoModus_ == "auto") {
-        if (!demoKarten_.empty()) current = &demoKarten_.back();
+    if (demoMode_ == "auto") {
+        if (!demoCards_.empty()) current = &demoCards_.back();
     } else {
-        for (const auto& card : demoKarten_) {
+        for (const auto& card : demoCards_) {
             auto it = card.find("id");
-            if (it != card.end() && it->is_string() && it->get<std::string>() == demoModus_) {
+            if (it != card.end() && it->is_string() && it->get<std::string>() == demoMode_) {
                 current = &card;
                 break;
             }
@@ -110,30 +110,30 @@ std::optional<AppEngine::Bytes> DemoEngine::kartenJSON(const std::optional<JSON>
     }
 }
 
-AppEngine::Task<std::optional<AppEngine::Bytes>> DemoEngine::sprecherkarten()
+AppEngine::Task<std::optional<AppEngine::Bytes>> DemoEngine::speakerCards()
 {
     std::lock_guard lock(mutex_);
-    co_return kartenJSON(std::nullopt);
+    co_return cardsJSON(std::nullopt);
 }
 
-AppEngine::Task<AppAntwort> DemoEngine::sprecherWaehlen(std::string id)
+AppEngine::Task<AppAnswer> DemoEngine::sprecherWaehlen(std::string id)
 {
     std::lock_guard lock(mutex_);
     if (id != "auto" && id != "male" && id != "female" && !karte(id))
-        co_return AppAntwort::mitFehler("Sprecher unbekannt");
-    demoModus_ = id;
-    co_return demoCardAnswer(kartenJSON(std::nullopt));
+        co_return AppAnswer::withError("Sprecher unbekannt");
+    demoMode_ = id;
+    co_return demoCardAnswer(cardsJSON(std::nullopt));
 }
 
-AppEngine::Task<AppAntwort> DemoEngine::sprecherSpeichern(Bytes data)
+AppEngine::Task<AppAnswer> DemoEngine::speakerSave(Bytes data)
 {
     JSON object;
     try {
         object = json::parse(data);
     } catch (const std::exception&) {
-        co_return AppAntwort::mitFehler("JSON nötig");
+        co_return AppAnswer::withError("JSON nötig");
     }
-    if (!object.is_object()) co_return AppAntwort::mitFehler("JSON nötig");
+    if (!object.is_object()) co_return AppAnswer::withError("JSON nötig");
     std::lock_guard lock(mutex_);
     const auto idValue = object.find("id");
     const std::string id = idValue != object.end() && idValue->is_string() ? idValue->get<std::string>() : "";
@@ -164,36 +164,36 @@ AppEngine::Task<AppAntwort> DemoEngine::sprecherSpeichern(Bytes data)
                         {"appClones", JSON::array()}};
         if (auto it = object.find("color"); it != object.end()) created["color"] = *it;
         if (hidden != object.end() && hidden->is_boolean() && hidden->get<bool>()) created["hidden"] = true;
-        demoKarten_.push_back(std::move(created));
+        demoCards_.push_back(std::move(created));
     }
-    co_return demoCardAnswer(kartenJSON(std::nullopt));
+    co_return demoCardAnswer(cardsJSON(std::nullopt));
 }
 
-AppEngine::Task<AppAntwort> DemoEngine::sprecherLoeschen(std::string id)
+AppEngine::Task<AppAnswer> DemoEngine::speakerDelete(std::string id)
 {
     std::lock_guard lock(mutex_);
-    std::erase_if(demoKarten_, [&](const JSON& card) {
+    std::erase_if(demoCards_, [&](const JSON& card) {
         auto it = card.find("id");
         return it != card.end() && it->is_string() && it->get<std::string>() == id;
     });
-    if (demoModus_ == id) demoModus_ = "auto";
-    co_return demoCardAnswer(kartenJSON(std::nullopt));
+    if (demoMode_ == id) demoMode_ = "auto";
+    co_return demoCardAnswer(cardsJSON(std::nullopt));
 }
 
-AppEngine::Task<AppAntwort> DemoEngine::stimmeKlonen(std::string id, Path, bool klonen, bool einverstanden)
+AppEngine::Task<AppAnswer> DemoEngine::voiceClone(std::string id, Path, bool klonen, bool einverstanden)
 {
     {
         std::lock_guard lock(mutex_);
-        if (!karte(id)) co_return AppAntwort::mitFehler("Sprecher unbekannt");
+        if (!karte(id)) co_return AppAnswer::withError("Sprecher unbekannt");
     }
-    co_await demoCardPause(options_.klonDauer);
+    co_await demoCardPause(options_.cloneDuration);
     std::lock_guard lock(mutex_);
     // The card may have gone during the wait; the demo then answers as for an unknown card.
     JSON* card = karte(id);
-    if (!card) co_return AppAntwort::mitFehler("Sprecher unbekannt");
+    if (!card) co_return AppAnswer::withError("Sprecher unbekannt");
     (*card)["enrolled"] = true;
-    if (!klonen) co_return demoCardAnswer(kartenJSON(std::nullopt));
-    if (!einverstanden) co_return AppAntwort::mitFehler("Ohne Einverständnis kein Klon.");
+    if (!klonen) co_return demoCardAnswer(cardsJSON(std::nullopt));
+    if (!einverstanden) co_return AppAnswer::withError("Ohne Einverständnis kein Klon.");
     const std::string voice = "demoklon" + std::to_string(draw(100, 999));
     const std::string jetzt = isotime::format(now());
     JSON& clones = (*card)["appClones"];
@@ -210,14 +210,14 @@ AppEngine::Task<AppAntwort> DemoEngine::stimmeKlonen(std::string id, Path, bool 
     (*card)["elevenVoiceID"] = voice;
     (*card)["cloneByApp"] = true;
     (*card)["cloneConsentAt"] = jetzt;
-    co_return demoCardAnswer(kartenJSON(JSON{{"ok", true}, {"voiceID", voice}}));
+    co_return demoCardAnswer(cardsJSON(JSON{{"ok", true}, {"voiceID", voice}}));
 }
 
-AppEngine::Task<AppAntwort> DemoEngine::klonLoeschen(std::string id, std::string stimme)
+AppEngine::Task<AppAnswer> DemoEngine::cloneDelete(std::string id, std::string stimme)
 {
     std::lock_guard lock(mutex_);
     JSON* card = karte(id);
-    if (!card) co_return AppAntwort::mitFehler("Sprecher unbekannt");
+    if (!card) co_return AppAnswer::withError("Sprecher unbekannt");
     if (auto clones = card->find("appClones"); clones != card->end() && clones->is_array()) {
         JSON kept = JSON::array();
         for (auto& clone : *clones) {
@@ -233,12 +233,12 @@ AppEngine::Task<AppAntwort> DemoEngine::klonLoeschen(std::string id, std::string
         (*card)["elevenVoiceID"] = "";
         (*card)["cloneByApp"] = false;
     }
-    co_return demoCardAnswer(kartenJSON(std::nullopt));
+    co_return demoCardAnswer(cardsJSON(std::nullopt));
 }
 
-AppEngine::Task<AppAntwort> DemoEngine::klonSamplePruefen(std::string, Path)
+AppEngine::Task<AppAnswer> DemoEngine::cloneSampleCheck(std::string, Path)
 {
-    co_await demoCardPause(options_.pruefDauer);
+    co_await demoCardPause(options_.pruefDuration);
     JSON check = {{"ok", true},
                   {"totalSeconds", 102.0},
                   {"speechSeconds", 96.0},
@@ -250,18 +250,18 @@ AppEngine::Task<AppAntwort> DemoEngine::klonSamplePruefen(std::string, Path)
     try {
         co_return demoCardAnswer(json::dump(JSON{{"check", std::move(check)}}));
     } catch (const std::exception&) {
-        co_return AppAntwort{};
+        co_return AppAnswer{};
     }
 }
 
-AppEngine::Task<AppAntwort> DemoEngine::sprecherFoto(std::string, std::optional<Bytes>)
+AppEngine::Task<AppAnswer> DemoEngine::speakerPhoto(std::string, std::optional<Bytes>)
 {
-    co_return AppAntwort::mitFehler("In der Demo gibt es keine Fotos.");
+    co_return AppAnswer::withError("In der Demo gibt es keine Fotos.");
 }
 
-AppEngine::Task<AppAntwort> DemoEngine::klonHoerprobe(std::string, std::string)
+AppEngine::Task<AppAnswer> DemoEngine::clonePreview(std::string, std::string)
 {
-    co_return AppAntwort::mitFehler("In der Demo gibt es keine Hörprobe.");
+    co_return AppAnswer::withError("In der Demo gibt es keine Hörprobe.");
 }
 
 namespace {

@@ -4,17 +4,17 @@
 
 #include "app/demo/DemoEngine.hpp"
 #include "core/settings/AdminSettings.hpp"
-#include "server/history/VerlaufBereiche.hpp"
+#include "server/history/HistoryAreas.hpp"
 
 namespace kelvane {
 
 void DemoEngine::startSettings()
 {
     auto self = selfForHistory_;
-    VerlaufBereich area;
+    HistoryArea area;
     area.name = "einstellungen";
     area.titel = "Einstellungen";
-    area.art = VerlaufTeil{VerlaufBereiche::einstellungenAusnehmen(), {{"languages", "code"}}};
+    area.art = HistoryPart{VerlaufBereiche::settingsExclude(), {{"languages", "code"}}};
     area.lesen = [self]() -> Task<std::optional<std::string>> {
         auto engine = self->lock();
         if (!engine) co_return std::nullopt;
@@ -26,8 +26,8 @@ void DemoEngine::startSettings()
         if (!engine) co_return;
         engine->mergeAdminSettings(stored);
     };
-    area.beschreiben = &VerlaufBereiche::einstellungenBeschreiben;
-    verlauf_->anschliessen({std::move(area)});
+    area.beschreiben = &VerlaufBereiche::settingsDescribe;
+    history_->connect({std::move(area)});
 }
 
 void DemoEngine::mergeAdminSettings(const std::string& document)
@@ -53,7 +53,7 @@ AppEngine::Task<std::optional<std::string>> DemoEngine::changeSettings(std::stri
         co_return;
     };
     try {
-        co_await verlauf_->mit<void>("einstellungen", std::move(description), std::nullopt, std::move(step));
+        co_await history_->mit<void>("einstellungen", std::move(description), std::nullopt, std::move(step));
     } catch (const std::exception& e) {
         co_return std::string(e.what());
     }

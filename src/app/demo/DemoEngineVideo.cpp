@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "app/demo/DemoEngine.hpp"
-#include "core/speakers/VideoErkennung.hpp"
+#include "core/speakers/VideoDetection.hpp"
 #include "core/util/JSON.hpp"
-#include "platform/vision/VideoTestbild.hpp"
+#include "platform/vision/VideoTestPattern.hpp"
 
 namespace kelvane {
 
@@ -31,14 +31,14 @@ std::optional<std::string> demoVideoValueAfter(const std::vector<std::string>& a
 }
 
 // The tile with the drawn face: tile 2 of the 2 × 2 picture, tile 4 of the mixer layout.
-VideoRaster demoVideoRaster(bool atem) { return atem ? VideoRaster::atem2plus8 : VideoRaster::make(2, 2); }
-int demoVideoFaceTile(bool atem) { return atem ? 4 : 2; }
+VideoRaster demoVideoRaster(bool breath) { return breath ? VideoRaster::atem2plus8 : VideoRaster::make(2, 2); }
+int demoVideoFaceTile(bool breath) { return breath ? 4 : 2; }
 
 } // namespace
 
 void DemoEngine::startVideo(const std::vector<std::string>& arguments)
 {
-    video_ = VideoSprecherSettings{};
+    video_ = VideoSpeakerSettings{};
     video_.enabled = true;
     video_.ndiSource =
         std::find(arguments.begin(), arguments.end(), "--keine-quelle") != arguments.end() ? "" : "MULTIVIEW (Nah)";
@@ -47,13 +47,13 @@ void DemoEngine::startVideo(const std::vector<std::string>& arguments)
         auto n = demoVideoInteger(*kachel);
         auto raster = VideoRaster::parse(video_.raster);
         if (n && raster)
-            if (auto crop = VideoAusschnitt::kachel(*raster, *n)) video_.ausschnitt = *crop;
+            if (auto crop = VideoCrop::kachel(*raster, *n)) video_.ausschnitt = *crop;
     }
 }
 
-AppVideoSprecher DemoEngine::videoStand()
+AppVideoSpeaker DemoEngine::videoState()
 {
-    AppVideoSprecher stand;
+    AppVideoSpeaker stand;
     stand.settings = video_;
     stand.ndiAvailable = true;
     stand.status.enabled = video_.enabled;
@@ -66,76 +66,76 @@ AppVideoSprecher DemoEngine::videoStand()
     // found in her tile, a fresh verdict and the change it led to a little earlier.
     const double jetzt = now();
     const auto raster = VideoRaster::parse(video_.raster);
-    const bool atem = raster && raster->atem;
-    stand.status.verfuegbar = true;
-    stand.status.bildBreite = 1920;
-    stand.status.bildHoehe = 1080;
-    stand.status.bildFps = 25;
-    stand.status.erkennung = "erkannt";
+    const bool breath = raster && raster->breath;
+    stand.status.available = true;
+    stand.status.pictureWidth = 1920;
+    stand.status.pictureHeight = 1080;
+    stand.status.pictureFps = 25;
+    stand.status.detection = "erkannt";
     stand.status.sprecher = "Person 1";
     stand.status.geschlecht = "w";
     stand.status.anfragen = 37;
     stand.status.usd = 0.12;
-    if (raster && (atem || raster->anzahl() >= 2)) stand.status.sprecherKachel = demoVideoFaceTile(atem);
-    stand.status.urteilGeschlecht = "w";
-    stand.status.urteilSicherheit = 0.87;
-    stand.status.urteilT = jetzt - 2;
-    stand.status.entscheidungText = VideoErkennung::entscheidungText(std::string_view("Lena Beispiel"), "w");
-    stand.status.entscheidungT = jetzt - 14;
-    VideoSprecherWechselInfo wechsel;
-    wechsel.uebergabeT = jetzt - 15.2;
-    wechsel.entschiedenT = jetzt - 14;
-    wechsel.dauer = 1.2;
+    if (raster && (breath || raster->anzahl() >= 2)) stand.status.speakerTile = demoVideoFaceTile(breath);
+    stand.status.verdictGender = "w";
+    stand.status.verdictConfidence = 0.87;
+    stand.status.verdictT = jetzt - 2;
+    stand.status.decisionText = VideoDetection::decisionText(std::string_view("Lena Beispiel"), "w");
+    stand.status.decisionT = jetzt - 14;
+    VideoSpeakerSwitchInfo wechsel;
+    wechsel.handoverT = jetzt - 15.2;
+    wechsel.decidedT = jetzt - 14;
+    wechsel.duration = 1.2;
     wechsel.von = "Pastor Adler";
     wechsel.zu = "Lena Beispiel";
-    wechsel.rechtzeitig = true;
+    wechsel.inTime = true;
     stand.status.wechsel = {wechsel};
     return stand;
 }
 
-std::optional<std::string> DemoEngine::testbild(bool atem)
+std::optional<std::string> DemoEngine::testPattern(bool breath)
 {
-    auto& slot = atem ? testbildAtem_ : testbild_;
+    auto& slot = breath ? testPatternBreath_ : testPattern_;
     if (!slot) {
         std::vector<std::string> titles;
-        const VideoRaster raster = demoVideoRaster(atem);
-        if (atem)
-            for (int n = 1; n <= raster.anzahl(); ++n) titles.push_back(raster.kachelTitel(n));
+        const VideoRaster raster = demoVideoRaster(breath);
+        if (breath)
+            for (int n = 1; n <= raster.anzahl(); ++n) titles.push_back(raster.tileTitle(n));
         else
             titles = {"CAM 1 · Totale", "CAM 2 · Nah (Mikro)", "CAM 3 · Halbtotale", "PGM"};
-        auto picture = VideoTestbild::multiview(1920, 1080, raster, demoVideoFaceTile(atem), titles);
+        auto picture = VideoTestPattern::multiview(1920, 1080, raster, demoVideoFaceTile(breath), titles);
         slot = picture ? VideoFrameJPEG::encode(*picture, 640, 0.7) : std::nullopt;
     }
     return *slot;
 }
 
-std::vector<VideoGesichtRahmen> DemoEngine::demoGesichter()
+std::vector<VideoFaceFrame> DemoEngine::demoFaces()
 {
     const auto raster = VideoRaster::parse(video_.raster);
-    const bool atem = raster && raster->atem;
-    const std::string key = std::string(atem ? "true" : "false") + "-" + json::dump(video_.ausschnitt.dictionary());
-    if (auto hit = demoGesichterCache_.find(key); hit != demoGesichterCache_.end()) return hit->second;
-    std::vector<VideoGesichtRahmen> faces;
-    if (options_.gesichterFinden) {
-        auto picture = VideoTestbild::multiview(1920, 1080, demoVideoRaster(atem), demoVideoFaceTile(atem));
-        const VideoAusschnitt crop = video_.ausschnitt.clamped();
+    const bool breath = raster && raster->breath;
+    const std::string key = std::string(breath ? "true" : "false") + "-" + json::dump(video_.ausschnitt.dictionary());
+    if (auto hit = demoFacesCache_.find(key); hit != demoFacesCache_.end()) return hit->second;
+    std::vector<VideoFaceFrame> faces;
+    if (options_.findFaces) {
+        auto picture = VideoTestPattern::multiview(1920, 1080, demoVideoRaster(breath), demoVideoFaceTile(breath));
+        const VideoCrop crop = video_.ausschnitt.clamped();
         auto part = picture ? VideoFrameCrop::crop(*picture, crop) : std::nullopt;
         auto jpeg = part ? VideoFrameJPEG::encode(*part, part->width, 0.9) : std::nullopt;
         if (jpeg)
-            for (const auto& frame : options_.gesichterFinden(*jpeg, 0.04)) faces.push_back(crop.inQuelle(frame));
+            for (const auto& frame : options_.findFaces(*jpeg, 0.04)) faces.push_back(crop.inSource(frame));
     }
-    demoGesichterCache_[key] = faces;
+    demoFacesCache_[key] = faces;
     return faces;
 }
 
-AppEngine::Task<std::optional<AppVideoSprecher>> DemoEngine::videoSprecher()
+AppEngine::Task<std::optional<AppVideoSpeaker>> DemoEngine::videoSpeaker()
 {
     std::lock_guard lock(mutex_);
-    co_return videoStand();
+    co_return videoState();
 }
 
-AppEngine::Task<std::optional<AppVideoSprecher>> DemoEngine::videoAendern(
-    std::function<void(VideoSprecherSettings&)> change)
+AppEngine::Task<std::optional<AppVideoSpeaker>> DemoEngine::videoChange(
+    std::function<void(VideoSpeakerSettings&)> change)
 {
     // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
     std::function<Task<void>()> step = [this, change]() -> Task<void> {
@@ -143,22 +143,22 @@ AppEngine::Task<std::optional<AppVideoSprecher>> DemoEngine::videoAendern(
         change(video_);
         co_return;
     };
-    co_await verlauf_->mit<void>("video", std::nullopt, std::nullopt, std::move(step));
+    co_await history_->mit<void>("video", std::nullopt, std::nullopt, std::move(step));
     std::lock_guard lock(mutex_);
-    co_return videoStand();
+    co_return videoState();
 }
 
-AppEngine::Task<std::optional<AppVideoSprecher>> DemoEngine::videoSprecherAendern(std::optional<bool> enabled,
-                                                                                  std::optional<std::string> ndiSource)
+AppEngine::Task<std::optional<AppVideoSpeaker>> DemoEngine::videoSpeakerChange(std::optional<bool> enabled,
+                                                                               std::optional<std::string> ndiSource)
 {
-    std::function<void(VideoSprecherSettings&)> change = [enabled, ndiSource](VideoSprecherSettings& video) {
+    std::function<void(VideoSpeakerSettings&)> change = [enabled, ndiSource](VideoSpeakerSettings& video) {
         if (enabled) video.enabled = *enabled;
         if (ndiSource) video.ndiSource = *ndiSource;
     };
-    co_return co_await videoAendern(std::move(change));
+    co_return co_await videoChange(std::move(change));
 }
 
-AppEngine::Task<std::optional<AppVideoSprecher>> DemoEngine::videoSprecherAendern(Bytes data)
+AppEngine::Task<std::optional<AppVideoSpeaker>> DemoEngine::videoSpeakerChange(Bytes data)
 {
     JSON object;
     try {
@@ -166,24 +166,24 @@ AppEngine::Task<std::optional<AppVideoSprecher>> DemoEngine::videoSprecherAender
     } catch (const std::exception&) {
         object = nullptr;
     }
-    std::function<void(VideoSprecherSettings&)> change = [object](VideoSprecherSettings& video) {
+    std::function<void(VideoSpeakerSettings&)> change = [object](VideoSpeakerSettings& video) {
         if (object.is_object()) video.apply(object);
     };
-    co_return co_await videoAendern(std::move(change));
+    co_return co_await videoChange(std::move(change));
 }
 
-AppEngine::Task<std::optional<VideoVorschauBild>> DemoEngine::videoSprecherVorschau()
+AppEngine::Task<std::optional<VideoPreviewFrame>> DemoEngine::videoSpeakerPreview()
 {
     std::lock_guard lock(mutex_);
     if (video_.ndiSource.empty()) co_return std::nullopt;
     const auto raster = VideoRaster::parse(video_.raster);
-    auto jpeg = testbild(raster && raster->atem);
+    auto jpeg = testPattern(raster && raster->breath);
     if (!jpeg) co_return std::nullopt;
-    VideoVorschauBild bild;
+    VideoPreviewFrame bild;
     bild.jpeg = std::move(*jpeg);
     bild.breite = 1920;
     bild.hoehe = 1080;
-    if (video_.enabled) bild.gesichter = demoGesichter();
+    if (video_.enabled) bild.gesichter = demoFaces();
     co_return bild;
 }
 

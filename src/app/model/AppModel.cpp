@@ -9,14 +9,14 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "app/connections/KelvaneVerbindungenModell.hpp"
+#include "app/connections/KelvaneConnectionsModel.hpp"
 #include "app/shell/AppShell.hpp"
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "core/net/SystemAddressSource.hpp"
-#include "core/secrets/Dienste.hpp"
+#include "core/secrets/ServiceKeys.hpp"
 #include "core/util/JSON.hpp"
 #include "platform/audio/DeviceInput.hpp"
-#include "platform/speech/AppleSpeechRecognizer.hpp"
+#include "platform/speech/OnDeviceRecognizer.hpp"
 
 namespace kelvane {
 
@@ -64,10 +64,10 @@ std::optional<std::string> modelLocalIPv4()
     return entries.front().address;
 }
 
-bool modelDienstGesetzt(const std::string& kind)
+bool modelServiceSet(const std::string& kind)
 {
-    auto art = Dienste::artFromString(kind);
-    return art && Dienste::shared().gesetzt(*art);
+    auto art = ServiceKeys::artFromString(kind);
+    return art && ServiceKeys::shared().gesetzt(*art);
 }
 
 } // namespace
@@ -80,11 +80,11 @@ AppModel::AppModel(AppModelSetup setup, QObject* parent)
       readStats_(setup.readStats ? std::move(setup.readStats) : &SystemStats::read),
       localIPv4Address_(setup.localIPv4Address ? std::move(setup.localIPv4Address) : &modelLocalIPv4),
       defaultInputUID_(setup.defaultInputUID ? std::move(setup.defaultInputUID) : &DeviceInput::defaultInputUID),
-      hoerbareSprachenLesen_(setup.hoerbareSprachen ? std::move(setup.hoerbareSprachen)
-                                                    : std::function<std::vector<SourceLanguage>()>(
-                                                          [] { return AppleSpeechRecognizer::hoerbareSprachen(); })),
-      dienstGesetzt_(setup.dienstGesetzt ? std::move(setup.dienstGesetzt) : &modelDienstGesetzt),
-      kanzelfunk_(setup.kanzelfunk.value_or(Produkt::istKanzelfunk())), sentences_(&sentenceVariant, this),
+      audibleLanguagesRead_(setup.audibleLanguages ? std::move(setup.audibleLanguages)
+                                                   : std::function<std::vector<SourceLanguage>()>(
+                                                         [] { return OnDeviceRecognizer::audibleLanguages(); })),
+      serviceSet_(setup.serviceSet ? std::move(setup.serviceSet) : &modelServiceSet),
+      kanzelfunk_(setup.kanzelfunk.value_or(Edition::istKanzelfunk())), sentences_(&sentenceVariant, this),
       lanes_(&modelVariant<LaneStatus>, this), logLines_(&logVariant, this), addresses_(new AddressMonitor(this))
 {
     if (givenPort_) port_ = *givenPort_;
@@ -134,10 +134,10 @@ AppModel::AppModel(AppModelSetup setup, QObject* parent)
 AppModel::~AppModel()
 {
     // The account objects read the model while they go.
-    deleteKontoObjects();
+    deleteAccountObjects();
     // The stream tasks end with their next element, or when the engine ends the stream.
     alive_->store(false);
-    for (auto* timer : {&statsTimer_, &verlaufHinweisTimer_, &interfaceSaveTimer_, &listenVolumeTimer_})
+    for (auto* timer : {&statsTimer_, &historyHintTimer_, &interfaceSaveTimer_, &listenVolumeTimer_})
         if (*timer) (*timer)->cancel();
 }
 
@@ -193,14 +193,14 @@ void AppModel::startTasks()
                        [](AppModel& m, AppLogLine line) { m.appendLog(std::move(line)); });
     follow<PipelineEvent>([](AppEngine& e) -> asio::awaitable<AsyncStream<PipelineEvent>> { co_return e.events(); },
                           [](AppModel& m, PipelineEvent event) { m.handleEvent(event); });
-    follow<AppVerlaufStand>(
-        [](AppEngine& e) -> asio::awaitable<AsyncStream<AppVerlaufStand>> { co_return co_await e.verlaufBeobachten(); },
-        [](AppModel& m, AppVerlaufStand stand) {
+    follow<AppHistoryState>(
+        [](AppEngine& e) -> asio::awaitable<AsyncStream<AppHistoryState>> { co_return co_await e.historyWatch(); },
+        [](AppModel& m, AppHistoryState stand) {
             auto local = [](const std::optional<std::string>& t) {
-                return t ? std::optional<std::string>(verlaufHinweisLokalisiert(*t)) : std::nullopt;
+                return t ? std::optional<std::string>(historyHintLocalised(*t)) : std::nullopt;
             };
-            m.assign(m.undoTitel_, local(stand.widerrufen), &AppModel::undoTitelChanged);
-            m.assign(m.redoTitel_, local(stand.wiederholen), &AppModel::redoTitelChanged);
+            m.assign(m.undoTitle_, local(stand.revoke), &AppModel::undoTitleChanged);
+            m.assign(m.redoTitle_, local(stand.repeat), &AppModel::redoTitleChanged);
             // Every recorded change, from here or an admin page, may have changed a setting.
             m.refreshSettings();
         });
@@ -288,34 +288,33 @@ void AppModel::reloadAudioInput()
 void AppModel::checkSetupAssistant()
 {
     if ((commandLineHas(arguments_, "--demo") || kanzelfunk_) && !commandLineHas(arguments_, "--einrichtung")) return;
-    call<std::optional<AppZentraleStand>>(
-        [](AppEngine& e) { return e.zentraleStand(); },
-        [](AppModel& m, std::exception_ptr, std::optional<AppZentraleStand> stand) {
-            const bool noetig =
-                !(stand && stand->passwortGesetzt && m.dienstGesetzt_("claude") && m.dienstGesetzt_("elevenlabs"));
+    call<std::optional<AppCouplingHubState>>(
+        [](AppEngine& e) { return e.hubState(); },
+        [](AppModel& m, std::exception_ptr, std::optional<AppCouplingHubState> stand) {
+            const bool needed =
+                !(stand && stand->passwordSet && m.serviceSet_("claude") && m.serviceSet_("elevenlabs"));
             if (commandLineValue(m.arguments_, "--data-dir")) {
-                m.setEinrichtungZeigen(commandLineHas(m.arguments_, "--einrichtung"));
+                m.setSetupShow(commandLineHas(m.arguments_, "--einrichtung"));
                 return;
             }
-            if (KelvaneEinrichtungMerker::beimStartZeigen(noetig, m.arguments_, *m.defaults_))
-                m.setEinrichtungZeigen(true);
+            if (KelvaneSetupMarker::atStartShow(needed, m.arguments_, *m.defaults_)) m.setSetupShow(true);
         });
 }
 
-void AppModel::einrichtungErledigtMerken()
+void AppModel::setupDoneRemember()
 {
     if (commandLineValue(arguments_, "--data-dir")) return;
     if (commandLineHas(arguments_, "--demo")) return;
-    defaults_->set(KelvaneEinrichtungMerker::erledigtKey, true);
+    defaults_->set(KelvaneSetupMarker::doneKey, true);
 }
 
-KelvaneVerbindungenModell& AppModel::verbindungen()
+KelvaneConnectionsModel& AppModel::verbindungen()
 {
-    if (!verbindungen_) {
-        verbindungen_ = std::make_unique<KelvaneVerbindungenModell>(kanzelfunk_);
-        verbindungen_->anbinden(*this);
+    if (!connections_) {
+        connections_ = std::make_unique<KelvaneConnectionsModel>(kanzelfunk_);
+        connections_->bind(*this);
     }
-    return *verbindungen_;
+    return *connections_;
 }
 
 // Plain setters of the pages.
@@ -341,13 +340,10 @@ void AppModel::setInterfaceSettings(InterfaceOutputSettings settings)
 {
     assign(interfaceSettings_, std::move(settings), &AppModel::interfaceSettingsChanged);
 }
-void AppModel::setEinrichtungZeigen(bool show)
+void AppModel::setSetupShow(bool show) { assign(setupShow_, show, &AppModel::setupShowChanged); }
+void AppModel::setPageWish(std::optional<AppPage> page)
 {
-    assign(einrichtungZeigen_, show, &AppModel::einrichtungZeigenChanged);
-}
-void AppModel::setSeiteWunsch(std::optional<AppPage> page)
-{
-    assign(seiteWunsch_, std::move(page), &AppModel::seiteWunschChanged);
+    assign(pageWish_, std::move(page), &AppModel::pageWishChanged);
 }
 
 void AppModel::log(LogLevel level, std::string message) { appendLog(AppLogLine(now(), level, std::move(message))); }

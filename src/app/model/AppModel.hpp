@@ -50,9 +50,9 @@ class QQmlEngine;
 
 namespace kelvane {
 
-class KontoAnsicht;
+class AccountView;
 class PlattformKarte;
-class KelvaneVerbindungenModell;
+class KelvaneConnectionsModel;
 
 // What the model is made of. Only `engine` and `executor` are required.
 struct AppModelSetup {
@@ -76,8 +76,8 @@ struct AppModelSetup {
     std::function<SystemStats::Reading()> readStats;
     std::function<std::optional<std::string>()> localIPv4Address;
     std::function<std::optional<std::string>()> defaultInputUID;
-    std::function<std::vector<SourceLanguage>()> hoerbareSprachen;
-    std::function<bool(const std::string&)> dienstGesetzt;
+    std::function<std::vector<SourceLanguage>()> audibleLanguages;
+    std::function<bool(const std::string&)> serviceSet;
     // The product edition; none: the process's.
     std::optional<bool> kanzelfunk;
     // The address monitor's probes, own addresses, local name and network watch; none: the
@@ -116,28 +116,28 @@ class AppModel : public QObject {
     Q_PROPERTY(double inputLevel READ inputLevel NOTIFY inputLevelChanged)
     Q_PROPERTY(double silentSeconds READ silentSeconds NOTIFY silentSecondsChanged)
     Q_PROPERTY(double interfaceRMS READ interfaceRMS NOTIFY interfaceRMSChanged)
-    Q_PROPERTY(QString undoTitel READ undoTitelText NOTIFY undoTitelChanged)
-    Q_PROPERTY(QString redoTitel READ redoTitelText NOTIFY redoTitelChanged)
-    Q_PROPERTY(QString verlaufHinweis READ verlaufHinweisText NOTIFY verlaufHinweisChanged)
+    Q_PROPERTY(QString undoTitle READ undoTitleText NOTIFY undoTitleChanged)
+    Q_PROPERTY(QString redoTitle READ redoTitleText NOTIFY redoTitleChanged)
+    Q_PROPERTY(QString historyHint READ historyHintText NOTIFY historyHintChanged)
     Q_PROPERTY(QImage videoVorschau READ videoVorschau NOTIFY videoVorschauChanged)
-    Q_PROPERTY(QSizeF videoVorschauQuelle READ videoVorschauQuelle NOTIFY videoVorschauQuelleChanged)
-    Q_PROPERTY(bool videoVorschauFehlt READ videoVorschauFehlt NOTIFY videoVorschauFehltChanged)
-    Q_PROPERTY(int kartenVersion READ kartenVersion NOTIFY kartenVersionChanged)
+    Q_PROPERTY(QSizeF videoPreviewSource READ videoPreviewSource NOTIFY videoPreviewSourceChanged)
+    Q_PROPERTY(bool videoPreviewMissing READ videoPreviewMissing NOTIFY videoPreviewMissingChanged)
+    Q_PROPERTY(int cardsVersion READ cardsVersion NOTIFY cardsVersionChanged)
     Q_PROPERTY(double cpuPercent READ cpuPercent NOTIFY cpuPercentChanged)
     Q_PROPERTY(double memoryMB READ memoryMB NOTIFY memoryMBChanged)
     Q_PROPERTY(double freeMemoryMB READ freeMemoryMB NOTIFY freeMemoryMBChanged)
-    Q_PROPERTY(bool einrichtungZeigen READ einrichtungZeigen WRITE setEinrichtungZeigen NOTIFY einrichtungZeigenChanged)
+    Q_PROPERTY(bool setupShow READ setupShow WRITE setSetupShow NOTIFY setupShowChanged)
     Q_PROPERTY(bool addressCopied READ addressCopied NOTIFY addressCopiedChanged)
     Q_PROPERTY(QString serverURL READ serverURLText NOTIFY addressesChanged)
     // The settings as the admin pages edit them, by their keys ("translator" → "topic"), and
     // why the last change at each control did not take, by the control (a setting's path).
     Q_PROPERTY(QVariantMap settings READ settings NOTIFY settingsChanged)
     Q_PROPERTY(QVariantMap changeFailures READ changeFailuresMap NOTIFY changeFailuresChanged)
-    // The account and the online-sending card of the Kanzelfunk edition (AppModelKonto.cpp).
-    Q_PROPERTY(kelvane::KontoAnsicht* konto READ kontoObject CONSTANT)
+    // The account and the online-sending card of the Kanzelfunk edition (AppModelAccount.cpp).
+    Q_PROPERTY(kelvane::AccountView* konto READ accountObject CONSTANT)
     Q_PROPERTY(kelvane::PlattformKarte* online READ onlineObject CONSTANT)
-    Q_MOC_INCLUDE("app/account/KontoAnsicht.hpp")
-    Q_MOC_INCLUDE("app/online/PlattformKarte.hpp")
+    Q_MOC_INCLUDE("app/account/AccountView.hpp")
+    Q_MOC_INCLUDE("app/online/PlatformCard.hpp")
 
 public:
     // The object the engine was readied with (prepareQmlEngine); the shell owns it.
@@ -164,7 +164,7 @@ public:
     bool paused() const { return paused_; }
     Scene scene() const { return scene_; }
     const SourceLanguage& source() const { return source_; }
-    const std::vector<SourceLanguage>& hoerbareSprachen() const { return hoerbareSprachen_; }
+    const std::vector<SourceLanguage>& audibleLanguages() const { return audibleLanguages_; }
     qint64 listeners() const { return listeners_; }
     qint64 readers() const { return readers_; }
     ResourceLevel resourceLevel() const { return resourceLevel_; }
@@ -221,30 +221,30 @@ public:
     const ListenStatus& listen() const { return listen_; }
 
     // History, picture, statistics, pages.
-    const std::optional<std::string>& undoTitel() const { return undoTitel_; }
-    const std::optional<std::string>& redoTitel() const { return redoTitel_; }
-    const std::optional<std::string>& verlaufHinweis() const { return verlaufHinweis_; }
-    const std::optional<AppVideoSprecher>& videoSprecher() const { return videoSprecher_; }
-    const QImage& videoVorschau() const { return videoVorschau_; }
-    QSizeF videoVorschauQuelle() const { return videoVorschauQuelle_; }
-    bool videoVorschauFehlt() const { return videoVorschauFehlt_; }
-    const std::vector<VideoGesichtRahmen>& videoGesichter() const { return videoGesichter_; }
-    int kartenVersion() const { return kartenVersion_; }
+    const std::optional<std::string>& undoTitle() const { return undoTitle_; }
+    const std::optional<std::string>& redoTitle() const { return redoTitle_; }
+    const std::optional<std::string>& historyHint() const { return historyHint_; }
+    const std::optional<AppVideoSpeaker>& videoSpeaker() const { return videoSpeaker_; }
+    const QImage& videoVorschau() const { return videoPreview_; }
+    QSizeF videoPreviewSource() const { return videoPreviewSource_; }
+    bool videoPreviewMissing() const { return videoPreviewMissing_; }
+    const std::vector<VideoFaceFrame>& videoFaces() const { return videoFaces_; }
+    int cardsVersion() const { return cardsVersion_; }
     double cpuPercent() const { return cpuPercent_; }
     double memoryMB() const { return memoryMB_; }
     double freeMemoryMB() const { return freeMemoryMB_; }
-    bool einrichtungZeigen() const { return einrichtungZeigen_; }
-    void setEinrichtungZeigen(bool show);
-    const std::optional<AppPage>& seiteWunsch() const { return seiteWunsch_; }
-    void setSeiteWunsch(std::optional<AppPage> page);
+    bool setupShow() const { return setupShow_; }
+    void setSetupShow(bool show);
+    const std::optional<AppPage>& pageWish() const { return pageWish_; }
+    void setPageWish(std::optional<AppPage> page);
     bool addressCopied() const { return addressCopied_; }
     AddressMonitor& addresses() { return *addresses_; }
     // This computer's own addresses, as the address monitor reads them.
     std::vector<OwnAddress> ownAddresses() const { return ownAddresses_(); }
     // Made on first use.
-    KelvaneVerbindungenModell& verbindungen();
-    // The account and the online-sending card, made on first use (AppModelKonto.cpp).
-    KontoAnsicht* kontoObject();
+    KelvaneConnectionsModel& verbindungen();
+    // The account and the online-sending card, made on first use (AppModelAccount.cpp).
+    AccountView* accountObject();
     PlattformKarte* onlineObject();
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
@@ -252,7 +252,7 @@ public:
     TimerClock& clock() const { return *clock_; }
     const TimerClockPtr& clockPtr() const { return clock_; }
     // Whether a service key is stored ("claude", "elevenlabs").
-    bool dienstGesetzt(const std::string& kind) const { return dienstGesetzt_(kind); }
+    bool serviceSet(const std::string& kind) const { return serviceSet_(kind); }
     const std::vector<std::string>& arguments() const { return arguments_; }
     bool kanzelfunk() const { return kanzelfunk_; }
 
@@ -303,8 +303,8 @@ public:
     void installTranslationModel();
     void setScene(Scene scene);
     void rueckgaengig();
-    void wiederholen();
-    void verlaufHinweisZeigen(std::string text);
+    void repeat();
+    void historyHintShow(std::string text);
     void refreshLatency();
     // Ends the engine's work within quitLimit seconds; `done` runs once on the GUI thread.
     void shutdown(std::function<void()> done = {});
@@ -315,7 +315,7 @@ public:
     int inputChannelCount() const;
     void chooseReplayFile();
     void saveAudioSettings();
-    void refreshHoerbareSprachen();
+    void refreshAudibleLanguages();
     void setPredigtsprache(const std::string& code);
     void setListening(bool on);
     void setListenSource(const std::string& source);
@@ -326,16 +326,16 @@ public:
     void saveInterfaceOutput(InterfaceOutputSettings settings, bool debounce);
     void setVoicesMetering(bool on);
     void setInterfaceMetering(bool on);
-    void videoSprecherAendern(std::optional<bool> enabled, std::optional<std::string> ndiSource);
+    void videoSpeakerChange(std::optional<bool> enabled, std::optional<std::string> ndiSource);
     // Throws std::runtime_error when the patch cannot be encoded; nothing is sent then.
-    void videoAusschnittAendern(std::optional<VideoAusschnitt> ausschnitt, std::optional<std::string> raster);
-    void videoVorschauLaden(std::function<void()> done = {});
+    void videoCropChange(std::optional<VideoCrop> ausschnitt, std::optional<std::string> raster);
+    void videoPreviewLaden(std::function<void()> done = {});
     // The engine's state, stored only when it differs; an answer overtaken by a change is
-    // dropped. `done` runs on the GUI thread in any case (AppModelBild.cpp).
-    void videoSprecherLaden(std::function<void()> done = {});
+    // dropped. `done` runs on the GUI thread in any case (AppModelPicture.cpp).
+    void videoSpeakerLaden(std::function<void()> done = {});
     // No picture, no faces, no missing-picture mark.
-    void videoVorschauLeeren();
-    void einrichtungErledigtMerken();
+    void videoPreviewClear();
+    void setupDoneRemember();
 
     // Settings by their path (AppModelSettings.cpp): a change at "translator.topic" is merged
     // as the admin page's would be; its refusal is that control's change failure. The settings
@@ -373,7 +373,7 @@ Q_SIGNALS:
     void pausedChanged();
     void sceneChanged();
     void sourceChanged();
-    void hoerbareSprachenChanged();
+    void audibleLanguagesChanged();
     void listenersChanged();
     void readersChanged();
     void resourceLevelChanged();
@@ -398,21 +398,21 @@ Q_SIGNALS:
     void interfaceRMSChanged();
     void interfaceLinePeaksChanged();
     void listenChanged();
-    void undoTitelChanged();
-    void redoTitelChanged();
-    void verlaufHinweisChanged();
-    void videoSprecherChanged();
+    void undoTitleChanged();
+    void redoTitleChanged();
+    void historyHintChanged();
+    void videoSpeakerChanged();
     void changeFailuresChanged();
     void videoVorschauChanged();
-    void videoVorschauQuelleChanged();
-    void videoVorschauFehltChanged();
-    void videoGesichterChanged();
-    void kartenVersionChanged();
+    void videoPreviewSourceChanged();
+    void videoPreviewMissingChanged();
+    void videoFacesChanged();
+    void cardsVersionChanged();
     void cpuPercentChanged();
     void memoryMBChanged();
     void freeMemoryMBChanged();
-    void einrichtungZeigenChanged();
-    void seiteWunschChanged();
+    void setupShowChanged();
+    void pageWishChanged();
     void addressCopiedChanged();
     // serverURL may have changed (status, public address, port).
     void addressesChanged();
@@ -443,7 +443,7 @@ private:
     void scheduleStats();
     void sendInputMeter(bool on);
     void sendNextInputMeter();
-    void verlaufErgebnisAnwenden(bool ok, const std::string& hinweis);
+    void historyResultApply(bool ok, const std::string& hinweis);
     void setMetering(bool& flag, bool on);
     void setStatusSourceAuto(bool automatic);
     static QString q(const std::string& text) { return QString::fromStdString(text); }
@@ -454,16 +454,16 @@ private:
     QString partialTextText() const { return q(partialText_); }
     QString controlLanguageText() const { return q(controlLanguage_); }
     QString audioKindText() const { return q(audioKind_); }
-    QString undoTitelText() const { return q(undoTitel_.value_or("")); }
-    QString redoTitelText() const { return q(redoTitel_.value_or("")); }
-    QString verlaufHinweisText() const { return q(verlaufHinweis_.value_or("")); }
+    QString undoTitleText() const { return q(undoTitle_.value_or("")); }
+    QString redoTitleText() const { return q(redoTitle_.value_or("")); }
+    QString historyHintText() const { return q(historyHint_.value_or("")); }
     QString serverURLText() const { return q(serverURL()); }
     QVariantMap changeFailuresMap() const;
     void takeSettings(QVariantMap next);
     QObject* sentencesModel() { return &sentences_; }
     QObject* logLinesModel() { return &logLines_; }
     QObject* lanesModel() { return &lanes_; }
-    void deleteKontoObjects();
+    void deleteAccountObjects();
 
     const AppEnginePtr engine_;
     const boost::asio::any_io_executor executor_;
@@ -475,8 +475,8 @@ private:
     const std::function<SystemStats::Reading()> readStats_;
     const std::function<std::optional<std::string>()> localIPv4Address_;
     const std::function<std::optional<std::string>()> defaultInputUID_;
-    const std::function<std::vector<SourceLanguage>()> hoerbareSprachenLesen_;
-    const std::function<bool(const std::string&)> dienstGesetzt_;
+    const std::function<std::vector<SourceLanguage>()> audibleLanguagesRead_;
+    const std::function<bool(const std::string&)> serviceSet_;
     const bool kanzelfunk_;
 
     bool serverRunning_ = false;
@@ -486,12 +486,12 @@ private:
     std::optional<std::string> lastError_;
 
     SessionInfo status_;
-    bool statusGesehen_ = false;
+    bool statusSeen_ = false;
     bool sessionLive_ = false;
     bool paused_ = false;
     Scene scene_ = Scene::pause;
     SourceLanguage source_;
-    std::vector<SourceLanguage> hoerbareSprachen_;
+    std::vector<SourceLanguage> audibleLanguages_;
     qint64 listeners_ = 0;
     qint64 readers_ = 0;
     ResourceLevel resourceLevel_ = ResourceLevel::green;
@@ -551,17 +551,17 @@ private:
     bool resumeWritable_ = true;
     bool resuming_ = false;
 
-    std::optional<std::string> undoTitel_;
-    std::optional<std::string> redoTitel_;
-    std::optional<std::string> verlaufHinweis_;
-    ClockTimerPtr verlaufHinweisTimer_;
+    std::optional<std::string> undoTitle_;
+    std::optional<std::string> redoTitle_;
+    std::optional<std::string> historyHint_;
+    ClockTimerPtr historyHintTimer_;
 
-    std::optional<AppVideoSprecher> videoSprecher_;
-    QImage videoVorschau_;
-    QSizeF videoVorschauQuelle_{0, 0};
-    bool videoVorschauFehlt_ = false;
-    std::vector<VideoGesichtRahmen> videoGesichter_;
-    int kartenVersion_ = 0;
+    std::optional<AppVideoSpeaker> videoSpeaker_;
+    QImage videoPreview_;
+    QSizeF videoPreviewSource_{0, 0};
+    bool videoPreviewMissing_ = false;
+    std::vector<VideoFaceFrame> videoFaces_;
+    int cardsVersion_ = 0;
 
     double cpuPercent_ = 0;
     double memoryMB_ = 0;
@@ -570,21 +570,20 @@ private:
     ClockTimerPtr statsTimer_;
     RecordListModel<AppLogLine> logLines_;
 
-    bool einrichtungZeigen_ = false;
-    std::optional<AppPage> seiteWunsch_;
+    bool setupShow_ = false;
+    std::optional<AppPage> pageWish_;
     bool addressCopied_ = false;
     AddressMonitor* addresses_;
     std::function<std::vector<OwnAddress>()> ownAddresses_;
-    std::unique_ptr<KelvaneVerbindungenModell> verbindungen_;
-    KontoAnsicht* konto_ = nullptr;
+    std::unique_ptr<KelvaneConnectionsModel> connections_;
+    AccountView* account_ = nullptr;
     PlattformKarte* online_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     std::map<std::string, std::string> changeFailures_;
     QVariantMap settings_;
     // The answer to the picture's change number `number` of request("videoSprecher").
-    void takeVideoSprecherAnswer(std::uint64_t number, std::exception_ptr error,
-                                 std::optional<AppVideoSprecher> answer);
+    void takeVideoSpeakerAnswer(std::uint64_t number, std::exception_ptr error, std::optional<AppVideoSpeaker> answer);
     // Cleared when the model goes: the engine streams' tasks then end with their next element.
     const std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     bool shuttingDown_ = false;

@@ -51,7 +51,7 @@ AppModel::AddressConfig AppModel::addressConfig() const
     return config;
 }
 
-std::string AppModel::openableBase() const { return AddressCheck::macAdresse(serverURL(), addresses_->hint()).url; }
+std::string AppModel::openableBase() const { return AddressCheck::macAddress(serverURL(), addresses_->hint()).url; }
 
 void AppModel::openAdmin(const std::string& fragment)
 {
@@ -262,19 +262,19 @@ void AppModel::refreshLatency()
 
 // Undo and redo.
 
-void AppModel::verlaufHinweisZeigen(std::string text)
+void AppModel::historyHintShow(std::string text)
 {
-    assign(verlaufHinweis_, std::optional<std::string>(std::move(text)), &AppModel::verlaufHinweisChanged);
-    if (verlaufHinweisTimer_) verlaufHinweisTimer_->cancel();
+    assign(historyHint_, std::optional<std::string>(std::move(text)), &AppModel::historyHintChanged);
+    if (historyHintTimer_) historyHintTimer_->cancel();
     QPointer<AppModel> self(this);
-    verlaufHinweisTimer_ = clock_->after(2.6, [self] {
-        if (self) self->assign(self->verlaufHinweis_, std::optional<std::string>(), &AppModel::verlaufHinweisChanged);
+    historyHintTimer_ = clock_->after(2.6, [self] {
+        if (self) self->assign(self->historyHint_, std::optional<std::string>(), &AppModel::historyHintChanged);
     });
 }
 
-void AppModel::verlaufErgebnisAnwenden(bool ok, const std::string& hinweis)
+void AppModel::historyResultApply(bool ok, const std::string& hinweis)
 {
-    verlaufHinweisZeigen(verlaufHinweisLokalisiert(hinweis));
+    historyHintShow(historyHintLocalised(hinweis));
     if (!ok) {
         platform_->beep();
         return;
@@ -286,11 +286,11 @@ void AppModel::verlaufErgebnisAnwenden(bool ok, const std::string& hinweis)
             [](AppEngine& e) { return e.networkSettings(); },
             [](AppModel& m, std::exception_ptr error, AppNetworkSettings network) {
                 if (!error) m.assign(m.publicAddress_, network.publicAddress, &AppModel::publicAddressChanged);
-                m.call<std::optional<AppVideoSprecher>>(
-                    [](AppEngine& e) { return e.videoSprecher(); },
-                    [](AppModel& m, std::exception_ptr error, std::optional<AppVideoSprecher> video) {
-                        if (!error) m.assign(m.videoSprecher_, std::move(video), &AppModel::videoSprecherChanged);
-                        m.assign(m.kartenVersion_, m.kartenVersion_ + 1, &AppModel::kartenVersionChanged);
+                m.call<std::optional<AppVideoSpeaker>>(
+                    [](AppEngine& e) { return e.videoSpeaker(); },
+                    [](AppModel& m, std::exception_ptr error, std::optional<AppVideoSpeaker> video) {
+                        if (!error) m.assign(m.videoSpeaker_, std::move(video), &AppModel::videoSpeakerChanged);
+                        m.assign(m.cardsVersion_, m.cardsVersion_ + 1, &AppModel::cardsVersionChanged);
                     });
             });
     });
@@ -298,20 +298,20 @@ void AppModel::verlaufErgebnisAnwenden(bool ok, const std::string& hinweis)
 
 void AppModel::rueckgaengig()
 {
-    call<AppVerlaufErgebnis>([](AppEngine& e) { return e.rueckgaengig(); },
-                             [](AppModel& m, std::exception_ptr error, AppVerlaufErgebnis result) {
-                                 if (error) result = AppVerlaufErgebnis{false, "Nichts zum Rückgängigmachen", {}};
-                                 m.verlaufErgebnisAnwenden(result.ok, result.hinweis);
-                             });
+    call<AppHistoryResult>([](AppEngine& e) { return e.rueckgaengig(); },
+                           [](AppModel& m, std::exception_ptr error, AppHistoryResult result) {
+                               if (error) result = AppHistoryResult{false, "Nichts zum Rückgängigmachen", {}};
+                               m.historyResultApply(result.ok, result.hinweis);
+                           });
 }
 
-void AppModel::wiederholen()
+void AppModel::repeat()
 {
-    call<AppVerlaufErgebnis>([](AppEngine& e) { return e.wiederholen(); },
-                             [](AppModel& m, std::exception_ptr error, AppVerlaufErgebnis result) {
-                                 if (error) result = AppVerlaufErgebnis{false, "Nichts zum Wiederholen", {}};
-                                 m.verlaufErgebnisAnwenden(result.ok, result.hinweis);
-                             });
+    call<AppHistoryResult>([](AppEngine& e) { return e.repeat(); },
+                           [](AppModel& m, std::exception_ptr error, AppHistoryResult result) {
+                               if (error) result = AppHistoryResult{false, "Nichts zum Wiederholen", {}};
+                               m.historyResultApply(result.ok, result.hinweis);
+                           });
 }
 
 // Quit.

@@ -90,14 +90,14 @@ void AppModel::saveAudioSettings()
         });
 }
 
-void AppModel::refreshHoerbareSprachen()
+void AppModel::refreshAudibleLanguages()
 {
     // The recognizer looks for its models on disk: not on the GUI thread.
-    auto read = hoerbareSprachenLesen_;
+    auto read = audibleLanguagesRead_;
     call<std::vector<SourceLanguage>>(
         [read](AppEngine&) -> boost::asio::awaitable<std::vector<SourceLanguage>> { co_return read(); },
         [](AppModel& m, std::exception_ptr error, std::vector<SourceLanguage> languages) {
-            if (!error) m.assign(m.hoerbareSprachen_, std::move(languages), &AppModel::hoerbareSprachenChanged);
+            if (!error) m.assign(m.audibleLanguages_, std::move(languages), &AppModel::audibleLanguagesChanged);
         });
 }
 
@@ -117,7 +117,7 @@ void AppModel::setPredigtsprache(const std::string& code)
         m.setStatusSourceAuto(automatic);
     };
     if (code == "auto") {
-        const SourceLanguage language = source_.automatikFaehig() ? source_ : SourceLanguage::de();
+        const SourceLanguage language = source_.autoCapable() ? source_ : SourceLanguage::de();
         setStatusSourceAuto(true);
         run([code = language.rawValue](AppEngine& e) { return e.setPredigtsprache(code, true); }, outcome);
         return;
@@ -247,28 +247,28 @@ void AppModel::setInterfaceMetering(bool on)
 
 // Speaker by picture.
 
-void AppModel::videoSprecherAendern(std::optional<bool> enabled, std::optional<std::string> ndiSource)
+void AppModel::videoSpeakerChange(std::optional<bool> enabled, std::optional<std::string> ndiSource)
 {
-    if (videoSprecher_) {
-        AppVideoSprecher next = *videoSprecher_;
+    if (videoSpeaker_) {
+        AppVideoSpeaker next = *videoSpeaker_;
         if (enabled) next.settings.enabled = *enabled;
         if (ndiSource) next.settings.ndiSource = *ndiSource;
-        assign(videoSprecher_, std::optional<AppVideoSprecher>(std::move(next)), &AppModel::videoSprecherChanged);
+        assign(videoSpeaker_, std::optional<AppVideoSpeaker>(std::move(next)), &AppModel::videoSpeakerChanged);
     }
     const auto number = request("videoSprecher");
-    call<std::optional<AppVideoSprecher>>(
-        [enabled, ndiSource](AppEngine& e) { return e.videoSprecherAendern(enabled, ndiSource); },
-        [number](AppModel& m, std::exception_ptr error, std::optional<AppVideoSprecher> answer) {
-            m.takeVideoSprecherAnswer(number, error, std::move(answer));
+    call<std::optional<AppVideoSpeaker>>(
+        [enabled, ndiSource](AppEngine& e) { return e.videoSpeakerChange(enabled, ndiSource); },
+        [number](AppModel& m, std::exception_ptr error, std::optional<AppVideoSpeaker> answer) {
+            m.takeVideoSpeakerAnswer(number, error, std::move(answer));
         });
 }
 
-void AppModel::videoAusschnittAendern(std::optional<VideoAusschnitt> ausschnitt, std::optional<std::string> raster)
+void AppModel::videoCropChange(std::optional<VideoCrop> ausschnitt, std::optional<std::string> raster)
 {
     JSON patch = JSON::object();
-    std::optional<AppVideoSprecher> next = videoSprecher_;
+    std::optional<AppVideoSpeaker> next = videoSpeaker_;
     if (ausschnitt) {
-        const VideoAusschnitt clamped = ausschnitt->clamped();
+        const VideoCrop clamped = ausschnitt->clamped();
         if (next) next->settings.ausschnitt = clamped;
         patch["ausschnitt"] = clamped.dictionary();
     }
@@ -283,45 +283,45 @@ void AppModel::videoAusschnittAendern(std::optional<VideoAusschnitt> ausschnitt,
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Ausschnitt nicht lesbar: ") + e.what());
     }
-    assign(videoSprecher_, std::move(next), &AppModel::videoSprecherChanged);
+    assign(videoSpeaker_, std::move(next), &AppModel::videoSpeakerChanged);
     const auto number = request("videoSprecher");
-    call<std::optional<AppVideoSprecher>>(
-        [data](AppEngine& e) { return e.videoSprecherAendern(data); },
-        [number](AppModel& m, std::exception_ptr error, std::optional<AppVideoSprecher> answer) {
-            m.takeVideoSprecherAnswer(number, error, std::move(answer));
+    call<std::optional<AppVideoSpeaker>>(
+        [data](AppEngine& e) { return e.videoSpeakerChange(data); },
+        [number](AppModel& m, std::exception_ptr error, std::optional<AppVideoSpeaker> answer) {
+            m.takeVideoSpeakerAnswer(number, error, std::move(answer));
         });
 }
 
-void AppModel::takeVideoSprecherAnswer(std::uint64_t number, std::exception_ptr error,
-                                       std::optional<AppVideoSprecher> answer)
+void AppModel::takeVideoSpeakerAnswer(std::uint64_t number, std::exception_ptr error,
+                                      std::optional<AppVideoSpeaker> answer)
 {
     if (!latest("videoSprecher", number)) return;
     if (changeOutcome("video", error)) {
         // The switch and the frame were shown as asked before the answer: back to what is stored.
-        videoSprecherLaden();
+        videoSpeakerLaden();
         return;
     }
-    if (answer) assign(videoSprecher_, std::move(answer), &AppModel::videoSprecherChanged);
+    if (answer) assign(videoSpeaker_, std::move(answer), &AppModel::videoSpeakerChanged);
 }
 
-void AppModel::videoVorschauLaden(std::function<void()> done)
+void AppModel::videoPreviewLaden(std::function<void()> done)
 {
     const auto number = request("videoVorschau");
-    call<std::optional<VideoVorschauBild>>(
-        [](AppEngine& e) { return e.videoSprecherVorschau(); },
-        [number, done](AppModel& m, std::exception_ptr error, std::optional<VideoVorschauBild> preview) {
+    call<std::optional<VideoPreviewFrame>>(
+        [](AppEngine& e) { return e.videoSpeakerPreview(); },
+        [number, done](AppModel& m, std::exception_ptr error, std::optional<VideoPreviewFrame> preview) {
             if (!error && m.latest("videoVorschau", number)) {
                 if (preview) {
-                    m.assign(m.videoVorschauFehlt_, false, &AppModel::videoVorschauFehltChanged);
+                    m.assign(m.videoPreviewMissing_, false, &AppModel::videoPreviewMissingChanged);
                     // A new picture is always a new object, so its observers always hear of it.
-                    m.videoVorschau_ = QImage::fromData(QByteArray::fromStdString(preview->jpeg), "JPEG");
+                    m.videoPreview_ = QImage::fromData(QByteArray::fromStdString(preview->jpeg), "JPEG");
                     Q_EMIT m.videoVorschauChanged();
-                    m.assign(m.videoVorschauQuelle_,
+                    m.assign(m.videoPreviewSource_,
                              QSizeF(static_cast<double>(preview->breite), static_cast<double>(preview->hoehe)),
-                             &AppModel::videoVorschauQuelleChanged);
-                    m.assign(m.videoGesichter_, preview->gesichter, &AppModel::videoGesichterChanged);
+                             &AppModel::videoPreviewSourceChanged);
+                    m.assign(m.videoFaces_, preview->gesichter, &AppModel::videoFacesChanged);
                 } else {
-                    m.assign(m.videoVorschauFehlt_, true, &AppModel::videoVorschauFehltChanged);
+                    m.assign(m.videoPreviewMissing_, true, &AppModel::videoPreviewMissingChanged);
                 }
             }
             if (done) done();

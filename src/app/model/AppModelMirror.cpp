@@ -12,16 +12,16 @@ void AppModel::applyStatus(const SessionInfo& info)
 {
     // The input changed elsewhere (the admin page, the API, an undo): the input page shows what
     // is now set, not what it read at launch.
-    const bool eingangGewechselt = statusGesehen_ && (info.audioInputName != status_.audioInputName ||
-                                                      info.audioInputKind != status_.audioInputKind);
+    const bool inputSwitched =
+        statusSeen_ && (info.audioInputName != status_.audioInputName || info.audioInputKind != status_.audioInputKind);
     // A recognizer model just installed changes what this computer hears: the input page's
     // list and its hint follow at once, not at the next start.
     const auto installiert = [](const SessionInfo& s) { return s.modelDownload && s.modelDownload->installed; };
-    const bool modellNeu = installiert(info) && !installiert(status_);
-    statusGesehen_ = true;
+    const bool modelNew = installiert(info) && !installiert(status_);
+    statusSeen_ = true;
     assign(status_, info, &AppModel::statusChanged);
-    if (eingangGewechselt) reloadAudioInput();
-    if (modellNeu) refreshHoerbareSprachen();
+    if (inputSwitched) reloadAudioInput();
+    if (modelNew) refreshAudibleLanguages();
     assign(sessionLive_, info.live, &AppModel::sessionLiveChanged);
     assign(paused_, info.paused, &AppModel::pausedChanged);
     assign(scene_, info.scene, &AppModel::sceneChanged);

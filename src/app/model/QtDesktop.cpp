@@ -106,14 +106,14 @@ public:
         auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
         if (!app) return;
         // Heard only while this desktop exists: a handler's captures may not outlive it.
-        QObject* wache = wache_.get();
-        QObject::connect(app, &QGuiApplication::applicationStateChanged, wache,
+        QObject* watch = watch_.get();
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, watch,
                          [handler](Qt::ApplicationState) { handler(); });
-        QObject::connect(app, &QGuiApplication::focusWindowChanged, wache, [handler](QWindow*) { handler(); });
+        QObject::connect(app, &QGuiApplication::focusWindowChanged, watch, [handler](QWindow*) { handler(); });
         // Without a window manager (a kiosk, Xvfb) no window ever gets the focus, so the first
         // showing of the window is heard only as its exposure. Deleted with the watch's parent,
         // the filter leaves the application by itself.
-        app->installEventFilter(new DesktopExposeWatch(handler, wache));
+        app->installEventFilter(new DesktopExposeWatch(handler, watch));
     }
     // Qt's dialog, as for a card's photo and a sample; without a widget application (a
     // headless run) there is none to show.
@@ -130,7 +130,7 @@ public:
 
 private:
     // The context of the visibility handlers' connections and the parent of their watch.
-    std::unique_ptr<QObject> wache_ = std::make_unique<QObject>();
+    std::unique_ptr<QObject> watch_ = std::make_unique<QObject>();
 };
 
 } // namespace

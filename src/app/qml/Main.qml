@@ -14,7 +14,7 @@ ApplicationWindow {
     visible: true
     title: Shell.productName + " – " + Navigation.title
     // The question before the admin password goes back to the built-in one is open.
-    property bool adminPasswortFragen: false
+    property bool adminPasswordAsk: false
 
     // A launch in the background only keeps the window from coming forward by itself; the
     // technician's own requests (Fenster zeigen, Einstellungen …) always bring it, as large as
@@ -34,23 +34,23 @@ ApplicationWindow {
     }
     // The edit entries act on the focused text field, as its own keys do. An open menu takes
     // the focus itself, so the field is the one focused last outside the menus and popups.
-    property Item textFeldZuletzt: null
-    function istTextFeld(item) {
+    property Item textFieldLast: null
+    function isTextField(item) {
         // A TextField's edit functions are no members of QQuickItem, the type qmllint knows.
         return typeof item["selectAll"] === "function" && typeof item["paste"] === "function" // qmllint disable
     }
     onActiveFocusItemChanged: {
         const item = mainWindow.activeFocusItem
         if (!item) return
-        if (mainWindow.istTextFeld(item)) {
-            mainWindow.textFeldZuletzt = item
+        if (mainWindow.isTextField(item)) {
+            mainWindow.textFieldLast = item
             return
         }
         for (let p = item; p; p = p.parent)
             if (p === Overlay.overlay) return
-        mainWindow.textFeldZuletzt = null
+        mainWindow.textFieldLast = null
     }
-    function textFeld() { return mainWindow.textFeldZuletzt }
+    function textField() { return mainWindow.textFieldLast }
     // The live page's bar as a plain value: qmllint 6.4 looks for its keys as members of
     // QVariantMap and finds none.
     readonly property var sitzung: LivePageModel.bar
@@ -96,38 +96,38 @@ ApplicationWindow {
             Action {
                 text: Shell.undoText
                 shortcut: "Ctrl+Z"
-                onTriggered: Shell.undo(mainWindow.textFeld() ?? mainWindow.activeFocusItem)
+                onTriggered: Shell.undo(mainWindow.textField() ?? mainWindow.activeFocusItem)
             }
             Action {
                 text: Shell.redoText
                 shortcut: "Ctrl+Shift+Z"
-                onTriggered: Shell.redo(mainWindow.textFeld() ?? mainWindow.activeFocusItem)
+                onTriggered: Shell.redo(mainWindow.textField() ?? mainWindow.activeFocusItem)
             }
             MenuSeparator {}
             // Without shortcuts of their own: a text field takes Ctrl+X, C, V and A itself.
             Action {
                 objectName: "ausschneiden"
                 text: qsTranslate("Kelvane", "Ausschneiden")
-                enabled: mainWindow.textFeld() !== null
-                onTriggered: mainWindow.textFeld().cut()
+                enabled: mainWindow.textField() !== null
+                onTriggered: mainWindow.textField().cut()
             }
             Action {
                 objectName: "kopieren"
                 text: qsTranslate("Kelvane", "Kopieren")
-                enabled: mainWindow.textFeld() !== null
-                onTriggered: mainWindow.textFeld().copy()
+                enabled: mainWindow.textField() !== null
+                onTriggered: mainWindow.textField().copy()
             }
             Action {
                 objectName: "einfuegen"
                 text: qsTranslate("Kelvane", "Einfügen")
-                enabled: mainWindow.textFeld() !== null
-                onTriggered: mainWindow.textFeld().paste()
+                enabled: mainWindow.textField() !== null
+                onTriggered: mainWindow.textField().paste()
             }
             Action {
                 objectName: "allesAuswaehlen"
                 text: qsTranslate("Kelvane", "Alles auswählen")
-                enabled: mainWindow.textFeld() !== null
-                onTriggered: mainWindow.textFeld().selectAll()
+                enabled: mainWindow.textField() !== null
+                onTriggered: mainWindow.textField().selectAll()
             }
         }
         Menu {
@@ -168,7 +168,7 @@ ApplicationWindow {
             Action {
                 objectName: "adminPasswortAction"
                 text: qsTranslate("Kelvane", "Admin-Passwort zurücksetzen")
-                onTriggered: mainWindow.adminPasswortFragen = true
+                onTriggered: mainWindow.adminPasswordAsk = true
             }
         }
         Menu {
@@ -183,16 +183,16 @@ ApplicationWindow {
     // The account's sender-conflict notice above the sidebar and the page; the login view in
     // place of both while the account is signed out and no local service runs.
     KontoHinweisLeiste {
-        id: kontoLeiste
+        id: accountStrip
         konto: AppModel.konto
-        visible: hinweis.zeigen && !AppModel.konto.anmeldenZeigen
+        visible: hinweis.zeigen && !AppModel.konto.signInShow
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
     }
     KontoAnmelden {
         konto: AppModel.konto
-        visible: AppModel.konto.anmeldenZeigen
+        visible: AppModel.konto.signInShow
         anchors.fill: parent
     }
 
@@ -200,8 +200,8 @@ ApplicationWindow {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.top: kontoLeiste.bottom
-        visible: !AppModel.konto.anmeldenZeigen
+        anchors.top: accountStrip.bottom
+        visible: !AppModel.konto.signInShow
         spacing: 0
 
         Sidebar {
@@ -227,7 +227,7 @@ ApplicationWindow {
     Rectangle {
         id: toast
         objectName: "verlaufHinweis"
-        readonly property string text: AppModel.verlaufHinweis
+        readonly property string text: AppModel.historyHint
         visible: opacity > 0
         opacity: text.length > 0 ? 1 : 0
         anchors.horizontalCenter: parent.horizontalCenter
@@ -258,19 +258,19 @@ ApplicationWindow {
 
     // Resetting hands the admin page to anyone who knows the built-in password, so it is asked
     // every time.
-    FrageDialog {
+    QuestionDialog {
         objectName: "adminPasswortFrage"
-        offen: mainWindow.adminPasswortFragen
-        nichtMehrAnbieten: false
+        offen: mainWindow.adminPasswordAsk
+        offerNoMore: false
         titel: qsTranslate("Kelvane", "Admin-Passwort zurücksetzen?")
         text: qsTranslate("Kelvane", "Das Admin-Passwort gilt dann wieder in der Voreinstellung: wer sie kennt, kann auf der Admin-Seite alles ändern. Danach dort gleich ein eigenes setzen.")
         jaText: qsTranslate("Kelvane", "Zurücksetzen")
-        neinText: qsTranslate("Kelvane", "Abbrechen")
+        noText: qsTranslate("Kelvane", "Abbrechen")
         onJa: {
-            mainWindow.adminPasswortFragen = false
+            mainWindow.adminPasswordAsk = false
             Shell.resetAdminPassword()
         }
-        onNein: mainWindow.adminPasswortFragen = false
+        onNein: mainWindow.adminPasswordAsk = false
     }
 
     // The setup assistant's sheet, over the connections model.
@@ -282,38 +282,38 @@ ApplicationWindow {
         width: Math.min(Theme.assistantWidth, mainWindow.width - 20)
         height: Math.min(Theme.assistantHeight, mainWindow.height - 20)
         padding: 0
-        visible: AppModel.einrichtungZeigen
+        visible: AppModel.setupShow
         closePolicy: Popup.NoAutoClose
         Loader {
             anchors.fill: parent
             active: einrichtung.visible
             sourceComponent: EinrichtungAssistent {
                 seite: VerbindungenPageModel
-                adressenPruefen: Navigation.einrichtungPrueftAdressen
+                adressenPruefen: Navigation.setupChecksAddresses
             }
         }
     }
 
     // The questions before a service ends: "Beenden" on the live page or in the menu, and
     // quitting while it runs.
-    FrageDialog {
+    QuestionDialog {
         objectName: "beendenFrage"
-        offen: LivePageModel.beendenFragen
+        offen: LivePageModel.endAsk
         titel: qsTranslate("Kelvane", "Übersetzung beenden?")
         text: qsTranslate("Kelvane", "Die Handys bekommen dann keine Sätze und keine Stimme mehr, bis die nächste Sitzung startet.")
         jaText: qsTranslate("Kelvane", "Sitzung beenden")
-        neinText: qsTranslate("Kelvane", "Weiterlaufen lassen")
-        onJa: nichtMehr => LivePageModel.beendenBestaetigen(nichtMehr)
-        onNein: LivePageModel.beendenAbbrechen()
+        noText: qsTranslate("Kelvane", "Weiterlaufen lassen")
+        onJa: notMore => LivePageModel.endConfirm(notMore)
+        onNein: LivePageModel.endCancel()
     }
-    FrageDialog {
+    QuestionDialog {
         objectName: "quitFrage"
-        offen: Shell.beendenFragen
+        offen: Shell.endAsk
         titel: qsTranslate("Kelvane", "Programm beenden?")
         text: qsTranslate("Kelvane", "Gerade läuft eine Übersetzung. Mit dem Programm enden auch sie und der Server; die Handys bekommen nichts mehr.")
         jaText: qsTranslate("Kelvane", "Programm beenden")
-        neinText: qsTranslate("Kelvane", "Weiterlaufen lassen")
-        onJa: nichtMehr => Shell.quitBestaetigen(nichtMehr)
-        onNein: Shell.quitAbbrechen()
+        noText: qsTranslate("Kelvane", "Weiterlaufen lassen")
+        onJa: notMore => Shell.quitConfirm(notMore)
+        onNein: Shell.quitCancel()
     }
 }

@@ -9,12 +9,12 @@ Item {
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: Theme.sectionSpace
-        SeitenKarte {
+        PageCard {
             info: Navigation.pageInfo(platzhalter.page)
             Layout.fillWidth: true
         }
         // The product edition offers the interface language on its connections page.
-        AppSpracheGruppe {
+        AppLanguageGroup {
             sprache: Sprache
             visible: platzhalter.page === "verbindungen" && Shell.kanzelfunk
             Layout.fillWidth: true

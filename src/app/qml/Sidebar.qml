@@ -17,8 +17,8 @@ Rectangle {
         }
         return null
     }
-    function gehe(von, schritte) {
-        const ziel = Navigation.nachbar(von, schritte)
+    function go(von, schritte) {
+        const ziel = Navigation.neighbour(von, schritte)
         if (ziel === "") return
         // The focus moves first: the row it leaves stops being a Tab stop once it is no longer
         // selected.
@@ -31,7 +31,7 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        SeitenSuchfeld {
+        PageSearchField {
             id: suche
             Layout.fillWidth: true
             Layout.leftMargin: Theme.mediumSpace
@@ -111,11 +111,11 @@ Rectangle {
                                 onClicked: Navigation.page = modelData.name
                                 // One stop for the whole list: the selected row; the arrows do the rest.
                                 focusPolicy: highlighted ? Qt.StrongFocus : Qt.ClickFocus
-                                Keys.onUpPressed: sidebar.gehe(modelData.name, -1) // qmllint disable unqualified
-                                Keys.onDownPressed: sidebar.gehe(modelData.name, 1) // qmllint disable unqualified
+                                Keys.onUpPressed: sidebar.go(modelData.name, -1) // qmllint disable unqualified
+                                Keys.onDownPressed: sidebar.go(modelData.name, 1) // qmllint disable unqualified
                                 Accessible.name: modelData.titel
                                 // Inside the row: on the selected row the highlight would hide it.
-                                FokusRahmen {
+                                FocusFrame {
                                     an: eintrag.visualFocus
                                     anchors.margins: Theme.hairSpace
                                     border.color: eintrag.highlighted ? palette.highlightedText : palette.highlight
@@ -124,7 +124,7 @@ Rectangle {
                                 bottomPadding: Theme.snugSpace
                                 contentItem: RowLayout {
                                     spacing: Theme.space
-                                    SymbolKachel {
+                                    SymbolTile {
                                         symbol: eintrag.modelData.symbol
                                         farbe: eintrag.modelData.farbe
                                         groesse: Theme.sidebarTile

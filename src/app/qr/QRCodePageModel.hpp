@@ -19,7 +19,7 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include "app/qr/QRAnsicht.hpp"
+#include "app/qr/QRView.hpp"
 #include "core/pipeline/TimerClock.hpp"
 
 class QJSEngine;
@@ -30,74 +30,74 @@ namespace kelvane {
 
 class AppModel;
 class PlattformKarte;
-struct PlattformAnsicht;
+struct PlatformView;
 
 class QRCodePageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(bool auswahlDa READ auswahlDa NOTIFY changed)
-    Q_PROPERTY(int modus READ modus WRITE setModus NOTIFY changed)
+    Q_PROPERTY(bool choiceDa READ choiceDa NOTIFY changed)
+    Q_PROPERTY(int modus READ modus WRITE setMode NOTIFY changed)
     Q_PROPERTY(QString adresse READ adresse NOTIFY changed)
-    Q_PROPERTY(bool adresseGueltig READ adresseGueltig NOTIFY changed)
+    Q_PROPERTY(bool addressValid READ addressValid NOTIFY changed)
     // {da, text, farbton}
-    Q_PROPERTY(QVariantMap ipHinweis READ ipHinweis NOTIFY changed)
-    Q_PROPERTY(QVariantMap gastZeile READ gastZeile NOTIFY changed)
-    Q_PROPERTY(bool onlineAus READ onlineAus NOTIFY changed)
-    Q_PROPERTY(QString kopierenText READ kopierenText NOTIFY changed)
-    Q_PROPERTY(bool druckbar READ druckbar NOTIFY changed)
-    Q_PROPERTY(QString druckHinweis READ druckHinweis NOTIFY changed)
+    Q_PROPERTY(QVariantMap ipHint READ ipHint NOTIFY changed)
+    Q_PROPERTY(QVariantMap guestRow READ guestRow NOTIFY changed)
+    Q_PROPERTY(bool onlineOff READ onlineOff NOTIFY changed)
+    Q_PROPERTY(QString copyText READ copyText NOTIFY changed)
+    Q_PROPERTY(bool printable READ printable NOTIFY changed)
+    Q_PROPERTY(QString printHint READ printHint NOTIFY changed)
     // The notice's Wi-Fi line as typed; empty in online mode.
-    Q_PROPERTY(QString aushangWifi READ aushangWifi NOTIFY changed)
-    Q_PROPERTY(bool aushangOnline READ aushangOnline NOTIFY changed)
-    Q_PROPERTY(QString wlanName READ wlanName WRITE setWlanName NOTIFY changed)
-    Q_PROPERTY(QString wlanPlatzhalter READ wlanPlatzhalter NOTIFY changed)
+    Q_PROPERTY(QString posterWifi READ posterWifi NOTIFY changed)
+    Q_PROPERTY(bool posterOnline READ posterOnline NOTIFY changed)
+    Q_PROPERTY(QString wifiName READ wifiName WRITE setWifiName NOTIFY changed)
+    Q_PROPERTY(QString wifiPlaceholder READ wifiPlaceholder NOTIFY changed)
 
 public:
-    static constexpr double kopiertSekunden = 1.5;
+    static constexpr double copiedSeconds = 1.5;
 
-    // `online`, when given, brings the account's listener link (kontoLink).
+    // `online`, when given, brings the account's listener link (accountLink).
     QRCodePageModel(AppModel& app, PlattformKarte* online, QObject* parent = nullptr);
     // The page's model in `engine`, made when the page first asks: for the engine's AppModel,
     // following its online-sending card; the engine owns it.
     static QRCodePageModel* create(QQmlEngine* engine, QJSEngine*);
     // The account's listener link while the service is sent online through it.
-    static std::optional<std::string> kontoLink(const std::optional<PlattformAnsicht>& online);
+    static std::optional<std::string> accountLink(const std::optional<PlatformView>& online);
 
-    const QRAnsicht& ansicht() const { return ansicht_; }
-    bool auswahlDa() const { return ansicht_.auswahlDa; }
-    int modus() const { return static_cast<int>(ansicht_.modus); }
-    QString adresse() const { return QString::fromStdString(ansicht_.adresse); }
-    bool adresseGueltig() const { return ansicht_.adresseGueltig; }
-    QVariantMap ipHinweis() const;
-    QVariantMap gastZeile() const;
-    bool onlineAus() const { return ansicht_.onlineAus; }
-    QString kopierenText() const { return QString::fromStdString(ansicht_.kopierenText); }
-    bool druckbar() const { return ansicht_.druckbar; }
-    QString druckHinweis() const { return QString::fromStdString(ansicht_.druckHinweis); }
-    QString aushangWifi() const { return QString::fromStdString(ansicht_.aushangWifi.value_or("")); }
-    bool aushangOnline() const { return ansicht_.aushangOnline; }
-    QString wlanName() const { return QString::fromStdString(eingaben_.wlanName); }
-    QString wlanPlatzhalter() const { return QString::fromStdString(ansicht_.wlanPlatzhalter); }
+    const QRView& view() const { return view_; }
+    bool choiceDa() const { return view_.choiceDa; }
+    int modus() const { return static_cast<int>(view_.modus); }
+    QString adresse() const { return QString::fromStdString(view_.adresse); }
+    bool addressValid() const { return view_.addressValid; }
+    QVariantMap ipHint() const;
+    QVariantMap guestRow() const;
+    bool onlineOff() const { return view_.onlineOff; }
+    QString copyText() const { return QString::fromStdString(view_.copyText); }
+    bool printable() const { return view_.printable; }
+    QString printHint() const { return QString::fromStdString(view_.printHint); }
+    QString posterWifi() const { return QString::fromStdString(view_.posterWifi.value_or("")); }
+    bool posterOnline() const { return view_.posterOnline; }
+    QString wifiName() const { return QString::fromStdString(inputs_.wifiName); }
+    QString wifiPlaceholder() const { return QString::fromStdString(view_.wifiPlaceholder); }
     // How often the page was told to redraw, for the tests of the calm.
-    std::uint64_t meldungen() const { return meldungen_; }
+    std::uint64_t notices() const { return notices_; }
 
     // The account's listener link while the service is sent online (send path online and a link
     // known), else none; whoever owns the online-sending model keeps it current.
-    void setKontoLink(std::optional<std::string> link);
+    void setAccountLink(std::optional<std::string> link);
 
     // 0 name, 1 IP address, 2 online; another number changes nothing.
-    Q_INVOKABLE void setModus(int modus);
-    Q_INVOKABLE void setWlanName(const QString& name);
+    Q_INVOKABLE void setMode(int modus);
+    Q_INVOKABLE void setWifiName(const QString& name);
     Q_INVOKABLE void kopieren();
-    // The notice through the print dialog, or into druckDatei without one.
+    // The notice through the print dialog, or into printFile without one.
     Q_INVOKABLE void drucken();
-    Q_INVOKABLE void einschalten();
+    Q_INVOKABLE void switchOn();
 
     // Set: printing writes this PDF file and shows no dialog (KELVANELIVE_DRUCK_PDF).
-    std::optional<std::string> druckDatei;
+    std::optional<std::string> printFile;
     // The print dialog; true to print. Tests replace it.
-    std::function<bool(QPrinter&)> druckDialog;
+    std::function<bool(QPrinter&)> printDialog;
 
 Q_SIGNALS:
     void changed();
@@ -106,11 +106,11 @@ private:
     void neu();
 
     AppModel& app_;
-    QREingaben eingaben_;
-    QRAnsicht ansicht_;
-    std::uint64_t meldungen_ = 0;
-    int kopiertOffen_ = 0;
-    std::vector<ClockTimerPtr> kopiertTimer_;
+    QRInputs inputs_;
+    QRView view_;
+    std::uint64_t notices_ = 0;
+    int copiedOpen_ = 0;
+    std::vector<ClockTimerPtr> copiedTimer_;
 };
 
 } // namespace kelvane

@@ -10,11 +10,11 @@
 namespace kelvane {
 
 // The four sidebar sections, in sidebar order.
-enum class AppPageGruppe { betrieb, ton, verbindungen, hilfe };
+enum class AppPageGroup { operation, ton, verbindungen, hilfe };
 
 // The pages of the main window, one row each, in sidebar order: everything navigation knows of a
 // page. The row's name is the enumerator, the raw value (`--page karten`) and the page's file
-// (pages/KartenPage.qml); the rest fills an AppPageEintrag (AppPageInfo.cpp, where the colours
+// (pages/KartenPage.qml); the rest fills an AppPageEntry (AppPageInfo.cpp, where the colours
 // are): title, symbol (src/app/qml/icons/<symbol>.svg), tile colour, sidebar group, description
 // (with the Kanzelfunk edition's own where it differs), whether only that edition shows the page,
 // and search words. Titles and descriptions are German keys of the "Kelvane" context, their
@@ -22,58 +22,58 @@ enum class AppPageGruppe { betrieb, ton, verbindungen, hilfe };
 // gives it.
 #define KELVANE_APP_PAGES(PAGE)                                                                                        \
     PAGE(status, .titel = QT_TRANSLATE_NOOP("Kelvane", "Status"), .symbol = "server.rack", .farbe = pageBlue,          \
-         .gruppe = AppPageGruppe::betrieb,                                                                             \
+         .gruppe = AppPageGroup::operation,                                                                            \
          .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "Server, Adresse, Handys und Stimmen auf einen Blick."),         \
          .suchbegriffe = {"Server", "Adresse", "Handys", "Stimmen", "Sprachen", "Netzwerk", "Zertifikat", "Online"})   \
     PAGE(live, .titel = QT_TRANSLATE_NOOP("Kelvane", "Live"), .symbol = "waveform", .farbe = pageIndigo,               \
-         .gruppe = AppPageGruppe::betrieb,                                                                             \
+         .gruppe = AppPageGroup::operation,                                                                            \
          .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "Mitschrift und Übersetzung in Echtzeit."),                      \
          .suchbegriffe = {"Mitschrift", "Sätze", "Übersetzung", "Latenz"})                                             \
     PAGE(qr, .titel = QT_TRANSLATE_NOOP("Kelvane", "QR-Code"), .symbol = "qrcode", .farbe = pageGrey,                  \
-         .gruppe = AppPageGruppe::betrieb,                                                                             \
+         .gruppe = AppPageGroup::operation,                                                                            \
          .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "QR-Code für die Besucher, groß und zum Drucken."),              \
          .suchbegriffe = {"Drucken", "Aushang", "Besucher"})                                                           \
     PAGE(input, .titel = QT_TRANSLATE_NOOP("Kelvane", "Eingang"), .symbol = "mic.fill", .farbe = pageTeal,             \
-         .gruppe = AppPageGruppe::ton,                                                                                 \
+         .gruppe = AppPageGroup::ton,                                                                                  \
          .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
              "Kelvane", "Woher die Predigt kommt: Mikrofon, Audio-Interface oder NDI – mit Pegel und Reinhören."),     \
          .suchbegriffe = {"Mikrofon", "Interface", "NDI", "Pegel", "Gain", "Reinhören", "Kanal"})                      \
     PAGE(bild, .titel = QT_TRANSLATE_NOOP("Kelvane", "Sprecher über das Bild"), .symbol = "person.crop.rectangle",     \
-         .farbe = pageOrange, .gruppe = AppPageGruppe::ton,                                                            \
+         .farbe = pageOrange, .gruppe = AppPageGroup::ton,                                                             \
          .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
              "Kelvane", "Stimme nach dem Bild der Nahaufnahme wählen – mit Ausschnitt für ein Multiview."),            \
          .suchbegriffe = {"Sprecher über das Bild", "Bild", "Haiku", "Nahaufnahme", "Multiview", "Ausschnitt",         \
                           "Kachel", "Crop", "Raster", "Kamera", "NDI", "Gesicht"})                                     \
     /* Cloning is offered exactly in the church edition. */                                                            \
     PAGE(karten, .titel = QT_TRANSLATE_NOOP("Kelvane", "Sprecherkarten"), .symbol = "person.2.wave.2.fill",            \
-         .farbe = pageMint, .gruppe = AppPageGruppe::ton,                                                              \
+         .farbe = pageMint, .gruppe = AppPageGroup::ton,                                                               \
          .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
              "Kelvane", "Redner einlernen und ihre Stimme klonen – mit Einverständnis und Hörprobe."),                 \
-         .beschreibungKanzelfunk = QT_TRANSLATE_NOOP(                                                                  \
+         .descriptionKanzelfunk = QT_TRANSLATE_NOOP(                                                                   \
              "Kelvane", "Redner einlernen, damit die App weiß, wer spricht. Prediger-Stimmen kommen aus dem Konto."),  \
          .suchbegriffe = {"Sprecherkarten", "Einlernen", "Klon", "klonen", "Stimme", "Sample", "Einverständnis",       \
                           "Hörprobe"})                                                                                 \
     PAGE(output, .titel = QT_TRANSLATE_NOOP("Kelvane", "Ausgang"), .symbol = "hifispeaker.fill", .farbe = pagePurple,  \
-         .gruppe = AppPageGruppe::ton,                                                                                 \
+         .gruppe = AppPageGroup::ton,                                                                                  \
          .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
              "Kelvane", "Sprachen direkt auf ein Audio-Interface oder eine Übersetzeranlage ausgeben."),               \
          .suchbegriffe = {"Audio-Interface", "Sprache", "Kanal", "Pegel"})                                             \
     PAGE(verbindungen, .titel = QT_TRANSLATE_NOOP("Kelvane", "Verbindungen"), .symbol = "link", .farbe = pageGreen,    \
-         .gruppe = AppPageGruppe::verbindungen,                                                                        \
+         .gruppe = AppPageGroup::verbindungen,                                                                         \
          .beschreibung =                                                                                               \
              QT_TRANSLATE_NOOP("Kelvane", "Gemeinsames Passwort, verbundene Apps, API-Schlüssel und Claude."),         \
-         .beschreibungKanzelfunk = QT_TRANSLATE_NOOP("Kelvane", "Sprache der App, Claude und verbundene Apps."),       \
+         .descriptionKanzelfunk = QT_TRANSLATE_NOOP("Kelvane", "Sprache der App, Claude und verbundene Apps."),        \
          .suchbegriffe = {"Kopplung",  "Passwort",      "Presenter",     "Show",    "Bridge",     "Bonjour",           \
                           "verbunden", "API-Schlüssel", "Schlüssel",     "Claude",  "ElevenLabs", "MCP",               \
                           "Dienste",   "Einrichtung",   "Einstellungen", "Sprache", "Language",   "Deutsch",           \
                           "English",   "Allgemein",     "General"})                                                    \
     PAGE(konto, .titel = QT_TRANSLATE_NOOP("Kelvane", "Konto"), .symbol = "person.crop.circle", .farbe = pageBlue,     \
-         .gruppe = AppPageGruppe::verbindungen,                                                                        \
+         .gruppe = AppPageGroup::verbindungen,                                                                         \
          .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
              "Kelvane", "Anmelden mit dem Konto der Gemeinde – Stimmen und Glossar kommen von dort."),                 \
-         .nurKanzelfunk = true, .suchbegriffe = {"Konto", "Anmelden", "Abmelden", "Stimmen", "Glossar", "Zugang"})     \
+         .onlyKanzelfunk = true, .suchbegriffe = {"Konto", "Anmelden", "Abmelden", "Stimmen", "Glossar", "Zugang"})    \
     PAGE(log, .titel = QT_TRANSLATE_NOOP("Kelvane", "Log"), .symbol = "list.bullet.rectangle", .farbe = pageSlate,     \
-         .gruppe = AppPageGruppe::hilfe,                                                                               \
+         .gruppe = AppPageGroup::hilfe,                                                                                \
          .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "Was die App gerade tut – für die Fehlersuche."),                \
          .suchbegriffe = {"Fehler", "Meldungen", "Protokoll"})
 

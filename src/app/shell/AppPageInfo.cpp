@@ -12,15 +12,15 @@ namespace kelvane {
 namespace {
 
 // One page's navigation entry: a row of KELVANE_APP_PAGES without its name.
-struct AppPageEintrag {
+struct AppPageEntry {
     const char* titel;
     const char* symbol;
     QColor farbe;
-    AppPageGruppe gruppe;
+    AppPageGroup gruppe;
     const char* beschreibung;
     // The Kanzelfunk edition's description where it differs; none: beschreibung.
-    const char* beschreibungKanzelfunk = nullptr;
-    bool nurKanzelfunk = false;
+    const char* descriptionKanzelfunk = nullptr;
+    bool onlyKanzelfunk = false;
     std::vector<std::string> suchbegriffe;
 };
 
@@ -35,15 +35,15 @@ const QColor pageGreen{52, 199, 89};
 const QColor pageGrey = QColor::fromRgbF(0.45f, 0.45f, 0.45f);
 const QColor pageSlate = QColor::fromRgbF(0.38f, 0.38f, 0.42f);
 
-const std::array<AppPageEintrag, appPageCount>& appPageEintraege()
+const std::array<AppPageEntry, appPageCount>& appPageEntries()
 {
-#define KELVANE_APP_PAGE_EINTRAG(name, ...) AppPageEintrag{__VA_ARGS__},
-    static const std::array<AppPageEintrag, appPageCount> eintraege{KELVANE_APP_PAGES(KELVANE_APP_PAGE_EINTRAG)};
-#undef KELVANE_APP_PAGE_EINTRAG
+#define KELVANE_APP_PAGE_Entry(name, ...) AppPageEntry{__VA_ARGS__},
+    static const std::array<AppPageEntry, appPageCount> eintraege{KELVANE_APP_PAGES(KELVANE_APP_PAGE_Entry)};
+#undef KELVANE_APP_PAGE_Entry
     return eintraege;
 }
 
-const AppPageEintrag& appPageEintrag(AppPage page) { return appPageEintraege()[static_cast<std::size_t>(page)]; }
+const AppPageEntry& appPageEntry(AppPage page) { return appPageEntries()[static_cast<std::size_t>(page)]; }
 
 } // namespace
 
@@ -59,24 +59,24 @@ std::string appPageRawValue(AppPage page)
     return std::string(json::EnumNames<AppPage>::table[static_cast<std::size_t>(page)].second);
 }
 
-QString appPageTitel(AppPage page) { return uiText(appPageEintrag(page).titel); }
-std::string appPageSymbol(AppPage page) { return appPageEintrag(page).symbol; }
-QColor appPageFarbe(AppPage page) { return appPageEintrag(page).farbe; }
-AppPageGruppe appPageGruppe(AppPage page) { return appPageEintrag(page).gruppe; }
+QString appPageTitle(AppPage page) { return uiText(appPageEntry(page).titel); }
+std::string appPageSymbol(AppPage page) { return appPageEntry(page).symbol; }
+QColor appPageColour(AppPage page) { return appPageEntry(page).farbe; }
+AppPageGroup appPageGroup(AppPage page) { return appPageEntry(page).gruppe; }
 
-QString appPageBeschreibung(AppPage page, bool kanzelfunk)
+QString appPageDescription(AppPage page, bool kanzelfunk)
 {
-    const AppPageEintrag& eintrag = appPageEintrag(page);
-    return uiText(kanzelfunk && eintrag.beschreibungKanzelfunk ? eintrag.beschreibungKanzelfunk : eintrag.beschreibung);
+    const AppPageEntry& eintrag = appPageEntry(page);
+    return uiText(kanzelfunk && eintrag.descriptionKanzelfunk ? eintrag.descriptionKanzelfunk : eintrag.beschreibung);
 }
 
-std::vector<std::string> appPageSuchbegriffe(AppPage page) { return appPageEintrag(page).suchbegriffe; }
+std::vector<std::string> appPageSuchbegriffe(AppPage page) { return appPageEntry(page).suchbegriffe; }
 
-std::vector<AppPage> appPagesSichtbare(bool kanzelfunk)
+std::vector<AppPage> appPagesVisible(bool kanzelfunk)
 {
     std::vector<AppPage> pages;
     for (AppPage page : allAppPages)
-        if (!appPageEintrag(page).nurKanzelfunk || kanzelfunk) pages.push_back(page);
+        if (!appPageEntry(page).onlyKanzelfunk || kanzelfunk) pages.push_back(page);
     return pages;
 }
 
@@ -106,9 +106,9 @@ std::vector<std::string> appPageSuchstuecke(const QString& query)
     return pieces;
 }
 
-bool appPagePasst(AppPage page, const std::vector<std::string>& pieces, bool kanzelfunk)
+bool appPageFits(AppPage page, const std::vector<std::string>& pieces, bool kanzelfunk)
 {
-    QStringList texts{appPageTitel(page), appPageBeschreibung(page, kanzelfunk)};
+    QStringList texts{appPageTitle(page), appPageDescription(page, kanzelfunk)};
     const auto words = appPageSuchbegriffe(page);
     for (const auto& word : words) texts << QString::fromStdString(word);
     for (const auto& word : words) texts << uiText(word);
@@ -122,12 +122,12 @@ bool appPagePasst(AppPage page, const std::vector<std::string>& pieces, bool kan
     return true;
 }
 
-std::vector<AppPage> appPageTreffer(const QString& query, bool kanzelfunk)
+std::vector<AppPage> appPageHit(const QString& query, bool kanzelfunk)
 {
     const auto pieces = appPageSuchstuecke(query);
-    auto pages = appPagesSichtbare(kanzelfunk);
+    auto pages = appPagesVisible(kanzelfunk);
     if (pieces.empty()) return pages;
-    std::erase_if(pages, [&](AppPage page) { return !appPagePasst(page, pieces, kanzelfunk); });
+    std::erase_if(pages, [&](AppPage page) { return !appPageFits(page, pieces, kanzelfunk); });
     return pages;
 }
 

@@ -25,21 +25,21 @@ inline constexpr std::array<AppPage, appPageCount> allAppPages{KELVANE_APP_PAGES
 std::optional<AppPage> appPageFromRawValue(std::string_view raw);
 std::string appPageRawValue(AppPage page);
 
-QString appPageTitel(AppPage page);
+QString appPageTitle(AppPage page);
 // A name of our symbol set (src/app/qml/icons/<name>.svg).
 std::string appPageSymbol(AppPage page);
-QColor appPageFarbe(AppPage page);
-QString appPageBeschreibung(AppPage page, bool kanzelfunk);
+QColor appPageColour(AppPage page);
+QString appPageDescription(AppPage page, bool kanzelfunk);
 std::vector<std::string> appPageSuchbegriffe(AppPage page);
-AppPageGruppe appPageGruppe(AppPage page);
+AppPageGroup appPageGroup(AppPage page);
 
-// Every page in sidebar order; those marked nurKanzelfunk only in the Kanzelfunk edition.
-std::vector<AppPage> appPagesSichtbare(bool kanzelfunk);
+// Every page in sidebar order; those marked onlyKanzelfunk only in the Kanzelfunk edition.
+std::vector<AppPage> appPagesVisible(bool kanzelfunk);
 // The shown pages whose texts hold every whitespace-separated piece of `query`, folded for
 // case and diacritics; no pieces: every shown page.
-std::vector<AppPage> appPageTreffer(const QString& query, bool kanzelfunk);
+std::vector<AppPage> appPageHit(const QString& query, bool kanzelfunk);
 // `pieces` already folded (appPageSuchstuecke).
-bool appPagePasst(AppPage page, const std::vector<std::string>& pieces, bool kanzelfunk);
+bool appPageFits(AppPage page, const std::vector<std::string>& pieces, bool kanzelfunk);
 std::vector<std::string> appPageSuchstuecke(const QString& query);
 
 } // namespace kelvane

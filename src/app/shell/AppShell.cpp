@@ -29,7 +29,7 @@ std::mutex relaunchMutex;
 bool relaunchFlag = false;
 
 // The history's area names and fixed words, for the English file; looked up where they occur.
-[[maybe_unused]] constexpr const char* verlaufWoerter[] = {
+[[maybe_unused]] constexpr const char* historyWords[] = {
     QT_TRANSLATE_NOOP("Kelvane", "Einstellungen"),
     QT_TRANSLATE_NOOP("Kelvane", "Sprache"),
     QT_TRANSLATE_NOOP("Kelvane", "Sprachen"),
@@ -83,61 +83,61 @@ bool relaunchFlag = false;
     QT_TRANSLATE_NOOP("Kelvane", "Nichts zum Wiederholen"),
 };
 
-QString verlaufNachschlagen(const QString& text) { return uiText(text.toStdString()); }
+QString historyLookUp(const QString& text) { return uiText(text.toStdString()); }
 
 // A digit run that fits a signed 64-bit number.
-std::optional<qint64> verlaufZahl(const QString& digits)
+std::optional<qint64> historyNumber(const QString& digits)
 {
     bool ok = false;
     const qint64 n = digits.toLongLong(&ok);
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-QRegularExpressionMatch verlaufGanz(const char* pattern, const QString& text)
+QRegularExpressionMatch historyWhole(const char* pattern, const QString& text)
 {
     const QRegularExpression expression(QRegularExpression::anchoredPattern(QString::fromUtf8(pattern)));
     return expression.match(text);
 }
 
-QString verlaufTitel(const QString& titel)
+QString historyTitle(const QString& titel)
 {
     // A title of its own in the table wins over every rule.
-    const QString whole = verlaufNachschlagen(titel);
+    const QString whole = historyLookUp(titel);
     if (whole != titel) return whole;
 
-    if (auto m = verlaufGanz(R"(Einstellungen \((\d+) Bereiche\))", titel); m.hasMatch())
-        if (auto n = verlaufZahl(m.captured(1)))
+    if (auto m = historyWhole(R"(Einstellungen \((\d+) Bereiche\))", titel); m.hasMatch())
+        if (auto n = historyNumber(m.captured(1)))
             return uiText(QT_TRANSLATE_NOOP("Kelvane", "Einstellungen (%1 Bereiche)")).arg(*n);
 
     const QString prefix = "Einstellungen: ";
     if (titel.startsWith(prefix)) {
         QStringList areas = titel.mid(prefix.size()).split(", ");
-        for (QString& area : areas) area = verlaufNachschlagen(area);
-        return verlaufNachschlagen("Einstellungen") + ": " + areas.join(", ");
+        for (QString& area : areas) area = historyLookUp(area);
+        return historyLookUp("Einstellungen") + ": " + areas.join(", ");
     }
 
-    if (auto m = verlaufGanz("(.+) ‚(.*)‘ (angelegt|gelöscht|entfernt)", titel); m.hasMatch()) {
+    if (auto m = historyWhole("(.+) ‚(.*)‘ (angelegt|gelöscht|entfernt)", titel); m.hasMatch()) {
         const QString was = m.captured(3);
         const char* pattern = was == "angelegt"   ? QT_TRANSLATE_NOOP("Kelvane", "%1 ‚%2‘ angelegt")
                               : was == "gelöscht" ? QT_TRANSLATE_NOOP("Kelvane", "%1 ‚%2‘ gelöscht")
                                                   : QT_TRANSLATE_NOOP("Kelvane", "%1 ‚%2‘ entfernt");
         // One arg() call, so a name holding "%1" stays as it is.
-        return uiText(pattern).arg(verlaufNachschlagen(m.captured(1)), m.captured(2));
+        return uiText(pattern).arg(historyLookUp(m.captured(1)), m.captured(2));
     }
 
-    if (auto m = verlaufGanz("(.+?) (‚.*‘( → ‚.*‘)?)", titel); m.hasMatch())
-        return verlaufNachschlagen(m.captured(1)) + " " + m.captured(2);
+    if (auto m = historyWhole("(.+?) (‚.*‘( → ‚.*‘)?)", titel); m.hasMatch())
+        return historyLookUp(m.captured(1)) + " " + m.captured(2);
 
-    if (auto m = verlaufGanz(R"((.+) \((\d+) Einträge\))", titel); m.hasMatch())
-        if (auto n = verlaufZahl(m.captured(2)))
+    if (auto m = historyWhole(R"((.+) \((\d+) Einträge\))", titel); m.hasMatch())
+        if (auto n = historyNumber(m.captured(2)))
             return uiText(QT_TRANSLATE_NOOP("Kelvane", "%1 (%2 Einträge)"))
-                .arg(verlaufNachschlagen(m.captured(1)), QString::number(*n));
+                .arg(historyLookUp(m.captured(1)), QString::number(*n));
 
-    if (auto m = verlaufGanz("Sprecher über das Bild (an|aus|an/aus)", titel); m.hasMatch())
-        return verlaufNachschlagen("Sprecher über das Bild") + " " + verlaufNachschlagen(m.captured(1));
+    if (auto m = historyWhole("Sprecher über das Bild (an|aus|an/aus)", titel); m.hasMatch())
+        return historyLookUp("Sprecher über das Bild") + " " + historyLookUp(m.captured(1));
 
-    if (auto m = verlaufGanz("([^:]+): (.+)", titel); m.hasMatch())
-        return verlaufNachschlagen(m.captured(1)) + ": " + verlaufNachschlagen(m.captured(2));
+    if (auto m = historyWhole("([^:]+): (.+)", titel); m.hasMatch())
+        return historyLookUp(m.captured(1)) + ": " + historyLookUp(m.captured(2));
 
     return titel;
 }
@@ -155,28 +155,28 @@ bool UpdaterRelaunch::requested()
     return relaunchFlag;
 }
 
-std::string verlaufTitelLokalisiert(const std::string& titel)
+std::string historyTitleLocalised(const std::string& titel)
 {
-    return verlaufTitel(QString::fromStdString(titel)).toStdString();
+    return historyTitle(QString::fromStdString(titel)).toStdString();
 }
 
-std::string verlaufHinweisLokalisiert(const std::string& hinweis)
+std::string historyHintLocalised(const std::string& hinweis)
 {
     const QString text = QString::fromStdString(hinweis);
     const QString undone = " rückgängig gemacht";
     const QString redone = " wiederholt";
     if (text.endsWith(undone))
         return uiText(QT_TRANSLATE_NOOP("Kelvane", "%1 rückgängig gemacht"))
-            .arg(verlaufTitel(text.chopped(undone.size())))
+            .arg(historyTitle(text.chopped(undone.size())))
             .toStdString();
     if (text.endsWith(redone))
         return uiText(QT_TRANSLATE_NOOP("Kelvane", "%1 wiederholt"))
-            .arg(verlaufTitel(text.chopped(redone.size())))
+            .arg(historyTitle(text.chopped(redone.size())))
             .toStdString();
-    return verlaufTitel(text).toStdString();
+    return historyTitle(text).toStdString();
 }
 
-std::string zahlText(double value, int digits, bool alwaysSign)
+std::string numberText(double value, int digits, bool alwaysSign)
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);

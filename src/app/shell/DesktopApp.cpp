@@ -21,7 +21,7 @@
 #include "app/model/AppModel.hpp"
 #include "app/model/QSettingsDefaults.hpp"
 #include "app/shell/AppDelegate.hpp"
-#include "app/shell/AppSprache.hpp"
+#include "app/shell/AppLanguage.hpp"
 #include "app/shell/EngineFactory.hpp"
 #include "app/shell/Navigation.hpp"
 #include "app/shell/ProgramStart.hpp"
@@ -33,7 +33,7 @@
 #include "app/shell/TrayMenu.hpp"
 #include "app/shell/UndoKeys.hpp"
 #include "app/shell/Updater.hpp"
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "core/util/AppPaths.hpp"
 #include "engine/online/OnlineTunnel.hpp"
 
@@ -43,7 +43,7 @@ DesktopShell::DesktopShell(std::vector<std::string> arguments, boost::asio::any_
                            UserDefaultsPtr defaults, std::string runningLanguage, AppEnginePtr engine)
     : arguments_(std::move(arguments))
 {
-    const bool kanzelfunk = Produkt::istKanzelfunk();
+    const bool kanzelfunk = Edition::istKanzelfunk();
     if (!engine) engine = makeEngine(arguments_, executor, defaults).engine;
 
     AppModelSetup setup;
@@ -62,7 +62,7 @@ DesktopShell::DesktopShell(std::vector<std::string> arguments, boost::asio::any_
     navigation_ = std::make_unique<Navigation>(model_.get(), arguments_, kanzelfunk);
     shell_ =
         std::make_unique<ShellController>(model_.get(), navigation_.get(), delegate_.get(), updater_.get(), kanzelfunk);
-    sprache_ = std::make_unique<AppSpracheModell>(defaults, std::move(runningLanguage), model_.get(), delegate_.get());
+    language_ = std::make_unique<AppLanguageModel>(defaults, std::move(runningLanguage), model_.get(), delegate_.get());
     tray_ = std::make_unique<TrayMenu>(model_.get(), shell_.get());
     shell_->setTrayAvailable(tray_->showIcon());
     // The text fields of every window of the shell hand Ctrl+Z on to the menu when they have
@@ -80,7 +80,7 @@ DesktopShell::~DesktopShell()
 bool DesktopShell::load()
 {
     qml_ = std::make_unique<QQmlApplicationEngine>();
-    prepareQmlEngine(*qml_, {model_.get(), navigation_.get(), shell_.get(), sprache_.get()});
+    prepareQmlEngine(*qml_, {model_.get(), navigation_.get(), shell_.get(), language_.get()});
     qml_->load(qmlModuleURL("Main.qml"));
     if (!mainWindow()) return false;
     // The main window is on screen: from now on quitting saves and stops through the model.
@@ -155,7 +155,7 @@ int runDesktop(int argc, char** argv, const std::vector<std::string>& arguments)
     chooseQuickRenderer();
 
     auto defaults = std::make_shared<QSettingsDefaults>();
-    AppSpracheTranslator language(defaults);
+    AppLanguageTranslator language(defaults);
     language.install(app);
 
     asio::io_context io;

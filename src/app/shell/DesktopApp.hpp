@@ -19,7 +19,7 @@ namespace kelvane {
 
 class AppDelegate;
 class AppModel;
-class AppSpracheModell;
+class AppLanguageModel;
 class Navigation;
 class ShellController;
 class TrayMenu;
@@ -45,7 +45,7 @@ public:
     ShellController& shell() { return *shell_; }
     AppDelegate& delegate() { return *delegate_; }
     TrayMenu& tray() { return *tray_; }
-    AppSpracheModell& sprache() { return *sprache_; }
+    AppLanguageModel& sprache() { return *language_; }
     QQmlApplicationEngine& qml() { return *qml_; }
     QQuickWindow* mainWindow() const;
     QQuickWindow* logWindow() const;
@@ -57,7 +57,7 @@ private:
     std::unique_ptr<Updater> updater_;
     std::unique_ptr<Navigation> navigation_;
     std::unique_ptr<ShellController> shell_;
-    std::unique_ptr<AppSpracheModell> sprache_;
+    std::unique_ptr<AppLanguageModel> language_;
     std::unique_ptr<TrayMenu> tray_;
     std::unique_ptr<UndoKeys> undoKeys_;
     std::unique_ptr<QQmlApplicationEngine> qml_;

@@ -10,17 +10,17 @@
 
 #include "app/demo/DemoEngine.hpp"
 #include "app/shell/AppShell.hpp"
-#include "core/coupling/Kopplung.hpp"
-#include "core/edition/Produkt.hpp"
+#include "core/coupling/Coupling.hpp"
+#include "core/edition/Edition.hpp"
 #include "core/pipeline/ScriptedRecognizer.hpp"
-#include "core/secrets/Dienste.hpp"
+#include "core/secrets/ServiceKeys.hpp"
 #include "core/util/AppPaths.hpp"
-#include "engine/accounts/KontoDienste.hpp"
+#include "engine/accounts/AccountServices.hpp"
 #include "engine/propresenter/ProPresenterLinks.hpp"
-#include "engine/recording/SessionFolderRecorder.hpp"
+#include "engine/recording/ServiceFolderRecorder.hpp"
 #include "engine/session/EnginePaths.hpp"
 #include "engine/session/LiveSession.hpp"
-#include "engine/video_speaker/VideoSprecherAttrappe.hpp"
+#include "engine/video_speaker/VideoSpeakerDummy.hpp"
 #include "engine/window/LiveEngine.hpp"
 #include "platform/discovery/AvahiDnsSd.hpp"
 #include "platform/secrets/LibsecretStore.hpp"
@@ -125,11 +125,11 @@ LiveSessionConfig liveSessionConfig(const EngineRequest& request, const Environm
     // The voice director speaks the lanes: cloud, on-device and system voices.
     config.voiceDirector.emplace();
     config.voiceDirector->neuralEngine = EspeakNeuralVoice::factory();
-    config.makeRecorder = SessionFolderRecorder::factory();
+    config.makeRecorder = ServiceFolderRecorder::factory();
     config.propresenter = standardProPresenterLinks();
     // Speaker by picture without the LLM service: the local stand-in answers after 300 ms.
     if (auto genders = env("KELVANELIVE_FAKE_VIDEO_SPRECHER"))
-        config.videoSprecherClient = makeVideoSprecherAttrappe(*genders, 0.3);
+        config.videoSpeakerClient = makeVideoSpeakerDummy(*genders, 0.3);
     return config;
 }
 
@@ -147,8 +147,8 @@ ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executo
         DemoEngineOptions options;
         options.arguments = request.arguments;
         options.defaults = std::move(defaults);
-        options.gesichterFinden = [](const std::string& jpeg, double minBreite) {
-            return FaceWatcher::rahmen(jpeg, minBreite);
+        options.findFaces = [](const std::string& jpeg, double minWidth) {
+            return FaceWatcher::rahmen(jpeg, minWidth);
         };
         return {DemoEngine::create(std::move(executor), std::move(options)), true, nullptr};
     }
@@ -170,19 +170,19 @@ ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executo
         config.recognizer = std::make_shared<ScriptedRecognizer>(executor, fs::path(*transcript), 0.3, true);
 
     auto keychain = makeKeychainStore();
-    Dienste::install(std::make_shared<Dienste>(Dienste::processConfig(keychain)));
-    Dienste::shared().copyToKeychainIfMissing();
+    ServiceKeys::install(std::make_shared<ServiceKeys>(ServiceKeys::processConfig(keychain)));
+    ServiceKeys::shared().copyToKeychainIfMissing();
 
     auto session = LiveSession::create(std::move(executor), std::move(config));
     LiveEngineOptions options;
     options.makeDnsSd = makeAvahiDnsSd;
     auto engine =
-        LiveEngine::create(session, EnginePaths::webRoot(), hlsRoot, Kopplung::standard(keychain), std::move(options));
+        LiveEngine::create(session, EnginePaths::webRoot(), hlsRoot, Coupling::standard(keychain), std::move(options));
     // The account and online sending run in the Kanzelfunk edition only.
-    if (Produkt::istKanzelfunk()) {
+    if (Edition::istKanzelfunk()) {
         const fs::path ordner = request.dataDir ? *request.dataDir : AppPaths::supportDirectory();
-        auto konto = KontoDienste::create(session, KontoDienste::programmOptionen(ordner, keychain));
-        engine->setKontoDienste(konto);
+        auto konto = AccountServices::create(session, AccountServices::programOptions(ordner, keychain));
+        engine->setAccountServices(konto);
         boost::asio::co_spawn(session->strand(), konto->starten(), boost::asio::detached);
     }
     return {engine, false, engine};

@@ -11,13 +11,13 @@
 namespace kelvane {
 
 namespace {
-QString gruppeName(AppPageGruppe gruppe)
+QString groupName(AppPageGroup gruppe)
 {
     switch (gruppe) {
-    case AppPageGruppe::betrieb: return "betrieb";
-    case AppPageGruppe::ton: return "ton";
-    case AppPageGruppe::verbindungen: return "verbindungen";
-    case AppPageGruppe::hilfe: return "hilfe";
+    case AppPageGroup::operation: return "betrieb";
+    case AppPageGroup::ton: return "ton";
+    case AppPageGroup::verbindungen: return "verbindungen";
+    case AppPageGroup::hilfe: return "hilfe";
     }
     return {};
 }
@@ -36,25 +36,25 @@ Navigation::Navigation(AppModel* model, const std::vector<std::string>& argument
     if (auto name = commandLineValue(arguments, "--page"))
         if (auto page = appPageFromRawValue(*name)) page_ = page;
     if (model_)
-        connect(model_, &AppModel::seiteWunschChanged, this, [this] {
-            if (auto wanted = model_->seiteWunsch()) {
+        connect(model_, &AppModel::pageWishChanged, this, [this] {
+            if (auto wanted = model_->pageWish()) {
                 request(*wanted);
-                model_->setSeiteWunsch(std::nullopt);
+                model_->setPageWish(std::nullopt);
             }
         });
 }
 
 QString Navigation::pageName() const { return QString::fromStdString(appPageRawValue(shownPage())); }
-QString Navigation::title() const { return appPageTitel(shownPage()); }
+QString Navigation::title() const { return appPageTitle(shownPage()); }
 
-void Navigation::setSuche(const QString& text)
+void Navigation::setSearch(const QString& text)
 {
     if (text == suche_) return;
     suche_ = text;
     if (!suche_.isEmpty()) {
         // The first hit is selected when the page shown is no longer among the hits; clearing
         // the search never changes the selection.
-        const auto hits = treffer();
+        const auto hits = hit();
         if (!hits.empty() && std::find(hits.begin(), hits.end(), shownPage()) == hits.end()) selectPage(hits.front());
     }
     Q_EMIT sucheChanged();
@@ -72,27 +72,27 @@ void Navigation::selectPage(std::optional<AppPage> page)
 void Navigation::request(AppPage page)
 {
     selectPage(page);
-    setSuche({});
+    setSearch({});
 }
 
 QVariantList Navigation::sections() const
 {
-    const auto hits = treffer();
+    const auto hits = hit();
     QVariantList list;
-    for (AppPageGruppe gruppe :
-         {AppPageGruppe::betrieb, AppPageGruppe::ton, AppPageGruppe::verbindungen, AppPageGruppe::hilfe}) {
+    for (AppPageGroup gruppe :
+         {AppPageGroup::operation, AppPageGroup::ton, AppPageGroup::verbindungen, AppPageGroup::hilfe}) {
         QVariantList pages;
         for (AppPage page : hits)
-            if (appPageGruppe(page) == gruppe) pages << pageInfo(QString::fromStdString(appPageRawValue(page)));
+            if (appPageGroup(page) == gruppe) pages << pageInfo(QString::fromStdString(appPageRawValue(page)));
         if (pages.isEmpty()) continue;
-        list << QVariantMap{{"gruppe", gruppeName(gruppe)}, {"pages", pages}};
+        list << QVariantMap{{"gruppe", groupName(gruppe)}, {"pages", pages}};
     }
     return list;
 }
 
 QString Navigation::noHitText() const
 {
-    if (!treffer().empty()) return {};
+    if (!hit().empty()) return {};
     return uiText(QT_TRANSLATE_NOOP("Kelvane", "Keine Treffer für „%1“")).arg(suche_);
 }
 
@@ -101,10 +101,10 @@ QVariantMap Navigation::pageInfo(const QString& name) const
     auto page = appPageFromRawValue(name.toStdString());
     if (!page) return {};
     return {{"name", name},
-            {"titel", appPageTitel(*page)},
+            {"titel", appPageTitle(*page)},
             {"symbol", QString::fromStdString(appPageSymbol(*page))},
-            {"farbe", appPageFarbe(*page)},
-            {"beschreibung", appPageBeschreibung(*page, kanzelfunk_)}};
+            {"farbe", appPageColour(*page)},
+            {"beschreibung", appPageDescription(*page, kanzelfunk_)}};
 }
 
 QString Navigation::pageFile(const QString& name) const
@@ -115,10 +115,10 @@ QString Navigation::pageFile(const QString& name) const
     return QFile::exists(qmlModuleResource(file)) ? qmlModuleURL(file).toString() : QString();
 }
 
-QString Navigation::nachbar(const QString& name, int steps) const
+QString Navigation::neighbour(const QString& name, int steps) const
 {
     // The sidebar lists the hits group by group; the groups follow the pages' order.
-    const std::vector<AppPage> listed = treffer();
+    const std::vector<AppPage> listed = hit();
     for (std::size_t i = 0; i < listed.size(); ++i) {
         if (QString::fromStdString(appPageRawValue(listed[i])) != name) continue;
         const auto next = static_cast<long long>(i) + steps;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The main window's navigation: the selected page, the page search and the sidebar's sections
-// built from the search result. Page requests of other parts (AppModel::seiteWunsch) are
+// built from the search result. Page requests of other parts (AppModel::pageWish) are
 // consumed here. The QML sidebar and page loader only show what this holds.
 //
 // Thread safety: the GUI thread only.
@@ -33,7 +33,7 @@ class Navigation : public QObject {
     // Raw name of the page shown ("status" while none is selected).
     Q_PROPERTY(QString page READ pageName WRITE select NOTIFY pageChanged)
     Q_PROPERTY(QString title READ title NOTIFY pageChanged)
-    Q_PROPERTY(QString suche READ suche WRITE setSuche NOTIFY sucheChanged)
+    Q_PROPERTY(QString suche READ suche WRITE setSearch NOTIFY sucheChanged)
     // The header shows only while the search is empty.
     Q_PROPERTY(bool headerVisible READ headerVisible NOTIFY sucheChanged)
     // [{gruppe, pages: [{name, titel, symbol, farbe, beschreibung}]}], only groups with hits.
@@ -42,7 +42,7 @@ class Navigation : public QObject {
     Q_PROPERTY(QString noHitText READ noHitText NOTIFY sucheChanged)
     // The setup sheet runs the address check itself unless the status page (or none) is
     // selected, whose address list runs the same check.
-    Q_PROPERTY(bool einrichtungPrueftAdressen READ einrichtungPrueftAdressen NOTIFY pageChanged)
+    Q_PROPERTY(bool setupChecksAddresses READ setupChecksAddresses NOTIFY pageChanged)
 
 public:
     // The object the engine was readied with (prepareQmlEngine); the shell owns it.
@@ -57,11 +57,11 @@ public:
     QString pageName() const;
     QString title() const;
     const QString& suche() const { return suche_; }
-    void setSuche(const QString& text);
+    void setSearch(const QString& text);
     bool headerVisible() const { return suche_.isEmpty(); }
     QVariantList sections() const;
     QString noHitText() const;
-    std::vector<AppPage> treffer() const { return appPageTreffer(suche_, kanzelfunk_); }
+    std::vector<AppPage> hit() const { return appPageHit(suche_, kanzelfunk_); }
 
     // Selects the page of that raw name; an unknown or empty name deselects (status shows).
     void select(const QString& name);
@@ -69,15 +69,15 @@ public:
     // A page request: selects it and empties the search.
     void request(AppPage page);
 
-    bool einrichtungPrueftAdressen() const { return page_ && *page_ != AppPage::status; }
+    bool setupChecksAddresses() const { return page_ && *page_ != AppPage::status; }
     // The status page's shortcuts: they select the page directly and leave the search as it is.
     Q_INVOKABLE void openQR() { selectPage(AppPage::qr); }
-    Q_INVOKABLE void openVerbindungen() { selectPage(AppPage::verbindungen); }
+    Q_INVOKABLE void openConnections() { selectPage(AppPage::verbindungen); }
     Q_INVOKABLE void openInput() { selectPage(AppPage::input); }
 
     // The sidebar's arrow keys: the listed page `steps` rows after (or before) `name`, in the
     // sidebar's order; "" past either end.
-    Q_INVOKABLE QString nachbar(const QString& name, int steps) const;
+    Q_INVOKABLE QString neighbour(const QString& name, int steps) const;
 
     // What the sidebar row and the page card show of a page.
     Q_INVOKABLE QVariantMap pageInfo(const QString& name) const;

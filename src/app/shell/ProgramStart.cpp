@@ -3,7 +3,7 @@
 #include <QTranslator>
 
 #include "app/shell/AppShell.hpp"
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"
 
@@ -69,7 +69,7 @@ std::string programHelpText(const std::string& languageCode)
     return text;
 }
 
-std::string programVersionText() { return Produkt::name() + " " + appVersion(); }
+std::string programVersionText() { return Edition::name() + " " + appVersion(); }
 
 std::string programNoDisplayLine()
 {

@@ -5,11 +5,11 @@
 #include <QVariant>
 
 #include "app/model/AppModel.hpp"
-#include "app/shell/AppSprache.hpp"
+#include "app/shell/AppLanguage.hpp"
 #include "app/shell/Navigation.hpp"
 #include "app/shell/ShellController.hpp"
 #include "app/shell/SymbolImageProvider.hpp"
-#include "app/speakers/SprecherFotos.hpp"
+#include "app/speakers/SpeakerPhotos.hpp"
 
 // Written by qmltyperegistrar into the module's registration file, which registers the types at
 // start-up; nothing else of ours refers to that file, so without this reference the linker would
@@ -25,7 +25,7 @@ namespace {
 constexpr const char* qmlModelKey = "kelvaneAppModel";
 constexpr const char* qmlNavigationKey = "kelvaneNavigation";
 constexpr const char* qmlShellKey = "kelvaneShell";
-constexpr const char* qmlSpracheKey = "kelvaneSprache";
+constexpr const char* qmlLanguageKey = "kelvaneSprache";
 
 template <class T> T* qmlBoundObject(QQmlEngine* engine, const char* key)
 {
@@ -44,11 +44,11 @@ void prepareQmlEngine(QQmlEngine& engine, const QmlShellObjects& objects)
     // Qt 6.5 looks there by itself; 6.4 finds a module under that prefix only when told.
     engine.addImportPath("qrc:/qt/qml");
     engine.addImageProvider("symbol", new SymbolImageProvider);
-    engine.addImageProvider("sprecherfoto", new SprecherFotoProvider);
+    engine.addImageProvider("sprecherfoto", new SpeakerPhotoProvider);
     engine.setProperty(qmlModelKey, QVariant::fromValue<QObject*>(objects.model));
     engine.setProperty(qmlNavigationKey, QVariant::fromValue<QObject*>(objects.navigation));
     engine.setProperty(qmlShellKey, QVariant::fromValue<QObject*>(objects.shell));
-    engine.setProperty(qmlSpracheKey, QVariant::fromValue<QObject*>(objects.sprache));
+    engine.setProperty(qmlLanguageKey, QVariant::fromValue<QObject*>(objects.sprache));
 }
 
 QUrl qmlModuleURL(const QString& path) { return QUrl("qrc:/qt/qml/Kelvane/" + path); }
@@ -67,9 +67,9 @@ ShellController* ShellController::create(QQmlEngine* engine, QJSEngine*)
     return qmlBoundObject<ShellController>(engine, qmlShellKey);
 }
 
-AppSpracheModell* AppSpracheModell::create(QQmlEngine* engine, QJSEngine*)
+AppLanguageModel* AppLanguageModel::create(QQmlEngine* engine, QJSEngine*)
 {
-    return qmlBoundObject<AppSpracheModell>(engine, qmlSpracheKey);
+    return qmlBoundObject<AppLanguageModel>(engine, qmlLanguageKey);
 }
 
 } // namespace kelvane

@@ -17,7 +17,7 @@ class QQmlEngine;
 namespace kelvane {
 
 class AppModel;
-class AppSpracheModell;
+class AppLanguageModel;
 class Navigation;
 class ShellController;
 
@@ -26,7 +26,7 @@ struct QmlShellObjects {
     AppModel* model = nullptr;
     Navigation* navigation = nullptr;
     ShellController* shell = nullptr;
-    AppSpracheModell* sprache = nullptr;
+    AppLanguageModel* sprache = nullptr;
 };
 
 // Readies `engine` for the module: where it finds the module, our symbol images, and `objects`

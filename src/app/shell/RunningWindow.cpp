@@ -21,7 +21,7 @@
 #include <boost/asio/write.hpp>
 
 #include "app/model/QSettingsDefaults.hpp"
-#include "app/shell/AppSprache.hpp"
+#include "app/shell/AppLanguage.hpp"
 #include "app/shell/UiText.hpp"
 
 namespace kelvane {
@@ -131,7 +131,7 @@ int RunningWindow::refuse(int argc, char** argv, const std::filesystem::path& fo
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Kelvane");
     QCoreApplication::setApplicationName("KelvaneLive");
-    AppSpracheTranslator language(std::make_shared<QSettingsDefaults>());
+    AppLanguageTranslator language(std::make_shared<QSettingsDefaults>());
     language.install(app);
     const QString text =
         raised ? uiText(QT_TRANSLATE_NOOP(

@@ -7,7 +7,7 @@
 #include "app/shell/UiText.hpp"
 #include "app/shell/UndoKeys.hpp"
 #include "app/shell/Updater.hpp"
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 
 namespace kelvane {
 
@@ -17,8 +17,8 @@ ShellController::ShellController(AppModel* model, Navigation* navigation, AppDel
       kanzelfunk_(kanzelfunk)
 {
     if (model_) {
-        connect(model_, &AppModel::undoTitelChanged, this, &ShellController::undoTextChanged);
-        connect(model_, &AppModel::redoTitelChanged, this, &ShellController::redoTextChanged);
+        connect(model_, &AppModel::undoTitleChanged, this, &ShellController::undoTextChanged);
+        connect(model_, &AppModel::redoTitleChanged, this, &ShellController::redoTextChanged);
         connect(model_, &AppModel::serverRunningChanged, this, &ShellController::headerChanged);
         connect(model_, &AppModel::sessionLiveChanged, this, &ShellController::headerChanged);
         connect(model_, &AppModel::pausedChanged, this, &ShellController::headerChanged);
@@ -26,7 +26,7 @@ ShellController::ShellController(AppModel* model, Navigation* navigation, AppDel
     if (updater_) connect(updater_, &Updater::canCheckChanged, this, &ShellController::updateCanCheckChanged);
 }
 
-QString ShellController::productName() const { return QString::fromStdString(Produkt::nameFuer(kanzelfunk_)); }
+QString ShellController::productName() const { return QString::fromStdString(Edition::nameFor(kanzelfunk_)); }
 
 QString ShellController::shortName() const
 {
@@ -47,26 +47,26 @@ bool ShellController::updateCanCheck() const { return updater_ && updater_->canC
 QString ShellController::updateText() const
 {
     // The three texts the updater gives, marked for the English file.
-    static const char* const texte[] = {QT_TRANSLATE_NOOP("Kelvane", "Nach Updates suchen …"),
+    static const char* const texts[] = {QT_TRANSLATE_NOOP("Kelvane", "Nach Updates suchen …"),
                                         QT_TRANSLATE_NOOP("Kelvane", "Update-Kanal ohne Schlüssel"),
                                         QT_TRANSLATE_NOOP("Kelvane", "Kein Update-Kanal eingerichtet")};
-    (void)texte;
+    (void)texts;
     const QString text = updater_ ? updater_->menuText() : QStringLiteral("Kein Update-Kanal eingerichtet");
     return uiText(text.toStdString());
 }
 
 QString ShellController::undoText() const
 {
-    if (model_ && model_->undoTitel())
-        return uiText(QT_TRANSLATE_NOOP("Kelvane", "Widerrufen: %1")).arg(QString::fromStdString(*model_->undoTitel()));
+    if (model_ && model_->undoTitle())
+        return uiText(QT_TRANSLATE_NOOP("Kelvane", "Widerrufen: %1")).arg(QString::fromStdString(*model_->undoTitle()));
     return uiText(QT_TRANSLATE_NOOP("Kelvane", "Widerrufen"));
 }
 
 QString ShellController::redoText() const
 {
-    if (model_ && model_->redoTitel())
+    if (model_ && model_->redoTitle())
         return uiText(QT_TRANSLATE_NOOP("Kelvane", "Wiederholen: %1"))
-            .arg(QString::fromStdString(*model_->redoTitel()));
+            .arg(QString::fromStdString(*model_->redoTitle()));
     return uiText(QT_TRANSLATE_NOOP("Kelvane", "Wiederholen"));
 }
 
@@ -99,7 +99,7 @@ bool ShellController::undo(QObject* focusItem)
 bool ShellController::redo(QObject* focusItem)
 {
     if (textStep(focusItem, true)) return true;
-    if (model_) model_->wiederholen();
+    if (model_) model_->repeat();
     return false;
 }
 
@@ -109,14 +109,14 @@ void ShellController::openLog() { Q_EMIT logWindowRequested(); }
 
 void ShellController::openSettings()
 {
-    if (model_) model_->setSeiteWunsch(AppPage::verbindungen);
+    if (model_) model_->setPageWish(AppPage::verbindungen);
     Q_EMIT mainWindowRequested(true);
 }
 
 void ShellController::openSetupAssistant()
 {
     Q_EMIT mainWindowRequested(true);
-    if (model_) model_->setEinrichtungZeigen(true);
+    if (model_) model_->setSetupShow(true);
 }
 
 void ShellController::resetAdminPassword()
@@ -131,10 +131,10 @@ void ShellController::checkForUpdates()
 
 void ShellController::quit()
 {
-    if (beendenFragen_) return;
-    if (model_ && model_->sessionLive() && !model_->defaults().boolValue(ohneFrageKey).value_or(false)) {
-        beendenFragen_ = true;
-        Q_EMIT beendenFragenChanged();
+    if (endAsk_) return;
+    if (model_ && model_->sessionLive() && !model_->defaults().boolValue(withoutQuestionKey).value_or(false)) {
+        endAsk_ = true;
+        Q_EMIT endAskChanged();
         // From the tray the window may be hidden: the question needs it.
         Q_EMIT mainWindowRequested(true);
         return;
@@ -142,29 +142,29 @@ void ShellController::quit()
     if (delegate_) delegate_->applicationShouldTerminate();
 }
 
-void ShellController::quitBestaetigen(bool nichtMehrFragen)
+void ShellController::quitConfirm(bool notMoreAsk)
 {
-    if (!beendenFragen_) return;
-    beendenFragen_ = false;
-    Q_EMIT beendenFragenChanged();
-    if (nichtMehrFragen && model_) model_->defaults().set(ohneFrageKey, true);
+    if (!endAsk_) return;
+    endAsk_ = false;
+    Q_EMIT endAskChanged();
+    if (notMoreAsk && model_) model_->defaults().set(withoutQuestionKey, true);
     if (delegate_) delegate_->applicationShouldTerminate();
 }
 
-void ShellController::quitAbbrechen()
+void ShellController::quitCancel()
 {
-    if (!beendenFragen_) return;
-    beendenFragen_ = false;
-    Q_EMIT beendenFragenChanged();
+    if (!endAsk_) return;
+    endAsk_ = false;
+    Q_EMIT endAskChanged();
 }
 
 bool ShellController::mainWindowClosing()
 {
     if (!trayAvailable_) {
         quit();
-        return !beendenFragen_;
+        return !endAsk_;
     }
-    if (!std::exchange(hintergrundGesagt_, true) && trayMessage_)
+    if (!std::exchange(backgroundSaid_, true) && trayMessage_)
         trayMessage_(productName(), uiText(QT_TRANSLATE_NOOP(
                                         "Kelvane", "Läuft im Hintergrund weiter: Server und Übersetzung bleiben an. "
                                                    "Das Fenster kommt über dieses Symbol zurück, Beenden steht in "

@@ -39,7 +39,7 @@ class ShellController : public QObject {
     Q_PROPERTY(QString redoText READ redoText NOTIFY redoTextChanged)
     Q_PROPERTY(QString serverLine READ serverLine NOTIFY headerChanged)
     Q_PROPERTY(QString sessionLine READ sessionLine NOTIFY headerChanged)
-    Q_PROPERTY(bool beendenFragen READ beendenFragen NOTIFY beendenFragenChanged)
+    Q_PROPERTY(bool endAsk READ endAsk NOTIFY endAskChanged)
 
 public:
     // The object the engine was readied with (prepareQmlEngine); the shell owns it.
@@ -75,14 +75,14 @@ public:
     Q_INVOKABLE void resetAdminPassword();
     Q_INVOKABLE void checkForUpdates();
     // The stored "Nicht mehr fragen" of the question before quitting while a service runs.
-    static constexpr const char* ohneFrageKey = "frage.beendenWaehrendLive.aus";
+    static constexpr const char* withoutQuestionKey = "frage.beendenWaehrendLive.aus";
     // Quitting from the menu or the tray: while a service runs it asks first (once), unless the
     // technician turned the question off. The signal handler and the language restart quit
     // through the delegate and do not ask.
     Q_INVOKABLE void quit();
-    bool beendenFragen() const { return beendenFragen_; }
-    Q_INVOKABLE void quitBestaetigen(bool nichtMehrFragen);
-    Q_INVOKABLE void quitAbbrechen();
+    bool endAsk() const { return endAsk_; }
+    Q_INVOKABLE void quitConfirm(bool notMoreAsk);
+    Q_INVOKABLE void quitCancel();
     // The main window is being closed; false keeps it open. With a tray it hides, and the first
     // time in a run the tray says where the program went; without one closing quits, which
     // keeps the window open while the question before quitting is asked.
@@ -96,7 +96,7 @@ Q_SIGNALS:
     void undoTextChanged();
     void redoTextChanged();
     void headerChanged();
-    void beendenFragenChanged();
+    void endAskChanged();
     // The QML windows follow these.
     void mainWindowRequested(bool activate);
     void logWindowRequested();
@@ -110,8 +110,8 @@ private:
     QPointer<Updater> updater_;
     bool kanzelfunk_;
     bool trayAvailable_ = false;
-    bool beendenFragen_ = false;
-    bool hintergrundGesagt_ = false;
+    bool endAsk_ = false;
+    bool backgroundSaid_ = false;
     std::function<void(const QString&, const QString&)> trayMessage_;
 };
 

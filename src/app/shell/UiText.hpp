@@ -6,7 +6,7 @@
 // qsTranslate("Kelvane", …).
 //
 // A text composed with a number or a name has no entry of its own: when the whole text has
-// none, it is matched against the patterns of UiMuster.cpp ("Online live · %n Handys"), and the
+// none, it is matched against the patterns of UiPattern.cpp ("Online live · %n Handys"), and the
 // matching pattern's English is filled with the text's parts.
 
 #include <QCoreApplication>
@@ -24,6 +24,6 @@ QString uiText(const std::string& german);
 QString uiText(const QString& german);
 // Each entry of a list looked up on its own, for lists whose entries may hold the separator
 // they are joined with.
-QStringList uiTexte(const std::vector<std::string>& germans);
+QStringList uiTexts(const std::vector<std::string>& germans);
 
 } // namespace kelvane

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/shell/UiText.hpp"
-#include "app/status/StatusTexte.hpp"
+#include "app/status/StatusTexts.hpp"
 
 namespace kelvane {
 
@@ -21,8 +21,8 @@ QString liveUpperCode(const std::string& code) { return QString::fromStdString(c
 
 LivePageModel::LivePageModel(AppModel& model, QObject* parent)
     : QObject(parent), model_(model),
-      rows_([](const LiveTexte::SentenceRowView& r) { return r.seq; },
-            [](const LiveTexte::SentenceRowView& r) { return QVariant(rowVariant(r)); }, "row", this)
+      rows_([](const LiveTexts::SentenceRowView& r) { return r.seq; },
+            [](const LiveTexts::SentenceRowView& r) { return QVariant(rowVariant(r)); }, "row", this)
 {
     connect(&model_, &AppModel::sessionLiveChanged, this, [this] {
         updateBar();
@@ -38,8 +38,8 @@ LivePageModel::LivePageModel(AppModel& model, QObject* parent)
     connect(&model_, &AppModel::statusChanged, this, [this] {
         updateChoices();
         updateBar();
-        if (model_.status().systemHints != hinweise_) {
-            hinweise_ = model_.status().systemHints;
+        if (model_.status().systemHints != hints_) {
+            hints_ = model_.status().systemHints;
             Q_EMIT hinweiseChanged();
         }
         updatePartial();
@@ -81,10 +81,10 @@ NumberFormat LivePageModel::localeFormat()
     return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
 }
 
-QVariantMap LivePageModel::rowVariant(const LiveTexte::SentenceRowView& row)
+QVariantMap LivePageModel::rowVariant(const LiveTexts::SentenceRowView& row)
 {
-    using T = LiveTexte::SentenceRowView::Translation;
-    using D = LiveTexte::SentenceRowView::Delay;
+    using T = LiveTexts::SentenceRowView::Translation;
+    using D = LiveTexts::SentenceRowView::Delay;
     QVariantMap map;
     map["seq"] = static_cast<qint64>(row.seq);
     map["source"] = liveData(row.source);
@@ -115,13 +115,13 @@ std::optional<std::string> LivePageModel::recognitionProblem() const
 void LivePageModel::updateBar()
 {
     auto next =
-        LiveTexte::controlBar(model_.sessionLive(), model_.paused(), !recognitionProblem(), model_.silentSeconds());
+        LiveTexts::controlBar(model_.sessionLive(), model_.paused(), !recognitionProblem(), model_.silentSeconds());
     if (next == bar_) return;
-    if (next.showStop && !bar_.showStop) stopSichtbarSeit_ = model_.clock().now();
-    if (!next.showStop && beendenFragen_) {
+    if (next.showStop && !bar_.showStop) stopVisibleSince_ = model_.clock().now();
+    if (!next.showStop && endAsk_) {
         // Ended elsewhere (the admin page, the API): nothing left to ask about.
-        beendenFragen_ = false;
-        Q_EMIT beendenFragenChanged();
+        endAsk_ = false;
+        Q_EMIT endAskChanged();
     }
     bar_ = next;
     Q_EMIT barChanged();
@@ -129,30 +129,30 @@ void LivePageModel::updateBar()
 
 void LivePageModel::stop()
 {
-    if (!bar_.showStop || beendenFragen_) return;
-    if (model_.clock().now() - stopSichtbarSeit_ < stopSperre) return;
-    if (model_.defaults().boolValue(ohneFrageKey).value_or(false)) {
+    if (!bar_.showStop || endAsk_) return;
+    if (model_.clock().now() - stopVisibleSince_ < stopLock) return;
+    if (model_.defaults().boolValue(withoutQuestionKey).value_or(false)) {
         model_.stopSession();
         return;
     }
-    beendenFragen_ = true;
-    Q_EMIT beendenFragenChanged();
+    endAsk_ = true;
+    Q_EMIT endAskChanged();
 }
 
-void LivePageModel::beendenBestaetigen(bool nichtMehrFragen)
+void LivePageModel::endConfirm(bool notMoreAsk)
 {
-    if (!beendenFragen_) return;
-    beendenFragen_ = false;
-    Q_EMIT beendenFragenChanged();
-    if (nichtMehrFragen) model_.defaults().set(ohneFrageKey, true);
+    if (!endAsk_) return;
+    endAsk_ = false;
+    Q_EMIT endAskChanged();
+    if (notMoreAsk) model_.defaults().set(withoutQuestionKey, true);
     model_.stopSession();
 }
 
-void LivePageModel::beendenAbbrechen()
+void LivePageModel::endCancel()
 {
-    if (!beendenFragen_) return;
-    beendenFragen_ = false;
-    Q_EMIT beendenFragenChanged();
+    if (!endAsk_) return;
+    endAsk_ = false;
+    Q_EMIT endAskChanged();
 }
 
 void LivePageModel::startOrResume()
@@ -174,8 +174,8 @@ void LivePageModel::togglePause()
 void LivePageModel::updatePartial()
 {
     auto problem = recognitionProblem();
-    if (problem) problem = StatusTexte::recognitionProblem(*problem);
-    auto next = LiveTexte::partialLine(model_.partialText(), model_.sessionLive(), problem);
+    if (problem) problem = StatusTexts::recognitionProblem(*problem);
+    auto next = LiveTexts::partialLine(model_.partialText(), model_.sessionLive(), problem);
     if (next == partial_) return;
     partial_ = std::move(next);
     Q_EMIT partialChanged();
@@ -183,7 +183,7 @@ void LivePageModel::updatePartial()
 
 void LivePageModel::updateChoices()
 {
-    auto next = LiveTexte::controlChoices(model_.status().languages, model_.source().rawValue);
+    auto next = LiveTexts::controlChoices(model_.status().languages, model_.source().rawValue);
     if (next == choices_) {
         // The selection may have moved within the same choices.
         Q_EMIT controlChanged();
@@ -195,7 +195,7 @@ void LivePageModel::updateChoices()
 
 void LivePageModel::updateMeanDelay()
 {
-    auto next = LiveTexte::meanDelay(model_.latency().textLatency(model_.controlLanguage()), localeFormat());
+    auto next = LiveTexts::meanDelay(model_.latency().textLatency(model_.controlLanguage()), localeFormat());
     if (next == meanDelay_) return;
     meanDelay_ = std::move(next);
     Q_EMIT meanDelayChanged();
@@ -204,10 +204,10 @@ void LivePageModel::updateMeanDelay()
 void LivePageModel::updateRows()
 {
     const auto format = localeFormat();
-    std::vector<LiveTexte::SentenceRowView> next;
+    std::vector<LiveTexts::SentenceRowView> next;
     next.reserve(model_.sentences().size());
     for (const auto& sentence : model_.sentences())
-        next.push_back(LiveTexte::sentenceRow(sentence, model_.controlLanguage(), format));
+        next.push_back(LiveTexts::sentenceRow(sentence, model_.controlLanguage(), format));
     const bool had = !rows_.rows().empty();
     const auto before = rows_.rows().empty() ? -1 : rows_.rows().back().seq;
     rows_.assign(next);
@@ -225,7 +225,7 @@ QStringList LivePageModel::hinweise() const
 {
     QStringList out;
     // The engine's own lines, each naming a device, a file or an error: no texts to look up.
-    for (const auto& line : hinweise_) out.push_back(QString::fromStdString(line));
+    for (const auto& line : hints_) out.push_back(QString::fromStdString(line));
     return out;
 }
 
@@ -244,7 +244,7 @@ QVariantMap LivePageModel::bar() const
 
 int LivePageModel::sceneIndex() const
 {
-    const auto choices = LiveTexte::sceneChoices();
+    const auto choices = LiveTexts::sceneChoices();
     for (std::size_t i = 0; i < choices.size(); ++i)
         if (choices[i].scene == model_.scene()) return static_cast<int>(i);
     return -1;
@@ -253,7 +253,7 @@ int LivePageModel::sceneIndex() const
 QStringList LivePageModel::sceneLabels() const
 {
     QStringList labels;
-    for (const auto& choice : LiveTexte::sceneChoices()) labels << liveQ(choice.label);
+    for (const auto& choice : LiveTexts::sceneChoices()) labels << liveQ(choice.label);
     return labels;
 }
 
@@ -277,10 +277,10 @@ QVariantList LivePageModel::controlChoices() const
     // besides the sermon's is the page's.
     const auto& languages = model_.status().languages;
     const std::string& source = model_.source().rawValue;
-    const bool standIn =
+    const bool stateIn =
         std::none_of(languages.begin(), languages.end(), [&](const LanguageStatus& l) { return l.code != source; });
     for (const auto& choice : choices_)
-        list << QVariantMap{{"name", standIn ? liveQ(choice.name) : liveData(choice.name)},
+        list << QVariantMap{{"name", stateIn ? liveQ(choice.name) : liveData(choice.name)},
                             {"code", liveData(choice.code)}};
     return list;
 }
@@ -294,7 +294,7 @@ int LivePageModel::controlIndex() const
 
 void LivePageModel::chooseScene(int index)
 {
-    const auto choices = LiveTexte::sceneChoices();
+    const auto choices = LiveTexts::sceneChoices();
     if (index < 0 || static_cast<std::size_t>(index) >= choices.size()) return;
     model_.setScene(choices[static_cast<std::size_t>(index)].scene);
 }

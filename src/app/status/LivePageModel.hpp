@@ -1,7 +1,7 @@
 #pragma once
 
 // What the live page binds to: the app model's session, scene, partial text, sentences and
-// delay turned into finished texts and colours (LiveTexte), and the page's actions. It keeps
+// delay turned into finished texts and colours (LiveTexts), and the page's actions. It keeps
 // no state of its own besides the rows, which follow the model's sentences by their number.
 //
 // Thread safety: a QObject of the GUI thread, like the app model it reads.
@@ -19,7 +19,7 @@
 
 #include "app/model/AppModel.hpp"
 #include "app/model/RecordListModel.hpp"
-#include "app/status/LiveTexte.hpp"
+#include "app/status/LiveTexts.hpp"
 
 namespace kelvane {
 
@@ -40,7 +40,7 @@ class LivePageModel : public QObject {
     Q_PROPERTY(bool hasSentences READ hasSentences NOTIFY sentencesChanged)
     Q_PROPERTY(qint64 lastSeq READ lastSeq NOTIFY sentencesChanged)
     Q_PROPERTY(QObject* rows READ rowsObject CONSTANT)
-    Q_PROPERTY(bool beendenFragen READ beendenFragen NOTIFY beendenFragenChanged)
+    Q_PROPERTY(bool endAsk READ endAsk NOTIFY endAskChanged)
     // What failed and is not mended (a microphone pulled out, a store not written), as the
     // status page lists it.
     Q_PROPERTY(QStringList hinweise READ hinweise NOTIFY hinweiseChanged)
@@ -51,10 +51,10 @@ public:
     // the engine owns it.
     static LivePageModel* create(QQmlEngine* engine, QJSEngine*);
 
-    using Rows = RecordListModel<LiveTexte::SentenceRowView>;
+    using Rows = RecordListModel<LiveTexts::SentenceRowView>;
     const Rows& rows() const { return rows_; }
-    const LiveTexte::ControlBar& controlBar() const { return bar_; }
-    const std::vector<LiveTexte::Choice>& choices() const { return choices_; }
+    const LiveTexts::ControlBar& controlBar() const { return bar_; }
+    const std::vector<LiveTexts::Choice>& choices() const { return choices_; }
 
     QVariantMap bar() const;
     QStringList hinweise() const;
@@ -73,28 +73,28 @@ public:
 
     // Within this time after "Beenden" took the place of "Start" (a start of one's own, a
     // resumed service), a click on it is the tail of the click that started: no end.
-    static constexpr double stopSperre = 1.0;
+    static constexpr double stopLock = 1.0;
     // The stored "Nicht mehr fragen" of the question before the end.
-    static constexpr const char* ohneFrageKey = "frage.sitzungBeenden.aus";
+    static constexpr const char* withoutQuestionKey = "frage.sitzungBeenden.aus";
 
     Q_INVOKABLE void start() { model_.startSession(); }
     Q_INVOKABLE void pause() { model_.pauseSession(); }
     Q_INVOKABLE void resume() { model_.resumeSession(); }
     // "Beenden": ends a live service only after the question (unless the technician turned it
-    // off), and never within stopSperre of the button's change.
+    // off), and never within stopLock of the button's change.
     Q_INVOKABLE void stop();
     // Start, or Weiter while paused: the one key for getting the service going.
     Q_INVOKABLE void startOrResume();
     // Pause, or Weiter while paused.
     Q_INVOKABLE void togglePause();
-    bool beendenFragen() const { return beendenFragen_; }
-    Q_INVOKABLE void beendenBestaetigen(bool nichtMehrFragen);
-    Q_INVOKABLE void beendenAbbrechen();
+    bool endAsk() const { return endAsk_; }
+    Q_INVOKABLE void endConfirm(bool notMoreAsk);
+    Q_INVOKABLE void endCancel();
     Q_INVOKABLE void chooseScene(int index);
     Q_INVOKABLE void chooseControl(int index);
     Q_INVOKABLE void clear() { model_.clearSentences(); }
 
-    static QVariantMap rowVariant(const LiveTexte::SentenceRowView& row);
+    static QVariantMap rowVariant(const LiveTexts::SentenceRowView& row);
     static NumberFormat localeFormat();
 
 Q_SIGNALS:
@@ -104,11 +104,11 @@ Q_SIGNALS:
     void controlChanged();
     void meanDelayChanged();
     void sentencesChanged();
-    void beendenFragenChanged();
+    void endAskChanged();
     void hinweiseChanged();
 
 private:
-    std::vector<std::string> hinweise_;
+    std::vector<std::string> hints_;
     // Why the running service recognises nothing, from the status.
     std::optional<std::string> recognitionProblem() const;
     void updateBar();
@@ -120,15 +120,15 @@ private:
 
     AppModel& model_;
     Rows rows_;
-    LiveTexte::ControlBar bar_;
-    LiveTexte::PartialLine partial_;
-    std::vector<LiveTexte::Choice> choices_;
+    LiveTexts::ControlBar bar_;
+    LiveTexts::PartialLine partial_;
+    std::vector<LiveTexts::Choice> choices_;
     std::string meanDelay_;
     // What recognises the sermon, from the status; empty before the first service.
     std::string recognizerName_;
     // When "Beenden" last came on screen; the question before the end is open.
-    double stopSichtbarSeit_ = 0;
-    bool beendenFragen_ = false;
+    double stopVisibleSince_ = 0;
+    bool endAsk_ = false;
 };
 
 } // namespace kelvane

@@ -11,12 +11,12 @@
 #include "app/audio/InputPageModel.hpp"
 #include "app/shell/UiText.hpp"
 #include "app/status/LivePageModel.hpp"
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/voice/LevelMeter.hpp"
 #include "engine/online/OnlineTunnel.hpp"
 #include "engine/session/EnginePaths.hpp"
-#include "platform/speech/AppleSpeechRecognizer.hpp"
+#include "platform/speech/OnDeviceRecognizer.hpp"
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/speech/WhisperModels.hpp"
 #include "platform/system/SystemChecks.hpp"
@@ -30,7 +30,7 @@ namespace {
 QString statusQ(const std::string& text) { return uiText(text); }
 QString statusFarbton(Farbton farbton) { return statusQ(std::string(toString(farbton))); }
 
-QVariantMap languageVariant(const StatusTexte::LanguageRow& r)
+QVariantMap languageVariant(const StatusTexts::LanguageRow& r)
 {
     return {{"code", statusQ(r.code)},
             {"name", statusQ(r.name)},
@@ -53,7 +53,7 @@ QVariantMap languageVariant(const StatusTexte::LanguageRow& r)
             {"headphonesLabel", statusQ(r.headphonesLabel)}};
 }
 
-QVariantMap addressVariant(const StatusTexte::AddressRow& r)
+QVariantMap addressVariant(const StatusTexts::AddressRow& r)
 {
     return {{"id", statusQ(r.id)},
             {"label", statusQ(r.label)},
@@ -65,7 +65,7 @@ QVariantMap addressVariant(const StatusTexte::AddressRow& r)
             {"noteFarbton", statusFarbton(r.noteFarbton)}};
 }
 
-QVariantMap checklistVariant(const StatusTexte::ChecklistRow& r)
+QVariantMap checklistVariant(const StatusTexts::ChecklistRow& r)
 {
     return {{"code", statusQ(r.code)},
             {"state", statusQ(r.state)},
@@ -81,7 +81,7 @@ std::optional<std::string> statusFallbackRecognizer(const SourceLanguage& langua
 {
     // The fallback serves a language only where no Whisper model does.
     if (WhisperModels::standard().find(language)) return std::nullopt;
-    if (!SpeechModels::standard().find(AppleSpeechRecognizer::locale(language))) return std::nullopt;
+    if (!SpeechModels::standard().find(OnDeviceRecognizer::locale(language))) return std::nullopt;
     return std::string("PocketSphinx");
 }
 
@@ -95,14 +95,14 @@ QVariantList statusMeter(const MeterState* meter, double now)
 
 StatusPageModel::StatusPageModel(AppModel& model, StatusPageSetup setup, QObject* parent)
     : QObject(parent), model_(model), setup_(std::move(setup)),
-      addressRows_([](const StatusTexte::AddressRow& r) { return r.id; },
-                   [](const StatusTexte::AddressRow& r) { return QVariant(addressVariant(r)); }, "row", this),
-      activeRows_([](const StatusTexte::LanguageRow& r) { return r.code; },
-                  [](const StatusTexte::LanguageRow& r) { return QVariant(languageVariant(r)); }, "row", this),
-      idleRows_([](const StatusTexte::LanguageRow& r) { return r.code; },
-                [](const StatusTexte::LanguageRow& r) { return QVariant(languageVariant(r)); }, "row", this),
-      checklistRows_([](const StatusTexte::ChecklistRow& r) { return r.code; },
-                     [](const StatusTexte::ChecklistRow& r) { return QVariant(checklistVariant(r)); }, "row", this)
+      addressRows_([](const StatusTexts::AddressRow& r) { return r.id; },
+                   [](const StatusTexts::AddressRow& r) { return QVariant(addressVariant(r)); }, "row", this),
+      activeRows_([](const StatusTexts::LanguageRow& r) { return r.code; },
+                  [](const StatusTexts::LanguageRow& r) { return QVariant(languageVariant(r)); }, "row", this),
+      idleRows_([](const StatusTexts::LanguageRow& r) { return r.code; },
+                [](const StatusTexts::LanguageRow& r) { return QVariant(languageVariant(r)); }, "row", this),
+      checklistRows_([](const StatusTexts::ChecklistRow& r) { return r.code; },
+                     [](const StatusTexts::ChecklistRow& r) { return QVariant(checklistVariant(r)); }, "row", this)
 {
     if (!setup_.installedVoices) setup_.installedVoices = [] { return SystemChecks::installedAppleVoices(); };
     if (!setup_.fallbackRecognizer) setup_.fallbackRecognizer = &statusFallbackRecognizer;
@@ -165,7 +165,7 @@ StatusPageModel::StatusPageModel(AppModel& model, StatusPageSetup setup, QObject
     updateNoRecognition();
     failures_ = model_.status().systemHints;
     updateOldRecognition();
-    keys_ = StatusTexte::keysHint(model_.dienstGesetzt("claude"), model_.dienstGesetzt("elevenlabs"));
+    keys_ = StatusTexts::keysHint(model_.serviceSet("claude"), model_.serviceSet("elevenlabs"));
 }
 
 StatusPageModel* StatusPageModel::create(QQmlEngine* engine, QJSEngine*)
@@ -180,7 +180,7 @@ StatusPageModel::~StatusPageModel()
     if (reloadTimer_) reloadTimer_->cancel();
 }
 
-QString StatusPageModel::productName() const { return statusQ(Produkt::nameFuer(model_.kanzelfunk())); }
+QString StatusPageModel::productName() const { return statusQ(Edition::nameFor(model_.kanzelfunk())); }
 
 QString StatusPageModel::logoURL() const
 {
@@ -222,7 +222,7 @@ void StatusPageModel::setActive(bool active)
 
 void StatusPageModel::updateServer()
 {
-    auto next = StatusTexte::serverCard(model_.serverRunning(), model_.serverStarting(), model_.addressCopied(),
+    auto next = StatusTexts::serverCard(model_.serverRunning(), model_.serverStarting(), model_.addressCopied(),
                                         model_.serverURL(), model_.addresses().hint());
     if (next == server_) return;
     server_ = std::move(next);
@@ -255,12 +255,12 @@ void StatusPageModel::updateAddresses()
     const auto& monitor = model_.addresses();
     std::optional<std::string> onlineState;
     if (model_.status().online && model_.status().online->enabled) onlineState = model_.status().online->state;
-    std::vector<StatusTexte::AddressRow> rows;
+    std::vector<StatusTexts::AddressRow> rows;
     for (const auto& entry : monitor.entries())
-        rows.push_back(StatusTexte::addressRow(entry, model_.serverRunning(), monitor.statuses(), onlineState));
+        rows.push_back(StatusTexts::addressRow(entry, model_.serverRunning(), monitor.statuses(), onlineState));
     addressRows_.assign(rows);
-    auto banner = StatusTexte::addressBanner(monitor.hint());
-    auto line = StatusTexte::checkLine(model_.serverRunning(), monitor.checking(), monitor.lastCheck(), [](double t) {
+    auto banner = StatusTexts::addressBanner(monitor.hint());
+    auto line = StatusTexts::checkLine(model_.serverRunning(), monitor.checking(), monitor.lastCheck(), [](double t) {
         return QLocale()
             .toString(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t * 1000)).time(), "HH:mm:ss")
             .toStdString();
@@ -316,7 +316,7 @@ void StatusPageModel::reloadVisitors()
         [](StatusEngine& e) { return e.reloadVisitors(); },
         [self](AppModel& m, std::exception_ptr error, std::optional<std::int64_t> visitors) {
             if (!self) return;
-            self->reloadNote_ = StatusTexte::reloadNote(error ? std::nullopt : visitors);
+            self->reloadNote_ = StatusTexts::reloadNote(error ? std::nullopt : visitors);
             Q_EMIT self->reloadNoteChanged();
             // A later press starts the 4 seconds anew.
             if (self->reloadTimer_) self->reloadTimer_->cancel();
@@ -332,7 +332,7 @@ void StatusPageModel::reloadVisitors()
 
 void StatusPageModel::updateInput()
 {
-    auto next = StatusTexte::inputStrip(model_.status().audioInputName, model_.silentSeconds());
+    auto next = StatusTexts::inputStrip(model_.status().audioInputName, model_.silentSeconds());
     if (next == input_) return;
     input_ = std::move(next);
     Q_EMIT inputChanged();
@@ -347,7 +347,7 @@ QVariantMap StatusPageModel::input() const
 
 void StatusPageModel::updateVoices()
 {
-    StatusTexte::VoicesLiveInput in;
+    StatusTexts::VoicesLiveInput in;
     in.languages = &model_.status().languages;
     in.sourceCode = model_.source().rawValue;
     in.sessionLive = model_.sessionLive();
@@ -356,7 +356,7 @@ void StatusPageModel::updateVoices()
     in.listen = model_.listen();
     in.startedAt = &startedAt_;
     in.now = model_.clock().now();
-    auto next = StatusTexte::voicesLive(in);
+    auto next = StatusTexts::voicesLive(in);
     activeRows_.assign(next.active);
     idleRows_.assign(next.idle);
     if (next == voices_) return;
@@ -369,7 +369,7 @@ QVariantMap StatusPageModel::voices() const
     QString now = statusQ(voices_.voicesNow);
     QString label = statusQ(voices_.voicesNowLabel);
     if (!voices_.voicesNowEntries.empty()) {
-        const QStringList entries = uiTexte(voices_.voicesNowEntries);
+        const QStringList entries = uiTexts(voices_.voicesNowEntries);
         now = entries.join(" \u00b7 ");
         label = uiText(QT_TRANSLATE_NOOP("Kelvane", "Stimmen gerade: %1")).arg(entries.join(", "));
     }
@@ -405,7 +405,7 @@ QVariantList StatusPageModel::inputMeter() const
 
 void StatusPageModel::updateFigures()
 {
-    auto next = StatusTexte::figures(model_.readers(), model_.listeners(), model_.sessionLive(), model_.paused(),
+    auto next = StatusTexts::figures(model_.readers(), model_.listeners(), model_.sessionLive(), model_.paused(),
                                      model_.scene(), model_.resourceLevel(), model_.cpuPercent(), model_.memoryMB(),
                                      model_.freeMemoryMB());
     if (next == figures_) return;
@@ -428,9 +428,9 @@ QVariantMap StatusPageModel::figures() const
 
 void StatusPageModel::updateCredits()
 {
-    std::optional<StatusTexte::Credits> next;
+    std::optional<StatusTexts::Credits> next;
     if (const auto& eleven = model_.status().elevenCredits)
-        next = StatusTexte::credits(*eleven, LivePageModel::localeFormat());
+        next = StatusTexts::credits(*eleven, LivePageModel::localeFormat());
     if (next == credits_) return;
     credits_ = std::move(next);
     Q_EMIT creditsChanged();
@@ -454,7 +454,7 @@ QVariantMap StatusPageModel::credits() const
 
 void StatusPageModel::refreshKeys()
 {
-    auto next = StatusTexte::keysHint(model_.dienstGesetzt("claude"), model_.dienstGesetzt("elevenlabs"));
+    auto next = StatusTexts::keysHint(model_.serviceSet("claude"), model_.serviceSet("elevenlabs"));
     if (next == keys_) return;
     keys_ = std::move(next);
     Q_EMIT keysChanged();
@@ -467,7 +467,7 @@ QVariantMap StatusPageModel::keys() const
 
 void StatusPageModel::updateOnline()
 {
-    auto next = StatusTexte::onlineLine(model_.status().online);
+    auto next = StatusTexts::onlineLine(model_.status().online);
     if (next == online_) return;
     online_ = std::move(next);
     Q_EMIT onlineChanged();
@@ -478,7 +478,7 @@ QVariantMap StatusPageModel::online() const
     return {{"on", online_.on},
             {"dot", statusFarbton(online_.dot)},
             {"text", statusQ(online_.text)},
-            {"explanation", statusQ(StatusTexte::onlineExplanation(std::string(OnlineTunnel::address)))},
+            {"explanation", statusQ(StatusTexts::onlineExplanation(std::string(OnlineTunnel::address)))},
             {"fehler", statusQ(model_.changeFailure("online"))}};
 }
 
@@ -531,11 +531,11 @@ void StatusPageModel::updateOldRecognition()
 
 void StatusPageModel::updateNoRecognition()
 {
-    auto next = StatusTexte::recognitionHint(model_.status().recognizer);
-    auto untranslated = StatusTexte::translationHint(model_.status().languages, model_.status().live);
+    auto next = StatusTexts::recognitionHint(model_.status().recognizer);
+    auto untranslated = StatusTexts::translationHint(model_.status().languages, model_.status().live);
     const auto& onDevice = model_.status().onDeviceTranslation;
-    uebersetzungTempo_.sehen(onDevice ? std::optional<SpeechModelDownload>(onDevice->download) : std::nullopt,
-                             model_.clock().sinceReferenceDate());
+    translationTempo_.see(onDevice ? std::optional<SpeechModelDownload>(onDevice->download) : std::nullopt,
+                          model_.clock().sinceReferenceDate());
     if (next == noRecognition_ && untranslated == noTranslation_ && onDevice == onDevice_) return;
     noRecognition_ = std::move(next);
     noTranslation_ = std::move(untranslated);
@@ -574,12 +574,12 @@ QVariantMap StatusPageModel::noTranslation() const
 QVariantMap StatusPageModel::onDevice() const
 {
     if (!onDevice_) return {{"shown", false}};
-    const auto row = StatusTexte::uebersetzungsmodell(*onDevice_);
-    auto map = modellZeileVariant(row.zeile);
+    const auto row = StatusTexts::uebersetzungsmodell(*onDevice_);
+    auto map = modelRowVariant(row.zeile);
     map["knopf"] = statusQ(row.zeile.knopf);
     // The time left by the download's pace so far, as the speech model's row gives it.
-    if (auto rest = uebersetzungTempo_.rest(model_.clock().sinceReferenceDate()); rest && onDevice_->download.running)
-        map["text"] = QString::fromStdString(row.zeile.text + " \u00b7 " + InputTexte::restText(*rest));
+    if (auto rest = translationTempo_.rest(model_.clock().sinceReferenceDate()); rest && onDevice_->download.running)
+        map["text"] = QString::fromStdString(row.zeile.text + " \u00b7 " + InputTexts::restText(*rest));
     map.insert({{"shown", true},
                 {"modelle", QString::fromStdString(row.modelle)},
                 {"ladbar", row.ladbar},
@@ -606,7 +606,7 @@ void StatusPageModel::runChecklist()
         [self](AppModel& m, std::exception_ptr error, AppVoiceSetup voiceSetup) {
             if (!self || error) return;
             // The sermon language as it is when the answer is there.
-            auto codes = StatusTexte::checklistLanguages(voiceSetup.languages, m.source().rawValue);
+            auto codes = StatusTexts::checklistLanguages(voiceSetup.languages, m.source().rawValue);
             self->setChecks(VoiceChecklist::check(codes, voiceSetup.plan, self->setup_.installedVoices()));
         });
 }
@@ -623,8 +623,8 @@ void StatusPageModel::scheduleChecklist()
 
 void StatusPageModel::setChecks(std::vector<VoiceCheck> checks)
 {
-    std::vector<StatusTexte::ChecklistRow> rows;
-    for (const auto& check : checks) rows.push_back(StatusTexte::checklistRow(check, setup_.languageName));
+    std::vector<StatusTexts::ChecklistRow> rows;
+    for (const auto& check : checks) rows.push_back(StatusTexts::checklistRow(check, setup_.languageName));
     checklistRows_.assign(rows);
     if (checks == checks_) return;
     checks_ = std::move(checks);
@@ -633,7 +633,7 @@ void StatusPageModel::setChecks(std::vector<VoiceCheck> checks)
 
 QVariantMap StatusPageModel::checklist() const
 {
-    const auto summary = StatusTexte::checklistSummary(checks_, setup_.languageName);
+    const auto summary = StatusTexts::checklistSummary(checks_, setup_.languageName);
     return {{"shown", !checks_.empty()},
             {"complete", summary.complete},
             {"text", statusQ(summary.text)},

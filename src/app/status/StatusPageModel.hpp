@@ -2,7 +2,7 @@
 
 // What the status page and the output page bind to: the app model's server, addresses,
 // languages, figures, credits, input, keys, online access and voice checks turned into
-// finished texts and colours (StatusTexte), and the pages' actions. The status page calls
+// finished texts and colours (StatusTexts), and the pages' actions. The status page calls
 // setActive(true) when it comes on screen and setActive(false) when it leaves: only in
 // between does the address monitor loop, the engine meter the lanes, the input meter count
 // this page and the voice checklist refresh itself every 30 seconds.
@@ -26,22 +26,22 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include "app/audio/InputTexte.hpp"
+#include "app/audio/InputTexts.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/model/RecordListModel.hpp"
-#include "app/status/StatusTexte.hpp"
-#include "core/speakers/InstalledAppleVoice.hpp"
+#include "app/status/StatusTexts.hpp"
+#include "core/speakers/InstalledSystemVoice.hpp"
 
 namespace kelvane {
 
 struct StatusPageSetup {
     // None: the system's voices (espeak-ng).
-    std::function<std::vector<InstalledAppleVoice>()> installedVoices;
+    std::function<std::vector<InstalledSystemVoice>()> installedVoices;
     // Whether the fallback recognizer serves the sermon language, and its name; none: asked
     // of the installed speech models.
     std::function<std::optional<std::string>(const SourceLanguage&)> fallbackRecognizer;
     // None: the system's language names.
-    StatusTexte::LanguageNames languageName;
+    StatusTexts::LanguageNames languageName;
 };
 
 class StatusPageModel : public QObject {
@@ -120,15 +120,15 @@ public:
     QVariantMap output() const;
 
     // For the tests: the decisions behind the maps.
-    const StatusTexte::ServerCard& serverCard() const { return server_; }
-    const StatusTexte::VoicesLive& voicesLive() const { return voices_; }
-    const std::optional<StatusTexte::Credits>& creditsView() const { return credits_; }
-    const StatusTexte::Figures& figuresView() const { return figures_; }
-    const StatusTexte::KeysHint& keysView() const { return keys_; }
+    const StatusTexts::ServerCard& serverCard() const { return server_; }
+    const StatusTexts::VoicesLive& voicesLive() const { return voices_; }
+    const std::optional<StatusTexts::Credits>& creditsView() const { return credits_; }
+    const StatusTexts::Figures& figuresView() const { return figures_; }
+    const StatusTexts::KeysHint& keysView() const { return keys_; }
     const std::vector<VoiceCheck>& checks() const { return checks_; }
-    const RecordListModel<StatusTexte::AddressRow>& addressRows() const { return addressRows_; }
-    const RecordListModel<StatusTexte::LanguageRow>& activeRows() const { return activeRows_; }
-    const RecordListModel<StatusTexte::LanguageRow>& idleRows() const { return idleRows_; }
+    const RecordListModel<StatusTexts::AddressRow>& addressRows() const { return addressRows_; }
+    const RecordListModel<StatusTexts::LanguageRow>& activeRows() const { return activeRows_; }
+    const RecordListModel<StatusTexts::LanguageRow>& idleRows() const { return idleRows_; }
     const std::optional<ClockTimerPtr>& checklistTimer() const { return checklistTimer_; }
 
     // The page came on screen (true) or left it (false).
@@ -204,28 +204,28 @@ private:
     StatusPageSetup setup_;
     bool active_ = false;
 
-    StatusTexte::ServerCard server_;
-    StatusTexte::AddressBanner banner_;
-    StatusTexte::CheckLine checkLine_;
-    RecordListModel<StatusTexte::AddressRow> addressRows_;
-    StatusTexte::InputStrip input_;
-    StatusTexte::VoicesLive voices_;
-    RecordListModel<StatusTexte::LanguageRow> activeRows_;
-    RecordListModel<StatusTexte::LanguageRow> idleRows_;
+    StatusTexts::ServerCard server_;
+    StatusTexts::AddressBanner banner_;
+    StatusTexts::CheckLine checkLine_;
+    RecordListModel<StatusTexts::AddressRow> addressRows_;
+    StatusTexts::InputStrip input_;
+    StatusTexts::VoicesLive voices_;
+    RecordListModel<StatusTexts::LanguageRow> activeRows_;
+    RecordListModel<StatusTexts::LanguageRow> idleRows_;
     std::map<std::string, double> startedAt_;
-    StatusTexte::Figures figures_;
-    std::optional<StatusTexte::Credits> credits_;
-    StatusTexte::KeysHint keys_;
-    StatusTexte::OnlineLine online_;
+    StatusTexts::Figures figures_;
+    std::optional<StatusTexts::Credits> credits_;
+    StatusTexts::KeysHint keys_;
+    StatusTexts::OnlineLine online_;
     std::optional<std::string> fallback_;
-    std::optional<StatusTexte::RecognitionHint> noRecognition_;
-    std::optional<StatusTexte::TranslationHint> noTranslation_;
-    std::optional<OnDeviceTranslationStatus> onDevice_;
+    std::optional<StatusTexts::RecognitionHint> noRecognition_;
+    std::optional<StatusTexts::TranslationHint> noTranslation_;
+    std::optional<OnDeviceTranslatorStatus> onDevice_;
     // The translator model download's pace, seen at each status.
-    InputTexte::Tempo uebersetzungTempo_;
+    InputTexts::Tempo translationTempo_;
     std::vector<std::string> failures_;
     std::vector<VoiceCheck> checks_;
-    RecordListModel<StatusTexte::ChecklistRow> checklistRows_;
+    RecordListModel<StatusTexts::ChecklistRow> checklistRows_;
     std::optional<ClockTimerPtr> checklistTimer_;
     std::string reloadNote_;
     ClockTimerPtr reloadTimer_;

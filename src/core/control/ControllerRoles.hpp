@@ -15,7 +15,7 @@
 
 namespace kelvane {
 
-class AblaufController;
+class RunningOrderController;
 class BibleController;
 class CueController;
 class DiagnosticsController;
@@ -29,7 +29,7 @@ class SpeakerController;
 class SpeechModelController;
 class TrainingController;
 class TranslationModelController;
-class VideoSprecherController;
+class VideoSpeakerController;
 
 class ControllerRoles {
 public:
@@ -52,12 +52,12 @@ public:
 private:
     std::tuple<std::shared_ptr<LiveSessionController>, std::shared_ptr<SessionStatusController>,
                std::shared_ptr<SessionControlController>, std::shared_ptr<GlossaryController>,
-               std::shared_ptr<SpeakerController>, std::shared_ptr<VideoSprecherController>,
+               std::shared_ptr<SpeakerController>, std::shared_ptr<VideoSpeakerController>,
                std::shared_ptr<RemoteController>, std::shared_ptr<ProPresenterController>,
-               std::shared_ptr<CueController>, std::shared_ptr<AblaufController>, std::shared_ptr<TrainingController>,
-               std::shared_ptr<BibleController>, std::shared_ptr<SpeechModelController>,
-               std::shared_ptr<TranslationModelController>, std::shared_ptr<InterfaceOutputsController>,
-               std::shared_ptr<DiagnosticsController>>
+               std::shared_ptr<CueController>, std::shared_ptr<RunningOrderController>,
+               std::shared_ptr<TrainingController>, std::shared_ptr<BibleController>,
+               std::shared_ptr<SpeechModelController>, std::shared_ptr<TranslationModelController>,
+               std::shared_ptr<InterfaceOutputsController>, std::shared_ptr<DiagnosticsController>>
         roles_;
 };
 

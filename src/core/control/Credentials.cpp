@@ -51,9 +51,9 @@ std::optional<Role> passwordRole(const AppSettings& settings, std::string_view p
     if (password.empty()) return std::nullopt;
     // Both are compared every time, so the reply time does not tell which one matched.
     const bool admin = sameSecret(password, settings.adminPassword);
-    const bool technik = sameSecret(password, settings.technikPassword);
+    const bool technician = sameSecret(password, settings.technicianPassword);
     if (admin) return Role::admin;
-    if (technik) return Role::technik;
+    if (technician) return Role::technician;
     return std::nullopt;
 }
 
@@ -64,14 +64,14 @@ std::optional<Role> tokenRole(const AppSettings& settings, std::string_view toke
     const bool control = sameSecret(token, settings.controlToken);
     const bool read = sameSecret(token, settings.readToken);
     if (admin) return Role::admin;
-    if (control) return Role::technik;
+    if (control) return Role::technician;
     if (read) return Role::read;
     return std::nullopt;
 }
 
 std::string passwordStamp(const AppSettings& settings, Role role)
 {
-    const std::string& password = role == Role::admin ? settings.adminPassword : settings.technikPassword;
+    const std::string& password = role == Role::admin ? settings.adminPassword : settings.technicianPassword;
     if (role == Role::read || password.empty()) return {};
     const std::string message = std::string(toString(role)) + ":" + password;
     unsigned char out[EVP_MAX_MD_SIZE];

@@ -16,13 +16,13 @@ namespace kelvane::credentials {
 // Constant time, also for texts of different lengths.
 bool equalSecrets(std::string_view a, std::string_view b);
 
-// admin for the admin password, else technik for the technik password; an empty setting or
+// admin for the admin password, else technician for the technician password; an empty setting or
 // an empty password matches nothing.
 std::optional<Role> passwordRole(const AppSettings& settings, std::string_view password);
-// admin token, control token (technik), read token, in this order; empty matches nothing.
+// admin token, control token (technician), read token, in this order; empty matches nothing.
 std::optional<Role> tokenRole(const AppSettings& settings, std::string_view token);
 
-// A keyed digest of the password of `role` (technik or admin) that changes whenever the
+// A keyed digest of the password of `role` (technician or admin) that changes whenever the
 // password does; empty when the role has no password. The key lives only in this process,
 // so the stamp says nothing about the password outside it.
 std::string passwordStamp(const AppSettings& settings, Role role);

@@ -1,6 +1,6 @@
 #include "core/control/CueController.hpp"
 
-#include "core/cues/DenkFeed.hpp"
+#include "core/cues/ReasoningFeed.hpp"
 
 namespace kelvane {
 
@@ -9,13 +9,13 @@ CueController::Task<std::vector<Cue>> CueController::recentCues(std::int64_t, st
     co_return std::vector<Cue>{};
 }
 
-CueController::Task<VorausschauPause> CueController::vorausschauPause() { co_return VorausschauPause{}; }
+CueController::Task<LookaheadPause> CueController::lookaheadPause() { co_return LookaheadPause{}; }
 
-CueController::Task<VorausschauPause> CueController::setVorausschauPause(bool, std::optional<std::string>)
+CueController::Task<LookaheadPause> CueController::setLookaheadPause(bool, std::optional<std::string>)
 {
-    co_return VorausschauPause{};
+    co_return LookaheadPause{};
 }
 
-CueController::Task<std::shared_ptr<DenkFeed>> CueController::denkFeed() { co_return nullptr; }
+CueController::Task<std::shared_ptr<ReasoningFeed>> CueController::reasoningFeed() { co_return nullptr; }
 
 } // namespace kelvane

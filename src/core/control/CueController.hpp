@@ -13,11 +13,11 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/records/Cue.hpp"
-#include "core/records/VorausschauPause.hpp"
+#include "core/records/LookaheadPause.hpp"
 
 namespace kelvane {
 
-class DenkFeed;
+class ReasoningFeed;
 
 class CueController {
 public:
@@ -26,11 +26,11 @@ public:
     virtual ~CueController() = default;
 
     virtual Task<std::vector<Cue>> recentCues(std::int64_t limit, std::optional<double> after);
-    virtual Task<VorausschauPause> vorausschauPause();
-    virtual Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von);
+    virtual Task<LookaheadPause> lookaheadPause();
+    virtual Task<LookaheadPause> setLookaheadPause(bool paused, std::optional<std::string> von);
     // The reasoning feed of the look-ahead and director; none without one. It guards itself,
     // so callers may read and follow it from any thread.
-    virtual Task<std::shared_ptr<DenkFeed>> denkFeed();
+    virtual Task<std::shared_ptr<ReasoningFeed>> reasoningFeed();
 };
 
 using CueControllerPtr = std::shared_ptr<CueController>;

@@ -97,7 +97,7 @@ Task<std::vector<LogLine>> LiveSessionController::recentLog(std::int64_t limit)
 }
 
 Task<void> LiveSessionController::noteLine(LogLevel, std::string) { co_return; }
-Task<void> LiveSessionController::playbackGeaendert(PlaybackStand) { co_return; }
+Task<void> LiveSessionController::playbackChanged(PlaybackStand) { co_return; }
 
 Task<Bytes> LiveSessionController::glossarySuggestions(std::int64_t, std::int64_t)
 {

@@ -29,7 +29,6 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/control/AblaufController.hpp"
 #include "core/control/ControllerError.hpp"
 #include "core/control/CueController.hpp"
 #include "core/control/DiagnosticsController.hpp"
@@ -39,13 +38,14 @@
 #include "core/control/ProPresenterController.hpp"
 #include "core/control/RemoteController.hpp"
 #include "core/control/Role.hpp"
+#include "core/control/RunningOrderController.hpp"
 #include "core/control/SessionControlController.hpp"
 #include "core/control/SessionStatusController.hpp"
 #include "core/control/SpeakerController.hpp"
 #include "core/control/TestFileMedia.hpp"
 #include "core/control/TrainingController.hpp"
-#include "core/control/VideoSprecherController.hpp"
-#include "core/coupling/PlaybackStand.hpp"
+#include "core/control/VideoSpeakerController.hpp"
+#include "core/coupling/PlaybackState.hpp"
 #include "core/records/LogLine.hpp"
 #include "core/records/TestPlayerStatus.hpp"
 #include "core/util/AsyncStream.hpp"
@@ -63,11 +63,11 @@ class LiveSessionController : public SessionStatusController,
                               public SessionControlController,
                               public GlossaryController,
                               public SpeakerController,
-                              public VideoSprecherController,
+                              public VideoSpeakerController,
                               public RemoteController,
                               public ProPresenterController,
                               public CueController,
-                              public AblaufController,
+                              public RunningOrderController,
                               public TrainingController,
                               public InterfaceOutputsController,
                               public DiagnosticsController {
@@ -92,9 +92,9 @@ public:
     virtual Task<Bytes> settingsJSON() = 0;
     // Throws on a body it cannot apply.
     virtual Task<Bytes> updateSettings(Bytes json) = 0;
-    // admin before technik; an empty configured password never matches; never read.
+    // admin before technician; an empty configured password never matches; never read.
     virtual Task<std::optional<Role>> checkPassword(std::string password) = 0;
-    // admin, technik, read in this order; empty never matches.
+    // admin, technician, read in this order; empty never matches.
     virtual Task<std::optional<Role>> checkToken(std::string token) = 0;
     // A text that changes whenever the password of `role` changes (credentials::passwordStamp),
     // empty when the role has no password; none when the session cannot tell. The server ends
@@ -144,7 +144,7 @@ public:
     virtual Task<void> noteLine(LogLevel level, std::string message);
     // The playback app's state as the coupling hub took it (a full state or a new position);
     // its song order feeds the AI director.
-    virtual Task<void> playbackGeaendert(PlaybackStand stand);
+    virtual Task<void> playbackChanged(PlaybackStand stand);
 
     // Glossary suggestions.
     // Proposed glossary entries (names, terms, mishearings) from the running session and the

@@ -9,13 +9,13 @@
 
 namespace kelvane {
 
-// Access level of a web caller; ordered read < technik < admin.
-enum class Role { read, technik, admin };
+// Access level of a web caller; ordered read < technician < admin.
+enum class Role { read, technician, admin };
 
 template <> struct json::EnumNames<Role> {
     static constexpr std::array<std::pair<Role, std::string_view>, 3> table{{
         {Role::read, "read"},
-        {Role::technik, "technik"},
+        {Role::technician, "technik"},
         {Role::admin, "admin"},
     }};
 };

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "core/coupling/CouplingHubApps.hpp"
 #include "core/coupling/DnsSd.hpp"
-#include "core/coupling/ZentraleApps.hpp"
 
 namespace kelvane {
 
-class BonjourAnzeige {
+class BonjourDisplay {
 public:
-    explicit BonjourAnzeige(DnsSdPtr dnssd) : dnssd_(std::move(dnssd)) {}
-    ~BonjourAnzeige() { stoppen(); }
+    explicit BonjourDisplay(DnsSdPtr dnssd) : dnssd_(std::move(dnssd)) {}
+    ~BonjourDisplay() { stoppen(); }
 
     // Replaces every earlier registration; the interfaces on which registering succeeded.
     std::vector<std::string> starten(const std::string& name, int port, const std::vector<std::string>& schnittstellen,
@@ -34,31 +34,31 @@ private:
     DnsSdPtr dnssd_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<DnsSd::Handle>> refs_; // guarded by mutex_
-    std::vector<std::string> schnittstellen_;          // guarded by mutex_
+    std::vector<std::string> interfaces_;              // guarded by mutex_
 };
 
-class BonjourSuche : public std::enable_shared_from_this<BonjourSuche> {
+class BonjourSearch : public std::enable_shared_from_this<BonjourSearch> {
 public:
     using Gaeste = std::function<std::set<std::string>()>;
     using Uhr = std::function<double()>;
 
-    static std::shared_ptr<BonjourSuche> create(DnsSdPtr dnssd, std::shared_ptr<ZentraleApps> apps, Gaeste gaeste,
-                                                Uhr jetzt);
-    ~BonjourSuche();
+    static std::shared_ptr<BonjourSearch> create(DnsSdPtr dnssd, std::shared_ptr<CouplingHubApps> apps, Gaeste guests,
+                                                 Uhr jetzt);
+    ~BonjourSearch();
 
     void starten();
     void stoppen();
     // The whole current result set of one type (the backend's thread).
-    void ergebnisse(const std::vector<DnsSd::Fund>& funde, const std::string& typ);
+    void results(const std::vector<DnsSd::Fund>& finds, const std::string& typ);
 
 private:
-    BonjourSuche(DnsSdPtr dnssd, std::shared_ptr<ZentraleApps> apps, Gaeste gaeste, Uhr jetzt);
-    void aufloesen(const DnsSd::Fund& fund, const std::string& art, const std::string& name);
+    BonjourSearch(DnsSdPtr dnssd, std::shared_ptr<CouplingHubApps> apps, Gaeste guests, Uhr jetzt);
+    void resolve(const DnsSd::Fund& fund, const std::string& art, const std::string& name);
 
     DnsSdPtr dnssd_;
-    std::shared_ptr<ZentraleApps> apps_;
-    Gaeste gaeste_;
-    Uhr jetzt_;
+    std::shared_ptr<CouplingHubApps> apps_;
+    Gaeste guests_;
+    Uhr now_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<DnsSd::Handle>> browsers_; // guarded by mutex_
 };

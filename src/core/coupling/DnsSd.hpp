@@ -41,16 +41,15 @@ public:
     virtual ~DnsSd() = default;
 
     // 0 when there is no such interface.
-    virtual unsigned schnittstellenIndex(const std::string& name) = 0;
+    virtual unsigned interfacesIndex(const std::string& name) = 0;
     // None when the registration fails.
     virtual std::unique_ptr<Handle> registrieren(unsigned schnittstelle, const std::string& name,
-                                                 const std::string& typ, int port, const std::string& txtDaten) = 0;
-    // `ergebnisse` gets the whole current result set of the type after every change.
-    virtual std::unique_ptr<Handle> suchen(const std::string& typ,
-                                           std::function<void(std::vector<Fund>)> ergebnisse) = 0;
+                                                 const std::string& typ, int port, const std::string& txtData) = 0;
+    // `results` gets the whole current result set of the type after every change.
+    virtual std::unique_ptr<Handle> suchen(const std::string& typ, std::function<void(std::vector<Fund>)> results) = 0;
     // `fertig` is called once with the address, or with none when it does not resolve within
     // five seconds.
-    virtual void aufloesen(const Fund& fund, std::function<void(std::optional<Ziel>)> fertig) = 0;
+    virtual void resolve(const Fund& fund, std::function<void(std::optional<Ziel>)> fertig) = 0;
 };
 
 using DnsSdPtr = std::shared_ptr<DnsSd>;

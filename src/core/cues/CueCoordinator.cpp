@@ -64,7 +64,7 @@ std::optional<std::int64_t> coordinatorMilliseconds(std::optional<double> second
     return static_cast<std::int64_t>(std::llround(*seconds * 1000.0));
 }
 
-void coordinatorTokens(DenkEintrag& entry, const std::optional<TokenUsage>& usage)
+void coordinatorTokens(ReasoningEntry& entry, const std::optional<TokenUsage>& usage)
 {
     if (!usage) return;
     entry.tokensIn = usage->input;
@@ -73,7 +73,7 @@ void coordinatorTokens(DenkEintrag& entry, const std::optional<TokenUsage>& usag
 }
 
 // The request's last two context lines and the words being spoken.
-std::vector<std::string> coordinatorKontext(const LookaheadRequest& request)
+std::vector<std::string> coordinatorContext(const LookaheadRequest& request)
 {
     std::vector<std::string> out;
     const std::size_t from = request.context.size() > 2 ? request.context.size() - 2 : 0;
@@ -82,12 +82,12 @@ std::vector<std::string> coordinatorKontext(const LookaheadRequest& request)
     return out;
 }
 
-std::string coordinatorArt(AblaufArt art)
+std::string coordinatorArt(RunningOrderKind art)
 {
     switch (art) {
-    case AblaufArt::vers: return "vers";
-    case AblaufArt::name: return "sprecher";
-    case AblaufArt::ansage: return "ansage";
+    case RunningOrderKind::vers: return "vers";
+    case RunningOrderKind::name: return "sprecher";
+    case RunningOrderKind::announcement: return "ansage";
     }
     return "?";
 }
@@ -95,24 +95,25 @@ std::string coordinatorArt(AblaufArt art)
 } // namespace
 
 std::shared_ptr<CueCoordinator> CueCoordinator::create(asio::any_io_executor strand, const LookaheadSettings& settings,
-                                                       Ablauf ablauf, LookaheadClientPtr client, RegieClientPtr regie,
-                                                       ClockPtr clock, Ablauf::VerseStart verseStart, CueLogPtr log,
+                                                       RunningOrder runningOrder, LookaheadClientPtr client,
+                                                       CueDirectorClientPtr cueDirector, ClockPtr clock,
+                                                       RunningOrder::VerseStart verseStart, CueLogPtr log,
                                                        Callbacks callbacks)
 {
-    return std::make_shared<CueCoordinator>(Private{}, std::move(strand), settings, std::move(ablauf),
-                                            std::move(client), std::move(regie), std::move(clock),
+    return std::make_shared<CueCoordinator>(Private{}, std::move(strand), settings, std::move(runningOrder),
+                                            std::move(client), std::move(cueDirector), std::move(clock),
                                             std::move(verseStart), std::move(log), std::move(callbacks));
 }
 
-CueCoordinator::CueCoordinator(Private, asio::any_io_executor strand, const LookaheadSettings& settings, Ablauf ablauf,
-                               LookaheadClientPtr client, RegieClientPtr regie, ClockPtr clock,
-                               Ablauf::VerseStart verseStart, CueLogPtr log, Callbacks callbacks)
-    : strand_(std::move(strand)), planner_(settings, std::move(ablauf), std::move(verseStart)),
-      client_(std::move(client)), regieClient_(std::move(regie)), clock_(std::move(clock)),
+CueCoordinator::CueCoordinator(Private, asio::any_io_executor strand, const LookaheadSettings& settings,
+                               RunningOrder runningOrder, LookaheadClientPtr client, CueDirectorClientPtr cueDirector,
+                               ClockPtr clock, RunningOrder::VerseStart verseStart, CueLogPtr log, Callbacks callbacks)
+    : strand_(std::move(strand)), planner_(settings, std::move(runningOrder), std::move(verseStart)),
+      client_(std::move(client)), cueDirectorClient_(std::move(cueDirector)), clock_(std::move(clock)),
       callbacks_(std::move(callbacks)), log_(log ? std::move(log) : std::make_shared<CueLog>())
 {
     planner_.clientAvailable = client_ && client_->isAvailable();
-    planner_.regieAvailable = regieClient_ && regieClient_->isAvailable();
+    planner_.cueDirectorAvailable = cueDirectorClient_ && cueDirectorClient_->isAvailable();
 }
 
 // The ticker and the request tasks hold the coordinator weakly and end at their next step;
@@ -127,13 +128,16 @@ void CueCoordinator::setClient(LookaheadClientPtr client)
     planner_.clientAvailable = client_ && client_->isAvailable();
 }
 
-void CueCoordinator::setRegie(RegieClientPtr regie)
+void CueCoordinator::setCueDirector(CueDirectorClientPtr cueDirector)
 {
-    regieClient_ = std::move(regie);
-    planner_.regieAvailable = regieClient_ && regieClient_->isAvailable();
+    cueDirectorClient_ = std::move(cueDirector);
+    planner_.cueDirectorAvailable = cueDirectorClient_ && cueDirectorClient_->isAvailable();
 }
 
-void CueCoordinator::setAblauf(Ablauf ablauf) { emit(planner_.setAblauf(std::move(ablauf), now())); }
+void CueCoordinator::setRunningOrder(RunningOrder runningOrder)
+{
+    emit(planner_.setRunningOrder(std::move(runningOrder), now()));
+}
 
 void CueCoordinator::setLiedablauf(std::vector<std::string> lines)
 {
@@ -150,20 +154,20 @@ void CueCoordinator::reset()
     log_->clear();
 }
 
-void CueCoordinator::seek(bool rueckwaerts)
+void CueCoordinator::seek(bool backwards)
 {
     cancelRequests();
-    emit(planner_.seek(now(), rueckwaerts));
+    emit(planner_.seek(now(), backwards));
 }
 
-void CueCoordinator::setPausiert(bool pausiert)
+void CueCoordinator::setPaused(bool pausiert)
 {
     if (pausiert == planner_.pausiert) return;
     if (pausiert) {
         cancelRequests();
-        emit(planner_.pausieren(now()));
+        emit(planner_.pause(now()));
     } else {
-        emit(planner_.fortsetzen(now()));
+        emit(planner_.resume(now()));
     }
 }
 
@@ -175,7 +179,7 @@ void CueCoordinator::partial(std::string_view text, bool allowed)
     auto intake = planner_.partial(text, now());
     emit(intake.cues);
     if (intake.request) startLookahead(*intake.request);
-    startRegieIfDue();
+    startCueDirectorIfDue();
 }
 
 void CueCoordinator::sentence(std::int64_t seq, std::string_view text, const std::vector<BibleReference>& references,
@@ -185,14 +189,14 @@ void CueCoordinator::sentence(std::int64_t seq, std::string_view text, const std
     auto intake = planner_.sentence(seq, text, references, quote, now());
     emit(intake.cues);
     if (intake.request) startLookahead(*intake.request);
-    startRegieIfDue();
+    startCueDirectorIfDue();
 }
 
 void CueCoordinator::voice(const std::string& name, bool allowed)
 {
     inputAllowed(allowed);
     emit(planner_.voice(name, now()));
-    startRegieIfDue();
+    startCueDirectorIfDue();
 }
 
 void CueCoordinator::setAllowed(bool allowed) { emit(planner_.setAllowed(allowed, now())); }
@@ -206,15 +210,15 @@ std::optional<std::vector<std::string>> CueCoordinator::gezeigt(const std::strin
     return planner_.shownIDs();
 }
 
-std::optional<LeinwandZuordnung> CueCoordinator::leinwand(const std::optional<LeinwandFolie>& folie, bool allowed)
+std::optional<ScreenMatch> CueCoordinator::leinwand(const std::optional<ScreenSlide>& folie, bool allowed)
 {
     inputAllowed(allowed);
     emit(planner_.leinwand(folie, now()));
-    startRegieIfDue();
-    return planner_.leinwandZuordnung();
+    startCueDirectorIfDue();
+    return planner_.screenMatch();
 }
 
-void CueCoordinator::countdown(const std::optional<CountdownStand>& stand)
+void CueCoordinator::countdown(const std::optional<CountdownState>& stand)
 {
     if (planner_.pausiert) return;
     emit(planner_.countdown(stand, now()));
@@ -229,7 +233,7 @@ void CueCoordinator::ton(bool gesang, bool rede)
 void CueCoordinator::tick()
 {
     emit(planner_.tick(now()));
-    startRegieIfDue();
+    startCueDirectorIfDue();
 }
 
 void CueCoordinator::emit(const std::vector<Cue>& cues)
@@ -237,9 +241,9 @@ void CueCoordinator::emit(const std::vector<Cue>& cues)
     for (const auto& c : cues) {
         log_->record(c);
         if (callbacks_.onCue) callbacks_.onCue(c);
-        DenkEintrag entry(now(), DenkEintrag::Art::cue);
+        ReasoningEntry entry(now(), ReasoningEntry::Art::cue);
         entry.cue = c;
-        log_->denk()->add(std::move(entry));
+        log_->reasoning()->add(std::move(entry));
         if (callbacks_.onLog) callbacks_.onLog(LogLevel::info, logText(c));
     }
 }
@@ -281,7 +285,7 @@ std::vector<std::string> CueCoordinator::cueLines(const std::vector<Cue>& cues)
     for (const auto& c : cues) {
         std::string line =
             "#" + std::to_string(c.id) + " " + std::string(toString(c.art)) + " " + std::string(toString(c.stufe));
-        if (c.wann) line += " (" + timingWords(*c.wann, c.inS) + ")";
+        if (c.when) line += " (" + timingWords(*c.when, c.inS) + ")";
         out.push_back(std::move(line));
     }
     return out;
@@ -291,11 +295,11 @@ void CueCoordinator::cancelRequests()
 {
     // Removed first: whatever the tasks bring back now finds no registration.
     auto lookahead = std::move(tasks_);
-    auto regie = std::move(regieTasks_);
+    auto cueDirector = std::move(cueDirectorTasks_);
     tasks_.clear();
-    regieTasks_.clear();
+    cueDirectorTasks_.clear();
     for (auto& [id, flight] : lookahead) flight->signal.emit(asio::cancellation_type::terminal);
-    for (auto& [id, flight] : regie) flight->signal.emit(asio::cancellation_type::terminal);
+    for (auto& [id, flight] : cueDirector) flight->signal.emit(asio::cancellation_type::terminal);
     requestEnded();
 }
 
@@ -332,7 +336,7 @@ asio::awaitable<void> CueCoordinator::runTicker(std::weak_ptr<CueCoordinator> we
 
 asio::awaitable<void> CueCoordinator::drain()
 {
-    while (!tasks_.empty() || !regieTasks_.empty()) {
+    while (!tasks_.empty() || !cueDirectorTasks_.empty()) {
         auto waiter = std::make_shared<Waiter>(strand_);
         drainWaiters_.push_back(waiter);
         boost::system::error_code woken;
@@ -400,20 +404,20 @@ void CueCoordinator::finishLookahead(const LookaheadAnswer& answer, const Lookah
     const auto cues = planner_.answer(answer, request.id, now());
     emit(cues);
 
-    DenkEintrag entry(now(), DenkEintrag::Art::schnell);
+    ReasoningEntry entry(now(), ReasoningEntry::Art::fast);
     entry.anfrage = request.id;
-    entry.anlass = std::string(toString(request.trigger));
-    entry.dauerMs = coordinatorMilliseconds(answer.latency);
+    entry.occasion = std::string(toString(request.trigger));
+    entry.durationMs = coordinatorMilliseconds(answer.latency);
     entry.usd = answer.usd;
     coordinatorTokens(entry, answer.usage);
     entry.zeilen = candidateLines(answer);
-    entry.regeln = planner_.notizen;
-    entry.folgen = cueLines(cues);
-    entry.kontext = coordinatorKontext(request);
+    entry.rules = planner_.notizen;
+    entry.follow = cueLines(cues);
+    entry.kontext = coordinatorContext(request);
     if (entry.zeilen.empty() && answer.raw && !answer.raw->empty() && !LookaheadAnswer::parse(*answer.raw))
         entry.hinweis = "Antwort nicht lesbar";
-    log_->denk()->add(std::move(entry));
-    startRegieIfDue();
+    log_->reasoning()->add(std::move(entry));
+    startCueDirectorIfDue();
 }
 
 void CueCoordinator::failLookahead(const std::exception_ptr& error, const LookaheadRequest& request,
@@ -429,35 +433,35 @@ void CueCoordinator::failLookahead(const std::exception_ptr& error, const Lookah
     if (callbacks_.onLog)
         callbacks_.onLog(LogLevel::warning,
                          "Vorausschau: Anfrage " + std::to_string(request.id) + " gescheitert: " + d);
-    DenkEintrag entry(now(), DenkEintrag::Art::schnell);
+    ReasoningEntry entry(now(), ReasoningEntry::Art::fast);
     entry.anfrage = request.id;
-    entry.anlass = std::string(toString(request.trigger));
+    entry.occasion = std::string(toString(request.trigger));
     entry.hinweis = "Fehler: " + std::string(text::prefixGraphemes(d, 200));
-    entry.kontext = coordinatorKontext(request);
-    log_->denk()->add(std::move(entry));
+    entry.kontext = coordinatorContext(request);
+    log_->reasoning()->add(std::move(entry));
 }
 
-void CueCoordinator::startRegieIfDue()
+void CueCoordinator::startCueDirectorIfDue()
 {
-    if (auto request = planner_.regieRequest(now())) startRegie(*request);
+    if (auto request = planner_.cueDirectorRequest(now())) startCueDirector(*request);
 }
 
-void CueCoordinator::startRegie(const RegieRequest& request)
+void CueCoordinator::startCueDirector(const CueDirectorRequest& request)
 {
-    if (!regieClient_) {
-        planner_.regieFailed(request.id);
+    if (!cueDirectorClient_) {
+        planner_.cueDirectorFailed(request.id);
         return;
     }
     auto flight = std::make_shared<Flight>(generation_);
-    regieTasks_[request.id] = flight;
-    asio::co_spawn(strand_, regieTask(weak_from_this(), regieClient_, request, generation_),
+    cueDirectorTasks_[request.id] = flight;
+    asio::co_spawn(strand_, cueDirectorTask(weak_from_this(), cueDirectorClient_, request, generation_),
                    asio::bind_cancellation_slot(flight->signal.slot(), [flight](const std::exception_ptr&) {}));
 }
 
-asio::awaitable<void> CueCoordinator::regieTask(std::weak_ptr<CueCoordinator> weak, RegieClientPtr client,
-                                                RegieRequest request, std::uint64_t generation)
+asio::awaitable<void> CueCoordinator::cueDirectorTask(std::weak_ptr<CueCoordinator> weak, CueDirectorClientPtr client,
+                                                      CueDirectorRequest request, std::uint64_t generation)
 {
-    std::optional<RegiePlan> plan;
+    std::optional<CueDirectorPlan> plan;
     std::exception_ptr error;
     try {
         plan = co_await client->think(request);
@@ -467,71 +471,73 @@ asio::awaitable<void> CueCoordinator::regieTask(std::weak_ptr<CueCoordinator> we
     auto self = weak.lock();
     if (!self) co_return;
     if (plan)
-        self->finishRegie(*plan, request, generation);
+        self->finishCueDirector(*plan, request, generation);
     else
-        self->failRegie(error, request, generation);
+        self->failCueDirector(error, request, generation);
 }
 
-void CueCoordinator::finishRegie(const RegiePlan& plan, const RegieRequest& request, std::uint64_t generation)
+void CueCoordinator::finishCueDirector(const CueDirectorPlan& plan, const CueDirectorRequest& request,
+                                       std::uint64_t generation)
 {
-    const bool registered = unregister(regieTasks_, request.id, generation);
+    const bool registered = unregister(cueDirectorTasks_, request.id, generation);
     if (registered) requestEnded();
-    log_->noteRegieCall(plan.usd, plan.latency, plan.abgeschnitten);
+    log_->noteCueDirectorCall(plan.usd, plan.latency, plan.abgeschnitten);
     if (plan.usage && callbacks_.onUsage) callbacks_.onUsage(*plan.usage, plan.usd.value_or(0));
     if (!registered) return;
-    const auto cues = planner_.regie(plan, request.id, request.at, now());
+    const auto cues = planner_.cueDirector(plan, request.id, request.at, now());
     emit(cues);
 
-    DenkEintrag entry(now(), DenkEintrag::Art::regie);
+    ReasoningEntry entry(now(), ReasoningEntry::Art::cueDirector);
     entry.anfrage = request.id;
-    entry.anlass = std::string(toString(request.trigger));
-    entry.dauerMs = coordinatorMilliseconds(plan.latency);
+    entry.occasion = std::string(toString(request.trigger));
+    entry.durationMs = coordinatorMilliseconds(plan.latency);
     entry.usd = plan.usd;
     coordinatorTokens(entry, plan.usage);
-    entry.tokensDenken = plan.denkTokens;
+    entry.tokensThink = plan.reasoningTokens;
     entry.zeilen = stepLines(plan);
-    if (plan.ausblenden) entry.ausblenden = fadeOutText(*plan.ausblenden);
+    if (plan.hide) entry.hide = fadeOutText(*plan.hide);
     entry.denktext = plan.denktext;
-    entry.regeln = planner_.notizen;
-    entry.folgen = cueLines(cues);
+    entry.rules = planner_.notizen;
+    entry.follow = cueLines(cues);
     entry.kontext = request.kontext;
     if (plan.abgeschnitten)
         entry.hinweis = std::string("abgeschnitten") +
                         (plan.stopReason == std::optional<std::string>("max_tokens") ? " (max_tokens)" : ", gerettet");
-    log_->denk()->add(std::move(entry));
-    startRegieIfDue();
+    log_->reasoning()->add(std::move(entry));
+    startCueDirectorIfDue();
 }
 
-void CueCoordinator::failRegie(const std::exception_ptr& error, const RegieRequest& request, std::uint64_t generation)
+void CueCoordinator::failCueDirector(const std::exception_ptr& error, const CueDirectorRequest& request,
+                                     std::uint64_t generation)
 {
-    if (!unregister(regieTasks_, request.id, generation)) return;
+    if (!unregister(cueDirectorTasks_, request.id, generation)) return;
     requestEnded();
-    planner_.regieFailed(request.id);
-    log_->noteRegieError();
+    planner_.cueDirectorFailed(request.id);
+    log_->noteCueDirectorError();
     if (coordinatorIsCancellation(error)) return;
     const std::string d = errorText(error);
     if (callbacks_.onLog)
         callbacks_.onLog(LogLevel::warning,
                          "Regie-Denker: Anfrage " + std::to_string(request.id) + " gescheitert: " + d);
-    DenkEintrag entry(now(), DenkEintrag::Art::regie);
+    ReasoningEntry entry(now(), ReasoningEntry::Art::cueDirector);
     entry.anfrage = request.id;
-    entry.anlass = std::string(toString(request.trigger));
+    entry.occasion = std::string(toString(request.trigger));
     entry.hinweis = "Fehler: " + std::string(text::prefixGraphemes(d, 200));
     entry.kontext = request.kontext;
-    log_->denk()->add(std::move(entry));
+    log_->reasoning()->add(std::move(entry));
 }
 
-std::vector<DenkEintrag::Zeile> CueCoordinator::candidateLines(const LookaheadAnswer& answer) const
+std::vector<ReasoningEntry::Zeile> CueCoordinator::candidateLines(const LookaheadAnswer& answer) const
 {
-    std::vector<DenkEintrag::Zeile> out;
+    std::vector<ReasoningEntry::Zeile> out;
     const std::pair<const char*, const std::optional<LookaheadAnswer::Vorschlag>*> kinds[] = {
-        {"vers", &answer.vers}, {"sprecher", &answer.sprecher}, {"ansage", &answer.ansage}};
+        {"vers", &answer.vers}, {"sprecher", &answer.sprecher}, {"ansage", &answer.announcement}};
     for (const auto& [art, proposal] : kinds) {
         if (!*proposal) continue;
-        const auto& list = (*proposal)->kandidaten;
+        const auto& list = (*proposal)->candidates;
         for (std::size_t i = 0; i < list.size() && i < 3; ++i) {
             const auto& k = list[i];
-            DenkEintrag::Zeile z;
+            ReasoningEntry::Zeile z;
             z.art = art;
             if (k.id) {
                 z.id = k.teil ? *k.id + "/" + *k.teil : *k.id;
@@ -551,29 +557,28 @@ std::vector<DenkEintrag::Zeile> CueCoordinator::candidateLines(const LookaheadAn
     return out;
 }
 
-std::vector<DenkEintrag::Zeile> CueCoordinator::stepLines(const RegiePlan& plan) const
+std::vector<ReasoningEntry::Zeile> CueCoordinator::stepLines(const CueDirectorPlan& plan) const
 {
-    std::vector<DenkEintrag::Zeile> out;
+    std::vector<ReasoningEntry::Zeile> out;
     for (const auto& step : plan.naechste) {
-        DenkEintrag::Zeile z;
-        const auto* entry = planner_.ablauf.eintrag(step.id);
+        ReasoningEntry::Zeile z;
+        const auto* entry = planner_.runningOrder.eintrag(step.id);
         z.art = entry ? coordinatorArt(entry->art) : std::string("?");
         z.id = step.teil ? step.id + "/" + *step.teil : step.id;
         z.label = planner_.bezeichnung(step.id, step.teil);
         z.sicherheit = step.sicherheit;
         z.grund = step.grund;
-        z.wann = std::string(toString(step.wann));
+        z.when = std::string(toString(step.when));
         z.inS = step.inS;
         out.push_back(std::move(z));
     }
     return out;
 }
 
-std::string CueCoordinator::fadeOutText(const RegieAusblenden& ausblenden) const
+std::string CueCoordinator::fadeOutText(const CueDirectorHide& hide) const
 {
-    std::string text = planner_.bezeichnung(ausblenden.id, std::nullopt) + " · " +
-                       timingWords(toString(ausblenden.wann), ausblenden.inS);
-    if (!ausblenden.grund.empty()) text += " – " + ausblenden.grund;
+    std::string text = planner_.bezeichnung(hide.id, std::nullopt) + " · " + timingWords(toString(hide.when), hide.inS);
+    if (!hide.grund.empty()) text += " – " + hide.grund;
     return text;
 }
 

@@ -26,20 +26,20 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
-#include "core/ablauf/Ablauf.hpp"
-#include "core/ablauf/LiedHinweis.hpp"
 #include "core/bible/BibleReference.hpp"
+#include "core/cues/CueDirectorClient.hpp"
 #include "core/cues/CueLog.hpp"
 #include "core/cues/LookaheadClient.hpp"
-#include "core/cues/RegieClient.hpp"
 #include "core/cues/planner/CuePlanner.hpp"
 #include "core/records/Clock.hpp"
-#include "core/records/CountdownStand.hpp"
+#include "core/records/CountdownState.hpp"
 #include "core/records/Cue.hpp"
-#include "core/records/LeinwandFolie.hpp"
-#include "core/records/LeinwandZuordnung.hpp"
 #include "core/records/LogLevel.hpp"
+#include "core/records/ScreenMatch.hpp"
+#include "core/records/ScreenSlide.hpp"
 #include "core/records/TokenUsage.hpp"
+#include "core/running_order/RunningOrder.hpp"
+#include "core/running_order/SongHint.hpp"
 #include "core/settings/LookaheadSettings.hpp"
 
 namespace kelvane {
@@ -57,12 +57,13 @@ public:
 
     struct Private {};
     static std::shared_ptr<CueCoordinator> create(boost::asio::any_io_executor strand,
-                                                  const LookaheadSettings& settings, Ablauf ablauf,
-                                                  LookaheadClientPtr client, RegieClientPtr regie, ClockPtr clock,
-                                                  Ablauf::VerseStart verseStart, CueLogPtr log, Callbacks callbacks);
-    CueCoordinator(Private, boost::asio::any_io_executor strand, const LookaheadSettings& settings, Ablauf ablauf,
-                   LookaheadClientPtr client, RegieClientPtr regie, ClockPtr clock, Ablauf::VerseStart verseStart,
-                   CueLogPtr log, Callbacks callbacks);
+                                                  const LookaheadSettings& settings, RunningOrder runningOrder,
+                                                  LookaheadClientPtr client, CueDirectorClientPtr cueDirector,
+                                                  ClockPtr clock, RunningOrder::VerseStart verseStart, CueLogPtr log,
+                                                  Callbacks callbacks);
+    CueCoordinator(Private, boost::asio::any_io_executor strand, const LookaheadSettings& settings,
+                   RunningOrder runningOrder, LookaheadClientPtr client, CueDirectorClientPtr cueDirector,
+                   ClockPtr clock, RunningOrder::VerseStart verseStart, CueLogPtr log, Callbacks callbacks);
     ~CueCoordinator();
     CueCoordinator(const CueCoordinator&) = delete;
     CueCoordinator& operator=(const CueCoordinator&) = delete;
@@ -70,15 +71,15 @@ public:
     // Configuration. A new client serves the next request; running ones keep theirs.
     void setSettings(const LookaheadSettings& settings);
     void setClient(LookaheadClientPtr client);
-    void setRegie(RegieClientPtr regie);
-    void setAblauf(Ablauf ablauf);
+    void setCueDirector(CueDirectorClientPtr cueDirector);
+    void setRunningOrder(RunningOrder runningOrder);
     // Nothing when the lines are the ones in force.
     void setLiedablauf(std::vector<std::string> lines);
 
     // Session control. reset() cancels every running request of the old service.
     void reset();
-    void seek(bool rueckwaerts);
-    void setPausiert(bool pausiert);
+    void seek(bool backwards);
+    void setPaused(bool pausiert);
 
     // Inputs; those with an allowed flag take it first.
     void partial(std::string_view text, bool allowed);
@@ -89,26 +90,26 @@ public:
     // None (and nothing emitted) when the planner knows neither the id nor the part;
     // otherwise the shown ids.
     std::optional<std::vector<std::string>> gezeigt(const std::string& id, const std::optional<std::string>& teil);
-    std::optional<LeinwandZuordnung> leinwand(const std::optional<LeinwandFolie>& folie, bool allowed);
-    void countdown(const std::optional<CountdownStand>& stand);
+    std::optional<ScreenMatch> leinwand(const std::optional<ScreenSlide>& folie, bool allowed);
+    void countdown(const std::optional<CountdownState>& stand);
     void ton(bool gesang, bool rede);
     void tick();
 
     // Reads.
-    bool regieAvailable() const { return planner_.regieAvailable; }
+    bool cueDirectorAvailable() const { return planner_.cueDirectorAvailable; }
     bool clientAvailable() const { return planner_.clientAvailable; }
     std::int64_t stableTokens() const { return planner_.stableTokens(); }
-    std::int64_t regieStableTokens() const { return planner_.regieStableTokens(); }
+    std::int64_t cueDirectorStableTokens() const { return planner_.cueDirectorStableTokens(); }
     const std::vector<std::string>& liedablauf() const { return planner_.liedablauf; }
     bool pausiert() const { return planner_.pausiert; }
     const LookaheadSettings& settings() const { return planner_.settings; }
-    const Ablauf& ablauf() const { return planner_.ablauf; }
+    const RunningOrder& runningOrder() const { return planner_.runningOrder; }
     bool allowed() const { return planner_.allowed; }
     std::vector<Cue> activeCues() const { return planner_.activeCues(); }
     const std::string& stablePrompt() const { return planner_.stablePrompt; }
     std::vector<std::string> shownIDs() const { return planner_.shownIDs(); }
-    std::optional<LeinwandZuordnung> leinwandZuordnung() const { return planner_.leinwandZuordnung(); }
-    LiedHinweis::Phase liedPhase() const { return planner_.lied.phase(); }
+    std::optional<ScreenMatch> screenMatch() const { return planner_.screenMatch(); }
+    SongHint::Phase songPhase() const { return planner_.lied.phase(); }
     const CueLogPtr& log() const { return log_; }
     const CuePlanner& planner() const { return planner_; }
 
@@ -119,7 +120,7 @@ public:
     void stop();
     // Returns once no request is registered, letting running ones finish.
     boost::asio::awaitable<void> drain();
-    std::size_t requestsRunning() const { return tasks_.size() + regieTasks_.size(); }
+    std::size_t requestsRunning() const { return tasks_.size() + cueDirectorTasks_.size(); }
 
     // "#12 vers sicher (in 4 s)" per cue.
     static std::vector<std::string> cueLines(const std::vector<Cue>& cues);
@@ -141,35 +142,35 @@ private:
     void startLookahead(const LookaheadRequest& request);
     void finishLookahead(const LookaheadAnswer& answer, const LookaheadRequest& request, std::uint64_t generation);
     void failLookahead(const std::exception_ptr& error, const LookaheadRequest& request, std::uint64_t generation);
-    void startRegieIfDue();
-    void startRegie(const RegieRequest& request);
-    void finishRegie(const RegiePlan& plan, const RegieRequest& request, std::uint64_t generation);
-    void failRegie(const std::exception_ptr& error, const RegieRequest& request, std::uint64_t generation);
+    void startCueDirectorIfDue();
+    void startCueDirector(const CueDirectorRequest& request);
+    void finishCueDirector(const CueDirectorPlan& plan, const CueDirectorRequest& request, std::uint64_t generation);
+    void failCueDirector(const std::exception_ptr& error, const CueDirectorRequest& request, std::uint64_t generation);
     // Takes the registration of a request of this generation; false when it is gone.
     static bool unregister(std::map<std::int64_t, std::shared_ptr<Flight>>& flights, std::int64_t id,
                            std::uint64_t generation);
     void requestEnded();
 
-    std::vector<DenkEintrag::Zeile> candidateLines(const LookaheadAnswer& answer) const;
-    std::vector<DenkEintrag::Zeile> stepLines(const RegiePlan& plan) const;
-    std::string fadeOutText(const RegieAusblenden& ausblenden) const;
+    std::vector<ReasoningEntry::Zeile> candidateLines(const LookaheadAnswer& answer) const;
+    std::vector<ReasoningEntry::Zeile> stepLines(const CueDirectorPlan& plan) const;
+    std::string fadeOutText(const CueDirectorHide& hide) const;
 
     static boost::asio::awaitable<void> lookaheadTask(std::weak_ptr<CueCoordinator> weak, LookaheadClientPtr client,
                                                       LookaheadRequest request, std::uint64_t generation);
-    static boost::asio::awaitable<void> regieTask(std::weak_ptr<CueCoordinator> weak, RegieClientPtr client,
-                                                  RegieRequest request, std::uint64_t generation);
+    static boost::asio::awaitable<void> cueDirectorTask(std::weak_ptr<CueCoordinator> weak, CueDirectorClientPtr client,
+                                                        CueDirectorRequest request, std::uint64_t generation);
     static boost::asio::awaitable<void> runTicker(std::weak_ptr<CueCoordinator> weak, std::shared_ptr<Ticker> ticker,
                                                   std::chrono::steady_clock::duration every);
 
     boost::asio::any_io_executor strand_;
     CuePlanner planner_;
     LookaheadClientPtr client_;
-    RegieClientPtr regieClient_;
+    CueDirectorClientPtr cueDirectorClient_;
     ClockPtr clock_;
     Callbacks callbacks_;
     CueLogPtr log_;
     std::map<std::int64_t, std::shared_ptr<Flight>> tasks_;
-    std::map<std::int64_t, std::shared_ptr<Flight>> regieTasks_;
+    std::map<std::int64_t, std::shared_ptr<Flight>> cueDirectorTasks_;
     std::shared_ptr<Ticker> ticker_;
     // Raised by reset(): the service the running requests belong to.
     std::uint64_t generation_ = 0;

@@ -4,7 +4,7 @@
 
 namespace kelvane {
 
-CueLog::CueLog() : denk_(DenkFeed::create(denkKeep)) {}
+CueLog::CueLog() : reasoning_(ReasoningFeed::create(reasoningKeep)) {}
 
 void CueLog::record(const Cue& cue)
 {
@@ -60,34 +60,34 @@ std::optional<std::int64_t> CueLog::avgLatencyMs() const
     return averageMs(stats_);
 }
 
-std::int64_t CueLog::regieCalls() const
+std::int64_t CueLog::cueDirectorCalls() const
 {
     std::lock_guard lock(mutex_);
-    return regieStats_.calls;
+    return cueDirectorStats_.calls;
 }
 
-std::int64_t CueLog::regieErrors() const
+std::int64_t CueLog::cueDirectorErrors() const
 {
     std::lock_guard lock(mutex_);
-    return regieStats_.errors;
+    return cueDirectorStats_.errors;
 }
 
-std::int64_t CueLog::regieTruncated() const
+std::int64_t CueLog::cueDirectorTruncated() const
 {
     std::lock_guard lock(mutex_);
-    return regieStats_.truncated;
+    return cueDirectorStats_.truncated;
 }
 
-double CueLog::regieUSD() const
+double CueLog::cueDirectorUSD() const
 {
     std::lock_guard lock(mutex_);
-    return regieStats_.usd;
+    return cueDirectorStats_.usd;
 }
 
-std::optional<std::int64_t> CueLog::regieAvgLatencyMs() const
+std::optional<std::int64_t> CueLog::cueDirectorAvgLatencyMs() const
 {
     std::lock_guard lock(mutex_);
-    return averageMs(regieStats_);
+    return averageMs(cueDirectorStats_);
 }
 
 void CueLog::noteCall(std::optional<double> usd, std::optional<double> latency)
@@ -102,17 +102,17 @@ void CueLog::noteError()
     ++stats_.errors;
 }
 
-void CueLog::noteRegieCall(std::optional<double> usd, std::optional<double> latency, bool truncated)
+void CueLog::noteCueDirectorCall(std::optional<double> usd, std::optional<double> latency, bool truncated)
 {
     std::lock_guard lock(mutex_);
-    count(regieStats_, usd, latency);
-    if (truncated) ++regieStats_.truncated;
+    count(cueDirectorStats_, usd, latency);
+    if (truncated) ++cueDirectorStats_.truncated;
 }
 
-void CueLog::noteRegieError()
+void CueLog::noteCueDirectorError()
 {
     std::lock_guard lock(mutex_);
-    ++regieStats_.errors;
+    ++cueDirectorStats_.errors;
 }
 
 void CueLog::clear()
@@ -120,7 +120,7 @@ void CueLog::clear()
     std::lock_guard lock(mutex_);
     items_.clear();
     stats_ = Stats{};
-    regieStats_ = Stats{};
+    cueDirectorStats_ = Stats{};
 }
 
 std::optional<std::int64_t> CueLog::averageMs(const Stats& s)

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/cues/DenkFeed.hpp"
+#include "core/cues/ReasoningFeed.hpp"
 #include "core/records/Cue.hpp"
 
 namespace kelvane {
@@ -22,7 +22,7 @@ namespace kelvane {
 class CueLog {
 public:
     static constexpr std::size_t keep = 200;
-    static constexpr std::int64_t denkKeep = 50;
+    static constexpr std::int64_t reasoningKeep = 50;
 
     CueLog();
 
@@ -38,19 +38,19 @@ public:
     // Mean latency of the answers that had one, in whole milliseconds (cut towards zero).
     std::optional<std::int64_t> avgLatencyMs() const;
 
-    std::int64_t regieCalls() const;
-    std::int64_t regieErrors() const;
-    std::int64_t regieTruncated() const;
-    double regieUSD() const;
-    std::optional<std::int64_t> regieAvgLatencyMs() const;
+    std::int64_t cueDirectorCalls() const;
+    std::int64_t cueDirectorErrors() const;
+    std::int64_t cueDirectorTruncated() const;
+    double cueDirectorUSD() const;
+    std::optional<std::int64_t> cueDirectorAvgLatencyMs() const;
 
-    const std::shared_ptr<DenkFeed>& denk() const { return denk_; }
+    const std::shared_ptr<ReasoningFeed>& reasoning() const { return reasoning_; }
 
     // The coordinator's counting of its requests.
     void noteCall(std::optional<double> usd, std::optional<double> latency);
     void noteError();
-    void noteRegieCall(std::optional<double> usd, std::optional<double> latency, bool truncated);
-    void noteRegieError();
+    void noteCueDirectorCall(std::optional<double> usd, std::optional<double> latency, bool truncated);
+    void noteCueDirectorError();
     // A new service: no cues and every statistic 0; the feed stays.
     void clear();
 
@@ -69,8 +69,8 @@ private:
     mutable std::mutex mutex_;
     std::deque<Cue> items_;
     Stats stats_;
-    Stats regieStats_;
-    std::shared_ptr<DenkFeed> denk_;
+    Stats cueDirectorStats_;
+    std::shared_ptr<ReasoningFeed> reasoning_;
 };
 
 using CueLogPtr = std::shared_ptr<CueLog>;

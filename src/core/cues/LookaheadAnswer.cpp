@@ -30,7 +30,7 @@ std::optional<LookaheadAnswer::Vorschlag> lookaheadProposal(const JSON* proposal
             const JSON* sure = json::member(c, "sicherheit");
             if (!sure) sure = json::member(c, "s");
             const double sicherheit = answer::number(sure).value_or(0.5);
-            out.kandidaten.emplace_back(answer::text(json::member(c, "id"), lookaheadIDBound),
+            out.candidates.emplace_back(answer::text(json::member(c, "id"), lookaheadIDBound),
                                         answer::text(json::member(c, "teil"), lookaheadTextBound),
                                         answer::text(json::member(c, "stelle"), lookaheadTextBound),
                                         answer::text(json::member(c, "name"), lookaheadTextBound),
@@ -38,8 +38,8 @@ std::optional<LookaheadAnswer::Vorschlag> lookaheadProposal(const JSON* proposal
         }
     }
     if (auto fallback = answer::text(json::member(*proposal, fallbackKey), lookaheadTextBound)) {
-        if (!out.kandidaten.empty()) {
-            for (auto& k : out.kandidaten) {
+        if (!out.candidates.empty()) {
+            for (auto& k : out.candidates) {
                 auto& target = field == FallbackField::stelle ? k.stelle : k.name;
                 if (!k.id && !target) target = *fallback;
             }
@@ -47,10 +47,10 @@ std::optional<LookaheadAnswer::Vorschlag> lookaheadProposal(const JSON* proposal
             const double sicherheit = answer::number(json::member(*proposal, "sicherheit")).value_or(0.5);
             Cue::Kandidat k({}, {}, {}, {}, answer::confidence(sicherheit));
             (field == FallbackField::stelle ? k.stelle : k.name) = *fallback;
-            out.kandidaten.push_back(std::move(k));
+            out.candidates.push_back(std::move(k));
         }
     }
-    if (out.kandidaten.empty()) return std::nullopt;
+    if (out.candidates.empty()) return std::nullopt;
     out.grund = answer::text(json::member(*proposal, "grund"), lookaheadTextBound).value_or("");
     return out;
 }
@@ -67,7 +67,7 @@ std::optional<LookaheadAnswer> LookaheadAnswer::parse(std::string_view text)
     LookaheadAnswer out;
     out.vers = lookaheadProposal(json::member(object, "vers_kommt"), "stelle", FallbackField::stelle);
     out.sprecher = lookaheadProposal(json::member(object, "sprecher_kommt"), "name", FallbackField::name);
-    out.ansage = lookaheadProposal(json::member(object, "ansage_kommt"), "titel", FallbackField::name);
+    out.announcement = lookaheadProposal(json::member(object, "ansage_kommt"), "titel", FallbackField::name);
     return out;
 }
 

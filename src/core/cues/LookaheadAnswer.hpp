@@ -15,7 +15,7 @@ namespace kelvane {
 struct LookaheadAnswer {
     struct Vorschlag {
         // In the model's order; never empty in an answer read by parse().
-        std::vector<Cue::Kandidat> kandidaten;
+        std::vector<Cue::Kandidat> candidates;
         // A short German reason; may be empty.
         std::string grund;
         bool operator==(const Vorschlag&) const = default;
@@ -23,7 +23,7 @@ struct LookaheadAnswer {
 
     std::optional<Vorschlag> vers;
     std::optional<Vorschlag> sprecher;
-    std::optional<Vorschlag> ansage;
+    std::optional<Vorschlag> announcement;
     std::optional<TokenUsage> usage;
     // US dollars.
     std::optional<double> usd;

@@ -68,13 +68,13 @@ constexpr std::string_view lookaheadRules =
 
 } // namespace
 
-std::string LookaheadPrompt::stable(const std::vector<std::string>& ablaufLines, std::string_view gemeinde)
+std::string LookaheadPrompt::stable(const std::vector<std::string>& runningOrderLines, std::string_view congregation)
 {
     std::string out = "You help the livestream graphics operator of a German church service";
     // Without a name the sentence names no church rather than a wrong one.
-    if (!gemeinde.empty()) out.append(" (").append(gemeinde).append(")");
+    if (!congregation.empty()) out.append(" (").append(congregation).append(")");
     out += lookaheadEvents;
-    out += ablaufLines.empty() ? std::string("(none)") : lookaheadJoined(ablaufLines, "\n");
+    out += runningOrderLines.empty() ? std::string("(none)") : lookaheadJoined(runningOrderLines, "\n");
     out += lookaheadRules;
     return out;
 }

@@ -10,9 +10,9 @@ namespace kelvane {
 // The look-ahead's two prompt parts: a stable text (instructions and the prepared lower thirds),
 // sent as a cached system block, and a short volatile text per request.
 struct LookaheadPrompt {
-    // `ablaufLines` are the running order's compact prompt lines, one per prepared lower third.
-    // `gemeinde`: the church's name (the setting); empty names none.
-    static std::string stable(const std::vector<std::string>& ablaufLines, std::string_view gemeinde = {});
+    // `runningOrderLines` are the running order's compact prompt lines, one per prepared lower third.
+    // `congregation`: the church's name (the setting); empty names none.
+    static std::string stable(const std::vector<std::string>& runningOrderLines, std::string_view congregation = {});
     static std::string volatileText(const std::vector<std::string>& context, std::string_view partial,
                                     const std::vector<std::string>& shown, const std::vector<std::string>& expected);
     // Characters (graphemes) divided by 3.3, rounded up: no tokenizer.

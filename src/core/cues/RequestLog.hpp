@@ -5,8 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "core/cues/CueDirectorRequest.hpp"
 #include "core/cues/LookaheadRequest.hpp"
-#include "core/cues/RegieRequest.hpp"
 
 namespace kelvane {
 
@@ -36,8 +36,8 @@ private:
 };
 
 using LookaheadRequestLog = RequestLog<LookaheadRequest>;
-using RegieRequestLog = RequestLog<RegieRequest>;
+using CueDirectorRequestLog = RequestLog<CueDirectorRequest>;
 using LookaheadRequestLogPtr = std::shared_ptr<LookaheadRequestLog>;
-using RegieRequestLogPtr = std::shared_ptr<RegieRequestLog>;
+using CueDirectorRequestLogPtr = std::shared_ptr<CueDirectorRequestLog>;
 
 } // namespace kelvane

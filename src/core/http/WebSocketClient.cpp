@@ -39,41 +39,41 @@ using Strand = asio::strand<asio::any_io_executor>;
 constexpr auto wsTuple = asio::as_tuple(asio::use_awaitable);
 
 // One queued frame; a close carries its code.
-struct WsAusgang {
-    enum class Art { text, binaer, schluss } art = Art::text;
+struct WsOutput {
+    enum class Art { text, binary, schluss } art = Art::text;
     std::string daten;
     std::uint16_t code = 1000;
 };
 
-template <class Stream> class WsVerbindung final : public WebSocketVerbindung,
-                                                   public std::enable_shared_from_this<WsVerbindung<Stream>> {
+template <class Stream> class WsConnection final : public WebSocketConnection,
+                                                   public std::enable_shared_from_this<WsConnection<Stream>> {
 public:
-    template <class... Args> WsVerbindung(Strand strand, std::size_t maxNachricht, Args&&... args)
+    template <class... Args> WsConnection(Strand strand, std::size_t maxMessage, Args&&... args)
         : strand_(std::move(strand)), ws_(std::forward<Args>(args)...)
     {
-        ws_.read_message_max(maxNachricht);
+        ws_.read_message_max(maxMessage);
     }
 
     websocket::stream<Stream>& ws() { return ws_; }
     Strand& strand() { return strand_; }
 
-    asio::awaitable<std::optional<WebSocketNachricht>> empfangen() override
+    asio::awaitable<std::optional<WebSocketMessage>> received() override
     {
         auto self = this->shared_from_this();
-        auto lesen = [self]() -> asio::awaitable<std::optional<WebSocketNachricht>> {
+        auto lesen = [self]() -> asio::awaitable<std::optional<WebSocketMessage>> {
             // No read beside a close: Beast's read, failing a frame, waits for the write side that
             // the close holds while the close waits for the read side, and neither ends.
-            if (self->zu_ || self->schliesst_) co_return std::nullopt;
+            if (self->zu_ || self->closes_) co_return std::nullopt;
             beast::flat_buffer buffer;
-            self->liest_ = true;
+            self->reads_ = true;
             auto [ec, n] = co_await self->ws_.async_read(buffer, wsTuple);
-            self->liest_ = false;
+            self->reads_ = false;
             if (ec) {
                 self->abbrechen();
                 co_return std::nullopt;
             }
-            WebSocketNachricht nachricht{!self->ws_.got_text(), beast::buffers_to_string(buffer.data())};
-            if (auto code = std::exchange(self->schlussDanach_, std::nullopt)) self->schliessenBeginnen(self, *code);
+            WebSocketMessage nachricht{!self->ws_.got_text(), beast::buffers_to_string(buffer.data())};
+            if (auto code = std::exchange(self->endThen_, std::nullopt)) self->beginClose(self, *code);
             co_return nachricht;
         };
         // The caller's cancellation reaches the read as a cancel of the socket on the strand. Left
@@ -92,78 +92,78 @@ public:
                 });
             });
         // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
-        auto lauf = asio::co_spawn(strand_, std::move(lesen),
-                                   asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
+        auto run = asio::co_spawn(strand_, std::move(lesen),
+                                  asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
         struct Freigabe {
             asio::cancellation_slot slot;
             ~Freigabe()
             {
                 if (slot.is_connected()) slot.clear();
             }
-        } freigabe{slot};
-        co_return co_await std::move(lauf);
+        } release{slot};
+        co_return co_await std::move(run);
     }
 
-    void text(std::string daten) override { einreihen({WsAusgang::Art::text, std::move(daten)}); }
-    void binaer(std::string daten) override { einreihen({WsAusgang::Art::binaer, std::move(daten)}); }
-    void schliessen(std::uint16_t code) override { einreihen({WsAusgang::Art::schluss, {}, code}); }
+    void text(std::string daten) override { enqueue({WsOutput::Art::text, std::move(daten)}); }
+    void binary(std::string daten) override { enqueue({WsOutput::Art::binary, std::move(daten)}); }
+    void schliessen(std::uint16_t code) override { enqueue({WsOutput::Art::schluss, {}, code}); }
 
-    std::size_t wartend() const override
+    std::size_t waiting() const override
     {
         std::lock_guard lock(mutex_);
-        return ausgang_.size();
+        return output_.size();
     }
 
 private:
-    void einreihen(WsAusgang frame)
+    void enqueue(WsOutput frame)
     {
         {
             std::lock_guard lock(mutex_);
-            if (geschlossen_) return;
-            if (frame.art == WsAusgang::Art::schluss) geschlossen_ = true;
-            ausgang_.push_back(std::move(frame));
-            if (schreibt_) return;
-            schreibt_ = true;
+            if (closed_) return;
+            if (frame.art == WsOutput::Art::schluss) closed_ = true;
+            output_.push_back(std::move(frame));
+            if (writes_) return;
+            writes_ = true;
         }
         auto self = this->shared_from_this();
         asio::co_spawn(strand_, self->schreiben(self), asio::detached);
     }
 
-    static asio::awaitable<void> schreiben(std::shared_ptr<WsVerbindung> self)
+    static asio::awaitable<void> schreiben(std::shared_ptr<WsConnection> self)
     {
         for (;;) {
-            WsAusgang frame;
+            WsOutput frame;
             {
                 std::lock_guard lock(self->mutex_);
-                if (self->ausgang_.empty()) {
-                    self->schreibt_ = false;
+                if (self->output_.empty()) {
+                    self->writes_ = false;
                     co_return;
                 }
-                frame = std::move(self->ausgang_.front());
-                self->ausgang_.pop_front();
+                frame = std::move(self->output_.front());
+                self->output_.pop_front();
             }
-            if (self->zu_ || self->schliesst_) continue;
-            if (frame.art == WsAusgang::Art::schluss) {
-                if (self->liest_) {
+            if (self->zu_ || self->closes_) continue;
+            if (frame.art == WsOutput::Art::schluss) {
+                if (self->reads_) {
                     // The read under way ends first; the peer has the close time to answer.
-                    self->schlussDanach_ = frame.code;
-                    self->fristSetzen(self);
+                    self->endThen_ = frame.code;
+                    self->deadlineSet(self);
                 } else {
-                    self->schliessenBeginnen(self, frame.code);
+                    self->beginClose(self, frame.code);
                 }
                 continue;
             }
-            self->ws_.text(frame.art == WsAusgang::Art::text);
+            self->ws_.text(frame.art == WsOutput::Art::text);
             auto [ec, n] = co_await self->ws_.async_write(asio::buffer(frame.daten), wsTuple);
             if (ec) self->abbrechen();
         }
     }
 
     // On the strand, with no read under way: the close handshake, bounded by the close time.
-    void schliessenBeginnen(std::shared_ptr<WsVerbindung> self, std::uint16_t code)
+    void beginClose(std::shared_ptr<WsConnection> self, std::uint16_t code)
     {
-        schliesst_ = true;
-        fristSetzen(self);
+        closes_ = true;
+        deadlineSet(self);
         asio::co_spawn(
             strand_,
             [self, code]() -> asio::awaitable<void> {
@@ -175,10 +175,10 @@ private:
     }
 
     // A peer that does not answer the close within the time loses the connection.
-    void fristSetzen(std::shared_ptr<WsVerbindung> self)
+    void deadlineSet(std::shared_ptr<WsConnection> self)
     {
-        frist_.expires_after(schlussFrist);
-        frist_.async_wait([self](boost::system::error_code ec) {
+        deadline_.expires_after(endDeadline);
+        deadline_.async_wait([self](boost::system::error_code ec) {
             if (!ec) self->abbrechen();
         });
     }
@@ -187,34 +187,34 @@ private:
     void abbrechen()
     {
         zu_ = true;
-        frist_.cancel();
+        deadline_.cancel();
         boost::system::error_code ignored;
         beast::get_lowest_layer(ws_).socket().close(ignored);
     }
 
-    static constexpr std::chrono::seconds schlussFrist{5};
+    static constexpr std::chrono::seconds endDeadline{5};
 
     Strand strand_;
     websocket::stream<Stream> ws_;
     // Touched on strand_ only.
     bool zu_ = false;
-    bool liest_ = false;
-    bool schliesst_ = false;
-    std::optional<std::uint16_t> schlussDanach_;
-    asio::steady_timer frist_{strand_};
+    bool reads_ = false;
+    bool closes_ = false;
+    std::optional<std::uint16_t> endThen_;
+    asio::steady_timer deadline_{strand_};
     mutable std::mutex mutex_;
-    std::deque<WsAusgang> ausgang_; // guarded by mutex_
-    bool schreibt_ = false;         // guarded by mutex_
-    bool geschlossen_ = false;      // guarded by mutex_
+    std::deque<WsOutput> output_; // guarded by mutex_
+    bool writes_ = false;         // guarded by mutex_
+    bool closed_ = false;         // guarded by mutex_
 };
 
-template <class V> asio::awaitable<void> wsUpgrade(V& verbindung, const std::string& host, const std::string& target,
-                                                   const WebSocketOptionen& optionen)
+template <class V> asio::awaitable<void> wsUpgrade(V& connection, const std::string& host, const std::string& target,
+                                                   const WebSocketOptions& optionen)
 {
-    auto& ws = verbindung.ws();
-    ws.set_option(websocket::stream_base::decorator([felder = optionen.felder](websocket::request_type& request) {
+    auto& ws = connection.ws();
+    ws.set_option(websocket::stream_base::decorator([fields = optionen.fields](websocket::request_type& request) {
         request.set(beast::http::field::user_agent, "KelvaneLive/0.1");
-        for (const auto& [name, wert] : felder) request.set(name, wert);
+        for (const auto& [name, wert] : fields) request.set(name, wert);
     }));
     websocket::response_type antwort;
     auto [ec] = co_await ws.async_handshake(antwort, host, target, wsTuple);
@@ -229,7 +229,7 @@ template <class V> asio::awaitable<void> wsUpgrade(V& verbindung, const std::str
     ws.set_option(timeouts);
 }
 
-asio::awaitable<tcp::resolver::results_type> wsAufloesen(const std::string& host, const std::string& port)
+asio::awaitable<tcp::resolver::results_type> wsResolve(const std::string& host, const std::string& port)
 {
     auto executor = co_await asio::this_coro::executor;
     tcp::resolver resolver(executor);
@@ -240,7 +240,7 @@ asio::awaitable<tcp::resolver::results_type> wsAufloesen(const std::string& host
 
 } // namespace
 
-asio::awaitable<WebSocketVerbindungPtr> WebSocketClient::oeffnen(std::string url, WebSocketOptionen optionen)
+asio::awaitable<WebSocketConnectionPtr> WebSocketClient::open(std::string url, WebSocketOptions optionen)
 {
     auto parsed = boost::urls::parse_uri(url);
     if (!parsed || !parsed->has_authority() || parsed->host().empty())
@@ -259,17 +259,17 @@ asio::awaitable<WebSocketVerbindungPtr> WebSocketClient::oeffnen(std::string url
 
     auto executor = co_await asio::this_coro::executor;
     Strand strand = asio::make_strand(executor);
-    auto results = co_await wsAufloesen(host, port);
+    auto results = co_await wsResolve(host, port);
 
     if (!sicher) {
-        auto verbindung =
-            std::make_shared<WsVerbindung<beast::tcp_stream>>(strand, optionen.maxNachricht, beast::tcp_stream(strand));
-        auto& lowest = beast::get_lowest_layer(verbindung->ws());
+        auto connection =
+            std::make_shared<WsConnection<beast::tcp_stream>>(strand, optionen.maxMessage, beast::tcp_stream(strand));
+        auto& lowest = beast::get_lowest_layer(connection->ws());
         lowest.expires_after(optionen.zeitlimit);
         auto [ec, endpoint] = co_await lowest.async_connect(results, wsTuple);
         if (ec) throw client::HTTPError(client::HTTPError::Kind::connect, host + ": " + ec.message());
-        co_await wsUpgrade(*verbindung, hostHeader, target, optionen);
-        co_return verbindung;
+        co_await wsUpgrade(*connection, hostHeader, target, optionen);
+        co_return connection;
     }
 
     // The context must outlive the stream: the connection keeps it through its deleter.
@@ -280,20 +280,20 @@ asio::awaitable<WebSocketVerbindungPtr> WebSocketClient::oeffnen(std::string url
         trustSystemAuthorities(*context);
     context->set_verify_mode(ssl::verify_peer);
     using Secure = ssl::stream<beast::tcp_stream>;
-    auto roh = new WsVerbindung<Secure>(strand, optionen.maxNachricht, beast::tcp_stream(strand), *context);
-    std::shared_ptr<WsVerbindung<Secure>> verbindung(roh, [context](WsVerbindung<Secure>* v) { delete v; });
-    auto& secure = verbindung->ws().next_layer();
+    auto raw = new WsConnection<Secure>(strand, optionen.maxMessage, beast::tcp_stream(strand), *context);
+    std::shared_ptr<WsConnection<Secure>> connection(raw, [context](WsConnection<Secure>* v) { delete v; });
+    auto& secure = connection->ws().next_layer();
     if (!SSL_set_tlsext_host_name(secure.native_handle(), host.c_str()))
         throw client::HTTPError(client::HTTPError::Kind::tls, host + ": SNI");
     secure.set_verify_callback(ssl::host_name_verification(host));
-    auto& lowest = beast::get_lowest_layer(verbindung->ws());
+    auto& lowest = beast::get_lowest_layer(connection->ws());
     lowest.expires_after(optionen.zeitlimit);
     auto [ec, endpoint] = co_await lowest.async_connect(results, wsTuple);
     if (ec) throw client::HTTPError(client::HTTPError::Kind::connect, host + ": " + ec.message());
     auto [hec] = co_await secure.async_handshake(ssl::stream_base::client, wsTuple);
     if (hec) throw client::HTTPError(client::HTTPError::Kind::tls, host + ": " + hec.message());
-    co_await wsUpgrade(*verbindung, hostHeader, target, optionen);
-    co_return verbindung;
+    co_await wsUpgrade(*connection, hostHeader, target, optionen);
+    co_return connection;
 }
 
 } // namespace kelvane

@@ -4,13 +4,13 @@
 // ws to loopback or wss with the system's CA store (or a test CA), extra header fields on the
 // upgrade request, text and binary messages, a close code.
 //
-//   auto link = co_await WebSocketClient::oeffnen(url, {.felder = {{"Authorization", "Bearer …"}}});
-//   link->text(R"({"type":"ping"})");      // queued, in order; failures only show in empfangen()
-//   while (auto nachricht = co_await link->empfangen()) handle(*nachricht);
+//   auto link = co_await WebSocketClient::open(url, {.fields = {{"Authorization", "Bearer …"}}});
+//   link->text(R"({"type":"ping"})");      // queued, in order; failures only show in received()
+//   while (auto nachricht = co_await link->received()) handle(*nachricht);
 //   link->schliessen(1000);                // after the queued messages
 //
-// Thread safety: text(), binaer() and schliessen() may be called from any thread; the socket
-// lives on a strand of its own, and every read and write runs there. One empfangen() at a time.
+// Thread safety: text(), binary() and schliessen() may be called from any thread; the socket
+// lives on a strand of its own, and every read and write runs there. One received() at a time.
 
 #include <chrono>
 #include <cstdint>
@@ -24,37 +24,37 @@
 
 namespace kelvane {
 
-struct WebSocketNachricht {
-    bool binaer = false;
+struct WebSocketMessage {
+    bool binary = false;
     std::string daten;
 };
 
-struct WebSocketOptionen {
+struct WebSocketOptions {
     // Header fields of the upgrade request, in this order.
-    std::vector<std::pair<std::string, std::string>> felder{};
+    std::vector<std::pair<std::string, std::string>> fields{};
     // From the name lookup to the end of the upgrade.
     std::chrono::milliseconds zeitlimit{15'000};
     // PEM certificates trusted instead of the system's, for tests.
     std::optional<std::string> trustedCaPem{};
     // The largest message read; a longer one ends the link.
-    std::size_t maxNachricht = 4 * 1024 * 1024;
+    std::size_t maxMessage = 4 * 1024 * 1024;
 };
 
-class WebSocketVerbindung {
+class WebSocketConnection {
 public:
-    virtual ~WebSocketVerbindung() = default;
+    virtual ~WebSocketConnection() = default;
 
     // The next message; nothing once the link closed or failed (for good).
-    virtual boost::asio::awaitable<std::optional<WebSocketNachricht>> empfangen() = 0;
+    virtual boost::asio::awaitable<std::optional<WebSocketMessage>> received() = 0;
     virtual void text(std::string daten) = 0;
-    virtual void binaer(std::string daten) = 0;
+    virtual void binary(std::string daten) = 0;
     // Sends the close frame after what is queued; later sends are dropped.
     virtual void schliessen(std::uint16_t code) = 0;
     // Messages queued and not yet written.
-    virtual std::size_t wartend() const = 0;
+    virtual std::size_t waiting() const = 0;
 };
 
-using WebSocketVerbindungPtr = std::shared_ptr<WebSocketVerbindung>;
+using WebSocketConnectionPtr = std::shared_ptr<WebSocketConnection>;
 
 class WebSocketClient {
 public:
@@ -62,7 +62,7 @@ public:
 
     // Connects and upgrades; throws client::HTTPError (a refused upgrade carries its status)
     // or std::system_error. Plain ws only to a loopback host.
-    static boost::asio::awaitable<WebSocketVerbindungPtr> oeffnen(std::string url, WebSocketOptionen optionen);
+    static boost::asio::awaitable<WebSocketConnectionPtr> open(std::string url, WebSocketOptions optionen);
 };
 
 } // namespace kelvane

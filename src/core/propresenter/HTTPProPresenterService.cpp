@@ -7,11 +7,11 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/system_error.hpp>
 
-#include "core/ablauf/Ablauf.hpp"
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/bible/BibleStore.hpp"
 #include "core/propresenter/ProPresenterError.hpp"
 #include "core/propresenter/ProPresenterShortError.hpp"
+#include "core/running_order/RunningOrder.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/StrandEntry.hpp"
@@ -118,7 +118,7 @@ std::optional<std::string> ppSongPart(std::string_view gruppe)
         "verse",        "vers",       "strophe", "chorus", "refrain",   "pre chorus", "prechorus",
         "post chorus",  "bridge",     "tag",     "intro",  "outro",     "ending",     "interlude",
         "instrumental", "turnaround", "vamp",    "hook",   "breakdown", "coda",       "zwischenspiel"};
-    const std::string folded = text::lower(Ablauf::fold(gruppe));
+    const std::string folded = text::lower(RunningOrder::fold(gruppe));
     std::string kept;
     std::size_t start = 0;
     while (start <= folded.size()) {
@@ -138,7 +138,7 @@ std::optional<std::string> ppSongPart(std::string_view gruppe)
     return std::nullopt;
 }
 
-bool ppIstLied(std::string_view gruppe, const std::vector<std::string>& gruppen)
+bool ppIsSong(std::string_view gruppe, const std::vector<std::string>& gruppen)
 {
     if (ppSongPart(gruppe)) return true;
     std::set<std::string> distinct;
@@ -302,7 +302,7 @@ asio::awaitable<void> HTTPProPresenterService::setEndpoint(ProPresenterEndpoint 
         self->cachedPlaylists_.clear();
         self->ocrCache_.clear();
         self->liveImage_.reset();
-        self->countdownErkennung_ = CountdownErkennung{};
+        self->countdownDetection_ = CountdownDetection{};
         self->status_.countdown.reset();
         self->status_.timerNames.clear();
         self->timersUnsupportedUntil_.reset();
@@ -709,7 +709,7 @@ asio::awaitable<void> HTTPProPresenterService::updateActiveSlide(std::optional<P
     std::vector<std::string> gruppen;
     for (const auto& other : shown.slides) gruppen.push_back(other.groupName);
 
-    LeinwandStand stand;
+    ScreenState stand;
     stand.presentation = shown.name;
     stand.presentationUUID = shown.uuid;
     stand.index = index;
@@ -718,10 +718,10 @@ asio::awaitable<void> HTTPProPresenterService::updateActiveSlide(std::optional<P
     stand.quelle = resolved.source;
     stand.confidence = std::round(resolved.confidence * 100) / 100;
     for (const auto& r : screenReferences) stand.stellen.push_back(r.description());
-    stand.lied = ppIstLied(s.groupName, gruppen);
+    stand.lied = ppIsSong(s.groupName, gruppen);
     stand.t = wall_->now();
     status_.leinwand = stand;
-    LeinwandFolie folie;
+    ScreenSlide folie;
     folie.presentationUUID = shown.uuid;
     folie.presentation = shown.name;
     folie.index = index;
@@ -758,7 +758,7 @@ asio::awaitable<HTTPProPresenterService::ResolvedText> HTTPProPresenterService::
             out.source = SlideTextSource::ocr;
         } else if (ocr_ && live) {
             auto client = client_;
-            auto read = co_await SlideContext::readThumbnailLeinwand(
+            auto read = co_await SlideContext::readThumbnailScreen(
                 client, presentationUUID, slide.index, std::chrono::duration<double>(thumbnailRetryDelay), ocr_);
             if (read) {
                 out.text = std::string(text::trim(read->text));
@@ -863,7 +863,7 @@ asio::awaitable<void> HTTPProPresenterService::pollCountdown()
             if (!timerKindsAt_ || now - *timerKindsAt_ > ppTimerKindsEvery) {
                 timerKindsAt_ = now;
                 try {
-                    countdownErkennung_.timerArten = co_await client.timerKinds();
+                    countdownDetection_.timerArten = co_await client.timerKinds();
                 } catch (const boost::system::system_error& e) {
                     if (e.code() == asio::error::operation_aborted) throw;
                 } catch (const std::exception&) {
@@ -873,7 +873,7 @@ asio::awaitable<void> HTTPProPresenterService::pollCountdown()
         }
     }
 
-    std::optional<CountdownErkennung::Video> video;
+    std::optional<CountdownDetection::Video> video;
     if (!transportUnsupportedUntil_ || now >= *transportUnsupportedUntil_) {
         std::optional<ProPresenterTransport> transport;
         std::exception_ptr failure;
@@ -888,8 +888,8 @@ asio::awaitable<void> HTTPProPresenterService::pollCountdown()
         } else {
             transportUnsupportedUntil_.reset();
             if (transport && !transport->audioOnly) {
-                video = CountdownErkennung::Video{transport->name, transport->duration, std::nullopt};
-                if (CountdownErkennung::istCountdownName(transport->name)) {
+                video = CountdownDetection::Video{transport->name, transport->duration, std::nullopt};
+                if (CountdownDetection::isCountdownName(transport->name)) {
                     try {
                         video->time = co_await client.transportTime("presentation");
                     } catch (const boost::system::system_error& e) {
@@ -905,7 +905,7 @@ asio::awaitable<void> HTTPProPresenterService::pollCountdown()
     status_.timerNames.clear();
     if (timers)
         for (const auto& t : *timers) status_.timerNames.push_back(t.name);
-    auto stand = countdownErkennung_.update(timers, video, wall_->now());
+    auto stand = countdownDetection_.update(timers, video, wall_->now());
     const auto& old = status_.countdown;
     const bool changed =
         old.has_value() != stand.has_value() ||

@@ -22,7 +22,7 @@
 #include <boost/asio/strand.hpp>
 
 #include "core/bible/BibleStore.hpp"
-#include "core/propresenter/CountdownErkennung.hpp"
+#include "core/propresenter/CountdownDetection.hpp"
 #include "core/propresenter/PlaylistAutomation.hpp"
 #include "core/propresenter/ProPresenterClient.hpp"
 #include "core/propresenter/ProPresenterConnectionTracker.hpp"
@@ -178,7 +178,7 @@ private:
         std::string data;
     };
     std::optional<LiveImage> liveImage_;
-    CountdownErkennung countdownErkennung_;
+    CountdownDetection countdownDetection_;
     std::optional<double> countdownPolledAt_;
     std::optional<double> timerKindsAt_;
     std::optional<double> timersUnsupportedUntil_;

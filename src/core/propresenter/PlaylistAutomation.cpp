@@ -44,11 +44,11 @@ std::string PlaylistAutomation::sceneDisplayName(const std::optional<Scene>& sce
     if (!scene) return "–";
     switch (*scene) {
     case Scene::predigt: return "Predigt";
-    case Scene::gebet: return "Gebet";
-    case Scene::ansage: return "Ansage";
-    case Scene::lesung: return "Lesung";
+    case Scene::prayer: return "Gebet";
+    case Scene::announcement: return "Ansage";
+    case Scene::reading: return "Lesung";
     case Scene::lied: return "Lied";
-    case Scene::fuerbitten: return "Fürbitten";
+    case Scene::intercessions: return "Fürbitten";
     case Scene::pause: return "Pause";
     }
     return "–";

@@ -23,11 +23,11 @@
 #include "core/propresenter/PlaylistMapping.hpp"
 #include "core/propresenter/ProPresenterRecords.hpp"
 #include "core/propresenter/SlideContext.hpp"
-#include "core/records/CountdownStand.hpp"
-#include "core/records/LeinwandFolie.hpp"
+#include "core/records/CountdownState.hpp"
 #include "core/records/LogLevel.hpp"
 #include "core/records/ProPresenterStatus.hpp"
 #include "core/records/Scene.hpp"
+#include "core/records/ScreenSlide.hpp"
 #include "core/records/SlideTextSource.hpp"
 #include "core/util/AsyncStream.hpp"
 
@@ -55,7 +55,7 @@ struct ProPresenterEvent {
         SlideContext value;
     };
     struct Countdown {
-        std::optional<CountdownStand> value;
+        std::optional<CountdownState> value;
     };
     struct Log {
         LogLevel level = LogLevel::info;
@@ -63,9 +63,9 @@ struct ProPresenterEvent {
     };
     // The slide now on the screen, for the cue planning.
     struct Leinwand {
-        LeinwandStand value;
+        ScreenState value;
         // The slide itself, for the cue planner's matching and reading.
-        LeinwandFolie folie;
+        ScreenSlide folie;
     };
     std::variant<Connection, ActiveSlide, PlaylistChanged, ContextReady, Countdown, Log, Leinwand> value;
 };

@@ -62,8 +62,8 @@ struct SlideContext {
     static constexpr double reliableConfidence = 0.85;
     static constexpr std::int64_t ocrThumbnailQuality = 1000;
     // The screen slide's reading tries the second quality below this confidence.
-    static constexpr double leinwandZweiterVersuchUnter = 0.6;
-    static constexpr std::int64_t leinwandZweiteQualitaet = 400;
+    static constexpr double screenSecondAttemptBelow = 0.6;
+    static constexpr std::int64_t screenSecondQuality = 400;
 
     // A slide's text from its thumbnail, with one retry after `retryDelay` when the first
     // reading fails or is blank (and the host sends a different picture). None when nothing
@@ -73,16 +73,16 @@ struct SlideContext {
                                                                              std::int64_t quality,
                                                                              std::chrono::duration<double> retryDelay,
                                                                              SlideOCRFunction ocr);
-    struct LeinwandReading {
+    struct ScreenReading {
         std::string text;
         double confidence = 0;
         // The quality-1000 picture the reading rests on.
         std::optional<std::string> image;
-        bool operator==(const LeinwandReading&) const = default;
+        bool operator==(const ScreenReading&) const = default;
     };
     // The screen slide: readThumbnail at quality 1000, then for a weak or missing reading one
     // try at quality 400, which wins only with a higher confidence.
-    static boost::asio::awaitable<std::optional<LeinwandReading>> readThumbnailLeinwand(
+    static boost::asio::awaitable<std::optional<ScreenReading>> readThumbnailScreen(
         const ProPresenterClient& client, std::string uuid, std::int64_t index,
         std::chrono::duration<double> retryDelay, SlideOCRFunction ocr);
 

@@ -83,21 +83,21 @@ asio::awaitable<std::optional<SlideReading>> SlideContext::readThumbnail(const P
     co_return stage.reading;
 }
 
-asio::awaitable<std::optional<SlideContext::LeinwandReading>> SlideContext::readThumbnailLeinwand(
+asio::awaitable<std::optional<SlideContext::ScreenReading>> SlideContext::readThumbnailScreen(
     const ProPresenterClient& client, std::string uuid, std::int64_t index, std::chrono::duration<double> retryDelay,
     SlideOCRFunction ocr)
 {
     auto stage = co_await thumbnailStage(client, uuid, index, ocrThumbnailQuality, retryDelay, ocr);
     if (!stage.image) co_return std::nullopt;
-    std::optional<LeinwandReading> first;
-    if (stage.reading) first = LeinwandReading{stage.reading->text, stage.reading->confidence, stage.image};
-    if (first && first->confidence >= leinwandZweiterVersuchUnter) co_return first;
-    auto lower = co_await thumbnailBytes(client, uuid, index, leinwandZweiteQualitaet);
+    std::optional<ScreenReading> first;
+    if (stage.reading) first = ScreenReading{stage.reading->text, stage.reading->confidence, stage.image};
+    if (first && first->confidence >= screenSecondAttemptBelow) co_return first;
+    auto lower = co_await thumbnailBytes(client, uuid, index, screenSecondQuality);
     if (!lower) co_return first;
     auto second = co_await recognised(ocr, std::move(*lower));
     if (!second) co_return first;
     const double bar = first ? first->confidence : -1.0;
-    if (second->confidence > bar) co_return LeinwandReading{std::move(second->text), second->confidence, stage.image};
+    if (second->confidence > bar) co_return ScreenReading{std::move(second->text), second->confidence, stage.image};
     co_return first;
 }
 

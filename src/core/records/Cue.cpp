@@ -7,15 +7,15 @@
 
 namespace kelvane {
 
-Cue::Kandidat::Kandidat(std::optional<std::string> id_, std::optional<std::string> teil_,
-                        std::optional<std::string> stelle_, std::optional<std::string> name_, double sicherheit_)
-    : id(std::move(id_)), teil(std::move(teil_)), stelle(std::move(stelle_)), name(std::move(name_))
+Cue::Kandidat::Kandidat(std::optional<std::string> id_, std::optional<std::string> part_,
+                        std::optional<std::string> place_, std::optional<std::string> name_, double confidence_)
+    : id(std::move(id_)), teil(std::move(part_)), stelle(std::move(place_)), name(std::move(name_))
 {
-    if (std::isnan(sicherheit_)) {
+    if (std::isnan(confidence_)) {
         sicherheit = 0;
         return;
     }
-    sicherheit = std::clamp(std::round(sicherheit_ * 100) / 100, 0.0, 1.0);
+    sicherheit = std::clamp(std::round(confidence_ * 100) / 100, 0.0, 1.0);
 }
 
 bool Cue::Kandidat::sameItem(const Kandidat& other) const
@@ -27,22 +27,22 @@ bool Cue::Kandidat::sameItem(const Kandidat& other) const
     return mine == theirs;
 }
 
-Cue::Cue(std::int64_t id_, Art art_, Stufe stufe_, std::vector<Kandidat> kandidaten_, std::string grund_,
-         std::int64_t seq_, Quelle quelle_, double t_, std::optional<double> gelesen_)
-    : id(id_), art(art_), stufe(stufe_), kandidaten(std::move(kandidaten_)), grund(std::move(grund_)), seq(seq_),
-      quelle(quelle_), t(t_), gelesen(gelesen_)
+Cue::Cue(std::int64_t id_, Art art_, Stufe stage_, std::vector<Kandidat> candidates_, std::string reason_,
+         std::int64_t seq_, Quelle source_, double t_, std::optional<double> read_)
+    : id(id_), art(art_), stufe(stage_), candidates(std::move(candidates_)), grund(std::move(reason_)), seq(seq_),
+      quelle(source_), t(t_), wasRead(read_)
 {
 }
 
 std::optional<Cue::Kandidat> Cue::top() const
 {
-    if (kandidaten.empty()) return std::nullopt;
-    return kandidaten.front();
+    if (candidates.empty()) return std::nullopt;
+    return candidates.front();
 }
 
 namespace {
 
-constexpr auto cueKandidatFields =
+constexpr auto cueCandidateFields =
     std::make_tuple(json::field("id", &Cue::Kandidat::id), json::field("teil", &Cue::Kandidat::teil),
                     json::field("stelle", &Cue::Kandidat::stelle), json::field("name", &Cue::Kandidat::name),
                     json::field("sicherheit", &Cue::Kandidat::sicherheit));
@@ -51,22 +51,22 @@ constexpr auto cueFields = std::tuple{
     json::field("id", &Cue::id),
     json::field("art", &Cue::art),
     json::field("stufe", &Cue::stufe),
-    json::field("kandidaten", &Cue::kandidaten),
+    json::field("kandidaten", &Cue::candidates),
     json::field("grund", &Cue::grund),
     json::field("seq", &Cue::seq),
     json::field("quelle", &Cue::quelle),
     json::field("t", &Cue::t),
-    json::field("gelesen", &Cue::gelesen),
-    json::field("wann", &Cue::wann),
+    json::field("gelesen", &Cue::wasRead),
+    json::field("wann", &Cue::when),
     json::field("inS", &Cue::inS),
-    json::field("ausblenden", &Cue::ausblenden),
-    json::field("ausblendenIn", &Cue::ausblendenIn),
+    json::field("ausblenden", &Cue::hide),
+    json::field("ausblendenIn", &Cue::hideIn),
 };
 
 } // namespace
 
-void to_json(JSON& j, const Cue::Kandidat& v) { json::putFields(j, v, cueKandidatFields); }
-void from_json(const JSON& j, Cue::Kandidat& v) { v = json::readFields(j, cueKandidatFields); }
+void to_json(JSON& j, const Cue::Kandidat& v) { json::putFields(j, v, cueCandidateFields); }
+void from_json(const JSON& j, Cue::Kandidat& v) { v = json::readFields(j, cueCandidateFields); }
 
 void to_json(JSON& j, const Cue& v) { json::putFields(j, v, cueFields); }
 void from_json(const JSON& j, Cue& v) { v = json::readFields(j, cueFields); }

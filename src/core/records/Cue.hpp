@@ -17,11 +17,11 @@ namespace kelvane {
 // (cues.jsonl of recordings, pages, API).
 struct Cue {
     // What the lower third shows.
-    enum class Art { vers, sprecher, ansage, lied };
+    enum class Art { vers, sprecher, announcement, lied };
     enum class Stufe {
-        vorahnung, // expected soon; the operator may prepare it
-        sicher,    // on now; the graphic should be on air
-        vorbei,    // over or withdrawn; the graphic goes off
+        hunch,  // expected soon; the operator may prepare it
+        sicher, // on now; the graphic should be on air
+        over,   // over or withdrawn; the graphic goes off
     };
     // Which input produced this state.
     enum class Quelle {
@@ -31,8 +31,8 @@ struct Cue {
         stimme,
         teilwechsel,
         vorstellung,
-        regie,
-        gliederung,
+        cueDirector,
+        outline,
         leinwand,
         countdown,
         gesang,
@@ -65,8 +65,8 @@ struct Cue {
     // Given by the planner's cue counter; all states of one cue share it.
     std::int64_t id = 0;
     Art art = Art::vers;
-    Stufe stufe = Stufe::vorahnung;
-    std::vector<Kandidat> kandidaten;
+    Stufe stufe = Stufe::hunch;
+    std::vector<Kandidat> candidates;
     // German reason for the operator and the director ("Stelle genannt").
     std::string grund;
     // Latest committed sentence when this state was made.
@@ -75,17 +75,17 @@ struct Cue {
     // Seconds since 1970 from the coordinator's clock.
     double t = 0;
     // Share of the passage read aloud so far, 0 ... 1.
-    std::optional<double> gelesen;
+    std::optional<double> wasRead;
     // Director timing: "jetzt", "bei_beginn_lesen", "in_s" or "warten"; inS for "in_s".
-    std::optional<std::string> wann;
+    std::optional<std::string> when;
     std::optional<double> inS;
-    // Director fade-out: "jetzt", "in_s" or "nach_lesen"; ausblendenIn for "in_s".
-    std::optional<std::string> ausblenden;
-    std::optional<double> ausblendenIn;
+    // Director fade-out: "jetzt", "in_s" or "nach_lesen"; hideIn for "in_s".
+    std::optional<std::string> hide;
+    std::optional<double> hideIn;
 
     Cue() = default;
-    Cue(std::int64_t id, Art art, Stufe stufe, std::vector<Kandidat> kandidaten, std::string grund, std::int64_t seq,
-        Quelle quelle, double t, std::optional<double> gelesen = std::nullopt);
+    Cue(std::int64_t id, Art art, Stufe stufe, std::vector<Kandidat> candidates, std::string grund, std::int64_t seq,
+        Quelle quelle, double t, std::optional<double> wasRead = std::nullopt);
 
     // The best candidate, if any.
     std::optional<Kandidat> top() const;
@@ -97,16 +97,16 @@ template <> struct json::EnumNames<Cue::Art> {
     static constexpr std::array<std::pair<Cue::Art, std::string_view>, 4> table{{
         {Cue::Art::vers, "vers"},
         {Cue::Art::sprecher, "sprecher"},
-        {Cue::Art::ansage, "ansage"},
+        {Cue::Art::announcement, "ansage"},
         {Cue::Art::lied, "lied"},
     }};
 };
 
 template <> struct json::EnumNames<Cue::Stufe> {
     static constexpr std::array<std::pair<Cue::Stufe, std::string_view>, 3> table{{
-        {Cue::Stufe::vorahnung, "vorahnung"},
+        {Cue::Stufe::hunch, "vorahnung"},
         {Cue::Stufe::sicher, "sicher"},
-        {Cue::Stufe::vorbei, "vorbei"},
+        {Cue::Stufe::over, "vorbei"},
     }};
 };
 
@@ -118,8 +118,8 @@ template <> struct json::EnumNames<Cue::Quelle> {
         {Cue::Quelle::stimme, "stimme"},
         {Cue::Quelle::teilwechsel, "teilwechsel"},
         {Cue::Quelle::vorstellung, "vorstellung"},
-        {Cue::Quelle::regie, "regie"},
-        {Cue::Quelle::gliederung, "gliederung"},
+        {Cue::Quelle::cueDirector, "regie"},
+        {Cue::Quelle::outline, "gliederung"},
         {Cue::Quelle::leinwand, "leinwand"},
         {Cue::Quelle::countdown, "countdown"},
         {Cue::Quelle::gesang, "gesang"},

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/records/ElevenPreis.hpp"
+#include "core/records/ElevenPricing.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
@@ -38,9 +38,9 @@ struct ElevenCreditsStatus {
     double creditsPerCharacter = 1.0;
     bool calibrated = false;
     std::int64_t calibrationCharacters = 0;
-    double usdPerCredit = ElevenPreis::standardUSDJeCredit;
-    std::string priceAsOf = std::string(ElevenPreis::stand);
-    std::string priceSource = ElevenPreis::quelle({}, std::nullopt);
+    double usdPerCredit = ElevenPricing::standardUSDJeCredit;
+    std::string priceAsOf = std::string(ElevenPricing::stand);
+    std::string priceSource = ElevenPricing::quelle({}, std::nullopt);
 
     bool operator==(const ElevenCreditsStatus&) const = default;
 };

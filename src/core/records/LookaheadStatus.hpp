@@ -16,7 +16,7 @@ struct LookaheadStatus {
     bool enabled = false;
     std::string model;
     // Entries of the running order, of them verses and names.
-    std::int64_t ablauf = 0;
+    std::int64_t runningOrder = 0;
     std::int64_t verse = 0;
     std::int64_t namen = 0;
     bool active = false;
@@ -32,19 +32,19 @@ struct LookaheadStatus {
     std::int64_t promptTokens = 0;
     std::int64_t cues = 0;
     std::optional<Cue> lastCue;
-    bool regie = false;
-    std::string regieModel;
-    std::string regieEffort;
-    std::int64_t regieCalls = 0;
-    std::int64_t regieErrors = 0;
-    std::int64_t regieTruncated = 0;
-    double regieUSD = 0;
-    std::optional<std::int64_t> regieAvgLatencyMs;
-    double regieEstimateUSD = 0;
+    bool cueDirector = false;
+    std::string cueDirectorModel;
+    std::string cueDirectorEffort;
+    std::int64_t cueDirectorCalls = 0;
+    std::int64_t cueDirectorErrors = 0;
+    std::int64_t cueDirectorTruncated = 0;
+    double cueDirectorUSD = 0;
+    std::optional<std::int64_t> cueDirectorAvgLatencyMs;
+    double cueDirectorEstimateUSD = 0;
     bool pausiert = false;
     // Seconds since 1970.
-    std::optional<double> pausiertSeit;
-    std::optional<std::string> pausiertVon;
+    std::optional<double> pausedSince;
+    std::optional<std::string> pausedFrom;
 
     bool operator==(const LookaheadStatus&) const = default;
 };

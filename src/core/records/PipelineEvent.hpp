@@ -10,19 +10,19 @@
 #include <variant>
 #include <vector>
 
-#include "core/records/CountdownStand.hpp"
+#include "core/records/CountdownState.hpp"
 #include "core/records/Cue.hpp"
 #include "core/records/InterfaceLevel.hpp"
 #include "core/records/InterfaceOutputStatus.hpp"
 #include "core/records/LaneLevel.hpp"
-#include "core/records/LeinwandStand.hpp"
 #include "core/records/LogLevel.hpp"
+#include "core/records/LookaheadPause.hpp"
 #include "core/records/ProPresenterStatus.hpp"
 #include "core/records/ResourceLevel.hpp"
 #include "core/records/Scene.hpp"
+#include "core/records/ScreenState.hpp"
 #include "core/records/Sentence.hpp"
 #include "core/records/SourceLanguage.hpp"
-#include "core/records/VorausschauPause.hpp"
 
 namespace kelvane {
 
@@ -151,16 +151,16 @@ struct PipelineEvent {
         bool operator==(const Cue&) const = default;
     };
     struct Vorausschau {
-        VorausschauPause value;
+        LookaheadPause value;
         bool operator==(const Vorausschau&) const = default;
     };
     struct Leinwand {
-        LeinwandStand value;
+        ScreenState value;
         bool operator==(const Leinwand&) const = default;
     };
     // Absent when there is no countdown.
     struct Countdown {
-        std::optional<CountdownStand> value;
+        std::optional<CountdownState> value;
         bool operator==(const Countdown&) const = default;
     };
     struct Log {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/records/CountdownStand.hpp"
-#include "core/records/LeinwandStand.hpp"
+#include "core/records/CountdownState.hpp"
 #include "core/records/Scene.hpp"
+#include "core/records/ScreenState.hpp"
 #include "core/records/SlideTextSource.hpp"
 #include "core/util/JSONFwd.hpp"
 
@@ -36,8 +36,8 @@ struct ProPresenterStatus {
     std::optional<std::string> autoSpeakerID;
     bool manualOverride = false;
     std::optional<std::string> lastError;
-    std::optional<LeinwandStand> leinwand;
-    std::optional<CountdownStand> countdown;
+    std::optional<ScreenState> leinwand;
+    std::optional<CountdownState> countdown;
     std::vector<std::string> timerNames;
 
     bool operator==(const ProPresenterStatus&) const = default;

@@ -13,7 +13,7 @@ struct RecognizerStatus {
     // empty when nothing does.
     std::string name;
     // Why nothing is recognised and what to do about it ("Sprachmodell für de fehlt:
-    // ggml-base.bin in <folder> ablegen"); absent while recognition works.
+    // ggml-base.bin in <folder> store"); absent while recognition works.
     std::optional<std::string> problem;
 
     bool operator==(const RecognizerStatus&) const = default;

@@ -12,24 +12,25 @@
 namespace kelvane {
 
 // The part of the service that is running; it decides whether sentences are translated and recorded.
-enum class Scene { predigt, gebet, ansage, lesung, lied, fuerbitten, pause };
+enum class Scene { predigt, prayer, announcement, reading, lied, intercessions, pause };
 
 template <> struct json::EnumNames<Scene> {
     static constexpr std::array<std::pair<Scene, std::string_view>, 7> table{{
         {Scene::predigt, "predigt"},
-        {Scene::gebet, "gebet"},
-        {Scene::ansage, "ansage"},
-        {Scene::lesung, "lesung"},
+        {Scene::prayer, "gebet"},
+        {Scene::announcement, "ansage"},
+        {Scene::reading, "lesung"},
         {Scene::lied, "lied"},
-        {Scene::fuerbitten, "fuerbitten"},
+        {Scene::intercessions, "fuerbitten"},
         {Scene::pause, "pause"},
     }};
 };
 
 namespace scene {
 
-inline constexpr std::array<Scene, 7> allCases{Scene::predigt, Scene::gebet,      Scene::ansage, Scene::lesung,
-                                               Scene::lied,    Scene::fuerbitten, Scene::pause};
+inline constexpr std::array<Scene, 7> allCases{Scene::predigt, Scene::prayer, Scene::announcement,
+                                               Scene::reading, Scene::lied,   Scene::intercessions,
+                                               Scene::pause};
 
 // The raw value, which is also the scene's id.
 inline std::string_view id(Scene s) { return toString(s); }

@@ -12,7 +12,7 @@
 #include "core/records/LanguageStatus.hpp"
 #include "core/records/ListenStatus.hpp"
 #include "core/records/LookaheadStatus.hpp"
-#include "core/records/OnDeviceTranslationStatus.hpp"
+#include "core/records/OnDeviceTranslatorStatus.hpp"
 #include "core/records/OnlineStatus.hpp"
 #include "core/records/ProPresenterStatus.hpp"
 #include "core/records/RecognizerStatus.hpp"
@@ -23,7 +23,7 @@
 #include "core/records/SpeechModelDownload.hpp"
 #include "core/records/TestPlayerStatus.hpp"
 #include "core/records/TokenUsageSummary.hpp"
-#include "core/records/VoiceRegieStatus.hpp"
+#include "core/records/VoiceDirectorStatus.hpp"
 #include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
@@ -77,7 +77,7 @@ struct SessionInfo {
     // "hls", "hls-fast" or "hls-min".
     std::string audioTransport = "hls";
     std::optional<SpeakerStatus> speaker;
-    std::optional<VoiceRegieStatus> voice;
+    std::optional<VoiceDirectorStatus> voice;
     std::optional<ListenStatus> listen;
     // An empty list and an absent list are different values.
     std::optional<std::vector<LaneStatus>> lanes;
@@ -98,7 +98,7 @@ struct SessionInfo {
     // before any.
     std::optional<std::int64_t> testTranslations;
     // The translator without a network, in the editions that offer it.
-    std::optional<OnDeviceTranslationStatus> onDeviceTranslation;
+    std::optional<OnDeviceTranslatorStatus> onDeviceTranslation;
     // What failed and is not mended (a recording, a store, the input that could not be
     // written or read), one German line each, for the technician beside the log.
     std::vector<std::string> systemHints;

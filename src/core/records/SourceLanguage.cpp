@@ -89,7 +89,7 @@ std::string SourceLanguage::basis() const
     return rawValue;
 }
 
-bool SourceLanguage::automatikFaehig() const { return rawValue == "de" || rawValue == "en"; }
+bool SourceLanguage::autoCapable() const { return rawValue == "de" || rawValue == "en"; }
 
 std::string SourceLanguage::englishName() const
 {

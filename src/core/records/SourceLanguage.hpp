@@ -28,7 +28,7 @@ struct SourceLanguage {
     // The primary subtag: "pt" for "pt-BR".
     std::string basis() const;
     // Only exactly "de" or "en" qualify for the automatic German/English detection.
-    bool automatikFaehig() const;
+    bool autoCapable() const;
     // English display name from the locale data; the raw value when there is none.
     std::string englishName() const;
     const std::string& description() const { return rawValue; }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/secrets/Dienste.hpp"
+#include "core/secrets/ServiceKeys.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {
@@ -28,7 +28,7 @@ std::int64_t integerMember(const JSON& object, const char* key)
 
 std::optional<std::string> ElevenLabsAccount::keychainAPIKey()
 {
-    return Dienste::shared().keychainAPIKey(Dienste::Art::elevenlabs);
+    return ServiceKeys::shared().keychainAPIKey(ServiceKeys::Art::elevenlabs);
 }
 
 JSON ElevenLabsAccount::parseAccount(std::string_view body, int status)

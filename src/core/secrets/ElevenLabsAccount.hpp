@@ -19,7 +19,7 @@ struct ElevenLabsAccount {
     static constexpr std::string_view notReadableHint =
         "Schlüssel braucht „User: Read“ (elevenlabs.io › Developers › API Keys)";
 
-    // The key by the one lookup of Dienste::shared(): environment, keychain or file store, slot.
+    // The key by the one lookup of ServiceKeys::shared(): environment, keychain or file store, slot.
     static std::optional<std::string> keychainAPIKey();
 
     // The answer of v1/user/subscription: {"used", "limit", "resetUnix", "tier"} for 200

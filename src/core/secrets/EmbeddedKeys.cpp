@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/secrets/Dienste.hpp"
 #include "core/secrets/ServiceKeyText.hpp"
+#include "core/secrets/ServiceKeys.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {
@@ -56,6 +56,6 @@ const EmbeddedKeys::Slots& EmbeddedKeys::slots()
     return provisioned;
 }
 
-void EmbeddedKeys::copyToKeychainIfMissing() { Dienste::shared().copyToKeychainIfMissing(); }
+void EmbeddedKeys::copyToKeychainIfMissing() { ServiceKeys::shared().copyToKeychainIfMissing(); }
 
 } // namespace kelvane

@@ -31,7 +31,7 @@ struct EmbeddedKeys {
     static std::optional<std::string> uploadToken() { return slots().uploadToken; }
 
     // Copies provisioned service keys into the keychain where no item exists yet
-    // (Dienste::shared()); never overwrites an item.
+    // (ServiceKeys::shared()); never overwrites an item.
     static void copyToKeychainIfMissing();
 };
 

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "core/net/GuestNetError.hpp"
 #include "core/net/TunnelHelper.hpp"
-#include "core/settings/PlattformSprachen.hpp"
+#include "core/settings/PlatformLanguages.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
 
@@ -356,8 +356,7 @@ Key sourceLanguageAuto()
             [](const Sent& sent, AppSettings& s) {
                 set(as<bool>(sent.value), s.sourceLanguageAuto);
                 if (s.sourceLanguageAuto)
-                    if (auto source = SourceLanguage::fromRawValue(s.sourceLanguage);
-                        source && !source->automatikFaehig())
+                    if (auto source = SourceLanguage::fromRawValue(s.sourceLanguage); source && !source->autoCapable())
                         s.sourceLanguageAuto = false;
             }};
 }
@@ -434,7 +433,7 @@ Key translatorEngine()
     return {{"translator", "engine"},
             [](const AppSettings& s) {
                 std::string engine = s.translatorEngine;
-                if (Produkt::istKanzelfunk() && engine != "fake") engine = "konto";
+                if (Edition::istKanzelfunk() && engine != "fake") engine = "konto";
                 return JSON(engine);
             },
             [](const Sent& sent, AppSettings& s) {
@@ -546,7 +545,7 @@ JSON lookaheadRanges()
             {"minInterval", pair(LookaheadSettings::minIntervalMin, LookaheadSettings::minIntervalMax)},
             {"expirySeconds", pair(LookaheadSettings::expiryMin, LookaheadSettings::expiryMax)},
             {"teilwechselAb", pair(LookaheadSettings::teilwechselMin, LookaheadSettings::teilwechselMax)},
-            {"regieTakt", pair(LookaheadSettings::regieTaktMin, LookaheadSettings::regieTaktMax)}};
+            {"regieTakt", pair(LookaheadSettings::cueDirectorPacerMin, LookaheadSettings::cueDirectorPacerMax)}};
 }
 
 JSON lookaheadStandard()
@@ -558,11 +557,11 @@ JSON lookaheadStandard()
             {"minInterval", standard.minInterval},
             {"expirySeconds", standard.expirySeconds},
             {"teilwechselAb", standard.teilwechselAb},
-            {"regieDenker", standard.regieDenker},
-            {"regieModel", standard.regieModel},
-            {"regieEffort", standard.regieEffort},
-            {"regieTakt", standard.regieTakt},
-            {"regieDenktext", standard.regieDenktext}};
+            {"regieDenker", standard.cueDirectorThinker},
+            {"regieModel", standard.cueDirectorModel},
+            {"regieEffort", standard.cueDirectorEffort},
+            {"regieTakt", standard.cueDirectorPacing},
+            {"regieDenktext", standard.cueDirectorReasoningText}};
 }
 
 JSON tempoStandard()
@@ -577,7 +576,7 @@ JSON nothing(const AppSettings&) { return JSON::array(); }
 JSON platformLanguageRows(const AppSettings&)
 {
     JSON rows = JSON::array();
-    if (!Produkt::istKanzelfunk()) return rows;
+    if (!Edition::istKanzelfunk()) return rows;
     for (const auto& row : PlattformSprachen::alle())
         rows.push_back({{"code", row.code},
                         {"nativeName", row.eigen},
@@ -603,7 +602,7 @@ std::vector<Key> table()
         plainText({"visitorAddress"}, &S::publicAddress),
         port({"port"}, &S::port, integral),
         port({"httpsPort"}, &S::httpsPort, integral),
-        password({"passwords", "technik"}, &S::technikPassword),
+        password({"passwords", "technik"}, &S::technicianPassword),
         password({"passwords", "admin"}, &S::adminPassword),
         plainText({"tokens", "control"}, &S::controlToken),
         plainText({"tokens", "admin"}, &S::adminToken),
@@ -718,15 +717,15 @@ std::vector<Key> table()
         plainNumber({"lookahead", "minInterval"}, lookaheadAt(&L::minInterval)),
         plainNumber({"lookahead", "expirySeconds"}, lookaheadAt(&L::expirySeconds)),
         plainNumber({"lookahead", "teilwechselAb"}, lookaheadAt(&L::teilwechselAb)),
-        flag({"lookahead", "regieDenker"}, lookaheadAt(&L::regieDenker)),
-        textIf({"lookahead", "regieModel"}, lookaheadAt(&L::regieModel), listed(L::models)),
-        textIf({"lookahead", "regieEffort"}, lookaheadAt(&L::regieEffort), listed(L::regieEfforts)),
-        plainNumber({"lookahead", "regieTakt"}, lookaheadAt(&L::regieTakt)),
-        flag({"lookahead", "regieDenktext"}, lookaheadAt(&L::regieDenktext)),
-        trimmedText({"lookahead", "gemeinde"}, lookaheadAt(&L::gemeinde), L::gemeindeMax),
+        flag({"lookahead", "regieDenker"}, lookaheadAt(&L::cueDirectorThinker)),
+        textIf({"lookahead", "regieModel"}, lookaheadAt(&L::cueDirectorModel), listed(L::models)),
+        textIf({"lookahead", "regieEffort"}, lookaheadAt(&L::cueDirectorEffort), listed(L::cueDirectorEfforts)),
+        plainNumber({"lookahead", "regieTakt"}, lookaheadAt(&L::cueDirectorPacing)),
+        flag({"lookahead", "regieDenktext"}, lookaheadAt(&L::cueDirectorReasoningText)),
+        trimmedText({"lookahead", "gemeinde"}, lookaheadAt(&L::congregation), L::congregationMax),
         sectionRule("lookahead", [](S& s) { s.lookahead = s.lookahead.clamped(); }),
         shown({"lookahead", "models"}, [](const S&) { return textList(L::models); }),
-        shown({"lookahead", "regieEfforts"}, [](const S&) { return textList(L::regieEfforts); }),
+        shown({"lookahead", "regieEfforts"}, [](const S&) { return textList(L::cueDirectorEfforts); }),
         shown({"lookahead", "ranges"}, [](const S&) { return lookaheadRanges(); }),
         shown({"lookahead", "standard"}, [](const S&) { return lookaheadStandard(); }),
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "core/util/AppPaths.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"
@@ -14,7 +14,7 @@ namespace {
 constexpr auto appSettingsFields = std::make_tuple(
     json::field("languages", &AppSettings::languages), json::field("port", &AppSettings::port),
     json::field("httpsPort", &AppSettings::httpsPort), json::field("publicAddress", &AppSettings::publicAddress),
-    json::field("technikPassword", &AppSettings::technikPassword),
+    json::field("technikPassword", &AppSettings::technicianPassword),
     json::field("adminPassword", &AppSettings::adminPassword), json::field("controlToken", &AppSettings::controlToken),
     json::field("adminToken", &AppSettings::adminToken), json::field("readToken", &AppSettings::readToken),
     json::field("translatorEngine", &AppSettings::translatorEngine),
@@ -84,19 +84,19 @@ constexpr auto appSettingsFields = std::make_tuple(
     json::field("testVideoFolder", &AppSettings::testVideoFolder),
     json::field("testReturnInputKind", &AppSettings::testReturnInputKind),
     json::field("interfaceOutput", &AppSettings::interfaceOutput),
-    json::field("videoSprecher", &AppSettings::videoSprecher),
+    json::field("videoSprecher", &AppSettings::videoSpeaker),
     json::field("claudeBalanceUSD", &AppSettings::claudeBalanceUSD),
     json::field("claudeBalanceSetAt", &AppSettings::claudeBalanceSetAt),
     json::field("claudeBalanceSpentBase", &AppSettings::claudeBalanceSpentBase));
 
 } // namespace
 
-std::string AppSettings::defaultTranslatorEngine() { return Produkt::standardUebersetzer(); }
+std::string AppSettings::defaultTranslatorEngine() { return Edition::standardTranslator(); }
 
 AppSettings AppSettings::forEdition(bool kanzelfunk)
 {
     AppSettings s;
-    s.translatorEngine = Produkt::standardUebersetzerFuer(kanzelfunk);
+    s.translatorEngine = Edition::standardTranslatorFor(kanzelfunk);
     return s;
 }
 

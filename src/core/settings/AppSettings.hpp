@@ -15,7 +15,7 @@
 #include "core/settings/InterfaceOutputSettings.hpp"
 #include "core/settings/LookaheadSettings.hpp"
 #include "core/settings/SpeedSettings.hpp"
-#include "core/settings/VideoSprecherSettings.hpp"
+#include "core/settings/VideoSpeakerSettings.hpp"
 #include "core/settings/VoiceBaseTempo.hpp"
 #include "core/util/JSONFwd.hpp"
 
@@ -32,9 +32,9 @@ struct AppSettings {
     std::int64_t httpsPort = 8443;
     // Under which visitors reach the server from outside.
     std::string publicAddress;
-    // Empty: no password login for the technik role.
-    std::string technikPassword;
-    // Checked before the technik password.
+    // Empty: no password login for the technician role.
+    std::string technicianPassword;
+    // Checked before the technician password.
     std::string adminPassword = "PLANK!";
     std::string controlToken;
     std::string adminToken;
@@ -128,7 +128,7 @@ struct AppSettings {
     std::string testVideoFolder;
     std::string testReturnInputKind;
     InterfaceOutputSettings interfaceOutput;
-    VideoSprecherSettings videoSprecher;
+    VideoSpeakerSettings videoSpeaker;
     double claudeBalanceUSD = 0.0;
     // Seconds since 1970.
     double claudeBalanceSetAt = 0.0;

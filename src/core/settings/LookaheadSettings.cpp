@@ -41,7 +41,7 @@ std::string oneLine(std::string_view name)
         gap = false;
         out += c;
     }
-    return std::string(text::prefixGraphemes(out, LookaheadSettings::gemeindeMax));
+    return std::string(text::prefixGraphemes(out, LookaheadSettings::congregationMax));
 }
 
 } // namespace
@@ -50,14 +50,15 @@ LookaheadSettings LookaheadSettings::clamped() const
 {
     LookaheadSettings c = *this;
     c.model = knownModel(model);
-    c.regieModel = knownModel(regieModel);
-    if (std::find(regieEfforts.begin(), regieEfforts.end(), regieEffort) == regieEfforts.end()) c.regieEffort = "low";
+    c.cueDirectorModel = knownModel(cueDirectorModel);
+    if (std::find(cueDirectorEfforts.begin(), cueDirectorEfforts.end(), cueDirectorEffort) == cueDirectorEfforts.end())
+        c.cueDirectorEffort = "low";
     c.minNewWords = std::clamp(minNewWords, minNewWordsMin, minNewWordsMax);
     c.minInterval = limit(minInterval, minIntervalMin, minIntervalMax, 10, 1.5);
     c.expirySeconds = limit(expirySeconds, expiryMin, expiryMax, 1, 20);
     c.teilwechselAb = limit(teilwechselAb, teilwechselMin, teilwechselMax, 100, 0.9);
-    c.regieTakt = limit(regieTakt, regieTaktMin, regieTaktMax, 1, 10);
-    c.gemeinde = oneLine(gemeinde);
+    c.cueDirectorPacing = limit(cueDirectorPacing, cueDirectorPacerMin, cueDirectorPacerMax, 1, 10);
+    c.congregation = oneLine(congregation);
     return c;
 }
 
@@ -70,12 +71,12 @@ constexpr auto lookaheadSettingsFields = std::tuple{
     json::field("minInterval", &LookaheadSettings::minInterval),
     json::field("expirySeconds", &LookaheadSettings::expirySeconds),
     json::field("teilwechselAb", &LookaheadSettings::teilwechselAb),
-    json::field("regieDenker", &LookaheadSettings::regieDenker),
-    json::field("regieModel", &LookaheadSettings::regieModel),
-    json::field("regieEffort", &LookaheadSettings::regieEffort),
-    json::field("regieTakt", &LookaheadSettings::regieTakt),
-    json::field("regieDenktext", &LookaheadSettings::regieDenktext),
-    json::field("gemeinde", &LookaheadSettings::gemeinde),
+    json::field("regieDenker", &LookaheadSettings::cueDirectorThinker),
+    json::field("regieModel", &LookaheadSettings::cueDirectorModel),
+    json::field("regieEffort", &LookaheadSettings::cueDirectorEffort),
+    json::field("regieTakt", &LookaheadSettings::cueDirectorPacing),
+    json::field("regieDenktext", &LookaheadSettings::cueDirectorReasoningText),
+    json::field("gemeinde", &LookaheadSettings::congregation),
 };
 
 } // namespace

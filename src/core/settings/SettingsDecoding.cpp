@@ -63,7 +63,7 @@ JSON SettingsDecoding::fileObject(std::string_view bytes)
     return JSON::object();
 }
 
-bool SettingsDecoding::migrateMacVoices(AppSettings& s, const JSON& file)
+bool SettingsDecoding::migrateNeuralVoices(AppSettings& s, const JSON& file)
 {
     if (integerGreaterThan(file, "macVoiceDefaultsVersion", 1)) return false;
     const AppSettings before = s;
@@ -115,7 +115,7 @@ bool SettingsDecoding::migrateLanguageTable(AppSettings& s, const JSON& file)
 void SettingsDecoding::migrate(AppSettings& s, std::string_view bytes)
 {
     const JSON file = fileObject(bytes);
-    migrateMacVoices(s, file);
+    migrateNeuralVoices(s, file);
     migrateIdleStreamStop(s, file);
     migrateAudioTransport(s, file);
     migrateSourceLanguage(s, file);

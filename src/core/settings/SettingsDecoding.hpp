@@ -27,7 +27,7 @@ struct SettingsDecoding {
     // The five migration steps, in their order. Each looks only at the file's own keys
     // (a key the file lacks counts as missing even though the record holds a default) and
     // reports whether it changed the record.
-    static bool migrateMacVoices(AppSettings& settings, const JSON& file);
+    static bool migrateNeuralVoices(AppSettings& settings, const JSON& file);
     static bool migrateIdleStreamStop(AppSettings& settings, const JSON& file);
     static bool migrateAudioTransport(AppSettings& settings, const JSON& file);
     static bool migrateSourceLanguage(AppSettings& settings, const JSON& file);

@@ -64,11 +64,11 @@ std::optional<VideoRaster> VideoRaster::parse(std::string_view text)
     return make(*columns, *rows);
 }
 
-int VideoRaster::anzahl() const { return atem ? 10 : spalten * zeilen; }
+int VideoRaster::anzahl() const { return breath ? 10 : spalten * zeilen; }
 
-std::string VideoRaster::kachelTitel(int n) const
+std::string VideoRaster::tileTitle(int n) const
 {
-    if (!atem) return std::to_string(n);
+    if (!breath) return std::to_string(n);
     if (n == 1) return "PVW";
     if (n == 2) return "PGM";
     return "CAM " + std::to_string(n - 2);
@@ -76,12 +76,12 @@ std::string VideoRaster::kachelTitel(int n) const
 
 std::string VideoRaster::name() const
 {
-    return atem ? "atem2plus8" : std::to_string(spalten) + "x" + std::to_string(zeilen);
+    return breath ? "atem2plus8" : std::to_string(spalten) + "x" + std::to_string(zeilen);
 }
 
 std::string VideoRaster::titel() const
 {
-    return atem ? "ATEM 2+8" : std::to_string(spalten) + " × " + std::to_string(zeilen);
+    return breath ? "ATEM 2+8" : std::to_string(spalten) + " × " + std::to_string(zeilen);
 }
 
 } // namespace kelvane

@@ -7,14 +7,14 @@
 
 namespace kelvane {
 
-// The tile grid of a multiview picture; `atem` is the fixed 2+8 layout of an ATEM mixer
+// The tile grid of a multiview picture; `breath` is the fixed 2+8 layout of an ATEM mixer
 // (4 × 4 cells, tiles from a table).
 struct VideoRaster {
     int spalten = 1;
     int zeilen = 1;
-    bool atem = false;
+    bool breath = false;
 
-    static const VideoRaster ganz;
+    static const VideoRaster whole;
     static const VideoRaster atem2plus8;
     static constexpr std::array<std::string_view, 8> vorlagen{"1x1", "2x1", "1x2", "2x2",
                                                               "3x2", "3x3", "4x4", "atem2plus8"};
@@ -26,7 +26,7 @@ struct VideoRaster {
 
     int anzahl() const;
     // ATEM: "PVW", "PGM", "CAM n"; a grid: the number.
-    std::string kachelTitel(int n) const;
+    std::string tileTitle(int n) const;
     // Canonical key: "atem2plus8" or columns "x" rows.
     std::string name() const;
     std::string titel() const;
@@ -34,7 +34,7 @@ struct VideoRaster {
     bool operator==(const VideoRaster&) const = default;
 };
 
-inline constexpr VideoRaster VideoRaster::ganz{1, 1, false};
+inline constexpr VideoRaster VideoRaster::whole{1, 1, false};
 inline constexpr VideoRaster VideoRaster::atem2plus8{4, 4, true};
 
 } // namespace kelvane

@@ -55,13 +55,13 @@ bool startsWithLetterOrDigit(std::string_view s)
     return r.contains(s);
 }
 
-std::mutex& kontoMutex()
+std::mutex& accountMutex()
 {
     static std::mutex m;
     return m;
 }
 
-std::map<std::string, Pronunciation::List>& kontoLists()
+std::map<std::string, Pronunciation::List>& accountLists()
 {
     static std::map<std::string, Pronunciation::List> lists;
     return lists;
@@ -153,7 +153,7 @@ std::string Pronunciation::apply(std::string_view input, const List& list)
     return result;
 }
 
-std::map<std::string, Pronunciation::List> KontoAussprache::bereinigt(
+std::map<std::string, Pronunciation::List> AccountPronunciation::bereinigt(
     const std::map<std::string, Pronunciation::List>& lists)
 {
     std::map<std::string, Pronunciation::List> out;
@@ -161,7 +161,7 @@ std::map<std::string, Pronunciation::List> KontoAussprache::bereinigt(
         if (!languageCodePattern().matchesWhole(code)) continue;
         Pronunciation::List cleaned;
         for (const auto& [rawWord, rawSpoken] : words) {
-            if (cleaned.size() >= static_cast<std::size_t>(maxJeSprache)) break;
+            if (cleaned.size() >= static_cast<std::size_t>(maxPerLanguage)) break;
             const std::string word(text::trim(rawWord));
             const std::string spoken = collapsedSpaces(rawSpoken);
             const auto wl = text::graphemeCount(word), sl = text::graphemeCount(spoken);
@@ -176,17 +176,17 @@ std::map<std::string, Pronunciation::List> KontoAussprache::bereinigt(
     return out;
 }
 
-void KontoAussprache::setzen(const std::map<std::string, Pronunciation::List>& lists)
+void AccountPronunciation::setzen(const std::map<std::string, Pronunciation::List>& lists)
 {
     auto cleaned = bereinigt(lists);
-    std::lock_guard lock(kontoMutex());
-    kontoLists() = std::move(cleaned);
+    std::lock_guard lock(accountMutex());
+    accountLists() = std::move(cleaned);
 }
 
-std::map<std::string, Pronunciation::List> KontoAussprache::alle()
+std::map<std::string, Pronunciation::List> AccountPronunciation::alle()
 {
-    std::lock_guard lock(kontoMutex());
-    return kontoLists();
+    std::lock_guard lock(accountMutex());
+    return accountLists();
 }
 
 } // namespace kelvane

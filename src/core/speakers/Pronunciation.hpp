@@ -28,15 +28,15 @@ std::string apply(std::string_view text, const List& list);
 } // namespace Pronunciation
 
 // The account's respelling lists per language; process-wide, guarded by its own lock.
-namespace KontoAussprache {
+namespace AccountPronunciation {
 
-inline constexpr int maxJeSprache = 500;
+inline constexpr int maxPerLanguage = 500;
 inline constexpr int maxText = 80;
 
 void setzen(const std::map<std::string, Pronunciation::List>& lists);
 std::map<std::string, Pronunciation::List> bereinigt(const std::map<std::string, Pronunciation::List>& lists);
 std::map<std::string, Pronunciation::List> alle();
 
-} // namespace KontoAussprache
+} // namespace AccountPronunciation
 
 } // namespace kelvane

@@ -34,7 +34,7 @@ struct Analysis {
     std::int64_t onset = 0;
 };
 
-std::optional<Analysis> analyse(std::span<const std::int16_t> samples, double sampleRate, double maxDecaySeconds)
+std::optional<Analysis> analysis(std::span<const std::int16_t> samples, double sampleRate, double maxDecaySeconds)
 {
     if (samples.empty() || !(sampleRate > 0)) return std::nullopt;
     std::int32_t peak = 0;
@@ -108,7 +108,7 @@ std::vector<std::int32_t> framePeaks(std::span<const std::int16_t> samples, std:
 std::optional<BlockLayout> blockLayout(std::span<const std::int16_t> samples, double sampleRate, double leadSeconds,
                                        double maxDecaySeconds)
 {
-    const auto r = analyse(samples, sampleRate, maxDecaySeconds);
+    const auto r = analysis(samples, sampleRate, maxDecaySeconds);
     if (!r) return std::nullopt;
     return BlockLayout{r->onset - rounded(sampleRate * leadSeconds), r->decayEnd + rounded(sampleRate * blockFade),
                        r->onset, r->decayEnd};
@@ -118,7 +118,7 @@ std::vector<std::int16_t> trim(std::span<const std::int16_t> samples, double sam
                                double tailSeconds, double maxDecaySeconds, Edges edges)
 {
     const std::vector<std::int16_t> input(samples.begin(), samples.end());
-    const auto r = analyse(samples, sampleRate, maxDecaySeconds);
+    const auto r = analysis(samples, sampleRate, maxDecaySeconds);
     if (!r) return input;
     const std::int64_t count = r->count;
 
@@ -181,7 +181,7 @@ std::vector<std::int16_t> shortenPauses(std::span<const std::int16_t> samples, d
 {
     const std::vector<std::int16_t> input(samples.begin(), samples.end());
     if (!(maxPause > 0)) return input;
-    const auto r = analyse(samples, sampleRate, maxDecay);
+    const auto r = analysis(samples, sampleRate, maxDecay);
     if (!r) return input;
     const auto& P = r->peaks;
     const auto peakAt = [&](std::int64_t i) { return P[static_cast<std::size_t>(i)]; };

@@ -28,8 +28,8 @@ double bestCorrelation(const std::vector<double>& a, std::int64_t minLag, std::i
     return best;
 }
 
-std::vector<BreathSoftener::Frame> analyseBreathFrames(std::span<const std::int16_t> x, double rate, std::int64_t hop,
-                                                       std::int64_t frame)
+std::vector<BreathSoftener::Frame> analysisBreathFrames(std::span<const std::int16_t> x, double rate, std::int64_t hop,
+                                                        std::int64_t frame)
 {
     std::vector<BreathSoftener::Frame> frames;
     const auto count = static_cast<std::int64_t>(x.size());
@@ -87,7 +87,7 @@ std::vector<Range> BreathSoftener::detect(std::span<const std::int16_t> x, doubl
     if (!(rate > 0)) return out;
     const auto hop = std::max<std::int64_t>(static_cast<std::int64_t>(rate * 0.01), 1);
     const auto frame = std::max<std::int64_t>(static_cast<std::int64_t>(rate * 0.03), 2);
-    const auto frames = analyseBreathFrames(x, rate, hop, frame);
+    const auto frames = analysisBreathFrames(x, rate, hop, frame);
     const auto n = static_cast<std::int64_t>(frames.size());
     auto candidate = [&](std::int64_t i) {
         return frames[i].db >= minLevelDB && frames[i].db <= maxLevelDB && !frames[i].voiced;

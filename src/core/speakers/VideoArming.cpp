@@ -6,39 +6,39 @@ namespace kelvane {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> videoArmingNamen{"start", "text",    "cue",  "bauchbinde", "gesicht",
+constexpr std::array<std::string_view, 9> videoArmingNames{"start", "text",    "cue",  "bauchbinde", "gesicht",
                                                            "gast",  "wechsel", "bild", "dauernd"};
 
 } // namespace
 
-double VideoArming::dauer(Grund g)
+double VideoArming::duration(Grund g)
 {
     switch (g) {
     case Grund::start: return 20;
     case Grund::text: return 15;
     case Grund::cue: return 30;
     case Grund::bauchbinde: return 30;
-    case Grund::gesicht: return 8;
+    case Grund::face: return 8;
     case Grund::wechsel: return 20;
     case Grund::bild: return 6;
-    case Grund::gast:
-    case Grund::dauernd: break;
+    case Grund::guest:
+    case Grund::constant: break;
     }
     return 15;
 }
 
-std::string_view VideoArming::name(Grund g) { return videoArmingNamen[static_cast<std::size_t>(g)]; }
+std::string_view VideoArming::name(Grund g) { return videoArmingNames[static_cast<std::size_t>(g)]; }
 
 std::optional<VideoArming::Grund> VideoArming::grund(std::string_view text)
 {
-    for (std::size_t i = 0; i < videoArmingNamen.size(); ++i)
-        if (videoArmingNamen[i] == text) return alle[i];
+    for (std::size_t i = 0; i < videoArmingNames.size(); ++i)
+        if (videoArmingNames[i] == text) return alle[i];
     return std::nullopt;
 }
 
 void VideoArming::arm(Grund g, double now, std::optional<double> seconds)
 {
-    const double end = now + seconds.value_or(dauer(g));
+    const double end = now + seconds.value_or(duration(g));
     auto [it, inserted] = bis.try_emplace(g, end);
     if (!inserted && it->second < end) it->second = end;
 }
@@ -58,6 +58,6 @@ std::vector<VideoArming::Grund> VideoArming::aktiv(double now) const
     return out;
 }
 
-bool VideoArming::scharf(double now) const { return !aktiv(now).empty(); }
+bool VideoArming::sharp(double now) const { return !aktiv(now).empty(); }
 
 } // namespace kelvane

@@ -12,15 +12,15 @@ namespace kelvane {
 // the paid picture judge is asked only while a change of speaker is likely. Arming never
 // shortens a reason.
 struct VideoArming {
-    enum class Grund { start, text, cue, bauchbinde, gesicht, gast, wechsel, bild, dauernd };
-    static constexpr std::array<Grund, 9> alle{Grund::start,      Grund::text,    Grund::cue,
-                                               Grund::bauchbinde, Grund::gesicht, Grund::gast,
-                                               Grund::wechsel,    Grund::bild,    Grund::dauernd};
+    enum class Grund { start, text, cue, bauchbinde, face, guest, wechsel, bild, constant };
+    static constexpr std::array<Grund, 9> alle{Grund::start,      Grund::text, Grund::cue,
+                                               Grund::bauchbinde, Grund::face, Grund::guest,
+                                               Grund::wechsel,    Grund::bild, Grund::constant};
 
     // Arming time of `text` when the expected change is "bald".
     static constexpr double textBald = 45.0;
     // The default arming time of a reason: its own, else 15 s.
-    static double dauer(Grund g);
+    static double duration(Grund g);
 
     static std::string_view name(Grund g);
     static std::optional<Grund> grund(std::string_view name);
@@ -32,7 +32,7 @@ struct VideoArming {
     void reset();
     // Armed at `now`, latest end first.
     std::vector<Grund> aktiv(double now) const;
-    bool scharf(double now) const;
+    bool sharp(double now) const;
 
     bool operator==(const VideoArming&) const = default;
 };

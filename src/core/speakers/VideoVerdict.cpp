@@ -9,7 +9,7 @@ namespace kelvane {
 
 namespace {
 
-double normalizedSicherheit(double v)
+double normalizedConfidence(double v)
 {
     if (!std::isfinite(v)) return 0;
     return std::clamp(v, 0.0, 1.0);
@@ -22,14 +22,14 @@ template <std::size_t N> bool videoListed(const std::array<std::string_view, N>&
 
 } // namespace
 
-VideoVerdict::VideoVerdict(std::string bild_, bool mikroAmMund_, std::string person_, std::string geschlecht_,
-                           double sicherheit_)
-    : bild(std::move(bild_)), mikroAmMund(mikroAmMund_), person(std::move(person_)), geschlecht(std::move(geschlecht_)),
-      sicherheit(normalizedSicherheit(sicherheit_))
+VideoVerdict::VideoVerdict(std::string picture_, bool mikroAmMouth_, std::string person_, std::string gender_,
+                           double confidence_)
+    : bild(std::move(picture_)), mikroAmMouth(mikroAmMouth_), person(std::move(person_)),
+      geschlecht(std::move(gender_)), sicherheit(normalizedConfidence(confidence_))
 {
 }
 
-std::optional<JSON> videoAntwort::objekt(std::string_view answer)
+std::optional<JSON> videoAnswer::objekt(std::string_view answer)
 {
     const auto first = answer.find('{');
     const auto last = answer.rfind('}');
@@ -41,15 +41,15 @@ std::optional<JSON> videoAntwort::objekt(std::string_view answer)
 
 std::optional<VideoVerdict> VideoVerdict::parse(std::string_view answer)
 {
-    auto object = videoAntwort::objekt(answer);
+    auto object = videoAnswer::objekt(answer);
     if (!object) return std::nullopt;
-    auto bildIt = object->find("bild");
-    auto mundIt = object->find("mikro_am_mund");
-    if (bildIt == object->end() || !bildIt->is_string() || mundIt == object->end() || !mundIt->is_boolean())
+    auto pictureIt = object->find("bild");
+    auto mouthIt = object->find("mikro_am_mund");
+    if (pictureIt == object->end() || !pictureIt->is_string() || mouthIt == object->end() || !mouthIt->is_boolean())
         return std::nullopt;
     std::string person = "unklar";
     if (auto it = object->find("person");
-        it != object->end() && it->is_string() && videoListed(personen, it->get_ref<const std::string&>()))
+        it != object->end() && it->is_string() && videoListed(people, it->get_ref<const std::string&>()))
         person = it->get<std::string>();
     std::string geschlecht = "unklar";
     if (auto it = object->find("geschlecht"); it != object->end() && it->is_string()) {
@@ -58,9 +58,9 @@ std::optional<VideoVerdict> VideoVerdict::parse(std::string_view answer)
     }
     double sicherheit = 0;
     if (auto it = object->find("sicherheit"); it != object->end() && it->is_number()) sicherheit = it->get<double>();
-    std::string bild = bildIt->get<std::string>();
-    if (!videoListed(bildArten, bild)) bild = "leer";
-    return VideoVerdict(std::move(bild), mundIt->get<bool>(), std::move(person), std::move(geschlecht), sicherheit);
+    std::string bild = pictureIt->get<std::string>();
+    if (!videoListed(pictureKinds, bild)) bild = "leer";
+    return VideoVerdict(std::move(bild), mouthIt->get<bool>(), std::move(person), std::move(geschlecht), sicherheit);
 }
 
 } // namespace kelvane

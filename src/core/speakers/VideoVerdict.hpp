@@ -13,10 +13,10 @@ namespace kelvane {
 // What the LLM picture judge says of one camera picture: who speaks into the microphone
 // relative to the reference pictures, with the cost of asking.
 struct VideoVerdict {
-    // One of bildArten.
+    // One of pictureKinds.
     std::string bild = "leer";
-    bool mikroAmMund = false;
-    // One of personen.
+    bool mikroAmMouth = false;
+    // One of people.
     std::string person = "unklar";
     // "m", "w" or "unklar".
     std::string geschlecht = "unklar";
@@ -27,13 +27,13 @@ struct VideoVerdict {
     // Seconds from sending the request to the answer.
     double latency = 0;
 
-    static constexpr std::array<std::string_view, 7> bildArten{"nah",        "halbnah",  "totale", "folie",
-                                                               "einspieler", "publikum", "leer"};
-    static constexpr std::array<std::string_view, 4> personen{"gleich", "vorher", "neu", "unklar"};
+    static constexpr std::array<std::string_view, 7> pictureKinds{"nah",        "halbnah",  "totale", "folie",
+                                                                  "einspieler", "publikum", "leer"};
+    static constexpr std::array<std::string_view, 4> people{"gleich", "vorher", "neu", "unklar"};
 
     VideoVerdict() = default;
     // The confidence is normalized: not finite gives 0, then limited to 0 … 1.
-    VideoVerdict(std::string bild, bool mikroAmMund, std::string person, std::string geschlecht, double sicherheit);
+    VideoVerdict(std::string bild, bool mikroAmMouth, std::string person, std::string geschlecht, double sicherheit);
 
     // The answer text may carry prose or code fences around its JSON object. Absent when the
     // object is missing or "bild" or "mikro_am_mund" is missing or of the wrong type; other
@@ -43,9 +43,9 @@ struct VideoVerdict {
     bool operator==(const VideoVerdict&) const = default;
 };
 
-namespace videoAntwort {
+namespace videoAnswer {
 // The text from the first "{" to the last "}" parsed as a JSON object; absent otherwise.
 std::optional<JSON> objekt(std::string_view answer);
-} // namespace videoAntwort
+} // namespace videoAnswer
 
 } // namespace kelvane

@@ -6,28 +6,29 @@ namespace kelvane {
 
 std::optional<VideoVoteDecider::Stimme> VideoVoteDecider::stimme(const VideoVerdict& v) const
 {
-    if (v.sicherheit < minSicherheit || !v.mikroAmMund || (v.bild != "nah" && v.bild != "halbnah")) return std::nullopt;
-    if (!aktuellesGeschlecht) {
+    if (v.sicherheit < minConfidence || !v.mikroAmMouth || (v.bild != "nah" && v.bild != "halbnah"))
+        return std::nullopt;
+    if (!currentGender) {
         if (v.geschlecht == "unklar") return std::nullopt;
-        return Stimme::anderePerson(false, v.geschlecht);
+        return Stimme::otherPerson(false, v.geschlecht);
     }
     std::string p = v.person;
     if (p == "vorher") {
         // A gender that contradicts the previous speaker overrules "vorher".
-        if (!vorherGeschlecht)
+        if (!beforeGender)
             p = "unklar";
-        else if (*vorherGeschlecht != "unklar" && v.geschlecht != "unklar" && v.geschlecht != *vorherGeschlecht)
+        else if (*beforeGender != "unklar" && v.geschlecht != "unklar" && v.geschlecht != *beforeGender)
             p = "unklar";
     }
-    if (p == "gleich") return Stimme::gleich();
-    if (p == "vorher") return Stimme::anderePerson(true, v.geschlecht);
-    if (p == "neu") return Stimme::anderePerson(false, v.geschlecht);
+    if (p == "gleich") return Stimme::same();
+    if (p == "vorher") return Stimme::otherPerson(true, v.geschlecht);
+    if (p == "neu") return Stimme::otherPerson(false, v.geschlecht);
     if (v.geschlecht == "unklar") return std::nullopt;
-    if (v.geschlecht == *aktuellesGeschlecht) return Stimme::gleich();
-    return Stimme::anderePerson(false, v.geschlecht);
+    if (v.geschlecht == *currentGender) return Stimme::same();
+    return Stimme::otherPerson(false, v.geschlecht);
 }
 
-std::optional<VideoWechsel> VideoVoteDecider::feed(int bild, double zeit, const VideoVerdict& v)
+std::optional<VideoSwitch> VideoVoteDecider::feed(int bild, double zeit, const VideoVerdict& v)
 {
     auto vote = stimme(v);
     if (!vote) return std::nullopt;
@@ -40,26 +41,26 @@ std::optional<VideoWechsel> VideoVoteDecider::feed(int bild, double zeit, const 
     for (const auto& x : votes)
         if (x.zeit >= t - fenster - 1e-9) window.push_back(&x);
     if (static_cast<int>(window.size()) > n) window.erase(window.begin(), window.end() - n);
-    std::vector<const Vote*> andere;
+    std::vector<const Vote*> other;
     for (const Vote* x : window)
-        if (x->stimme.andere) andere.push_back(x);
-    if (static_cast<int>(andere.size()) < k) return std::nullopt;
+        if (x->stimme.other) other.push_back(x);
+    if (static_cast<int>(other.size()) < k) return std::nullopt;
 
-    VideoWechsel w;
-    w.uebergabe = andere.front()->zeit;
-    for (const Vote* x : andere) w.uebergabe = std::min(w.uebergabe, x->zeit);
-    w.bestaetigt = zeit;
-    const Vote* best = andere.front();
+    VideoSwitch w;
+    w.handover = other.front()->zeit;
+    for (const Vote* x : other) w.handover = std::min(w.handover, x->zeit);
+    w.confirmed = zeit;
+    const Vote* best = other.front();
     int m = 0, f = 0, back = 0;
-    for (const Vote* x : andere) {
+    for (const Vote* x : other) {
         if (x->sicherheit > best->sicherheit) best = x;
         if (x->stimme.geschlecht == "m") ++m;
         if (x->stimme.geschlecht == "w") ++f;
         if (x->stimme.zurueck) ++back;
     }
-    w.referenzBild = best->bild;
+    w.referencePicture = best->bild;
     w.geschlecht = m == f ? "unklar" : (m > f ? "m" : "w");
-    w.zurueck = 2 * back > static_cast<int>(andere.size());
+    w.zurueck = 2 * back > static_cast<int>(other.size());
     votes.clear();
     return w;
 }
@@ -67,14 +68,14 @@ std::optional<VideoWechsel> VideoVoteDecider::feed(int bild, double zeit, const 
 void VideoVoteDecider::reset()
 {
     votes.clear();
-    aktuellesGeschlecht.reset();
-    vorherGeschlecht.reset();
+    currentGender.reset();
+    beforeGender.reset();
 }
 
-void VideoVoteDecider::neuePerson(std::string geschlecht, std::optional<std::string> vorher)
+void VideoVoteDecider::newPerson(std::string geschlecht, std::optional<std::string> vorher)
 {
-    aktuellesGeschlecht = std::move(geschlecht);
-    vorherGeschlecht = std::move(vorher);
+    currentGender = std::move(geschlecht);
+    beforeGender = std::move(vorher);
     votes.clear();
 }
 

@@ -9,19 +9,19 @@
 namespace kelvane {
 
 // A confirmed change of the person at the microphone.
-struct VideoWechsel {
+struct VideoSwitch {
     // The earliest time among the confirming votes.
-    double uebergabe = 0;
+    double handover = 0;
     // The time of the verdict that completed the confirmation.
-    double bestaetigt = 0;
+    double confirmed = 0;
     // Back to the previous speaker.
     bool zurueck = false;
     // Majority of the confirming votes: "m", "w" or "unklar".
     std::string geschlecht = "unklar";
     // The picture of the most confident confirming vote: the new speaker's reference.
-    int referenzBild = 0;
+    int referencePicture = 0;
 
-    bool operator==(const VideoWechsel&) const = default;
+    bool operator==(const VideoSwitch&) const = default;
 };
 
 // Turns picture verdicts into votes and confirms a change when k of the last n votes within
@@ -30,12 +30,12 @@ struct VideoWechsel {
 struct VideoVoteDecider {
     struct Stimme {
         // false: the same speaker.
-        bool andere = false;
+        bool other = false;
         bool zurueck = false;
         std::string geschlecht = "unklar";
 
-        static Stimme gleich() { return {}; }
-        static Stimme anderePerson(bool zurueck, std::string geschlecht)
+        static Stimme same() { return {}; }
+        static Stimme otherPerson(bool zurueck, std::string geschlecht)
         {
             return {true, zurueck, std::move(geschlecht)};
         }
@@ -53,17 +53,17 @@ struct VideoVoteDecider {
     int k = 3;
     int n = 4;
     double fenster = 1.0;
-    double minSicherheit = 0.5;
-    std::optional<std::string> aktuellesGeschlecht;
-    std::optional<std::string> vorherGeschlecht;
+    double minConfidence = 0.5;
+    std::optional<std::string> currentGender;
+    std::optional<std::string> beforeGender;
     std::vector<Vote> votes;
 
     // The vote of a verdict, or absent when it does not vote; changes nothing.
     std::optional<Stimme> stimme(const VideoVerdict& v) const;
-    std::optional<VideoWechsel> feed(int bild, double zeit, const VideoVerdict& v);
+    std::optional<VideoSwitch> feed(int bild, double zeit, const VideoVerdict& v);
     // Forgets the votes and both genders.
     void reset();
-    void neuePerson(std::string geschlecht, std::optional<std::string> vorher);
+    void newPerson(std::string geschlecht, std::optional<std::string> vorher);
 };
 
 } // namespace kelvane

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/records/MacVoices.hpp"
+#include "core/records/NeuralVoices.hpp"
 #include "core/settings/AppSettings.hpp"
 
 namespace kelvane {
@@ -13,7 +13,7 @@ bool womanSpeaking(const std::string& gender) { return gender == "female"; }
 
 bool isMacVoice(std::string_view name)
 {
-    for (const auto* list : {&MacVoices::male(), &MacVoices::female()})
+    for (const auto* list : {&NeuralVoices::male(), &NeuralVoices::female()})
         if (std::find(list->begin(), list->end(), name) != list->end()) return true;
     return false;
 }
@@ -61,18 +61,18 @@ VoicePlan VoicePlan::fromSettings(const AppSettings& s)
     VoicePlan plan(s.voiceRules, s.macVoiceMale, s.macVoiceFemale, s.elevenMaleVoiceID, s.elevenFemaleVoiceID);
     plan.pronunciations = s.pronunciations;
     plan.languagePronunciations = s.pronunciationsByLanguage;
-    plan.accountPronunciations = KontoAussprache::alle();
+    plan.accountPronunciations = AccountPronunciation::alle();
     return plan;
 }
 
 bool VoicePlan::isValid(std::string_view rule, VoiceState state, std::string_view language)
 {
     if (rule == "clone") return state == VoiceState::speaker && ElevenVoices::supports(language);
-    if (rule == "mac") return MacVoices::supports(language);
+    if (rule == "mac") return NeuralVoices::supports(language);
     if (rule == "apple" || rule == "text") return true;
     if (rule.starts_with("apple:")) return rule.size() > 6;
     if (rule.starts_with("mac:"))
-        return state != VoiceState::speaker && MacVoices::supports(language) && isMacVoice(rule.substr(4));
+        return state != VoiceState::speaker && NeuralVoices::supports(language) && isMacVoice(rule.substr(4));
     if (rule.starts_with("eleven:")) return ElevenVoices::supports(language);
     return false;
 }
@@ -80,7 +80,7 @@ bool VoicePlan::isValid(std::string_view rule, VoiceState state, std::string_vie
 std::string VoicePlan::defaultChoice(VoiceState state, std::string_view language)
 {
     if (state == VoiceState::speaker && ElevenVoices::supports(language)) return "clone";
-    return MacVoices::supports(language) ? "mac" : "apple";
+    return NeuralVoices::supports(language) ? "mac" : "apple";
 }
 
 std::string VoicePlan::stored(VoiceState state, const std::string& language) const
@@ -134,7 +134,7 @@ VoiceChoice VoicePlan::resolve(VoiceState state, const std::string& language, co
         candidate = VoiceChoice::eleven(std::move(id), false);
     }
     if (paidAllowed) return candidate;
-    if (!MacVoices::supports(language)) return VoiceChoice::apple();
+    if (!NeuralVoices::supports(language)) return VoiceChoice::apple();
     VoiceState generic = effective;
     if (generic == VoiceState::speaker) generic = womanSpeaking(gender) ? VoiceState::female : VoiceState::male;
     const std::string genericRule = stored(generic, language);
@@ -196,21 +196,21 @@ std::string VoiceCheck::hint() const
                    : std::string(systemVoiceName) + " optional (fehlt " + joinedWith(missingApple, " + ") + ")";
     case State::missing:
         return std::string(systemVoiceName) + " fehlt: " + joinedWith(missingApple, " + ") +
-               (MacVoices::supports(code) ? " · oder KI-Stimme wählen" : "");
+               (NeuralVoices::supports(code) ? " · oder KI-Stimme wählen" : "");
     case State::textOnly: return "keine Stimme gewählt";
     }
     return "";
 }
 
 VoiceCheck VoiceChecklist::check(const std::string& language, const VoicePlan& plan,
-                                 const std::vector<InstalledAppleVoice>& apple)
+                                 const std::vector<InstalledSystemVoice>& apple)
 {
     VoiceCheck c;
     c.code = language;
     for (const auto& v : apple)
         if (v.matches(language) && v.good) {
-            if (v.gender == InstalledAppleVoice::Gender::male) c.appleMale = true;
-            if (v.gender == InstalledAppleVoice::Gender::female) c.appleFemale = true;
+            if (v.gender == InstalledSystemVoice::Gender::male) c.appleMale = true;
+            if (v.gender == InstalledSystemVoice::Gender::female) c.appleFemale = true;
         }
     auto note = [&](VoiceCheck::Engine e) {
         if (std::find(c.engines.begin(), c.engines.end(), e) == c.engines.end()) c.engines.push_back(e);
@@ -250,7 +250,7 @@ VoiceCheck VoiceChecklist::check(const std::string& language, const VoicePlan& p
         if (needFemale && !c.appleFemale) c.missingApple.push_back("weiblich");
         for (const auto& id : identifiers) {
             const bool installed = std::any_of(apple.begin(), apple.end(),
-                                               [&](const InstalledAppleVoice& v) { return v.identifier == id; });
+                                               [&](const InstalledSystemVoice& v) { return v.identifier == id; });
             if (!installed) {
                 c.missingApple.push_back("gewählte Stimme");
                 break;
@@ -266,7 +266,7 @@ VoiceCheck VoiceChecklist::check(const std::string& language, const VoicePlan& p
 }
 
 std::vector<VoiceCheck> VoiceChecklist::check(const std::vector<std::string>& languages, const VoicePlan& plan,
-                                              const std::vector<InstalledAppleVoice>& apple)
+                                              const std::vector<InstalledSystemVoice>& apple)
 {
     std::vector<VoiceCheck> out;
     for (const auto& code : languages) out.push_back(check(code, plan, apple));

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/speakers/InstalledAppleVoice.hpp"
+#include "core/speakers/InstalledSystemVoice.hpp"
 #include "core/speakers/Pronunciation.hpp"
 
 namespace kelvane {
@@ -96,9 +96,9 @@ std::string_view toString(VoiceCheck::Engine engine);
 std::optional<VoiceCheck::Engine> voiceCheckEngineFromString(std::string_view text);
 
 namespace VoiceChecklist {
-VoiceCheck check(const std::string& language, const VoicePlan& plan, const std::vector<InstalledAppleVoice>& apple);
+VoiceCheck check(const std::string& language, const VoicePlan& plan, const std::vector<InstalledSystemVoice>& apple);
 std::vector<VoiceCheck> check(const std::vector<std::string>& languages, const VoicePlan& plan,
-                              const std::vector<InstalledAppleVoice>& apple);
+                              const std::vector<InstalledSystemVoice>& apple);
 std::string summary(const std::vector<VoiceCheck>& checks);
 } // namespace VoiceChecklist
 

@@ -119,8 +119,8 @@ JSON ClaudeAPI::lookaheadBody(std::string_view model, int maxTokens, std::string
     return body;
 }
 
-JSON ClaudeAPI::regieBody(std::string_view model, int maxTokens, std::string_view effort, bool denktext,
-                          const JSON* schema, std::string_view stable, std::string_view volatileText)
+JSON ClaudeAPI::cueDirectorBody(std::string_view model, int maxTokens, std::string_view effort, bool denktext,
+                                const JSON* schema, std::string_view stable, std::string_view volatileText)
 {
     JSON thinking{{"type", "adaptive"}};
     if (denktext) thinking["display"] = "summarized";

@@ -31,9 +31,9 @@ struct ClaudeAPI {
     static constexpr int translationMaxTokens = 1024;
     static constexpr int pronunciationMaxTokens = 600;
     static constexpr std::chrono::seconds lookaheadTimeout{6};
-    static constexpr std::chrono::seconds regieTimeout{30};
+    static constexpr std::chrono::seconds cueDirectorTimeout{30};
     static constexpr int lookaheadMaxTokens = 400;
-    static constexpr int regieMaxTokens = 8000;
+    static constexpr int cueDirectorMaxTokens = 8000;
 
     // `baseURL` with `path` appended as further path segments (and `query`, when given).
     // Throws std::invalid_argument when `baseURL` is no absolute URL.
@@ -62,8 +62,8 @@ struct ClaudeAPI {
                               std::string_view volatileText);
     // The director: adaptive thinking (summarized when its text is wanted), the effort, and with
     // `schema` the structured answer.
-    static JSON regieBody(std::string_view model, int maxTokens, std::string_view effort, bool denktext,
-                          const JSON* schema, std::string_view stable, std::string_view volatileText);
+    static JSON cueDirectorBody(std::string_view model, int maxTokens, std::string_view effort, bool denktext,
+                                const JSON* schema, std::string_view stable, std::string_view volatileText);
 
     // The counts of an answer's "usage" object; a count that is absent or no integer is 0.
     static TokenUsage usage(const JSON& usage);

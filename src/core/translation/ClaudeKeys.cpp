@@ -1,14 +1,17 @@
 #include "core/translation/ClaudeKeys.hpp"
 
-#include "core/secrets/Dienste.hpp"
+#include "core/secrets/ServiceKeys.hpp"
 
 namespace kelvane {
 
-std::optional<std::string> ClaudeKeys::runtimeAPIKey() { return Dienste::shared().runtimeAPIKey(Dienste::Art::claude); }
+std::optional<std::string> ClaudeKeys::runtimeAPIKey()
+{
+    return ServiceKeys::shared().runtimeAPIKey(ServiceKeys::Art::claude);
+}
 
 std::optional<std::string> ClaudeKeys::keychainAPIKey()
 {
-    return Dienste::shared().keychainAPIKey(Dienste::Art::claude);
+    return ServiceKeys::shared().keychainAPIKey(ServiceKeys::Art::claude);
 }
 
 } // namespace kelvane

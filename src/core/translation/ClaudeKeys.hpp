@@ -14,7 +14,7 @@ struct ClaudeKeys {
     // KELVANELIVE_CLAUDE_KEY, trimmed, when usable.
     static std::optional<std::string> runtimeAPIKey();
     // Environment, then (keychain allowed) the keychain item, then the provisioned slot.
-    // Blocking: requests use Dienste::keyProvider() instead.
+    // Blocking: requests use ServiceKeys::keyProvider() instead.
     static std::optional<std::string> keychainAPIKey();
 };
 

@@ -36,7 +36,7 @@ public:
     static constexpr std::string_view defaultBaseURL = ClaudeAPI::defaultBaseURL;
     // The environment override of the key.
     static std::optional<std::string> runtimeAPIKey() { return ClaudeKeys::runtimeAPIKey(); }
-    // The full lookup; blocking, so the live session gives the translator Dienste's cached
+    // The full lookup; blocking, so the live session gives the translator ServiceKeys's cached
     // key provider instead of calling this per request.
     static std::optional<std::string> keychainAPIKey() { return ClaudeKeys::keychainAPIKey(); }
 

@@ -4,9 +4,9 @@
 
 namespace kelvane::edition {
 
-bool decideKanzelfunk(std::optional<std::string_view> kfProdukt, std::optional<std::string_view> bundleID)
+bool decideKanzelfunk(std::optional<std::string_view> kfEdition, std::optional<std::string_view> bundleID)
 {
-    if (kfProdukt && *kfProdukt == "1") return true;
+    if (kfEdition && *kfEdition == "1") return true;
     return bundleID && *bundleID == kanzelfunkBundleID;
 }
 

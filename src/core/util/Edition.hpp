@@ -1,7 +1,7 @@
 #pragma once
 
 // Which edition this process is, decided once. It sits at the bottom because the user's folders
-// (AppPaths) differ by edition; everything else that differs asks Produkt (core/edition), which
+// (AppPaths) differ by edition; everything else that differs asks Edition (core/edition), which
 // answers from here.
 
 #include <optional>
@@ -17,6 +17,6 @@ inline constexpr std::string_view kanzelfunkBundleID = "invalid.kelvane.kanzelfu
 bool isKanzelfunk();
 
 // The decision as a pure function, for the process value and for tests.
-bool decideKanzelfunk(std::optional<std::string_view> kfProdukt, std::optional<std::string_view> bundleID);
+bool decideKanzelfunk(std::optional<std::string_view> kfEdition, std::optional<std::string_view> bundleID);
 
 } // namespace kelvane::edition

@@ -5,7 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/records/ElevenPreis.hpp"
+#include "core/records/ElevenPricing.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 
@@ -76,7 +76,7 @@ double ElevenCreditMeter::creditsPerCharacter() const
 double ElevenCreditMeter::usdPerCreditLocked() const
 {
     if (!account_) return VoiceCost::usdPerCredit;
-    return ElevenPreis::usdJeCredit(account_->tier, account_->limit).value_or(VoiceCost::usdPerCredit);
+    return ElevenPricing::usdJeCredit(account_->tier, account_->limit).value_or(VoiceCost::usdPerCredit);
 }
 
 double ElevenCreditMeter::usdPerCredit() const
@@ -203,7 +203,7 @@ ElevenCreditsStatus ElevenCreditMeter::snapshot(double now) const
     const double k = persisted_.creditsPerCharacter;
     const double e = persisted_.perLanguageCreditsPerMinute.value_or(k * VoiceCost::defaultCharactersPerMinute);
     const double p = usdPerCreditLocked();
-    st.priceSource = account_ ? ElevenPreis::quelle(account_->tier, account_->limit) : ElevenPreis::quelle({}, 0);
+    st.priceSource = account_ ? ElevenPricing::quelle(account_->tier, account_->limit) : ElevenPricing::quelle({}, 0);
     std::optional<double> left;
     if (account_) {
         st.known = true;

@@ -5,21 +5,21 @@
 
 #include <boost/asio/post.hpp>
 
-#include "core/ablauf/Ablauf.hpp"
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/bible/BibleStore.hpp"
+#include "core/cues/ClaudeCueDirector.hpp"
 #include "core/cues/ClaudeExchange.hpp"
 #include "core/cues/ClaudeLookahead.hpp"
-#include "core/cues/ClaudeRegie.hpp"
 #include "core/cues/CueCoordinator.hpp"
+#include "core/cues/CueDirectorCost.hpp"
+#include "core/cues/CueDirectorPrompt.hpp"
 #include "core/cues/CueLog.hpp"
 #include "core/cues/LookaheadCost.hpp"
 #include "core/cues/LookaheadPrompt.hpp"
-#include "core/cues/RegieCost.hpp"
-#include "core/cues/RegiePrompt.hpp"
 #include "core/records/LookaheadStatus.hpp"
 #include "core/records/PipelineEvent.hpp"
 #include "core/records/Sentence.hpp"
+#include "core/running_order/RunningOrder.hpp"
 #include "core/settings/AppSettings.hpp"
 #include "core/speakers/SoundGateWindow.hpp"
 #include "core/translation/ClaudeAPI.hpp"
@@ -37,12 +37,12 @@ namespace {
 // The settings a client is made from: another value of the rest needs no new client.
 bool lookaheadClientsDiffer(const LookaheadSettings& a, const LookaheadSettings& b)
 {
-    return a.model != b.model || a.regieModel != b.regieModel || a.regieEffort != b.regieEffort ||
-           a.regieDenktext != b.regieDenktext;
+    return a.model != b.model || a.cueDirectorModel != b.cueDirectorModel ||
+           a.cueDirectorEffort != b.cueDirectorEffort || a.cueDirectorReasoningText != b.cueDirectorReasoningText;
 }
 
 // The opening words of a passage in the German Bible, for the prompts and the read-along.
-Ablauf::VerseStart cuesVerseStart(std::shared_ptr<BibleStore> bibles)
+RunningOrder::VerseStart cuesVerseStart(std::shared_ptr<BibleStore> bibles)
 {
     return [bibles](const BibleReference& reference) -> std::optional<std::string> {
         if (!bibles) return std::nullopt;
@@ -90,13 +90,13 @@ void SessionCues::setup()
     };
     callbacks.onUsage = host_.usageHandler();
     auto client = lookaheadClient();
-    auto regie = regieClient();
+    auto cueDirector = cueDirectorClient();
     state_.cues =
-        CueCoordinator::create(setup_.strand, current, host_.ablauf(), std::move(client), std::move(regie),
+        CueCoordinator::create(setup_.strand, current, host_.runningOrder(), std::move(client), std::move(cueDirector),
                                setup_.clock, cuesVerseStart(setup_.bibles), state_.cueLog, std::move(callbacks));
     state_.lookaheadAvailable = state_.cues->clientAvailable();
     if (pauseStore().pause.pausiert) {
-        state_.cues->setPausiert(true);
+        state_.cues->setPaused(true);
         host_.note(LogLevel::info, "KI-Vorausschau bleibt pausiert (seit dem letzten Start)");
     }
     state_.cues->startTicker(std::chrono::seconds(1));
@@ -112,14 +112,14 @@ void SessionCues::applySettings(const LookaheadSettings& previous)
     // The clients follow the settings they are made from (clientSettings() drops the old
     // ones); a client of the configuration stays.
     cues->setClient(lookaheadClient());
-    cues->setRegie(regieClient());
+    cues->setCueDirector(cueDirectorClient());
     state_.lookaheadAvailable = cues->clientAvailable();
     if (current.enabled != before.enabled)
         host_.note(LogLevel::info, std::string("Vorausschau für Bauchbinden ") + cuesOnOff(current.enabled) + " (" +
                                        current.model + ")");
-    if (current.regieDenker != before.regieDenker)
-        host_.note(LogLevel::info, std::string("Regie-Denker ") + cuesOnOff(current.regieDenker) + " (" +
-                                       current.regieModel + ", effort " + current.regieEffort + ")");
+    if (current.cueDirectorThinker != before.cueDirectorThinker)
+        host_.note(LogLevel::info, std::string("Regie-Denker ") + cuesOnOff(current.cueDirectorThinker) + " (" +
+                                       current.cueDirectorModel + ", effort " + current.cueDirectorEffort + ")");
 }
 
 void SessionCues::sentence(const Sentence& sentence)
@@ -154,39 +154,39 @@ void SessionCues::allowed(bool allowed)
     if (auto cues = state_.cues) cues->setAllowed(allowed);
 }
 
-VorausschauPauseStore& SessionCues::pauseStore()
+LookaheadPauseStore& SessionCues::pauseStore()
 {
     if (!state_.pauseStore) {
-        state_.pauseStore.emplace(VorausschauPauseStore::nextTo(setup_.pauseSibling));
+        state_.pauseStore.emplace(LookaheadPauseStore::nextTo(setup_.pauseSibling));
         state_.pauseStore->load();
     }
     return *state_.pauseStore;
 }
 
-const VorausschauPause& SessionCues::pause() { return pauseStore().pause; }
+const LookaheadPause& SessionCues::pause() { return pauseStore().pause; }
 
-VorausschauPause SessionCues::setPause(bool paused, const std::optional<std::string>& von)
+LookaheadPause SessionCues::setPause(bool paused, const std::optional<std::string>& von)
 {
-    VorausschauPauseStore& store = pauseStore();
+    LookaheadPauseStore& store = pauseStore();
     // A request that does not change the switch keeps its time and name.
     if (store.pause.pausiert == paused) return store.pause;
-    VorausschauPause next;
-    if (paused) next = VorausschauPause{true, host_.now(), VorausschauPause::clean(von)};
-    const std::string who = VorausschauPause::clean(von);
+    LookaheadPause next;
+    if (paused) next = LookaheadPause{true, host_.now(), LookaheadPause::clean(von)};
+    const std::string who = LookaheadPause::clean(von);
     try {
         store.replace(next);
     } catch (const std::exception& e) {
         host_.note(LogLevel::warning, std::string("KI-Pause nicht gespeichert: ") + e.what());
     }
     // No request, no cue while paused: the coordinator cancels what is in flight.
-    if (auto cues = state_.cues) cues->setPausiert(paused);
+    if (auto cues = state_.cues) cues->setPaused(paused);
     host_.emit(PipelineEvent::Vorausschau{store.pause});
     host_.note(LogLevel::info, paused ? "KI-Vorausschau pausiert (" + who + "): keine Claude-Aufrufe, keine Cues"
                                       : "KI-Vorausschau fortgesetzt (" + who + ")");
     return store.pause;
 }
 
-std::shared_ptr<DenkFeed> SessionCues::feed() const { return state_.cueLog->denk(); }
+std::shared_ptr<ReasoningFeed> SessionCues::feed() const { return state_.cueLog->reasoning(); }
 
 std::vector<Cue> SessionCues::recent(std::int64_t limit, std::optional<double> after) const
 {
@@ -200,21 +200,21 @@ SessionCues::Task<std::vector<Cue>> SessionCues::recentCues(std::int64_t limit, 
     co_return recent(limit, after);
 }
 
-SessionCues::Task<VorausschauPause> SessionCues::vorausschauPause()
+SessionCues::Task<LookaheadPause> SessionCues::lookaheadPause()
 {
     const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.strand);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.strand, vorausschauPause());
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.strand, lookaheadPause());
     co_return pause();
 }
 
-SessionCues::Task<VorausschauPause> SessionCues::setVorausschauPause(bool paused, std::optional<std::string> von)
+SessionCues::Task<LookaheadPause> SessionCues::setLookaheadPause(bool paused, std::optional<std::string> von)
 {
     const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.strand);
-    if (!onOwnStrand) co_return co_await enterStrand(setup_.strand, setVorausschauPause(paused, std::move(von)));
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.strand, setLookaheadPause(paused, std::move(von)));
     co_return setPause(paused, von);
 }
 
-SessionCues::Task<std::shared_ptr<DenkFeed>> SessionCues::denkFeed() { co_return feed(); }
+SessionCues::Task<std::shared_ptr<ReasoningFeed>> SessionCues::reasoningFeed() { co_return feed(); }
 
 const LookaheadClientPtr& SessionCues::lookaheadClient()
 {
@@ -226,15 +226,15 @@ const LookaheadClientPtr& SessionCues::lookaheadClient()
     return state_.client;
 }
 
-const RegieClientPtr& SessionCues::regieClient()
+const CueDirectorClientPtr& SessionCues::cueDirectorClient()
 {
-    if (setup_.regieClient) return setup_.regieClient;
+    if (setup_.cueDirectorClient) return setup_.cueDirectorClient;
     const LookaheadSettings wanted = clientSettings();
-    if (!state_.regie)
-        state_.regie =
-            std::make_shared<ClaudeRegie>(wanted.regieModel, wanted.regieEffort, wanted.regieDenktext,
-                                          std::string(ClaudeAPI::defaultBaseURL), state_.key, lookaheadHTTPClient());
-    return state_.regie;
+    if (!state_.cueDirector)
+        state_.cueDirector = std::make_shared<ClaudeCueDirector>(
+            wanted.cueDirectorModel, wanted.cueDirectorEffort, wanted.cueDirectorReasoningText,
+            std::string(ClaudeAPI::defaultBaseURL), state_.key, lookaheadHTTPClient());
+    return state_.cueDirector;
 }
 
 LookaheadSettings SessionCues::clientSettings()
@@ -243,7 +243,7 @@ LookaheadSettings SessionCues::clientSettings()
     const LookaheadSettings wanted = host_.settings().lookahead.clamped();
     if (!state_.clientsFor || lookaheadClientsDiffer(*state_.clientsFor, wanted)) {
         state_.client.reset();
-        state_.regie.reset();
+        state_.cueDirector.reset();
         state_.clientsFor = wanted;
     }
     return wanted;
@@ -252,12 +252,12 @@ LookaheadSettings SessionCues::clientSettings()
 LookaheadStatus SessionCues::status()
 {
     const LookaheadSettings s = host_.settings().lookahead.clamped();
-    const Ablauf& order = host_.ablauf();
-    const VorausschauPause& pause = pauseStore().pause;
+    const RunningOrder& order = host_.runningOrder();
+    const LookaheadPause& pause = pauseStore().pause;
     LookaheadStatus out;
     out.enabled = s.enabled;
     out.model = s.model;
-    out.ablauf = static_cast<std::int64_t>(order.eintraege.size());
+    out.runningOrder = static_cast<std::int64_t>(order.eintraege.size());
     out.verse = static_cast<std::int64_t>(order.verse().size());
     out.namen = static_cast<std::int64_t>(order.namen().size());
     const bool speechGate = host_.speechGateOpen();
@@ -272,39 +272,41 @@ LookaheadStatus SessionCues::status()
         out.available = ClaudeExchange::hasKey(state_.key);
     }
     // The prompts of a long running order take a while to build; the status is asked often.
-    const auto orderKey = std::make_pair(order.geaendert, order.eintraege.size());
+    const auto orderKey = std::make_pair(order.changed, order.eintraege.size());
     if (state_.tokensFor != orderKey) {
         const auto verseStart = cuesVerseStart(setup_.bibles);
-        const std::string& gemeinde = s.gemeinde;
+        const std::string& congregation = s.congregation;
         state_.promptTokens =
-            LookaheadPrompt::tokens(LookaheadPrompt::stable(order.compactLines(verseStart, 12), gemeinde));
-        state_.regieTokens = LookaheadPrompt::tokens(RegiePrompt::stable(order.compactLines(verseStart, 45), gemeinde));
+            LookaheadPrompt::tokens(LookaheadPrompt::stable(order.compactLines(verseStart, 12), congregation));
+        state_.cueDirectorTokens =
+            LookaheadPrompt::tokens(CueDirectorPrompt::stable(order.compactLines(verseStart, 45), congregation));
         state_.tokensFor = orderKey;
     }
     out.promptTokens = state_.promptTokens;
     const auto estimate = LookaheadCost::estimate(s, out.promptTokens, LookaheadCost::speechMinutes);
     out.estimateUSD = estimate.usd;
     out.estimateCalls = estimate.calls;
-    out.regie = s.regieDenker;
-    out.regieModel = s.regieModel;
-    out.regieEffort = s.regieEffort;
-    out.regieEstimateUSD = RegieCost::estimate(s.regieModel, state_.regieTokens, LookaheadCost::speechMinutes).usd;
+    out.cueDirector = s.cueDirectorThinker;
+    out.cueDirectorModel = s.cueDirectorModel;
+    out.cueDirectorEffort = s.cueDirectorEffort;
+    out.cueDirectorEstimateUSD =
+        CueDirectorCost::estimate(s.cueDirectorModel, state_.cueDirectorTokens, LookaheadCost::speechMinutes).usd;
     const CueLog& log = *state_.cueLog;
     out.calls = log.calls();
     out.errors = log.errors();
     out.usd = log.usd();
     out.avgLatencyMs = log.avgLatencyMs();
-    out.regieCalls = log.regieCalls();
-    out.regieErrors = log.regieErrors();
-    out.regieTruncated = log.regieTruncated();
-    out.regieUSD = log.regieUSD();
-    out.regieAvgLatencyMs = log.regieAvgLatencyMs();
+    out.cueDirectorCalls = log.cueDirectorCalls();
+    out.cueDirectorErrors = log.cueDirectorErrors();
+    out.cueDirectorTruncated = log.cueDirectorTruncated();
+    out.cueDirectorUSD = log.cueDirectorUSD();
+    out.cueDirectorAvgLatencyMs = log.cueDirectorAvgLatencyMs();
     const auto recent = log.recent(static_cast<std::int64_t>(CueLog::keep));
     out.cues = static_cast<std::int64_t>(recent.size());
     if (!recent.empty()) out.lastCue = recent.back();
     out.pausiert = pause.pausiert;
-    out.pausiertSeit = pause.seit;
-    out.pausiertVon = pause.von;
+    out.pausedSince = pause.seit;
+    out.pausedFrom = pause.von;
     return out;
 }
 

@@ -21,9 +21,9 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/control/CueController.hpp"
+#include "core/cues/CueDirectorClient.hpp"
 #include "core/cues/LookaheadClient.hpp"
-#include "core/cues/RegieClient.hpp"
-#include "core/cues/VorausschauPauseStore.hpp"
+#include "core/cues/LookaheadPauseStore.hpp"
 #include "core/records/Clock.hpp"
 #include "core/settings/LookaheadSettings.hpp"
 #include "engine/seam/SessionHost.hpp"
@@ -34,8 +34,8 @@ class BibleStore;
 struct Cue;
 class CueCoordinator;
 class CueLog;
-class DenkFeed;
-struct Ablauf;
+class ReasoningFeed;
+struct RunningOrder;
 struct LookaheadStatus;
 struct PipelineEvent;
 struct Sentence;
@@ -48,7 +48,7 @@ public:
     struct Host : SessionHost {
         virtual void emit(PipelineEvent event) = 0;
         // The running order the planner works through.
-        virtual const Ablauf& ablauf() = 0;
+        virtual const RunningOrder& runningOrder() = 0;
         // Cues may come now: live, not paused, a spoken scene, no singing or music at the gate.
         virtual bool speechGateOpen() = 0;
         virtual bool live() const = 0;
@@ -67,7 +67,7 @@ public:
         std::filesystem::path pauseSibling;
         // Clients of the configuration, which come before Claude clients of the settings.
         LookaheadClientPtr lookaheadClient;
-        RegieClientPtr regieClient;
+        CueDirectorClientPtr cueDirectorClient;
         std::shared_ptr<BibleStore> bibles;
     };
 
@@ -75,19 +75,19 @@ public:
     // the cues); the one coordinator (made by setup(), never replaced); the clients with the
     // settings they were made for.
     struct State {
-        std::optional<VorausschauPauseStore> pauseStore;
+        std::optional<LookaheadPauseStore> pauseStore;
         std::shared_ptr<CueLog> cueLog;
         std::shared_ptr<CueCoordinator> cues;
         bool lookaheadAvailable = false;
         LookaheadClientPtr client;
-        RegieClientPtr regie;
+        CueDirectorClientPtr cueDirector;
         std::optional<LookaheadSettings> clientsFor;
         // The Claude key of the secrets layer, read per request from its cache.
         std::function<std::optional<std::string>()> key;
         // Token counts of the two stable prompts, for the running order of this change time and size.
         std::optional<std::pair<std::optional<double>, std::size_t>> tokensFor;
         std::int64_t promptTokens = 0;
-        std::int64_t regieTokens = 0;
+        std::int64_t cueDirectorTokens = 0;
     };
 
     SessionCues(Host& host, Setup setup);
@@ -109,16 +109,16 @@ public:
     // The role, from any executor; the pause switch and the cue log enter the strand first,
     // the feed guards itself.
     Task<std::vector<Cue>> recentCues(std::int64_t limit, std::optional<double> after) override;
-    Task<VorausschauPause> vorausschauPause() override;
-    Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von) override;
-    Task<std::shared_ptr<DenkFeed>> denkFeed() override;
+    Task<LookaheadPause> lookaheadPause() override;
+    Task<LookaheadPause> setLookaheadPause(bool paused, std::optional<std::string> von) override;
+    Task<std::shared_ptr<ReasoningFeed>> reasoningFeed() override;
 
     // The same on the strand. The pause switch; a change is saved, told to the coordinator
     // and announced.
-    const VorausschauPause& pause();
-    VorausschauPause setPause(bool paused, const std::optional<std::string>& von);
+    const LookaheadPause& pause();
+    LookaheadPause setPause(bool paused, const std::optional<std::string>& von);
     // Made with the cues; any thread.
-    std::shared_ptr<DenkFeed> feed() const;
+    std::shared_ptr<ReasoningFeed> feed() const;
     std::vector<Cue> recent(std::int64_t limit, std::optional<double> after) const;
     LookaheadStatus status();
 
@@ -126,7 +126,7 @@ public:
     // settings with the Claude key of the secrets layer, read per request; made anew when the
     // settings they use change.
     const LookaheadClientPtr& lookaheadClient();
-    const RegieClientPtr& regieClient();
+    const CueDirectorClientPtr& cueDirectorClient();
 
     const State& state() const { return state_; }
     const std::shared_ptr<CueLog>& cueLog() const { return state_.cueLog; }
@@ -134,7 +134,7 @@ public:
     const std::shared_ptr<CueCoordinator>& coordinator() const { return state_.cues; }
 
 private:
-    VorausschauPauseStore& pauseStore();
+    LookaheadPauseStore& pauseStore();
     // The clamped settings; drops clients made for other ones.
     LookaheadSettings clientSettings();
 

@@ -14,10 +14,10 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/http/HTTPError.hpp"
-#include "core/secrets/Dienste.hpp"
 #include "core/secrets/EmbeddedKeys.hpp"
-#include "core/secrets/SchluesselbundEinmalLeser.hpp"
-#include "core/secrets/SchluesselbundRegel.hpp"
+#include "core/secrets/KeychainOneShotReader.hpp"
+#include "core/secrets/KeychainRule.hpp"
+#include "core/secrets/ServiceKeys.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
 
@@ -93,8 +93,8 @@ DiagnosticsUploader::Progress DiagnosticsUploader::current() const
 std::optional<std::string> DiagnosticsUploader::token()
 {
     if (const char* value = std::getenv("KELVANELIVE_UPLOAD_TOKEN"); value && *value) return std::string(value);
-    if (SchluesselbundRegel::kelvaneErlaubt()) {
-        if (auto stored = Dienste::shared().reader(keychainService).lesen()) {
+    if (KeychainRule::kelvaneAllowed()) {
+        if (auto stored = ServiceKeys::shared().reader(keychainService).lesen()) {
             std::string trimmed(text::trim(*stored));
             if (!trimmed.empty()) return trimmed;
         }

@@ -126,7 +126,8 @@ std::string SessionDiagnostics::settingsCopy(const AppSettings& settings)
     JSON document = JSON::parse(AdminSettings::data(settings));
     document.erase("tokens");
     document.erase("passwords");
-    if (auto regie = document.find("regie"); regie != document.end() && regie->is_object()) regie->erase("remoteToken");
+    if (auto cueDirector = document.find("regie"); cueDirector != document.end() && cueDirector->is_object())
+        cueDirector->erase("remoteToken");
     return json::withEscapedSlashes(document.dump(2));
 }
 

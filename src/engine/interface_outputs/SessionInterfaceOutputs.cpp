@@ -250,7 +250,7 @@ std::optional<std::string> SessionInterfaceOutputs::languageProblem(const std::s
     if (service.paused) return "Sitzung pausiert";
     switch (service.scene) {
     case Scene::lied: return "Lied";
-    case Scene::fuerbitten: return "Fürbitten";
+    case Scene::intercessions: return "Fürbitten";
     case Scene::pause: return "Pause";
     default: break;
     }

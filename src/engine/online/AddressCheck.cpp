@@ -66,11 +66,11 @@ std::optional<AddressHint> AddressCheck::hint(const std::optional<AddressEntry>&
     return AddressHint{alternative ? AddressHint::Severity::warning : AddressHint::Severity::error, text, alternative};
 }
 
-AddressCheck::GuestAddress AddressCheck::macAdresse(const std::string& gaeste, const std::optional<AddressHint>& hint)
+AddressCheck::GuestAddress AddressCheck::macAddress(const std::string& guests, const std::optional<AddressHint>& hint)
 {
-    if (hint && hint->alternativeURL && !hint->alternativeURL->empty() && *hint->alternativeURL != gaeste)
+    if (hint && hint->alternativeURL && !hint->alternativeURL->empty() && *hint->alternativeURL != guests)
         return {*hint->alternativeURL, true};
-    return {gaeste, false};
+    return {guests, false};
 }
 
 } // namespace kelvane

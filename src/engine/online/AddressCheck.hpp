@@ -49,11 +49,11 @@ struct AddressCheck {
                                            const std::optional<std::string>& alternative);
     struct GuestAddress {
         std::string url;
-        bool istIP = false;
+        bool isIP = false;
         bool operator==(const GuestAddress&) const = default;
     };
-    // The working alternative of the hint instead of `gaeste`, when there is one.
-    static GuestAddress macAdresse(const std::string& gaeste, const std::optional<AddressHint>& hint);
+    // The working alternative of the hint instead of `guests`, when there is one.
+    static GuestAddress macAddress(const std::string& guests, const std::optional<AddressHint>& hint);
 };
 
 } // namespace kelvane

@@ -26,10 +26,10 @@
 #include <spawn.h>
 
 #include "core/net/TunnelHelper.hpp"
-#include "core/secrets/Dienste.hpp"
 #include "core/secrets/EmbeddedKeys.hpp"
-#include "core/secrets/SchluesselbundEinmalLeser.hpp"
-#include "core/secrets/SchluesselbundRegel.hpp"
+#include "core/secrets/KeychainOneShotReader.hpp"
+#include "core/secrets/KeychainRule.hpp"
+#include "core/secrets/ServiceKeys.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/AppPaths.hpp"
 #include "core/util/AtomicFile.hpp"
@@ -535,8 +535,8 @@ void OnlineTunnel::handleLine(std::string_view line, std::uint64_t g)
 std::optional<std::string> OnlineTunnel::token()
 {
     if (const char* value = std::getenv("KELVANELIVE_TUNNEL_TOKEN"); value && *value) return std::string(value);
-    if (SchluesselbundRegel::kelvaneErlaubt()) {
-        if (auto stored = Dienste::shared().reader(keychainService).lesen()) {
+    if (KeychainRule::kelvaneAllowed()) {
+        if (auto stored = ServiceKeys::shared().reader(keychainService).lesen()) {
             std::string trimmed(text::trim(*stored));
             if (!trimmed.empty()) return trimmed;
         }

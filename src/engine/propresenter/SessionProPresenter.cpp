@@ -211,8 +211,8 @@ SessionProPresenter::Task<void> SessionProPresenter::handleEvent(ProPresenterEve
                                        " Folien, " + std::to_string(ready->value.preparedVerses.size()) +
                                        " Verse; Erkennungs-Hinweise gelten ab dem nächsten Pipeline-Start");
     } else if (auto* screen = std::get_if<ProPresenterEvent::Leinwand>(&event.value)) {
-        LeinwandStand stand = host_.screenShown(screen->folie, screen->value);
-        c.leinwandStand = stand;
+        ScreenState stand = host_.screenShown(screen->folie, screen->value);
+        c.screenState = stand;
         host_.emit(PipelineEvent::Leinwand{std::move(stand)});
     } else if (auto* countdown = std::get_if<ProPresenterEvent::Countdown>(&event.value)) {
         host_.countdownShown(countdown->value);
@@ -226,7 +226,7 @@ SessionProPresenter::Task<void> SessionProPresenter::handleEvent(ProPresenterEve
     ProPresenterStatus status = co_await service->currentStatus();
     if (c.link != service) co_return;
     // The screen state is the session's own; the service's view of it does not count.
-    status.leinwand = c.leinwandStand;
+    status.leinwand = c.screenState;
     const bool changed = !c.status || withoutCountdown(*c.status) != withoutCountdown(status);
     c.status = status;
     if (changed) host_.emit(PipelineEvent::Propresenter{std::move(status)});

@@ -49,8 +49,8 @@ public:
         virtual Task<bool> chooseSpeaker(std::string id) = 0;
         // The screen state of a slide: with a cue planner its match to the running order,
         // else the link's own view.
-        virtual LeinwandStand screenShown(const LeinwandFolie& folie, LeinwandStand linkView) = 0;
-        virtual void countdownShown(const std::optional<CountdownStand>& countdown) = 0;
+        virtual ScreenState screenShown(const ScreenSlide& folie, ScreenState linkView) = 0;
+        virtual void countdownShown(const std::optional<CountdownState>& countdown) = 0;
         // The glossary's terms, which no suggestion from the slides repeats.
         virtual std::set<std::string> glossaryTerms() const = 0;
     };
@@ -73,7 +73,7 @@ public:
         bool missingLogged = false;
         std::optional<ProPresenterStatus> status;
         std::optional<SlideContext> slideContext;
-        std::optional<LeinwandStand> leinwandStand;
+        std::optional<ScreenState> screenState;
         std::string currentSlideText;
         std::optional<std::string> currentPlaylistName;
         bool contextRefreshing = false;

@@ -13,12 +13,12 @@ namespace kelvane {
 
 // The answer of a speaker-card operation: the session's JSON document (or a preview's audio)
 // on success, the text to show on failure. The engine always sets exactly one of the two.
-struct AppAntwort {
+struct AppAnswer {
     std::optional<std::string> daten;
     std::optional<std::string> fehler;
 
-    static AppAntwort mitFehler(std::string text) { return AppAntwort{std::nullopt, std::move(text)}; }
-    bool operator==(const AppAntwort&) const = default;
+    static AppAnswer withError(std::string text) { return AppAnswer{std::nullopt, std::move(text)}; }
+    bool operator==(const AppAnswer&) const = default;
 };
 
 // An enrolment sample recorded from the session's audio input, as the sample section shows it.

@@ -27,7 +27,7 @@
 #include "engine/seam/SessionHelpers.hpp"
 #include "engine/training/SessionTraining.hpp"
 #include "engine/translation/ProvisionalText.hpp"
-#include "engine/video_speaker/SessionVideoSprecher.hpp"
+#include "engine/video_speaker/SessionVideoSpeaker.hpp"
 #include "platform/hls/HLSLanguageDirectory.hpp"
 
 namespace kelvane {
@@ -57,7 +57,7 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
     session->makeTrainingArea();
     session->makeInterfaceOutputs();
     session->makeDiagnostics();
-    session->makeVideoSprecher();
+    session->makeVideoSpeaker();
     session->makePropresenter();
     return session;
 }
@@ -72,7 +72,7 @@ ControllerRoles LiveSession::roles()
     roles.set(std::shared_ptr<TrainingController>(self, training_.get()));
     roles.set(std::shared_ptr<InterfaceOutputsController>(self, interfaceOutputs_.get()));
     roles.set(std::shared_ptr<DiagnosticsController>(self, diagnostics_.get()));
-    roles.set(std::shared_ptr<VideoSprecherController>(self, videoSprecher_.get()));
+    roles.set(std::shared_ptr<VideoSpeakerController>(self, videoSpeaker_.get()));
     roles.set(std::shared_ptr<ProPresenterController>(self, &propresenter()));
     return roles;
 }
@@ -269,7 +269,7 @@ void LiveSession::shutdown()
     if (control_.provisional) control_.provisional->shutdown();
     if (lifecycle_.prepareDone) lifecycle_.prepareDone->cancel();
     closeInterfaceOutputs();
-    shutdownVideoSprecher();
+    shutdownVideoSpeaker();
 }
 
 LiveSession::Task<std::optional<PCMSubscription>> LiveSession::pcmSubscribe(std::string language)

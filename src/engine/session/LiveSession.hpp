@@ -37,7 +37,7 @@
 #include "core/records/ListenStatus.hpp"
 #include "core/records/RecognitionEvent.hpp"
 #include "core/records/SpeakerStatus.hpp"
-#include "core/records/VoiceRegieStatus.hpp"
+#include "core/records/VoiceDirectorStatus.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
@@ -58,8 +58,8 @@ class SessionSpeakerRecognition;
 struct SpeakerRuntime;
 struct SpeakerProfile;
 struct VideoPerson;
-struct VideoSprecherSettings;
-struct VideoSprecherStatus;
+struct VideoSpeakerSettings;
+struct VideoSpeakerStatus;
 class LiveSession;
 class LiveEngine;
 class PronunciationAdvisor;
@@ -71,11 +71,11 @@ struct InterfaceOutputSettings;
 struct InterfaceOutputStatus;
 struct OutputDeviceInfo;
 class SessionSampleRecording;
-class SessionVideoSprecher;
+class SessionVideoSpeaker;
 class CueCoordinator;
 class SpeechModelInstaller;
-class AppleTranslator;
-struct OnDeviceTranslationStatus;
+class OnDeviceTranslator;
+struct OnDeviceTranslatorStatus;
 class SessionSoundGate;
 class SessionTraining;
 struct LaneTiming;
@@ -225,7 +225,7 @@ public:
     Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
     Task<void> noteLine(LogLevel level, std::string message) override;
     // The playback app's state (LiveSessionPlayback.cpp).
-    Task<void> playbackGeaendert(PlaybackStand stand) override;
+    Task<void> playbackChanged(PlaybackStand stand) override;
     // The song order the AI director's prompt lists; empty while no bridge app sent one.
     const std::vector<std::string>& liedablauf() const;
 
@@ -243,14 +243,14 @@ public:
     Task<Bytes> biblesJSON() override;
     Task<Bytes> importBible(std::string language, Bytes data) override;
 
-    // The running order (LiveSessionAblauf.cpp), in ablauf.json beside the settings, and the
+    // The running order (LiveSessionRunningOrder.cpp), in ablauf.json beside the settings, and the
     // glossary suggestions from this session and the recordings.
-    Task<Ablauf> ablauf() override;
-    Task<AblaufGesetzt> setAblauf(Bytes json) override;
-    Task<std::vector<std::string>> ablaufGezeigt(std::string id, std::optional<std::string> teil,
-                                                 std::optional<double> t) override;
-    Task<std::vector<std::string>> ablaufGezeigtListe() override;
-    Task<std::vector<std::string>> ablaufWarnungen() override;
+    Task<RunningOrder> runningOrder() override;
+    Task<RunningOrderSet> setRunningOrder(Bytes json) override;
+    Task<std::vector<std::string>> runningOrderShown(std::string id, std::optional<std::string> teil,
+                                                     std::optional<double> t) override;
+    Task<std::vector<std::string>> runningOrderShownList() override;
+    Task<std::vector<std::string>> runningOrderWarnings() override;
     Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override;
 
     // The online tunnel, made by prepare() when the configuration allows it; none before.
@@ -266,10 +266,10 @@ public:
 private:
     // Answered by the areas in roles(): the roles' defaults are out of reach on the session, so
     // a caller that holds the session asks the area's role instead of getting a default.
-    using CueController::denkFeed;
+    using CueController::lookaheadPause;
+    using CueController::reasoningFeed;
     using CueController::recentCues;
-    using CueController::setVorausschauPause;
-    using CueController::vorausschauPause;
+    using CueController::setLookaheadPause;
     using DiagnosticsController::diagnosticsUploadJSON;
     using DiagnosticsController::startDiagnosticsUpload;
     using InterfaceOutputsController::interfaceOutputJSON;
@@ -286,9 +286,9 @@ private:
     using TrainingController::setTraining;
     using TrainingController::training;
     using TrainingController::trainingTranslate;
-    using VideoSprecherController::setVideoSprecher;
-    using VideoSprecherController::videoSprecherJSON;
-    using VideoSprecherController::videoVorschau;
+    using VideoSpeakerController::setVideoSpeaker;
+    using VideoSpeakerController::videoSpeakerJSON;
+    using VideoSpeakerController::videoVorschau;
 
     // Tests read the state and drive the steps of tasks and timers through it.
     friend class test::LiveSessionProbe;
@@ -298,7 +298,7 @@ private:
     friend class LiveEngine;
     // The account and online-sending parts' seam: languages, glossary, input tap, meter hold
     // and the interface outputs fed from the platform.
-    friend class KontoSitzungAdapter;
+    friend class LiveSessionPortAdapter;
     // Every area's seam forwards its shared operations through this one template
     // (LiveSessionHost.hpp); the area's own host is a nested class of the session.
     template <class> friend class LiveSessionHost;
@@ -430,7 +430,7 @@ private:
     // No limit (0 or less), or this service's cost still below it.
     bool paidVoicesAllowed();
     // The director's state for the status: speaker, sound gate, costs, voices per language.
-    VoiceRegieStatus voiceRegieStatus();
+    VoiceDirectorStatus voiceDirectorStatus();
 
     // Raw lane audio for the web server (LiveSession.cpp)
     using PCMStream = AsyncStream<std::string>;
@@ -445,7 +445,7 @@ private:
     SessionInfo statusSnapshot();
     LanguageStatus languageStatus(const Language& language) const;
     // The on-device translator of the makers, in the editions that offer it (LiveSessionOnDevice.cpp).
-    std::shared_ptr<AppleTranslator> onDeviceTranslator() const;
+    std::shared_ptr<OnDeviceTranslator> onDeviceTranslator() const;
     // Its status and each offered language's pair status.
     void addOnDeviceStatus(SessionInfo& info);
     // What the status reads of the resource monitor.
@@ -542,7 +542,7 @@ private:
     void feedSpeakerAudio(const AudioChunk& chunk);
     // The voice context (LiveSessionVoiceContext.cpp).
     // The voice recognition decides who speaks, unless the picture recognition is set to.
-    bool videoSprecherInCharge() const;
+    bool videoSpeakerInCharge() const;
     kelvane::VoiceState currentVoiceState();
     // The voice director's speaker, clone, gender, plan and cost permission; on a change of
     // speaker it goes into the voice timeline at `at` (the audio reached so far without).
@@ -595,9 +595,9 @@ private:
     Task<void> refreshOutputs();
     // Enables the interface taps of the lanes the lines play and hands them to the controller.
     void updateInterfaceTaps();
-    Task<void> setOnlineAusgang(bool on);
-    std::vector<std::string> onlineAusgangSprachen();
-    void onlineTon(const std::string& code, std::span<const float> samples, double rate);
+    Task<void> setOnlineOutput(bool on);
+    std::vector<std::string> onlineOutputLanguages();
+    void onlineAudio(const std::string& code, std::span<const float> samples, double rate);
     Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings next);
     Task<void> noteInterfaceChange(InterfaceOutputSettings old);
     void publishInterfaceLevel();
@@ -681,17 +681,17 @@ private:
     class TrainingHost;
     void makeTrainingArea();
 
-    // Speaker recognition from the picture (SessionVideoSprecher.hpp, the session's
-    // VideoSprecherController; its host and the status in LiveSessionVideoSprecher.cpp);
+    // Speaker recognition from the picture (SessionVideoSpeaker.hpp, the session's
+    // VideoSpeakerController; its host and the status in LiveSessionVideoSpeaker.cpp);
     // made with the session.
-    class VideoSprecherHost;
-    void makeVideoSprecher();
-    SessionVideoSprecher& videoSprecher();
-    VideoSprecherStatus videoSprecherStatus();
-    void shutdownVideoSprecher();
+    class VideoSpeakerHost;
+    void makeVideoSpeaker();
+    SessionVideoSpeaker& videoSpeaker();
+    VideoSpeakerStatus videoSpeakerStatus();
+    void shutdownVideoSpeaker();
 
-    // Running order (LiveSessionAblauf.cpp)
-    AblaufStore& ablaufStore();
+    // Running order (LiveSessionRunningOrder.cpp)
+    RunningOrderStore& runningOrderStore();
 
     // Cues and look-ahead (SessionCues, the session's CueController, made at construction;
     // its host in LiveSessionCues.cpp): the coordinator made once, its settings and clients
@@ -801,9 +801,9 @@ private:
     TestFileState testFiles_;
     AccountState accounts_;
     SpeakerState speakers_;
-    AblaufState ablauf_;
-    // Speaker recognition by picture (SessionVideoSprecher.hpp); made with the session.
-    std::shared_ptr<SessionVideoSprecher> videoSprecher_;
+    RunningOrderState runningOrder_;
+    // Speaker recognition by picture (SessionVideoSpeaker.hpp); made with the session.
+    std::shared_ptr<SessionVideoSpeaker> videoSpeaker_;
     PlaybackState playback_;
     std::shared_ptr<CuesHost> cuesHost_;
     std::shared_ptr<SessionCues> cues_;

@@ -6,7 +6,7 @@
 #include <boost/asio/post.hpp>
 
 #include "core/control/Credentials.hpp"
-#include "engine/recording/SessionRecorder.hpp"
+#include "engine/recording/ServiceRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
 
 namespace kelvane {
@@ -71,7 +71,7 @@ void LiveSession::startRecordingIfWanted()
     // recording's own log, which may be the very file that failed.
     std::weak_ptr<LiveSession> weak = weak_from_this();
     auto strand = strand_;
-    SessionRecorder::FailureReports reports;
+    ServiceRecorder::FailureReports reports;
     reports.failed = [weak, strand](std::string file, std::string text) {
         asio::post(strand, [weak, file = std::move(file), text = std::move(text)]() mutable {
             if (auto self = weak.lock()) self->systemHint("aufnahme:" + file, std::move(text));

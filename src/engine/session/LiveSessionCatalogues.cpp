@@ -8,7 +8,7 @@
 #include "engine/session/LiveSession.hpp"
 #include "platform/audio/DeviceInput.hpp"
 #include "platform/ndi/NDIInput.hpp"
-#include "platform/system/AppleSynthesizer.hpp"
+#include "platform/system/EspeakSynthesizer.hpp"
 
 namespace kelvane {
 
@@ -53,7 +53,7 @@ LiveSession::Task<std::string> LiveSession::appleVoicesJSON()
     std::vector<std::string> codes;
     for (const auto& language : settings().languages) codes.push_back(language.code);
     try {
-        co_return toJSON(AppleSynthesizer::installedVoices(codes));
+        co_return toJSON(EspeakSynthesizer::installedVoices(codes));
     } catch (const std::exception&) {
         co_return "[]";
     }

@@ -10,10 +10,10 @@
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
-#include "engine/recording/SessionRecorder.hpp"
+#include "engine/recording/ServiceRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
-#include "engine/video_speaker/SessionVideoSprecher.hpp"
+#include "engine/video_speaker/SessionVideoSpeaker.hpp"
 
 namespace kelvane {
 
@@ -207,7 +207,7 @@ LiveSession::Task<void> LiveSession::handOverSentences()
         if (item.epoch != service_.epoch) continue;
         cueSentence(item.sentence);
         soundGate().checkText(item.sentence);
-        videoSprecher().checkSpeakerText(item.sentence);
+        videoSpeaker().checkSpeakerText(item.sentence);
         if (auto recorder = service_.recorder) {
             co_await recorder->record(item.sentence);
             if (item.epoch != service_.epoch) continue;

@@ -19,7 +19,7 @@ LiveSessionConfig::LiveSessionConfig(std::filesystem::path hlsRoot_) : hlsRoot(s
     // client sends the key only over https or to this machine).
     if (const char* url = std::getenv("KELVANELIVE_ELEVENLABS_URL"); url && *url) elevenLabsBaseURL = url;
     // The picture judge's messages service, likewise.
-    if (const char* url = std::getenv("KELVANELIVE_VIDEOSPRECHER_URL"); url && *url) videoSprecherBaseURL = url;
+    if (const char* url = std::getenv("KELVANELIVE_VIDEOSPRECHER_URL"); url && *url) videoSpeakerBaseURL = url;
     listenOutput = []() -> std::shared_ptr<ListenSink> { return std::make_shared<ListenOutput>(); };
 }
 

@@ -14,8 +14,8 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/bible/BibleStore.hpp"
+#include "core/cues/CueDirectorClient.hpp"
 #include "core/cues/LookaheadClient.hpp"
-#include "core/cues/RegieClient.hpp"
 #include "core/net/GuestNetwork.hpp"
 #include "core/pipeline/AudioSource.hpp"
 #include "core/pipeline/SpeechRecognizer.hpp"
@@ -32,14 +32,14 @@
 #include "engine/diagnostics/DiagnosticsUploader.hpp"
 #include "engine/diagnostics/SystemStats.hpp"
 #include "engine/online/OnlineTunnel.hpp"
-#include "engine/recording/SessionRecorder.hpp"
+#include "engine/recording/ServiceRecorder.hpp"
 #include "engine/translation/TranslatorChain.hpp"
 
 namespace kelvane {
 
 class HTTPClient;
 class PronunciationAdvisor;
-class VideoSprecherClient;
+class VideoSpeakerClient;
 struct VideoFrame;
 
 class SoundClassifier;
@@ -66,7 +66,7 @@ struct LiveSessionConfig {
     struct VoiceDirectorSetup {
         // The on-device voice; none: it never loads and the system voices stand in.
         NeuralVoiceEngineFactory neuralEngine;
-        // The cloud voices' key; called for every sentence, so it must not block. Dienste's
+        // The cloud voices' key; called for every sentence, so it must not block. ServiceKeys's
         // cached lookup when empty.
         std::function<std::optional<std::string>()> elevenKey;
         std::shared_ptr<const HTTPClient> elevenClient;
@@ -133,21 +133,21 @@ struct LiveSessionConfig {
     // Asked for respellings instead of one made from the settings (with its own usage handler).
     std::shared_ptr<const PronunciationAdvisor> pronunciationAdvisor;
     // Speaker by picture: this judge instead of the LLM client of the settings (a
-    // FakeVideoSprecher), pictures from this function instead of an NDI input (none: no
+    // FakeVideoSpeaker), pictures from this function instead of an NDI input (none: no
     // picture now), and the messages service and key of the built-in client.
     struct ProvidedVideoFrame {
         std::shared_ptr<const VideoFrame> image;
         double wall = 0;
     };
-    std::shared_ptr<VideoSprecherClient> videoSprecherClient;
+    std::shared_ptr<VideoSpeakerClient> videoSpeakerClient;
     std::function<std::optional<ProvidedVideoFrame>()> videoFrameProvider;
-    std::string videoSprecherBaseURL;
-    std::function<std::optional<std::string>()> videoSprecherKey;
+    std::string videoSpeakerBaseURL;
+    std::function<std::optional<std::string>()> videoSpeakerKey;
     // How the LLM, account and on-device translators of the chain are made.
     TranslatorMakers translatorMakers = TranslatorMakers::standard();
     // The look-ahead and director clients instead of the Claude ones made from the settings.
     LookaheadClientPtr lookaheadClient;
-    RegieClientPtr regieClient;
+    CueDirectorClientPtr cueDirectorClient;
 
     // Every field at its default: the files in the support folder, nothing injected.
     explicit LiveSessionConfig(std::filesystem::path hlsRoot);

@@ -3,10 +3,10 @@
 #include "core/cues/CueCoordinator.hpp"
 #include "core/records/LookaheadStatus.hpp"
 #include "engine/cues/SessionCues.hpp"
-#include "engine/recording/SessionRecorder.hpp"
+#include "engine/recording/ServiceRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionHost.hpp"
-#include "engine/video_speaker/SessionVideoSprecher.hpp"
+#include "engine/video_speaker/SessionVideoSpeaker.hpp"
 
 namespace kelvane {
 
@@ -15,14 +15,14 @@ public:
     using LiveSessionHost::LiveSessionHost;
 
     void emit(PipelineEvent event) override { session_.emit(std::move(event)); }
-    const Ablauf& ablauf() override { return session_.ablaufStore().ablauf(); }
+    const RunningOrder& runningOrder() override { return session_.runningOrderStore().runningOrder(); }
     bool speechGateOpen() override { return session_.speechGateOpen(); }
     bool live() const override { return session_.service_.live; }
     void publishCue(const Cue& cue) override
     {
         session_.emit(PipelineEvent::Cue{cue});
         if (auto recorder = session_.service_.recorder) recorder->noteCue(cue, session_.pipeline_.lastChunkAudioEnd);
-        session_.videoSprecher().noteSpeakerCue(cue);
+        session_.videoSpeaker().noteSpeakerCue(cue);
     }
     std::function<void(const TokenUsage&, double)> usageHandler() override { return session_.cueUsageHandler(); }
 };
@@ -30,8 +30,8 @@ public:
 void LiveSession::makeCues()
 {
     cuesHost_ = std::make_shared<CuesHost>(*this);
-    SessionCues::Setup setup{strand_, config_.clock, config_.glossaryURL, config_.lookaheadClient, config_.regieClient,
-                             bibles()};
+    SessionCues::Setup setup{
+        strand_, config_.clock, config_.glossaryURL, config_.lookaheadClient, config_.cueDirectorClient, bibles()};
     cues_ = std::make_shared<SessionCues>(*cuesHost_, std::move(setup));
 }
 

@@ -7,7 +7,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 
-#include "core/secrets/Dienste.hpp"
+#include "core/secrets/ServiceKeys.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/translation/TokenUsageStore.hpp"
@@ -15,7 +15,7 @@
 #include "engine/session/LiveSession.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "engine/voice/VoiceDirector.hpp"
-#include "platform/system/AppleSynthesizer.hpp"
+#include "platform/system/EspeakSynthesizer.hpp"
 
 namespace kelvane {
 
@@ -55,9 +55,9 @@ std::shared_ptr<VoiceDirector> LiveSession::makeVoiceDirector()
         });
     };
     o.eleven.baseURL = config_.elevenLabsBaseURL;
-    o.eleven.apiKeyProvider =
-        setup.elevenKey ? setup.elevenKey
-                        : Dienste::shared().keyProvider(Dienste::Art::elevenlabs, directorKeyPool().get_executor());
+    o.eleven.apiKeyProvider = setup.elevenKey ? setup.elevenKey
+                                              : ServiceKeys::shared().keyProvider(ServiceKeys::Art::elevenlabs,
+                                                                                  directorKeyPool().get_executor());
     o.eleven.client = setup.elevenClient;
     o.eleven.model = settings().elevenLabsModel;
     o.neuralEngine = setup.neuralEngine;
@@ -123,11 +123,11 @@ void LiveSession::checkVoiceCostLimit(std::int64_t characters)
     updateVoiceContext("Kostengrenze");
 }
 
-VoiceRegieStatus LiveSession::voiceRegieStatus()
+VoiceDirectorStatus LiveSession::voiceDirectorStatus()
 {
     assertOnStrand();
     const auto& s = settings();
-    VoiceRegieStatus out;
+    VoiceDirectorStatus out;
     auto director = voices_.director;
     const auto context = director ? director->currentContext() : VoiceDirector::Context{};
     const auto card = currentSpeakerProfile();
@@ -147,7 +147,7 @@ VoiceRegieStatus LiveSession::voiceRegieStatus()
     const double spent = voiceSessionUSD();
     out.sessionUSD = directorRounded(spent, 100);
     out.costLimitUSD = s.voiceCostLimitUSD;
-    out.costBlocked = VoiceRegieStatus::isCostBlocked(s.voiceCostLimitUSD, spent);
+    out.costBlocked = VoiceDirectorStatus::isCostBlocked(s.voiceCostLimitUSD, spent);
     if (director) {
         if (const auto mac = director->macTiming(); mac.count > 0) {
             out.macSeconds = directorRounded(mac.seconds, 100);
@@ -182,7 +182,7 @@ VoiceRegieStatus LiveSession::voiceRegieStatus()
         out.costPerMinute = directorRounded(perMinute * credits.usdPerCredit, 1000);
     }
     for (const auto& profile : speakerStore()->profiles()) {
-        VoiceRegieCard row;
+        VoiceDirectorCard row;
         row.id = profile.id;
         row.name = profile.name;
         row.enrolled = profile.isEnrolled();

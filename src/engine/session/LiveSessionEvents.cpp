@@ -6,7 +6,7 @@
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/log/AppLog.hpp"
-#include "engine/recording/SessionRecorder.hpp"
+#include "engine/recording/ServiceRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
 
 namespace kelvane {

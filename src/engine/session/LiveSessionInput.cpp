@@ -7,8 +7,8 @@
 #include "platform/audio/DeviceInput.hpp"
 #include "platform/media/ReplayInput.hpp"
 #include "platform/ndi/NDIInput.hpp"
-#include "platform/speech/AppleSpeechRecognizer.hpp"
 #include "platform/speech/DualRecognizer.hpp"
+#include "platform/speech/OnDeviceRecognizer.hpp"
 #include "platform/speech/SpeechModels.hpp"
 
 namespace kelvane {
@@ -116,9 +116,9 @@ SpeechRecognizerPtr LiveSession::makeRecognizer()
         return config_.recognizer;
     }
     const auto& s = settings();
-    if (s.sourceLanguageAuto && !service_.sourceLocked && service_.source.automatikFaehig()) {
-        const bool german = AppleSpeechRecognizer::hasModel(SourceLanguage::de());
-        const bool english = AppleSpeechRecognizer::hasModel(SourceLanguage::en());
+    if (s.sourceLanguageAuto && !service_.sourceLocked && service_.source.autoCapable()) {
+        const bool german = OnDeviceRecognizer::hasModel(SourceLanguage::de());
+        const bool english = OnDeviceRecognizer::hasModel(SourceLanguage::en());
         if (german && english) {
             std::weak_ptr<LiveSession> weak = weak_from_this();
             auto strand = strand_;
@@ -142,7 +142,7 @@ SpeechRecognizerPtr LiveSession::makeRecognizer()
     // The recognizer's own counts stay out of the log; what Whisper says of itself (model,
     // threads, falling behind) is for the technician.
     auto log = postingLog(LogLevel::info);
-    auto recognizer = std::make_shared<AppleSpeechRecognizer>(true, [log](const std::string& line) {
+    auto recognizer = std::make_shared<OnDeviceRecognizer>(true, [log](const std::string& line) {
         if (line.starts_with("Spracherkennung: Whisper")) log(line);
     });
     // The model the operator installed by name; without one (older settings) the largest.

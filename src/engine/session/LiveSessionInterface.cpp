@@ -101,15 +101,15 @@ void LiveSession::updateInterfaceTaps()
     interfaceOutputs().updateTaps();
 }
 
-LiveSession::Task<void> LiveSession::setOnlineAusgang(bool on)
+LiveSession::Task<void> LiveSession::setOnlineOutput(bool on)
 {
     assertOnStrand();
     co_await interfaceOutputs().setOnline(on);
 }
 
-std::vector<std::string> LiveSession::onlineAusgangSprachen() { return interfaceOutputs().onlineLanguages(); }
+std::vector<std::string> LiveSession::onlineOutputLanguages() { return interfaceOutputs().onlineLanguages(); }
 
-void LiveSession::onlineTon(const std::string& code, std::span<const float> samples, double rate)
+void LiveSession::onlineAudio(const std::string& code, std::span<const float> samples, double rate)
 {
     interfaceOutputs().feedOnline(code, samples, rate);
 }

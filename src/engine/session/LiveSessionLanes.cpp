@@ -10,7 +10,7 @@
 #include "core/voice/HLSProfile.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
-#include "engine/recording/SessionRecorder.hpp"
+#include "engine/recording/ServiceRecorder.hpp"
 #include "engine/recording/TeeAudioWriter.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/voice/VoiceDirector.hpp"

@@ -7,13 +7,13 @@
 
 #include "core/bible/BibleReferenceParser.hpp"
 #include "core/cues/CueCoordinator.hpp"
-#include "core/settings/PlattformSprachen.hpp"
+#include "core/settings/PlatformLanguages.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
-#include "engine/recording/SessionRecorder.hpp"
+#include "engine/recording/ServiceRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
-#include "engine/video_speaker/SessionVideoSprecher.hpp"
+#include "engine/video_speaker/SessionVideoSpeaker.hpp"
 #include "engine/voice/VoiceDirector.hpp"
 
 namespace kelvane {
@@ -119,7 +119,7 @@ LiveSession::Task<void> LiveSession::refreshVoiceDescriptions()
         if (!language.offered) continue;
         // The product edition speaks only the languages the platform has a voice for.
         if ((language.voiceIdentifier && language.voiceIdentifier->empty()) ||
-            !PlattformSprachen::stimmeErlaubt(language.code)) {
+            !PlattformSprachen::voiceAllowed(language.code)) {
             descriptions[language.code] = "nur Text";
         } else if (synthesizer) {
             auto description = co_await synthesizer->voiceDescription(language.code);
@@ -251,7 +251,7 @@ LiveSession::Task<void> LiveSession::start()
     startPipeline();
     interfaceOutputs().resetMeasurements();
     co_await refreshOutputs();
-    if (service_.live && !service_.stopping) videoSprecher().start();
+    if (service_.live && !service_.stopping) videoSpeaker().start();
 }
 
 LiveSession::Task<void> LiveSession::pause()
@@ -293,7 +293,7 @@ LiveSession::Task<void> LiveSession::stop()
     // Everything still under way for this service compares the epoch and drops out.
     ++service_.epoch;
     stopPipeline();
-    videoSprecher().stop();
+    videoSpeaker().stop();
     commit_.handOver.clear();
 
     cueAllowed(false);

@@ -11,7 +11,7 @@
 #include "core/util/JSON.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
-#include "engine/recording/SessionRecorder.hpp"
+#include "engine/recording/ServiceRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
 
 namespace kelvane {

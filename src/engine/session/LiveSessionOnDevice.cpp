@@ -9,10 +9,10 @@
 #include <boost/asio/post.hpp>
 
 #include "core/control/ControllerError.hpp"
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/speech_model/SpeechModelInstaller.hpp"
-#include "platform/translation/AppleTranslator.hpp"
+#include "platform/translation/OnDeviceTranslator.hpp"
 
 namespace kelvane {
 
@@ -24,10 +24,10 @@ constexpr const char* translationDownloadHint = "uebersetzungsmodell-download";
 
 } // namespace
 
-std::shared_ptr<AppleTranslator> LiveSession::onDeviceTranslator() const
+std::shared_ptr<OnDeviceTranslator> LiveSession::onDeviceTranslator() const
 {
-    if (!Produkt::erlaubtAppleUebersetzung() || !config_.translatorMakers.apple) return nullptr;
-    return std::dynamic_pointer_cast<AppleTranslator>(config_.translatorMakers.apple());
+    if (!Edition::allowedAppleTranslation() || !config_.translatorMakers.apple) return nullptr;
+    return std::dynamic_pointer_cast<OnDeviceTranslator>(config_.translatorMakers.apple());
 }
 
 void LiveSession::addOnDeviceStatus(SessionInfo& info)
@@ -36,7 +36,7 @@ void LiveSession::addOnDeviceStatus(SessionInfo& info)
     auto apple = onDeviceTranslator();
     if (!apple) return;
     const auto& catalog = *apple->catalog();
-    OnDeviceTranslationStatus status;
+    OnDeviceTranslatorStatus status;
     status.name = apple->name();
     std::vector<std::string> codes;
     for (const auto& row : info.languages)
@@ -50,10 +50,10 @@ void LiveSession::addOnDeviceStatus(SessionInfo& info)
     } catch (const std::exception& e) {
         status.problem = std::string("Modellordner nicht lesbar: ") + e.what();
     }
-    const auto pairs = AppleTranslator::status(installed, catalog, service_.source, codes);
+    const auto pairs = OnDeviceTranslator::status(installed, catalog, service_.source, codes);
     for (auto& row : info.languages)
         if (auto it = pairs.find(row.code); it != pairs.end())
-            row.onDevice = std::string(AppleTranslator::rawValue(it->second));
+            row.onDevice = std::string(OnDeviceTranslator::rawValue(it->second));
     if (auto problem = apple->problem()) status.problem = *problem;
     if (translationModels_) {
         status.download = translationModels_->state();

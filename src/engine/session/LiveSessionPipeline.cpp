@@ -10,12 +10,12 @@
 #include "core/text/PartialSegmenter.hpp"
 #include "core/text/Text.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
-#include "engine/recording/SessionRecorder.hpp"
+#include "engine/recording/ServiceRecorder.hpp"
 #include "engine/seam/SessionHelpers.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
-#include "platform/speech/AppleSpeechRecognizer.hpp"
 #include "platform/speech/DualRecognizer.hpp"
+#include "platform/speech/OnDeviceRecognizer.hpp"
 
 namespace kelvane {
 
@@ -141,10 +141,10 @@ LiveSession::Task<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak
         });
     };
     try {
-        if (auto apple = std::dynamic_pointer_cast<AppleSpeechRecognizer>(recognizer)) {
+        if (auto apple = std::dynamic_pointer_cast<OnDeviceRecognizer>(recognizer)) {
             auto report = co_await apple->prepareAsync(language, modelProgress);
             engine = apple->engine(language);
-            if (report.statusAfter == AppleSpeechRecognizer::statusUnsupported)
+            if (report.statusAfter == OnDeviceRecognizer::statusUnsupported)
                 failed = apple->missingText(language);
             else if (engine.starts_with("Whisper"))
                 ready = "Erkennung bereit: " + language.rawValue + ", " + engine;
@@ -157,7 +157,7 @@ LiveSession::Task<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak
             for (const auto& report : reports) {
                 if (!locales.empty()) locales += ", ";
                 locales += report.locale;
-                if (report.statusAfter == AppleSpeechRecognizer::statusUnsupported)
+                if (report.statusAfter == OnDeviceRecognizer::statusUnsupported)
                     failed = "kein Sprachmodell für " + report.locale + " installiert";
             }
             if (!failed) ready = "Erkennung bereit: " + locales + " (Quellsprache automatisch)";

@@ -5,11 +5,11 @@
 
 namespace kelvane {
 
-LiveSession::Task<void> LiveSession::playbackGeaendert(PlaybackStand stand)
+LiveSession::Task<void> LiveSession::playbackChanged(PlaybackStand stand)
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::playbackGeaendert, std::move(stand));
-    auto lines = stand.kontextZeilen(15, false);
+    if (!onOwnStrand) co_return co_await enter(&LiveSession::playbackChanged, std::move(stand));
+    auto lines = stand.contextRows(15, false);
     auto cues = cueCoordinator();
     if (!cues || lines == cues->liedablauf()) co_return;
     const std::size_t songs = lines.empty() ? 0 : lines.size() - 1;

@@ -8,7 +8,7 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "core/records/TokenUsage.hpp"
-#include "core/secrets/Dienste.hpp"
+#include "core/secrets/ServiceKeys.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/text/Regex.hpp"
 #include "core/text/Text.hpp"
@@ -108,7 +108,7 @@ std::shared_ptr<VoiceDirector> LiveSession::directorForPreview()
         const bool injected = config_.voiceDirector && config_.voiceDirector->elevenKey;
         o.eleven.apiKeyProvider =
             injected ? config_.voiceDirector->elevenKey
-                     : Dienste::shared().keyProvider(Dienste::Art::elevenlabs, previewKeyPool().get_executor());
+                     : ServiceKeys::shared().keyProvider(ServiceKeys::Art::elevenlabs, previewKeyPool().get_executor());
         if (config_.voiceDirector) {
             o.eleven.client = config_.voiceDirector->elevenClient;
             o.neuralEngine = config_.voiceDirector->neuralEngine;

@@ -44,7 +44,7 @@ public:
     }
     // With a planner the slide's match to the running order is the planner's, which knows what
     // was read and shown.
-    LeinwandStand screenShown(const LeinwandFolie& folie, LeinwandStand linkView) override
+    ScreenState screenShown(const ScreenSlide& folie, ScreenState linkView) override
     {
         auto cues = session_.cueCoordinator();
         if (!cues) return linkView;
@@ -53,9 +53,9 @@ public:
             session_.note(LogLevel::info, "Leinwand: Folie " + std::to_string(folie.index + 1) + " passt zu " +
                                               match->id + " (" + std::to_string(std::lround(match->sicherheit * 100)) +
                                               " %, " + match->grund + ")");
-        return LeinwandStand::make(folie, match, session_.now());
+        return ScreenState::make(folie, match, session_.now());
     }
-    void countdownShown(const std::optional<CountdownStand>& countdown) override
+    void countdownShown(const std::optional<CountdownState>& countdown) override
     {
         if (auto cues = session_.cueCoordinator()) cues->countdown(countdown);
     }

@@ -1,10 +1,10 @@
 // The session side of the interim translations: when they are on, what each language
 // should show, and which deliveries reach the readers.
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "core/text/Text.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/translation/ProvisionalText.hpp"
-#include "platform/translation/AppleTranslator.hpp"
+#include "platform/translation/OnDeviceTranslator.hpp"
 
 namespace kelvane {
 
@@ -19,7 +19,7 @@ constexpr std::size_t pendingLimit = 4;
 
 bool LiveSession::provisionalOn() const
 {
-    return settings().speed.provisionalText && Produkt::erlaubtAppleUebersetzung();
+    return settings().speed.provisionalText && Edition::allowedAppleTranslation();
 }
 
 ProvisionalTextPtr LiveSession::ensureProvisional()

@@ -2,7 +2,7 @@
 // kept in the settings (no token is built into the program), and the panel's actions with the
 // status document every action answers with.
 #include "core/control/ControllerError.hpp"
-#include "core/records/VoiceRegieStatus.hpp"
+#include "core/records/VoiceDirectorStatus.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/session/LiveSession.hpp"
@@ -97,7 +97,7 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::remote(std::string action, st
         throw ControllerError::badRequest("Unbekannte Aktion „" + action + "“");
     }
     const SessionInfo info = co_await status();
-    const VoiceRegieStatus voice = info.voice ? *info.voice : voiceRegieStatus();
+    const VoiceDirectorStatus voice = info.voice ? *info.voice : voiceDirectorStatus();
     JSON cards = JSON::array();
     for (const auto& card : voice.cards)
         cards.push_back(JSON{{"id", card.id}, {"name", card.name}, {"photo", card.photo.value_or("")}});

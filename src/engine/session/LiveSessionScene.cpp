@@ -2,7 +2,7 @@
 // automation, settings): fixed, automatic or locked, restarting the pipeline where needed.
 #include "core/translation/TranslationCoordinator.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
-#include "engine/recording/SessionRecorder.hpp"
+#include "engine/recording/ServiceRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
 

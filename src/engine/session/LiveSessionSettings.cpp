@@ -12,7 +12,7 @@
 #include "engine/session/LiveSession.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
-#include "engine/video_speaker/SessionVideoSprecher.hpp"
+#include "engine/video_speaker/SessionVideoSpeaker.hpp"
 
 namespace kelvane {
 
@@ -132,7 +132,7 @@ LiveSession::Task<void> LiveSession::drainSettingsApplications()
 LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLanguage source, bool inputTaken)
 {
     assertOnStrand();
-    if (!(old.videoSprecher == settings().videoSprecher)) videoSprecher().settingsChanged(old.videoSprecher);
+    if (!(old.videoSpeaker == settings().videoSpeaker)) videoSpeaker().settingsChanged(old.videoSpeaker);
     applyLookaheadSettings(old.lookahead);
     {
         const auto& cur = settings();

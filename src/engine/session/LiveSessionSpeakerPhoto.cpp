@@ -5,7 +5,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/OffThread.hpp"
 #include "engine/session/LiveSession.hpp"
-#include "platform/vision/VideoTestbild.hpp"
+#include "platform/vision/VideoTestPattern.hpp"
 #include "server/photo/PhotoCodec.hpp"
 
 namespace kelvane {

@@ -22,7 +22,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <stdlib.h>
 
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "core/http/HTTPClient.hpp"
 #include "core/speakers/SpeakerDecider.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
@@ -42,7 +42,7 @@
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/ResumesOn.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
-#include "engine/video_speaker/SessionVideoSprecher.hpp"
+#include "engine/video_speaker/SessionVideoSpeaker.hpp"
 #include "engine/voice/VoiceDirector.hpp"
 #include "speakers/SpeakerEmbedder.hpp"
 #include "speakers/SpeakerMath.hpp"
@@ -411,8 +411,8 @@ std::optional<SpeakerProfile> LiveSession::currentSpeakerProfile()
     if (mode == "male" || mode == "female" || mode == "guest") return std::nullopt;
     if (mode == "auto") {
         // While the picture decides, the card is the one of the person at the microphone.
-        if (videoSprecherInCharge()) {
-            const auto& person = videoSprecher().person();
+        if (videoSpeakerInCharge()) {
+            const auto& person = videoSpeaker().person();
             if (person && person->karte) return speakerStore()->profile(*person->karte);
             return std::nullopt;
         }
@@ -431,8 +431,8 @@ std::string LiveSession::speakerStateText(bool quotedName)
     const std::string name = card ? (quotedName ? "„" + card->name + "“" : card->name) : std::string();
     if (mode == "auto") {
         if (card) return "✓ Redner erkannt: " + name;
-        if (videoSprecherInCharge()) {
-            const auto& person = videoSprecher().person();
+        if (videoSpeakerInCharge()) {
+            const auto& person = videoSpeaker().person();
             if (person && person->geschlecht == "w") return "Kein Redner erkannt · Bild: weiblich";
             if (person && person->geschlecht == "m") return "Kein Redner erkannt · Bild: männlich";
             return "Noch niemand im Bild erkannt";
@@ -567,9 +567,10 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::cloneSpeakerVoice(std::string
     if (!co_await resumesOn(strand()))
         co_return co_await enter(&LiveSession::cloneSpeakerVoice, std::move(id), std::move(audio),
                                  std::move(fileExtension), consent, enroll, start, end);
-    if (!Produkt::erlaubtStimmklonAnlegen())
+    if (!Edition::allowedStimmklonCreate())
         throw ControllerError::badRequest("Stimmen werden nur im Konto auf " +
-                                          std::string(Produkt::kontoBasis().host()) + " angelegt; hier nur auswählen.");
+                                          std::string(Edition::accountBasis().host()) +
+                                          " angelegt; hier nur auswählen.");
     const auto found = speakerStore()->profile(id);
     if (!found) throw ControllerError::badRequest(unknownSpeaker);
     const SpeakerProfile card = *found;

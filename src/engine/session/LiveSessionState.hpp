@@ -20,7 +20,6 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/ts/netfwd.hpp>
 
-#include "core/ablauf/AblaufStore.hpp"
 #include "core/pipeline/DualRecognizerControl.hpp"
 #include "core/records/AudioChunk.hpp"
 #include "core/records/LogLine.hpp"
@@ -30,6 +29,7 @@
 #include "core/records/Scene.hpp"
 #include "core/records/Sentence.hpp"
 #include "core/records/SourceLanguage.hpp"
+#include "core/running_order/RunningOrderStore.hpp"
 #include "core/settings/SettingsStore.hpp"
 #include "core/text/GlossaryStore.hpp"
 #include "core/text/MisheardCorrector.hpp"
@@ -51,7 +51,7 @@ class LaneTap;
 class LanguageAudioLane;
 class PronunciationPreviewCache;
 class ProvisionalText;
-class SessionRecorder;
+class ServiceRecorder;
 class SpeakerEmbedder;
 class SpeakerProfileStore;
 class TokenUsageStore;
@@ -80,7 +80,7 @@ struct LiveSessionState {
         // Raised at every start and stop; work of an ended service compares it and drops out.
         std::uint64_t epoch = 0;
         bool recordingOn = false;
-        std::shared_ptr<SessionRecorder> recorder;
+        std::shared_ptr<ServiceRecorder> recorder;
         std::deque<LogLine> log;
         std::map<std::uint64_t, EventStream::Continuation> subscribers;
         // What failed and is not mended yet, by its kind ("aufnahme", "einstellungen", …):
@@ -405,10 +405,10 @@ struct LiveSessionState {
         std::optional<double> fakeStart;
     };
 
-    // The running order (LiveSessionAblauf.cpp): its store, opened on first use. The entries
+    // The running order (LiveSessionRunningOrder.cpp): its store, opened on first use. The entries
     // shown on screen are the cue planner's.
-    struct AblaufState {
-        std::optional<AblaufStore> store;
+    struct RunningOrderState {
+        std::optional<RunningOrderStore> store;
     };
 
     // The playback app's song order (LiveSessionPlayback.cpp): the prompt lines of the last

@@ -121,7 +121,7 @@ SessionInfo LiveSession::statusSnapshot()
     for (const auto& [kind, text] : service.systemHints) info.systemHints.push_back(text);
     if (voices_.director) {
         info.elevenCredits = creditMeter()->snapshot(now());
-        info.voice = voiceRegieStatus();
+        info.voice = voiceDirectorStatus();
     }
     info.speaker = speakerStatus();
     info.voiceUsage = voiceStore()->summary(now());

@@ -4,14 +4,14 @@
 
 #include <boost/system/system_error.hpp>
 
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "core/translation/ClaudeTranslator.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
-#include "engine/recording/SessionRecorder.hpp"
+#include "engine/recording/ServiceRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "platform/system/ThreadBudget.hpp"
-#include "platform/translation/AppleTranslator.hpp"
+#include "platform/translation/OnDeviceTranslator.hpp"
 
 namespace kelvane {
 
@@ -33,7 +33,7 @@ TranslatorChain LiveSession::makeTranslators()
     assertOnStrand();
     if (config_.translators) return TranslatorChain{*config_.translators, false};
     const auto& s = settings();
-    TranslatorChainInput input{Produkt::istKanzelfunk(), Produkt::erlaubtAppleUebersetzung(), s.translatorEngine,
+    TranslatorChainInput input{Edition::istKanzelfunk(), Edition::allowedAppleTranslation(), s.translatorEngine,
                                s.offlineFallback};
     auto chain = makeTranslatorChain(input, s, config_.translatorMakers, strand_);
     // The LLM's token reports are priced at the chain's model and booked into the token store.
@@ -67,7 +67,7 @@ void LiveSession::startCoordinator()
     // translator serves this service (its engine, the offline fallback or the provisional text).
     bool onDevice = provisionalOn() && onDeviceTranslator();
     for (auto& t : chain.translators) {
-        if (std::dynamic_pointer_cast<AppleTranslator>(t)) onDevice = true;
+        if (std::dynamic_pointer_cast<OnDeviceTranslator>(t)) onDevice = true;
         if (t->name() != testTranslatorName)
             translation_.realTranslators +=
                 (translation_.realTranslators.empty() ? "" : ", ") + translatorShownName(t->name());
@@ -227,9 +227,10 @@ bool LiveSession::noteTestTranslation(std::int64_t seq, const std::string& langu
     }();
     const auto apple = onDeviceAlone || onDeviceAfterKeylessClaude ? onDeviceTranslator() : nullptr;
     const std::string cause =
-        translation_.realTranslators.empty()                                                          ? "noTranslator"
-        : apple && apple->status(service_.source, language) != AppleTranslator::PairStatus::installed ? "noModel"
-                                                                                                      : "unavailable";
+        translation_.realTranslators.empty() ? "noTranslator"
+        : apple && apple->status(service_.source, language) != OnDeviceTranslator::PairStatus::installed
+            ? "noModel"
+            : "unavailable";
     translation_.untranslatedCause[language] = cause;
     // Once per language, and again only after translations came in between: a warning per
     // sentence would bury the log (all the more beside a language that is translated), none

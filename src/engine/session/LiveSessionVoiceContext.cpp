@@ -9,15 +9,15 @@
 #include "core/speakers/VideoPerson.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
-#include "engine/video_speaker/SessionVideoSprecher.hpp"
+#include "engine/video_speaker/SessionVideoSpeaker.hpp"
 #include "engine/voice/VoiceDirector.hpp"
 
 namespace kelvane {
 
-bool LiveSession::videoSprecherInCharge() const
+bool LiveSession::videoSpeakerInCharge() const
 {
-    const auto& v = settings().videoSprecher;
-    return v.enabled && !v.tonStimmwahl && v.modus != "aus" && !v.ndiSource.empty();
+    const auto& v = settings().videoSpeaker;
+    return v.enabled && !v.audioStimmwahl && v.modus != "aus" && !v.ndiSource.empty();
 }
 
 kelvane::VoiceState LiveSession::currentVoiceState()
@@ -28,8 +28,8 @@ kelvane::VoiceState LiveSession::currentVoiceState()
     if (mode == "female") return kelvane::VoiceState::female;
     if (mode == "male" || mode == "guest") return kelvane::VoiceState::male;
     // The person the picture shows; nobody yet: a man's voice.
-    if (videoSprecherInCharge()) {
-        const auto& person = videoSprecher().person();
+    if (videoSpeakerInCharge()) {
+        const auto& person = videoSpeaker().person();
         return person && person->geschlecht == "w" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
     }
     return speakerRuntime().heardGender() == "female" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
@@ -53,8 +53,8 @@ void LiveSession::updateVoiceContext(const std::string& reason, std::optional<do
     } else if (mode == "female" || mode == "male" || mode == "guest") {
         // Chosen by hand: the gender of the choice, whatever the pitch says.
         context.speakerGender = mode == "female" ? "female" : "male";
-    } else if (videoSprecherInCharge()) {
-        const auto& person = videoSprecher().person();
+    } else if (videoSpeakerInCharge()) {
+        const auto& person = videoSpeaker().person();
         context.speakerGender = person && person->geschlecht == "w" ? "female" : "male";
     } else {
         context.speakerGender = r.heardGender().value_or("male");

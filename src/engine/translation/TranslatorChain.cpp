@@ -2,15 +2,15 @@
 
 #include <boost/asio/thread_pool.hpp>
 
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "core/http/HTTPClient.hpp"
-#include "core/platform_client/KontoTranslator.hpp"
-#include "core/secrets/Dienste.hpp"
+#include "core/platform_client/AccountTranslator.hpp"
+#include "core/secrets/ServiceKeys.hpp"
 #include "core/translation/ClaudeTranslator.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/translation/TranslationError.hpp"
-#include "engine/translation/OnDeviceTranslation.hpp"
-#include "platform/translation/AppleTranslator.hpp"
+#include "engine/translation/SharedOnDeviceTranslator.hpp"
+#include "platform/translation/OnDeviceTranslator.hpp"
 
 namespace kelvane {
 
@@ -40,7 +40,7 @@ asio::any_io_executor keyReadPool()
 
 std::function<std::optional<std::string>()> claudeKeyProvider()
 {
-    return Dienste::shared().keyProvider(Dienste::Art::claude, keyReadPool());
+    return ServiceKeys::shared().keyProvider(ServiceKeys::Art::claude, keyReadPool());
 }
 
 TranslatorMakers TranslatorMakers::standard()
@@ -52,17 +52,17 @@ TranslatorMakers TranslatorMakers::standard()
                                                   HTTPClient{});
     };
     makers.konto = [](asio::any_io_executor executor) -> TranslatorPtr {
-        return std::make_shared<KontoTranslator>(
-            executor, Produkt::kontoBasis(), [] { return Produkt::kontoZugang(); }, KontoTranslator::newBoot());
+        return std::make_shared<AccountTranslator>(
+            executor, Edition::accountBasis(), [] { return Edition::accountAccess(); }, AccountTranslator::newBoot());
     };
-    makers.apple = []() -> TranslatorPtr { return standardAppleTranslator(); };
+    makers.apple = []() -> TranslatorPtr { return standardOnDeviceTranslator(); };
     return makers;
 }
 
 std::optional<bool> wantsClauses(std::string_view translator)
 {
     if (translator == testTranslatorName) return std::nullopt;
-    return translator != AppleTranslator::translatorName;
+    return translator != OnDeviceTranslator::translatorName;
 }
 
 std::optional<int> clauseCutWords(bool translateClauses, std::string_view translator)
@@ -74,7 +74,7 @@ std::optional<int> clauseCutWords(bool translateClauses, std::string_view transl
 TranslatorChain makeTranslatorChain(const TranslatorChainInput& input, const AppSettings& settings,
                                     const TranslatorMakers& makers, asio::any_io_executor executor)
 {
-    auto attrappe = [&] { return std::make_shared<FakeTranslator>(executor, std::string(testTranslatorName), 0.0); };
+    auto dummy = [&] { return std::make_shared<FakeTranslator>(executor, std::string(testTranslatorName), 0.0); };
     auto make = [](const auto& maker, auto&&... args) -> TranslatorPtr {
         return maker ? maker(std::forward<decltype(args)>(args)...) : nullptr;
     };
@@ -82,31 +82,31 @@ TranslatorChain makeTranslatorChain(const TranslatorChainInput& input, const App
     auto add = [&](TranslatorPtr t) {
         if (t) chain.translators.push_back(std::move(t));
     };
-    auto addKonto = [&] {
+    auto addAccount = [&] {
         auto t = make(makers.konto, executor);
         if (t) {
-            KontoTranslator::freigeben();
+            AccountTranslator::release();
             chain.hasAccountTranslator = true;
         }
         add(std::move(t));
     };
     if (input.kanzelfunk) {
         if (input.engine == "fake")
-            add(attrappe());
+            add(dummy());
         else
-            addKonto();
+            addAccount();
     } else if (input.engine == "konto") {
-        addKonto();
-        add(attrappe());
+        addAccount();
+        add(dummy());
     } else if (input.engine == "claude") {
         add(make(makers.claude, settings, executor));
         if (input.offlineFallback && input.appleAllowed) add(make(makers.apple));
-        add(attrappe());
+        add(dummy());
     } else if (input.engine == "apple") {
         if (input.appleAllowed) add(make(makers.apple));
-        add(attrappe());
+        add(dummy());
     } else {
-        add(attrappe());
+        add(dummy());
     }
     return chain;
 }

@@ -38,7 +38,7 @@ struct TranslatorMakers {
     // The account translator over the account server, with the signed-in account's token.
     // Its exchanges run on the executor given.
     std::function<TranslatorPtr(boost::asio::any_io_executor)> konto;
-    // The on-device translator (an AppleTranslator over the models folder); the engine, the
+    // The on-device translator (an OnDeviceTranslator over the models folder); the engine, the
     // offline fallback and the provisional text ask for it, each call the same one.
     std::function<TranslatorPtr()> apple;
 

@@ -8,13 +8,13 @@
 
 #include "core/http/HTTPError.hpp"
 #include "core/records/Language.hpp"
-#include "core/records/MacVoices.hpp"
+#include "core/records/NeuralVoices.hpp"
 #include "core/speakers/Pronunciation.hpp"
 #include "core/speakers/SpokenText.hpp"
-#include "core/voice/AppleTempo.hpp"
 #include "core/voice/SilentSynthesizer.hpp"
+#include "core/voice/SystemVoiceTempo.hpp"
 #include "engine/voice/VoicePolish.hpp"
-#include "platform/system/AppleSynthesizer.hpp"
+#include "platform/system/EspeakSynthesizer.hpp"
 
 namespace kelvane {
 
@@ -60,7 +60,7 @@ VoiceDirector::PreviewError::PreviewError(Kind kind, std::string reason)
 
 VoiceDirector::VoiceDirector(Options o)
     : onFailure_(o.onFailure), executor_(o.executor), clock_(o.clock ? o.clock : std::make_shared<WallClock>()),
-      apple_(o.apple ? std::move(o.apple) : std::make_shared<AppleSynthesizer>())
+      apple_(o.apple ? std::move(o.apple) : std::make_shared<EspeakSynthesizer>())
 {
     auto eleven = std::move(o.eleven);
     eleven.languages.clear();
@@ -70,7 +70,7 @@ VoiceDirector::VoiceDirector(Options o)
     eleven_ = std::make_shared<ElevenLabsSynthesizer>(std::move(eleven));
     if (o.onElevenCharacters) eleven_->onCharacters = o.onElevenCharacters;
     if (o.onFailure) eleven_->onFailure = o.onFailure;
-    mac_ = std::make_unique<MacVoiceSynthesizer>(std::move(o.neuralEngine), clock_);
+    mac_ = std::make_unique<NeuralVoiceSynthesizer>(std::move(o.neuralEngine), clock_);
 }
 
 VoiceDirector::~VoiceDirector() = default;
@@ -144,7 +144,7 @@ void VoiceDirector::setElevenNames(std::map<std::string, std::string> names)
     elevenNames_ = std::move(names);
 }
 
-VoiceDirector::MacTiming VoiceDirector::macTiming() const
+VoiceDirector::NeuralVoiceTiming VoiceDirector::macTiming() const
 {
     std::lock_guard lock(mutex_);
     return macStats_;
@@ -180,7 +180,7 @@ std::string VoiceDirector::describe(const VoiceChoice& choice) const
     }
     case VoiceChoice::Kind::mac: return "KI-Stimme " + choice.value;
     case VoiceChoice::Kind::appleVoice: {
-        auto name = AppleSynthesizer::voiceName(choice.value);
+        auto name = EspeakSynthesizer::voiceName(choice.value);
         return name ? "Systemstimme " + *name : "Systemstimme (automatisch, gewählte fehlt)";
     }
     case VoiceChoice::Kind::apple: return "Systemstimme";
@@ -194,7 +194,7 @@ asio::awaitable<AudioChunk> VoiceDirector::systemVoice(const std::string& text, 
                                                        std::optional<std::string> identifier)
 {
     const double tempo = baseTempo().apple;
-    auto measured = co_await apple_->synthesizeMeasured(text, language, AppleTempo::utteranceFactor(rate * tempo),
+    auto measured = co_await apple_->synthesizeMeasured(text, language, SystemVoiceTempo::utteranceFactor(rate * tempo),
                                                         std::move(gender), std::move(identifier));
     co_return VoicePolish::systemFinish(measured.chunk);
 }
@@ -263,7 +263,7 @@ asio::awaitable<AudioChunk> VoiceDirector::speakWith(Context c, std::string inpu
     } catch (const std::exception&) {
         // The cloud's reason has gone to onFailure already; the sentence is not lost.
     }
-    if (MacVoices::supports(language)) {
+    if (NeuralVoices::supports(language)) {
         const std::string voice = genericGender(c) == "female" ? c.plan.macFemale : c.plan.macMale;
         co_return co_await MacVoiceTempo::speak(*mac_, text, language, voice, rate * tempo.mac);
     }
@@ -282,17 +282,17 @@ asio::awaitable<AudioChunk> VoiceDirector::preview(std::string input, std::strin
     }
     if (voice.starts_with("apple:")) {
         const std::string id = voice.substr(6);
-        if (!AppleSynthesizer::voiceName(id)) throw PreviewError(Kind::unknownVoice);
+        if (!EspeakSynthesizer::voiceName(id)) throw PreviewError(Kind::unknownVoice);
         std::optional<std::string> identifier = id;
         co_return co_await systemVoice(text, language, 1.0, std::nullopt, std::move(identifier));
     }
     if (voice.starts_with("mac:")) {
         const std::string name = voice.substr(4);
-        const auto& m = MacVoices::male();
-        const auto& f = MacVoices::female();
+        const auto& m = NeuralVoices::male();
+        const auto& f = NeuralVoices::female();
         if (std::find(m.begin(), m.end(), name) == m.end() && std::find(f.begin(), f.end(), name) == f.end())
             throw PreviewError(Kind::unknownVoice);
-        if (!MacVoices::supports(language)) throw PreviewError(Kind::macLanguage);
+        if (!NeuralVoices::supports(language)) throw PreviewError(Kind::macLanguage);
         co_return co_await MacVoiceTempo::speak(*mac_, text, language, name, tempo.mac);
     }
     if (voice.starts_with("eleven:")) {

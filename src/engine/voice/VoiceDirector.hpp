@@ -24,12 +24,12 @@
 #include "core/settings/VoiceBaseTempo.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/voice/ElevenLabsSynthesizer.hpp"
-#include "core/voice/MacVoiceSynthesizer.hpp"
+#include "core/voice/NeuralVoiceSynthesizer.hpp"
 #include "core/voice/SpeechSynthesizer.hpp"
 
 namespace kelvane {
 
-class AppleSynthesizer;
+class EspeakSynthesizer;
 
 class VoiceDirector final : public SpeechSynthesizer {
 public:
@@ -57,7 +57,7 @@ public:
         bool operator==(const Stamp&) const = default;
     };
 
-    struct MacTiming {
+    struct NeuralVoiceTiming {
         double seconds = 0;
         double ratio = 0;
         std::int64_t count = 0;
@@ -83,7 +83,7 @@ public:
         // are the director's.
         ElevenLabsSynthesizer::Options eleven;
         NeuralVoiceEngineFactory neuralEngine;
-        std::shared_ptr<AppleSynthesizer> apple;
+        std::shared_ptr<EspeakSynthesizer> apple;
         // Runs the warm-up of a new clone.
         boost::asio::any_io_executor executor;
         ClockPtr clock = std::make_shared<WallClock>();
@@ -109,11 +109,11 @@ public:
     // One text in one voice ("apple", "apple:female", "apple:<id>", "mac:F3", "eleven:<id>"),
     // independent of context, stamps and respellings.
     boost::asio::awaitable<AudioChunk> preview(std::string text, std::string language, std::string voice);
-    MacTiming macTiming() const;
+    NeuralVoiceTiming macTiming() const;
 
     ElevenLabsSynthesizer& eleven() { return *eleven_; }
-    MacVoiceSynthesizer& mac() { return *mac_; }
-    AppleSynthesizer& apple() { return *apple_; }
+    NeuralVoiceSynthesizer& mac() { return *mac_; }
+    EspeakSynthesizer& apple() { return *apple_; }
 
     static constexpr std::size_t stampLimit = 800;
     static constexpr std::int64_t stampKeep = 500;
@@ -134,8 +134,8 @@ private:
     const boost::asio::any_io_executor executor_;
     const ClockPtr clock_;
     std::shared_ptr<ElevenLabsSynthesizer> eleven_;
-    std::unique_ptr<MacVoiceSynthesizer> mac_;
-    std::shared_ptr<AppleSynthesizer> apple_;
+    std::unique_ptr<NeuralVoiceSynthesizer> mac_;
+    std::shared_ptr<EspeakSynthesizer> apple_;
 
     mutable std::mutex mutex_;
     // Guarded by mutex_.
@@ -144,7 +144,7 @@ private:
     std::set<std::int64_t> started_;
     VoiceBaseTempo tempo_ = VoiceBaseTempo::standard;
     std::map<std::string, std::string> elevenNames_;
-    MacTiming macStats_;
+    NeuralVoiceTiming macStats_;
 };
 
 using VoiceDirectorPtr = std::shared_ptr<VoiceDirector>;

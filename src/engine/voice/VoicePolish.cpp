@@ -5,7 +5,7 @@
 #include "core/speakers/Loudness.hpp"
 #include "core/speakers/SilenceTrim.hpp"
 #include "core/speakers/SpeechShaping.hpp"
-#include "core/voice/MacVoiceSynthesizer.hpp"
+#include "core/voice/NeuralVoiceSynthesizer.hpp"
 #include "platform/system/TimeStretch.hpp"
 
 namespace kelvane {
@@ -47,7 +47,7 @@ AudioChunk VoicePolish::cloudFinish(const AudioChunk& chunk, double residual)
 
 double MacVoiceTempo::nativeRate(double rate) { return std::clamp(rate, 1.0, maxNativeRate); }
 
-boost::asio::awaitable<AudioChunk> MacVoiceTempo::speak(MacVoiceSynthesizer& voice, std::string text,
+boost::asio::awaitable<AudioChunk> MacVoiceTempo::speak(NeuralVoiceSynthesizer& voice, std::string text,
                                                         std::string language, std::string name, double rate)
 {
     const double native = nativeRate(rate);

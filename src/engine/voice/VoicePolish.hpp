@@ -12,7 +12,7 @@
 
 namespace kelvane {
 
-class MacVoiceSynthesizer;
+class NeuralVoiceSynthesizer;
 
 namespace VoicePolish {
 
@@ -35,7 +35,7 @@ inline constexpr double maxNativeRate = 1.0;
 // The rate the engine is asked for; the rest is left to the stretch.
 double nativeRate(double rate);
 // Spoken at the native rate and finished with the residual tempo.
-boost::asio::awaitable<AudioChunk> speak(MacVoiceSynthesizer& voice, std::string text, std::string language,
+boost::asio::awaitable<AudioChunk> speak(NeuralVoiceSynthesizer& voice, std::string text, std::string language,
                                          std::string name, double rate);
 
 } // namespace MacVoiceTempo

@@ -8,9 +8,9 @@
 //
 // It is the union of the roles that the desk's callers use, each in a header of its own named
 // `<Area>Engine`: the server (ServerEngine), what the desk shows of the service (StatusEngine),
-// running the service (ServiceEngine), audio (AudioEngine), the change history (VerlaufEngine),
-// the speaker by picture (VideoSprecherEngine), the speaker cards (SprecherEngine), the account
-// (KontoEngine), online sending (OnlineEngine), the coupling (KopplungEngine), the
+// running the service (ServiceEngine), audio (AudioEngine), the change history (HistoryEngine),
+// the speaker by picture (VideoSpeakerEngine), the speaker cards (SpeakerEngine), the account
+// (AccountEngine), online sending (OnlineEngine), the coupling (CouplingEngine), the
 // recognizer model (SpeechModelEngine) and the settings by their path (SettingsEngine). It adds no
 // operation of its own: a caller or a test engine that needs one role depends on that role
 // alone, and a new operation goes into the role whose caller needs it. The live and the
@@ -29,18 +29,18 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "engine/window/AccountEngine.hpp"
 #include "engine/window/AudioEngine.hpp"
-#include "engine/window/KontoEngine.hpp"
-#include "engine/window/KopplungEngine.hpp"
+#include "engine/window/CouplingEngine.hpp"
+#include "engine/window/HistoryEngine.hpp"
 #include "engine/window/OnlineEngine.hpp"
 #include "engine/window/ServerEngine.hpp"
 #include "engine/window/ServiceEngine.hpp"
 #include "engine/window/SettingsEngine.hpp"
+#include "engine/window/SpeakerEngine.hpp"
 #include "engine/window/SpeechModelEngine.hpp"
-#include "engine/window/SprecherEngine.hpp"
 #include "engine/window/StatusEngine.hpp"
-#include "engine/window/VerlaufEngine.hpp"
-#include "engine/window/VideoSprecherEngine.hpp"
+#include "engine/window/VideoSpeakerEngine.hpp"
 
 namespace kelvane {
 
@@ -48,12 +48,12 @@ class AppEngine : public ServerEngine,
                   public StatusEngine,
                   public ServiceEngine,
                   public AudioEngine,
-                  public VerlaufEngine,
-                  public VideoSprecherEngine,
-                  public SprecherEngine,
-                  public KontoEngine,
+                  public HistoryEngine,
+                  public VideoSpeakerEngine,
+                  public SpeakerEngine,
+                  public AccountEngine,
                   public OnlineEngine,
-                  public KopplungEngine,
+                  public CouplingEngine,
                   public SpeechModelEngine,
                   public SettingsEngine {
 public:

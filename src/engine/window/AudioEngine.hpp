@@ -3,7 +3,7 @@
 // The audio as the desk's input and output pages drive it: the input (devices, NDI sources,
 // its settings and the monitor that keeps it open outside a service), the meters, the
 // operator's listening output and the interface output. The enrolment sample recorded from the
-// input belongs to the speaker cards (SprecherEngine), whose page records it.
+// input belongs to the speaker cards (SpeakerEngine), whose page records it.
 
 #include <cstdint>
 #include <memory>

@@ -14,8 +14,8 @@
 #include "core/control/ControllerError.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
+#include "engine/accounts/AccountServices.hpp"
 #include "engine/accounts/ControlSettingsFile.hpp"
-#include "engine/accounts/KontoDienste.hpp"
 #include "platform/audio/DeviceInput.hpp"
 #include "platform/ndi/NDIInput.hpp"
 #include "server/LiveServer.hpp"
@@ -59,10 +59,10 @@ LiveEngineError LiveEngineError::alreadyRunning()
 }
 
 std::shared_ptr<LiveEngine> LiveEngine::create(LiveSessionPtr session, fs::path webRoot, fs::path hlsRoot,
-                                               KopplungPtr kopplung, Options options)
+                                               CouplingPtr coupling, Options options)
 {
     return std::make_shared<LiveEngine>(Private{}, std::move(session), std::move(webRoot), std::move(hlsRoot),
-                                        std::move(kopplung), std::move(options));
+                                        std::move(coupling), std::move(options));
 }
 
 LiveSessionConfig LiveEngine::defaultSessionConfig(fs::path hlsRoot)
@@ -74,18 +74,18 @@ LiveSessionConfig LiveEngine::defaultSessionConfig(fs::path hlsRoot)
 }
 
 std::shared_ptr<LiveEngine> LiveEngine::create(asio::any_io_executor executor, fs::path webRoot, fs::path hlsRoot,
-                                               KopplungPtr kopplung, Options options)
+                                               CouplingPtr coupling, Options options)
 {
     auto session = LiveSession::create(std::move(executor), defaultSessionConfig(hlsRoot));
-    return create(std::move(session), std::move(webRoot), std::move(hlsRoot), std::move(kopplung), std::move(options));
+    return create(std::move(session), std::move(webRoot), std::move(hlsRoot), std::move(coupling), std::move(options));
 }
 
-LiveEngine::LiveEngine(Private, LiveSessionPtr session, fs::path webRoot, fs::path hlsRoot, KopplungPtr kopplung,
+LiveEngine::LiveEngine(Private, LiveSessionPtr session, fs::path webRoot, fs::path hlsRoot, CouplingPtr coupling,
                        Options options)
     : session_(std::move(session)), webRoot_(std::move(webRoot)), hlsRoot_(std::move(hlsRoot)),
-      kopplung_(kopplung ? std::move(kopplung) : std::make_shared<Kopplung>(std::make_shared<PasswortImSpeicher>())),
-      verlauf_(
-          std::make_shared<Verlauf>(session_->strand().get_inner_executor(), verlaufGrenze, session_->config().clock)),
+      coupling_(coupling ? std::move(coupling) : std::make_shared<Coupling>(std::make_shared<PasswordInMemory>())),
+      history_(
+          std::make_shared<History>(session_->strand().get_inner_executor(), historyLimit, session_->config().clock)),
       options_(std::move(options))
 {
 }
@@ -180,11 +180,11 @@ LiveServerConfig LiveEngine::serverConfig(int port, const ControlAdaptersPtr& ad
     };
     config.guestNetwork = session_->guestNetwork();
     config.bonjour = std::getenv("KELVANELIVE_NO_BONJOUR") == nullptr;
-    config.kopplung = kopplung_;
+    config.coupling = coupling_;
     config.dnssd = dnssd_;
-    config.zentraleFile = folder / "zentrale.json";
+    config.hubFile = folder / "zentrale.json";
     config.playbackFile = folder / "playback.json";
-    config.verlauf = verlauf_;
+    config.verlauf = history_;
     if (options_.configureServer) options_.configureServer(config);
     return config;
 }
@@ -211,7 +211,7 @@ LiveEngine::Task<void> LiveEngine::shutdown()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveEngine::shutdown);
-    if (konto_) konto_->beenden();
+    if (account_) account_->beenden();
     co_await stopServerHere();
     std::vector<std::weak_ptr<asio::cancellation_signal>> streams;
     {
@@ -243,7 +243,7 @@ template <class T> void LiveEngine::follow(const typename AsyncStream<T>::Contin
                    asio::bind_cancellation_slot(signal->slot(), [signal](std::exception_ptr) {}));
 }
 // The history's watch follows from LiveEngineServices.cpp.
-template void LiveEngine::follow<AppVerlaufStand>(const AsyncStream<AppVerlaufStand>::Continuation&, Task<void>);
+template void LiveEngine::follow<AppHistoryState>(const AsyncStream<AppHistoryState>::Continuation&, Task<void>);
 
 LiveEngine::Task<void> LiveEngine::feedStatus(std::weak_ptr<LiveSession> weak,
                                               AsyncStream<SessionInfo>::Continuation out,
@@ -389,17 +389,17 @@ LiveEngine::Task<std::vector<OutputDeviceInfo>> LiveEngine::readOutputDevices()
     co_return session_->interfaceDevices();
 }
 
-LiveEngine::Task<AppMCPStand> LiveEngine::mcpStand()
+LiveEngine::Task<AppMCPState> LiveEngine::mcpState()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readMCPStand);
-    co_return co_await readMCPStand();
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readMCPState);
+    co_return co_await readMCPState();
 }
 
-LiveEngine::Task<AppMCPStand> LiveEngine::readMCPStand()
+LiveEngine::Task<AppMCPState> LiveEngine::readMCPState()
 {
     const auto& s = session_->settings();
-    co_return AppMCPStand{!s.adminToken.empty(), s.port};
+    co_return AppMCPState{!s.adminToken.empty(), s.port};
 }
 
 LiveEngine::Task<std::optional<std::int64_t>> LiveEngine::reloadVisitors()
@@ -420,8 +420,8 @@ LiveEngine::Task<std::optional<std::int64_t>> LiveEngine::reloadVisitorsHere()
 LiveEngine::Task<SessionInfo> LiveEngine::status() { co_return co_await session_->status(); }
 LiveEngine::Task<void> LiveEngine::start()
 {
-    if (konto_) {
-        co_await konto_->sessionStarten();
+    if (account_) {
+        co_await account_->sessionStart();
         co_return;
     }
     co_await session_->start();
@@ -558,7 +558,7 @@ LiveEngine::Task<void> LiveEngine::saveNetworkSettings(AppNetworkSettings settin
         co_await self->enter(&LiveEngine::storeNetworkSettings, settings);
     };
     std::optional<std::string> was = "Netzwerk (Port, Adresse)";
-    co_await verlauf_->mit<void>("einstellungen", std::move(was), quelle, std::move(change));
+    co_await history_->mit<void>("einstellungen", std::move(was), quelle, std::move(change));
 }
 
 LiveEngine::Task<void> LiveEngine::storeNetworkSettings(AppNetworkSettings settings)
@@ -585,7 +585,7 @@ LiveEngine::Task<void> LiveEngine::mergeSettings(std::string document, std::stri
     // stored: the settings stay as they were.
     std::exception_ptr error;
     try {
-        co_await verlauf_->mit<void>("einstellungen", std::nullopt, quelle, std::move(change));
+        co_await history_->mit<void>("einstellungen", std::nullopt, quelle, std::move(change));
     } catch (const FileError&) {
         // The session has logged the failed save itself.
         throw;
@@ -611,7 +611,7 @@ LiveEngine::Task<std::optional<std::string>> LiveEngine::changeSettings(std::str
     };
     // The row shows the refusal beside it; the session logs a store it could not write.
     try {
-        co_await verlauf_->mit<void>("einstellungen", std::move(description), quelle, std::move(change));
+        co_await history_->mit<void>("einstellungen", std::move(description), quelle, std::move(change));
     } catch (const std::exception& e) {
         co_return std::string(e.what());
     }
@@ -631,13 +631,13 @@ std::string LiveEngine::audioSettingsDocument(const AppAudioSettings& settings)
     return json::dump(document);
 }
 
-std::optional<std::string> LiveEngine::predigtspracheDocument(const std::string& code, bool automatisch)
+std::optional<std::string> LiveEngine::sourceLanguageDocument(const std::string& code, bool automatic)
 {
     const auto source = SourceLanguage::fromRawValue(code);
     if (!source) return std::nullopt;
     JSON document = JSON::object();
     document["sourceLanguage"] = source->rawValue;
-    document["sourceLanguageAuto"] = automatisch && source->automatikFaehig();
+    document["sourceLanguageAuto"] = automatic && source->autoCapable();
     return json::dump(document);
 }
 
@@ -695,9 +695,9 @@ LiveEngine::Task<void> LiveEngine::saveAudioSettings(AppAudioSettings settings)
     co_await mergeSettings(audioSettingsDocument(settings), "Eingang nicht übernommen: ");
 }
 
-LiveEngine::Task<void> LiveEngine::setPredigtsprache(std::string code, bool automatisch)
+LiveEngine::Task<void> LiveEngine::setPredigtsprache(std::string code, bool automatic)
 {
-    auto document = predigtspracheDocument(code, automatisch);
+    auto document = sourceLanguageDocument(code, automatic);
     if (!document) co_return;
     co_await mergeSettings(std::move(*document), "Predigtsprache nicht übernommen: ");
 }
@@ -714,7 +714,7 @@ LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::saveInterface
         [self, settings]() -> Task<std::optional<InterfaceOutputStatus>> {
         co_return co_await self->enter(&LiveEngine::interfaceOutputHere, settings);
     };
-    co_return co_await verlauf_->mit<std::optional<InterfaceOutputStatus>>("interface", std::nullopt, quelle,
+    co_return co_await history_->mit<std::optional<InterfaceOutputStatus>>("interface", std::nullopt, quelle,
                                                                            std::move(change));
 }
 

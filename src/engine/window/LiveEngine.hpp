@@ -25,19 +25,19 @@
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "core/coupling/Kopplung.hpp"
+#include "core/coupling/Coupling.hpp"
 #include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/window/AppEngine.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/control/ControlAdapters.hpp"
-#include "server/history/Verlauf.hpp"
+#include "server/history/History.hpp"
 
 namespace kelvane {
 
 class LiveServer;
-class KontoDienste;
+class AccountServices;
 
 // "Port 8080: Port belegt (läuft schon eine andere Instanz?)" or "Server läuft schon oder
 // startet gerade".
@@ -82,8 +82,8 @@ class LiveEngine final : public AppEngine, public std::enable_shared_from_this<L
 public:
     // Every change the engine records in the history comes from the person at this computer;
     // the web routes, the API and MCP name their own source.
-    static constexpr VerlaufQuelle quelle = VerlaufQuelle::mensch;
-    static constexpr int verlaufGrenze = 200;
+    static constexpr HistorySource quelle = HistorySource::human;
+    static constexpr int historyLimit = 200;
     // Who holds the input meter for the desktop window.
     static constexpr const char* meterHolder = "mac";
 
@@ -91,23 +91,23 @@ public:
 
     // Holds `session`; nothing starts.
     static std::shared_ptr<LiveEngine> create(LiveSessionPtr session, std::filesystem::path webRoot,
-                                              std::filesystem::path hlsRoot, KopplungPtr kopplung,
+                                              std::filesystem::path hlsRoot, CouplingPtr coupling,
                                               Options options = {});
     // The configuration of the default session: its files in the application's support
     // folder, the online tunnel and the bundled speaker cards allowed.
     static LiveSessionConfig defaultSessionConfig(std::filesystem::path hlsRoot);
     // Builds the default session.
     static std::shared_ptr<LiveEngine> create(boost::asio::any_io_executor executor, std::filesystem::path webRoot,
-                                              std::filesystem::path hlsRoot, KopplungPtr kopplung,
+                                              std::filesystem::path hlsRoot, CouplingPtr coupling,
                                               Options options = {});
 
     struct Private {};
     LiveEngine(Private, LiveSessionPtr session, std::filesystem::path webRoot, std::filesystem::path hlsRoot,
-               KopplungPtr kopplung, Options options);
+               CouplingPtr coupling, Options options);
 
     const LiveSessionPtr& session() const { return session_; }
-    const VerlaufPtr& verlauf() const { return verlauf_; }
-    const KopplungPtr& kopplung() const { return kopplung_; }
+    const HistoryPtr& verlauf() const { return history_; }
+    const CouplingPtr& coupling() const { return coupling_; }
     const std::filesystem::path& webRoot() const { return webRoot_; }
     const std::filesystem::path& hlsRoot() const { return hlsRoot_; }
     // On the strand: the running server (none while stopped or starting) and its adapters.
@@ -120,8 +120,8 @@ public:
     Task<void> shutdown();
     // The Kanzelfunk edition's account and online-sending parts; the engine ends them at its
     // shutdown, and the technician's start goes online when their send path says so.
-    void setKontoDienste(std::shared_ptr<KontoDienste> konto) { konto_ = std::move(konto); }
-    const std::shared_ptr<KontoDienste>& kontoDienste() const { return konto_; }
+    void setAccountServices(std::shared_ptr<AccountServices> konto) { account_ = std::move(konto); }
+    const std::shared_ptr<AccountServices>& accountServices() const { return account_; }
 
     Task<void> startServer(int port) override;
     Task<void> stopServer() override;
@@ -159,73 +159,73 @@ public:
     Task<std::vector<Language>> dayLanguages() override;
     Task<void> offerLanguages(std::vector<std::string> codes) override;
     Task<void> restoreSourceLanguage(SourceLanguage source) override;
-    Task<void> setPredigtsprache(std::string code, bool automatisch) override;
+    Task<void> setPredigtsprache(std::string code, bool automatic) override;
     Task<AppVoiceSetup> voiceSetup() override;
     Task<std::optional<std::int64_t>> reloadVisitors() override;
     Task<InterfaceOutputSettings> interfaceOutputSettings() override;
     Task<std::vector<OutputDeviceInfo>> outputDevices() override;
     Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings settings) override;
-    Task<AppMCPStand> mcpStand() override;
+    Task<AppMCPState> mcpState() override;
     Task<std::optional<std::string>> installSpeechModel(std::string name) override;
     Task<void> cancelSpeechModel() override;
     Task<void> cancelTranslationModel() override;
 
     // Speaker cards and voice clones (LiveEngineSpeakers.cpp).
-    Task<std::optional<Bytes>> sprecherkarten() override;
-    Task<AppAntwort> klonSamplePruefen(std::string karte, Path datei) override;
-    Task<AppAntwort> stimmeKlonen(std::string karte, Path datei, bool klonen, bool einverstanden) override;
-    Task<AppAntwort> klonLoeschen(std::string karte, std::string stimme) override;
-    Task<AppAntwort> klonHoerprobe(std::string stimme, std::string sprache) override;
-    Task<AppAntwort> sprecherWaehlen(std::string mode) override;
-    Task<AppAntwort> sprecherSpeichern(Bytes json) override;
-    Task<AppAntwort> sprecherLoeschen(std::string karte) override;
-    Task<AppAntwort> sprecherFoto(std::string karte, std::optional<Bytes> bild) override;
+    Task<std::optional<Bytes>> speakerCards() override;
+    Task<AppAnswer> cloneSampleCheck(std::string karte, Path datei) override;
+    Task<AppAnswer> voiceClone(std::string karte, Path datei, bool klonen, bool einverstanden) override;
+    Task<AppAnswer> cloneDelete(std::string karte, std::string stimme) override;
+    Task<AppAnswer> clonePreview(std::string stimme, std::string sprache) override;
+    Task<AppAnswer> sprecherWaehlen(std::string mode) override;
+    Task<AppAnswer> speakerSave(Bytes json) override;
+    Task<AppAnswer> speakerDelete(std::string karte) override;
+    Task<AppAnswer> speakerPhoto(std::string karte, std::optional<Bytes> bild) override;
     Task<std::optional<Path>> sprecherFotoDatei(std::string karte) override;
     Task<AppSampleRecording> sampleRecording() override;
     Task<AppSampleRecording> startSampleRecording() override;
     Task<AppSampleRecording> stopSampleRecording() override;
     // Coupling with the sibling applications (LiveEngineServices.cpp). The coupling hub is not
     // built yet: the snapshot shows the stopped form with the store's password state.
-    Task<std::optional<AppZentraleStand>> zentraleStand() override;
-    Task<std::optional<std::string>> kopplungsPasswortSetzen(std::optional<std::string> passwort) override;
-    Task<void> zentralePruefen() override;
-    Task<void> zentraleBonjour(bool on) override;
-    Task<std::optional<std::string>> zentraleAdresseSetzen(std::string art, std::string adresse) override;
+    Task<std::optional<AppCouplingHubState>> hubState() override;
+    Task<std::optional<std::string>> couplingPasswordSet(std::optional<std::string> passwort) override;
+    Task<void> hubCheck() override;
+    Task<void> hubBonjour(bool on) override;
+    Task<std::optional<std::string>> hubAddressSet(std::string art, std::string adresse) override;
 
-    // The account and online sending of the Kanzelfunk edition (LiveEngineKonto.cpp).
-    Task<std::optional<KontoStand>> kontoStand() override;
-    Task<void> kontoPruefen() override;
-    Task<void> kontoAnmelden() override;
-    Task<void> kontoAnmeldungAbbrechen() override;
-    Task<void> kontoBrowserErneutOeffnen() override;
-    Task<void> kontoAbmelden() override;
-    Task<void> kontoOeffnen(std::string pfad) override;
-    Task<void> kontoStimmeWaehlen(std::string sprache, std::string wahl) override;
-    Task<void> kontoHinweisBestaetigen() override;
-    Task<std::optional<PlattformAnsicht>> onlineAnsicht() override;
-    Task<void> onlineWegSetzen(PlattformWeg weg) override;
-    Task<void> onlineAutostartSetzen(bool an) override;
+    // The account and online sending of the Kanzelfunk edition (LiveEngineAccount.cpp).
+    Task<std::optional<AccountState>> accountState() override;
+    Task<void> accountCheck() override;
+    Task<void> accountSignIn() override;
+    Task<void> accountSignInCancel() override;
+    Task<void> accountBrowserAgainOpen() override;
+    Task<void> accountSignOut() override;
+    Task<void> accountOpen(std::string pfad) override;
+    Task<void> accountVoiceChoose(std::string sprache, std::string wahl) override;
+    Task<void> accountHintConfirm() override;
+    Task<std::optional<PlatformView>> onlineView() override;
+    Task<void> onlinePathSet(PlatformPath weg) override;
+    Task<void> onlineAutostartSet(bool an) override;
     Task<void> onlineStarten() override;
-    Task<void> onlineStoppen() override;
-    Task<void> onlineVerlaengern(int minuten) override;
-    Task<void> onlineTorSetzen(TorModus modus) override;
-    Task<void> onlineTempoSetzen(TempoRegler tempo) override;
-    Task<void> onlineSprecherWaehlen(std::string id) override;
-    Task<void> onlineWaechterVerwerfen() override;
-    Task<void> onlineSprecherNeuLaden() override;
+    Task<void> onlineStop() override;
+    Task<void> onlineExtend(int minutes) override;
+    Task<void> onlineTorSet(GateMode modus) override;
+    Task<void> onlineTempoSet(TempoSetting tempo) override;
+    Task<void> onlineSpeakerChoose(std::string id) override;
+    Task<void> onlineGuardDiscard() override;
+    Task<void> onlineSpeakerNewLaden() override;
 
     // The change history and the picture's speaker recognition (LiveEngineServices.cpp).
-    Task<AsyncStream<AppVerlaufStand>> verlaufBeobachten() override;
-    Task<AppVerlaufErgebnis> rueckgaengig() override;
-    Task<AppVerlaufErgebnis> wiederholen() override;
-    Task<std::optional<AppVideoSprecher>> videoSprecher() override;
-    Task<std::optional<AppVideoSprecher>> videoSprecherAendern(std::optional<bool> enabled,
-                                                               std::optional<std::string> ndiSource) override;
-    Task<std::optional<AppVideoSprecher>> videoSprecherAendern(Bytes json) override;
-    Task<std::optional<VideoVorschauBild>> videoSprecherVorschau() override;
+    Task<AsyncStream<AppHistoryState>> historyWatch() override;
+    Task<AppHistoryResult> rueckgaengig() override;
+    Task<AppHistoryResult> repeat() override;
+    Task<std::optional<AppVideoSpeaker>> videoSpeaker() override;
+    Task<std::optional<AppVideoSpeaker>> videoSpeakerChange(std::optional<bool> enabled,
+                                                            std::optional<std::string> ndiSource) override;
+    Task<std::optional<AppVideoSpeaker>> videoSpeakerChange(Bytes json) override;
+    Task<std::optional<VideoPreviewFrame>> videoSpeakerPreview() override;
     // {"enabled"?, "ndiSource"?}; none when both are absent.
-    static std::optional<std::string> videoSprecherDocument(std::optional<bool> enabled,
-                                                            std::optional<std::string> ndiSource);
+    static std::optional<std::string> videoSpeakerDocument(std::optional<bool> enabled,
+                                                           std::optional<std::string> ndiSource);
 
     // The settings by their path, merged as the admin page's are.
     Task<std::optional<std::string>> settingsDocument() override;
@@ -235,7 +235,7 @@ public:
     // The documents the engine hands to the session's settings merge.
     static std::string audioSettingsDocument(const AppAudioSettings& settings);
     // None for a code that is no source language.
-    static std::optional<std::string> predigtspracheDocument(const std::string& code, bool automatisch);
+    static std::optional<std::string> sourceLanguageDocument(const std::string& code, bool automatic);
     static std::string onlineAccessDocument(bool on);
     // The settings' language objects (all their keys kept) with `offered` set for `codes`
     // alone; none when `settings` holds no list of languages.
@@ -262,7 +262,7 @@ private:
     Task<InterfaceOutputSettings> readInterfaceOutput();
     Task<std::vector<OutputDeviceInfo>> readOutputDevices();
     Task<std::optional<std::int64_t>> reloadVisitorsHere();
-    Task<AppMCPStand> readMCPStand();
+    Task<AppMCPState> readMCPState();
     Task<void> resetAdminPasswordHere();
     Task<void> inputMonitorHere(bool on);
     Task<void> meterHoldHere(bool on);
@@ -271,13 +271,13 @@ private:
     Task<void> noteHere(LogLevel level, std::string message);
     Task<std::optional<InterfaceOutputStatus>> interfaceOutputHere(InterfaceOutputSettings settings);
     // A session operation as an answer: its bytes, or the failure as text.
-    Task<AppAntwort> antwort(std::function<Task<std::string>()> op);
+    Task<AppAnswer> antwort(std::function<Task<std::string>()> op);
     // The same inside the history's area "sprecher", titled `was` (none: the area describes it).
-    Task<AppAntwort> sprecherAenderung(std::optional<std::string> was, std::function<Task<std::string>()> op);
-    Task<AppVideoSprecher> readVideoSprecher();
-    Task<AppVerlaufErgebnis> verlaufSchritt(bool rueck);
-    Task<std::optional<AppZentraleStand>> readZentraleStand();
-    Task<std::optional<std::string>> zentraleAdresseHere(std::string art, std::string adresse);
+    Task<AppAnswer> speakerChange(std::optional<std::string> was, std::function<Task<std::string>()> op);
+    Task<AppVideoSpeaker> readVideoSpeaker();
+    Task<AppHistoryResult> historyStep(bool rueck);
+    Task<std::optional<AppCouplingHubState>> readCouplingHubState();
+    Task<std::optional<std::string>> hubAddressHere(std::string art, std::string adresse);
 
     // A settings document merged by the session inside the history's area "einstellungen";
     // a refusal is logged as `failure` followed by the reason.
@@ -296,8 +296,8 @@ private:
     const LiveSessionPtr session_;
     const std::filesystem::path webRoot_;
     const std::filesystem::path hlsRoot_;
-    const KopplungPtr kopplung_;
-    const VerlaufPtr verlauf_;
+    const CouplingPtr coupling_;
+    const HistoryPtr history_;
     const Options options_;
 
     // On the strand.
@@ -305,7 +305,7 @@ private:
     ControlAdaptersPtr controlAdapters_;
     DnsSdPtr dnssd_;
     bool starting_ = false;
-    std::shared_ptr<KontoDienste> konto_;
+    std::shared_ptr<AccountServices> account_;
 
     std::mutex streamsMutex_;
     std::vector<std::weak_ptr<boost::asio::cancellation_signal>> streams_;

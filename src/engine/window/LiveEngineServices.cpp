@@ -13,7 +13,7 @@
 #include "engine/window/LiveEngine.hpp"
 #include "platform/ndi/NDIInput.hpp"
 #include "server/LiveServer.hpp"
-#include "server/coupling/Zentrale.hpp"
+#include "server/coupling/CouplingHub.hpp"
 
 namespace kelvane {
 
@@ -30,11 +30,11 @@ bool engineNDIAvailable()
     return available;
 }
 
-LiveEngine::Task<void> feedVerlauf(AsyncStream<VerlaufStand> source, AsyncStream<AppVerlaufStand>::Continuation out)
+LiveEngine::Task<void> feedHistory(AsyncStream<HistoryState> source, AsyncStream<AppHistoryState>::Continuation out)
 {
     while (auto stand = co_await source.next())
-        if (out.yield(AppVerlaufStand{stand->widerrufen, stand->wiederholen}) ==
-            AsyncStream<AppVerlaufStand>::YieldResult::terminated)
+        if (out.yield(AppHistoryState{stand->revoke, stand->repeat}) ==
+            AsyncStream<AppHistoryState>::YieldResult::terminated)
             break;
     out.finish();
 }
@@ -43,53 +43,51 @@ LiveEngine::Task<void> feedVerlauf(AsyncStream<VerlaufStand> source, AsyncStream
 
 // Change history.
 
-LiveEngine::Task<AsyncStream<AppVerlaufStand>> LiveEngine::verlaufBeobachten()
+LiveEngine::Task<AsyncStream<AppHistoryState>> LiveEngine::historyWatch()
 {
-    auto source = co_await verlauf_->beobachten();
-    auto [stream, out] = AsyncStream<AppVerlaufStand>::makeStream(AsyncStream<AppVerlaufStand>::Buffering::unbounded());
-    follow<AppVerlaufStand>(out, feedVerlauf(std::move(source), out));
+    auto source = co_await history_->watch();
+    auto [stream, out] = AsyncStream<AppHistoryState>::makeStream(AsyncStream<AppHistoryState>::Buffering::unbounded());
+    follow<AppHistoryState>(out, feedHistory(std::move(source), out));
     co_return std::move(stream);
 }
 
-LiveEngine::Task<AppVerlaufErgebnis> LiveEngine::rueckgaengig() { co_return co_await verlaufSchritt(true); }
+LiveEngine::Task<AppHistoryResult> LiveEngine::rueckgaengig() { co_return co_await historyStep(true); }
 
-LiveEngine::Task<AppVerlaufErgebnis> LiveEngine::wiederholen() { co_return co_await verlaufSchritt(false); }
+LiveEngine::Task<AppHistoryResult> LiveEngine::repeat() { co_return co_await historyStep(false); }
 
-LiveEngine::Task<AppVerlaufErgebnis> LiveEngine::verlaufSchritt(bool rueck)
+LiveEngine::Task<AppHistoryResult> LiveEngine::historyStep(bool rueck)
 {
     try {
-        std::optional<VerlaufEintrag> entry;
+        std::optional<HistoryEntry> entry;
         if (rueck)
-            entry = co_await verlauf_->rueckgaengig();
+            entry = co_await history_->rueckgaengig();
         else
-            entry = co_await verlauf_->wiederholen();
+            entry = co_await history_->repeat();
         if (!entry)
-            co_return AppVerlaufErgebnis{false, rueck ? "Nichts zum Rückgängigmachen" : "Nichts zum Wiederholen",
-                                         std::nullopt};
-        co_return AppVerlaufErgebnis{true, entry->was + (rueck ? " rückgängig gemacht" : " wiederholt"),
-                                     entry->bereich};
+            co_return AppHistoryResult{false, rueck ? "Nichts zum Rückgängigmachen" : "Nichts zum Wiederholen",
+                                       std::nullopt};
+        co_return AppHistoryResult{true, entry->was + (rueck ? " rückgängig gemacht" : " wiederholt"), entry->bereich};
     } catch (const std::exception& e) {
-        co_return AppVerlaufErgebnis{false, e.what(), std::nullopt};
+        co_return AppHistoryResult{false, e.what(), std::nullopt};
     }
 }
 
 // Speaker recognition from the picture.
 
-LiveEngine::Task<std::optional<AppVideoSprecher>> LiveEngine::videoSprecher()
+LiveEngine::Task<std::optional<AppVideoSpeaker>> LiveEngine::videoSpeaker()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readVideoSprecher);
-    co_return co_await readVideoSprecher();
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readVideoSpeaker);
+    co_return co_await readVideoSpeaker();
 }
 
-LiveEngine::Task<AppVideoSprecher> LiveEngine::readVideoSprecher()
+LiveEngine::Task<AppVideoSpeaker> LiveEngine::readVideoSpeaker()
 {
-    co_return AppVideoSprecher{session_->settings().videoSprecher, session_->videoSprecherStatus(),
-                               engineNDIAvailable()};
+    co_return AppVideoSpeaker{session_->settings().videoSpeaker, session_->videoSpeakerStatus(), engineNDIAvailable()};
 }
 
-std::optional<std::string> LiveEngine::videoSprecherDocument(std::optional<bool> enabled,
-                                                             std::optional<std::string> ndiSource)
+std::optional<std::string> LiveEngine::videoSpeakerDocument(std::optional<bool> enabled,
+                                                            std::optional<std::string> ndiSource)
 {
     if (!enabled && !ndiSource) return std::nullopt;
     JSON document = JSON::object();
@@ -98,52 +96,52 @@ std::optional<std::string> LiveEngine::videoSprecherDocument(std::optional<bool>
     return document.dump();
 }
 
-LiveEngine::Task<std::optional<AppVideoSprecher>> LiveEngine::videoSprecherAendern(std::optional<bool> enabled,
-                                                                                   std::optional<std::string> ndiSource)
+LiveEngine::Task<std::optional<AppVideoSpeaker>> LiveEngine::videoSpeakerChange(std::optional<bool> enabled,
+                                                                                std::optional<std::string> ndiSource)
 {
-    auto document = videoSprecherDocument(enabled, std::move(ndiSource));
-    if (!document) co_return co_await videoSprecher();
-    co_return co_await videoSprecherAendern(std::move(*document));
+    auto document = videoSpeakerDocument(enabled, std::move(ndiSource));
+    if (!document) co_return co_await videoSpeaker();
+    co_return co_await videoSpeakerChange(std::move(*document));
 }
 
-LiveEngine::Task<std::optional<AppVideoSprecher>> LiveEngine::videoSprecherAendern(Bytes json)
+LiveEngine::Task<std::optional<AppVideoSpeaker>> LiveEngine::videoSpeakerChange(Bytes json)
 {
     auto self = shared_from_this();
     std::function<Task<void>()> change = [self, json]() -> Task<void> {
-        co_await self->session_->roles().get<VideoSprecherController>()->setVideoSprecher(json);
+        co_await self->session_->roles().get<VideoSpeakerController>()->setVideoSpeaker(json);
     };
     try {
-        co_await verlauf_->mit<void>("video", std::nullopt, quelle, std::move(change));
+        co_await history_->mit<void>("video", std::nullopt, quelle, std::move(change));
     } catch (const FileError&) {
         // Not on disk: the window says so beside the switch, which the settings put back.
         throw;
     } catch (const std::exception&) {
         // A value the settings do not take: the answer shows them unchanged.
     }
-    co_return co_await videoSprecher();
+    co_return co_await videoSpeaker();
 }
 
-LiveEngine::Task<std::optional<VideoVorschauBild>> LiveEngine::videoSprecherVorschau()
+LiveEngine::Task<std::optional<VideoPreviewFrame>> LiveEngine::videoSpeakerPreview()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::videoSprecherVorschau);
-    co_return co_await session_->roles().get<VideoSprecherController>()->videoVorschau();
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::videoSpeakerPreview);
+    co_return co_await session_->roles().get<VideoSpeakerController>()->videoVorschau();
 }
 
 // Coupling.
 
-LiveEngine::Task<std::optional<AppZentraleStand>> LiveEngine::zentraleStand()
+LiveEngine::Task<std::optional<AppCouplingHubState>> LiveEngine::hubState()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readZentraleStand);
-    co_return co_await readZentraleStand();
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readCouplingHubState);
+    co_return co_await readCouplingHubState();
 }
 
-LiveEngine::Task<std::optional<AppZentraleStand>> LiveEngine::readZentraleStand()
+LiveEngine::Task<std::optional<AppCouplingHubState>> LiveEngine::readCouplingHubState()
 {
-    AppZentraleStand stand;
-    const auto key = co_await kopplung_->laden();
-    stand.passwortGesetzt = key.has_value();
+    AppCouplingHubState stand;
+    const auto key = co_await coupling_->laden();
+    stand.passwordSet = key.has_value();
     if (key) stand.pruefzeichen = key->pruefzeichen();
     auto zentrale = server_ ? server_->zentrale() : nullptr;
     stand.serverLaeuft = zentrale != nullptr;
@@ -152,89 +150,89 @@ LiveEngine::Task<std::optional<AppZentraleStand>> LiveEngine::readZentraleStand(
         co_return stand;
     }
     for (const auto& a : zentrale->apps()->liste()) {
-        AppZentraleStand::App app;
+        AppCouplingHubState::App app;
         app.art = a.art;
         app.name = a.name;
         app.adresse = a.adresse();
         app.zustand = a.zustand();
         app.fehler = a.fehler;
-        app.zuletzt = a.zuletztGesehen ? a.zuletztGesehen : a.geprueft;
-        app.vonHand = a.quellen.contains("manuell");
+        app.last = a.lastSeen ? a.lastSeen : a.checked;
+        app.fromHand = a.quellen.contains("manuell");
         stand.apps.push_back(std::move(app));
     }
-    stand.bonjour = zentrale->bonjourAktiv();
-    stand.hinweis = zentrale->hinweisText();
-    stand.manuell = static_cast<std::int64_t>(zentrale->manuelleAnzahl());
-    for (const auto& [art, adresse] : zentrale->manuelleListe()) stand.manuellJeArt[art] = adresse;
+    stand.bonjour = zentrale->bonjourActive();
+    stand.hinweis = zentrale->hintText();
+    stand.manual = static_cast<std::int64_t>(zentrale->manualCount());
+    for (const auto& [art, adresse] : zentrale->manualList()) stand.manualPerKind[art] = adresse;
     co_return stand;
 }
 
-LiveEngine::Task<std::optional<std::string>> LiveEngine::kopplungsPasswortSetzen(std::optional<std::string> passwort)
+LiveEngine::Task<std::optional<std::string>> LiveEngine::couplingPasswordSet(std::optional<std::string> passwort)
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::kopplungsPasswortSetzen, std::move(passwort));
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::couplingPasswordSet, std::move(passwort));
     std::optional<std::string> failure;
     try {
         // The key is derived on the coupling's own thread, never on this strand.
-        co_await kopplung_->setzenAbseits(std::move(passwort));
-    } catch (const Kopplung::SetzFehler& e) {
+        co_await coupling_->setAside(std::move(passwort));
+    } catch (const Coupling::SetError& e) {
         failure = e.what();
     } catch (const std::exception& e) {
         failure = e.what();
     }
     if (failure) co_return failure;
     if (auto zentrale = server_ ? server_->zentrale() : nullptr)
-        asio::co_spawn(session_->strand(), zentrale->jetztPruefen(), [zentrale](std::exception_ptr) {});
+        asio::co_spawn(session_->strand(), zentrale->nowCheck(), [zentrale](std::exception_ptr) {});
     co_return std::nullopt;
 }
 
-LiveEngine::Task<void> LiveEngine::zentralePruefen()
+LiveEngine::Task<void> LiveEngine::hubCheck()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::zentralePruefen);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::hubCheck);
     auto zentrale = server_ ? server_->zentrale() : nullptr;
-    if (zentrale) co_await zentrale->jetztPruefen();
+    if (zentrale) co_await zentrale->nowCheck();
 }
 
-LiveEngine::Task<void> LiveEngine::zentraleBonjour(bool on)
+LiveEngine::Task<void> LiveEngine::hubBonjour(bool on)
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::zentraleBonjour, on);
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::hubBonjour, on);
     auto zentrale = server_ ? server_->zentrale() : nullptr;
     std::function<Task<void>()> change = [zentrale, on]() -> Task<void> {
-        if (zentrale) zentrale->bonjourSetzen(on);
+        if (zentrale) zentrale->bonjourSet(on);
         co_return;
     };
     // The hub writes zentrale.json before it takes the switch; a failed write reaches the window,
     // which shows it beside the switch and reads the stored state back.
-    co_await verlauf_->mit<void>("apps", std::nullopt, quelle, std::move(change));
+    co_await history_->mit<void>("apps", std::nullopt, quelle, std::move(change));
 }
 
-LiveEngine::Task<std::optional<std::string>> LiveEngine::zentraleAdresseSetzen(std::string art, std::string adresse)
+LiveEngine::Task<std::optional<std::string>> LiveEngine::hubAddressSet(std::string art, std::string adresse)
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::zentraleAdresseHere, std::move(art), std::move(adresse));
-    co_return co_await zentraleAdresseHere(std::move(art), std::move(adresse));
+    if (!onOwnStrand) co_return co_await enter(&LiveEngine::hubAddressHere, std::move(art), std::move(adresse));
+    co_return co_await hubAddressHere(std::move(art), std::move(adresse));
 }
 
-LiveEngine::Task<std::optional<std::string>> LiveEngine::zentraleAdresseHere(std::string art, std::string adresse)
+LiveEngine::Task<std::optional<std::string>> LiveEngine::hubAddressHere(std::string art, std::string adresse)
 {
     auto zentrale = server_ ? server_->zentrale() : nullptr;
     if (!zentrale) co_return std::string(engineServerOff);
     std::function<Task<void>()> change = [zentrale, art, adresse]() -> Task<void> {
-        zentrale->adresseSetzen(art, adresse);
+        zentrale->addressSet(art, adresse);
         co_return;
     };
     std::optional<std::string> failure;
     try {
-        co_await verlauf_->mit<void>("apps", std::nullopt, quelle, std::move(change));
-    } catch (const ZentraleEingabeFehler& e) {
+        co_await history_->mit<void>("apps", std::nullopt, quelle, std::move(change));
+    } catch (const CouplingHubInputError& e) {
         failure = e.what();
     } catch (const std::exception& e) {
         failure = e.what();
     }
     if (failure) co_return failure;
-    co_await zentrale->jetztPruefen();
+    co_await zentrale->nowCheck();
     co_return std::nullopt;
 }
 

@@ -43,7 +43,7 @@ std::optional<ChosenFile> readChosenFile(const std::filesystem::path& file)
 
 } // namespace
 
-LiveEngine::Task<AppAntwort> LiveEngine::antwort(std::function<Task<std::string>()> op)
+LiveEngine::Task<AppAnswer> LiveEngine::antwort(std::function<Task<std::string>()> op)
 {
     std::optional<std::string> failure;
     std::string data;
@@ -52,32 +52,32 @@ LiveEngine::Task<AppAntwort> LiveEngine::antwort(std::function<Task<std::string>
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
-    if (failure) co_return AppAntwort::mitFehler(*failure);
-    co_return AppAntwort{std::move(data), std::nullopt};
+    if (failure) co_return AppAnswer::withError(*failure);
+    co_return AppAnswer{std::move(data), std::nullopt};
 }
 
 // The operations are handed on as named values (g++ 12 co_await temporaries, CONTRIBUTING.md).
 using Operation = std::function<LiveEngine::Task<std::string>()>;
 
-LiveEngine::Task<AppAntwort> LiveEngine::sprecherAenderung(std::optional<std::string> was,
-                                                           std::function<Task<std::string>()> op)
+LiveEngine::Task<AppAnswer> LiveEngine::speakerChange(std::optional<std::string> was,
+                                                      std::function<Task<std::string>()> op)
 {
-    auto verlauf = verlauf_;
+    auto verlauf = history_;
     Operation recorded = [verlauf, was = std::move(was), op = std::move(op)]() -> Task<std::string> {
         co_return co_await verlauf->mit<std::string>("sprecher", was, std::nullopt, op);
     };
     co_return co_await antwort(std::move(recorded));
 }
 
-LiveEngine::Task<std::optional<LiveEngine::Bytes>> LiveEngine::sprecherkarten()
+LiveEngine::Task<std::optional<LiveEngine::Bytes>> LiveEngine::speakerCards()
 {
     co_return co_await session_->speakersJSON();
 }
 
-LiveEngine::Task<AppAntwort> LiveEngine::klonSamplePruefen(std::string karte, Path datei)
+LiveEngine::Task<AppAnswer> LiveEngine::cloneSampleCheck(std::string karte, Path datei)
 {
     auto file = readChosenFile(datei);
-    if (!file) co_return AppAntwort::mitFehler(unreadableFile);
+    if (!file) co_return AppAnswer::withError(unreadableFile);
     auto session = session_;
     Operation op = [session, karte = std::move(karte), file = std::move(*file)]() mutable {
         return session->checkCloneSample(karte, std::move(file.bytes), file.type, std::nullopt, std::nullopt);
@@ -85,10 +85,10 @@ LiveEngine::Task<AppAntwort> LiveEngine::klonSamplePruefen(std::string karte, Pa
     co_return co_await antwort(std::move(op));
 }
 
-LiveEngine::Task<AppAntwort> LiveEngine::stimmeKlonen(std::string karte, Path datei, bool klonen, bool einverstanden)
+LiveEngine::Task<AppAnswer> LiveEngine::voiceClone(std::string karte, Path datei, bool klonen, bool einverstanden)
 {
     auto file = readChosenFile(datei);
-    if (!file) co_return AppAntwort::mitFehler(unreadableFile);
+    if (!file) co_return AppAnswer::withError(unreadableFile);
     auto session = session_;
     if (!klonen) {
         Operation op = [session, karte = std::move(karte), file = std::move(*file)]() mutable {
@@ -101,20 +101,20 @@ LiveEngine::Task<AppAntwort> LiveEngine::stimmeKlonen(std::string karte, Path da
                                           std::nullopt);
     };
     std::optional<std::string> was = "Stimme geklont und zugewiesen";
-    co_return co_await sprecherAenderung(std::move(was), std::move(op));
+    co_return co_await speakerChange(std::move(was), std::move(op));
 }
 
-LiveEngine::Task<AppAntwort> LiveEngine::klonLoeschen(std::string karte, std::string stimme)
+LiveEngine::Task<AppAnswer> LiveEngine::cloneDelete(std::string karte, std::string stimme)
 {
     auto session = session_;
     Operation op = [session, karte = std::move(karte), stimme = std::move(stimme)] {
         return session->deleteSpeakerClone(karte, stimme);
     };
     std::optional<std::string> was = "Klon gelöscht";
-    co_return co_await sprecherAenderung(std::move(was), std::move(op));
+    co_return co_await speakerChange(std::move(was), std::move(op));
 }
 
-LiveEngine::Task<AppAntwort> LiveEngine::klonHoerprobe(std::string stimme, std::string sprache)
+LiveEngine::Task<AppAnswer> LiveEngine::clonePreview(std::string stimme, std::string sprache)
 {
     const std::string request =
         json::dump(JSON{{"probe", true}, {"language", std::move(sprache)}, {"voice", "eleven:" + stimme}});
@@ -127,44 +127,44 @@ LiveEngine::Task<AppAntwort> LiveEngine::klonHoerprobe(std::string stimme, std::
     } catch (const std::exception&) {
         failure = previewFailed;
     }
-    if (failure) co_return AppAntwort::mitFehler(*failure);
+    if (failure) co_return AppAnswer::withError(*failure);
     const JSON parsed = JSON::parse(reply, nullptr, false);
     const JSON* id = json::member(parsed, "id");
-    if (!id || !id->is_string()) co_return AppAntwort::mitFehler(previewFailed);
+    if (!id || !id->is_string()) co_return AppAnswer::withError(previewFailed);
     std::string previewID = id->get<std::string>();
     auto audio = co_await session_->pronunciationPreviewAudio(std::move(previewID));
-    if (!audio) co_return AppAntwort::mitFehler(previewFailed);
-    co_return AppAntwort{std::move(*audio), std::nullopt};
+    if (!audio) co_return AppAnswer::withError(previewFailed);
+    co_return AppAnswer{std::move(*audio), std::nullopt};
 }
 
-LiveEngine::Task<AppAntwort> LiveEngine::sprecherWaehlen(std::string mode)
+LiveEngine::Task<AppAnswer> LiveEngine::sprecherWaehlen(std::string mode)
 {
     auto session = session_;
     Operation op = [session, mode = std::move(mode)] { return session->setSpeakerMode(mode); };
     co_return co_await antwort(std::move(op));
 }
 
-LiveEngine::Task<AppAntwort> LiveEngine::sprecherSpeichern(Bytes json)
+LiveEngine::Task<AppAnswer> LiveEngine::speakerSave(Bytes json)
 {
     auto session = session_;
     Operation op = [session, json = std::move(json)] { return session->saveSpeaker(json); };
-    co_return co_await sprecherAenderung(std::nullopt, std::move(op));
+    co_return co_await speakerChange(std::nullopt, std::move(op));
 }
 
-LiveEngine::Task<AppAntwort> LiveEngine::sprecherLoeschen(std::string karte)
+LiveEngine::Task<AppAnswer> LiveEngine::speakerDelete(std::string karte)
 {
     auto session = session_;
     Operation op = [session, karte = std::move(karte)] { return session->deleteSpeaker(karte); };
-    co_return co_await sprecherAenderung(std::nullopt, std::move(op));
+    co_return co_await speakerChange(std::nullopt, std::move(op));
 }
 
-LiveEngine::Task<AppAntwort> LiveEngine::sprecherFoto(std::string karte, std::optional<Bytes> bild)
+LiveEngine::Task<AppAnswer> LiveEngine::speakerPhoto(std::string karte, std::optional<Bytes> bild)
 {
     auto session = session_;
     Operation op = [session, karte = std::move(karte), bild = std::move(bild)] {
         return bild ? session->setSpeakerPhoto(karte, *bild) : session->deleteSpeakerPhoto(karte);
     };
-    co_return co_await sprecherAenderung(std::nullopt, std::move(op));
+    co_return co_await speakerChange(std::nullopt, std::move(op));
 }
 
 LiveEngine::Task<std::optional<LiveEngine::Path>> LiveEngine::sprecherFotoDatei(std::string karte)

@@ -10,7 +10,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/platform_client/PlattformAnsicht.hpp"
+#include "core/platform_client/PlatformView.hpp"
 
 namespace kelvane {
 
@@ -21,19 +21,19 @@ public:
     virtual ~OnlineEngine() = default;
 
     // Absent: this engine cannot send online.
-    virtual Task<std::optional<PlattformAnsicht>> onlineAnsicht();
-    virtual Task<void> onlineWegSetzen(PlattformWeg weg);
-    virtual Task<void> onlineAutostartSetzen(bool an);
+    virtual Task<std::optional<PlatformView>> onlineView();
+    virtual Task<void> onlinePathSet(PlatformPath weg);
+    virtual Task<void> onlineAutostartSet(bool an);
     virtual Task<void> onlineStarten();
-    virtual Task<void> onlineStoppen();
-    virtual Task<void> onlineVerlaengern(int minuten);
-    virtual Task<void> onlineTorSetzen(TorModus modus);
-    virtual Task<void> onlineTempoSetzen(TempoRegler tempo);
-    virtual Task<void> onlineSprecherWaehlen(std::string id);
+    virtual Task<void> onlineStop();
+    virtual Task<void> onlineExtend(int minutes);
+    virtual Task<void> onlineTorSet(GateMode modus);
+    virtual Task<void> onlineTempoSet(TempoSetting tempo);
+    virtual Task<void> onlineSpeakerChoose(std::string id);
     // "Läuft weiter": the watchdog's warning goes; nothing is sent.
-    virtual Task<void> onlineWaechterVerwerfen();
+    virtual Task<void> onlineGuardDiscard();
     // Loads the account's speaker cards again (nothing without a token).
-    virtual Task<void> onlineSprecherNeuLaden();
+    virtual Task<void> onlineSpeakerNewLaden();
 };
 
 using OnlineEnginePtr = std::shared_ptr<OnlineEngine>;

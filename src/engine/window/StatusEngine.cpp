@@ -1,7 +1,7 @@
 #include "engine/window/StatusEngine.hpp"
 
 #include "core/records/Language.hpp"
-#include "core/records/MacVoices.hpp"
+#include "core/records/NeuralVoices.hpp"
 #include "core/util/RandomToken.hpp"
 
 namespace kelvane {
@@ -15,8 +15,8 @@ StatusEngine::Task<AppVoiceSetup> StatusEngine::voiceSetup()
 {
     AppVoiceSetup setup;
     for (const auto& language : Language::defaults()) setup.languages.push_back(language.code);
-    setup.plan.macMale = std::string(MacVoices::recommendedMale);
-    setup.plan.macFemale = std::string(MacVoices::recommendedFemale);
+    setup.plan.macMale = std::string(NeuralVoices::recommendedMale);
+    setup.plan.macFemale = std::string(NeuralVoices::recommendedFemale);
     co_return setup;
 }
 

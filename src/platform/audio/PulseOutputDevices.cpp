@@ -73,8 +73,8 @@ std::string PulseOutputDevices::transportClass(const std::map<std::string, std::
     if (form == "internal") return "builtin";
     // A sink that names a bus or a form factor is a device, even when its server (PipeWire, a
     // module) does not flag it as hardware; only one that says nothing of either is virtual.
-    const bool geraet = hardware || !bus.empty() || !form.empty();
-    if (!geraet || get("device.class") == "abstract" || get("device.class") == "filter") return "virtual";
+    const bool device = hardware || !bus.empty() || !form.empty();
+    if (!device || get("device.class") == "abstract" || get("device.class") == "filter") return "virtual";
     if (bus == "usb" || bus == "firewire" || bus == "thunderbolt") return "usb";
     // On-board sound sits on PCI too; a PCI card with another driver is an audio interface.
     if (bus == "pci") return contains(driver, "snd_hda") || contains(driver, "snd_sof") ? "builtin" : "usb";

@@ -28,24 +28,24 @@ struct AvahiImPoll {
     ~AvahiImPoll() { avahiImPoll = false; }
 };
 
-class AvahiSperre {
+class AvahiLock {
 public:
-    explicit AvahiSperre(AvahiThreadedPoll* poll) : poll_(avahiImPoll ? nullptr : poll)
+    explicit AvahiLock(AvahiThreadedPoll* poll) : poll_(avahiImPoll ? nullptr : poll)
     {
         if (poll_) avahi_threaded_poll_lock(poll_);
     }
-    ~AvahiSperre()
+    ~AvahiLock()
     {
         if (poll_) avahi_threaded_poll_unlock(poll_);
     }
-    AvahiSperre(const AvahiSperre&) = delete;
-    AvahiSperre& operator=(const AvahiSperre&) = delete;
+    AvahiLock(const AvahiLock&) = delete;
+    AvahiLock& operator=(const AvahiLock&) = delete;
 
 private:
     AvahiThreadedPoll* poll_;
 };
 
-std::string avahiSchnittstelle(AvahiIfIndex index)
+std::string avahiInterface(AvahiIfIndex index)
 {
     char name[IF_NAMESIZE] = {};
     if (index < 0 || !if_indextoname(static_cast<unsigned>(index), name)) return {};
@@ -54,16 +54,16 @@ std::string avahiSchnittstelle(AvahiIfIndex index)
 
 class AvahiDnsSdImpl;
 
-struct AvahiSuche;
+struct AvahiSearch;
 
-struct AvahiWarten {
-    AvahiSuche* suche;
+struct AvahiWait {
+    AvahiSearch* suche;
     std::string name;
     AvahiTimeout* timeout = nullptr;
     std::function<void(std::optional<DnsSd::Ziel>)> fertig;
 };
 
-struct AvahiSuche {
+struct AvahiSearch {
     struct Eintrag {
         std::set<std::string> schnittstellen;
         std::map<std::string, std::string> txt;
@@ -72,17 +72,17 @@ struct AvahiSuche {
 
     AvahiDnsSdImpl* owner = nullptr;
     std::string typ;
-    std::function<void(std::vector<DnsSd::Fund>)> ergebnisse;
+    std::function<void(std::vector<DnsSd::Fund>)> results;
     AvahiServiceBrowser* browser = nullptr;
-    std::map<std::string, Eintrag> funde;
+    std::map<std::string, Eintrag> finds;
     // (interface, name) pairs as the browser reports them: a service seen twice on one
     // interface (IPv4 and IPv6) counts once per interface.
-    std::map<std::string, std::set<std::pair<AvahiIfIndex, AvahiProtocol>>> sichtungen;
+    std::map<std::string, std::set<std::pair<AvahiIfIndex, AvahiProtocol>>> sightings;
     std::set<AvahiServiceResolver*> resolver;
-    std::vector<std::unique_ptr<AvahiWarten>> warten;
+    std::vector<std::unique_ptr<AvahiWait>> warten;
 
-    void melden();
-    void zielBekannt(const std::string& name);
+    void report();
+    void targetKnown(const std::string& name);
 };
 
 class AvahiDnsSdImpl final : public DnsSd {
@@ -108,17 +108,17 @@ public:
         avahi_threaded_poll_free(poll_);
     }
 
-    unsigned schnittstellenIndex(const std::string& name) override { return if_nametoindex(name.c_str()); }
+    unsigned interfacesIndex(const std::string& name) override { return if_nametoindex(name.c_str()); }
 
     std::unique_ptr<Handle> registrieren(unsigned schnittstelle, const std::string& name, const std::string& typ,
-                                         int port, const std::string& txtDaten) override
+                                         int port, const std::string& txtData) override
     {
-        AvahiSperre lock(poll_);
+        AvahiLock lock(poll_);
         if (!client_ || avahi_client_get_state(client_) != AVAHI_CLIENT_S_RUNNING) return nullptr;
         AvahiEntryGroup* group = avahi_entry_group_new(client_, nullptr, nullptr);
         if (!group) return nullptr;
         AvahiStringList* txt = nullptr;
-        if (!txtDaten.empty() && avahi_string_list_parse(txtDaten.data(), txtDaten.size(), &txt) < 0) txt = nullptr;
+        if (!txtData.empty() && avahi_string_list_parse(txtData.data(), txtData.size(), &txt) < 0) txt = nullptr;
         const int added = avahi_entry_group_add_service_strlst(
             group, static_cast<AvahiIfIndex>(schnittstelle), AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0),
             name.c_str(), typ.c_str(), nullptr, nullptr, static_cast<std::uint16_t>(port), txt);
@@ -130,14 +130,14 @@ public:
         return std::make_unique<Gruppe>(poll_, group);
     }
 
-    std::unique_ptr<Handle> suchen(const std::string& typ, std::function<void(std::vector<Fund>)> ergebnisse) override
+    std::unique_ptr<Handle> suchen(const std::string& typ, std::function<void(std::vector<Fund>)> results) override
     {
-        AvahiSperre lock(poll_);
+        AvahiLock lock(poll_);
         if (!client_ || avahi_client_get_state(client_) != AVAHI_CLIENT_S_RUNNING) return nullptr;
-        auto suche = std::make_unique<AvahiSuche>();
+        auto suche = std::make_unique<AvahiSearch>();
         suche->owner = this;
         suche->typ = typ;
-        suche->ergebnisse = std::move(ergebnisse);
+        suche->results = std::move(results);
         suche->browser =
             avahi_service_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, typ.c_str(), nullptr,
                                       static_cast<AvahiLookupFlags>(0), &AvahiDnsSdImpl::browse, suche.get());
@@ -146,17 +146,17 @@ public:
         return std::make_unique<Browser>(this, std::move(suche));
     }
 
-    void aufloesen(const Fund& fund, std::function<void(std::optional<Ziel>)> fertig) override
+    void resolve(const Fund& fund, std::function<void(std::optional<Ziel>)> fertig) override
     {
-        AvahiSperre lock(poll_);
+        AvahiLock lock(poll_);
         auto it = suchen_.find(fund.typ);
         if (it == suchen_.end()) return;
-        AvahiSuche* suche = it->second;
-        if (auto f = suche->funde.find(fund.name); f != suche->funde.end() && f->second.ziel) {
+        AvahiSearch* suche = it->second;
+        if (auto f = suche->finds.find(fund.name); f != suche->finds.end() && f->second.ziel) {
             fertig(f->second.ziel);
             return;
         }
-        auto w = std::make_unique<AvahiWarten>();
+        auto w = std::make_unique<AvahiWait>();
         w->suche = suche;
         w->name = fund.name;
         w->fertig = std::move(fertig);
@@ -177,7 +177,7 @@ private:
         Gruppe(AvahiThreadedPoll* poll, AvahiEntryGroup* group) : poll_(poll), group_(group) {}
         ~Gruppe() override
         {
-            AvahiSperre lock(poll_);
+            AvahiLock lock(poll_);
             avahi_entry_group_free(group_);
         }
 
@@ -188,10 +188,10 @@ private:
 
     class Browser final : public Handle {
     public:
-        Browser(AvahiDnsSdImpl* owner, std::unique_ptr<AvahiSuche> suche) : owner_(owner), suche_(std::move(suche)) {}
+        Browser(AvahiDnsSdImpl* owner, std::unique_ptr<AvahiSearch> suche) : owner_(owner), suche_(std::move(suche)) {}
         ~Browser() override
         {
-            AvahiSperre lock(owner_->poll_);
+            AvahiLock lock(owner_->poll_);
             owner_->suchen_.erase(suche_->typ);
             for (auto* r : suche_->resolver) avahi_service_resolver_free(r);
             for (auto& w : suche_->warten)
@@ -201,7 +201,7 @@ private:
 
     private:
         AvahiDnsSdImpl* owner_;
-        std::unique_ptr<AvahiSuche> suche_;
+        std::unique_ptr<AvahiSearch> suche_;
     };
 
     static void clientState(AvahiClient* client, AvahiClientState state, void*)
@@ -214,30 +214,30 @@ private:
                        const char* name, const char* type, const char* domain, AvahiLookupResultFlags, void* data)
     {
         AvahiImPoll mark;
-        auto* suche = static_cast<AvahiSuche*>(data);
+        auto* suche = static_cast<AvahiSearch*>(data);
         if (!name) return;
         if (event == AVAHI_BROWSER_NEW) {
-            auto& sicht = suche->sichtungen[name];
-            sicht.insert({interface, protocol});
-            suche->funde[name].schnittstellen.insert(avahiSchnittstelle(interface));
+            auto& view = suche->sightings[name];
+            view.insert({interface, protocol});
+            suche->finds[name].schnittstellen.insert(avahiInterface(interface));
             // IPv4 only: the check URLs and the peers' addresses are IPv4.
             if (auto* r = avahi_service_resolver_new(suche->owner->client(), interface, protocol, name, type, domain,
                                                      AVAHI_PROTO_INET, static_cast<AvahiLookupFlags>(0),
                                                      &AvahiDnsSdImpl::resolved, suche))
                 suche->resolver.insert(r);
-            suche->melden();
+            suche->report();
         } else if (event == AVAHI_BROWSER_REMOVE) {
-            auto& sicht = suche->sichtungen[name];
-            sicht.erase({interface, protocol});
-            if (sicht.empty()) {
-                suche->sichtungen.erase(name);
-                suche->funde.erase(name);
+            auto& view = suche->sightings[name];
+            view.erase({interface, protocol});
+            if (view.empty()) {
+                suche->sightings.erase(name);
+                suche->finds.erase(name);
             } else {
                 std::set<std::string> ifs;
-                for (const auto& [i, p] : sicht) ifs.insert(avahiSchnittstelle(i));
-                suche->funde[name].schnittstellen = ifs;
+                for (const auto& [i, p] : view) ifs.insert(avahiInterface(i));
+                suche->finds[name].schnittstellen = ifs;
             }
-            suche->melden();
+            suche->report();
         }
     }
 
@@ -246,10 +246,10 @@ private:
                          std::uint16_t port, AvahiStringList* txt, AvahiLookupResultFlags, void* data)
     {
         AvahiImPoll mark;
-        auto* suche = static_cast<AvahiSuche*>(data);
+        auto* suche = static_cast<AvahiSearch*>(data);
         suche->resolver.erase(r);
         if (event == AVAHI_RESOLVER_FOUND && name) {
-            if (auto f = suche->funde.find(name); f != suche->funde.end()) {
+            if (auto f = suche->finds.find(name); f != suche->finds.end()) {
                 for (AvahiStringList* l = txt; l; l = avahi_string_list_get_next(l)) {
                     char* key = nullptr;
                     char* value = nullptr;
@@ -265,8 +265,8 @@ private:
                     f->second.ziel = DnsSd::Ziel{text, port};
                 }
                 const std::string n = name;
-                suche->melden();
-                suche->zielBekannt(n);
+                suche->report();
+                suche->targetKnown(n);
             }
         }
         avahi_service_resolver_free(r);
@@ -275,7 +275,7 @@ private:
     static void abgelaufen(AvahiTimeout*, void* data)
     {
         AvahiImPoll mark;
-        auto* w = static_cast<AvahiWarten*>(data);
+        auto* w = static_cast<AvahiWait*>(data);
         auto* suche = w->suche;
         auto fertig = std::move(w->fertig);
         suche->owner->api()->timeout_free(w->timeout);
@@ -286,13 +286,13 @@ private:
     AvahiThreadedPoll* poll_;
     AvahiClient* client_ = nullptr;
     // Guarded by the poll's lock.
-    std::map<std::string, AvahiSuche*> suchen_;
+    std::map<std::string, AvahiSearch*> suchen_;
 };
 
-void AvahiSuche::melden()
+void AvahiSearch::report()
 {
     std::vector<DnsSd::Fund> out;
-    for (const auto& [name, e] : funde) {
+    for (const auto& [name, e] : finds) {
         DnsSd::Fund f;
         f.name = name;
         f.typ = typ;
@@ -301,16 +301,16 @@ void AvahiSuche::melden()
         f.txt = e.txt;
         out.push_back(std::move(f));
     }
-    if (ergebnisse) ergebnisse(std::move(out));
+    if (results) results(std::move(out));
 }
 
-void AvahiSuche::zielBekannt(const std::string& name)
+void AvahiSearch::targetKnown(const std::string& name)
 {
-    auto f = funde.find(name);
-    if (f == funde.end() || !f->second.ziel) return;
+    auto f = finds.find(name);
+    if (f == finds.end() || !f->second.ziel) return;
     const auto ziel = f->second.ziel;
     std::vector<std::function<void(std::optional<DnsSd::Ziel>)>> bereit;
-    std::erase_if(warten, [&](const std::unique_ptr<AvahiWarten>& w) {
+    std::erase_if(warten, [&](const std::unique_ptr<AvahiWait>& w) {
         if (w->name != name) return false;
         if (w->timeout) owner->api()->timeout_free(w->timeout);
         bereit.push_back(std::move(w->fertig));

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "platform/audio/MonotonicClock.hpp"
 #include "platform/ndi/NDIDiscovery.hpp"
 #include "platform/ndi/NDIReceiver.hpp"
@@ -51,7 +51,7 @@ NDIInput::~NDIInput()
 
 bool NDIInput::isAvailable() { return NDIRuntime::shared().api.has_value(); }
 std::optional<std::string> NDIInput::libraryPath() { return NDIRuntime::shared().libraryPath; }
-std::string NDIInput::receiverName() { return Produkt::name(); }
+std::string NDIInput::receiverName() { return Edition::name(); }
 
 boost::asio::awaitable<std::vector<NDISourceInfo>> NDIInput::discoverSources(double timeout)
 {

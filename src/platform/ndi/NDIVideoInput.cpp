@@ -4,7 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "platform/ndi/NDIInput.hpp"
 #include "platform/ndi/NDIReceiver.hpp"
 
@@ -49,7 +49,7 @@ NDIVideoInput::~NDIVideoInput()
     }
 }
 
-std::string NDIVideoInput::receiverName() { return Produkt::name() + " (Bild)"; }
+std::string NDIVideoInput::receiverName() { return Edition::name() + " (Bild)"; }
 
 bool NDIVideoInput::isAvailable() { return NDIInput::isAvailable(); }
 
@@ -72,28 +72,28 @@ std::optional<NDIVideoInput::Frame> NDIVideoInput::vorschau()
     return previewFrame_;
 }
 
-VideoAusschnitt NDIVideoInput::ausschnitt() const
+VideoCrop NDIVideoInput::ausschnitt() const
 {
     std::lock_guard guard(lock_);
     return cropValue_;
 }
 
-void NDIVideoInput::setAusschnitt(const VideoAusschnitt& crop)
+void NDIVideoInput::setCrop(const VideoCrop& crop)
 {
     std::lock_guard guard(lock_);
     cropValue_ = crop.clamped();
 }
 
-bool NDIVideoInput::analyse() const
+bool NDIVideoInput::analysis() const
 {
     std::lock_guard guard(lock_);
-    return analyseValue_;
+    return analysisValue_;
 }
 
-void NDIVideoInput::setAnalyse(bool analyse)
+void NDIVideoInput::setAnalysis(bool analysis)
 {
     std::lock_guard guard(lock_);
-    analyseValue_ = analyse;
+    analysisValue_ = analysis;
 }
 
 std::pair<int, int> NDIVideoInput::sourceSize() const
@@ -186,7 +186,7 @@ void NDIVideoInput::start()
 }
 
 std::optional<VideoFrame> NDIVideoInput::convert(const std::uint8_t* data, int width, int height, int stride,
-                                                 std::uint32_t fourCC, int widthLimit, const VideoAusschnitt& crop)
+                                                 std::uint32_t fourCC, int widthLimit, const VideoCrop& crop)
 {
     if (fourCC != ndi::fourCCBGRX && fourCC != ndi::fourCCBGRA) return std::nullopt;
     if (!data || width <= 0 || height <= 0 || width >= (1 << 29) || stride < 4 * width) return std::nullopt;
@@ -255,8 +255,8 @@ void NDIVideoInput::capture(NDIAPI api, std::shared_ptr<Run> run, std::weak_ptr<
                         logLine("NDI-Bild: „" + sourceName + "“ liefert " + std::to_string(frame.xres) + "×" +
                                 std::to_string(frame.yres));
                 }
-                VideoAusschnitt crop;
-                bool analyse = false;
+                VideoCrop crop;
+                bool analysis = false;
                 double wantedUntil = 0;
                 if (auto self = weak.lock()) {
                     std::lock_guard guard(self->lock_);
@@ -265,10 +265,10 @@ void NDIVideoInput::capture(NDIAPI api, std::shared_ptr<Run> run, std::weak_ptr<
                         self->frameTimes_.erase(self->frameTimes_.begin(),
                                                 self->frameTimes_.end() - static_cast<long>(videoFrameTimesKept));
                     crop = self->cropValue_;
-                    analyse = self->analyseValue_;
+                    analysis = self->analysisValue_;
                     wantedUntil = self->previewWantedUntil_;
                 }
-                if (analyse && now - lastAnalysis >= convertInterval) {
+                if (analysis && now - lastAnalysis >= convertInterval) {
                     if (auto picture = convert(frame.data, frame.xres, frame.yres, frame.lineStrideInBytes,
                                                frame.fourCC, maxWidth, crop)) {
                         Frame f{std::make_shared<const VideoFrame>(std::move(*picture)), now, frame.xres, frame.yres,
@@ -279,7 +279,7 @@ void NDIVideoInput::capture(NDIAPI api, std::shared_ptr<Run> run, std::weak_ptr<
                 }
                 if (now < wantedUntil && now - lastPreview >= previewInterval) {
                     if (auto picture = convert(frame.data, frame.xres, frame.yres, frame.lineStrideInBytes,
-                                               frame.fourCC, previewWidth, VideoAusschnitt::voll)) {
+                                               frame.fourCC, previewWidth, VideoCrop::full)) {
                         Frame f{std::make_shared<const VideoFrame>(std::move(*picture)), now, frame.xres, frame.yres,
                                 false};
                         change([&f](NDIVideoInput& self) { self.previewFrame_ = std::move(f); });

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/records/Clock.hpp"
-#include "core/settings/VideoAusschnitt.hpp"
+#include "core/settings/VideoCrop.hpp"
 #include "platform/ndi/NDIRuntime.hpp"
-#include "platform/vision/VideoTestbild.hpp"
+#include "platform/vision/VideoTestPattern.hpp"
 
 namespace kelvane {
 
@@ -60,7 +60,7 @@ public:
                                                  NDIVideoInputOptions options = {});
     ~NDIVideoInput();
 
-    // Produkt name followed by " (Bild)".
+    // Edition name followed by " (Bild)".
     static std::string receiverName();
     static bool isAvailable();
 
@@ -69,10 +69,10 @@ public:
     std::optional<Frame> latest() const;
     // Keeps previews coming for 5 s and returns the newest, however old.
     std::optional<Frame> vorschau();
-    VideoAusschnitt ausschnitt() const;
-    void setAusschnitt(const VideoAusschnitt& crop);
-    bool analyse() const;
-    void setAnalyse(bool analyse);
+    VideoCrop ausschnitt() const;
+    void setCrop(const VideoCrop& crop);
+    bool analysis() const;
+    void setAnalysis(bool analysis);
     // Of the newest analysis picture, else of the newest preview, else (0, 0).
     std::pair<int, int> sourceSize() const;
     double fps() const;
@@ -83,7 +83,7 @@ public:
     // A BGRX or BGRA frame cut to `crop` and scaled to at most `widthLimit` wide (never up),
     // as RGB; none for another layout or a bad geometry.
     static std::optional<VideoFrame> convert(const std::uint8_t* data, int width, int height, int stride,
-                                             std::uint32_t fourCC, int widthLimit, const VideoAusschnitt& crop);
+                                             std::uint32_t fourCC, int widthLimit, const VideoCrop& crop);
 
     struct Private {};
     NDIVideoInput(Private, std::string sourceName, OnLog onLog, NDIVideoInputOptions options);
@@ -114,8 +114,8 @@ private:
     std::string stateValue_ = "aus";
     std::vector<double> frameTimes_;
     std::shared_ptr<Run> run_;
-    VideoAusschnitt cropValue_ = VideoAusschnitt::voll;
-    bool analyseValue_ = true;
+    VideoCrop cropValue_ = VideoCrop::full;
+    bool analysisValue_ = true;
     std::optional<Frame> previewFrame_;
     double previewWantedUntil_ = 0;
     std::vector<Thread> threads_;

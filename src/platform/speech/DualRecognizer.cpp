@@ -9,8 +9,8 @@
 
 #include "core/util/ErrorText.hpp"
 #include "core/util/OffThread.hpp"
-#include "platform/speech/AppleSpeechRecognizer.hpp"
 #include "platform/speech/DualRecognizerArbiter.hpp"
+#include "platform/speech/OnDeviceRecognizer.hpp"
 #include "platform/speech/RecognitionThread.hpp"
 #include "platform/speech/WhisperModel.hpp"
 
@@ -83,7 +83,7 @@ namespace {
 // Both sides decode at once: each gets half the threads, so their pools do not fight for cores.
 SpeechRecognizerPtr dualSide(bool fastResults, const DualRecognizer::Log& log, const std::string& whisperModel)
 {
-    auto side = std::make_shared<AppleSpeechRecognizer>(fastResults, log);
+    auto side = std::make_shared<OnDeviceRecognizer>(fastResults, log);
     side->setWhisperThreads(std::max(1, WhisperModel::threads() / 2));
     side->setWhisperModel(whisperModel);
     return side;
@@ -100,7 +100,7 @@ DualRecognizer::DualRecognizer(bool fastResults, bool autoSwitch, OnSourceChange
 std::string DualRecognizer::engine() const
 {
     auto sideEngine = [](const SpeechRecognizerPtr& side, const SourceLanguage& language) {
-        if (auto onDevice = std::dynamic_pointer_cast<AppleSpeechRecognizer>(side)) {
+        if (auto onDevice = std::dynamic_pointer_cast<OnDeviceRecognizer>(side)) {
             auto engine = onDevice->engine(language);
             return engine.empty() ? std::string("keine Erkennung") : engine;
         }
@@ -115,10 +115,10 @@ std::string DualRecognizer::engine() const
 std::optional<std::string> DualRecognizer::missingModel(const SpeechRecognizerPtr& side,
                                                         const SourceLanguage& language) const
 {
-    auto onDevice = std::dynamic_pointer_cast<AppleSpeechRecognizer>(side);
+    auto onDevice = std::dynamic_pointer_cast<OnDeviceRecognizer>(side);
     if (!onDevice) return std::nullopt;
     auto report = onDevice->prepare(language);
-    if (report.statusAfter == AppleSpeechRecognizer::statusInstalled) return std::nullopt;
+    if (report.statusAfter == OnDeviceRecognizer::statusInstalled) return std::nullopt;
     return missingModelLine(report.locale);
 }
 
@@ -130,10 +130,10 @@ std::vector<AssetReport> prepareSides(const SpeechRecognizerPtr& german, const S
     std::vector<AssetReport> reports;
     for (const auto& [side, language] :
          {std::pair{german, SourceLanguage::de()}, std::pair{english, SourceLanguage::en()}}) {
-        auto onDevice = std::dynamic_pointer_cast<AppleSpeechRecognizer>(side);
+        auto onDevice = std::dynamic_pointer_cast<OnDeviceRecognizer>(side);
         if (!onDevice) continue;
         reports.push_back(onDevice->prepare(language, progress));
-        if (reports.back().statusAfter != AppleSpeechRecognizer::statusInstalled)
+        if (reports.back().statusAfter != OnDeviceRecognizer::statusInstalled)
             log(missingModelLine(reports.back().locale));
     }
     return reports;

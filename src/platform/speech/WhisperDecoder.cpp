@@ -129,7 +129,7 @@ bool liturgicalResponse(std::string_view key)
 }
 
 // Nothing but one short word, three times or more ("you you you"): what Whisper makes of a
-// cough or a breath. With other words beside it, it is liturgy ("Heilig, heilig, heilig ist
+// cough or a breath. With other words beside it, it is liturgy ("Heilig, heilig, heilig is
 // der Herr"), and a loop of it is cut where it begins.
 bool onlyAShortWordRepeated(std::string_view text)
 {

@@ -9,7 +9,7 @@
 #include "platform/audio/MonoResampler.hpp"
 #include "platform/speech/SpeechModelError.hpp"
 #include "platform/speech/WhisperModel.hpp"
-#include "platform/system/AppleSynthesizer.hpp"
+#include "platform/system/EspeakSynthesizer.hpp"
 
 namespace kelvane {
 
@@ -43,7 +43,7 @@ std::optional<std::vector<float>> spokenSentence()
 {
     AudioChunk spoken;
     try {
-        spoken = AppleSynthesizer::speak(WhisperModelProof::sentence, "en", 1.0);
+        spoken = EspeakSynthesizer::speak(WhisperModelProof::sentence, "en", 1.0);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -6,7 +6,7 @@
 
 #include <espeak-ng/speak_lib.h>
 
-#include "core/records/MacVoices.hpp"
+#include "core/records/NeuralVoices.hpp"
 #include "core/text/Text.hpp"
 #include "platform/system/Espeak.hpp"
 
@@ -48,7 +48,7 @@ void EspeakNeuralVoice::initialize()
 
 NeuralVoiceStyle EspeakNeuralVoice::loadStyle(const std::string& voice)
 {
-    const std::string name = MacVoices::engineVoice(voice);
+    const std::string name = NeuralVoices::engineVoice(voice);
     return NeuralVoiceStyle{name, text::lower(name)};
 }
 
@@ -57,7 +57,7 @@ std::vector<float> EspeakNeuralVoice::synthesize(const std::string& text, const 
                                                  double trailingSilence)
 {
     if (!espeak::ready()) throw std::runtime_error("espeak-ng startet nicht");
-    if (!MacVoices::supports(language)) throw std::runtime_error("KI-Stimme spricht " + language + " nicht");
+    if (!NeuralVoices::supports(language)) throw std::runtime_error("KI-Stimme spricht " + language + " nicht");
     std::vector<std::int16_t> samples;
     {
         std::lock_guard lock(espeak::mutex());

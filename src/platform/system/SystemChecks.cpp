@@ -25,24 +25,24 @@ std::string macOSVersion()
 
 bool oldSpeechRecognition() { return false; }
 
-std::vector<InstalledAppleVoice> installedAppleVoices()
+std::vector<InstalledSystemVoice> installedAppleVoices()
 {
-    std::vector<InstalledAppleVoice> out;
+    std::vector<InstalledSystemVoice> out;
     for (auto& v : espeak::voices()) {
-        InstalledAppleVoice voice;
+        InstalledSystemVoice voice;
         voice.language = std::move(v.language);
         voice.identifier = v.identifier.empty() ? std::move(v.name) : std::move(v.identifier);
         voice.good = false;
-        voice.gender = v.gender == 1   ? InstalledAppleVoice::Gender::male
-                       : v.gender == 2 ? InstalledAppleVoice::Gender::female
-                                       : InstalledAppleVoice::Gender::unknown;
+        voice.gender = v.gender == 1   ? InstalledSystemVoice::Gender::male
+                       : v.gender == 2 ? InstalledSystemVoice::Gender::female
+                                       : InstalledSystemVoice::Gender::unknown;
         out.push_back(std::move(voice));
     }
     return out;
 }
 
 std::vector<std::string> languagesWithoutPremiumVoice(const std::vector<std::string>& codes,
-                                                      const std::vector<InstalledAppleVoice>& voices)
+                                                      const std::vector<InstalledSystemVoice>& voices)
 {
     std::vector<std::string> out;
     for (const auto& code : codes) {

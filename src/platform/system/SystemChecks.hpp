@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/speakers/InstalledAppleVoice.hpp"
+#include "core/speakers/InstalledSystemVoice.hpp"
 
 namespace kelvane {
 
@@ -24,13 +24,13 @@ bool oldSpeechRecognition();
 
 // The system voices (espeak-ng's), in its order. espeak-ng has no enhanced or premium
 // voices, so `good` is false for all. Never fails; empty when espeak-ng cannot start.
-std::vector<InstalledAppleVoice> installedAppleVoices();
+std::vector<InstalledSystemVoice> installedAppleVoices();
 
 // Those `codes`, in order, without an installed voice of good quality. A voice counts for a
 // code when its language equals it exactly or, lowercased, begins with it lowercased plus "-".
 std::vector<std::string> languagesWithoutPremiumVoice(const std::vector<std::string>& codes);
 std::vector<std::string> languagesWithoutPremiumVoice(const std::vector<std::string>& codes,
-                                                      const std::vector<InstalledAppleVoice>& voices);
+                                                      const std::vector<InstalledSystemVoice>& voices);
 
 // Display name of a language code in the interface language set by
 // `setInterfaceLanguage` (German until then); the code itself when there is no name for it.

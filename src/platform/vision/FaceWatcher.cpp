@@ -55,9 +55,9 @@ double faceSecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-VideoGesichtRahmen faceBox(const FaceWatcher::Gesicht& g)
+VideoFaceFrame faceBox(const FaceWatcher::Gesicht& g)
 {
-    return VideoGesichtRahmen::vision(g.x, 1 - g.y - g.hoehe, g.breite, g.hoehe);
+    return VideoFaceFrame::vision(g.x, 1 - g.y - g.hoehe, g.breite, g.hoehe);
 }
 
 std::optional<VideoFrame> faceCrop(const VideoFrame& picture, const FaceWatcher::Gesicht& g)
@@ -78,13 +78,13 @@ std::optional<VideoFrame> faceCrop(const VideoFrame& picture, const FaceWatcher:
 
 } // namespace
 
-FaceWatcher::FaceWatcher() : erkenner_(standard()) {}
+FaceWatcher::FaceWatcher() : recognizer_(standard()) {}
 
-FaceWatcher::FaceWatcher(Erkenner erkenner) : erkenner_(std::move(erkenner)) {}
+FaceWatcher::FaceWatcher(Erkenner recognizer) : recognizer_(std::move(recognizer)) {}
 
 bool FaceWatcher::isAvailable() { return threadCascade() != nullptr; }
 
-std::vector<FaceWatcher::Gesicht> FaceWatcher::haarGesichter(const VideoFrame& picture)
+std::vector<FaceWatcher::Gesicht> FaceWatcher::hairFaces(const VideoFrame& picture)
 {
     std::vector<Gesicht> out;
     auto* cascade = threadCascade();
@@ -112,13 +112,13 @@ std::vector<FaceWatcher::Gesicht> FaceWatcher::haarGesichter(const VideoFrame& p
 
 FaceWatcher::Erkenner FaceWatcher::standard()
 {
-    return Erkenner{&FaceWatcher::haarGesichter,
-                    [](const VideoFrame& crop) -> std::optional<LBPFarbMerkmal> {
-                        auto m = LBPFarbMerkmal::von(crop);
+    return Erkenner{&FaceWatcher::hairFaces,
+                    [](const VideoFrame& crop) -> std::optional<LBPColourFeature> {
+                        auto m = LBPColourFeature::von(crop);
                         if (m.empty()) return std::nullopt;
                         return m;
                     },
-                    [](const LBPFarbMerkmal& a, const LBPFarbMerkmal& b) { return a.abstand(b); }};
+                    [](const LBPColourFeature& a, const LBPColourFeature& b) { return a.abstand(b); }};
 }
 
 void FaceWatcher::reset()
@@ -133,7 +133,7 @@ FaceWatcher::Ergebnis FaceWatcher::check(const VideoFrame& picture, double at)
     const auto started = std::chrono::steady_clock::now();
     Ergebnis out;
     std::vector<Gesicht> kept;
-    for (const auto& g : erkenner_.gesichter ? erkenner_.gesichter(picture) : std::vector<Gesicht>{})
+    for (const auto& g : recognizer_.gesichter ? recognizer_.gesichter(picture) : std::vector<Gesicht>{})
         if (g.breite >= minFaceWidth) kept.push_back(g);
     out.gesichter = static_cast<int>(kept.size());
     for (const auto& g : kept) out.rahmen.push_back(faceBox(g));
@@ -149,14 +149,14 @@ FaceWatcher::Ergebnis FaceWatcher::check(const VideoFrame& picture, double at)
 
     bool neu = false;
     auto crop = faceCrop(picture, *largest);
-    std::optional<LBPFarbMerkmal> print;
-    if (crop && erkenner_.merkmal) print = erkenner_.merkmal(*crop);
+    std::optional<LBPColourFeature> print;
+    if (crop && recognizer_.feature) print = recognizer_.feature(*crop);
     if (print) {
         if (!lastPrint_) {
             lastPrint_ = std::move(print);
             neu = gapped;
         } else {
-            const float distance = erkenner_.abstand ? erkenner_.abstand(*print, *lastPrint_) : 0.0f;
+            const float distance = recognizer_.abstand ? recognizer_.abstand(*print, *lastPrint_) : 0.0f;
             if (distance > newDistance) {
                 // One odd picture is not a new person: two in a row are.
                 if (++pendingNew_ >= 2) {
@@ -176,22 +176,21 @@ FaceWatcher::Ergebnis FaceWatcher::check(const VideoFrame& picture, double at)
     return out;
 }
 
-std::vector<VideoGesichtRahmen> FaceWatcher::rahmen(const Erkenner& erkenner, const VideoFrame& picture,
-                                                    double minBreite)
+std::vector<VideoFaceFrame> FaceWatcher::rahmen(const Erkenner& recognizer, const VideoFrame& picture, double minWidth)
 {
     std::vector<Gesicht> kept;
-    for (const auto& g : erkenner.gesichter ? erkenner.gesichter(picture) : std::vector<Gesicht>{})
-        if (g.breite >= minBreite) kept.push_back(g);
+    for (const auto& g : recognizer.gesichter ? recognizer.gesichter(picture) : std::vector<Gesicht>{})
+        if (g.breite >= minWidth) kept.push_back(g);
     std::stable_sort(kept.begin(), kept.end(), [](const Gesicht& a, const Gesicht& b) { return a.breite > b.breite; });
     if (kept.size() > 12) kept.resize(12);
-    std::vector<VideoGesichtRahmen> out;
+    std::vector<VideoFaceFrame> out;
     for (const auto& g : kept) out.push_back(faceBox(g));
     return out;
 }
 
-std::vector<VideoGesichtRahmen> FaceWatcher::rahmen(const VideoFrame& picture, double minBreite)
+std::vector<VideoFaceFrame> FaceWatcher::rahmen(const VideoFrame& picture, double minWidth)
 {
-    return rahmen(standard(), picture, minBreite);
+    return rahmen(standard(), picture, minWidth);
 }
 
 std::optional<VideoFrame> FaceWatcher::decode(const std::string& jpeg)
@@ -211,27 +210,27 @@ std::optional<VideoFrame> FaceWatcher::decode(const std::string& jpeg)
     return picture;
 }
 
-std::vector<VideoGesichtRahmen> FaceWatcher::rahmen(const std::string& jpeg, double minBreite)
+std::vector<VideoFaceFrame> FaceWatcher::rahmen(const std::string& jpeg, double minWidth)
 {
     auto picture = decode(jpeg);
     if (!picture) return {};
-    return rahmen(*picture, minBreite);
+    return rahmen(*picture, minWidth);
 }
 
-std::optional<LBPFarbMerkmal> FaceWatcher::merkmal(const std::string& jpeg, double minBreite)
+std::optional<LBPColourFeature> FaceWatcher::feature(const std::string& jpeg, double minWidth)
 {
     auto picture = decode(jpeg);
     if (!picture) return std::nullopt;
     std::vector<Gesicht> kept;
-    for (const auto& g : haarGesichter(*picture))
-        if (g.breite >= minBreite) kept.push_back(g);
+    for (const auto& g : hairFaces(*picture))
+        if (g.breite >= minWidth) kept.push_back(g);
     if (kept.empty()) return std::nullopt;
     const Gesicht* largest = &kept.front();
     for (const auto& g : kept)
         if (g.breite > largest->breite) largest = &g;
     auto crop = faceCrop(*picture, *largest);
     if (!crop) return std::nullopt;
-    auto m = LBPFarbMerkmal::von(*crop);
+    auto m = LBPColourFeature::von(*crop);
     if (m.empty()) return std::nullopt;
     return m;
 }

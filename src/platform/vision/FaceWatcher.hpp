@@ -4,7 +4,7 @@
 // since the last call; a new face arms the costlier LLM judgement, and the boxes go to the
 // operator's preview. Nothing leaves the machine. Faces are OpenCV's Haar frontal-face
 // cascade (opencv-data); "same person" is the LBP and colour descriptor of the largest
-// face (LBPFarbMerkmal).
+// face (LBPColourFeature).
 //
 // No lock: calls on one watcher must not overlap (the session runs one check at a time, off
 // its strand). The static functions share only the loaded cascade and may run on any thread.
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/VideoGesichtRahmen.hpp"
-#include "platform/vision/LBPFarbMerkmal.hpp"
-#include "platform/vision/VideoTestbild.hpp"
+#include "core/settings/VideoFaceFrame.hpp"
+#include "platform/vision/LBPColourFeature.hpp"
+#include "platform/vision/VideoTestPattern.hpp"
 
 namespace kelvane {
 
@@ -31,19 +31,19 @@ public:
     // histogram.
     struct Erkenner {
         std::function<std::vector<Gesicht>(const VideoFrame&)> gesichter;
-        std::function<std::optional<LBPFarbMerkmal>(const VideoFrame& gesicht)> merkmal;
-        std::function<float(const LBPFarbMerkmal&, const LBPFarbMerkmal&)> abstand;
+        std::function<std::optional<LBPColourFeature>(const VideoFrame& face)> feature;
+        std::function<float(const LBPColourFeature&, const LBPColourFeature&)> abstand;
     };
     struct Ergebnis {
         bool neu = false;
         int gesichter = 0;
         double sekunden = 0;
         // Kept faces in the detector's order.
-        std::vector<VideoGesichtRahmen> rahmen;
+        std::vector<VideoFaceFrame> rahmen;
     };
 
     FaceWatcher();
-    explicit FaceWatcher(Erkenner erkenner);
+    explicit FaceWatcher(Erkenner recognizer);
 
     double minFaceWidth = 0.08;
     float newDistance = 0.6f;
@@ -52,25 +52,24 @@ public:
     void reset();
     Ergebnis check(const VideoFrame& picture, double at);
 
-    // Boxes of the at most 12 widest faces at least `minBreite` wide, widest first.
-    static std::vector<VideoGesichtRahmen> rahmen(const VideoFrame& picture, double minBreite);
-    static std::vector<VideoGesichtRahmen> rahmen(const std::string& jpeg, double minBreite);
-    static std::vector<VideoGesichtRahmen> rahmen(const Erkenner& erkenner, const VideoFrame& picture,
-                                                  double minBreite);
+    // Boxes of the at most 12 widest faces at least `minWidth` wide, widest first.
+    static std::vector<VideoFaceFrame> rahmen(const VideoFrame& picture, double minWidth);
+    static std::vector<VideoFaceFrame> rahmen(const std::string& jpeg, double minWidth);
+    static std::vector<VideoFaceFrame> rahmen(const Erkenner& recognizer, const VideoFrame& picture, double minWidth);
 
     // The descriptor of the largest face in a JPEG, as check() compares it; none without a face.
-    static std::optional<LBPFarbMerkmal> merkmal(const std::string& jpeg, double minBreite = 0.08);
+    static std::optional<LBPColourFeature> feature(const std::string& jpeg, double minWidth = 0.08);
     static std::optional<VideoFrame> decode(const std::string& jpeg);
 
     // The cascade's file could be loaded; without it no face is ever found.
     static bool isAvailable();
     static Erkenner standard();
     // The Haar cascade over the picture.
-    static std::vector<Gesicht> haarGesichter(const VideoFrame& picture);
+    static std::vector<Gesicht> hairFaces(const VideoFrame& picture);
 
 private:
-    Erkenner erkenner_;
-    std::optional<LBPFarbMerkmal> lastPrint_;
+    Erkenner recognizer_;
+    std::optional<LBPColourFeature> lastPrint_;
     double lastFaceAt_ = 0;
     int pendingNew_ = 0;
 };

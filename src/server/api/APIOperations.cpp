@@ -23,7 +23,7 @@ namespace kelvane {
 namespace {
 
 // The running order's largest body, as the PUT route takes it.
-constexpr std::size_t ablaufBodyLimit = 262144;
+constexpr std::size_t runningOrderBodyLimit = 262144;
 
 std::int64_t clampTo(std::int64_t value, std::int64_t low, std::int64_t high) { return std::clamp(value, low, high); }
 
@@ -125,14 +125,14 @@ JSON firstOf(const std::vector<std::string>& names, std::size_t n)
 
 bool APIOperations::isLiveID(std::string_view id) { return id == "aktuell" || id == "current" || id == "live"; }
 
-APIOperations::APIOperations(LiveSessionController& controller, APIShared& shared, std::optional<VerlaufQuelle> quelle)
-    : controller_(controller), cues_(controller), propresenter_(controller), shared_(shared), quelle_(quelle)
+APIOperations::APIOperations(LiveSessionController& controller, APIShared& shared, std::optional<HistorySource> quelle)
+    : controller_(controller), cues_(controller), propresenter_(controller), shared_(shared), source_(quelle)
 {
 }
 
-APIOperations::APIOperations(const ControllerRoles& roles, APIShared& shared, std::optional<VerlaufQuelle> quelle)
+APIOperations::APIOperations(const ControllerRoles& roles, APIShared& shared, std::optional<HistorySource> quelle)
     : controller_(*roles.get<LiveSessionController>()), cues_(*roles.get<CueController>()),
-      propresenter_(*roles.get<ProPresenterController>()), shared_(shared), quelle_(quelle)
+      propresenter_(*roles.get<ProPresenterController>()), shared_(shared), source_(quelle)
 {
 }
 
@@ -157,7 +157,7 @@ APIOperations::Task<T> APIOperations::recorded(const char* area, const char* was
     std::string name(area);
     std::optional<std::string> title;
     if (was) title = was;
-    co_return co_await shared_.verlauf->mit<T>(std::move(name), std::move(title), quelle_, change);
+    co_return co_await shared_.verlauf->mit<T>(std::move(name), std::move(title), source_, change);
 }
 
 template <> APIOperations::Task<void> APIOperations::recorded<void>(const char* area, const char* was,
@@ -170,7 +170,7 @@ template <> APIOperations::Task<void> APIOperations::recorded<void>(const char* 
     std::string name(area);
     std::optional<std::string> title;
     if (was) title = was;
-    co_await shared_.verlauf->mit<void>(std::move(name), std::move(title), quelle_, change);
+    co_await shared_.verlauf->mit<void>(std::move(name), std::move(title), source_, change);
 }
 
 APIOperations::Task<void> APIOperations::note(std::string_view message)
@@ -473,15 +473,15 @@ APIOperations::Task<JSON> APIOperations::costs()
     co_return out;
 }
 
-APIOperations::Task<JSON> APIOperations::ablauf()
+APIOperations::Task<JSON> APIOperations::runningOrder()
 {
-    const Ablauf order = co_await controller_.ablauf();
+    const RunningOrder order = co_await controller_.runningOrder();
     JSON out = encodedObject(order);
     // Stored to the full precision of the clock; the API writes its times to the millisecond.
-    if (order.geaendert && std::isfinite(*order.geaendert)) out["geaendert"] = APIFormat::rounded(*order.geaendert, 3);
+    if (order.changed && std::isfinite(*order.changed)) out["geaendert"] = APIFormat::rounded(*order.changed, 3);
     out["verse"] = order.verse().size();
-    const auto shown = co_await controller_.ablaufGezeigtListe();
-    const auto warnings = co_await controller_.ablaufWarnungen();
+    const auto shown = co_await controller_.runningOrderShownList();
+    const auto warnings = co_await controller_.runningOrderWarnings();
     out["gezeigt"] = shown;
     out["warnungen"] = warnings;
     out["namen"] = order.namen().size();
@@ -494,10 +494,11 @@ APIOperations::Task<JSON> APIOperations::ablauf()
     out["stellen"] = std::move(stellen);
     const SessionInfo info = co_await controller_.status();
     if (info.lookahead)
-        out["vorausschau"] = JSON{{"enabled", info.lookahead->enabled},  {"regieDenker", info.lookahead->regie},
-                                  {"active", info.lookahead->active},    {"available", info.lookahead->available},
-                                  {"model", info.lookahead->model},      {"regieModel", info.lookahead->regieModel},
-                                  {"pausiert", info.lookahead->pausiert}};
+        out["vorausschau"] =
+            JSON{{"enabled", info.lookahead->enabled},  {"regieDenker", info.lookahead->cueDirector},
+                 {"active", info.lookahead->active},    {"available", info.lookahead->available},
+                 {"model", info.lookahead->model},      {"regieModel", info.lookahead->cueDirectorModel},
+                 {"pausiert", info.lookahead->pausiert}};
     co_return out;
 }
 
@@ -514,20 +515,20 @@ APIOperations::Task<JSON> APIOperations::glossarySuggestions(std::int64_t sessio
 
 APIOperations::Task<JSON> APIOperations::vorausschau()
 {
-    const VorausschauPause pause = co_await cues_.vorausschauPause();
+    const LookaheadPause pause = co_await cues_.lookaheadPause();
     JSON out = APIFormat::vorausschau(pause);
     const SessionInfo info = co_await controller_.status();
     const auto& la = info.lookahead;
     out["enabled"] = la && la->enabled;
-    out["regieDenker"] = la && la->regie;
+    out["regieDenker"] = la && la->cueDirector;
     out["active"] = la && la->active;
     out["available"] = la && la->available;
     out["model"] = la ? la->model : std::string();
-    out["regieModel"] = la ? la->regieModel : std::string();
+    out["regieModel"] = la ? la->cueDirectorModel : std::string();
     co_return out;
 }
 
-APIOperations::Task<JSON> APIOperations::setVorausschau(std::string body)
+APIOperations::Task<JSON> APIOperations::setLookahead(std::string body)
 {
     const JSON object = objectOf(body);
     const JSON* paused = json::member(object, "pausiert");
@@ -535,7 +536,7 @@ APIOperations::Task<JSON> APIOperations::setVorausschau(std::string body)
     const JSON* von = textMember(object, "von");
     std::optional<std::string> name;
     if (von) name = von->get<std::string>();
-    co_await cues_.setVorausschauPause(paused->get<bool>(), name);
+    co_await cues_.setLookaheadPause(paused->get<bool>(), name);
     co_return co_await vorausschau();
 }
 
@@ -593,10 +594,10 @@ APIOperations::Task<JSON> APIOperations::cues(std::int64_t limit, std::optional<
 
 // Changes.
 
-APIOperations::Task<JSON> APIOperations::setAblauf(std::string body)
+APIOperations::Task<JSON> APIOperations::setRunningOrder(std::string body)
 {
     // The limit of the PUT route, for MCP's larger bodies too.
-    if (body.size() > ablaufBodyLimit) throw APIError::badRequest("Ablauf zu groß: höchstens 256 KiB");
+    if (body.size() > runningOrderBodyLimit) throw APIError::badRequest("Ablauf zu groß: höchstens 256 KiB");
     // The parser of the running order sees no body nested beyond the API's limit.
     const auto parsed = APIFormat::parse(body);
     if (!parsed) throw APIError::badRequest("kein gültiges JSON");
@@ -604,28 +605,29 @@ APIOperations::Task<JSON> APIOperations::setAblauf(std::string body)
     // with an empty one; emptying it takes an explicit empty list.
     if (parsed->is_object() && !parsed->contains("eintraege") && !parsed->contains("einträge"))
         throw APIError::badRequest("eintraege muss eine Liste sein");
-    LiveSessionController::AblaufGesetzt result;
+    LiveSessionController::RunningOrderSet result;
     try {
-        std::function<Task<LiveSessionController::AblaufGesetzt>()> change =
-            [this, body = std::move(body)]() -> Task<LiveSessionController::AblaufGesetzt> {
-            co_return co_await controller_.setAblauf(body);
+        std::function<Task<LiveSessionController::RunningOrderSet>()> change =
+            [this, body = std::move(body)]() -> Task<LiveSessionController::RunningOrderSet> {
+            co_return co_await controller_.setRunningOrder(body);
         };
-        result = co_await recorded<LiveSessionController::AblaufGesetzt>("ablauf", nullptr, change);
-    } catch (const Ablauf::Fehler& e) {
+        result = co_await recorded<LiveSessionController::RunningOrderSet>("ablauf", nullptr, change);
+    } catch (const RunningOrder::Fehler& e) {
         throw APIError::badRequest(e.text());
     } catch (const ControllerError& e) {
         // Only a refused order is the caller's fault; a store that cannot write is ours.
         if (e.kind() == ControllerError::Kind::badRequest) throw APIError::badRequest(e.text());
         throw APIError::internal(e.text());
     }
-    shared_.monitor.ablaufGemeldet(static_cast<std::int64_t>(result.ablauf.eintraege.size()), result.warnungen, now());
-    JSON view = co_await ablauf();
+    shared_.monitor.runningOrderReported(static_cast<std::int64_t>(result.runningOrder.eintraege.size()),
+                                         result.warnungen, now());
+    JSON view = co_await runningOrder();
     view["warnungen"] = result.warnungen;
     co_await note("API: Ablauf gesetzt");
     co_return view;
 }
 
-APIOperations::Task<JSON> APIOperations::ablaufGezeigt(std::string body)
+APIOperations::Task<JSON> APIOperations::runningOrderShown(std::string body)
 {
     const JSON object = objectOf(body);
     const auto id = idText(object, "id");
@@ -635,11 +637,11 @@ APIOperations::Task<JSON> APIOperations::ablaufGezeigt(std::string body)
     const auto teil = idText(object, "teil");
     std::vector<std::string> shown;
     try {
-        shown = co_await controller_.ablaufGezeigt(*id, teil, t);
+        shown = co_await controller_.runningOrderShown(*id, teil, t);
     } catch (const ControllerError& e) {
         throw APIError::badRequest(e.text());
     }
-    shared_.monitor.gezeigtGemeldet(*id, teil, t, now());
+    shared_.monitor.shownReported(*id, teil, t, now());
     co_return JSON{{"ok", true}, {"gezeigt", shown}};
 }
 

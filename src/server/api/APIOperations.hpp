@@ -30,7 +30,7 @@
 #include "server/LangFilter.hpp"
 #include "server/api/AssistantMonitor.hpp"
 #include "server/api/AsyncMutex.hpp"
-#include "server/history/Verlauf.hpp"
+#include "server/history/History.hpp"
 
 namespace kelvane {
 
@@ -38,10 +38,10 @@ namespace kelvane {
 // sibling applications), for the MCP tools. Until a hub fills these, each answers as if
 // nothing had come yet.
 struct ShowSide {
-    // The playback state; with `kurz` only its song lines for a prompt.
-    std::function<JSON(bool kurz)> playback = [](bool kurz) {
+    // The playback state; with `brief` only its song lines for a prompt.
+    std::function<JSON(bool brief)> playback = [](bool brief) {
         JSON out{{"vorhanden", false}};
-        if (kurz) out["zeilen"] = JSON::array();
+        if (brief) out["zeilen"] = JSON::array();
         return out;
     };
     // What the presenter app last reported for one kind ("video", "liedtext", "countdown"),
@@ -61,7 +61,7 @@ struct APIShared {
     explicit APIShared(boost::asio::any_io_executor executor) : edits(std::move(executor)) {}
 
     // None: changes are not recorded.
-    VerlaufPtr verlauf;
+    HistoryPtr verlauf;
     AssistantMonitor monitor;
     AsyncMutex edits;
     // {"claude": source, "elevenlabs": source} of the outside services' keys.
@@ -83,10 +83,10 @@ public:
 
     // The one controller answers every role (a controller of its own, as in tests).
     APIOperations(LiveSessionController& controller, APIShared& shared,
-                  std::optional<VerlaufQuelle> quelle = std::nullopt);
+                  std::optional<HistorySource> quelle = std::nullopt);
     // Each role by the table's object for it; the table must hold the controller and the
     // cue and ProPresenter roles (ControllerRoles::of fills them all).
-    APIOperations(const ControllerRoles& roles, APIShared& shared, std::optional<VerlaufQuelle> quelle = std::nullopt);
+    APIOperations(const ControllerRoles& roles, APIShared& shared, std::optional<HistorySource> quelle = std::nullopt);
 
     // Reads.
     Task<std::int64_t> newestSeq();
@@ -102,18 +102,18 @@ public:
     Task<JSON> log(std::int64_t lines, std::optional<std::string> level, std::optional<std::string> date,
                    std::optional<std::string> contains);
     Task<JSON> costs();
-    Task<JSON> ablauf();
+    Task<JSON> runningOrder();
     // Proposed glossary entries; `sessions` recordings are read (1 … 50), names and terms seen
     // at least `minCount` times (2 … 50) are listed. A session without suggestions: badRequest.
     Task<JSON> glossarySuggestions(std::int64_t sessions, std::int64_t minCount);
     Task<JSON> vorausschau();
-    Task<JSON> setVorausschau(std::string body);
+    Task<JSON> setLookahead(std::string body);
     Task<JSON> glossary(std::optional<std::string> query, std::optional<std::string> group, std::int64_t limit);
     Task<JSON> cues(std::int64_t limit, std::optional<double> after);
 
     // Changes.
-    Task<JSON> setAblauf(std::string body);
-    Task<JSON> ablaufGezeigt(std::string body);
+    Task<JSON> setRunningOrder(std::string body);
+    Task<JSON> runningOrderShown(std::string body);
     Task<JSON> setLanguage(std::string code, std::optional<bool> offered, std::optional<std::string> nativeName,
                            std::optional<std::string> englishName, std::optional<bool> rtl);
     Task<JSON> setBriefing(std::optional<std::string> hints, std::optional<std::string> topic, bool append);
@@ -142,7 +142,7 @@ private:
     CueController& cues_;
     ProPresenterController& propresenter_;
     APIShared& shared_;
-    std::optional<VerlaufQuelle> quelle_;
+    std::optional<HistorySource> source_;
 };
 
 } // namespace kelvane

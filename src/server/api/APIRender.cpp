@@ -15,12 +15,12 @@ namespace {
 JSON orNull(const std::optional<std::string>& value) { return value ? JSON(*value) : JSON(nullptr); }
 
 // Zuordnungen name a person as "sprecher" in the API, as cues do.
-std::string_view zuordnungArt(AblaufArt art)
+std::string_view matchKind(RunningOrderKind art)
 {
     switch (art) {
-    case AblaufArt::vers: return "vers";
-    case AblaufArt::name: return "sprecher";
-    case AblaufArt::ansage: return "ansage";
+    case RunningOrderKind::vers: return "vers";
+    case RunningOrderKind::name: return "sprecher";
+    case RunningOrderKind::announcement: return "ansage";
     }
     return "vers";
 }
@@ -173,14 +173,14 @@ JSON status(const SessionInfo& s, std::int64_t seq, double now)
 
 JSON cue(const Cue& c)
 {
-    JSON kandidaten = JSON::array();
-    for (const auto& k : c.kandidaten) {
+    JSON candidates = JSON::array();
+    for (const auto& k : c.candidates) {
         JSON item{{"sicherheit", k.sicherheit}};
         if (k.id) item["id"] = *k.id;
         if (k.teil) item["teil"] = *k.teil;
         if (k.stelle) item["stelle"] = *k.stelle;
         if (k.name) item["name"] = *k.name;
-        kandidaten.push_back(std::move(item));
+        candidates.push_back(std::move(item));
     }
     JSON out{{"id", c.id},
              {"art", std::string(toString(c.art))},
@@ -189,12 +189,12 @@ JSON cue(const Cue& c)
              {"seq", c.seq},
              {"quelle", std::string(toString(c.quelle))},
              {"t", rounded(c.t, 3)},
-             {"kandidaten", std::move(kandidaten)}};
-    if (c.gelesen) out["gelesen"] = rounded(*c.gelesen, 2);
-    if (c.wann) out["wann"] = *c.wann;
+             {"kandidaten", std::move(candidates)}};
+    if (c.wasRead) out["gelesen"] = rounded(*c.wasRead, 2);
+    if (c.when) out["wann"] = *c.when;
     if (c.inS) out["inS"] = rounded(*c.inS, 1);
-    if (c.ausblenden) out["ausblenden"] = *c.ausblenden;
-    if (c.ausblendenIn) out["ausblendenIn"] = rounded(*c.ausblendenIn, 1);
+    if (c.hide) out["ausblenden"] = *c.hide;
+    if (c.hideIn) out["ausblendenIn"] = rounded(*c.hideIn, 1);
     return out;
 }
 
@@ -204,18 +204,18 @@ std::vector<Cue> currentCues(const std::vector<Cue>& cues)
     for (const auto& c : cues) newest[c.id] = &c;
     std::vector<Cue> out;
     for (const auto& [id, c] : newest)
-        if (c->stufe != Cue::Stufe::vorbei) out.push_back(*c);
+        if (c->stufe != Cue::Stufe::over) out.push_back(*c);
     return out;
 }
 
-JSON leinwand(const std::optional<LeinwandStand>& stand)
+JSON leinwand(const std::optional<ScreenState>& stand)
 {
     if (!stand) return nullptr;
     JSON eintrag = nullptr;
     if (stand->eintrag) {
         const auto& z = *stand->eintrag;
         eintrag = JSON{{"id", z.id},
-                       {"art", std::string(zuordnungArt(z.art))},
+                       {"art", std::string(matchKind(z.art))},
                        {"label", z.label},
                        {"sicherheit", z.sicherheit},
                        {"grund", z.grund}};
@@ -233,14 +233,14 @@ JSON leinwand(const std::optional<LeinwandStand>& stand)
                 {"eintrag", std::move(eintrag)}};
 }
 
-JSON vorausschau(const VorausschauPause& pause)
+JSON vorausschau(const LookaheadPause& pause)
 {
     return JSON{{"pausiert", pause.pausiert},
                 {"seit", pause.seit ? JSON(rounded(*pause.seit, 3)) : JSON(nullptr)},
                 {"von", orNull(pause.von)}};
 }
 
-JSON countdown(const std::optional<CountdownStand>& stand, double now)
+JSON countdown(const std::optional<CountdownState>& stand, double now)
 {
     if (!stand)
         return JSON{

@@ -9,14 +9,14 @@
 #include <optional>
 #include <vector>
 
-#include "core/records/CountdownStand.hpp"
+#include "core/records/CountdownState.hpp"
 #include "core/records/Cue.hpp"
 #include "core/records/LanguageStatus.hpp"
-#include "core/records/LeinwandStand.hpp"
+#include "core/records/LookaheadPause.hpp"
 #include "core/records/ProPresenterStatus.hpp"
+#include "core/records/ScreenState.hpp"
 #include "core/records/Sentence.hpp"
 #include "core/records/SessionInfo.hpp"
-#include "core/records/VorausschauPause.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LangFilter.hpp"
 
@@ -37,8 +37,8 @@ JSON cue(const Cue& cue);
 // The newest state of every cue id that is not over, ascending by id.
 std::vector<Cue> currentCues(const std::vector<Cue>& cues);
 // Null without a screen state.
-JSON leinwand(const std::optional<LeinwandStand>& stand);
-JSON vorausschau(const VorausschauPause& pause);
-JSON countdown(const std::optional<CountdownStand>& stand, double now);
+JSON leinwand(const std::optional<ScreenState>& stand);
+JSON vorausschau(const LookaheadPause& pause);
+JSON countdown(const std::optional<CountdownState>& stand, double now);
 
 } // namespace kelvane::APIFormat

@@ -19,7 +19,7 @@
 #include "server/VideoSpeakerRoutes.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
-#include "server/history/VerlaufRecords.hpp"
+#include "server/history/HistoryRecords.hpp"
 
 namespace kelvane {
 
@@ -30,7 +30,7 @@ namespace {
 constexpr std::size_t smallBody = 4096;
 constexpr std::size_t mediumBody = 65536;
 constexpr std::size_t orderBody = 262144;
-constexpr const char* ablaufTooLarge = "Ablauf zu groß: höchstens 256 KiB";
+constexpr const char* runningOrderTooLarge = "Ablauf zu groß: höchstens 256 KiB";
 constexpr std::size_t largeBody = 1048576;
 
 using ServerHandler = RouteContext::RouteHandler;
@@ -41,7 +41,7 @@ template <class Op> Handler answered(const RouteContext& server, std::optional<R
 {
     ServerHandler body = [op](const RouteContext& self, Request& request,
                               LiveRequestContext& context) -> asio::awaitable<Response> {
-        APIOperations ops(self.roles(), self.apiShared(), VerlaufKontext::quelle(context));
+        APIOperations ops(self.roles(), self.apiShared(), HistoryContext::quelle(context));
         std::optional<HTTPError> failure;
         try {
             const JSON answer = co_await op(ops, self, request, context);
@@ -188,9 +188,9 @@ void addAPIRoutes(Router& router, const RouteContext& routes)
             }));
     api.get("/ablauf",
             answered(self, Role::read, [](APIOperations& ops, const RouteContext&, Request&, LiveRequestContext&) {
-                return ops.ablauf();
+                return ops.runningOrder();
             }));
-    api.put("/ablauf", answered(self, Role::technik,
+    api.put("/ablauf", answered(self, Role::technician,
                                 [](APIOperations& ops, const RouteContext&, Request& request,
                                    LiveRequestContext&) -> asio::awaitable<JSON> {
                                     std::string body;
@@ -198,26 +198,26 @@ void addAPIRoutes(Router& router, const RouteContext& routes)
                                         body = co_await request.collectBody(orderBody);
                                     } catch (const HTTPError& e) {
                                         // Say which limit it was: a pasted text is the usual cause.
-                                        if (e.status() == 413) throw HTTPError(413, ablaufTooLarge);
+                                        if (e.status() == 413) throw HTTPError(413, runningOrderTooLarge);
                                         throw;
                                     }
-                                    co_return co_await ops.setAblauf(std::move(body));
+                                    co_return co_await ops.setRunningOrder(std::move(body));
                                 }));
-    api.post("/ablauf/gezeigt", answered(self, Role::technik,
+    api.post("/ablauf/gezeigt", answered(self, Role::technician,
                                          [](APIOperations& ops, const RouteContext&, Request& request,
                                             LiveRequestContext&) -> asio::awaitable<JSON> {
                                              std::string body = co_await request.collectBody(smallBody);
-                                             co_return co_await ops.ablaufGezeigt(std::move(body));
+                                             co_return co_await ops.runningOrderShown(std::move(body));
                                          }));
     api.get("/vorausschau",
             answered(self, Role::read, [](APIOperations& ops, const RouteContext&, Request&, LiveRequestContext&) {
                 return ops.vorausschau();
             }));
-    api.put("/vorausschau", answered(self, Role::technik,
+    api.put("/vorausschau", answered(self, Role::technician,
                                      [](APIOperations& ops, const RouteContext&, Request& request,
                                         LiveRequestContext&) -> asio::awaitable<JSON> {
                                          std::string body = co_await request.collectBody(smallBody);
-                                         co_return co_await ops.setVorausschau(std::move(body));
+                                         co_return co_await ops.setLookahead(std::move(body));
                                      }));
     api.get(
         "/cues",
@@ -227,18 +227,18 @@ void addAPIRoutes(Router& router, const RouteContext& routes)
         }));
     addAPIStreamRoute(api, routes);
     api.post("/session/{action}",
-             answered(self, Role::technik,
+             answered(self, Role::technician,
                       [](APIOperations& ops, const RouteContext&, Request&, LiveRequestContext& context) {
                           return ops.sessionAction(std::string(context.parameter("action").value_or("")));
                       }));
-    api.post("/speaker", answered(self, Role::technik,
+    api.post("/speaker", answered(self, Role::technician,
                                   [](APIOperations& ops, const RouteContext&, Request& request,
                                      LiveRequestContext&) -> asio::awaitable<JSON> {
                                       const std::string body = co_await request.collectBody(largeBody);
                                       std::string mode = jsonString(body, "mode").value_or("");
                                       co_return co_await ops.setSpeakerMode(std::move(mode));
                                   }));
-    api.put("/briefing", answered(self, Role::technik,
+    api.put("/briefing", answered(self, Role::technician,
                                   [](APIOperations& ops, const RouteContext& server, Request& request,
                                      LiveRequestContext& context) -> asio::awaitable<JSON> {
                                       const std::string bytes = co_await request.collectBody(mediumBody);
@@ -257,7 +257,7 @@ void addAPIRoutes(Router& router, const RouteContext& routes)
                                       const bool append = boolField(body, "append").value_or(false);
                                       co_return co_await ops.setBriefing(std::move(hints), std::move(topic), append);
                                   }));
-    api.get("/glossary", answered(self, Role::technik,
+    api.get("/glossary", answered(self, Role::technician,
                                   [](APIOperations& ops, const RouteContext&, Request& request, LiveRequestContext&) {
                                       return ops.glossary(request.queryParameter("q"), request.queryParameter("group"),
                                                           queryInt(request, "limit", 2000));

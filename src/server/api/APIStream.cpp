@@ -32,7 +32,7 @@
 #include "server/api/APIRender.hpp"
 #include "server/api/APIRoutes.hpp"
 #include "server/api/APIStreamState.hpp"
-#include "server/coupling/PresenterMeldung.hpp"
+#include "server/coupling/PresenterNotice.hpp"
 
 namespace kelvane {
 
@@ -105,7 +105,7 @@ public:
         state_.markSent(status);
 
         const auto& pp = info.propresenter;
-        const VorausschauPause pause = co_await routes_.controller<CueController>()->vorausschauPause();
+        const LookaheadPause pause = co_await routes_.controller<CueController>()->lookaheadPause();
         // The presenter app's countdown while it runs, else ProPresenter's.
         auto& presenter = routes_.presenter();
         JSON countdown = presenter.objekt("countdown", now);
@@ -116,7 +116,7 @@ public:
                    {"langs", langsValue(state_.langs)},
                    {"partials", state_.partials},
                    {"vorausschau", APIFormat::vorausschau(pause)},
-                   {"leinwand", pp ? APIFormat::leinwand(pp->leinwand) : APIFormat::leinwand(LeinwandStand{})},
+                   {"leinwand", pp ? APIFormat::leinwand(pp->leinwand) : APIFormat::leinwand(ScreenState{})},
                    {"video", presenter.objekt("video", now)},
                    {"liedtext", presenter.objekt("liedtext", now)},
                    {"countdown", std::move(countdown)},
@@ -266,14 +266,14 @@ void addAPIStreamRoute(Router::Group& api, const RouteContext& routes)
         auto held = self.keepAlive();
         reply.stream = [connection, routes = self, held, record](BodyStream& out) -> asio::awaitable<void> {
             auto& monitor = routes.apiShared().monitor;
-            const std::int64_t number = monitor.verbinden(record);
+            const std::int64_t number = monitor.connect(record);
             APIConnection::Send send = [&out](const std::string& text) -> asio::awaitable<bool> {
                 const std::string frame = sseFrame(text);
                 co_return co_await out.write(frame);
             };
             if (co_await out.write("retry: 2000\n\n")) co_await connection->run(send);
             connection->cleanUp();
-            monitor.trennen(number);
+            monitor.disconnect(number);
         };
         co_return reply;
     }));
@@ -297,7 +297,7 @@ void addAPIWebSocketRoute(WebSocketRouter& router, const RouteContext& routes)
             co_await connection->open(sinceOf(request, false));
             const auto role = co_await routes.streamRole(request, context);
             auto& monitor = routes.apiShared().monitor;
-            const std::int64_t number = monitor.verbinden(
+            const std::int64_t number = monitor.connect(
                 AssistantMonitor::Verbindung{"ws", role.value_or(Role::read), carriesToken(request), wallNow(routes)});
             APIConnection::Send send = [&socket](const std::string& text) -> asio::awaitable<bool> {
                 auto shared = std::make_shared<const std::string>(text);
@@ -308,7 +308,7 @@ void addAPIWebSocketRoute(WebSocketRouter& router, const RouteContext& routes)
                 while (co_await socket.read(incomingLimit)) {}
             };
             co_await connection->run(send, reader);
-            monitor.trennen(number);
+            monitor.disconnect(number);
         });
 }
 

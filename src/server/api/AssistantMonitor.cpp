@@ -6,25 +6,25 @@
 
 namespace kelvane {
 
-void AssistantMonitor::ablaufGemeldet(std::int64_t eintraege, std::vector<std::string> warnungen, double now)
+void AssistantMonitor::runningOrderReported(std::int64_t eintraege, std::vector<std::string> warnungen, double now)
 {
     std::lock_guard lock(mutex);
-    ablaufAt = now;
-    ablaufEintraege = eintraege;
-    ablaufWarnungen = std::move(warnungen);
+    runningOrderAt = now;
+    runningOrderEntries = eintraege;
+    runningOrderWarnings = std::move(warnungen);
     ++version;
 }
 
-void AssistantMonitor::gezeigtGemeldet(std::string id, std::optional<std::string> teil, std::optional<double> t,
-                                       double now)
+void AssistantMonitor::shownReported(std::string id, std::optional<std::string> teil, std::optional<double> t,
+                                     double now)
 {
     std::lock_guard lock(mutex);
     gezeigt = Gezeigt{std::move(id), std::move(teil), now, t};
-    ++gezeigtAnzahl;
+    ++shownCount;
     ++version;
 }
 
-JSON AssistantMonitor::statusObjekt() const
+JSON AssistantMonitor::statusObject() const
 {
     std::lock_guard lock(mutex);
     std::vector<const Verbindung*> sorted;
@@ -37,7 +37,7 @@ JSON AssistantMonitor::statusObjekt() const
     std::optional<double> seit;
     for (const auto* v : sorted) {
         list.push_back(
-            JSON{{"art", v->art}, {"rolle", std::string(toString(v->rolle))}, {"token", v->token}, {"seit", v->seit}});
+            JSON{{"art", v->art}, {"rolle", std::string(toString(v->role))}, {"token", v->token}, {"seit", v->seit}});
         if (v->token) {
             ++mitToken;
             if (!seit) seit = v->seit;
@@ -46,9 +46,10 @@ JSON AssistantMonitor::statusObjekt() const
     JSON out{{"verbindungen", std::move(list)},
              {"mitToken", mitToken},
              {"seit", seit ? JSON(*seit) : JSON(nullptr)},
-             {"gezeigtAnzahl", gezeigtAnzahl}};
-    if (ablaufAt)
-        out["ablaufEmpfangen"] = JSON{{"t", *ablaufAt}, {"eintraege", ablaufEintraege}, {"warnungen", ablaufWarnungen}};
+             {"gezeigtAnzahl", shownCount}};
+    if (runningOrderAt)
+        out["ablaufEmpfangen"] =
+            JSON{{"t", *runningOrderAt}, {"eintraege", runningOrderEntries}, {"warnungen", runningOrderWarnings}};
     if (gezeigt)
         out["letzteGezeigt"] = JSON{{"id", gezeigt->id},
                                     {"teil", gezeigt->teil ? JSON(*gezeigt->teil) : JSON(nullptr)},

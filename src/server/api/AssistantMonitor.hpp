@@ -20,7 +20,7 @@ struct AssistantMonitor {
     struct Verbindung {
         // "sse" or "ws".
         std::string art;
-        Role rolle = Role::read;
+        Role role = Role::read;
         // The request carried a token itself.
         bool token = false;
         double seit = 0;
@@ -35,24 +35,24 @@ struct AssistantMonitor {
     mutable std::mutex mutex;
     std::map<std::int64_t, Verbindung> verbindungen;
     std::int64_t next = 1;
-    std::optional<double> ablaufAt;
-    std::int64_t ablaufEintraege = 0;
-    std::vector<std::string> ablaufWarnungen;
+    std::optional<double> runningOrderAt;
+    std::int64_t runningOrderEntries = 0;
+    std::vector<std::string> runningOrderWarnings;
     std::optional<Gezeigt> gezeigt;
-    std::int64_t gezeigtAnzahl = 0;
+    std::int64_t shownCount = 0;
     std::uint64_t version = 0;
 
     // Adds a connection; its number.
-    std::int64_t verbinden(Verbindung verbindung)
+    std::int64_t connect(Verbindung connection)
     {
         std::lock_guard lock(mutex);
         const std::int64_t n = next++;
-        verbindungen[n] = std::move(verbindung);
+        verbindungen[n] = std::move(connection);
         ++version;
         return n;
     }
     // A number that is not connected changes nothing.
-    void trennen(std::int64_t n)
+    void disconnect(std::int64_t n)
     {
         std::lock_guard lock(mutex);
         if (verbindungen.erase(n) > 0) ++version;
@@ -63,9 +63,9 @@ struct AssistantMonitor {
         return verbindungen.size();
     }
     // A running order was received through the API at `now`.
-    void ablaufGemeldet(std::int64_t eintraege, std::vector<std::string> warnungen, double now);
+    void runningOrderReported(std::int64_t eintraege, std::vector<std::string> warnungen, double now);
     // An entry was reported as shown, at the client's time `t`, received at `now`.
-    void gezeigtGemeldet(std::string id, std::optional<std::string> teil, std::optional<double> t, double now);
+    void shownReported(std::string id, std::optional<std::string> teil, std::optional<double> t, double now);
     std::uint64_t stand() const
     {
         std::lock_guard lock(mutex);
@@ -73,7 +73,7 @@ struct AssistantMonitor {
     }
     // The connections (earliest first), their token count and the running-order feedback,
     // as one consistent picture.
-    JSON statusObjekt() const;
+    JSON statusObject() const;
 };
 
 } // namespace kelvane

@@ -6,13 +6,13 @@
 #include <cstdio>
 
 #include "core/control/ControllerError.hpp"
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
 #include "server/RouteContext.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/api/APIFormat.hpp"
-#include "server/history/VerlaufRecords.hpp"
+#include "server/history/HistoryRecords.hpp"
 
 namespace kelvane {
 
@@ -47,7 +47,7 @@ JSON mcpInitializeResult(const JSON& params)
     }
     return JSON{{"protocolVersion", version},
                 {"capabilities", {{"tools", {{"listChanged", false}}}}},
-                {"serverInfo", {{"name", "kelvane-live"}, {"title", Produkt::name()}, {"version", appVersion()}}},
+                {"serverInfo", {{"name", "kelvane-live"}, {"title", Edition::name()}, {"version", appVersion()}}},
                 {"instructions", mcpInstructions}};
 }
 
@@ -57,7 +57,7 @@ JSON mcpToolResult(std::string text, bool failed)
 }
 
 asio::awaitable<JSON> mcpCallTool(const JSON& id, const JSON& params, const RouteContext& server,
-                                  std::optional<VerlaufQuelle> quelle)
+                                  std::optional<HistorySource> quelle)
 {
     const JSON* name = json::member(params, "name");
     if (!name || !name->is_string()) co_return MCP::errorResponse(id, rpcInvalidParams, "name fehlt");
@@ -261,7 +261,7 @@ bool acceptsOrigin(const Request& request)
 }
 
 asio::awaitable<std::optional<JSON>> handle(const JSON& message, const RouteContext& server,
-                                            std::optional<VerlaufQuelle> quelle)
+                                            std::optional<HistorySource> quelle)
 {
     const JSON* method = json::member(message, "method");
     if (!method || !method->is_string()) {
@@ -458,7 +458,7 @@ void addMCPRoutes(Router& router, const RouteContext& routes)
         if (parsed->is_array())
             co_return MCP::jsonResponse(
                 MCP::errorResponse(nullptr, rpcInvalidRequest, "Nur einzelne Nachrichten, keine Stapel"), 400);
-        const auto answer = co_await MCP::handle(*parsed, self, VerlaufKontext::quelle(context));
+        const auto answer = co_await MCP::handle(*parsed, self, HistoryContext::quelle(context));
         if (!answer) co_return Response::empty(202);
         // Only an id that is no whole number loses its text in the parse; only then is the body read again.
         std::optional<std::string> sentID;

@@ -29,7 +29,7 @@
 namespace kelvane {
 
 class RouteContext;
-enum class VerlaufQuelle;
+enum class HistorySource;
 
 namespace MCP {
 
@@ -67,12 +67,12 @@ const std::set<std::string, std::less<>>& supportedVersions();
 
 // The 28 tools in their fixed order, bound to `server`; their changes are recorded with
 // `quelle` (none: the history's default).
-std::vector<Tool> tools(const RouteContext& routes, std::optional<VerlaufQuelle> quelle);
+std::vector<Tool> tools(const RouteContext& routes, std::optional<HistorySource> quelle);
 
 // One message → its answer object, or none for a notification or a client's answer. Never
 // fails.
 boost::asio::awaitable<std::optional<JSON>> handle(const JSON& message, const RouteContext& routes,
-                                                   std::optional<VerlaufQuelle> quelle);
+                                                   std::optional<HistorySource> quelle);
 
 // {"jsonrpc":"2.0","id":id,"error":{"code":code,"message":message}}.
 JSON errorResponse(const JSON& id, int code, std::string message);

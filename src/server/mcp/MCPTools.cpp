@@ -5,15 +5,15 @@
 #include <algorithm>
 
 #include "core/control/LiveSessionController.hpp"
-#include "core/control/VideoSprecherController.hpp"
+#include "core/control/VideoSpeakerController.hpp"
 #include "core/settings/VideoRaster.hpp"
-#include "core/settings/VideoSprecherSettings.hpp"
+#include "core/settings/VideoSpeakerSettings.hpp"
 #include "core/util/JSON.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/RouteContext.hpp"
 #include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
-#include "server/history/VerlaufRoutes.hpp"
+#include "server/history/HistoryRoutes.hpp"
 #include "server/mcp/MCP.hpp"
 
 namespace kelvane {
@@ -41,7 +41,7 @@ JSON mcpParsed(const std::string& bytes) { return JSON::parse(bytes); }
 
 struct MCPToolBuilder {
     RouteContext routes;
-    std::optional<VerlaufQuelle> quelle;
+    std::optional<HistorySource> quelle;
     std::vector<MCP::Tool> tools;
 
     using Op = std::function<asio::awaitable<JSON>(APIOperations&, const JSON&)>;
@@ -254,7 +254,7 @@ void showTools(MCPToolBuilder& b)
     b.api("ablauf_lesen", "Ablauf lesen", toolReadsOnly, toolKeepsData,
           "Ablauf des Gottesdienstes: vorbereitete Bauchbinden in Reihenfolge (id, art vers/name/ansage, stelle, "
           "teile, name, rolle), dazu ob die Vorausschau läuft.",
-          {}, {}, [](APIOperations& ops, const JSON&) { return ops.ablauf(); });
+          {}, {}, [](APIOperations& ops, const JSON&) { return ops.runningOrder(); });
 
     b.api("ablauf_setzen", "Ablauf setzen", toolChanges, toolKeepsData,
           "Ablauf ersetzen (wie PUT /api/v1/ablauf). eintraege: Liste von {id, art: vers|name|ansage, stelle (bei "
@@ -263,7 +263,7 @@ void showTools(MCPToolBuilder& b)
           {{"titel", mcpTyped("string", "Titel des Gottesdienstes (optional)")},
            {"eintraege",
             {{"type", "array"}, {"items", {{"type", "object"}}}, {"description", "Einträge in Reihenfolge"}}}},
-          {"eintraege"}, [](APIOperations& ops, const JSON& a) { return ops.setAblauf(APIFormat::text(a)); });
+          {"eintraege"}, [](APIOperations& ops, const JSON& a) { return ops.setRunningOrder(APIFormat::text(a)); });
 
     b.direct("playback_lesen", "Playback lesen", toolReadsOnly, toolKeepsData,
              "Stand von MultiTracks Playback (über die Kelvane Bridge): aktive Setlist, Lieder mit Titel, Künstler, "
@@ -316,7 +316,7 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
              "Sprecher (Person, Geschlecht, Karte), Anfragen, Latenz, Kosten, letzte Wechsel mit Dauer nach der "
              "Übergabe und ob der erste Satz rechtzeitig die neue Stimme bekam.",
              {}, {}, [](const RouteContext& s, const JSON&) -> asio::awaitable<ToolOutput> {
-                 const auto bytes = co_await s.controller<VideoSprecherController>()->videoSprecherJSON();
+                 const auto bytes = co_await s.controller<VideoSpeakerController>()->videoSpeakerJSON();
                  co_return ToolOutput::json(mcpParsed(bytes));
              });
 
@@ -328,7 +328,7 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
         "von links oben) oder ausschnitt {x, y, b, h} in Prozent (links oben, Breite, Höhe; null = ganzes Bild). "
         "Wirkt sofort im laufenden Gottesdienst – nur auf Bitte. Strg+Z nimmt es zurück.",
         {{"enabled", mcpBoolean("an oder aus")},
-         {"modus", stringProperty("Modus", mcpListOf(VideoSprecherSettings::modi))},
+         {"modus", stringProperty("Modus", mcpListOf(VideoSpeakerSettings::modes))},
          {"ndiSource", mcpTyped("string", "NDI-Quelle für das Bild (voller Name, z. B. \"MULTIVIEW (Nah)\")")},
          {"raster",
           stringProperty("Raster-Vorlage des Multiviews (Spalten x Zeilen)", mcpListOf(VideoRaster::vorlagen))},
@@ -341,9 +341,9 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
             const JSON kept = MCP::videoArguments(a);
             if (kept.empty())
                 throw ControllerError::badRequest("enabled, modus, ndiSource, raster/kachel oder ausschnitt angeben");
-            auto controller = s.controller<VideoSprecherController>();
+            auto controller = s.controller<VideoSpeakerController>();
             std::function<asio::awaitable<std::string>()> set = [controller, body = APIFormat::text(kept)]() {
-                return controller->setVideoSprecher(body);
+                return controller->setVideoSpeaker(body);
             };
             const std::string bytes = co_await s.verlauf().mit<std::string>("video", std::nullopt, q, set);
             co_return ToolOutput::json(mcpParsed(bytes));
@@ -357,7 +357,7 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
               {"werte", mcpBoolean("alte und neue Werte mitliefern (Standard true)")}},
              {}, [](const RouteContext& s, const JSON& a) -> asio::awaitable<ToolOutput> {
                  const auto limit = static_cast<int>(std::clamp<std::int64_t>(intArgument(a, "limit", 20), 0, 200));
-                 JSON history = co_await verlaufAntwort(s, limit);
+                 JSON history = co_await historyAnswer(s, limit);
                  if (boolArgument(a, "werte") == false) history = MCP::withoutValues(std::move(history));
                  co_return ToolOutput::json(std::move(history));
              });
@@ -367,14 +367,14 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
              "Nimmt keine Live-Bedienung zurück (Start/Stopp, Szene, Sprecher von Hand). Antwort nennt, was "
              "zurückgenommen wurde.",
              {}, {}, [q = b.quelle](const RouteContext& s, const JSON&) -> asio::awaitable<ToolOutput> {
-                 co_return ToolOutput::json(co_await schrittAntwort(s, true, q.value_or(VerlaufQuelle::mcp)));
+                 co_return ToolOutput::json(co_await stepAnswer(s, true, q.value_or(HistorySource::mcp)));
              });
 
     b.direct("wiederholen", "Wiederholen", toolChanges, toolKeepsData,
              "Zuletzt zurückgenommene Änderung wieder ausführen (wie Strg+Umschalt+Z). Nach einer neuen Änderung "
              "gibt es nichts mehr zu wiederholen.",
              {}, {}, [q = b.quelle](const RouteContext& s, const JSON&) -> asio::awaitable<ToolOutput> {
-                 co_return ToolOutput::json(co_await schrittAntwort(s, false, q.value_or(VerlaufQuelle::mcp)));
+                 co_return ToolOutput::json(co_await stepAnswer(s, false, q.value_or(HistorySource::mcp)));
              });
 
     b.api(
@@ -387,7 +387,7 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
 
 } // namespace
 
-std::vector<MCP::Tool> MCP::tools(const RouteContext& server, std::optional<VerlaufQuelle> quelle)
+std::vector<MCP::Tool> MCP::tools(const RouteContext& server, std::optional<HistorySource> quelle)
 {
     MCPToolBuilder b{server, quelle, {}};
     b.tools.reserve(28);

@@ -95,12 +95,12 @@ TEST(InterfaceRouting, RoomSpeakersNeedConfirmationOnce)
     // sink do not.
     const struct {
         const char* transport;
-        bool fragt;
+        bool asks;
     } arten[] = {{"builtin", true}, {"display", true}, {"airplay", true}, {"bluetooth", true},
                  {"other", true},   {"", true},        {"usb", false},    {"virtual", false}};
     for (const auto& art : arten) {
         const std::vector<OutputDeviceInfo> eines{device("x", "X", 2, false, art.transport)};
-        EXPECT_EQ(R::needsRoomConfirmation("x", InterfaceOutputSettings{}, eines), art.fragt) << art.transport;
+        EXPECT_EQ(R::needsRoomConfirmation("x", InterfaceOutputSettings{}, eines), art.asks) << art.transport;
     }
 }
 

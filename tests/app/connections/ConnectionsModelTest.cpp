@@ -1,6 +1,6 @@
-#include "app/connections/KelvaneVerbindungenModell.hpp"
+#include "app/connections/KelvaneConnectionsModel.hpp"
 #include "app/model/AppModelHarness.hpp"
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
@@ -10,16 +10,15 @@ TEST_F(AppModelFixture, TheConnectionsModelIsMadeOnceWithTheOtherThreeKinds)
     auto& m = make();
     auto& first = m.verbindungen();
     EXPECT_EQ(&first, &m.verbindungen());
-    EXPECT_EQ(first.angezeigteApps,
-              (std::vector<KelvaneApp>{KelvaneApp::presenter, KelvaneApp::show, KelvaneApp::bridge}));
+    EXPECT_EQ(first.shownApps, (std::vector<KelvaneApp>{KelvaneApp::presenter, KelvaneApp::show, KelvaneApp::bridge}));
     EXPECT_FALSE(first.marke.name);
     EXPECT_FALSE(first.marke.zusatz);
-    EXPECT_FALSE(first.marke.rolle);
+    EXPECT_FALSE(first.marke.role);
     EXPECT_TRUE(first.hilfeLink.ends_with("/apps/hilfe"));
     EXPECT_EQ(first.dienste().size(), 2u);
-    EXPECT_EQ(first.netz().bewertung, KelvaneNetzStand::Bewertung::unbekannt);
-    first.einrichtungOeffnen();
-    EXPECT_TRUE(m.einrichtungZeigen());
+    EXPECT_EQ(first.net().score, KelvaneNetState::Bewertung::unknown);
+    first.setupOpen();
+    EXPECT_TRUE(m.setupShow());
 }
 
 TEST_F(AppModelFixture, TheProductEditionBringsItsBrandAndHelp)
@@ -28,27 +27,27 @@ TEST_F(AppModelFixture, TheProductEditionBringsItsBrandAndHelp)
     s.kanzelfunk = true;
     auto& m = make(std::move(s));
     auto& v = m.verbindungen();
-    EXPECT_EQ(v.marke.name, Produkt::nameFuer(true));
+    EXPECT_EQ(v.marke.name, Edition::nameFor(true));
     EXPECT_EQ(v.marke.zusatz, "Live-Übersetzung für Gottesdienste");
-    EXPECT_EQ(v.marke.rolle, "Übersetzt die Predigt live – als Text und Stimme aufs Handy.");
+    EXPECT_EQ(v.marke.role, "Übersetzt die Predigt live – als Text und Stimme aufs Handy.");
     EXPECT_TRUE(v.hilfeLink.ends_with("/hilfe"));
     EXPECT_TRUE(v.dienste().empty());
-    EXPECT_EQ(v.angezeigteApps.size(), 3u);
+    EXPECT_EQ(v.shownApps.size(), 3u);
 }
 
 TEST_F(AppModelFixture, TheConnectionsActionsGoThroughTheEngine)
 {
-    AppZentraleStand stand;
-    stand.passwortGesetzt = true;
+    AppCouplingHubState stand;
+    stand.passwordSet = true;
     stand.apps.push_back(
-        AppZentraleStand::App{"presenter", "Pult", std::string("10.0.0.2:9000"), "gekoppelt", {}, {}, false});
+        AppCouplingHubState::App{"presenter", "Pult", std::string("10.0.0.2:9000"), "gekoppelt", {}, {}, false});
     engine->zentrale = stand;
     auto& m = make();
     auto& v = m.verbindungen();
     v.aktualisieren({});
-    ASSERT_TRUE(until([&] { return v.passwortGesetzt(); }));
+    ASSERT_TRUE(until([&] { return v.passwordSet(); }));
     ASSERT_EQ(v.apps().size(), 1u);
-    EXPECT_EQ(v.apps()[0].zustand, KelvaneVerbindungsZustand::verbunden);
+    EXPECT_EQ(v.apps()[0].zustand, KelvaneConnectionPhase::connected);
 }
 
 TEST_F(AppModelFixture, TheSetupMarkerIsLeftAloneForDemoAndOtherDataFolders)
@@ -62,8 +61,8 @@ TEST_F(AppModelFixture, TheSetupMarkerIsLeftAloneForDemoAndOtherDataFolders)
     for (const auto& [args, marked] : cases) {
         defaults = std::make_shared<MemoryDefaults>();
         auto& m = make(args);
-        m.einrichtungErledigtMerken();
-        EXPECT_EQ(defaults->contains(KelvaneEinrichtungMerker::erledigtKey), marked) << args.size();
+        m.setupDoneRemember();
+        EXPECT_EQ(defaults->contains(KelvaneSetupMarker::doneKey), marked) << args.size();
         model.reset();
     }
 }
@@ -75,7 +74,7 @@ TEST_F(AppModelFixture, TheSetupAssistantOpensWhenNeededUnlessTheCommandLineSays
         m.checkSetupAssistant();
         settle();
         EXPECT_EQ(engine->count("zentraleStand"), 0u);
-        EXPECT_FALSE(m.einrichtungZeigen());
+        EXPECT_FALSE(m.setupShow());
         model.reset();
     }
     {
@@ -83,28 +82,28 @@ TEST_F(AppModelFixture, TheSetupAssistantOpensWhenNeededUnlessTheCommandLineSays
         m.checkSetupAssistant();
         ASSERT_TRUE(until([&] { return engine->count("zentraleStand") == 1; }));
         settle();
-        EXPECT_FALSE(m.einrichtungZeigen());
+        EXPECT_FALSE(m.setupShow());
         model.reset();
     }
     {
         // No coupling state: the setup is needed, and nothing marked it done.
         auto& m = make({"--no-start"});
         m.checkSetupAssistant();
-        ASSERT_TRUE(until([&] { return m.einrichtungZeigen(); }));
+        ASSERT_TRUE(until([&] { return m.setupShow(); }));
         model.reset();
     }
     {
-        AppZentraleStand stand;
-        stand.passwortGesetzt = true;
+        AppCouplingHubState stand;
+        stand.passwordSet = true;
         engine->zentrale = stand;
         auto& m = make({"--no-start"});
         m.checkSetupAssistant();
-        ASSERT_TRUE(until([&] { return defaults->contains(KelvaneEinrichtungMerker::erledigtKey); }));
-        EXPECT_FALSE(m.einrichtungZeigen());
+        ASSERT_TRUE(until([&] { return defaults->contains(KelvaneSetupMarker::doneKey); }));
+        EXPECT_FALSE(m.setupShow());
         model.reset();
     }
-    EXPECT_TRUE(KelvaneEinrichtungMerker::beimStartZeigen(false, {"--einrichtung"}, *defaults));
-    EXPECT_FALSE(KelvaneEinrichtungMerker::beimStartZeigen(true, {"--ohne-einrichtung"}, *defaults));
+    EXPECT_TRUE(KelvaneSetupMarker::atStartShow(false, {"--einrichtung"}, *defaults));
+    EXPECT_FALSE(KelvaneSetupMarker::atStartShow(true, {"--ohne-einrichtung"}, *defaults));
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -41,8 +41,8 @@ struct DemoFixture : ::testing::Test {
         options.defaults = defaults;
         options.clock = clock;
         options.ticker = false;
-        options.klonDauer = std::chrono::milliseconds(0);
-        options.pruefDauer = std::chrono::milliseconds(0);
+        options.cloneDuration = std::chrono::milliseconds(0);
+        options.pruefDuration = std::chrono::milliseconds(0);
         return DemoEngine::create(io.get_executor(), options);
     }
 
@@ -296,7 +296,7 @@ TEST_F(DemoFixture, NetworkSettingsOutliveTheEngineButAudioSettingsDoNot)
     EXPECT_EQ(run(make()->networkSettings()).port, 8080);
 }
 
-JSON cards(const AppAntwort& antwort)
+JSON cards(const AppAnswer& antwort)
 {
     EXPECT_FALSE(antwort.fehler) << *antwort.fehler;
     return json::parse(antwort.daten.value_or("null"));
@@ -305,26 +305,26 @@ JSON cards(const AppAntwort& antwort)
 TEST_F(DemoFixture, TheCurrentCardFollowsTheMode)
 {
     auto engine = make();
-    auto start = json::parse(*run(engine->sprecherkarten()));
+    auto start = json::parse(*run(engine->speakerCards()));
     EXPECT_EQ(start["currentName"], "Ute Kern");
     EXPECT_EQ(start["mode"], "auto");
     auto male = cards(run(engine->sprecherWaehlen("male")));
     EXPECT_FALSE(male.contains("currentID"));
     EXPECT_EQ(cards(run(engine->sprecherWaehlen("finn-adler")))["currentID"], "finn-adler");
     EXPECT_EQ(run(engine->sprecherWaehlen("niemand")).fehler, "Sprecher unbekannt");
-    auto deleted = cards(run(engine->sprecherLoeschen("finn-adler")));
+    auto deleted = cards(run(engine->speakerDelete("finn-adler")));
     EXPECT_EQ(deleted["mode"], "auto");
     EXPECT_EQ(deleted["profiles"].size(), 1u);
-    EXPECT_EQ(cards(run(engine->sprecherLoeschen("niemand")))["profiles"].size(), 1u);
+    EXPECT_EQ(cards(run(engine->speakerDelete("niemand")))["profiles"].size(), 1u);
 }
 
 TEST_F(DemoFixture, SavingCardsCreatesOrUpdates)
 {
     auto engine = make();
-    EXPECT_EQ(run(engine->sprecherSpeichern("[1]")).fehler, "JSON nötig");
-    EXPECT_EQ(run(engine->sprecherSpeichern("{kaputt")).fehler, "JSON nötig");
-    auto one = cards(run(engine->sprecherSpeichern(R"({"name":" Neue Karte ","hidden":true})")));
-    auto two = cards(run(engine->sprecherSpeichern(R"({"name":"Neue Karte"})")));
+    EXPECT_EQ(run(engine->speakerSave("[1]")).fehler, "JSON nötig");
+    EXPECT_EQ(run(engine->speakerSave("{kaputt")).fehler, "JSON nötig");
+    auto one = cards(run(engine->speakerSave(R"({"name":" Neue Karte ","hidden":true})")));
+    auto two = cards(run(engine->speakerSave(R"({"name":"Neue Karte"})")));
     ASSERT_EQ(two["profiles"].size(), 4u);
     const auto& created = one["profiles"][2];
     EXPECT_TRUE(std::regex_match(created["id"].get<std::string>(), std::regex("neue-karte-[1-9][0-9]")));
@@ -334,8 +334,7 @@ TEST_F(DemoFixture, SavingCardsCreatesOrUpdates)
     EXPECT_FALSE(two["profiles"][3].contains("hidden"));
 
     const std::string id = created["id"];
-    auto updated =
-        cards(run(engine->sprecherSpeichern(JSON{{"id", id}, {"hidden", false}, {"gender", "female"}}.dump())));
+    auto updated = cards(run(engine->speakerSave(JSON{{"id", id}, {"hidden", false}, {"gender", "female"}}.dump())));
     const auto& card = updated["profiles"][2];
     EXPECT_FALSE(card.contains("hidden"));
     EXPECT_EQ(card["gender"], "female");
@@ -345,13 +344,12 @@ TEST_F(DemoFixture, SavingCardsCreatesOrUpdates)
 TEST_F(DemoFixture, ClonesNeedConsentAndTheNewestIsAssigned)
 {
     auto engine = make();
-    EXPECT_EQ(run(engine->stimmeKlonen("niemand", "probe.wav", true, true)).fehler, "Sprecher unbekannt");
-    EXPECT_EQ(run(engine->stimmeKlonen("finn-adler", "probe.wav", true, false)).fehler,
-              "Ohne Einverständnis kein Klon.");
-    EXPECT_EQ(json::parse(*run(engine->sprecherkarten()))["profiles"][0]["enrolled"], true);
+    EXPECT_EQ(run(engine->voiceClone("niemand", "probe.wav", true, true)).fehler, "Sprecher unbekannt");
+    EXPECT_EQ(run(engine->voiceClone("finn-adler", "probe.wav", true, false)).fehler, "Ohne Einverständnis kein Klon.");
+    EXPECT_EQ(json::parse(*run(engine->speakerCards()))["profiles"][0]["enrolled"], true);
 
-    auto first = cards(run(engine->stimmeKlonen("finn-adler", "probe.wav", true, true)));
-    auto second = cards(run(engine->stimmeKlonen("finn-adler", "probe.wav", true, true)));
+    auto first = cards(run(engine->voiceClone("finn-adler", "probe.wav", true, true)));
+    auto second = cards(run(engine->voiceClone("finn-adler", "probe.wav", true, true)));
     EXPECT_EQ(second["clone"]["ok"], true);
     const std::string newer = second["clone"]["voiceID"];
     const auto& finn = second["profiles"][0];
@@ -363,34 +361,34 @@ TEST_F(DemoFixture, ClonesNeedConsentAndTheNewestIsAssigned)
     EXPECT_EQ(finn["cloneByApp"], true);
 
     const std::string older = first["clone"]["voiceID"];
-    auto keep = cards(run(engine->klonLoeschen("finn-adler", older)));
+    auto keep = cards(run(engine->cloneDelete("finn-adler", older)));
     EXPECT_EQ(keep["profiles"][0]["elevenVoiceID"], newer);
-    auto gone = cards(run(engine->klonLoeschen("finn-adler", newer)));
+    auto gone = cards(run(engine->cloneDelete("finn-adler", newer)));
     EXPECT_EQ(gone["profiles"][0]["elevenVoiceID"], "");
     EXPECT_EQ(gone["profiles"][0]["cloneByApp"], false);
     EXPECT_TRUE(gone["profiles"][0]["appClones"].empty());
-    EXPECT_EQ(run(engine->klonLoeschen("niemand", newer)).fehler, "Sprecher unbekannt");
+    EXPECT_EQ(run(engine->cloneDelete("niemand", newer)).fehler, "Sprecher unbekannt");
 }
 
 TEST_F(DemoFixture, OptionsSetTheStartingCardsModeAndPicture)
 {
     auto engine = make({"--klon-fertig", "--sprecher-modus", "female", "--raster", "2x2", "--kachel", "+3"});
-    auto start = json::parse(*run(engine->sprecherkarten()));
+    auto start = json::parse(*run(engine->speakerCards()));
     EXPECT_EQ(start["mode"], "female");
     EXPECT_EQ(start["profiles"][1]["elevenVoiceID"], "demoklon1");
     EXPECT_EQ(start["profiles"][1]["appClones"][0]["sampleSeconds"], 96.0);
     auto video = engine->video();
     EXPECT_EQ(video.raster, "2x2");
-    EXPECT_EQ(video.ausschnitt, (VideoAusschnitt{0, 50, 50, 50}));
+    EXPECT_EQ(video.ausschnitt, (VideoCrop{0, 50, 50, 50}));
     EXPECT_EQ(video.ndiSource, "MULTIVIEW (Nah)");
-    EXPECT_EQ(make({"--kachel", "7"})->video().ausschnitt, VideoAusschnitt::voll);
+    EXPECT_EQ(make({"--kachel", "7"})->video().ausschnitt, VideoCrop::full);
 }
 
 TEST_F(DemoFixture, WithoutASourceThereIsNoPreview)
 {
     auto engine = make({"--keine-quelle"});
-    EXPECT_FALSE(run(engine->videoSprecherVorschau()));
-    auto preview = run(make()->videoSprecherVorschau());
+    EXPECT_FALSE(run(engine->videoSpeakerPreview()));
+    auto preview = run(make()->videoSpeakerPreview());
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->breite, 1920);
     EXPECT_EQ(preview->hoehe, 1080);
@@ -402,32 +400,32 @@ TEST_F(DemoFixture, WithoutASourceThereIsNoPreview)
 TEST_F(DemoFixture, PictureChangesAreRecordedUnderTheirTitles)
 {
     auto engine = make();
-    auto history = run(engine->verlaufBeobachten());
-    auto changed = run(engine->videoSprecherAendern(R"({"enabled":false})"));
+    auto history = run(engine->historyWatch());
+    auto changed = run(engine->videoSpeakerChange(R"({"enabled":false})"));
     ASSERT_TRUE(changed);
     EXPECT_FALSE(changed->settings.enabled);
     auto undo = run(engine->rueckgaengig());
-    EXPECT_EQ(undo, (AppVerlaufErgebnis{true, "Sprecher über das Bild an/aus rückgängig gemacht", "video"}));
+    EXPECT_EQ(undo, (AppHistoryResult{true, "Sprecher über das Bild an/aus rückgängig gemacht", "video"}));
     EXPECT_TRUE(engine->video().enabled);
-    auto redo = run(engine->wiederholen());
+    auto redo = run(engine->repeat());
     EXPECT_EQ(redo.hinweis, "Sprecher über das Bild an/aus wiederholt");
     EXPECT_FALSE(engine->video().enabled);
 
-    run(engine->videoSprecherAendern(R"({"ausschnitt":{"x":10,"y":10,"b":30,"h":30}})"));
+    run(engine->videoSpeakerChange(R"({"ausschnitt":{"x":10,"y":10,"b":30,"h":30}})"));
     EXPECT_EQ(run(engine->rueckgaengig()).hinweis, "Sprecher über das Bild: Ausschnitt rückgängig gemacht");
-    run(engine->videoSprecherAendern(std::nullopt, std::string("CAM 9")));
+    run(engine->videoSpeakerChange(std::nullopt, std::string("CAM 9")));
     EXPECT_EQ(engine->video().ndiSource, "CAM 9");
     EXPECT_EQ(run(engine->rueckgaengig()).hinweis, "Sprecher über das Bild rückgängig gemacht");
     // Undo went through every step there was; the next one finds nothing.
     run(engine->rueckgaengig());
-    EXPECT_EQ(run(engine->rueckgaengig()), (AppVerlaufErgebnis{false, "Nichts zum Rückgängigmachen", std::nullopt}));
+    EXPECT_EQ(run(engine->rueckgaengig()), (AppHistoryResult{false, "Nichts zum Rückgängigmachen", std::nullopt}));
     EXPECT_FALSE(drain(history).empty());
 }
 
 TEST_F(DemoFixture, TheSampleCheckPhotoAndListeningSampleHaveFixedReplies)
 {
     auto engine = make();
-    auto check = run(engine->klonSamplePruefen("niemand", "/gibt/es/nicht.wav"));
+    auto check = run(engine->cloneSampleCheck("niemand", "/gibt/es/nicht.wav"));
     ASSERT_TRUE(check.daten);
     EXPECT_FALSE(check.fehler);
     auto document = json::parse(*check.daten);
@@ -439,9 +437,9 @@ TEST_F(DemoFixture, TheSampleCheckPhotoAndListeningSampleHaveFixedReplies)
     EXPECT_TRUE(inner["problems"].empty());
     EXPECT_EQ(inner["warnings"], JSON::array({"Gesang/Musik (6 s) wird herausgeschnitten."}));
     for (auto bild : {std::optional<std::string>("jpeg"), std::optional<std::string>()})
-        EXPECT_EQ(run(engine->sprecherFoto("ute-kern", bild)),
-                  AppAntwort::mitFehler("In der Demo gibt es keine Fotos."));
-    EXPECT_EQ(run(engine->klonHoerprobe("", "")), AppAntwort::mitFehler("In der Demo gibt es keine Hörprobe."));
+        EXPECT_EQ(run(engine->speakerPhoto("ute-kern", bild)),
+                  AppAnswer::withError("In der Demo gibt es keine Fotos."));
+    EXPECT_EQ(run(engine->clonePreview("", "")), AppAnswer::withError("In der Demo gibt es keine Hörprobe."));
     // Nothing to record from: the record button is off with this reason.
     EXPECT_EQ(run(engine->sampleRecording()).missingInput, "In der Demo gibt es keine Aufnahme.");
     EXPECT_EQ(run(engine->startSampleRecording()).error, "In der Demo gibt es keine Aufnahme.");

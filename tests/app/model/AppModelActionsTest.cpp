@@ -136,8 +136,8 @@ TEST_F(AppModelFixture, SceneAndSessionCommandsReachTheEngine)
     auto& m = make();
     int scenes = 0;
     QObject::connect(&m, &AppModel::sceneChanged, [&] { ++scenes; });
-    m.setScene(Scene::gebet);
-    m.setScene(Scene::gebet);
+    m.setScene(Scene::prayer);
+    m.setScene(Scene::prayer);
     EXPECT_EQ(scenes, 1);
     m.startSession();
     m.pauseSession();
@@ -178,24 +178,24 @@ TEST_F(AppModelFixture, UndoShowsTheNoticeForTwoPointSixSecondsAndReadsTheSettin
 {
     auto& m = make();
     settle();
-    m.verlaufHinweisZeigen("Erste");
+    m.historyHintShow("Erste");
     clock->advance(1);
-    m.verlaufHinweisZeigen("Zweite");
+    m.historyHintShow("Zweite");
     clock->advance(2.5);
-    EXPECT_EQ(m.verlaufHinweis(), "Zweite");
+    EXPECT_EQ(m.historyHint(), "Zweite");
     clock->advance(0.1);
-    EXPECT_FALSE(m.verlaufHinweis());
+    EXPECT_FALSE(m.historyHint());
 
     m.rueckgaengig();
     ASSERT_TRUE(until([&] { return platform->beeps == 1; }));
-    EXPECT_EQ(m.verlaufHinweis(), "Nichts zum Rückgängigmachen");
+    EXPECT_EQ(m.historyHint(), "Nichts zum Rückgängigmachen");
 
-    engine->undoResult = AppVerlaufErgebnis{true, "Netzwerk (Port, Adresse) rückgängig gemacht", "einstellungen"};
+    engine->undoResult = AppHistoryResult{true, "Netzwerk (Port, Adresse) rückgängig gemacht", "einstellungen"};
     engine->network = AppNetworkSettings{9999, "neu.example"};
     engine->clearCalls();
     m.rueckgaengig();
-    ASSERT_TRUE(until([&] { return m.kartenVersion() == 1; }));
-    EXPECT_EQ(m.verlaufHinweis(), "Netzwerk (Port, Adresse) rückgängig gemacht");
+    ASSERT_TRUE(until([&] { return m.cardsVersion() == 1; }));
+    EXPECT_EQ(m.historyHint(), "Netzwerk (Port, Adresse) rückgängig gemacht");
     EXPECT_EQ(m.publicAddress(), "neu.example");
     EXPECT_EQ(m.port(), 8080);
     EXPECT_EQ(platform->beeps, 1);

@@ -3,7 +3,7 @@
 #include "app/audio/InputPageModel.hpp"
 #include "app/model/AppModelHarness.hpp"
 #include "core/util/JSON.hpp"
-#include "platform/vision/VideoTestbild.hpp"
+#include "platform/vision/VideoTestPattern.hpp"
 
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
@@ -26,7 +26,7 @@ TEST_F(AppModelFixture, TheSpeechModelIsFetchedOnTheGoAndItsProgressComesWithThe
     auto text = [&](const char* key) { return row()[key].toString().toStdString(); };
     EXPECT_EQ(row()["index"].toInt(), 1); // base-q8_0, the standard
     EXPECT_FALSE(row()["balken"].toBool());
-    page->setSprachmodellWahl("small");
+    page->setSprachmodellChoice("small");
     EXPECT_EQ(row()["index"].toInt(), 3);
     EXPECT_EQ(engine->count("installSpeechModel small"), 0u);
 
@@ -53,7 +53,7 @@ TEST_F(AppModelFixture, TheSpeechModelIsFetchedOnTheGoAndItsProgressComesWithThe
     EXPECT_TRUE(row()["balken"].toBool());
     EXPECT_EQ(text("text"), "Sprachmodell small wird geladen: 30 % von 466 MB");
     // While it runs it can be stopped.
-    page->sprachmodellAbbrechen();
+    page->sprachmodellCancel();
     ASSERT_TRUE(until([&] { return engine->count("cancelSpeechModel") == 1; }));
 
     status.modelDownload->running = false;
@@ -64,11 +64,11 @@ TEST_F(AppModelFixture, TheSpeechModelIsFetchedOnTheGoAndItsProgressComesWithThe
     EXPECT_EQ(text("text"), "");
 
     // Once a model is installed, what this computer hears is read again.
-    EXPECT_TRUE(m.hoerbareSprachen().empty());
+    EXPECT_TRUE(m.audibleLanguages().empty());
     status.modelDownload->error.reset();
     status.modelDownload->installed = true;
     engine->pushStatus(status);
-    ASSERT_TRUE(until([&] { return m.hoerbareSprachen().size() == 2; }));
+    ASSERT_TRUE(until([&] { return m.audibleLanguages().size() == 2; }));
     EXPECT_EQ(page->predigt()["hinweis"].toString(), "");
     page.reset();
 }
@@ -170,8 +170,8 @@ TEST_F(AppModelFixture, TheSermonLanguageAndAutomaticDetection)
     settle();
     EXPECT_EQ(starting(engine->calls(), "setPredigtsprache"),
               (std::vector<std::string>{"setPredigtsprache fr fest", "setPredigtsprache de auto"}));
-    m.refreshHoerbareSprachen();
-    ASSERT_TRUE(until([&] { return m.hoerbareSprachen().size() == 2; }));
+    m.refreshAudibleLanguages();
+    ASSERT_TRUE(until([&] { return m.audibleLanguages().size() == 2; }));
 }
 
 TEST_F(AppModelFixture, ChoosingTheHeardSourceAgainSwitchesListeningOff)
@@ -253,13 +253,13 @@ TEST_F(AppModelFixture, EachMeteringHolderCountsOnceWithTheEngine)
 
 TEST_F(AppModelFixture, ACropIsClampedAndSentWithExactlyItsKeys)
 {
-    AppVideoSprecher answer;
+    AppVideoSpeaker answer;
     answer.settings.raster = "2x2";
     engine->video = answer;
     auto& m = make();
-    ASSERT_FALSE(m.videoSprecher());
-    m.videoAusschnittAendern(VideoAusschnitt{90, -5, 30, 50}, std::string("2x2"));
-    ASSERT_TRUE(until([&] { return m.videoSprecher().has_value(); }));
+    ASSERT_FALSE(m.videoSpeaker());
+    m.videoCropChange(VideoCrop{90, -5, 30, 50}, std::string("2x2"));
+    ASSERT_TRUE(until([&] { return m.videoSpeaker().has_value(); }));
     auto calls = starting(engine->calls(), "videoSprecherAendern ");
     ASSERT_EQ(calls.size(), 1u);
     auto patch = json::parse(calls[0].substr(std::string("videoSprecherAendern ").size()));
@@ -268,58 +268,58 @@ TEST_F(AppModelFixture, ACropIsClampedAndSentWithExactlyItsKeys)
     EXPECT_EQ(patch["ausschnitt"], (JSON{{"x", 70.0}, {"y", 0.0}, {"b", 30.0}, {"h", 50.0}}));
 
     // With a state, the change shows at once.
-    m.videoAusschnittAendern(VideoAusschnitt{0, 0, 1, 1}, std::nullopt);
-    EXPECT_EQ(m.videoSprecher()->settings.ausschnitt, (VideoAusschnitt{0, 0, 2, 2}));
-    m.videoAusschnittAendern(std::nullopt, std::nullopt);
+    m.videoCropChange(VideoCrop{0, 0, 1, 1}, std::nullopt);
+    EXPECT_EQ(m.videoSpeaker()->settings.ausschnitt, (VideoCrop{0, 0, 2, 2}));
+    m.videoCropChange(std::nullopt, std::nullopt);
     settle();
     EXPECT_EQ(starting(engine->calls(), "videoSprecherAendern ").size(), 2u);
 }
 
 TEST_F(AppModelFixture, AnOlderPictureAnswerNeverOverwritesANewerOne)
 {
-    AppVideoSprecher answer;
+    AppVideoSpeaker answer;
     engine->video = answer;
     engine->held.insert("videoSprecherAendern");
     auto& m = make();
-    m.videoSprecherAendern(true, std::nullopt);
+    m.videoSpeakerChange(true, std::nullopt);
     ASSERT_TRUE(until([&] { return engine->count("videoSprecherAendern an -") == 1; }));
     answer.settings.ndiSource = "NEU";
     engine->video = answer;
-    m.videoSprecherAendern(std::nullopt, std::string("NEU"));
+    m.videoSpeakerChange(std::nullopt, std::string("NEU"));
     ASSERT_TRUE(until([&] { return engine->count("videoSprecherAendern - NEU") == 1; }));
     engine->release("videoSprecherAendern", 1);
-    ASSERT_TRUE(until([&] { return m.videoSprecher().has_value(); }));
-    EXPECT_EQ(m.videoSprecher()->settings.ndiSource, "NEU");
+    ASSERT_TRUE(until([&] { return m.videoSpeaker().has_value(); }));
+    EXPECT_EQ(m.videoSpeaker()->settings.ndiSource, "NEU");
     engine->release("videoSprecherAendern", 0);
     settle();
-    EXPECT_EQ(m.videoSprecher()->settings.ndiSource, "NEU");
+    EXPECT_EQ(m.videoSpeaker()->settings.ndiSource, "NEU");
 }
 
 TEST_F(AppModelFixture, AMissingPreviewKeepsTheLastPicture)
 {
-    auto frame = VideoTestbild::multiview(320, 180, VideoRaster::make(2, 2), 2);
+    auto frame = VideoTestPattern::multiview(320, 180, VideoRaster::make(2, 2), 2);
     ASSERT_TRUE(frame);
-    VideoVorschauBild bild;
+    VideoPreviewFrame bild;
     bild.jpeg = *VideoFrameJPEG::encode(*frame, 320, 0.7);
     bild.breite = 1920;
     bild.hoehe = 1080;
-    bild.gesichter = {VideoGesichtRahmen{60, 10, 10, 20}};
+    bild.gesichter = {VideoFaceFrame{60, 10, 10, 20}};
     engine->preview = bild;
     auto& m = make();
     bool loaded = false;
-    m.videoVorschauLaden([&] { loaded = true; });
+    m.videoPreviewLaden([&] { loaded = true; });
     ASSERT_TRUE(until([&] { return loaded; }));
     EXPECT_EQ(m.videoVorschau().width(), 320);
-    EXPECT_EQ(m.videoVorschauQuelle(), QSizeF(1920, 1080));
-    EXPECT_EQ(m.videoGesichter().size(), 1u);
-    EXPECT_FALSE(m.videoVorschauFehlt());
+    EXPECT_EQ(m.videoPreviewSource(), QSizeF(1920, 1080));
+    EXPECT_EQ(m.videoFaces().size(), 1u);
+    EXPECT_FALSE(m.videoPreviewMissing());
     engine->preview.reset();
     loaded = false;
-    m.videoVorschauLaden([&] { loaded = true; });
+    m.videoPreviewLaden([&] { loaded = true; });
     ASSERT_TRUE(until([&] { return loaded; }));
-    EXPECT_TRUE(m.videoVorschauFehlt());
+    EXPECT_TRUE(m.videoPreviewMissing());
     EXPECT_EQ(m.videoVorschau().width(), 320);
-    EXPECT_EQ(m.videoGesichter().size(), 1u);
+    EXPECT_EQ(m.videoFaces().size(), 1u);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -5,9 +5,9 @@
 #include <QVariantMap>
 
 #include "app/audio/InputPageModel.hpp"
-#include "app/connections/VerbindungenPageModel.hpp"
+#include "app/connections/ConnectionsPageModel.hpp"
 #include "app/model/AppModelHarness.hpp"
-#include "app/online/PlattformKarte.hpp"
+#include "app/online/PlatformCard.hpp"
 #include "app/status/DayLanguagesModel.hpp"
 
 namespace kelvane::apptest {
@@ -29,12 +29,12 @@ struct ChangeFailureTest : AppModelFixture {
     // The model with the engine's picture settings read: the picture switch off.
     AppModel& withPictureOff()
     {
-        AppVideoSprecher stored;
+        AppVideoSpeaker stored;
         stored.settings.enabled = false;
         engine->video = stored;
         auto& m = make();
-        m.videoSprecherLaden();
-        until([&] { return m.videoSprecher().has_value(); });
+        m.videoSpeakerLaden();
+        until([&] { return m.videoSpeaker().has_value(); });
         return m;
     }
 };
@@ -89,12 +89,12 @@ TEST_F(ChangeFailureTest, EachControlSaysItsOwnChangeDidNotTake)
     };
     const std::vector<Case> cases = {
         {"setOnlineAccess", "online", [](AppModel& m) { m.setOnlineAccess(true); }},
-        {"videoSprecherAendern", "video", [](AppModel& m) { m.videoSprecherAendern(true, std::nullopt); }},
+        {"videoSprecherAendern", "video", [](AppModel& m) { m.videoSpeakerChange(true, std::nullopt); }},
         {"videoSprecherAendern", "video",
-         [](AppModel& m) { m.videoAusschnittAendern(VideoAusschnitt{0, 0, 50, 50}, std::nullopt); }},
+         [](AppModel& m) { m.videoCropChange(VideoCrop{0, 0, 50, 50}, std::nullopt); }},
     };
     auto& m = withPictureOff();
-    ASSERT_TRUE(m.videoSprecher().has_value());
+    ASSERT_TRUE(m.videoSpeaker().has_value());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
         failWrites(c.operation);
@@ -110,12 +110,12 @@ TEST_F(ChangeFailureTest, EachControlSaysItsOwnChangeDidNotTake)
 TEST_F(ChangeFailureTest, ThePictureSwitchGoesBackToTheStoredSetting)
 {
     auto& m = withPictureOff();
-    ASSERT_TRUE(m.videoSprecher().has_value());
+    ASSERT_TRUE(m.videoSpeaker().has_value());
     failWrites("videoSprecherAendern");
     const auto reads = engine->count("videoSprecher");
-    m.videoSprecherAendern(true, std::nullopt);
-    EXPECT_TRUE(m.videoSprecher()->settings.enabled);
-    ASSERT_TRUE(until([&] { return engine->count("videoSprecher") > reads && !m.videoSprecher()->settings.enabled; }))
+    m.videoSpeakerChange(true, std::nullopt);
+    EXPECT_TRUE(m.videoSpeaker()->settings.enabled);
+    ASSERT_TRUE(until([&] { return engine->count("videoSprecher") > reads && !m.videoSpeaker()->settings.enabled; }))
         << "the switch stayed on though the setting is off";
 }
 
@@ -144,28 +144,28 @@ TEST_F(ChangeFailureTest, ALanguageNotOfferedAfterAllIsUncheckedAgain)
 
 TEST_F(ChangeFailureTest, TheBonjourSwitchShowsTheHubsStateAfterAFailedWrite)
 {
-    AppZentraleStand stand;
+    AppCouplingHubState stand;
     stand.serverLaeuft = true;
     stand.bonjour = true;
     engine->zentrale = stand;
     auto& m = make();
-    VerbindungenPageModel page(m, m.verbindungen(), m.kontoObject());
-    page.bonjourLesen();
+    VerbindungenPageModel page(m, m.verbindungen(), m.accountObject());
+    page.bonjourRead();
     settle();
     ASSERT_TRUE(page.bonjour());
     failWrites("zentraleBonjour", "zentrale.json nicht gespeichert: Datenordner schreibgeschützt");
-    page.bonjourSetzen(false);
+    page.bonjourSet(false);
     EXPECT_FALSE(page.bonjour());
     ASSERT_TRUE(until([&] { return page.bonjour(); })) << "the switch stayed off though the hub has it on";
-    EXPECT_EQ(page.erweitert()["bonjourFehler"].toString().toStdString(),
+    EXPECT_EQ(page.advanced()["bonjourFehler"].toString().toStdString(),
               "zentrale.json nicht gespeichert: Datenordner schreibgeschützt");
 }
 
 TEST_F(ChangeFailureTest, TheOnlineCardSaysItsChoiceDidNotTake)
 {
-    PlattformAnsicht ansicht;
-    ansicht.weg = PlattformWeg::lokal;
-    engine->online = ansicht;
+    PlatformView view;
+    view.weg = PlatformPath::local;
+    engine->online = view;
     auto s = setup();
     s.kanzelfunk = true;
     auto& m = make(std::move(s));
@@ -173,11 +173,11 @@ TEST_F(ChangeFailureTest, TheOnlineCardSaysItsChoiceDidNotTake)
     karte.setActive(true);
     ASSERT_TRUE(until([&] { return karte.vorhanden(); }));
     failWrites("onlineWegSetzen", "online.json nicht gespeichert: Datenplatte voll");
-    karte.wegSetzen("online");
+    karte.pathSet("online");
     ASSERT_TRUE(until([&] { return !karte.karte()["fehler"].toString().isEmpty(); }));
     EXPECT_EQ(karte.karte()["fehler"].toString().toStdString(), "online.json nicht gespeichert: Datenplatte voll");
     writeAgain();
-    karte.wegSetzen("online");
+    karte.pathSet("online");
     ASSERT_TRUE(until([&] { return karte.karte()["fehler"].toString().isEmpty(); }));
     karte.setActive(false);
 }

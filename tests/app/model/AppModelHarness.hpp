@@ -84,26 +84,26 @@ public:
     std::vector<Language> dayTable;
     std::optional<std::string> startFailure;
     std::optional<std::string> resetFailure;
-    std::optional<AppZentraleStand> zentrale;
-    AppMCPStand mcp;
-    std::optional<std::string> passwortFehler;
-    std::optional<std::string> adresseFehler;
-    AppVerlaufErgebnis undoResult{false, "Nichts zum Rückgängigmachen", std::nullopt};
-    std::optional<AppVideoSprecher> video;
-    std::optional<VideoVorschauBild> preview;
+    std::optional<AppCouplingHubState> zentrale;
+    AppMCPState mcp;
+    std::optional<std::string> passwordError;
+    std::optional<std::string> addressError;
+    AppHistoryResult undoResult{false, "Nichts zum Rückgängigmachen", std::nullopt};
+    std::optional<AppVideoSpeaker> video;
+    std::optional<VideoPreviewFrame> preview;
     ListenStatus listenAnswer;
     std::optional<InterfaceOutputStatus> interfaceAnswer;
-    // The speaker cards: the document of sprecherkarten(), the answer of each card operation by
+    // The speaker cards: the document of speakerCards(), the answer of each card operation by
     // its name (unset: "Nicht verfügbar") and the photo files by card.
-    std::optional<std::string> kartenDaten;
-    std::map<std::string, AppAntwort> sprecherAntworten;
-    std::map<std::string, std::filesystem::path> fotoDateien;
+    std::optional<std::string> cardsData;
+    std::map<std::string, AppAnswer> speakerAnswers;
+    std::map<std::string, std::filesystem::path> photoFiles;
     // The sample recording's answer to each of its three operations by name ("sampleRecording",
     // "startSampleRecording", "stopSampleRecording"); unset: an engine without recording.
-    std::map<std::string, AppSampleRecording> aufnahmeAntworten;
+    std::map<std::string, AppSampleRecording> recordingAnswers;
     // The account and the online sending; none: an engine without them.
-    std::optional<KontoStand> konto;
-    std::optional<PlattformAnsicht> online;
+    std::optional<AccountState> konto;
+    std::optional<PlatformView> online;
     // Why installSpeechModel refuses; none: taken.
     std::optional<std::string> speechModelRefusal;
     // The settings, changed by the admin pages' merge as the live engine's are; reading them is
@@ -119,7 +119,7 @@ public:
     void pushStatus(SessionInfo s) { waitStream(statusOut_)->yield(std::move(s)); }
     void pushEvent(PipelineEvent e) { waitStream(eventOut_)->yield(std::move(e)); }
     void pushLog(AppLogLine l) { waitStream(logOut_)->yield(std::move(l)); }
-    void pushHistory(AppVerlaufStand s) { waitStream(historyOut_)->yield(std::move(s)); }
+    void pushHistory(AppHistoryState s) { waitStream(historyOut_)->yield(std::move(s)); }
 
     std::vector<std::string> calls()
     {
@@ -209,7 +209,7 @@ public:
         co_return co_await answer("latencyReport", report);
     }
     Task<std::vector<AudioDeviceInfo>> audioDevices() override { co_return co_await answer("audioDevices", devices); }
-    Task<std::vector<NDISourceInfo>> ndiSources() override { co_return co_await answer("ndiSources", pult()); }
+    Task<std::vector<NDISourceInfo>> ndiSources() override { co_return co_await answer("ndiSources", desk()); }
     Task<AppAudioSettings> audioSettings() override { co_return co_await answer("audioSettings", audio); }
     Task<void> saveAudioSettings(AppAudioSettings s) override
     {
@@ -268,114 +268,110 @@ public:
         co_return co_await answer("saveInterfaceOutput " + s.language + " " + std::to_string(s.gainDb),
                                   interfaceAnswer);
     }
-    Task<std::optional<AppZentraleStand>> zentraleStand() override
+    Task<std::optional<AppCouplingHubState>> hubState() override
     {
         co_return co_await answer("zentraleStand", zentrale);
     }
-    Task<AppMCPStand> mcpStand() override { co_return co_await answer("mcpStand", mcp); }
+    Task<AppMCPState> mcpState() override { co_return co_await answer("mcpStand", mcp); }
     Task<void> cancelSpeechModel() override { co_await step("cancelSpeechModel"); }
     Task<std::optional<std::string>> installSpeechModel(std::string name) override
     {
         co_return co_await answer("installSpeechModel " + name, locked(speechModelRefusal));
     }
-    Task<std::optional<std::string>> kopplungsPasswortSetzen(std::optional<std::string> passwort) override
+    Task<std::optional<std::string>> couplingPasswordSet(std::optional<std::string> passwort) override
     {
-        co_return co_await answer("kopplungsPasswortSetzen " + passwort.value_or("-"), passwortFehler);
+        co_return co_await answer("kopplungsPasswortSetzen " + passwort.value_or("-"), passwordError);
     }
-    Task<void> zentralePruefen() override { co_await step("zentralePruefen"); }
-    Task<void> zentraleBonjour(bool on) override { co_await step(on ? "zentraleBonjour an" : "zentraleBonjour aus"); }
+    Task<void> hubCheck() override { co_await step("zentralePruefen"); }
+    Task<void> hubBonjour(bool on) override { co_await step(on ? "zentraleBonjour an" : "zentraleBonjour aus"); }
     Task<void> setOnlineAccess(bool on) override
     {
         co_await step(on ? "setOnlineAccess true" : "setOnlineAccess false");
     }
-    Task<std::optional<std::string>> zentraleAdresseSetzen(std::string art, std::string adresse) override
+    Task<std::optional<std::string>> hubAddressSet(std::string art, std::string adresse) override
     {
-        co_return co_await answer("zentraleAdresseSetzen " + art + " " + adresse, adresseFehler);
+        co_return co_await answer("zentraleAdresseSetzen " + art + " " + adresse, addressError);
     }
-    Task<AsyncStream<AppVerlaufStand>> verlaufBeobachten() override { co_return open<AppVerlaufStand>(historyOut_); }
-    Task<AppVerlaufErgebnis> rueckgaengig() override { co_return co_await answer("rueckgaengig", undoResult); }
-    Task<AppVerlaufErgebnis> wiederholen() override { co_return co_await answer("wiederholen", undoResult); }
-    Task<std::optional<AppVideoSprecher>> videoSprecher() override
-    {
-        co_return co_await answer("videoSprecher", video);
-    }
-    Task<std::optional<AppVideoSprecher>> videoSprecherAendern(std::optional<bool> enabled,
-                                                               std::optional<std::string> source) override
+    Task<AsyncStream<AppHistoryState>> historyWatch() override { co_return open<AppHistoryState>(historyOut_); }
+    Task<AppHistoryResult> rueckgaengig() override { co_return co_await answer("rueckgaengig", undoResult); }
+    Task<AppHistoryResult> repeat() override { co_return co_await answer("wiederholen", undoResult); }
+    Task<std::optional<AppVideoSpeaker>> videoSpeaker() override { co_return co_await answer("videoSprecher", video); }
+    Task<std::optional<AppVideoSpeaker>> videoSpeakerChange(std::optional<bool> enabled,
+                                                            std::optional<std::string> source) override
     {
         co_return co_await answer("videoSprecherAendern " + flag(enabled) + " " + source.value_or("-"), video);
     }
-    Task<std::optional<AppVideoSprecher>> videoSprecherAendern(Bytes json) override
+    Task<std::optional<AppVideoSpeaker>> videoSpeakerChange(Bytes json) override
     {
         co_return co_await answer("videoSprecherAendern " + json, video);
     }
-    Task<std::optional<VideoVorschauBild>> videoSprecherVorschau() override
+    Task<std::optional<VideoPreviewFrame>> videoSpeakerPreview() override
     {
         co_return co_await answer("videoSprecherVorschau", preview);
     }
-    Task<std::optional<Bytes>> sprecherkarten() override
+    Task<std::optional<Bytes>> speakerCards() override
     {
-        co_return co_await answer("sprecherkarten", locked(kartenDaten));
+        co_return co_await answer("sprecherkarten", locked(cardsData));
     }
-    Task<AppAntwort> klonSamplePruefen(std::string karte, Path datei) override
+    Task<AppAnswer> cloneSampleCheck(std::string karte, Path datei) override
     {
-        co_return co_await answer("klonSamplePruefen " + karte + " " + datei.string(),
-                                  antwortFuer("klonSamplePruefen"));
+        co_return co_await answer("klonSamplePruefen " + karte + " " + datei.string(), answerFor("klonSamplePruefen"));
     }
-    Task<AppAntwort> stimmeKlonen(std::string karte, Path datei, bool klonen, bool einverstanden) override
+    Task<AppAnswer> voiceClone(std::string karte, Path datei, bool klonen, bool einverstanden) override
     {
         co_return co_await answer("stimmeKlonen " + karte + " " + datei.string() + " " + flag(klonen) + " " +
                                       flag(einverstanden),
-                                  antwortFuer("stimmeKlonen"));
+                                  answerFor("stimmeKlonen"));
     }
-    Task<AppAntwort> klonLoeschen(std::string karte, std::string stimme) override
+    Task<AppAnswer> cloneDelete(std::string karte, std::string stimme) override
     {
-        co_return co_await answer("klonLoeschen " + karte + " " + stimme, antwortFuer("klonLoeschen"));
+        co_return co_await answer("klonLoeschen " + karte + " " + stimme, answerFor("klonLoeschen"));
     }
-    Task<AppAntwort> klonHoerprobe(std::string stimme, std::string sprache) override
+    Task<AppAnswer> clonePreview(std::string stimme, std::string sprache) override
     {
-        co_return co_await answer("klonHoerprobe " + stimme + " " + sprache, antwortFuer("klonHoerprobe"));
+        co_return co_await answer("klonHoerprobe " + stimme + " " + sprache, answerFor("klonHoerprobe"));
     }
-    Task<AppAntwort> sprecherWaehlen(std::string mode) override
+    Task<AppAnswer> sprecherWaehlen(std::string mode) override
     {
-        co_return co_await answer("sprecherWaehlen " + mode, antwortFuer("sprecherWaehlen"));
+        co_return co_await answer("sprecherWaehlen " + mode, answerFor("sprecherWaehlen"));
     }
-    Task<AppAntwort> sprecherSpeichern(Bytes json) override
+    Task<AppAnswer> speakerSave(Bytes json) override
     {
-        co_return co_await answer("sprecherSpeichern " + json, antwortFuer("sprecherSpeichern"));
+        co_return co_await answer("sprecherSpeichern " + json, answerFor("sprecherSpeichern"));
     }
-    Task<AppAntwort> sprecherLoeschen(std::string karte) override
+    Task<AppAnswer> speakerDelete(std::string karte) override
     {
-        co_return co_await answer("sprecherLoeschen " + karte, antwortFuer("sprecherLoeschen"));
+        co_return co_await answer("sprecherLoeschen " + karte, answerFor("sprecherLoeschen"));
     }
-    Task<AppAntwort> sprecherFoto(std::string karte, std::optional<Bytes> bild) override
+    Task<AppAnswer> speakerPhoto(std::string karte, std::optional<Bytes> bild) override
     {
         // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
         std::string groesse = "-";
         if (bild) groesse = std::to_string(bild->size());
         std::string call = "sprecherFoto " + karte + " " + groesse;
-        co_return co_await answer(std::move(call), antwortFuer("sprecherFoto"));
+        co_return co_await answer(std::move(call), answerFor("sprecherFoto"));
     }
     Task<std::optional<Path>> sprecherFotoDatei(std::string karte) override
     {
         std::optional<Path> file;
         {
             std::lock_guard lock(mutex);
-            if (auto it = fotoDateien.find(karte); it != fotoDateien.end()) file = it->second;
+            if (auto it = photoFiles.find(karte); it != photoFiles.end()) file = it->second;
         }
         co_return co_await answer("sprecherFotoDatei " + karte, file);
     }
 
     Task<AppSampleRecording> sampleRecording() override
     {
-        co_return co_await answer("sampleRecording", aufnahmeFuer("sampleRecording"));
+        co_return co_await answer("sampleRecording", recordingFor("sampleRecording"));
     }
     Task<AppSampleRecording> startSampleRecording() override
     {
-        co_return co_await answer("startSampleRecording", aufnahmeFuer("startSampleRecording"));
+        co_return co_await answer("startSampleRecording", recordingFor("startSampleRecording"));
     }
     Task<AppSampleRecording> stopSampleRecording() override
     {
-        co_return co_await answer("stopSampleRecording", aufnahmeFuer("stopSampleRecording"));
+        co_return co_await answer("stopSampleRecording", recordingFor("stopSampleRecording"));
     }
 
     Task<std::optional<std::string>> settingsDocument() override
@@ -402,61 +398,52 @@ public:
         co_return std::nullopt;
     }
 
-    Task<std::optional<KontoStand>> kontoStand() override { co_return co_await answer("kontoStand", kontoJetzt()); }
-    Task<void> kontoPruefen() override { co_await step("kontoPruefen"); }
-    Task<void> kontoAnmelden() override { co_await step("kontoAnmelden"); }
-    Task<void> kontoAnmeldungAbbrechen() override { co_await step("kontoAnmeldungAbbrechen"); }
-    Task<void> kontoBrowserErneutOeffnen() override { co_await step("kontoBrowserErneutOeffnen"); }
-    Task<void> kontoAbmelden() override { co_await step("kontoAbmelden"); }
-    Task<void> kontoOeffnen(std::string pfad) override { co_await step("kontoOeffnen " + pfad); }
-    Task<void> kontoStimmeWaehlen(std::string sprache, std::string wahl) override
+    Task<std::optional<AccountState>> accountState() override { co_return co_await answer("kontoStand", accountNow()); }
+    Task<void> accountCheck() override { co_await step("kontoPruefen"); }
+    Task<void> accountSignIn() override { co_await step("kontoAnmelden"); }
+    Task<void> accountSignInCancel() override { co_await step("kontoAnmeldungAbbrechen"); }
+    Task<void> accountBrowserAgainOpen() override { co_await step("kontoBrowserErneutOeffnen"); }
+    Task<void> accountSignOut() override { co_await step("kontoAbmelden"); }
+    Task<void> accountOpen(std::string pfad) override { co_await step("kontoOeffnen " + pfad); }
+    Task<void> accountVoiceChoose(std::string sprache, std::string wahl) override
     {
         co_await step("kontoStimmeWaehlen " + sprache + " " + wahl);
     }
-    Task<void> kontoHinweisBestaetigen() override { co_await step("kontoHinweisBestaetigen"); }
-    Task<std::optional<PlattformAnsicht>> onlineAnsicht() override
+    Task<void> accountHintConfirm() override { co_await step("kontoHinweisBestaetigen"); }
+    Task<std::optional<PlatformView>> onlineView() override { co_return co_await answer("onlineAnsicht", onlineNow()); }
+    Task<void> onlinePathSet(PlatformPath weg) override
     {
-        co_return co_await answer("onlineAnsicht", onlineJetzt());
+        co_await step(std::string("onlineWegSetzen ") + (weg == PlatformPath::online ? "online" : "lokal"));
     }
-    Task<void> onlineWegSetzen(PlattformWeg weg) override
-    {
-        co_await step(std::string("onlineWegSetzen ") + (weg == PlattformWeg::online ? "online" : "lokal"));
-    }
-    Task<void> onlineAutostartSetzen(bool an) override
-    {
-        co_await step(std::string("onlineAutostartSetzen ") + flag(an));
-    }
+    Task<void> onlineAutostartSet(bool an) override { co_await step(std::string("onlineAutostartSetzen ") + flag(an)); }
     Task<void> onlineStarten() override { co_await step("onlineStarten"); }
-    Task<void> onlineStoppen() override { co_await step("onlineStoppen"); }
-    Task<void> onlineVerlaengern(int minuten) override
-    {
-        co_await step("onlineVerlaengern " + std::to_string(minuten));
-    }
-    Task<void> onlineTorSetzen(TorModus modus) override
+    Task<void> onlineStop() override { co_await step("onlineStoppen"); }
+    Task<void> onlineExtend(int minutes) override { co_await step("onlineVerlaengern " + std::to_string(minutes)); }
+    Task<void> onlineTorSet(GateMode modus) override
     {
         co_await step("onlineTorSetzen " + std::string(toString(modus)));
     }
-    Task<void> onlineTempoSetzen(TempoRegler t) override
+    Task<void> onlineTempoSet(TempoSetting t) override
     {
         co_await step("onlineTempoSetzen " + std::string(toString(t.modus)) + " " + std::string(toString(t.grund)) +
                       " " + flag(t.beschleunigen));
     }
-    Task<void> onlineSprecherWaehlen(std::string id) override { co_await step("onlineSprecherWaehlen " + id); }
-    Task<void> onlineWaechterVerwerfen() override { co_await step("onlineWaechterVerwerfen"); }
-    Task<void> onlineSprecherNeuLaden() override { co_await step("onlineSprecherNeuLaden"); }
-    std::optional<KontoStand> kontoJetzt()
+    Task<void> onlineSpeakerChoose(std::string id) override { co_await step("onlineSprecherWaehlen " + id); }
+    Task<void> onlineGuardDiscard() override { co_await step("onlineWaechterVerwerfen"); }
+    Task<void> onlineSpeakerNewLaden() override { co_await step("onlineSprecherNeuLaden"); }
+    std::optional<AccountState> accountNow()
     {
         std::lock_guard lock(mutex);
         return konto;
     }
-    std::optional<PlattformAnsicht> onlineJetzt()
+    std::optional<PlatformView> onlineNow()
     {
         std::lock_guard lock(mutex);
         return online;
     }
 
 private:
-    static std::vector<NDISourceInfo> pult()
+    static std::vector<NDISourceInfo> desk()
     {
         NDISourceInfo source;
         source.name = "PULT";
@@ -468,20 +455,20 @@ private:
         std::lock_guard lock(mutex);
         return value;
     }
-    AppSampleRecording aufnahmeFuer(const std::string& operation)
+    AppSampleRecording recordingFor(const std::string& operation)
     {
         std::lock_guard lock(mutex);
-        auto it = aufnahmeAntworten.find(operation);
-        if (it != aufnahmeAntworten.end()) return it->second;
-        AppSampleRecording ohne;
-        ohne.missingInput = "Aufnahme nicht verfügbar";
-        return ohne;
+        auto it = recordingAnswers.find(operation);
+        if (it != recordingAnswers.end()) return it->second;
+        AppSampleRecording without;
+        without.missingInput = "Aufnahme nicht verfügbar";
+        return without;
     }
-    AppAntwort antwortFuer(const std::string& operation)
+    AppAnswer answerFor(const std::string& operation)
     {
         std::lock_guard lock(mutex);
-        auto it = sprecherAntworten.find(operation);
-        return it != sprecherAntworten.end() ? it->second : AppAntwort::mitFehler("Nicht verfügbar");
+        auto it = speakerAnswers.find(operation);
+        return it != speakerAnswers.end() ? it->second : AppAnswer::withError("Nicht verfügbar");
     }
     static std::string number(std::optional<double> v)
     {
@@ -555,7 +542,7 @@ private:
     std::optional<AsyncStream<SessionInfo>::Continuation> statusOut_;
     std::optional<AsyncStream<AppLogLine>::Continuation> logOut_;
     std::optional<AsyncStream<PipelineEvent>::Continuation> eventOut_;
-    std::optional<AsyncStream<AppVerlaufStand>::Continuation> historyOut_;
+    std::optional<AsyncStream<AppHistoryState>::Continuation> historyOut_;
 };
 
 // The engine's thread, the clock, the desktop and the model.
@@ -593,8 +580,8 @@ struct AppModelFixture : ::testing::Test {
         s.readStats = [] { return SystemStats::Reading{}; };
         s.localIPv4Address = [this] { return localIPv4; };
         s.defaultInputUID = [] { return std::optional<std::string>("default-mic"); };
-        s.hoerbareSprachen = [] { return std::vector<SourceLanguage>{SourceLanguage::de(), SourceLanguage::en()}; };
-        s.dienstGesetzt = [](const std::string&) { return true; };
+        s.audibleLanguages = [] { return std::vector<SourceLanguage>{SourceLanguage::de(), SourceLanguage::en()}; };
+        s.serviceSet = [](const std::string&) { return true; };
         s.kanzelfunk = false;
         return s;
     }

@@ -46,7 +46,7 @@ TEST_F(AppModelFixture, SettingByPathIsOneDocumentReadBackAndItsRefusalIsTheCont
         std::lock_guard lock(engine->mutex);
         engine->settings.translationTopic = "Advent";
     }
-    engine->pushHistory(AppVerlaufStand{"Einstellungen: Thema des Tages", std::nullopt});
+    engine->pushHistory(AppHistoryState{"Einstellungen: Thema des Tages", std::nullopt});
     ASSERT_TRUE(until([&] { return m.changeFailure("translator.topic").empty(); }));
     EXPECT_EQ(m.settings().value("translator").toMap().value("topic"), "Advent");
 

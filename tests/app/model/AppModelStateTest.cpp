@@ -324,17 +324,17 @@ TEST_F(AppModelFixture, StatusEventsAndHistoryArriveThroughTheStreams)
     auto& m = make();
     engine->pushStatus(liveStatus(true));
     // The song the sound gate shows the visitors is not the operator's scene.
-    engine->pushEvent(PipelineEvent::Scene{Scene::fuerbitten, true});
+    engine->pushEvent(PipelineEvent::Scene{Scene::intercessions, true});
     engine->pushEvent(PipelineEvent::Scene{Scene::lied});
-    engine->pushHistory(AppVerlaufStand{std::string("Netzwerk (Port, Adresse)"), std::nullopt});
-    ASSERT_TRUE(until([&] { return m.scene() == Scene::lied && m.undoTitel().has_value(); }));
+    engine->pushHistory(AppHistoryState{std::string("Netzwerk (Port, Adresse)"), std::nullopt});
+    ASSERT_TRUE(until([&] { return m.scene() == Scene::lied && m.undoTitle().has_value(); }));
     engine->pushEvent(PipelineEvent::Scene{Scene::predigt, true});
     engine->pushEvent(PipelineEvent::Paused{true});
     ASSERT_TRUE(until([&] { return m.paused(); }));
     EXPECT_EQ(m.scene(), Scene::lied);
-    EXPECT_EQ(*m.undoTitel(), "Netzwerk (Port, Adresse)");
+    EXPECT_EQ(*m.undoTitle(), "Netzwerk (Port, Adresse)");
     EXPECT_TRUE(m.sessionLive());
-    EXPECT_FALSE(m.redoTitel());
+    EXPECT_FALSE(m.redoTitle());
 }
 
 TEST_F(AppModelFixture, TheInputMeterRunsWhileShownAndTheWindowIsVisible)

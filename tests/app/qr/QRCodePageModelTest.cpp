@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/model/AppModelHarness.hpp"
-#include "app/online/PlattformKarte.hpp"
+#include "app/online/PlatformCard.hpp"
 #include "app/shell/QmlModule.hpp"
 #include "app/support/PageView.hpp"
 
@@ -23,10 +23,10 @@ TEST_F(AppModelFixture, TheQRPageStartsInTheNameModeWithTheServerAddress)
     ASSERT_NE(seite, nullptr);
     EXPECT_EQ(seite, singleton<QRCodePageModel>(qml, "QRCodePageModel"));
     EXPECT_EQ(seite->modus(), 0);
-    EXPECT_TRUE(seite->auswahlDa());
+    EXPECT_TRUE(seite->choiceDa());
     EXPECT_EQ(seite->adresse().toStdString(), m.serverURL());
-    EXPECT_EQ(seite->kopierenText(), "Adresse kopieren");
-    EXPECT_EQ(seite->wlanPlatzhalter(), "z. B. Kelvane Gast");
+    EXPECT_EQ(seite->copyText(), "Adresse kopieren");
+    EXPECT_EQ(seite->wifiPlaceholder(), "z. B. Kelvane Gast");
 }
 
 // While the service is sent online through the account, its listener link, from the engine's
@@ -36,9 +36,9 @@ TEST_F(AppModelFixture, TheAccountsListenerLinkReplacesTheChoiceWhileSentOnline)
     auto s = setup();
     s.kanzelfunk = true;
     auto& m = make(std::move(s));
-    PlattformAnsicht online;
-    online.weg = PlattformWeg::online;
-    online.zuhoererURL = "https://kanzelfunk.example/h/st-petri";
+    PlatformView online;
+    online.weg = PlatformPath::online;
+    online.listenersURL = "https://kanzelfunk.example/h/st-petri";
     {
         std::lock_guard lock(engine->mutex);
         engine->online = online;
@@ -46,18 +46,18 @@ TEST_F(AppModelFixture, TheAccountsListenerLinkReplacesTheChoiceWhileSentOnline)
     QRCodePageModel page(m, m.onlineObject());
     auto* seite = &page;
     m.onlineObject()->setActive(true);
-    ASSERT_TRUE(until([&] { return !seite->auswahlDa(); }));
+    ASSERT_TRUE(until([&] { return !seite->choiceDa(); }));
     EXPECT_EQ(seite->adresse().toStdString(), "https://kanzelfunk.example/h/st-petri");
     {
         std::lock_guard lock(engine->mutex);
-        engine->online->weg = PlattformWeg::lokal;
+        engine->online->weg = PlatformPath::local;
     }
     clock->advance(1);
-    ASSERT_TRUE(until([&] { return seite->auswahlDa(); }));
+    ASSERT_TRUE(until([&] { return seite->choiceDa(); }));
     EXPECT_EQ(seite->adresse().toStdString(), m.serverURL());
-    EXPECT_EQ(QRCodePageModel::kontoLink(std::nullopt), std::nullopt);
-    online.zuhoererURL.reset();
-    EXPECT_EQ(QRCodePageModel::kontoLink(online), std::nullopt);
+    EXPECT_EQ(QRCodePageModel::accountLink(std::nullopt), std::nullopt);
+    online.listenersURL.reset();
+    EXPECT_EQ(QRCodePageModel::accountLink(online), std::nullopt);
 }
 
 TEST_F(AppModelFixture, ChoosingTheModesWritesTheFlagsAndTheAddressFollows)
@@ -65,24 +65,24 @@ TEST_F(AppModelFixture, ChoosingTheModesWritesTheFlagsAndTheAddressFollows)
     auto& m = make();
     QRCodePageModel page(m, m.onlineObject());
     auto* seite = &page;
-    seite->setModus(1);
+    seite->setMode(1);
     EXPECT_EQ(defaults->boolValue("qr.ip"), true);
     EXPECT_EQ(seite->adresse().toStdString(), *m.localNetworkURL());
-    EXPECT_TRUE(seite->ipHinweis().value("da").toBool());
-    seite->setModus(2);
+    EXPECT_TRUE(seite->ipHint().value("da").toBool());
+    seite->setMode(2);
     EXPECT_EQ(defaults->boolValue("qr.online"), true);
     EXPECT_EQ(defaults->boolValue("qr.ip"), true);
-    EXPECT_TRUE(seite->onlineAus());
-    EXPECT_FALSE(seite->druckbar());
-    seite->setModus(0);
+    EXPECT_TRUE(seite->onlineOff());
+    EXPECT_FALSE(seite->printable());
+    seite->setMode(0);
     EXPECT_EQ(defaults->boolValue("qr.online"), false);
     EXPECT_EQ(defaults->boolValue("qr.ip"), false);
-    seite->setModus(7);
+    seite->setMode(7);
     EXPECT_EQ(seite->modus(), 0);
     // A new page reads the same stored mode.
-    seite->setModus(1);
-    QRCodePageModel zweite(m, nullptr);
-    EXPECT_EQ(zweite.modus(), 1);
+    seite->setMode(1);
+    QRCodePageModel second(m, nullptr);
+    EXPECT_EQ(second.modus(), 1);
 }
 
 TEST_F(AppModelFixture, CopyingPutsTheAddressOnTheClipboardAndTheLabelReturnsAfterTheFirstClick)
@@ -92,14 +92,14 @@ TEST_F(AppModelFixture, CopyingPutsTheAddressOnTheClipboardAndTheLabelReturnsAft
     auto* seite = &page;
     seite->kopieren();
     EXPECT_EQ(platform->copied, (std::vector<std::string>{m.serverURL()}));
-    EXPECT_EQ(seite->kopierenText(), "Kopiert");
+    EXPECT_EQ(seite->copyText(), "Kopiert");
     clock->advance(1.0);
     seite->kopieren();
     EXPECT_EQ(platform->copied.size(), 2u);
     clock->advance(0.6);
-    EXPECT_EQ(seite->kopierenText(), "Adresse kopieren");
+    EXPECT_EQ(seite->copyText(), "Adresse kopieren");
     clock->advance(1.0);
-    EXPECT_EQ(seite->kopierenText(), "Adresse kopieren");
+    EXPECT_EQ(seite->copyText(), "Adresse kopieren");
 }
 
 TEST_F(AppModelFixture, TheQRPageRedrawsOnlyOnRealChanges)
@@ -108,28 +108,28 @@ TEST_F(AppModelFixture, TheQRPageRedrawsOnlyOnRealChanges)
     QRCodePageModel page(m, m.onlineObject());
     auto* seite = &page;
     SessionInfo info = m.status();
-    const auto vorher = seite->meldungen();
+    const auto vorher = seite->notices();
     m.applyStatus(info);
     info.listeners = 42;
     m.applyStatus(info);
-    EXPECT_EQ(seite->meldungen(), vorher);
-    seite->setModus(0);
-    EXPECT_EQ(seite->meldungen(), vorher);
+    EXPECT_EQ(seite->notices(), vorher);
+    seite->setMode(0);
+    EXPECT_EQ(seite->notices(), vorher);
     OnlineStatus online;
     online.enabled = true;
     online.address = "https://tunnel.example";
     info.online = online;
     m.applyStatus(info);
     // Online is not chosen: the page shows the same.
-    EXPECT_EQ(seite->meldungen(), vorher);
-    seite->setModus(2);
-    EXPECT_EQ(seite->meldungen(), vorher + 1);
+    EXPECT_EQ(seite->notices(), vorher);
+    seite->setMode(2);
+    EXPECT_EQ(seite->notices(), vorher + 1);
     EXPECT_EQ(seite->adresse(), "https://tunnel.example");
-    seite->setKontoLink("https://konto.example/l/abc");
-    EXPECT_EQ(seite->meldungen(), vorher + 2);
-    EXPECT_FALSE(seite->auswahlDa());
-    seite->setKontoLink("https://konto.example/l/abc");
-    EXPECT_EQ(seite->meldungen(), vorher + 2);
+    seite->setAccountLink("https://konto.example/l/abc");
+    EXPECT_EQ(seite->notices(), vorher + 2);
+    EXPECT_FALSE(seite->choiceDa());
+    seite->setAccountLink("https://konto.example/l/abc");
+    EXPECT_EQ(seite->notices(), vorher + 2);
 }
 
 TEST_F(AppModelFixture, PrintingWritesTheNoticeWhereTheTestSaysAndALoopbackAddressPrintsNothing)
@@ -139,35 +139,35 @@ TEST_F(AppModelFixture, PrintingWritesTheNoticeWhereTheTestSaysAndALoopbackAddre
     auto& m = make(std::move(s));
     QRCodePageModel page(m, m.onlineObject());
     auto* seite = &page;
-    int dialoge = 0;
-    seite->druckDialog = [&](QPrinter&) {
-        ++dialoge;
+    int dialogs = 0;
+    seite->printDialog = [&](QPrinter&) {
+        ++dialogs;
         return false;
     };
-    seite->druckDatei.reset();
+    seite->printFile.reset();
     seite->drucken();
-    EXPECT_EQ(dialoge, 1);
+    EXPECT_EQ(dialogs, 1);
     const QString datei = dir.filePath("aushang.pdf");
-    seite->druckDatei = datei.toStdString();
+    seite->printFile = datei.toStdString();
     seite->drucken();
-    EXPECT_EQ(dialoge, 1);
+    EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(QFile::exists(datei));
     QFile::remove(datei);
 
     m.setPublicAddress("http://localhost:8080");
     ASSERT_TRUE(until([&] { return seite->adresse() == "http://localhost:8080"; }));
-    EXPECT_FALSE(seite->druckbar());
+    EXPECT_FALSE(seite->printable());
     seite->drucken();
     EXPECT_FALSE(QFile::exists(datei));
 }
 
-TEST_F(AppModelFixture, EinschaltenSwitchesTheOnlineAccessOn)
+TEST_F(AppModelFixture, SwitchOnSwitchesTheOnlineAccessOn)
 {
     auto& m = make();
     QRCodePageModel page(m, m.onlineObject());
     auto* seite = &page;
-    seite->setModus(2);
-    seite->einschalten();
+    seite->setMode(2);
+    seite->switchOn();
     ASSERT_TRUE(until([&] { return engine->count("setOnlineAccess true") == 1; }))
         << ::testing::PrintToString(engine->calls());
 }

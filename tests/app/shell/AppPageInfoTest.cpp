@@ -20,16 +20,16 @@ TEST(AppPageInfo, RawNamesMatchExactly)
 
 TEST(AppPageInfo, EditionsShowTheAccountPageOnlyInTheProductEdition)
 {
-    const auto church = appPagesSichtbare(false);
+    const auto church = appPagesVisible(false);
     EXPECT_EQ(church.size(), 9u);
     EXPECT_EQ(std::count(church.begin(), church.end(), AppPage::konto), 0);
-    const auto product = appPagesSichtbare(true);
+    const auto product = appPagesVisible(true);
     EXPECT_EQ(product, std::vector<AppPage>(allAppPages.begin(), allAppPages.end()));
-    EXPECT_EQ(appPageGruppe(AppPage::konto), AppPageGruppe::verbindungen);
-    EXPECT_EQ(appPageGruppe(AppPage::output), AppPageGruppe::ton);
-    EXPECT_EQ(appPageGruppe(AppPage::log), AppPageGruppe::hilfe);
-    EXPECT_NE(appPageBeschreibung(AppPage::karten, true), appPageBeschreibung(AppPage::karten, false));
-    EXPECT_EQ(appPageBeschreibung(AppPage::verbindungen, true), "Sprache der App, Claude und verbundene Apps.");
+    EXPECT_EQ(appPageGroup(AppPage::konto), AppPageGroup::verbindungen);
+    EXPECT_EQ(appPageGroup(AppPage::output), AppPageGroup::ton);
+    EXPECT_EQ(appPageGroup(AppPage::log), AppPageGroup::hilfe);
+    EXPECT_NE(appPageDescription(AppPage::karten, true), appPageDescription(AppPage::karten, false));
+    EXPECT_EQ(appPageDescription(AppPage::verbindungen, true), "Sprache der App, Claude und verbundene Apps.");
 }
 
 TEST(AppPageInfo, SearchTable)
@@ -39,7 +39,7 @@ TEST(AppPageInfo, SearchTable)
         bool kanzelfunk;
         std::vector<AppPage> hits;
     };
-    const auto church = appPagesSichtbare(false);
+    const auto church = appPagesVisible(false);
     const std::vector<Case> cases{
         {"", false, church},
         {"  \n\t ", false, church},
@@ -55,16 +55,16 @@ TEST(AppPageInfo, SearchTable)
         {"xyz", false, {}},
         {"Fehlersuche", false, {P::log}},
     };
-    for (const auto& c : cases) EXPECT_EQ(appPageTreffer(c.query, c.kanzelfunk), c.hits) << c.query.toStdString();
+    for (const auto& c : cases) EXPECT_EQ(appPageHit(c.query, c.kanzelfunk), c.hits) << c.query.toStdString();
 }
 
 TEST(AppPageInfo, SearchFindsTheEnglishWordsOfAnEnglishInterface)
 {
     apptest::ScopedEnglish english;
-    EXPECT_EQ(appPageTitel(AppPage::karten), "Speaker Cards");
-    EXPECT_EQ(appPageTreffer("microphone", false), std::vector<AppPage>{P::input});
+    EXPECT_EQ(appPageTitle(AppPage::karten), "Speaker Cards");
+    EXPECT_EQ(appPageHit("microphone", false), std::vector<AppPage>{P::input});
     // The German words still count.
-    EXPECT_EQ(appPageTreffer("Mikrofon", false), std::vector<AppPage>{P::input});
+    EXPECT_EQ(appPageHit("Mikrofon", false), std::vector<AppPage>{P::input});
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -34,7 +34,7 @@ TEST(HeadlessEventLine, EveryCaseIsOneObjectWithItsTypeAndItsPayload)
         {E::Translation{3, "en", "Grace be with you."}, {"seq", "language", "text"}},
         {E::TranslationFailed{3}, {"seq"}},
         {E::Provisional{3, "en", "Grace"}, {"seq", "language", "text"}},
-        {E::Scene{Scene::gebet}, {"scene"}},
+        {E::Scene{Scene::prayer}, {"scene"}},
         {E::Live{true}, {"value"}},
         {E::Paused{false}, {"value"}},
         {E::Source{SourceLanguage::en()}, {"source"}},
@@ -54,7 +54,7 @@ TEST(HeadlessEventLine, EveryCaseIsOneObjectWithItsTypeAndItsPayload)
         {E::Cue{}, {"cue"}},
         {E::Vorausschau{}, {"vorausschau"}},
         {E::Leinwand{}, {"leinwand"}},
-        {E::Countdown{CountdownStand{"Beginn", 90, true, "timer", 1'800'000'000}}, {"countdown"}},
+        {E::Countdown{CountdownState{"Beginn", 90, true, "timer", 1'800'000'000}}, {"countdown"}},
         {E::Countdown{std::nullopt}, {"countdown"}},
         {E::Log{LogLevel::warning, "Schlüsselbund fehlt"}, {"level", "message"}},
     };

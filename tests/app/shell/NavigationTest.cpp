@@ -48,13 +48,13 @@ TEST(Navigation, TypingSelectsTheFirstHitAndClearingKeepsTheSelection)
     Navigation nav(nullptr, {}, false);
     EXPECT_TRUE(nav.headerVisible());
     EXPECT_EQ(sectionGroups(nav), (std::vector<QString>{"betrieb", "ton", "verbindungen", "hilfe"}));
-    nav.setSuche("NDI");
+    nav.setSearch("NDI");
     EXPECT_EQ(nav.pageName(), "input");
     EXPECT_FALSE(nav.headerVisible());
-    nav.setSuche("NDI Kamera");
+    nav.setSearch("NDI Kamera");
     EXPECT_EQ(nav.pageName(), "bild");
     EXPECT_EQ(listedPages(nav), std::vector<QString>{"bild"});
-    nav.setSuche("");
+    nav.setSearch("");
     EXPECT_EQ(nav.pageName(), "bild");
     EXPECT_TRUE(nav.headerVisible());
     EXPECT_EQ(listedPages(nav).size(), 9u);
@@ -63,12 +63,12 @@ TEST(Navigation, TypingSelectsTheFirstHitAndClearingKeepsTheSelection)
 TEST(Navigation, BlanksHideTheHeaderAndANoHitSearchKeepsThePage)
 {
     Navigation nav(nullptr, {"--page", "output"}, false);
-    nav.setSuche("   ");
+    nav.setSearch("   ");
     EXPECT_FALSE(nav.headerVisible());
     EXPECT_EQ(listedPages(nav).size(), 9u);
     EXPECT_EQ(nav.pageName(), "output");
     EXPECT_TRUE(nav.noHitText().isEmpty());
-    nav.setSuche("xyz");
+    nav.setSearch("xyz");
     EXPECT_TRUE(nav.sections().isEmpty());
     EXPECT_EQ(nav.noHitText(), "Keine Treffer für „xyz“");
     EXPECT_EQ(nav.pageName(), "output");
@@ -86,20 +86,20 @@ TEST(Navigation, DeselectingShowsTheStatusPage)
 TEST(Navigation, TheStatusPagesShortcutsSelectDirectlyAndTheSheetChecksAddressesOffTheStatusPage)
 {
     Navigation nav(nullptr, {}, false);
-    EXPECT_FALSE(nav.einrichtungPrueftAdressen());
-    nav.setSuche("NDI");
+    EXPECT_FALSE(nav.setupChecksAddresses());
+    nav.setSearch("NDI");
     ASSERT_EQ(nav.pageName(), "input");
     nav.openQR();
     EXPECT_EQ(nav.pageName(), "qr");
     // Unlike a page request, the search stays.
     EXPECT_EQ(nav.suche(), "NDI");
-    EXPECT_TRUE(nav.einrichtungPrueftAdressen());
-    nav.openVerbindungen();
+    EXPECT_TRUE(nav.setupChecksAddresses());
+    nav.openConnections();
     EXPECT_EQ(nav.pageName(), "verbindungen");
     nav.select("status");
-    EXPECT_FALSE(nav.einrichtungPrueftAdressen());
+    EXPECT_FALSE(nav.setupChecksAddresses());
     nav.select("");
-    EXPECT_FALSE(nav.einrichtungPrueftAdressen());
+    EXPECT_FALSE(nav.setupChecksAddresses());
 }
 
 TEST(Navigation, TheProductEditionListsTheAccountAfterTheConnections)
@@ -132,8 +132,8 @@ TEST(Navigation, EveryListedPageHasItsFileSymbolAndTexts)
         EXPECT_NE(nav.pageFile(name), "") << name.toStdString();
         const QString symbol = QString::fromStdString(appPageSymbol(page));
         EXPECT_TRUE(QFile::exists(qmlModuleResource("icons/" + symbol + ".svg"))) << symbol.toStdString();
-        EXPECT_FALSE(appPageTitel(page).isEmpty()) << name.toStdString();
-        for (bool kanzelfunk : {false, true}) EXPECT_FALSE(appPageBeschreibung(page, kanzelfunk).isEmpty());
+        EXPECT_FALSE(appPageTitle(page).isEmpty()) << name.toStdString();
+        for (bool kanzelfunk : {false, true}) EXPECT_FALSE(appPageDescription(page, kanzelfunk).isEmpty());
         EXPECT_FALSE(appPageSuchbegriffe(page).empty()) << name.toStdString();
     }
 }

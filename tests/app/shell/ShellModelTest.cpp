@@ -5,8 +5,8 @@
 #include "ShellTestSupport.hpp"
 #include "app/model/AppModelHarness.hpp"
 #include "app/shell/AppDelegate.hpp"
+#include "app/shell/AppLanguage.hpp"
 #include "app/shell/AppShell.hpp"
-#include "app/shell/AppSprache.hpp"
 #include "app/shell/Navigation.hpp"
 #include "app/shell/ShellController.hpp"
 #include "app/shell/TrayMenu.hpp"
@@ -88,8 +88,8 @@ TEST_F(ShellFixture, UndoGoesToTheHistoryWithoutAnEditableField)
         EXPECT_FALSE(s.undo(focus));
     ASSERT_TRUE(until([&] { return engine->count("rueckgaengig") == 4; }));
     // The model reports the answer, also when there was nothing to undo.
-    ASSERT_TRUE(until([&] { return model->verlaufHinweis().has_value(); }));
-    EXPECT_EQ(*model->verlaufHinweis(), "Nichts zum Rückgängigmachen");
+    ASSERT_TRUE(until([&] { return model->historyHint().has_value(); }));
+    EXPECT_EQ(*model->historyHint(), "Nichts zum Rückgängigmachen");
     EXPECT_FALSE(s.redo(nullptr));
     ASSERT_TRUE(until([&] { return engine->count("wiederholen") == 1; }));
 }
@@ -100,7 +100,7 @@ TEST_F(ShellFixture, MenuTextsFollowTheHistoryTitles)
     EXPECT_EQ(s.undoText(), "Widerrufen");
     EXPECT_EQ(s.redoText(), "Wiederholen");
     QSignalSpy undoSpy(&s, &ShellController::undoTextChanged);
-    engine->pushHistory(AppVerlaufStand{"Glossar ‚Gnade‘ angelegt", std::nullopt});
+    engine->pushHistory(AppHistoryState{"Glossar ‚Gnade‘ angelegt", std::nullopt});
     ASSERT_TRUE(until([&] { return undoSpy.count() > 0; }));
     EXPECT_EQ(s.undoText(), "Widerrufen: Glossar ‚Gnade‘ angelegt");
     EXPECT_EQ(s.redoText(), "Wiederholen");
@@ -132,7 +132,7 @@ TEST_F(ShellFixture, SettingsAndSetupOpenTheMainWindow)
     ASSERT_EQ(windows.count(), 1);
     EXPECT_TRUE(windows.at(0).at(0).toBool());
     s.openSetupAssistant();
-    EXPECT_TRUE(model->einrichtungZeigen());
+    EXPECT_TRUE(model->setupShow());
     EXPECT_EQ(windows.count(), 2);
     QSignalSpy logs(&s, &ShellController::logWindowRequested);
     s.openLog();
@@ -175,11 +175,11 @@ TEST_F(ShellFixture, QuittingWhileAServiceRunsAsksOnce)
                                                                                 }}};
     for (const auto& [way, quit] : ways) {
         quit();
-        EXPECT_TRUE(s.beendenFragen()) << way;
+        EXPECT_TRUE(s.endAsk()) << way;
         // A second request while the question is open asks nothing more.
         s.quit();
-        s.quitAbbrechen();
-        EXPECT_FALSE(s.beendenFragen()) << way;
+        s.quitCancel();
+        EXPECT_FALSE(s.endAsk()) << way;
     }
     // The question needs the window, also when the tray asked with the window hidden.
     EXPECT_EQ(windows.count(), 3);
@@ -188,9 +188,9 @@ TEST_F(ShellFixture, QuittingWhileAServiceRunsAsksOnce)
     EXPECT_FALSE(delegate->terminating());
 
     s.quit();
-    s.quitBestaetigen(true);
+    s.quitConfirm(true);
     EXPECT_TRUE(delegate->terminating());
-    EXPECT_EQ(defaults->boolValue(ShellController::ohneFrageKey), true);
+    EXPECT_EQ(defaults->boolValue(ShellController::withoutQuestionKey), true);
     // The quit runs to its end, so nothing of it outlives the test.
     settle();
     clock->advance(5.0);
@@ -203,9 +203,9 @@ TEST_F(ShellFixture, QuittingWithTheQuestionTurnedOffAsksNothing)
     SessionInfo info;
     info.live = true;
     model->applyStatus(info);
-    defaults->set(ShellController::ohneFrageKey, true);
+    defaults->set(ShellController::withoutQuestionKey, true);
     s.quit();
-    EXPECT_FALSE(s.beendenFragen());
+    EXPECT_FALSE(s.endAsk());
     EXPECT_TRUE(delegate->terminating());
     settle();
     clock->advance(5.0);
@@ -246,8 +246,8 @@ TEST_F(ShellFixture, QuitOfALiveSessionWritesTheResumeFileAndEndsAfterFiveSecond
     model->applyStatus(live);
     engine->held.insert("stop");
     s.quit();
-    ASSERT_TRUE(s.beendenFragen());
-    s.quitBestaetigen(false);
+    ASSERT_TRUE(s.endAsk());
+    s.quitConfirm(false);
     EXPECT_EQ(tunnelsEnded, 1);
     EXPECT_TRUE(delegate->terminating());
     ASSERT_TRUE(until([&] { return engine->count("stop") == 1; }));
@@ -307,7 +307,7 @@ TEST_F(ShellFixture, TrayAudienceLineInGermanAndEnglish)
     en.readers = 3;
     info.languages = {en};
     info.listeners = 12;
-    info.scene = Scene::fuerbitten;
+    info.scene = Scene::intercessions;
     model->applyStatus(info);
     EXPECT_EQ(tray.audienceLine().text(), "3 lesen, 12 hören, Szene Fürbitten");
     ScopedEnglish english;
@@ -397,33 +397,33 @@ TEST_F(AppModelFixture, PageRequestsSelectTheirPageAndEmptyTheSearch)
 {
     auto& m = make();
     Navigation nav(&m, {}, false);
-    nav.setSuche("pegel");
+    nav.setSearch("pegel");
     ASSERT_EQ(nav.pageName(), "input");
-    m.setSeiteWunsch(AppPage::verbindungen);
+    m.setPageWish(AppPage::verbindungen);
     EXPECT_EQ(nav.pageName(), "verbindungen");
     EXPECT_EQ(nav.suche(), "");
-    EXPECT_EQ(m.seiteWunsch(), std::nullopt);
+    EXPECT_EQ(m.pageWish(), std::nullopt);
     // The page already shown: the search still empties and the request is reset.
-    nav.setSuche("claude");
-    m.setSeiteWunsch(AppPage::verbindungen);
+    nav.setSearch("claude");
+    m.setPageWish(AppPage::verbindungen);
     EXPECT_EQ(nav.suche(), "");
-    EXPECT_EQ(m.seiteWunsch(), std::nullopt);
+    EXPECT_EQ(m.pageWish(), std::nullopt);
 }
 
-struct SpracheFixture : AppModelFixture {
+struct LanguageFixture : AppModelFixture {
     std::vector<std::string> systemOrder{"de_DE.UTF-8"};
     int terminated = 0;
     int beeps = 0;
     bool startWorks = true;
     std::vector<std::pair<QString, QStringList>> started;
     std::unique_ptr<AppDelegate> delegate;
-    std::unique_ptr<AppSpracheModell> sprache;
+    std::unique_ptr<AppLanguageModel> sprache;
 
-    AppSpracheModell& build(std::string running = "de")
+    AppLanguageModel& build(std::string running = "de")
     {
         make();
         delegate = std::make_unique<AppDelegate>([] {}, [this] { ++terminated; });
-        sprache = std::make_unique<AppSpracheModell>(
+        sprache = std::make_unique<AppLanguageModel>(
             defaults, std::move(running), model.get(), delegate.get(),
             [this](const QString& program, const QStringList& args) {
                 started.emplace_back(program, args);
@@ -432,58 +432,58 @@ struct SpracheFixture : AppModelFixture {
             [this] { ++beeps; }, [this] { return systemOrder; });
         return *sprache;
     }
-    ~SpracheFixture() override
+    ~LanguageFixture() override
     {
         sprache.reset();
         delegate.reset();
     }
 };
 
-TEST_F(SpracheFixture, PickingTheRunningLanguageStoresItWithoutADialog)
+TEST_F(LanguageFixture, PickingTheRunningLanguageStoresItWithoutADialog)
 {
     auto& s = build("de");
     EXPECT_EQ(s.wahl(), "system");
-    EXPECT_FALSE(defaults->contains(appSpracheKey));
-    s.setWahl("de");
-    EXPECT_EQ(defaults->text(appSpracheKey), "de");
+    EXPECT_FALSE(defaults->contains(appLanguageKey));
+    s.setChoice("de");
+    EXPECT_EQ(defaults->text(appLanguageKey), "de");
     EXPECT_EQ(defaults->text(appLanguagesKey), "de");
-    EXPECT_FALSE(s.neustartFragen());
-    EXPECT_FALSE(s.hinweisSichtbar());
+    EXPECT_FALSE(s.restartAsk());
+    EXPECT_FALSE(s.hintVisible());
 }
 
-TEST_F(SpracheFixture, PickingEnglishAsksAndTheHintStaysAfterLater)
+TEST_F(LanguageFixture, PickingEnglishAsksAndTheHintStaysAfterLater)
 {
     auto& s = build("de");
-    s.setWahl("en");
-    EXPECT_TRUE(s.neustartFragen());
-    EXPECT_TRUE(s.hinweisSichtbar());
+    s.setChoice("en");
+    EXPECT_TRUE(s.restartAsk());
+    EXPECT_TRUE(s.hintVisible());
     EXPECT_EQ(s.dialogText(), "Die App schließt sich und öffnet sich gleich wieder in der neuen Sprache.");
     SessionInfo live;
     live.live = true;
     model->applyStatus(live);
     EXPECT_TRUE(s.dialogText().startsWith("Gerade läuft eine Übersetzung."));
-    s.setNeustartFragen(false); // "Später"
-    EXPECT_TRUE(s.hinweisSichtbar());
+    s.setRestartAsk(false); // "Später"
+    EXPECT_TRUE(s.hintVisible());
     EXPECT_TRUE(started.empty());
-    s.setWahl("de");
-    EXPECT_FALSE(s.hinweisSichtbar());
+    s.setChoice("de");
+    EXPECT_FALSE(s.hintVisible());
 }
 
-TEST_F(SpracheFixture, TheSystemChoiceFollowsTheOrderAtTheMomentOfPicking)
+TEST_F(LanguageFixture, TheSystemChoiceFollowsTheOrderAtTheMomentOfPicking)
 {
     auto& s = build("de");
-    s.setWahl("en");
-    s.setNeustartFragen(false);
+    s.setChoice("en");
+    s.setRestartAsk(false);
     systemOrder = {"en_US.UTF-8"};
-    s.setWahl("system");
+    s.setChoice("system");
     EXPECT_FALSE(defaults->contains(appLanguagesKey));
-    EXPECT_TRUE(s.neustartFragen());
+    EXPECT_TRUE(s.restartAsk());
 }
 
-TEST_F(SpracheFixture, RestartStartsTheScriptAndQuitsThroughTheDelegate)
+TEST_F(LanguageFixture, RestartStartsTheScriptAndQuitsThroughTheDelegate)
 {
     auto& s = build("de");
-    s.neuStarten();
+    s.newStart();
     ASSERT_EQ(started.size(), 1u);
     const auto& [program, args] = started.front();
     EXPECT_EQ(program, "/bin/sh");
@@ -496,16 +496,16 @@ TEST_F(SpracheFixture, RestartStartsTheScriptAndQuitsThroughTheDelegate)
     EXPECT_EQ(beeps, 0);
 }
 
-TEST_F(SpracheFixture, ARestartThatCannotStartOnlyBeeps)
+TEST_F(LanguageFixture, ARestartThatCannotStartOnlyBeeps)
 {
     auto& s = build("de");
     startWorks = false;
-    s.setWahl("en");
-    s.neuStarten();
+    s.setChoice("en");
+    s.newStart();
     settle();
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(terminated, 0);
-    EXPECT_EQ(defaults->text(appSpracheKey), "en");
+    EXPECT_EQ(defaults->text(appLanguageKey), "en");
 }
 
 } // namespace KELVANE_FILE_LOCAL

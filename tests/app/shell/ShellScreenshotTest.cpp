@@ -97,7 +97,7 @@ TEST(ShellScreenshots, DISABLED_everyPageOfTheDemoDraws)
         // The demo's server and its first lines.
         pumpUntil([&] { return desktop.model().serverRunning() && !desktop.model().logLines().empty(); });
 
-        for (AppPage page : appPagesSichtbare(desktop.model().kanzelfunk())) {
+        for (AppPage page : appPagesVisible(desktop.model().kanzelfunk())) {
             const QString name = QString::fromStdString(appPageRawValue(page));
             desktop.navigation().select(name);
             pumpFor(std::chrono::milliseconds(150));

@@ -135,13 +135,13 @@ TEST_F(ShellWindow, SearchFieldEmptiesOnAPageRequestAfterItsClearButton)
     click(search);
     type("Kopf");
     EXPECT_EQ(desktop->navigation().suche(), "Kopf");
-    desktop->model().setSeiteWunsch(AppPage::live);
+    desktop->model().setPageWish(AppPage::live);
     pump();
     EXPECT_EQ(desktop->navigation().suche(), "");
     EXPECT_EQ(textOf(search), "");
 }
 
-TEST_F(ShellWindow, FensterZeigenBringsTheWindowForwardAfterABackgroundLaunch)
+TEST_F(ShellWindow, WindowShowBringsTheWindowForwardAfterABackgroundLaunch)
 {
     ::setenv("KELVANELIVE_HINTERGRUND", "", 1);
     open();
@@ -216,7 +216,7 @@ TEST_F(ShellWindow, ADoubleClickOnStartLeavesTheServiceRunning)
     EXPECT_EQ(engine->count("stop"), 0u);
     auto* livePage = apptest::singleton<LivePageModel>(*qmlEngine(window), "LivePageModel");
     ASSERT_NE(livePage, nullptr);
-    EXPECT_FALSE(livePage->beendenFragen());
+    EXPECT_FALSE(livePage->endAsk());
     QQuickItem* frage = window->findChild<QQuickItem*>("beendenFrage_nein");
     EXPECT_TRUE(frage == nullptr || !frage->isVisible());
 }
@@ -271,7 +271,7 @@ TEST_F(ShellWindow, SettingsAndTheAssistantKeepAMaximisedWindowMaximised)
     desktop->shell().openSetupAssistant();
     pump();
     EXPECT_TRUE(window->windowStates() & Qt::WindowMaximized);
-    desktop->model().setEinrichtungZeigen(false);
+    desktop->model().setSetupShow(false);
     // A hidden window comes back as it was.
     window->hide();
     pump();

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.hpp"
-#include "app/shell/UiMuster.hpp"
+#include "app/shell/UiPattern.hpp"
 #include "app/shell/UiText.hpp"
 
 namespace kelvane {
@@ -58,17 +58,17 @@ std::map<QString, QStringList> englishForms()
     std::map<QString, QStringList> entries;
     QXmlStreamReader xml(readAll(KELVANE_APP_SOURCE "/i18n/kelvane_en.ts"));
     QString source;
-    bool numerus = false;
+    bool number = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement()) continue;
         if (xml.name() == u"message") {
-            numerus = xml.attributes().value("numerus") == u"yes";
+            number = xml.attributes().value("numerus") == u"yes";
         } else if (xml.name() == u"source") {
             source = xml.readElementText();
         } else if (xml.name() == u"translation") {
             entries[source].clear();
-            if (!numerus) entries[source] << xml.readElementText();
+            if (!number) entries[source] << xml.readElementText();
         } else if (xml.name() == u"numerusform") {
             entries[source] << xml.readElementText();
         }
@@ -119,8 +119,8 @@ TEST(TranslationCoverage, EveryShellTextHasAnEnglishEntry)
 TEST(TranslationCoverage, PatternsKeepTheirPlaceholdersInEnglish)
 {
     const auto english = englishForms();
-    for (const UiMuster& muster : uiMusterListe()) {
-        const QString key = QString::fromUtf8(muster.deutsch);
+    for (const UiPattern& pattern : uiPatternList()) {
+        const QString key = QString::fromUtf8(pattern.deutsch);
         EXPECT_TRUE(english.contains(key)) << "no English for the pattern: " << key.toStdString();
     }
     int patterns = 0;
@@ -136,19 +136,19 @@ TEST(TranslationCoverage, PatternsKeepTheirPlaceholdersInEnglish)
 }
 
 // Every text of the window, German and English: the keys of its sources and of the English file.
-std::set<QString> alleTexte(bool englisch)
+std::set<QString> allTexts(bool englisch)
 {
-    std::set<QString> texte;
+    std::set<QString> texts;
     for (const char* folder : {KELVANE_APP_SOURCE "/qml", KELVANE_APP_SOURCE "/shell"}) {
         QDirIterator it(folder, {"*.qml", "*.cpp", "*.hpp", "*.js"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) texte.merge(keysIn(readAll(it.next())));
+        while (it.hasNext()) texts.merge(keysIn(readAll(it.next())));
     }
     for (const auto& [source, forms] : englishForms()) {
-        texte.insert(source);
+        texts.insert(source);
         if (englisch)
-            for (const QString& form : forms) texte.insert(form);
+            for (const QString& form : forms) texts.insert(form);
     }
-    return texte;
+    return texts;
 }
 
 // The window runs on Linux: a text points to this computer and its keyring, not to the
@@ -156,12 +156,12 @@ std::set<QString> alleTexte(bool englisch)
 TEST(TranslationCoverage, NoTextPointsToTheOriginalPlatform)
 {
     static const QRegularExpression mac(R"re(\bMacs?\b|Mac-App|Schlüsselbund dieses|\bkeychain\b)re");
-    int texte = 0;
-    for (const QString& text : alleTexte(true)) {
-        ++texte;
+    int texts = 0;
+    for (const QString& text : allTexts(true)) {
+        ++texts;
         EXPECT_FALSE(mac.match(text).hasMatch()) << text.toStdString();
     }
-    EXPECT_GT(texte, 500);
+    EXPECT_GT(texts, 500);
 }
 
 // A path into the admin page ("Admin › Einstellungen › …", "im Admin unter …") names only tabs,
@@ -172,7 +172,7 @@ TEST(TranslationCoverage, AdminPathsNameSectionsTheAdminPageHas)
                           readAll(KELVANE_APP_SOURCE "/../../web/admin/modules/settings.js");
     static const QRegularExpression pfad(R"re((?:Admin ›|im Admin unter) ([^.;(]+))re");
     int pfade = 0;
-    for (const QString& text : alleTexte(false)) {
+    for (const QString& text : allTexts(false)) {
         for (auto it = pfad.globalMatch(text); it.hasNext();) {
             ++pfade;
             for (QString teil : it.next().captured(1).split(u'›')) {

@@ -30,9 +30,9 @@ TEST(UpdaterSetting, TheMenuSaysWhyThereIsNoCheck)
 {
     EXPECT_EQ(Updater(QVariantMap{}).menuText(), "Kein Update-Kanal eingerichtet");
     EXPECT_FALSE(Updater(QVariantMap{}).active());
-    const Updater ohneSchluessel(QVariantMap{{Updater::feedKey, "https://updates.example.org/a.xml"}});
-    EXPECT_FALSE(ohneSchluessel.active());
-    EXPECT_EQ(ohneSchluessel.menuText(), "Update-Kanal ohne Schlüssel");
+    const Updater withoutKey(QVariantMap{{Updater::feedKey, "https://updates.example.org/a.xml"}});
+    EXPECT_FALSE(withoutKey.active());
+    EXPECT_EQ(withoutKey.menuText(), "Update-Kanal ohne Schlüssel");
     const Updater bereit(
         QVariantMap{{Updater::feedKey, "https://updates.example.org/a.xml"}, {Updater::publicKeyKey, "k"}});
     EXPECT_TRUE(bereit.active());

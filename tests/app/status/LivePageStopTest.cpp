@@ -29,39 +29,39 @@ TEST_F(AppModelFixture, LivePageStopRightAfterTheButtonsChangeIsNoEndAndAnEndIsA
     ASSERT_TRUE(live.controlBar().showStop);
     clock->advance(0.2);
     live.stop();
-    EXPECT_FALSE(live.beendenFragen());
+    EXPECT_FALSE(live.endAsk());
 
     // The same for a service that a launch resumed: the button changes without a click.
     m.applyStatus(liveStatus(false));
     m.applyStatus(liveStatus(true));
-    clock->advance(LivePageModel::stopSperre - 0.01);
+    clock->advance(LivePageModel::stopLock - 0.01);
     live.stop();
-    EXPECT_FALSE(live.beendenFragen());
+    EXPECT_FALSE(live.endAsk());
 
     // A click later asks; the safe answer leaves the service running.
     clock->advance(0.02);
     live.stop();
-    EXPECT_TRUE(live.beendenFragen());
+    EXPECT_TRUE(live.endAsk());
     // While the question is open a further click asks nothing more.
     live.stop();
-    live.beendenAbbrechen();
-    EXPECT_FALSE(live.beendenFragen());
+    live.endCancel();
+    EXPECT_FALSE(live.endAsk());
     settle();
     EXPECT_EQ(engine->count("stop"), 0u);
 
     // Ending is one stop, and with "Nicht mehr fragen" the next end goes without the question.
     live.stop();
-    ASSERT_TRUE(live.beendenFragen());
-    live.beendenBestaetigen(true);
-    EXPECT_FALSE(live.beendenFragen());
+    ASSERT_TRUE(live.endAsk());
+    live.endConfirm(true);
+    EXPECT_FALSE(live.endAsk());
     ASSERT_TRUE(until([&] { return engine->count("stop") == 1; }));
-    EXPECT_EQ(defaults->boolValue(LivePageModel::ohneFrageKey), true);
+    EXPECT_EQ(defaults->boolValue(LivePageModel::withoutQuestionKey), true);
 
     m.applyStatus(liveStatus(false));
     m.applyStatus(liveStatus(true));
-    clock->advance(LivePageModel::stopSperre);
+    clock->advance(LivePageModel::stopLock);
     live.stop();
-    EXPECT_FALSE(live.beendenFragen());
+    EXPECT_FALSE(live.endAsk());
     ASSERT_TRUE(until([&] { return engine->count("stop") == 2; }));
 }
 
@@ -70,13 +70,13 @@ TEST_F(AppModelFixture, LivePageQuestionGoesWhenTheServiceEndsElsewhere)
     auto& m = make();
     LivePageModel live(m);
     m.applyStatus(liveStatus(true));
-    clock->advance(LivePageModel::stopSperre);
+    clock->advance(LivePageModel::stopLock);
     live.stop();
-    ASSERT_TRUE(live.beendenFragen());
+    ASSERT_TRUE(live.endAsk());
     // Ended on the admin page meanwhile: the answer has nothing left to end.
     m.applyStatus(liveStatus(false));
-    EXPECT_FALSE(live.beendenFragen());
-    live.beendenBestaetigen(false);
+    EXPECT_FALSE(live.endAsk());
+    live.endConfirm(false);
     settle();
     EXPECT_EQ(engine->count("stop"), 0u);
 }

@@ -100,7 +100,7 @@ TEST_F(LivePageTopic, TypedTopicIsMergedAndReadBackAndARefusalShowsTheMergesWord
         std::lock_guard lock(engine->mutex);
         engine->settings.translationTopic = "Pfingsten";
     }
-    engine->pushHistory(AppVerlaufStand{"Einstellungen: Thema des Tages", std::nullopt});
+    engine->pushHistory(AppHistoryState{"Einstellungen: Thema des Tages", std::nullopt});
     EXPECT_TRUE(until([&] { return field->property("text").toString() == "Pfingsten"; }));
 }
 

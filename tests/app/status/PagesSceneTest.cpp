@@ -98,7 +98,7 @@ TEST_F(PagesScene, LivePageWithDemoSentences)
 TEST_F(PagesScene, StatusPageTranslationModelDownload)
 {
     SessionInfo status = liveStatus();
-    OnDeviceTranslationStatus onDevice;
+    OnDeviceTranslatorStatus onDevice;
     onDevice.name = "Apple (offline)";
     onDevice.chosen = "google/flan-t5-base";
     status.onDeviceTranslation = onDevice;

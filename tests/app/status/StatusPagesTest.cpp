@@ -101,7 +101,7 @@ TEST_F(AppModelFixture, LivePageBeforeTheFirstStatus)
     EXPECT_FALSE(live.controlBar().sceneEnabled);
     EXPECT_EQ(live.sceneIndex(), 6);
     EXPECT_EQ(live.sourceLine(), "Quellsprache: DE");
-    EXPECT_EQ(live.choices(), (std::vector<LiveTexte::Choice>{{"Englisch", "en"}}));
+    EXPECT_EQ(live.choices(), (std::vector<LiveTexts::Choice>{{"Englisch", "en"}}));
     EXPECT_EQ(live.controlIndex(), 0);
     EXPECT_EQ(live.meanDelay().toStdString(), "Ø \u2013 s");
     EXPECT_FALSE(live.hasSentences());
@@ -129,7 +129,7 @@ TEST_F(AppModelFixture, StatusPageSwitchesMeteringMonitorAndChecksOnlyWhileShown
     s.pathWatch = [](std::function<void()>) { return std::unique_ptr<PathWatch>(); };
     auto& m = make(std::move(s));
     StatusPageSetup pageSetup;
-    pageSetup.installedVoices = [] { return std::vector<InstalledAppleVoice>{}; };
+    pageSetup.installedVoices = [] { return std::vector<InstalledSystemVoice>{}; };
     pageSetup.fallbackRecognizer = [](const SourceLanguage&) { return std::optional<std::string>(); };
     pageSetup.languageName = [](const std::string& code) { return code; };
     StatusPageModel page(m, pageSetup);
@@ -169,7 +169,7 @@ TEST_F(AppModelFixture, StatusPageRowsAndGroupsFollowTheSnapshots)
 {
     auto& m = make();
     StatusPageSetup pageSetup;
-    pageSetup.installedVoices = [] { return std::vector<InstalledAppleVoice>{}; };
+    pageSetup.installedVoices = [] { return std::vector<InstalledSystemVoice>{}; };
     pageSetup.fallbackRecognizer = [](const SourceLanguage& l) {
         return l.rawValue == "en" ? std::optional<std::string>("PocketSphinx") : std::nullopt;
     };
@@ -228,7 +228,7 @@ TEST_F(AppModelFixture, StatusPageWordsItsComposedTextsInTheEnglishInterface)
     ScopedEnglish english;
     auto& m = make();
     StatusPageSetup pageSetup;
-    pageSetup.installedVoices = [] { return std::vector<InstalledAppleVoice>{}; };
+    pageSetup.installedVoices = [] { return std::vector<InstalledSystemVoice>{}; };
     pageSetup.fallbackRecognizer = [](const SourceLanguage&) { return std::optional<std::string>(); };
     StatusPageModel page(m, pageSetup);
 
@@ -265,7 +265,7 @@ TEST_F(AppModelFixture, PagesSayWhenNothingIsRecognised)
     auto& m = make();
     LivePageModel live(m);
     StatusPageSetup pageSetup;
-    pageSetup.installedVoices = [] { return std::vector<InstalledAppleVoice>{}; };
+    pageSetup.installedVoices = [] { return std::vector<InstalledSystemVoice>{}; };
     pageSetup.fallbackRecognizer = [](const SourceLanguage&) { return std::optional<std::string>(); };
     StatusPageModel page(m, pageSetup);
     int hints = 0;
@@ -304,11 +304,11 @@ TEST_F(AppModelFixture, TheTranslatorModelsDownloadGivesItsTimeLeft)
 {
     auto& m = make();
     StatusPageSetup pageSetup;
-    pageSetup.installedVoices = [] { return std::vector<InstalledAppleVoice>{}; };
+    pageSetup.installedVoices = [] { return std::vector<InstalledSystemVoice>{}; };
     pageSetup.fallbackRecognizer = [](const SourceLanguage&) { return std::optional<std::string>(); };
     StatusPageModel page(m, pageSetup);
     SessionInfo status;
-    OnDeviceTranslationStatus onDevice;
+    OnDeviceTranslatorStatus onDevice;
     onDevice.chosen = "google/flan-t5-base";
     onDevice.download = SpeechModelDownload{"google/flan-t5-base", 0.1, true, false, std::nullopt};
     status.onDeviceTranslation = onDevice;
@@ -372,7 +372,7 @@ TEST_F(AppModelFixture, KeysHintIsAskedAgainWhenThePageComesBack)
 {
     bool eleven = false;
     auto s = setup();
-    s.dienstGesetzt = [&](const std::string& kind) { return kind == "claude" || eleven; };
+    s.serviceSet = [&](const std::string& kind) { return kind == "claude" || eleven; };
     auto& m = make(std::move(s));
     StatusPageModel page(m);
     EXPECT_EQ(page.keysView().state, "fehlt: ElevenLabs");

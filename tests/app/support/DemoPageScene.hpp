@@ -44,7 +44,7 @@ struct DemoPageScene : ::testing::Test {
     // The desktop the model uses; none: one that records.
     AppPlatformPtr platform;
     // A scene's own demo options (its clock, its face detection), applied before the engine is made.
-    std::function<void(DemoEngine::Options&)> demoOptionen;
+    std::function<void(DemoEngine::Options&)> demoOptions;
 
     void SetUp() override
     {
@@ -53,7 +53,7 @@ struct DemoPageScene : ::testing::Test {
         DemoEngine::Options options;
         options.ticker = false;
         options.arguments = {"--demo"};
-        if (demoOptionen) demoOptionen(options);
+        if (demoOptions) demoOptions(options);
         engine = DemoEngine::create(io.get_executor(), options);
         AppModelSetup s;
         s.engine = engine;
@@ -70,8 +70,8 @@ struct DemoPageScene : ::testing::Test {
         };
         s.localIPv4Address = [] { return std::optional<std::string>("192.168.7.20"); };
         s.defaultInputUID = [] { return std::optional<std::string>("default-mic"); };
-        s.hoerbareSprachen = [] { return std::vector<SourceLanguage>{SourceLanguage::de()}; };
-        s.dienstGesetzt = [this](const std::string&) { return keys; };
+        s.audibleLanguages = [] { return std::vector<SourceLanguage>{SourceLanguage::de()}; };
+        s.serviceSet = [this](const std::string&) { return keys; };
         s.kanzelfunk = kanzelfunk;
         s.pathWatch = [](std::function<void()>) { return std::unique_ptr<PathWatch>(); };
         model = std::make_unique<AppModel>(std::move(s));

@@ -19,8 +19,8 @@ TEST(ControlCommand, SceneNamesAndNumbers)
     const std::pair<const char*, std::optional<Scene>> cases[] = {
         {"predigt", Scene::predigt},
         {" Lied \n", Scene::lied},
-        {"FÜRBITTEN", Scene::fuerbitten},
-        {"Fuerbitten", Scene::fuerbitten},
+        {"FÜRBITTEN", Scene::intercessions},
+        {"Fuerbitten", Scene::intercessions},
         {"5", Scene::lied},
         {"+1", Scene::predigt},
         {"0", Scene::pause},
@@ -72,7 +72,7 @@ using Expected = std::variant<ControlCommand, std::string>;
 
 TEST(ControlCommand, TextLines)
 {
-    const ControlCommand fuerbitten = ControlCommand::sceneSwitch(Scene::fuerbitten);
+    const ControlCommand intercessions = ControlCommand::sceneSwitch(Scene::intercessions);
     const std::pair<std::string, Expected> cases[] = {
         {"", std::string("leerer Befehl")},
         {" \t \r\n", std::string("leerer Befehl")},
@@ -83,12 +83,12 @@ TEST(ControlCommand, TextLines)
         {"weiter", ControlCommand::simple(Kind::resume)},
         {"continue", ControlCommand::simple(Kind::resume)},
         {"toggle song", ControlCommand::simple(Kind::toggleLive)},
-        {"szene Fürbitten", fuerbitten},
-        {"scene FUERBITTEN", fuerbitten},
-        {"scene fürbitten", fuerbitten},
+        {"szene Fürbitten", intercessions},
+        {"scene FUERBITTEN", intercessions},
+        {"scene fürbitten", intercessions},
         // "ü" written as u and a combining diaeresis.
-        {"scene fu\xcc\x88rbitten", fuerbitten},
-        {"scene 6", fuerbitten},
+        {"scene fu\xcc\x88rbitten", intercessions},
+        {"scene 6", intercessions},
         {"scene 0", ControlCommand::sceneSwitch(Scene::pause)},
         {"scene 7", ControlCommand::sceneSwitch(Scene::pause)},
         {"scene 8", std::string("unbekannte Szene 8")},
@@ -119,10 +119,10 @@ TEST(ControlCommand, TextLines)
         {"cc 5", std::string("CC braucht bank:button")},
         {"cc", std::string("CC braucht bank:button")},
         {"cc 1:9", std::string("CC: Szene 9 gibt es nicht")},
-        {"cc 1:3", ControlCommand::sceneSwitch(Scene::ansage)},
-        {"cc 2:3", ControlCommand::sceneSwitch(Scene::ansage)},
-        {"cc 1 3", ControlCommand::sceneSwitch(Scene::ansage)},
-        {"cc ::1::3", ControlCommand::sceneSwitch(Scene::ansage)},
+        {"cc 1:3", ControlCommand::sceneSwitch(Scene::announcement)},
+        {"cc 2:3", ControlCommand::sceneSwitch(Scene::announcement)},
+        {"cc 1 3", ControlCommand::sceneSwitch(Scene::announcement)},
+        {"cc ::1::3", ControlCommand::sceneSwitch(Scene::announcement)},
         // A carriage return inside a line is no separator: the keyword is "a\rb".
         {"a\rb", std::string("unbekannter Befehl a\rb")},
     };
@@ -141,9 +141,9 @@ TEST(ControlCommand, OSCAddresses)
         {"/kelvanelive/Tanz", {}, std::string("unbekannter Befehl /kelvanelive/Tanz")},
         {"/kelvanelive/toggle/song", {}, ControlCommand::simple(Kind::toggleLive)},
         {"/kelvanelive/song", {}, ControlCommand::simple(Kind::toggleSong)},
-        {"/kelvanelive/scene", {A::string("Gebet")}, ControlCommand::sceneSwitch(Scene::gebet)},
+        {"/kelvanelive/scene", {A::string("Gebet")}, ControlCommand::sceneSwitch(Scene::prayer)},
         {"/kelvanelive/scene", {}, std::string("scene braucht einen Namen")},
-        {"/kelvanelive/scene/3", {}, ControlCommand::sceneSwitch(Scene::ansage)},
+        {"/kelvanelive/scene/3", {}, ControlCommand::sceneSwitch(Scene::announcement)},
         {"/kelvanelive/scene/9", {}, std::string("unbekannte Szene 9")},
         {"/kelvanelive/scene", {A::floating(5.0)}, ControlCommand::sceneSwitch(Scene::lied)},
         {"/kelvanelive/language/EN", {}, ControlCommand::language("en", true)},
@@ -167,7 +167,7 @@ TEST(ControlCommand, OSCAddresses)
         {"/kelvanelive/gpi", {A::integer(3)}, ControlCommand::simple(Kind::stop)},
         {"/kelvanelive/gpi", {}, std::string("gpi braucht eine Nummer")},
         {"/kelvanelive/gpi/9", {}, std::string("GPI 9 ist nicht belegt (1 Start/Pause, 2 Lied, 3 Stop)")},
-        {"/kelvanelive/cc", {A::integer(1), A::integer(2)}, ControlCommand::sceneSwitch(Scene::gebet)},
+        {"/kelvanelive/cc", {A::integer(1), A::integer(2)}, ControlCommand::sceneSwitch(Scene::prayer)},
         {"/kelvanelive/cc", {}, std::string("cc braucht eine Nummer")},
         {"/kelvanelive/cc/9", {}, std::string("cc: Szene 9 gibt es nicht")},
     };
@@ -197,7 +197,7 @@ TEST(ControlCommand, ResolvesTogglesAndDescribesItself)
     EXPECT_EQ(ControlCommand::simple(Kind::toggleLive).resolved(status), ControlCommand::simple(Kind::resume));
     status.scene = Scene::lied;
     EXPECT_EQ(ControlCommand::simple(Kind::toggleSong).resolved(status), ControlCommand::sceneSwitch(Scene::predigt));
-    status.scene = Scene::gebet;
+    status.scene = Scene::prayer;
     EXPECT_EQ(ControlCommand::simple(Kind::toggleSong).resolved(status), ControlCommand::sceneSwitch(Scene::lied));
     EXPECT_EQ(ControlCommand::voice("x").resolved(status), ControlCommand::voice("x"));
 

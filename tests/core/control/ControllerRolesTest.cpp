@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/control/AblaufController.hpp"
 #include "core/control/BibleController.hpp"
 #include "core/control/ControllerError.hpp"
 #include "core/control/CueController.hpp"
@@ -19,11 +18,12 @@
 #include "core/control/LiveSessionController.hpp"
 #include "core/control/ProPresenterController.hpp"
 #include "core/control/RemoteController.hpp"
+#include "core/control/RunningOrderController.hpp"
 #include "core/control/SessionControlController.hpp"
 #include "core/control/SpeakerController.hpp"
 #include "core/control/SpeechModelController.hpp"
 #include "core/control/TrainingController.hpp"
-#include "core/control/VideoSprecherController.hpp"
+#include "core/control/VideoSpeakerController.hpp"
 #include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "support/RunAwaitable.hpp"
@@ -37,9 +37,9 @@ using test::runAwaitable;
 // without the feature.
 class BareRoles final : public ProPresenterController,
                         public CueController,
-                        public AblaufController,
+                        public RunningOrderController,
                         public SpeakerController,
-                        public VideoSprecherController,
+                        public VideoSpeakerController,
                         public RemoteController,
                         public TrainingController,
                         public InterfaceOutputsController,
@@ -96,15 +96,15 @@ TEST(ControllerRoles, EachRoleAnswersAsASessionWithoutTheFeature)
               ControllerError::unavailable("ProPresenter nicht eingerichtet"));
 
     EXPECT_TRUE(runAwaitable(roles.recentCues(10, std::nullopt)).empty());
-    EXPECT_EQ(runAwaitable(roles.setVorausschauPause(true, std::string("Regie"))), VorausschauPause{});
-    EXPECT_EQ(runAwaitable(roles.denkFeed()), nullptr);
+    EXPECT_EQ(runAwaitable(roles.setLookaheadPause(true, std::string("Regie"))), LookaheadPause{});
+    EXPECT_EQ(runAwaitable(roles.reasoningFeed()), nullptr);
 
-    EXPECT_TRUE(runAwaitable(roles.ablauf()).eintraege.empty());
-    EXPECT_EQ(refusal([&] { runAwaitable(roles.setAblauf("{}")); }),
+    EXPECT_TRUE(runAwaitable(roles.runningOrder()).eintraege.empty());
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.setRunningOrder("{}")); }),
               ControllerError::unavailable("Ablauf nicht verfügbar"));
-    EXPECT_EQ(refusal([&] { runAwaitable(roles.ablaufGezeigt("e1", std::nullopt, std::nullopt)); }),
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.runningOrderShown("e1", std::nullopt, std::nullopt)); }),
               ControllerError::unavailable("Ablauf nicht verfügbar"));
-    EXPECT_TRUE(runAwaitable(roles.ablaufGezeigtListe()).empty());
+    EXPECT_TRUE(runAwaitable(roles.runningOrderShownList()).empty());
 
     EXPECT_EQ(runAwaitable(roles.speakersJSON()), R"({"profiles":[]})");
     EXPECT_EQ(runAwaitable(roles.speakerCardsJSON()), "[]");
@@ -114,8 +114,8 @@ TEST(ControllerRoles, EachRoleAnswersAsASessionWithoutTheFeature)
               ControllerError::unavailable("Stimme klonen nicht verfügbar"));
     EXPECT_FALSE(runAwaitable(roles.speakerPhotoFile("k1")));
 
-    EXPECT_EQ(runAwaitable(roles.videoSprecherJSON()), R"({"settings":null,"status":null,"ndiAvailable":false})");
-    EXPECT_EQ(refusal([&] { runAwaitable(roles.setVideoSprecher("{}")); }),
+    EXPECT_EQ(runAwaitable(roles.videoSpeakerJSON()), R"({"settings":null,"status":null,"ndiAvailable":false})");
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.setVideoSpeaker("{}")); }),
               ControllerError::unavailable("Sprecher über das Bild nicht verfügbar"));
 
     EXPECT_EQ(runAwaitable(roles.remoteToken()), "");
@@ -203,7 +203,7 @@ static_assert(std::is_convertible_v<LiveSessionControllerPtr, SessionStatusContr
 static_assert(std::is_convertible_v<LiveSessionControllerPtr, GlossaryControllerPtr>);
 static_assert(std::is_convertible_v<LiveSessionControllerPtr, ProPresenterControllerPtr>);
 static_assert(std::is_convertible_v<LiveSessionControllerPtr, CueControllerPtr>);
-static_assert(std::is_convertible_v<LiveSessionControllerPtr, AblaufControllerPtr>);
+static_assert(std::is_convertible_v<LiveSessionControllerPtr, RunningOrderControllerPtr>);
 static_assert(std::is_convertible_v<LiveSessionControllerPtr, SpeakerControllerPtr>);
 static_assert(std::is_convertible_v<LiveSessionControllerPtr, TrainingControllerPtr>);
 

@@ -12,23 +12,23 @@ TEST(Credentials, PasswordsAndTokensGiveTheirRoles)
 {
     AppSettings s;
     s.adminPassword = "geheim";
-    s.technikPassword = "technik";
+    s.technicianPassword = "technik";
     s.adminToken = "A";
     s.controlToken = "C";
     s.readToken = "R";
     EXPECT_EQ(credentials::passwordRole(s, "geheim"), Role::admin);
-    EXPECT_EQ(credentials::passwordRole(s, "technik"), Role::technik);
+    EXPECT_EQ(credentials::passwordRole(s, "technik"), Role::technician);
     EXPECT_EQ(credentials::passwordRole(s, "Geheim"), std::nullopt);
     EXPECT_EQ(credentials::passwordRole(s, "geheim "), std::nullopt);
     EXPECT_EQ(credentials::passwordRole(s, ""), std::nullopt);
-    s.technikPassword.clear();
+    s.technicianPassword.clear();
     EXPECT_EQ(credentials::passwordRole(s, ""), std::nullopt);
     // The admin password wins where both are the same.
-    s.technikPassword = "geheim";
+    s.technicianPassword = "geheim";
     EXPECT_EQ(credentials::passwordRole(s, "geheim"), Role::admin);
 
     EXPECT_EQ(credentials::tokenRole(s, "A"), Role::admin);
-    EXPECT_EQ(credentials::tokenRole(s, "C"), Role::technik);
+    EXPECT_EQ(credentials::tokenRole(s, "C"), Role::technician);
     EXPECT_EQ(credentials::tokenRole(s, "R"), Role::read);
     EXPECT_EQ(credentials::tokenRole(s, "X"), std::nullopt);
     s.readToken.clear();
@@ -76,11 +76,11 @@ TEST(Credentials, StampChangesWithThePasswordOnly)
 {
     AppSettings s;
     s.adminPassword = "eins";
-    s.technikPassword = "zwei";
+    s.technicianPassword = "zwei";
     const auto admin = credentials::passwordStamp(s, Role::admin);
     EXPECT_EQ(admin.size(), 64u);
     EXPECT_EQ(credentials::passwordStamp(s, Role::admin), admin);
-    EXPECT_NE(credentials::passwordStamp(s, Role::technik), admin);
+    EXPECT_NE(credentials::passwordStamp(s, Role::technician), admin);
     EXPECT_EQ(admin.find("eins"), std::string::npos);
     s.adminPassword = "drei";
     EXPECT_NE(credentials::passwordStamp(s, Role::admin), admin);

@@ -67,33 +67,33 @@ struct HeldLookahead final : LookaheadClient, HeldService {
     std::vector<LookaheadRequest> asked;
 };
 
-struct HeldRegie final : RegieClient, HeldService {
+struct HeldCueDirector final : CueDirectorClient, HeldService {
     using HeldService::HeldService;
     std::string name() const override { return "gehalten (Regie)"; }
     bool isAvailable() const override { return true; }
-    asio::awaitable<RegiePlan> think(RegieRequest request) override
+    asio::awaitable<CueDirectorPlan> think(CueDirectorRequest request) override
     {
         asked.push_back(request);
         co_await hold();
         co_return plan;
     }
-    RegiePlan plan;
-    std::vector<RegieRequest> asked;
+    CueDirectorPlan plan;
+    std::vector<CueDirectorRequest> asked;
 };
 
-Ablauf coordinatorOrder()
+RunningOrder coordinatorOrder()
 {
     const std::string json = R"({"titel":"Test","eintraege":[
         {"id":"V1","art":"vers","stelle":"Johannes 3,16-17"},
         {"id":"N1","art":"name","name":"Anna Muster","rolle":"Predigt"},
         {"id":"A1","art":"ansage","titel":"Kinderkirche"}]})";
-    return Ablauf::parse(json, 1'700'000'000).ablauf;
+    return RunningOrder::parse(json, 1'700'000'000).runningOrder;
 }
 
 struct Rig {
     Rig(bool withClients = true)
         : strand(asio::make_strand(io)), lookahead(std::make_shared<HeldLookahead>(strand)),
-          regie(std::make_shared<HeldRegie>(strand)), clock(std::make_shared<test::ManualClock>())
+          cueDirector(std::make_shared<HeldCueDirector>(strand)), clock(std::make_shared<test::ManualClock>())
     {
         CueCoordinator::Callbacks callbacks;
         callbacks.onCue = [this](const Cue& c) { cues.push_back(c); };
@@ -101,9 +101,9 @@ struct Rig {
         callbacks.onLog = [this](LogLevel level, const std::string& text) { lines.emplace_back(level, text); };
         LookaheadSettings settings;
         settings.enabled = true;
-        coordinator = CueCoordinator::create(strand, settings, coordinatorOrder(),
-                                             withClients ? LookaheadClientPtr(lookahead) : nullptr,
-                                             withClients ? RegieClientPtr(regie) : nullptr, clock, {}, log, callbacks);
+        coordinator = CueCoordinator::create(
+            strand, settings, coordinatorOrder(), withClients ? LookaheadClientPtr(lookahead) : nullptr,
+            withClients ? CueDirectorClientPtr(cueDirector) : nullptr, clock, {}, log, callbacks);
     }
     ~Rig()
     {
@@ -125,16 +125,16 @@ struct Rig {
         r.partial = "wir lesen";
         return r;
     }
-    RegieRequest regieRequest(std::int64_t id) const
+    CueDirectorRequest cueDirectorRequest(std::int64_t id) const
     {
-        RegieRequest r;
+        CueDirectorRequest r;
         r.id = id;
         r.at = clock->now();
-        r.trigger = RegieRequest::Trigger::stelle;
+        r.trigger = CueDirectorRequest::Trigger::stelle;
         r.kontext = {"a", "b", "c"};
         return r;
     }
-    std::vector<DenkEintrag> feed() const { return log->denk()->recent(100); }
+    std::vector<ReasoningEntry> feed() const { return log->reasoning()->recent(100); }
     std::size_t warnings() const
     {
         std::size_t n = 0;
@@ -145,7 +145,7 @@ struct Rig {
     asio::io_context io;
     asio::any_io_executor strand;
     std::shared_ptr<HeldLookahead> lookahead;
-    std::shared_ptr<HeldRegie> regie;
+    std::shared_ptr<HeldCueDirector> cueDirector;
     std::shared_ptr<test::ManualClock> clock;
     CueLogPtr log = std::make_shared<CueLog>();
     std::vector<Cue> cues;
@@ -168,13 +168,13 @@ TEST(CueCoordinatorTest, EmitRecordsCallsFeedsAndLogsEveryCue)
     Rig rig;
     const Cue a(1, Cue::Art::vers, Cue::Stufe::sicher, {Cue::Kandidat("V1", "L3b", std::nullopt, std::nullopt, 0.874)},
                 "Folie", 0, Cue::Quelle::leinwand, rig.clock->now());
-    const Cue b(2, Cue::Art::sprecher, Cue::Stufe::vorahnung, {}, "", 0, Cue::Quelle::stimme, rig.clock->now());
+    const Cue b(2, Cue::Art::sprecher, Cue::Stufe::hunch, {}, "", 0, Cue::Quelle::stimme, rig.clock->now());
     CueCoordinatorProbe::emit(*rig.coordinator, {a, b});
     EXPECT_EQ(rig.cues, (std::vector<Cue>{a, b}));
     EXPECT_EQ(rig.log->recent(10), (std::vector<Cue>{a, b}));
     const auto feed = rig.feed();
     ASSERT_EQ(feed.size(), 2u);
-    EXPECT_EQ(feed[0].art, DenkEintrag::Art::cue);
+    EXPECT_EQ(feed[0].art, ReasoningEntry::Art::cue);
     EXPECT_EQ(feed[0].cue, a);
     EXPECT_EQ(feed[0].t, rig.clock->now());
     ASSERT_EQ(rig.lines.size(), 2u);
@@ -185,7 +185,7 @@ TEST(CueCoordinatorTest, EmitRecordsCallsFeedsAndLogsEveryCue)
 }
 
 struct LogTextCase {
-    std::vector<Cue::Kandidat> kandidaten;
+    std::vector<Cue::Kandidat> candidates;
     std::string expected;
 };
 
@@ -202,7 +202,7 @@ TEST(CueCoordinatorTest, TheLogLineNamesTheTopCandidate)
         {{}, "vers sicher - (regie, 0 %)"},
     };
     for (const auto& c : cases) {
-        const Cue cue(7, Cue::Art::vers, Cue::Stufe::sicher, c.kandidaten, "", 0, Cue::Quelle::regie, 0);
+        const Cue cue(7, Cue::Art::vers, Cue::Stufe::sicher, c.candidates, "", 0, Cue::Quelle::cueDirector, 0);
         EXPECT_EQ(CueCoordinator::logText(cue), "Vorausschau: " + c.expected);
     }
 }
@@ -226,10 +226,10 @@ TEST(CueCoordinatorTest, TimingWordsAndCueLines)
     };
     for (const auto& c : cases) EXPECT_EQ(CueCoordinator::timingWords(c.word, c.inS), c.expected) << c.word;
 
-    Cue timed(12, Cue::Art::vers, Cue::Stufe::sicher, {}, "", 0, Cue::Quelle::regie, 0);
-    timed.wann = "in_s";
+    Cue timed(12, Cue::Art::vers, Cue::Stufe::sicher, {}, "", 0, Cue::Quelle::cueDirector, 0);
+    timed.when = "in_s";
     timed.inS = 4;
-    const Cue plain(3, Cue::Art::lied, Cue::Stufe::vorbei, {}, "", 0, Cue::Quelle::gesang, 0);
+    const Cue plain(3, Cue::Art::lied, Cue::Stufe::over, {}, "", 0, Cue::Quelle::gesang, 0);
     EXPECT_EQ(CueCoordinator::cueLines({timed, plain}),
               (std::vector<std::string>{"#12 vers sicher (in 4 s)", "#3 lied vorbei"}));
 }
@@ -241,7 +241,7 @@ TEST(CueCoordinatorTest, AnAnswerIsCountedPaidAppliedAndShown)
     LookaheadAnswer::Vorschlag vers;
     vers.grund = "wir lesen";
     for (int i = 0; i < 5; ++i)
-        vers.kandidaten.push_back(Cue::Kandidat(i == 0 ? std::optional<std::string>("V1") : std::nullopt,
+        vers.candidates.push_back(Cue::Kandidat(i == 0 ? std::optional<std::string>("V1") : std::nullopt,
                                                 i == 0 ? std::optional<std::string>("a") : std::nullopt,
                                                 i == 1 ? std::optional<std::string>("Psalm 23") : std::nullopt,
                                                 i == 2 ? std::optional<std::string>("Anna") : std::nullopt,
@@ -262,15 +262,15 @@ TEST(CueCoordinatorTest, AnAnswerIsCountedPaidAppliedAndShown)
     EXPECT_EQ(rig.usages[0].first, (TokenUsage{100, 20, 30, 4}));
     const auto feed = rig.feed();
     ASSERT_FALSE(feed.empty());
-    const DenkEintrag& e = feed.back();
-    EXPECT_EQ(e.art, DenkEintrag::Art::schnell);
+    const ReasoningEntry& e = feed.back();
+    EXPECT_EQ(e.art, ReasoningEntry::Art::fast);
     EXPECT_EQ(e.anfrage, 5);
-    EXPECT_EQ(e.anlass, "partial");
-    EXPECT_EQ(e.dauerMs, 250);
+    EXPECT_EQ(e.occasion, "partial");
+    EXPECT_EQ(e.durationMs, 250);
     EXPECT_EQ(e.tokensIn, 100);
     EXPECT_EQ(e.tokensOut, 20);
     EXPECT_EQ(e.tokensCache, 34);
-    EXPECT_EQ(e.tokensDenken, std::nullopt);
+    EXPECT_EQ(e.tokensThink, std::nullopt);
     EXPECT_EQ(e.kontext, (std::vector<std::string>{"zwei", "drei", "wir lesen"}));
     // Five candidates give three lines; only the first carries the reason.
     ASSERT_EQ(e.zeilen.size(), 3u);
@@ -324,7 +324,7 @@ TEST(CueCoordinatorTest, ALateAnswerOfACancelledRequestIsCountedAndPaidButNotApp
 {
     const std::vector<CancelCase> cases{
         {"seek", [](CueCoordinator& c) { c.seek(true); }},
-        {"pause", [](CueCoordinator& c) { c.setPausiert(true); }},
+        {"pause", [](CueCoordinator& c) { c.setPaused(true); }},
         {"stop", [](CueCoordinator& c) { c.stop(); }},
         {"reset", [](CueCoordinator& c) { c.reset(); }},
     };
@@ -332,22 +332,22 @@ TEST(CueCoordinatorTest, ALateAnswerOfACancelledRequestIsCountedAndPaidButNotApp
         SCOPED_TRACE(c.name);
         Rig rig;
         rig.lookahead->ignoresCancellation = true;
-        rig.regie->ignoresCancellation = true;
+        rig.cueDirector->ignoresCancellation = true;
         rig.lookahead->answer = paidAnswer(0.5);
-        rig.regie->plan.usd = 0.01;
-        rig.regie->plan.usage = TokenUsage{1, 2, 3, 4};
+        rig.cueDirector->plan.usd = 0.01;
+        rig.cueDirector->plan.usage = TokenUsage{1, 2, 3, 4};
         CueCoordinatorProbe::startLookahead(*rig.coordinator, rig.request(1));
-        CueCoordinatorProbe::startRegie(*rig.coordinator, rig.regieRequest(1));
+        CueCoordinatorProbe::startCueDirector(*rig.coordinator, rig.cueDirectorRequest(1));
         rig.settle();
         EXPECT_EQ(rig.coordinator->requestsRunning(), 2u);
         const auto feedBefore = rig.feed().size();
         c.cancel(*rig.coordinator);
         EXPECT_EQ(rig.coordinator->requestsRunning(), 0u);
         rig.lookahead->release();
-        rig.regie->release();
+        rig.cueDirector->release();
         rig.settle();
         EXPECT_EQ(rig.log->calls(), 1);
-        EXPECT_EQ(rig.log->regieCalls(), 1);
+        EXPECT_EQ(rig.log->cueDirectorCalls(), 1);
         EXPECT_EQ(rig.usages.size(), 2u);
         EXPECT_EQ(rig.feed().size(), feedBefore);
         EXPECT_EQ(rig.log->errors(), 0);
@@ -382,7 +382,7 @@ TEST(CueCoordinatorTest, ACancelledRequestThatFailsLeavesNoTrace)
     Rig rig;
     CueCoordinatorProbe::startLookahead(*rig.coordinator, rig.request(1));
     rig.settle();
-    rig.coordinator->setPausiert(true);
+    rig.coordinator->setPaused(true);
     // The held call sees its cancellation and fails with it.
     rig.lookahead->release();
     rig.settle();
@@ -408,15 +408,15 @@ TEST(CueCoordinatorTest, FailuresAreCountedLoggedAndShownUnlessTheyAreCancellati
         SCOPED_TRACE(c.name);
         Rig rig;
         rig.lookahead->failure = c.error;
-        rig.regie->failure = c.error;
+        rig.cueDirector->failure = c.error;
         CueCoordinatorProbe::startLookahead(*rig.coordinator, rig.request(3));
-        CueCoordinatorProbe::startRegie(*rig.coordinator, rig.regieRequest(4));
+        CueCoordinatorProbe::startCueDirector(*rig.coordinator, rig.cueDirectorRequest(4));
         rig.settle();
         rig.lookahead->release();
-        rig.regie->release();
+        rig.cueDirector->release();
         rig.settle();
         EXPECT_EQ(rig.log->errors(), 1);
-        EXPECT_EQ(rig.log->regieErrors(), 1);
+        EXPECT_EQ(rig.log->cueDirectorErrors(), 1);
         EXPECT_EQ(rig.coordinator->requestsRunning(), 0u);
         const auto feed = rig.feed();
         if (!c.logged) {
@@ -429,12 +429,12 @@ TEST(CueCoordinatorTest, FailuresAreCountedLoggedAndShownUnlessTheyAreCancellati
         EXPECT_EQ(rig.lines[0].second, "Vorausschau: Anfrage 3 gescheitert: " + d);
         EXPECT_EQ(rig.lines[1].second, "Regie-Denker: Anfrage 4 gescheitert: " + d);
         ASSERT_EQ(feed.size(), 2u);
-        EXPECT_EQ(feed[0].art, DenkEintrag::Art::schnell);
+        EXPECT_EQ(feed[0].art, ReasoningEntry::Art::fast);
         EXPECT_EQ(feed[0].hinweis, "Fehler: " + d.substr(0, 200));
-        EXPECT_EQ(feed[0].anlass, "partial");
+        EXPECT_EQ(feed[0].occasion, "partial");
         EXPECT_EQ(feed[0].kontext, (std::vector<std::string>{"zwei", "drei", "wir lesen"}));
-        EXPECT_EQ(feed[1].art, DenkEintrag::Art::regie);
-        EXPECT_EQ(feed[1].anlass, "stelle");
+        EXPECT_EQ(feed[1].art, ReasoningEntry::Art::cueDirector);
+        EXPECT_EQ(feed[1].occasion, "stelle");
         EXPECT_EQ(feed[1].kontext, (std::vector<std::string>{"a", "b", "c"}));
     }
 }
@@ -473,37 +473,37 @@ TEST(CueCoordinatorTest, DirectorPlansShowStepsFadeOutAndWhetherTheyWereCutOff)
     };
     for (const auto& c : cases) {
         Rig rig;
-        RegiePlan& plan = rig.regie->plan;
+        CueDirectorPlan& plan = rig.cueDirector->plan;
         plan.abgeschnitten = c.abgeschnitten;
         plan.stopReason = c.stopReason;
         plan.latency = 1.2344;
-        plan.denkTokens = 77;
+        plan.reasoningTokens = 77;
         plan.denktext = "erst lesen";
-        plan.naechste = {RegieSchritt("V1", "b", RegieSchritt::Wann::inS, 4.0, 0.9, "gleich"),
-                         RegieSchritt("X9", std::nullopt, RegieSchritt::Wann::warten, std::nullopt, 0.4, "")};
-        plan.ausblenden = RegieAusblenden{"N1", RegieAusblenden::Wann::inS, 4.6, "fertig"};
-        CueCoordinatorProbe::startRegie(*rig.coordinator, rig.regieRequest(2));
+        plan.naechste = {CueDirectorStep("V1", "b", CueDirectorStep::Wann::inS, 4.0, 0.9, "gleich"),
+                         CueDirectorStep("X9", std::nullopt, CueDirectorStep::Wann::warten, std::nullopt, 0.4, "")};
+        plan.hide = CueDirectorHide{"N1", CueDirectorHide::Wann::inS, 4.6, "fertig"};
+        CueCoordinatorProbe::startCueDirector(*rig.coordinator, rig.cueDirectorRequest(2));
         rig.settle();
-        rig.regie->release();
+        rig.cueDirector->release();
         rig.settle();
-        EXPECT_EQ(rig.log->regieTruncated(), c.abgeschnitten ? 1 : 0);
+        EXPECT_EQ(rig.log->cueDirectorTruncated(), c.abgeschnitten ? 1 : 0);
         const auto feed = rig.feed();
         ASSERT_FALSE(feed.empty());
-        const DenkEintrag& e = feed.back();
-        EXPECT_EQ(e.art, DenkEintrag::Art::regie);
+        const ReasoningEntry& e = feed.back();
+        EXPECT_EQ(e.art, ReasoningEntry::Art::cueDirector);
         EXPECT_EQ(e.hinweis, c.hinweis);
-        EXPECT_EQ(e.dauerMs, 1234);
-        EXPECT_EQ(e.tokensDenken, 77);
+        EXPECT_EQ(e.durationMs, 1234);
+        EXPECT_EQ(e.tokensThink, 77);
         EXPECT_EQ(e.denktext, "erst lesen");
         ASSERT_EQ(e.zeilen.size(), 2u);
         EXPECT_EQ(e.zeilen[0].art, "vers");
         EXPECT_EQ(e.zeilen[0].id, "V1/b");
-        EXPECT_EQ(e.zeilen[0].wann, "in_s");
+        EXPECT_EQ(e.zeilen[0].when, "in_s");
         EXPECT_EQ(e.zeilen[0].inS, 4.0);
         EXPECT_EQ(e.zeilen[1].art, "?");
         EXPECT_EQ(e.zeilen[1].id, "X9");
-        ASSERT_TRUE(e.ausblenden);
-        EXPECT_NE(e.ausblenden->find(" · in 5 s – fertig"), std::string::npos) << *e.ausblenden;
+        ASSERT_TRUE(e.hide);
+        EXPECT_NE(e.hide->find(" · in 5 s – fertig"), std::string::npos) << *e.hide;
     }
 }
 
@@ -511,17 +511,17 @@ TEST(CueCoordinatorTest, WithoutClientsNothingIsSent)
 {
     Rig rig(false);
     EXPECT_FALSE(rig.coordinator->clientAvailable());
-    EXPECT_FALSE(rig.coordinator->regieAvailable());
+    EXPECT_FALSE(rig.coordinator->cueDirectorAvailable());
     CueCoordinatorProbe::startLookahead(*rig.coordinator, rig.request(1));
-    CueCoordinatorProbe::startRegie(*rig.coordinator, rig.regieRequest(1));
+    CueCoordinatorProbe::startCueDirector(*rig.coordinator, rig.cueDirectorRequest(1));
     rig.settle();
     EXPECT_EQ(rig.coordinator->requestsRunning(), 0u);
     EXPECT_TRUE(rig.lookahead->asked.empty());
-    EXPECT_TRUE(rig.regie->asked.empty());
+    EXPECT_TRUE(rig.cueDirector->asked.empty());
     rig.coordinator->setClient(rig.lookahead);
-    rig.coordinator->setRegie(rig.regie);
+    rig.coordinator->setCueDirector(rig.cueDirector);
     EXPECT_TRUE(rig.coordinator->clientAvailable());
-    EXPECT_TRUE(rig.coordinator->regieAvailable());
+    EXPECT_TRUE(rig.coordinator->cueDirectorAvailable());
 }
 
 // The pause switch: what each call changes.
@@ -545,22 +545,22 @@ TEST(CueCoordinatorTest, ThePauseSwitch)
         Rig rig;
         CueCoordinatorProbe::startLookahead(*rig.coordinator, rig.request(1));
         rig.settle();
-        for (bool call : c.calls) rig.coordinator->setPausiert(call);
+        for (bool call : c.calls) rig.coordinator->setPaused(call);
         EXPECT_EQ(rig.coordinator->pausiert(), c.paused);
         EXPECT_EQ(rig.coordinator->requestsRunning(), c.running);
     }
     // A second pause cancels nothing: the request started after the first one runs on.
     Rig rig;
-    rig.coordinator->setPausiert(true);
+    rig.coordinator->setPaused(true);
     CueCoordinatorProbe::startLookahead(*rig.coordinator, rig.request(2));
-    rig.coordinator->setPausiert(true);
+    rig.coordinator->setPaused(true);
     EXPECT_EQ(rig.coordinator->requestsRunning(), 1u);
     // Countdown and sound are not looked at while paused.
     const auto before = rig.cues.size();
-    rig.coordinator->countdown(CountdownStand{});
+    rig.coordinator->countdown(CountdownState{});
     rig.coordinator->ton(true, false);
     EXPECT_EQ(rig.cues.size(), before);
-    EXPECT_EQ(rig.coordinator->liedPhase(), LiedHinweis::Phase::ruhe);
+    EXPECT_EQ(rig.coordinator->songPhase(), SongHint::Phase::ruhe);
 }
 
 TEST(CueCoordinatorTest, OneTickerHeldWeakly)
@@ -595,14 +595,14 @@ TEST(CueCoordinatorTest, DrainWaitsForTheRunningRequests)
 
     drained = false;
     CueCoordinatorProbe::startLookahead(*rig.coordinator, rig.request(1));
-    CueCoordinatorProbe::startRegie(*rig.coordinator, rig.regieRequest(1));
+    CueCoordinatorProbe::startCueDirector(*rig.coordinator, rig.cueDirectorRequest(1));
     asio::co_spawn(rig.strand, waitDrained(), asio::detached);
     rig.settle();
     EXPECT_FALSE(drained);
     rig.lookahead->release();
     rig.settle();
     EXPECT_FALSE(drained);
-    rig.regie->release();
+    rig.cueDirector->release();
     rig.settle();
     EXPECT_TRUE(drained);
 }
@@ -616,16 +616,16 @@ TEST(CueCoordinatorTest, ResetEmptiesTheLogButKeepsTheFeed)
     rig.coordinator->reset();
     EXPECT_EQ(rig.log->calls(), 0);
     EXPECT_TRUE(rig.log->recent(10).empty());
-    EXPECT_GE(rig.log->denk()->count(), 1);
+    EXPECT_GE(rig.log->reasoning()->count(), 1);
 }
 
 TEST(CueCoordinatorTest, TheLiedablaufIsTakenOnlyWhenItChanged)
 {
     Rig rig;
     rig.coordinator->setLiedablauf({"Lieder:", "1. Amazing Grace"});
-    const std::string prompt = rig.coordinator->planner().regieStable;
+    const std::string prompt = rig.coordinator->planner().cueDirectorStable;
     rig.coordinator->setLiedablauf({"Lieder:", "1. Amazing Grace"});
-    EXPECT_EQ(rig.coordinator->planner().regieStable, prompt);
+    EXPECT_EQ(rig.coordinator->planner().cueDirectorStable, prompt);
     EXPECT_EQ(rig.coordinator->liedablauf(), (std::vector<std::string>{"Lieder:", "1. Amazing Grace"}));
 }
 

@@ -79,15 +79,15 @@ TEST(CueLogTest, LatencyAverageIsCutToWholeMilliseconds)
     // (0.25 + 0.5 + 0.0015) / 3 = 0.2505 s: cut, not rounded.
     EXPECT_EQ(log.avgLatencyMs(), 250);
 
-    EXPECT_EQ(log.regieAvgLatencyMs(), std::nullopt);
-    log.noteRegieCall(0.05, 1.2345, true);
-    log.noteRegieCall(std::nullopt, std::nullopt, false);
-    log.noteRegieError();
-    EXPECT_EQ(log.regieCalls(), 2);
-    EXPECT_EQ(log.regieTruncated(), 1);
-    EXPECT_EQ(log.regieErrors(), 1);
-    EXPECT_DOUBLE_EQ(log.regieUSD(), 0.05);
-    EXPECT_EQ(log.regieAvgLatencyMs(), 1234);
+    EXPECT_EQ(log.cueDirectorAvgLatencyMs(), std::nullopt);
+    log.noteCueDirectorCall(0.05, 1.2345, true);
+    log.noteCueDirectorCall(std::nullopt, std::nullopt, false);
+    log.noteCueDirectorError();
+    EXPECT_EQ(log.cueDirectorCalls(), 2);
+    EXPECT_EQ(log.cueDirectorTruncated(), 1);
+    EXPECT_EQ(log.cueDirectorErrors(), 1);
+    EXPECT_DOUBLE_EQ(log.cueDirectorUSD(), 0.05);
+    EXPECT_EQ(log.cueDirectorAvgLatencyMs(), 1234);
 }
 
 TEST(CueLogTest, ACostOrLatencyThatIsNoNumberCountsTheCallOnly)
@@ -97,13 +97,13 @@ TEST(CueLogTest, ACostOrLatencyThatIsNoNumberCountsTheCallOnly)
     CueLog log;
     log.noteCall(0.01, 0.2);
     log.noteCall(std::nan(""), std::numeric_limits<double>::infinity());
-    log.noteRegieCall(std::numeric_limits<double>::infinity(), std::nan(""), false);
+    log.noteCueDirectorCall(std::numeric_limits<double>::infinity(), std::nan(""), false);
     EXPECT_EQ(log.calls(), 2);
     EXPECT_DOUBLE_EQ(log.usd(), 0.01);
     EXPECT_EQ(log.avgLatencyMs(), 200);
-    EXPECT_EQ(log.regieCalls(), 1);
-    EXPECT_EQ(log.regieUSD(), 0);
-    EXPECT_EQ(log.regieAvgLatencyMs(), std::nullopt);
+    EXPECT_EQ(log.cueDirectorCalls(), 1);
+    EXPECT_EQ(log.cueDirectorUSD(), 0);
+    EXPECT_EQ(log.cueDirectorAvgLatencyMs(), std::nullopt);
 }
 
 TEST(CueLogTest, ClearEmptiesCuesAndStatisticsButKeepsTheFeed)
@@ -112,20 +112,20 @@ TEST(CueLogTest, ClearEmptiesCuesAndStatisticsButKeepsTheFeed)
     log.record(cueAt(1, 1));
     log.noteCall(1, 1);
     log.noteError();
-    log.noteRegieCall(1, 1, true);
-    log.noteRegieError();
-    log.denk()->add(DenkEintrag(1, DenkEintrag::Art::cue));
+    log.noteCueDirectorCall(1, 1, true);
+    log.noteCueDirectorError();
+    log.reasoning()->add(ReasoningEntry(1, ReasoningEntry::Art::cue));
     log.clear();
     EXPECT_TRUE(log.recent(10).empty());
     EXPECT_EQ(log.calls(), 0);
     EXPECT_EQ(log.errors(), 0);
     EXPECT_EQ(log.usd(), 0);
     EXPECT_EQ(log.avgLatencyMs(), std::nullopt);
-    EXPECT_EQ(log.regieCalls(), 0);
-    EXPECT_EQ(log.regieErrors(), 0);
-    EXPECT_EQ(log.regieTruncated(), 0);
-    EXPECT_EQ(log.regieUSD(), 0);
-    EXPECT_EQ(log.denk()->count(), 1);
+    EXPECT_EQ(log.cueDirectorCalls(), 0);
+    EXPECT_EQ(log.cueDirectorErrors(), 0);
+    EXPECT_EQ(log.cueDirectorTruncated(), 0);
+    EXPECT_EQ(log.cueDirectorUSD(), 0);
+    EXPECT_EQ(log.reasoning()->count(), 1);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -15,24 +15,24 @@ using test::CueReplay;
 TEST(CueReplayTest, TheScriptedServiceGivesTheGoldenCueSequence)
 {
     const auto folder = test::dataPath("cues/gottesdienst");
-    CueReplay replay(CueReplay::loadAblauf(folder / "ablauf.json"), {});
+    CueReplay replay(CueReplay::loadRunningOrder(folder / "ablauf.json"), {});
     replay.run(CueReplay::loadScript(folder / "skript.jsonl"));
     test::expectGolden("cues/gottesdienst/cues.jsonl", replay.cueLines());
     // Without clients nothing is asked.
     EXPECT_EQ(replay.log().calls(), 0);
-    EXPECT_EQ(replay.log().regieCalls(), 0);
+    EXPECT_EQ(replay.log().cueDirectorCalls(), 0);
 }
 
 // The same service with the look-ahead and director stand-ins: their requests, answers, the
 // planner's notes on them and the cues that followed.
-TEST(CueReplayTest, WithTheStandInsTheRequestsAnswersAndNotesAreGolden)
+TEST(CueReplayTest, WithTheStateInsTheRequestsAnswersAndNotesAreGolden)
 {
     const auto folder = test::dataPath("cues/gottesdienst");
-    CueReplay replay(CueReplay::loadAblauf(folder / "ablauf.json"), {.fakeClients = true});
+    CueReplay replay(CueReplay::loadRunningOrder(folder / "ablauf.json"), {.fakeClients = true});
     replay.run(CueReplay::loadScript(folder / "skript.jsonl"));
     test::expectGolden("cues/gottesdienst/cues-mit-ki.jsonl", replay.cueLines() + replay.feedLines());
     EXPECT_EQ(replay.log().errors(), 0);
-    EXPECT_EQ(replay.log().regieErrors(), 0);
+    EXPECT_EQ(replay.log().cueDirectorErrors(), 0);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -7,9 +7,9 @@
 #include <boost/asio/steady_timer.hpp>
 #include <gtest/gtest.h>
 
-#include "core/cues/RegiePrompt.hpp"
+#include "core/cues/CueDirectorPrompt.hpp"
 #include "core/translation/ClaudePrices.hpp"
-#include "fakes/FakeRegie.hpp"
+#include "fakes/FakeCueDirector.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -18,29 +18,29 @@ namespace asio = boost::asio;
 using namespace std::chrono_literals;
 using K = Cue::Kandidat;
 
-Ablauf::Eintrag entry(std::string id, AblaufArt art)
+RunningOrder::Eintrag entry(std::string id, RunningOrderKind art)
 {
-    Ablauf::Eintrag e;
+    RunningOrder::Eintrag e;
     e.id = std::move(id);
     e.art = art;
     return e;
 }
 
-Ablauf sampleAblauf()
+RunningOrder sampleRunningOrder()
 {
-    Ablauf a;
-    auto v1 = entry("v1", AblaufArt::vers);
+    RunningOrder a;
+    auto v1 = entry("v1", RunningOrderKind::vers);
     v1.stelle = "Matthäus 13,1-9";
-    v1.teile = std::vector<Ablauf::Teil>{{"v1b", "Matthäus 13,5-6", std::nullopt}};
-    auto v2 = entry("v2", AblaufArt::vers);
+    v1.teile = std::vector<RunningOrder::Teil>{{"v1b", "Matthäus 13,5-6", std::nullopt}};
+    auto v2 = entry("v2", RunningOrderKind::vers);
     v2.stelle = "Johannes 3,16";
-    auto n1 = entry("n1", AblaufArt::name);
+    auto n1 = entry("n1", RunningOrderKind::name);
     n1.name = "Matthias Berger";
-    auto n2 = entry("n2", AblaufArt::name);
+    auto n2 = entry("n2", RunningOrderKind::name);
     n2.name = "Anna Keller";
-    auto a1 = entry("a1", AblaufArt::ansage);
+    auto a1 = entry("a1", RunningOrderKind::announcement);
     a1.titel = "Weihnachtsspecials";
-    auto a2 = entry("a2", AblaufArt::ansage);
+    auto a2 = entry("a2", RunningOrderKind::announcement);
     a2.titel = "Kindersegnung";
     a.eintraege = {v1, v2, n1, n2, a1, a2};
     return a;
@@ -67,21 +67,21 @@ LookaheadRequest said(std::string last, std::string partial = "", std::vector<st
 
 class FakeLookaheadTest : public ::testing::Test {
 protected:
-    FakeLookahead fake{sampleAblauf(), sampleVerse, std::make_shared<LookaheadRequestLog>()};
+    FakeLookahead fake{sampleRunningOrder(), sampleVerse, std::make_shared<LookaheadRequestLog>()};
 };
 
 TEST_F(FakeLookaheadTest, AReferenceSaid)
 {
     auto a = fake.rules(said("Wir schlagen Johannes 3,16 auf."));
     ASSERT_TRUE(a.vers);
-    EXPECT_EQ(a.vers->kandidaten, (std::vector<K>{K("v2", {}, {}, {}, 0.85)}));
+    EXPECT_EQ(a.vers->candidates, (std::vector<K>{K("v2", {}, {}, {}, 0.85)}));
     EXPECT_EQ(a.vers->grund, "Stelle angesagt");
     a = fake.rules(said("Wir lesen Römer 8,28."));
     ASSERT_TRUE(a.vers);
-    ASSERT_EQ(a.vers->kandidaten.size(), 1u);
-    EXPECT_FALSE(a.vers->kandidaten[0].id);
-    EXPECT_TRUE(a.vers->kandidaten[0].stelle);
-    EXPECT_DOUBLE_EQ(a.vers->kandidaten[0].sicherheit, 0.8);
+    ASSERT_EQ(a.vers->candidates.size(), 1u);
+    EXPECT_FALSE(a.vers->candidates[0].id);
+    EXPECT_TRUE(a.vers->candidates[0].stelle);
+    EXPECT_DOUBLE_EQ(a.vers->candidates[0].sicherheit, 0.8);
 }
 
 TEST_F(FakeLookaheadTest, AReadingSignalWithTheVersesWords)
@@ -89,11 +89,11 @@ TEST_F(FakeLookaheadTest, AReadingSignalWithTheVersesWords)
     auto a = fake.rules(
         said("Da steht es ganz deutlich.", "felsigen Boden und wenig Erde", {}, {"Manches fiel auf felsigen Boden."}));
     ASSERT_TRUE(a.vers);
-    EXPECT_EQ(a.vers->kandidaten, (std::vector<K>{K("v1", "v1b", {}, {}, 0.65)}));
+    EXPECT_EQ(a.vers->candidates, (std::vector<K>{K("v1", "v1b", {}, {}, 0.65)}));
     EXPECT_EQ(a.vers->grund, "„da steht“, Wörter passen");
     a = fake.rules(said("Und dann Vers 3.", "", {"v1"}));
     ASSERT_TRUE(a.vers);
-    EXPECT_EQ(a.vers->kandidaten, (std::vector<K>{K("v2", {}, {}, {}, 0.5)}));
+    EXPECT_EQ(a.vers->candidates, (std::vector<K>{K("v2", {}, {}, {}, 0.5)}));
     EXPECT_EQ(a.vers->grund, "„vers“, nächster Vers");
     EXPECT_FALSE(fake.rules(said("Und dann Vers 3.", "", {"v1", "v2"})).vers);
     EXPECT_FALSE(fake.rules(said("Heute ist ein schöner Tag.")).vers);
@@ -103,27 +103,27 @@ TEST_F(FakeLookaheadTest, Speakers)
 {
     auto a = fake.rules(said("Mein Name ist Mathias."));
     ASSERT_TRUE(a.sprecher);
-    EXPECT_EQ(a.sprecher->kandidaten, (std::vector<K>{K("n1", {}, {}, {}, 0.9)}));
+    EXPECT_EQ(a.sprecher->candidates, (std::vector<K>{K("n1", {}, {}, {}, 0.9)}));
     EXPECT_EQ(a.sprecher->grund, "Übergabe mit Namen");
     EXPECT_FALSE(fake.rules(said("Mathias hat gestern gekocht.")).sprecher);
     a = fake.rules(said("Ich gebe ab an unseren Gast.", "", {"n1"}));
     ASSERT_TRUE(a.sprecher);
-    EXPECT_EQ(a.sprecher->kandidaten, (std::vector<K>{K("n2", {}, {}, {}, 0.5)}));
+    EXPECT_EQ(a.sprecher->candidates, (std::vector<K>{K("n2", {}, {}, {}, 0.5)}));
     EXPECT_EQ(a.sprecher->grund, "„gebe ab“");
     a = fake.rules(said("Begrüßt mit mir die liebe Annakeller"));
     ASSERT_TRUE(a.sprecher);
-    EXPECT_EQ(a.sprecher->kandidaten.at(0).id, "n2");
+    EXPECT_EQ(a.sprecher->candidates.at(0).id, "n2");
 }
 
 TEST_F(FakeLookaheadTest, Announcements)
 {
     auto a = fake.rules(said("Bald ist Weihnachten, Leute."));
-    ASSERT_TRUE(a.ansage);
-    EXPECT_EQ(a.ansage->kandidaten, (std::vector<K>{K("a1", {}, {}, {}, 0.6)}));
-    EXPECT_EQ(a.ansage->grund, "Titelwort genannt");
-    EXPECT_FALSE(fake.rules(said("Bald ist Weihnachten.", "", {"a1"})).ansage);
-    EXPECT_FALSE(fake.rules(said("Die Kinder kommen nach vorne.")).ansage);
-    EXPECT_TRUE(fake.rules(said("Jetzt kommt die Kindersegnungsfeier.")).ansage);
+    ASSERT_TRUE(a.announcement);
+    EXPECT_EQ(a.announcement->candidates, (std::vector<K>{K("a1", {}, {}, {}, 0.6)}));
+    EXPECT_EQ(a.announcement->grund, "Titelwort genannt");
+    EXPECT_FALSE(fake.rules(said("Bald ist Weihnachten.", "", {"a1"})).announcement);
+    EXPECT_FALSE(fake.rules(said("Die Kinder kommen nach vorne.")).announcement);
+    EXPECT_TRUE(fake.rules(said("Jetzt kommt die Kindersegnungsfeier.")).announcement);
 }
 
 TEST_F(FakeLookaheadTest, AskLogsFirstAndCountsLikeASmallModel)
@@ -161,42 +161,44 @@ TEST_F(FakeLookaheadTest, CancellingTheWaitEndsTheCallWithTheRequestLogged)
     EXPECT_EQ(fake.log->count(), 1u);
 }
 
-TEST(FakeRegie, StepsFromTheLookaheadRules)
+TEST(FakeCueDirector, StepsFromTheLookaheadRules)
 {
-    FakeLookahead lookahead(sampleAblauf(), sampleVerse, std::make_shared<LookaheadRequestLog>());
-    FakeRegie regie(sampleAblauf(), std::make_shared<RegieRequestLog>(), lookahead);
-    RegiePrompt::Zustand z;
+    FakeLookahead lookahead(sampleRunningOrder(), sampleVerse, std::make_shared<LookaheadRequestLog>());
+    FakeCueDirector cueDirector(sampleRunningOrder(), std::make_shared<CueDirectorRequestLog>(), lookahead);
+    CueDirectorPrompt::Zustand z;
     z.verlauf = {{30, "Lange her."}, {12, "Manches fiel auf felsigen Boden."}, {2, "Da steht es ganz deutlich."}};
     z.partial = "Mein Name ist Mathias";
-    RegieRequest request;
-    request.volatileText = RegiePrompt::volatileText(z);
+    CueDirectorRequest request;
+    request.volatileText = CueDirectorPrompt::volatileText(z);
     request.stable = std::string(33, 's');
-    const RegiePlan plan = regie.plan(request);
+    const CueDirectorPlan plan = cueDirector.plan(request);
     ASSERT_EQ(plan.naechste.size(), 2u);
-    EXPECT_EQ(plan.naechste[0],
-              (RegieSchritt{"v1", "v1b", RegieSchritt::Wann::beiBeginnLesen, {}, 0.65, "„da steht“, Wörter passen"}));
+    EXPECT_EQ(
+        plan.naechste[0],
+        (CueDirectorStep{"v1", "v1b", CueDirectorStep::Wann::atStartRead, {}, 0.65, "„da steht“, Wörter passen"}));
     EXPECT_EQ(plan.naechste[1].id, "n1");
-    EXPECT_EQ(plan.naechste[1].wann, RegieSchritt::Wann::jetzt);
-    EXPECT_FALSE(plan.ausblenden);
+    EXPECT_EQ(plan.naechste[1].when, CueDirectorStep::Wann::jetzt);
+    EXPECT_FALSE(plan.hide);
     EXPECT_EQ(plan.usage->output, 400);
     EXPECT_EQ(plan.usage->cacheRead, 10);
-    EXPECT_EQ(regie.log->count(), 1u);
+    EXPECT_EQ(cueDirector.log->count(), 1u);
 }
 
-TEST(FakeRegie, WithoutRulesAnEmptyPlanWithCosts)
+TEST(FakeCueDirector, WithoutRulesAnEmptyPlanWithCosts)
 {
-    FakeRegie regie(Ablauf{}, std::make_shared<RegieRequestLog>());
-    RegieRequest request;
+    FakeCueDirector cueDirector(RunningOrder{}, std::make_shared<CueDirectorRequestLog>());
+    CueDirectorRequest request;
     request.volatileText = std::string(330, 'v');
-    const RegiePlan plan = regie.plan(request);
+    const CueDirectorPlan plan = cueDirector.plan(request);
     EXPECT_TRUE(plan.naechste.empty());
     EXPECT_EQ(plan.usage, (TokenUsage{100, 400, 0, 0}));
     EXPECT_DOUBLE_EQ(*plan.usd, ClaudePrices::cost("claude-haiku-5-5", TokenUsage{100, 400, 0, 0}));
-    FakeRegie fixed(Ablauf{}, std::make_shared<RegieRequestLog>(), std::nullopt, [](const RegieRequest&) {
-        RegiePlan p;
-        p.naechste.push_back({"a1", {}, RegieSchritt::Wann::jetzt, {}, 1, "fest"});
-        return p;
-    });
+    FakeCueDirector fixed(RunningOrder{}, std::make_shared<CueDirectorRequestLog>(), std::nullopt,
+                          [](const CueDirectorRequest&) {
+                              CueDirectorPlan p;
+                              p.naechste.push_back({"a1", {}, CueDirectorStep::Wann::jetzt, {}, 1, "fest"});
+                              return p;
+                          });
     EXPECT_EQ(fixed.plan(request).naechste.size(), 1u);
     EXPECT_EQ(fixed.name(), "Attrappe (Regie)");
 }

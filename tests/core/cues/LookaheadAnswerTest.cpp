@@ -36,11 +36,11 @@ TEST(LookaheadAnswer, ReadsThreeProposals)
         "name":null,"grund":"Übergabe"},"ansage_kommt":"nein"})");
     ASSERT_TRUE(a);
     ASSERT_TRUE(a->vers);
-    EXPECT_EQ(a->vers->kandidaten, (std::vector<K>{K("v3", "v3b", {}, {}, 0.7)}));
+    EXPECT_EQ(a->vers->candidates, (std::vector<K>{K("v3", "v3b", {}, {}, 0.7)}));
     EXPECT_EQ(a->vers->grund, "Vers angesagt");
     ASSERT_TRUE(a->sprecher);
-    EXPECT_EQ(a->sprecher->kandidaten, (std::vector<K>{K("n2", {}, {}, {}, 0.8)}));
-    EXPECT_FALSE(a->ansage);
+    EXPECT_EQ(a->sprecher->candidates, (std::vector<K>{K("n2", {}, {}, {}, 0.8)}));
+    EXPECT_FALSE(a->announcement);
     EXPECT_FALSE(a->usage || a->usd || a->latency || a->raw);
 }
 
@@ -63,40 +63,40 @@ TEST(LookaheadAnswer, ConfidencesAreMended)
     };
     for (const auto& c : cases) {
         auto p = vers(R"({"kandidaten":[)" + c.candidate + "]}");
-        ASSERT_EQ(p.kandidaten.size(), 1u) << c.candidate;
-        EXPECT_DOUBLE_EQ(p.kandidaten[0].sicherheit, c.expected) << c.candidate;
+        ASSERT_EQ(p.candidates.size(), 1u) << c.candidate;
+        EXPECT_DOUBLE_EQ(p.candidates[0].sicherheit, c.expected) << c.candidate;
     }
 }
 
 TEST(LookaheadAnswer, IdsAndTextsAreCleaned)
 {
     for (const char* id : {R"("null")", R"("NULL")", R"("   ")", "17", "null"})
-        EXPECT_FALSE(vers(std::string(R"({"kandidaten":[{"id":)") + id + "}]}").kandidaten.at(0).id) << id;
+        EXPECT_FALSE(vers(std::string(R"({"kandidaten":[{"id":)") + id + "}]}").candidates.at(0).id) << id;
     auto p = vers(R"({"kandidaten":[{"id":")" + std::string(100, 'x') + R"("}]})");
-    EXPECT_EQ(*p.kandidaten[0].id, std::string(80, 'x'));
+    EXPECT_EQ(*p.candidates[0].id, std::string(80, 'x'));
     p = vers(R"({"kandidaten":[{"id":"v1","name":")" + std::string(200, 'n') + R"("}]})");
-    EXPECT_EQ(*p.kandidaten[0].name, std::string(160, 'n'));
+    EXPECT_EQ(*p.candidates[0].name, std::string(160, 'n'));
 }
 
 TEST(LookaheadAnswer, FallbackValues)
 {
     auto p = vers(R"({"kandidaten":[],"stelle":"Joh 3,16","sicherheit":0.4})");
-    EXPECT_EQ(p.kandidaten, (std::vector<K>{K({}, {}, "Joh 3,16", {}, 0.4)}));
+    EXPECT_EQ(p.candidates, (std::vector<K>{K({}, {}, "Joh 3,16", {}, 0.4)}));
     p = vers(R"({"kandidaten":[{"id":"v1","sicherheit":0.9},{"sicherheit":0.6}],"stelle":"Joh 3,16"})");
-    EXPECT_EQ(p.kandidaten, (std::vector<K>{K("v1", {}, {}, {}, 0.9), K({}, {}, "Joh 3,16", {}, 0.6)}));
+    EXPECT_EQ(p.candidates, (std::vector<K>{K("v1", {}, {}, {}, 0.9), K({}, {}, "Joh 3,16", {}, 0.6)}));
     auto a = LookaheadAnswer::parse(R"({"ansage_kommt":{"titel":"Weihnachtsspecials"}})");
-    ASSERT_TRUE(a && a->ansage);
-    EXPECT_EQ(a->ansage->kandidaten, (std::vector<K>{K({}, {}, {}, "Weihnachtsspecials", 0.5)}));
-    EXPECT_EQ(a->ansage->grund, "");
+    ASSERT_TRUE(a && a->announcement);
+    EXPECT_EQ(a->announcement->candidates, (std::vector<K>{K({}, {}, {}, "Weihnachtsspecials", 0.5)}));
+    EXPECT_EQ(a->announcement->grund, "");
     a = LookaheadAnswer::parse(R"({"sprecher_kommt":{"kandidaten":[{"sicherheit":0.7}],"name":"Anna"}})");
     ASSERT_TRUE(a && a->sprecher);
-    EXPECT_EQ(a->sprecher->kandidaten, (std::vector<K>{K({}, {}, {}, "Anna", 0.7)}));
+    EXPECT_EQ(a->sprecher->candidates, (std::vector<K>{K({}, {}, {}, "Anna", 0.7)}));
 }
 
 TEST(LookaheadAnswer, AtMostFiveCandidatesAreLookedAt)
 {
     auto p = vers(R"({"kandidaten":[{"id":"1"},{"id":"2"},{"id":"3"},{"id":"4"},{"id":"5"},{"id":"6"},{"id":"7"}]})");
-    EXPECT_EQ(p.kandidaten.size(), 5u);
+    EXPECT_EQ(p.candidates.size(), 5u);
     auto a = LookaheadAnswer::parse(R"({"vers_kommt":{"kandidaten":[1,"x",null,[],true,{"id":"6"}]}})");
     ASSERT_TRUE(a);
     EXPECT_FALSE(a->vers);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/cues/CueDirectorPrompt.hpp"
 #include "core/cues/LookaheadCost.hpp"
-#include "core/cues/RegiePrompt.hpp"
 #include "core/translation/ClaudePrices.hpp"
 #include "support/TestSupport.hpp"
 
@@ -33,10 +33,10 @@ TEST(LookaheadPrompt, TheChurchIsTheSettingsName)
     const std::string named = LookaheadPrompt::stable(sampleLines, "Gemeinde am Markt Nordheim");
     EXPECT_NE(named.find("a German church service (Gemeinde am Markt Nordheim). From the live"), std::string::npos);
     EXPECT_EQ(LookaheadPrompt::stable(sampleLines).find("Johannis"), std::string::npos);
-    EXPECT_NE(RegiePrompt::stable({}, "Gemeinde am Markt Nordheim")
+    EXPECT_NE(CueDirectorPrompt::stable({}, "Gemeinde am Markt Nordheim")
                   .find("of a German church service (Gemeinde am Markt Nordheim). You decide"),
               std::string::npos);
-    EXPECT_NE(RegiePrompt::stable({}).find("of a German church service. You decide"), std::string::npos);
+    EXPECT_NE(CueDirectorPrompt::stable({}).find("of a German church service. You decide"), std::string::npos);
 }
 
 TEST(LookaheadPrompt, VolatileText)

@@ -10,7 +10,7 @@
 #include "core/records/ResourceLevel.hpp"
 #include "core/records/SpeakerStatus.hpp"
 #include "core/records/TestPlayerStatus.hpp"
-#include "core/records/VoiceRegieStatus.hpp"
+#include "core/records/VoiceDirectorStatus.hpp"
 #include "core/util/JSON.hpp"
 
 namespace kelvane {
@@ -106,35 +106,35 @@ TEST(StatusRecords, RecognizerStatusCoding)
     EXPECT_EQ(json::encode(RecognizerStatus{"Whisper base", std::nullopt}), JSON({{"name", "Whisper base"}}));
 }
 
-TEST(StatusRecords, VoiceRegieCoding)
+TEST(StatusRecords, VoiceDirectorCoding)
 {
-    test::expectCoding(test::sampleVoiceRegieStatus(),
+    test::expectCoding(test::sampleVoiceDirectorStatus(),
                        {"mode", "automatic", "state", "detected", "sound", "soundGate", "dropped", "passed",
                         "costPerMinute", "sessionUSD", "costLimitUSD", "costBlocked", "macVoices", "languages",
                         "cards"},
                        {"speakerID", "speakerName", "gender", "macSeconds", "macRatio"});
     test::expectCoding(VoiceLangStatus{"fr", "Français", "nur Text", false, 0, false},
                        {"code", "name", "voice", "paid", "listeners", "hearing"}, {});
-    test::expectCoding(VoiceRegieCard{"c1", "Gast", false, "male", false, "/api/speakers/c1/photo?v=2"},
+    test::expectCoding(VoiceDirectorCard{"c1", "Gast", false, "male", false, "/api/speakers/c1/photo?v=2"},
                        {"id", "name", "enrolled", "gender", "hasClone"}, {"photo"});
 }
 
-TEST(StatusRecords, VoiceRegieInitialValues)
+TEST(StatusRecords, VoiceDirectorInitialValues)
 {
     JSON expected = json::parse(R"({"mode":"auto","automatic":true,"state":"male","detected":"","sound":"",
         "soundGate":true,"dropped":0,"passed":0,"costPerMinute":0,"sessionUSD":0,"costLimitUSD":10,
         "costBlocked":false,"macVoices":"idle","languages":[],"cards":[]})");
-    EXPECT_EQ(json::encode(VoiceRegieStatus{}), expected);
+    EXPECT_EQ(json::encode(VoiceDirectorStatus{}), expected);
 }
 
 TEST(StatusRecords, CostBlocked)
 {
-    EXPECT_TRUE(VoiceRegieStatus::isCostBlocked(10, 10));
-    EXPECT_TRUE(VoiceRegieStatus::isCostBlocked(10, 10.004));
-    EXPECT_FALSE(VoiceRegieStatus::isCostBlocked(10, 9.999));
-    EXPECT_FALSE(VoiceRegieStatus::isCostBlocked(0, 0));
-    EXPECT_FALSE(VoiceRegieStatus::isCostBlocked(0, 1000));
-    EXPECT_FALSE(VoiceRegieStatus::isCostBlocked(-1, 1000));
+    EXPECT_TRUE(VoiceDirectorStatus::isCostBlocked(10, 10));
+    EXPECT_TRUE(VoiceDirectorStatus::isCostBlocked(10, 10.004));
+    EXPECT_FALSE(VoiceDirectorStatus::isCostBlocked(10, 9.999));
+    EXPECT_FALSE(VoiceDirectorStatus::isCostBlocked(0, 0));
+    EXPECT_FALSE(VoiceDirectorStatus::isCostBlocked(0, 1000));
+    EXPECT_FALSE(VoiceDirectorStatus::isCostBlocked(-1, 1000));
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -27,10 +27,10 @@ inline Cue sampleCue()
 {
     Cue cue(7, Cue::Art::vers, Cue::Stufe::sicher, {Cue::Kandidat("L1", "a", "Joh 3,16", std::nullopt, 0.9)},
             "Stelle genannt", 41, Cue::Quelle::stelle, 1.7e9, 0.4);
-    cue.wann = "in_s";
+    cue.when = "in_s";
     cue.inS = 3;
-    cue.ausblenden = "nach_lesen";
-    cue.ausblendenIn = 2;
+    cue.hide = "nach_lesen";
+    cue.hideIn = 2;
     return cue;
 }
 
@@ -50,17 +50,17 @@ inline ProPresenterStatus sampleProPresenterStatus()
     s.preparedCount = 40;
     s.preparedVerses = 12;
     s.lastContextUpdate = 1.7e9;
-    s.autoScene = Scene::lesung;
+    s.autoScene = Scene::reading;
     s.autoSpeakerID = "pfarrer";
     s.manualOverride = true;
     s.lastError = "HTTP 503";
-    s.leinwand = LeinwandStand{"Lesung",    "AB12-CD",
-                               3,           "Verse 1",
-                               "Denn also", SlideTextSource::ocr,
-                               0.81,        {"Joh 3,16"},
-                               false,       LeinwandZuordnung::make("e1", AblaufArt::vers, "t1", "Joh 3", 0.7, "Text"),
-                               1.7e9};
-    s.countdown = CountdownStand{"Beginn", 90, true, "timer", 1.7e9};
+    s.leinwand = ScreenState{"Lesung",    "AB12-CD",
+                             3,           "Verse 1",
+                             "Denn also", SlideTextSource::ocr,
+                             0.81,        {"Joh 3,16"},
+                             false,       ScreenMatch::make("e1", RunningOrderKind::vers, "t1", "Joh 3", 0.7, "Text"),
+                             1.7e9};
+    s.countdown = CountdownState{"Beginn", 90, true, "timer", 1.7e9};
     s.timerNames = {"Beginn", "Predigt"};
     return s;
 }
@@ -70,7 +70,7 @@ inline LookaheadStatus sampleLookaheadStatus()
     LookaheadStatus s;
     s.enabled = true;
     s.model = "claude-haiku-5-5";
-    s.ablauf = 9;
+    s.runningOrder = 9;
     s.verse = 3;
     s.namen = 2;
     s.active = true;
@@ -84,18 +84,18 @@ inline LookaheadStatus sampleLookaheadStatus()
     s.promptTokens = 1200;
     s.cues = 5;
     s.lastCue = sampleCue();
-    s.regie = true;
-    s.regieModel = "claude-sonnet-5-5";
-    s.regieEffort = "low";
-    s.regieCalls = 4;
-    s.regieErrors = 0;
-    s.regieTruncated = 1;
-    s.regieUSD = 0.3;
-    s.regieAvgLatencyMs = 4200;
-    s.regieEstimateUSD = 1.1;
+    s.cueDirector = true;
+    s.cueDirectorModel = "claude-sonnet-5-5";
+    s.cueDirectorEffort = "low";
+    s.cueDirectorCalls = 4;
+    s.cueDirectorErrors = 0;
+    s.cueDirectorTruncated = 1;
+    s.cueDirectorUSD = 0.3;
+    s.cueDirectorAvgLatencyMs = 4200;
+    s.cueDirectorEstimateUSD = 1.1;
     s.pausiert = true;
-    s.pausiertSeit = 1.7e9;
-    s.pausiertVon = "admin";
+    s.pausedSince = 1.7e9;
+    s.pausedFrom = "admin";
     return s;
 }
 
@@ -123,13 +123,13 @@ inline ElevenCreditsStatus sampleElevenCreditsStatus()
     s.calibrated = true;
     s.calibrationCharacters = 4000;
     s.usdPerCredit = 0.00022;
-    s.priceSource = ElevenPreis::quelle("creator", 100000);
+    s.priceSource = ElevenPricing::quelle("creator", 100000);
     return s;
 }
 
-inline VoiceRegieStatus sampleVoiceRegieStatus()
+inline VoiceDirectorStatus sampleVoiceDirectorStatus()
 {
-    VoiceRegieStatus s;
+    VoiceDirectorStatus s;
     s.mode = "guest";
     s.automatic = false;
     s.state = "speaker";
@@ -147,7 +147,7 @@ inline VoiceRegieStatus sampleVoiceRegieStatus()
     s.macSeconds = 120.5;
     s.macRatio = 0.12;
     s.languages = {VoiceLangStatus{"en", "English", "Daniel", false, 4, true}};
-    s.cards = {VoiceRegieCard{"gast", "Gast", true, "female", true, "/api/speakers/gast/photo?v=3"}};
+    s.cards = {VoiceDirectorCard{"gast", "Gast", true, "female", true, "/api/speakers/gast/photo?v=3"}};
     return s;
 }
 
@@ -194,7 +194,7 @@ inline SessionInfo sampleSessionInfo(std::size_t languageCount = 3)
     s.elevenCredits = sampleElevenCreditsStatus();
     s.audioTransport = "hls-fast";
     s.speaker = SpeakerStatus{"auto", "p1", "Pfarrer", true, "bereit", {{"p1", "Pfarrer", true}}, {{"p1", 0.8}}};
-    s.voice = sampleVoiceRegieStatus();
+    s.voice = sampleVoiceDirectorStatus();
     s.listen = ListenStatus{true, 0.8, "Kopfhörer", false, "kein Gerät", "en"};
     s.lanes = std::vector<LaneStatus>{{"en", "English", "Daniel", true, 4, 1, 0.8, 2, true, 1}};
     s.online = OnlineStatus{true, "online", 3, "", "https://live.example.org"};
@@ -212,11 +212,11 @@ inline SessionInfo sampleSessionInfo(std::size_t languageCount = 3)
     s.recognizer = RecognizerStatus{"", "Sprachmodell für de fehlt: ggml-base.bin in /daten/models ablegen"};
     s.testTranslations = 3;
     s.onDeviceTranslation =
-        OnDeviceTranslationStatus{"Apple (offline)",
-                                  {"google/flan-t5-base"},
-                                  "google/flan-t5-base",
-                                  "Übersetzungsmodell kaputt",
-                                  SpeechModelDownload{"google/flan-t5-base", 0.5, true, false, std::nullopt}};
+        OnDeviceTranslatorStatus{"Apple (offline)",
+                                 {"google/flan-t5-base"},
+                                 "google/flan-t5-base",
+                                 "Übersetzungsmodell kaputt",
+                                 SpeechModelDownload{"google/flan-t5-base", 0.5, true, false, std::nullopt}};
     s.visitorScene = Scene::lied;
     s.modelDownload = SpeechModelDownload{.name = "small",
                                           .fraction = 0.25,

@@ -422,7 +422,7 @@ TEST(HTTPProPresenterService, ARunningCountdownIsReportedAsItChanges)
     link.poll();
     auto countdowns = link.all<Event::Countdown>();
     ASSERT_EQ(countdowns.size(), 1u);
-    EXPECT_EQ(countdowns[0].value, (CountdownStand{"Countdown", 60, true, "timer", 1'700'000'000}));
+    EXPECT_EQ(countdowns[0].value, (CountdownState{"Countdown", 60, true, "timer", 1'700'000'000}));
     EXPECT_EQ(link.status().timerNames, (std::vector<std::string>{"Countdown"}));
     // Half a second later the gate holds: no request.
     const auto asked = host.requestCount("v1/timers/current");

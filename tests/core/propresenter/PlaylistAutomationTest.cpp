@@ -12,7 +12,7 @@ PlaylistMapping sampleMapping()
 {
     PlaylistMapping m;
     m.entries = {
-        {"Predigt", Scene::predigt, "p1"}, {"Sonntag", Scene::lied, std::nullopt}, {"Gebet", Scene::gebet, {}}};
+        {"Predigt", Scene::predigt, "p1"}, {"Sonntag", Scene::lied, std::nullopt}, {"Gebet", Scene::prayer, {}}};
     return m;
 }
 
@@ -41,7 +41,7 @@ TEST(PlaylistMappingStore, ReplaceNormalisesAndSaves)
     test::TempDir dir;
     PlaylistMappingStore store(dir.path() / "sub" / "propresenter-mapping.json");
     PlaylistMapping given;
-    given.entries = {{"A", Scene::gebet, {}},
+    given.entries = {{"A", Scene::prayer, {}},
                      {"B", Scene::lied, {}},
                      {" a ", Scene::pause, {}},
                      {"  ", Scene::lied, {}},
@@ -81,7 +81,7 @@ TEST(PlaylistAutomation, Table)
          Trigger{"Sonntag", Scene::lied, {}}},
         {"manual change, then an item change", "Sonntag", "Gebet", true, std::nullopt},
         {"item back, still manual", "Sonntag", "Predigt", false, std::nullopt},
-        {"another playlist clears the override", "Abend", "Gebet", false, Trigger{"Gebet", Scene::gebet, {}}},
+        {"another playlist clears the override", "Abend", "Gebet", false, Trigger{"Gebet", Scene::prayer, {}}},
         {"no playlist is no playlist change", std::nullopt, "Gebet", false, std::nullopt},
         {"unmapped item of an unmapped playlist", "Chor", "Probe", false, std::nullopt},
     };
@@ -105,7 +105,7 @@ TEST(PlaylistAutomation, SwitchedOffPartsGiveNoTrigger)
 
 TEST(PlaylistAutomation, SceneDisplayNames)
 {
-    EXPECT_EQ(PlaylistAutomation::sceneDisplayName(Scene::fuerbitten), "Fürbitten");
+    EXPECT_EQ(PlaylistAutomation::sceneDisplayName(Scene::intercessions), "Fürbitten");
     EXPECT_EQ(PlaylistAutomation::sceneDisplayName(std::nullopt), "–");
 }
 

@@ -18,7 +18,7 @@ struct Script {
 
 struct Outcome {
     std::optional<SlideReading> plain;
-    std::optional<SlideContext::LeinwandReading> leinwand;
+    std::optional<SlideContext::ScreenReading> leinwand;
     std::vector<std::string> targets;
     int recognitions = 0;
 };
@@ -45,13 +45,13 @@ Outcome readPlain(const Script& script)
     return out;
 }
 
-Outcome readLeinwand(const Script& script)
+Outcome readScreen(const Script& script)
 {
     test::FakeHTTPServer server;
     for (const auto& r : script.thumbnails) server.enqueue(r);
     Outcome out;
     ProPresenterClient client(ProPresenterEndpoint{"127.0.0.1", server.port()});
-    out.leinwand = test::runAwaitable(SlideContext::readThumbnailLeinwand(
+    out.leinwand = test::runAwaitable(SlideContext::readThumbnailScreen(
         client, "U", 2, std::chrono::duration<double>(0), scriptedOCR(script, out.recognitions)));
     for (const auto& r : server.requests()) out.targets.push_back(r.target);
     return out;
@@ -66,7 +66,7 @@ TEST(SlideThumbnailReading, FirstRequestFailsNothingIsRead)
     auto plain = readPlain(script);
     EXPECT_EQ(plain.plain, std::nullopt);
     EXPECT_EQ(plain.targets, (std::vector<std::string>{"/v1/presentation/U/thumbnail/2?quality=1000"}));
-    auto leinwand = readLeinwand(script);
+    auto leinwand = readScreen(script);
     EXPECT_EQ(leinwand.leinwand, std::nullopt);
     EXPECT_EQ(leinwand.targets.size(), 1u);
 }
@@ -104,7 +104,7 @@ TEST(SlideThumbnailReading, PlainReadingWithItsOneRetry)
 
 TEST(SlideThumbnailReading, ScreenSlideDecisionTable)
 {
-    using R = SlideContext::LeinwandReading;
+    using R = SlideContext::ScreenReading;
     struct Case {
         const char* what;
         Script script;
@@ -132,7 +132,7 @@ TEST(SlideThumbnailReading, ScreenSlideDecisionTable)
          3},
     };
     for (const auto& c : cases) {
-        auto out = readLeinwand(c.script);
+        auto out = readScreen(c.script);
         EXPECT_EQ(out.leinwand, c.result) << c.what;
         EXPECT_EQ(out.targets.size(), c.requests) << c.what;
         if (c.requests > 1 && c.result && c.result->text != "Txt") {
@@ -141,7 +141,7 @@ TEST(SlideThumbnailReading, ScreenSlideDecisionTable)
     }
     // A blank reading is retried once; sure enough, it is final with its blank text.
     Script blank{{image("A"), image("A")}, {{"A", SlideReading{" ", 0.9}}}};
-    EXPECT_EQ(readLeinwand(blank).leinwand, (R{" ", 0.9, "A"}));
+    EXPECT_EQ(readScreen(blank).leinwand, (R{" ", 0.9, "A"}));
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -18,7 +18,7 @@ Cue sample()
                12, Cue::Quelle::stelle, 1700000000.5);
 }
 
-TEST(CueTest, KandidatRoundsAndClamps)
+TEST(CueTest, CandidateRoundsAndClamps)
 {
     for (auto [input, stored] : std::vector<std::pair<double, double>>{{0.456, 0.46},
                                                                        {1.234, 1},
@@ -43,11 +43,11 @@ TEST(CueTest, JSONWithoutDirectorTiming)
                              R"("quelle":"stelle","seq":12,"stufe":"sicher","t":1700000000.5})");
     EXPECT_EQ(json::decode<Cue>(j), cue);
 
-    cue.gelesen = 0.4;
-    cue.wann = "in_s";
+    cue.wasRead = 0.4;
+    cue.when = "in_s";
     cue.inS = 3;
-    cue.ausblenden = "nach_lesen";
-    cue.ausblendenIn = 2;
+    cue.hide = "nach_lesen";
+    cue.hideIn = 2;
     EXPECT_EQ(json::decode<Cue>(json::encode(cue)), cue);
     EXPECT_EQ(json::encode(cue).size(), 13u);
 }
@@ -79,11 +79,11 @@ TEST(CueTest, StrictDecoding)
 TEST(CueTest, EqualityAndTop)
 {
     Cue read = sample();
-    read.gelesen = 0.4;
+    read.wasRead = 0.4;
     EXPECT_NE(read, sample());
-    EXPECT_EQ(sample().top(), sample().kandidaten.front());
+    EXPECT_EQ(sample().top(), sample().candidates.front());
     Cue empty = sample();
-    empty.kandidaten.clear();
+    empty.candidates.clear();
     EXPECT_EQ(empty.top(), std::nullopt);
 }
 

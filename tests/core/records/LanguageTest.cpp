@@ -140,7 +140,7 @@ TEST(SourceLanguageTest, DerivedValues)
     struct Case {
         std::string raw;
         std::string basis;
-        bool automatik;
+        bool automaticFill;
     };
     for (const Case& c : std::vector<Case>{{"de", "de", true},
                                            {"en", "en", true},
@@ -151,7 +151,7 @@ TEST(SourceLanguageTest, DerivedValues)
                                            {"---", "---", false}}) {
         SourceLanguage s{c.raw};
         EXPECT_EQ(s.basis(), c.basis) << c.raw;
-        EXPECT_EQ(s.automatikFaehig(), c.automatik) << c.raw;
+        EXPECT_EQ(s.autoCapable(), c.automaticFill) << c.raw;
         EXPECT_EQ(s.description(), c.raw);
     }
     EXPECT_EQ(SourceLanguage::de().rawValue, "de");
@@ -192,11 +192,11 @@ TEST(SceneTest, Table)
         bool records;
     };
     const std::vector<Case> cases{{Scene::predigt, "predigt", "Predigt", 1, true, true},
-                                  {Scene::gebet, "gebet", "Gebet", 2, true, true},
-                                  {Scene::ansage, "ansage", "Ansage", 3, true, true},
-                                  {Scene::lesung, "lesung", "Lesung", 4, true, true},
+                                  {Scene::prayer, "gebet", "Gebet", 2, true, true},
+                                  {Scene::announcement, "ansage", "Ansage", 3, true, true},
+                                  {Scene::reading, "lesung", "Lesung", 4, true, true},
                                   {Scene::lied, "lied", "Lied", 5, false, true},
-                                  {Scene::fuerbitten, "fuerbitten", "Fürbitten", 6, false, false},
+                                  {Scene::intercessions, "fuerbitten", "Fürbitten", 6, false, false},
                                   {Scene::pause, "pause", "Pause", std::nullopt, false, false}};
     ASSERT_EQ(scene::allCases.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -18,7 +18,7 @@ TEST(PipelineEventTest, CasesInDeclarationOrder)
         E::Translation{1, "en", "God"},
         E::TranslationFailed{1},
         E::Provisional{1, "en", "Go"},
-        E::Scene{Scene::gebet},
+        E::Scene{Scene::prayer},
         E::Live{true},
         E::Paused{true},
         E::Source{SourceLanguage::en()},
@@ -35,7 +35,7 @@ TEST(PipelineEventTest, CasesInDeclarationOrder)
         E::Propresenter{},
         E::SourceAuto{true},
         E::Cue{},
-        E::Vorausschau{VorausschauPause{true, 5.0, "Anna"}},
+        E::Vorausschau{LookaheadPause{true, 5.0, "Anna"}},
         E::Leinwand{},
         E::Countdown{},
         E::Log{LogLevel::warning, "Achtung"},
@@ -59,7 +59,7 @@ TEST(PipelineEventTest, PayloadEquality)
         PipelineEvent b;
         bool equal;
     };
-    CountdownStand stand;
+    CountdownState stand;
     stand.name = "Beginn";
     stand.rest = 60;
     for (const Case& c : std::vector<Case>{

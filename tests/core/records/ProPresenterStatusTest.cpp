@@ -58,16 +58,16 @@ TEST(ScreenRecords, MatchConfidenceIsNormalized)
         double stored;
     };
     for (const Case& c : std::vector<Case>{{1.234, 1}, {-0.2, 0}, {0.125, 0.13}, {std::nan(""), 0}, {0.5, 0.5}}) {
-        EXPECT_EQ(LeinwandZuordnung::make("e", AblaufArt::name, std::nullopt, "", c.given, "").sicherheit, c.stored)
+        EXPECT_EQ(ScreenMatch::make("e", RunningOrderKind::name, std::nullopt, "", c.given, "").sicherheit, c.stored)
             << c.given;
     }
 }
 
 TEST(ScreenRecords, CountdownExpiry)
 {
-    EXPECT_TRUE((CountdownStand{"a", 0, true, "timer", 0}).abgelaufen());
-    EXPECT_TRUE((CountdownStand{"a", -12, true, "timer", 0}).abgelaufen());
-    EXPECT_FALSE((CountdownStand{"a", 1, true, "video", 0}).abgelaufen());
+    EXPECT_TRUE((CountdownState{"a", 0, true, "timer", 0}).abgelaufen());
+    EXPECT_TRUE((CountdownState{"a", -12, true, "timer", 0}).abgelaufen());
+    EXPECT_FALSE((CountdownState{"a", 1, true, "video", 0}).abgelaufen());
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "core/util/JSON.hpp"
 #include "support/TestSupport.hpp"
 
@@ -31,7 +31,7 @@ AppSettings filledRecord()
     s.publicAddress = "https://kirche.example/live";
     s.port = 8090;
     s.httpsPort = 8453;
-    s.technikPassword = "pult";
+    s.technicianPassword = "pult";
     s.controlToken = "steuern";
     s.adminToken = "verwalten";
     s.readToken = "lesen";
@@ -55,7 +55,7 @@ AppSettings filledRecord()
     s.speed.provisionalText = !s.speed.provisionalText;
     s.lookahead.enabled = !s.lookahead.enabled;
     s.lookahead.minNewWords = s.lookahead.minNewWords + 1;
-    s.lookahead.regieDenker = !s.lookahead.regieDenker;
+    s.lookahead.cueDirectorThinker = !s.lookahead.cueDirectorThinker;
     s.idleStreamStopSeconds = 120;
     s.textStopSeconds = 3600;
     s.recordingEnabled = false;
@@ -103,7 +103,7 @@ AppSettings filledRecord()
 // The document's bytes, pinned: the admin pages and the diagnostics bundle read them as they are.
 TEST(AdminSettingsExport, BytesOfTheDocument)
 {
-    if (Produkt::istKanzelfunk()) GTEST_SKIP() << "the golden documents are those of Kelvane Live";
+    if (Edition::istKanzelfunk()) GTEST_SKIP() << "the golden documents are those of Kelvane Live";
     unsetenv("KELVANELIVE_CLOUDFLARED");
     test::expectGolden("settings/admin-dokument-standard.json", AdminSettings::data(AppSettings()));
     test::expectGolden("settings/admin-dokument-gefuellt.json", AdminSettings::data(filledRecord()));
@@ -269,7 +269,7 @@ TEST(AdminSettingsExport, ReadOnlyKeysAreTheMembersMergeNeverChanges)
 TEST(AdminSettingsExport, ShowsPasswordsOnlyAsSetAndKeepsTheLayout)
 {
     AppSettings s;
-    s.technikPassword = "";
+    s.technicianPassword = "";
     s.adminPassword = "geheim";
     s.recordingFolder = "/Users/technik/Music";
     s.elevenLabsVoiceSettings = ElevenVoiceSettings{0.4, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
@@ -295,12 +295,12 @@ TEST(AdminSettingsMerge, SendingTheExportBackKeepsSecrets)
 {
     AppSettings s;
     s.adminPassword = "geheim";
-    s.technikPassword = "pult";
+    s.technicianPassword = "pult";
     s.readToken = "lesen";
     s.remoteToken = "fern";
     const AppSettings after = merged(s, AdminSettings::data(s));
     EXPECT_EQ(after.adminPassword, "geheim");
-    EXPECT_EQ(after.technikPassword, "pult");
+    EXPECT_EQ(after.technicianPassword, "pult");
     EXPECT_EQ(after.readToken, "lesen");
     EXPECT_EQ(after.remoteToken, "fern");
     EXPECT_EQ(after.claudeBalanceSetAt, now);

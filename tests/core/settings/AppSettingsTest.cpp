@@ -41,11 +41,11 @@ TEST(AppSettings, EncodeDecodeRoundTripIncludingOptionals)
 TEST(AppSettings, OnlyTheTranslatorDependsOnTheEdition)
 {
     AppSettings kanzelfunk = AppSettings::forEdition(true);
-    AppSettings kirche = AppSettings::forEdition(false);
+    AppSettings church = AppSettings::forEdition(false);
     EXPECT_EQ(kanzelfunk.translatorEngine, "konto");
-    EXPECT_EQ(kirche.translatorEngine, "claude");
-    kanzelfunk.translatorEngine = kirche.translatorEngine;
-    EXPECT_EQ(kanzelfunk, kirche);
+    EXPECT_EQ(church.translatorEngine, "claude");
+    kanzelfunk.translatorEngine = church.translatorEngine;
+    EXPECT_EQ(kanzelfunk, church);
 }
 
 TEST(AppSettings, MapOrderDoesNotMatterButLanguageOrderDoes)

@@ -39,9 +39,9 @@ TEST(LookaheadSettings, Clamping)
     const std::vector<Case> cases{
         {[](auto& s) { s.model = "gpt-9"; }, [](auto&) {}},
         {[](auto& s) { s.model = "claude-neu"; }, [](auto& s) { s.model = "claude-neu"; }},
-        {[](auto& s) { s.regieModel = "x"; }, [](auto&) {}},
-        {[](auto& s) { s.regieEffort = "High"; }, [](auto&) {}},
-        {[](auto& s) { s.regieEffort = "medium"; }, [](auto& s) { s.regieEffort = "medium"; }},
+        {[](auto& s) { s.cueDirectorModel = "x"; }, [](auto&) {}},
+        {[](auto& s) { s.cueDirectorEffort = "High"; }, [](auto&) {}},
+        {[](auto& s) { s.cueDirectorEffort = "medium"; }, [](auto& s) { s.cueDirectorEffort = "medium"; }},
         {[](auto& s) { s.minNewWords = 1; }, [](auto& s) { s.minNewWords = 2; }},
         {[](auto& s) { s.minNewWords = 25; }, [](auto& s) { s.minNewWords = 20; }},
         {[](auto& s) { s.minInterval = 0.44; }, [](auto& s) { s.minInterval = 0.5; }},
@@ -52,11 +52,13 @@ TEST(LookaheadSettings, Clamping)
         {[](auto& s) { s.expirySeconds = inf; }, [](auto&) {}},
         {[](auto& s) { s.teilwechselAb = 0.333; }, [](auto& s) { s.teilwechselAb = 0.5; }},
         {[](auto& s) { s.teilwechselAb = 0.874; }, [](auto& s) { s.teilwechselAb = 0.87; }},
-        {[](auto& s) { s.regieTakt = 4; }, [](auto& s) { s.regieTakt = 5; }},
-        {[](auto& s) { s.regieTakt = 12.5; }, [](auto& s) { s.regieTakt = 13; }},
+        {[](auto& s) { s.cueDirectorPacing = 4; }, [](auto& s) { s.cueDirectorPacing = 5; }},
+        {[](auto& s) { s.cueDirectorPacing = 12.5; }, [](auto& s) { s.cueDirectorPacing = 13; }},
         // The church's name is one line of the prompts, of at most 120 characters.
-        {[](auto& s) { s.gemeinde = "  Kirche\n am \tMarkt  "; }, [](auto& s) { s.gemeinde = "Kirche am Markt"; }},
-        {[](auto& s) { s.gemeinde = std::string(130, 'x'); }, [](auto& s) { s.gemeinde = std::string(120, 'x'); }},
+        {[](auto& s) { s.congregation = "  Kirche\n am \tMarkt  "; },
+         [](auto& s) { s.congregation = "Kirche am Markt"; }},
+        {[](auto& s) { s.congregation = std::string(130, 'x'); },
+         [](auto& s) { s.congregation = std::string(120, 'x'); }},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         LookaheadSettings s, expected;
@@ -71,7 +73,7 @@ TEST(LookaheadSettings, AnyClaude)
 {
     LookaheadSettings s;
     EXPECT_FALSE(s.anyClaude());
-    s.regieDenker = true;
+    s.cueDirectorThinker = true;
     EXPECT_TRUE(s.anyClaude());
 }
 

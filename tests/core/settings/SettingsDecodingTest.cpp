@@ -186,15 +186,15 @@ TEST(SettingsDecoding, SingleStepsLookOnlyAtTheFile)
         {"{}", [](AppSettings& s) { s.audioTransport = "hls-fast"; }, SettingsDecoding::migrateAudioTransport,
          [](AppSettings&) {}},
         {R"({"macVoiceDefaultsVersion": 2.0})", [](AppSettings& s) { s.macVoiceMale = "M5"; },
-         SettingsDecoding::migrateMacVoices, [](AppSettings&) {}},
+         SettingsDecoding::migrateNeuralVoices, [](AppSettings&) {}},
         {R"({"macVoiceDefaultsVersion": 1})",
          [](AppSettings& s) {
              s.macVoiceMale = "M3";
              s.macVoiceDefaultsVersion = 1;
          },
-         SettingsDecoding::migrateMacVoices, [](AppSettings& s) { s.macVoiceDefaultsVersion = 2; }},
+         SettingsDecoding::migrateNeuralVoices, [](AppSettings& s) { s.macVoiceDefaultsVersion = 2; }},
         {R"({"macVoiceDefaultsVersion": "2"})", [](AppSettings& s) { s.macVoiceMale = "M5"; },
-         SettingsDecoding::migrateMacVoices, [](AppSettings& s) { s.macVoiceMale = "M4"; }},
+         SettingsDecoding::migrateNeuralVoices, [](AppSettings& s) { s.macVoiceMale = "M4"; }},
         {R"({"sourceDefaultsVersion": 1.5})", [](AppSettings& s) { s.sourceLanguageAuto = true; },
          SettingsDecoding::migrateSourceLanguage, [](AppSettings& s) { s.sourceLanguageAuto = false; }},
         {R"({"sourceDefaultsVersion": true})", [](AppSettings& s) { s.sourceLanguage = "fr"; },

@@ -187,7 +187,7 @@ TEST(SettingsStore, PublicJSONMasksSecretsAndRemoteToken)
 {
     test::TempDir dir;
     SettingsStore store(dir / "settings.json");
-    store.settings().technikPassword = "";
+    store.settings().technicianPassword = "";
     store.settings().controlToken = "c-token";
     store.settings().remoteToken = AppSettings::makeRemoteToken();
     store.settings().recordingFolder = "/srv/a/b";

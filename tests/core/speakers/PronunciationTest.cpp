@@ -39,15 +39,15 @@ TEST(Pronunciation, MergeAndApply)
     EXPECT_EQ(Pronunciation::apply("a.b (c)", {{"a.b", "x$1\\"}}), "x$1\\ (c)");
 }
 
-TEST(KontoAussprache, CleansAndStores)
+TEST(AccountPronunciation, CleansAndStores)
 {
-    const auto cleaned =
-        KontoAussprache::bereinigt({{"Deutsch", {{"a", "b"}}}, {"de", {{"Gott", "gott"}, {" Jesus ", " Je  sus "}}}});
+    const auto cleaned = AccountPronunciation::bereinigt(
+        {{"Deutsch", {{"a", "b"}}}, {"de", {{"Gott", "gott"}, {" Jesus ", " Je  sus "}}}});
     EXPECT_EQ(cleaned, (std::map<std::string, Pronunciation::List>{{"de", {{"Jesus", "Je sus"}}}}));
-    KontoAussprache::setzen({{"de", {{"Jakob", "Jaakob"}}}});
-    EXPECT_EQ(KontoAussprache::alle().at("de").at("Jakob"), "Jaakob");
-    KontoAussprache::setzen({});
-    EXPECT_TRUE(KontoAussprache::alle().empty());
+    AccountPronunciation::setzen({{"de", {{"Jakob", "Jaakob"}}}});
+    EXPECT_EQ(AccountPronunciation::alle().at("de").at("Jakob"), "Jaakob");
+    AccountPronunciation::setzen({});
+    EXPECT_TRUE(AccountPronunciation::alle().empty());
 }
 
 } // namespace KELVANE_FILE_LOCAL

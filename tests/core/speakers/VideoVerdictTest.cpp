@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/speakers/SprecherTextErwartung.hpp"
+#include "core/speakers/SpeakerTextExpectation.hpp"
 #include "core/speakers/VideoArming.hpp"
 #include "core/speakers/VideoPerson.hpp"
 #include "core/speakers/VideoVoteDecider.hpp"
@@ -12,9 +12,9 @@ namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
 VideoVerdict verdict(std::string person, std::string geschlecht, double sicherheit = 0.9, std::string bild = "nah",
-                     bool mund = true)
+                     bool mouth = true)
 {
-    return VideoVerdict(std::move(bild), mund, std::move(person), std::move(geschlecht), sicherheit);
+    return VideoVerdict(std::move(bild), mouth, std::move(person), std::move(geschlecht), sicherheit);
 }
 
 TEST(VideoVerdict, ParsesTheObjectInsideProse)
@@ -53,51 +53,51 @@ TEST(VideoVoteDecider, WhichVerdictsVote)
     EXPECT_FALSE(d.stimme(verdict("neu", "w", 0.9, "totale")));
     EXPECT_FALSE(d.stimme(verdict("neu", "w", 0.9, "nah", false)));
     // No speaker yet: the gender decides, whatever "person" says.
-    EXPECT_EQ(d.stimme(verdict("gleich", "w")), VideoVoteDecider::Stimme::anderePerson(false, "w"));
+    EXPECT_EQ(d.stimme(verdict("gleich", "w")), VideoVoteDecider::Stimme::otherPerson(false, "w"));
     EXPECT_FALSE(d.stimme(verdict("neu", "unklar")));
 
-    d.neuePerson("m", "w");
+    d.newPerson("m", "w");
     // "vorher" with a gender against the previous speaker's counts as "unklar": same gender, same person.
-    EXPECT_EQ(d.stimme(verdict("vorher", "m")), VideoVoteDecider::Stimme::gleich());
-    EXPECT_EQ(d.stimme(verdict("vorher", "unklar")), VideoVoteDecider::Stimme::anderePerson(true, "unklar"));
-    EXPECT_EQ(d.stimme(verdict("vorher", "w")), VideoVoteDecider::Stimme::anderePerson(true, "w"));
-    EXPECT_EQ(d.stimme(verdict("gleich", "w")), VideoVoteDecider::Stimme::gleich());
-    EXPECT_EQ(d.stimme(verdict("neu", "m")), VideoVoteDecider::Stimme::anderePerson(false, "m"));
-    EXPECT_EQ(d.stimme(verdict("unklar", "w")), VideoVoteDecider::Stimme::anderePerson(false, "w"));
+    EXPECT_EQ(d.stimme(verdict("vorher", "m")), VideoVoteDecider::Stimme::same());
+    EXPECT_EQ(d.stimme(verdict("vorher", "unklar")), VideoVoteDecider::Stimme::otherPerson(true, "unklar"));
+    EXPECT_EQ(d.stimme(verdict("vorher", "w")), VideoVoteDecider::Stimme::otherPerson(true, "w"));
+    EXPECT_EQ(d.stimme(verdict("gleich", "w")), VideoVoteDecider::Stimme::same());
+    EXPECT_EQ(d.stimme(verdict("neu", "m")), VideoVoteDecider::Stimme::otherPerson(false, "m"));
+    EXPECT_EQ(d.stimme(verdict("unklar", "w")), VideoVoteDecider::Stimme::otherPerson(false, "w"));
     EXPECT_FALSE(d.stimme(verdict("unklar", "unklar")));
-    d.neuePerson("m", std::nullopt);
-    EXPECT_EQ(d.stimme(verdict("vorher", "w")), VideoVoteDecider::Stimme::anderePerson(false, "w"));
+    d.newPerson("m", std::nullopt);
+    EXPECT_EQ(d.stimme(verdict("vorher", "w")), VideoVoteDecider::Stimme::otherPerson(false, "w"));
 }
 
 TEST(VideoVoteDecider, ThreeOfTheLastFourWithinOneSecond)
 {
     VideoVoteDecider d;
-    d.neuePerson("m", std::nullopt);
+    d.newPerson("m", std::nullopt);
     EXPECT_FALSE(d.feed(1, 0.0, verdict("neu", "w")));
     EXPECT_FALSE(d.feed(2, 0.4, verdict("neu", "w")));
     auto w = d.feed(3, 0.9, verdict("neu", "w"));
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->uebergabe, 0.0);
-    EXPECT_EQ(w->bestaetigt, 0.9);
+    EXPECT_EQ(w->handover, 0.0);
+    EXPECT_EQ(w->confirmed, 0.9);
     EXPECT_EQ(w->geschlecht, "w");
     EXPECT_TRUE(d.votes.empty());
     EXPECT_FALSE(d.feed(4, 1.0, verdict("neu", "w")));
 
     VideoVoteDecider slow;
-    slow.neuePerson("m", std::nullopt);
+    slow.newPerson("m", std::nullopt);
     EXPECT_FALSE(slow.feed(1, 0.0, verdict("neu", "w")));
     EXPECT_FALSE(slow.feed(2, 0.6, verdict("neu", "w")));
     EXPECT_FALSE(slow.feed(3, 1.2, verdict("neu", "w")));
 
     VideoVoteDecider mixed;
-    mixed.neuePerson("m", std::nullopt);
+    mixed.newPerson("m", std::nullopt);
     mixed.feed(1, 0.0, verdict("neu", "w"));
     mixed.feed(2, 0.2, verdict("gleich", "m"));
     mixed.feed(3, 0.4, verdict("neu", "w"));
     EXPECT_TRUE(mixed.feed(4, 0.6, verdict("neu", "w")));
 
     VideoVoteDecider diluted;
-    diluted.neuePerson("m", std::nullopt);
+    diluted.newPerson("m", std::nullopt);
     diluted.feed(1, 0.0, verdict("neu", "w"));
     diluted.feed(2, 0.1, verdict("gleich", "m"));
     diluted.feed(3, 0.2, verdict("gleich", "m"));
@@ -109,8 +109,8 @@ TEST(VideoVoteDecider, MajoritiesOfGenderAndReturn)
 {
     auto confirm = [](std::vector<VideoVerdict> verdicts) {
         VideoVoteDecider d;
-        d.neuePerson("m", "w");
-        std::optional<VideoWechsel> w;
+        d.newPerson("m", "w");
+        std::optional<VideoSwitch> w;
         int nr = 0;
         for (const auto& v : verdicts) {
             ++nr;
@@ -124,7 +124,7 @@ TEST(VideoVoteDecider, MajoritiesOfGenderAndReturn)
     EXPECT_FALSE(confirm({verdict("vorher", "w"), verdict("neu", "w"), verdict("neu", "w")})->zurueck);
     VideoVoteDecider four;
     four.k = 4;
-    four.neuePerson("m", "w");
+    four.newPerson("m", "w");
     four.feed(1, 0.1, verdict("vorher", "w"));
     four.feed(2, 0.2, verdict("vorher", "w"));
     four.feed(3, 0.3, verdict("neu", "w"));
@@ -133,16 +133,16 @@ TEST(VideoVoteDecider, MajoritiesOfGenderAndReturn)
     EXPECT_FALSE(w->zurueck);
     // The most confident vote gives the reference picture; the earliest of equals wins.
     VideoVoteDecider d;
-    d.neuePerson("m", std::nullopt);
+    d.newPerson("m", std::nullopt);
     d.feed(7, 0.1, verdict("neu", "w", 0.7));
     d.feed(8, 0.2, verdict("neu", "w", 0.9));
-    EXPECT_EQ(d.feed(9, 0.3, verdict("neu", "w", 0.9))->referenzBild, 8);
+    EXPECT_EQ(d.feed(9, 0.3, verdict("neu", "w", 0.9))->referencePicture, 8);
 }
 
 TEST(VideoVoteDecider, OldVotesAreDroppedAndTimesSorted)
 {
     VideoVoteDecider d;
-    d.neuePerson("m", std::nullopt);
+    d.newPerson("m", std::nullopt);
     d.feed(1, 0.0, verdict("neu", "w"));
     d.feed(2, 20.0, verdict("gleich", "m"));
     ASSERT_EQ(d.votes.size(), 1u);
@@ -150,29 +150,29 @@ TEST(VideoVoteDecider, OldVotesAreDroppedAndTimesSorted)
     EXPECT_EQ(d.votes.front().bild, 3);
     d.reset();
     EXPECT_TRUE(d.votes.empty());
-    EXPECT_FALSE(d.aktuellesGeschlecht);
+    EXPECT_FALSE(d.currentGender);
 }
 
 TEST(VideoArming, NeverShortensAnEnd)
 {
     using G = VideoArming::Grund;
     VideoArming a;
-    a.arm(G::gesicht, 100);
-    EXPECT_EQ(a.bis.at(G::gesicht), 108);
+    a.arm(G::face, 100);
+    EXPECT_EQ(a.bis.at(G::face), 108);
     a.arm(G::bild, 101);
     EXPECT_EQ(a.bis.at(G::bild), 107);
-    a.arm(G::gesicht, 99, 2.0);
-    EXPECT_EQ(a.bis.at(G::gesicht), 108);
-    EXPECT_EQ(a.aktiv(106), (std::vector<G>{G::gesicht, G::bild}));
-    EXPECT_EQ(a.aktiv(107.5), (std::vector<G>{G::gesicht}));
+    a.arm(G::face, 99, 2.0);
+    EXPECT_EQ(a.bis.at(G::face), 108);
+    EXPECT_EQ(a.aktiv(106), (std::vector<G>{G::face, G::bild}));
+    EXPECT_EQ(a.aktiv(107.5), (std::vector<G>{G::face}));
     EXPECT_TRUE(a.aktiv(108).empty());
-    EXPECT_FALSE(a.scharf(108));
-    a.arm(G::gast, 0);
-    a.arm(G::dauernd, 0);
-    EXPECT_EQ(a.bis.at(G::gast), 15);
-    EXPECT_EQ(a.bis.at(G::dauernd), 15);
-    a.disarm(G::gast);
-    EXPECT_FALSE(a.bis.contains(G::gast));
+    EXPECT_FALSE(a.sharp(108));
+    a.arm(G::guest, 0);
+    a.arm(G::constant, 0);
+    EXPECT_EQ(a.bis.at(G::guest), 15);
+    EXPECT_EQ(a.bis.at(G::constant), 15);
+    a.disarm(G::guest);
+    EXPECT_FALSE(a.bis.contains(G::guest));
     a.reset();
     EXPECT_TRUE(a.bis.empty());
     EXPECT_EQ(VideoArming::grund("bauchbinde"), G::bauchbinde);
@@ -180,36 +180,36 @@ TEST(VideoArming, NeverShortensAnEnd)
     for (auto g : VideoArming::alle) EXPECT_EQ(VideoArming::grund(VideoArming::name(g)), g);
 }
 
-TEST(SprecherTextErwartung, ParsesAndDefaults)
+TEST(SpeakerTextExpectation, ParsesAndDefaults)
 {
-    auto e = SprecherTextErwartung::parse(
+    auto e = SpeakerTextExpectation::parse(
         R"(Sure: {"erwartung":"bald","art":"person","wer":"Anna","geschlecht":"w","sicherheit":1.7})");
     ASSERT_TRUE(e);
-    EXPECT_EQ(*e, SprecherTextErwartung::make("bald", "person", "Anna", "w", 1.7));
-    auto d = SprecherTextErwartung::parse(R"({"erwartung":"jetzt","art":"tanz","geschlecht":"x"})");
+    EXPECT_EQ(*e, SpeakerTextExpectation::make("bald", "person", "Anna", "w", 1.7));
+    auto d = SpeakerTextExpectation::parse(R"({"erwartung":"jetzt","art":"tanz","geschlecht":"x"})");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->art, "keine");
     EXPECT_EQ(d->geschlecht, "unklar");
     EXPECT_EQ(d->sicherheit, 0.5);
-    EXPECT_FALSE(SprecherTextErwartung::parse(R"({"erwartung":"später"})"));
-    EXPECT_FALSE(SprecherTextErwartung::parse(R"({"art":"person"})"));
+    EXPECT_FALSE(SpeakerTextExpectation::parse(R"({"erwartung":"später"})"));
+    EXPECT_FALSE(SpeakerTextExpectation::parse(R"({"art":"person"})"));
     const std::string hundred(100, 'a');
-    EXPECT_EQ(SprecherTextErwartung::parse(R"({"erwartung":"bald","wer":")" + hundred + "\"}")->wer,
+    EXPECT_EQ(SpeakerTextExpectation::parse(R"({"erwartung":"bald","wer":")" + hundred + "\"}")->who,
               std::string(80, 'a'));
-    EXPECT_EQ(SprecherTextErwartung::keine().erwartung, "keine");
+    EXPECT_EQ(SpeakerTextExpectation::no().expectation, "keine");
 }
 
-TEST(SprecherTextRegeln, FirstMatchingRuleWins)
+TEST(SpeakerTextRules, FirstMatchingRuleWins)
 {
-    using SprecherTextRegeln::erwartung;
-    EXPECT_EQ(erwartung("Ich darf jetzt unseren Gast auf die Bühne bitten"), "bald");
-    EXPECT_EQ(erwartung("Wir schauen uns ein Video an"), "jetzt");
-    EXPECT_EQ(erwartung("Gib ihr mal das Mikro"), "bald");
-    EXPECT_EQ(erwartung("Amen."), "keine");
-    EXPECT_EQ(erwartung("Ich gebe ab, erzählst du uns davon?"), "bald");
-    EXPECT_EQ(erwartung("Dann gebe ich ab"), "keine");
-    EXPECT_EQ(erwartung("KOMMT MAL NACH VORNE"), "bald");
-    EXPECT_EQ(erwartung("Stefan wird jetzt für uns beten"), "jetzt");
+    using SpeakerTextRules::expectation;
+    EXPECT_EQ(expectation("Ich darf jetzt unseren Gast auf die Bühne bitten"), "bald");
+    EXPECT_EQ(expectation("Wir schauen uns ein Video an"), "jetzt");
+    EXPECT_EQ(expectation("Gib ihr mal das Mikro"), "bald");
+    EXPECT_EQ(expectation("Amen."), "keine");
+    EXPECT_EQ(expectation("Ich gebe ab, erzählst du uns davon?"), "bald");
+    EXPECT_EQ(expectation("Dann gebe ich ab"), "keine");
+    EXPECT_EQ(expectation("KOMMT MAL NACH VORNE"), "bald");
+    EXPECT_EQ(expectation("Stefan wird jetzt für uns beten"), "jetzt");
 }
 
 TEST(VideoPerson, CodingLeavesOutAnAbsentCard)

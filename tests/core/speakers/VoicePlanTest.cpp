@@ -66,7 +66,7 @@ TEST(VoicePlan, PronunciationsLanguageWinsOverGeneralOverAccount)
 
 TEST(VoiceChecklist, StatesAndHints)
 {
-    const std::vector<InstalledAppleVoice> none;
+    const std::vector<InstalledSystemVoice> none;
     VoicePlan textOnly({{"speaker", {{"de", "text"}}}, {"male", {{"de", "text"}}}, {"female", {{"de", "text"}}}}, "M4",
                        "F5", "", "");
     auto c = VoiceChecklist::check("de", textOnly, none);
@@ -79,8 +79,8 @@ TEST(VoiceChecklist, StatesAndHints)
     EXPECT_EQ(c.hint(), "Systemstimme (eSpeak NG) optional (fehlt m + w)");
 
     VoicePlan named({{"male", {{"de", "apple:a"}}}, {"female", {{"de", "apple:b"}}}}, "M4", "F5", "", "");
-    const std::vector<InstalledAppleVoice> good{{"de-DE", "x", true, InstalledAppleVoice::Gender::male},
-                                                {"de-DE", "y", true, InstalledAppleVoice::Gender::female}};
+    const std::vector<InstalledSystemVoice> good{{"de-DE", "x", true, InstalledSystemVoice::Gender::male},
+                                                 {"de-DE", "y", true, InstalledSystemVoice::Gender::female}};
     c = VoiceChecklist::check("de", named, good);
     EXPECT_EQ(c.state, VoiceCheck::State::missing);
     EXPECT_EQ(c.missingApple, std::vector<std::string>{"gewählte Stimme"});

@@ -70,11 +70,11 @@ protected:
 TEST_F(ClaudeTranslatorTest, RequestMatchesTheGoldenBody)
 {
     auto r = request({"fr", "en", "fa"});
-    GlossaryEntry abendmahl;
-    abendmahl.term = "Abendmahl";
-    abendmahl.translations = {{"fr", "Sainte Cène"}, {"en", "Lord's Supper"}};
-    abendmahl.note = "Sakrament";
-    r.glossary = {abendmahl};
+    GlossaryEntry communion;
+    communion.term = "Abendmahl";
+    communion.translations = {{"fr", "Sainte Cène"}, {"en", "Lord's Supper"}};
+    communion.note = "Sakrament";
+    r.glossary = {communion};
     r.context = {"Wir beginnen."};
     r.hints = "Gast: Pastor Kim";
     server.enqueueMessage(answer(R"({"en":"God is faithful.","fr":"Dieu est fidèle.","fa":"خدا وفادار است."})"));

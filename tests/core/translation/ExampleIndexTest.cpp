@@ -107,7 +107,7 @@ TEST(ExampleIndex, RanksContainmentAboveOverlapThenLongerThenNewer)
 TEST(ExampleIndex, WordOverlapNeedsTwoSharedStemsAndHalfDice)
 {
     const std::map<std::string, std::string> en{{"en", "x"}};
-    // Sentence stems {gott, gnad, trost, mensch}; each example shares some of them.
+    // Sentence stems {gott, gnad, trost, human}; each example shares some of them.
     const std::string sentence = "Gottes Gnade tröstet Menschen";
     const std::vector<std::pair<std::string, bool>> cases = {
         {"Gott schenkt Gnade täglich", true},                // 2 of 4 and 4: exactly 0.5

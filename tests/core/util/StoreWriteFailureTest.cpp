@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/platform_client/PlattformEinstellungen.hpp"
+#include "core/platform_client/PlatformSettings.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/text/GlossaryStore.hpp"
 #include "core/translation/TrainingStore.hpp"
@@ -127,20 +127,19 @@ std::vector<StoreCase> storeCases()
          }},
         {"online settings", "online-senden.json",
          [](const fs::path& f) {
-             PlattformEinstellungen store(f / "online-senden.json");
-             store.schreiben(PlattformEinstellungen::sendeweg, "online");
+             PlatformSettings store(f / "online-senden.json");
+             store.schreiben(PlatformSettings::sendeweg, "online");
          },
          [](const fs::path& f) {
-             return PlattformEinstellungen(f / "online-senden.json").lesen(PlattformEinstellungen::sendeweg) ==
-                    JSON("online");
+             return PlatformSettings(f / "online-senden.json").lesen(PlatformSettings::sendeweg) == JSON("online");
          },
          [](const fs::path& f) {
-             PlattformEinstellungen store(f / "online-senden.json");
+             PlatformSettings store(f / "online-senden.json");
              try {
-                 store.schreiben(PlattformEinstellungen::sendeweg, "online");
+                 store.schreiben(PlatformSettings::sendeweg, "online");
              } catch (const WriteError&) {
              }
-             return store.lesen(PlattformEinstellungen::sendeweg) == JSON("lokal");
+             return store.lesen(PlatformSettings::sendeweg) == JSON("lokal");
          }},
         {"clone ledger", "eleven-clones.json",
          [](const fs::path& f) {
@@ -169,8 +168,8 @@ void seed(const fs::path& folder)
     training.replace(TrainingData{{example("Der Segen ist da.")}, {}});
     SpeakerProfileStore speakers(folder / "speakers.json");
     speakers.upsert(std::nullopt, "Bernd", "", "male");
-    PlattformEinstellungen online(folder / "online-senden.json");
-    online.schreiben(PlattformEinstellungen::sendeweg, "lokal");
+    PlatformSettings online(folder / "online-senden.json");
+    online.schreiben(PlatformSettings::sendeweg, "lokal");
     VoiceCloneLedger clones(folder / "eleven-clones.json");
     clones.add(clone("v1"));
 }

@@ -2,7 +2,7 @@
 
 #include "core/pipeline/StatusSamples.hpp"
 #include "core/records/ElevenCreditsStatus.hpp"
-#include "core/records/ElevenPreis.hpp"
+#include "core/records/ElevenPricing.hpp"
 #include "core/records/InterfaceLevel.hpp"
 #include "core/records/InterfaceOutputStatus.hpp"
 #include "core/records/LaneLevel.hpp"
@@ -58,7 +58,7 @@ TEST(VoiceStatusRecords, LaneAndListenCoding)
                        {"on", "volume", "output", "feedbackRisk", "source"}, {"error"});
 }
 
-TEST(VoiceStatusRecords, ElevenPreisQuelle)
+TEST(VoiceStatusRecords, ElevenPricingSource)
 {
     struct Case {
         std::string tier;
@@ -74,13 +74,13 @@ TEST(VoiceStatusRecords, ElevenPreisQuelle)
                                            {"creator", std::nullopt, "Annahme 8e-05 $ je Credit"},
                                            {"enterprise", 100000, "Annahme 8e-05 $ je Credit"},
                                            {"", std::nullopt, "Annahme 8e-05 $ je Credit"}}) {
-        EXPECT_EQ(ElevenPreis::quelle(c.tier, c.limit), c.text) << c.tier;
+        EXPECT_EQ(ElevenPricing::quelle(c.tier, c.limit), c.text) << c.tier;
     }
-    EXPECT_EQ(ElevenPreis::tarifName("ärger"), "Ärger");
-    EXPECT_EQ(ElevenPreis::tarifName(""), "");
-    EXPECT_EQ(ElevenPreis::usdJeCredit("creator", 100000), 22.0 / 100000);
-    EXPECT_EQ(ElevenPreis::usdJeCredit("free", 100), 0.0);
-    EXPECT_EQ(ElevenPreis::usdJeCredit("creator", -5), std::nullopt);
+    EXPECT_EQ(ElevenPricing::tierName("ärger"), "Ärger");
+    EXPECT_EQ(ElevenPricing::tierName(""), "");
+    EXPECT_EQ(ElevenPricing::usdJeCredit("creator", 100000), 22.0 / 100000);
+    EXPECT_EQ(ElevenPricing::usdJeCredit("free", 100), 0.0);
+    EXPECT_EQ(ElevenPricing::usdJeCredit("creator", -5), std::nullopt);
 }
 
 TEST(VoiceStatusRecords, ElevenCreditsStatus)

@@ -83,11 +83,11 @@ TEST(AddressCheck, NotesAndHints)
                   closing);
 
     const auto hint = AddressCheck::hint(domain, AddressStatus::of(C::noDNS), alt);
-    EXPECT_EQ(AddressCheck::macAdresse("http://kirche.example:8080", hint), (AddressCheck::GuestAddress{alt, true}));
-    EXPECT_EQ(AddressCheck::macAdresse(alt, hint), (AddressCheck::GuestAddress{alt, false}));
-    EXPECT_EQ(AddressCheck::macAdresse("g", AddressHint{S::warning, "t", std::string()}),
+    EXPECT_EQ(AddressCheck::macAddress("http://kirche.example:8080", hint), (AddressCheck::GuestAddress{alt, true}));
+    EXPECT_EQ(AddressCheck::macAddress(alt, hint), (AddressCheck::GuestAddress{alt, false}));
+    EXPECT_EQ(AddressCheck::macAddress("g", AddressHint{S::warning, "t", std::string()}),
               (AddressCheck::GuestAddress{"g", false}));
-    EXPECT_EQ(AddressCheck::macAdresse("g", std::nullopt), (AddressCheck::GuestAddress{"g", false}));
+    EXPECT_EQ(AddressCheck::macAddress("g", std::nullopt), (AddressCheck::GuestAddress{"g", false}));
 }
 
 TEST(AddressChecker, FakeDNSPairsAreTakenExactly)

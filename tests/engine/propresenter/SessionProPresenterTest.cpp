@@ -213,13 +213,13 @@ TEST(SessionProPresenter, TheScreenGoesThroughThePlannerAndACountdownAloneIsNoSt
     s.push({ProPresenterEvent::Connection{true}});
     const auto statusEvents = s.host.all<PipelineEvent::Propresenter>().size();
 
-    LeinwandFolie folie;
+    ScreenSlide folie;
     folie.index = 2;
     folie.text = "Psalm 23";
-    LeinwandZuordnung match;
+    ScreenMatch match;
     match.id = "lesung";
     s.host.plannerMatch = match;
-    s.push({ProPresenterEvent::Leinwand{LeinwandStand{}, folie}});
+    s.push({ProPresenterEvent::Leinwand{ScreenState{}, folie}});
     const auto screens = s.host.all<PipelineEvent::Leinwand>();
     ASSERT_EQ(screens.size(), 1u);
     ASSERT_TRUE(screens[0].value.eintrag);
@@ -229,8 +229,8 @@ TEST(SessionProPresenter, TheScreenGoesThroughThePlannerAndACountdownAloneIsNoSt
 
     const auto afterScreen = s.host.all<PipelineEvent::Propresenter>().size();
     EXPECT_GT(afterScreen, statusEvents);
-    s.link->status.countdown = CountdownStand{};
-    s.push({ProPresenterEvent::Countdown{CountdownStand{}}});
+    s.link->status.countdown = CountdownState{};
+    s.push({ProPresenterEvent::Countdown{CountdownState{}}});
     EXPECT_EQ(s.host.countdowns.size(), 1u);
     EXPECT_EQ(s.host.all<PipelineEvent::Countdown>().size(), 1u);
     EXPECT_EQ(s.host.all<PipelineEvent::Propresenter>().size(), afterScreen);

@@ -13,7 +13,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/TaskGroup.hpp"
 #include "core/voice/WAVDecoder.hpp"
-#include "engine/window/SprecherEngine.hpp"
+#include "engine/window/SpeakerEngine.hpp"
 #include "fakes/FakeSampleRecordingHost.hpp"
 #include "support/TestSupport.hpp"
 

@@ -2,9 +2,9 @@
 
 #include "engine/FakeRecorder.hpp"
 #include "engine/SessionRig.hpp"
-#include "engine/recording/SessionFolderRecorder.hpp"
+#include "engine/recording/ServiceFolderRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
-#include "server/SessionStore.hpp"
+#include "server/LoginStore.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -36,11 +36,11 @@ TEST(LiveSessionAccess, PasswordsAndTokensGiveTheirRoles)
     const std::vector<Case> cases{
         {R"({"adminPassword": "", "technikPassword": ""})", "", std::nullopt, std::nullopt},
         {R"({"adminPassword": "", "technikPassword": "pult"})", "", std::nullopt, std::nullopt},
-        {R"({"adminPassword": "", "technikPassword": "pult"})", "pult", Role::technik, std::nullopt},
+        {R"({"adminPassword": "", "technikPassword": "pult"})", "pult", Role::technician, std::nullopt},
         {R"({"adminPassword": "gleich", "technikPassword": "gleich"})", "gleich", Role::admin, std::nullopt},
         {R"({"adminPassword": "Gr\u00fc\u00df"})", "Gru\u0308\u00df", Role::admin, std::nullopt},
         {R"({"adminPassword": "geheim"})", "geheim2", std::nullopt, std::nullopt},
-        {R"({"adminToken": "a1", "controlToken": "c1", "readToken": "r1"})", "c1", std::nullopt, Role::technik},
+        {R"({"adminToken": "a1", "controlToken": "c1", "readToken": "r1"})", "c1", std::nullopt, Role::technician},
         {R"({"adminToken": "a1", "controlToken": "c1", "readToken": "r1"})", "r1", std::nullopt, Role::read},
         {R"({"adminToken": "x", "controlToken": "x", "readToken": "x"})", "x", std::nullopt, Role::admin},
         {R"({"adminToken": "", "controlToken": "", "readToken": ""})", "", std::nullopt, std::nullopt},
@@ -66,34 +66,34 @@ TEST(LiveSessionAccess, AChangedPasswordEndsThatRolesLoginSessions)
 {
     SessionRig rig;
     rig.build(R"({"adminPassword": "alt-admin", "technikPassword": "alt-technik"})");
-    auto store = SessionStore::create(std::nullopt, rig.io.get_executor());
+    auto store = LoginStore::create(std::nullopt, rig.io.get_executor());
     const auto notice = [&](Role role) { return store->checkStamp(role, stampOf(rig, role).value()); };
-    const std::string technik = store->create(Role::technik, stampOf(rig, Role::technik));
+    const std::string technician = store->create(Role::technician, stampOf(rig, Role::technician));
     const std::string admin = store->create(Role::admin, stampOf(rig, Role::admin));
 
     rig.await([&]() -> boost::asio::awaitable<void> {
         co_await rig.session->updateSettings(R"({"online": {"enabled": true}})");
     });
-    EXPECT_FALSE(notice(Role::technik)) << "another setting leaves the logins alone";
+    EXPECT_FALSE(notice(Role::technician)) << "another setting leaves the logins alone";
     EXPECT_FALSE(notice(Role::admin));
 
     rig.await([&]() -> boost::asio::awaitable<void> {
         co_await rig.session->updateSettings(R"({"passwords": {"technik": "neu-technik"}})");
     });
-    EXPECT_TRUE(notice(Role::technik));
+    EXPECT_TRUE(notice(Role::technician));
     EXPECT_FALSE(notice(Role::admin));
-    EXPECT_EQ(store->role(technik), std::nullopt);
+    EXPECT_EQ(store->role(technician), std::nullopt);
     EXPECT_EQ(store->role(admin), Role::admin);
     // A login with the new password lasts.
-    const std::string again = store->create(Role::technik, stampOf(rig, Role::technik));
-    EXPECT_FALSE(notice(Role::technik));
-    EXPECT_EQ(store->role(again), Role::technik);
+    const std::string again = store->create(Role::technician, stampOf(rig, Role::technician));
+    EXPECT_FALSE(notice(Role::technician));
+    EXPECT_EQ(store->role(again), Role::technician);
 
     rig.onSession([&] { rig.probe().saveSettings([](AppSettings& s) { s.adminPassword.clear(); }); });
     EXPECT_EQ(stampOf(rig, Role::admin), std::string());
     EXPECT_TRUE(notice(Role::admin));
     EXPECT_EQ(store->role(admin), std::nullopt);
-    EXPECT_EQ(store->role(again), Role::technik);
+    EXPECT_EQ(store->role(again), Role::technician);
 }
 
 TEST(LiveSessionAccess, ResetAdminPasswordGoesBackToTheDefault)
@@ -208,13 +208,13 @@ private:
 TEST(LiveSessionRecording, AFailedRecordingWriteIsAWarningAndAStatusHint)
 {
     IdleService s;
-    SessionRecorderOptions options;
+    ServiceRecorderOptions options;
     options.clock = s.clock;
     options.openAudio = [](const std::filesystem::path&, int, int) -> std::unique_ptr<RecordingAudioFile> {
         return std::make_unique<FillingAudioFile>();
     };
     s.setUp(R"({"recordingEnabled": true, "soundGate": false})", 0,
-            [&](LiveSessionConfig& config) { config.makeRecorder = SessionFolderRecorder::factory(options); });
+            [&](LiveSessionConfig& config) { config.makeRecorder = ServiceFolderRecorder::factory(options); });
     s.goLive();
     s.await([&] { return s.session->setScene(Scene::predigt); });
     auto hints = [&] {
@@ -268,10 +268,10 @@ TEST_P(LiveSessionDataFolderRecording, RecordsWhereTheSettingsSay)
     if (auto at = settings.find("%d"); at != std::string::npos) settings.replace(at, 2, s.dir.path().string());
     // The recorder keeps to the session's clock: its retention would otherwise take a service
     // of the manual clock's 1970 for an old one.
-    SessionRecorderOptions options;
+    ServiceRecorderOptions options;
     options.clock = s.clock;
     s.setUp(settings, 0, [&](LiveSessionConfig& config) {
-        config.makeRecorder = [&, real = SessionFolderRecorder::factory(options)](const std::filesystem::path& folder,
+        config.makeRecorder = [&, real = ServiceFolderRecorder::factory(options)](const std::filesystem::path& folder,
                                                                                   double at) {
             used = folder;
             return real(folder, at);

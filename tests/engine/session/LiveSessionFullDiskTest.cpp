@@ -17,7 +17,7 @@
 #include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/TinyDisk.hpp"
-#include "engine/recording/SessionFolderRecorder.hpp"
+#include "engine/recording/ServiceFolderRecorder.hpp"
 #include "server/photo/PhotoCodec.hpp"
 #include "support/RenameCount.hpp"
 
@@ -108,9 +108,9 @@ TEST(LiveSessionFullDisk, AStartOnAReadOnlyFolderSaysSoAtOnce)
     ASSERT_TRUE(disk.makeReadOnly());
     DiskSession s;
     s.dataDir = disk.path();
-    SessionRecorderOptions options;
+    ServiceRecorderOptions options;
     options.clock = s.clock;
-    s.setUp(R"()", 0, [&](LiveSessionConfig& c) { c.makeRecorder = SessionFolderRecorder::factory(options); });
+    s.setUp(R"()", 0, [&](LiveSessionConfig& c) { c.makeRecorder = ServiceFolderRecorder::factory(options); });
     const std::string said = "Datenordner nicht beschreibbar: Datenordner schreibgeschützt";
     EXPECT_EQ(s.hints(), std::vector<std::string>{said});
     EXPECT_TRUE(s.logged(said));

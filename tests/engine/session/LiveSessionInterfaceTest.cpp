@@ -396,10 +396,10 @@ TEST(LiveSessionInterface, TheOnlineOutputPlaysThePlatformsAudioInsteadOfTheLane
     s.begin(false);
     s.change(R"({"enabled":true,"deviceUID":"usb-1","language":"en","extras":[{"language":"de","channels":"3/4"},)"
              R"({"language":"original","channels":"5"},{"language":"en","channels":"7/8"}]})");
-    EXPECT_EQ(s.probe().onlineAusgangSprachen(), (std::vector<std::string>{"en"}));
-    s.await([&] { return s.probe().setOnlineAusgang(true); });
+    EXPECT_EQ(s.probe().onlineOutputLanguages(), (std::vector<std::string>{"en"}));
+    s.await([&] { return s.probe().setOnlineOutput(true); });
     const auto events = s.all<PipelineEvent::InterfaceOutput>().size();
-    s.await([&] { return s.probe().setOnlineAusgang(true); });
+    s.await([&] { return s.probe().setOnlineOutput(true); });
     EXPECT_EQ(s.all<PipelineEvent::InterfaceOutput>().size(), events) << "the second call does nothing";
     ASSERT_EQ(s.sinks.count(), 3u);
     // The sermon line opened first, from the input monitor; then en and de.
@@ -409,8 +409,8 @@ TEST(LiveSessionInterface, TheOnlineOutputPlaysThePlatformsAudioInsteadOfTheLane
     EXPECT_FALSE(s.probe().interfaceCarries("en"));
     const std::vector<float> audio(9600, 0.1f);
     s.onSession([&] {
-        s.probe().onlineTon("en", audio, 48000);
-        s.probe().onlineTon("fr", audio, 48000); // no line of its own: dropped
+        s.probe().onlineAudio("en", audio, 48000);
+        s.probe().onlineAudio("fr", audio, 48000); // no line of its own: dropped
     });
     ASSERT_TRUE(s.runUntil([&] {
         s.clock->advance(0.01);

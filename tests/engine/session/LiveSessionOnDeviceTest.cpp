@@ -10,10 +10,10 @@
 #include "core/control/ControllerError.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/session/LiveSession.hpp"
-#include "engine/translation/OnDeviceTranslation.hpp"
+#include "engine/translation/SharedOnDeviceTranslator.hpp"
 #include "fakes/FakeOnDeviceModel.hpp"
 #include "platform/system/ThreadBudget.hpp"
-#include "platform/translation/AppleTranslator.hpp"
+#include "platform/translation/OnDeviceTranslator.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -23,7 +23,7 @@ namespace asio = boost::asio;
 
 struct OnDeviceService : test::IdleService {
     std::shared_ptr<test::FakeOnDeviceModelCatalog> catalog = std::make_shared<test::FakeOnDeviceModelCatalog>();
-    std::shared_ptr<AppleTranslator> apple = std::make_shared<AppleTranslator>(catalog);
+    std::shared_ptr<OnDeviceTranslator> apple = std::make_shared<OnDeviceTranslator>(catalog);
 
     OnDeviceService() { catalog->setChosen("hub/de-fr", {"de", "en", "fr"}); }
 
@@ -284,9 +284,9 @@ TEST(LiveSessionOnDevice, TheStandardMakersGiveOneOnDeviceTranslatorPerFolder)
     auto makers = TranslatorMakers::standard();
     auto first = makers.apple();
     EXPECT_EQ(first->name(), "Apple (offline)");
-    EXPECT_TRUE(std::dynamic_pointer_cast<AppleTranslator>(first));
+    EXPECT_TRUE(std::dynamic_pointer_cast<OnDeviceTranslator>(first));
     EXPECT_EQ(makers.apple(), first);
-    EXPECT_EQ(standardAppleTranslator(), first);
+    EXPECT_EQ(standardOnDeviceTranslator(), first);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -169,8 +169,8 @@ TEST(LiveSessionProPresenter, ACountdownAloneGivesNoStatusEvent)
     s.begin();
     s.push({ProPresenterEvent::Connection{true}});
     const auto statusEvents = s.all<PipelineEvent::Propresenter>().size();
-    s.link->status.countdown = CountdownStand{};
-    s.push({ProPresenterEvent::Countdown{CountdownStand{}}});
+    s.link->status.countdown = CountdownState{};
+    s.push({ProPresenterEvent::Countdown{CountdownState{}}});
     EXPECT_EQ(s.all<PipelineEvent::Countdown>().size(), 1u);
     EXPECT_EQ(s.all<PipelineEvent::Propresenter>().size(), statusEvents);
     s.link->status.connected = true;

@@ -46,7 +46,7 @@ TEST(LiveSessionScene, APreachingSceneWhilePausedWaitsForResume)
     IdleService s;
     s.start("");
     s.await([&] { return s.session->pause(); });
-    s.await([&] { return s.session->setScene(Scene::gebet); });
+    s.await([&] { return s.session->setScene(Scene::prayer); });
     EXPECT_FALSE(s.probe().translating());
     s.await([&] { return s.session->resume(); });
     EXPECT_TRUE(s.probe().translating());

@@ -182,7 +182,7 @@ TEST(LiveSessionSettings, ARunningOrderThatCannotBeStoredNamesTheFileNotThePath)
     std::optional<ControllerError> refused;
     try {
         s.await([&]() -> boost::asio::awaitable<void> {
-            co_await s.session->setAblauf(R"([{"art":"ansage","id":"a","titel":"Kollekte"}])");
+            co_await s.session->setRunningOrder(R"([{"art":"ansage","id":"a","titel":"Kollekte"}])");
         });
     } catch (const ControllerError& e) {
         refused = e;
@@ -192,9 +192,9 @@ TEST(LiveSessionSettings, ARunningOrderThatCannotBeStoredNamesTheFileNotThePath)
     EXPECT_EQ(refused->text().find(inTheWay.parent_path().string()), std::string::npos);
     // The operator still finds the whole reason in the log.
     EXPECT_EQ(count(s.logMessages(), "Ablauf nicht gespeichert: "), 1);
-    Ablauf read;
-    s.await([&]() -> boost::asio::awaitable<void> { read = co_await s.session->ablauf(); });
-    EXPECT_EQ(read, Ablauf{});
+    RunningOrder read;
+    s.await([&]() -> boost::asio::awaitable<void> { read = co_await s.session->runningOrder(); });
+    EXPECT_EQ(read, RunningOrder{});
 }
 
 TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
@@ -202,25 +202,25 @@ TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
     IdleService s;
     test::writeText(s.dir / "ablauf.json", "{kaputt");
     s.setUp(fixedSource);
-    Ablauf read;
-    s.await([&]() -> boost::asio::awaitable<void> { read = co_await s.session->ablauf(); });
-    EXPECT_EQ(read, Ablauf{});
+    RunningOrder read;
+    s.await([&]() -> boost::asio::awaitable<void> { read = co_await s.session->runningOrder(); });
+    EXPECT_EQ(read, RunningOrder{});
     EXPECT_EQ(count(s.logMessages(), "Ablauf nicht lesbar, beiseitegelegt als ablauf.json.unlesbar-"), 1);
     // The shown marks are the cue planner's: the coordinator comes with the preparation.
     s.await([&] { return s.session->prepare(); });
 
-    LiveSessionController::AblaufGesetzt set;
+    LiveSessionController::RunningOrderSet set;
     s.await([&]() -> boost::asio::awaitable<void> {
-        set = co_await s.session->setAblauf(R"([{"art":"vers","id":"l","stelle":"Lied 5","teile":["a"]},
+        set = co_await s.session->setRunningOrder(R"([{"art":"vers","id":"l","stelle":"Lied 5","teile":["a"]},
             {"art":"vers","id":"m","stelle":"Markus 1,1"},{"art":"name","id":"p","name":"Anna"}])");
     });
     EXPECT_EQ(set.warnungen, std::vector<std::string>{"Eintrag 1: Stelle „Lied 5“ nicht erkannt"});
     EXPECT_TRUE(s.logged("Ablauf übernommen: 2 Verse, 1 Namen, 3 Einträge, 1 Warnungen"));
-    EXPECT_EQ(json::parse(*readFile(s.dir / "ablauf.json")).get<Ablauf>(), set.ablauf);
+    EXPECT_EQ(json::parse(*readFile(s.dir / "ablauf.json")).get<RunningOrder>(), set.runningOrder);
 
     const auto refusal = [&](std::string id, std::optional<std::string> teil) {
         try {
-            s.await([&]() -> boost::asio::awaitable<void> { co_await s.session->ablaufGezeigt(id, teil, 1.0); });
+            s.await([&]() -> boost::asio::awaitable<void> { co_await s.session->runningOrderShown(id, teil, 1.0); });
         } catch (const ControllerError& e) {
             return e.text();
         }
@@ -233,8 +233,8 @@ TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
     EXPECT_TRUE(s.logged("Ablauf: Binde gezeigt (1 gezeigt)"));
     std::vector<std::string> shown, warnings;
     s.await([&]() -> boost::asio::awaitable<void> {
-        shown = co_await s.session->ablaufGezeigtListe();
-        warnings = co_await s.session->ablaufWarnungen();
+        shown = co_await s.session->runningOrderShownList();
+        warnings = co_await s.session->runningOrderWarnings();
     });
     // Every part of "l" (its only one, "a") was shown: the list names the entry.
     EXPECT_EQ(shown, std::vector<std::string>{"l"});

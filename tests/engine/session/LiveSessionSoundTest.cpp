@@ -187,7 +187,7 @@ TEST(LiveSessionSound, ThePlatformClassifierRunsAndItsClassReachesTheStatus)
 {
     SoundService s;
     s.begin(R"({"soundGate": true})", false);
-    s.onSession([&] { EXPECT_EQ(s.probe().voiceRegieStatus().sound, ""); });
+    s.onSession([&] { EXPECT_EQ(s.probe().voiceDirectorStatus().sound, ""); });
     const double end = s.pushSamples(test::soundFixture("speech-test-0-145"), 0);
     ASSERT_NE(s.probe().soundGate().state().classifier, nullptr);
     EXPECT_TRUE(s.probe().soundGate().state().analyzing);
@@ -195,9 +195,9 @@ TEST(LiveSessionSound, ThePlatformClassifierRunsAndItsClassReachesTheStatus)
     for (const auto& line : s.session->service().log)
         EXPECT_EQ(line.message.find("nicht verfügbar"), std::string::npos);
     ASSERT_TRUE(s.windowsUntil(end));
-    s.onSession([&] { EXPECT_EQ(s.probe().voiceRegieStatus().sound, "speech"); });
+    s.onSession([&] { EXPECT_EQ(s.probe().voiceDirectorStatus().sound, "speech"); });
     s.setGate(false);
-    s.onSession([&] { EXPECT_EQ(s.probe().voiceRegieStatus().sound, "off"); });
+    s.onSession([&] { EXPECT_EQ(s.probe().voiceDirectorStatus().sound, "off"); });
 }
 
 // The nice value of the process' thread named `name`; none without such a thread.
@@ -291,7 +291,7 @@ TEST(LiveSessionSound, ASongBetweenSpeechIsHeldBackAndShownAsTheSongScene)
     ASSERT_EQ(now.size(), before.size() + 2);
     EXPECT_EQ(now.back(), Scene::predigt);
     s.onSession([&] {
-        const auto status = s.probe().voiceRegieStatus();
+        const auto status = s.probe().voiceDirectorStatus();
         EXPECT_EQ(status.dropped, 1);
         EXPECT_EQ(status.passed, 2);
     });
@@ -299,7 +299,7 @@ TEST(LiveSessionSound, ASongBetweenSpeechIsHeldBackAndShownAsTheSongScene)
     s.await([&] { return s.session->stop(); });
     s.goLive();
     s.onSession([&] {
-        const auto status = s.probe().voiceRegieStatus();
+        const auto status = s.probe().voiceDirectorStatus();
         EXPECT_EQ(status.dropped, 0);
         EXPECT_EQ(status.passed, 0);
     });
@@ -481,12 +481,12 @@ TEST(LiveSessionSound, TheDeskFollowsTheOperatorsSceneAndTheVisitorsTheSong)
     EXPECT_TRUE(s.probe().translating());
 
     send("scene 3");
-    EXPECT_EQ(status().scene, Scene::ansage);
-    EXPECT_EQ(s.all<PipelineEvent::Scene>().back(), (PipelineEvent::Scene{Scene::ansage, false}));
+    EXPECT_EQ(status().scene, Scene::announcement);
+    EXPECT_EQ(s.all<PipelineEvent::Scene>().back(), (PipelineEvent::Scene{Scene::announcement, false}));
     // The gate turns the visitors to the song again with its next window that hears singing.
     sing(1.5);
     info = status();
-    EXPECT_EQ(info.scene, Scene::ansage);
+    EXPECT_EQ(info.scene, Scene::announcement);
     EXPECT_EQ(info.visitorScene, Scene::lied);
     EXPECT_EQ(s.all<PipelineEvent::Scene>().back(), (PipelineEvent::Scene{Scene::lied, true}));
 }
@@ -533,7 +533,7 @@ TEST(LiveSessionSound, AnEnglishSermonOverMusicIsTranslatedAndAHeldBackSentenceI
         const auto lines = s.logMessages();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), held), c.committed ? 0 : 1);
         s.onSession([&] {
-            const auto status = s.probe().voiceRegieStatus();
+            const auto status = s.probe().voiceDirectorStatus();
             EXPECT_EQ(status.dropped, c.committed ? 0 : 1);
             EXPECT_EQ(status.passed, c.committed ? 1 : 0);
         });

@@ -222,14 +222,14 @@ TEST(LiveSessionSpeakerRecognition, ASentenceTakesTheSpeakerWhoWasSpeakingWhenIt
 {
     RecognitionService s;
     s.begin();
-    const auto gast = s.card("Gast", "female");
+    const auto guest = s.card("Gast", "female");
     s.onSession([&] {
         auto& r = s.runtime();
         r.voiceTimeline.clear();
         r.voiceTimeline.insert(-INFINITY, VoiceDirector::Stamp(*r.lastContext));
     });
     // Switched by hand before any audio: at audio time 0.
-    s.call([&] { return s.session->setSpeakerMode(gast); });
+    s.call([&] { return s.session->setSpeakerMode(guest); });
     s.onSession([&] {
         s.probe().stampSpeaker(1, -1.0);
         s.probe().stampSpeaker(2, -2.0);
@@ -289,8 +289,8 @@ TEST(LiveSessionSpeakerRecognition, AHandOverFromThePreacherToAGuestAndBack)
     ASSERT_EQ(std::system(("'" + script.string() + "' '" + made.string() + "'").c_str()), 0);
     s.begin(R"({"sourceLanguage":"en"})");
     const auto pastor = s.card("Pastor Weber", "male");
-    const auto gast = s.card("Gastrednerin", "female");
-    for (const auto& [id, file] : {std::pair{pastor, "preacher-sample.wav"}, std::pair{gast, "guest-sample.wav"}}) {
+    const auto guest = s.card("Gastrednerin", "female");
+    for (const auto& [id, file] : {std::pair{pastor, "preacher-sample.wav"}, std::pair{guest, "guest-sample.wav"}}) {
         const auto doc = s.call([&] { return s.session->enrollSpeaker(id, test::readText(made / file), "wav"); });
         ASSERT_TRUE(doc["profiles"].is_array());
     }
@@ -354,7 +354,7 @@ TEST(LiveSessionSpeakerRecognition, AHandOverFromThePreacherToAGuestAndBack)
         const auto status = s.probe().speakerStatus();
         ASSERT_TRUE(status);
         EXPECT_EQ(status->currentName, "Pastor Weber");
-        EXPECT_EQ(s.probe().voiceRegieStatus().detected, "✓ Redner erkannt: Pastor Weber");
+        EXPECT_EQ(s.probe().voiceDirectorStatus().detected, "✓ Redner erkannt: Pastor Weber");
     });
     std::vector<std::string> voices;
     for (const auto& entry : timeline) {

@@ -97,9 +97,9 @@ TEST(LiveSessionRealSpeech, LibriVoxClipsGiveTheirWordsAndTranslations)
         text += s.value.text + " | ";
         for (auto& w : normalizedWords(s.value.text)) heard.push_back(w);
     }
-    const double wer = wordErrorRate(reference, heard);
-    std::cout << "LibriVox: " << reference.size() << " Wörter, Wortfehlerrate " << wer << "\n" << text << "\n";
-    EXPECT_LT(wer, 0.5);
+    const double who = wordErrorRate(reference, heard);
+    std::cout << "LibriVox: " << reference.size() << " Wörter, Wortfehlerrate " << who << "\n" << text << "\n";
+    EXPECT_LT(who, 0.5);
     EXPECT_TRUE(rig.logged("Erkennung bereit: en_US, Modell vorhanden"));
     const auto translations = rig.all<PipelineEvent::Translation>();
     ASSERT_FALSE(translations.empty());

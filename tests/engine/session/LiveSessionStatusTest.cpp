@@ -6,7 +6,7 @@
 #include "engine/SessionRig.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "fakes/WhisperModelWriter.hpp"
-#include "platform/speech/AppleSpeechRecognizer.hpp"
+#include "platform/speech/OnDeviceRecognizer.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -122,12 +122,12 @@ TEST(LiveSessionStatus, RecordingAndTheReportedSceneFollowTheSessionScene)
         s.probe().extensions().makeRecorder = [recorder](const std::filesystem::path&, double) { return recorder; };
     });
     s.await([&] { return s.session->setRecording(true); });
-    s.await([&] { return s.probe().applyScene(Scene::fuerbitten, "Test"); });
+    s.await([&] { return s.probe().applyScene(Scene::intercessions, "Test"); });
     SessionInfo info = statusOf(s);
     EXPECT_FALSE(info.recording);
     // With the sound gate on too, the status reports the operator's scene; the visitors see it
     // as well until the gate hears singing.
-    EXPECT_EQ(info.scene, Scene::fuerbitten);
+    EXPECT_EQ(info.scene, Scene::intercessions);
     EXPECT_EQ(info.visitorScene, std::nullopt);
     s.await([&] { return s.probe().applyScene(Scene::lied, "Test"); });
     EXPECT_TRUE(statusOf(s).recording);
@@ -194,9 +194,9 @@ struct RecognizerCase {
 // The on-device recognizer over `models` alone; Whisper decodes nothing here.
 SpeechRecognizerPtr onDevice(const std::filesystem::path& models)
 {
-    return std::make_shared<AppleSpeechRecognizer>(
-        true, AppleSpeechRecognizer::Log{}, std::make_shared<SpeechModels>(std::vector{models}),
-        AppleSpeechRecognizer::DecoderFactory{}, ClockPtr{}, std::make_shared<WhisperModels>(models),
+    return std::make_shared<OnDeviceRecognizer>(
+        true, OnDeviceRecognizer::Log{}, std::make_shared<SpeechModels>(std::vector{models}),
+        OnDeviceRecognizer::DecoderFactory{}, ClockPtr{}, std::make_shared<WhisperModels>(models),
         [](const WhisperModelFile&) -> WhisperEnginePtr { throw std::runtime_error("kein Dekodieren im Test"); });
 }
 
@@ -205,9 +205,9 @@ const std::filesystem::path debianSphinxModels = "/usr/share/pocketsphinx/model"
 // PocketSphinx's models from Debian, no Whisper model.
 SpeechRecognizerPtr onDeviceSphinx(const std::filesystem::path& models)
 {
-    return std::make_shared<AppleSpeechRecognizer>(
-        true, AppleSpeechRecognizer::Log{}, std::make_shared<SpeechModels>(std::vector{debianSphinxModels}),
-        AppleSpeechRecognizer::DecoderFactory{}, ClockPtr{}, std::make_shared<WhisperModels>(models));
+    return std::make_shared<OnDeviceRecognizer>(
+        true, OnDeviceRecognizer::Log{}, std::make_shared<SpeechModels>(std::vector{debianSphinxModels}),
+        OnDeviceRecognizer::DecoderFactory{}, ClockPtr{}, std::make_shared<WhisperModels>(models));
 }
 
 std::string withModels(std::string text, const std::filesystem::path& models)

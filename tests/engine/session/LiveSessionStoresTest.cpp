@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/platform_client/KontoTranslator.hpp"
+#include "core/platform_client/AccountTranslator.hpp"
 #include "core/translation/ClaudePrices.hpp"
 #include "core/translation/ClaudeTranslator.hpp"
 #include "core/translation/FakeTranslator.hpp"
@@ -61,13 +61,13 @@ struct AccountServer {
     {
         setenv("KF_KONTO_URL", server.url("/").c_str(), 1);
         setenv("KF_TEST_ZUGANG", "kfa_sitzungstest0001", 1);
-        KontoTranslator::freigeben();
+        AccountTranslator::release();
     }
     ~AccountServer()
     {
         unsetenv("KF_KONTO_URL");
         unsetenv("KF_TEST_ZUGANG");
-        KontoTranslator::freigeben();
+        AccountTranslator::release();
     }
 };
 
@@ -95,7 +95,7 @@ TEST(LiveSessionStores, TheAccountTranslatorTranslatesThroughThePlatform)
     rig.onSession([&] {
         auto chain = rig.probe().makeTranslators();
         ASSERT_EQ(chain.translators.size(), 2u);
-        EXPECT_TRUE(std::dynamic_pointer_cast<KontoTranslator>(chain.translators[0]));
+        EXPECT_TRUE(std::dynamic_pointer_cast<AccountTranslator>(chain.translators[0]));
         EXPECT_TRUE(chain.hasAccountTranslator);
     });
     rig.await([&] { return rig.session->start(); });
@@ -131,9 +131,9 @@ TEST(LiveSessionStores, ANewChainReleasesTheAccountBlock)
         });
     ASSERT_TRUE(rig.runUntil([&] { return done; }, 5s));
     EXPECT_TRUE(error);
-    EXPECT_TRUE(KontoTranslator::blockiert());
+    EXPECT_TRUE(AccountTranslator::blocked());
     rig.onSession([&] { rig.probe().makeTranslators(); });
-    EXPECT_FALSE(KontoTranslator::blockiert());
+    EXPECT_FALSE(AccountTranslator::blocked());
 }
 
 TEST(LiveSessionStores, StandardGlossaryReachesRecognizerAndTranslator)

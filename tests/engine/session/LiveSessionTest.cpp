@@ -703,11 +703,11 @@ TEST(LiveSessionTranslation, ANeverAnsweringTranslatorFallsBackWithinTheTimeOut)
     SessionRig rig;
     auto hanging = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Hängt");
     hanging->setHang(true);
-    auto attrappe = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Attrappe");
+    auto dummy = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Attrappe");
     rig.build(
         R"({"translationTimeout": 0.2})",
         [&](LiveSessionConfig& c) {
-            c.translators = {{hanging, attrappe}};
+            c.translators = {{hanging, dummy}};
             c.audioSource = std::make_shared<test::PushSource>();
             c.recognizer = std::make_shared<test::PushRecognizer>();
         },
@@ -733,8 +733,8 @@ TEST(LiveSessionTranslation, TheTestTranslatorsTextIsMarkedCountedAndWarnedOfOnc
     test::IdleService rig;
     auto claude = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Claude");
     claude->setAvailable(false);
-    auto attrappe = std::make_shared<FakeTranslator>(rig.io.get_executor(), std::string(testTranslatorName));
-    rig.start("", 0, [&](LiveSessionConfig& c) { c.translators = {{claude, attrappe}}; });
+    auto dummy = std::make_shared<FakeTranslator>(rig.io.get_executor(), std::string(testTranslatorName));
+    rig.start("", 0, [&](LiveSessionConfig& c) { c.translators = {{claude, dummy}}; });
     const std::string warning =
         "Keine Übersetzung: Claude nicht verfügbar (Schlüssel, Netz?), Satz 1 en zeigt nur den markierten "
         "Ausgangstext der Attrappe";
@@ -805,11 +805,11 @@ TEST(LiveSessionTranslation, ALanguageTheTranslatorLacksIsToldOnce)
     test::IdleService rig;
     auto offline = std::make_shared<FakeTranslator>(rig.io.get_executor(), "Apple (offline)");
     offline->setMissingLanguages({"uk"});
-    auto attrappe = std::make_shared<FakeTranslator>(rig.io.get_executor(), std::string(testTranslatorName));
+    auto dummy = std::make_shared<FakeTranslator>(rig.io.get_executor(), std::string(testTranslatorName));
     rig.start(
         R"({"languages": [{"code": "en", "nativeName": "English", "englishName": "English", "rtl": false, "offered": true},
                           {"code": "uk", "nativeName": "Українська", "englishName": "Ukrainian", "rtl": false, "offered": true}]})",
-        0, [&](LiveSessionConfig& c) { c.translators = {{offline, attrappe}}; });
+        0, [&](LiveSessionConfig& c) { c.translators = {{offline, dummy}}; });
     // A phone reads Ukrainian; English runs anyway.
     rig.await([&] { return rig.session->clientConnected("uk", false); });
     const auto warnings = [&](const std::string& start) {

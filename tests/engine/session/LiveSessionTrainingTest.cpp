@@ -26,7 +26,7 @@ TEST(LiveSessionTraining, TheTrainingRoleIsTheAreaAndHoldsTheSession)
     ASSERT_NE(training, nullptr);
     EXPECT_NE(dynamic_cast<SessionTraining*>(training.get()), nullptr);
     EXPECT_EQ(roles.get<LiveSessionController>(), rig.session);
-    EXPECT_EQ(roles.get<AblaufController>().get(), static_cast<AblaufController*>(rig.session.get()));
+    EXPECT_EQ(roles.get<RunningOrderController>().get(), static_cast<RunningOrderController*>(rig.session.get()));
     EXPECT_EQ(roles.get<BibleController>().get(), static_cast<BibleController*>(rig.session.get()));
     EXPECT_FALSE(training.owner_before(roles.get<LiveSessionController>()) ||
                  roles.get<LiveSessionController>().owner_before(training))

@@ -131,7 +131,7 @@ TEST(LiveSessionPronunciation, AdvisorFailuresBecomeTheOperatorsTexts)
               ControllerError::unavailable("Keine Verbindung zu Claude (Internet?)."));
 }
 
-TEST(LiveSessionPronunciation, StandInSuggestionsWithoutTheService)
+TEST(LiveSessionPronunciation, StateInSuggestionsWithoutTheService)
 {
     ScopedEnv fake("KELVANELIVE_FAKE_PRONUNCIATION", "1");
     AdvisedSession s;

@@ -16,7 +16,7 @@
 #include "engine/session/LiveSession.hpp"
 #include "fakes/WAVFile.hpp"
 #include "platform/media/ReplayInput.hpp"
-#include "platform/speech/AppleSpeechRecognizer.hpp"
+#include "platform/speech/OnDeviceRecognizer.hpp"
 #include "platform/speech/SpeechModels.hpp"
 #include "platform/speech/WhisperModels.hpp"
 #include "support/SpokenWords.hpp"
@@ -78,9 +78,9 @@ TEST(LiveSessionWhisperHub, ALibriVoxClipThroughWhisperTinyBecomesASentenceOnAPh
         R"({"sourceLanguage": "en", "sourceDefaultsVersion": 1, "translatorEngine": "fake", "translationTimeout": 5})",
         [&](LiveSessionConfig& c) {
             c.audioSource = std::make_shared<ReplayInput>(wav, 1.0);
-            auto recognizer = std::make_shared<AppleSpeechRecognizer>(
-                true, AppleSpeechRecognizer::Log{}, std::make_shared<SpeechModels>(std::vector{rig.dir / "keine"}),
-                AppleSpeechRecognizer::DecoderFactory{}, ClockPtr{}, whisper);
+            auto recognizer = std::make_shared<OnDeviceRecognizer>(
+                true, OnDeviceRecognizer::Log{}, std::make_shared<SpeechModels>(std::vector{rig.dir / "keine"}),
+                OnDeviceRecognizer::DecoderFactory{}, ClockPtr{}, whisper);
             // Few threads: the suite runs many programs at once, and whisper.cpp's threads wait
             // for each other at every step.
             recognizer->setWhisperThreads(2);

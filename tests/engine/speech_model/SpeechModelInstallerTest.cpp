@@ -18,7 +18,7 @@
 #include "fakes/FakeHuggingFaceHub.hpp"
 #include "fakes/WhisperModelWriter.hpp"
 #include "platform/speech/WhisperModels.hpp"
-#include "platform/system/AppleSynthesizer.hpp"
+#include "platform/system/EspeakSynthesizer.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -150,7 +150,7 @@ TEST(SpeechModelInstaller, AnUnreachableHubIsAClearErrorAndTheModelInUseStays)
 // replace the one in use: its decode of the spoken sentence holds none of its words.
 TEST(SpeechModelInstaller, AModelThatRecognisesNothingDoesNotReplaceTheOneInUse)
 {
-    if (AppleSynthesizer::installedVoices({"en"}).empty()) GTEST_SKIP() << "espeak-ng has no English voice";
+    if (EspeakSynthesizer::installedVoices({"en"}).empty()) GTEST_SKIP() << "espeak-ng has no English voice";
     test::FakeHuggingFaceHub hub;
     hub.addFile("ggerganov/whisper.cpp", "ggml-base.bin", smallModel("base"));
     HubEndpoint endpoint(hub.url());

@@ -9,7 +9,7 @@
 #include "fakes/FakeElevenLabsServer.hpp"
 #include "fakes/ManualClock.hpp"
 #include "fakes/ToneVoiceEngine.hpp"
-#include "platform/system/AppleSynthesizer.hpp"
+#include "platform/system/EspeakSynthesizer.hpp"
 #include "support/RunAwaitable.hpp"
 
 namespace kelvane {

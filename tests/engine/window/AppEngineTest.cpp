@@ -71,37 +71,36 @@ TEST(AppEngineDefaults, AnswerAsAnEngineWithoutTheFeature)
     EXPECT_TRUE(voices.plan.rules.empty() && voices.plan.elevenMale.empty());
     EXPECT_FALSE(awaited(status.reloadVisitors()));
 
-    KopplungEngine kopplung;
-    EXPECT_EQ(awaited(kopplung.mcpStand()), (AppMCPStand{false, 8080}));
-    EXPECT_EQ(awaited(kopplung.kopplungsPasswortSetzen(std::string("geheim123"))), "Kopplung nicht verfügbar");
+    CouplingEngine coupling;
+    EXPECT_EQ(awaited(coupling.mcpState()), (AppMCPState{false, 8080}));
+    EXPECT_EQ(awaited(coupling.couplingPasswordSet(std::string("geheim123"))), "Kopplung nicht verfügbar");
 
-    VerlaufEngine verlauf;
-    EXPECT_EQ(awaited(verlauf.rueckgaengig()),
-              (AppVerlaufErgebnis{false, "Nichts zum Rückgängigmachen", std::nullopt}));
-    EXPECT_EQ(awaited(verlauf.wiederholen()).hinweis, "Nichts zum Wiederholen");
-    auto history = awaited(verlauf.verlaufBeobachten());
+    HistoryEngine verlauf;
+    EXPECT_EQ(awaited(verlauf.rueckgaengig()), (AppHistoryResult{false, "Nichts zum Rückgängigmachen", std::nullopt}));
+    EXPECT_EQ(awaited(verlauf.repeat()).hinweis, "Nichts zum Wiederholen");
+    auto history = awaited(verlauf.historyWatch());
     EXPECT_FALSE(awaited(history.next()));
 
-    SprecherEngine sprecher;
-    EXPECT_EQ(awaited(sprecher.sprecherLoeschen("k1")), AppAntwort::mitFehler("Nicht verfügbar"));
+    SpeakerEngine sprecher;
+    EXPECT_EQ(awaited(sprecher.speakerDelete("k1")), AppAnswer::withError("Nicht verfügbar"));
     const auto recording = awaited(sprecher.sampleRecording());
     EXPECT_EQ(recording.missingInput, "Aufnahme nicht verfügbar");
     EXPECT_FALSE(recording.running);
     EXPECT_EQ(awaited(sprecher.startSampleRecording()).error, "Aufnahme nicht verfügbar");
     EXPECT_EQ(awaited(sprecher.stopSampleRecording()), recording);
 
-    EXPECT_FALSE(awaited(KontoEngine{}.kontoStand()));
-    EXPECT_FALSE(awaited(OnlineEngine{}.onlineAnsicht()));
-    EXPECT_FALSE(awaited(VideoSprecherEngine{}.videoSprecher()));
+    EXPECT_FALSE(awaited(AccountEngine{}.accountState()));
+    EXPECT_FALSE(awaited(OnlineEngine{}.onlineView()));
+    EXPECT_FALSE(awaited(VideoSpeakerEngine{}.videoSpeaker()));
     EXPECT_EQ(awaited(SpeechModelEngine{}.installSpeechModel("tiny")), "Sprachmodelle nicht verfügbar");
 }
 
 // Code that wants everything holds the union; each role reaches the same engine.
 static_assert(std::is_base_of_v<ServerEngine, AppEngine> && std::is_base_of_v<StatusEngine, AppEngine> &&
               std::is_base_of_v<ServiceEngine, AppEngine> && std::is_base_of_v<AudioEngine, AppEngine> &&
-              std::is_base_of_v<VerlaufEngine, AppEngine> && std::is_base_of_v<VideoSprecherEngine, AppEngine> &&
-              std::is_base_of_v<SprecherEngine, AppEngine> && std::is_base_of_v<KontoEngine, AppEngine> &&
-              std::is_base_of_v<OnlineEngine, AppEngine> && std::is_base_of_v<KopplungEngine, AppEngine> &&
+              std::is_base_of_v<HistoryEngine, AppEngine> && std::is_base_of_v<VideoSpeakerEngine, AppEngine> &&
+              std::is_base_of_v<SpeakerEngine, AppEngine> && std::is_base_of_v<AccountEngine, AppEngine> &&
+              std::is_base_of_v<OnlineEngine, AppEngine> && std::is_base_of_v<CouplingEngine, AppEngine> &&
               std::is_base_of_v<SpeechModelEngine, AppEngine>);
 
 TEST(AppEngineRecords, TwoLogLinesOfOneRecordDiffer)

@@ -38,40 +38,40 @@ struct ServicesRig : test::IdleService {
     {
         call([this] { return engine->startServer(0); });
     }
-    AppVerlaufErgebnis undo()
+    AppHistoryResult undo()
     {
-        return call<AppVerlaufErgebnis>([this] { return engine->rueckgaengig(); });
+        return call<AppHistoryResult>([this] { return engine->rueckgaengig(); });
     }
-    AppVerlaufErgebnis redo()
+    AppHistoryResult redo()
     {
-        return call<AppVerlaufErgebnis>([this] { return engine->wiederholen(); });
+        return call<AppHistoryResult>([this] { return engine->repeat(); });
     }
-    AppVideoSprecher video()
+    AppVideoSpeaker video()
     {
-        return *call<std::optional<AppVideoSprecher>>([this] { return engine->videoSprecher(); });
+        return *call<std::optional<AppVideoSpeaker>>([this] { return engine->videoSpeaker(); });
     }
 };
 
 TEST(LiveEngineServices, AnEmptyHistoryHasNothingToStepAndItsWatchStartsAtOnce)
 {
     ServicesRig rig;
-    EXPECT_EQ(rig.undo(), (AppVerlaufErgebnis{false, "Nichts zum Rückgängigmachen", std::nullopt}));
-    EXPECT_EQ(rig.redo(), (AppVerlaufErgebnis{false, "Nichts zum Wiederholen", std::nullopt}));
-    auto stream = rig.call<AsyncStream<AppVerlaufStand>>([&] { return rig.engine->verlaufBeobachten(); });
-    std::optional<AppVerlaufStand> first;
+    EXPECT_EQ(rig.undo(), (AppHistoryResult{false, "Nichts zum Rückgängigmachen", std::nullopt}));
+    EXPECT_EQ(rig.redo(), (AppHistoryResult{false, "Nichts zum Wiederholen", std::nullopt}));
+    auto stream = rig.call<AsyncStream<AppHistoryState>>([&] { return rig.engine->historyWatch(); });
+    std::optional<AppHistoryState> first;
     rig.await([&]() -> asio::awaitable<void> {
         auto next = co_await stream.next();
         first = next;
     });
-    EXPECT_EQ(first, AppVerlaufStand{});
+    EXPECT_EQ(first, AppHistoryState{});
 }
 
 TEST(LiveEngineServices, UndoAndRedoOfTheNetworkChangeNameTheChangeAndItsArea)
 {
     ServicesRig rig;
     rig.startServer();
-    auto stream = rig.call<AsyncStream<AppVerlaufStand>>([&] { return rig.engine->verlaufBeobachten(); });
-    std::vector<AppVerlaufStand> seen;
+    auto stream = rig.call<AsyncStream<AppHistoryState>>([&] { return rig.engine->historyWatch(); });
+    std::vector<AppHistoryState> seen;
     asio::co_spawn(
         rig.session->strand(),
         [&]() -> asio::awaitable<void> {
@@ -82,14 +82,14 @@ TEST(LiveEngineServices, UndoAndRedoOfTheNetworkChangeNameTheChangeAndItsArea)
     rig.call([&] { return rig.engine->saveNetworkSettings(AppNetworkSettings{port, "kirche.example"}); });
     EXPECT_EQ(rig.session->settings().publicAddress, "kirche.example");
     const auto undone = rig.undo();
-    EXPECT_EQ(undone, (AppVerlaufErgebnis{true, "Netzwerk (Port, Adresse) rückgängig gemacht", "einstellungen"}));
+    EXPECT_EQ(undone, (AppHistoryResult{true, "Netzwerk (Port, Adresse) rückgängig gemacht", "einstellungen"}));
     EXPECT_EQ(rig.session->settings().publicAddress, "");
-    EXPECT_EQ(rig.redo(), (AppVerlaufErgebnis{true, "Netzwerk (Port, Adresse) wiederholt", "einstellungen"}));
+    EXPECT_EQ(rig.redo(), (AppHistoryResult{true, "Netzwerk (Port, Adresse) wiederholt", "einstellungen"}));
     EXPECT_EQ(rig.session->settings().publicAddress, "kirche.example");
     EXPECT_EQ(rig.redo().hinweis, "Nichts zum Wiederholen");
     ASSERT_TRUE(rig.runUntil([&] { return seen.size() >= 2; }));
-    EXPECT_EQ(seen.front(), AppVerlaufStand{});
-    EXPECT_EQ(seen.back().widerrufen, "Netzwerk (Port, Adresse)");
+    EXPECT_EQ(seen.front(), AppHistoryState{});
+    EXPECT_EQ(seen.back().revoke, "Netzwerk (Port, Adresse)");
 }
 
 TEST(LiveEngineServices, VideoSpeakerChangesAreRecordedAndRefusalsLeaveEverythingAsItWas)
@@ -102,17 +102,17 @@ TEST(LiveEngineServices, VideoSpeakerChangesAreRecordedAndRefusalsLeaveEverythin
     EXPECT_EQ(before.status.bild, "aus");
 
     // Nothing given, or no JSON object: nothing changes and nothing is recorded.
-    EXPECT_EQ(*rig.call<std::optional<AppVideoSprecher>>(
-                  [&] { return rig.engine->videoSprecherAendern(std::nullopt, std::nullopt); }),
+    EXPECT_EQ(*rig.call<std::optional<AppVideoSpeaker>>(
+                  [&] { return rig.engine->videoSpeakerChange(std::nullopt, std::nullopt); }),
               before);
     for (const std::string bad : {"kein json", "[1]", R"({"enabled": "ja"})", R"({"takt": "schnell"})"})
-        EXPECT_EQ(*rig.call<std::optional<AppVideoSprecher>>([&] { return rig.engine->videoSprecherAendern(bad); }),
+        EXPECT_EQ(*rig.call<std::optional<AppVideoSpeaker>>([&] { return rig.engine->videoSpeakerChange(bad); }),
                   before)
             << bad;
     EXPECT_EQ(rig.undo().hinweis, "Nichts zum Rückgängigmachen");
 
-    const auto changed = *rig.call<std::optional<AppVideoSprecher>>(
-        [&] { return rig.engine->videoSprecherAendern(true, std::string("KIRCHE (Kamera 1)")); });
+    const auto changed = *rig.call<std::optional<AppVideoSpeaker>>(
+        [&] { return rig.engine->videoSpeakerChange(true, std::string("KIRCHE (Kamera 1)")); });
     EXPECT_TRUE(changed.settings.enabled);
     EXPECT_EQ(changed.settings.ndiSource, "KIRCHE (Kamera 1)");
     EXPECT_EQ(changed.status.quelle, "KIRCHE (Kamera 1)");
@@ -122,53 +122,53 @@ TEST(LiveEngineServices, VideoSpeakerChangesAreRecordedAndRefusalsLeaveEverythin
     EXPECT_TRUE(undone.ok);
     EXPECT_EQ(undone.bereich, "video");
     EXPECT_EQ(rig.video().settings, before.settings);
-    EXPECT_EQ(rig.call<std::optional<VideoVorschauBild>>([&] { return rig.engine->videoSprecherVorschau(); }),
+    EXPECT_EQ(rig.call<std::optional<VideoPreviewFrame>>([&] { return rig.engine->videoSpeakerPreview(); }),
               std::nullopt);
 }
 
 TEST(LiveEngineServices, CouplingShowsTheStoreWhileStoppedAndTheHubWhileRunning)
 {
     ServicesRig rig;
-    const auto stopped = rig.call<std::optional<AppZentraleStand>>([&] { return rig.engine->zentraleStand(); });
+    const auto stopped = rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->hubState(); });
     ASSERT_TRUE(stopped);
-    EXPECT_EQ(*stopped, (AppZentraleStand{false, false, std::nullopt, true, std::nullopt, 0, {}, {}}));
-    EXPECT_EQ(rig.call<std::optional<std::string>>(
-                  [&] { return rig.engine->zentraleAdresseSetzen("presenter", "10.0.0.5:8080"); }),
-              "Server ist aus");
+    EXPECT_EQ(*stopped, (AppCouplingHubState{false, false, std::nullopt, true, std::nullopt, 0, {}, {}}));
+    EXPECT_EQ(
+        rig.call<std::optional<std::string>>([&] { return rig.engine->hubAddressSet("presenter", "10.0.0.5:8080"); }),
+        "Server ist aus");
     // The password can be set while the server is off; a refusal keeps its text.
     EXPECT_EQ(
-        rig.call<std::optional<std::string>>([&] { return rig.engine->kopplungsPasswortSetzen(std::string("kurz")); }),
+        rig.call<std::optional<std::string>>([&] { return rig.engine->couplingPasswordSet(std::string("kurz")); }),
         "Passwort muss 6–200 Zeichen haben");
-    EXPECT_EQ(rig.call<std::optional<std::string>>(
-                  [&] { return rig.engine->kopplungsPasswortSetzen(std::string("geheim123")); }),
-              std::nullopt);
-    const auto gesetzt = rig.call<std::optional<AppZentraleStand>>([&] { return rig.engine->zentraleStand(); });
-    EXPECT_TRUE(gesetzt->passwortGesetzt);
+    EXPECT_EQ(
+        rig.call<std::optional<std::string>>([&] { return rig.engine->couplingPasswordSet(std::string("geheim123")); }),
+        std::nullopt);
+    const auto gesetzt = rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->hubState(); });
+    EXPECT_TRUE(gesetzt->passwordSet);
     EXPECT_EQ(gesetzt->pruefzeichen->size(), 4u);
-    rig.call([&] { return rig.engine->zentralePruefen(); });
-    rig.call([&] { return rig.engine->zentraleBonjour(false); });
+    rig.call([&] { return rig.engine->hubCheck(); });
+    rig.call([&] { return rig.engine->hubBonjour(false); });
 
     rig.startServer();
-    const auto running = rig.call<std::optional<AppZentraleStand>>([&] { return rig.engine->zentraleStand(); });
+    const auto running = rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->hubState(); });
     EXPECT_TRUE(running->serverLaeuft);
     EXPECT_TRUE(running->apps.empty());
-    EXPECT_EQ(rig.call<std::optional<std::string>>(
-                  [&] { return rig.engine->zentraleAdresseSetzen("presenter", "10.0.0.5:8765"); }),
-              "adresse ungültig (z. B. 10.0.0.5:8080)");
+    EXPECT_EQ(
+        rig.call<std::optional<std::string>>([&] { return rig.engine->hubAddressSet("presenter", "10.0.0.5:8765"); }),
+        "adresse ungültig (z. B. 10.0.0.5:8080)");
     // A port that nobody answers on here: the check finds the app unreachable.
-    EXPECT_EQ(rig.call<std::optional<std::string>>(
-                  [&] { return rig.engine->zentraleAdresseSetzen("presenter", "127.0.0.1:9"); }),
-              std::nullopt);
-    const auto entered = rig.call<std::optional<AppZentraleStand>>([&] { return rig.engine->zentraleStand(); });
+    EXPECT_EQ(
+        rig.call<std::optional<std::string>>([&] { return rig.engine->hubAddressSet("presenter", "127.0.0.1:9"); }),
+        std::nullopt);
+    const auto entered = rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->hubState(); });
     ASSERT_EQ(entered->apps.size(), 1u);
-    EXPECT_TRUE(entered->apps[0].vonHand);
+    EXPECT_TRUE(entered->apps[0].fromHand);
     EXPECT_EQ(entered->apps[0].adresse, "127.0.0.1:9");
     EXPECT_EQ(entered->apps[0].zustand, "nicht_erreichbar");
-    EXPECT_EQ(entered->manuell, 1);
-    EXPECT_EQ(entered->manuellJeArt.at("presenter"), "127.0.0.1:9");
+    EXPECT_EQ(entered->manual, 1);
+    EXPECT_EQ(entered->manualPerKind.at("presenter"), "127.0.0.1:9");
     EXPECT_EQ(rig.undo().hinweis, "Verbundene Apps: Adressen rückgängig gemacht");
-    const auto undone = rig.call<std::optional<AppZentraleStand>>([&] { return rig.engine->zentraleStand(); });
-    EXPECT_EQ(undone->manuell, 0);
+    const auto undone = rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->hubState(); });
+    EXPECT_EQ(undone->manual, 0);
 }
 
 } // namespace KELVANE_FILE_LOCAL

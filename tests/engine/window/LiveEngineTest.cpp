@@ -309,7 +309,7 @@ TEST(LiveEngineServer, TheServerGetsTheEnginesFilesHistoryAndBonjourSwitch)
     ASSERT_TRUE(seen);
     EXPECT_FALSE(seen->bonjour);
     EXPECT_EQ(seen->sessionsFile, rig.dir / "admin-sessions.json");
-    EXPECT_EQ(seen->zentraleFile, rig.dir / "zentrale.json");
+    EXPECT_EQ(seen->hubFile, rig.dir / "zentrale.json");
     EXPECT_EQ(seen->playbackFile, rig.dir / "playback.json");
     EXPECT_EQ(seen->verlauf, rig.engine->verlauf());
     EXPECT_EQ(seen->controller, rig.session);
@@ -393,7 +393,7 @@ TEST(LiveEngineSettings, DocumentsForTheSettingsMerge)
               R"({"audio":{"channel":2,"deviceUID":"","kind":"device","ndiSource":"","replayFile":""}})");
     struct Case {
         std::string code;
-        bool automatisch;
+        bool automatic;
         std::optional<std::string> document;
     };
     for (const auto& c : std::vector<Case>{
@@ -402,7 +402,7 @@ TEST(LiveEngineSettings, DocumentsForTheSettingsMerge)
              {"de", false, R"({"sourceLanguage":"de","sourceLanguageAuto":false})"},
              {"x", true, std::nullopt},
          })
-        EXPECT_EQ(LiveEngine::predigtspracheDocument(c.code, c.automatisch), c.document) << c.code;
+        EXPECT_EQ(LiveEngine::sourceLanguageDocument(c.code, c.automatic), c.document) << c.code;
     EXPECT_EQ(LiveEngine::onlineAccessDocument(true), R"({"online":{"enabled":true}})");
 }
 
@@ -413,7 +413,7 @@ TEST(LiveEngineSettings, NetworkSettingsBeforeTheFirstStartChangeWithoutAHistory
     rig.run([&] { return rig.engine->saveNetworkSettings(AppNetworkSettings{8099, "kirche.local"}); });
     EXPECT_EQ(rig.session->settings().port, 8099);
     EXPECT_EQ(rig.session->settings().publicAddress, "kirche.local");
-    VerlaufStand stand;
+    HistoryState stand;
     rig.run([&]() -> asio::awaitable<void> { stand = co_await rig.engine->verlauf()->stand(); });
     EXPECT_EQ(stand.schritte, 0);
 
@@ -421,7 +421,7 @@ TEST(LiveEngineSettings, NetworkSettingsBeforeTheFirstStartChangeWithoutAHistory
     rig.run([&] { return rig.engine->startServer(0); });
     rig.run([&] { return rig.engine->saveNetworkSettings(AppNetworkSettings{8098, "kirche.local"}); });
     rig.run([&]() -> asio::awaitable<void> { stand = co_await rig.engine->verlauf()->stand(); });
-    EXPECT_EQ(stand.widerrufen, "Netzwerk (Port, Adresse)");
+    EXPECT_EQ(stand.revoke, "Netzwerk (Port, Adresse)");
 }
 
 // A setting changed by its path from the window is merged, stored and recorded as an admin
@@ -444,13 +444,13 @@ TEST(LiveEngineSettings, AChangeByPathIsMergedRecordedAndUndoneLikeTheAdminPages
     rig.run([&]() -> asio::awaitable<void> { document = co_await rig.engine->settingsDocument(); });
     ASSERT_TRUE(document);
     EXPECT_EQ(json::parse(*document)["translator"]["topic"], "Erntedank");
-    VerlaufStand stand;
+    HistoryState stand;
     rig.run([&]() -> asio::awaitable<void> { stand = co_await rig.engine->verlauf()->stand(); });
-    EXPECT_EQ(stand.widerrufen, "Einstellungen: Thema des Tages");
+    EXPECT_EQ(stand.revoke, "Einstellungen: Thema des Tages");
 
     change(R"({"translator": {"topic": "Taufe"}})", "Thema des Tages");
     rig.run([&]() -> asio::awaitable<void> { stand = co_await rig.engine->verlauf()->stand(); });
-    EXPECT_EQ(stand.widerrufen, "Thema des Tages");
+    EXPECT_EQ(stand.revoke, "Thema des Tages");
 
     change(R"({"translator": {"topic": ")" + std::string(501, 't') + R"("}})");
     EXPECT_EQ(refusal, "Thema zu lang (max. 500 Zeichen)");
@@ -460,11 +460,11 @@ TEST(LiveEngineSettings, AChangeByPathIsMergedRecordedAndUndoneLikeTheAdminPages
 
     // The two topics followed each other within the history's merge window: one step, and
     // the refusals none.
-    AppVerlaufErgebnis step;
+    AppHistoryResult step;
     rig.run([&]() -> asio::awaitable<void> { step = co_await rig.engine->rueckgaengig(); });
     EXPECT_TRUE(step.ok) << step.hinweis;
     EXPECT_EQ(rig.session->settings().translationTopic, "");
-    rig.run([&]() -> asio::awaitable<void> { step = co_await rig.engine->wiederholen(); });
+    rig.run([&]() -> asio::awaitable<void> { step = co_await rig.engine->repeat(); });
     EXPECT_TRUE(step.ok) << step.hinweis;
     EXPECT_EQ(rig.session->settings().translationTopic, "Taufe");
 }
@@ -501,7 +501,7 @@ TEST(LiveEngineSettings, AWindowChangeNotOnDiskFailsAndChangesNothing)
         {"online access", [](LiveEngine& e) { return e.setOnlineAccess(true); }},
         {"languages offered", [](LiveEngine& e) { return e.offerLanguages({"en"}); }},
         {"speaker by picture",
-         [](LiveEngine& e) -> asio::awaitable<void> { co_await e.videoSprecherAendern(true, std::nullopt); }},
+         [](LiveEngine& e) -> asio::awaitable<void> { co_await e.videoSpeakerChange(true, std::nullopt); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -524,7 +524,7 @@ TEST(LiveEngineSettings, ABonjourSwitchNotOnDiskFails)
     rig.make();
     ASSERT_FALSE(rig.run([&] { return rig.engine->startServer(0); }));
     std::filesystem::create_directories(rig.dir / "zentrale.json" / "x");
-    const auto error = rig.run([&] { return rig.engine->zentraleBonjour(false); });
+    const auto error = rig.run([&] { return rig.engine->hubBonjour(false); });
     ASSERT_TRUE(error) << "a switch not on disk was answered as made";
     EXPECT_EQ(errorText(error), "zentrale.json nicht gespeichert: an Stelle der Datei steht ein Ordner");
 }
@@ -535,17 +535,17 @@ TEST(LiveEngineSettings, ReadsAndVoiceSetupFollowTheSettings)
     rig.make(R"J({"audioInputKind": "ndi", "ndiSourceName": "MISCHER (Programm)", "adminToken": "geheim"})J");
     AppAudioSettings audio;
     AppVoiceSetup voices;
-    AppMCPStand mcp;
+    AppMCPState mcp;
     rig.run([&]() -> asio::awaitable<void> {
         audio = co_await rig.engine->audioSettings();
         voices = co_await rig.engine->voiceSetup();
-        mcp = co_await rig.engine->mcpStand();
+        mcp = co_await rig.engine->mcpState();
     });
     EXPECT_EQ(audio.kind, "ndi");
     EXPECT_EQ(audio.ndiSource, "MISCHER (Programm)");
     EXPECT_FALSE(voices.languages.empty());
     EXPECT_EQ(voices.plan.macMale, rig.session->settings().macVoiceMale);
-    EXPECT_TRUE(mcp.tokenGesetzt);
+    EXPECT_TRUE(mcp.tokenSet);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -58,19 +58,19 @@ TEST(HuggingFaceHub, AFailureIsToldWithoutTheLibrarysWords)
 // questions.
 TEST(HuggingFaceHub, TheRoomNeededIsTheFileAndTheStoresReserve)
 {
-    constexpr std::uint64_t reserve = HuggingFaceHub::storeReserve, gib = 1ull << 30;
+    constexpr std::uint64_t reserve = HuggingFaceHub::storeReserve, give = 1ull << 30;
     struct Case {
         std::uint64_t free;
         std::uint64_t bytes;
         bool fits;
     };
     const Case cases[] = {
-        {gib, 0, true},
-        {gib, gib - reserve, true},
-        {gib, gib - reserve + 1, false},
-        {gib, gib, false},
+        {give, 0, true},
+        {give, give - reserve, true},
+        {give, give - reserve + 1, false},
+        {give, give, false},
         {reserve - 1, 0, false},
-        {gib, std::uint64_t(-1), false},
+        {give, std::uint64_t(-1), false},
         {std::uint64_t(-1), std::uint64_t(-1) - reserve + 1, false},
     };
     for (const auto& c : cases) {

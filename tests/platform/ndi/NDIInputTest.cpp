@@ -11,7 +11,7 @@
 #include <boost/asio/use_future.hpp>
 #include <gtest/gtest.h>
 
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "core/util/JSON.hpp"
 #include "fakes/ChunkCollector.hpp"
 #include "fakes/ManualClock.hpp"
@@ -249,7 +249,7 @@ TEST_F(NDITest, MissingSourceIsReportedAfterThreeSecondsAndFoundAtAReconnect)
     std::string url = fake_.lastReceiver(&bandwidth, &receiverName);
     EXPECT_EQ(url, "10.0.0.9:5961");
     EXPECT_EQ(bandwidth, 10);
-    EXPECT_EQ(std::string(receiverName), Produkt::name());
+    EXPECT_EQ(std::string(receiverName), Edition::name());
 
     EXPECT_EQ(log_.count("nicht gefunden"), 1u);
 

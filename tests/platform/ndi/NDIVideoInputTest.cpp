@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/edition/Produkt.hpp"
+#include "core/edition/Edition.hpp"
 #include "fakes/ChunkCollector.hpp"
 #include "fakes/ManualClock.hpp"
 
@@ -123,7 +123,7 @@ TEST_F(NDIVideoTest, WithoutASourceOrRuntimeNothingRuns)
     lacking->start();
     EXPECT_EQ(lacking->state(), "fehlt");
     EXPECT_EQ(log_.count("NDI-Bild: Bibliothek nicht gefunden"), 2u);
-    EXPECT_EQ(NDIVideoInput::receiverName(), Produkt::name() + " (Bild)");
+    EXPECT_EQ(NDIVideoInput::receiverName(), Edition::name() + " (Bild)");
 }
 
 TEST_F(NDIVideoTest, AnalysisAndPreviewPicturesOfAFullHDSource)
@@ -150,7 +150,7 @@ TEST_F(NDIVideoTest, AnalysisAndPreviewPicturesOfAFullHDSource)
     EXPECT_EQ(input->sourceSize(), (std::pair{1920, 1080}));
 
     // A narrow crop keeps its own size; the source size stays the whole picture's.
-    input->setAusschnitt(VideoAusschnitt{50, 50, 25, 25});
+    input->setCrop(VideoCrop{50, 50, 25, 25});
     clock_->advance(0.2);
     // The pass waiting now began before the clock moved; the frame after it is stamped later.
     fake_.send("KIRCHE (CAM 2)", 1920, 1080);
@@ -184,7 +184,7 @@ TEST_F(NDIVideoTest, APreviewOnlyInputMakesNoAnalysisPictures)
 {
     fake_.announce("CAM");
     auto input = make("CAM");
-    input->setAnalyse(false);
+    input->setAnalysis(false);
     input->start();
     input->vorschau();
     fake_.send("CAM", 320, 180);
@@ -225,22 +225,22 @@ TEST(NDIVideoConvert, CropScaleAndRefusals)
             auto* p = &bgrx[static_cast<std::size_t>((y * 8 + x) * 4)];
             p[0] = 10, p[1] = 20, p[2] = static_cast<std::uint8_t>(x * 30), p[3] = 0;
         }
-    auto whole = NDIVideoInput::convert(bgrx.data(), 8, 4, 32, ndi::fourCCBGRX, 1024, VideoAusschnitt::voll);
+    auto whole = NDIVideoInput::convert(bgrx.data(), 8, 4, 32, ndi::fourCCBGRX, 1024, VideoCrop::full);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->width, 8);
     EXPECT_EQ(whole->pixel(3, 0)[0], 90);
     EXPECT_EQ(whole->pixel(3, 0)[1], 20);
     EXPECT_EQ(whole->pixel(3, 0)[2], 10);
-    auto half = NDIVideoInput::convert(bgrx.data(), 8, 4, 32, ndi::fourCCBGRA, 4, VideoAusschnitt::voll);
+    auto half = NDIVideoInput::convert(bgrx.data(), 8, 4, 32, ndi::fourCCBGRA, 4, VideoCrop::full);
     EXPECT_EQ(half->width, 4);
     EXPECT_EQ(half->height, 2);
-    auto right = NDIVideoInput::convert(bgrx.data(), 8, 4, 32, ndi::fourCCBGRX, 1024, VideoAusschnitt{50, 0, 50, 100});
+    auto right = NDIVideoInput::convert(bgrx.data(), 8, 4, 32, ndi::fourCCBGRX, 1024, VideoCrop{50, 0, 50, 100});
     EXPECT_EQ(right->width, 4);
     EXPECT_EQ(right->pixel(0, 0)[0], 120);
-    EXPECT_FALSE(NDIVideoInput::convert(bgrx.data(), 8, 4, 32, ndi::fourCCUYVY, 1024, VideoAusschnitt::voll));
-    EXPECT_FALSE(NDIVideoInput::convert(bgrx.data(), 8, 4, 31, ndi::fourCCBGRX, 1024, VideoAusschnitt::voll));
-    EXPECT_FALSE(NDIVideoInput::convert(nullptr, 8, 4, 32, ndi::fourCCBGRX, 1024, VideoAusschnitt::voll));
-    EXPECT_FALSE(NDIVideoInput::convert(bgrx.data(), 0, 4, 32, ndi::fourCCBGRX, 1024, VideoAusschnitt::voll));
+    EXPECT_FALSE(NDIVideoInput::convert(bgrx.data(), 8, 4, 32, ndi::fourCCUYVY, 1024, VideoCrop::full));
+    EXPECT_FALSE(NDIVideoInput::convert(bgrx.data(), 8, 4, 31, ndi::fourCCBGRX, 1024, VideoCrop::full));
+    EXPECT_FALSE(NDIVideoInput::convert(nullptr, 8, 4, 32, ndi::fourCCBGRX, 1024, VideoCrop::full));
+    EXPECT_FALSE(NDIVideoInput::convert(bgrx.data(), 0, 4, 32, ndi::fourCCBGRX, 1024, VideoCrop::full));
 }
 
 } // namespace KELVANE_FILE_LOCAL

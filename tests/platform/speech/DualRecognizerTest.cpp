@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/pipeline/ScriptedRecognizer.hpp"
-#include "platform/speech/AppleSpeechRecognizer.hpp"
+#include "platform/speech/OnDeviceRecognizer.hpp"
 #include "platform/speech/SpeechTestSupport.hpp"
 #include "support/TestSupport.hpp"
 
@@ -159,7 +159,7 @@ protected:
         fs::create_directories(folder / "am");
         for (const char* f : {"am/mdef", "am/means", "words.dict", "words.lm.bin"}) test::writeText(folder / f, "x");
         auto models = std::make_shared<SpeechModels>(std::vector<fs::path>{dir_.path()});
-        auto side = [&] { return std::make_shared<AppleSpeechRecognizer>(true, log_.sink(), models); };
+        auto side = [&] { return std::make_shared<OnDeviceRecognizer>(true, log_.sink(), models); };
         recognizer_ = std::make_unique<DualRecognizer>(side(), side(), true, nullptr, log_.sink());
     }
     test::TempDir dir_;

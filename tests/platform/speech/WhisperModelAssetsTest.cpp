@@ -13,8 +13,8 @@
 #include "fakes/FakeHuggingFaceHub.hpp"
 #include "fakes/WhisperModelWriter.hpp"
 #include "platform/models/HuggingFaceHub.hpp"
-#include "platform/speech/AppleSpeechRecognizer.hpp"
 #include "platform/speech/HubWhisperFolder.hpp"
+#include "platform/speech/OnDeviceRecognizer.hpp"
 #include "platform/speech/SpeechModelError.hpp"
 #include "platform/speech/WhisperModels.hpp"
 #include "support/TestSupport.hpp"
@@ -170,18 +170,18 @@ TEST(WhisperModelAssets, PrepareDownloadsAMissingModelFromTheConfiguredCatalogue
     ScopedEnvironment env;
     env.set("KELVANELIVE_WHISPER_MODEL_URL", catalogue.server.url("/models"));
     env.set("KELVANELIVE_WHISPER_MODEL", "base");
-    AppleSpeechRecognizer recognizer(true, {}, std::make_shared<SpeechModels>(std::vector{dir.path()}));
+    OnDeviceRecognizer recognizer(true, {}, std::make_shared<SpeechModels>(std::vector{dir.path()}));
     std::vector<double> fractions;
     auto first = recognizer.prepare(SourceLanguage::de(), [&](double f) { fractions.push_back(f); });
-    EXPECT_EQ(first.statusBefore, AppleSpeechRecognizer::statusMissing);
-    EXPECT_EQ(first.statusAfter, AppleSpeechRecognizer::statusInstalled);
+    EXPECT_EQ(first.statusBefore, OnDeviceRecognizer::statusMissing);
+    EXPECT_EQ(first.statusAfter, OnDeviceRecognizer::statusInstalled);
     EXPECT_TRUE(first.downloaded);
     EXPECT_FALSE(fractions.empty());
     EXPECT_EQ(recognizer.engine(SourceLanguage::de()), "Whisper base");
 
     auto second = recognizer.prepare(SourceLanguage::de());
     EXPECT_FALSE(second.downloaded);
-    EXPECT_EQ(second.statusBefore, AppleSpeechRecognizer::statusInstalled);
+    EXPECT_EQ(second.statusBefore, OnDeviceRecognizer::statusInstalled);
     EXPECT_EQ(catalogue.server.requests().size(), 2u);
 }
 
@@ -190,9 +190,9 @@ TEST(WhisperModelAssets, WithoutACatalogueTheReportSaysWhichFileGoesWhere)
     test::TempDir dir;
     ScopedEnvironment env;
     env.set("KELVANELIVE_WHISPER_MODEL_URL", "");
-    AppleSpeechRecognizer recognizer(true, {}, std::make_shared<SpeechModels>(std::vector{dir.path()}));
+    OnDeviceRecognizer recognizer(true, {}, std::make_shared<SpeechModels>(std::vector{dir.path()}));
     auto report = recognizer.prepare(SourceLanguage::de());
-    EXPECT_EQ(report.statusAfter, AppleSpeechRecognizer::statusUnsupported);
+    EXPECT_EQ(report.statusAfter, OnDeviceRecognizer::statusUnsupported);
     EXPECT_FALSE(report.downloaded);
     EXPECT_EQ(recognizer.missingText(SourceLanguage::de()),
               "Sprachmodell für de fehlt: ggml-base-q8_0.bin in " + dir.path().string() + " ablegen");

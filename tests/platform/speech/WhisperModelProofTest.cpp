@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/WhisperModelWriter.hpp"
-#include "platform/system/AppleSynthesizer.hpp"
+#include "platform/system/EspeakSynthesizer.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -30,7 +30,7 @@ TEST(WhisperModelProof, CountsTheSentencesWordsWithoutCaseOrPunctuation)
 
 TEST(WhisperModelProof, AModelThatRecognisesNothingFails)
 {
-    if (AppleSynthesizer::installedVoices({"en"}).empty()) GTEST_SKIP() << "espeak-ng has no English voice";
+    if (EspeakSynthesizer::installedVoices({"en"}).empty()) GTEST_SKIP() << "espeak-ng has no English voice";
     test::TempDir dir;
     const auto why =
         WhisperModelProof::check(test::writeWhisperModel(dir / "ggml-tiny.bin", {"tiny", 8, 1, 1, 8, 1, 1, 51865}));
@@ -43,7 +43,7 @@ TEST(WhisperModelProof, ARealModelPasses)
 {
     const char* real = std::getenv("KELVANELIVE_WHISPER_TEST_MODEL");
     if (!real || !*real) GTEST_SKIP() << "KELVANELIVE_WHISPER_TEST_MODEL not set";
-    if (AppleSynthesizer::installedVoices({"en"}).empty()) GTEST_SKIP() << "espeak-ng has no English voice";
+    if (EspeakSynthesizer::installedVoices({"en"}).empty()) GTEST_SKIP() << "espeak-ng has no English voice";
     EXPECT_EQ(WhisperModelProof::check(real), std::nullopt);
 }
 

@@ -15,7 +15,7 @@
 #include "core/text/Text.hpp"
 #include "fakes/RunCommand.hpp"
 #include "fakes/WhisperModelWriter.hpp"
-#include "platform/speech/AppleSpeechRecognizer.hpp"
+#include "platform/speech/OnDeviceRecognizer.hpp"
 #include "platform/speech/SpeechModelError.hpp"
 #include "platform/speech/SpeechTestSupport.hpp"
 #include "support/TestSupport.hpp"
@@ -195,11 +195,11 @@ TEST(WhisperModel, TheRecognizerRunsWhisperWhereAModelServesTheLanguage)
     test::TempDir dir;
     fs::create_symlink(test::sharedTinyWhisperModel(), dir / "ggml-tiny.bin");
     test::LogLines log;
-    AppleSpeechRecognizer recognizer(true, log.sink(), std::make_shared<SpeechModels>(std::vector{dir.path()}));
+    OnDeviceRecognizer recognizer(true, log.sink(), std::make_shared<SpeechModels>(std::vector{dir.path()}));
     auto de = SourceLanguage::de();
     EXPECT_EQ(recognizer.engine(de), "Whisper tiny");
     auto report = recognizer.prepare(de);
-    EXPECT_EQ(report.statusAfter, AppleSpeechRecognizer::statusInstalled);
+    EXPECT_EQ(report.statusAfter, OnDeviceRecognizer::statusInstalled);
     EXPECT_FALSE(report.downloaded);
 
     // Speech, a pause, the same speech again: two segments at their places on the chunk axis.

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/WhisperModelWriter.hpp"
-#include "platform/speech/AppleSpeechRecognizer.hpp"
+#include "platform/speech/OnDeviceRecognizer.hpp"
 #include "platform/speech/SpeechModelError.hpp"
 #include "support/TestSupport.hpp"
 
@@ -138,11 +138,11 @@ TEST(WhisperModels, TheRecognizerTakesTheModelItIsGiven)
     test::TempDir dir;
     writeSmall(dir.path(), "tiny");
     writeSmall(dir.path(), "base");
-    AppleSpeechRecognizer recognizer(true, {}, std::make_shared<SpeechModels>(std::vector{dir.path()}));
+    OnDeviceRecognizer recognizer(true, {}, std::make_shared<SpeechModels>(std::vector{dir.path()}));
     EXPECT_EQ(recognizer.engine(SourceLanguage::de()), "Whisper base");
     recognizer.setWhisperModel("tiny");
     EXPECT_EQ(recognizer.engine(SourceLanguage::de()), "Whisper tiny");
-    EXPECT_EQ(recognizer.prepare(SourceLanguage::de()).statusAfter, AppleSpeechRecognizer::statusInstalled);
+    EXPECT_EQ(recognizer.prepare(SourceLanguage::de()).statusAfter, OnDeviceRecognizer::statusInstalled);
     recognizer.setWhisperModel("small");
     EXPECT_EQ(recognizer.engine(SourceLanguage::de()), "Whisper base");
     recognizer.setWhisperModel("");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/system/AppleSynthesizer.hpp"
+#include "platform/system/EspeakSynthesizer.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -20,7 +20,7 @@ TEST(EspeakNeuralVoice, TheTenStylesSpeakAt44kAndOtherLanguagesFail)
     EXPECT_THROW(engine.synthesize("Salam", "fa", engine.loadStyle("M1"), 8, 1.0f, 0.05), std::exception);
 }
 
-TEST(AppleSynthesizer, TheMainVoiceOfALanguageIsItsOwn)
+TEST(EspeakSynthesizer, TheMainVoiceOfALanguageIsItsOwn)
 {
     struct Case {
         const char* code;
@@ -28,13 +28,13 @@ TEST(AppleSynthesizer, TheMainVoiceOfALanguageIsItsOwn)
     };
     for (const auto c :
          {Case{"en", "en-gb"}, Case{"fr", "fr-fr"}, Case{"es", "es"}, Case{"pt", "pt"}, Case{"de", "de"}}) {
-        const auto voice = AppleSynthesizer::mainVoice(c.code);
+        const auto voice = EspeakSynthesizer::mainVoice(c.code);
         ASSERT_TRUE(voice) << c.code;
         EXPECT_EQ(voice->locale, c.locale) << c.code << " " << voice->name;
     }
-    const auto named = AppleSynthesizer::voiceName(AppleSynthesizer::mainVoice("en")->id);
+    const auto named = EspeakSynthesizer::voiceName(EspeakSynthesizer::mainVoice("en")->id);
     ASSERT_TRUE(named);
-    EXPECT_FALSE(AppleSynthesizer::voiceName("no/such-voice"));
+    EXPECT_FALSE(EspeakSynthesizer::voiceName("no/such-voice"));
 }
 
 } // namespace KELVANE_FILE_LOCAL

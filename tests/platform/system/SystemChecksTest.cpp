@@ -5,7 +5,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using Gender = InstalledAppleVoice::Gender;
+using Gender = InstalledSystemVoice::Gender;
 
 TEST(SystemChecks, VersionIsMajorDotMinor)
 {
@@ -35,10 +35,10 @@ TEST(SystemChecks, EspeakVoicesAreListedAndNoneIsGood)
 
 TEST(SystemChecks, PremiumVoiceMatchesByLanguagePrefix)
 {
-    const std::vector<InstalledAppleVoice> voices{{"en-GB", "a", true, Gender::female},
-                                                  {"de-DE", "b", false, Gender::male},
-                                                  {"fr_FR", "c", true, Gender::male},
-                                                  {"ukr", "d", true, Gender::male}};
+    const std::vector<InstalledSystemVoice> voices{{"en-GB", "a", true, Gender::female},
+                                                   {"de-DE", "b", false, Gender::male},
+                                                   {"fr_FR", "c", true, Gender::male},
+                                                   {"ukr", "d", true, Gender::male}};
     EXPECT_EQ(SystemChecks::languagesWithoutPremiumVoice({"de", "en", "EN", "fr", "uk", "ukr"}, voices),
               (std::vector<std::string>{"de", "fr", "uk"}));
     EXPECT_TRUE(SystemChecks::languagesWithoutPremiumVoice({}, voices).empty());

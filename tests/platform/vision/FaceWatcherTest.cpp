@@ -31,13 +31,13 @@ FaceWatcher scripted(std::shared_ptr<ScriptedFaces> s)
     e.gesichter = [s](const VideoFrame& f) { return s->scenes[f.rgb[0]]; };
     // The crop is cut from the picture, so its first pixel is the scene's only where the face
     // box starts at the corner; the scenes below put their largest face there.
-    e.merkmal = [s](const VideoFrame& crop) -> std::optional<LBPFarbMerkmal> {
-        LBPFarbMerkmal m;
-        m.histogramm = {static_cast<float>(s->person[crop.rgb[0]])};
+    e.feature = [s](const VideoFrame& crop) -> std::optional<LBPColourFeature> {
+        LBPColourFeature m;
+        m.histogram = {static_cast<float>(s->person[crop.rgb[0]])};
         return m;
     };
-    e.abstand = [s](const LBPFarbMerkmal& a, const LBPFarbMerkmal& b) {
-        const int x = static_cast<int>(a.histogramm[0]), y = static_cast<int>(b.histogramm[0]);
+    e.abstand = [s](const LBPColourFeature& a, const LBPColourFeature& b) {
+        const int x = static_cast<int>(a.histogram[0]), y = static_cast<int>(b.histogram[0]);
         if (x == y) return 0.1f;
         auto it = s->distance.find({std::min(x, y), std::max(x, y)});
         return it == s->distance.end() ? 0.9f : it->second;
@@ -77,7 +77,7 @@ TEST(FaceWatcher, NarrowFacesDoNotCount)
     auto r = w.check(scene(1), 5);
     EXPECT_EQ(r.gesichter, 1);
     ASSERT_EQ(r.rahmen.size(), 1u);
-    EXPECT_EQ(r.rahmen[0], (VideoGesichtRahmen{50, 50, 8, 10}));
+    EXPECT_EQ(r.rahmen[0], (VideoFaceFrame{50, 50, 8, 10}));
 }
 
 TEST(FaceWatcher, AnotherPersonNeedsTwoPicturesInARow)
@@ -126,20 +126,20 @@ TEST(FaceWatcher, BoxesOfTheTwelveWidestFacesWidestFirst)
 TEST(FaceWatcherFixtures, TheCascadeFindsTheDrawnFaces)
 {
     ASSERT_TRUE(FaceWatcher::isAvailable());
-    for (const auto& person : {VideoTestbild::anna(), VideoTestbild::jonas()}) {
-        auto picture = VideoTestbild::nahaufnahme(1024, 576, person);
+    for (const auto& person : {VideoTestPattern::anna(), VideoTestPattern::jonas()}) {
+        auto picture = VideoTestPattern::closeUp(1024, 576, person);
         ASSERT_TRUE(picture);
-        const auto faces = FaceWatcher::haarGesichter(*picture);
+        const auto faces = FaceWatcher::hairFaces(*picture);
         ASSERT_GE(faces.size(), 1u);
         const auto widest = FaceWatcher::rahmen(*picture, 0.08);
         ASSERT_GE(widest.size(), 1u);
         // The head stands in the middle of the picture.
-        EXPECT_NEAR(widest[0].mitteX(), 50, 8);
+        EXPECT_NEAR(widest[0].middleX(), 50, 8);
     }
-    auto multiview = VideoTestbild::multiview(1920, 1080, VideoRaster::make(2, 2), 2);
+    auto multiview = VideoTestPattern::multiview(1920, 1080, VideoRaster::make(2, 2), 2);
     const auto boxes = FaceWatcher::rahmen(*multiview, 0.04);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(VideoAusschnitt::kachelNr(VideoRaster::make(2, 2), boxes[0].mitteX(), boxes[0].mitteY()), 2);
+    EXPECT_EQ(VideoCrop::tileNr(VideoRaster::make(2, 2), boxes[0].middleX(), boxes[0].middleY()), 2);
 }
 
 // How the 0.6 of the watcher was calibrated: pictures of one drawn person half a second
@@ -147,40 +147,40 @@ TEST(FaceWatcherFixtures, TheCascadeFindsTheDrawnFaces)
 TEST(FaceWatcherFixtures, OnePersonStaysBelowAndTwoPeopleAboveTheThreshold)
 {
     struct Variant {
-        double versatz, groesse, licht;
+        double offset, groesse, light;
     };
     const std::vector<Variant> variants{{0, 1, 1},       {0.02, 1, 1},    {-0.02, 1.03, 1}, {0.01, 0.96, 1.1},
                                         {-0.01, 1, 0.9}, {0.03, 1.05, 1}, {0, 0.95, 1.05}};
-    auto prints = [&](const VideoTestbild::Person& person) {
-        std::vector<LBPFarbMerkmal> out;
+    auto prints = [&](const VideoTestPattern::Person& person) {
+        std::vector<LBPColourFeature> out;
         for (const auto& v : variants) {
-            auto picture = VideoTestbild::nahaufnahme(1024, 576, person, v.versatz, v.groesse, v.licht);
+            auto picture = VideoTestPattern::closeUp(1024, 576, person, v.offset, v.groesse, v.light);
             auto faces = FaceWatcher::rahmen(*picture, 0.08);
             // The cascade misses a picture now and then, as with real faces.
             if (faces.empty()) continue;
             // Cut as the watcher cuts: the box with 15 % around it, from the picture sent.
             const auto& f = faces.front();
-            auto crop = VideoFrameCrop::crop(*picture,
-                                             VideoAusschnitt{f.x - 0.15 * f.b, f.y - 0.15 * f.h, 1.3 * f.b, 1.3 * f.h});
-            out.push_back(LBPFarbMerkmal::von(*crop));
+            auto crop =
+                VideoFrameCrop::crop(*picture, VideoCrop{f.x - 0.15 * f.b, f.y - 0.15 * f.h, 1.3 * f.b, 1.3 * f.h});
+            out.push_back(LBPColourFeature::von(*crop));
         }
         EXPECT_GE(out.size(), variants.size() - 2);
         return out;
     };
-    const auto anna = prints(VideoTestbild::anna());
-    const auto jonas = prints(VideoTestbild::jonas());
+    const auto anna = prints(VideoTestPattern::anna());
+    const auto jonas = prints(VideoTestPattern::jonas());
     float sameMax = 0, otherMin = 10;
     for (const auto* group : {&anna, &jonas})
         for (std::size_t i = 0; i < group->size(); ++i)
             for (std::size_t j = i + 1; j < group->size(); ++j)
-                sameMax = std::max(sameMax, (*group)[i].rohAbstand((*group)[j]));
+                sameMax = std::max(sameMax, (*group)[i].rawGap((*group)[j]));
     for (const auto& a : anna)
-        for (const auto& b : jonas) otherMin = std::min(otherMin, a.rohAbstand(b));
+        for (const auto& b : jonas) otherMin = std::min(otherMin, a.rawGap(b));
     RecordProperty("sameMax", std::to_string(sameMax));
     RecordProperty("otherMin", std::to_string(otherMin));
     std::printf("raw LBP and colour distances: one person at most %.3f, two people at least %.3f\n", sameMax, otherMin);
-    EXPECT_LT(sameMax, LBPFarbMerkmal::rohSchwelle);
-    EXPECT_GT(otherMin, LBPFarbMerkmal::rohSchwelle);
+    EXPECT_LT(sameMax, LBPColourFeature::rawThreshold);
+    EXPECT_GT(otherMin, LBPColourFeature::rawThreshold);
 }
 
 } // namespace KELVANE_FILE_LOCAL
@@ -192,15 +192,15 @@ namespace KELVANE_FILE_LOCAL {
 TEST(FaceWatcherFixtures, AHandOverAtTheLecternIsANewFace)
 {
     FaceWatcher w;
-    auto at = [&](const VideoTestbild::Person& p, double versatz, double t) {
-        return w.check(*VideoTestbild::nahaufnahme(1024, 576, p, versatz), t).neu;
+    auto at = [&](const VideoTestPattern::Person& p, double offset, double t) {
+        return w.check(*VideoTestPattern::closeUp(1024, 576, p, offset), t).neu;
     };
-    EXPECT_TRUE(at(VideoTestbild::jonas(), 0, 10.0));
-    EXPECT_FALSE(at(VideoTestbild::jonas(), 0.01, 10.5));
-    EXPECT_FALSE(at(VideoTestbild::jonas(), -0.01, 11.0));
-    EXPECT_FALSE(at(VideoTestbild::anna(), 0, 11.5));
-    EXPECT_TRUE(at(VideoTestbild::anna(), 0.01, 12.0));
-    EXPECT_FALSE(at(VideoTestbild::anna(), 0, 12.5));
+    EXPECT_TRUE(at(VideoTestPattern::jonas(), 0, 10.0));
+    EXPECT_FALSE(at(VideoTestPattern::jonas(), 0.01, 10.5));
+    EXPECT_FALSE(at(VideoTestPattern::jonas(), -0.01, 11.0));
+    EXPECT_FALSE(at(VideoTestPattern::anna(), 0, 11.5));
+    EXPECT_TRUE(at(VideoTestPattern::anna(), 0.01, 12.0));
+    EXPECT_FALSE(at(VideoTestPattern::anna(), 0, 12.5));
 }
 
 } // namespace KELVANE_FILE_LOCAL
@@ -209,9 +209,9 @@ TEST(FaceWatcherFixtures, AHandOverAtTheLecternIsANewFace)
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-TEST(VideoTestbild, TilesColoursAndTheirInset)
+TEST(VideoTestPattern, TilesColoursAndTheirInset)
 {
-    auto one = VideoTestbild::multiview(1920, 1080, VideoRaster::ganz, std::nullopt);
+    auto one = VideoTestPattern::multiview(1920, 1080, VideoRaster::whole, std::nullopt);
     ASSERT_TRUE(one);
     auto rgb = [&](const VideoFrame& f, int x, int y) {
         const auto* p = f.pixel(x, y);
@@ -223,11 +223,11 @@ TEST(VideoTestbild, TilesColoursAndTheirInset)
     EXPECT_EQ(rgb(*one, 1918, 500), (std::array<int, 3>{0, 0, 0}));
     // The band at the foot is lighter by 0.12.
     EXPECT_EQ(rgb(*one, 100, 1070), (std::array<int, 3>{71, 87, 122}));
-    auto nine = VideoTestbild::multiview(900, 900, VideoRaster::make(3, 3), std::nullopt);
+    auto nine = VideoTestPattern::multiview(900, 900, VideoRaster::make(3, 3), std::nullopt);
     EXPECT_EQ(rgb(*nine, 150, 100), rgb(*nine, 150, 700));
     EXPECT_EQ(rgb(*nine, 750, 100), (std::array<int, 3>{36, 77, 56}));
-    auto atem = VideoTestbild::multiview(1920, 1080, VideoRaster::atem2plus8, 99);
-    EXPECT_EQ(rgb(*atem, 1800, 900), (std::array<int, 3>{77, 41, 77}));
+    auto breath = VideoTestPattern::multiview(1920, 1080, VideoRaster::atem2plus8, 99);
+    EXPECT_EQ(rgb(*breath, 1800, 900), (std::array<int, 3>{77, 41, 77}));
 }
 
 } // namespace KELVANE_FILE_LOCAL

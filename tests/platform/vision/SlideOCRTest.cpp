@@ -51,7 +51,7 @@ TEST(SlideOCR, RenderedSlides)
         EXPECT_LT(result.confidence, c.below) << c.picture;
     }
     // Blown up from a small picture: garbled and unsure, so the screen slide keeps the better reading.
-    EXPECT_LT(read("unscharf-400").confidence, SlideContext::leinwandZweiterVersuchUnter);
+    EXPECT_LT(read("unscharf-400").confidence, SlideContext::screenSecondAttemptBelow);
     EXPECT_LT(read("blass-1000").confidence, SlideContext::reliableConfidence);
     EXPECT_EQ(read("klein-1000").text, "");
 }

@@ -18,7 +18,7 @@
 #include "scripted/MockSessionController.hpp"
 #include "server/GlossarySuggestions.hpp"
 #include "server/api/APIFormat.hpp"
-#include "server/history/VerlaufBereiche.hpp"
+#include "server/history/HistoryAreas.hpp"
 #include "support/RunAwaitable.hpp"
 #include "support/TestSupport.hpp"
 
@@ -42,14 +42,14 @@ struct Rig {
         config.logFolder = dir.path() / "logs";
         config.recordingsFolder = dir.path() / "rec";
         mock = MockSessionController::create(io.get_executor(), config, clock);
-        shared.verlauf = std::make_shared<Verlauf>(io.get_executor());
-        shared.verlauf->anschliessen(VerlaufBereiche::fuer(mock));
+        shared.verlauf = std::make_shared<History>(io.get_executor());
+        shared.verlauf->connect(VerlaufBereiche::fuer(mock));
         shared.now = [c = clock] { return c->now(); };
         shared.schluessel = [] { return JSON{{"claude", "fehlt"}, {"elevenlabs", "fehlt"}}; };
     }
     ~Rig() { run(mock->stop()); }
 
-    APIOperations ops() { return APIOperations(*mock, shared, VerlaufQuelle::api); }
+    APIOperations ops() { return APIOperations(*mock, shared, HistorySource::api); }
     // Runs the context until the task is done (a running session keeps timers pending).
     template <class T> T run(asio::awaitable<T> task) { return test::runOnToEnd(io, std::move(task)); }
     void run(asio::awaitable<void> task) { test::runOnToEnd(io, std::move(task)); }
@@ -148,7 +148,7 @@ TEST(APIOperationsTest, GlossaryTermsCompareCanonicallyThenWithoutCase)
 {
     const std::string composed = "Caf\u00e9";
     const std::string decomposed = "Cafe\u0301";
-    const std::string wirdUebersetzt = "wird u\u0308bersetzt";
+    const std::string isTranslated = "wird u\u0308bersetzt";
     const auto translations = [](const JSON& answer) { return answer["entry"]["translations"]; };
     const struct {
         const char* name;
@@ -178,7 +178,7 @@ TEST(APIOperationsTest, GlossaryTermsCompareCanonicallyThenWithoutCase)
          [&](APIOperations& o) { return o.setGlossaryEntry(JSON{{"term", composed}, {"newTerm", decomposed}}); },
          [&](const JSON& a) { EXPECT_EQ(translations(a), (JSON{{"en", "café"}})); }},
         {"ruleWithADecomposedUmlaut",
-         [&](APIOperations& o) { return o.setGlossaryEntry(JSON{{"term", "Gnade"}, {"rule", wirdUebersetzt}}); },
+         [&](APIOperations& o) { return o.setGlossaryEntry(JSON{{"term", "Gnade"}, {"rule", isTranslated}}); },
          [&](const JSON& a) { EXPECT_EQ(a["entry"]["rule"], "wird übersetzt"); }},
         {"deleteDecomposed", [&](APIOperations& o) { return o.deleteGlossaryEntry(decomposed); },
          [&](const JSON& a) { EXPECT_EQ(a["deleted"], composed); }, "", 1},
@@ -273,14 +273,14 @@ TEST(APIOperationsTest, LanguagesSwitchedOffBackToBackAreUndoneOneByOne)
     rig.run(o.setLanguage("es", false, std::nullopt, std::nullopt, std::nullopt));
     rig.run(o.setLanguage("pl", false, std::nullopt, std::nullopt, std::nullopt));
     EXPECT_EQ(rig.historySteps(), 2);
-    EXPECT_EQ(rig.run(rig.shared.verlauf->stand()).widerrufen, "Sprache ‚Polski‘");
+    EXPECT_EQ(rig.run(rig.shared.verlauf->stand()).revoke, "Sprache ‚Polski‘");
 
     const auto undone = rig.run(rig.shared.verlauf->rueckgaengig());
     ASSERT_TRUE(undone);
     EXPECT_EQ(undone->was, "Sprache ‚Polski‘");
     EXPECT_TRUE(offered("pl"));
     EXPECT_FALSE(offered("es"));
-    EXPECT_EQ(rig.run(rig.shared.verlauf->stand()).widerrufen, "Sprache ‚Español‘");
+    EXPECT_EQ(rig.run(rig.shared.verlauf->stand()).revoke, "Sprache ‚Español‘");
 
     // The same language off and on again within moments leaves nothing to undo.
     rig.run(o.setLanguage("uk", false, std::nullopt, std::nullopt, std::nullopt));
@@ -322,25 +322,25 @@ TEST(APIOperationsTest, SessionActionsSpeakerModeAndRunningOrder)
     EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.setSpeakerMode(std::string(81, 'm')); }), "400 mode fehlt");
     // A session without speaker cards refuses; its text is the answer.
     EXPECT_NE(rig.refusal([](APIOperations& op) { return op.setSpeakerMode("auto"); }), "");
-    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.ablaufGezeigt(R"({"id":"  "})"); }), "400 id fehlt");
-    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.ablaufGezeigt(R"({"id":7})"); }),
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.runningOrderShown(R"({"id":"  "})"); }), "400 id fehlt");
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.runningOrderShown(R"({"id":7})"); }),
               "400 Kennung nicht im Ablauf");
     EXPECT_EQ(rig.historySteps(), 0);
     EXPECT_EQ(APIOperations::idText(JSON{{"id", 7}}, "id"), "7");
     EXPECT_EQ(APIOperations::idText(JSON{{"id", " a "}}, "id"), "a");
     EXPECT_EQ(APIOperations::idText(JSON{{"id", 1.5}}, "id"), std::nullopt);
 
-    const auto view = rig.run(o.ablauf());
+    const auto view = rig.run(o.runningOrder());
     EXPECT_EQ(view["eintraege"], JSON::array());
     EXPECT_FALSE(view.contains("vorausschau"));
-    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.setVorausschau(R"({"pausiert":"true"})"); }),
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.setLookahead(R"({"pausiert":"true"})"); }),
               "400 pausiert (true/false) fehlt");
-    const auto paused = rig.run(o.setVorausschau(R"({"pausiert":true,"von":5})"));
+    const auto paused = rig.run(o.setLookahead(R"({"pausiert":true,"von":5})"));
     EXPECT_EQ(paused["pausiert"], true);
     EXPECT_EQ(paused["enabled"], false);
     EXPECT_EQ(paused["model"], "");
     // The running order's view shows the look-ahead with the director's switch and model.
-    const auto withLookahead = rig.run(o.ablauf());
+    const auto withLookahead = rig.run(o.runningOrder());
     ASSERT_TRUE(withLookahead.contains("vorausschau"));
     EXPECT_EQ(withLookahead["vorausschau"], (JSON{{"enabled", false},
                                                   {"regieDenker", false},
@@ -368,13 +368,13 @@ TEST(APIOperationsTest, RunningOrderIsSetShownAndUndone)
          "400 Ablauf zu groß: höchstens 256 KiB"},
     };
     for (const auto& c : refused)
-        EXPECT_EQ(rig.refusal([&c](APIOperations& op) { return op.setAblauf(c.body); }), c.refusal) << c.body;
+        EXPECT_EQ(rig.refusal([&c](APIOperations& op) { return op.setRunningOrder(c.body); }), c.refusal) << c.body;
     EXPECT_EQ(rig.historySteps(), 0);
     EXPECT_FALSE(rig.logged("API: Ablauf gesetzt"));
 
     // The time of the change goes out to the millisecond, as every time of the API.
     rig.clock->set(1000.1234567);
-    const auto view = rig.run(o.setAblauf(R"({"titel":"Sonntag","eintraege":[
+    const auto view = rig.run(o.setRunningOrder(R"({"titel":"Sonntag","eintraege":[
         {"art":"vers","id":"l","stelle":"Johannes 3,16","teile":[{"id":7,"stelle":"Johannes 3,17"}]},
         {"art":"vers","id":"v","stelle":"Lied 5"},
         {"art":"name","id":"p","name":"Anna Meier"}]})"));
@@ -391,35 +391,35 @@ TEST(APIOperationsTest, RunningOrderIsSetShownAndUndone)
     EXPECT_TRUE(rig.logged("Ablauf übernommen: 3 Einträge"));
     {
         std::lock_guard lock(rig.shared.monitor.mutex);
-        EXPECT_EQ(rig.shared.monitor.ablaufEintraege, 3);
-        EXPECT_EQ(rig.shared.monitor.ablaufWarnungen.size(), 1u);
+        EXPECT_EQ(rig.shared.monitor.runningOrderEntries, 3);
+        EXPECT_EQ(rig.shared.monitor.runningOrderWarnings.size(), 1u);
     }
 
-    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.ablaufGezeigt(R"({"id":"x"})"); }),
+    EXPECT_EQ(rig.refusal([](APIOperations& op) { return op.runningOrderShown(R"({"id":"x"})"); }),
               "400 Kennung nicht im Ablauf");
-    EXPECT_EQ(rig.run(o.ablaufGezeigt(R"({"id":7})"))["gezeigt"], (JSON{"7"}));
-    EXPECT_EQ(rig.run(o.ablaufGezeigt(R"({"id":"l","teil":7})"))["gezeigt"], (JSON{"7"}));
-    EXPECT_EQ(rig.run(o.ablaufGezeigt(R"({"id":"p","t":12.5})"))["gezeigt"], (JSON{"7", "p"}));
-    EXPECT_EQ(rig.run(o.ablauf())["gezeigt"], (JSON{"7", "p"}));
+    EXPECT_EQ(rig.run(o.runningOrderShown(R"({"id":7})"))["gezeigt"], (JSON{"7"}));
+    EXPECT_EQ(rig.run(o.runningOrderShown(R"({"id":"l","teil":7})"))["gezeigt"], (JSON{"7"}));
+    EXPECT_EQ(rig.run(o.runningOrderShown(R"({"id":"p","t":12.5})"))["gezeigt"], (JSON{"7", "p"}));
+    EXPECT_EQ(rig.run(o.runningOrder())["gezeigt"], (JSON{"7", "p"}));
 
     // The history brings the order before back, as a whole.
-    rig.run(o.setAblauf(R"([{"art":"ansage","id":"a","titel":"Kollekte"}])"));
-    EXPECT_EQ(rig.run(o.ablauf())["eintraege"].size(), 1u);
+    rig.run(o.setRunningOrder(R"([{"art":"ansage","id":"a","titel":"Kollekte"}])"));
+    EXPECT_EQ(rig.run(o.runningOrder())["eintraege"].size(), 1u);
     rig.run(rig.shared.verlauf->rueckgaengig());
-    const auto back = rig.run(o.ablauf());
+    const auto back = rig.run(o.runningOrder());
     EXPECT_EQ(back["eintraege"].size(), 3u);
     EXPECT_EQ(back["titel"], "Sonntag");
 
     // An object without its entries never empties the order; an empty list does.
     const auto steps = rig.historySteps();
     for (const char* body : {"{}", R"({"titel":"Abendgottesdienst"})", R"({"titel":"x","eintrag":[]})"})
-        EXPECT_EQ(rig.refusal([body](APIOperations& op) { return op.setAblauf(body); }),
+        EXPECT_EQ(rig.refusal([body](APIOperations& op) { return op.setRunningOrder(body); }),
                   "400 eintraege muss eine Liste sein")
             << body;
-    EXPECT_EQ(rig.run(o.ablauf())["eintraege"].size(), 3u);
+    EXPECT_EQ(rig.run(o.runningOrder())["eintraege"].size(), 3u);
     EXPECT_EQ(rig.historySteps(), steps);
-    EXPECT_EQ(rig.run(o.setAblauf(R"({"einträge":[{"art":"ansage","id":"b"}]})"))["eintraege"].size(), 1u);
-    EXPECT_EQ(rig.run(o.setAblauf(R"({"eintraege":[]})"))["eintraege"], JSON::array());
+    EXPECT_EQ(rig.run(o.setRunningOrder(R"({"einträge":[{"art":"ansage","id":"b"}]})"))["eintraege"].size(), 1u);
+    EXPECT_EQ(rig.run(o.setRunningOrder(R"({"eintraege":[]})"))["eintraege"], JSON::array());
 }
 
 GlossarySuggester unknownWords(std::int64_t minCount, std::int64_t limit)
@@ -623,14 +623,14 @@ TEST(APIOperationsTest, GlossaryListAndCues)
 class CueArea final : public CueController {
 public:
     std::vector<Cue> cues;
-    VorausschauPause pause;
+    LookaheadPause pause;
 
     Task<std::vector<Cue>> recentCues(std::int64_t, std::optional<double>) override { co_return cues; }
-    Task<VorausschauPause> vorausschauPause() override { co_return pause; }
-    Task<VorausschauPause> setVorausschauPause(bool paused, std::optional<std::string> von) override
+    Task<LookaheadPause> lookaheadPause() override { co_return pause; }
+    Task<LookaheadPause> setLookaheadPause(bool paused, std::optional<std::string> von) override
     {
         pause.pausiert = paused;
-        pause.von = VorausschauPause::clean(von);
+        pause.von = LookaheadPause::clean(von);
         co_return pause;
     }
 };
@@ -654,13 +654,13 @@ TEST(APIOperationsTest, EachRoleIsAskedOfTheTablesObjectForIt)
     cueArea->cues.push_back(Cue(7, Cue::Art::vers, Cue::Stufe::sicher, {}, "", 0, Cue::Quelle::stelle, 1001.0));
     auto roles = ControllerRoles::of(rig.mock);
     roles.set<CueController>(cueArea).set<ProPresenterController>(std::make_shared<PresenterArea>());
-    APIOperations o(roles, rig.shared, VerlaufQuelle::api);
+    APIOperations o(roles, rig.shared, HistorySource::api);
 
     EXPECT_EQ(rig.run(o.cues(10, std::nullopt))["cues"].size(), 1u);
-    rig.run(o.setVorausschau(R"({"pausiert": true, "von": "Regie"})"));
+    rig.run(o.setLookahead(R"({"pausiert": true, "von": "Regie"})"));
     EXPECT_TRUE(cueArea->pause.pausiert);
     EXPECT_EQ(rig.run(o.vorausschau())["von"], "Regie");
-    EXPECT_FALSE(rig.run(rig.mock->vorausschauPause()).pausiert);
+    EXPECT_FALSE(rig.run(rig.mock->lookaheadPause()).pausiert);
     EXPECT_EQ(rig.run(o.propresenter())["playlists"][0]["name"], "Gottesdienst");
     // The session's own roles still answer through it.
     EXPECT_EQ(rig.run(o.status())["live"], rig.run(rig.ops().status())["live"]);

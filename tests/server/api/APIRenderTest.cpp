@@ -84,7 +84,7 @@ TEST(APIRenderTest, StatusObjectRoundsAndFillsNulls)
     EXPECT_FALSE(status["languages"][0].contains("translated"));
 
     // What the sound gate held back and what the test translator gave stand beside the rows.
-    info.voice = VoiceRegieStatus{};
+    info.voice = VoiceDirectorStatus{};
     info.voice->dropped = 2;
     info.voice->passed = 9;
     info.testTranslations = 4;
@@ -100,8 +100,7 @@ TEST(APIRenderTest, StatusObjectRoundsAndFillsNulls)
     // Which translator serves a language and whether the on-device one could.
     info.languages[0].translator = "Apple (offline)";
     info.languages[0].onDevice = "downloadable";
-    info.onDeviceTranslation =
-        OnDeviceTranslationStatus{"Apple (offline)", {}, "google/flan-t5-base", std::nullopt, {}};
+    info.onDeviceTranslation = OnDeviceTranslatorStatus{"Apple (offline)", {}, "google/flan-t5-base", std::nullopt, {}};
     status = APIFormat::status(info, 7, 1000.0);
     EXPECT_EQ(status["languages"][0]["translator"], "Apple (offline)");
     EXPECT_EQ(status["languages"][0]["onDevice"], "downloadable");
@@ -143,8 +142,8 @@ TEST(APIRenderTest, CurrentCuesKeepTheNewestStateOfEachCueNotOver)
     const auto cue = [](std::int64_t id, Cue::Stufe stufe) {
         return Cue(id, Cue::Art::vers, stufe, {}, "", 0, Cue::Quelle::stelle, 0);
     };
-    const auto current = APIFormat::currentCues({cue(1, Cue::Stufe::sicher), cue(2, Cue::Stufe::vorahnung),
-                                                 cue(1, Cue::Stufe::vorbei), cue(3, Cue::Stufe::sicher)});
+    const auto current = APIFormat::currentCues(
+        {cue(1, Cue::Stufe::sicher), cue(2, Cue::Stufe::hunch), cue(1, Cue::Stufe::over), cue(3, Cue::Stufe::sicher)});
     ASSERT_EQ(current.size(), 2u);
     EXPECT_EQ(current[0].id, 2);
     EXPECT_EQ(current[1].id, 3);
@@ -152,7 +151,7 @@ TEST(APIRenderTest, CurrentCuesKeepTheNewestStateOfEachCueNotOver)
     Cue timedCue = cue(9, Cue::Stufe::sicher);
     timedCue.t = 12.34567;
     timedCue.inS = 2.25;
-    timedCue.kandidaten = {Cue::Kandidat(std::string("e1"), std::nullopt, std::nullopt, std::nullopt, 0.5)};
+    timedCue.candidates = {Cue::Kandidat(std::string("e1"), std::nullopt, std::nullopt, std::nullopt, 0.5)};
     EXPECT_EQ(
         APIFormat::text(APIFormat::cue(timedCue)),
         R"({"art":"vers","grund":"","id":9,"inS":2.3,"kandidaten":[{"id":"e1","sicherheit":0.5}],"quelle":"stelle","seq":0,"stufe":"sicher","t":12.346})");
@@ -163,12 +162,12 @@ TEST(APIRenderTest, CountdownAndScreenWithoutState)
     EXPECT_EQ(APIFormat::countdown(std::nullopt, 5.0001),
               (JSON{{"name", nullptr}, {"rest", nullptr}, {"laeuft", false}, {"quelle", nullptr}, {"t", 5}}));
     EXPECT_EQ(APIFormat::leinwand(std::nullopt), nullptr);
-    LeinwandStand stand;
-    stand.eintrag = LeinwandZuordnung::make("p", AblaufArt::name, std::nullopt, "Pastor", 0.9, "Name");
+    ScreenState stand;
+    stand.eintrag = ScreenMatch::make("p", RunningOrderKind::name, std::nullopt, "Pastor", 0.9, "Name");
     const auto screen = APIFormat::leinwand(stand);
     EXPECT_EQ(screen["eintrag"]["art"], "sprecher");
     EXPECT_FALSE(screen["eintrag"].contains("teil"));
-    EXPECT_EQ(APIFormat::vorausschau(VorausschauPause{}),
+    EXPECT_EQ(APIFormat::vorausschau(LookaheadPause{}),
               (JSON{{"pausiert", false}, {"seit", nullptr}, {"von", nullptr}}));
 }
 

@@ -38,7 +38,7 @@ struct APIServer {
                                                           server.apiShared().pingEvery = 100ms;
                                                           server.apiShared().statusEvery = 50ms;
                                                       }}};
-    APIServer() { rs.controller->setTokens({{"r", Role::read}, {"t", Role::technik}, {"a", Role::admin}}); }
+    APIServer() { rs.controller->setTokens({{"r", Role::read}, {"t", Role::technician}, {"a", Role::admin}}); }
     int port() const { return rs.port; }
 };
 
@@ -207,7 +207,7 @@ struct MockAPIServer {
         MockSessionController::Config config;
         config.sentenceInterval = 3600s;
         config.tokenRead = "r";
-        config.tokenTechnik = "t";
+        config.tokenTechnician = "t";
         config.tokenAdmin = "a";
         return MockSessionController::create(pool.get_executor(), config);
     }();

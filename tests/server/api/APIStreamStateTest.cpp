@@ -158,8 +158,8 @@ TEST(APIStreamStateTest, OtherEventsPassOnOrGiveNothing)
     EXPECT_TRUE(state.messages(ServerEvent(ServerEvent::Reload{}), 1).empty());
     EXPECT_EQ(parsed(send(state, PipelineEvent::Countdown{}, 7.0))[0]["laeuft"], false);
     EXPECT_EQ(parsed(send(state, PipelineEvent::Cue{Cue{}}))[0]["type"], "cue");
-    EXPECT_EQ(parsed(send(state, PipelineEvent::Leinwand{LeinwandStand{}}))[0]["type"], "leinwand");
-    EXPECT_EQ(parsed(send(state, PipelineEvent::Vorausschau{VorausschauPause{}}))[0]["type"], "vorausschau");
+    EXPECT_EQ(parsed(send(state, PipelineEvent::Leinwand{ScreenState{}}))[0]["type"], "leinwand");
+    EXPECT_EQ(parsed(send(state, PipelineEvent::Vorausschau{LookaheadPause{}}))[0]["type"], "vorausschau");
 }
 
 } // namespace KELVANE_FILE_LOCAL

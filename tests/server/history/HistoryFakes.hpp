@@ -13,8 +13,8 @@
 
 #include "HistoryLoop.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
-#include "server/history/Verlauf.hpp"
-#include "server/history/VerlaufJSON.hpp"
+#include "server/history/History.hpp"
+#include "server/history/HistoryJSON.hpp"
 
 namespace kelvane::test {
 
@@ -86,14 +86,14 @@ public:
     // The areas' operations.
     Task<Bytes> settingsJSON() override
     {
-        co_return locked([&] { return VerlaufJSON::daten(settings_); });
+        co_return locked([&] { return HistoryJSON::daten(settings_); });
     }
     Task<Bytes> updateSettings(Bytes json) override
     {
         const JSON patch = json::parse(json);
         co_return locked([&] {
             mergeHistoryPatch(settings_, patch);
-            return VerlaufJSON::daten(settings_);
+            return HistoryJSON::daten(settings_);
         });
     }
     Task<SessionInfo> status() override
@@ -119,7 +119,7 @@ public:
     }
     Task<Bytes> speakerCardsJSON() override
     {
-        co_return locked([&] { return VerlaufJSON::daten(cards_); });
+        co_return locked([&] { return HistoryJSON::daten(cards_); });
     }
     Task<Bytes> deleteSpeaker(std::string id) override
     {

@@ -23,7 +23,7 @@ public:
     std::optional<Path> folder;
     std::vector<std::string> videoBodies;
     Task<std::optional<Path>> logFolder() override { co_return folder; }
-    Task<Bytes> setVideoSprecher(Bytes json) override
+    Task<Bytes> setVideoSpeaker(Bytes json) override
     {
         videoBodies.push_back(json);
         co_return R"({"ok":true})";
@@ -40,7 +40,7 @@ struct MCPServer {
         rs = std::make_unique<test::RunningServer>(setup);
         for (FakeLiveSessionController* c : {static_cast<FakeLiveSessionController*>(rs->controller.get()),
                                              static_cast<FakeLiveSessionController*>(session.get())})
-            c->setTokens({{"r", Role::read}, {"t", Role::technik}, {"a", Role::admin}});
+            c->setTokens({{"r", Role::read}, {"t", Role::technician}, {"a", Role::admin}});
     }
     int port() const { return rs->port; }
     FakeLiveSessionController& controller(bool withFeatures = false)

@@ -26,7 +26,7 @@ RowLayout {
     Accessible.name: qsTranslate("Kelvane", "Pegel")
     Accessible.description: meter.bild.zugang
 
-    function ablesen() {
+    function read() {
         // Qt 6.4's qmllint takes a function held in a property for a value that may not be one.
         var neu = meter.lesen() // qmllint disable type
         for (var key in neu) {
@@ -40,7 +40,7 @@ RowLayout {
         if (meter.laeuft === meter.angemeldet) return
         meter.angemeldet = meter.laeuft
         PegelTakt.hoerer += meter.laeuft ? 1 : -1
-        if (meter.laeuft) meter.ablesen()
+        if (meter.laeuft) meter.read()
     }
     onLaeuftChanged: anmelden()
     Component.onCompleted: anmelden()
@@ -48,7 +48,7 @@ RowLayout {
     Connections {
         target: PegelTakt
         enabled: meter.angemeldet
-        function onSchritt() { meter.ablesen() }
+        function onSchritt() { meter.read() }
     }
 
     ColumnLayout {

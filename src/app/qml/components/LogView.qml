@@ -11,10 +11,10 @@ ColumnLayout {
     spacing: 0
     implicitWidth: Theme.logMinimumWidth
     implicitHeight: Theme.logMinimumHeight
-    property alias filter: gefiltert
+    property alias filter: filtered
 
     LogFilterModel {
-        id: gefiltert
+        id: filtered
         lines: logView.lines
         level: stufe.currentIndex >= 0 ? levels[stufe.currentIndex] : "Alle"
         search: suche.text
@@ -31,7 +31,7 @@ ColumnLayout {
             objectName: "logStufe"
             Layout.maximumWidth: Theme.pickerMaximumWidth
             Repeater {
-                model: gefiltert.levelTitles
+                model: filtered.levelTitles
                 TabButton {
                     required property string modelData
                     text: modelData
@@ -48,7 +48,7 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         Label {
             objectName: "logZahl"
-            text: gefiltert.countText
+            text: filtered.countText
             opacity: Theme.hintShare
         }
     }
@@ -56,7 +56,7 @@ ColumnLayout {
     ListView {
         id: liste
         objectName: "logListe"
-        model: gefiltert
+        model: filtered
         clip: true
         Layout.fillWidth: true
         Layout.fillHeight: true
@@ -70,7 +70,7 @@ ColumnLayout {
             width: ListView.view.width
             spacing: Theme.mediumSpace
             Label {
-                text: gefiltert.timeText(zeile.record.t) // qmllint disable unqualified
+                text: filtered.timeText(zeile.record.t) // qmllint disable unqualified
                 font.family: "monospace"
                 opacity: Theme.hintShare
                 Layout.leftMargin: Theme.wideSpace

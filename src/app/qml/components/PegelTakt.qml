@@ -6,7 +6,7 @@ import QtQuick
 // many meters a page shows (a clock of each meter's own drew a frame for each in turn). It runs
 // while at least one meter is shown in a window that is shown and not minimised.
 QtObject {
-    id: takt
+    id: pacer
     // The meters that read on the clock now.
     property int hoerer: 0
     signal schritt()
@@ -14,7 +14,7 @@ QtObject {
         objectName: "pegelTakt"
         interval: 1000 / 30
         repeat: true
-        running: takt.hoerer > 0
-        onTriggered: takt.schritt()
+        running: pacer.hoerer > 0
+        onTriggered: pacer.schritt()
     }
 }

@@ -33,7 +33,7 @@ ColumnLayout {
         return value === undefined || value === null ? "" : String(value)
     }
 
-    FormZeile {
+    FormRow {
         titel: row.titel
         untertitel: row.untertitel
         TextField {
@@ -47,7 +47,7 @@ ColumnLayout {
             }
         }
     }
-    NichtGespeichert {
+    NotSaved {
         objectName: row.objectName + "Fehler"
         text: row.failure
         Layout.leftMargin: Theme.formLabelWidth + Theme.wideSpace

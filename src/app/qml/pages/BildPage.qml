@@ -13,10 +13,10 @@ Item {
     readonly property var bild: seite.bild
     readonly property var zustand: seite.zustand
     // The polls run only while the page is on screen in a shown window.
-    readonly property bool zuSehen: visible && Window.window !== null && Window.window.visible
+    readonly property bool zuSee: visible && Window.window !== null && Window.window.visible
 
-    onZuSehenChanged: seite.shown(zuSehen)
-    Component.onCompleted: seite.shown(zuSehen)
+    onZuSeeChanged: seite.shown(zuSee)
+    Component.onCompleted: seite.shown(zuSee)
     Component.onDestruction: seite.shown(false)
 
     ScrollView {
@@ -27,16 +27,16 @@ Item {
             x: 20
             spacing: Theme.largeSpace
             Item { Layout.preferredHeight: 4 }
-            SeitenKarte {
+            PageCard {
                 info: Navigation.pageInfo("bild")
                 Layout.fillWidth: true
             }
 
             Label { text: qsTranslate("Kelvane", "Bild"); font.bold: true }
-            Karte {
+            Card {
                 objectName: "bildKarte"
                 Layout.fillWidth: true
-                FormZeile {
+                FormRow {
                     titel: qsTranslate("Kelvane", "Stimme nach dem Bild wählen")
                     untertitel: qsTranslate("Kelvane", "Erwartet der Text einen Wechsel, prüft die KI, wer das Mikro hält. Bilder werden nicht gespeichert.")
                     Item { Layout.fillWidth: true }
@@ -47,24 +47,24 @@ Item {
                         onToggled: page.seite.setEnabled(checked)
                     }
                 }
-                FormZeile {
+                FormRow {
                     titel: qsTranslate("Kelvane", "Bild (NDI-Quelle)")
-                    KlarAuswahl {
+                    ClearChoice {
                         objectName: "bildQuelle"
                         model: page.bild.quellen
                         currentIndex: page.bild.quelleIndex
                         enabled: page.bild.engineDa
                         Layout.fillWidth: true
                         Layout.maximumWidth: Theme.pickerMaximumWidth
-                        onActivated: index => page.seite.setQuelle(page.bild.quellen[index].tag)
+                        onActivated: index => page.seite.setSource(page.bild.quellen[index].tag)
                     }
                 }
-                FormZeile {
+                FormRow {
                     Button {
                         objectName: "bildSuchen"
                         text: qsTranslate("Kelvane", "Neu suchen")
                         enabled: !page.bild.ndiSucht
-                        onClicked: page.seite.ndiSuchen()
+                        onClicked: page.seite.ndiSearch()
                     }
                     BusyIndicator {
                         visible: page.bild.ndiSucht
@@ -73,11 +73,11 @@ Item {
                         Layout.preferredHeight: Theme.busyIndicator
                     }
                 }
-                NichtGespeichert {
+                NotSaved {
                     objectName: "bildNichtGespeichert"
                     text: page.bild.fehler
                 }
-                GruppenFuss {
+                GroupFooter {
                     hinweis: QT_TRANSLATE_NOOP("Kelvane", "Nahaufnahme oder Multiview, z. B. vom Multiview Sender.")
                     hilfe: QT_TRANSLATE_NOOP("Kelvane", "Die App empfängt das Bild per NDI, unabhängig vom Ton-Eingang. Erwartet der Text einen Wechsel (Ankündigung, Bauchbinde, Gast spricht) oder sieht die App ein neues Gesicht, ist sie „scharf“: alle 0,2 s geht ein kleines Bild an die KI-Bildanalyse. Drei von vier Bildern „andere Person, Mikro am Mund“ schalten die Stimme ab dem nächsten Satz um. Sonst ist sie „ruhig“ und beobachtet nur am Computer, das kostet nichts. Bilder werden nie gespeichert. Strg+Z nimmt eine Änderung hier zurück.")
                     Layout.fillWidth: true
@@ -85,13 +85,13 @@ Item {
             }
 
             Label { text: qsTranslate("Kelvane", "Ausschnitt"); font.bold: true }
-            AusschnittGruppe {
+            CropGroup {
                 seite: page.seite
                 Layout.fillWidth: true
             }
 
             Label { text: qsTranslate("Kelvane", "Zustand"); font.bold: true }
-            BildZustand {
+            PicturePhase {
                 seite: page.seite
                 Layout.fillWidth: true
             }

@@ -12,12 +12,12 @@ Item {
     readonly property var quelle: input.quelle
     readonly property var predigt: input.predigt
     readonly property var pegel: input.pegel
-    readonly property var hoeren: input.reinhoeren
+    readonly property var listen: input.reinhoeren
     readonly property var modell: input.sprachmodell
 
     Component.onCompleted: input.shown(true)
     Component.onDestruction: input.shown(false)
-    Keys.onReturnPressed: input.uebernehmen()
+    Keys.onReturnPressed: input.adopt()
     focus: true
 
     ScrollView {
@@ -28,47 +28,47 @@ Item {
             x: 20
             spacing: Theme.largeSpace
             Item { Layout.preferredHeight: 4 }
-            SeitenKarte {
+            PageCard {
                 info: Navigation.pageInfo("input")
                 Layout.fillWidth: true
             }
 
             Label { text: qsTranslate("Kelvane", "Quelle"); font.bold: true }
-            Karte {
+            Card {
                 objectName: "quelleKarte"
                 Layout.fillWidth: true
-                FormZeile {
+                FormRow {
                     titel: qsTranslate("Kelvane", "Art")
                     Repeater {
                         model: page.quelle.arten
                         Button {
-                            id: artKnopf
+                            id: kindButton
                             required property var modelData
                             required property int index
-                            objectName: "art-" + artKnopf.modelData.tag
-                            text: artKnopf.modelData.text
+                            objectName: "art-" + kindButton.modelData.tag
+                            text: kindButton.modelData.text
                             checkable: true
-                            checked: page.quelle.artIndex === artKnopf.index // qmllint disable unqualified
-                            onClicked: page.input.setArt(artKnopf.modelData.tag) // qmllint disable unqualified
+                            checked: page.quelle.artIndex === kindButton.index // qmllint disable unqualified
+                            onClicked: page.input.setArt(kindButton.modelData.tag) // qmllint disable unqualified
                         }
                     }
                 }
-                FormZeile {
+                FormRow {
                     visible: page.quelle.art === "device"
                     titel: qsTranslate("Kelvane", "Gerät")
-                    KlarAuswahl {
+                    ClearChoice {
                         objectName: "geraetAuswahl"
                         model: page.quelle.geraete
                         currentIndex: page.quelle.geraetIndex
                         Layout.fillWidth: true
                         Layout.maximumWidth: Theme.pickerMaximumWidth
-                        onActivated: index => page.input.setGeraet(page.quelle.geraete[index].tag)
+                        onActivated: index => page.input.setDevice(page.quelle.geraete[index].tag)
                     }
                 }
-                FormZeile {
+                FormRow {
                     visible: page.quelle.art === "ndi"
                     titel: qsTranslate("Kelvane", "Quelle")
-                    KlarAuswahl {
+                    ClearChoice {
                         objectName: "ndiAuswahl"
                         model: page.quelle.ndiQuellen
                         currentIndex: page.quelle.ndiIndex
@@ -77,31 +77,31 @@ Item {
                         onActivated: index => page.input.setNdiQuelle(page.quelle.ndiQuellen[index].tag)
                     }
                 }
-                FormZeile {
+                FormRow {
                     visible: page.quelle.art === "device" || page.quelle.art === "ndi"
                     titel: qsTranslate("Kelvane", "Kanal")
-                    KlarAuswahl {
+                    ClearChoice {
                         objectName: "kanalAuswahl"
                         model: page.quelle.kanaele
                         currentIndex: page.quelle.kanalIndex
                         Layout.maximumWidth: Theme.pickerMaximumWidth
-                        onActivated: index => page.input.setKanal(index)
+                        onActivated: index => page.input.setChannel(index)
                     }
                 }
-                FormZeile {
+                FormRow {
                     visible: page.quelle.art === "device"
                     Button {
                         text: qsTranslate("Kelvane", "Geräte neu laden")
-                        onClicked: page.input.geraeteNeuLaden()
+                        onClicked: page.input.devicesNewLaden()
                     }
                 }
-                FormZeile {
+                FormRow {
                     visible: page.quelle.art === "ndi"
                     Button {
                         objectName: "ndiSuchen"
                         text: qsTranslate("Kelvane", "Neu suchen")
                         enabled: !page.quelle.ndiSucht
-                        onClicked: page.input.ndiSuchen()
+                        onClicked: page.input.ndiSearch()
                     }
                     BusyIndicator {
                         visible: page.quelle.ndiSucht
@@ -114,7 +114,7 @@ Item {
                         color: Theme.farbe("secondary", palette)
                     }
                 }
-                FormZeile {
+                FormRow {
                     visible: page.quelle.art === "replay"
                     titel: qsTranslate("Kelvane", "Datei")
                     untertitel: qsTranslate("Kelvane", "Wird in Echtzeit abgespielt, als käme sie vom Mikrofon (nur zum Testen).")
@@ -124,22 +124,22 @@ Item {
                         elide: Text.ElideMiddle
                         color: page.quelle.dateiGewaehlt ? palette.windowText : Theme.farbe("secondary", palette)
                         Layout.fillWidth: true
-                        ToolTip.visible: dateiMaus.containsMouse && page.quelle.dateiPfad !== ""
+                        ToolTip.visible: fileMouse.containsMouse && page.quelle.dateiPfad !== ""
                         ToolTip.text: page.quelle.dateiPfad
-                        MouseArea { id: dateiMaus; anchors.fill: parent; hoverEnabled: true }
+                        MouseArea { id: fileMouse; anchors.fill: parent; hoverEnabled: true }
                     }
                     Button {
                         text: qsTranslate("Kelvane", "Datei wählen …")
-                        onClicked: page.input.dateiWaehlen()
+                        onClicked: page.input.fileChoose()
                     }
                 }
-                NichtGespeichert {
+                NotSaved {
                     objectName: "eingangNichtGespeichert"
                     text: page.quelle.uebernahme === "fehler" ? page.quelle.uebernahmeText : ""
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    Meldung {
+                    Notice {
                         visible: page.quelle.uebernahme === "gespeichert"
                         symbol: "checkmark.circle.fill"
                         farbton: "green"
@@ -158,16 +158,16 @@ Item {
                         objectName: "uebernehmen"
                         text: qsTranslate("Kelvane", "Übernehmen")
                         highlighted: true
-                        onClicked: page.input.uebernehmen()
+                        onClicked: page.input.adopt()
                     }
                 }
             }
 
-            Karte {
+            Card {
                 Layout.fillWidth: true
-                FormZeile {
+                FormRow {
                     titel: qsTranslate("Kelvane", "Predigtsprache")
-                    KlarAuswahl {
+                    ClearChoice {
                         objectName: "predigtAuswahl"
                         model: page.predigt.optionen
                         currentIndex: page.predigt.index
@@ -176,11 +176,11 @@ Item {
                         onActivated: index => page.input.setPredigtsprache(page.predigt.optionen[index].tag)
                     }
                 }
-                NichtGespeichert {
+                NotSaved {
                     objectName: "predigtNichtGespeichert"
                     text: page.predigt.fehler
                 }
-                Meldung {
+                Notice {
                     objectName: "predigtHinweis"
                     visible: page.predigt.hinweis !== ""
                     text: page.predigt.hinweis
@@ -213,16 +213,16 @@ Item {
             }
 
             Label { text: qsTranslate("Kelvane", "Sprachmodell"); font.bold: true }
-            Karte {
+            Card {
                 objectName: "sprachmodellKarte"
                 Layout.fillWidth: true
-                ModellDownload {
+                ModelDownload {
                     zeile: page.modell
                     titel: qsTranslate("Kelvane", "Whisper-Modell")
                     untertitel: qsTranslate("Kelvane", "vom Hugging-Face-Hub")
-                    onGewaehlt: tag => page.input.setSprachmodellWahl(tag)
+                    onGewaehlt: tag => page.input.setSprachmodellChoice(tag)
                     onLaden: page.input.sprachmodellLaden()
-                    onAbbrechen: page.input.sprachmodellAbbrechen()
+                    onAbbrechen: page.input.sprachmodellCancel()
                 }
             }
             Label {
@@ -234,18 +234,18 @@ Item {
             }
 
             Label { text: qsTranslate("Kelvane", "Pegel"); font.bold: true }
-            Karte {
+            Card {
                 objectName: "pegelKarte"
                 Layout.fillWidth: true
-                FormZeile {
+                FormRow {
                     titel: qsTranslate("Kelvane", "Eingang")
                     LevelMeter {
                         objectName: "eingangsPegel"
-                        lesen: function () { return page.input.meterBild() }
+                        lesen: function () { return page.input.meterPicture() }
                         Layout.fillWidth: true
                     }
                 }
-                FormZeile {
+                FormRow {
                     titel: qsTranslate("Kelvane", "Aktiv")
                     Label {
                         text: page.pegel.aktiv
@@ -253,21 +253,21 @@ Item {
                         color: Theme.farbe("secondary", palette)
                     }
                 }
-                Meldung {
+                Notice {
                     objectName: "signalZeile"
                     symbol: page.pegel.signalWarnung ? "exclamationmark.triangle.fill" : "checkmark.circle"
                     farbton: page.pegel.signalWarnung ? "orange" : "secondary"
                     text: page.pegel.signalText
                 }
-                FormZeile {
+                FormRow {
                     titel: qsTranslate("Kelvane", "Reinhören")
-                    untertitel: page.hoeren.untertitel
+                    untertitel: page.listen.untertitel
                     Button {
                         objectName: "reinhoeren"
                         checkable: true
-                        checked: page.hoeren.an
+                        checked: page.listen.an
                         text: qsTranslate("Kelvane", "Reinhören")
-                        icon.source: Theme.symbol(page.hoeren.symbol, palette.buttonText.toString())
+                        icon.source: Theme.symbol(page.listen.symbol, palette.buttonText.toString())
                         ToolTip.visible: hovered
                         ToolTip.text: qsTranslate("Kelvane", "Spielt den gewählten Eingang (nach Gain) auf der Standard-Ausgabe des Computers ab.")
                         onClicked: page.input.setReinhoeren(checked)
@@ -277,25 +277,25 @@ Item {
                         objectName: "lautstaerke"
                         from: 0
                         to: 1
-                        value: page.hoeren.lautstaerke
+                        value: page.listen.lautstaerke
                         Layout.maximumWidth: Theme.listenSliderWidth
                         Accessible.name: qsTranslate("Kelvane", "Lautstärke Reinhören")
-                        onMoved: page.input.setLautstaerke(value)
+                        onMoved: page.input.setVolume(value)
                     }
                     Label {
-                        text: page.hoeren.prozent
+                        text: page.listen.prozent
                         font.family: "monospace"
                         color: Theme.farbe("secondary", palette)
                         horizontalAlignment: Text.AlignRight
                         Layout.preferredWidth: Theme.percentWidth
                     }
                 }
-                Meldung {
+                Notice {
                     objectName: "reinhoerenMeldung"
-                    visible: page.hoeren.meldung !== ""
-                    symbol: page.hoeren.meldung === "fehler" ? "xmark.octagon.fill" : "exclamationmark.triangle.fill"
-                    farbton: page.hoeren.meldung === "fehler" ? "red" : "orange"
-                    text: page.hoeren.meldungText
+                    visible: page.listen.meldung !== ""
+                    symbol: page.listen.meldung === "fehler" ? "xmark.octagon.fill" : "exclamationmark.triangle.fill"
+                    farbton: page.listen.meldung === "fehler" ? "red" : "orange"
+                    text: page.listen.meldungText
                 }
             }
             Item { Layout.preferredHeight: 12 }

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kelvane
-import "sprecherkarten"
+import "speakercards"
 
 // The page "Sprecherkarten": the account's voices while the service goes out online, then the
 // local speaker controls (folded away as an emergency mode while online): the "Wer spricht?"
@@ -26,16 +26,16 @@ Item {
             width: Math.min(parent.width - 40, Theme.pageMaximumWidth)
             spacing: Theme.largerSpace
             Item { Layout.preferredHeight: 2 }
-            SeitenKarte {
+            PageCard {
                 info: Navigation.pageInfo("karten")
                 Layout.fillWidth: true
             }
-            KontoStimmenAbschnitt {
+            AccountVoicesSection {
                 visible: page.seite.konto.online
                 konto: page.seite.konto
             }
-            DisclosureGroupOrDirekt {
-                zugeklappt: page.seite.konto.online
+            DisclosureGroupOrDirect {
+                collapsed: page.seite.konto.online
                 titel: qsTranslate("Kelvane", "Lokaler Notbetrieb (Sendeweg Lokal)")
 
                 ColumnLayout {
@@ -51,7 +51,7 @@ Item {
                         Label {
                             objectName: "kopfZusatz"
                             visible: text !== ""
-                            text: page.seite.kopfZusatz
+                            text: page.seite.headExtra
                             textFormat: Text.PlainText
                             color: Theme.farbe("secondary", palette)
                             font.pixelSize: Theme.nameFont
@@ -61,27 +61,27 @@ Item {
                     Rectangle {
                         objectName: "leisteRahmen"
                         Layout.fillWidth: true
-                        implicitHeight: leiste.implicitHeight + 24
+                        implicitHeight: strip.implicitHeight + 24
                         radius: Theme.groupRadius
                         color: palette.base
                         border.color: palette.mid
                         border.width: Theme.line
-                        SprecherLeiste {
-                            id: leiste
+                        SpeakerStrip {
+                            id: strip
                             seite: page.seite
                             anchors.fill: parent
                             anchors.margins: Theme.wideSpace
                         }
                     }
-                    GruppenFuss {
+                    GroupFooter {
                         hinweis: QT_TRANSLATE_NOOP("Kelvane", "Ein Klick wirkt ab sofort am Eingang: Was ab dem Klick ins Mikrofon kommt, spricht mit der neuen Stimme. Schon Gesprochenes bleibt bei der alten Stimme, auch wenn es noch nicht vorgelesen ist.")
                         hilfe: QT_TRANSLATE_NOOP("Kelvane", "„Automatisch“: Die App erkennt selbst, wer spricht – über eingelernte Sprecherkarten, über das Bild (Sprecher über das Bild) oder Mann/Frau – und schaltet die Stimme dann selbst um.\n\nEine Karte anklicken legt den Redner von Hand fest, bis du wieder „Automatisch“ wählst. Dasselbe geht in der Admin-Seite, am iPhone und über Vuvezivir.\n\nEin Klick bis 1,5 s nach Satzanfang zählt noch für diesen Satz (man klickt meist, sobald jemand anfängt). Bleistift oder Rechtsklick: Name, Bild, Farbe, Stimme und ob die Karte in der Leiste steht.")
                         Layout.fillWidth: true
                     }
-                    EinlernenAbschnitt {
+                    EnrolmentSection {
                         sample: page.seite.sample
                     }
-                    KlonAbschnitt {
+                    CloneSection {
                         sample: page.seite.sample
                         seite: page.seite
                     }
@@ -93,21 +93,21 @@ Item {
 
     Loader {
         active: page.seite.editor !== null
-        sourceComponent: SprecherEditor {
+        sourceComponent: SpeakerEditor {
             editor: page.seite.editor // qmllint disable unqualified
             seite: page.seite // qmllint disable unqualified
         }
     }
 
     Dialog {
-        id: klonFrage
+        id: cloneQuestion
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Theme.sheetWidth
         modal: true
-        visible: page.seite.klonLoeschenName !== ""
+        visible: page.seite.cloneDeleteName !== ""
         title: qsTranslate("Kelvane", "Klon bei ElevenLabs endgültig löschen?")
-        onRejected: page.seite.klonLoeschenAbbrechen()
+        onRejected: page.seite.cloneDeleteCancel()
         contentItem: Label {
             text: qsTranslate("Kelvane", "Das lässt sich nicht rückgängig machen. Ist er der Karte zugewiesen, spricht danach die Standardstimme.")
             wrapMode: Text.WordWrap
@@ -117,11 +117,11 @@ Item {
             Button {
                 text: qsTranslate("Kelvane", "Klon löschen")
                 palette.buttonText: Theme.red
-                onClicked: page.seite.klonLoeschenBestaetigen()
+                onClicked: page.seite.cloneDeleteConfirm()
             }
             Button {
                 text: qsTranslate("Kelvane", "Abbrechen")
-                onClicked: page.seite.klonLoeschenAbbrechen()
+                onClicked: page.seite.cloneDeleteCancel()
             }
         }
     }

@@ -10,7 +10,7 @@ import Kelvane
 Item {
     id: page
     objectName: "kontoPage"
-    readonly property KontoAnsicht konto: AppModel.konto
+    readonly property AccountView konto: AppModel.konto
     readonly property var status: konto.status
     readonly property var glossar: konto.glossar
 
@@ -26,10 +26,10 @@ Item {
             spacing: Theme.sectionSpace
 
             // The account.
-            KelvaneGruppe {
+            KelvaneGroup {
                 titel: qsTranslate("Kelvane", "Konto")
                 Layout.fillWidth: true
-                FormZeile {
+                FormRow {
                     titel: qsTranslate("Kelvane", "Status")
                     Label {
                         objectName: "kontoStatus"
@@ -67,25 +67,25 @@ Item {
             }
 
             // Voices.
-            KelvaneGruppe {
+            KelvaneGroup {
                 titel: qsTranslate("Kelvane", "Stimmen")
                 Layout.fillWidth: true
                 Label {
                     objectName: "keineStimmen"
-                    visible: page.konto.keineStimmen
+                    visible: page.konto.noVoices
                     text: qsTranslate("Kelvane", "Noch keine Stimmen-Auswahl geladen.")
                     color: Theme.farbe("secondary", palette)
                 }
                 Repeater {
                     model: page.konto.stimmen
                     delegate: RowLayout {
-                        id: stimmZeile
+                        id: voiceRow
                         required property var zeile
                         spacing: Theme.wideSpace
                         Layout.fillWidth: true
                         Label {
                             objectName: "stimmSprache"
-                            text: stimmZeile.zeile.name
+                            text: voiceRow.zeile.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             Layout.preferredWidth: Theme.formLabelWidth
@@ -94,47 +94,47 @@ Item {
                             spacing: Theme.smallSpace
                             Layout.fillWidth: true
                             Symbol {
-                                visible: stimmZeile.zeile.klon
+                                visible: voiceRow.zeile.klon
                                 name: "person.wave.2.fill"
                                 farbton: "secondary"
                                 groesse: Theme.inlineSymbol
                             }
-                            KlarAuswahl {
+                            ClearChoice {
                                 objectName: "stimmWahl"
-                                visible: stimmZeile.zeile.picker
-                                model: stimmZeile.zeile.eintraege.map(function (e) { return {text: e.label, tag: e.tag} })
-                                currentIndex: stimmZeile.zeile.gewaehlt
+                                visible: voiceRow.zeile.picker
+                                model: voiceRow.zeile.eintraege.map(function (e) { return {text: e.label, tag: e.tag} })
+                                currentIndex: voiceRow.zeile.gewaehlt
                                 implicitContentWidthPolicy: ComboBox.WidestText
                                 onActivated: function (index) {
-                                    var tag = stimmZeile.zeile.eintraege[index].tag
+                                    var tag = voiceRow.zeile.eintraege[index].tag
                                     // The picker shows the model's choice, not the click.
-                                    currentIndex = Qt.binding(function () { return stimmZeile.zeile.gewaehlt })
-                                    page.konto.stimmeWaehlen(stimmZeile.zeile.sprache, tag)
+                                    currentIndex = Qt.binding(function () { return voiceRow.zeile.gewaehlt })
+                                    page.konto.voiceChoose(voiceRow.zeile.sprache, tag)
                                 }
                             }
                             Label {
-                                visible: !stimmZeile.zeile.picker
-                                text: stimmZeile.zeile.anzeige
+                                visible: !voiceRow.zeile.picker
+                                text: voiceRow.zeile.anzeige
                                 textFormat: Text.PlainText
                             }
                             Label {
-                                visible: stimmZeile.zeile.nurOnline
+                                visible: voiceRow.zeile.nurOnline
                                 text: qsTranslate("Kelvane", "nur online")
                                 font.pixelSize: Theme.smallFont
                                 color: Theme.farbe("secondary", palette)
-                                HoverHandler { id: nurOnlineHover }
-                                ToolTip.visible: nurOnlineHover.hovered
+                                HoverHandler { id: onlyOnlineHover }
+                                ToolTip.visible: onlyOnlineHover.hovered
                                 ToolTip.text: qsTranslate("Kelvane", "Diese Stimme erzeugt nur der Server (Übersetzung im Browser). Die App auf diesem Computer spricht diese Sprache mit der Stimme aus der Stimmen-Regie.")
                             }
                         }
                     }
                 }
-                Meldung {
+                Notice {
                     objectName: "stimmeFehler"
                     visible: page.konto.stimmeFehler !== ""
                     text: page.konto.stimmeFehler
                 }
-                NichtGespeichert {
+                NotSaved {
                     objectName: "kontoNichtGespeichert"
                     text: page.konto.fehler
                 }
@@ -155,14 +155,14 @@ Item {
             }
 
             // Glossary.
-            KelvaneGruppe {
+            KelvaneGroup {
                 titel: qsTranslate("Kelvane", "Glossar")
                 Layout.fillWidth: true
-                FormZeile {
+                FormRow {
                     titel: qsTranslate("Kelvane", "Begriffe aus dem Konto")
                     Label { objectName: "glossarAnzahl"; text: page.glossar.anzahl }
                 }
-                FormZeile {
+                FormRow {
                     visible: page.glossar.standardZeigen
                     titel: qsTranslate("Kelvane", "davon Standard-Glossar")
                     Label { text: page.glossar.standard }

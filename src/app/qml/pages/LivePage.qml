@@ -21,7 +21,7 @@ Item {
             Layout.fillWidth: true
             Layout.margins: Theme.wideSpace
             spacing: Theme.wideSpace
-            Punkt { farbton: page.bar.dot; groesse: Theme.dot }
+            Point { farbton: page.bar.dot; groesse: Theme.dot }
             Label {
                 text: page.bar.title
                 font.bold: true
@@ -41,11 +41,11 @@ Item {
                 color: Theme.farbe("secondary", palette)
             }
             Item { Layout.fillWidth: true }
-            // Every control of the bar is a Tab stop; the keys of the Sitzung menu work anywhere.
+            // Every control of the bar is a Tab stop; the keys of the Session menu work anywhere.
             Button {
-                id: startKnopf
+                id: startButton
                 objectName: "startKnopf"
-                FokusRahmen { an: startKnopf.visualFocus }
+                FocusFrame { an: startButton.visualFocus }
                 visible: page.bar.showStart
                 focusPolicy: Qt.StrongFocus
                 text: qsTranslate("Kelvane", "Start")
@@ -54,9 +54,9 @@ Item {
                 onClicked: page.live.start()
             }
             Button {
-                id: pauseKnopf
+                id: pauseButton
                 objectName: "pauseKnopf"
-                FokusRahmen { an: pauseKnopf.visualFocus }
+                FocusFrame { an: pauseButton.visualFocus }
                 visible: page.bar.showPause
                 focusPolicy: Qt.StrongFocus
                 text: qsTranslate("Kelvane", "Pause")
@@ -64,9 +64,9 @@ Item {
                 onClicked: page.live.pause()
             }
             Button {
-                id: weiterKnopf
+                id: nextButton
                 objectName: "weiterKnopf"
-                FokusRahmen { an: weiterKnopf.visualFocus }
+                FocusFrame { an: nextButton.visualFocus }
                 visible: page.bar.showResume
                 focusPolicy: Qt.StrongFocus
                 text: qsTranslate("Kelvane", "Weiter")
@@ -74,9 +74,9 @@ Item {
                 onClicked: page.live.resume()
             }
             Button {
-                id: beendenKnopf
+                id: endButton
                 objectName: "beendenKnopf"
-                FokusRahmen { an: beendenKnopf.visualFocus }
+                FocusFrame { an: endButton.visualFocus }
                 visible: page.bar.showStop
                 focusPolicy: Qt.StrongFocus
                 // The service ends, not the program: the English word is not the menu's "Quit".
@@ -94,16 +94,16 @@ Item {
             objectName: "liveHinweise"
             visible: page.live.hinweise.length > 0
             Layout.fillWidth: true
-            implicitHeight: hinweisSpalte.implicitHeight + 2 * Theme.wideSpace
+            implicitHeight: hintColumn.implicitHeight + 2 * Theme.wideSpace
             color: Theme.fuellung("orange", palette, Theme.bannerShare)
             ColumnLayout {
-                id: hinweisSpalte
+                id: hintColumn
                 anchors.fill: parent
                 anchors.margins: Theme.wideSpace
                 spacing: Theme.smallSpace
                 Repeater {
                     model: page.live.hinweise
-                    Meldung {
+                    Notice {
                         required property string modelData
                         text: modelData
                     }
@@ -182,7 +182,7 @@ Item {
             ToolButton {
                 id: leeren
                 objectName: "leeren"
-                FokusRahmen { an: leeren.visualFocus }
+                FocusFrame { an: leeren.visualFocus }
                 focusPolicy: Qt.StrongFocus
                 icon.source: Theme.symbol("trash", palette.buttonText.toString())
                 enabled: page.live.hasSentences

@@ -22,11 +22,11 @@ Item {
         x: 20
         spacing: Theme.largeSpace
         Item { Layout.preferredHeight: 4 }
-        SeitenKarte {
+        PageCard {
             info: Navigation.pageInfo("output")
             Layout.fillWidth: true
         }
-        Karte {
+        Card {
             Layout.fillWidth: true
             Label {
                 text: qsTranslate("Kelvane", "Ausgang zum Audio-Interface")
@@ -56,7 +56,7 @@ Item {
                 }
             }
         }
-        InterfaceAusgang {
+        InterfaceOutput {
             ausgang: InterfaceOutputModel
             Layout.fillWidth: true
         }

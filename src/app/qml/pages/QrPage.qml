@@ -10,8 +10,8 @@ Item {
     objectName: "qrPage"
     readonly property QRCodePageModel seite: QRCodePageModel
     // The model's maps as plain values, for qmllint 6.4.
-    readonly property var ipHinweis: seite.ipHinweis
-    readonly property var gastZeile: seite.gastZeile
+    readonly property var ipHint: seite.ipHint
+    readonly property var guestRow: seite.guestRow
     // The account's listener link comes from the online-sending model, which is asked while shown.
     Component.onCompleted: AppModel.online.setActive(true)
     Component.onDestruction: AppModel.online.setActive(false)
@@ -27,7 +27,7 @@ Item {
 
             // Where the address comes from.
             RowLayout {
-                visible: !page.seite.auswahlDa
+                visible: !page.seite.choiceDa
                 spacing: Theme.smallSpace
                 Symbol { name: "dot.radiowaves.left.and.right"; farbton: "secondary"; groesse: Theme.inlineSymbol }
                 Label {
@@ -38,40 +38,40 @@ Item {
                 }
             }
             ColumnLayout {
-                visible: page.seite.auswahlDa
+                visible: page.seite.choiceDa
                 spacing: Theme.tightSpace
                 Layout.maximumWidth: Theme.qrPickerMaximumWidth
                 Layout.fillWidth: true
                 Label { text: qsTranslate("Kelvane", "Adresse im QR-Code"); color: Theme.farbe("secondary", palette) }
                 TabBar {
-                    id: modusWahl
+                    id: modeChoice
                     objectName: "qrModus"
                     Layout.fillWidth: true
                     currentIndex: page.seite.modus
-                    onCurrentIndexChanged: if (currentIndex !== page.seite.modus) page.seite.setModus(currentIndex)
+                    onCurrentIndexChanged: if (currentIndex !== page.seite.modus) page.seite.setMode(currentIndex)
                     TabButton { text: qsTranslate("Kelvane", "Im WLAN · Name") }
                     TabButton { text: qsTranslate("Kelvane", "Im WLAN · IP-Adresse") }
                     TabButton { text: qsTranslate("Kelvane", "Online (auch 5G)") }
                 }
             }
             Label {
-                visible: page.ipHinweis.da
-                text: page.ipHinweis.text
+                visible: page.ipHint.da
+                text: page.ipHint.text
                 font.pixelSize: Theme.smallFont
-                color: Theme.farbe(page.ipHinweis.farbton, palette)
+                color: Theme.farbe(page.ipHint.farbton, palette)
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
             RowLayout {
                 objectName: "onlineAus"
-                visible: page.seite.onlineAus
+                visible: page.seite.onlineOff
                 spacing: Theme.space
                 Symbol { name: "exclamationmark.circle.fill"; farbton: "orange"; groesse: Theme.inlineSymbol }
                 Label { text: qsTranslate("Kelvane", "Online-Zugang ist aus.") }
                 Button {
                     text: qsTranslate("Kelvane", "Einschalten")
                     font.pixelSize: Theme.smallFont
-                    onClicked: page.seite.einschalten()
+                    onClicked: page.seite.switchOn()
                 }
             }
 
@@ -95,20 +95,20 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         radius: Theme.qrPageRadius
                         color: Theme.qrLight
-                        opacity: page.seite.onlineAus ? Theme.qrOffOpacity : 1
+                        opacity: page.seite.onlineOff ? Theme.qrOffOpacity : 1
                         Accessible.name: qsTranslate("Kelvane", "QR-Code: ") + page.seite.adresse
                         QRCode {
                             anchors.fill: parent
                             anchors.margins: Theme.qrPageMargin
-                            visible: page.seite.adresseGueltig
+                            visible: page.seite.addressValid
                             text: page.seite.adresse
                             farbe: Theme.qrDark
                         }
                         Label {
                             anchors.fill: parent
                             anchors.margins: Theme.qrPageMargin
-                            visible: !page.seite.adresseGueltig
-                            text: page.seite.druckHinweis
+                            visible: !page.seite.addressValid
+                            text: page.seite.printHint
                             textFormat: Text.PlainText
                             color: Theme.red
                             wrapMode: Text.Wrap
@@ -129,11 +129,11 @@ Item {
                         Layout.fillWidth: true
                     }
                     Label {
-                        visible: page.gastZeile.da
-                        text: page.gastZeile.text
+                        visible: page.guestRow.da
+                        text: page.guestRow.text
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe(page.gastZeile.farbton, palette)
+                        color: Theme.farbe(page.guestRow.farbton, palette)
                         Layout.alignment: Qt.AlignHCenter
                     }
                     RowLayout {
@@ -141,7 +141,7 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         Button {
                             objectName: "kopieren"
-                            text: page.seite.kopierenText
+                            text: page.seite.copyText
                             icon.source: Theme.symbol("doc.on.doc", palette.buttonText.toString())
                             onClicked: page.seite.kopieren()
                         }
@@ -152,17 +152,17 @@ Item {
                             // The style draws a highlighted button light with dark text; the symbol goes with the text.
                             icon.source: Theme.symbol("printer", palette.buttonText.toString())
                             highlighted: true
-                            enabled: page.seite.druckbar
+                            enabled: page.seite.printable
                             onClicked: page.seite.drucken()
-                            HoverHandler { id: druckenHover }
-                            ToolTip.visible: druckenHover.hovered
+                            HoverHandler { id: printHover }
+                            ToolTip.visible: printHover.hovered
                             ToolTip.text: qsTranslate("Kelvane", "A4-Aushang drucken oder im Druckdialog als PDF sichern")
                         }
                     }
                     Label {
                         objectName: "druckHinweis"
-                        visible: page.seite.adresseGueltig && page.seite.druckHinweis !== ""
-                        text: page.seite.druckHinweis
+                        visible: page.seite.addressValid && page.seite.printHint !== ""
+                        text: page.seite.printHint
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
                         color: Theme.orange
@@ -204,17 +204,17 @@ Item {
                             color: "black"
                             opacity: Theme.qrPosterShadow / 2
                         }
-                        QRAushang {
+                        QRPoster {
                             objectName: "aushangVorschau"
                             anchors.fill: parent
                             // A refused address is on no notice either.
-                            url: page.seite.adresseGueltig ? page.seite.adresse : ""
-                            wifi: page.seite.aushangWifi
-                            online: page.seite.aushangOnline
+                            url: page.seite.addressValid ? page.seite.adresse : ""
+                            wifi: page.seite.posterWifi
+                            online: page.seite.posterOnline
                         }
                     }
                     Label {
-                        visible: page.seite.aushangOnline
+                        visible: page.seite.posterOnline
                         text: qsTranslate("Kelvane", "Online: ohne „Join WiFi“, geht mit mobilen Daten.")
                         font.pixelSize: Theme.smallFont
                         color: Theme.farbe("secondary", palette)
@@ -222,15 +222,15 @@ Item {
                         Layout.preferredWidth: Theme.qrSideWidth
                     }
                     ColumnLayout {
-                        visible: !page.seite.aushangOnline
+                        visible: !page.seite.posterOnline
                         spacing: Theme.tightSpace
                         Label { text: qsTranslate("Kelvane", "WLAN-Name (optional)"); color: Theme.farbe("secondary", palette) }
                         TextField {
                             objectName: "wlanName"
-                            text: page.seite.wlanName
-                            placeholderText: page.seite.wlanPlatzhalter
+                            text: page.seite.wifiName
+                            placeholderText: page.seite.wifiPlaceholder
                             Layout.preferredWidth: Theme.qrSideWidth
-                            onTextEdited: page.seite.setWlanName(text)
+                            onTextEdited: page.seite.setWifiName(text)
                         }
                     }
                 }

@@ -65,12 +65,12 @@ Item {
             }
 
             // The server card.
-            Karte {
+            Card {
                 Layout.fillWidth: true
                 RowLayout {
                     spacing: Theme.wideSpace
                     Layout.fillWidth: true
-                    Punkt { farbton: page.server.dot; groesse: Theme.serverDot }
+                    Point { farbton: page.server.dot; groesse: Theme.serverDot }
                     ColumnLayout {
                         spacing: Theme.hairSpace
                         Layout.fillWidth: true
@@ -117,7 +117,7 @@ Item {
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
-                AdressListe { status: page.status; Layout.fillWidth: true }
+                AddressList { status: page.status; Layout.fillWidth: true }
             }
 
             Button {
@@ -160,7 +160,7 @@ Item {
                             Layout.fillWidth: true
                         }
                     }
-                    Pegel {
+                    Level {
                         Layout.fillWidth: true
                         lesen: function () { return page.status.inputMeter() }
                     }
@@ -182,9 +182,9 @@ Item {
                 }
             }
 
-            SystemHinweise { status: page.status; Layout.fillWidth: true }
-            SprachenHeute { sprachen: DayLanguagesModel; Layout.fillWidth: true }
-            SprachenLive { status: page.status; Layout.fillWidth: true }
+            SystemHints { status: page.status; Layout.fillWidth: true }
+            LanguagesToday { sprachen: DayLanguagesModel; Layout.fillWidth: true }
+            LanguagesLive { status: page.status; Layout.fillWidth: true }
 
             // The QR shortcut and the figures.
             RowLayout {
@@ -217,7 +217,7 @@ Item {
                         onLinkActivated: Navigation.openQR()
                     }
                 }
-                Kennzahlen {
+                Figures {
                     status: page.status
                     serverRunning: AppModel.serverRunning
                     Layout.fillWidth: true
@@ -269,14 +269,14 @@ Item {
                         }
                     }
                 }
-                NichtGespeichert {
+                NotSaved {
                     objectName: "onlineNichtGespeichert"
                     text: page.online.fehler
                 }
                 RowLayout {
                     visible: page.online.on
                     spacing: Theme.smallSpace
-                    Punkt { farbton: page.online.dot; groesse: Theme.onlineDot }
+                    Point { farbton: page.online.dot; groesse: Theme.onlineDot }
                     // The tunnel's error text as the engine reports it.
                     Label {
                         text: page.online.text

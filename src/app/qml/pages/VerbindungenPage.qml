@@ -13,10 +13,10 @@ Item {
     readonly property VerbindungenPageModel seite: VerbindungenPageModel
     readonly property var apps: seite.apps
     readonly property var fuss: seite.fuss
-    readonly property var erweitert: seite.erweitert
+    readonly property var advanced: seite.advanced
     property bool erweitertOffen: false
 
-    Component.onCompleted: { seite.shown(true); seite.bonjourLesen() }
+    Component.onCompleted: { seite.shown(true); seite.bonjourRead() }
     Component.onDestruction: seite.shown(false)
 
     ScrollView {
@@ -30,7 +30,7 @@ Item {
             RowLayout {
                 spacing: Theme.wideSpace
                 Layout.fillWidth: true
-                SymbolKachel { symbol: "link"; farbe: Theme.green; groesse: Theme.cardTile }
+                SymbolTile { symbol: "link"; farbe: Theme.green; groesse: Theme.cardTile }
                 ColumnLayout {
                     spacing: Theme.hairSpace
                     Layout.fillWidth: true
@@ -54,18 +54,18 @@ Item {
                 active: page.seite.kanzelfunk
                 visible: active
                 Layout.fillWidth: true
-                sourceComponent: AppSpracheGruppe { sprache: Sprache }
+                sourceComponent: AppLanguageGroup { sprache: Sprache }
             }
-            PasswortGruppe { seite: page.seite }
-            AppsGruppe { seite: page.seite; visible: page.apps.da }
-            DiensteGruppe { seite: page.seite; visible: !page.seite.kanzelfunk && page.seite.dienste.length > 0 }
-            ClaudeGruppe { seite: page.seite }
+            PasswordGroup { seite: page.seite }
+            AppsGroup { seite: page.seite; visible: page.apps.da }
+            ServiceKeysGroup { seite: page.seite; visible: !page.seite.kanzelfunk && page.seite.dienste.length > 0 }
+            ClaudeGroup { seite: page.seite }
             RowLayout {
                 spacing: Theme.largeSpace
                 Button {
                     visible: page.fuss.einrichtungDa
                     text: qsTranslate("Kelvane", "Einrichtungsassistent …")
-                    onClicked: page.seite.einrichtungOeffnen()
+                    onClicked: page.seite.setupOpen()
                 }
                 Label {
                     text: qsTranslate("Kelvane", "Hilfe")
@@ -73,7 +73,7 @@ Item {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: page.seite.oeffnen(page.fuss.hilfeLink)
+                        onClicked: page.seite.open(page.fuss.hilfeLink)
                     }
                 }
                 Item { Layout.fillWidth: true }
@@ -100,14 +100,14 @@ Item {
                     visible: page.erweitertOffen
                     Layout.topMargin: Theme.smallSpace
                     text: qsTranslate("Kelvane", "Bonjour (finden und gefunden werden)")
-                    checked: page.erweitert.bonjour
-                    enabled: page.erweitert.bonjourAn
-                    onToggled: page.seite.bonjourSetzen(checked)
+                    checked: page.advanced.bonjour
+                    enabled: page.advanced.bonjourAn
+                    onToggled: page.seite.bonjourSet(checked)
                 }
-                NichtGespeichert {
+                NotSaved {
                     objectName: "bonjourNichtGespeichert"
                     visible: page.erweitertOffen && text !== ""
-                    text: page.erweitert.bonjourFehler
+                    text: page.advanced.bonjourFehler
                 }
                 Label {
                     visible: page.erweitertOffen

@@ -7,7 +7,7 @@
 // A plain value with no threads, timers or I/O: its one owner (the cue coordinator) calls every
 // operation one at a time and passes the time `now` (seconds since 1970 on its clock). Every
 // input operation returns the cues to emit, in order; an ended cue comes back once as a copy in
-// stage vorbei. The operations are spread over one file per rule area (see the groups below).
+// stage over. The operations are spread over one file per rule area (see the groups below).
 
 #include <cstddef>
 #include <cstdint>
@@ -20,22 +20,22 @@
 #include <utility>
 #include <vector>
 
-#include "core/ablauf/Ablauf.hpp"
-#include "core/ablauf/Gliederung.hpp"
-#include "core/ablauf/LiedHinweis.hpp"
-#include "core/ablauf/Mitlesen.hpp"
-#include "core/ablauf/MitlesenFortlauf.hpp"
 #include "core/bible/BibleReference.hpp"
+#include "core/cues/CueDirectorPacer.hpp"
+#include "core/cues/CueDirectorPlan.hpp"
+#include "core/cues/CueDirectorPrompt.hpp"
+#include "core/cues/CueDirectorRequest.hpp"
 #include "core/cues/LookaheadAnswer.hpp"
 #include "core/cues/LookaheadRequest.hpp"
-#include "core/cues/RegiePlan.hpp"
-#include "core/cues/RegiePrompt.hpp"
-#include "core/cues/RegieRequest.hpp"
-#include "core/cues/RegieTakt.hpp"
-#include "core/records/CountdownStand.hpp"
+#include "core/records/CountdownState.hpp"
 #include "core/records/Cue.hpp"
-#include "core/records/LeinwandFolie.hpp"
-#include "core/records/LeinwandZuordnung.hpp"
+#include "core/records/ScreenMatch.hpp"
+#include "core/records/ScreenSlide.hpp"
+#include "core/running_order/Outline.hpp"
+#include "core/running_order/ReadAlong.hpp"
+#include "core/running_order/ReadAlongProgress.hpp"
+#include "core/running_order/RunningOrder.hpp"
+#include "core/running_order/SongHint.hpp"
 #include "core/settings/LookaheadSettings.hpp"
 #include "core/text/Regex.hpp"
 
@@ -58,15 +58,15 @@ struct CuePlanner {
         // Final sentences since it became sure (verse cues).
         std::int64_t sentencesSince = 0;
         // The part being read.
-        std::optional<std::string> leseTeil;
+        std::optional<std::string> readPart;
         // Share of the reading last reported, 0 to 1.
-        double gemeldet = 0;
+        double reported = 0;
         std::optional<double> teilwechselAt;
         // A part change by share waits to be confirmed by reading.
-        bool teilOffen = false;
+        bool partOpen = false;
         std::optional<double> lastRead;
         // The director asked to take it off air once its reading is done.
-        bool ausblendenNachLesen = false;
+        bool hideAfterRead = false;
 
         bool operator==(const Active&) const = default;
     };
@@ -75,16 +75,16 @@ struct CuePlanner {
     struct Geplant {
         enum class Was {
             zeigen,     // on air as a sure cue
-            vorahnen,   // a presentiment counting down to `zeit`
-            ausblenden, // the sure cue `cueID` goes off air
+            anticipate, // a presentiment counting down to `zeit`
+            hide,       // the sure cue `cueID` goes off air
         };
         Was was = Was::zeigen;
         Cue::Art art = Cue::Art::vers;
         Cue::Kandidat kandidat;
         std::string grund;
-        // vorahnen: when it will be shown.
+        // anticipate: when it will be shown.
         double zeit = 0;
-        // ausblenden: the cue to take off.
+        // hide: the cue to take off.
         std::int64_t cueID = 0;
 
         bool operator==(const Geplant&) const = default;
@@ -98,22 +98,22 @@ struct CuePlanner {
 
     // The slide on the screen with its running-order candidates (best first) and its arrival.
     struct Leinwand {
-        LeinwandFolie folie;
-        std::vector<LeinwandZuordnung> kandidaten;
+        ScreenSlide folie;
+        std::vector<ScreenMatch> candidates;
         double at = 0;
         bool operator==(const Leinwand&) const = default;
     };
 
     // The sermon point being announced.
     struct Punkt {
-        Gliederung::Marker marker;
+        Outline::Marker marker;
         double at = 0;
         // The heading it points to.
         std::optional<std::string> id;
         // Folded text heard after the marker, at most 400 characters.
         std::string text;
         // Its heading was identified.
-        bool erledigt = false;
+        bool done = false;
         bool operator==(const Punkt&) const = default;
     };
 
@@ -136,10 +136,10 @@ struct CuePlanner {
         bool operator==(const Satz&) const = default;
     };
 
-    struct LetzterPlan {
+    struct LastPlan {
         double at = 0;
-        RegiePlan plan;
-        bool operator==(const LetzterPlan&) const = default;
+        CueDirectorPlan plan;
+        bool operator==(const LastPlan&) const = default;
     };
 
     // A look-ahead proposal held back for the director's check.
@@ -181,50 +181,50 @@ struct CuePlanner {
     };
 
     // Tuning, seconds unless said otherwise.
-    static constexpr double uebersichtSperre = 300;
-    static constexpr double wiederAhnenNach = 90;
-    static constexpr double ansageSperre = 150;
-    static constexpr double leinwandHoechstens = 300;
-    static constexpr double leinwandKapitelFenster = 90;
-    static constexpr std::size_t leinwandLeseWoerter = 6;
+    static constexpr double overviewLock = 300;
+    static constexpr double anticipateAgainAfter = 90;
+    static constexpr double announcementLock = 150;
+    static constexpr double screenAtMost = 300;
+    static constexpr double screenChapterWindow = 90;
+    static constexpr std::size_t screenReadWords = 6;
     static constexpr double lobpreisMin = 180;
-    static constexpr double punktFenster = 20;
-    static constexpr double punktVorahnung = 0.85;
-    static constexpr double ueberschriftCap = 0.5;
+    static constexpr double pointWindow = 20;
+    static constexpr double pointHunch = 0.85;
+    static constexpr double headingCap = 0.5;
     static constexpr double markerGilt = 30;
-    static constexpr double ansageOhneSignal = 0.85;
+    static constexpr double announcementWithoutSignal = 0.85;
     static constexpr std::size_t spokenWindow = 45;
     static constexpr double teilwechselHold = 15;
-    static constexpr double teilPruefung = 10;
+    static constexpr double partCheck = 10;
     static constexpr std::size_t maxContextSentences = 4;
-    static constexpr double maxVorahnungLife = 45;
-    static constexpr double maxSicherVers = 90;
-    static constexpr double minSicherheit = 0.3;
-    static constexpr double claudeNeuAb = 0.5;
-    static constexpr double claudeVersCap = 0.85;
-    static constexpr double sprecherSicherAb = 0.9;
+    static constexpr double maxHunchLife = 45;
+    static constexpr double maxSureVerse = 90;
+    static constexpr double minConfidence = 0.3;
+    static constexpr double claudeNewFrom = 0.5;
+    static constexpr double claudeVerseCap = 0.85;
+    static constexpr double speakerSureFrom = 0.9;
     static constexpr double inFlightTimeout = 8;
     static constexpr double voiceRepeat = 60;
     static constexpr double historySeconds = 75;
-    static constexpr double regieSicherAb = 0.8;
-    static constexpr double regieVersSicherAb = 0.9;
-    static constexpr double ungeprueftAb = 0.8;
+    static constexpr double cueDirectorSureFrom = 0.8;
+    static constexpr double cueDirectorVerseSureFrom = 0.9;
+    static constexpr double uncheckedFrom = 0.8;
     static constexpr double planGilt = 20;
-    static constexpr double verworfenFuer = 20;
-    static constexpr double bereitFuer = 25;
-    static constexpr double fernerPlan = 8;
-    static constexpr double vorahnungVorher = 5;
-    static constexpr double heldFuer = 8;
-    static constexpr double ansageMitRegie = 180;
-    static constexpr double nachLesenFrist = 12;
+    static constexpr double discardedFor = 20;
+    static constexpr double readyFor = 25;
+    static constexpr double distantPlan = 8;
+    static constexpr double hunchBefore = 5;
+    static constexpr double heldFor = 8;
+    static constexpr double announcementWithCueDirector = 180;
+    static constexpr double afterReadDeadline = 12;
     static constexpr double chapterMemory = 900;
 
     // State (every field is the planner's own; the coordinator writes only the two
     // availability flags). Built fields are derived from the running order.
     LookaheadSettings settings;
-    Ablauf ablauf;
+    RunningOrder runningOrder;
     std::string stablePrompt;
-    Ablauf::VerseStart verseStart;
+    RunningOrder::VerseStart verseStart;
     bool clientAvailable = true;
     bool allowed = false;
     bool pausiert = false;
@@ -240,96 +240,96 @@ struct CuePlanner {
     std::int64_t nextCueID = 1;
     std::int64_t latestSeq = 0;
     std::vector<std::string> shown;
-    std::set<std::string> shownTeile;
+    std::set<std::string> shownParts;
     std::map<std::string, double> shownAt;
     std::map<std::string, double> abgelaufen;
-    std::optional<Leinwand> leinwandStand;
-    std::optional<std::string> leinwandBestaetigt;
-    LiedHinweis lied;
+    std::optional<Leinwand> screenState;
+    std::optional<std::string> screenConfirmed;
+    SongHint lied;
     std::optional<std::size_t> position;
     bool hadSpeech = false;
     std::optional<double> notAllowedSince;
-    bool nachLobpreis = false;
-    std::optional<Punkt> punkt;
+    bool afterLobpreis = false;
+    std::optional<Punkt> point;
     double lastMarkerAt = minusInfinity;
-    std::vector<Ablauf::Eintrag> ueberschriften;
-    std::map<std::string, int> nummern;
-    int letzterName = -1;
+    std::vector<RunningOrder::Eintrag> headings;
+    std::map<std::string, int> numbers;
+    int lastName = -1;
     std::optional<Stimme> lastVoice;
-    std::vector<Mitlesen::Text> lese;
-    std::vector<std::vector<int>> leseIDs;
-    std::vector<std::vector<int>> leseCols;
+    std::vector<ReadAlong::Text> read;
+    std::vector<std::vector<int>> readIDs;
+    std::vector<std::vector<int>> readCols;
     // Each text's alignment against the window as far as it went, so a partial text that only
     // added words aligns those alone.
-    std::vector<MitlesenFortlauf> leseFortlauf;
-    Mitlesen::Table table;
+    std::vector<ReadAlongProgress> readProgress;
+    ReadAlong::Table table;
     std::vector<int> spoken;
     std::vector<std::string> spokenWords;
-    Mitlesen::Vocab vocab;
+    ReadAlong::Vocab vocab;
     std::vector<int> lastPartialIDs;
     std::vector<Active> active;
-    bool regieAvailable = false;
-    std::string regieStable;
+    bool cueDirectorAvailable = false;
+    std::string cueDirectorStable;
     std::vector<std::string> liedablauf;
-    RegieTakt regieTakt;
-    std::optional<RegieRequest::Trigger> regieWanted;
-    std::int64_t nextRegieID = 1;
+    CueDirectorPacer cueDirectorPacing;
+    std::optional<CueDirectorRequest::Trigger> cueDirectorWanted;
+    std::int64_t nextCueDirectorID = 1;
     std::vector<Satz> history;
-    std::optional<LetzterPlan> lastPlan;
+    std::optional<LastPlan> lastPlan;
     std::vector<Gehalten> held;
     std::map<std::string, Bereit> armed;
     std::vector<Geplanter> scheduled;
     std::map<std::string, double> suppressed;
-    std::map<std::string, double> sicherAt;
+    std::map<std::string, double> sureAt;
     std::set<std::string> lastMarkers;
     std::vector<std::string> notizen;
     std::optional<Kapitel> lastChapter;
     // The running order's Bible places, parsed once per running order (built).
-    std::vector<Ablauf::Stelle> stellen;
+    std::vector<RunningOrder::Stelle> stellen;
     // The name words of the mention markers (built).
     std::vector<NameWords> markerNames;
 
     // Construction, configuration and session control (CuePlannerState.cpp).
-    CuePlanner(const LookaheadSettings& settings, Ablauf ablauf, Ablauf::VerseStart verseStart);
+    CuePlanner(const LookaheadSettings& settings, RunningOrder runningOrder, RunningOrder::VerseStart verseStart);
     void setSettings(const LookaheadSettings& settings);
-    Cues setAblauf(Ablauf ablauf, double now);
+    Cues setRunningOrder(RunningOrder runningOrder, double now);
     void setLiedablauf(std::vector<std::string> lines);
     Cues reset(double now);
-    Cues seek(double now, bool rueckwaerts);
-    Cues pausieren(double now);
+    Cues seek(double now, bool backwards);
+    Cues pause(double now);
     // Returns no cues; a list for the same shape as the other session operations.
-    Cues fortsetzen(double now);
+    Cues resume(double now);
 
     // Views (CuePlannerState.cpp).
     std::int64_t stableTokens() const;
-    std::int64_t regieStableTokens() const;
+    std::int64_t cueDirectorStableTokens() const;
     Cues activeCues() const;
     std::vector<std::string> shownIDs() const;
     bool isShown(const std::optional<std::string>& id, const std::optional<std::string>& teil) const;
-    std::optional<LeinwandZuordnung> leinwandZuordnung() const;
-    std::optional<LeinwandFolie> leinwandFolie() const;
-    std::optional<LeinwandZuordnung> bestMatch(const std::vector<LeinwandZuordnung>& kandidaten) const;
+    std::optional<ScreenMatch> screenMatch() const;
+    std::optional<ScreenSlide> screenSlide() const;
+    std::optional<ScreenMatch> bestMatch(const std::vector<ScreenMatch>& candidates) const;
 
     // Shared steps of the rules (CuePlannerState.cpp).
     Cue endCue(std::size_t at, const std::string& grund, double now);
     Cues endAll(const std::string& grund, double now);
-    void wantRegie(RegieRequest::Trigger trigger);
-    void resetRegie();
-    void rebuildLeseIndex();
+    void wantCueDirector(CueDirectorRequest::Trigger trigger);
+    void resetCueDirector();
+    void rebuildReadIndex();
     // Hands out the next cue id (shared with the song tracker).
     std::int64_t takeCueID();
     // The index in the running order of the entry found for an id (0 when none), and its
     // distance from `position`: ahead first, the current entry next, passed entries last.
     std::size_t entryIndex(std::string_view id) const;
     std::size_t distance(std::size_t index) const;
-    // The indexes derived from the running order (construction and setAblauf).
-    void rebuildAblaufIndexes();
+    // The indexes derived from the running order (construction and setRunningOrder).
+    void rebuildRunningOrderIndexes();
     // Forgets what was said (session control).
     void clearSpeech();
     // Vocabulary ids of words; when the vocabulary had to start over, the read-along index and
     // the spoken window are numbered again, so that old and new ids never mix.
     std::vector<int> wordIDs(const std::vector<std::string>& words);
-    // Ablauf::fold in lower case, the comparison form of the rules.
+    // RunningOrder::fold in lower case, the comparison form of the rules.
     static std::string foldedLower(std::string_view text);
     // The first active cue of a kind in a stage.
     std::optional<std::size_t> findActive(Cue::Art art, Cue::Stufe stufe) const;
@@ -337,14 +337,14 @@ struct CuePlanner {
     bool sureWithID(Cue::Art art, const std::string& id) const;
 
     // Presentiments and sure cues (CuePlannerRaise.cpp).
-    Cues propose(Cue::Art art, Kandidaten kandidaten, const std::string& grund, Cue::Quelle quelle, double now);
+    Cues propose(Cue::Art art, Kandidaten candidates, const std::string& grund, Cue::Quelle quelle, double now);
     Cues proposeTimed(Cue::Art art, const Cue::Kandidat& kandidat, const std::string& grund,
-                      const std::optional<std::string>& wann, std::optional<double> inS, double now);
+                      const std::optional<std::string>& when, std::optional<double> inS, double now);
     Cues raiseSure(Cue::Art art, Cue::Kandidat kandidat, Cue::Quelle quelle, const std::string& grund, double now);
     std::string bezeichnung(const std::optional<std::string>& id, const std::optional<std::string>& teil) const;
     static std::string candidateLabel(const Cue::Kandidat& kandidat);
     static std::optional<std::string> candidateKey(const Cue::Kandidat& kandidat);
-    Cue::Kandidat candidate(const std::string& id, Ablauf::Art art, const std::optional<std::string>& teil,
+    Cue::Kandidat candidate(const std::string& id, RunningOrder::Art art, const std::optional<std::string>& teil,
                             double sicherheit) const;
     // An announcement whose title another announcement shown lately already listed.
     bool coveredByOverview(const std::optional<std::string>& id, double now) const;
@@ -354,16 +354,16 @@ struct CuePlanner {
     Cues quotation(const BibleReference& quote, double now);
     std::optional<BibleReference> chapterMention(std::string_view text, bool partial, double now);
     std::optional<BibleReference> verseMention(int verse, std::optional<int> verseEnd, double now);
-    std::optional<Ablauf::Match> bestPassageMatch(const std::vector<Ablauf::Match>& matches) const;
+    std::optional<RunningOrder::Match> bestPassageMatch(const std::vector<RunningOrder::Match>& matches) const;
     int passageSize(const std::string& id, const std::optional<std::string>& teil) const;
     std::optional<std::size_t> sureVerseIndex(const std::optional<std::string>& id) const;
     std::optional<std::size_t> partIndex(const std::optional<std::string>& id,
                                          const std::optional<std::string>& teil) const;
     // The running order's matches of a reference, from the parsed places.
-    std::vector<Ablauf::Match> entriesMatching(const BibleReference& reference) const;
+    std::vector<RunningOrder::Match> entriesMatching(const BibleReference& reference) const;
     // The place of an entry and part: the first with the same part (none matching none),
     // else the entry's first.
-    const Ablauf::Stelle* passageOf(const std::string& id, const std::optional<std::string>& teil) const;
+    const RunningOrder::Stelle* passageOf(const std::string& id, const std::optional<std::string>& teil) const;
     // The newest sure verse cue whose first candidate has an entry id.
     std::optional<std::size_t> verseOnAir() const;
     // "vers 7", "Verse 7-9", "vers 7 bis 9" (case-insensitive), compiled once.
@@ -375,22 +375,22 @@ struct CuePlanner {
     // Sermon points, reading progress and read slides (CuePlannerSermon.cpp).
     Cues sermonPoint(std::string_view text, bool partial, double now);
     Cues readAlong(const std::vector<int>& ids, const std::vector<std::string>& words, double now);
-    Cues switchPart(std::size_t index, const Mitlesen::Text& text, const std::string& grund, double gelesen,
+    Cues switchPart(std::size_t index, const ReadAlong::Text& text, const std::string& grund, double wasRead,
                     double now);
     Cues slideRead(double now);
     Cues readingAnnounced(std::string_view text, double now);
     // The last two sentences and the partial text, joined with blanks.
     std::string signalText() const;
     // The cue kind of an entry kind.
-    static Cue::Art artOf(Ablauf::Art art);
+    static Cue::Art artOf(RunningOrder::Art art);
 
     // Transcript intake (CuePlannerTranscript.cpp).
     Intake partial(std::string_view text, double now);
     Intake sentence(std::int64_t seq, std::string_view text, const std::vector<BibleReference>& references,
                     const std::optional<BibleReference>& quote, double now);
     std::optional<LookaheadRequest> makeRequest(LookaheadRequest::Trigger trigger, double now);
-    static std::set<std::string> markers(std::string_view text, const Ablauf& ablauf);
-    static std::vector<NameWords> nameWordsOf(const Ablauf& ablauf);
+    static std::set<std::string> markers(std::string_view text, const RunningOrder& runningOrder);
+    static std::vector<NameWords> nameWordsOf(const RunningOrder& runningOrder);
     static std::set<std::string> markersWith(std::string_view text, const std::vector<BibleReference>& references,
                                              const std::vector<NameWords>& names);
     // markers() with the text's references found already and the names of the running order.
@@ -401,41 +401,41 @@ struct CuePlanner {
     Cues voice(const std::string& name, double now);
     // Nothing at all when the id names no entry or part.
     std::optional<Cues> gezeigt(const std::string& id, const std::optional<std::string>& teil, double now);
-    Cues leinwand(const std::optional<LeinwandFolie>& folie, double now);
-    Cues countdown(const std::optional<CountdownStand>& stand, double now);
+    Cues leinwand(const std::optional<ScreenSlide>& folie, double now);
+    Cues countdown(const std::optional<CountdownState>& stand, double now);
     Cues ton(bool gesang, bool rede, double now);
     Cues tick(double now);
     void failed(std::int64_t request);
     Cues slideHint(double now);
-    Cues dueRegieSteps(double now);
+    Cues dueCueDirectorSteps(double now);
 
     // Look-ahead answers (CuePlannerLookahead.cpp).
     Cues answer(const LookaheadAnswer& answer, std::int64_t request, double now);
     std::optional<std::string> headingID(std::optional<int> number) const;
     std::optional<std::pair<std::string, int>> bookChapter(const std::optional<std::string>& id,
                                                            const std::optional<std::string>& teil) const;
-    Kandidaten vettedCandidates(const Kandidaten& kandidaten, Cue::Art art) const;
+    Kandidaten vettedCandidates(const Kandidaten& candidates, Cue::Art art) const;
     static std::string percentText(double sicherheit);
     bool hasReadingSignal() const;
     std::optional<Lesung> currentReading(double now) const;
-    bool passesDirector(Cue::Art art, const Kandidaten& kandidaten, const std::string& grund, double now);
+    bool passesDirector(Cue::Art art, const Kandidaten& candidates, const std::string& grund, double now);
     Kandidaten notShown(const Kandidaten& list) const;
     void noteDropped(const std::string& label, const Kandidaten& raw, const Kandidaten& vetted);
     void noteShown(const std::string& label, const Kandidaten& before, const Kandidaten& after);
     void noteCap(const std::string& label, const Kandidaten& before, const Kandidaten& after, const std::string& grund);
     void noteNoCue(const std::string& label, const Kandidaten& list, const Cues& cues);
 
-    // Director requests (CuePlannerRegie.cpp).
-    std::optional<RegieRequest> regieRequest(double now);
-    void regieFailed(std::int64_t request);
-    RegiePrompt::Zustand zustand(double now, RegieRequest::Trigger trigger) const;
-    std::string regieZustand(double now, RegieRequest::Trigger trigger) const;
-    std::string regieLabel(const std::optional<std::string>& id, const std::optional<std::string>& teil) const;
-    std::string vorahnungLine(const Active& record) const;
-    static std::string stepLine(const RegieSchritt& step);
+    // Director requests (CuePlannerCueDirector.cpp).
+    std::optional<CueDirectorRequest> cueDirectorRequest(double now);
+    void cueDirectorFailed(std::int64_t request);
+    CueDirectorPrompt::Zustand zustand(double now, CueDirectorRequest::Trigger trigger) const;
+    std::string cueDirectorPhase(double now, CueDirectorRequest::Trigger trigger) const;
+    std::string cueDirectorLabel(const std::optional<std::string>& id, const std::optional<std::string>& teil) const;
+    std::string hunchLine(const Active& record) const;
+    static std::string stepLine(const CueDirectorStep& step);
 
     // Director plans (CuePlannerPlan.cpp).
-    Cues regie(const RegiePlan& plan, std::int64_t request, double askedAt, double now);
+    Cues cueDirector(const CueDirectorPlan& plan, std::int64_t request, double askedAt, double now);
 };
 
 } // namespace kelvane

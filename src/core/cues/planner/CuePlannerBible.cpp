@@ -45,12 +45,12 @@ BibleReference bibleReferenceOf(const std::string& book, int chapter, int verse,
 
 const text::Regex& CuePlanner::versePattern() { return bibleVersePattern(); }
 
-std::vector<Ablauf::Match> CuePlanner::entriesMatching(const BibleReference& reference) const
+std::vector<RunningOrder::Match> CuePlanner::entriesMatching(const BibleReference& reference) const
 {
-    return Ablauf::entries(stellen, reference);
+    return RunningOrder::entries(stellen, reference);
 }
 
-const Ablauf::Stelle* CuePlanner::passageOf(const std::string& id, const std::optional<std::string>& teil) const
+const RunningOrder::Stelle* CuePlanner::passageOf(const std::string& id, const std::optional<std::string>& teil) const
 {
     for (const auto& s : stellen)
         if (s.eintrag == id && s.teil == teil) return &s;
@@ -63,8 +63,8 @@ std::optional<std::size_t> CuePlanner::verseOnAir() const
 {
     for (std::size_t i = active.size(); i-- > 0;) {
         const auto& c = active[i].cue;
-        if (c.art == Cue::Art::vers && c.stufe == Cue::Stufe::sicher && !c.kandidaten.empty() &&
-            c.kandidaten.front().id)
+        if (c.art == Cue::Art::vers && c.stufe == Cue::Stufe::sicher && !c.candidates.empty() &&
+            c.candidates.front().id)
             return i;
     }
     return std::nullopt;
@@ -101,7 +101,7 @@ CuePlanner::Cues CuePlanner::mentions(const std::vector<BibleReference>& referen
     const auto best = bestPassageMatch(matches);
     if (ref.verseStart && best) {
         const bool oneEntry = std::all_of(matches.begin(), matches.end(),
-                                          [&](const Ablauf::Match& m) { return m.eintrag == best->eintrag; });
+                                          [&](const RunningOrder::Match& m) { return m.eintrag == best->eintrag; });
         if (oneEntry || best->exact) {
             std::optional<std::string> part = best->teil;
             if (!part)
@@ -111,9 +111,10 @@ CuePlanner::Cues CuePlanner::mentions(const std::vector<BibleReference>& referen
                         break;
                     }
             if (!part)
-                if (const Ablauf::Eintrag* e = ablauf.eintrag(best->eintrag); e && e->teile && !e->teile->empty())
+                if (const RunningOrder::Eintrag* e = runningOrder.eintrag(best->eintrag);
+                    e && e->teile && !e->teile->empty())
                     part = e->teile->front().id;
-            Cue::Kandidat k(best->eintrag, part, ablauf.stelle(best->eintrag, part), std::nullopt, 1.0);
+            Cue::Kandidat k(best->eintrag, part, runningOrder.stelle(best->eintrag, part), std::nullopt, 1.0);
             return raiseSure(Cue::Art::vers, std::move(k), Cue::Quelle::stelle, "Stelle genannt", now);
         }
     }
@@ -122,7 +123,7 @@ CuePlanner::Cues CuePlanner::mentions(const std::vector<BibleReference>& referen
         for (const auto& m : matches) {
             if (isShown(m.eintrag, m.teil)) continue;
             if (list.size() >= 3) break;
-            list.emplace_back(m.eintrag, m.teil, ablauf.stelle(m.eintrag, m.teil), std::nullopt,
+            list.emplace_back(m.eintrag, m.teil, runningOrder.stelle(m.eintrag, m.teil), std::nullopt,
                               list.empty() ? 0.7 : 0.4);
         }
         return propose(Cue::Art::vers, std::move(list), "Kapitel genannt", Cue::Quelle::stelle, now);
@@ -143,8 +144,8 @@ std::optional<BibleReference> CuePlanner::chapterMention(std::string_view text, 
     if (lastChapter && now - lastChapter->at <= chapterMemory) {
         book = lastChapter->book;
     } else if (const auto onAir = verseOnAir()) {
-        const auto& first = active[*onAir].cue.kandidaten.front();
-        if (const Ablauf::Stelle* s = passageOf(*first.id, first.teil)) book = s->reference.book;
+        const auto& first = active[*onAir].cue.candidates.front();
+        if (const RunningOrder::Stelle* s = passageOf(*first.id, first.teil)) book = s->reference.book;
     }
     if (!book) return std::nullopt;
     const auto verse = bibleNumber(*m, text, 2);
@@ -160,8 +161,8 @@ std::optional<BibleReference> CuePlanner::verseMention(int verse, std::optional<
     std::optional<Kapitel> v;
     double vCreated = 0;
     if (const auto onAir = verseOnAir()) {
-        const auto& first = active[*onAir].cue.kandidaten.front();
-        if (const Ablauf::Stelle* s = passageOf(*first.id, first.teil)) {
+        const auto& first = active[*onAir].cue.candidates.front();
+        if (const RunningOrder::Stelle* s = passageOf(*first.id, first.teil)) {
             v = Kapitel{s->reference.book, s->reference.chapter, 0};
             vCreated = active[*onAir].created;
         }
@@ -182,10 +183,10 @@ std::optional<BibleReference> CuePlanner::verseMention(int verse, std::optional<
     } else {
         return std::nullopt;
     }
-    std::vector<std::pair<std::size_t, const Ablauf::Eintrag*>> after, before;
-    for (std::size_t i = 0; i < ablauf.eintraege.size(); ++i) {
-        const auto& e = ablauf.eintraege[i];
-        if (e.art != AblaufArt::vers) continue;
+    std::vector<std::pair<std::size_t, const RunningOrder::Eintrag*>> after, before;
+    for (std::size_t i = 0; i < runningOrder.eintraege.size(); ++i) {
+        const auto& e = runningOrder.eintraege[i];
+        if (e.art != RunningOrderKind::vers) continue;
         if (!position || i > *position)
             after.emplace_back(i, &e);
         else
@@ -194,7 +195,7 @@ std::optional<BibleReference> CuePlanner::verseMention(int verse, std::optional<
     std::reverse(before.begin(), before.end());
     after.insert(after.end(), before.begin(), before.end());
     for (const auto& [index, e] : after) {
-        const Ablauf::Stelle* s = passageOf(e->id, std::nullopt);
+        const RunningOrder::Stelle* s = passageOf(e->id, std::nullopt);
         if (s && s->reference.book == book) chapters.emplace_back(book, s->reference.chapter);
     }
     for (const auto& [b, c] : chapters) {
@@ -208,19 +209,19 @@ std::optional<BibleReference> CuePlanner::verseMention(int verse, std::optional<
     return bibleReferenceOf(lastChapter->book, lastChapter->chapter, verse, verseEnd);
 }
 
-std::optional<Ablauf::Match> CuePlanner::bestPassageMatch(const std::vector<Ablauf::Match>& matches) const
+std::optional<RunningOrder::Match> CuePlanner::bestPassageMatch(const std::vector<RunningOrder::Match>& matches) const
 {
     if (matches.empty()) return std::nullopt;
     const bool exact = matches.front().exact;
     const int size = passageSize(matches.front().eintrag, matches.front().teil);
-    std::vector<const Ablauf::Match*> top;
+    std::vector<const RunningOrder::Match*> top;
     for (const auto& m : matches)
         if (m.exact == exact && passageSize(m.eintrag, m.teil) == size) top.push_back(&m);
-    const Ablauf::Match* best = top.front();
+    const RunningOrder::Match* best = top.front();
     bool bestShown = isShown(best->eintrag, best->teil);
     std::size_t bestDistance = distance(entryIndex(best->eintrag));
     for (std::size_t i = 1; i < top.size(); ++i) {
-        const Ablauf::Match* m = top[i];
+        const RunningOrder::Match* m = top[i];
         const bool shownNow = isShown(m->eintrag, m->teil);
         const std::size_t d = distance(entryIndex(m->eintrag));
         if ((!shownNow && bestShown) || (shownNow == bestShown && d < bestDistance)) {
@@ -247,8 +248,8 @@ std::optional<std::size_t> CuePlanner::sureVerseIndex(const std::optional<std::s
     if (!id) return std::nullopt;
     for (std::size_t i = 0; i < active.size(); ++i) {
         const auto& c = active[i].cue;
-        if (c.art == Cue::Art::vers && c.stufe == Cue::Stufe::sicher && !c.kandidaten.empty() &&
-            c.kandidaten.front().id == id)
+        if (c.art == Cue::Art::vers && c.stufe == Cue::Stufe::sicher && !c.candidates.empty() &&
+            c.candidates.front().id == id)
             return i;
     }
     return std::nullopt;
@@ -258,7 +259,7 @@ std::optional<std::size_t> CuePlanner::partIndex(const std::optional<std::string
                                                  const std::optional<std::string>& teil) const
 {
     if (!id) return std::nullopt;
-    const Ablauf::Eintrag* e = ablauf.eintrag(*id);
+    const RunningOrder::Eintrag* e = runningOrder.eintrag(*id);
     if (!e || !e->teile || e->teile->empty()) return std::nullopt;
     if (!teil) return 0;
     for (std::size_t i = 0; i < e->teile->size(); ++i)
@@ -271,8 +272,8 @@ CuePlanner::Cues CuePlanner::quotation(const BibleReference& quote, double now)
     const BibleReference n = quote.normalized();
     const auto matches = entriesMatching(n);
     std::optional<std::string> current;
-    if (const auto onAir = verseOnAir()) current = active[*onAir].cue.kandidaten.front().id;
-    std::optional<Ablauf::Match> chosen;
+    if (const auto onAir = verseOnAir()) current = active[*onAir].cue.candidates.front().id;
+    std::optional<RunningOrder::Match> chosen;
     for (const auto& m : matches)
         if (current && m.eintrag == *current) {
             chosen = m;
@@ -280,12 +281,12 @@ CuePlanner::Cues CuePlanner::quotation(const BibleReference& quote, double now)
         }
     if (!chosen) chosen = bestPassageMatch(matches);
     Cue::Kandidat k = chosen ? Cue::Kandidat(chosen->eintrag, chosen->teil,
-                                             ablauf.stelle(chosen->eintrag, chosen->teil), std::nullopt, 1.0)
+                                             runningOrder.stelle(chosen->eintrag, chosen->teil), std::nullopt, 1.0)
                              : Cue::Kandidat(std::nullopt, std::nullopt, n.description(), std::nullopt, 1.0);
     if (k.id) {
         if (const auto at = sureVerseIndex(k.id)) {
             Active& record = active[*at];
-            const auto& first = record.cue.kandidaten.front();
+            const auto& first = record.cue.candidates.front();
             const auto onAirPart = partIndex(k.id, first.teil);
             const auto quotedPart = partIndex(k.id, k.teil);
             if (record.teilwechselAt && now - *record.teilwechselAt <= teilwechselHold && onAirPart && quotedPart &&

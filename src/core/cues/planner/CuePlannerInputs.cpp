@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "core/ablauf/LeinwandAbgleich.hpp"
 #include "core/cues/planner/CuePlanner.hpp"
+#include "core/running_order/ScreenMatcher.hpp"
 
 namespace kelvane {
 
@@ -24,13 +24,13 @@ CuePlanner::Cues CuePlanner::setAllowed(bool value, double now)
         partialWords = 0;
         Cues result;
         for (std::size_t i = active.size(); i-- > 0;)
-            if (active[i].cue.stufe == Cue::Stufe::vorahnung) result.push_back(endCue(i, "Lobpreis/Pause", now));
+            if (active[i].cue.stufe == Cue::Stufe::hunch) result.push_back(endCue(i, "Lobpreis/Pause", now));
         return result;
     }
-    if (notAllowedSince && hadSpeech && now - *notAllowedSince >= lobpreisMin) nachLobpreis = true;
+    if (notAllowedSince && hadSpeech && now - *notAllowedSince >= lobpreisMin) afterLobpreis = true;
     notAllowedSince.reset();
     hadSpeech = true;
-    if (leinwandStand && now - leinwandStand->at < leinwandHoechstens && !pausiert) return slideHint(now);
+    if (screenState && now - screenState->at < screenAtMost && !pausiert) return slideHint(now);
     return {};
 }
 
@@ -39,12 +39,12 @@ CuePlanner::Cues CuePlanner::voice(const std::string& name, double now)
     if (!allowed || pausiert || name.empty()) return {};
     if (lastVoice && lastVoice->name == name && now - lastVoice->at < voiceRepeat) return {};
     lastVoice = Stimme{name, now};
-    const Ablauf::Eintrag* e = ablauf.nameEntry(std::string_view(name));
+    const RunningOrder::Eintrag* e = runningOrder.nameEntry(std::string_view(name));
     bool expected = false;
     if (e)
         for (const auto& a : active)
-            if (a.cue.art == Cue::Art::sprecher && a.cue.stufe == Cue::Stufe::vorahnung &&
-                std::any_of(a.cue.kandidaten.begin(), a.cue.kandidaten.end(),
+            if (a.cue.art == Cue::Art::sprecher && a.cue.stufe == Cue::Stufe::hunch &&
+                std::any_of(a.cue.candidates.begin(), a.cue.candidates.end(),
                             [&](const Cue::Kandidat& k) { return k.id == e->id; }))
                 expected = true;
     std::optional<std::string> shownName = name;
@@ -57,56 +57,56 @@ CuePlanner::Cues CuePlanner::voice(const std::string& name, double now)
 std::optional<CuePlanner::Cues> CuePlanner::gezeigt(const std::string& id, const std::optional<std::string>& teil,
                                                     double now)
 {
-    const Ablauf::Eintrag* e = ablauf.eintrag(id);
+    const RunningOrder::Eintrag* e = runningOrder.eintrag(id);
     if (!e) return std::nullopt;
     std::optional<std::string> part = id == e->id ? teil : std::optional<std::string>(id);
     if (part && !(e->teile && std::any_of(e->teile->begin(), e->teile->end(),
-                                          [&](const Ablauf::Teil& t) { return t.id == *part; })))
+                                          [&](const RunningOrder::Teil& t) { return t.id == *part; })))
         part.reset();
     const std::string entryID = e->id;
     if (std::find(shown.begin(), shown.end(), entryID) == shown.end()) shown.push_back(entryID);
-    if (part) shownTeile.insert(*part);
+    if (part) shownParts.insert(*part);
     shownAt[entryID] = now;
-    position = ablauf.index(entryID);
+    position = runningOrder.index(entryID);
     armed.erase(entryID);
     std::erase_if(held, [&](const Gehalten& h) { return !h.list.empty() && h.list.front().id == entryID; });
     Cues result;
     for (std::size_t i = active.size(); i-- > 0;) {
         const auto& c = active[i].cue;
-        if (c.stufe != Cue::Stufe::vorahnung || c.kandidaten.empty() || c.kandidaten.front().id != entryID) continue;
-        const auto& firstPart = c.kandidaten.front().teil;
+        if (c.stufe != Cue::Stufe::hunch || c.candidates.empty() || c.candidates.front().id != entryID) continue;
+        const auto& firstPart = c.candidates.front().teil;
         if (!firstPart || !part || firstPart == part) result.push_back(endCue(i, "gezeigt", now));
     }
     std::reverse(result.begin(), result.end());
     return result;
 }
 
-CuePlanner::Cues CuePlanner::leinwand(const std::optional<LeinwandFolie>& folie, double now)
+CuePlanner::Cues CuePlanner::leinwand(const std::optional<ScreenSlide>& folie, double now)
 {
     std::optional<std::string> old;
-    if (leinwandStand) old = leinwandStand->folie.key();
+    if (screenState) old = screenState->folie.key();
     if (folie) {
-        leinwandStand = Leinwand{*folie, LeinwandAbgleich::kandidaten(*folie, ablauf), now};
-        if (!(old && *old == folie->key())) leinwandBestaetigt.reset();
+        screenState = Leinwand{*folie, ScreenMatcher::candidates(*folie, runningOrder), now};
+        if (!(old && *old == folie->key())) screenConfirmed.reset();
     } else {
-        leinwandStand.reset();
-        if (old) leinwandBestaetigt.reset();
+        screenState.reset();
+        if (old) screenConfirmed.reset();
     }
-    const auto z = folie ? leinwandZuordnung() : std::nullopt;
+    const auto z = folie ? screenMatch() : std::nullopt;
     Cues result;
     // A blank screen goes to the song tracker too: the song slide is gone, and speech may end
     // worship again.
     if (!pausiert) {
-        const bool matched = z && z->sicherheit >= LeinwandAbgleich::sichtbarAb;
+        const bool matched = z && z->sicherheit >= ScreenMatcher::visibleFrom;
         inputsAppend(result,
                      lied.leinwand(folie && folie->lied, matched, now, latestSeq, [this] { return takeCueID(); }));
     }
     const std::string grund = folie ? "Leinwand zeigt andere Folie" : "Leinwand leer";
     for (std::size_t i = active.size(); i-- > 0;) {
         const auto& c = active[i].cue;
-        if (c.quelle != Cue::Quelle::leinwand || c.stufe != Cue::Stufe::vorahnung) continue;
-        if (z && z->sicherheit >= LeinwandAbgleich::sichtbarAb && !c.kandidaten.empty() &&
-            c.kandidaten.front().id == z->id)
+        if (c.quelle != Cue::Quelle::leinwand || c.stufe != Cue::Stufe::hunch) continue;
+        if (z && z->sicherheit >= ScreenMatcher::visibleFrom && !c.candidates.empty() &&
+            c.candidates.front().id == z->id)
             continue;
         result.push_back(endCue(i, grund, now));
     }
@@ -119,26 +119,25 @@ CuePlanner::Cues CuePlanner::leinwand(const std::optional<LeinwandFolie>& folie,
 
 CuePlanner::Cues CuePlanner::slideHint(double now)
 {
-    if (!leinwandStand) return {};
-    const auto z = bestMatch(leinwandStand->kandidaten);
-    if (!z || z->sicherheit < LeinwandAbgleich::sichtbarAb) return {};
+    if (!screenState) return {};
+    const auto z = bestMatch(screenState->candidates);
+    if (!z || z->sicherheit < ScreenMatcher::visibleFrom) return {};
     if (isShown(z->id, std::nullopt)) return {};
     const Cue::Art art = artOf(z->art);
     if (sureWithID(art, z->id)) return {};
-    Cue::Kandidat k =
-        candidate(z->id, z->art, std::nullopt, std::min(z->sicherheit, LeinwandAbgleich::alleinHoechstens));
+    Cue::Kandidat k = candidate(z->id, z->art, std::nullopt, std::min(z->sicherheit, ScreenMatcher::aloneAtMost));
     const std::string grund =
-        "Leinwand zeigt Folie " + std::to_string(leinwandStand->folie.index + 1) + " (" + z->label + ")";
+        "Leinwand zeigt Folie " + std::to_string(screenState->folie.index + 1) + " (" + z->label + ")";
     for (auto& a : active)
-        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::vorahnung && !a.cue.kandidaten.empty() &&
-            a.cue.kandidaten.front().sameItem(k) && a.cue.quelle != Cue::Quelle::leinwand) {
+        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::hunch && !a.cue.candidates.empty() &&
+            a.cue.candidates.front().sameItem(k) && a.cue.quelle != Cue::Quelle::leinwand) {
             a.updated = now;
             return {};
         }
     return propose(art, {std::move(k)}, grund, Cue::Quelle::leinwand, now);
 }
 
-CuePlanner::Cues CuePlanner::countdown(const std::optional<CountdownStand>& stand, double now)
+CuePlanner::Cues CuePlanner::countdown(const std::optional<CountdownState>& stand, double now)
 {
     if (pausiert) return {};
     return lied.countdown(stand, now, latestSeq, [this] { return takeCueID(); });
@@ -159,7 +158,7 @@ CuePlanner::Cues CuePlanner::tick(double now)
 {
     if (inFlight && now - inFlightSince > inFlightTimeout) inFlight.reset();
     if (pausiert) return {};
-    Cues result = dueRegieSteps(now);
+    Cues result = dueCueDirectorSteps(now);
     inputsAppend(result, lied.tick(now, latestSeq));
     // The expiries are found from the newest cue back and handed out oldest first. Only they are
     // turned round: a director step that replaced a cue keeps its order (the replaced cue ends
@@ -170,33 +169,34 @@ CuePlanner::Cues CuePlanner::tick(double now)
         Active& a = active[i];
         const Cue& c = a.cue;
         switch (c.stufe) {
-        case Cue::Stufe::vorahnung:
+        case Cue::Stufe::hunch:
             if (c.quelle == Cue::Quelle::leinwand) {
-                if (now - a.created >= leinwandHoechstens)
-                    expired.push_back(endCue(i, "Leinwand: Folie steht lange", now));
-            } else if (now - a.updated >= expiry || now - a.created >= maxVorahnungLife) {
+                if (now - a.created >= screenAtMost) expired.push_back(endCue(i, "Leinwand: Folie steht lange", now));
+            } else if (now - a.updated >= expiry || now - a.created >= maxHunchLife) {
                 if (c.quelle == Cue::Quelle::claude)
-                    for (const auto& k : c.kandidaten)
+                    for (const auto& k : c.candidates)
                         if (const auto key = candidateKey(k)) abgelaufen[*key] = now;
                 expired.push_back(endCue(i, "nicht bestätigt", now));
             }
             break;
         case Cue::Stufe::sicher: {
             const double age = now - a.confirmedAt.value_or(a.updated);
-            if (c.art == Cue::Art::sprecher || c.art == Cue::Art::ansage) {
+            if (c.art == Cue::Art::sprecher || c.art == Cue::Art::announcement) {
                 double limit = expiry;
-                if (c.art == Cue::Art::ansage && settings.regieDenker && regieAvailable) limit = ansageMitRegie;
+                if (c.art == Cue::Art::announcement && settings.cueDirectorThinker && cueDirectorAvailable)
+                    limit = announcementWithCueDirector;
                 if (age >= limit)
-                    expired.push_back(endCue(i, c.art == Cue::Art::ansage ? "Ansage vorbei" : "Wechsel vorbei", now));
+                    expired.push_back(
+                        endCue(i, c.art == Cue::Art::announcement ? "Ansage vorbei" : "Wechsel vorbei", now));
             } else if (c.art == Cue::Art::vers) {
-                if (a.teilOffen && a.teilwechselAt && now - *a.teilwechselAt >= teilPruefung)
+                if (a.partOpen && a.teilwechselAt && now - *a.teilwechselAt >= partCheck)
                     expired.push_back(endCue(i, "Teil nicht gelesen", now));
-                else if (age >= maxSicherVers || (age >= expiry && a.sentencesSince > 1))
+                else if (age >= maxSureVerse || (age >= expiry && a.sentencesSince > 1))
                     expired.push_back(endCue(i, "Vers vorbei", now));
             }
             break;
         }
-        case Cue::Stufe::vorbei: active.erase(active.begin() + static_cast<std::ptrdiff_t>(i)); break;
+        case Cue::Stufe::over: active.erase(active.begin() + static_cast<std::ptrdiff_t>(i)); break;
         }
     }
     std::reverse(expired.begin(), expired.end());
@@ -204,11 +204,11 @@ CuePlanner::Cues CuePlanner::tick(double now)
     return result;
 }
 
-CuePlanner::Cues CuePlanner::dueRegieSteps(double now)
+CuePlanner::Cues CuePlanner::dueCueDirectorSteps(double now)
 {
-    if (!settings.regieDenker) return {};
+    if (!settings.cueDirectorThinker) return {};
     std::erase_if(armed, [&](const auto& entry) { return now > entry.second.until; });
-    std::erase_if(held, [&](const Gehalten& h) { return now - h.at > heldFuer; });
+    std::erase_if(held, [&](const Gehalten& h) { return now - h.at > heldFor; });
     std::erase_if(suppressed, [&](const auto& entry) { return entry.second <= now; });
     std::vector<Geplanter> due;
     std::vector<Geplanter> later;
@@ -217,31 +217,33 @@ CuePlanner::Cues CuePlanner::dueRegieSteps(double now)
     Cues result;
     const auto planned = [&](const Cue::Kandidat& k) {
         if (!lastPlan) return false;
-        return std::any_of(lastPlan->plan.naechste.begin(), lastPlan->plan.naechste.end(), [&](const RegieSchritt& s) {
-            if (s.wann == RegieSchritt::Wann::warten) return false;
-            return (k.id && s.id == *k.id) || (k.teil && s.id == *k.teil);
-        });
+        return std::any_of(lastPlan->plan.naechste.begin(), lastPlan->plan.naechste.end(),
+                           [&](const CueDirectorStep& s) {
+                               if (s.when == CueDirectorStep::Wann::warten) return false;
+                               return (k.id && s.id == *k.id) || (k.teil && s.id == *k.teil);
+                           });
     };
     for (const auto& step : due) {
         const Geplant& g = step.what;
         switch (g.was) {
         case Geplant::Was::zeigen:
             if (planned(g.kandidat))
-                inputsAppend(result, raiseSure(g.art, g.kandidat, Cue::Quelle::regie, "geplant: " + g.grund, now));
+                inputsAppend(result,
+                             raiseSure(g.art, g.kandidat, Cue::Quelle::cueDirector, "geplant: " + g.grund, now));
             break;
-        case Geplant::Was::vorahnen:
+        case Geplant::Was::anticipate:
             if (!planned(g.kandidat)) break;
             inputsAppend(result, proposeTimed(g.art, g.kandidat, g.grund, std::string("in_s"),
                                               std::max(0.0, g.zeit - now), now));
             if (g.art == Cue::Art::vers && g.kandidat.id)
                 armed[*g.kandidat.id] = Bereit{g.kandidat, g.zeit + 15, g.grund};
             break;
-        case Geplant::Was::ausblenden:
+        case Geplant::Was::hide:
             for (std::size_t i = 0; i < active.size(); ++i) {
                 Active& a = active[i];
                 if (a.cue.id != g.cueID || a.cue.stufe != Cue::Stufe::sicher) continue;
                 if (a.lastRead && now - *a.lastRead < 4)
-                    a.ausblendenNachLesen = true;
+                    a.hideAfterRead = true;
                 else
                     result.push_back(endCue(i, "Regie: ausblenden", now));
                 break;
@@ -251,9 +253,9 @@ CuePlanner::Cues CuePlanner::dueRegieSteps(double now)
     }
     for (std::size_t i = active.size(); i-- > 0;) {
         const Active& a = active[i];
-        if (a.cue.stufe != Cue::Stufe::sicher || !a.ausblendenNachLesen) continue;
+        if (a.cue.stufe != Cue::Stufe::sicher || !a.hideAfterRead) continue;
         const double d = now - (a.lastRead ? *a.lastRead : a.confirmedAt.value_or(a.updated));
-        if ((a.cue.gelesen && d >= nachLesenFrist && *a.cue.gelesen >= 0.9) || d >= 22)
+        if ((a.cue.wasRead && d >= afterReadDeadline && *a.cue.wasRead >= 0.9) || d >= 22)
             result.push_back(endCue(i, "Regie: ausblenden (gelesen)", now));
     }
     return result;

@@ -18,22 +18,22 @@ const text::Regex& introductionPattern()
 CuePlanner::Cues CuePlanner::introduction(std::string_view text, bool partial, double now)
 {
     bool anyName = false;
-    for (const auto& e : ablauf.eintraege)
-        if (e.art == AblaufArt::name) anyName = true;
+    for (const auto& e : runningOrder.eintraege)
+        if (e.art == RunningOrderKind::name) anyName = true;
     if (!anyName) return {};
     const std::string f = foldedLower(text);
     for (const auto& m : introductionPattern().findAll(f)) {
         std::vector<std::string> words{std::string(*m.group(f, 1))};
         if (partial && m.groups[1]->end >= f.size()) continue;
         if (m.groups.size() > 2 && m.groups[2]) words.emplace_back(*m.group(f, 2));
-        const Ablauf::Eintrag* e = ablauf.nameEntry(words);
+        const RunningOrder::Eintrag* e = runningOrder.nameEntry(words);
         if (!e) continue;
         if (sureWithID(Cue::Art::sprecher, e->id)) return {};
-        if (nachLobpreis && !isShown(e->id, std::nullopt))
+        if (afterLobpreis && !isShown(e->id, std::nullopt))
             return raiseSure(Cue::Art::sprecher, Cue::Kandidat(e->id, std::nullopt, std::nullopt, e->name, 1.0),
                              Cue::Quelle::vorstellung, "stellt sich vor", now);
         const std::string grund =
-            nachLobpreis ? "stellt sich vor (schon gezeigt)" : "stellt sich vor (vor dem Lobpreis)";
+            afterLobpreis ? "stellt sich vor (schon gezeigt)" : "stellt sich vor (vor dem Lobpreis)";
         return propose(Cue::Art::sprecher, {Cue::Kandidat(e->id, std::nullopt, std::nullopt, e->name, 0.85)}, grund,
                        Cue::Quelle::vorstellung, now);
     }

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "core/bible/BibleReferenceParser.hpp"
-#include "core/cues/RegieSignale.hpp"
+#include "core/cues/ReadingAnnouncements.hpp"
 #include "core/cues/planner/CuePlanner.hpp"
 #include "core/text/Regex.hpp"
 
@@ -41,20 +41,20 @@ void CuePlanner::noteDropped(const std::string& label, const Kandidaten& raw, co
 {
     std::size_t weak = 0, other = 0;
     for (const auto& r : raw) {
-        const Ablauf::Eintrag* e = r.id ? ablauf.eintrag(*r.id) : nullptr;
+        const RunningOrder::Eintrag* e = r.id ? runningOrder.eintrag(*r.id) : nullptr;
         bool missing = false;
         if (e)
             missing = std::none_of(vetted.begin(), vetted.end(), [&](const Cue::Kandidat& v) { return v.id == e->id; });
         else
             missing = std::none_of(vetted.begin(), vetted.end(), [](const Cue::Kandidat& v) { return !v.id; });
         if (!missing) continue;
-        if (r.sicherheit < minSicherheit)
+        if (r.sicherheit < minConfidence)
             ++weak;
         else
             ++other;
     }
     if (weak > 0)
-        notizen.push_back(label + ": " + std::to_string(weak) + " unter " + percentText(minSicherheit) +
+        notizen.push_back(label + ": " + std::to_string(weak) + " unter " + percentText(minConfidence) +
                           " → ignoriert");
     if (other > 0)
         notizen.push_back(label + ": " + std::to_string(other) +
@@ -90,9 +90,9 @@ void CuePlanner::noteNoCue(const std::string& label, const Kandidaten& list, con
 {
     if (!cues.empty() || list.empty()) return;
     const Cue::Kandidat& t = list.front();
-    if (t.sicherheit < claudeNeuAb)
+    if (t.sicherheit < claudeNewFrom)
         notizen.push_back(label + " " + candidateLabel(t) + ": " + percentText(t.sicherheit) + " – unter " +
-                          percentText(claudeNeuAb) + ", keine neue Vorahnung");
+                          percentText(claudeNewFrom) + ", keine neue Vorahnung");
     else
         notizen.push_back(label + " " + candidateLabel(t) +
                           ": kein neuer Cue (schon so gemeldet, schon sicher oder Sperre nach abgelaufener Vorahnung)");
@@ -106,32 +106,32 @@ CuePlanner::Kandidaten CuePlanner::notShown(const Kandidaten& list) const
     return out;
 }
 
-CuePlanner::Kandidaten CuePlanner::vettedCandidates(const Kandidaten& kandidaten, Cue::Art art) const
+CuePlanner::Kandidaten CuePlanner::vettedCandidates(const Kandidaten& candidates, Cue::Art art) const
 {
     Kandidaten kept;
-    for (Cue::Kandidat k : kandidaten) {
-        if (k.sicherheit < minSicherheit) continue;
-        const Ablauf::Eintrag* e = k.id ? ablauf.eintrag(*k.id) : nullptr;
+    for (Cue::Kandidat k : candidates) {
+        if (k.sicherheit < minConfidence) continue;
+        const RunningOrder::Eintrag* e = k.id ? runningOrder.eintrag(*k.id) : nullptr;
         if (k.id && !e) {
             k.id.reset();
             k.teil.reset();
         }
         if (!k.id) {
-            if (art == Cue::Art::ansage || (!k.stelle && !k.name)) continue;
+            if (art == Cue::Art::announcement || (!k.stelle && !k.name)) continue;
         } else {
-            const bool fits = (art == Cue::Art::vers && e->art == AblaufArt::vers) ||
-                              (art == Cue::Art::sprecher && e->art == AblaufArt::name) ||
-                              (art == Cue::Art::ansage && e->art == AblaufArt::ansage);
+            const bool fits = (art == Cue::Art::vers && e->art == RunningOrderKind::vers) ||
+                              (art == Cue::Art::sprecher && e->art == RunningOrderKind::name) ||
+                              (art == Cue::Art::announcement && e->art == RunningOrderKind::announcement);
             if (!fits) continue;
             if (*k.id != e->id) {
                 k.teil = *k.id;
                 k.id = e->id;
             }
             if (k.teil && !(e->teile && std::any_of(e->teile->begin(), e->teile->end(),
-                                                    [&](const Ablauf::Teil& t) { return t.id == *k.teil; })))
+                                                    [&](const RunningOrder::Teil& t) { return t.id == *k.teil; })))
                 k.teil.reset();
             if (art == Cue::Art::vers) {
-                k.stelle = ablauf.stelle(e->id, k.teil);
+                k.stelle = runningOrder.stelle(e->id, k.teil);
             } else if (art == Cue::Art::sprecher) {
                 k.name = e->name;
             } else {
@@ -152,7 +152,7 @@ std::optional<std::pair<std::string, int>> CuePlanner::bookChapter(const std::op
                                                                    const std::optional<std::string>& teil) const
 {
     if (!id) return std::nullopt;
-    const Ablauf::Stelle* s = passageOf(*id, teil);
+    const RunningOrder::Stelle* s = passageOf(*id, teil);
     if (!s) return std::nullopt;
     return std::make_pair(s->reference.book, s->reference.chapter);
 }
@@ -162,7 +162,7 @@ bool CuePlanner::hasReadingSignal() const
     const std::string t = signalText();
     if (!BibleReferenceParser::references(t).empty()) return true;
     const std::string f = foldedLower(t);
-    for (const auto phrase : RegieSignale::lesen)
+    for (const auto phrase : ReadingAnnouncements::lesen)
         if (f.find(phrase) != std::string::npos) return true;
     for (const std::string_view phrase : {"jesus erzahlt", "jesus spricht", "gott sprach", "gott sagt", "schlagt auf",
                                           "aufschlagen", "aufgeschlagen", "zitiert"})
@@ -175,36 +175,36 @@ std::optional<CuePlanner::Lesung> CuePlanner::currentReading(double now) const
     const auto at = verseOnAir();
     if (!at) return std::nullopt;
     const Active& a = active[*at];
-    const auto& k = a.cue.kandidaten.front();
+    const auto& k = a.cue.candidates.front();
     const auto place = bookChapter(k.id, k.teil);
     if (!place) return std::nullopt;
     const bool readNow = a.lastRead && now - *a.lastRead < 6;
-    const bool fresh = (!a.cue.gelesen || *a.cue.gelesen < 0.9) && now - a.confirmedAt.value_or(a.created) < 20;
+    const bool fresh = (!a.cue.wasRead || *a.cue.wasRead < 0.9) && now - a.confirmedAt.value_or(a.created) < 20;
     if (!readNow && !fresh) return std::nullopt;
     return Lesung{place->first, place->second, *k.id};
 }
 
 std::optional<std::string> CuePlanner::headingID(std::optional<int> number) const
 {
-    if (number && !nummern.empty()) {
-        for (const auto& [id, n] : nummern)
+    if (number && !numbers.empty()) {
+        for (const auto& [id, n] : numbers)
             if (n == *number) return id;
         return std::nullopt;
     }
-    for (const auto& h : ueberschriften) {
-        const auto index = ablauf.index(h.id);
+    for (const auto& h : headings) {
+        const auto index = runningOrder.index(h.id);
         if (position && (!index || *index <= *position)) continue;
-        if (shownTeile.contains(h.id)) continue;
+        if (shownParts.contains(h.id)) continue;
         if (std::find(shown.begin(), shown.end(), h.id) != shown.end()) continue;
         return h.id;
     }
     return std::nullopt;
 }
 
-bool CuePlanner::passesDirector(Cue::Art art, const Kandidaten& kandidaten, const std::string& grund, double now)
+bool CuePlanner::passesDirector(Cue::Art art, const Kandidaten& candidates, const std::string& grund, double now)
 {
-    if (!settings.regieDenker || !regieAvailable || kandidaten.empty()) return true;
-    const Cue::Kandidat& t = kandidaten.front();
+    if (!settings.cueDirectorThinker || !cueDirectorAvailable || candidates.empty()) return true;
+    const Cue::Kandidat& t = candidates.front();
     const double s = t.sicherheit;
     if (t.id) {
         const auto blocked = suppressed.find(*t.id);
@@ -215,19 +215,19 @@ bool CuePlanner::passesDirector(Cue::Art art, const Kandidaten& kandidaten, cons
         }
     }
     for (const auto& a : active)
-        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::vorahnung && !a.cue.kandidaten.empty() &&
-            a.cue.kandidaten.front().sameItem(t))
+        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::hunch && !a.cue.candidates.empty() &&
+            a.cue.candidates.front().sameItem(t))
             return true;
-    if (s >= ungeprueftAb) return true;
+    if (s >= uncheckedFrom) return true;
     if (lastPlan && now - lastPlan->at <= planGilt)
         for (const auto& step : lastPlan->plan.naechste)
-            if (step.wann != RegieSchritt::Wann::warten &&
+            if (step.when != CueDirectorStep::Wann::warten &&
                 ((t.id && step.id == *t.id) || (t.teil && step.id == *t.teil)))
                 return true;
     std::erase_if(held, [&](const Gehalten& h) { return h.art == art; });
-    held.push_back(Gehalten{art, kandidaten, grund, now});
-    wantRegie(RegieRequest::Trigger::vorahnung);
-    notizen.push_back(candidateLabel(t) + " " + percentText(s) + ": unter " + percentText(ungeprueftAb) +
+    held.push_back(Gehalten{art, candidates, grund, now});
+    wantCueDirector(CueDirectorRequest::Trigger::hunch);
+    notizen.push_back(candidateLabel(t) + " " + percentText(s) + ": unter " + percentText(uncheckedFrom) +
                       " – wartet auf Prüfung durch den Regie-Denker");
     return false;
 }
@@ -241,17 +241,17 @@ CuePlanner::Cues CuePlanner::answer(const LookaheadAnswer& answer, std::int64_t 
         return {};
     }
     if (!allowed) {
-        if (answer.vers || answer.sprecher || answer.ansage)
+        if (answer.vers || answer.sprecher || answer.announcement)
             notizen.push_back("verworfen: gerade nicht erlaubt (Lobpreis/Pause)");
         return {};
     }
     Cues result;
     if (answer.vers) {
         const auto& v = *answer.vers;
-        const Kandidaten vetted = vettedCandidates(v.kandidaten, Cue::Art::vers);
-        noteDropped("Vers", v.kandidaten, vetted);
+        const Kandidaten vetted = vettedCandidates(v.candidates, Cue::Art::vers);
+        noteDropped("Vers", v.candidates, vetted);
         Kandidaten capped = notShown(vetted);
-        lookaheadCap(capped, claudeVersCap);
+        lookaheadCap(capped, claudeVerseCap);
         noteShown("Vers", vetted, capped);
         noteCap("Vers", vetted, capped, "Claude allein höchstens");
         Kandidaten list = capped;
@@ -277,8 +277,8 @@ CuePlanner::Cues CuePlanner::answer(const LookaheadAnswer& answer, std::int64_t 
     }
     if (answer.sprecher) {
         const auto& v = *answer.sprecher;
-        const Kandidaten vetted = vettedCandidates(v.kandidaten, Cue::Art::sprecher);
-        noteDropped("Redner", v.kandidaten, vetted);
+        const Kandidaten vetted = vettedCandidates(v.candidates, Cue::Art::sprecher);
+        noteDropped("Redner", v.candidates, vetted);
         Kandidaten capped = notShown(vetted);
         lookaheadCap(capped, 0.85);
         noteShown("Redner", vetted, capped);
@@ -289,32 +289,32 @@ CuePlanner::Cues CuePlanner::answer(const LookaheadAnswer& answer, std::int64_t 
             lookaheadAppend(result, std::move(cues));
         }
     }
-    if (answer.ansage) {
-        const auto& v = *answer.ansage;
+    if (answer.announcement) {
+        const auto& v = *answer.announcement;
         const std::string signal = foldedLower(signalText());
-        const Kandidaten vetted = vettedCandidates(v.kandidaten, Cue::Art::ansage);
-        noteDropped("Ansage", v.kandidaten, vetted);
+        const Kandidaten vetted = vettedCandidates(v.candidates, Cue::Art::announcement);
+        noteDropped("Ansage", v.candidates, vetted);
         const Kandidaten fresh = notShown(vetted);
         noteShown("Ansage", vetted, fresh);
         const auto isHeading = [&](const std::optional<std::string>& id) {
-            return id && std::any_of(ueberschriften.begin(), ueberschriften.end(),
-                                     [&](const Ablauf::Eintrag& h) { return h.id == *id; });
+            return id && std::any_of(headings.begin(), headings.end(),
+                                     [&](const RunningOrder::Eintrag& h) { return h.id == *id; });
         };
         const auto next = headingID(std::nullopt);
         Kandidaten list = fresh;
         for (auto& c : list) {
-            const Ablauf::Eintrag* e = c.id ? ablauf.eintrag(*c.id) : nullptr;
+            const RunningOrder::Eintrag* e = c.id ? runningOrder.eintrag(*c.id) : nullptr;
             if (!e) continue;
-            const bool titleSaid = Gliederung::titelGesagt(e->titel.value_or(""), signal, false, settings.gemeinde);
+            const bool titleSaid = Outline::titelGesagt(e->titel.value_or(""), signal, false, settings.congregation);
             if (isHeading(c.id)) {
                 if (now - lastMarkerAt <= markerGilt) continue;
                 if (titleSaid) {
                     if (next != c.id) c.sicherheit = std::min(c.sicherheit, 0.85);
                 } else {
-                    c.sicherheit = std::min(c.sicherheit, ueberschriftCap);
+                    c.sicherheit = std::min(c.sicherheit, headingCap);
                 }
-            } else if (c.sicherheit >= 0.9 && !Gliederung::leinwandSignal(signal) && !titleSaid) {
-                c.sicherheit = ansageOhneSignal;
+            } else if (c.sicherheit >= 0.9 && !Outline::screenSignal(signal) && !titleSaid) {
+                c.sicherheit = announcementWithoutSignal;
             }
         }
         std::stable_sort(list.begin(), list.end(),
@@ -330,8 +330,8 @@ CuePlanner::Cues CuePlanner::answer(const LookaheadAnswer& answer, std::int64_t 
                                                      : "kein Leinwand-Signal, Titel nicht gesagt") +
                                   ")");
         }
-        if (passesDirector(Cue::Art::ansage, list, v.grund, now)) {
-            Cues cues = propose(Cue::Art::ansage, list, v.grund, Cue::Quelle::claude, now);
+        if (passesDirector(Cue::Art::announcement, list, v.grund, now)) {
+            Cues cues = propose(Cue::Art::announcement, list, v.grund, Cue::Quelle::claude, now);
             noteNoCue("Ansage", list, cues);
             lookaheadAppend(result, std::move(cues));
         }

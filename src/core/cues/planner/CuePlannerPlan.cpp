@@ -13,47 +13,46 @@ void planAppend(CuePlanner::Cues& into, CuePlanner::Cues more)
     for (auto& c : more) into.push_back(std::move(c));
 }
 
-const char* planAusblendenWord(RegieAusblenden::Wann wann)
+const char* planHideWord(CueDirectorHide::Wann when)
 {
-    switch (wann) {
-    case RegieAusblenden::Wann::jetzt: return "jetzt";
-    case RegieAusblenden::Wann::inS: return "in_s";
-    case RegieAusblenden::Wann::nachLesen: return "nach_lesen";
+    switch (when) {
+    case CueDirectorHide::Wann::jetzt: return "jetzt";
+    case CueDirectorHide::Wann::inS: return "in_s";
+    case CueDirectorHide::Wann::afterRead: return "nach_lesen";
     }
     return "";
 }
 
 struct PlanStep {
-    const RegieSchritt* step;
+    const CueDirectorStep* step;
     Cue::Art art;
     Cue::Kandidat kandidat;
 };
 
 } // namespace
 
-CuePlanner::Cues CuePlanner::regie(const RegiePlan& plan, std::int64_t request, double askedAt, double now)
+CuePlanner::Cues CuePlanner::cueDirector(const CueDirectorPlan& plan, std::int64_t request, double askedAt, double now)
 {
-    regieTakt.finished(request);
+    cueDirectorPacing.finished(request);
     notizen.clear();
     if (pausiert) {
         notizen.push_back("verworfen: KI-Regie pausiert");
         return {};
     }
     if (!allowed) {
-        if (!plan.naechste.empty() || plan.ausblenden)
-            notizen.push_back("verworfen: gerade nicht erlaubt (Lobpreis/Pause)");
+        if (!plan.naechste.empty() || plan.hide) notizen.push_back("verworfen: gerade nicht erlaubt (Lobpreis/Pause)");
         return {};
     }
-    lastPlan = LetzterPlan{now, plan};
+    lastPlan = LastPlan{now, plan};
 
     std::vector<PlanStep> accepted;
     for (const auto& step : plan.naechste) {
         const double s = step.sicherheit;
-        if (s < minSicherheit) {
+        if (s < minConfidence) {
             notizen.push_back((step.teil ? *step.teil : step.id) + ": " + percentText(s) + " – zu unsicher, ignoriert");
             continue;
         }
-        const Ablauf::Eintrag* e = ablauf.eintrag(step.id);
+        const RunningOrder::Eintrag* e = runningOrder.eintrag(step.id);
         if (!e) {
             notizen.push_back(step.id + ": nicht im Ablauf, ignoriert");
             continue;
@@ -66,37 +65,37 @@ CuePlanner::Cues CuePlanner::regie(const RegiePlan& plan, std::int64_t request, 
         const Cue::Kandidat& k = vetted.front();
         if (std::any_of(accepted.begin(), accepted.end(), [&](const PlanStep& a) { return a.kandidat.id == k.id; }))
             continue;
-        const double threshold = art == Cue::Art::vers ? regieVersSicherAb : regieSicherAb;
-        if (step.wann == RegieSchritt::Wann::jetzt && s < threshold)
+        const double threshold = art == Cue::Art::vers ? cueDirectorVerseSureFrom : cueDirectorSureFrom;
+        if (step.when == CueDirectorStep::Wann::jetzt && s < threshold)
             notizen.push_back(candidateLabel(k) + " jetzt mit " + percentText(s) + ": unter " + percentText(threshold) +
                               " → nur Vorahnung");
-        if (step.wann == RegieSchritt::Wann::beiBeginnLesen && art == Cue::Art::vers)
+        if (step.when == CueDirectorStep::Wann::atStartRead && art == Cue::Art::vers)
             notizen.push_back(candidateLabel(k) + ": vorgemerkt – sicher erst, wenn die Erkennung das Lesen hört");
         accepted.push_back({&step, art, k});
     }
     std::set<std::string> expected, waiting;
     for (const auto& a : accepted)
-        (a.step->wann == RegieSchritt::Wann::warten ? waiting : expected).insert(*a.kandidat.id);
+        (a.step->when == CueDirectorStep::Wann::warten ? waiting : expected).insert(*a.kandidat.id);
 
     Cues ended;
     for (std::size_t i = active.size(); i-- > 0;) {
         const Active& a = active[i];
         const Cue& c = a.cue;
-        if (c.stufe != Cue::Stufe::vorahnung || (c.quelle != Cue::Quelle::claude && c.quelle != Cue::Quelle::regie) ||
-            a.created > askedAt || c.kandidaten.empty() || !c.kandidaten.front().id)
+        if (c.stufe != Cue::Stufe::hunch || (c.quelle != Cue::Quelle::claude && c.quelle != Cue::Quelle::cueDirector) ||
+            a.created > askedAt || c.candidates.empty() || !c.candidates.front().id)
             continue;
-        const bool named = std::any_of(c.kandidaten.begin(), c.kandidaten.end(),
+        const bool named = std::any_of(c.candidates.begin(), c.candidates.end(),
                                        [&](const Cue::Kandidat& k) { return k.id && expected.contains(*k.id); });
         if (named) continue;
-        const std::string x = *c.kandidaten.front().id;
+        const std::string x = *c.candidates.front().id;
         const bool notYet = waiting.contains(x);
-        suppressed[x] = now + verworfenFuer;
+        suppressed[x] = now + discardedFor;
         notizen.push_back("Vorahnung " + x + " beendet (" + (notYet ? "noch nicht" : "nicht erwartet") + "), " +
-                          std::to_string(static_cast<int>(verworfenFuer)) + " s gesperrt");
+                          std::to_string(static_cast<int>(discardedFor)) + " s gesperrt");
         ended.push_back(endCue(i, notYet ? "Regie: noch nicht" : "Regie: nicht erwartet", now));
     }
     for (const auto& id : waiting)
-        if (!expected.contains(id)) suppressed[id] = now + verworfenFuer;
+        if (!expected.contains(id)) suppressed[id] = now + discardedFor;
 
     Cues released;
     std::vector<Gehalten> waitingGuesses = std::move(held);
@@ -114,58 +113,58 @@ CuePlanner::Cues CuePlanner::regie(const RegiePlan& plan, std::int64_t request, 
 
     Cues steps;
     for (const auto& a : accepted) {
-        const RegieSchritt& step = *a.step;
-        if (step.wann == RegieSchritt::Wann::warten) continue;
+        const CueDirectorStep& step = *a.step;
+        if (step.when == CueDirectorStep::Wann::warten) continue;
         const std::string& x = *a.kandidat.id;
         const double s = step.sicherheit;
-        const double threshold = a.art == Cue::Art::vers ? regieVersSicherAb : regieSicherAb;
+        const double threshold = a.art == Cue::Art::vers ? cueDirectorVerseSureFrom : cueDirectorSureFrom;
         suppressed.erase(x);
-        switch (step.wann) {
-        case RegieSchritt::Wann::jetzt:
+        switch (step.when) {
+        case CueDirectorStep::Wann::jetzt:
             if (s >= threshold)
-                planAppend(steps, raiseSure(a.art, a.kandidat, Cue::Quelle::regie, step.grund, now));
+                planAppend(steps, raiseSure(a.art, a.kandidat, Cue::Quelle::cueDirector, step.grund, now));
             else
                 planAppend(steps, proposeTimed(a.art, a.kandidat, step.grund, std::string("jetzt"), std::nullopt, now));
             break;
-        case RegieSchritt::Wann::beiBeginnLesen:
+        case CueDirectorStep::Wann::atStartRead:
             planAppend(steps,
                        proposeTimed(a.art, a.kandidat, step.grund, std::string("bei_beginn_lesen"), std::nullopt, now));
-            if (a.art == Cue::Art::vers) armed[x] = Bereit{a.kandidat, now + bereitFuer, step.grund};
+            if (a.art == Cue::Art::vers) armed[x] = Bereit{a.kandidat, now + readyFor, step.grund};
             break;
-        case RegieSchritt::Wann::inS: {
+        case CueDirectorStep::Wann::inS: {
             const double d = step.inS.value_or(5);
             if (d <= 2 && s >= threshold) {
-                planAppend(steps, raiseSure(a.art, a.kandidat, Cue::Quelle::regie, step.grund, now));
+                planAppend(steps, raiseSure(a.art, a.kandidat, Cue::Quelle::cueDirector, step.grund, now));
                 break;
             }
             std::erase_if(scheduled, [&](const Geplanter& g) {
-                return g.what.was != Geplant::Was::ausblenden && g.what.kandidat.id == x;
+                return g.what.was != Geplant::Was::hide && g.what.kandidat.id == x;
             });
-            if (d <= fernerPlan) {
+            if (d <= distantPlan) {
                 planAppend(steps, proposeTimed(a.art, a.kandidat, step.grund, std::string("in_s"), d, now));
             } else {
-                Geplant g{Geplant::Was::vorahnen, a.art, a.kandidat, step.grund, now + d, 0};
-                scheduled.push_back({now + d - vorahnungVorher, std::move(g)});
+                Geplant g{Geplant::Was::anticipate, a.art, a.kandidat, step.grund, now + d, 0};
+                scheduled.push_back({now + d - hunchBefore, std::move(g)});
             }
             if (s >= threshold) {
                 Geplant g{Geplant::Was::zeigen, a.art, a.kandidat, step.grund, 0, 0};
                 scheduled.push_back({std::max(now, now + d - 1), std::move(g)});
             }
-            if (a.art == Cue::Art::vers) armed[x] = Bereit{a.kandidat, now + std::max(d + 15, bereitFuer), step.grund};
+            if (a.art == Cue::Art::vers) armed[x] = Bereit{a.kandidat, now + std::max(d + 15, readyFor), step.grund};
             break;
         }
-        case RegieSchritt::Wann::warten: break;
+        case CueDirectorStep::Wann::warten: break;
         }
     }
 
     Cues fade;
-    if (plan.ausblenden) {
-        const RegieAusblenden& advice = *plan.ausblenden;
+    if (plan.hide) {
+        const CueDirectorHide& advice = *plan.hide;
         std::optional<std::size_t> at;
         for (std::size_t i = 0; i < active.size(); ++i) {
             const Cue& c = active[i].cue;
-            if (c.stufe != Cue::Stufe::sicher || c.kandidaten.empty()) continue;
-            const auto& k = c.kandidaten.front();
+            if (c.stufe != Cue::Stufe::sicher || c.candidates.empty()) continue;
+            const auto& k = c.candidates.front();
             if (k.id == advice.id || k.teil == advice.id) {
                 at = i;
                 break;
@@ -176,42 +175,42 @@ CuePlanner::Cues CuePlanner::regie(const RegiePlan& plan, std::int64_t request, 
         } else {
             Active& record = active[*at];
             const bool reading = record.lastRead && now - *record.lastRead < 4;
-            if (reading && advice.wann == RegieAusblenden::Wann::jetzt)
+            if (reading && advice.when == CueDirectorHide::Wann::jetzt)
                 notizen.push_back("Ausblenden " + advice.id + " jetzt: er liest noch → erst nach dem Lesen");
             Cue& c = record.cue;
-            c.ausblenden = planAusblendenWord(advice.wann);
-            switch (advice.wann) {
-            case RegieAusblenden::Wann::inS: c.ausblendenIn = advice.inS.value_or(5); break;
-            case RegieAusblenden::Wann::jetzt: c.ausblendenIn = 0; break;
-            case RegieAusblenden::Wann::nachLesen: c.ausblendenIn.reset(); break;
+            c.hide = planHideWord(advice.when);
+            switch (advice.when) {
+            case CueDirectorHide::Wann::inS: c.hideIn = advice.inS.value_or(5); break;
+            case CueDirectorHide::Wann::jetzt: c.hideIn = 0; break;
+            case CueDirectorHide::Wann::afterRead: c.hideIn.reset(); break;
             }
             c.grund = "Regie: ausblenden – " + advice.grund;
             c.seq = latestSeq;
             c.t = now;
-            switch (advice.wann) {
-            case RegieAusblenden::Wann::jetzt:
+            switch (advice.when) {
+            case CueDirectorHide::Wann::jetzt:
                 if (!reading) {
                     fade.push_back(c);
                     fade.push_back(endCue(*at, "Regie: ausblenden", now));
                 } else {
-                    c.ausblenden = "nach_lesen";
-                    c.ausblendenIn.reset();
-                    record.ausblendenNachLesen = true;
+                    c.hide = "nach_lesen";
+                    c.hideIn.reset();
+                    record.hideAfterRead = true;
                     fade.push_back(c);
                 }
                 break;
-            case RegieAusblenden::Wann::inS: {
+            case CueDirectorHide::Wann::inS: {
                 fade.push_back(c);
                 const std::int64_t id = c.id;
                 std::erase_if(scheduled, [&](const Geplanter& g) {
-                    return g.what.was == Geplant::Was::ausblenden && g.what.cueID == id;
+                    return g.what.was == Geplant::Was::hide && g.what.cueID == id;
                 });
-                Geplant g{Geplant::Was::ausblenden, c.art, {}, advice.grund, 0, id};
+                Geplant g{Geplant::Was::hide, c.art, {}, advice.grund, 0, id};
                 scheduled.push_back({now + advice.inS.value_or(5), std::move(g)});
                 break;
             }
-            case RegieAusblenden::Wann::nachLesen:
-                record.ausblendenNachLesen = true;
+            case CueDirectorHide::Wann::afterRead:
+                record.hideAfterRead = true;
                 fade.push_back(c);
                 break;
             }

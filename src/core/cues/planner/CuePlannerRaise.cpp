@@ -10,7 +10,7 @@ namespace {
 
 bool raiseIsRuleSource(Cue::Quelle q)
 {
-    return q == Cue::Quelle::stelle || q == Cue::Quelle::vorstellung || q == Cue::Quelle::gliederung ||
+    return q == Cue::Quelle::stelle || q == Cue::Quelle::vorstellung || q == Cue::Quelle::outline ||
            q == Cue::Quelle::leinwand;
 }
 
@@ -29,7 +29,7 @@ bool raiseHoldsSame(const Cue::Kandidat& first, const Cue::Kandidat& kandidat)
 
 std::string CuePlanner::foldedLower(std::string_view text)
 {
-    std::string f = Ablauf::fold(text);
+    std::string f = RunningOrder::fold(text);
     const bool ascii = std::all_of(f.begin(), f.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     return ascii ? f : text::lower(f);
 }
@@ -44,22 +44,22 @@ std::optional<std::size_t> CuePlanner::findActive(Cue::Art art, Cue::Stufe stufe
 bool CuePlanner::sureWithID(Cue::Art art, const std::string& id) const
 {
     return std::any_of(active.begin(), active.end(), [&](const Active& a) {
-        return a.cue.art == art && a.cue.stufe == Cue::Stufe::sicher && !a.cue.kandidaten.empty() &&
-               a.cue.kandidaten.front().id == id;
+        return a.cue.art == art && a.cue.stufe == Cue::Stufe::sicher && !a.cue.candidates.empty() &&
+               a.cue.candidates.front().id == id;
     });
 }
 
 bool CuePlanner::coveredByOverview(const std::optional<std::string>& id, double now) const
 {
     if (!id) return false;
-    const Ablauf::Eintrag* e = ablauf.eintrag(*id);
-    if (!e || e->art != AblaufArt::ansage || !e->titel) return false;
+    const RunningOrder::Eintrag* e = runningOrder.eintrag(*id);
+    if (!e || e->art != RunningOrderKind::announcement || !e->titel) return false;
     const std::string title = foldedLower(*e->titel);
     if (text::codePointCount(title) <= 4) return false;
     for (const auto& [shownID, at] : shownAt) {
-        if (now - at > uebersichtSperre) continue;
-        const Ablauf::Eintrag* other = ablauf.eintrag(shownID);
-        if (!other || other->id == e->id || other->art != AblaufArt::ansage) continue;
+        if (now - at > overviewLock) continue;
+        const RunningOrder::Eintrag* other = runningOrder.eintrag(shownID);
+        if (!other || other->id == e->id || other->art != RunningOrderKind::announcement) continue;
         if (other->text && foldedLower(*other->text).find(title) != std::string::npos) return true;
         if (!other->teile) continue;
         for (const auto& t : *other->teile)
@@ -68,33 +68,34 @@ bool CuePlanner::coveredByOverview(const std::optional<std::string>& id, double 
     return false;
 }
 
-CuePlanner::Cues CuePlanner::propose(Cue::Art art, Kandidaten kandidaten, const std::string& grund, Cue::Quelle quelle,
+CuePlanner::Cues CuePlanner::propose(Cue::Art art, Kandidaten candidates, const std::string& grund, Cue::Quelle quelle,
                                      double now)
 {
-    if (kandidaten.empty()) return {};
+    if (candidates.empty()) return {};
     const bool claude = quelle == Cue::Quelle::claude;
-    double s = kandidaten.front().sicherheit;
-    if (art == Cue::Art::ansage && claude && s >= 0.9 && coveredByOverview(kandidaten.front().id, now)) {
-        kandidaten.front().sicherheit = 0.85;
+    double s = candidates.front().sicherheit;
+    if (art == Cue::Art::announcement && claude && s >= 0.9 && coveredByOverview(candidates.front().id, now)) {
+        candidates.front().sicherheit = 0.85;
         s = 0.85;
     }
-    const Cue::Kandidat& top = kandidaten.front();
-    if (art != Cue::Art::vers && claude && s >= sprecherSicherAb)
+    const Cue::Kandidat& top = candidates.front();
+    if (art != Cue::Art::vers && claude && s >= speakerSureFrom)
         return raiseSure(art, top, Cue::Quelle::claude, grund, now);
     for (const auto& a : active)
-        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::sicher && !a.cue.kandidaten.empty() &&
-            a.cue.kandidaten.front().sameItem(top))
+        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::sicher && !a.cue.candidates.empty() &&
+            a.cue.candidates.front().sameItem(top))
             return {};
-    const auto waiting = findActive(art, Cue::Stufe::vorahnung);
-    if (claude && s < claudeNeuAb && !waiting) return {};
-    const bool isAnsage = art == Cue::Art::ansage;
-    if (claude && s < (isAnsage ? 0.9 : 0.85)) {
+    const auto waiting = findActive(art, Cue::Stufe::hunch);
+    if (claude && s < claudeNewFrom && !waiting) return {};
+    const bool isAnnouncement = art == Cue::Art::announcement;
+    if (claude && s < (isAnnouncement ? 0.9 : 0.85)) {
         if (const auto key = candidateKey(top)) {
             const auto expired = abgelaufen.find(*key);
-            if (expired != abgelaufen.end() && now - expired->second < (isAnsage ? ansageSperre : wiederAhnenNach)) {
+            if (expired != abgelaufen.end() &&
+                now - expired->second < (isAnnouncement ? announcementLock : anticipateAgainAfter)) {
                 const bool same = std::any_of(active.begin(), active.end(), [&](const Active& a) {
-                    return a.cue.art == art && a.cue.stufe == Cue::Stufe::vorahnung && !a.cue.kandidaten.empty() &&
-                           a.cue.kandidaten.front().sameItem(top);
+                    return a.cue.art == art && a.cue.stufe == Cue::Stufe::hunch && !a.cue.candidates.empty() &&
+                           a.cue.candidates.front().sameItem(top);
                 });
                 if (!same) return {};
             }
@@ -102,23 +103,23 @@ CuePlanner::Cues CuePlanner::propose(Cue::Art art, Kandidaten kandidaten, const 
     }
     if (!waiting) {
         Active record;
-        record.cue = Cue(takeCueID(), art, Cue::Stufe::vorahnung, std::move(kandidaten), grund, latestSeq, quelle, now);
+        record.cue = Cue(takeCueID(), art, Cue::Stufe::hunch, std::move(candidates), grund, latestSeq, quelle, now);
         record.created = record.updated = now;
         active.push_back(std::move(record));
         return {active.back().cue};
     }
     Active& w = active[*waiting];
-    const bool hasFirst = !w.cue.kandidaten.empty();
+    const bool hasFirst = !w.cue.candidates.empty();
     if (hasFirst) {
-        const Cue::Kandidat& first = w.cue.kandidaten.front();
+        const Cue::Kandidat& first = w.cue.candidates.front();
         const bool guarded = (claude && raiseIsRuleSource(w.cue.quelle)) ||
-                             (quelle == Cue::Quelle::regie && w.cue.quelle == Cue::Quelle::leinwand);
+                             (quelle == Cue::Quelle::cueDirector && w.cue.quelle == Cue::Quelle::leinwand);
         if (guarded && !top.sameItem(first) && s < first.sicherheit) return {};
     }
-    if (now - w.created < maxVorahnungLife) w.updated = now;
-    const bool worth = !(hasFirst && top.sameItem(w.cue.kandidaten.front()) &&
-                         std::abs(s - w.cue.kandidaten.front().sicherheit) < 0.15);
-    w.cue.kandidaten = std::move(kandidaten);
+    if (now - w.created < maxHunchLife) w.updated = now;
+    const bool worth = !(hasFirst && top.sameItem(w.cue.candidates.front()) &&
+                         std::abs(s - w.cue.candidates.front().sicherheit) < 0.15);
+    w.cue.candidates = std::move(candidates);
     if (!worth) return {};
     w.cue.grund = grund;
     w.cue.quelle = quelle;
@@ -128,20 +129,20 @@ CuePlanner::Cues CuePlanner::propose(Cue::Art art, Kandidaten kandidaten, const 
 }
 
 CuePlanner::Cues CuePlanner::proposeTimed(Cue::Art art, const Cue::Kandidat& kandidat, const std::string& grund,
-                                          const std::optional<std::string>& wann, std::optional<double> inS, double now)
+                                          const std::optional<std::string>& when, std::optional<double> inS, double now)
 {
-    Cues result = propose(art, {kandidat}, grund, Cue::Quelle::regie, now);
+    Cues result = propose(art, {kandidat}, grund, Cue::Quelle::cueDirector, now);
     Active* found = nullptr;
     for (auto& a : active)
-        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::vorahnung && !a.cue.kandidaten.empty() &&
-            a.cue.kandidaten.front().sameItem(kandidat)) {
+        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::hunch && !a.cue.candidates.empty() &&
+            a.cue.candidates.front().sameItem(kandidat)) {
             found = &a;
             break;
         }
     if (!found) return result;
     Cue& cue = found->cue;
-    const bool changed = !(cue.wann && cue.wann == wann && cue.inS == inS);
-    cue.wann = wann;
+    const bool changed = !(cue.when && cue.when == when && cue.inS == inS);
+    cue.when = when;
     cue.inS = inS;
     for (auto& c : result)
         if (c.id == cue.id) {
@@ -150,7 +151,7 @@ CuePlanner::Cues CuePlanner::proposeTimed(Cue::Art art, const Cue::Kandidat& kan
         }
     if (changed) {
         cue.grund = grund;
-        cue.quelle = Cue::Quelle::regie;
+        cue.quelle = Cue::Quelle::cueDirector;
         cue.seq = latestSeq;
         cue.t = now;
         result.push_back(cue);
@@ -162,8 +163,8 @@ CuePlanner::Cues CuePlanner::raiseSure(Cue::Art art, Cue::Kandidat kandidat, Cue
                                        const std::string& grund, double now)
 {
     for (auto& a : active) {
-        if (a.cue.art != art || a.cue.stufe != Cue::Stufe::sicher || a.cue.kandidaten.empty()) continue;
-        const Cue::Kandidat& first = a.cue.kandidaten.front();
+        if (a.cue.art != art || a.cue.stufe != Cue::Stufe::sicher || a.cue.candidates.empty()) continue;
+        const Cue::Kandidat& first = a.cue.candidates.front();
         if (!raiseHoldsSame(first, kandidat)) continue;
         a.confirmedAt = now;
         a.sentencesSince = 0;
@@ -171,11 +172,11 @@ CuePlanner::Cues CuePlanner::raiseSure(Cue::Art art, Cue::Kandidat kandidat, Cue
         if (kandidat.teil == first.teil) {
             if (quelle == a.cue.quelle || (quelle != Cue::Quelle::zitat && quelle != Cue::Quelle::stimme)) return {};
         } else {
-            a.leseTeil.reset();
-            a.gemeldet = 0;
-            a.cue.gelesen.reset();
+            a.readPart.reset();
+            a.reported = 0;
+            a.cue.wasRead.reset();
         }
-        a.cue.kandidaten = {std::move(kandidat)};
+        a.cue.candidates = {std::move(kandidat)};
         a.cue.quelle = quelle;
         a.cue.grund = grund;
         a.cue.seq = latestSeq;
@@ -184,8 +185,8 @@ CuePlanner::Cues CuePlanner::raiseSure(Cue::Art art, Cue::Kandidat kandidat, Cue
     }
     std::optional<std::int64_t> waitingID;
     for (const auto& a : active)
-        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::vorahnung &&
-            std::any_of(a.cue.kandidaten.begin(), a.cue.kandidaten.end(),
+        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::hunch &&
+            std::any_of(a.cue.candidates.begin(), a.cue.candidates.end(),
                         [&](const Cue::Kandidat& k) { return k.sameItem(kandidat); })) {
             waitingID = a.cue.id;
             break;
@@ -201,7 +202,7 @@ CuePlanner::Cues CuePlanner::raiseSure(Cue::Art art, Cue::Kandidat kandidat, Cue
             if (a.cue.id == *waitingID) record = &a;
     if (record) {
         record->cue.stufe = Cue::Stufe::sicher;
-        record->cue.kandidaten = {std::move(kandidat)};
+        record->cue.candidates = {std::move(kandidat)};
         record->cue.quelle = quelle;
         record->cue.grund = grund;
         record->cue.seq = latestSeq;
@@ -219,12 +220,12 @@ CuePlanner::Cues CuePlanner::raiseSure(Cue::Art art, Cue::Kandidat kandidat, Cue
     }
     Cue made = record->cue;
     if (entryID) {
-        sicherAt[*entryID] = now;
+        sureAt[*entryID] = now;
         armed.erase(*entryID);
         std::erase_if(held, [&](const Gehalten& h) { return !h.list.empty() && h.list.front().id == entryID; });
-        position = ablauf.index(*entryID);
+        position = runningOrder.index(*entryID);
     }
-    if (quelle != Cue::Quelle::regie) wantRegie(RegieRequest::Trigger::einblendung);
+    if (quelle != Cue::Quelle::cueDirector) wantCueDirector(CueDirectorRequest::Trigger::overlay);
     result.push_back(std::move(made));
     return result;
 }
@@ -232,14 +233,14 @@ CuePlanner::Cues CuePlanner::raiseSure(Cue::Art art, Cue::Kandidat kandidat, Cue
 std::string CuePlanner::bezeichnung(const std::optional<std::string>& id, const std::optional<std::string>& teil) const
 {
     if (!id) return "?";
-    const Ablauf::Eintrag* e = ablauf.eintrag(*id);
+    const RunningOrder::Eintrag* e = runningOrder.eintrag(*id);
     if (!e) return *id;
     std::optional<std::string> part = teil;
     if (!part && e->id != *id) part = *id;
     std::string out = e->id;
     if (part) out += "/" + *part;
     std::string detail;
-    if (auto s = ablauf.stelle(e->id, part))
+    if (auto s = runningOrder.stelle(e->id, part))
         detail = *s;
     else if (e->name)
         detail = *e->name;
@@ -249,12 +250,12 @@ std::string CuePlanner::bezeichnung(const std::optional<std::string>& id, const 
     return out;
 }
 
-Cue::Art CuePlanner::artOf(Ablauf::Art art)
+Cue::Art CuePlanner::artOf(RunningOrder::Art art)
 {
     switch (art) {
-    case AblaufArt::vers: return Cue::Art::vers;
-    case AblaufArt::name: return Cue::Art::sprecher;
-    case AblaufArt::ansage: return Cue::Art::ansage;
+    case RunningOrderKind::vers: return Cue::Art::vers;
+    case RunningOrderKind::name: return Cue::Art::sprecher;
+    case RunningOrderKind::announcement: return Cue::Art::announcement;
     }
     return Cue::Art::vers;
 }
@@ -273,14 +274,16 @@ std::optional<std::string> CuePlanner::candidateKey(const Cue::Kandidat& k)
     return *k.id + "/" + k.teil.value_or("");
 }
 
-Cue::Kandidat CuePlanner::candidate(const std::string& id, Ablauf::Art art, const std::optional<std::string>& teil,
-                                    double sicherheit) const
+Cue::Kandidat CuePlanner::candidate(const std::string& id, RunningOrder::Art art,
+                                    const std::optional<std::string>& teil, double sicherheit) const
 {
-    const Ablauf::Eintrag* e = ablauf.eintrag(id);
+    const RunningOrder::Eintrag* e = runningOrder.eintrag(id);
     switch (art) {
-    case AblaufArt::vers: return Cue::Kandidat(id, teil, ablauf.stelle(id, teil), std::nullopt, sicherheit);
-    case AblaufArt::name: return Cue::Kandidat(id, std::nullopt, std::nullopt, e ? e->name : std::nullopt, sicherheit);
-    case AblaufArt::ansage:
+    case RunningOrderKind::vers:
+        return Cue::Kandidat(id, teil, runningOrder.stelle(id, teil), std::nullopt, sicherheit);
+    case RunningOrderKind::name:
+        return Cue::Kandidat(id, std::nullopt, std::nullopt, e ? e->name : std::nullopt, sicherheit);
+    case RunningOrderKind::announcement:
         return Cue::Kandidat(id, std::nullopt, std::nullopt, e ? e->titel : std::nullopt, sicherheit);
     }
     return Cue::Kandidat(id, teil, std::nullopt, std::nullopt, sicherheit);

@@ -4,9 +4,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/ablauf/LeinwandAbgleich.hpp"
-#include "core/cues/RegieSignale.hpp"
+#include "core/cues/ReadingAnnouncements.hpp"
 #include "core/cues/planner/CuePlanner.hpp"
+#include "core/running_order/ScreenMatcher.hpp"
 #include "core/text/Text.hpp"
 
 namespace kelvane {
@@ -40,10 +40,10 @@ std::string CuePlanner::signalText() const
 
 CuePlanner::Cues CuePlanner::sermonPoint(std::string_view text, bool partial, double now)
 {
-    if (ueberschriften.empty()) return {};
-    if (letzterName != -1 && !(position && *position >= static_cast<std::size_t>(letzterName))) return {};
+    if (headings.empty()) return {};
+    if (lastName != -1 && !(position && *position >= static_cast<std::size_t>(lastName))) return {};
     const std::string f = foldedLower(text);
-    std::optional<Gliederung::Marker> m = Gliederung::marker(f);
+    std::optional<Outline::Marker> m = Outline::marker(f);
     std::size_t ende = 0;
     if (m) {
         ende = text::byteOffsetOfUTF16(f, m->ende).value_or(f.size());
@@ -51,82 +51,84 @@ CuePlanner::Cues CuePlanner::sermonPoint(std::string_view text, bool partial, do
     }
     const std::string rest = m ? (ende < f.size() ? f.substr(ende) : std::string()) : f;
     Cues result;
-    if (m && (!punkt || now - punkt->at > punktFenster || punkt->marker.ordinal != m->ordinal ||
-              punkt->marker.braucheTitel != m->braucheTitel)) {
+    if (m && (!point || now - point->at > pointWindow || point->marker.ordinal != m->ordinal ||
+              point->marker.needsTitle != m->needsTitle)) {
         const auto h = headingID(m->ordinal);
-        punkt = Punkt{*m, now, h, "", false};
+        point = Punkt{*m, now, h, "", false};
         lastMarkerAt = now;
-        if (!m->braucheTitel && h && !isShown(h, std::nullopt))
-            if (const Ablauf::Eintrag* e = ablauf.eintrag(*h); e && !sureWithID(Cue::Art::ansage, *h))
-                result =
-                    propose(Cue::Art::ansage, {Cue::Kandidat(*h, std::nullopt, std::nullopt, e->titel, punktVorahnung)},
-                            "kündigt Predigtpunkt an", Cue::Quelle::gliederung, now);
+        if (!m->needsTitle && h && !isShown(h, std::nullopt))
+            if (const RunningOrder::Eintrag* e = runningOrder.eintrag(*h); e && !sureWithID(Cue::Art::announcement, *h))
+                result = propose(Cue::Art::announcement,
+                                 {Cue::Kandidat(*h, std::nullopt, std::nullopt, e->titel, pointHunch)},
+                                 "kündigt Predigtpunkt an", Cue::Quelle::outline, now);
     }
-    if (!punkt || now - punkt->at > punktFenster) {
-        punkt.reset();
+    if (!point || now - point->at > pointWindow) {
+        point.reset();
         return result;
     }
-    if (punkt->erledigt) return result;
-    const std::string s(text::trimBlanks(punkt->text + " " + rest));
-    std::vector<const Ablauf::Eintrag*> order;
-    for (const auto& h : ueberschriften) order.push_back(&h);
-    const auto rank = [&](const Ablauf::Eintrag* h) {
-        if (punkt->id && h->id == *punkt->id) return 0;
+    if (point->done) return result;
+    const std::string s(text::trimBlanks(point->text + " " + rest));
+    std::vector<const RunningOrder::Eintrag*> order;
+    for (const auto& h : headings) order.push_back(&h);
+    const auto rank = [&](const RunningOrder::Eintrag* h) {
+        if (point->id && h->id == *point->id) return 0;
         return isShown(h->id, std::nullopt) ? 2 : 1;
     };
     std::stable_sort(order.begin(), order.end(),
-                     [&](const Ablauf::Eintrag* a, const Ablauf::Eintrag* b) { return rank(a) < rank(b); });
-    const Ablauf::Eintrag* named = nullptr;
-    for (const Ablauf::Eintrag* h : order) {
+                     [&](const RunningOrder::Eintrag* a, const RunningOrder::Eintrag* b) { return rank(a) < rank(b); });
+    const RunningOrder::Eintrag* named = nullptr;
+    for (const RunningOrder::Eintrag* h : order) {
         if (!h->titel) continue;
-        const bool locker = punkt->id && h->id == *punkt->id;
-        if (Gliederung::titelGesagt(*h->titel, s, locker, settings.gemeinde)) {
+        const bool locker = point->id && h->id == *point->id;
+        if (Outline::titelGesagt(*h->titel, s, locker, settings.congregation)) {
             named = h;
             break;
         }
     }
     if (!named) {
-        if (!partial) punkt->text = sermonLastCodePoints(s, 400);
+        if (!partial) point->text = sermonLastCodePoints(s, 400);
         return result;
     }
-    punkt->erledigt = true;
-    if (sureWithID(Cue::Art::ansage, named->id)) return result;
+    point->done = true;
+    if (sureWithID(Cue::Art::announcement, named->id)) return result;
     Cues more;
     if (coveredByOverview(named->id, now))
-        more = propose(Cue::Art::ansage, {Cue::Kandidat(named->id, std::nullopt, std::nullopt, named->titel, 0.85)},
-                       "Punkt in der Übersicht", Cue::Quelle::gliederung, now);
+        more =
+            propose(Cue::Art::announcement, {Cue::Kandidat(named->id, std::nullopt, std::nullopt, named->titel, 0.85)},
+                    "Punkt in der Übersicht", Cue::Quelle::outline, now);
     else
-        more = raiseSure(Cue::Art::ansage, Cue::Kandidat(named->id, std::nullopt, std::nullopt, named->titel, 1.0),
-                         Cue::Quelle::gliederung, "Predigtpunkt mit Titel", now);
+        more =
+            raiseSure(Cue::Art::announcement, Cue::Kandidat(named->id, std::nullopt, std::nullopt, named->titel, 1.0),
+                      Cue::Quelle::outline, "Predigtpunkt mit Titel", now);
     for (auto& c : more) result.push_back(std::move(c));
     return result;
 }
 
-CuePlanner::Cues CuePlanner::switchPart(std::size_t index, const Mitlesen::Text& text, const std::string& grund,
-                                        double gelesen, double now)
+CuePlanner::Cues CuePlanner::switchPart(std::size_t index, const ReadAlong::Text& text, const std::string& grund,
+                                        double wasRead, double now)
 {
     Active& record = active[index];
-    if (record.cue.kandidaten.empty()) return {};
-    const Cue::Kandidat& first = record.cue.kandidaten.front();
-    Cue::Kandidat k(first.id, text.teil, ablauf.stelle(text.eintrag, text.teil), first.name, 1.0);
-    record.cue.kandidaten = {std::move(k)};
+    if (record.cue.candidates.empty()) return {};
+    const Cue::Kandidat& first = record.cue.candidates.front();
+    Cue::Kandidat k(first.id, text.teil, runningOrder.stelle(text.eintrag, text.teil), first.name, 1.0);
+    record.cue.candidates = {std::move(k)};
     record.cue.quelle = Cue::Quelle::teilwechsel;
     record.cue.grund = grund;
     record.cue.seq = latestSeq;
     record.cue.t = now;
-    record.cue.gelesen = gelesen;
-    record.leseTeil = text.teil;
+    record.cue.wasRead = wasRead;
+    record.readPart = text.teil;
     record.confirmedAt = now;
     record.sentencesSince = 0;
-    record.gemeldet = gelesen;
+    record.reported = wasRead;
     record.teilwechselAt = now;
-    record.teilOffen = false;
+    record.partOpen = false;
     return {record.cue};
 }
 
 CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::vector<std::string>& words, double now)
 {
-    if (lese.empty()) return {};
+    if (read.empty()) return {};
     constexpr std::size_t windowMax = 60;
     std::vector<int> windowIDs;
     const std::size_t totalIDs = spoken.size() + ids.size();
@@ -152,13 +154,13 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
     bool moved = false;
     for (std::size_t i = totalWords - take; i < totalWords && !moved; ++i) {
         const auto found = table.rows.find(windowWord(i));
-        const Mitlesen::Table::Row& row = found != table.rows.end() ? found->second : table.entry(windowWord(i));
+        const ReadAlong::Table::Row& row = found != table.rows.end() ? found->second : table.entry(windowWord(i));
         rows.push_back(&row.values);
         likes.push_back(&row.like);
         moved = table.rows.size() < cached;
         cached = table.rows.size();
     }
-    std::vector<Mitlesen::Table::Row> copies;
+    std::vector<ReadAlong::Table::Row> copies;
     if (moved) {
         rows.clear();
         likes.clear();
@@ -173,16 +175,16 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
     std::vector<const std::string*> windowText;
     windowText.reserve(rows.size());
     for (std::size_t i = totalWords - take; i < totalWords; ++i) windowText.push_back(&windowWord(i));
-    if (leseFortlauf.size() != lese.size()) leseFortlauf.assign(lese.size(), {});
-    std::vector<std::optional<std::optional<Mitlesen::Treffer>>> aligned(lese.size());
+    if (readProgress.size() != read.size()) readProgress.assign(read.size(), {});
+    std::vector<std::optional<std::optional<ReadAlong::Treffer>>> aligned(read.size());
     const auto align = [&](std::size_t t) {
         if (!aligned[t]) {
-            if (leseFortlauf[t].textWords() != leseCols[t].size()) {
+            if (readProgress[t].textWords() != readCols[t].size()) {
                 std::size_t kept = 0;
-                for (const auto& f : leseFortlauf) kept += f.cells();
-                if (kept + leseCols[t].size() > MitlesenFortlauf::maxCells) leseFortlauf.assign(lese.size(), {});
+                for (const auto& f : readProgress) kept += f.cells();
+                if (kept + readCols[t].size() > ReadAlongProgress::maxCells) readProgress.assign(read.size(), {});
             }
-            aligned[t] = leseFortlauf[t].align(leseCols[t], lese[t].content, rows, likes, windowText);
+            aligned[t] = readProgress[t].align(readCols[t], read[t].content, rows, likes, windowText);
         }
         return *aligned[t];
     };
@@ -192,18 +194,18 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
     std::optional<std::string> onAirID;
     std::vector<std::size_t> texts;
     if (onAir) {
-        onAirID = active[*onAir].cue.kandidaten.front().id;
-        for (std::size_t t = 0; t < lese.size(); ++t)
-            if (lese[t].eintrag == *onAirID) texts.push_back(t);
+        onAirID = active[*onAir].cue.candidates.front().id;
+        for (std::size_t t = 0; t < read.size(); ++t)
+            if (read[t].eintrag == *onAirID) texts.push_back(t);
         std::stable_sort(texts.begin(), texts.end(),
-                         [&](std::size_t a, std::size_t b) { return lese[a].index < lese[b].index; });
+                         [&](std::size_t a, std::size_t b) { return read[a].index < read[b].index; });
     }
     if (onAir && !texts.empty()) {
         const std::size_t cueIndex = *onAir;
-        const auto& part = active[cueIndex].cue.kandidaten.front().teil;
+        const auto& part = active[cueIndex].cue.candidates.front().teil;
         std::size_t j = 0;
         for (std::size_t k = 0; k < texts.size(); ++k)
-            if (lese[texts[k]].teil == part) {
+            if (read[texts[k]].teil == part) {
                 j = k;
                 break;
             }
@@ -214,7 +216,7 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
             const auto nxt = align(texts[j + 1]);
             const bool begun = nxt && nxt->readingNow(3) && nxt->startS <= 2 && nxt->anchored();
             if (begun && !(cur && cur->endW >= cur->n - 4 && cur->endW >= nxt->endW)) {
-                result = switchPart(cueIndex, lese[texts[j + 1]], "Teil " + std::to_string(j + 2) + " begonnen",
+                result = switchPart(cueIndex, read[texts[j + 1]], "Teil " + std::to_string(j + 2) + " begonnen",
                                     nxt->progress(), now);
                 reading = false;
                 switched = true;
@@ -223,26 +225,26 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
         if (!switched && (!cur || !cur->readingNow(3) || !cur->anchored())) reading = false;
         if (reading) {
             Active& record = active[cueIndex];
-            const Mitlesen::Text& text = lese[texts[j]];
-            record.teilOffen = false;
-            if (record.leseTeil != text.teil) {
-                record.leseTeil = text.teil;
-                record.gemeldet = 0;
-                record.cue.gelesen = 0;
+            const ReadAlong::Text& text = read[texts[j]];
+            record.partOpen = false;
+            if (record.readPart != text.teil) {
+                record.readPart = text.teil;
+                record.reported = 0;
+                record.cue.wasRead = 0;
             }
-            const double g = std::max(record.cue.gelesen.value_or(0), cur->progress());
-            record.cue.gelesen = g;
+            const double g = std::max(record.cue.wasRead.value_or(0), cur->progress());
+            record.cue.wasRead = g;
             record.lastRead = now;
             record.confirmedAt = now;
             record.sentencesSince = 0;
             const long p = sermonPercent(g);
             if (j + 1 < texts.size() && g >= settings.teilwechselAb) {
                 result =
-                    switchPart(cueIndex, lese[texts[j + 1]],
+                    switchPart(cueIndex, read[texts[j + 1]],
                                "Teil " + std::to_string(j + 1) + " zu " + std::to_string(p) + " % gelesen", 0, now);
-                active[cueIndex].teilOffen = true;
-            } else if (g - record.gemeldet >= 0.25 || (g >= 0.999 && record.gemeldet < 0.999)) {
-                record.gemeldet = g;
+                active[cueIndex].partOpen = true;
+            } else if (g - record.reported >= 0.25 || (g >= 0.999 && record.reported < 0.999)) {
+                record.reported = g;
                 record.cue.grund = "liest (" + std::to_string(p) + " %)";
                 record.cue.seq = latestSeq;
                 record.cue.t = now;
@@ -263,8 +265,8 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
     // like one of them. A text that cannot meet both is not aligned at all.
     const std::size_t lastRows = std::min<std::size_t>(4, rows.size());
     const auto couldStart = [&](std::size_t t) {
-        const auto& columns = leseCols[t];
-        const auto& content = lese[t].content;
+        const auto& columns = readCols[t];
+        const auto& content = read[t].content;
         const auto like = [&](std::size_t r, bool contentOnly) {
             const auto& row = *rows[r];
             for (std::size_t w = 0; w < columns.size(); ++w) {
@@ -286,14 +288,14 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
     const std::unordered_set<int> window(windowIDs.begin(), windowIDs.end());
     struct Finding {
         std::size_t text;
-        Mitlesen::Treffer hit;
+        ReadAlong::Treffer hit;
     };
     std::vector<Finding> findings;
-    for (std::size_t t = 0; t < lese.size(); ++t) {
-        if (onAirID && lese[t].eintrag == *onAirID) continue;
+    for (std::size_t t = 0; t < read.size(); ++t) {
+        if (onAirID && read[t].eintrag == *onAirID) continue;
         int seen = 0;
-        for (std::size_t w = 0; w < leseIDs[t].size(); ++w) {
-            if (!lese[t].content[w] || !window.contains(leseIDs[t][w])) continue;
+        for (std::size_t w = 0; w < readIDs[t].size(); ++w) {
+            if (!read[t].content[w] || !window.contains(readIDs[t][w])) continue;
             if (++seen < 2) continue;
             if (!couldStart(t)) break;
             const auto h = align(t);
@@ -306,8 +308,8 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
     for (const auto& f : findings) highest = std::max(highest, f.hit.score);
     std::erase_if(findings, [&](const Finding& f) { return f.hit.score < 0.8 * highest; });
     const Finding* chosen = &findings.front();
-    const auto shownText = [&](const Finding& f) { return isShown(lese[f.text].eintrag, lese[f.text].teil); };
-    const auto distanceOf = [&](const Finding& f) { return distance(entryIndex(lese[f.text].eintrag)); };
+    const auto shownText = [&](const Finding& f) { return isShown(read[f.text].eintrag, read[f.text].teil); };
+    const auto distanceOf = [&](const Finding& f) { return distance(entryIndex(read[f.text].eintrag)); };
     for (std::size_t i = 1; i < findings.size(); ++i) {
         const Finding& f = findings[i];
         const bool fShown = shownText(f), cShown = shownText(*chosen);
@@ -316,19 +318,19 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
             (fShown == cShown && fd == cd && f.hit.score > chosen->hit.score))
             chosen = &f;
     }
-    const Mitlesen::Text& text = lese[chosen->text];
+    const ReadAlong::Text& text = read[chosen->text];
     const double progress = chosen->hit.progress();
-    Cue::Kandidat k(text.eintrag, text.teil, ablauf.stelle(text.eintrag, text.teil), std::nullopt, 1.0);
+    Cue::Kandidat k(text.eintrag, text.teil, runningOrder.stelle(text.eintrag, text.teil), std::nullopt, 1.0);
     for (auto& c : raiseSure(Cue::Art::vers, std::move(k), Cue::Quelle::zitat, "Folientext wird gelesen", now))
         result.push_back(std::move(c));
     if (const auto at = sureVerseIndex(text.eintrag)) {
         Active& record = active[*at];
-        record.leseTeil = text.teil;
-        record.cue.gelesen = progress;
-        record.gemeldet = progress;
+        record.readPart = text.teil;
+        record.cue.wasRead = progress;
+        record.reported = progress;
         for (std::size_t i = result.size(); i-- > 0;)
             if (result[i].id == record.cue.id) {
-                result[i].gelesen = progress;
+                result[i].wasRead = progress;
                 break;
             }
     }
@@ -337,42 +339,41 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
 
 CuePlanner::Cues CuePlanner::slideRead(double now)
 {
-    if (!allowed || pausiert || !leinwandStand) return {};
-    const std::string key = leinwandStand->folie.key();
-    if (leinwandBestaetigt == key) return {};
-    const auto z = leinwandZuordnung();
-    if (!z || z->sicherheit < LeinwandAbgleich::klar) return {};
+    if (!allowed || pausiert || !screenState) return {};
+    const std::string key = screenState->folie.key();
+    if (screenConfirmed == key) return {};
+    const auto z = screenMatch();
+    if (!z || z->sicherheit < ScreenMatcher::klar) return {};
     const Cue::Art art = artOf(z->art);
     if (sureWithID(art, z->id)) return {};
-    const Ablauf::Eintrag* e = ablauf.eintrag(z->id);
+    const RunningOrder::Eintrag* e = runningOrder.eintrag(z->id);
     std::optional<std::string> grund;
-    if (z->art == AblaufArt::name) return {};
-    if (z->art == AblaufArt::ansage) {
-        if (e && e->titel && Gliederung::titelGesagt(*e->titel, foldedLower(signalText()), false, settings.gemeinde))
+    if (z->art == RunningOrderKind::name) return {};
+    if (z->art == RunningOrderKind::announcement) {
+        if (e && e->titel && Outline::titelGesagt(*e->titel, foldedLower(signalText()), false, settings.congregation))
             grund = "Leinwand + Titel gesagt";
-    } else if (lastChapter && now - lastChapter->at <= leinwandKapitelFenster &&
-               leinwandStand->at - lastChapter->at <= leinwandKapitelFenster) {
-        if (const Ablauf::Stelle* s = passageOf(e ? e->id : z->id, std::nullopt);
+    } else if (lastChapter && now - lastChapter->at <= screenChapterWindow &&
+               screenState->at - lastChapter->at <= screenChapterWindow) {
+        if (const RunningOrder::Stelle* s = passageOf(e ? e->id : z->id, std::nullopt);
             s && s->reference.book == lastChapter->book && s->reference.chapter == lastChapter->chapter)
             grund = "Leinwand + Kapitel genannt";
     }
     if (!grund) {
         std::vector<std::string> heard = spokenWords;
-        for (auto& w : Mitlesen::words(partialText)) heard.push_back(std::move(w));
+        for (auto& w : ReadAlong::words(partialText)) heard.push_back(std::move(w));
         std::string r;
         for (std::size_t i = heard.size() > 30 ? heard.size() - 30 : 0; i < heard.size(); ++i) {
             if (!r.empty()) r += ' ';
             r += heard[i];
         }
-        const auto slideWords =
-            LeinwandAbgleich::inhaltsWoerter(LeinwandAbgleich::ohneStellenZeilen(leinwandStand->folie.text));
-        if (LeinwandAbgleich::gemeinsameWoerter(LeinwandAbgleich::inhaltsWoerter(r), slideWords) >= leinwandLeseWoerter)
+        const auto slideWords = ScreenMatcher::contentWords(ScreenMatcher::withoutPlacesRows(screenState->folie.text));
+        if (ScreenMatcher::sharedWords(ScreenMatcher::contentWords(r), slideWords) >= screenReadWords)
             grund = "Leinwand wird gelesen";
     }
     if (!grund) return {};
-    leinwandBestaetigt = key;
+    screenConfirmed = key;
     std::optional<std::string> part = z->teil;
-    if (!part && z->art == AblaufArt::vers && e && e->teile && !e->teile->empty()) part = e->teile->front().id;
+    if (!part && z->art == RunningOrderKind::vers && e && e->teile && !e->teile->empty()) part = e->teile->front().id;
     return raiseSure(art, candidate(z->id, z->art, part, 1.0), Cue::Quelle::leinwand, *grund, now);
 }
 
@@ -380,7 +381,7 @@ CuePlanner::Cues CuePlanner::readingAnnounced(std::string_view text, double now)
 {
     if (armed.empty()) return {};
     std::erase_if(armed, [&](const auto& entry) { return entry.second.until < now; });
-    if (armed.empty() || !RegieSignale::liestGleich(text, 10)) return {};
+    if (armed.empty() || !ReadingAnnouncements::readsSame(text, 10)) return {};
     auto best = armed.begin();
     for (auto it = armed.begin(); it != armed.end(); ++it)
         if (it->second.kandidat.sicherheit > best->second.kandidat.sicherheit) best = it;

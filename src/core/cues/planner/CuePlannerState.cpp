@@ -1,67 +1,69 @@
 #include <algorithm>
 
-#include "core/ablauf/LeinwandAbgleich.hpp"
 #include "core/cues/LookaheadPrompt.hpp"
 #include "core/cues/planner/CuePlanner.hpp"
+#include "core/running_order/ScreenMatcher.hpp"
 
 namespace kelvane {
 
 namespace {
 
-int plannerTriggerRank(RegieRequest::Trigger trigger)
+int plannerTriggerRank(CueDirectorRequest::Trigger trigger)
 {
     switch (trigger) {
-    case RegieRequest::Trigger::takt: return 0;
-    case RegieRequest::Trigger::satz: return 1;
-    case RegieRequest::Trigger::stelle:
-    case RegieRequest::Trigger::einblendung:
-    case RegieRequest::Trigger::vorahnung: return 2;
+    case CueDirectorRequest::Trigger::pacer: return 0;
+    case CueDirectorRequest::Trigger::satz: return 1;
+    case CueDirectorRequest::Trigger::stelle:
+    case CueDirectorRequest::Trigger::overlay:
+    case CueDirectorRequest::Trigger::hunch: return 2;
     }
     return 0;
 }
 
-std::string plannerRegieStable(const Ablauf& ablauf, const Ablauf::VerseStart& verseStart,
-                               const std::vector<std::string>& liedablauf, std::string_view gemeinde)
+std::string plannerCueDirectorStable(const RunningOrder& runningOrder, const RunningOrder::VerseStart& verseStart,
+                                     const std::vector<std::string>& liedablauf, std::string_view congregation)
 {
-    return RegiePrompt::stable(ablauf.compactLines(verseStart, 45), gemeinde) + RegiePrompt::liedablauf(liedablauf);
+    return CueDirectorPrompt::stable(runningOrder.compactLines(verseStart, 45), congregation) +
+           CueDirectorPrompt::liedablauf(liedablauf);
 }
 
 } // namespace
 
-CuePlanner::CuePlanner(const LookaheadSettings& settings_, Ablauf ablauf_, Ablauf::VerseStart verseStart_)
-    : settings(settings_.clamped()), ablauf(std::move(ablauf_)), verseStart(std::move(verseStart_)),
-      regieTakt(settings.regieTakt)
+CuePlanner::CuePlanner(const LookaheadSettings& settings_, RunningOrder runningOrder_,
+                       RunningOrder::VerseStart verseStart_)
+    : settings(settings_.clamped()), runningOrder(std::move(runningOrder_)), verseStart(std::move(verseStart_)),
+      cueDirectorPacing(settings.cueDirectorPacing)
 {
-    stablePrompt = LookaheadPrompt::stable(ablauf.compactLines(verseStart, 12), settings.gemeinde);
-    regieStable = plannerRegieStable(ablauf, verseStart, liedablauf, settings.gemeinde);
-    rebuildAblaufIndexes();
+    stablePrompt = LookaheadPrompt::stable(runningOrder.compactLines(verseStart, 12), settings.congregation);
+    cueDirectorStable = plannerCueDirectorStable(runningOrder, verseStart, liedablauf, settings.congregation);
+    rebuildRunningOrderIndexes();
 }
 
-void CuePlanner::rebuildAblaufIndexes()
+void CuePlanner::rebuildRunningOrderIndexes()
 {
-    lese = ablauf.mitleseTexte();
-    stellen = ablauf.stellen();
-    markerNames = nameWordsOf(ablauf);
-    const auto ids = ablauf.ueberschriftIDs();
-    ueberschriften.clear();
-    letzterName = -1;
-    for (std::size_t i = 0; i < ablauf.eintraege.size(); ++i) {
-        const auto& e = ablauf.eintraege[i];
-        if (ids.contains(e.id)) ueberschriften.push_back(e);
-        if (e.art == AblaufArt::name) letzterName = static_cast<int>(i);
+    read = runningOrder.readAlongTexts();
+    stellen = runningOrder.stellen();
+    markerNames = nameWordsOf(runningOrder);
+    const auto ids = runningOrder.headingIDs();
+    headings.clear();
+    lastName = -1;
+    for (std::size_t i = 0; i < runningOrder.eintraege.size(); ++i) {
+        const auto& e = runningOrder.eintraege[i];
+        if (ids.contains(e.id)) headings.push_back(e);
+        if (e.art == RunningOrderKind::name) lastName = static_cast<int>(i);
     }
-    nummern = ablauf.ueberschriftNummern();
-    rebuildLeseIndex();
+    numbers = runningOrder.headingNumbers();
+    rebuildReadIndex();
 }
 
 void CuePlanner::setSettings(const LookaheadSettings& s)
 {
-    const std::string gemeinde = settings.gemeinde;
+    const std::string congregation = settings.congregation;
     settings = s.clamped();
-    regieTakt.takt = settings.regieTakt;
-    if (settings.gemeinde != gemeinde) {
-        stablePrompt = LookaheadPrompt::stable(ablauf.compactLines(verseStart, 12), settings.gemeinde);
-        regieStable = plannerRegieStable(ablauf, verseStart, liedablauf, settings.gemeinde);
+    cueDirectorPacing.pacer = settings.cueDirectorPacing;
+    if (settings.congregation != congregation) {
+        stablePrompt = LookaheadPrompt::stable(runningOrder.compactLines(verseStart, 12), settings.congregation);
+        cueDirectorStable = plannerCueDirectorStable(runningOrder, verseStart, liedablauf, settings.congregation);
     }
 }
 
@@ -69,23 +71,23 @@ void CuePlanner::setLiedablauf(std::vector<std::string> lines)
 {
     if (lines == liedablauf) return;
     liedablauf = std::move(lines);
-    regieStable = plannerRegieStable(ablauf, verseStart, liedablauf, settings.gemeinde);
+    cueDirectorStable = plannerCueDirectorStable(runningOrder, verseStart, liedablauf, settings.congregation);
 }
 
-CuePlanner::Cues CuePlanner::setAblauf(Ablauf a, double now)
+CuePlanner::Cues CuePlanner::setRunningOrder(RunningOrder a, double now)
 {
     Cues result = endAll("Ablauf geändert", now);
-    ablauf = std::move(a);
-    std::erase_if(shown, [&](const std::string& id) { return ablauf.eintrag(id) == nullptr; });
-    std::erase_if(shownTeile, [&](const std::string& id) { return ablauf.eintrag(id) == nullptr; });
-    stablePrompt = LookaheadPrompt::stable(ablauf.compactLines(verseStart, 12), settings.gemeinde);
-    regieStable = plannerRegieStable(ablauf, verseStart, liedablauf, settings.gemeinde);
-    rebuildAblaufIndexes();
+    runningOrder = std::move(a);
+    std::erase_if(shown, [&](const std::string& id) { return runningOrder.eintrag(id) == nullptr; });
+    std::erase_if(shownParts, [&](const std::string& id) { return runningOrder.eintrag(id) == nullptr; });
+    stablePrompt = LookaheadPrompt::stable(runningOrder.compactLines(verseStart, 12), settings.congregation);
+    cueDirectorStable = plannerCueDirectorStable(runningOrder, verseStart, liedablauf, settings.congregation);
+    rebuildRunningOrderIndexes();
     position.reset();
-    punkt.reset();
-    if (leinwandStand) leinwandStand->kandidaten = LeinwandAbgleich::kandidaten(leinwandStand->folie, ablauf);
-    leinwandBestaetigt.reset();
-    resetRegie();
+    point.reset();
+    if (screenState) screenState->candidates = ScreenMatcher::candidates(screenState->folie, runningOrder);
+    screenConfirmed.reset();
+    resetCueDirector();
     return result;
 }
 
@@ -101,7 +103,7 @@ void CuePlanner::clearSpeech()
     inFlight.reset();
     lastVoice.reset();
     lastChapter.reset();
-    punkt.reset();
+    point.reset();
     lastMarkerAt = minusInfinity;
 }
 
@@ -114,62 +116,62 @@ CuePlanner::Cues CuePlanner::reset(double now)
     lastCallAt = minusInfinity;
     latestSeq = 0;
     shown.clear();
-    shownTeile.clear();
+    shownParts.clear();
     shownAt.clear();
     abgelaufen.clear();
-    sicherAt.clear();
+    sureAt.clear();
     position.reset();
     notAllowedSince.reset();
-    leinwandBestaetigt.reset();
-    resetRegie();
+    screenConfirmed.reset();
+    resetCueDirector();
     for (auto& c : lied.beenden("Sitzung neu", now, latestSeq)) result.push_back(std::move(c));
     return result;
 }
 
-CuePlanner::Cues CuePlanner::seek(double now, bool rueckwaerts)
+CuePlanner::Cues CuePlanner::seek(double now, bool backwards)
 {
     Cues result = endAll("Gesprungen", now);
     clearSpeech();
     lastCallWords = finalWords;
     lastCallAt = minusInfinity;
     abgelaufen.clear();
-    if (rueckwaerts) {
-        sicherAt.clear();
+    if (backwards) {
+        sureAt.clear();
         position.reset();
         notAllowedSince.reset();
         hadSpeech = false;
     }
-    leinwandBestaetigt.reset();
-    resetRegie();
+    screenConfirmed.reset();
+    resetCueDirector();
     for (auto& c : lied.beenden("Gesprungen", now, latestSeq)) result.push_back(std::move(c));
     return result;
 }
 
-CuePlanner::Cues CuePlanner::pausieren(double now)
+CuePlanner::Cues CuePlanner::pause(double now)
 {
     if (pausiert) return {};
     Cues result = endAll("KI-Regie pausiert", now);
     pausiert = true;
     clearSpeech();
-    resetRegie();
+    resetCueDirector();
     for (auto& c : lied.beenden("KI-Regie pausiert", now, latestSeq)) result.push_back(std::move(c));
     return result;
 }
 
-CuePlanner::Cues CuePlanner::fortsetzen(double)
+CuePlanner::Cues CuePlanner::resume(double)
 {
     if (!pausiert) return {};
     pausiert = false;
     lastCallWords = finalWords;
     lastCallAt = minusInfinity;
     inFlight.reset();
-    resetRegie();
+    resetCueDirector();
     return {};
 }
 
 std::int64_t CuePlanner::stableTokens() const { return LookaheadPrompt::tokens(stablePrompt); }
 
-std::int64_t CuePlanner::regieStableTokens() const { return LookaheadPrompt::tokens(regieStable); }
+std::int64_t CuePlanner::cueDirectorStableTokens() const { return LookaheadPrompt::tokens(cueDirectorStable); }
 
 CuePlanner::Cues CuePlanner::activeCues() const
 {
@@ -184,13 +186,13 @@ std::vector<std::string> CuePlanner::shownIDs() const
 {
     std::vector<std::string> out;
     for (const auto& id : shown) {
-        const Ablauf::Eintrag* e = ablauf.eintrag(id);
-        if (e && e->art == AblaufArt::vers && e->teile && !e->teile->empty()) {
+        const RunningOrder::Eintrag* e = runningOrder.eintrag(id);
+        if (e && e->art == RunningOrderKind::vers && e->teile && !e->teile->empty()) {
             const bool all = std::all_of(e->teile->begin(), e->teile->end(),
-                                         [&](const Ablauf::Teil& t) { return shownTeile.contains(t.id); });
+                                         [&](const RunningOrder::Teil& t) { return shownParts.contains(t.id); });
             if (!all) {
                 for (const auto& t : *e->teile)
-                    if (shownTeile.contains(t.id)) out.push_back(t.id);
+                    if (shownParts.contains(t.id)) out.push_back(t.id);
                 continue;
             }
         }
@@ -202,26 +204,26 @@ std::vector<std::string> CuePlanner::shownIDs() const
 bool CuePlanner::isShown(const std::optional<std::string>& id, const std::optional<std::string>& teil) const
 {
     if (!id) return false;
-    if (teil) return shownTeile.contains(*teil);
-    if (shownTeile.contains(*id)) return true;
-    const Ablauf::Eintrag* e = ablauf.eintrag(*id);
+    if (teil) return shownParts.contains(*teil);
+    if (shownParts.contains(*id)) return true;
+    const RunningOrder::Eintrag* e = runningOrder.eintrag(*id);
     const std::string& entryID = e ? e->id : *id;
     return std::find(shown.begin(), shown.end(), entryID) != shown.end();
 }
 
-std::optional<LeinwandZuordnung> CuePlanner::leinwandZuordnung() const
+std::optional<ScreenMatch> CuePlanner::screenMatch() const
 {
-    if (!leinwandStand) return std::nullopt;
-    return bestMatch(leinwandStand->kandidaten);
+    if (!screenState) return std::nullopt;
+    return bestMatch(screenState->candidates);
 }
 
-std::optional<LeinwandFolie> CuePlanner::leinwandFolie() const
+std::optional<ScreenSlide> CuePlanner::screenSlide() const
 {
-    if (!leinwandStand) return std::nullopt;
-    return leinwandStand->folie;
+    if (!screenState) return std::nullopt;
+    return screenState->folie;
 }
 
-std::size_t CuePlanner::entryIndex(std::string_view id) const { return ablauf.index(id).value_or(0); }
+std::size_t CuePlanner::entryIndex(std::string_view id) const { return runningOrder.index(id).value_or(0); }
 
 std::size_t CuePlanner::distance(std::size_t n) const
 {
@@ -232,19 +234,19 @@ std::size_t CuePlanner::distance(std::size_t n) const
     return 1000 + p - n;
 }
 
-std::optional<LeinwandZuordnung> CuePlanner::bestMatch(const std::vector<LeinwandZuordnung>& kandidaten) const
+std::optional<ScreenMatch> CuePlanner::bestMatch(const std::vector<ScreenMatch>& candidates) const
 {
-    if (kandidaten.empty()) return std::nullopt;
-    const double first = kandidaten.front().sicherheit;
-    std::vector<const LeinwandZuordnung*> ties;
-    for (const auto& c : kandidaten)
+    if (candidates.empty()) return std::nullopt;
+    const double first = candidates.front().sicherheit;
+    std::vector<const ScreenMatch*> ties;
+    for (const auto& c : candidates)
         if (c.sicherheit >= first - 0.03 - 1e-9) ties.push_back(&c);
     if (ties.size() == 1) return *ties.front();
-    const LeinwandZuordnung* best = ties.front();
+    const ScreenMatch* best = ties.front();
     bool bestShown = isShown(best->id, std::nullopt);
     std::size_t bestRank = distance(entryIndex(best->id));
     for (std::size_t i = 1; i < ties.size(); ++i) {
-        const LeinwandZuordnung* c = ties[i];
+        const ScreenMatch* c = ties[i];
         const bool cShown = isShown(c->id, std::nullopt);
         const std::size_t rank = distance(entryIndex(c->id));
         if ((bestShown && !cShown) || (bestShown == cShown && rank < bestRank)) {
@@ -260,10 +262,10 @@ Cue CuePlanner::endCue(std::size_t at, const std::string& grund, double now)
 {
     Active record = std::move(active[at]);
     if (record.cue.stufe == Cue::Stufe::sicher && !grund.starts_with("Regie"))
-        wantRegie(RegieRequest::Trigger::einblendung);
+        wantCueDirector(CueDirectorRequest::Trigger::overlay);
     active.erase(active.begin() + static_cast<std::ptrdiff_t>(at));
     Cue out = std::move(record.cue);
-    out.stufe = Cue::Stufe::vorbei;
+    out.stufe = Cue::Stufe::over;
     out.grund = grund;
     out.seq = latestSeq;
     out.t = now;
@@ -279,16 +281,17 @@ CuePlanner::Cues CuePlanner::endAll(const std::string& grund, double now)
     return out;
 }
 
-void CuePlanner::wantRegie(RegieRequest::Trigger trigger)
+void CuePlanner::wantCueDirector(CueDirectorRequest::Trigger trigger)
 {
-    if (!settings.regieDenker) return;
-    if (!regieWanted || plannerTriggerRank(trigger) > plannerTriggerRank(*regieWanted)) regieWanted = trigger;
+    if (!settings.cueDirectorThinker) return;
+    if (!cueDirectorWanted || plannerTriggerRank(trigger) > plannerTriggerRank(*cueDirectorWanted))
+        cueDirectorWanted = trigger;
 }
 
-void CuePlanner::resetRegie()
+void CuePlanner::resetCueDirector()
 {
-    regieTakt.reset();
-    regieWanted.reset();
+    cueDirectorPacing.reset();
+    cueDirectorWanted.reset();
     lastPlan.reset();
     held.clear();
     scheduled.clear();
@@ -297,15 +300,15 @@ void CuePlanner::resetRegie()
     lastMarkers.clear();
 }
 
-void CuePlanner::rebuildLeseIndex()
+void CuePlanner::rebuildReadIndex()
 {
-    leseIDs.clear();
-    leseCols.clear();
-    leseIDs.reserve(lese.size());
-    leseCols.reserve(lese.size());
-    for (const auto& t : lese) leseIDs.push_back(vocab.idsOf(t.words));
-    for (const auto& t : lese) leseCols.push_back(table.columnsFor(t.words, vocab));
-    leseFortlauf.assign(lese.size(), {});
+    readIDs.clear();
+    readCols.clear();
+    readIDs.reserve(read.size());
+    readCols.reserve(read.size());
+    for (const auto& t : read) readIDs.push_back(vocab.idsOf(t.words));
+    for (const auto& t : read) readCols.push_back(table.columnsFor(t.words, vocab));
+    readProgress.assign(read.size(), {});
 }
 
 std::vector<int> CuePlanner::wordIDs(const std::vector<std::string>& words)
@@ -315,9 +318,9 @@ std::vector<int> CuePlanner::wordIDs(const std::vector<std::string>& words)
     if (vocab.words.size() >= before) return ids;
     // The vocabulary was emptied on the way: the table's columns and every kept id refer to
     // the old numbering.
-    vocab = Mitlesen::Vocab{};
-    table = Mitlesen::Table{};
-    rebuildLeseIndex();
+    vocab = ReadAlong::Vocab{};
+    table = ReadAlong::Table{};
+    rebuildReadIndex();
     spoken = vocab.idsOf(spokenWords);
     lastPartialIDs.clear();
     return vocab.idsOf(words);

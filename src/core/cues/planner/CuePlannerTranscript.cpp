@@ -45,7 +45,7 @@ const char* transcriptArtWord(Cue::Art art)
     switch (art) {
     case Cue::Art::vers: return "vers";
     case Cue::Art::sprecher: return "sprecher";
-    case Cue::Art::ansage: return "ansage";
+    case Cue::Art::announcement: return "ansage";
     case Cue::Art::lied: return "lied";
     }
     return "vers";
@@ -64,17 +64,17 @@ CuePlanner::Intake CuePlanner::partial(std::string_view text, double now)
     transcriptAppend(out.cues, introduction(text, true, now));
     transcriptAppend(out.cues, sermonPoint(text, true, now));
     std::vector<std::string> w;
-    if (!lese.empty()) w = Mitlesen::words(text);
+    if (!read.empty()) w = ReadAlong::words(text);
     std::vector<int> ids = wordIDs(w);
     if (ids != lastPartialIDs) {
         lastPartialIDs = ids;
         transcriptAppend(out.cues, readAlong(ids, w, now));
     }
-    if (settings.regieDenker) {
+    if (settings.cueDirectorThinker) {
         auto m = markersOf(text, references);
         for (const auto& marker : m)
             if (!lastMarkers.contains(marker)) {
-                wantRegie(RegieRequest::Trigger::stelle);
+                wantCueDirector(CueDirectorRequest::Trigger::stelle);
                 break;
             }
         lastMarkers = std::move(m);
@@ -94,7 +94,7 @@ CuePlanner::Intake CuePlanner::sentence(std::int64_t seq, std::string_view text,
     Intake out;
     history.push_back(Satz{now, std::string(text)});
     if (now - history.front().t > 80) std::erase_if(history, [&](const Satz& s) { return now - s.t > historySeconds; });
-    if (settings.regieDenker) {
+    if (settings.cueDirectorThinker) {
         bool stelle = !references.empty() || quote.has_value();
         if (!stelle)
             for (const auto& marker : markersOf(text, BibleReferenceParser::references(text)))
@@ -102,7 +102,7 @@ CuePlanner::Intake CuePlanner::sentence(std::int64_t seq, std::string_view text,
                     stelle = true;
                     break;
                 }
-        wantRegie(stelle ? RegieRequest::Trigger::stelle : RegieRequest::Trigger::satz);
+        wantCueDirector(stelle ? CueDirectorRequest::Trigger::stelle : CueDirectorRequest::Trigger::satz);
         lastMarkers.clear();
     }
     context.emplace_back(text);
@@ -118,14 +118,14 @@ CuePlanner::Intake CuePlanner::sentence(std::int64_t seq, std::string_view text,
         transcriptAppend(out.cues, mentions(references, text, false, now));
     transcriptAppend(out.cues, introduction(text, false, now));
     transcriptAppend(out.cues, sermonPoint(text, false, now));
-    const auto w = Mitlesen::words(text);
+    const auto w = ReadAlong::words(text);
     for (const int id : wordIDs(w)) spoken.push_back(id);
     for (const auto& word : w) spokenWords.push_back(word);
     lastPartialIDs.clear();
     transcriptKeepLast(spoken, spokenWindow);
     transcriptKeepLast(spokenWords, spokenWindow);
     transcriptAppend(out.cues, readAlong({}, {}, now));
-    if (settings.regieDenker) transcriptAppend(out.cues, readingAnnounced(text, now));
+    if (settings.cueDirectorThinker) transcriptAppend(out.cues, readingAnnounced(text, now));
     transcriptAppend(out.cues, slideRead(now));
     out.request = makeRequest(LookaheadRequest::Trigger::satz, now);
     return out;
@@ -133,7 +133,7 @@ CuePlanner::Intake CuePlanner::sentence(std::int64_t seq, std::string_view text,
 
 std::optional<LookaheadRequest> CuePlanner::makeRequest(LookaheadRequest::Trigger trigger, double now)
 {
-    if (!settings.enabled || !allowed || pausiert || !clientAvailable || ablauf.isEmpty()) return std::nullopt;
+    if (!settings.enabled || !allowed || pausiert || !clientAvailable || runningOrder.isEmpty()) return std::nullopt;
     if (inFlight) {
         if (now - inFlightSince > inFlightTimeout)
             inFlight.reset();
@@ -149,8 +149,8 @@ std::optional<LookaheadRequest> CuePlanner::makeRequest(LookaheadRequest::Trigge
     inFlightSince = now;
     std::vector<std::string> expected;
     for (const auto& a : active) {
-        if (a.cue.stufe == Cue::Stufe::vorbei || a.cue.kandidaten.empty()) continue;
-        const auto& k = a.cue.kandidaten.front();
+        if (a.cue.stufe == Cue::Stufe::over || a.cue.candidates.empty()) continue;
+        const auto& k = a.cue.candidates.front();
         const std::string label = k.teil ? *k.teil : k.id ? *k.id : k.stelle ? *k.stelle : k.name ? *k.name : "?";
         char confidence[32];
         std::snprintf(confidence, sizeof confidence, "%.2f", k.sicherheit);
@@ -172,11 +172,11 @@ std::optional<LookaheadRequest> CuePlanner::makeRequest(LookaheadRequest::Trigge
     return request;
 }
 
-std::vector<CuePlanner::NameWords> CuePlanner::nameWordsOf(const Ablauf& ablauf)
+std::vector<CuePlanner::NameWords> CuePlanner::nameWordsOf(const RunningOrder& runningOrder)
 {
     std::vector<NameWords> out;
-    for (const auto& e : ablauf.eintraege) {
-        if (e.art != AblaufArt::name || !e.name) continue;
+    for (const auto& e : runningOrder.eintraege) {
+        if (e.art != RunningOrderKind::name || !e.name) continue;
         NameWords n{e.id, {}};
         for (auto& w : splitOnSpaces(foldedLower(*e.name)))
             if (text::codePointCount(w) >= 4) n.words.push_back(std::move(w));
@@ -202,9 +202,9 @@ std::set<std::string> CuePlanner::markersWith(std::string_view text, const std::
     return out;
 }
 
-std::set<std::string> CuePlanner::markers(std::string_view text, const Ablauf& ablauf)
+std::set<std::string> CuePlanner::markers(std::string_view text, const RunningOrder& runningOrder)
 {
-    return markersWith(text, BibleReferenceParser::references(text), nameWordsOf(ablauf));
+    return markersWith(text, BibleReferenceParser::references(text), nameWordsOf(runningOrder));
 }
 
 std::set<std::string> CuePlanner::markersOf(std::string_view text, const std::vector<BibleReference>& references) const

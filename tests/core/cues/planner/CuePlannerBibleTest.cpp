@@ -17,7 +17,7 @@ CuePlanner::Cues heard(CuePlanner& p, const std::string& text, bool partial, dou
 }
 
 // A: John 3,16-18, B: John 3,1-15, C: John 4,20, two entries with Psalm 23 at indexes 2 and 7.
-Ablauf bibleOrder()
+RunningOrder bibleOrder()
 {
     return test::plannerOrder(R"([
         {"art":"vers","id":"A","stelle":"Johannes 3,16-18"},
@@ -66,19 +66,19 @@ TEST(CuePlannerBible, AChapterRanksItsPassagesAndSkipsShownOnes)
     auto p = test::allowedPlanner(bibleOrder());
     auto cues = heard(p, "Johannes 3", false, 1000);
     ASSERT_EQ(cues.size(), 1u);
-    ASSERT_EQ(cues[0].kandidaten.size(), 2u);
-    EXPECT_EQ(cues[0].kandidaten[0].id, "A");
-    EXPECT_EQ(cues[0].kandidaten[0].sicherheit, 0.7);
-    EXPECT_EQ(cues[0].kandidaten[1].id, "B");
-    EXPECT_EQ(cues[0].kandidaten[1].sicherheit, 0.4);
+    ASSERT_EQ(cues[0].candidates.size(), 2u);
+    EXPECT_EQ(cues[0].candidates[0].id, "A");
+    EXPECT_EQ(cues[0].candidates[0].sicherheit, 0.7);
+    EXPECT_EQ(cues[0].candidates[1].id, "B");
+    EXPECT_EQ(cues[0].candidates[1].sicherheit, 0.4);
 
     auto q = test::allowedPlanner(bibleOrder());
     q.gezeigt("A", std::nullopt, 999);
     cues = heard(q, "Johannes 3", false, 1000);
     ASSERT_EQ(cues.size(), 1u);
-    ASSERT_EQ(cues[0].kandidaten.size(), 1u);
-    EXPECT_EQ(cues[0].kandidaten[0].id, "B");
-    EXPECT_EQ(cues[0].kandidaten[0].sicherheit, 0.7);
+    ASSERT_EQ(cues[0].candidates.size(), 1u);
+    EXPECT_EQ(cues[0].candidates[0].id, "B");
+    EXPECT_EQ(cues[0].candidates[0].sicherheit, 0.7);
 }
 
 TEST(CuePlannerBible, TheSamePassageTwicePicksTheNearestAhead)
@@ -93,7 +93,7 @@ TEST(CuePlannerBible, TheSamePassageTwicePicksTheNearestAhead)
         p.position = 4;
         const auto cues = heard(p, "Psalm 23,1", false, 1000);
         ASSERT_EQ(cues.size(), 1u);
-        EXPECT_EQ(cues.back().kandidaten[0].id, c.expected);
+        EXPECT_EQ(cues.back().candidates[0].id, c.expected);
     }
 }
 
@@ -159,7 +159,7 @@ TEST(CuePlannerBible, QuotationLockAfterAPartChange)
         const auto quote = BibleReferenceParser::references("Johannes 3,16").at(0);
         const auto cues = p.quotation(quote, 1000 + c.sinceChange);
         EXPECT_EQ(cues.size(), c.movedBack ? 1u : 0u);
-        EXPECT_EQ(p.active[0].cue.kandidaten[0].teil, c.movedBack ? "A1" : "A2");
+        EXPECT_EQ(p.active[0].cue.candidates[0].teil, c.movedBack ? "A1" : "A2");
         EXPECT_EQ(p.active[0].confirmedAt, 1000 + c.sinceChange);
         if (c.movedBack) {
             EXPECT_EQ(cues[0].grund, "Vers wörtlich erkannt");
@@ -173,8 +173,8 @@ TEST(CuePlannerBible, AQuotationOutsideTheRunningOrderNamesThePassage)
     auto p = test::allowedPlanner();
     const auto cues = p.quotation(BibleReferenceParser::references("Psalm 23,1").at(0), 1000);
     ASSERT_EQ(cues.size(), 1u);
-    EXPECT_FALSE(cues[0].kandidaten[0].id);
-    EXPECT_EQ(cues[0].kandidaten[0].stelle, "Psalm 23,1");
+    EXPECT_FALSE(cues[0].candidates[0].id);
+    EXPECT_EQ(cues[0].candidates[0].stelle, "Psalm 23,1");
 }
 
 TEST(CuePlannerBible, IntroductionsTable)
@@ -183,7 +183,7 @@ TEST(CuePlannerBible, IntroductionsTable)
         const char* name;
         const char* text;
         bool partial;
-        bool nachLobpreis;
+        bool afterLobpreis;
         bool shown;
         Strings expected;
     } cases[] = {
@@ -217,16 +217,16 @@ TEST(CuePlannerBible, IntroductionsTable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto p = test::allowedPlanner();
-        p.nachLobpreis = c.nachLobpreis;
+        p.afterLobpreis = c.afterLobpreis;
         if (c.shown) p.gezeigt("P1", std::nullopt, 900);
         EXPECT_EQ(summary(p.introduction(c.text, c.partial, 1000)), c.expected);
     }
     auto p = test::allowedPlanner();
-    p.nachLobpreis = true;
+    p.afterLobpreis = true;
     p.introduction("Mein Name ist Matthias Müller", false, 1000);
     EXPECT_TRUE(p.introduction("Mein Name ist Matthias Müller, ich heiße Anna Beispiel", false, 1001).empty());
     auto none = test::allowedPlanner(bibleOrder());
-    none.ablauf.eintraege.erase(none.ablauf.eintraege.begin() + 5);
+    none.runningOrder.eintraege.erase(none.runningOrder.eintraege.begin() + 5);
     EXPECT_TRUE(none.introduction("Mein Name ist Xaver Beispiel", false, 1000).empty());
 }
 

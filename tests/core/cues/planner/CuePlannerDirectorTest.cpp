@@ -11,17 +11,17 @@ using test::summary;
 using Strings = std::vector<std::string>;
 using Q = Cue::Quelle;
 using A = Cue::Art;
-using W = RegieSchritt::Wann;
+using W = CueDirectorStep::Wann;
 
-LookaheadAnswer::Vorschlag vorschlag(std::vector<Cue::Kandidat> list, std::string grund = "Claude")
+LookaheadAnswer::Vorschlag suggestion(std::vector<Cue::Kandidat> list, std::string grund = "Claude")
 {
     return {std::move(list), std::move(grund)};
 }
 
-CuePlanner readingContext(bool regie = false)
+CuePlanner readingContext(bool cueDirector = false)
 {
-    auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(regie));
-    p.regieAvailable = regie;
+    auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(cueDirector));
+    p.cueDirectorAvailable = cueDirector;
     p.context = {"Wir schlagen jetzt die Bibel auf"};
     return p;
 }
@@ -63,15 +63,15 @@ TEST(CuePlannerLookahead, VettingNotesAndCapsTable)
         auto p = c.readingSignal ? readingContext() : test::allowedPlanner();
         p.inFlight = 3;
         LookaheadAnswer answer;
-        answer.vers = vorschlag(c.vers);
+        answer.vers = suggestion(c.vers);
         const auto cues = p.answer(answer, 3, 1000);
         EXPECT_FALSE(p.inFlight);
         EXPECT_EQ(p.notizen, c.notes);
         ASSERT_EQ(cues.size(), c.top ? 1u : 0u);
         if (c.top) {
-            EXPECT_EQ(cues[0].kandidaten[0].sicherheit, *c.top);
+            EXPECT_EQ(cues[0].candidates[0].sicherheit, *c.top);
             EXPECT_EQ(cues[0].quelle, Q::claude);
-            EXPECT_EQ(cues[0].stufe, Cue::Stufe::vorahnung);
+            EXPECT_EQ(cues[0].stufe, Cue::Stufe::hunch);
         }
     }
 }
@@ -81,11 +81,11 @@ TEST(CuePlannerLookahead, ShownPausedAndNotAllowed)
     auto p = readingContext();
     p.gezeigt("E3", std::nullopt, 999);
     LookaheadAnswer answer;
-    answer.vers = vorschlag({kandidat("E3", 0.8)});
+    answer.vers = suggestion({kandidat("E3", 0.8)});
     EXPECT_TRUE(p.answer(answer, 1, 1000).empty());
     EXPECT_EQ(p.notizen, Strings{"Vers: E3 schon gezeigt → gestrichen"});
 
-    p.pausieren(1001);
+    p.pause(1001);
     p.inFlight = 7;
     EXPECT_TRUE(p.answer(answer, 7, 1002).empty());
     EXPECT_EQ(p.notizen, Strings{"verworfen: KI-Regie pausiert"});
@@ -103,26 +103,26 @@ TEST(CuePlannerLookahead, AReadingInProgressStrikesOtherVersesOfItsChapter)
 {
     auto p = readingContext();
     p.raiseSure(A::vers, kandidat("E2", 1, "A1"), Q::stelle, "x", 990);
-    p.active[0].cue.gelesen = 0.4;
+    p.active[0].cue.wasRead = 0.4;
     LookaheadAnswer answer;
-    answer.vers = vorschlag({kandidat("E3", 0.8), kandidat("E4", 0.6)});
+    answer.vers = suggestion({kandidat("E3", 0.8), kandidat("E4", 0.6)});
     const auto cues = p.answer(answer, 1, 1000);
     EXPECT_EQ(p.notizen.back(), "Vers: anderer Vers aus dem Kapitel, das gerade gelesen wird → gestrichen");
     ASSERT_EQ(cues.size(), 1u);
-    EXPECT_EQ(cues[0].kandidaten.size(), 1u);
-    EXPECT_EQ(cues[0].kandidaten[0].id, "E4");
+    EXPECT_EQ(cues[0].candidates.size(), 1u);
+    EXPECT_EQ(cues[0].candidates[0].id, "E4");
 }
 
 TEST(CuePlannerLookahead, ASpeakerGuessNeverGoesOnAirByItself)
 {
     auto p = readingContext();
     LookaheadAnswer answer;
-    answer.sprecher = vorschlag({kandidat("P1", 0.99)});
+    answer.sprecher = suggestion({kandidat("P1", 0.99)});
     const auto cues = p.answer(answer, 1, 1000);
     ASSERT_EQ(cues.size(), 1u);
-    EXPECT_EQ(cues[0].stufe, Cue::Stufe::vorahnung);
-    EXPECT_EQ(cues[0].kandidaten[0].sicherheit, 0.85);
-    EXPECT_EQ(cues[0].kandidaten[0].name, "Matthias Müller");
+    EXPECT_EQ(cues[0].stufe, Cue::Stufe::hunch);
+    EXPECT_EQ(cues[0].candidates[0].sicherheit, 0.85);
+    EXPECT_EQ(cues[0].candidates[0].name, "Matthias Müller");
     EXPECT_EQ(p.notizen, Strings{"Redner P1: 99 % → 85 % (Claude allein nie sicher, höchstens 85 %)"});
 }
 
@@ -157,10 +157,10 @@ TEST(CuePlannerLookahead, AnnouncementCapsTable)
         p.context = {c.said};
         p.lastMarkerAt = 1000 - c.markerAgo;
         LookaheadAnswer answer;
-        answer.ansage = vorschlag({kandidat(c.id, 0.95)});
+        answer.announcement = suggestion({kandidat(c.id, 0.95)});
         const auto cues = p.answer(answer, 1, 1000);
         ASSERT_EQ(cues.size(), 1u);
-        EXPECT_EQ(cues[0].kandidaten[0].sicherheit, c.top);
+        EXPECT_EQ(cues[0].candidates[0].sicherheit, c.top);
         EXPECT_EQ(p.notizen, c.notes);
     }
 }
@@ -185,7 +185,7 @@ TEST(CuePlannerLookahead, TheDirectorGateTable)
         p.context = {"schaut euch das Video an"};
         if (c.rejectedAgo) p.suppressed["N1"] = 1000 - *c.rejectedAgo + 20;
         LookaheadAnswer answer;
-        answer.ansage = vorschlag({kandidat("N1", c.sicherheit)});
+        answer.announcement = suggestion({kandidat("N1", c.sicherheit)});
         const auto cues = p.answer(answer, 1, 1000);
         EXPECT_EQ(cues.size(), c.passes ? 1u : 0u);
         if (!c.passes) {
@@ -194,7 +194,7 @@ TEST(CuePlannerLookahead, TheDirectorGateTable)
         }
         if (!c.passes && !c.rejectedAgo) {
             EXPECT_EQ(p.held.size(), 1u);
-            EXPECT_EQ(p.regieWanted, RegieRequest::Trigger::vorahnung);
+            EXPECT_EQ(p.cueDirectorWanted, CueDirectorRequest::Trigger::hunch);
         }
     }
 }
@@ -203,79 +203,79 @@ TEST(CuePlannerLookahead, NoNewCueNotes)
 {
     auto p = readingContext();
     LookaheadAnswer answer;
-    answer.vers = vorschlag({kandidat("E3", 0.4)});
+    answer.vers = suggestion({kandidat("E3", 0.4)});
     EXPECT_TRUE(p.answer(answer, 1, 1000).empty());
     EXPECT_EQ(p.notizen, Strings{"Vers E3: 40 % – unter 50 %, keine neue Vorahnung"});
     EXPECT_EQ(CuePlanner::percentText(0.3), "30 %");
     EXPECT_EQ(CuePlanner::percentText(0.125), "13 %");
 }
 
-TEST(CuePlannerRegieRequest, PacingTable)
+TEST(CuePlannerCueDirectorRequest, PacingTable)
 {
     auto p = readingContext(true);
-    p.regieWanted = RegieRequest::Trigger::stelle;
-    auto first = p.regieRequest(1000);
+    p.cueDirectorWanted = CueDirectorRequest::Trigger::stelle;
+    auto first = p.cueDirectorRequest(1000);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->id, 1);
-    EXPECT_EQ(first->trigger, RegieRequest::Trigger::stelle);
-    EXPECT_EQ(first->stable, p.regieStable);
+    EXPECT_EQ(first->trigger, CueDirectorRequest::Trigger::stelle);
+    EXPECT_EQ(first->stable, p.cueDirectorStable);
     EXPECT_TRUE(first->kontext.empty());
-    p.regie(RegiePlan{}, 1, 1000, 1000.5);
-    p.regieWanted = RegieRequest::Trigger::vorahnung;
-    EXPECT_FALSE(p.regieRequest(1001));
-    EXPECT_EQ(p.regieTakt.pending, RegieRequest::Trigger::vorahnung);
-    EXPECT_FALSE(p.regieWanted);
-    const auto second = p.regieRequest(1003);
+    p.cueDirector(CueDirectorPlan{}, 1, 1000, 1000.5);
+    p.cueDirectorWanted = CueDirectorRequest::Trigger::hunch;
+    EXPECT_FALSE(p.cueDirectorRequest(1001));
+    EXPECT_EQ(p.cueDirectorPacing.pending, CueDirectorRequest::Trigger::hunch);
+    EXPECT_FALSE(p.cueDirectorWanted);
+    const auto second = p.cueDirectorRequest(1003);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->id, 2);
-    EXPECT_EQ(second->trigger, RegieRequest::Trigger::vorahnung);
-    p.regieFailed(1);
-    EXPECT_EQ(p.regieTakt.inFlight, 2);
-    p.regieFailed(2);
-    EXPECT_FALSE(p.regieTakt.inFlight);
+    EXPECT_EQ(second->trigger, CueDirectorRequest::Trigger::hunch);
+    p.cueDirectorFailed(1);
+    EXPECT_EQ(p.cueDirectorPacing.inFlight, 2);
+    p.cueDirectorFailed(2);
+    EXPECT_FALSE(p.cueDirectorPacing.inFlight);
 
     auto off = readingContext(false);
-    off.regieWanted = RegieRequest::Trigger::stelle;
-    EXPECT_FALSE(off.regieRequest(1000));
-    EXPECT_FALSE(off.regieWanted);
+    off.cueDirectorWanted = CueDirectorRequest::Trigger::stelle;
+    EXPECT_FALSE(off.cueDirectorRequest(1000));
+    EXPECT_FALSE(off.cueDirectorWanted);
 }
 
-TEST(CuePlannerRegieRequest, StateLines)
+TEST(CuePlannerCueDirectorRequest, StateLines)
 {
     auto p = readingContext(true);
     auto order = test::plannerOrder();
-    Ablauf::Eintrag bare;
+    RunningOrder::Eintrag bare;
     bare.id = "E9";
-    bare.art = AblaufArt::ansage;
+    bare.art = RunningOrderKind::announcement;
     order.eintraege.push_back(bare);
-    p.setAblauf(order, 990);
+    p.setRunningOrder(order, 990);
     p.raiseSure(A::vers, kandidat("E2", 1, "A2"), Q::stelle, "x", 988);
     p.active[0].created = 988;
-    p.active[0].cue.gelesen = 0.4;
+    p.active[0].cue.wasRead = 0.4;
     p.active[0].lastRead = 998;
-    p.raiseSure(A::ansage, kandidat("E9", 1), Q::stelle, "x", 990);
-    p.propose(A::sprecher, {kandidat("P1", 0.85)}, "x", Q::regie, 990);
-    RegiePlan plan;
-    p.lastPlan = CuePlanner::LetzterPlan{960, plan};
+    p.raiseSure(A::announcement, kandidat("E9", 1), Q::stelle, "x", 990);
+    p.propose(A::sprecher, {kandidat("P1", 0.85)}, "x", Q::cueDirector, 990);
+    CueDirectorPlan plan;
+    p.lastPlan = CuePlanner::LastPlan{960, plan};
     for (int i = 0; i < 9; ++i) p.shownAt["E" + std::to_string(i)] = 900 + i;
-    const auto z = p.zustand(1000, RegieRequest::Trigger::einblendung);
-    EXPECT_EQ(z.aufSendung,
+    const auto z = p.zustand(1000, CueDirectorRequest::Trigger::overlay);
+    EXPECT_EQ(z.onBroadcast,
               (Strings{"E2/A2 (Johannes 3,17-18) since 12 s, read 40 %, he is reading it now", "E9 () since 10 s"}));
-    EXPECT_EQ(z.vorahnungen, Strings{"P1 (Matthias Müller) 0.8 (your plan)"});
+    EXPECT_EQ(z.hunches, Strings{"P1 (Matthias Müller) 0.8 (your plan)"});
     EXPECT_EQ(z.letzterPlan, "40 s ago: nothing coming");
     EXPECT_EQ(z.gezeigt.size(), 8u);
     EXPECT_EQ(z.gezeigt.front(), "E8 92 s ago");
-    EXPECT_EQ(z.anlass, "a lower third just went on or off air");
+    EXPECT_EQ(z.occasion, "a lower third just went on or off air");
     EXPECT_FALSE(z.leinwand);
-    EXPECT_EQ(CuePlanner::stepLine(RegieSchritt("E3", std::string("E3b"), W::inS, 10.0, 0.85, "")),
+    EXPECT_EQ(CuePlanner::stepLine(CueDirectorStep("E3", std::string("E3b"), W::inS, 10.0, 0.85, "")),
               "E3b in_s 10 s 0.85");
 }
 
-RegiePlan planOf(std::vector<RegieSchritt> steps, std::optional<RegieAusblenden> fade = std::nullopt)
+CueDirectorPlan planOf(std::vector<CueDirectorStep> steps, std::optional<CueDirectorHide> fade = std::nullopt)
 {
-    RegiePlan plan;
+    CueDirectorPlan plan;
     plan.naechste = std::move(steps);
-    plan.ausblenden = std::move(fade);
+    plan.hide = std::move(fade);
     return plan;
 }
 
@@ -284,7 +284,7 @@ TEST(CuePlannerPlan, StepTimingTable)
     const struct {
         const char* name;
         const char* id;
-        W wann;
+        W when;
         std::optional<double> inS;
         double sicherheit;
         Strings cues;
@@ -310,7 +310,7 @@ TEST(CuePlannerPlan, StepTimingTable)
         {"without a delay", "E4", W::inS, {}, 0.5, {"vers vorahnung E4 gleich"}, {}, 0, 25},
         {"when the reading begins",
          "E4",
-         W::beiBeginnLesen,
+         W::atStartRead,
          {},
          0.95,
          {"vers vorahnung E4 gleich"},
@@ -321,8 +321,8 @@ TEST(CuePlannerPlan, StepTimingTable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto p = readingContext(true);
-        const auto cues =
-            p.regie(planOf({RegieSchritt(c.id, std::nullopt, c.wann, c.inS, c.sicherheit, "gleich")}), 1, 990, 1000);
+        const auto cues = p.cueDirector(
+            planOf({CueDirectorStep(c.id, std::nullopt, c.when, c.inS, c.sicherheit, "gleich")}), 1, 990, 1000);
         EXPECT_EQ(summary(cues), c.cues);
         EXPECT_EQ(p.notizen, c.notes);
         EXPECT_EQ(p.scheduled.size(), c.scheduled);
@@ -330,11 +330,11 @@ TEST(CuePlannerPlan, StepTimingTable)
         if (c.armedFor) {
             EXPECT_EQ(p.armed.at("E4").until, 1000 + *c.armedFor);
         }
-        if (c.wann == W::inS && c.inS == 12.0) {
+        if (c.when == W::inS && c.inS == 12.0) {
             EXPECT_EQ(p.scheduled[0].due, 1007);
             EXPECT_EQ(p.scheduled[1].due, 1011);
         }
-        if (!cues.empty() && c.wann == W::inS && c.sicherheit < 0.9) {
+        if (!cues.empty() && c.when == W::inS && c.sicherheit < 0.9) {
             EXPECT_EQ(cues[0].inS, 5.0);
         }
     }
@@ -343,9 +343,9 @@ TEST(CuePlannerPlan, StepTimingTable)
 TEST(CuePlannerPlan, TwoStepsForOneEntryUseTheFirst)
 {
     auto p = readingContext(true);
-    const auto cues = p.regie(planOf({RegieSchritt("P1", std::nullopt, W::jetzt, std::nullopt, 0.9, "a"),
-                                      RegieSchritt("P1", std::nullopt, W::warten, std::nullopt, 0.9, "b")}),
-                              1, 990, 1000);
+    const auto cues = p.cueDirector(planOf({CueDirectorStep("P1", std::nullopt, W::jetzt, std::nullopt, 0.9, "a"),
+                                            CueDirectorStep("P1", std::nullopt, W::warten, std::nullopt, 0.9, "b")}),
+                                    1, 990, 1000);
     EXPECT_EQ(summary(cues), Strings{"sprecher sicher P1 a"});
     EXPECT_FALSE(p.suppressed.contains("P1"));
 }
@@ -355,16 +355,16 @@ TEST(CuePlannerPlan, GuessesTheDirectorDoesNotExpectEndAndAreLocked)
     auto p = readingContext(true);
     p.propose(A::vers, {kandidat("E3", 0.85)}, "Claude", Q::claude, 980);
     p.propose(A::sprecher, {kandidat("P1", 0.85)}, "Claude", Q::claude, 980);
-    p.propose(A::ansage, {kandidat("N1", 0.85)}, "Claude", Q::claude, 995);
-    const auto cues =
-        p.regie(planOf({RegieSchritt("P1", std::nullopt, W::warten, std::nullopt, 0.6, "später")}), 1, 990, 1000);
+    p.propose(A::announcement, {kandidat("N1", 0.85)}, "Claude", Q::claude, 995);
+    const auto cues = p.cueDirector(
+        planOf({CueDirectorStep("P1", std::nullopt, W::warten, std::nullopt, 0.6, "später")}), 1, 990, 1000);
     EXPECT_EQ(summary(cues), (Strings{"sprecher vorbei P1 Regie: noch nicht", "vers vorbei E3 Regie: nicht erwartet"}));
     EXPECT_EQ(p.notizen, (Strings{"Vorahnung P1 beendet (noch nicht), 20 s gesperrt",
                                   "Vorahnung E3 beendet (nicht erwartet), 20 s gesperrt"}));
     EXPECT_EQ(p.active.size(), 1u);
     EXPECT_EQ(p.suppressed.at("E3"), 1020);
     LookaheadAnswer answer;
-    answer.vers = vorschlag({kandidat("E3", 0.85)});
+    answer.vers = suggestion({kandidat("E3", 0.85)});
     EXPECT_TRUE(p.answer(answer, 2, 1010).empty());
     EXPECT_TRUE(p.notizen.back().ends_with(": vom Regie-Denker verworfen, noch 10 s gesperrt"));
 }
@@ -374,10 +374,10 @@ TEST(CuePlannerPlan, HeldGuessesAreReleasedOrDropped)
     auto p = readingContext(true);
     p.held.push_back({A::vers, {kandidat("E4", 0.7)}, "Claude", 990});
     p.held.push_back({A::sprecher, {kandidat("P1", 0.7)}, "Claude", 990});
-    p.held.push_back({A::ansage, {kandidat("N1", 0.7)}, "Claude", 970});
-    const auto cues = p.regie(planOf({RegieSchritt("E4", std::nullopt, W::warten, std::nullopt, 0.6, "x"),
-                                      RegieSchritt("P1", std::nullopt, W::inS, 20.0, 0.6, "y")}),
-                              1, 990, 1000);
+    p.held.push_back({A::announcement, {kandidat("N1", 0.7)}, "Claude", 970});
+    const auto cues = p.cueDirector(planOf({CueDirectorStep("E4", std::nullopt, W::warten, std::nullopt, 0.6, "x"),
+                                            CueDirectorStep("P1", std::nullopt, W::inS, 20.0, 0.6, "y")}),
+                                    1, 990, 1000);
     EXPECT_EQ(summary(cues), Strings{"sprecher vorahnung P1 Claude"});
     EXPECT_EQ(p.notizen, (Strings{"schnelle Vorahnung E4 geprüft: nicht erwartet → bleibt dunkel",
                                   "schnelle Vorahnung P1 geprüft: erwartet → geht hinaus"}));
@@ -388,7 +388,7 @@ TEST(CuePlannerPlan, FadeOutsTable)
 {
     const struct {
         const char* name;
-        RegieAusblenden::Wann wann;
+        CueDirectorHide::Wann when;
         std::optional<double> inS;
         bool reading;
         Strings cues;
@@ -396,28 +396,28 @@ TEST(CuePlannerPlan, FadeOutsTable)
         bool afterReading;
     } cases[] = {
         {"now",
-         RegieAusblenden::Wann::jetzt,
+         CueDirectorHide::Wann::jetzt,
          {},
          false,
          {"vers sicher E4 Regie: ausblenden – fertig", "vers vorbei E4 Regie: ausblenden"},
          "jetzt",
          false},
         {"now while reading",
-         RegieAusblenden::Wann::jetzt,
+         CueDirectorHide::Wann::jetzt,
          {},
          true,
          {"vers sicher E4 Regie: ausblenden – fertig"},
          "nach_lesen",
          true},
         {"in ten seconds",
-         RegieAusblenden::Wann::inS,
+         CueDirectorHide::Wann::inS,
          10.0,
          false,
          {"vers sicher E4 Regie: ausblenden – fertig"},
          "in_s",
          false},
         {"after reading",
-         RegieAusblenden::Wann::nachLesen,
+         CueDirectorHide::Wann::afterRead,
          {},
          false,
          {"vers sicher E4 Regie: ausblenden – fertig"},
@@ -429,17 +429,17 @@ TEST(CuePlannerPlan, FadeOutsTable)
         auto p = readingContext(true);
         p.raiseSure(A::vers, kandidat("E4", 1), Q::stelle, "x", 990);
         if (c.reading) p.active[0].lastRead = 998;
-        p.scheduled.push_back({1003, {CuePlanner::Geplant::Was::ausblenden, A::vers, {}, "alt", 0, 1}});
-        const auto cues = p.regie(planOf({}, RegieAusblenden{"E4", c.wann, c.inS, "fertig"}), 1, 990, 1000);
+        p.scheduled.push_back({1003, {CuePlanner::Geplant::Was::hide, A::vers, {}, "alt", 0, 1}});
+        const auto cues = p.cueDirector(planOf({}, CueDirectorHide{"E4", c.when, c.inS, "fertig"}), 1, 990, 1000);
         EXPECT_EQ(summary(cues), c.cues);
-        EXPECT_EQ(cues[0].ausblenden, c.word);
+        EXPECT_EQ(cues[0].hide, c.word);
         if (!p.active.empty()) {
-            EXPECT_EQ(p.active[0].ausblendenNachLesen, c.afterReading);
+            EXPECT_EQ(p.active[0].hideAfterRead, c.afterReading);
         }
-        if (c.wann == RegieAusblenden::Wann::inS) {
+        if (c.when == CueDirectorHide::Wann::inS) {
             ASSERT_EQ(p.scheduled.size(), 1u);
             EXPECT_EQ(p.scheduled[0].due, 1010);
-            EXPECT_EQ(cues[0].ausblendenIn, 10.0);
+            EXPECT_EQ(cues[0].hideIn, 10.0);
         }
         if (c.reading) {
             EXPECT_EQ(p.notizen, Strings{"Ausblenden E4 jetzt: er liest noch → erst nach dem Lesen"});
@@ -447,7 +447,7 @@ TEST(CuePlannerPlan, FadeOutsTable)
     }
     auto p = readingContext(true);
     EXPECT_TRUE(
-        p.regie(planOf({}, RegieAusblenden{"E4", RegieAusblenden::Wann::jetzt, {}, "x"}), 1, 990, 1000).empty());
+        p.cueDirector(planOf({}, CueDirectorHide{"E4", CueDirectorHide::Wann::jetzt, {}, "x"}), 1, 990, 1000).empty());
     EXPECT_EQ(p.notizen, Strings{"Ausblenden E4: ist nicht auf Sendung, ignoriert"});
 }
 
@@ -455,10 +455,11 @@ TEST(CuePlannerPlan, APlanWhilePausedOrNotAllowedIsDiscarded)
 {
     auto p = readingContext(true);
     p.setAllowed(false, 995);
-    EXPECT_TRUE(p.regie(planOf({}), 1, 990, 1000).empty());
+    EXPECT_TRUE(p.cueDirector(planOf({}), 1, 990, 1000).empty());
     EXPECT_TRUE(p.notizen.empty());
     EXPECT_TRUE(
-        p.regie(planOf({RegieSchritt("E4", std::nullopt, W::jetzt, std::nullopt, 0.95, "x")}), 1, 990, 1000).empty());
+        p.cueDirector(planOf({CueDirectorStep("E4", std::nullopt, W::jetzt, std::nullopt, 0.95, "x")}), 1, 990, 1000)
+            .empty());
     EXPECT_EQ(p.notizen, Strings{"verworfen: gerade nicht erlaubt (Lobpreis/Pause)"});
     EXPECT_FALSE(p.lastPlan);
 }

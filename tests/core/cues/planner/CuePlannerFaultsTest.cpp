@@ -15,15 +15,15 @@ using Strings = std::vector<std::string>;
 TEST(CuePlannerFaults, ReadingAlongSurvivesTheVocabularyStartingOver)
 {
     auto p = test::allowedPlanner();
-    while (p.vocab.words.size() <= Mitlesen::maxVocabWords) p.vocab.words.push_back("füllwort");
+    while (p.vocab.words.size() <= ReadAlong::maxVocabWords) p.vocab.words.push_back("füllwort");
     const auto cues = p.sentence(1, "Freunde, wir wissen aber dass denen die Gott lieben alle Dinge zum Besten dienen",
                                  {}, std::nullopt, 1000)
                           .cues;
     EXPECT_EQ(summary(cues), Strings{"vers sicher E4 Folientext wird gelesen"});
     EXPECT_LT(p.vocab.words.size(), 1000u);
-    for (std::size_t t = 0; t < p.lese.size(); ++t)
-        for (std::size_t w = 0; w < p.lese[t].words.size(); ++w)
-            EXPECT_EQ(p.vocab.words.at(static_cast<std::size_t>(p.leseIDs[t][w])), p.lese[t].words[w]);
+    for (std::size_t t = 0; t < p.read.size(); ++t)
+        for (std::size_t w = 0; w < p.read[t].words.size(); ++w)
+            EXPECT_EQ(p.vocab.words.at(static_cast<std::size_t>(p.readIDs[t][w])), p.read[t].words[w]);
 }
 
 // The timer's expiries are found from the newest cue back and come out oldest first; a
@@ -33,10 +33,10 @@ TEST(CuePlannerFaults, TheTimerKeepsADirectorReplacementInOrder)
     auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
     p.raiseSure(Cue::Art::vers, kandidat("E3", 1), Cue::Quelle::stelle, "Stelle genannt", 1000);
     p.propose(Cue::Art::sprecher, {kandidat("E1", 0.7)}, "x", Cue::Quelle::vorstellung, 1060);
-    p.propose(Cue::Art::ansage, {kandidat("N1", 0.7)}, "x", Cue::Quelle::gliederung, 1061);
-    RegiePlan plan;
-    plan.naechste.push_back(RegieSchritt("E4", std::nullopt, RegieSchritt::Wann::inS, 20.0, 0.95, "gleich"));
-    p.lastPlan = CuePlanner::LetzterPlan{1070, plan};
+    p.propose(Cue::Art::announcement, {kandidat("N1", 0.7)}, "x", Cue::Quelle::outline, 1061);
+    CueDirectorPlan plan;
+    plan.naechste.push_back(CueDirectorStep("E4", std::nullopt, CueDirectorStep::Wann::inS, 20.0, 0.95, "gleich"));
+    p.lastPlan = CuePlanner::LastPlan{1070, plan};
     p.scheduled.push_back(
         {1085, {CuePlanner::Geplant::Was::zeigen, Cue::Art::vers, kandidat("E4", 0.95), "gleich", 0, 0}});
     EXPECT_EQ(summary(p.tick(1085)),

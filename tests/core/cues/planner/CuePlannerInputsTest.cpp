@@ -15,7 +15,7 @@ using A = Cue::Art;
 TEST(CuePlannerTranscript, WhilePausedASentenceOnlyRaisesTheSequence)
 {
     auto p = test::allowedPlanner();
-    p.pausieren(1000);
+    p.pause(1000);
     const auto out = p.sentence(12, "Johannes 3,16 lesen wir jetzt", {}, std::nullopt, 1001);
     EXPECT_TRUE(out.cues.empty());
     EXPECT_FALSE(out.request);
@@ -65,7 +65,7 @@ TEST(CuePlannerTranscript, LookAheadRequestPacing)
     }
     EXPECT_EQ(p.nextRequestID, 3);
     for (const bool emptyOrder : {true, false}) {
-        auto q = test::allowedPlanner(emptyOrder ? Ablauf{} : test::plannerOrder(), s);
+        auto q = test::allowedPlanner(emptyOrder ? RunningOrder{} : test::plannerOrder(), s);
         q.clientAvailable = emptyOrder;
         EXPECT_FALSE(q.partial("eins zwei drei vier fünf sechs sieben", 1000).request);
     }
@@ -76,7 +76,7 @@ TEST(CuePlannerTranscript, ExpectedLinesNameKindLabelStageAndConfidence)
     auto p = test::allowedPlanner();
     p.raiseSure(A::vers, kandidat("E2", 1, "A2"), Q::stelle, "x", 1000);
     p.propose(A::sprecher, {Cue::Kandidat()}, "x", Q::stimme, 1000);
-    p.active.back().cue.kandidaten[0].sicherheit = 0.5;
+    p.active.back().cue.candidates[0].sicherheit = 0.5;
     p.lastCallAt = 0;
     const auto request = p.makeRequest(LookaheadRequest::Trigger::satz, 1001 + 10);
     ASSERT_FALSE(request);
@@ -89,14 +89,14 @@ TEST(CuePlannerTranscript, ExpectedLinesNameKindLabelStageAndConfidence)
 TEST(CuePlannerTranscript, DirectorWishesFromTheTranscript)
 {
     auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
-    p.regieWanted = RegieRequest::Trigger::satz;
+    p.cueDirectorWanted = CueDirectorRequest::Trigger::satz;
     p.partial("und jetzt Vers 3 davon", 1000);
-    EXPECT_EQ(p.regieWanted, RegieRequest::Trigger::stelle);
+    EXPECT_EQ(p.cueDirectorWanted, CueDirectorRequest::Trigger::stelle);
     p.sentence(1, "und jetzt Vers 3 davon", {}, std::nullopt, 1001);
-    EXPECT_EQ(p.regieWanted, RegieRequest::Trigger::stelle);
-    p.regieWanted.reset();
+    EXPECT_EQ(p.cueDirectorWanted, CueDirectorRequest::Trigger::stelle);
+    p.cueDirectorWanted.reset();
     p.sentence(2, "das ist schön", {}, std::nullopt, 1002);
-    EXPECT_EQ(p.regieWanted, RegieRequest::Trigger::satz);
+    EXPECT_EQ(p.cueDirectorWanted, CueDirectorRequest::Trigger::satz);
 }
 
 TEST(CuePlannerTranscript, Markers)
@@ -113,7 +113,7 @@ TEST(CuePlannerInputs, SetAllowedWorshipTimingTable)
         const char* name;
         bool allowedFirst;
         double offFor;
-        bool nachLobpreis;
+        bool afterLobpreis;
     } cases[] = {
         {"179 s of worship", true, 179, false},
         {"180 s of worship", true, 180, true},
@@ -126,21 +126,21 @@ TEST(CuePlannerInputs, SetAllowedWorshipTimingTable)
         p.setAllowed(false, 1000);
         EXPECT_TRUE(p.setAllowed(false, 1001).empty());
         p.setAllowed(true, 1000 + c.offFor);
-        EXPECT_EQ(p.nachLobpreis, c.nachLobpreis);
+        EXPECT_EQ(p.afterLobpreis, c.afterLobpreis);
     }
     CuePlanner back(test::plannerSettings(), test::plannerOrder(), nullptr);
     back.setAllowed(true, 900);
     back.seek(950, true);
     back.setAllowed(false, 1000);
     back.setAllowed(true, 1300);
-    EXPECT_FALSE(back.nachLobpreis);
+    EXPECT_FALSE(back.afterLobpreis);
 }
 
 TEST(CuePlannerInputs, BecomingNotAllowedEndsThePresentimentsOnly)
 {
     auto p = test::allowedPlanner();
     p.propose(A::vers, {kandidat("E3", 0.7)}, "x", Q::stelle, 1000);
-    p.raiseSure(A::ansage, kandidat("N1", 1), Q::leinwand, "x", 1000);
+    p.raiseSure(A::announcement, kandidat("N1", 1), Q::leinwand, "x", 1000);
     p.propose(A::sprecher, {kandidat("P1", 0.7)}, "x", Q::vorstellung, 1000);
     EXPECT_EQ(summary(p.setAllowed(false, 1001)),
               (Strings{"sprecher vorbei P1 Lobpreis/Pause", "vers vorbei E3 Lobpreis/Pause"}));
@@ -157,20 +157,20 @@ TEST(CuePlannerInputs, VoiceRepeatsTable)
         auto p = test::allowedPlanner();
         const auto first = p.voice("Anna Beispiel", 1000);
         ASSERT_EQ(first.size(), 1u);
-        EXPECT_EQ(first[0].kandidaten[0].sicherheit, 0.8);
+        EXPECT_EQ(first[0].candidates[0].sicherheit, 0.8);
         EXPECT_EQ(first[0].grund, "Stimme erkannt");
-        p.active.front().cue.quelle = Q::regie;
+        p.active.front().cue.quelle = Q::cueDirector;
         EXPECT_EQ(p.voice("Anna Beispiel", 1000 + c.second).size(), c.again ? 1u : 0u);
         EXPECT_EQ(p.lastVoice->at, c.again ? 1000 + c.second : 1000);
     }
     auto p = test::allowedPlanner();
     const auto stranger = p.voice("Otto Normal", 1000);
     ASSERT_EQ(stranger.size(), 1u);
-    EXPECT_FALSE(stranger[0].kandidaten[0].id);
-    EXPECT_EQ(stranger[0].kandidaten[0].name, "Otto Normal");
+    EXPECT_FALSE(stranger[0].candidates[0].id);
+    EXPECT_EQ(stranger[0].candidates[0].name, "Otto Normal");
     p.propose(A::sprecher, {kandidat("P1", 0.85)}, "x", Q::vorstellung, 1001);
     const auto expected = p.voice("Matthias Müller", 1002);
-    EXPECT_EQ(expected.back().kandidaten[0].sicherheit, 1.0);
+    EXPECT_EQ(expected.back().candidates[0].sicherheit, 1.0);
     p.setAllowed(false, 1003);
     EXPECT_TRUE(p.voice("Anna Beispiel", 1004).empty());
     EXPECT_EQ(p.lastVoice->name, "Matthias Müller");
@@ -184,18 +184,18 @@ TEST(CuePlannerInputs, ShownPartsEndTheirPresentiments)
     ASSERT_TRUE(cues);
     EXPECT_TRUE(cues->empty());
     EXPECT_EQ(p.shown, Strings{"E2"});
-    EXPECT_TRUE(p.shownTeile.contains("A2"));
+    EXPECT_TRUE(p.shownParts.contains("A2"));
     cues = p.gezeigt("E2", std::string("A1"), 1002);
     EXPECT_EQ(summary(*cues), Strings{"vers vorbei E2/A1 gezeigt"});
     EXPECT_FALSE(p.gezeigt("Z9", std::nullopt, 1003));
     p.gezeigt("E4", std::string("keiner"), 1004);
-    EXPECT_FALSE(p.shownTeile.contains("keiner"));
+    EXPECT_FALSE(p.shownParts.contains("keiner"));
     EXPECT_EQ(p.position, 3u);
 }
 
-LeinwandFolie folieOf(const std::string& uuid, std::int64_t index, const std::string& text)
+ScreenSlide slideOf(const std::string& uuid, std::int64_t index, const std::string& text)
 {
-    LeinwandFolie f;
+    ScreenSlide f;
     f.presentationUUID = uuid;
     f.presentation = "Predigt";
     f.index = index;
@@ -207,19 +207,19 @@ TEST(CuePlannerInputs, SlidesRaiseAndEndTheirPresentiments)
 {
     auto p = test::allowedPlanner();
     const auto verse =
-        folieOf("P", 3, "Römer 8,28\nWir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen");
+        slideOf("P", 3, "Römer 8,28\nWir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen");
     auto cues = p.leinwand(verse, 1000);
     ASSERT_FALSE(cues.empty());
     EXPECT_EQ(cues[0].quelle, Q::leinwand);
     EXPECT_TRUE(cues[0].grund.starts_with("Leinwand zeigt Folie 4 ("));
-    EXPECT_LE(cues[0].kandidaten[0].sicherheit, 0.85);
-    p.leinwandBestaetigt = verse.key();
+    EXPECT_LE(cues[0].candidates[0].sicherheit, 0.85);
+    p.screenConfirmed = verse.key();
     p.leinwand(verse, 1001);
-    EXPECT_EQ(p.leinwandBestaetigt, verse.key());
+    EXPECT_EQ(p.screenConfirmed, verse.key());
     p.setAllowed(false, 1002);
     p.propose(A::vers, {kandidat("E4", 0.8)}, "x", Q::leinwand, 1002);
     EXPECT_EQ(summary(p.leinwand(std::nullopt, 1003)), Strings{"vers vorbei E4 Leinwand leer"});
-    EXPECT_FALSE(p.leinwandBestaetigt);
+    EXPECT_FALSE(p.screenConfirmed);
 }
 
 // A blank screen takes the song slide away from the song tracker, so that the speech after
@@ -227,12 +227,12 @@ TEST(CuePlannerInputs, SlidesRaiseAndEndTheirPresentiments)
 TEST(CuePlannerInputs, ABlankScreenAfterTheSongLetsSpeechEndWorship)
 {
     auto p = test::allowedPlanner();
-    auto song = folieOf("LIED", 0, "Großer Gott, wir loben dich");
+    auto song = slideOf("LIED", 0, "Großer Gott, wir loben dich");
     song.lied = true;
     for (int i = 0; i < 4; ++i) p.ton(true, false, 1000 + i * 1.5);
     EXPECT_EQ(summary(p.leinwand(song, 1006)), Strings{"lied sicher Liedtexte Liedfolie und Gesang"});
     p.leinwand(std::nullopt, 1060);
-    EXPECT_FALSE(p.lied.liedFolie());
+    EXPECT_FALSE(p.lied.songSlide());
     Strings ended;
     for (double t = 1061; t < 1120; t += 1.5) {
         p.ton(false, true, t);
@@ -250,7 +250,7 @@ TEST(CuePlannerInputs, BecomingAllowedLooksAtARecentSlide)
     } cases[] = {{299, false, true}, {300, false, false}, {10, true, false}};
     for (const auto& c : cases) {
         CuePlanner p(test::plannerSettings(), test::plannerOrder(), nullptr);
-        p.leinwand(folieOf("P", 0, "Wir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen"), 1000);
+        p.leinwand(slideOf("P", 0, "Wir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen"), 1000);
         if (c.paused) p.pausiert = true;
         EXPECT_EQ(!p.setAllowed(true, 1000 + c.age).empty(), c.cue) << c.age;
     }
@@ -265,39 +265,39 @@ TEST(CuePlannerInputs, TickExpiriesTable)
         Q quelle;
         double age;
         std::int64_t sentences;
-        bool regie;
+        bool cueDirector;
         std::optional<std::string> grund;
     } cases[] = {
-        {"a slide presentiment outlives the expiry", A::vers, Cue::Stufe::vorahnung, Q::leinwand, 299, 0, false, {}},
-        {"until 300 s", A::vers, Cue::Stufe::vorahnung, Q::leinwand, 300, 0, false, "Leinwand: Folie steht lange"},
-        {"a guess at 46 s", A::vers, Cue::Stufe::vorahnung, Q::claude, 46, 0, false, "nicht bestätigt"},
-        {"a rule presentiment at the expiry", A::vers, Cue::Stufe::vorahnung, Q::stelle, 20, 0, false,
-         "nicht bestätigt"},
+        {"a slide presentiment outlives the expiry", A::vers, Cue::Stufe::hunch, Q::leinwand, 299, 0, false, {}},
+        {"until 300 s", A::vers, Cue::Stufe::hunch, Q::leinwand, 300, 0, false, "Leinwand: Folie steht lange"},
+        {"a guess at 46 s", A::vers, Cue::Stufe::hunch, Q::claude, 46, 0, false, "nicht bestätigt"},
+        {"a rule presentiment at the expiry", A::vers, Cue::Stufe::hunch, Q::stelle, 20, 0, false, "nicht bestätigt"},
         {"a verse after two sentences", A::vers, Cue::Stufe::sicher, Q::stelle, 20, 2, false, "Vers vorbei"},
         {"a verse after one sentence", A::vers, Cue::Stufe::sicher, Q::stelle, 89, 1, false, {}},
         {"a verse at 90 s", A::vers, Cue::Stufe::sicher, Q::stelle, 90, 1, false, "Vers vorbei"},
         {"a speaker", A::sprecher, Cue::Stufe::sicher, Q::stimme, 20, 0, false, "Wechsel vorbei"},
-        {"an announcement with the director", A::ansage, Cue::Stufe::sicher, Q::claude, 179, 0, true, {}},
-        {"an announcement at 180 s", A::ansage, Cue::Stufe::sicher, Q::claude, 180, 0, true, "Ansage vorbei"},
-        {"an announcement without a director", A::ansage, Cue::Stufe::sicher, Q::claude, 20, 0, false, "Ansage vorbei"},
+        {"an announcement with the director", A::announcement, Cue::Stufe::sicher, Q::claude, 179, 0, true, {}},
+        {"an announcement at 180 s", A::announcement, Cue::Stufe::sicher, Q::claude, 180, 0, true, "Ansage vorbei"},
+        {"an announcement without a director", A::announcement, Cue::Stufe::sicher, Q::claude, 20, 0, false,
+         "Ansage vorbei"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(c.regie));
-        p.regieAvailable = c.regie;
+        auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(c.cueDirector));
+        p.cueDirectorAvailable = c.cueDirector;
         const char* id = c.art == A::vers ? "E3" : c.art == A::sprecher ? "E1" : "N1";
         if (c.stufe == Cue::Stufe::sicher)
             p.raiseSure(c.art, kandidat(id, 1), c.quelle, "x", 1000);
         else
             p.propose(c.art, {kandidat(id, 0.7)}, "x", c.quelle, 1000);
         p.active[0].sentencesSince = c.sentences;
-        if (c.quelle == Q::claude && c.stufe == Cue::Stufe::vorahnung) p.active[0].updated = 1000 + c.age - 1;
+        if (c.quelle == Q::claude && c.stufe == Cue::Stufe::hunch) p.active[0].updated = 1000 + c.age - 1;
         const auto cues = p.tick(1000 + c.age);
         ASSERT_EQ(cues.size(), c.grund ? 1u : 0u);
         if (c.grund) {
             EXPECT_EQ(cues[0].grund, *c.grund);
         }
-        if (c.quelle == Q::claude && c.stufe == Cue::Stufe::vorahnung) {
+        if (c.quelle == Q::claude && c.stufe == Cue::Stufe::hunch) {
             EXPECT_EQ(p.abgelaufen.at("E3/"), 1000 + c.age);
         }
     }
@@ -307,7 +307,7 @@ TEST(CuePlannerInputs, AnUnreadPartChangeEndsTheVerse)
 {
     auto p = test::allowedPlanner();
     p.raiseSure(A::vers, kandidat("E2", 1, "A2"), Q::teilwechsel, "x", 1000);
-    p.active[0].teilOffen = true;
+    p.active[0].partOpen = true;
     p.active[0].teilwechselAt = 1000;
     EXPECT_TRUE(p.tick(1009).empty());
     EXPECT_EQ(summary(p.tick(1010)), Strings{"vers vorbei E2/A2 Teil nicht gelesen"});
@@ -328,20 +328,20 @@ TEST(CuePlannerInputs, DirectorFadeOutAfterTheReading)
 {
     const struct {
         double at;
-        double gelesen;
+        double wasRead;
         bool ended;
     } cases[] = {{1011, 0.95, false}, {1012, 0.95, true}, {1012, 0.5, false}, {1022, 0.5, true}};
     for (const auto& c : cases) {
         auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
         p.raiseSure(A::vers, kandidat("E4", 1), Q::stelle, "x", 990);
-        p.scheduled.push_back({995, {CuePlanner::Geplant::Was::ausblenden, A::vers, {}, "fertig", 0, 1}});
+        p.scheduled.push_back({995, {CuePlanner::Geplant::Was::hide, A::vers, {}, "fertig", 0, 1}});
         p.active[0].lastRead = 997;
-        p.active[0].cue.gelesen = c.gelesen;
+        p.active[0].cue.wasRead = c.wasRead;
         p.tick(998);
-        ASSERT_TRUE(p.active[0].ausblendenNachLesen);
+        ASSERT_TRUE(p.active[0].hideAfterRead);
         p.active[0].lastRead = 1000;
         const auto cues = p.tick(c.at);
-        EXPECT_EQ(cues.size(), c.ended ? 1u : 0u) << c.at << " " << c.gelesen;
+        EXPECT_EQ(cues.size(), c.ended ? 1u : 0u) << c.at << " " << c.wasRead;
         if (c.ended) {
             EXPECT_EQ(cues[0].grund, "Regie: ausblenden (gelesen)");
         }
@@ -350,15 +350,15 @@ TEST(CuePlannerInputs, DirectorFadeOutAfterTheReading)
 
 TEST(CuePlannerInputs, AScheduledStepNoLongerPlannedIsDropped)
 {
-    for (const auto wann : {RegieSchritt::Wann::jetzt, RegieSchritt::Wann::warten}) {
+    for (const auto when : {CueDirectorStep::Wann::jetzt, CueDirectorStep::Wann::warten}) {
         auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
-        RegiePlan plan;
-        plan.naechste.push_back(RegieSchritt("E4", std::nullopt, wann, std::nullopt, 0.95, "gleich"));
-        p.lastPlan = CuePlanner::LetzterPlan{1000, plan};
+        CueDirectorPlan plan;
+        plan.naechste.push_back(CueDirectorStep("E4", std::nullopt, when, std::nullopt, 0.95, "gleich"));
+        p.lastPlan = CuePlanner::LastPlan{1000, plan};
         p.scheduled.push_back(
             {1001, {CuePlanner::Geplant::Was::zeigen, A::vers, kandidat("E4", 0.95), "gleich", 0, 0}});
         const auto cues = p.tick(1002);
-        EXPECT_EQ(summary(cues).size(), wann == RegieSchritt::Wann::jetzt ? 1u : 0u);
+        EXPECT_EQ(summary(cues).size(), when == CueDirectorStep::Wann::jetzt ? 1u : 0u);
         EXPECT_TRUE(p.scheduled.empty());
         if (!cues.empty()) {
             EXPECT_EQ(cues[0].grund, "geplant: gleich");

@@ -23,13 +23,13 @@ TEST(CuePlannerRaise, ProposeCreatesThenUpdatesSilentlyUnlessTheChangeIsWorthRep
         p.latestSeq = 4;
         const auto first = p.propose(A::vers, {kandidat("E3", 0.85)}, "Claude", Q::claude, 1000);
         ASSERT_EQ(first.size(), 1u);
-        EXPECT_EQ(first[0].stufe, Cue::Stufe::vorahnung);
+        EXPECT_EQ(first[0].stufe, Cue::Stufe::hunch);
         EXPECT_EQ(first[0].quelle, Q::claude);
         EXPECT_EQ(first[0].seq, 4);
         EXPECT_EQ(p.nextCueID, 2);
         const auto again = p.propose(A::vers, {kandidat("E3", c.second)}, "Claude", Q::claude, 1001);
         EXPECT_EQ(again.size(), c.reported ? 1u : 0u) << c.second;
-        EXPECT_EQ(p.active[0].cue.kandidaten[0].sicherheit, c.second);
+        EXPECT_EQ(p.active[0].cue.candidates[0].sicherheit, c.second);
         EXPECT_EQ(p.active[0].cue.id, 1);
     }
 }
@@ -47,8 +47,8 @@ TEST(CuePlannerRaise, ProposeLockWindowsTable)
         {"verse inside the lock", A::vers, "E3", 60, 0.7, 0},
         {"verse confident enough", A::vers, "E3", 60, 0.85, 1},
         {"verse after the lock", A::vers, "E3", 91, 0.7, 1},
-        {"announcement inside its longer lock", A::ansage, "N1", 120, 0.85, 0},
-        {"announcement after its lock", A::ansage, "N1", 151, 0.85, 1},
+        {"announcement inside its longer lock", A::announcement, "N1", 120, 0.85, 0},
+        {"announcement after its lock", A::announcement, "N1", 151, 0.85, 1},
         {"weak guess with nothing waiting", A::vers, "E4", 1000, 0.4, 0},
     };
     for (const auto& c : cases) {
@@ -64,14 +64,14 @@ TEST(CuePlannerRaise, AWeakGuessUpdatesAWaitingPresentimentUnlessARuleRaisedItMo
     auto p = test::allowedPlanner();
     p.propose(A::vers, {kandidat("E3", 0.7)}, "Kapitel genannt", Q::stelle, 1000);
     EXPECT_TRUE(p.propose(A::vers, {kandidat("E4", 0.4)}, "Claude", Q::claude, 1001).empty());
-    EXPECT_EQ(p.active[0].cue.kandidaten[0].id, "E3");
+    EXPECT_EQ(p.active[0].cue.candidates[0].id, "E3");
     EXPECT_EQ(p.propose(A::vers, {kandidat("E4", 0.6)}, "Folie", Q::zitat, 1002).size(), 1u);
-    EXPECT_EQ(p.active[0].cue.kandidaten[0].id, "E4");
+    EXPECT_EQ(p.active[0].cue.candidates[0].id, "E4");
 
     auto q = test::allowedPlanner();
     q.propose(A::vers, {kandidat("E4", 0.8)}, "Leinwand", Q::leinwand, 1000);
-    EXPECT_TRUE(q.propose(A::vers, {kandidat("E3", 0.7)}, "Regie", Q::regie, 1001).empty());
-    EXPECT_EQ(q.active[0].cue.kandidaten[0].id, "E4");
+    EXPECT_TRUE(q.propose(A::vers, {kandidat("E3", 0.7)}, "Regie", Q::cueDirector, 1001).empty());
+    EXPECT_EQ(q.active[0].cue.candidates[0].id, "E4");
 }
 
 TEST(CuePlannerRaise, AnOldPresentimentKeepsItsUpdateTime)
@@ -87,21 +87,21 @@ TEST(CuePlannerRaise, AnOldPresentimentKeepsItsUpdateTime)
 TEST(CuePlannerRaise, AConfidentAnnouncementGuessGoesSureUnlessAnOverviewListedIt)
 {
     auto order = test::plannerOrder();
-    order.eintraege.push_back(Ablauf::Eintrag{"U1", AblaufArt::ansage, std::nullopt, std::nullopt, std::nullopt,
-                                              std::nullopt, std::string("Übersicht"),
-                                              std::string("Heute: die Gemeindefreizeit im Sommer und mehr")});
+    order.eintraege.push_back(RunningOrder::Eintrag{"U1", RunningOrderKind::announcement, std::nullopt, std::nullopt,
+                                                    std::nullopt, std::nullopt, std::string("Übersicht"),
+                                                    std::string("Heute: die Gemeindefreizeit im Sommer und mehr")});
     const struct {
         double shownAgo;
         Cue::Stufe stufe;
-    } cases[] = {{120, Cue::Stufe::vorahnung}, {301, Cue::Stufe::sicher}};
+    } cases[] = {{120, Cue::Stufe::hunch}, {301, Cue::Stufe::sicher}};
     for (const auto& c : cases) {
         auto p = test::allowedPlanner(order);
         p.gezeigt("U1", std::nullopt, 2000 - c.shownAgo);
-        const auto cues = p.propose(A::ansage, {kandidat("N1", 0.95)}, "Claude", Q::claude, 2000);
+        const auto cues = p.propose(A::announcement, {kandidat("N1", 0.95)}, "Claude", Q::claude, 2000);
         ASSERT_EQ(cues.size(), 1u);
         EXPECT_EQ(cues[0].stufe, c.stufe);
-        if (c.stufe == Cue::Stufe::vorahnung) {
-            EXPECT_EQ(cues[0].kandidaten[0].sicherheit, 0.85);
+        if (c.stufe == Cue::Stufe::hunch) {
+            EXPECT_EQ(cues[0].candidates[0].sicherheit, 0.85);
         }
     }
 }
@@ -126,13 +126,13 @@ TEST(CuePlannerRaise, RaiseSureReEmitsTable)
         SCOPED_TRACE(c.name);
         auto p = test::allowedPlanner();
         p.raiseSure(A::vers, kandidat("E2", 1, "A1"), Q::stelle, "Stelle genannt", 1000);
-        p.active[0].cue.gelesen = 0.5;
+        p.active[0].cue.wasRead = 0.5;
         p.active[0].sentencesSince = 3;
         const auto cues = p.raiseSure(A::vers, kandidat("E2", 1, c.part), c.second, "wieder", 1010);
         EXPECT_EQ(cues.size(), c.emitted ? 1u : 0u);
         EXPECT_EQ(p.active[0].confirmedAt, 1010);
         EXPECT_EQ(p.active[0].sentencesSince, 0);
-        EXPECT_EQ(!p.active[0].cue.gelesen.has_value(), c.readingReset);
+        EXPECT_EQ(!p.active[0].cue.wasRead.has_value(), c.readingReset);
         EXPECT_EQ(p.active.size(), 1u);
     }
 }
@@ -144,18 +144,18 @@ TEST(CuePlannerRaise, RaiseSureReplacesTheSureCueOfTheKindAndPromotesAWaitingPre
     p.propose(A::sprecher, {kandidat("P1", 0.85)}, "stellt sich vor", Q::vorstellung, 1001);
     const auto waitingID = p.active[1].cue.id;
     const auto next = p.nextCueID;
-    p.regieWanted.reset();
+    p.cueDirectorWanted.reset();
     const auto cues = p.raiseSure(A::sprecher, kandidat("P1", 1), Q::vorstellung, "stellt sich vor", 1002);
     EXPECT_EQ(summary(cues), (Strings{"sprecher vorbei E1 abgelöst", "sprecher sicher P1 stellt sich vor"}));
     EXPECT_EQ(cues[1].id, waitingID);
     EXPECT_EQ(p.nextCueID, next);
     EXPECT_EQ(p.position, 5u);
-    EXPECT_EQ(p.sicherAt.at("P1"), 1002);
-    EXPECT_EQ(p.regieWanted, RegieRequest::Trigger::einblendung);
+    EXPECT_EQ(p.sureAt.at("P1"), 1002);
+    EXPECT_EQ(p.cueDirectorWanted, CueDirectorRequest::Trigger::overlay);
 
-    p.regieWanted.reset();
-    p.raiseSure(A::vers, kandidat("E4", 1), Q::regie, "Regie", 1003);
-    EXPECT_FALSE(p.regieWanted);
+    p.cueDirectorWanted.reset();
+    p.raiseSure(A::vers, kandidat("E4", 1), Q::cueDirector, "Regie", 1003);
+    EXPECT_FALSE(p.cueDirectorWanted);
 }
 
 TEST(CuePlannerRaise, TimedProposalsCarryTheDirectorsTiming)
@@ -164,9 +164,9 @@ TEST(CuePlannerRaise, TimedProposalsCarryTheDirectorsTiming)
     p.proposeTimed(A::vers, kandidat("E3", 0.85), "Regie", std::string("jetzt"), std::nullopt, 1000);
     const auto cues = p.proposeTimed(A::vers, kandidat("E3", 0.85), "Regie", std::string("in_s"), 10.0, 1001);
     ASSERT_EQ(cues.size(), 1u);
-    EXPECT_EQ(cues[0].wann, "in_s");
+    EXPECT_EQ(cues[0].when, "in_s");
     EXPECT_EQ(cues[0].inS, 10.0);
-    EXPECT_EQ(cues[0].quelle, Q::regie);
+    EXPECT_EQ(cues[0].quelle, Q::cueDirector);
     EXPECT_TRUE(p.proposeTimed(A::vers, kandidat("E3", 0.85), "Regie", std::string("in_s"), 10.0, 1002).empty());
 }
 
@@ -180,10 +180,10 @@ TEST(CuePlannerRaise, LabelsAndCandidates)
     EXPECT_EQ(CuePlanner::candidateLabel(Cue::Kandidat()), "frei");
     EXPECT_EQ(CuePlanner::candidateLabel(kandidat("E2", 1, "A1")), "E2/A1");
     EXPECT_EQ(CuePlanner::candidateKey(kandidat("E3", 1)), "E3/");
-    const auto k = p.candidate("H1", AblaufArt::ansage, std::nullopt, 0.876);
+    const auto k = p.candidate("H1", RunningOrderKind::announcement, std::nullopt, 0.876);
     EXPECT_EQ(k.name, "1. Gott liebt die Welt");
     EXPECT_EQ(k.sicherheit, 0.88);
-    EXPECT_EQ(p.candidate("E2", AblaufArt::vers, std::string("A1"), 1).stelle, "Johannes 3,16");
+    EXPECT_EQ(p.candidate("E2", RunningOrderKind::vers, std::string("A1"), 1).stelle, "Johannes 3,16");
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/ablauf/LeinwandAbgleich.hpp"
 #include "core/cues/planner/CuePlanner.hpp"
 #include "core/cues/planner/PlannerFixture.hpp"
+#include "core/running_order/ScreenMatcher.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -12,12 +12,12 @@ using test::summary;
 using Strings = std::vector<std::string>;
 
 // The fixture's order with an overview announcement U1 before the preacher.
-Ablauf sermonOrder()
+RunningOrder sermonOrder()
 {
     auto order = test::plannerOrder();
-    Ablauf::Eintrag overview;
+    RunningOrder::Eintrag overview;
     overview.id = "U1";
-    overview.art = AblaufArt::ansage;
+    overview.art = RunningOrderKind::announcement;
     overview.titel = "Übersicht";
     overview.text = "Heute: 1. Gott liebt die Welt, 2. Gott rettet durch Jesus";
     order.eintraege.insert(order.eintraege.begin() + 4, overview);
@@ -91,15 +91,15 @@ TEST(CuePlannerSermon, APartialTextSeesTheTitleButStoresNothing)
 {
     auto p = preachingPlanner();
     said(p, "Mein zweiter Punkt heute ist", 1000);
-    EXPECT_EQ(p.punkt->id, "H2");
+    EXPECT_EQ(p.point->id, "H2");
     p.partial("Gott rettet durch Jesus und", 1002);
-    EXPECT_TRUE(p.punkt->erledigt);
+    EXPECT_TRUE(p.point->done);
     auto q = preachingPlanner();
     said(q, "Erstens", 1000);
     q.partial("wir hören heute etwas ganz anderes", 1001);
-    EXPECT_EQ(q.punkt->text, "");
+    EXPECT_EQ(q.point->text, "");
     said(q, "wir hören heute etwas ganz anderes", 1002);
-    EXPECT_EQ(q.punkt->text, "wir horen heute etwas ganz anderes");
+    EXPECT_EQ(q.point->text, "wir horen heute etwas ganz anderes");
 }
 
 CuePlanner readingPlanner(const std::optional<std::string>& part)
@@ -128,10 +128,10 @@ TEST(CuePlannerSermon, ReadingAlongReportsQuartersAndMovesToTheNextPart)
         now += 3;
     }
     const auto& record = p.active.front();
-    EXPECT_TRUE(record.teilOffen);
+    EXPECT_TRUE(record.partOpen);
     EXPECT_EQ(record.cue.quelle, Cue::Quelle::teilwechsel);
-    EXPECT_EQ(record.cue.gelesen, 0);
-    EXPECT_EQ(record.leseTeil, "A2");
+    EXPECT_EQ(record.cue.wasRead, 0);
+    EXPECT_EQ(record.readPart, "A2");
 }
 
 TEST(CuePlannerSermon, FewerThanThreeWordsDoNothing)
@@ -147,7 +147,7 @@ TEST(CuePlannerSermon, AReaderWhoStartsTheNextPartMovesTheCue)
     const auto cues = said(p, "Wer Ohren hat der höre. Denn Gott hat seinen Sohn nicht in die Welt gesandt", 1001);
     ASSERT_EQ(cues.size(), 1u);
     EXPECT_EQ(cues[0], "vers sicher E2/A2 Teil 2 begonnen");
-    EXPECT_GT(p.active.front().cue.gelesen.value_or(0), 0.3);
+    EXPECT_GT(p.active.front().cue.wasRead.value_or(0), 0.3);
 }
 
 TEST(CuePlannerSermon, AnotherReadingOfTheRunningOrderGoesOnAir)
@@ -158,9 +158,9 @@ TEST(CuePlannerSermon, AnotherReadingOfTheRunningOrderGoesOnAir)
             .cues;
     ASSERT_EQ(summary(cues), Strings{"vers sicher E4 Folientext wird gelesen"});
     EXPECT_EQ(cues[0].quelle, Cue::Quelle::zitat);
-    ASSERT_TRUE(cues[0].gelesen);
-    EXPECT_GT(*cues[0].gelesen, 0.5);
-    EXPECT_EQ(p.active.front().gemeldet, *cues[0].gelesen);
+    ASSERT_TRUE(cues[0].wasRead);
+    EXPECT_GT(*cues[0].wasRead, 0.5);
+    EXPECT_EQ(p.active.front().reported, *cues[0].wasRead);
 }
 
 TEST(CuePlannerSermon, ReadSlideThresholdsTable)
@@ -168,35 +168,41 @@ TEST(CuePlannerSermon, ReadSlideThresholdsTable)
     const struct {
         const char* name;
         double sicherheit;
-        AblaufArt art;
+        RunningOrderKind art;
         const char* id;
         const char* spoken;
         std::optional<double> chapterAgo;
         std::optional<std::string> grund;
     } cases[] = {
-        {"just below clear", 0.84, AblaufArt::vers, "E4", "wissen denen gott lieben dinge besten dienen", {}, {}},
+        {"just below clear",
+         0.84,
+         RunningOrderKind::vers,
+         "E4",
+         "wissen denen gott lieben dinge besten dienen",
+         {},
+         {}},
         {"clear and read",
          0.85,
-         AblaufArt::vers,
+         RunningOrderKind::vers,
          "E4",
          "wissen denen gott lieben dinge besten dienen",
          {},
          "Leinwand wird gelesen"},
-        {"clear but too few words", 0.95, AblaufArt::vers, "E4", "wissen denen gott lieben", {}, {}},
-        {"a name slide", 0.95, AblaufArt::name, "P1", "matthias muller predigt heute", {}, {}},
-        {"the chapter named lately", 0.9, AblaufArt::vers, "E4", "", 30.0, "Leinwand + Kapitel genannt"},
-        {"the chapter named long before", 0.9, AblaufArt::vers, "E4", "", 100.0, {}},
+        {"clear but too few words", 0.95, RunningOrderKind::vers, "E4", "wissen denen gott lieben", {}, {}},
+        {"a name slide", 0.95, RunningOrderKind::name, "P1", "matthias muller predigt heute", {}, {}},
+        {"the chapter named lately", 0.9, RunningOrderKind::vers, "E4", "", 30.0, "Leinwand + Kapitel genannt"},
+        {"the chapter named long before", 0.9, RunningOrderKind::vers, "E4", "", 100.0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto p = test::allowedPlanner();
-        LeinwandFolie folie;
+        ScreenSlide folie;
         folie.presentationUUID = "X";
         folie.text = "Römer 8,28\nWir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen";
-        p.leinwandStand = CuePlanner::Leinwand{
-            folie, {LeinwandZuordnung::make(c.id, c.art, std::nullopt, "x", c.sicherheit, "")}, 1000};
+        p.screenState =
+            CuePlanner::Leinwand{folie, {ScreenMatch::make(c.id, c.art, std::nullopt, "x", c.sicherheit, "")}, 1000};
         if (c.chapterAgo) p.lastChapter = CuePlanner::Kapitel{"Rom", 8, 1000 - *c.chapterAgo};
-        for (auto& w : Mitlesen::words(c.spoken)) p.spokenWords.push_back(w);
+        for (auto& w : ReadAlong::words(c.spoken)) p.spokenWords.push_back(w);
         const auto cues = p.slideRead(1000);
         ASSERT_EQ(cues.size(), c.grund ? 1u : 0u);
         if (c.grund) {
@@ -217,8 +223,8 @@ TEST(CuePlannerSermon, AnArmedVerseIsReleasedWhenTheReadingIsAnnounced)
     EXPECT_FALSE(p.armed.contains("E3"));
     const auto cues = p.readingAnnounced("und jetzt lesen wir gemeinsam", 1001);
     ASSERT_EQ(summary(cues), Strings{"vers vorahnung E4 kündigt Lesen an (Regie)"});
-    EXPECT_EQ(cues[0].wann, "jetzt");
-    EXPECT_EQ(cues[0].kandidaten[0].sicherheit, 0.85);
+    EXPECT_EQ(cues[0].when, "jetzt");
+    EXPECT_EQ(cues[0].candidates[0].sicherheit, 0.85);
     EXPECT_TRUE(p.armed.empty());
 }
 

@@ -10,26 +10,26 @@ namespace KELVANE_FILE_LOCAL {
 using test::kandidat;
 using test::summary;
 using Strings = std::vector<std::string>;
-using T = RegieRequest::Trigger;
+using T = CueDirectorRequest::Trigger;
 
 TEST(CuePlannerState, ConstructionBuildsTheIndexes)
 {
     const CuePlanner p(test::plannerSettings(), test::plannerOrder(), nullptr);
     EXPECT_FALSE(p.allowed);
-    EXPECT_EQ(p.letzterName, 5);
-    ASSERT_EQ(p.ueberschriften.size(), 2u);
-    EXPECT_EQ(p.ueberschriften[0].id, "H1");
-    EXPECT_EQ(p.nummern.at("H2"), 2);
-    EXPECT_EQ(p.lese.size(), 3u);
-    EXPECT_EQ(p.leseIDs.size(), 3u);
-    EXPECT_EQ(p.leseCols[0].size(), p.lese[0].words.size());
+    EXPECT_EQ(p.lastName, 5);
+    ASSERT_EQ(p.headings.size(), 2u);
+    EXPECT_EQ(p.headings[0].id, "H1");
+    EXPECT_EQ(p.numbers.at("H2"), 2);
+    EXPECT_EQ(p.read.size(), 3u);
+    EXPECT_EQ(p.readIDs.size(), 3u);
+    EXPECT_EQ(p.readCols[0].size(), p.read[0].words.size());
     EXPECT_FALSE(p.stablePrompt.empty());
     EXPECT_EQ(p.stableTokens(), LookaheadPrompt::tokens(p.stablePrompt));
 }
 
 TEST(CuePlannerState, TokensOfAHundredCharacters)
 {
-    CuePlanner p(test::plannerSettings(), Ablauf{}, nullptr);
+    CuePlanner p(test::plannerSettings(), RunningOrder{}, nullptr);
     p.stablePrompt = std::string(100, 'x');
     EXPECT_EQ(p.stableTokens(), 31);
 }
@@ -42,28 +42,28 @@ TEST(CuePlannerState, ANewRunningOrderClosesEveryCueAndForgetsUnknownIds)
     p.raiseSure(Cue::Art::vers, kandidat("E4", 1), Cue::Quelle::stelle, "Stelle genannt", 1001);
     const auto next = p.nextCueID;
     auto without = test::plannerOrder();
-    std::erase_if(without.eintraege, [](const Ablauf::Eintrag& e) { return e.id == "E2"; });
-    const auto cues = p.setAblauf(without, 1002);
+    std::erase_if(without.eintraege, [](const RunningOrder::Eintrag& e) { return e.id == "E2"; });
+    const auto cues = p.setRunningOrder(without, 1002);
     EXPECT_EQ(summary(cues), Strings{"vers vorbei E4 Ablauf geändert"});
     EXPECT_EQ(p.shown, Strings{"E4"});
-    EXPECT_TRUE(p.shownTeile.empty());
+    EXPECT_TRUE(p.shownParts.empty());
     EXPECT_EQ(p.nextCueID, next);
     EXPECT_FALSE(p.position);
-    EXPECT_EQ(p.lese.size(), 1u);
+    EXPECT_EQ(p.read.size(), 1u);
 }
 
 TEST(CuePlannerState, TheSongOrderRebuildsTheDirectorPromptOnlyWhenItChanged)
 {
     auto p = test::allowedPlanner();
-    const std::string bare = p.regieStable;
+    const std::string bare = p.cueDirectorStable;
     p.setLiedablauf({"Lied A 4 T", "Lied B 8 T"});
-    const std::string withSongs = p.regieStable;
+    const std::string withSongs = p.cueDirectorStable;
     EXPECT_NE(withSongs, bare);
     EXPECT_NE(withSongs.find("Lied B 8 T"), std::string::npos);
     p.setLiedablauf({"Lied A 4 T", "Lied B 8 T"});
-    EXPECT_EQ(p.regieStable, withSongs);
+    EXPECT_EQ(p.cueDirectorStable, withSongs);
     p.setLiedablauf({});
-    EXPECT_EQ(p.regieStable, bare);
+    EXPECT_EQ(p.cueDirectorStable, bare);
 }
 
 TEST(CuePlannerState, SessionControlTable)
@@ -72,7 +72,7 @@ TEST(CuePlannerState, SessionControlTable)
         const char* name;
         int op; // 0 reset, 1 seek forwards, 2 seek backwards, 3 pause
         const char* grund;
-        bool keepsShown, keepsSicherAt, keepsPosition, hadSpeech;
+        bool keepsShown, keepsSureAt, keepsPosition, hadSpeech;
         std::int64_t latestSeq;
     };
     const Case cases[] = {
@@ -87,14 +87,14 @@ TEST(CuePlannerState, SessionControlTable)
         p.sentence(7, "Wir lesen heute gemeinsam", {}, std::nullopt, 1001);
         p.gezeigt("E4", std::nullopt, 1002);
         p.raiseSure(Cue::Art::vers, kandidat("E4", 1), Cue::Quelle::stelle, "Stelle genannt", 1003);
-        p.lied.countdown(CountdownStand{"Start", 20, true, "timer", 1003}, 1003, 7, [&] { return p.takeCueID(); });
+        p.lied.countdown(CountdownState{"Start", 20, true, "timer", 1003}, 1003, 7, [&] { return p.takeCueID(); });
         const auto next = p.nextCueID;
         CuePlanner::Cues cues;
         switch (c.op) {
         case 0: cues = p.reset(1010); break;
         case 1: cues = p.seek(1010, false); break;
         case 2: cues = p.seek(1010, true); break;
-        default: cues = p.pausieren(1010); break;
+        default: cues = p.pause(1010); break;
         }
         ASSERT_EQ(cues.size(), 2u);
         EXPECT_EQ(cues[0].grund, c.grund);
@@ -102,7 +102,7 @@ TEST(CuePlannerState, SessionControlTable)
         EXPECT_EQ(cues[1].seq, c.latestSeq);
         EXPECT_EQ(p.latestSeq, c.latestSeq);
         EXPECT_EQ(!p.shown.empty(), c.keepsShown);
-        EXPECT_EQ(!p.sicherAt.empty(), c.keepsSicherAt);
+        EXPECT_EQ(!p.sureAt.empty(), c.keepsSureAt);
         EXPECT_EQ(p.position.has_value(), c.keepsPosition);
         EXPECT_EQ(p.hadSpeech, c.hadSpeech);
         EXPECT_TRUE(p.context.empty());
@@ -115,15 +115,15 @@ TEST(CuePlannerState, PauseAndResumeAreGuarded)
 {
     auto p = test::allowedPlanner();
     p.raiseSure(Cue::Art::vers, kandidat("E4", 1), Cue::Quelle::stelle, "Stelle genannt", 1001);
-    EXPECT_EQ(p.pausieren(1002).size(), 1u);
-    EXPECT_TRUE(p.pausieren(1003).empty());
+    EXPECT_EQ(p.pause(1002).size(), 1u);
+    EXPECT_TRUE(p.pause(1003).empty());
     EXPECT_TRUE(p.pausiert);
     p.lastCallAt = 5;
-    EXPECT_TRUE(p.fortsetzen(1004).empty());
+    EXPECT_TRUE(p.resume(1004).empty());
     EXPECT_FALSE(p.pausiert);
     EXPECT_EQ(p.lastCallAt, CuePlanner::minusInfinity);
     p.lastCallAt = 5;
-    p.fortsetzen(1005);
+    p.resume(1005);
     EXPECT_EQ(p.lastCallAt, 5);
 }
 
@@ -161,12 +161,12 @@ TEST(CuePlannerState, EndingASureCueWishesForTheDirectorUnlessTheDirectorEndedIt
     } cases[] = {{"Vers vorbei", true}, {"Regie: ausblenden", false}};
     for (const auto& c : cases) {
         auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
-        p.raiseSure(Cue::Art::vers, kandidat("E4", 1), Cue::Quelle::regie, "x", 1001);
-        ASSERT_FALSE(p.regieWanted);
+        p.raiseSure(Cue::Art::vers, kandidat("E4", 1), Cue::Quelle::cueDirector, "x", 1001);
+        ASSERT_FALSE(p.cueDirectorWanted);
         const Cue closed = p.endCue(0, c.grund, 1005);
-        EXPECT_EQ(closed.stufe, Cue::Stufe::vorbei);
+        EXPECT_EQ(closed.stufe, Cue::Stufe::over);
         EXPECT_EQ(closed.t, 1005);
-        EXPECT_EQ(p.regieWanted.has_value(), c.wish) << c.grund;
+        EXPECT_EQ(p.cueDirectorWanted.has_value(), c.wish) << c.grund;
     }
 }
 
@@ -177,34 +177,34 @@ TEST(CuePlannerState, DirectorWishesRiseByRank)
         T wish;
         T after;
     } cases[] = {
-        {std::nullopt, T::takt, T::takt}, {T::stelle, T::satz, T::stelle},       {T::stelle, T::einblendung, T::stelle},
-        {T::takt, T::satz, T::satz},      {T::satz, T::vorahnung, T::vorahnung},
+        {std::nullopt, T::pacer, T::pacer}, {T::stelle, T::satz, T::stelle}, {T::stelle, T::overlay, T::stelle},
+        {T::pacer, T::satz, T::satz},       {T::satz, T::hunch, T::hunch},
     };
     for (const auto& c : cases) {
         auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
-        p.regieWanted = c.pending;
-        p.wantRegie(c.wish);
-        EXPECT_EQ(p.regieWanted, c.after);
+        p.cueDirectorWanted = c.pending;
+        p.wantCueDirector(c.wish);
+        EXPECT_EQ(p.cueDirectorWanted, c.after);
     }
     auto off = test::allowedPlanner();
-    off.wantRegie(T::stelle);
-    EXPECT_FALSE(off.regieWanted);
+    off.wantCueDirector(T::stelle);
+    EXPECT_FALSE(off.cueDirectorWanted);
 }
 
 TEST(CuePlannerState, BestSlideMatchPrefersUnshownEntriesAheadOfThePosition)
 {
     auto p = test::allowedPlanner();
     p.position = 3;
-    const std::vector<LeinwandZuordnung> ties{
-        LeinwandZuordnung::make("E2", AblaufArt::vers, std::nullopt, "Johannes 3,16", 0.80, ""),
-        LeinwandZuordnung::make("H2", AblaufArt::ansage, std::nullopt, "Gott rettet", 0.78, ""),
+    const std::vector<ScreenMatch> ties{
+        ScreenMatch::make("E2", RunningOrderKind::vers, std::nullopt, "Johannes 3,16", 0.80, ""),
+        ScreenMatch::make("H2", RunningOrderKind::announcement, std::nullopt, "Gott rettet", 0.78, ""),
     };
     EXPECT_EQ(p.bestMatch(ties)->id, "H2");
     p.gezeigt("H2", std::nullopt, 1000);
     p.position = 3;
     EXPECT_EQ(p.bestMatch(ties)->id, "E2");
-    const std::vector<LeinwandZuordnung> clear{
-        ties[0], LeinwandZuordnung::make("H2", AblaufArt::ansage, std::nullopt, "Gott rettet", 0.70, "")};
+    const std::vector<ScreenMatch> clear{
+        ties[0], ScreenMatch::make("H2", RunningOrderKind::announcement, std::nullopt, "Gott rettet", 0.70, "")};
     EXPECT_EQ(p.bestMatch(clear)->id, "E2");
     EXPECT_FALSE(p.bestMatch({}));
 }
@@ -216,9 +216,9 @@ TEST(CuePlannerState, ATieGoesToTheNextEntryThenTheCurrentThenThePassed)
     // E1 E2 E3 E4 N1 P1 H1 H2; the position is E4's.
     const struct {
         std::string first;
-        double firstSicherheit;
+        double firstConfidence;
         std::string second;
-        double secondSicherheit;
+        double secondConfidence;
         std::string chosen;
     } cases[] = {
         {"E4", 0.80, "N1", 0.80, "N1"}, {"N1", 0.80, "E4", 0.80, "N1"}, {"E4", 0.80, "N1", 0.78, "N1"},
@@ -229,9 +229,9 @@ TEST(CuePlannerState, ATieGoesToTheNextEntryThenTheCurrentThenThePassed)
         SCOPED_TRACE(c.first + " " + c.second);
         auto p = test::allowedPlanner();
         p.position = 3;
-        const std::vector<LeinwandZuordnung> ties{
-            LeinwandZuordnung::make(c.first, AblaufArt::ansage, std::nullopt, "", c.firstSicherheit, ""),
-            LeinwandZuordnung::make(c.second, AblaufArt::ansage, std::nullopt, "", c.secondSicherheit, ""),
+        const std::vector<ScreenMatch> ties{
+            ScreenMatch::make(c.first, RunningOrderKind::announcement, std::nullopt, "", c.firstConfidence, ""),
+            ScreenMatch::make(c.second, RunningOrderKind::announcement, std::nullopt, "", c.secondConfidence, ""),
         };
         EXPECT_EQ(p.bestMatch(ties)->id, c.chosen);
     }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ablauf/Ablauf.hpp"
 #include "core/cues/planner/CuePlanner.hpp"
+#include "core/running_order/RunningOrder.hpp"
 
 namespace kelvane::test {
 
@@ -29,20 +29,24 @@ inline const char* plannerOrderJSON()
     ])";
 }
 
-inline Ablauf plannerOrder(const std::string& json = plannerOrderJSON()) { return Ablauf::parse(json, 1).ablauf; }
+inline RunningOrder plannerOrder(const std::string& json = plannerOrderJSON())
+{
+    return RunningOrder::parse(json, 1).runningOrder;
+}
 
-inline LookaheadSettings plannerSettings(bool regie = false)
+inline LookaheadSettings plannerSettings(bool cueDirector = false)
 {
     LookaheadSettings s;
     s.enabled = true;
-    s.regieDenker = regie;
+    s.cueDirectorThinker = cueDirector;
     return s;
 }
 
 // A planner that may produce cues, at time 1000.
-inline CuePlanner allowedPlanner(const Ablauf& ablauf = plannerOrder(), const LookaheadSettings& s = plannerSettings())
+inline CuePlanner allowedPlanner(const RunningOrder& runningOrder = plannerOrder(),
+                                 const LookaheadSettings& s = plannerSettings())
 {
-    CuePlanner p(s, ablauf, nullptr);
+    CuePlanner p(s, runningOrder, nullptr);
     p.setAllowed(true, 1000);
     return p;
 }
@@ -58,16 +62,16 @@ inline std::vector<std::string> summary(const std::vector<Cue>& cues)
 {
     std::vector<std::string> out;
     for (const auto& c : cues) {
-        std::string art = c.art == Cue::Art::vers       ? "vers"
-                          : c.art == Cue::Art::sprecher ? "sprecher"
-                          : c.art == Cue::Art::ansage   ? "ansage"
-                                                        : "lied";
-        std::string stufe = c.stufe == Cue::Stufe::vorahnung ? "vorahnung"
-                            : c.stufe == Cue::Stufe::sicher  ? "sicher"
-                                                             : "vorbei";
+        std::string art = c.art == Cue::Art::vers           ? "vers"
+                          : c.art == Cue::Art::sprecher     ? "sprecher"
+                          : c.art == Cue::Art::announcement ? "ansage"
+                                                            : "lied";
+        std::string stufe = c.stufe == Cue::Stufe::hunch    ? "vorahnung"
+                            : c.stufe == Cue::Stufe::sicher ? "sicher"
+                                                            : "vorbei";
         std::string who = "-";
-        if (!c.kandidaten.empty()) {
-            const auto& k = c.kandidaten.front();
+        if (!c.candidates.empty()) {
+            const auto& k = c.candidates.front();
             who = k.id ? *k.id + (k.teil ? "/" + *k.teil : "") : k.stelle ? *k.stelle : k.name.value_or("?");
         }
         out.push_back(art + " " + stufe + " " + who + " " + c.grund);

@@ -7,10 +7,10 @@ import Kelvane
 // local service runs. It starts the browser sign-in, shows that the computer waits for the
 // browser, opens it again or cancels, links to the registration and shows the sign-in's messages.
 Item {
-    id: ansicht
+    id: view
     objectName: "kontoAnmelden"
-    required property KontoAnsicht konto
-    readonly property var anmeldung: konto.anmeldung
+    required property AccountView konto
+    readonly property var signIn: konto.signIn
     implicitWidth: Theme.windowMinimumWidth
     implicitHeight: Theme.windowMinimumHeight
 
@@ -46,10 +46,10 @@ Item {
 
                 // Ready to sign in.
                 Button {
-                    id: anmeldenKnopf
+                    id: signInButton
                     objectName: "imBrowserAnmelden"
-                    visible: !ansicht.anmeldung.wartet
-                    enabled: ansicht.anmeldung.knopfAktiv
+                    visible: !view.signIn.wartet
+                    enabled: view.signIn.knopfAktiv
                     text: qsTranslate("Kelvane", "Im Browser anmelden")
                     icon.source: Theme.symbol("safari", palette.buttonText.toString())
                     highlighted: true
@@ -57,54 +57,54 @@ Item {
                     topPadding: Theme.mediumSpace
                     bottomPadding: Theme.mediumSpace
                     Layout.fillWidth: true
-                    onClicked: ansicht.konto.imBrowserAnmelden()
+                    onClicked: view.konto.imBrowserAnmelden()
                 }
                 // The sign-in is the view's default action: Return starts it wherever the focus is.
                 Shortcut {
                     sequences: ["Return", "Enter"]
-                    enabled: ansicht.visible && anmeldenKnopf.visible && anmeldenKnopf.enabled
-                    onActivated: ansicht.konto.imBrowserAnmelden()
+                    enabled: view.visible && signInButton.visible && signInButton.enabled
+                    onActivated: view.konto.imBrowserAnmelden()
                 }
                 Label {
-                    visible: !ansicht.anmeldung.wartet
+                    visible: !view.signIn.wartet
                     text: qsTranslate("Kelvane", "Der Browser öffnet dein Konto. Bist du dort angemeldet, ist dieser Computer sofort verbunden. Verbinden kann, wer in der Gemeinde Admin ist.")
                     color: Theme.farbe("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
                 RowLayout {
-                    visible: !ansicht.anmeldung.wartet
+                    visible: !view.signIn.wartet
                     Layout.fillWidth: true
                     Item { Layout.fillWidth: true }
                     Label {
                         objectName: "registrieren"
                         text: "<a href='r'>" + qsTranslate("Kelvane", "Noch kein Konto? Registrieren") + "</a>"
-                        onLinkActivated: ansicht.konto.registrieren()
+                        onLinkActivated: view.konto.registrieren()
                     }
                 }
 
                 // Waiting for the browser.
                 Label {
-                    visible: ansicht.anmeldung.wartet
+                    visible: view.signIn.wartet
                     text: qsTranslate("Kelvane", "Weiter im Browser")
                     font.bold: true
                     font.pixelSize: Theme.titleFont
                 }
                 Label {
-                    visible: ansicht.anmeldung.wartet
+                    visible: view.signIn.wartet
                     text: qsTranslate("Kelvane", "Melde dich im Browser an, falls nötig. Danach kommst du von selbst hierher zurück.")
                     color: Theme.farbe("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
                 RowLayout {
-                    visible: ansicht.anmeldung.wartet
+                    visible: view.signIn.wartet
                     spacing: Theme.space
                     Layout.fillWidth: true
                     BusyIndicator {
                         // The style's padding would leave a few pixels of ring at this size.
                         padding: 0
-                        running: ansicht.anmeldung.wartet
+                        running: view.signIn.wartet
                         Layout.preferredWidth: Theme.busyIndicator
                         Layout.preferredHeight: Theme.busyIndicator
                     }
@@ -116,19 +116,19 @@ Item {
                     Button {
                         objectName: "browserErneut"
                         text: qsTranslate("Kelvane", "Browser erneut öffnen")
-                        onClicked: ansicht.konto.browserErneutOeffnen()
+                        onClicked: view.konto.browserAgainOpen()
                     }
                     Button {
                         objectName: "abbrechen"
                         text: qsTranslate("Kelvane", "Abbrechen")
-                        onClicked: ansicht.konto.abbrechen()
+                        onClicked: view.konto.abbrechen()
                     }
                 }
 
                 Label {
                     objectName: "anmeldeMeldung"
-                    visible: ansicht.anmeldung.meldung !== ""
-                    text: ansicht.anmeldung.meldung
+                    visible: view.signIn.meldung !== ""
+                    text: view.signIn.meldung
                     textFormat: Text.PlainText
                     color: Theme.orange
                     wrapMode: Text.Wrap

@@ -7,9 +7,9 @@ import Kelvane
 // platform reports that another device sends or the website took over; then the notice and its
 // OK, which dismisses it and lets this computer use the account translation again.
 Rectangle {
-    id: leiste
+    id: strip
     objectName: "kontoHinweisLeiste"
-    required property KontoAnsicht konto
+    required property AccountView konto
     readonly property var hinweis: konto.hinweis
     visible: hinweis.zeigen
     implicitHeight: visible ? zeile.implicitHeight + 16 : 0
@@ -32,13 +32,13 @@ Rectangle {
             Layout.fillWidth: true
             Label {
                 objectName: "hinweisTitel"
-                text: leiste.hinweis.titel
+                text: strip.hinweis.titel
                 font.bold: true
                 textFormat: Text.PlainText
             }
             Label {
                 objectName: "hinweisText"
-                text: leiste.hinweis.text
+                text: strip.hinweis.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -47,7 +47,7 @@ Rectangle {
         Button {
             objectName: "hinweisOK"
             text: qsTranslate("Kelvane", "OK")
-            onClicked: leiste.konto.hinweisOK()
+            onClicked: strip.konto.hintOK()
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Hinweis schließen. Danach kann dieser Computer wieder senden, sobald das andere Gerät gestoppt hat.")
         }

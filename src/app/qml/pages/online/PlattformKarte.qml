@@ -12,7 +12,7 @@ Rectangle {
     objectName: "plattformKarte"
     required property PlattformKarteModell modell
     readonly property var k: modell.karte
-    implicitHeight: spalte.implicitHeight + 24
+    implicitHeight: column.implicitHeight + 24
     radius: Theme.cardRadius
     color: Theme.text(palette, 0.06)
 
@@ -20,21 +20,21 @@ Rectangle {
     Component.onDestruction: modell.setActive(false)
 
     ColumnLayout {
-        id: spalte
+        id: column
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: Theme.wideSpace
         spacing: Theme.space
 
-        Segmente {
+        Segments {
             objectName: "sendeweg"
             enabled: karte.k.wegAenderbar
             Layout.alignment: Qt.AlignLeft
             eintraege: [{text: qsTranslate("Kelvane", "Lokal – dieser Computer"), tag: "lokal"},
                         {text: qsTranslate("Kelvane", "Online über das Konto"), tag: "online"}]
             wert: karte.k.online ? "online" : "lokal"
-            onGewaehlt: function (tag) { karte.modell.wegSetzen(tag) }
+            onGewaehlt: function (tag) { karte.modell.pathSet(tag) }
         }
         Label {
             visible: !karte.k.online
@@ -56,8 +56,8 @@ Rectangle {
                 color: Theme.farbe("secondary", palette)
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
-                HoverHandler { id: nurTonHover }
-                ToolTip.visible: nurTonHover.hovered
+                HoverHandler { id: onlyAudioHover }
+                ToolTip.visible: onlyAudioHover.hovered
                 ToolTip.text: qsTranslate("Kelvane", "Mitschrift, Übersetzung, Stimmen und Zuhörer (auch von zu Hause) laufen über das Konto – abgerechnet wie im Browser. Fällt das Netz länger aus, läuft es lokal weiter.")
             }
 
@@ -84,15 +84,15 @@ Rectangle {
                 objectName: "waechter"
                 visible: karte.k.waechterZeigen
                 Layout.fillWidth: true
-                implicitHeight: waechterSpalte.implicitHeight + 20
+                implicitHeight: guardColumn.implicitHeight + 20
                 radius: Theme.bannerRadius
                 color: Theme.fuellung("orange", palette, 0.12)
                 ColumnLayout {
-                    id: waechterSpalte
+                    id: guardColumn
                     anchors.fill: parent
                     anchors.margins: Theme.mediumSpace
                     spacing: Theme.smallSpace
-                    Meldung { text: karte.k.waechterText }
+                    Notice { text: karte.k.waechterText }
                     RowLayout {
                         spacing: Theme.space
                         Button {
@@ -104,7 +104,7 @@ Rectangle {
                         Button {
                             objectName: "laeuftWeiter"
                             text: qsTranslate("Kelvane", "Läuft weiter")
-                            onClicked: karte.modell.waechterVerwerfen()
+                            onClicked: karte.modell.guardDiscard()
                         }
                     }
                 }
@@ -114,15 +114,15 @@ Rectangle {
             Rectangle {
                 visible: karte.k.endeBaldZeigen
                 Layout.fillWidth: true
-                implicitHeight: endeSpalte.implicitHeight + 20
+                implicitHeight: endColumn.implicitHeight + 20
                 radius: Theme.bannerRadius
                 color: Qt.rgba(palette.highlight.r, palette.highlight.g, palette.highlight.b, 0.1)
                 ColumnLayout {
-                    id: endeSpalte
+                    id: endColumn
                     anchors.fill: parent
                     anchors.margins: Theme.mediumSpace
                     spacing: Theme.smallSpace
-                    Meldung { symbol: "clock.badge.exclamationmark"; farbton: "primary"; text: karte.k.endeBaldText }
+                    Notice { symbol: "clock.badge.exclamationmark"; farbton: "primary"; text: karte.k.endeBaldText }
                     RowLayout {
                         spacing: Theme.space
                         Repeater {
@@ -138,7 +138,7 @@ Rectangle {
             }
 
             // The schedule.
-            Meldung {
+            Notice {
                 visible: karte.k.aktiv && karte.k.planZeile !== ""
                 symbol: "calendar"
                 farbton: "secondary"
@@ -149,14 +149,14 @@ Rectangle {
                 visible: karte.k.terminZeigen
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
-                Meldung { objectName: "termin"; symbol: "calendar"; farbton: "primary"; text: karte.k.terminText }
+                Notice { objectName: "termin"; symbol: "calendar"; farbton: "primary"; text: karte.k.terminText }
                 CheckBox {
                     objectName: "autostart"
                     text: qsTranslate("Kelvane", "Geplante Sendung selbst starten")
                     checked: karte.k.autostart
                     font.pixelSize: Theme.smallFont
                     onToggled: {
-                        karte.modell.autostartSetzen(checked)
+                        karte.modell.autostartSet(checked)
                         checked = Qt.binding(function () { return karte.k.autostart })
                     }
                     ToolTip.visible: hovered
@@ -168,8 +168,8 @@ Rectangle {
                 text: qsTranslate("Kelvane", "Stimme je Sprache: Seite Konto (gilt ab dem Start).")
                 font.pixelSize: Theme.smallFont
                 color: Theme.farbe("secondary", palette)
-                HoverHandler { id: stimmeHover }
-                ToolTip.visible: stimmeHover.hovered
+                HoverHandler { id: voiceHover }
+                ToolTip.visible: voiceHover.hovered
                 ToolTip.text: qsTranslate("Kelvane", "Während der Sendung wechselt ihr über „Wer spricht?“.")
             }
 
@@ -200,7 +200,7 @@ Rectangle {
                     }
                 }
             }
-            Meldung {
+            Notice {
                 visible: karte.k.plaetzeZeigen
                 symbol: "speaker.wave.2"
                 farbton: "secondary"
@@ -219,14 +219,14 @@ Rectangle {
                 visible: karte.k.aktiv
                 spacing: Theme.mediumSpace
                 Label { text: qsTranslate("Kelvane", "Ton an die Übersetzung"); color: Theme.farbe("secondary", palette) }
-                Segmente {
+                Segments {
                     objectName: "tor"
                     Layout.maximumWidth: Theme.segmentsMaximumWidth
                     eintraege: [{text: qsTranslate("Kelvane", "Automatisch"), tag: "auto"},
                                 {text: qsTranslate("Kelvane", "Immer"), tag: "immer"},
                                 {text: qsTranslate("Kelvane", "Pause (Lobpreis)"), tag: "pause"}]
                     wert: karte.k.tor
-                    onGewaehlt: function (tag) { karte.modell.torSetzen(tag) }
+                    onGewaehlt: function (tag) { karte.modell.torSet(tag) }
                     HoverHandler { id: torHover }
                     ToolTip.visible: torHover.hovered
                     ToolTip.text: qsTranslate("Kelvane", "Automatisch: nur Sprache wird übersetzt. Immer: auch Stille und Musik (kostet bei Stimmen). Pause: nichts, die Handys zeigen „Lobpreis“.")
@@ -239,21 +239,21 @@ Rectangle {
                 ToolTip.visible: tempoHover.hovered
                 ToolTip.text: qsTranslate("Kelvane", "Auto: Tempo der Sprecherkarte, bei Rückstand schneller. Manuell: festes Grundtempo für alle Stimmen.")
                 Label { text: qsTranslate("Kelvane", "Sprechtempo"); color: Theme.farbe("secondary", palette) }
-                Segmente {
+                Segments {
                     objectName: "tempoModus"
                     eintraege: [{text: qsTranslate("Kelvane", "Auto"), tag: "auto"},
                                 {text: qsTranslate("Kelvane", "Manuell"), tag: "manuell"}]
                     wert: karte.k.tempoModus
-                    onGewaehlt: function (tag) { karte.modell.tempoModusSetzen(tag) }
+                    onGewaehlt: function (tag) { karte.modell.tempoModeSet(tag) }
                 }
-                Segmente {
+                Segments {
                     objectName: "tempoGrund"
                     visible: karte.k.tempoModus === "manuell"
                     eintraege: [{text: qsTranslate("Kelvane", "Ruhig"), tag: "ruhig"},
                                 {text: qsTranslate("Kelvane", "Normal"), tag: "normal"},
                                 {text: qsTranslate("Kelvane", "Zügig"), tag: "zuegig"}]
                     wert: karte.k.tempoGrund
-                    onGewaehlt: function (tag) { karte.modell.tempoGrundSetzen(tag) }
+                    onGewaehlt: function (tag) { karte.modell.tempoReasonSet(tag) }
                 }
                 CheckBox {
                     visible: karte.k.tempoModus === "manuell"
@@ -261,13 +261,13 @@ Rectangle {
                     font.pixelSize: Theme.smallFont
                     checked: karte.k.beschleunigen
                     onToggled: {
-                        karte.modell.beschleunigenSetzen(checked)
+                        karte.modell.speedUpSet(checked)
                         checked = Qt.binding(function () { return karte.k.beschleunigen })
                     }
                 }
             }
 
-            SprecherZeile {
+            SpeakerRow {
                 visible: karte.k.aktiv
                 karte: karte.modell
                 Layout.fillWidth: true
@@ -311,16 +311,16 @@ Rectangle {
                 Button {
                     objectName: "kopieren"
                     text: qsTranslate("Kelvane", "Kopieren")
-                    onClicked: karte.modell.linkKopieren()
+                    onClicked: karte.modell.linkCopy()
                 }
             }
 
-            Meldung {
+            Notice {
                 objectName: "meldung"
                 visible: karte.k.meldung !== ""
                 text: karte.k.meldung
             }
-            NichtGespeichert {
+            NotSaved {
                 objectName: "plattformNichtGespeichert"
                 text: karte.k.fehler
             }

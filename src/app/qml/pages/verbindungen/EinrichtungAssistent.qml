@@ -7,19 +7,19 @@ import Kelvane
 // only the current step; every change goes through the embedded groups. "Fertig" and "Später"
 // close it alike and mark the setup done.
 ColumnLayout {
-    id: assistent
+    id: assistant
     required property VerbindungenPageModel seite
     // The sheet checks the addresses itself: not over the status page, whose list does.
     property bool adressenPruefen: true
     readonly property var e: seite.einrichtung
     readonly property var konto: seite.konto
-    readonly property bool netzwerkSchritt: e.schritt === 1
-    onNetzwerkSchrittChanged: seite.netzwerkGezeigt(netzwerkSchritt, adressenPruefen)
+    readonly property bool networkStep: e.schritt === 1
+    onNetworkStepChanged: seite.networkShown(networkStep, adressenPruefen)
     spacing: 0
 
-    Component.onCompleted: { seite.einrichtungBegonnen(); seite.shown(true); seite.netzwerkGezeigt(netzwerkSchritt, adressenPruefen) }
-    Component.onDestruction: { seite.netzwerkGezeigt(false, false); seite.shown(false) }
-    Keys.onEscapePressed: if (assistent.e.spaeterDa) assistent.seite.einrichtungBeenden(false)
+    Component.onCompleted: { seite.setupBegun(); seite.shown(true); seite.networkShown(networkStep, adressenPruefen) }
+    Component.onDestruction: { seite.networkShown(false, false); seite.shown(false) }
+    Keys.onEscapePressed: if (assistant.e.spaeterDa) assistant.seite.setupEnd(false)
     Keys.onReturnPressed: primaer.clicked()
 
     RowLayout {
@@ -33,9 +33,9 @@ ColumnLayout {
             spacing: Theme.smallSpace
             Layout.fillWidth: true
             Repeater {
-                model: assistent.e.indikator
+                model: assistant.e.indikator
                 delegate: ColumnLayout {
-                    id: punkt
+                    id: point
                     required property var modelData
                     spacing: Theme.tightSpace
                     Layout.fillWidth: true
@@ -45,24 +45,24 @@ ColumnLayout {
                         Layout.fillWidth: true
                         height: Theme.stepBar
                         radius: height / 2
-                        color: punkt.modelData.erreicht ? palette.highlight : palette.mid
+                        color: point.modelData.erreicht ? palette.highlight : palette.mid
                     }
                     Label {
-                        text: punkt.modelData.titel
+                        text: point.modelData.titel
                         font.pixelSize: Theme.tinyFont
                         elide: Text.ElideRight
                         Layout.fillWidth: true
-                        color: punkt.modelData.aktuell ? palette.windowText : Theme.farbe("secondary", palette)
+                        color: point.modelData.aktuell ? palette.windowText : Theme.farbe("secondary", palette)
                     }
                 }
             }
         }
         Button {
-            visible: assistent.e.spaeterDa
+            visible: assistant.e.spaeterDa
             text: qsTranslate("Kelvane", "Später")
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Assistent schließen – später über Hilfe › Einrichtungsassistent …")
-            onClicked: assistent.seite.einrichtungBeenden(false)
+            onClicked: assistant.seite.setupEnd(false)
         }
     }
     Rectangle { Layout.fillWidth: true; height: Theme.line; color: palette.mid }
@@ -80,46 +80,46 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Label {
                     objectName: "schrittTitel"
-                    text: assistent.e.titel
+                    text: assistant.e.titel
                     font.bold: true
                     font.pixelSize: Theme.serverTitleFont
                 }
                 Label {
                     visible: text !== ""
-                    text: assistent.e.text
+                    text: assistant.e.text
                     color: Theme.farbe("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
             }
             Item {
-                visible: assistent.e.schritt === 0
+                visible: assistant.e.schritt === 0
                 Layout.fillWidth: true
                 implicitHeight: Theme.assistantPicture
-                Schaubild {
+                Chart {
                     anchors.fill: parent
-                    visible: assistent.e.verbund
-                    eigene: assistent.e.eigeneApp
+                    visible: assistant.e.verbund
+                    eigene: assistant.e.eigeneApp
                 }
-                Markenbild {
+                BrandImage {
                     anchors.fill: parent
-                    visible: !assistent.e.verbund
-                    name: assistent.e.eigenerName
-                    zusatz: assistent.e.zusatz
+                    visible: !assistant.e.verbund
+                    name: assistant.e.eigenerName
+                    zusatz: assistant.e.zusatz
                 }
             }
             ColumnLayout {
-                visible: assistent.e.schritt === 1
+                visible: assistant.e.schritt === 1
                 Layout.fillWidth: true
                 spacing: Theme.wideSpace
-                KelvaneGruppe {
+                KelvaneGroup {
                     Label {
-                        visible: assistent.e.adressen.length === 0
+                        visible: assistant.e.adressen.length === 0
                         text: qsTranslate("Kelvane", "Keine Netzwerkadresse")
                         color: Theme.farbe("secondary", palette)
                     }
                     Repeater {
-                        model: assistent.e.adressen
+                        model: assistant.e.adressen
                         delegate: RowLayout {
                             id: adresse
                             required property var modelData
@@ -135,11 +135,11 @@ ColumnLayout {
                             }
                         }
                     }
-                    Meldung {
-                        visible: assistent.e.netzText !== ""
-                        symbol: assistent.e.netzSymbol
-                        farbton: assistent.e.netzFarbton
-                        text: assistent.e.netzText
+                    Notice {
+                        visible: assistant.e.netzText !== ""
+                        symbol: assistant.e.netzSymbol
+                        farbton: assistant.e.netzFarbton
+                        text: assistant.e.netzText
                     }
                 }
                 // Whether phones and apps reach this computer: the status page's address list.
@@ -151,7 +151,7 @@ ColumnLayout {
                         text: qsTranslate("Kelvane", "Erreichen Handys und Apps diesen Computer?")
                         font.bold: true
                     }
-                    AdressListe {
+                    AddressList {
                         status: StatusPageModel
                         Layout.fillWidth: true
                     }
@@ -163,19 +163,19 @@ ColumnLayout {
                     }
                 }
             }
-            PasswortGruppe { seite: assistent.seite; mitTitel: false; visible: assistent.e.schritt === 2; Layout.fillWidth: true }
-            AppsGruppe { seite: assistent.seite; mitTitel: false; visible: assistent.e.schritt === 3; Layout.fillWidth: true }
-            DiensteGruppe { seite: assistent.seite; mitTitel: false; visible: assistent.e.schritt === 4 && !assistent.seite.kanzelfunk; Layout.fillWidth: true }
+            PasswordGroup { seite: assistant.seite; withTitle: false; visible: assistant.e.schritt === 2; Layout.fillWidth: true }
+            AppsGroup { seite: assistant.seite; withTitle: false; visible: assistant.e.schritt === 3; Layout.fillWidth: true }
+            ServiceKeysGroup { seite: assistant.seite; withTitle: false; visible: assistant.e.schritt === 4 && !assistant.seite.kanzelfunk; Layout.fillWidth: true }
             // The product edition's own step: the account instead of keys.
             ColumnLayout {
                 objectName: "kontoSchritt"
-                visible: assistent.e.schritt === 4 && assistent.seite.kanzelfunk
+                visible: assistant.e.schritt === 4 && assistant.seite.kanzelfunk
                 spacing: Theme.mediumSpace
                 Layout.fillWidth: true
                 RowLayout {
                     spacing: Theme.space
-                    Symbol { name: assistent.konto.symbol; farbton: assistent.konto.farbton; groesse: Theme.standardSymbol }
-                    Label { text: assistent.konto.zeile; textFormat: Text.PlainText }
+                    Symbol { name: assistant.konto.symbol; farbton: assistant.konto.farbton; groesse: Theme.standardSymbol }
+                    Label { text: assistant.konto.zeile; textFormat: Text.PlainText }
                 }
                 Label {
                     text: qsTranslate("Kelvane", "Übersetzung und Stimmen laufen über das Konto deiner Gemeinde. Eigene API-Schlüssel brauchst du nicht.")
@@ -185,18 +185,18 @@ ColumnLayout {
                 }
                 Button {
                     text: qsTranslate("Kelvane", "Kundenbereich öffnen …")
-                    enabled: assistent.konto.angemeldet
-                    onClicked: assistent.seite.kundenbereichOeffnen()
+                    enabled: assistant.konto.angemeldet
+                    onClicked: assistant.seite.kundenbereichOpen()
                 }
             }
             ColumnLayout {
-                visible: assistent.e.schritt === 5
+                visible: assistant.e.schritt === 5
                 Layout.fillWidth: true
                 spacing: Theme.roomySpace
-                KelvaneGruppe {
+                KelvaneGroup {
                     objectName: "zusammenfassung"
                     Repeater {
-                        model: assistent.e.punkte
+                        model: assistant.e.punkte
                         delegate: ColumnLayout {
                             id: zeile
                             required property var modelData
@@ -226,12 +226,12 @@ ColumnLayout {
                 }
                 RowLayout {
                     Label {
-                        text: assistent.e.hilfeText
+                        text: assistant.e.hilfeText
                         color: palette.link
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: assistent.seite.oeffnen(assistent.e.hilfeLink)
+                            onClicked: assistant.seite.open(assistant.e.hilfeLink)
                         }
                     }
                     Item { Layout.fillWidth: true }
@@ -247,19 +247,19 @@ ColumnLayout {
         Layout.leftMargin: Theme.sectionSpace
         Layout.rightMargin: Theme.sectionSpace
         Button {
-            visible: assistent.e.zurueckDa
+            visible: assistant.e.zurueckDa
             text: qsTranslate("Kelvane", "Zurück")
-            onClicked: assistent.seite.schrittGehen(-1)
+            onClicked: assistant.seite.stepGo(-1)
         }
         Item { Layout.fillWidth: true }
         Button {
             id: primaer
             objectName: "primaer"
-            text: assistent.e.primaer
+            text: assistant.e.primaer
             highlighted: true
             onClicked: {
-                if (assistent.e.schritt === 5) assistent.seite.einrichtungBeenden(true)
-                else assistent.seite.schrittGehen(1)
+                if (assistant.e.schritt === 5) assistant.seite.setupEnd(true)
+                else assistant.seite.stepGo(1)
             }
         }
     }

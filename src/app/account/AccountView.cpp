@@ -1,0 +1,218 @@
+#include "app/account/AccountView.hpp"
+
+#include <QVariantList>
+
+#include "app/model/AppModel.hpp"
+#include "app/shell/UiText.hpp"
+
+namespace kelvane {
+
+namespace {
+
+QString accountQ(const std::string& text) { return QString::fromStdString(text); }
+
+QVariant accountRowVariant(const AccountTexts::VoiceRow& z)
+{
+    QVariantList eintraege;
+    for (const auto& e : z.eintraege)
+        eintraege.push_back(QVariantMap{{"label", accountQ(e.label)}, {"tag", accountQ(e.tag)}});
+    return QVariantMap{{"sprache", accountQ(z.sprache)},
+                       {"name", accountQ(z.name)},
+                       {"klon", z.klon},
+                       {"nurOnline", z.nurOnline},
+                       {"picker", z.picker},
+                       {"eintraege", eintraege},
+                       {"gewaehlt", z.gewaehlt},
+                       {"anzeige", accountQ(z.anzeige)}};
+}
+
+} // namespace
+
+AccountView::AccountView(AppModel& model, QObject* parent)
+    : QObject(parent), model_(model),
+      rows_([](const AccountTexts::VoiceRow& z) { return z.sprache; }, accountRowVariant, "zeile", this)
+{
+    connect(&model_, &AppModel::sessionLiveChanged, this, &AccountView::signInNew);
+    connect(&model_, &AppModel::changeFailuresChanged, this, &AccountView::fehlerChanged);
+    // The church edition has no account: nothing to ask.
+    if (model_.kanzelfunk()) aktualisieren();
+}
+
+AccountView::~AccountView()
+{
+    if (timer_) timer_->cancel();
+}
+
+QVariantMap AccountView::status() const
+{
+    const auto z = withoutAccount() ? AccountTexts::statusWithoutAccount()
+                                    : AccountTexts::statusRow(state_ ? state_->zustand : AccountPhase::pruefe,
+                                                              !(state_ && state_->unreachable));
+    return {{"text", uiText(z.text)}, {"farbton", accountQ(std::string(toString(z.farbton)))}};
+}
+
+QVariantMap AccountView::signIn() const
+{
+    const auto a = AccountTexts::signIn(state_.value_or(AccountState{}));
+    return {{"wartet", a.wartet}, {"knopfAktiv", a.knopfAktiv}, {"meldung", accountQ(a.meldung)}};
+}
+
+QVariantMap AccountView::hinweis() const
+{
+    const auto h = AccountTexts::hinweis(state_ ? state_->senderHint : std::nullopt);
+    return {{"zeigen", h.zeigen}, {"titel", h.zeigen ? uiText(h.titel) : QString()}, {"text", accountQ(h.text)}};
+}
+
+QVariantMap AccountView::glossar() const
+{
+    const auto anzahl = state_ ? state_->glossarAnzahl : std::nullopt;
+    const auto standard = state_ ? state_->glossaryStandardCount : std::nullopt;
+    return {{"anzahl", accountQ(AccountTexts::glossarAnzahl(anzahl))},
+            {"standardZeigen", AccountTexts::standardZeigen(standard)},
+            {"standard", accountQ(AccountTexts::glossarAnzahl(standard))}};
+}
+
+QString AccountView::stimmeFehler() const
+{
+    return state_ && state_->stimmeFehler ? accountQ(*state_->stimmeFehler) : QString();
+}
+
+QString AccountView::fehler() const { return accountQ(model_.changeFailure("konto")); }
+
+QVariantMap AccountView::logo(double groesse) const
+{
+    QVariantList balken;
+    for (const auto& b : AccountTexts::logoBar(groesse))
+        balken.push_back(QVariantMap{{"x", b.x}, {"y", b.y}, {"breite", b.breite}, {"hoehe", b.hoehe}});
+    return {{"radius", AccountTexts::logoRadius(groesse)}, {"balken", balken}};
+}
+
+void AccountView::aktualisieren()
+{
+    if (timer_) timer_->cancel();
+    timer_.reset();
+    const std::uint64_t nr = ++query_;
+    model_.call<std::optional<AccountState>>(
+        [](AccountEngine& e) { return e.accountState(); },
+        [this, nr](AppModel&, std::exception_ptr fehler, std::optional<AccountState> stand) {
+            // An older answer that a newer request overtook changes nothing.
+            if (nr != query_) return;
+            if (!fehler) apply(std::move(stand));
+            plan();
+        });
+}
+
+void AccountView::beforeAction()
+{
+    // A reading already under way may predate the action; its answer is dropped.
+    ++query_;
+    if (timer_) timer_->cancel();
+    timer_.reset();
+}
+
+void AccountView::plan()
+{
+    if (timer_) timer_->cancel();
+    timer_ = model_.clock().after(pacer, [this] { aktualisieren(); });
+}
+
+void AccountView::apply(std::optional<AccountState> stand)
+{
+    const bool first = !answered_;
+    answered_ = true;
+    if (stand == state_ && !first) return;
+    const bool hintNew = (stand ? stand->senderHint : std::nullopt) != (state_ ? state_->senderHint : std::nullopt);
+    state_ = std::move(stand);
+    std::vector<AccountTexts::VoiceRow> zeilen;
+    if (state_)
+        for (const auto& s : state_->stimmen) zeilen.push_back(AccountTexts::voiceRow(s));
+    rows_.assign(zeilen);
+    Q_EMIT standChanged();
+    if (hintNew) Q_EMIT hinweisChanged();
+    signInNew();
+}
+
+void AccountView::signInNew()
+{
+    const bool zeigen = AccountTexts::signInShow(state_, model_.sessionLive());
+    if (zeigen == signInShow_) return;
+    signInShow_ = zeigen;
+    Q_EMIT signInShowChanged();
+}
+
+void AccountView::made(AppModel& m, std::exception_ptr error)
+{
+    // What the account keeps (the sign-in, the voice per language) may not reach the disk: the
+    // page says so and shows the account's state as it is.
+    m.changeOutcome("konto", error);
+    aktualisieren();
+}
+
+void AccountView::open(const std::string& pfad)
+{
+    model_.run([pfad](AccountEngine& e) { return e.accountOpen(pfad); });
+}
+
+void AccountView::pruefen()
+{
+    beforeAction();
+    model_.run([](AccountEngine& e) { return e.accountCheck(); },
+               [this](AppModel& m, std::exception_ptr error) { made(m, error); });
+}
+
+void AccountView::abmelden()
+{
+    beforeAction();
+    model_.run([](AccountEngine& e) { return e.accountSignOut(); },
+               [this](AppModel& m, std::exception_ptr error) { made(m, error); });
+}
+
+void AccountView::voiceChoose(const QString& sprache, const QString& wahl)
+{
+    beforeAction();
+    model_.run([sprache = sprache.toStdString(),
+                wahl = wahl.toStdString()](AccountEngine& e) { return e.accountVoiceChoose(sprache, wahl); },
+               [this](AppModel& m, std::exception_ptr error) { made(m, error); });
+}
+
+void AccountView::imBrowserAnmelden()
+{
+    beforeAction();
+    // The button is off at once, before the engine has the receiver running.
+    if (state_ && !state_->arbeitet) {
+        state_->arbeitet = true;
+        Q_EMIT standChanged();
+    }
+    model_.run([](AccountEngine& e) { return e.accountSignIn(); },
+               [this](AppModel& m, std::exception_ptr error) { made(m, error); });
+}
+
+void AccountView::browserAgainOpen()
+{
+    model_.run([](AccountEngine& e) { return e.accountBrowserAgainOpen(); });
+}
+
+void AccountView::abbrechen()
+{
+    beforeAction();
+    // Back to the button at once; the engine's state follows.
+    if (state_ && state_->browserURL) {
+        state_->browserURL.reset();
+        Q_EMIT standChanged();
+    }
+    model_.run([](AccountEngine& e) { return e.accountSignInCancel(); },
+               [this](AppModel& m, std::exception_ptr error) { made(m, error); });
+}
+
+void AccountView::hintOK()
+{
+    beforeAction();
+    if (state_ && state_->senderHint) {
+        state_->senderHint.reset();
+        Q_EMIT hinweisChanged();
+    }
+    model_.run([](AccountEngine& e) { return e.accountHintConfirm(); },
+               [this](AppModel& m, std::exception_ptr error) { made(m, error); });
+}
+
+} // namespace kelvane

@@ -1,0 +1,289 @@
+#include "app/audio/InputTexts.hpp"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "app/shell/UiText.hpp"
+#include "core/control/SpeechModelController.hpp"
+
+namespace kelvane::InputTexts {
+
+namespace {
+
+std::string inputText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
+
+// A text composed in German, worded as a whole by its pattern.
+std::string inputWhole(const std::string& german) { return uiText(german).toStdString(); }
+
+// Names compare as the user reads them, not byte by byte ("Ä" beside "A").
+bool inputNameBefore(const std::string& a, const std::string& b)
+{
+    static const QCollator collator{QLocale(QLocale::German)};
+    return collator.compare(QString::fromStdString(a), QString::fromStdString(b)) < 0;
+}
+
+std::string inputBasis(const std::string& code)
+{
+    const auto cut = code.find_first_of("-_");
+    return cut == std::string::npos ? code : code.substr(0, cut);
+}
+
+std::string inputName(const Sprachname& name, const std::string& code)
+{
+    std::string text = name ? name(code) : std::string();
+    return text.empty() ? code : text;
+}
+
+} // namespace
+
+std::vector<Eintrag> arten()
+{
+    return {
+        {inputText("Audiogerät"), "device"}, {inputText("NDI-Quelle"), "ndi"}, {inputText("Replay-Datei"), "replay"}};
+}
+
+std::string kindForView(const std::string& kind) { return kind == "ndi" || kind == "replay" ? kind : "device"; }
+
+std::vector<Eintrag> geraete(const std::vector<AudioDeviceInfo>& devices)
+{
+    std::vector<Eintrag> list{{inputText("Standard-Eingang"), "", true}};
+    for (const auto& d : devices)
+        list.push_back({inputWhole(d.name + " (" + std::to_string(d.channels) + " Kanäle)"), d.uid});
+    return list;
+}
+
+std::vector<Eintrag> kanaele(int count)
+{
+    std::vector<Eintrag> list;
+    for (int i = 0; i < std::max(count, 1); ++i)
+        list.push_back({inputWhole("Kanal " + std::to_string(i + 1)), std::to_string(i)});
+    return list;
+}
+
+std::vector<Eintrag> ndiQuellen(const std::string& chosen, const std::vector<NDISourceInfo>& found)
+{
+    std::vector<Eintrag> list;
+    const bool known = std::any_of(found.begin(), found.end(), [&](const auto& s) { return s.name == chosen; });
+    if (chosen.empty() || !known) list.push_back({chosen.empty() ? inputText("Keine gewählt") : chosen, chosen});
+    for (const auto& s : found) list.push_back({s.name, s.name});
+    return list;
+}
+
+std::string ndiHinweis(bool searching, bool noneFound)
+{
+    if (searching) return inputText("Suche im Netz …");
+    if (noneFound) return inputText("Noch keine Quelle gefunden.");
+    return "";
+}
+
+Datei replayDatei(const std::string& path)
+{
+    if (path.empty()) return {inputText("Keine Datei gewählt"), false};
+    return {std::filesystem::path(path).filename().string(), true};
+}
+
+Uebernahme uebernahme(bool audioSaved, bool sessionLive, const std::string& failure)
+{
+    if (!failure.empty()) return {Uebernahme::Art::fehler, failure};
+    if (audioSaved) return {Uebernahme::Art::gespeichert, inputText("Gespeichert")};
+    if (sessionLive)
+        return {Uebernahme::Art::restart, inputText("Die laufende Sitzung startet mit dem neuen Eingang neu.")};
+    return {};
+}
+
+std::vector<Eintrag> sourceLanguages(const std::vector<SourceLanguage>& audible, const SourceLanguage& source,
+                                     const Sprachname& name)
+{
+    std::vector<std::string> codes;
+    for (const auto& s : audible) codes.push_back(s.rawValue);
+    if (std::find(codes.begin(), codes.end(), source.rawValue) == codes.end()) codes.push_back(source.rawValue);
+    std::vector<Eintrag> options;
+    for (const auto& code : codes) options.push_back({inputName(name, code), code});
+    std::stable_sort(options.begin(), options.end(),
+                     [](const Eintrag& a, const Eintrag& b) { return inputNameBefore(a.text, b.text); });
+    options.insert(options.begin(), Eintrag{inputText("Automatisch (Deutsch ↔ Englisch)"), "auto"});
+    return options;
+}
+
+std::string sermonChoice(bool sourceAuto, const SourceLanguage& source)
+{
+    return sourceAuto ? "auto" : source.rawValue;
+}
+
+std::string audibleText(const std::vector<SourceLanguage>& audible, const Sprachname& name)
+{
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    for (const auto& s : audible) {
+        auto n = inputName(name, inputBasis(s.rawValue));
+        if (seen.insert(n).second) names.push_back(n);
+    }
+    std::sort(names.begin(), names.end(), inputNameBefore);
+    std::string text;
+    for (const auto& n : names) text += (text.empty() ? "" : ", ") + n;
+    return text;
+}
+
+std::string sermonHint(const std::vector<SourceLanguage>& audible, const SourceLanguage& source, const Sprachname& name)
+{
+    // Before the first answer nothing is known: no warning that may be wrong.
+    if (audible.empty()) return {};
+    const std::string basis = inputBasis(source.rawValue);
+    for (const auto& s : audible)
+        if (inputBasis(s.rawValue) == basis) return {};
+    return inputWhole(inputName(name, basis) +
+                      " hört dieser Computer erst mit einem Whisper-Modell: unten unter „Sprachmodell“ "
+                      "herunterladen.");
+}
+
+Signal signal(double silentSeconds, bool heard)
+{
+    if (silentSeconds >= 10)
+        return {true, inputWhole("Seit " + std::to_string(static_cast<long long>(silentSeconds)) +
+                                 " s kein Signal am Eingang.")};
+    if (!heard) return {false, inputText("Noch kein Signal am Eingang.")};
+    return {false, inputText("Signal liegt an.")};
+}
+
+Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>& lanes, const std::string& audioKind,
+                      const NumberFormat& format)
+{
+    Reinhoeren r;
+    r.anInput = listen.on && listen.source == "input";
+    r.symbol = r.anInput ? "headphones.circle.fill" : "headphones";
+    const std::string standard =
+        inputText("Hört den Eingang über die Standard-Ausgabe des Computers (Kopfhörer). Aus beim Sitzungsende.");
+    if (r.anInput && !listen.output.empty()) {
+        r.untertitel = inputWhole("Ausgabe: " + listen.output + " · ca. 0" + format.decimal + "15 s verzögert");
+    } else if (r.anInput) {
+        r.untertitel = standard;
+    } else if (listen.on) {
+        std::string voice = listen.source;
+        for (const auto& lane : lanes)
+            if (lane.code == listen.source) {
+                voice = lane.name;
+                break;
+            }
+        r.untertitel = inputWhole("Gerade läuft die Stimme " + voice +
+                                  " (Status › Stimmen live). Einschalten wechselt auf den Eingang.");
+    } else {
+        r.untertitel = standard;
+    }
+    r.prozent = std::to_string(static_cast<long long>(std::round(listen.volume * 100))) + " %";
+    if (listen.error) {
+        r.meldung = Reinhoeren::Meldung::fehler;
+        r.meldungText = *listen.error;
+    } else if (r.anInput && (listen.feedbackRisk || (audioKind == "device" && listen.output.empty()))) {
+        r.meldung = Reinhoeren::Meldung::feedback;
+        r.meldungText =
+            inputText("Mikrofon und Lautsprecher: Rückkopplung möglich. Kopfhörer benutzen oder leiser stellen.");
+    }
+    return r;
+}
+
+std::vector<Eintrag> sprachmodelle()
+{
+    return {{inputText("tiny (75 MB, schnell, ungenauer)"), "tiny"},
+            {inputText("base-q8_0 (80 MB, Standard)"), "base-q8_0"},
+            {inputText("base (142 MB, gleich genau, langsamer)"), "base"},
+            {inputText("small (466 MB, genauer, braucht mehr Rechenzeit)"), "small"}};
+}
+
+namespace {
+
+// The sizes the choice above names, for the line while a model loads.
+std::optional<int> sprachmodellMB(const std::string& name)
+{
+    if (name == "tiny") return 75;
+    if (name == "base-q8_0") return 80;
+    if (name == "base") return 142;
+    if (name == "small") return 466;
+    return std::nullopt;
+}
+
+} // namespace
+
+void Tempo::see(const std::optional<SpeechModelDownload>& download, double now)
+{
+    const bool laeuft = download && download->running;
+    const double anteil = laeuft ? std::clamp(download->fraction, 0.0, 1.0) : 0.0;
+    if (!laeuft || !running_ || download->name != name_ || anteil < share_) {
+        name_ = laeuft ? download->name : std::string();
+        start_ = now;
+        shareStart_ = anteil;
+    }
+    running_ = laeuft;
+    share_ = anteil;
+}
+
+std::optional<double> Tempo::rest(double now) const
+{
+    const double managed = share_ - shareStart_;
+    const double duration = now - start_;
+    if (!running_ || duration < 3 || managed < 0.01) return std::nullopt;
+    return duration / managed * (1 - share_);
+}
+
+std::string restText(double sekunden)
+{
+    if (sekunden < 90)
+        return inputWhole("noch etwa " + std::to_string(std::max(1LL, std::llround(std::ceil(sekunden / 5) * 5))) +
+                          " s");
+    return inputWhole("noch etwa " + std::to_string(std::llround(std::ceil(sekunden / 60))) + " min");
+}
+
+ModelRow sprachmodell(const std::optional<SpeechModelDownload>& download, const std::optional<std::string>& configured,
+                      const std::optional<std::string>& gewaehlt, const std::string& refused,
+                      std::optional<double> rest)
+{
+    ModelRow z;
+    z.optionen = sprachmodelle();
+    const bool begun = download && !download->name.empty();
+    auto stelle = [&](const std::optional<std::string>& name) {
+        for (std::size_t i = 0; name && i < z.optionen.size(); ++i)
+            if (z.optionen[i].tag == *name) return static_cast<int>(i);
+        return -1;
+    };
+    z.index = stelle(gewaehlt);
+    if (z.index < 0 && begun) z.index = stelle(download->name);
+    if (z.index < 0) z.index = stelle(configured);
+    if (z.index < 0) z.index = stelle(std::string(SpeechModelController::standard));
+    if (begun) {
+        z.laeuft = download->running;
+        z.anteil = std::clamp(download->fraction, 0.0, 1.0);
+        z.balken = true;
+        const std::string prozent = std::to_string(static_cast<int>(std::floor(z.anteil * 100)));
+        if (download->running) {
+            const auto mb = sprachmodellMB(download->name);
+            z.text = mb ? inputWhole("Sprachmodell " + download->name + " wird geladen: " + prozent + " % von " +
+                                     std::to_string(*mb) + " MB")
+                        : inputWhole("Sprachmodell " + download->name + " wird geladen: " + prozent + " %");
+            if (rest) z.text += " \u00b7 " + restText(*rest);
+        } else if (download->cancelled) {
+            z.text = inputWhole("Download von Sprachmodell " + download->name + " abgebrochen bei " + prozent +
+                                " %; „Fortsetzen“ lädt den Rest");
+            z.knopf = inputText("Fortsetzen");
+        } else if (download->interrupted) {
+            // Found at the start: the bar has nothing to show until the download goes on.
+            z.balken = false;
+            z.text = inputWhole("Download von Sprachmodell " + download->name +
+                                " wurde unterbrochen; „Fortsetzen“ lädt den Rest");
+            z.knopf = inputText("Fortsetzen");
+        } else if (download->installed)
+            z.text =
+                inputWhole("Sprachmodell " + download->name + " installiert, gilt ab dem nächsten Start des Zuhörens");
+    }
+    if (!refused.empty())
+        z.fehler = refused;
+    else if (begun && !download->running && download->error)
+        z.fehler = *download->error;
+    return z;
+}
+
+} // namespace kelvane::InputTexts

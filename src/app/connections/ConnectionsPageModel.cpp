@@ -1,0 +1,518 @@
+#include "app/connections/ConnectionsPageModel.hpp"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "app/account/AccountView.hpp"
+#include "app/model/AppModel.hpp"
+#include "app/shell/UiText.hpp"
+#include "core/edition/Edition.hpp"
+
+namespace kelvane {
+
+namespace T = ConnectionsTexts;
+
+namespace {
+
+QString pageQ(const std::string& text) { return QString::fromStdString(text); }
+QString pageHue(Farbton farbton) { return pageQ(std::string(toString(farbton))); }
+std::string pageText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
+
+QString pageScoreSymbol(KelvaneNetState::Bewertung b)
+{
+    using B = KelvaneNetState::Bewertung;
+    switch (b) {
+    case B::ok: return "checkmark.circle.fill";
+    case B::warnung: return "exclamationmark.triangle.fill";
+    case B::fehler: return "xmark.octagon.fill";
+    case B::unknown: return "info.circle";
+    }
+    return "info.circle";
+}
+
+QString pageScoreHue(KelvaneNetState::Bewertung b)
+{
+    using B = KelvaneNetState::Bewertung;
+    switch (b) {
+    case B::ok: return "green";
+    case B::warnung: return "orange";
+    case B::fehler: return "red";
+    case B::unknown: return "secondary";
+    }
+    return "secondary";
+}
+
+} // namespace
+
+VerbindungenPageModel::VerbindungenPageModel(AppModel& app, KelvaneConnectionsModel& modell, AccountView* konto,
+                                             QObject* parent)
+    : QObject(parent), app_(app), model_(modell),
+      refresh_(std::make_unique<KelvaneRefresh>(modell, app.clockPtr(), 2.0))
+{
+    for (auto signal : {&KelvaneConnectionsModel::changed, &KelvaneConnectionsModel::passwordSetChanged,
+                        &KelvaneConnectionsModel::appsChanged, &KelvaneConnectionsModel::diensteChanged,
+                        &KelvaneConnectionsModel::claudeChanged, &KelvaneConnectionsModel::netChanged,
+                        &KelvaneConnectionsModel::appsHintChanged})
+        connect(&modell, signal, this, &VerbindungenPageModel::changed);
+    // The Bonjour switch is off while the server is.
+    connect(&app, &AppModel::serverRunningChanged, this, &VerbindungenPageModel::changed);
+    connect(&app, &AppModel::changeFailuresChanged, this, &VerbindungenPageModel::changed);
+    if (!konto) return;
+    QPointer<AccountView> accountPointer = konto;
+    auto follow = [this, accountPointer] {
+        const bool angemeldet =
+            accountPointer && accountPointer->stand() && accountPointer->stand()->zustand == AccountPhase::angemeldet;
+        setAccount(angemeldet, std::nullopt);
+    };
+    connect(konto, &AccountView::standChanged, this, follow);
+    follow();
+    accountOpen = [accountPointer](const std::string& pfad) {
+        if (accountPointer) accountPointer->open(pfad);
+    };
+}
+
+VerbindungenPageModel* VerbindungenPageModel::create(QQmlEngine* engine, QJSEngine*)
+{
+    AppModel* app = AppModel::create(engine, nullptr);
+    return app ? new VerbindungenPageModel(*app, app->verbindungen(), app->accountObject()) : nullptr;
+}
+
+VerbindungenPageModel::~VerbindungenPageModel()
+{
+    if (networkChecks_) networkShown(false, false);
+}
+
+bool VerbindungenPageModel::kanzelfunk() const { return app_.kanzelfunk(); }
+
+QVariantMap VerbindungenPageModel::advanced() const
+{
+    return {{"bonjour", bonjour_},
+            {"bonjourAn", app_.serverRunning()},
+            {"bonjourFehler", QString::fromStdString(app_.changeFailure("bonjour"))}};
+}
+
+QVariantMap VerbindungenPageModel::konto() const
+{
+    const QString name =
+        accountCongregation_ && !accountCongregation_->empty() ? pageQ(*accountCongregation_) : QStringLiteral("–");
+    return {{"angemeldet", accountSignedIn_},
+            {"zeile",
+             accountSignedIn_ ? pageQ(pageText("Angemeldet:")) + " " + name : pageQ(pageText("Noch nicht angemeldet"))},
+            {"symbol", accountSignedIn_ ? "checkmark.circle.fill" : "exclamationmark.circle.fill"},
+            {"farbton", accountSignedIn_ ? "green" : "orange"}};
+}
+
+void VerbindungenPageModel::setAccount(bool angemeldet, std::optional<std::string> congregation)
+{
+    if (angemeldet == accountSignedIn_ && congregation == accountCongregation_) return;
+    accountSignedIn_ = angemeldet;
+    accountCongregation_ = std::move(congregation);
+    Q_EMIT changed();
+}
+
+void VerbindungenPageModel::kundenbereichOpen()
+{
+    if (!accountSignedIn_) return;
+    if (accountOpen) {
+        accountOpen("bereich");
+        return;
+    }
+    auto url = Edition::accountBasis();
+    url.segments().push_back("bereich");
+    app_.platform().openURL(std::string(url.buffer()));
+}
+
+void VerbindungenPageModel::bonjourRead()
+{
+    // A later read or a switch the user set wins over an answer still under way.
+    const auto reading = ++bonjourReading_;
+    std::weak_ptr<bool> alive = alive_;
+    app_.call<std::optional<AppCouplingHubState>>(
+        [](CouplingEngine& e) { return e.hubState(); },
+        [this, alive, reading](AppModel&, std::exception_ptr error, std::optional<AppCouplingHubState> stand) {
+            if (alive.expired() || reading != bonjourReading_) return;
+            const bool an = error || !stand ? true : stand->bonjour;
+            if (an == bonjour_) return;
+            bonjour_ = an;
+            Q_EMIT changed();
+        });
+}
+
+void VerbindungenPageModel::bonjourSet(bool an)
+{
+    ++bonjourReading_;
+    if (an != bonjour_) {
+        bonjour_ = an;
+        Q_EMIT changed();
+    }
+    // The page shows what the user set, until a failure: then why, and the hub's state again.
+    std::weak_ptr<bool> alive = alive_;
+    app_.run([an](CouplingEngine& e) { return e.hubBonjour(an); },
+             [this, alive](AppModel& m, std::exception_ptr error) {
+                 if (m.changeOutcome("bonjour", error) && !alive.expired()) bonjourRead();
+             });
+}
+
+void VerbindungenPageModel::networkShown(bool on, bool pruefen)
+{
+    if (networkChecks_) {
+        QObject::disconnect(networkConnection_);
+        networkChecks_ = false;
+        app_.addresses().stop();
+    }
+    if (!on || !pruefen) return;
+    networkChecks_ = true;
+    networkConnection_ =
+        connect(&app_, &AppModel::addressesChanged, this, [this] { app_.addresses().run(app_.addressConfig()); });
+    app_.addresses().run(app_.addressConfig());
+}
+
+QVariantMap VerbindungenPageModel::passwort() const
+{
+    const auto st = T::passwordStatus(passwordError_, saved_, model_.passwordProblem(), model_.passwordSet());
+    return {{"gesetzt", model_.passwordSet()},
+            {"platzhalter", pageQ(T::passwordPlaceholder(model_.passwordSet()))},
+            {"statusText", pageQ(st.text)},
+            {"statusFarbton", pageHue(st.farbton)},
+            {"statusSymbol", pageQ(st.symbol)},
+            {"speichert", saves_},
+            {"fuss", pageQ(T::passwordFooter(model_.marke.verbund))}};
+}
+
+QVariantMap VerbindungenPageModel::apps() const
+{
+    QVariantList zeilen;
+    for (const auto& a : model_.appRows()) {
+        const auto z = T::appRow(a);
+        zeilen << QVariantMap{{"id", pageQ(z.id)},
+                              {"art", pageQ(std::string(KelvaneAppInfo::rawValue(z.app)))},
+                              {"name", pageQ(z.name)},
+                              {"zusatz", pageQ(z.zusatz.value_or(""))},
+                              {"symbol", pageQ(z.symbol)},
+                              {"farbe", pageQ(z.farbe)},
+                              {"adresszeile", pageQ(z.adresszeile)},
+                              // The hub's own words for an app's fault are interface text.
+                              {"detailzeile", uiText(z.detailzeile.value_or(""))},
+                              {"marke", pageQ(z.marke)},
+                              {"markeFarbton", pageHue(z.markeFarbton)},
+                              {"betont", z.betont},
+                              {"tooltip", pageQ(z.tooltip)}};
+    }
+    return {{"da", !model_.shownApps.empty()},
+            {"hinweis", pageQ(model_.appsHint().value_or(""))},
+            {"fuss", pageQ(T::appsFooter(model_.passwordSet()))},
+            {"zeilen", zeilen},
+            {"pruefenDa", static_cast<bool>(model_.nowCheck)},
+            {"prueft", checks_},
+            {"pruefenAn", !checks_ && model_.passwordSet()},
+            {"adresseDa", static_cast<bool>(model_.addressSet)}};
+}
+
+QVariantList VerbindungenPageModel::dienste() const
+{
+    QVariantList out;
+    for (const auto& d : model_.dienste()) {
+        auto it = change_.find(d.id);
+        const auto z = T::serviceRow(d, it != change_.end() && it->second);
+        auto fehler = keyError_.find(d.id);
+        out << QVariantMap{{"id", pageQ(d.id)},
+                           {"symbol", pageQ(d.symbol)},
+                           {"farbe", pageQ(d.farbe)},
+                           {"titel", pageQ(z.titel)},
+                           {"hinweis", pageQ(d.hinweis.value_or(""))},
+                           {"zustandArt", pageQ(z.zustandArt)},
+                           {"marke", pageQ(z.marke)},
+                           {"markeFarbton", pageHue(z.markeFarbton)},
+                           {"betont", z.betont},
+                           {"tooltip", pageQ(z.tooltip)},
+                           {"testen", z.testen},
+                           {"testLaeuft", d.test.art == KelvaneServiceTest::Art::laeuft},
+                           {"aendernKnopf", z.aendernKnopf},
+                           {"aendern", it != change_.end() && it->second},
+                           {"editor", z.editor},
+                           {"platzhalter", pageQ(d.platzhalter)},
+                           {"zugang", uiText("Schlüssel für " + d.name)},
+                           {"link", pageQ(d.link.value_or(""))},
+                           {"linkText", pageQ(z.linkText)},
+                           {"fehler", fehler == keyError_.end() ? QString() : pageQ(fehler->second)}};
+    }
+    return out;
+}
+
+QVariantMap VerbindungenPageModel::claude() const
+{
+    const auto& c = model_.claude();
+    if (!c) return {{"da", false}};
+    return {{"da", true},
+            {"text", pageQ(c->text)},
+            {"farbton", c->connected ? "green" : "grey"},
+            {"detail", pageQ(c->detail.value_or(""))},
+            {"knopf", c->knopf && model_.claudeAction ? pageQ(*c->knopf) : QString()},
+            {"laeuft", claudeRunning_},
+            {"link", pageQ(c->link.value_or(""))},
+            {"linkTitel", pageQ(c->linkTitel.value_or(pageText("Anleitung")))}};
+}
+
+QVariantMap VerbindungenPageModel::fuss() const
+{
+    return {{"einrichtungDa", static_cast<bool>(model_.setupOpen)}, {"hilfeLink", pageQ(model_.hilfeLink)}};
+}
+
+QVariantMap VerbindungenPageModel::einrichtung() const
+{
+    const bool appsShown = !model_.shownApps.empty();
+    QVariantList indikator;
+    for (auto s : T::visibleSteps(appsShown))
+        indikator << QVariantMap{{"titel", pageQ(T::titel(s))},
+                                 {"erreicht", static_cast<int>(s) <= static_cast<int>(step_)},
+                                 {"aktuell", s == step_},
+                                 {"zugang", pageQ(T::stepAccess(s, s == step_))}};
+    const bool kf = app_.kanzelfunk();
+    const auto k = kf ? T::head(step_, model_, pageText("Konto"),
+                                pageText("Stimmen und Glossar kommen aus dem Konto deiner Gemeinde."))
+                      : T::head(step_, model_, pageText("Claude und ElevenLabs"),
+                                pageText("Claude übersetzt, ElevenLabs spricht. Schlüssel einfügen und „Testen“ – das "
+                                         "kostet nichts."));
+    QVariantList adressen;
+    for (const auto& a : model_.net().adressen) adressen << QVariantMap{{"name", pageQ(a.name)}, {"ip", pageQ(a.ip)}};
+    QVariantList punkte;
+    if (step_ == T::Schritt::fertig)
+        for (const auto& p : T::zusammenfassung(model_))
+            punkte << QVariantMap{{"titel", pageQ(p.titel)}, {"ok", p.ok}, {"text", pageQ(p.text)}};
+    const auto schritt = static_cast<int>(step_);
+    const char* primaer = step_ == T::Schritt::welcome  ? "Los geht’s"
+                          : step_ == T::Schritt::fertig ? "Fertig"
+                                                        : "Weiter";
+    return {{"schritt", schritt},
+            {"indikator", indikator},
+            {"titel", pageQ(k.titel)},
+            {"text", pageQ(k.text)},
+            {"verbund", model_.marke.verbund},
+            {"eigenerName", pageQ(model_.eigenerName())},
+            {"zusatz", pageQ(model_.marke.zusatz.value_or(""))},
+            {"eigeneApp", pageQ(std::string(KelvaneAppInfo::rawValue(model_.eigeneApp)))},
+            {"adressen", adressen},
+            {"netzText", pageQ(model_.net().text)},
+            {"netzSymbol", pageScoreSymbol(model_.net().score)},
+            {"netzFarbton", pageScoreHue(model_.net().score)},
+            {"punkte", punkte},
+            {"hilfeText", pageQ(pageText("Hilfe:") + " " + model_.hilfeText())},
+            {"hilfeLink", pageQ(model_.hilfeLink)},
+            {"zurueckDa", step_ != T::Schritt::welcome},
+            {"spaeterDa", step_ != T::Schritt::fertig},
+            {"primaer", pageQ(pageText(primaer))}};
+}
+
+void VerbindungenPageModel::shown(bool on)
+{
+    shown_ = std::max(0, shown_ + (on ? 1 : -1));
+    if (shown_ > 0)
+        refresh_->start();
+    else
+        refresh_->stop();
+}
+
+bool VerbindungenPageModel::passwordFits(const QString& text) const { return T::passwordFits(text.toStdString()); }
+
+void VerbindungenPageModel::passwordSave(const QString& text)
+{
+    if (!T::passwordFits(text.toStdString())) return;
+    passwordRefresh(text.toStdString());
+}
+
+void VerbindungenPageModel::passwordDelete() { passwordRefresh(std::nullopt); }
+
+void VerbindungenPageModel::passwordRefresh(std::optional<std::string> wert)
+{
+    saves_ = true;
+    Q_EMIT changed();
+    std::weak_ptr<bool> alive = alive_;
+    model_.passwortSetzen(std::move(wert), [this, alive](std::optional<std::string> fehler) {
+        if (alive.expired()) return;
+        saves_ = false;
+        passwordError_ = fehler;
+        Q_EMIT changed();
+        if (fehler) return;
+        Q_EMIT passwordSaved();
+        saved_ = true;
+        Q_EMIT changed();
+        model_.aktualisieren([this, alive] {
+            if (alive.expired()) return;
+            savedTimer_ = app_.clock().after(3.0, [this, alive] {
+                if (alive.expired()) return;
+                saved_ = false;
+                Q_EMIT changed();
+            });
+        });
+    });
+}
+
+void VerbindungenPageModel::pruefen()
+{
+    if (!model_.nowCheck || checks_) return;
+    checks_ = true;
+    Q_EMIT changed();
+    std::weak_ptr<bool> alive = alive_;
+    model_.nowCheck([this, alive] {
+        if (alive.expired()) return;
+        model_.aktualisieren([this, alive] {
+            if (alive.expired()) return;
+            checks_ = false;
+            Q_EMIT changed();
+        });
+    });
+}
+
+QString VerbindungenPageModel::adresseOeffnen(const QString& art)
+{
+    addressOpen_ = art.toStdString();
+    addressError_.reset();
+    Q_EMIT changed();
+    auto kind = KelvaneAppInfo::fromRawValue(addressOpen_);
+    return kind ? pageQ(model_.addressFromHand(*kind)) : QString();
+}
+
+void VerbindungenPageModel::addressAdopt(const QString& art, const QString& text)
+{
+    auto kind = KelvaneAppInfo::fromRawValue(art.toStdString());
+    if (!kind) return;
+    std::weak_ptr<bool> alive = alive_;
+    auto then = [this, alive] {
+        model_.aktualisieren([this, alive] {
+            if (alive.expired()) return;
+            addressOpen_.clear();
+            Q_EMIT changed();
+            Q_EMIT addressDone();
+        });
+    };
+    if (!model_.addressSet) {
+        addressError_.reset();
+        then();
+        return;
+    }
+    model_.addressSet(*kind, text.trimmed().toStdString(), [this, alive, then](std::optional<std::string> f) {
+        if (alive.expired()) return;
+        addressError_ = f;
+        Q_EMIT changed();
+        if (!f) then();
+    });
+}
+
+std::string keyErrorText(const std::string& fehler)
+{
+    // Without a Secret Service (a desktop without a keyring, a kiosk) no save can work: the
+    // technician needs the way to the file store, not the bare failure.
+    if (fehler == "Schlüsselbund: Speichern hat nicht geklappt")
+        return pageText(QT_TRANSLATE_NOOP(
+            "Kelvane", "Kein Schlüsselbund erreichbar (Secret Service), der Schlüssel ist nicht gespeichert. Abhilfe: "
+                       "das Programm mit KELVANELIVE_NO_KEYCHAIN=datei starten – dann liegen die Schlüssel in einer "
+                       "Datei, die nur dieser Benutzer lesen kann. Der eingegebene Schlüssel bleibt im Feld."));
+    return pageText(fehler.c_str());
+}
+
+bool VerbindungenPageModel::keyFits(const QString& text) const { return T::keyFits(text.toStdString()); }
+
+void VerbindungenPageModel::keySave(const QString& idText, const QString& text)
+{
+    const std::string key = T::trimmed(text.toStdString());
+    if (!T::keyFits(key)) return;
+    const std::string id = idText.toStdString();
+    std::weak_ptr<bool> alive = alive_;
+    model_.keySet(id, key, [this, alive, id](std::optional<std::string> fehler) {
+        if (alive.expired()) return;
+        if (fehler)
+            keyError_[id] = keyErrorText(*fehler);
+        else
+            keyError_.erase(id);
+        Q_EMIT changed();
+        if (fehler) return;
+        change_[id] = false;
+        Q_EMIT keySaved(QString::fromStdString(id));
+        model_.aktualisieren([this, alive, id] {
+            if (!alive.expired()) serviceTest(QString::fromStdString(id));
+        });
+    });
+}
+
+void VerbindungenPageModel::keyChange(const QString& id, bool an)
+{
+    change_[id.toStdString()] = an;
+    Q_EMIT changed();
+}
+
+void VerbindungenPageModel::serviceTest(const QString& idText)
+{
+    const std::string id = idText.toStdString();
+    model_.testSet(id, KelvaneServiceTest{KelvaneServiceTest::Art::laeuft, ""});
+    Q_EMIT changed();
+    if (!model_.serviceTest) {
+        model_.testSet(id, KelvaneServiceTest::fehler(pageText("nicht verfügbar")));
+        Q_EMIT changed();
+        return;
+    }
+    QPointer<KelvaneConnectionsModel> modell(&model_);
+    std::weak_ptr<bool> alive = alive_;
+    model_.serviceTest(id, [this, modell, alive, id](KelvaneServiceTest ergebnis) {
+        if (!modell) return;
+        modell->testSet(id, std::move(ergebnis));
+        if (!alive.expired()) Q_EMIT changed();
+    });
+}
+
+void VerbindungenPageModel::serviceShown(const QString& id)
+{
+    // Decided before the test starts: starting it replaces the list being read.
+    bool testen = false;
+    for (const auto& d : model_.dienste())
+        if (d.id == id.toStdString() && d.gesetzt && d.test.art == KelvaneServiceTest::Art::never) testen = true;
+    if (testen) serviceTest(id);
+}
+
+void VerbindungenPageModel::claudeRun()
+{
+    if (claudeRunning_) return;
+    claudeRunning_ = true;
+    Q_EMIT changed();
+    std::weak_ptr<bool> alive = alive_;
+    auto then = [this, alive] {
+        if (alive.expired()) return;
+        model_.aktualisieren([this, alive] {
+            if (alive.expired()) return;
+            claudeRunning_ = false;
+            Q_EMIT changed();
+        });
+    };
+    if (model_.claudeAction)
+        model_.claudeAction(then);
+    else
+        then();
+}
+
+void VerbindungenPageModel::setupOpen()
+{
+    if (model_.setupOpen) model_.setupOpen();
+}
+
+void VerbindungenPageModel::open(const QString& url) { app_.platform().openURL(url.toStdString()); }
+
+void VerbindungenPageModel::setupBegun()
+{
+    step_ = T::startStep(app_.arguments());
+    Q_EMIT changed();
+}
+
+void VerbindungenPageModel::stepGo(int direction)
+{
+    if (auto ziel = T::weiter(step_, direction, !model_.shownApps.empty())) {
+        step_ = *ziel;
+        Q_EMIT changed();
+    }
+}
+
+void VerbindungenPageModel::setupEnd(bool)
+{
+    app_.setSetupShow(false);
+    app_.setupDoneRemember();
+}
+
+} // namespace kelvane

@@ -1,0 +1,269 @@
+#include "app/connections/ConnectionsTexts.hpp"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QTextBoundaryFinder>
+#include <charconv>
+#include <set>
+
+#include "app/shell/AppShell.hpp"
+#include "app/shell/UiText.hpp"
+
+namespace kelvane::ConnectionsTexts {
+
+namespace {
+
+std::string textsText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
+
+// A text composed in German, worded as a whole by its pattern.
+std::string textsWhole(const std::string& german) { return uiText(german).toStdString(); }
+
+const char* titleGerman(Schritt s)
+{
+    switch (s) {
+    case Schritt::welcome: return QT_TRANSLATE_NOOP("Kelvane", "Willkommen");
+    case Schritt::network: return QT_TRANSLATE_NOOP("Kelvane", "Netzwerk");
+    case Schritt::passwort: return QT_TRANSLATE_NOOP("Kelvane", "Passwort");
+    case Schritt::apps: return QT_TRANSLATE_NOOP("Kelvane", "Apps finden");
+    case Schritt::own: return QT_TRANSLATE_NOOP("Kelvane", "Diese App");
+    case Schritt::fertig: return QT_TRANSLATE_NOOP("Kelvane", "Fertig");
+    }
+    return "";
+}
+
+int textsCharacters(const std::string& text)
+{
+    const QString s = QString::fromStdString(text);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+    int n = 0;
+    while (finder.toNextBoundary() != -1) ++n;
+    return n;
+}
+
+} // namespace
+
+std::string trimmed(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
+
+bool passwordFits(const std::string& eingabe)
+{
+    const int n = textsCharacters(trimmed(eingabe));
+    return n >= 6 && n <= 200;
+}
+
+Status passwordStatus(const std::optional<std::string>& fehler, bool gespeichert, bool passwordProblem,
+                      bool passwordSet)
+{
+    if (fehler) return {*fehler, Farbton::orange, "exclamationmark.triangle.fill"};
+    if (gespeichert) return {textsText("Gespeichert"), Farbton::green, "checkmark.circle.fill"};
+    if (passwordProblem)
+        return {textsText("Eine App meldet „Passwort stimmt nicht“ – dort oder hier neu eintragen."), Farbton::red,
+                "exclamationmark.circle.fill"};
+    if (passwordSet) return {textsText("eingetragen"), Farbton::green, ""};
+    return {textsText("noch nicht eingetragen"), Farbton::orange, ""};
+}
+
+std::string passwordPlaceholder(bool passwordSet)
+{
+    return passwordSet ? textsText("eingetragen – zum Ändern neu eingeben") : textsText("mindestens 6 Zeichen");
+}
+
+std::string passwordFooter(bool verbund)
+{
+    return verbund
+               ? textsText(
+                     "In allen Kelvane-Apps dasselbe Passwort eintragen. Es bleibt im Schlüsselbund (Secret Service) "
+                     "dieses Computers.")
+               : textsText("In allen verbundenen Apps dasselbe Passwort eintragen. Es bleibt im Schlüsselbund (Secret "
+                           "Service) "
+                           "dieses Computers.");
+}
+
+AppRow appRow(const KelvaneConnectedApp& a)
+{
+    using Z = KelvaneConnectionPhase;
+    AppRow z;
+    z.id = a.id();
+    z.app = a.app;
+    z.name = KelvaneAppInfo::name(a.app);
+    z.zusatz = KelvaneAppInfo::zusatz(a.app);
+    z.symbol = KelvaneAppInfo::symbol(a.app);
+    z.farbe = KelvaneAppInfo::farbe(a.app);
+    std::vector<std::string> teile;
+    if (a.device) teile.push_back(*a.device);
+    if (a.adresse) teile.push_back(*a.adresse + (a.fromHand ? " · von Hand" : ""));
+    for (const auto& t : teile) z.adresszeile += (z.adresszeile.empty() ? "" : " · ") + t;
+    if (a.adresse && a.fromHand) z.adresszeile = textsWhole(z.adresszeile);
+    if (a.detail && (a.zustand == Z::notReachable || a.zustand == Z::passwordWrong)) z.detailzeile = a.detail;
+    z.marke = Verbindungszustand::text(a.zustand);
+    z.markeFarbton = Verbindungszustand::farbe(a.zustand);
+    z.betont = a.zustand == Z::connected || a.zustand == Z::passwordWrong;
+    z.tooltip = a.detail ? *a.detail : z.marke;
+    return z;
+}
+
+std::string appsFooter(bool passwordSet)
+{
+    return passwordSet ? textsText("Adresse von Hand (…) nur, wenn eine App nicht von selbst gefunden wird.")
+                       : textsText("Erst das gemeinsame Passwort eintragen – dann verbinden sich die Apps von "
+                                   "selbst.");
+}
+
+bool keyFits(const std::string& eingabe) { return textsCharacters(trimmed(eingabe)) >= 8; }
+
+ServiceRow serviceRow(const KelvaneService& d, bool aendern)
+{
+    using T = KelvaneServiceTest::Art;
+    ServiceRow z;
+    z.titel = d.name + " · " + d.purpose;
+    z.zustandArt = d.test.art == T::laeuft ? "laeuft" : "marke";
+    switch (d.test.art) {
+    case T::ok:
+        z.marke = d.test.text;
+        z.markeFarbton = Farbton::green;
+        z.betont = true;
+        break;
+    case T::fehler:
+        z.marke = d.test.text;
+        z.markeFarbton = Farbton::red;
+        z.betont = true;
+        z.tooltip = d.test.text;
+        break;
+    case T::laeuft: break;
+    case T::never:
+        z.marke = d.gesetzt ? textsText("hinterlegt") : textsText("fehlt");
+        z.markeFarbton = d.gesetzt ? Farbton::grey : Farbton::orange;
+        break;
+    }
+    z.testen = d.gesetzt;
+    z.aendernKnopf = d.gesetzt && d.changeable && !aendern;
+    z.editor = d.changeable && (!d.gesetzt || aendern);
+    if (d.link) {
+        auto scheme = d.link->find("://");
+        std::string host = *d.link;
+        if (scheme != std::string::npos) {
+            host = d.link->substr(scheme + 3);
+            host = host.substr(0, host.find_first_of("/?#:"));
+        }
+        z.linkText = textsWhole("Schlüssel holen: " + (host.empty() ? *d.link : host));
+    }
+    return z;
+}
+
+std::string titel(Schritt s) { return textsText(titleGerman(s)); }
+
+std::optional<Schritt> stepOff(int raw)
+{
+    if (raw < 0 || raw > 5) return std::nullopt;
+    return static_cast<Schritt>(raw);
+}
+
+std::vector<Schritt> visibleSteps(bool appsShown)
+{
+    std::vector<Schritt> out;
+    for (int i = 0; i <= 5; ++i)
+        if (i != 3 || appsShown) out.push_back(static_cast<Schritt>(i));
+    return out;
+}
+
+std::optional<Schritt> weiter(Schritt jetzt, int direction, bool appsShown)
+{
+    int ziel = static_cast<int>(jetzt) + direction;
+    if (!stepOff(ziel)) return std::nullopt;
+    if (ziel == 3 && !appsShown) ziel = 3 + direction;
+    return stepOff(ziel);
+}
+
+std::string stepAccess(Schritt s, bool aktuell)
+{
+    return textsWhole("Schritt " + std::to_string(static_cast<int>(s) + 1) + " von 6: " + titleGerman(s) +
+                      (aktuell ? ", aktuell" : ""));
+}
+
+Kopf head(Schritt s, const KelvaneConnectionsModel& m, const std::string& ownTitle, const std::string& ownText)
+{
+    const bool verbund = m.marke.verbund;
+    switch (s) {
+    case Schritt::welcome:
+        return {m.eigenerName(),
+                (m.marke.role ? *m.marke.role : KelvaneAppInfo::role(m.eigeneApp)) + " " +
+                    (verbund
+                         ? textsText("Die vier Kelvane-Apps arbeiten zusammen – in drei Minuten ist alles verbunden.")
+                         : textsText("In drei Minuten ist alles eingerichtet."))};
+    case Schritt::network:
+        return {textsText("Bin ich im richtigen Netz?"),
+                verbund ? textsText("Alle Kelvane-Apps müssen im selben Netz sein – im Produktionsnetz, nicht im "
+                                    "Gäste-WLAN.")
+                        : textsText("Dieser Computer und alle verbundenen Apps müssen im selben Netz sein – im "
+                                    "Produktionsnetz, nicht im Gäste-WLAN.")};
+    case Schritt::passwort:
+        return {textsText("Gemeinsames Passwort"),
+                verbund ? textsText("Ein Passwort für alle Kelvane-Apps. Wer es hat, ist verbunden – auch nach einem "
+                                    "IP-Wechsel.")
+                        : textsText("Ein Passwort für alle verbundenen Apps. Wer es hat, ist verbunden – auch nach "
+                                    "einem IP-Wechsel.")};
+    case Schritt::apps:
+        return {textsText("Andere Apps finden"),
+                textsText("Die Apps finden sich im selben Netz von selbst. Die Liste aktualisiert sich laufend.")};
+    case Schritt::own: return {ownTitle, ownText};
+    case Schritt::fertig:
+        return {textsText("Fertig"),
+                textsText("Alles Wichtige auf einen Blick. Später jederzeit unter Einstellungen › Verbindungen.")};
+    }
+    return {};
+}
+
+std::vector<Punkt> zusammenfassung(const KelvaneConnectionsModel& m, const std::vector<Punkt>& fromHost)
+{
+    using B = KelvaneNetState::Bewertung;
+    std::vector<Punkt> out;
+    const auto& net = m.net();
+    out.push_back(
+        {textsText("Netzwerk"), net.score == B::ok || net.score == B::unknown,
+         net.adressen.empty() ? textsText("keine Adresse") : net.adressen[0].name + " · " + net.adressen[0].ip});
+    out.push_back({textsText("Gemeinsames Passwort"), m.passwordSet() && !m.passwordProblem(),
+                   !m.passwordSet()      ? textsText("noch nicht eingetragen")
+                   : m.passwordProblem() ? textsText("eine App meldet „Passwort stimmt nicht“")
+                                         : textsText("eingetragen")});
+    if (!m.shownApps.empty()) {
+        std::vector<std::string> names;
+        std::set<std::string> seen;
+        for (const auto& a : m.apps())
+            if (a.zustand == KelvaneConnectionPhase::connected) {
+                auto n = KelvaneAppInfo::name(a.app);
+                if (seen.insert(n).second) names.push_back(n);
+            }
+        std::string text;
+        for (const auto& n : names) text += (text.empty() ? "" : ", ") + n;
+        out.push_back({textsText("Verbundene Apps"), !names.empty(),
+                       names.empty() ? textsText("noch keine – später erneut prüfen") : text});
+    }
+    using T = KelvaneServiceTest::Art;
+    for (const auto& d : m.dienste()) {
+        if (d.test.art == T::ok)
+            out.push_back({d.name, true, d.test.text});
+        else if (d.test.art == T::fehler)
+            out.push_back({d.name, false, d.test.text});
+        else
+            out.push_back({d.name, d.gesetzt, d.gesetzt ? textsText("hinterlegt") : textsText("fehlt")});
+    }
+    if (const auto& c = m.claude()) out.push_back({textsText("Claude & MCP"), c->connected, c->text});
+    out.insert(out.end(), fromHost.begin(), fromHost.end());
+    return out;
+}
+
+Schritt startStep(const std::vector<std::string>& arguments)
+{
+    if (auto wert = commandLineValue(arguments, "--einrichtung-schritt")) {
+        // A whole decimal number within 64 bits, with an optional sign ("+3" is step 3).
+        std::string_view text = *wert;
+        if (text.starts_with('+')) text.remove_prefix(1);
+        std::int64_t n = 0;
+        const char* end = text.data() + text.size();
+        auto [at, error] = std::from_chars(text.data(), end, n);
+        const bool whole = !text.empty() && text.front() != '+' && error == std::errc() && at == end;
+        if (whole && n >= 1 && n <= 6) return static_cast<Schritt>(n - 1);
+    }
+    return Schritt::welcome;
+}
+
+} // namespace kelvane::ConnectionsTexts

@@ -1,0 +1,95 @@
+#pragma once
+
+// What the connections groups and the setup assistant show, decided from the connections
+// model: the password rule and status line, an app row's lines and badge, a service row's
+// state and controls, the assistant's steps, navigation, headings and summary. Pure functions,
+// so the views bind to finished texts and the tests read the decisions as tables.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/connections/KelvaneConnectionsModel.hpp"
+
+namespace kelvane::ConnectionsTexts {
+
+// 6 to 200 user-perceived characters once blanks at both ends are gone.
+bool passwordFits(const std::string& eingabe);
+struct Status {
+    std::string text;
+    Farbton farbton = Farbton::secondary;
+    // A symbol before the text; none for the plain words.
+    std::string symbol;
+    bool operator==(const Status&) const = default;
+};
+Status passwordStatus(const std::optional<std::string>& fehler, bool gespeichert, bool passwordProblem,
+                      bool passwordSet);
+std::string passwordPlaceholder(bool passwordSet);
+std::string passwordFooter(bool verbund);
+
+struct AppRow {
+    std::string id;
+    std::string name;
+    std::optional<std::string> zusatz;
+    std::string symbol;
+    std::string farbe;
+    // Device and address joined by " · ", " · von Hand" after a hand-entered one; empty: none.
+    std::string adresszeile;
+    // Only for an unreachable app or a wrong password.
+    std::optional<std::string> detailzeile;
+    std::string marke;
+    Farbton markeFarbton = Farbton::grey;
+    bool betont = false;
+    std::string tooltip;
+    KelvaneApp app = KelvaneApp::presenter;
+    bool operator==(const AppRow&) const = default;
+};
+AppRow appRow(const KelvaneConnectedApp& a);
+std::string appsFooter(bool passwordSet);
+
+// At least 8 characters once trimmed.
+bool keyFits(const std::string& eingabe);
+std::string trimmed(const std::string& text);
+struct ServiceRow {
+    std::string titel;
+    // "marke" (badge), "laeuft" (progress).
+    std::string zustandArt;
+    std::string marke;
+    Farbton markeFarbton = Farbton::grey;
+    bool betont = false;
+    std::string tooltip;
+    bool testen = false;
+    bool aendernKnopf = false;
+    bool editor = false;
+    std::string linkText;
+    bool operator==(const ServiceRow&) const = default;
+};
+ServiceRow serviceRow(const KelvaneService& d, bool aendern);
+
+// The setup assistant.
+enum class Schritt { welcome, network, passwort, apps, own, fertig };
+std::string titel(Schritt s);
+std::optional<Schritt> stepOff(int raw);
+// Every step, but "apps" only while sibling apps are shown.
+std::vector<Schritt> visibleSteps(bool appsShown);
+// The target of one step forward (+1) or back (-1); none outside the steps.
+std::optional<Schritt> weiter(Schritt jetzt, int direction, bool appsShown);
+// "Schritt 3 von 6: Passwort, aktuell".
+std::string stepAccess(Schritt s, bool aktuell);
+struct Kopf {
+    std::string titel;
+    std::string text;
+    bool operator==(const Kopf&) const = default;
+};
+Kopf head(Schritt s, const KelvaneConnectionsModel& m, const std::string& ownTitle, const std::string& ownText);
+struct Punkt {
+    std::string titel;
+    bool ok = false;
+    std::string text;
+    bool operator==(const Punkt&) const = default;
+};
+std::vector<Punkt> zusammenfassung(const KelvaneConnectionsModel& m, const std::vector<Punkt>& fromHost = {});
+// "--einrichtung-schritt N" (1 to 6) gives step N − 1, else welcome.
+Schritt startStep(const std::vector<std::string>& arguments);
+
+} // namespace kelvane::ConnectionsTexts

@@ -1,0 +1,423 @@
+#include "app/connections/KelvaneConnectionsModel.hpp"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "app/model/AppModel.hpp"
+#include "app/shell/AppShell.hpp"
+#include "app/shell/UiText.hpp"
+#include "core/edition/Edition.hpp"
+#include "core/http/HTTPClient.hpp"
+#include "core/secrets/ServiceKeys.hpp"
+
+namespace kelvane {
+
+namespace {
+// The maker's help page of the church edition.
+constexpr const char* connectionsHelpChurch = "https://www.kelvane.invalid/apps/hilfe";
+
+std::string connectionsText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
+
+std::string connectionsNameKey(const KelvaneConnectedApp& a)
+{
+    if (a.device) return *a.device;
+    if (a.adresse) return *a.adresse;
+    return "";
+}
+
+const HTTPClient& connectionsTestClient()
+{
+    static const HTTPClient client;
+    return client;
+}
+
+} // namespace
+
+std::string KelvaneConnectedApp::id() const
+{
+    return std::string(KelvaneAppInfo::rawValue(app)) + "|" + (device ? *device : adresse ? *adresse : "");
+}
+
+KelvaneConnectionsModel::KelvaneConnectionsModel(bool kanzelfunk, QObject* parent)
+    : QObject(parent), hilfeLink(connectionsHelpChurch)
+{
+    computeShownApps();
+    if (kanzelfunk) {
+        marke = KelvaneBrand{Edition::nameFor(true), connectionsText("Live-Übersetzung für Gottesdienste"),
+                             connectionsText("Übersetzt die Predigt live – als Text und Stimme aufs Handy."), true};
+        auto help = Edition::accountBasis();
+        help.segments().push_back("hilfe");
+        hilfeLink = std::string(help.buffer());
+        computeShownApps();
+    }
+}
+
+void KelvaneConnectionsModel::computeShownApps()
+{
+    Q_EMIT changed();
+    shownApps.clear();
+    if (!marke.verbund) return;
+    for (auto app : KelvaneAppInfo::allCases)
+        if (app != eigeneApp) shownApps.push_back(app);
+}
+
+#define KELVANE_Connections_SETTER(Name, member, Type, signal)                                                         \
+    void KelvaneConnectionsModel::Name(Type v)                                                                         \
+    {                                                                                                                  \
+        if (member == v) return;                                                                                       \
+        member = std::move(v);                                                                                         \
+        Q_EMIT signal();                                                                                               \
+    }
+KELVANE_Connections_SETTER(setPasswordSet, passwordSet_, bool, passwordSetChanged)
+    KELVANE_Connections_SETTER(setApps, apps_, std::vector<KelvaneConnectedApp>, appsChanged)
+        KELVANE_Connections_SETTER(setServiceKeys, serviceKeys_, std::vector<KelvaneService>, diensteChanged)
+            KELVANE_Connections_SETTER(setClaude, claude_, std::optional<KelvaneClaudeState>, claudeChanged)
+                KELVANE_Connections_SETTER(setNet, net_, KelvaneNetState, netChanged)
+                    KELVANE_Connections_SETTER(setAppsHint, appsHint_, std::optional<std::string>, appsHintChanged)
+#undef KELVANE_Connections_SETTER
+
+                        std::string KelvaneConnectionsModel::eigenerName() const
+{
+    return marke.name ? *marke.name : KelvaneAppInfo::langName(eigeneApp);
+}
+
+std::string KelvaneConnectionsModel::hilfeText() const
+{
+    auto scheme = hilfeLink.find("://");
+    if (scheme == std::string::npos) return "";
+    std::string rest = hilfeLink.substr(scheme + 3);
+    const auto query = rest.find_first_of("?#");
+    if (query != std::string::npos) rest.resize(query);
+    return rest;
+}
+
+bool KelvaneConnectionsModel::passwordProblem() const
+{
+    return std::any_of(apps_.begin(), apps_.end(),
+                       [](const auto& a) { return a.zustand == KelvaneConnectionPhase::passwordWrong; });
+}
+
+bool KelvaneConnectionsModel::anythingConnected() const
+{
+    return std::any_of(apps_.begin(), apps_.end(),
+                       [](const auto& a) { return a.zustand == KelvaneConnectionPhase::connected; });
+}
+
+std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::zeilen(const std::vector<KelvaneConnectedApp>& apps,
+                                                                 const std::vector<KelvaneApp>& angezeigt)
+{
+    std::vector<KelvaneConnectedApp> rows;
+    for (auto kind : angezeigt) {
+        std::vector<KelvaneConnectedApp> mine;
+        for (const auto& a : apps)
+            if (a.app == kind) mine.push_back(a);
+        if (mine.empty()) {
+            rows.push_back(KelvaneConnectedApp{kind, std::nullopt, std::nullopt, KelvaneConnectionPhase::notFound,
+                                               std::nullopt, false});
+            continue;
+        }
+        std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) {
+            if (a.zustand != b.zustand) return a.zustand < b.zustand;
+            return kelvaneTextBefore(connectionsNameKey(a), connectionsNameKey(b));
+        });
+        rows.insert(rows.end(), mine.begin(), mine.end());
+    }
+    return rows;
+}
+
+void KelvaneConnectionsModel::testSet(const std::string& id, KelvaneServiceTest test)
+{
+    auto next = serviceKeys_;
+    for (auto& d : next)
+        if (d.id == id) {
+            d.test = std::move(test);
+            setServiceKeys(std::move(next));
+            return;
+        }
+}
+
+std::optional<std::string> KelvaneConnectionsModel::appsHintOff(const std::optional<AppCouplingHubState>& stand)
+{
+    if (!stand) return std::nullopt;
+    if (!stand->serverLaeuft) return connectionsText("Server ist aus – die Apps werden gesucht, sobald er läuft.");
+    if (stand->bonjour) return std::nullopt;
+    return connectionsText("Bonjour ist aus – nur Adressen von Hand.");
+}
+
+std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::appsOff(const std::optional<AppCouplingHubState>& stand)
+{
+    std::vector<KelvaneConnectedApp> apps;
+    if (!stand) return apps;
+    for (const auto& a : stand->apps) {
+        auto kind = KelvaneAppInfo::fromRawValue(a.art);
+        if (!kind) continue;
+        std::optional<std::string> device;
+        if (!(a.adresse && *a.adresse == a.name)) device = a.name;
+        apps.push_back(KelvaneConnectedApp{*kind, device, a.adresse, Verbindungszustand::offCouplingHub(a.zustand),
+                                           a.fehler, a.fromHand});
+    }
+    return apps;
+}
+
+std::string KelvaneConnectionsModel::mcpAddress(const std::vector<OwnAddress>& eigene, std::int64_t port)
+{
+    const std::string ip = eigene.empty() ? "127.0.0.1" : eigene.front().ip;
+    return "http://" + ip + (port == 80 ? "" : ":" + std::to_string(port)) + "/mcp";
+}
+
+KelvaneClaudeState KelvaneConnectionsModel::claudeState(bool serverLaeuft, const AppMCPState& mcp,
+                                                        const std::string& adresse, bool kanzelfunk)
+{
+    if (!serverLaeuft)
+        return {false,
+                connectionsText("Server ist aus"),
+                uiText("Claude erreicht die App über " + adresse + ", sobald der Server läuft.").toStdString(),
+                std::nullopt,
+                std::nullopt,
+                std::nullopt};
+    if (!mcp.tokenSet)
+        return {false,
+                connectionsText("Noch nicht eingerichtet"),
+                connectionsText("Claude braucht das Token „Alles“ – im Admin unter Einstellungen › Alle Einstellungen "
+                                "› Zugangsschlüssel (admin)."),
+                connectionsText("Admin öffnen"),
+                std::nullopt,
+                std::nullopt};
+    return {true, connectionsText("Bereit für Claude"),
+            adresse + " · " + connectionsText("Token „Alles“") +
+                (kanzelfunk ? " · " + connectionsText("für Claude Desktop, ohne API-Schlüssel") : ""),
+            connectionsText("Adresse kopieren"),
+            // Always the port, also 80, and always this computer: the guide is read here.
+            "http://127.0.0.1:" + std::to_string(mcp.port) + "/api/v1/docs/mcp",
+            connectionsText("Anleitung für Claude (MCP)")};
+}
+
+KelvaneNetState KelvaneConnectionsModel::netState(const std::vector<OwnAddress>& eigene,
+                                                  const std::optional<AddressHint>& monitor,
+                                                  const std::optional<std::string>& zentraleHinweis)
+{
+    using B = KelvaneNetState::Bewertung;
+    KelvaneNetState net;
+    for (const auto& a : eigene) net.adressen.push_back({a.interface, a.label, a.ip});
+    if (eigene.empty()) {
+        net.score = B::fehler;
+        net.text = connectionsText("Kein Netzwerk – Kabel oder WLAN prüfen.");
+    } else if (monitor) {
+        net.score = monitor->severity == AddressHint::Severity::error ? B::fehler : B::warnung;
+        net.text = monitor->text;
+    } else if (zentraleHinweis) {
+        net.score = B::warnung;
+        net.text = *zentraleHinweis;
+    } else {
+        net.score = B::ok;
+        net.text = uiText("Im Netz über " + eigene.front().label + ". Die anderen Apps müssen im selben Netz sein.")
+                       .toStdString();
+    }
+    return net;
+}
+
+KelvaneService KelvaneConnectionsModel::service(ServiceKeys::Art art, bool gesetzt, ServiceKeys::Quelle quelle,
+                                                KelvaneServiceTest test)
+{
+    KelvaneService d;
+    d.id = std::string(ServiceKeys::rawValue(art));
+    d.name = std::string(ServiceKeys::name(art));
+    d.purpose = connectionsText(std::string(ServiceKeys::purpose(art)).c_str());
+    d.symbol = art == ServiceKeys::Art::claude ? "text.bubble.fill" : "waveform";
+    // Claude's own colour (sRGB 0.8, 0.47, 0.33), and the system's indigo.
+    d.farbe = art == ServiceKeys::Art::claude ? "#cc7854" : "#5856d6";
+    d.gesetzt = gesetzt;
+    d.hinweis = connectionsText("Schlüssel:") + " " + connectionsText(std::string(ServiceKeys::text(quelle)).c_str());
+    d.link = std::string(ServiceKeys::link(art));
+    d.platzhalter = std::string(ServiceKeys::platzhalter(art));
+    d.test = std::move(test);
+    d.changeable = true;
+    return d;
+}
+
+void KelvaneConnectionsModel::bind(AppModel& app)
+{
+    QPointer<AppModel> weak(&app);
+    QPointer<KelvaneConnectionsModel> self(this);
+    auto fromHand = std::make_shared<std::map<std::string, std::string>>();
+    addressFromHand = [fromHand](KelvaneApp art) {
+        auto it = fromHand->find(std::string(KelvaneAppInfo::rawValue(art)));
+        return it == fromHand->end() ? std::string() : it->second;
+    };
+    // Two engine calls and one read of the own addresses; every list is replaced only when it
+    // changed, so a steady state redraws nothing.
+    aktualisieren = [weak, self, fromHand](Fertig fertig) {
+        if (!weak || !self) {
+            if (fertig) fertig();
+            return;
+        }
+        weak->call<std::optional<AppCouplingHubState>>(
+            [](CouplingEngine& e) { return e.hubState(); },
+            [self, fromHand, fertig](AppModel& m, std::exception_ptr error, std::optional<AppCouplingHubState> stand) {
+                if (!self) return;
+                if (error) stand.reset();
+                self->setPasswordSet(stand && stand->passwordSet);
+                self->setAppsHint(appsHintOff(stand));
+                self->setApps(appsOff(stand));
+                *fromHand = stand ? stand->manualPerKind : std::map<std::string, std::string>{};
+                auto dienste = self->dienste();
+                std::erase_if(dienste, [](const auto& d) { return !ServiceKeys::artFromString(d.id); });
+                for (auto& d : dienste) {
+                    const auto art = *ServiceKeys::artFromString(d.id);
+                    d = service(art, m.serviceSet(d.id), self->serviceSource(art), d.test);
+                }
+                self->setServiceKeys(std::move(dienste));
+                const std::optional<std::string> hubHinweis = stand ? stand->hinweis : std::nullopt;
+                m.call<AppMCPState>([](CouplingEngine& e) { return e.mcpState(); },
+                                    [self, fertig, hubHinweis](AppModel& m, std::exception_ptr error, AppMCPState mcp) {
+                                        if (!self) return;
+                                        const auto own = m.ownAddresses();
+                                        if (!error) {
+                                            // The server listens where the window started it
+                                            // (--port overrides the saved port).
+                                            mcp.port = m.port();
+                                            const std::string adresse = mcpAddress(own, mcp.port);
+                                            QPointer<AppModel> weak(&m);
+                                            const bool laeuft = m.serverRunning();
+                                            if (laeuft && mcp.tokenSet)
+                                                self->claudeAction = [weak, adresse](Fertig fertig) {
+                                                    if (weak) weak->platform().copyText(adresse);
+                                                    if (fertig) fertig();
+                                                };
+                                            else if (laeuft)
+                                                self->claudeAction = [weak](Fertig fertig) {
+                                                    if (weak) weak->openAdmin("");
+                                                    if (fertig) fertig();
+                                                };
+                                            else
+                                                self->claudeAction = nullptr;
+                                            self->setClaude(claudeState(laeuft, mcp, adresse, m.kanzelfunk()));
+                                        }
+                                        self->setNet(netState(own, m.addresses().hint(), hubHinweis));
+                                        if (fertig) fertig();
+                                    });
+            });
+    };
+    // With the app model gone every action answers nothing, so a waiting view ends its wait.
+    passwortSetzen = [weak](std::optional<std::string> passwort, Antwort antwort) {
+        if (!weak) {
+            if (antwort) antwort(std::nullopt);
+            return;
+        }
+        weak->call<std::optional<std::string>>(
+            [passwort](CouplingEngine& e) { return e.couplingPasswordSet(passwort); },
+            [antwort](AppModel&, std::exception_ptr error, std::optional<std::string> fehler) {
+                if (error) fehler = connectionsText("nicht verfügbar");
+                if (antwort) antwort(fehler);
+            });
+    };
+    addressSet = [weak](KelvaneApp art, std::string adresse, Antwort antwort) {
+        if (!weak) {
+            if (antwort) antwort(std::nullopt);
+            return;
+        }
+        const std::string kind(KelvaneAppInfo::rawValue(art));
+        weak->call<std::optional<std::string>>(
+            [kind, adresse](CouplingEngine& e) { return e.hubAddressSet(kind, adresse); },
+            [antwort](AppModel&, std::exception_ptr error, std::optional<std::string> fehler) {
+                if (error) fehler = connectionsText("nicht verfügbar");
+                if (antwort) antwort(fehler);
+            });
+    };
+    nowCheck = [weak](Fertig fertig) {
+        if (!weak) {
+            if (fertig) fertig();
+            return;
+        }
+        weak->run([](CouplingEngine& e) { return e.hubCheck(); },
+                  [fertig](AppModel&, std::exception_ptr) {
+                      if (fertig) fertig();
+                  });
+    };
+    setupOpen = [weak] {
+        if (weak) weak->setSetupShow(true);
+    };
+    keySet = [](std::string id, std::string schluessel, Antwort antwort) {
+        auto kind = ServiceKeys::artFromString(id);
+        std::optional<std::string> fehler = kind ? ServiceKeys::shared().speichern(*kind, schluessel)
+                                                 : std::optional<std::string>(connectionsText("unbekannter Dienst"));
+        if (antwort) antwort(fehler);
+    };
+    serviceTest = [weak](std::string id, std::function<void(KelvaneServiceTest)> fertig) {
+        auto kind = ServiceKeys::artFromString(id);
+        if (!kind) {
+            if (fertig) fertig(KelvaneServiceTest::fehler(connectionsText("unbekannter Dienst")));
+            return;
+        }
+        if (!weak) {
+            if (fertig) fertig(KelvaneServiceTest{});
+            return;
+        }
+        const ServiceKeys::Art art = *kind;
+        weak->call<ServiceKeys::TestResult>(
+            [art](CouplingEngine&) -> boost::asio::awaitable<ServiceKeys::TestResult> {
+                auto ergebnis = co_await ServiceKeys::shared().testen(art, connectionsTestClient());
+                co_return ergebnis;
+            },
+            [fertig](AppModel&, std::exception_ptr error, ServiceKeys::TestResult ergebnis) {
+                if (error) ergebnis = {false, connectionsText("nicht verfügbar")};
+                if (fertig)
+                    fertig(ergebnis.ok ? KelvaneServiceTest::ok(ergebnis.text)
+                                       : KelvaneServiceTest::fehler(ergebnis.text));
+            });
+    };
+    std::vector<KelvaneService> dienste;
+    if (!app.kanzelfunk())
+        for (auto art : ServiceKeys::allCases)
+            dienste.push_back(
+                service(art, app.serviceSet(std::string(ServiceKeys::rawValue(art))), serviceSource(art), {}));
+    setServiceKeys(std::move(dienste));
+}
+
+KelvaneRefresh::KelvaneRefresh(KelvaneConnectionsModel& modell, TimerClockPtr clock, double pacer)
+    : model_(modell), clock_(std::move(clock)), pacer_(pacer)
+{
+}
+
+void KelvaneRefresh::start()
+{
+    if (running_) return;
+    running_ = true;
+    round(++loop_);
+}
+
+void KelvaneRefresh::stop()
+{
+    running_ = false;
+    ++loop_;
+    if (timer_) timer_->cancel();
+    timer_.reset();
+}
+
+void KelvaneRefresh::round(std::uint64_t loop)
+{
+    ++rounds_;
+    std::weak_ptr<bool> alive = alive_;
+    model_.aktualisieren([this, alive, loop] {
+        if (alive.expired() || !running_ || loop != loop_) return;
+        timer_ = clock_->after(pacer_, [this, alive, loop] {
+            if (alive.expired() || !running_ || loop != loop_) return;
+            round(loop);
+        });
+    });
+}
+
+bool KelvaneSetupMarker::atStartShow(bool needed, const std::vector<std::string>& arguments, UserDefaults& defaults)
+{
+    if (commandLineHas(arguments, "--ohne-einrichtung")) return false;
+    if (commandLineHas(arguments, "--einrichtung")) return true;
+    if (defaults.boolValue(doneKey).value_or(false)) return false;
+    if (needed) return true;
+    defaults.set(doneKey, true);
+    return false;
+}
+
+} // namespace kelvane

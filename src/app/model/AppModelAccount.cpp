@@ -1,0 +1,31 @@
+// The account and the online-sending card of the Kanzelfunk edition, made on first use and
+// owned by the app model.
+
+#include "app/account/AccountView.hpp"
+#include "app/model/AppModel.hpp"
+#include "app/online/PlatformCard.hpp"
+
+namespace kelvane {
+
+AccountView* AppModel::accountObject()
+{
+    if (!account_) account_ = new AccountView(*this, this);
+    return account_;
+}
+
+PlattformKarte* AppModel::onlineObject()
+{
+    if (!online_) online_ = new PlattformKarte(*this, *accountObject(), {}, this);
+    return online_;
+}
+
+void AppModel::deleteAccountObjects()
+{
+    // The card reads the account: it goes first.
+    delete online_;
+    online_ = nullptr;
+    delete account_;
+    account_ = nullptr;
+}
+
+} // namespace kelvane

@@ -1,0 +1,273 @@
+#include "app/online/PlatformCard.hpp"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QVariantList>
+#include <algorithm>
+
+#include "app/account/AccountView.hpp"
+#include "app/model/AppModel.hpp"
+#include "app/shell/UiText.hpp"
+#include "core/edition/Edition.hpp"
+
+namespace kelvane {
+
+namespace {
+
+QString cardQ(const std::string& text) { return QString::fromStdString(text); }
+
+QVariant cardChipVariant(const PlattformKarteTexte::Eintrag& e)
+{
+    // The two automatic choices are the card's own; the others are the account's speakers.
+    const bool eigen = e.id == PlatformSpeaker::automatic || e.id == PlatformSpeaker::interpreter;
+    return QVariantMap{{"id", cardQ(e.id)},
+                       {"name", eigen ? uiText(e.name) : cardQ(e.name)},
+                       {"unter", uiText(e.unter)},
+                       {"detail", uiText(e.detail.value_or(""))},
+                       {"hilfe", uiText(e.hilfe.value_or(""))},
+                       {"gewaehlt", e.gewaehlt},
+                       {"aktiv", e.aktiv}};
+}
+
+std::string cardTimeOfDay(double sekunden)
+{
+    const QTime zeit = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(sekunden)).time();
+    return QLocale().toString(zeit, QLocale::ShortFormat).toStdString();
+}
+
+QVariantList cardTexts(const std::vector<std::string>& texts)
+{
+    QVariantList out;
+    for (const auto& t : texts) out.push_back(cardQ(t));
+    return out;
+}
+
+} // namespace
+
+PlattformKarte::PlattformKarte(AppModel& model, AccountView& konto, PlattformKarteSetup setup, QObject* parent)
+    : QObject(parent), model_(model), account_(konto), setup_(std::move(setup)),
+      chips_([](const PlattformKarteTexte::Eintrag& e) { return e.id; }, cardChipVariant, "chip", this)
+{
+    if (!setup_.timeOfDay) setup_.timeOfDay = cardTimeOfDay;
+    connect(&model_, &AppModel::sessionLiveChanged, this, &PlattformKarte::newDraw);
+    connect(&account_, &AccountView::standChanged, this, &PlattformKarte::newDraw);
+    connect(&model_, &AppModel::changeFailuresChanged, this, &PlattformKarte::karteChanged);
+}
+
+PlattformKarte::~PlattformKarte()
+{
+    if (timer_) timer_->cancel();
+}
+
+QVariantMap PlattformKarte::karte() const
+{
+    const auto& k = card_;
+    QVariantList verlaengern;
+    for (auto n : k.verlaengern) verlaengern.push_back(static_cast<int>(n));
+    // Peer texts (the platform's messages, names, sentences) go out as they are; the card shows
+    // them as plain text. The card's own texts are looked up in the interface language, also
+    // those it composes around a peer's name ("Geplant: …"), whose name stays as it is.
+    return {{"online", k.online},
+            {"aktiv", k.aktiv},
+            {"wegAenderbar", k.wegAenderbar},
+            {"zustandZeigen", k.zustandZeigen},
+            {"zustandText", k.zustandArt == PlatformPhase::Art::fehler ? cardQ(k.zustandText) : uiText(k.zustandText)},
+            {"zustandSymbol", cardQ(k.zustandSymbol)},
+            {"zustandFarbton", cardQ(std::string(toString(k.zustandFarbton)))},
+            {"zustandFett", k.zustandFett},
+            {"waechterZeigen", k.waechterZeigen},
+            {"waechterText", cardQ(k.waechterText)},
+            {"waechterBeenden", k.waechterBeenden},
+            {"endeBaldZeigen", k.endeBaldZeigen},
+            {"endeBaldText", uiText(k.endeBaldText)},
+            {"verlaengern", verlaengern},
+            {"planZeile", uiText(k.planZeile)},
+            {"terminZeigen", k.terminZeigen},
+            {"terminText", uiText(k.terminText)},
+            {"autostart", k.autostart},
+            {"sprachenZeigen", k.sprachenZeigen},
+            {"sprachenZeile", uiTexts(k.sprachen).join(" \u00b7 ")},
+            {"hinweise", cardTexts(k.hinweise)},
+            {"plaetzeZeigen", k.plaetzeZeigen},
+            {"plaetzeText", uiText(k.plaetzeText)},
+            {"nurTextZeile", uiText(k.nurTextZeile)},
+            {"tor", cardQ(k.tor)},
+            {"tempoModus", cardQ(k.tempoModus)},
+            {"tempoGrund", cardQ(k.tempoGrund)},
+            {"beschleunigen", k.beschleunigen},
+            {"saetze", cardTexts(k.saetze)},
+            {"linkZeigen", k.linkZeigen},
+            {"linkText", cardQ(k.linkText)},
+            {"meldung", cardQ(k.meldung)},
+            {"fehler", cardQ(model_.changeFailure("plattform"))},
+            {"startAktiv", k.startAktiv},
+            {"startGrund", k.startGrund.empty() ? QString() : uiText(k.startGrund)}};
+}
+
+void PlattformKarte::setActive(bool active)
+{
+    // The status page's card and the QR page both follow the model, and a page that comes may
+    // say so before the one that goes: it polls while any of them is shown.
+    shownBy_ = std::max(0, shownBy_ + (active ? 1 : -1));
+    if ((shownBy_ > 0) == active_) return;
+    active_ = shownBy_ > 0;
+    if (active_) {
+        aktualisieren();
+        return;
+    }
+    ++query_;
+    if (timer_) timer_->cancel();
+    timer_.reset();
+}
+
+void PlattformKarte::aktualisieren()
+{
+    if (timer_) timer_->cancel();
+    timer_.reset();
+    const std::uint64_t nr = ++query_;
+    model_.call<std::optional<PlatformView>>(
+        [](OnlineEngine& e) { return e.onlineView(); },
+        [this, nr](AppModel&, std::exception_ptr fehler, std::optional<PlatformView> view) {
+            if (nr != query_) return;
+            if (!fehler) apply(std::move(view));
+            if (active_) plan();
+        });
+}
+
+void PlattformKarte::plan()
+{
+    if (timer_) timer_->cancel();
+    timer_ = model_.clock().after(pacer, [this] { aktualisieren(); });
+}
+
+void PlattformKarte::beforeAction()
+{
+    ++query_;
+    if (timer_) timer_->cancel();
+    timer_.reset();
+}
+
+void PlattformKarte::apply(std::optional<PlatformView> view)
+{
+    if (view == view_) return;
+    const bool warDa = view_.has_value();
+    view_ = std::move(view);
+    if (warDa != view_.has_value()) Q_EMIT vorhandenChanged();
+    Q_EMIT viewChanged();
+    newDraw();
+}
+
+void PlattformKarte::newDraw()
+{
+    if (!view_) return;
+    auto k = PlattformKarteTexte::karte(*view_, model_.sessionLive(), account_.signedOut(), setup_.timeOfDay);
+    chips_.assign(view_->aktiv ? PlattformKarteTexte::eintraege(*view_) : std::vector<PlattformKarteTexte::Eintrag>{});
+    if (k == card_) return;
+    card_ = std::move(k);
+    Q_EMIT karteChanged();
+}
+
+void PlattformKarte::action(std::function<boost::asio::awaitable<void>(OnlineEngine&)> op)
+{
+    beforeAction();
+    // The card reads the platform's state again either way; a choice that did not take (its
+    // settings not on disk) is said on the card, whose controls then show what is stored.
+    model_.run(std::move(op), [this](AppModel& m, std::exception_ptr error) {
+        m.changeOutcome("plattform", error);
+        aktualisieren();
+    });
+}
+
+void PlattformKarte::pathSet(const QString& weg)
+{
+    if (weg != "lokal" && weg != "online") return;
+    const PlatformPath w = weg == "online" ? PlatformPath::online : PlatformPath::local;
+    action([w](OnlineEngine& e) { return e.onlinePathSet(w); });
+}
+
+void PlattformKarte::autostartSet(bool an)
+{
+    action([an](OnlineEngine& e) { return e.onlineAutostartSet(an); });
+}
+
+void PlattformKarte::starten()
+{
+    action([](OnlineEngine& e) { return e.onlineStarten(); });
+}
+
+void PlattformKarte::stoppen()
+{
+    action([](OnlineEngine& e) { return e.onlineStop(); });
+}
+
+void PlattformKarte::verlaengern(int minutes)
+{
+    action([minutes](OnlineEngine& e) { return e.onlineExtend(minutes); });
+}
+
+void PlattformKarte::guardDiscard()
+{
+    action([](OnlineEngine& e) { return e.onlineGuardDiscard(); });
+}
+
+void PlattformKarte::torSet(const QString& modus)
+{
+    const auto m = gateModeFromString(modus.toStdString());
+    if (!m) return;
+    action([m = *m](OnlineEngine& e) { return e.onlineTorSet(m); });
+}
+
+void PlattformKarte::tempoSend(TempoSetting tempo)
+{
+    action([tempo](OnlineEngine& e) { return e.onlineTempoSet(tempo); });
+}
+
+void PlattformKarte::tempoModeSet(const QString& modus)
+{
+    const auto m = tempoModeFromString(modus.toStdString());
+    if (!m || !view_) return;
+    TempoSetting t = view_->tempo;
+    t.modus = *m;
+    tempoSend(t);
+}
+
+void PlattformKarte::tempoReasonSet(const QString& grund)
+{
+    const auto g = tempoReasonFromString(grund.toStdString());
+    if (!g || !view_) return;
+    TempoSetting t = view_->tempo;
+    t.grund = *g;
+    tempoSend(t);
+}
+
+void PlattformKarte::speedUpSet(bool an)
+{
+    if (!view_) return;
+    TempoSetting t = view_->tempo;
+    t.beschleunigen = an;
+    tempoSend(t);
+}
+
+void PlattformKarte::sprecherWaehlen(const QString& id)
+{
+    action([id = id.toStdString()](OnlineEngine& e) { return e.onlineSpeakerChoose(id); });
+}
+
+void PlattformKarte::speakerNewLaden()
+{
+    action([](OnlineEngine& e) { return e.onlineSpeakerNewLaden(); });
+}
+
+void PlattformKarte::inAccountEdit()
+{
+    const std::string basis =
+        setup_.accountBasis ? *setup_.accountBasis : std::string(Edition::accountBasis().buffer());
+    model_.platform().openURL(PlattformKarteTexte::speakerEditor(basis));
+}
+
+void PlattformKarte::linkCopy()
+{
+    if (view_ && view_->listenersURL) model_.platform().copyText(*view_->listenersURL);
+}
+
+} // namespace kelvane

@@ -1,0 +1,232 @@
+#include "app/online/PlatformCardTexts.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include <boost/url/parse.hpp>
+
+namespace kelvane::PlattformKarteTexte {
+
+namespace {
+
+std::string cardConnected(const std::vector<std::string>& teile, const std::string& trenner)
+{
+    std::string out;
+    for (const auto& t : teile) {
+        if (!out.empty()) out += trenner;
+        out += t;
+    }
+    return out;
+}
+
+std::string cardGross(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+} // namespace
+
+std::optional<std::string> tempoName(const std::optional<std::string>& tempo)
+{
+    if (!tempo) return std::nullopt;
+    if (*tempo == "ruhig") return "Ruhig";
+    if (*tempo == "normal") return "Normal";
+    if (*tempo == "zuegig") return "Zügig";
+    return std::nullopt;
+}
+
+std::string speakerBelow(const PlatformSpeaker& s)
+{
+    std::vector<std::string> teile;
+    if (auto stimme = s.voiceText(); !stimme.empty()) teile.push_back(stimme);
+    if (auto tempo = tempoName(s.tempo)) teile.push_back(*tempo);
+    if (s.akzent && *s.akzent == "gb") teile.push_back("Britisch");
+    return cardConnected(teile, " \u00b7 ");
+}
+
+std::optional<std::string> speakerHelp(const PlatformSpeaker& s)
+{
+    std::vector<std::string> zeilen;
+    if (auto tempo = tempoName(s.tempo)) {
+        std::string zeile = "Sprechtempo: " + *tempo;
+        if (s.tempoSpeedUp.value_or(true)) zeile += " \u00b7 bei Rückstand schneller";
+        zeilen.push_back(zeile);
+    }
+    if (s.akzent && *s.akzent == "gb") zeilen.push_back("Englisch mit britischem Akzent");
+    if (s.terms && !s.terms->empty()) zeilen.push_back("Begriffe & Hinweise:\n" + *s.terms);
+    if (zeilen.empty()) return std::nullopt;
+    return cardConnected(zeilen, "\n");
+}
+
+std::string languageRow(const PlatformStatus::Sprache& s)
+{
+    std::string zustand;
+    if (!s.stimme)
+        zustand = "Text";
+    else if (*s.stimme == "aktiv")
+        zustand = "Stimme \u00b7 " + std::to_string(s.audioListener) + " hören";
+    else if (*s.stimme == "bereit" || *s.stimme == "oeffnet")
+        zustand = "Stimme bereit";
+    else if (*s.stimme == "gesperrt")
+        zustand = "Stimme angehalten";
+    else if (*s.stimme == "belegt")
+        zustand = "nur Text";
+    else if (*s.stimme == "fehler")
+        zustand = "Stimme gestört";
+    else
+        zustand = "Stimme aus";
+    return s.name + ": " + zustand;
+}
+
+std::vector<Eintrag> eintraege(const PlatformView& a)
+{
+    std::vector<Eintrag> out;
+    out.push_back({std::string(PlatformSpeaker::automatic), "Automatisch",
+                   "Stimme folgt dem Redner \u00b7 zählt durchgehend", std::nullopt, std::nullopt});
+    if (a.interpreter)
+        out.push_back({std::string(PlatformSpeaker::interpreter), "Automatisch \u00b7 Dolmetscher",
+                       "spricht fortlaufend mit eigener Stimme", std::nullopt, std::nullopt});
+    for (const auto& s : a.sprecher) {
+        Eintrag e{s.id, s.name, speakerBelow(s), std::nullopt, speakerHelp(s)};
+        if (s.terms && !s.terms->empty()) e.detail = "Begriffe & Hinweise";
+        out.push_back(std::move(e));
+    }
+    const bool noChoice = a.status && !a.status->speakerPossible;
+    for (auto& e : out) {
+        e.gewaehlt = e.id == a.activeSpeaker;
+        e.aktiv = !noChoice || e.id == PlatformSpeaker::automatic;
+    }
+    return out;
+}
+
+Karte karte(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit& timeOfDay)
+{
+    Karte k;
+    k.online = a.weg == PlatformPath::online;
+    k.aktiv = a.aktiv;
+    k.wegAenderbar = !a.aktiv && !sessionLive;
+    if (!k.online) return k;
+
+    k.zustandArt = a.zustand.art;
+    switch (a.zustand.art) {
+    case PlatformPhase::Art::off: break;
+    case PlatformPhase::Art::connects:
+        k.zustandZeigen = true;
+        k.zustandText = "Verbindet mit dem Konto \u2026";
+        k.zustandSymbol = "arrow.triangle.2.circlepath";
+        break;
+    case PlatformPhase::Art::laeuft:
+        k.zustandZeigen = true;
+        k.zustandText = "Online live \u00b7 " + std::to_string(a.status ? a.status->listenerTotal : 0) + " Handys";
+        k.zustandSymbol = "dot.radiowaves.left.and.right";
+        k.zustandFarbton = Farbton::green;
+        k.zustandFett = true;
+        break;
+    case PlatformPhase::Art::disconnected: {
+        const auto sekunden = static_cast<long long>(std::max(0.0, std::floor(a.jetzt - a.zustand.seit)));
+        k.zustandZeigen = true;
+        k.zustandText = "Verbindung weg seit " + std::to_string(sekunden) + " s \u2013 verbindet neu \u2026";
+        k.zustandSymbol = "wifi.exclamationmark";
+        k.zustandFarbton = Farbton::orange;
+        break;
+    }
+    case PlatformPhase::Art::fehler:
+        k.zustandZeigen = true;
+        k.zustandText = a.zustand.text;
+        k.zustandSymbol = "exclamationmark.triangle.fill";
+        k.zustandFarbton = Farbton::orange;
+        break;
+    }
+
+    if (a.guard) {
+        k.waechterZeigen = true;
+        k.waechterText = a.guard->second;
+        k.waechterBeenden = a.aktiv;
+    }
+    if (a.endBald) {
+        k.endeBaldZeigen = true;
+        if (a.endBald->endTimeOfDay)
+            k.endeBaldText = "Die geplante Sendung endet um " + *a.endBald->endTimeOfDay + ".";
+        else if (a.endBald->text)
+            k.endeBaldText = *a.endBald->text;
+        else
+            k.endeBaldText = "Die geplante Sendung endet gleich.";
+        k.verlaengern = a.endBald->verlaengern;
+    }
+
+    if (a.aktiv) {
+        if (a.status && a.status->schedule) {
+            const auto& plan = *a.status->schedule;
+            const std::optional<double> ende = a.extendedUntil ? a.extendedUntil : plan.ende;
+            k.planZeile = "Geplant: " + plan.name;
+            if (ende && timeOfDay) k.planZeile += " \u00b7 bis " + timeOfDay(*ende);
+        }
+    } else if (a.event) {
+        k.terminZeigen = true;
+        k.terminText = "Nächste Sendung: " + a.event->name + " \u00b7 " + a.event->startTimeOfDay + "\u2013" +
+                       a.event->endTimeOfDay;
+        k.autostart = a.scheduleAutostart;
+    }
+
+    if (a.aktiv && a.status) {
+        k.sprachenZeigen = true;
+        std::vector<std::string> zeilen;
+        for (const auto& s : a.status->sprachen) zeilen.push_back(languageRow(s));
+        k.sprachenZeile = cardConnected(zeilen, " \u00b7 ");
+        k.sprachen = std::move(zeilen);
+        k.hinweise = a.status->hinweise;
+        if (a.status->seats && a.status->seats->allTaken()) {
+            const auto& seats = *a.status->seats;
+            std::vector<std::string> namen;
+            for (const auto& code : seats.audioLanguages()) {
+                auto it = std::find_if(a.status->sprachen.begin(), a.status->sprachen.end(),
+                                       [&](const PlatformStatus::Sprache& s) { return s.code == code; });
+                namen.push_back(it != a.status->sprachen.end() ? it->name : cardGross(code));
+            }
+            k.plaetzeZeigen = true;
+            k.plaetzeText = "Stimmen-Plätze belegt \u2013 Ton nur in: " + cardConnected(namen, ", ") + ", sonst Text.";
+            if (seats.onlyText >= 1)
+                k.nurTextZeile = std::to_string(seats.onlyText) + " Zuhörer hören gerade nur Text.";
+        }
+    }
+
+    k.tor = std::string(toString(a.gateMode));
+    k.tempoModus = std::string(toString(a.tempo.modus));
+    k.tempoGrund = std::string(toString(a.tempo.grund));
+    k.beschleunigen = a.tempo.beschleunigen;
+
+    const std::size_t von = a.lastSentences.size() > 3 ? a.lastSentences.size() - 3 : 0;
+    for (std::size_t i = von; i < a.lastSentences.size(); ++i)
+        k.saetze.push_back(cardGross(a.lastSentences[i].sprache) + " \u00b7 " + a.lastSentences[i].text);
+
+    if (a.listenersURL) {
+        k.linkZeigen = true;
+        k.linkURL = *a.listenersURL;
+        if (a.listenersDisplay) {
+            k.linkText = *a.listenersDisplay;
+        } else if (auto url = boost::urls::parse_absolute_uri(*a.listenersURL); url) {
+            k.linkText = std::string(url->host());
+        }
+    }
+    k.meldung = a.meldung.value_or("");
+
+    if (!a.aktiv) {
+        k.startAktiv = !sessionLive && !signedOut;
+        if (sessionLive)
+            k.startGrund = "Erst die lokale Sitzung beenden.";
+        else if (signedOut)
+            k.startGrund = "Zuerst im Konto anmelden.";
+    }
+    return k;
+}
+
+std::string speakerEditor(const std::string& basis)
+{
+    std::string out = basis;
+    if (out.empty() || out.back() != '/') out += '/';
+    return out + "bereich/stimmen/sprecher";
+}
+
+} // namespace kelvane::PlattformKarteTexte

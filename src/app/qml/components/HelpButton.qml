@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import Kelvane
+
+// The help button: a popover with a longer explanation.
+RoundButton {
+    id: knopf
+    property string explanation
+    property bool offen: false
+
+    implicitWidth: Theme.helpButton
+    implicitHeight: Theme.helpButton
+    padding: 0
+    contentItem: Text {
+        text: "?"
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        font.bold: true
+        color: palette.buttonText
+    }
+    ToolTip.visible: knopf.hovered && !knopf.offen
+    ToolTip.text: qsTranslate("Kelvane", "Erklärung")
+    onClicked: knopf.offen = !knopf.offen
+
+    Popup {
+        visible: knopf.offen
+        x: knopf.width + 6
+        y: -height / 2 + knopf.height / 2
+        width: Theme.popoverWidth
+        height: Math.min(Theme.popoverMaximumHeight, content.implicitHeight + 28)
+        padding: Theme.roomySpace
+        onClosed: knopf.offen = false
+        ScrollView {
+            anchors.fill: parent
+            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            TextEdit {
+                id: content
+                width: Theme.popoverWidth - 28
+                text: qsTranslate("Kelvane", knopf.explanation)
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.WordWrap
+                color: palette.windowText
+            }
+        }
+    }
+}

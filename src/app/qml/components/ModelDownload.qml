@@ -1,0 +1,100 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// A model fetched by name, for the speech model and the translation model alike: the choice
+// and its button, the bar while it loads and after, the line beside it, the error and a hint.
+// `zeile` is a page model's row: "optionen" (text, tag), "index", "laeuft", "anteil", "balken",
+// "text", "fehler", and where the row has them "ladbar" (false: no button, the model is there
+// or none is offered), "hinweis" (what the model itself reports) and "knopf" (the button's
+// text for a download that stopped before its end). A single option is shown as text, not as
+// a choice. The owner stores the pick (`gewaehlt`), starts the download (`laden`) and stops it
+// (`abbrechen`, offered while it runs); nothing here fetches by itself.
+ColumnLayout {
+    id: download
+    required property var zeile
+    property string titel
+    property string untertitel
+    property string knopf: qsTranslate("Kelvane", "Herunterladen")
+    // The keys a row may leave out, with their values then.
+    readonly property var row: Object.assign({
+        "optionen": [], "index": 0, "laeuft": false, "anteil": 0, "balken": false,
+        "text": "", "fehler": "", "ladbar": true, "hinweis": "", "knopf": ""
+    }, zeile)
+    readonly property bool selectable: row.optionen.length > 1
+    signal gewaehlt(string tag)
+    signal laden()
+    signal abbrechen()
+    spacing: Theme.mediumSpace
+    Layout.fillWidth: true
+
+    FormRow {
+        titel: download.titel
+        untertitel: download.untertitel
+        ClearChoice {
+            objectName: "modellAuswahl"
+            visible: download.selectable
+            model: download.row.optionen
+            currentIndex: download.row.index
+            enabled: !download.row.laeuft
+            Layout.fillWidth: true
+            Layout.maximumWidth: Theme.pickerMaximumWidth
+            onActivated: index => download.gewaehlt(download.row.optionen[index].tag)
+        }
+        Label {
+            objectName: "modellName"
+            visible: !download.selectable && download.row.optionen.length === 1
+            text: download.row.optionen.length === 1 ? download.row.optionen[0].text : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+        Button {
+            objectName: "modellLaden"
+            visible: download.row.ladbar && !download.row.laeuft
+            text: download.row.knopf !== "" ? download.row.knopf : download.knopf
+            onClicked: download.laden()
+        }
+        Button {
+            objectName: "modellAbbrechen"
+            visible: download.row.laeuft
+            text: qsTranslate("Kelvane", "Abbrechen")
+            onClicked: download.abbrechen()
+        }
+    }
+    ProgressBar {
+        objectName: "modellFortschritt"
+        visible: download.row.balken
+        from: 0
+        to: 1
+        value: download.row.anteil
+        Layout.fillWidth: true
+    }
+    Label {
+        objectName: "modellStand"
+        visible: download.row.text !== ""
+        text: download.row.text
+        textFormat: Text.PlainText
+        color: Theme.farbe("secondary", palette)
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+    Notice {
+        objectName: "modellFehler"
+        visible: download.row.fehler !== ""
+        symbol: "xmark.octagon.fill"
+        farbton: "red"
+        text: download.row.fehler
+    }
+    Label {
+        objectName: "modellHinweis"
+        visible: download.row.hinweis !== ""
+        text: download.row.hinweis
+        textFormat: Text.PlainText
+        font.pixelSize: Theme.smallFont
+        color: Theme.farbe("orange", palette)
+        wrapMode: Text.Wrap
+        Layout.fillWidth: true
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Layouts
+import Kelvane
+
+// The card at the top of a page: its tile, title and description.
+Rectangle {
+    id: karte
+    // What Navigation.pageInfo gives of the page: {titel, symbol, farbe, beschreibung}.
+    required property var info
+
+    implicitHeight: row.implicitHeight + 24
+    radius: Theme.groupRadius
+    color: Theme.karte(palette)
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: Theme.wideSpace
+        anchors.rightMargin: Theme.wideSpace
+        anchors.topMargin: Theme.wideSpace
+        anchors.bottomMargin: Theme.wideSpace
+        spacing: Theme.wideSpace
+
+        SymbolTile {
+            symbol: karte.info.symbol || ""
+            farbe: karte.info.farbe || Theme.tileWithout
+            groesse: Theme.cardTile
+            Layout.alignment: Qt.AlignVCenter
+        }
+        ColumnLayout {
+            spacing: Theme.hairSpace
+            Layout.fillWidth: true
+            Text {
+                text: karte.info.titel || ""
+                font.bold: true
+                font.pixelSize: Theme.titleFont
+                color: palette.windowText
+                Layout.fillWidth: true
+            }
+            Text {
+                text: karte.info.beschreibung || ""
+                wrapMode: Text.WordWrap
+                font.pixelSize: Theme.bodyFont
+                color: Theme.text(palette, Theme.hintShare)
+                Layout.fillWidth: true
+            }
+        }
+    }
+}

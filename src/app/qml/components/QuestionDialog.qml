@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// A question before something that cannot be taken back: the safe answer has the focus, so
+// Return or a stray second click keeps things as they are; Escape is the safe answer too.
+// "Nicht mehr fragen" goes with the other answer only, and is offered only where asking may stop.
+Dialog {
+    id: frage
+    required property bool offen
+    required property string titel
+    required property string text
+    required property string jaText
+    required property string noText
+    property bool offerNoMore: true
+    signal ja(bool notMore)
+    signal nein()
+
+    title: titel
+    modal: true
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(Theme.sheetWidth, parent ? parent.width - 40 : Theme.sheetWidth)
+    visible: offen
+    closePolicy: Popup.CloseOnEscape
+    onOpened: {
+        notMore.checked = false
+        // Shown as the keyboard's: Return answers it.
+        weiter.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // Escape, or the window going away: the safe answer.
+    onClosed: if (offen) frage.nein()
+
+    ColumnLayout {
+        width: parent.width
+        spacing: Theme.wideSpace
+        Label {
+            text: frage.text
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+        CheckBox {
+            id: notMore
+            objectName: frage.objectName + "_nichtMehr"
+            text: qsTranslate("Kelvane", "Nicht mehr fragen")
+            visible: frage.offerNoMore
+            focusPolicy: Qt.StrongFocus
+        }
+    }
+    footer: Item {
+        implicitHeight: answers.implicitHeight + 24
+        RowLayout {
+            id: answers
+            anchors.fill: parent
+            anchors.margins: Theme.wideSpace
+            spacing: Theme.space
+            Item { Layout.fillWidth: true }
+            Button {
+                id: ja
+                objectName: frage.objectName + "_ja"
+                FocusFrame { an: ja.visualFocus }
+                text: frage.jaText
+                focusPolicy: Qt.StrongFocus
+                palette.buttonText: Theme.red
+                onClicked: frage.ja(notMore.checked)
+                Keys.onReturnPressed: frage.ja(notMore.checked)
+                Keys.onEnterPressed: frage.ja(notMore.checked)
+            }
+            Button {
+                id: weiter
+                objectName: frage.objectName + "_nein"
+                FocusFrame { an: weiter.visualFocus }
+                text: frage.noText
+                highlighted: true
+                focusPolicy: Qt.StrongFocus
+                onClicked: frage.nein()
+                Keys.onReturnPressed: frage.nein()
+                Keys.onEnterPressed: frage.nein()
+            }
+        }
+    }
+}

@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The sibling apps: one row per app with its device, address and pairing state, the check of all
+// pairings, and an address by hand for an app that is not found by itself.
+KelvaneGroup {
+    id: gruppe
+    required property VerbindungenPageModel seite
+    property bool withTitle: true
+    readonly property var a: seite.apps
+    titel: withTitle ? qsTranslate("Kelvane", "Verbundene Apps") : ""
+    fuss: a.fuss
+
+    Notice {
+        visible: gruppe.a.hinweis !== ""
+        symbol: "info.circle"
+        farbton: "secondary"
+        text: gruppe.a.hinweis
+    }
+    Repeater {
+        model: gruppe.a.zeilen
+        delegate: ColumnLayout {
+            id: zeile
+            required property var modelData
+            required property int index
+            spacing: Theme.mediumSpace
+            Layout.fillWidth: true
+            Rectangle { visible: zeile.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
+            RowLayout {
+                objectName: "appZeile"
+                spacing: Theme.mediumSpace
+                Layout.fillWidth: true
+                SymbolTile { symbol: zeile.modelData.symbol; farbe: zeile.modelData.farbe; groesse: Theme.groupTile }
+                ColumnLayout {
+                    spacing: 1
+                    Layout.fillWidth: true
+                    RowLayout {
+                        spacing: Theme.tightSpace
+                        // Fills, so the column does and the badge sits at the row's end.
+                        Layout.fillWidth: true
+                        Label { text: zeile.modelData.name }
+                        Label {
+                            visible: zeile.modelData.zusatz !== ""
+                            text: "(" + zeile.modelData.zusatz + ")"
+                            color: Theme.farbe("secondary", palette)
+                        }
+                    }
+                    Label {
+                        visible: text !== ""
+                        text: zeile.modelData.adresszeile
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.smallFont
+                        color: Theme.farbe("secondary", palette)
+                        elide: Text.ElideMiddle
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        visible: text !== ""
+                        text: zeile.modelData.detailzeile
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.smallFont
+                        color: Theme.farbe(zeile.modelData.markeFarbton, palette)
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        Layout.fillWidth: true
+                    }
+                }
+                PhaseBadge {
+                    text: zeile.modelData.marke
+                    farbton: zeile.modelData.markeFarbton
+                    betont: zeile.modelData.betont
+                    ToolTip.visible: brandPointer.hovered
+                    ToolTip.text: zeile.modelData.tooltip
+                    HoverHandler { id: brandPointer }
+                }
+                ToolButton {
+                    id: handButton
+                    visible: gruppe.a.adresseDa // qmllint disable unqualified
+                    icon.source: Theme.symbol("ellipsis.circle", palette.buttonText.toString())
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTranslate("Kelvane", "Adresse von Hand")
+                    Accessible.name: qsTranslate("Kelvane", "Adresse von Hand für") + " " + zeile.modelData.name
+                    onClicked: {
+                        handField.text = gruppe.seite.adresseOeffnen(zeile.modelData.art) // qmllint disable unqualified
+                        handPopup.open()
+                    }
+                    Popup {
+                        id: handPopup
+                        y: handButton.height
+                        width: Theme.addressPopoverWidth
+                        padding: Theme.roomySpace
+                        onClosed: gruppe.seite.adresseOeffnen("") // qmllint disable unqualified
+                        Connections {
+                            target: gruppe.seite // qmllint disable unqualified
+                            function onAddressDone() { handPopup.close() }
+                        }
+                        ColumnLayout {
+                            anchors.fill: parent
+                            spacing: Theme.space
+                            Label {
+                                text: qsTranslate("Kelvane", "Adresse von Hand –") + " " + zeile.modelData.name
+                                font.bold: true
+                            }
+                            Label {
+                                text: qsTranslate("Kelvane", "Nur nötig, wenn die App nicht gefunden wird. Leer = wieder automatisch suchen.")
+                                font.pixelSize: Theme.smallFont
+                                color: Theme.farbe("secondary", palette)
+                                wrapMode: Text.Wrap
+                                Layout.fillWidth: true
+                            }
+                            TextField {
+                                id: handField
+                                placeholderText: qsTranslate("Kelvane", "z. B. 10.0.0.5:8080")
+                                Layout.fillWidth: true
+                                onAccepted: gruppe.seite.addressAdopt(zeile.modelData.art, text) // qmllint disable unqualified
+                            }
+                            Label {
+                                visible: text !== ""
+                                text: gruppe.seite.addressError // qmllint disable unqualified
+                                textFormat: Text.PlainText
+                                font.pixelSize: Theme.smallFont
+                                color: Theme.orange
+                                wrapMode: Text.Wrap
+                                Layout.fillWidth: true
+                            }
+                            RowLayout {
+                                Item { Layout.fillWidth: true }
+                                Button {
+                                    text: qsTranslate("Kelvane", "Abbrechen")
+                                    onClicked: handPopup.close()
+                                }
+                                Button {
+                                    text: qsTranslate("Kelvane", "Übernehmen")
+                                    highlighted: true
+                                    onClicked: gruppe.seite.addressAdopt(zeile.modelData.art, handField.text) // qmllint disable unqualified
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    RowLayout {
+        visible: gruppe.a.pruefenDa
+        Layout.fillWidth: true
+        Item { Layout.fillWidth: true }
+        BusyIndicator {
+            visible: gruppe.a.prueft
+            running: visible
+            Layout.preferredWidth: Theme.busyIndicator
+            Layout.preferredHeight: Theme.busyIndicator
+        }
+        Button {
+            objectName: "jetztPruefen"
+            visible: !gruppe.a.prueft
+            text: qsTranslate("Kelvane", "Jetzt prüfen")
+            enabled: gruppe.a.pruefenAn
+            onClicked: gruppe.seite.pruefen()
+        }
+    }
+}

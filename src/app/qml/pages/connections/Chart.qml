@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The maker's four apps as tiles joined by dashed lines, this one highlighted. Positions are
+// shares of the offered size; the tiles keep theirs.
+Item {
+    id: bild
+    // "translation", "presenter", "show" or "bridge".
+    required property string eigene
+    readonly property var apps: [
+        {art: "translation", name: qsTranslate("Kelvane", "Übersetzung"), zusatz: qsTranslate("Kelvane", "KI-Brain"),
+         symbol: "globe", farbe: "#007aff", x: 0.5, y: 0.4},
+        {art: "presenter", name: "Presenter", zusatz: "", symbol: "rectangle.on.rectangle", farbe: "#5856d6", x: 0.16, y: 0.16},
+        {art: "show", name: "Show", zusatz: "", symbol: "light.beacon.max.fill", farbe: "#af52de", x: 0.84, y: 0.16},
+        {art: "bridge", name: "Bridge", zusatz: "", symbol: "metronome.fill", farbe: "#30b0c7", x: 0.5, y: 0.9}
+    ]
+    Accessible.role: Accessible.Graphic
+    Accessible.name: qsTranslate("Kelvane", "Schaubild: Presenter, Show, Bridge und Übersetzung (KI-Brain) sprechen direkt miteinander. Diese App:") + " " + eigenerName() + "."
+
+    function eigenerName() {
+        for (var i = 0; i < apps.length; ++i)
+            if (apps[i].art === eigene) return apps[i].name
+        return ""
+    }
+
+    Canvas {
+        id: lines
+        anchors.fill: parent
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        onPaint: {
+            var ctx = getContext("2d")
+            ctx.reset()
+            ctx.strokeStyle = bild.palette.mid
+            ctx.lineWidth = 2
+            ctx.lineCap = "butt"
+            ctx.lineJoin = "miter"
+            ctx.miterLimit = 10
+            ctx.setLineDash([5, 4])
+            var middle = bild.apps[0]
+            ctx.beginPath()
+            for (var i = 1; i < bild.apps.length; ++i) {
+                ctx.moveTo(middle.x * width, middle.y * height)
+                ctx.lineTo(bild.apps[i].x * width, bild.apps[i].y * height)
+            }
+            ctx.stroke()
+        }
+    }
+    Repeater {
+        model: bild.apps
+        delegate: ColumnLayout {
+            id: app
+            required property var modelData
+            readonly property bool eigen: modelData.art === bild.eigene // qmllint disable unqualified
+            readonly property real groesse: eigen ? Theme.diagramOwnTile : Theme.diagramTile
+            spacing: Theme.tightSpace
+            x: modelData.x * bild.width - width / 2 // qmllint disable unqualified
+            y: modelData.y * bild.height - height / 2 // qmllint disable unqualified
+            Item {
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: app.groesse + 8
+                implicitHeight: app.groesse + 8
+                SymbolTile {
+                    anchors.centerIn: parent
+                    symbol: app.modelData.symbol
+                    farbe: app.eigen ? app.modelData.farbe : Qt.rgba(0.55, 0.55, 0.58, 0.55)
+                    groesse: app.groesse
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: app.groesse * Theme.tileRounding + 4
+                    color: "transparent"
+                    border.width: Theme.activeRing
+                    border.color: app.eigen ? palette.highlight : "transparent"
+                }
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                text: app.modelData.name + (app.modelData.zusatz !== "" ? " (" + app.modelData.zusatz + ")" : "")
+                font.bold: app.eigen
+                font.pixelSize: app.eigen ? Theme.bodyFont : Theme.smallFont
+                color: app.eigen ? palette.windowText : Theme.farbe("secondary", palette)
+            }
+            Label {
+                visible: app.eigen
+                Layout.alignment: Qt.AlignHCenter
+                text: qsTranslate("Kelvane", "diese App")
+                font.pixelSize: Theme.tinyFont
+                color: palette.highlight
+            }
+        }
+    }
+}

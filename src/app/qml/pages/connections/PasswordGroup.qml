@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The shared pairing password: entered, shown in clear on request, saved or deleted. The stored
+// password is never shown back; the field is empty after every save.
+KelvaneGroup {
+    id: gruppe
+    required property VerbindungenPageModel seite
+    property bool withTitle: true
+    readonly property var p: seite.passwort
+    titel: withTitle ? qsTranslate("Kelvane", "Gemeinsames Passwort") : ""
+    fuss: p.fuss
+
+    Connections {
+        target: gruppe.seite
+        function onPasswordSaved() {
+            feld.text = ""
+            zeigen.checked = false
+        }
+    }
+
+    RowLayout {
+        spacing: Theme.space
+        Layout.fillWidth: true
+        TextField {
+            id: feld
+            objectName: "passwortFeld"
+            echoMode: zeigen.checked ? TextInput.Normal : TextInput.Password
+            placeholderText: gruppe.p.platzhalter
+            Accessible.name: qsTranslate("Kelvane", "Gemeinsames Passwort")
+            Layout.fillWidth: true
+            onAccepted: if (gruppe.seite.passwordFits(text)) gruppe.seite.passwordSave(text)
+        }
+        ToolButton {
+            id: zeigen
+            checkable: true
+            icon.source: Theme.symbol(checked ? "eye.slash" : "eye", palette.buttonText.toString())
+            ToolTip.visible: hovered
+            ToolTip.text: checked ? qsTranslate("Kelvane", "Passwort verbergen") : qsTranslate("Kelvane", "Passwort zeigen")
+            Accessible.name: ToolTip.text
+        }
+        Button {
+            objectName: "passwortSpeichern"
+            text: qsTranslate("Kelvane", "Speichern")
+            highlighted: true
+            enabled: gruppe.seite.passwordFits(feld.text) && !gruppe.p.speichert
+            onClicked: gruppe.seite.passwordSave(feld.text)
+        }
+    }
+    RowLayout {
+        spacing: Theme.space
+        Layout.fillWidth: true
+        Notice {
+            objectName: "passwortStatus"
+            symbol: gruppe.p.statusSymbol
+            farbton: gruppe.p.statusFarbton
+            text: gruppe.p.statusText
+        }
+        Button {
+            visible: gruppe.p.gesetzt
+            flat: true
+            text: qsTranslate("Kelvane", "Löschen …")
+            onClicked: deleteAsk.open()
+        }
+    }
+    Dialog {
+        id: deleteAsk
+        parent: Overlay.overlay
+        width: Theme.sheetWidth
+        anchors.centerIn: parent
+        modal: true
+        title: qsTranslate("Kelvane", "Passwort löschen?")
+        contentItem: Label {
+            text: qsTranslate("Kelvane", "Danach ist diese App mit keiner anderen mehr verbunden.")
+            wrapMode: Text.Wrap
+        }
+        footer: RowLayout {
+            Item { Layout.fillWidth: true }
+            Button {
+                text: qsTranslate("Kelvane", "Löschen")
+                onClicked: { deleteAsk.close(); gruppe.seite.passwordDelete() }
+            }
+            Button {
+                text: qsTranslate("Kelvane", "Abbrechen")
+                onClicked: deleteAsk.close()
+            }
+        }
+    }
+}

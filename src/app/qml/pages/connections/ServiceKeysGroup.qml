@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The outside services whose keys this computer keeps: whether a key is stored, the free key
+// test, and a secure field to enter or replace it. A key is never shown.
+KelvaneGroup {
+    id: gruppe
+    required property VerbindungenPageModel seite
+    property bool withTitle: true
+    // What is typed into a key field, by service: every change of the page's state builds the
+    // rows anew, and a failed save must not take the typed key with it.
+    property var drafts: ({})
+    titel: withTitle ? qsTranslate("Kelvane", "Dienste") : ""
+    fuss: qsTranslate("Kelvane", "Schlüssel bleiben im Schlüsselbund (Secret Service) dieses Computers und werden nie angezeigt. „Testen“ fragt nur das Konto ab und kostet nichts.")
+
+    Repeater {
+        model: gruppe.seite.dienste
+        delegate: ColumnLayout {
+            id: service
+            required property var modelData
+            required property int index
+            spacing: Theme.space
+            Layout.fillWidth: true
+            // Later: the test it may start changes the list this row belongs to.
+            Component.onCompleted: Qt.callLater(gruppe.seite.serviceShown, modelData.id) // qmllint disable unqualified
+            Connections {
+                target: gruppe.seite // qmllint disable unqualified
+                function onKeySaved(id) {
+                    if (id !== service.modelData.id) return
+                    delete gruppe.drafts[id] // qmllint disable unqualified
+                    schluessel.text = ""
+                }
+            }
+            Rectangle { visible: service.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
+            RowLayout {
+                spacing: Theme.mediumSpace
+                Layout.fillWidth: true
+                SymbolTile { symbol: service.modelData.symbol; farbe: service.modelData.farbe; groesse: Theme.groupTile }
+                ColumnLayout {
+                    spacing: 1
+                    Layout.fillWidth: true
+                    Label { text: service.modelData.titel; Layout.fillWidth: true }
+                    Label {
+                        visible: text !== ""
+                        text: service.modelData.hinweis
+                        font.pixelSize: Theme.smallFont
+                        color: Theme.farbe("secondary", palette)
+                    }
+                }
+                BusyIndicator {
+                    visible: service.modelData.zustandArt === "laeuft"
+                    running: visible
+                    Layout.preferredWidth: Theme.busyIndicator
+                    Layout.preferredHeight: Theme.busyIndicator
+                }
+                PhaseBadge {
+                    visible: service.modelData.zustandArt === "marke"
+                    text: service.modelData.marke
+                    farbton: service.modelData.markeFarbton
+                    betont: service.modelData.betont
+                }
+                Button {
+                    visible: service.modelData.testen
+                    enabled: !service.modelData.testLaeuft
+                    text: qsTranslate("Kelvane", "Testen")
+                    onClicked: gruppe.seite.serviceTest(service.modelData.id) // qmllint disable unqualified
+                }
+                Button {
+                    visible: service.modelData.aendernKnopf
+                    flat: true
+                    text: qsTranslate("Kelvane", "Ändern …")
+                    onClicked: gruppe.seite.keyChange(service.modelData.id, true) // qmllint disable unqualified
+                }
+            }
+            RowLayout {
+                visible: service.modelData.editor
+                spacing: Theme.space
+                Layout.fillWidth: true
+                TextField {
+                    id: schluessel
+                    objectName: "schluessel_" + service.modelData.id
+                    text: gruppe.drafts[service.modelData.id] ?? "" // qmllint disable unqualified
+                    onTextChanged: gruppe.drafts[service.modelData.id] = text // qmllint disable unqualified
+                    echoMode: TextInput.Password
+                    placeholderText: service.modelData.platzhalter
+                    Accessible.name: service.modelData.zugang
+                    Layout.fillWidth: true
+                    onAccepted: gruppe.seite.keySave(service.modelData.id, text) // qmllint disable unqualified
+                }
+                Button {
+                    text: qsTranslate("Kelvane", "Speichern")
+                    highlighted: true
+                    enabled: gruppe.seite.keyFits(schluessel.text) // qmllint disable unqualified
+                    onClicked: gruppe.seite.keySave(service.modelData.id, schluessel.text) // qmllint disable unqualified
+                }
+                Button {
+                    visible: service.modelData.aendern
+                    flat: true
+                    text: qsTranslate("Kelvane", "Abbrechen")
+                    onClicked: {
+                        delete gruppe.drafts[service.modelData.id] // qmllint disable unqualified
+                        schluessel.text = ""
+                        gruppe.seite.keyChange(service.modelData.id, false) // qmllint disable unqualified
+                    }
+                }
+            }
+            Label {
+                visible: service.modelData.editor && service.modelData.linkText !== ""
+                text: service.modelData.linkText
+                font.pixelSize: Theme.smallFont
+                color: palette.link
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: gruppe.seite.open(service.modelData.link) // qmllint disable unqualified
+                }
+            }
+            Label {
+                objectName: "schluesselFehler_" + service.modelData.id
+                visible: text !== ""
+                text: service.modelData.fehler
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.smallFont
+                color: Theme.orange
+            }
+        }
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// A small segmented choice over entries {text, tag}: the segment of `wert` is pressed; a click
+// reports its tag and leaves the shown value to the model.
+RowLayout {
+    id: segments
+    property var eintraege: []
+    property string wert
+    signal gewaehlt(string tag)
+    spacing: 0
+    Repeater {
+        model: segments.eintraege
+        delegate: Button {
+            id: segment
+            required property var modelData
+            text: modelData.text
+            checkable: false
+            highlighted: modelData.tag === segments.wert
+            font.pixelSize: Theme.segmentFont
+            topPadding: Theme.tinySpace
+            bottomPadding: Theme.tinySpace
+            Layout.fillWidth: false
+            onClicked: if (modelData.tag !== segments.wert) segments.gewaehlt(modelData.tag)
+        }
+    }
+}

@@ -1,0 +1,165 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The block "Adressen": the banner about the public domain, the rows with their dots, links
+// and notes, and "Prüfen" with the time of the last pass.
+ColumnLayout {
+    id: liste
+    required property StatusPageModel status
+    // The model's maps as plain values: qmllint 6.4 looks for their keys as members of
+    // QVariantMap and finds none.
+    readonly property var banner: status.banner
+    readonly property var checkLine: status.checkLine
+    spacing: Theme.space
+
+    Rectangle {
+        visible: liste.banner.shown
+        Layout.fillWidth: true
+        implicitHeight: bannerRow.implicitHeight + 20
+        radius: Theme.bannerRadius
+        color: Theme.fuellung(liste.banner.farbton, palette, Theme.bannerShare)
+        RowLayout {
+            id: bannerRow
+            anchors.fill: parent
+            anchors.margins: Theme.mediumSpace
+            spacing: Theme.mediumSpace
+            Symbol {
+                name: liste.banner.error ? "exclamationmark.octagon.fill" : "exclamationmark.triangle.fill"
+                farbton: liste.banner.farbton
+                Layout.alignment: Qt.AlignTop
+            }
+            ColumnLayout {
+                spacing: Theme.tightSpace
+                Layout.fillWidth: true
+                TextEdit {
+                    text: liste.banner.text
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    color: palette.windowText
+                    Layout.fillWidth: true
+                }
+                RowLayout {
+                    visible: liste.banner.alternativeURL !== ""
+                    spacing: Theme.wideSpace
+                    Label {
+                        text: "<a href='x'>" + liste.banner.alternativeShown + "</a>"
+                        font.family: "monospace"
+                        font.weight: Font.DemiBold
+                        onLinkActivated: liste.status.openURL(liste.banner.alternativeURL)
+                    }
+                    Label {
+                        text: "<a href='x'>" + qsTranslate("Kelvane", "Admin") + "</a>"
+                        onLinkActivated: liste.status.openURL(liste.banner.alternativeAdminURL)
+                    }
+                }
+            }
+        }
+    }
+
+    Button {
+        flat: true
+        Layout.fillWidth: true
+        onClicked: liste.status.addressesExpanded = !liste.status.addressesExpanded
+        Accessible.description: liste.status.addressesExpanded ? qsTranslate("Kelvane", "ausgeklappt")
+                                                               : qsTranslate("Kelvane", "eingeklappt")
+        contentItem: RowLayout {
+            spacing: Theme.smallSpace
+            Symbol {
+                name: "chevron.right"
+                groesse: Theme.smallSymbol
+                rotation: liste.status.addressesExpanded ? 90 : 0
+                Behavior on rotation { NumberAnimation { duration: 150 } }
+            }
+            Label {
+                text: qsTranslate("Kelvane", "Adressen")
+                font.bold: true
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
+
+    ColumnLayout {
+        visible: liste.status.addressesExpanded
+        Layout.leftMargin: Theme.largerSpace
+        Layout.fillWidth: true
+        spacing: Theme.smallSpace
+        Repeater {
+            model: liste.status.addressRows
+            // Qt 6.4's qmllint takes the block's ids for unknown names inside a delegate with required
+            // properties (6.5 knows them with ComponentBehavior: Bound).
+            delegate: RowLayout {
+                id: adresse
+                spacing: Theme.space
+                // {dot, label, shown, guestURL, adminURL, note, noteFarbton}
+                required property var row
+                Point {
+                    farbton: adresse.row.dot
+                    groesse: Theme.addressDot
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: Theme.snugSpace
+                }
+                ColumnLayout {
+                    spacing: 1
+                    RowLayout {
+                        spacing: Theme.space
+                        Label {
+                            text: adresse.row.label
+                            color: Theme.farbe("secondary", palette)
+                            elide: Text.ElideRight
+                            Layout.preferredWidth: Theme.addressLabelWidth
+                        }
+                        TextEdit {
+                            text: adresse.row.shown
+                            readOnly: true
+                            selectByMouse: true
+                            font.family: "monospace"
+                            color: palette.windowText
+                        }
+                        Label {
+                            visible: adresse.row.guestURL !== ""
+                            text: "<a href='x'>" + qsTranslate("Kelvane", "Gäste") + "</a>"
+                            onLinkActivated: liste.status.openURL(adresse.row.guestURL) // qmllint disable unqualified
+                        }
+                        Label {
+                            visible: adresse.row.adminURL !== ""
+                            text: "<a href='x'>" + qsTranslate("Kelvane", "Admin") + "</a>"
+                            onLinkActivated: liste.status.openURL(adresse.row.adminURL) // qmllint disable unqualified
+                        }
+                    }
+                    Label {
+                        visible: adresse.row.note !== ""
+                        text: adresse.row.note
+                        font.pixelSize: Theme.smallFont
+                        color: Theme.farbe(adresse.row.noteFarbton, palette)
+                        Layout.leftMargin: Theme.addressLabelWidth + 8
+                    }
+                }
+            }
+        }
+        RowLayout {
+            spacing: Theme.space
+            Layout.topMargin: Theme.hairSpace
+            Button {
+                text: qsTranslate("Kelvane", "Prüfen")
+                icon.source: Theme.symbol("arrow.clockwise", palette.buttonText.toString())
+                enabled: liste.checkLine.buttonEnabled
+                onClicked: liste.status.checkNow()
+            }
+            BusyIndicator {
+                visible: liste.checkLine.progress
+                running: visible
+                implicitWidth: Theme.busyIndicator
+                implicitHeight: Theme.busyIndicator
+            }
+            Label {
+                visible: !liste.checkLine.progress && liste.checkLine.text !== ""
+                text: liste.checkLine.text
+                font.pixelSize: Theme.smallFont
+                color: Theme.farbe("secondary", palette)
+            }
+        }
+    }
+}

@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Layouts
+import Kelvane
+
+// The status page's card: a faint rounded panel around a column.
+Rectangle {
+    id: karte
+    default property alias content: column.data
+    property real abstand: 10
+    property real rand: 16
+    implicitHeight: column.implicitHeight + 2 * rand
+    radius: Theme.cardRadius
+    color: Theme.karte(palette)
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: karte.rand
+        spacing: karte.abstand
+    }
+}

@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// One output line: its language, its channels, its volume with the level, and its warnings.
+ColumnLayout {
+    id: linie
+    required property var zeile
+    required property int row
+    required property InterfaceOutputModel ausgang
+    readonly property var pegel: ausgang.pegel[zeile.code]
+    spacing: Theme.smallSpace
+    Layout.topMargin: Theme.hairSpace
+    Layout.bottomMargin: Theme.hairSpace
+
+    RowLayout {
+        spacing: Theme.mediumSpace
+        ClearChoice {
+            objectName: "linieSprache"
+            model: linie.zeile.sprachen
+            currentIndex: linie.zeile.sprachIndex
+            Layout.preferredWidth: Theme.lineLanguageWidth
+            Accessible.name: qsTranslate("Kelvane", "Sprache")
+            onActivated: index => linie.ausgang.requestLanguage(linie.zeile.sprachen[index].tag, linie.row, false)
+        }
+        Symbol { name: "arrow.right"; farbton: "secondary"; groesse: Theme.inlineSymbol }
+        ClearChoice {
+            objectName: "linieKanal"
+            model: linie.zeile.kanaele
+            currentIndex: linie.zeile.kanalIndex
+            Layout.preferredWidth: Theme.lineChannelWidth
+            Accessible.name: qsTranslate("Kelvane", "Kanal")
+            onActivated: index => linie.ausgang.setLineChannels(linie.row, linie.zeile.kanaele[index].tag)
+        }
+        ToolButton {
+            visible: linie.zeile.entfernbar
+            icon.source: Theme.symbol("minus.circle", palette.buttonText.toString())
+            ToolTip.visible: hovered
+            ToolTip.text: qsTranslate("Kelvane", "Sprache entfernen")
+            Accessible.name: qsTranslate("Kelvane", "Sprache entfernen")
+            onClicked: linie.ausgang.removeLine(linie.row)
+        }
+    }
+    RowLayout {
+        spacing: Theme.mediumSpace
+        Symbol { name: "speaker.wave.2"; farbton: "secondary"; groesse: Theme.inlineSymbol }
+        Slider {
+            from: -40
+            to: 12
+            value: linie.zeile.gain
+            Accessible.name: qsTranslate("Kelvane", "Lautstärke")
+            onMoved: linie.ausgang.setLineGain(linie.row, value)
+        }
+        Label {
+            text: linie.zeile.gainText
+            font.family: "monospace"
+            color: Theme.farbe("secondary", palette)
+            horizontalAlignment: Text.AlignRight
+            Layout.preferredWidth: Theme.gainTextWidth
+        }
+        Item {
+            Layout.preferredWidth: Theme.lineMeterWidth
+            Layout.preferredHeight: Theme.meterHeight
+            Accessible.name: qsTranslate("Kelvane", "Pegel")
+            Accessible.description: linie.pegel ? linie.pegel.zugang : "–"
+            Rectangle {
+                anchors.fill: parent
+                radius: height / 2
+                color: Theme.karte(palette)
+            }
+            Rectangle {
+                height: parent.height
+                radius: height / 2
+                width: (linie.pegel ? linie.pegel.fill : 0) * parent.width
+                color: linie.pegel && linie.pegel.rot ? Theme.red : Theme.green
+            }
+        }
+    }
+    Label {
+        visible: linie.zeile.original
+        text: qsTranslate("Kelvane", "Eingangston nach dem Gain, ohne Übersetzung. Keine Stimm-Minuten.")
+        color: Theme.farbe("secondary", palette)
+        font.pixelSize: Theme.smallFont
+    }
+    Notice {
+        visible: linie.zeile.gleichesGeraet
+        klein: true
+        text: qsTranslate("Kelvane", "Originalton und Eingang liegen auf demselben Gerät. Nicht über Lautsprecher im Raum mit offenem Predigt-Mikrofon ausgeben – es kommt zu Rückkopplung.")
+    }
+    Notice {
+        objectName: "doppelterKanal"
+        visible: linie.zeile.doppelt
+        klein: true
+        text: qsTranslate("Kelvane", "Dieser Kanal ist schon einer anderen Sprache zugewiesen – beide Sprachen würden sich überlagern.")
+    }
+}

@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// "Sprachen live": per target language whether text and voice run and who reads and listens.
+Card {
+    id: karte
+    required property StatusPageModel status
+    // The model's maps as plain values: qmllint 6.4 looks for their keys as members of
+    // QVariantMap and finds none.
+    readonly property var voices: status.voices
+    readonly property var uebersetzungsmodell: status.onDevice
+    property bool idleExpanded: false
+    abstand: 8
+
+    RowLayout {
+        Layout.fillWidth: true
+        Label {
+            text: qsTranslate("Kelvane", "Sprachen live")
+            font.bold: true
+            Layout.fillWidth: true
+        }
+        Label {
+            text: karte.voices.summary
+            color: Theme.farbe("secondary", palette)
+        }
+    }
+    Label {
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        textFormat: Text.StyledText
+        text: "<font color='" + Theme.farbe("secondary", palette) + "'>" + qsTranslate("Kelvane", "Stimmen gerade: ")
+              + "</font><b>" + karte.voices.voicesNow + "</b>"
+        color: Theme.farbe(karte.voices.voicesNowFarbton, palette)
+        Accessible.name: karte.voices.voicesNowLabel
+    }
+    Label {
+        visible: karte.voices.noSessionHint
+        text: qsTranslate("Kelvane", "Keine Sitzung · Reinhören, sobald sie läuft")
+        color: Theme.farbe("secondary", palette)
+    }
+    // Qt 6.4's qmllint takes the card's ids for unknown names inside a delegate with required
+    // properties (6.5 knows them with ComponentBehavior: Bound).
+    Repeater {
+        model: karte.status.activeLanguages
+        delegate: ColumnLayout {
+            id: aktiv
+            required property var row
+            required property int index
+            Layout.fillWidth: true
+            spacing: 0
+            Rectangle { visible: aktiv.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
+            LanguageRow {
+                row: aktiv.row
+                status: karte.status // qmllint disable unqualified
+                Layout.fillWidth: true
+                Layout.topMargin: Theme.smallSpace
+                Layout.bottomMargin: Theme.smallSpace
+            }
+        }
+    }
+    ColumnLayout {
+        visible: karte.voices.idleCount > 0
+        Layout.fillWidth: true
+        spacing: Theme.tightSpace
+        Label {
+            text: (karte.idleExpanded ? "▾ " : "▸ ") + karte.voices.idleLabel
+            color: Theme.farbe("secondary", palette)
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+            TapHandler { onTapped: karte.idleExpanded = !karte.idleExpanded }
+        }
+        Repeater {
+            model: karte.idleExpanded ? karte.status.idleLanguages : null
+            delegate: ColumnLayout {
+                id: idle
+                required property var row
+                required property int index
+                Layout.fillWidth: true
+                spacing: 0
+                Rectangle { visible: idle.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
+                LanguageRow { row: idle.row; status: karte.status; Layout.fillWidth: true } // qmllint disable unqualified
+            }
+        }
+    }
+    // The on-device translator's model, downloaded on the operator's go only.
+    ModelDownload {
+        objectName: "uebersetzungsmodell"
+        visible: karte.uebersetzungsmodell.shown === true
+        zeile: karte.uebersetzungsmodell
+        titel: qsTranslate("Kelvane", "Übersetzung ohne Netz")
+        untertitel: karte.uebersetzungsmodell.modelle ?? ""
+        knopf: qsTranslate("Kelvane", "Modell herunterladen")
+        onLaden: karte.status.installTranslationModel()
+        onAbbrechen: karte.status.cancelTranslationModel()
+    }
+    Label {
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        font.pixelSize: Theme.smallFont
+        color: Theme.farbe("tertiary", palette)
+        text: qsTranslate("Kelvane", "Stimmen starten, sobald ein Handy Ton einschaltet – oder mit dem Kopfhörer-Knopf (auch ohne Handy, zählt als „+1 Admin“). Aus ohne Handy-Hörer: Stimme stoppt sofort. Laufzeit: Admin › Einstellungen › Alle Einstellungen › Laufzeit; Sprachen und Originaltext dort unter „Sprachen“.")
+    }
+}

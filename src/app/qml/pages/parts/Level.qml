@@ -1,0 +1,59 @@
+import QtQuick
+import Kelvane
+
+// A level meter: the falling bar and the hold mark. It reads the level from `lesen()`
+// ([bar, hold], 0 to 1) on the meters' shared clock (PegelTakt, at most 30 Hz), and only while
+// it is visible in a window that is shown and not minimised. A value that did not change
+// changes no property, so a silent meter repaints nothing.
+Item {
+    id: pegel
+    property var lesen: function () { return [0, 0] }
+    property real bar: 0
+    property real hold: 0
+    // Visible in a window that is shown and not minimised.
+    readonly property bool laeuft: visible && Window.visibility !== Window.Hidden
+                                   && Window.visibility !== Window.Minimized
+    // Whether this meter is counted among the clock's readers.
+    property bool angemeldet: false
+    implicitHeight: Theme.meterHeight
+    implicitWidth: Theme.meterWidth
+
+    function read() {
+        // Qt 6.4's qmllint takes a function held in a property for a value that may not be one.
+        var v = pegel.lesen() // qmllint disable type
+        pegel.bar = v[0]
+        pegel.hold = v[1]
+    }
+    function anmelden() {
+        if (pegel.laeuft === pegel.angemeldet) return
+        pegel.angemeldet = pegel.laeuft
+        PegelTakt.hoerer += pegel.laeuft ? 1 : -1
+        if (pegel.laeuft) pegel.read()
+    }
+    onLaeuftChanged: anmelden()
+    Component.onCompleted: anmelden()
+    Component.onDestruction: if (pegel.angemeldet) PegelTakt.hoerer -= 1
+    Connections {
+        target: PegelTakt
+        enabled: pegel.angemeldet
+        function onSchritt() { pegel.read() }
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: Theme.karte(palette)
+    }
+    Rectangle {
+        height: parent.height
+        radius: height / 2
+        width: Math.max(0, Math.min(1, pegel.bar)) * parent.width
+        color: pegel.bar > 0.9 ? Theme.red : pegel.bar > 0.7 ? Theme.yellow : Theme.green
+    }
+    Rectangle {
+        visible: pegel.hold > 0.01
+        width: Theme.holdMark
+        height: parent.height
+        x: Math.max(0, Math.min(1, pegel.hold)) * (parent.width - width)
+        color: palette.windowText
+    }
+}

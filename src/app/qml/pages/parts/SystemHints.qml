@@ -1,0 +1,218 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// What the system must provide: the hint that nothing is recognised, the hint that nothing is
+// translated, what failed (a recording or store not written, an input without sound), the hint
+// on the fallback recognizer and the voice checklist.
+ColumnLayout {
+    id: hinweise
+    required property StatusPageModel status
+    // The model's maps as plain values: qmllint 6.4 looks for their keys as members of
+    // QVariantMap and finds none.
+    readonly property var noRecognition: status.noRecognition
+    readonly property var noTranslation: status.noTranslation
+    readonly property var oldRecognition: status.oldRecognition
+    readonly property var checklist: status.checklist
+    readonly property var failures: status.failures
+    property bool expanded: false
+    spacing: Theme.mediumSpace
+    visible: noRecognition.shown || noTranslation.shown || failures.length > 0 || oldRecognition.shown
+             || checklist.shown
+
+    Rectangle {
+        objectName: "keineErkennung"
+        visible: hinweise.noRecognition.shown
+        Layout.fillWidth: true
+        implicitHeight: no.implicitHeight + 24
+        radius: Theme.groupRadius
+        color: Theme.fuellung("red", palette, Theme.alarmShare)
+        RowLayout {
+            id: no
+            anchors.fill: parent
+            anchors.margins: Theme.wideSpace
+            spacing: Theme.mediumSpace
+            Symbol { name: "exclamationmark.octagon.fill"; farbton: "red"; Layout.alignment: Qt.AlignTop }
+            ColumnLayout {
+                spacing: Theme.tightSpace
+                Layout.fillWidth: true
+                Label { text: hinweise.noRecognition.title || ""; font.bold: true; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                Label {
+                    text: hinweise.noRecognition.text || ""
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                }
+                Button {
+                    objectName: "zumSprachmodell"
+                    visible: hinweise.noRecognition.toModel === true
+                    text: qsTranslate("Kelvane", "Zum Sprachmodell")
+                    onClicked: Navigation.openInput()
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "keineUebersetzung"
+        visible: hinweise.noTranslation.shown
+        Layout.fillWidth: true
+        implicitHeight: without.implicitHeight + 24
+        radius: Theme.groupRadius
+        color: Theme.fuellung("orange", palette, Theme.bannerShare)
+        RowLayout {
+            id: without
+            anchors.fill: parent
+            anchors.margins: Theme.wideSpace
+            spacing: Theme.mediumSpace
+            Symbol { name: "exclamationmark.triangle.fill"; farbton: "orange"; Layout.alignment: Qt.AlignTop }
+            ColumnLayout {
+                spacing: Theme.tightSpace
+                Layout.fillWidth: true
+                Label { text: hinweise.noTranslation.title || ""; font.bold: true; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                Label {
+                    text: hinweise.noTranslation.text || ""
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "fehlgeschlagen"
+        visible: hinweise.failures.length > 0
+        Layout.fillWidth: true
+        implicitHeight: fehler.implicitHeight + 24
+        radius: Theme.groupRadius
+        color: Theme.fuellung("orange", palette, Theme.alarmShare)
+        RowLayout {
+            id: fehler
+            anchors.fill: parent
+            anchors.margins: Theme.wideSpace
+            spacing: Theme.mediumSpace
+            Symbol { name: "exclamationmark.triangle.fill"; farbton: "orange"; Layout.alignment: Qt.AlignTop }
+            ColumnLayout {
+                spacing: Theme.tightSpace
+                Layout.fillWidth: true
+                Label { text: qsTranslate("Kelvane", "Etwas ist fehlgeschlagen"); font.bold: true; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                Repeater {
+                    model: hinweise.failures
+                    Label {
+                        required property string modelData
+                        text: modelData
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        visible: hinweise.oldRecognition.shown
+        Layout.fillWidth: true
+        implicitHeight: alt.implicitHeight + 24
+        radius: Theme.groupRadius
+        color: Theme.fuellung("orange", palette, Theme.bannerShare)
+        RowLayout {
+            id: alt
+            anchors.fill: parent
+            anchors.margins: Theme.wideSpace
+            spacing: Theme.mediumSpace
+            Symbol { name: "exclamationmark.triangle.fill"; farbton: "orange"; Layout.alignment: Qt.AlignTop }
+            ColumnLayout {
+                spacing: Theme.tightSpace
+                Layout.fillWidth: true
+                Label { text: hinweise.oldRecognition.title || ""; font.bold: true }
+                Label {
+                    text: hinweise.oldRecognition.text || ""
+                    color: Theme.farbe("secondary", palette)
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        visible: hinweise.checklist.shown
+        spacing: Theme.smallSpace
+        Layout.fillWidth: true
+        RowLayout {
+            spacing: Theme.smallSpace
+            Label { text: hinweise.expanded ? "▾" : "▸"; color: Theme.farbe("secondary", palette) }
+            Symbol {
+                name: hinweise.checklist.complete ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
+                farbton: hinweise.checklist.complete ? "green" : "orange"
+                groesse: Theme.inlineSymbol
+            }
+            Label { text: hinweise.checklist.text; font.weight: Font.Medium }
+            Label {
+                visible: hinweise.checklist.missing !== ""
+                text: hinweise.checklist.missing
+                color: Theme.farbe("orange", palette)
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            TapHandler { onTapped: hinweise.expanded = !hinweise.expanded }
+        }
+        ColumnLayout {
+            visible: hinweise.expanded
+            spacing: Theme.tightSpace
+            Layout.topMargin: Theme.smallSpace
+            Repeater {
+                model: hinweise.expanded ? hinweise.status.checklistRows : null
+                delegate: RowLayout {
+                    id: pruefung
+                    // {name, state, stateLabel, stateFarbton, engines, hint, hintFarbton}
+                    required property var row
+                    spacing: Theme.mediumSpace
+                    Accessible.name: row.name + ", " + row.stateLabel
+                    Symbol {
+                        name: pruefung.row.state === "ok" ? "checkmark.circle.fill"
+                              : pruefung.row.state === "missing" ? "exclamationmark.circle.fill" : "minus.circle"
+                        farbton: pruefung.row.stateFarbton
+                        groesse: Theme.listSymbol
+                    }
+                    Label { text: pruefung.row.name; Layout.preferredWidth: Theme.checklistNameWidth; elide: Text.ElideRight }
+                    Label {
+                        text: pruefung.row.engines
+                        font.pixelSize: Theme.smallFont
+                        color: Theme.farbe("secondary", palette)
+                        Layout.preferredWidth: Theme.checklistEnginesWidth
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        text: pruefung.row.hint
+                        font.pixelSize: Theme.smallFont
+                        elide: Text.ElideRight
+                        Layout.maximumWidth: Theme.textMaximumWidth
+                        color: Theme.farbe(pruefung.row.hintFarbton, palette)
+                        HoverHandler { id: hintHover }
+                        ToolTip.visible: hintHover.hovered
+                        ToolTip.text: pruefung.row.hint
+                    }
+                }
+            }
+        }
+        RowLayout {
+            visible: hinweise.expanded
+            spacing: Theme.space
+            Button {
+                text: qsTranslate("Kelvane", "Erneut prüfen")
+                onClicked: hinweise.status.recheckVoices()
+            }
+            Label {
+                text: qsTranslate("Kelvane", "Systemstimmen: espeak-ng-Sprachpakete installieren (Paket espeak-ng-data)")
+                font.pixelSize: Theme.tinyFont
+                color: Theme.farbe("tertiary", palette)
+                elide: Text.ElideMiddle
+                Layout.fillWidth: true
+            }
+        }
+    }
+}

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The section "Klon": the assigned voice with the consent date and its listening samples, and
+// the clones the application made for the card, each with its delete button (which asks first).
+ColumnLayout {
+    id: section
+    required property SampleEnrolment sample
+    required property SprecherkartenPageModel seite
+    readonly property var k: sample.klon
+    visible: k.da
+    spacing: Theme.smallSpace
+    Layout.fillWidth: true
+
+    Label { text: qsTranslate("Kelvane", "Klon"); font.bold: true; font.pixelSize: Theme.nameFont }
+    Card {
+        objectName: "klonKarte"
+        Layout.fillWidth: true
+        FormRow {
+            visible: section.k.zugewiesenZeigen === true
+            titel: qsTranslate("Kelvane", "Zugewiesen")
+            Label {
+                text: section.k.zugewiesen || ""
+                textFormat: Text.PlainText
+                color: Theme.farbe("secondary", palette)
+            }
+        }
+        FormRow {
+            visible: section.k.zugewiesenZeigen === true && (section.k.einverstaendnis || "") !== ""
+            titel: qsTranslate("Kelvane", "Einverständnis")
+            Label {
+                text: section.k.einverstaendnis || ""
+                color: Theme.farbe("secondary", palette)
+            }
+        }
+        RowLayout {
+            visible: section.k.zugewiesenZeigen === true
+            Layout.fillWidth: true
+            Label { text: qsTranslate("Kelvane", "Hörprobe") }
+            Item { Layout.fillWidth: true }
+            Repeater {
+                model: [{ code: "de", label: qsTranslate("Kelvane", "Deutsch") }, { code: "en", label: qsTranslate("Kelvane", "Englisch") }]
+                Button {
+                    id: probeButton
+                    required property var modelData
+                    objectName: "probe-" + probeButton.modelData.code
+                    text: probeButton.modelData.label
+                    icon.source: Theme.symbol(section.k.probeLaeuft === probeButton.modelData.code ? "hourglass" : "play.fill", palette.buttonText.toString()) // qmllint disable unqualified
+                    enabled: (section.k.probeLaeuft || "") === "" // qmllint disable unqualified
+                    onClicked: section.sample.previewPlay(probeButton.modelData.code) // qmllint disable unqualified
+                }
+            }
+        }
+        Repeater {
+            model: section.k.klone || []
+            RowLayout {
+                id: cloneRow
+                required property var modelData
+                Layout.fillWidth: true
+                ColumnLayout {
+                    spacing: 1
+                    Layout.fillWidth: true
+                    Label { text: cloneRow.modelData.name; textFormat: Text.PlainText }
+                    Label {
+                        text: cloneRow.modelData.zeile
+                        textFormat: Text.PlainText
+                        color: Theme.farbe("secondary", palette)
+                        font.pixelSize: Theme.smallFont
+                    }
+                }
+                Button {
+                    objectName: "klonLoeschen"
+                    text: qsTranslate("Kelvane", "Klon löschen")
+                    palette.buttonText: Theme.red
+                    enabled: section.k.arbeitet !== true // qmllint disable unqualified
+                    onClicked: section.seite.cloneDeleteAsk(cloneRow.modelData.voiceID) // qmllint disable unqualified
+                }
+            }
+        }
+        GroupFooter {
+            hinweis: QT_TRANSLATE_NOOP("Kelvane", "Löschen geht nur für Stimmen, die die App selbst angelegt hat. Eine Hörprobe kostet einmal wenige Credits, danach kommt sie aus dem Speicher.")
+            Layout.fillWidth: true
+        }
+    }
+}

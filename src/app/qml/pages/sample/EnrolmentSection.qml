@@ -1,0 +1,198 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The section "Einlernen – <name>": the sample file and its check, the clone option with the
+// speaker's consent, the enrol button and the outcome of the last enrolment.
+ColumnLayout {
+    id: section
+    required property SampleEnrolment sample
+    readonly property var e: sample.enrolment
+    visible: e.da
+    spacing: Theme.smallSpace
+    Layout.fillWidth: true
+
+    Label {
+        text: section.e.titel || ""
+        textFormat: Text.PlainText
+        font.bold: true
+        font.pixelSize: Theme.nameFont
+    }
+    Card {
+        objectName: "einlernenKarte"
+        Layout.fillWidth: true
+        FormRow {
+            titel: qsTranslate("Kelvane", "Sprecherkarte")
+            ClearChoice {
+                objectName: "sampleKarte"
+                model: section.e.karten || []
+                currentIndex: section.e.karteIndex || 0
+                Layout.fillWidth: true
+                Layout.maximumWidth: Theme.pickerMaximumWidth
+                onActivated: index => section.sample.cardChoose(section.e.karten[index].tag)
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Button {
+                objectName: "sampleWaehlen"
+                text: qsTranslate("Kelvane", "Sample wählen …")
+                onClicked: section.sample.sampleChoose()
+            }
+            Button {
+                objectName: "sampleAufnehmen"
+                text: section.e.aufnahmeKnopf || qsTranslate("Kelvane", "Aufnehmen")
+                icon.source: Theme.symbol(section.e.aufnahmeLaeuft ? "stop.fill" : "mic.fill", section.e.aufnahmeLaeuft ? Theme.red.toString() : palette.buttonText.toString())
+                icon.width: Theme.inlineSymbol
+                icon.height: Theme.inlineSymbol
+                enabled: section.e.aufnahmeAn === true
+                ToolTip.visible: hovered && (section.e.aufnahmeEingang || "") !== ""
+                ToolTip.text: qsTranslate("Kelvane", "Nimmt auf von: %1").arg(section.e.aufnahmeEingang || "")
+                onClicked: section.sample.recordingToggle()
+            }
+            Label {
+                objectName: "sampleDatei"
+                readonly property string recording: section.e.aufnahmeText || ""
+                text: recording !== "" ? recording : (section.e.datei || "") !== "" ? section.e.datei : qsTranslate("Kelvane", "keine Datei · 1–3 min, nur diese Person")
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                color: section.e.aufnahmeLaeuft ? Theme.red : Theme.farbe("secondary", palette)
+                Layout.fillWidth: true
+            }
+        }
+        Label {
+            objectName: "aufnahmeGrund"
+            visible: text !== ""
+            text: section.e.aufnahmeGrund || ""
+            textFormat: Text.PlainText
+            color: Theme.farbe("secondary", palette)
+            font.pixelSize: Theme.smallFont
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        RowLayout {
+            visible: section.e.pruefArt === "laeuft"
+            BusyIndicator {
+                padding: 0
+                running: parent.visible
+                Layout.preferredWidth: Theme.busyIndicator
+                Layout.preferredHeight: Theme.busyIndicator
+            }
+            Label {
+                text: qsTranslate("Kelvane", "Sample wird geprüft …")
+                color: Theme.farbe("secondary", palette)
+            }
+        }
+        Notice {
+            objectName: "pruefFehler"
+            visible: section.e.pruefArt === "fehler"
+            symbol: "xmark.octagon"
+            farbton: "red"
+            text: section.e.pruefFehler || ""
+        }
+        ColumnLayout {
+            visible: section.e.pruefArt === "ergebnis"
+            spacing: Theme.tightSpace
+            Layout.fillWidth: true
+            Notice {
+                objectName: "pruefUrteil"
+                symbol: section.e.urteilOk ? "checkmark.circle.fill" : "xmark.octagon.fill"
+                farbton: section.e.urteilOk ? "green" : "red"
+                text: section.e.urteil || ""
+            }
+            Repeater {
+                model: section.e.probleme || []
+                Label {
+                    required property var modelData
+                    text: modelData
+                    textFormat: Text.PlainText
+                    color: Theme.red
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+            Repeater {
+                model: section.e.warnungen || []
+                Label {
+                    required property var modelData
+                    text: modelData
+                    textFormat: Text.PlainText
+                    color: Theme.farbe("secondary", palette)
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+        }
+        FormRow {
+            visible: section.e.klonenErlaubt === true
+            titel: qsTranslate("Kelvane", "Auch Stimme klonen")
+            untertitel: qsTranslate("Kelvane", "Mit demselben Sample (Sofort-Klon). Der Klon kostet je gesprochenem Satz.")
+            Item { Layout.fillWidth: true }
+            Switch {
+                objectName: "klonen"
+                checked: section.e.klonen === true
+                onToggled: section.sample.setClone(checked)
+            }
+        }
+        Label {
+            visible: section.e.klonenErlaubt === false
+            text: qsTranslate("Kelvane", "Prediger-Stimmen (Stimmklon) werden nur im Konto auf %1 angelegt und dort gewählt.").arg(section.e.kontoDomain || "")
+            color: Theme.farbe("secondary", palette)
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        CheckBox {
+            objectName: "einverstanden"
+            visible: section.e.zustimmungZeigen === true
+            checked: section.e.einverstanden === true
+            text: qsTranslate("Kelvane", "Die Person hat dem Klonen ihrer Stimme zugestimmt")
+            onToggled: section.sample.setAgreed(checked)
+            Layout.fillWidth: true
+        }
+        Label {
+            visible: section.e.zustimmungZeigen === true
+            text: qsTranslate("Kelvane", "Pflicht – ohne Zustimmung kein Klon. Das Datum wird an der Karte gespeichert.")
+            color: Theme.farbe("secondary", palette)
+            font.pixelSize: Theme.smallFont
+            wrapMode: Text.Wrap
+            leftPadding: Theme.indentSpace
+            Layout.fillWidth: true
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Button {
+                objectName: "einlernenKnopf"
+                text: section.e.klonen ? qsTranslate("Kelvane", "Einlernen + klonen") : qsTranslate("Kelvane", "Einlernen")
+                highlighted: true
+                enabled: section.e.kannEinlernen === true
+                onClicked: section.sample.enrolmentStart()
+            }
+            BusyIndicator {
+                padding: 0
+                visible: section.e.arbeitet === true
+                running: visible
+                Layout.preferredWidth: Theme.busyIndicator
+                Layout.preferredHeight: Theme.busyIndicator
+            }
+            Label {
+                visible: section.e.arbeitet === true
+                text: section.e.klonen ? qsTranslate("Kelvane", "lernt ein und klont …") : qsTranslate("Kelvane", "lernt ein …")
+                color: Theme.farbe("secondary", palette)
+            }
+            Item { Layout.fillWidth: true }
+        }
+        Notice {
+            objectName: "einlernenMeldung"
+            visible: (section.e.meldung || "") !== ""
+            symbol: section.e.meldungOk ? "checkmark.circle.fill" : "exclamationmark.triangle.fill"
+            farbton: section.e.meldungOk ? "green" : "red"
+            text: section.e.meldung || ""
+        }
+        GroupFooter {
+            hinweis: section.e.klonen ? QT_TRANSLATE_NOOP("Kelvane", "Strg+Z nimmt nur die Zuweisung zurück – die geklonte Stimme bleibt, bis du sie unten löschst.") : ""
+            hilfe: QT_TRANSLATE_NOOP("Kelvane", "Das Sample wird erst geprüft: Länge (mindestens 30 s Sprache, ideal 1–3 min), nur Sprache (Gesang und Musik schneidet die App heraus) und Lautheit. Daraus entsteht wie bisher das Erkennungsprofil.\n\nMit „Auch Stimme klonen“ geht dasselbe Sample (höchstens 2:40 min Sprache) an ElevenLabs. Die neue Stimme heißt „Name (Kelvane)“ und wird der Karte zugewiesen.\n\nFehlermeldungen: „Tarif erlaubt kein Klonen“ (ab ElevenLabs Starter), „Kontingent voll“ (Höchstzahl eigener Stimmen), „Recht Voices: Write fehlt“ (Schlüssel auf elevenlabs.io bearbeiten).")
+            Layout.fillWidth: true
+        }
+    }
+}

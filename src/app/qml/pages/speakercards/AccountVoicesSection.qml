@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// "Stimmen im Konto": while the service goes out online, the account's speaker of the broadcast,
+// the account's voice pages and a reload of its speakers.
+KelvaneGroup {
+    id: section
+    required property AccountVoices konto
+    titel: qsTranslate("Kelvane", "Stimmen im Konto")
+    fuss: qsTranslate("Kelvane", "Im Sendeweg Online spricht die Stimme, die ihr im Konto den Sprecherkarten gebt. Ein Klick gilt ab sofort; ohne laufende Sendung als Startsprecher.")
+
+    Flow {
+        id: raster
+        readonly property int spalten: Math.max(1, Math.floor((section.width - 14) / 160))
+        readonly property real breite: Math.min(220, (section.width - 24 - (spalten - 1) * 10) / spalten)
+        spacing: Theme.mediumSpace
+        Layout.fillWidth: true
+        Repeater {
+            model: section.konto.tiles
+            delegate: Rectangle {
+                id: kachel
+                required property var modelData
+                readonly property color akzent: palette.highlight
+                width: raster.breite // qmllint disable unqualified
+                implicitHeight: texts.implicitHeight + 16
+                radius: Theme.bannerRadius
+                color: modelData.gewaehlt ? Qt.rgba(akzent.r, akzent.g, akzent.b, 0.2) : Theme.text(palette, 0.08)
+                border.width: Theme.choiceBorder
+                border.color: modelData.gewaehlt ? akzent : "transparent"
+                ColumnLayout {
+                    id: texts
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.leftMargin: Theme.mediumSpace
+                    anchors.rightMargin: Theme.mediumSpace
+                    spacing: Theme.hairSpace
+                    Label {
+                        text: kachel.modelData.titel
+                        textFormat: Text.PlainText
+                        font.weight: Font.DemiBold
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        visible: kachel.modelData.untertitel !== ""
+                        text: kachel.modelData.untertitel
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.smallFont
+                        color: Theme.farbe("secondary", palette)
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: section.konto.choose(kachel.modelData.id) // qmllint disable unqualified
+                }
+            }
+        }
+    }
+    RowLayout {
+        spacing: Theme.roomySpace
+        Label {
+            text: qsTranslate("Kelvane", "Im Konto bearbeiten")
+            color: palette.link
+            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: section.konto.accountEdit() }
+        }
+        Label {
+            text: qsTranslate("Kelvane", "Stimme je Sprache im Konto")
+            color: palette.link
+            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: section.konto.voicePerLanguage() }
+        }
+        ToolButton {
+            icon.source: Theme.symbol("arrow.clockwise", palette.windowText.toString())
+            icon.width: Theme.inlineSymbol
+            icon.height: Theme.inlineSymbol
+            ToolTip.visible: hovered
+            ToolTip.text: qsTranslate("Kelvane", "Sprecherkarten neu laden")
+            onClicked: section.konto.newLaden()
+        }
+        Item { Layout.fillWidth: true }
+    }
+}

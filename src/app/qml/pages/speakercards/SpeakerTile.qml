@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// A tile of the "Wer spricht?" bar: the badge with a ring while it is the current choice, the
+// name, the voice in a capsule and a state line; a click chooses, the pencil edits.
+Item {
+    id: kachel
+    // A row of SprecherkartenPageModel.tiles: modus, art, name, stimme, zeile, aktiv, hervorheben,
+    // bearbeitbar, initiale, farbe, foto.
+    required property var daten
+    signal gewaehlt(string modus)
+    signal edit(string modus)
+    // The right click: the bar opens its one context menu for this tile.
+    signal menu(string modus)
+
+    readonly property bool aktiv: daten.aktiv
+    readonly property color akzent: palette.highlight
+    implicitHeight: column.implicitHeight + 22
+    implicitWidth: Theme.speakerTileWidth
+
+    Accessible.role: Accessible.Button
+    Accessible.name: daten.name + ", " + daten.stimme + ", " + (aktiv ? qsTranslate("Kelvane", "spricht gerade") : daten.zeile)
+    Accessible.selected: aktiv
+
+    Rectangle {
+        anchors.fill: parent
+        radius: Theme.cardRadius
+        color: kachel.aktiv ? Qt.rgba(kachel.akzent.r, kachel.akzent.g, kachel.akzent.b, 0.12) : palette.base
+        border.color: kachel.aktiv ? kachel.akzent : Theme.text(palette, 0.2)
+        border.width: kachel.aktiv ? 2 : 1
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        cursorShape: Qt.PointingHandCursor
+        onClicked: function(mouse) {
+            if (mouse.button === Qt.RightButton && kachel.daten.bearbeitbar) kachel.menu(kachel.daten.modus)
+            else if (mouse.button === Qt.LeftButton) kachel.gewaehlt(kachel.daten.modus)
+        }
+    }
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: Theme.space
+        anchors.rightMargin: Theme.space
+        anchors.topMargin: Theme.roomySpace
+        spacing: Theme.smallSpace
+        SpeakerFace {
+            art: kachel.daten.art
+            initiale: kachel.daten.initiale
+            farbe: kachel.daten.farbe
+            foto: kachel.daten.foto
+            groesse: 56
+            Layout.alignment: Qt.AlignHCenter
+            // The ring lies over the layout, so a tile's items never move when it becomes active.
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -Theme.tightSpace
+                radius: width / 2
+                color: "transparent"
+                border.width: Theme.activeRing
+                border.color: kachel.aktiv ? kachel.akzent : "transparent"
+            }
+        }
+        Label {
+            text: kachel.daten.name
+            textFormat: Text.PlainText
+            font.bold: true
+            font.pixelSize: Theme.nameFont
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
+        }
+        Label {
+            id: stimme
+            text: kachel.daten.stimme
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.smallFont
+            font.weight: Font.Medium
+            elide: Text.ElideRight
+            leftPadding: Theme.space
+            rightPadding: Theme.space
+            topPadding: Theme.hairSpace
+            bottomPadding: Theme.hairSpace
+            color: kachel.daten.hervorheben ? Theme.orange : Theme.farbe("secondary", palette)
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: column.width
+            background: Rectangle {
+                radius: height / 2
+                color: kachel.daten.hervorheben ? Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.18)
+                                                : Theme.text(palette, 0.14)
+            }
+        }
+        Label {
+            text: kachel.aktiv ? qsTranslate("Kelvane", "spricht gerade") : kachel.daten.zeile
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.smallFont
+            color: kachel.aktiv ? kachel.akzent : Theme.farbe("secondary", palette)
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignTop
+            Layout.fillWidth: true
+            Layout.minimumHeight: Theme.speakerNameHeight
+        }
+    }
+    ToolButton {
+        visible: kachel.daten.bearbeitbar
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: Theme.tightSpace
+        implicitWidth: Theme.tileButton
+        implicitHeight: Theme.tileButton
+        icon.source: Theme.symbol("pencil", Theme.farbe("secondary", palette).toString())
+        icon.width: Theme.smallSymbol
+        icon.height: Theme.smallSymbol
+        ToolTip.visible: hovered
+        ToolTip.text: qsTranslate("Kelvane", "Sprecher bearbeiten")
+        Accessible.name: qsTranslate("Kelvane", "%1 bearbeiten").arg(kachel.daten.name)
+        onClicked: kachel.edit(kachel.daten.modus)
+    }
+    ToolTip.visible: kachel.daten.art === "auto" && hover.hovered
+    ToolTip.delay: 600
+    ToolTip.text: qsTranslate("Kelvane", "Die App erkennt selbst, wer spricht (Sprecherkarten, Bild, Mann/Frau), und schaltet die Stimme um.")
+    HoverHandler { id: hover }
+}

@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The section "Ausschnitt": the editor over the preview, the detection row, the grid presets,
+// the four percent values, what is chosen, and the warning for a crop too narrow to judge.
+Card {
+    id: gruppe
+    required property VideoSprecherPageModel seite
+    readonly property var a: seite.ausschnitt
+    objectName: "ausschnittKarte"
+
+    Item {
+        id: rahmen
+        Layout.fillWidth: true
+        readonly property real breite: Math.min(width, Theme.cropEditorMaximumWidth)
+        Layout.preferredHeight: breite / gruppe.a.seitenverhaeltnis + 8
+        CropArea {
+            objectName: "ausschnittEditor"
+            seite: gruppe.seite
+            akzent: palette.highlight
+            enabled: gruppe.a.editorAktiv
+            width: rahmen.breite
+            height: rahmen.breite / gruppe.a.seitenverhaeltnis
+            x: (rahmen.width - width) / 2
+            y: 4
+            Accessible.role: Accessible.Graphic
+            Accessible.name: qsTranslate("Kelvane", "Ausschnitt")
+            Accessible.description: gruppe.seite.editorValue
+        }
+    }
+
+    Flow {
+        objectName: "erkennungZeile"
+        visible: gruppe.a.erkennungAn
+        spacing: Theme.smallSpace
+        Layout.fillWidth: true
+        Layout.maximumWidth: Theme.cropEditorMaximumWidth
+        Layout.alignment: Qt.AlignHCenter
+        Repeater {
+            model: gruppe.seite.brands
+            DetectionBrand {
+                required property var modelData
+                text: modelData.text
+                farbton: modelData.farbton
+            }
+        }
+    }
+
+    FormRow {
+        titel: qsTranslate("Kelvane", "Raster")
+        TabBar {
+            id: rasterChoice
+            objectName: "rasterWahl"
+            currentIndex: gruppe.a.rasterIndex
+            Layout.fillWidth: true
+            ToolTip.visible: hovered
+            ToolTip.text: qsTranslate("Kelvane", "Spalten × Zeilen des Multiviews, oder „ATEM 2+8“ (oben Preview und Program groß, darunter 8 Kameras). Danach die Kachel mit der Nahaufnahme anklicken.")
+            Repeater {
+                model: gruppe.a.vorlagen
+                TabButton {
+                    id: rasterButton
+                    required property var modelData
+                    required property int index
+                    objectName: "raster-" + rasterButton.modelData.tag
+                    text: rasterButton.modelData.text
+                    width: implicitWidth
+                    onClicked: {
+                        gruppe.seite.setRaster(rasterButton.modelData.tag) // qmllint disable unqualified
+                        rasterChoice.currentIndex = Qt.binding(() => gruppe.a.rasterIndex) // qmllint disable unqualified
+                    }
+                }
+            }
+        }
+    }
+
+    FormRow {
+        titel: qsTranslate("Kelvane", "Ausschnitt in %")
+        PercentField { seite: gruppe.seite; feld: "x"; label: "x"; wert: gruppe.a.x }
+        PercentField { seite: gruppe.seite; feld: "y"; label: "y"; wert: gruppe.a.y }
+        PercentField { seite: gruppe.seite; feld: "b"; label: qsTranslate("Kelvane", "Breite"); wert: gruppe.a.b }
+        PercentField { seite: gruppe.seite; feld: "h"; label: qsTranslate("Kelvane", "Höhe"); wert: gruppe.a.h }
+        Item { Layout.fillWidth: true }
+    }
+
+    FormRow {
+        titel: gruppe.a.titel
+        Item { Layout.fillWidth: true }
+        Button {
+            objectName: "zuruecksetzen"
+            text: qsTranslate("Kelvane", "Zurücksetzen")
+            enabled: gruppe.a.zuruecksetzen
+            ToolTip.visible: hovered
+            ToolTip.text: qsTranslate("Kelvane", "Ganzes Bild analysieren")
+            onClicked: gruppe.seite.zuruecksetzen()
+        }
+    }
+
+    Notice {
+        objectName: "zuSchmal"
+        visible: gruppe.a.zuSchmal !== ""
+        text: gruppe.a.zuSchmal
+    }
+
+    GroupFooter {
+        hinweis: QT_TRANSLATE_NOOP("Kelvane", "Nur dieser Ausschnitt geht in die Gesichtserkennung und an die KI.")
+        hilfe: QT_TRANSLATE_NOOP("Kelvane", "Ist die Bildquelle ein Multiview (mehrere Kameras in einem Bild), hier die Kachel mit der Nahaufnahme am Mikrofon wählen: Raster wählen und die Kachel anklicken, oder ein Rechteck frei aufziehen und an den Griffen ändern (Seitenverhältnis frei). Die Werte sind Prozent der Quelle – ändert sich deren Auflösung, bleibt der Ausschnitt an seiner Stelle. Die KI bekommt 512 px breite Bilder aus dem Ausschnitt; unter 256 px Breite in der Quelle wird es zu ungenau. Die Vorschau holt nur ein Bild je halbe Sekunde, solange diese Seite offen ist, und speichert nichts. Strg+Z nimmt eine Änderung zurück.")
+        Layout.fillWidth: true
+    }
+}

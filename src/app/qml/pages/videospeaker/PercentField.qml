@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// One of the crop's four values in percent: it follows a drag, and a typed value is sent when
+// the field is left or Return is pressed (the model brings it into range).
+RowLayout {
+    id: fieldRow
+    required property VideoSprecherPageModel seite
+    required property string feld
+    required property string label
+    required property string wert
+    spacing: Theme.tightSpace
+
+    Label {
+        text: fieldRow.label
+        color: Theme.farbe("secondary", palette)
+    }
+    TextField {
+        id: eingabe
+        objectName: "prozent-" + fieldRow.feld
+        text: fieldRow.wert
+        horizontalAlignment: TextInput.AlignRight
+        selectByMouse: true
+        Layout.preferredWidth: Theme.percentFieldWidth
+        Accessible.name: qsTranslate("Kelvane", "%1 in Prozent").arg(fieldRow.label)
+        onEditingFinished: {
+            fieldRow.seite.setPercent(fieldRow.feld, text)
+            text = Qt.binding(() => fieldRow.wert)
+        }
+    }
+}

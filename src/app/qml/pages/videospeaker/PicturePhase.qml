@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kelvane
+
+// The section "Zustand": the state line with its dot and, while the feature is on, the speaker,
+// the last change and the costs; the link to the admin's advanced settings.
+Card {
+    id: gruppe
+    required property VideoSprecherPageModel seite
+    readonly property var zu: seite.zustand
+    objectName: "zustandKarte"
+
+    FormRow {
+        titel: qsTranslate("Kelvane", "Zustand")
+        Rectangle {
+            width: Theme.stateDot
+            height: Theme.stateDot
+            radius: width / 2
+            color: Theme.farbe(gruppe.zu.farbton, palette)
+            Accessible.ignored: true
+        }
+        Label {
+            objectName: "zustandText"
+            text: gruppe.zu.text
+            textFormat: Text.PlainText
+            color: gruppe.zu.farbton === "grey" ? Theme.farbe("secondary", palette) : palette.windowText
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+    FormRow {
+        visible: gruppe.zu.enabled
+        titel: qsTranslate("Kelvane", "Sprecher")
+        Label {
+            objectName: "sprecherText"
+            text: gruppe.zu.sprecher
+            textFormat: Text.PlainText
+            color: Theme.farbe("secondary", palette)
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+    FormRow {
+        visible: gruppe.zu.enabled
+        titel: qsTranslate("Kelvane", "Letzter Wechsel")
+        Label {
+            objectName: "wechselText"
+            text: gruppe.zu.wechsel
+            textFormat: Text.PlainText
+            color: Theme.farbe("secondary", palette)
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+    FormRow {
+        visible: gruppe.zu.enabled
+        titel: qsTranslate("Kelvane", "Kosten")
+        Label {
+            objectName: "kostenText"
+            text: gruppe.zu.kosten
+            textFormat: Text.PlainText
+            font.family: "monospace"
+            color: Theme.farbe("secondary", palette)
+        }
+        Notice {
+            visible: gruppe.zu.grenze
+            text: qsTranslate("Kelvane", "Grenze erreicht")
+            Layout.fillWidth: false
+        }
+        Item { Layout.fillWidth: true }
+    }
+    Notice {
+        objectName: "keinSchluessel"
+        visible: gruppe.zu.enabled && gruppe.zu.keinSchluessel
+        text: qsTranslate("Kelvane", "Kein Schlüssel für die Übersetzung: die Bildanalyse kann nicht fragen.")
+    }
+    RowLayout {
+        spacing: Theme.space
+        Layout.fillWidth: true
+        Label {
+            text: qsTranslate("Kelvane", "Modus, Bildabstand, Kostengrenze und Auslöser: über die Web-API (/api/v1/video-sprecher). Zustand und Wechsel zeigt der Admin im Reiter „Bild“.")
+            color: Theme.farbe("secondary", palette)
+            font.pixelSize: Theme.smallFont
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+        }
+        Button {
+            objectName: "adminErweitert"
+            text: qsTranslate("Kelvane", "Erweitert im Admin …")
+            enabled: gruppe.zu.adminAktiv
+            ToolTip.visible: hovered
+            ToolTip.text: qsTranslate("Kelvane", "Öffnet den Admin im Browser – Zustand und Vorschau im Reiter „Bild“")
+            onClicked: gruppe.seite.adminOpen()
+            Layout.alignment: Qt.AlignTop
+        }
+    }
+}

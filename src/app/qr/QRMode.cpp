@@ -1,0 +1,26 @@
+#include "app/qr/QRMode.hpp"
+
+namespace kelvane {
+
+bool QRModeStore::useOnline(const UserDefaults& defaults) { return defaults.boolValue(onlineKey).value_or(false); }
+
+bool QRModeStore::useIP(const UserDefaults& defaults) { return defaults.boolValue(ipKey).value_or(false); }
+
+QRMode QRModeStore::lesen(const UserDefaults& defaults)
+{
+    if (useOnline(defaults)) return QRMode::online;
+    return useIP(defaults) ? QRMode::ip : QRMode::name;
+}
+
+void QRModeStore::setzen(UserDefaults& defaults, QRMode modus)
+{
+    defaults.set(onlineKey, modus == QRMode::online);
+    if (modus == QRMode::online) return;
+    defaults.set(ipKey, modus == QRMode::ip);
+}
+
+std::string QRModeStore::wifiName(const UserDefaults& defaults) { return defaults.text(wifiKey).value_or(""); }
+
+void QRModeStore::setWifiName(UserDefaults& defaults, const std::string& name) { defaults.set(wifiKey, name); }
+
+} // namespace kelvane

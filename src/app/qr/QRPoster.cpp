@@ -1,0 +1,238 @@
+#include "app/qr/QRPoster.hpp"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <algorithm>
+#include <vector>
+
+#include "app/qr/QRDrawing.hpp"
+
+namespace kelvane {
+
+namespace {
+
+constexpr double posterRand = 48;
+constexpr double posterGap = 30;
+constexpr double posterStepGap = 14;
+constexpr double posterCircle = 52;
+constexpr double posterCircleGap = 16;
+constexpr double posterCode = 360;
+constexpr double posterTitleLock = 100.0 - 0.5 / 60.0 * 100.0;
+
+QFont posterFont(double groesse, QFont::Weight weight)
+{
+    QFont font;
+    font.setPixelSize(static_cast<int>(groesse));
+    font.setWeight(weight);
+    // The same line breaks on screen, in the PDF and on paper.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+QString posterTrim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return QString::fromStdString(text.substr(first, last - first + 1));
+}
+
+struct PosterStep {
+    std::optional<int> nummer;
+    QString titel;
+    std::optional<QString> untertitel;
+};
+
+// The size a text takes when it wraps at `breite`.
+QSizeF posterTextSize(const QFont& font, const QString& text, double breite, int flags)
+{
+    return QFontMetricsF(font).boundingRect(QRectF(0, 0, breite, 10000), flags | Qt::TextWordWrap, text).size();
+}
+
+} // namespace
+
+std::optional<QString> QRPoster::wifiRow() const
+{
+    if (online || !wifi) return std::nullopt;
+    QString t = posterTrim(*wifi);
+    if (t.isEmpty()) return std::nullopt;
+    return t;
+}
+
+double QRPoster::draw(QPainter& painter) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.fillRect(QRectF(0, 0, breite, hoehe), Qt::white);
+    const double column = breite - 2 * posterRand;
+    const double middle = breite / 2;
+
+    // -0.5 points at 60 as a share of each advance: Qt's absolute spacing is counted in device
+    // units, which the PDF's and the printer's dots would multiply.
+    QFont titleFont = posterFont(60, QFont::Bold);
+    titleFont.setLetterSpacing(QFont::PercentageSpacing, posterTitleLock);
+    const QString titel = QStringLiteral("Zoza zizedizorur?");
+    // On one line: wrapped into two, the title would push the footer off the page. Our fonts
+    // are wider than the Mac's, so the title gives up size before it wraps.
+    const double titleWidth = QFontMetricsF(titleFont).horizontalAdvance(titel);
+    if (titleWidth > column) {
+        titleFont.setPixelSize(static_cast<int>(60 * column / titleWidth));
+        titleFont.setLetterSpacing(QFont::PercentageSpacing, posterTitleLock);
+    }
+    const QFont stepFont = posterFont(40, QFont::DemiBold);
+    const QFont belowFont = posterFont(22, QFont::Medium);
+    const QFont numberFont = posterFont(30, QFont::Bold);
+    const QFont footerFont = posterFont(19, QFont::Normal);
+    const QString fuss = QStringLiteral("Text and voice in your language · bring headphones");
+
+    std::vector<PosterStep> schritte;
+    if (online)
+        schritte.push_back({std::nullopt, QStringLiteral("Scan code here"), QStringLiteral("works with mobile data")});
+    else {
+        schritte.push_back({1, QStringLiteral("Join WiFi"), wifiRow()});
+        schritte.push_back({2, QStringLiteral("Scan code here"), std::nullopt});
+    }
+
+    // Each step's text block and its whole width, for the column's height and the steps' common
+    // leading edge.
+    const double textWidth = online ? column : column - posterCircle - posterCircleGap;
+    const int alignment = online ? Qt::AlignHCenter : Qt::AlignLeft;
+    struct Mass {
+        QSizeF titel, unter;
+        double hoehe = 0, breite = 0;
+    };
+    std::vector<Mass> mass;
+    double stepsHeight = 0, stepsWidth = 0;
+    for (const auto& s : schritte) {
+        Mass m;
+        m.titel = posterTextSize(stepFont, s.titel, textWidth, alignment);
+        if (s.untertitel) m.unter = posterTextSize(belowFont, *s.untertitel, textWidth, alignment);
+        const double texts = m.titel.height() + (s.untertitel ? 2 + m.unter.height() : 0);
+        m.hoehe = s.nummer ? std::max(posterCircle, texts) : texts;
+        m.breite = std::max(m.titel.width(), m.unter.width()) + (s.nummer ? posterCircle + posterCircleGap : 0);
+        stepsHeight += m.hoehe;
+        stepsWidth = std::max(stepsWidth, m.breite);
+        mass.push_back(m);
+    }
+    stepsHeight += posterStepGap * static_cast<double>(schritte.size() - 1);
+
+    const QSizeF titleSize = posterTextSize(titleFont, titel, column, Qt::AlignHCenter);
+    const QSizeF footerSize = posterTextSize(footerFont, fuss, column, Qt::AlignHCenter);
+    // Two flexible spaces around four items, 30 points between all six. Our fonts' lines are
+    // taller than the Mac's: where the column would not fit, the gaps give way first.
+    const double content = titleSize.height() + stepsHeight + posterCode + footerSize.height();
+    const double seat = hoehe - 2 * posterRand - content;
+    const double abstand = std::clamp(seat / 5, 8.0, posterGap);
+    const double free = std::max(0.0, seat - 5 * abstand);
+    double y = posterRand + free / 2 + abstand;
+
+    painter.setPen(ink());
+    painter.setFont(titleFont);
+    painter.drawText(QRectF(posterRand, y, column, titleSize.height()), Qt::AlignHCenter | Qt::TextWordWrap, titel);
+    y += titleSize.height() + abstand;
+
+    const double links = middle - stepsWidth / 2;
+    for (std::size_t i = 0; i < schritte.size(); ++i) {
+        const auto& s = schritte[i];
+        const auto& m = mass[i];
+        double textX = online ? posterRand : links;
+        if (s.nummer) {
+            const QRectF circle(links, y + (m.hoehe - posterCircle) / 2, posterCircle, posterCircle);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ink());
+            painter.drawEllipse(circle);
+            painter.setPen(Qt::white);
+            painter.setFont(numberFont);
+            painter.drawText(circle, Qt::AlignCenter, QString::number(*s.nummer));
+            textX = links + posterCircle + posterCircleGap;
+        }
+        const double texts = m.titel.height() + (s.untertitel ? 2 + m.unter.height() : 0);
+        double ty = y + (m.hoehe - texts) / 2;
+        painter.setPen(ink());
+        painter.setFont(stepFont);
+        painter.drawText(QRectF(textX, ty, textWidth, m.titel.height()), alignment | Qt::TextWordWrap, s.titel);
+        ty += m.titel.height() + 2;
+        if (s.untertitel) {
+            painter.setPen(ink2());
+            painter.setFont(belowFont);
+            painter.drawText(QRectF(textX, ty, textWidth, m.unter.height()), alignment | Qt::TextWordWrap,
+                             *s.untertitel);
+        }
+        y += m.hoehe + posterStepGap;
+    }
+    y += abstand - posterStepGap;
+
+    QRDrawing::draw(painter, QRDrawing::matrix(url), QRectF(middle - posterCode / 2, y, posterCode, posterCode),
+                    Qt::black);
+    y += posterCode + abstand;
+
+    painter.setPen(ink2());
+    painter.setFont(footerFont);
+    painter.drawText(QRectF(posterRand, y, column, footerSize.height()), Qt::AlignHCenter | Qt::TextWordWrap, fuss);
+    painter.restore();
+    return y + footerSize.height();
+}
+
+std::optional<QByteArray> QRPoster::pdf() const
+{
+    QByteArray daten;
+    QBuffer buffer(&daten);
+    if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(QString::fromUtf8(jobTitle));
+        writer.setCreator(QStringLiteral("Kelvane Live"));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(breite, hoehe), QPageSize::Point, QStringLiteral("A4"), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        QPainter painter;
+        if (!painter.begin(&writer)) return std::nullopt;
+        // The writer's units are its dots; the notice is laid out in points.
+        const double dots = writer.resolution() / 72.0;
+        painter.scale(dots, dots);
+        draw(painter);
+        painter.end();
+    }
+    if (daten.isEmpty()) return std::nullopt;
+    return daten;
+}
+
+double QRPoster::massstab(const QSizeF& paper)
+{
+    if (paper.width() <= 0 || paper.height() <= 0) return 1.0;
+    return std::min({1.0, paper.width() / breite, paper.height() / hoehe});
+}
+
+void QRPoster::setUp(QPrinter& printer)
+{
+    printer.setDocName(QString::fromUtf8(jobTitle));
+    printer.setFullPage(true);
+    printer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(breite, hoehe), QPageSize::Point, QStringLiteral("A4"), QPageSize::ExactMatch),
+                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+}
+
+bool QRPoster::drucken(QPrinter& printer) const
+{
+    QPainter painter;
+    if (!painter.begin(&printer)) return false;
+    // The paper the dialog left us, in points; the notice keeps its size unless that is smaller.
+    const QRectF paper = printer.paperRect(QPrinter::Point);
+    const double s = massstab(paper.size());
+    const double dots = printer.resolution() / 72.0;
+    painter.scale(dots, dots);
+    painter.translate((paper.width() - breite * s) / 2, (paper.height() - hoehe * s) / 2);
+    painter.scale(s, s);
+    draw(painter);
+    painter.end();
+    return true;
+}
+
+} // namespace kelvane

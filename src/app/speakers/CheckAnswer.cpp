@@ -1,0 +1,42 @@
+#include "app/speakers/CheckAnswer.hpp"
+
+#include "core/util/JSON.hpp"
+
+namespace kelvane {
+
+namespace {
+
+constexpr auto sampleCheckFields = std::make_tuple(
+    json::field("ok", &SampleCheck::ok), json::field("totalSeconds", &SampleCheck::totalSeconds),
+    json::field("speechSeconds", &SampleCheck::speechSeconds), json::field("usedSeconds", &SampleCheck::usedSeconds),
+    json::field("lufs", &SampleCheck::lufs), json::field("speechShare", &SampleCheck::speechShare),
+    json::field("problems", &SampleCheck::problems), json::field("warnings", &SampleCheck::warnings));
+
+constexpr auto checkAnswerFields = std::make_tuple(json::field("check", &CheckAnswer::check));
+
+} // namespace
+
+void to_json(JSON& j, const SampleCheck& v) { json::putFields(j, v, sampleCheckFields); }
+void from_json(const JSON& j, SampleCheck& v) { v = json::readFields(j, sampleCheckFields); }
+void to_json(JSON& j, const CheckAnswer& v) { json::putFields(j, v, checkAnswerFields); }
+void from_json(const JSON& j, CheckAnswer& v) { v = json::readFields(j, checkAnswerFields); }
+
+std::optional<CheckAnswer> checkAnswerRead(std::string_view daten)
+{
+    const JSON document = JSON::parse(daten, nullptr, false);
+    if (document.is_discarded()) return std::nullopt;
+    try {
+        return json::decode<CheckAnswer>(document);
+    } catch (const DecodeError&) {
+        // An unreadable verdict leaves the check area empty, as none would.
+        return std::nullopt;
+    }
+}
+
+std::optional<CheckAnswer> checkAnswerRead(const AppAnswer& antwort)
+{
+    if (antwort.fehler || !antwort.daten) return std::nullopt;
+    return checkAnswerRead(std::string_view(*antwort.daten));
+}
+
+} // namespace kelvane

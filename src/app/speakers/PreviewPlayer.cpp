@@ -1,0 +1,21 @@
+#include "app/speakers/PreviewPlayer.hpp"
+
+#include "platform/audio/ClipPlayer.hpp"
+
+namespace kelvane {
+
+namespace {
+
+class PulsePreviewPlayer final : public PreviewPlayer {
+public:
+    void spielen(std::string daten) override { player_.play(std::move(daten)); }
+
+private:
+    ClipPlayer player_;
+};
+
+} // namespace
+
+PreviewPlayerPtr makePulsePreviewPlayer() { return std::make_shared<PulsePreviewPlayer>(); }
+
+} // namespace kelvane

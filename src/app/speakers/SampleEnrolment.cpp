@@ -1,0 +1,414 @@
+#include "app/speakers/SampleEnrolment.hpp"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <cmath>
+#include <cstdio>
+
+#include "app/model/AppModel.hpp"
+#include "app/shell/UiText.hpp"
+#include "app/speakers/SpeakerTexts.hpp"
+#include "core/edition/Edition.hpp"
+
+namespace kelvane {
+
+namespace {
+
+QString sampleTr(const char* text) { return QCoreApplication::translate("Kelvane", text); }
+QString sampleQ(const std::string& text) { return QString::fromStdString(text); }
+
+// Qt's dialog for one audio file; none when cancelled.
+std::optional<std::string> sampleFileDialog()
+{
+    const QString pfad = QFileDialog::getOpenFileName(
+        nullptr, sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Sample für die Sprecherkarte: 1–3 Minuten, nur diese Person")),
+        QString(),
+        sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Audio")) + " (*.wav *.mp3 *.m4a *.mp4 *.aac *.aif *.aiff *.flac *.ogg)");
+    if (pfad.isEmpty()) return std::nullopt;
+    return pfad.toStdString();
+}
+
+// Halves away from zero, written with its sign when negative.
+std::string sampleWhole(double wert) { return std::to_string(static_cast<long long>(std::round(wert))); }
+
+// The running length is read from the engine this often while a recording runs and the page shows.
+constexpr double recordingPacer = 0.5;
+
+} // namespace
+
+std::string recordingRunText(double sekunden)
+{
+    const auto whole = static_cast<long long>(std::floor(std::max(0.0, sekunden)));
+    char zeit[32];
+    std::snprintf(zeit, sizeof zeit, "%lld:%02lld", whole / 60, whole % 60);
+    return sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme läuft · %1")).arg(QString::fromLatin1(zeit)).toStdString();
+}
+
+std::string sampleVerdictText(const SampleCheck& check)
+{
+    std::string teile =
+        durationText(check.speechSeconds) + sampleTr(QT_TRANSLATE_NOOP("Kelvane", " Sprache")).toStdString();
+    if (check.lufs) teile += " · " + sampleWhole(*check.lufs) + " LUFS";
+    if (check.speechShare)
+        teile += " · " + sampleWhole(*check.speechShare * 100) +
+                 sampleTr(QT_TRANSLATE_NOOP("Kelvane", " % Rede")).toStdString();
+    const char* head = check.ok ? QT_TRANSLATE_NOOP("Kelvane", "Sample passt · ")
+                                : QT_TRANSLATE_NOOP("Kelvane", "Sample passt nicht · ");
+    return sampleTr(head).toStdString() + teile;
+}
+
+SampleEnrolment::SampleEnrolment(AppModel& app, SprecherkartenPageModel& seite, QObject* parent)
+    : QObject(parent), app_(app), page_(seite)
+{
+    file_ = page_.startFile();
+    agreed_ = page_.startAgreed();
+    clone_ = page_.klonenErlaubt();
+    connect(&page_, &SprecherkartenPageModel::changed, this, &SampleEnrolment::pageChanged);
+    connect(&page_, &SprecherkartenPageModel::kartenChanged, this, &SampleEnrolment::pageChanged);
+    connect(&page_, &SprecherkartenPageModel::gezeigtChanged, this, [this] {
+        if (recordingTimer_) recordingTimer_->cancel();
+        recordingTimer_.reset();
+        if (page_.gezeigt()) recordingAsk([](SpeakerEngine& e) { return e.sampleRecording(); });
+    });
+    pruefen();
+    if (page_.gezeigt()) recordingAsk([](SpeakerEngine& e) { return e.sampleRecording(); });
+}
+
+SampleEnrolment::~SampleEnrolment()
+{
+    if (recordingTimer_) recordingTimer_->cancel();
+}
+
+std::string SampleEnrolment::schluessel() const
+{
+    const SpeakerCardInfo* karte = page_.currentCard();
+    return file_.value_or("") + "|" + (karte ? karte->id : "");
+}
+
+void SampleEnrolment::pageChanged()
+{
+    // The current card may have changed another way (the editor, a deletion): check again.
+    if (checked_ != schluessel()) pruefen();
+    Q_EMIT changed();
+}
+
+void SampleEnrolment::pruefen()
+{
+    checked_ = schluessel();
+    const auto nummer = ++pruefNumber_;
+    check_.reset();
+    pruefError_.reset();
+    checksJust_ = false;
+    const SpeakerCardInfo* karte = page_.currentCard();
+    if (!file_ || !karte) {
+        Q_EMIT changed();
+        return;
+    }
+    checksJust_ = true;
+    Q_EMIT changed();
+    const std::string id = karte->id;
+    const std::string pfad = *file_;
+    QPointer<SampleEnrolment> self(this);
+    app_.call<AppAnswer>([id, pfad](SpeakerEngine& e) { return e.cloneSampleCheck(id, pfad); },
+                         [self, nummer](AppModel&, std::exception_ptr error, AppAnswer antwort) {
+                             // A check of a pair that is no longer shown is dropped.
+                             if (!self || nummer != self->pruefNumber_) return;
+                             self->checksJust_ = false;
+                             if (error) antwort = AppAnswer::withError("Prüfung fehlgeschlagen");
+                             if (antwort.fehler)
+                                 self->pruefError_ = antwort.fehler;
+                             else if (auto check = checkAnswerRead(antwort))
+                                 self->check_ = check->check;
+                             Q_EMIT self->changed();
+                         });
+}
+
+void SampleEnrolment::cardChoose(const QString& id)
+{
+    const SpeakerCardInfo* karte = page_.currentCard();
+    if (karte && karte->id == id.toStdString()) return;
+    file_.reset();
+    agreed_ = false;
+    page_.setNotice(std::nullopt);
+    page_.setChosen(id.toStdString());
+    if (checked_ != schluessel()) pruefen();
+    Q_EMIT changed();
+}
+
+void SampleEnrolment::sampleChoose()
+{
+    auto pfad = fileChooser_ ? fileChooser_() : sampleFileDialog();
+    if (pfad) setFile(std::move(pfad));
+}
+
+void SampleEnrolment::setFile(std::optional<std::string> pfad)
+{
+    page_.setNotice(std::nullopt);
+    file_ = std::move(pfad);
+    if (checked_ != schluessel()) pruefen();
+    Q_EMIT changed();
+}
+
+void SampleEnrolment::setClone(bool on)
+{
+    if (!page_.klonenErlaubt() || on == clone_) return;
+    clone_ = on;
+    Q_EMIT changed();
+}
+
+void SampleEnrolment::setAgreed(bool on)
+{
+    if (on == agreed_) return;
+    agreed_ = on;
+    Q_EMIT changed();
+}
+
+bool SampleEnrolment::kannEinlernen() const
+{
+    if (!file_) return false;
+    if (page_.arbeitet() || checksJust_) return false;
+    if (!clone_) return true;
+    if (!agreed_) return false;
+    return check_ && check_->ok;
+}
+
+void SampleEnrolment::enrolmentStart()
+{
+    const SpeakerCardInfo* karte = page_.currentCard();
+    if (!file_ || !karte || !kannEinlernen()) return;
+    page_.setWorking(true);
+    page_.setNotice(std::nullopt);
+    const std::string id = karte->id;
+    const std::string pfad = *file_;
+    const bool klonen = clone_;
+    const bool einverstanden = agreed_;
+    QPointer<SampleEnrolment> self(this);
+    app_.call<AppAnswer>(
+        [id, pfad, klonen, einverstanden](SpeakerEngine& e) { return e.voiceClone(id, pfad, klonen, einverstanden); },
+        [self](AppModel&, std::exception_ptr error, AppAnswer antwort) {
+            if (!self) return;
+            auto& s = *self;
+            s.page_.setWorking(false);
+            if (error) antwort = AppAnswer::withError("Einlernen fehlgeschlagen");
+            if (antwort.fehler) {
+                // The file and the consent stay for another try.
+                s.page_.setNotice(SprecherkartenPageModel::Meldung{false, *antwort.fehler});
+                return;
+            }
+            const auto wasRead = readSpeakerCardsAnswer(antwort);
+            if (wasRead) s.page_.cardsAdopt(wasRead->profiles);
+            if (!s.clone_) {
+                // Dropping the file clears the message line, so the line comes after it.
+                s.setFile(std::nullopt);
+                s.page_.setNotice(SprecherkartenPageModel::Meldung{
+                    true, sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt.")).toStdString()});
+            } else if (wasRead && wasRead->clone && wasRead->clone->ok) {
+                s.setFile(std::nullopt);
+                s.page_.setNotice(SprecherkartenPageModel::Meldung{
+                    true,
+                    sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt und Stimme geklont – Hörprobe unten anhören."))
+                        .toStdString()});
+                s.agreed_ = false;
+            } else {
+                std::string grund = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "unbekannter Fehler")).toStdString();
+                if (wasRead && wasRead->clone && wasRead->clone->error) grund = *wasRead->clone->error;
+                s.page_.setNotice(SprecherkartenPageModel::Meldung{
+                    false,
+                    sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt, aber nicht geklont: ")).toStdString() + grund});
+            }
+            Q_EMIT s.changed();
+        });
+}
+
+void SampleEnrolment::previewPlay(const QString& sprache)
+{
+    const SpeakerCardInfo* karte = page_.currentCard();
+    if (!karte || probeRunning_ || karte->elevenVoiceID.empty()) return;
+    probeRunning_ = sprache.toStdString();
+    Q_EMIT changed();
+    const std::string stimme = karte->elevenVoiceID;
+    const std::string code = *probeRunning_;
+    QPointer<SampleEnrolment> self(this);
+    app_.call<AppAnswer>([stimme, code](SpeakerEngine& e) { return e.clonePreview(stimme, code); },
+                         [self](AppModel&, std::exception_ptr error, AppAnswer antwort) {
+                             if (!self) return;
+                             self->probeRunning_.reset();
+                             if (error) antwort = AppAnswer::withError("Hörprobe fehlgeschlagen");
+                             if (antwort.fehler) {
+                                 self->page_.setNotice(SprecherkartenPageModel::Meldung{false, *antwort.fehler});
+                             } else if (antwort.daten) {
+                                 self->probe_ = *antwort.daten;
+                                 if (!self->player_) self->player_ = makePulsePreviewPlayer();
+                                 self->player_->spielen(self->probe_);
+                                 Q_EMIT self->probeReady();
+                             }
+                             Q_EMIT self->changed();
+                         });
+}
+
+void SampleEnrolment::recordingToggle()
+{
+    if (recordingWorking_ || !recording_) return;
+    const bool laeuft = recording_->running;
+    if (!laeuft && recording_->missingInput) return;
+    recordingWorking_ = true;
+    if (!laeuft) page_.setNotice(std::nullopt);
+    Q_EMIT changed();
+    if (laeuft)
+        recordingAsk([](SpeakerEngine& e) { return e.stopSampleRecording(); });
+    else
+        recordingAsk([](SpeakerEngine& e) { return e.startSampleRecording(); }, true);
+}
+
+void SampleEnrolment::recordingAsk(std::function<boost::asio::awaitable<AppSampleRecording>(SpeakerEngine&)> op,
+                                   bool start)
+{
+    const std::uint64_t nummer = ++recordingRequest_;
+    QPointer<SampleEnrolment> self(this);
+    app_.call<AppSampleRecording>(std::move(op),
+                                  [self, nummer, start](AppModel&, std::exception_ptr error, AppSampleRecording stand) {
+                                      // A poll that a start or stop overtook says nothing new.
+                                      if (!self || nummer != self->recordingRequest_) return;
+                                      self->recordingWorking_ = false;
+                                      if (error) {
+                                          stand = self->recording_.value_or(AppSampleRecording{});
+                                          stand.error = "Aufnahme fehlgeschlagen";
+                                      }
+                                      self->recordingApply(std::move(stand), start);
+                                  });
+}
+
+void SampleEnrolment::recordingApply(AppSampleRecording stand, bool start)
+{
+    // A recording under way is this section's, also one found when the page came back.
+    if (stand.running) ownRecording_ = stand.number;
+    std::optional<std::string> newFile;
+    if (!stand.running && ownRecording_ && stand.number == *ownRecording_) {
+        if (stand.file) {
+            newFile = stand.file->string();
+            ownRecording_.reset();
+        } else if (stand.error) {
+            page_.setNotice(SprecherkartenPageModel::Meldung{false, *stand.error});
+            ownRecording_.reset();
+        }
+    } else if (start && !stand.running && stand.error) {
+        // A refused start: the recording before keeps its number.
+        page_.setNotice(SprecherkartenPageModel::Meldung{false, *stand.error});
+    }
+    recording_ = std::move(stand);
+    // The file of the recording is the sample as if it had been chosen: the check runs on it.
+    if (newFile) setFile(std::move(newFile));
+    recordingNext();
+    Q_EMIT changed();
+}
+
+void SampleEnrolment::recordingNext()
+{
+    if (recordingTimer_) recordingTimer_->cancel();
+    recordingTimer_.reset();
+    // Written but not yet reported counts as running: the file is still to come.
+    if (!page_.gezeigt() || !ownRecording_) return;
+    QPointer<SampleEnrolment> self(this);
+    recordingTimer_ = app_.clock().after(recordingPacer, [self] {
+        if (!self || self->recordingWorking_) return;
+        self->recordingAsk([](SpeakerEngine& e) { return e.sampleRecording(); });
+    });
+}
+
+QVariantMap SampleEnrolment::enrolmentData() const
+{
+    const SpeakerCardInfo* karte = page_.currentCard();
+    if (!karte) return {{"da", false}};
+    QVariantList karten;
+    int index = 0;
+    for (const auto& k : page_.karten()) {
+        if (k.id == karte->id) index = karten.size();
+        karten << QVariantMap{{"text", sampleQ(k.name)}, {"tag", sampleQ(k.id)}};
+    }
+    QString pruefArt = "keine";
+    if (checksJust_)
+        pruefArt = "laeuft";
+    else if (pruefError_)
+        pruefArt = "fehler";
+    else if (check_)
+        pruefArt = "ergebnis";
+    QVariantList probleme, warnungen;
+    if (check_) {
+        for (const auto& p : check_->problems) probleme << sampleQ(p);
+        for (const auto& w : check_->warnings) warnungen << sampleQ("⚠︎ " + w);
+    }
+    const auto& meldung = page_.noticeValue();
+    const std::string konto(Edition::accountBasis().host());
+    const bool aufnahmeLaeuft = recording_ && recording_->running;
+    QString aufnahmeText;
+    if (aufnahmeLaeuft)
+        aufnahmeText = sampleQ(recordingRunText(recording_->seconds));
+    else if (ownRecording_)
+        aufnahmeText = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme wird gespeichert …"));
+    return {
+        {"da", true},
+        {"titel", sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Einlernen – %1")).arg(sampleQ(karte->name))},
+        {"karten", karten},
+        {"karteIndex", index},
+        {"datei", file_ ? QFileInfo(sampleQ(*file_)).fileName() : QString()},
+        {"pruefArt", pruefArt},
+        {"pruefFehler", sampleQ(pruefError_.value_or(""))},
+        {"urteil", check_ ? sampleQ(sampleVerdictText(*check_)) : QString()},
+        {"urteilOk", check_ && check_->ok},
+        {"probleme", probleme},
+        {"warnungen", warnungen},
+        {"klonenErlaubt", page_.klonenErlaubt()},
+        {"kontoDomain", sampleQ(konto)},
+        {"klonen", clone_},
+        {"einverstanden", agreed_},
+        {"zustimmungZeigen", clone_ && file_.has_value()},
+        {"kannEinlernen", kannEinlernen()},
+        {"arbeitet", page_.arbeitet()},
+        {"meldung", meldung ? sampleQ(meldung->text) : QString()},
+        {"meldungOk", meldung && meldung->ok},
+        {"aufnahmeLaeuft", aufnahmeLaeuft},
+        {"aufnahmeKnopf", aufnahmeLaeuft ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme beenden"))
+                                         : sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnehmen"))},
+        {"aufnahmeAn", !recordingWorking_ && recording_ && (aufnahmeLaeuft || !recording_->missingInput)},
+        {"aufnahmeText", aufnahmeText},
+        // The engine's reason in German, said in the window's language.
+        {"aufnahmeGrund", recording_ && !aufnahmeLaeuft ? uiText(recording_->missingInput.value_or("")) : QString()},
+        {"aufnahmeEingang", recording_ ? sampleQ(recording_->input) : QString()}};
+}
+
+QVariantMap SampleEnrolment::cloneData() const
+{
+    const SpeakerCardInfo* karte = page_.currentCard();
+    const std::vector<CloneInfo> klone = karte && karte->appClones ? *karte->appClones : std::vector<CloneInfo>{};
+    if (!karte || (karte->elevenVoiceID.empty() && klone.empty())) return {{"da", false}};
+    QString zugewiesen = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Geklonte Stimme"));
+    for (const auto& k : klone)
+        if (k.assigned) {
+            zugewiesen = sampleQ(k.name);
+            break;
+        }
+    QVariantList zeilen;
+    for (const auto& k : klone) {
+        const QString zeile = (k.assigned ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "zugewiesen"))
+                                          : sampleTr(QT_TRANSLATE_NOOP("Kelvane", "nicht zugewiesen"))) +
+                              sampleTr(QT_TRANSLATE_NOOP("Kelvane", " · angelegt %1 · %2 s Sample"))
+                                  .arg(datumText(sampleQ(k.createdAt)))
+                                  .arg(static_cast<long long>(std::round(k.sampleSeconds.value_or(0))));
+        zeilen << QVariantMap{{"voiceID", sampleQ(k.voiceID)}, {"name", sampleQ(k.name)}, {"zeile", zeile}};
+    }
+    return {
+        {"da", true},
+        {"zugewiesenZeigen", !karte->elevenVoiceID.empty()},
+        {"zugewiesen", zugewiesen},
+        {"einverstaendnis",
+         karte->cloneConsentAt
+             ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "bestätigt am %1")).arg(datumText(sampleQ(*karte->cloneConsentAt)))
+             : QString()},
+        {"probeLaeuft", sampleQ(probeRunning_.value_or(""))},
+        {"klone", zeilen},
+        {"arbeitet", page_.arbeitet()}};
+}
+
+} // namespace kelvane

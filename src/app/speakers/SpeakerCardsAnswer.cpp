@@ -1,0 +1,73 @@
+#include "app/speakers/SpeakerCardsAnswer.hpp"
+
+#include "core/util/JSON.hpp"
+
+namespace kelvane {
+
+namespace {
+
+constexpr auto cloneInfoFields = std::make_tuple(
+    json::field("voiceID", &CloneInfo::voiceID), json::field("name", &CloneInfo::name),
+    json::field("createdAt", &CloneInfo::createdAt), json::field("sampleSeconds", &CloneInfo::sampleSeconds),
+    json::field("assigned", &CloneInfo::assigned));
+
+constexpr auto speakerCardInfoFields = std::make_tuple(
+    json::field("id", &SpeakerCardInfo::id), json::field("name", &SpeakerCardInfo::name),
+    json::field("elevenVoiceID", &SpeakerCardInfo::elevenVoiceID), json::field("enrolled", &SpeakerCardInfo::enrolled),
+    json::field("enrolledAt", &SpeakerCardInfo::enrolledAt),
+    json::field("enrolledSeconds", &SpeakerCardInfo::enrolledSeconds), json::field("gender", &SpeakerCardInfo::gender),
+    json::field("cloneConsentAt", &SpeakerCardInfo::cloneConsentAt),
+    json::field("cloneByApp", &SpeakerCardInfo::cloneByApp), json::field("appClones", &SpeakerCardInfo::appClones),
+    json::field("color", &SpeakerCardInfo::color), json::field("hidden", &SpeakerCardInfo::hidden),
+    json::field("photo", &SpeakerCardInfo::photo));
+
+constexpr auto cloneResultFields =
+    std::make_tuple(json::field("ok", &CloneResult::ok), json::field("error", &CloneResult::error),
+                    json::field("voiceID", &CloneResult::voiceID));
+
+constexpr auto speakerCardsAnswerFields = std::make_tuple(
+    json::field("profiles", &SpeakerCardsAnswer::profiles), json::field("clone", &SpeakerCardsAnswer::clone),
+    json::field("mode", &SpeakerCardsAnswer::mode), json::field("currentID", &SpeakerCardsAnswer::currentID),
+    json::field("currentName", &SpeakerCardsAnswer::currentName));
+
+} // namespace
+
+void to_json(JSON& j, const CloneInfo& v) { json::putFields(j, v, cloneInfoFields); }
+void from_json(const JSON& j, CloneInfo& v) { v = json::readFields(j, cloneInfoFields); }
+void to_json(JSON& j, const SpeakerCardInfo& v) { json::putFields(j, v, speakerCardInfoFields); }
+void from_json(const JSON& j, SpeakerCardInfo& v) { v = json::readFields(j, speakerCardInfoFields); }
+void to_json(JSON& j, const CloneResult& v) { json::putFields(j, v, cloneResultFields); }
+void from_json(const JSON& j, CloneResult& v) { v = json::readFields(j, cloneResultFields); }
+void to_json(JSON& j, const SpeakerCardsAnswer& v) { json::putFields(j, v, speakerCardsAnswerFields); }
+void from_json(const JSON& j, SpeakerCardsAnswer& v) { v = json::readFields(j, speakerCardsAnswerFields); }
+
+std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(std::string_view daten)
+{
+    const JSON document = JSON::parse(daten, nullptr, false);
+    if (document.is_discarded()) return std::nullopt;
+    try {
+        return json::decode<SpeakerCardsAnswer>(document);
+    } catch (const DecodeError&) {
+        // An unreadable reply counts as none; the next poll brings another.
+        return std::nullopt;
+    }
+}
+
+std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::string& daten)
+{
+    return readSpeakerCardsAnswer(std::string_view(daten));
+}
+
+std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::optional<std::string>& daten)
+{
+    if (!daten) return std::nullopt;
+    return readSpeakerCardsAnswer(std::string_view(*daten));
+}
+
+std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const AppAnswer& antwort)
+{
+    if (antwort.fehler) return std::nullopt;
+    return readSpeakerCardsAnswer(antwort.daten);
+}
+
+} // namespace kelvane

@@ -1,0 +1,212 @@
+#pragma once
+
+// The speaker cards page: the cards as the engine last reported them, the speaker mode and who
+// speaks now, the loaded card photos, the "Wer spricht?" bar, the card editor and the deletion
+// of a voice clone. While the page shows, it loads the cards at once, after every undo or redo
+// (AppModel::cardsVersion) and 1.5 s after each answer; a hidden page, or one in a window out
+// of sight, asks nothing. An answer
+// of a load that a newer card request overtook is dropped, so a slow poll never brings back
+// the state before a click. Every change is sent to the engine and its answer replaces the
+// cards; a refused switch puts the earlier choice back.
+//
+// Thread safety: a QObject of the GUI thread; engine answers come back there.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QtQml/qqmlregistration.h>
+#include <boost/asio/awaitable.hpp>
+
+#include "app/model/RecordListModel.hpp"
+#include "app/speakers/AccountVoices.hpp"
+#include "app/speakers/SpeakerCardsAnswer.hpp"
+#include "app/speakers/SpeakerEditorModel.hpp"
+#include "app/speakers/SpeakerStrip.hpp"
+#include "core/pipeline/TimerClock.hpp"
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace kelvane {
+
+class AppModel;
+class SpeakerEngine;
+class AccountView;
+class PlattformKarte;
+class SampleEnrolment;
+
+class SprecherkartenPageModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QObject* tiles READ tilesModel CONSTANT)
+    Q_PROPERTY(QVariantList ausgeblendet READ ausgeblendet NOTIFY changed)
+    Q_PROPERTY(int cardsCount READ cardsCount NOTIFY changed)
+    Q_PROPERTY(QString headExtra READ headExtra NOTIFY changed)
+    Q_PROPERTY(QString umschaltHint READ umschaltHint NOTIFY changed)
+    Q_PROPERTY(QString umschaltError READ umschaltError NOTIFY changed)
+    Q_PROPERTY(QString modus READ modus NOTIFY changed)
+    Q_PROPERTY(QVariantMap currentCard READ currentCardData NOTIFY changed)
+    Q_PROPERTY(QVariantMap meldung READ noticeData NOTIFY changed)
+    Q_PROPERTY(bool arbeitet READ arbeitet NOTIFY changed)
+    Q_PROPERTY(QString cloneDeleteName READ cloneDeleteName NOTIFY changed)
+    Q_PROPERTY(kelvane::SpeakerEditorModel* editor READ editor NOTIFY editorChanged)
+    Q_PROPERTY(kelvane::AccountVoices* konto READ konto CONSTANT)
+    // The sample, enrolment and clone sections, made on first use.
+    Q_PROPERTY(kelvane::SampleEnrolment* sample READ sample CONSTANT)
+    Q_MOC_INCLUDE("app/speakers/SampleEnrolment.hpp")
+
+public:
+    using Antwort = std::function<void(std::optional<std::string>)>;
+
+    SprecherkartenPageModel(AppModel& app, QObject* parent = nullptr);
+    // The page's model in `engine`, made when a page first asks: for the engine's AppModel;
+    // the engine owns it.
+    static SprecherkartenPageModel* create(QQmlEngine* engine, QJSEngine*);
+    ~SprecherkartenPageModel() override;
+
+    // The page came on screen or left it (counted: a scene may show it twice).
+    Q_INVOKABLE void shown(bool on);
+    bool gezeigt() const { return shown_ > 0; }
+
+    // The bar.
+    Q_INVOKABLE void toggle(const QString& modus);
+    Q_INVOKABLE void visibleSet(const QString& id, bool sichtbar);
+    Q_INVOKABLE void edit(const QString& id);
+    Q_INVOKABLE void anlegen();
+    Q_INVOKABLE void editorClose();
+    // The badge's initial and palette colour, for the editor's live preview.
+    Q_INVOKABLE QString initiale(const QString& name) const;
+    Q_INVOKABLE QString farbe(int index) const;
+
+    // A clone's delete button asks first; only the confirmation deletes.
+    Q_INVOKABLE void cloneDeleteAsk(const QString& voiceID);
+    Q_INVOKABLE void cloneDeleteConfirm();
+    Q_INVOKABLE void cloneDeleteCancel();
+
+    // The page's state, for the sections of the sample check and enrolment as well.
+    const std::vector<SpeakerCardInfo>& karten() const { return cards_; }
+    const std::string& modeValue() const { return mode_; }
+    const std::optional<std::string>& aktuellID() const { return currentID_; }
+    const std::optional<std::string>& aktuellName() const { return currentName_; }
+    const std::optional<std::string>& gewaehlt() const { return chosen_; }
+    void setChosen(std::optional<std::string> id);
+    // The card `gewaehlt` names, else the first; none without cards.
+    const SpeakerCardInfo* currentCard() const;
+    // Takes over only the card list (the enrolment's answer).
+    void cardsAdopt(std::vector<SpeakerCardInfo> karten);
+    struct Meldung {
+        bool ok = false;
+        std::string text;
+        bool operator==(const Meldung&) const = default;
+    };
+    const std::optional<Meldung>& noticeValue() const { return notice_; }
+    void setNotice(std::optional<Meldung> meldung);
+    bool arbeitet() const { return working_; }
+    void setWorking(bool arbeitet);
+    // The command line's presets: --klon-datei, --klon-einverstanden; and whether this edition
+    // may make clones itself.
+    const std::optional<std::string>& startFile() const { return startFile_; }
+    bool startAgreed() const { return startAgreed_; }
+    bool klonenErlaubt() const { return cloneAllowed_; }
+    const SpeakerPhotoAddresses& photos() const { return photos_; }
+    const std::vector<SpeakerTile>& tileRows() const { return tiles_.rows(); }
+    const std::optional<CloneInfo>& cloneDelete() const { return delete_; }
+    const std::optional<std::string>& umschaltHintValue() const { return umschaltHint_; }
+    const std::optional<std::string>& umschaltErrorValue() const { return umschaltError_; }
+
+    // Applies a cards reply: the cards when they differ, the mode when given, who speaks now
+    // always; photos not loaded yet are fetched.
+    void cardsApply(const std::optional<std::string>& daten);
+    std::vector<SpeakerVoiceChoice> voicesList(const std::string& id) const { return speakerVoicesList(cards_, id); }
+    // The editor's closures: `done` gets none on success, else the text to show.
+    void cardSave(SpeakerDraft draft, Antwort done);
+    void cardDelete(SpeakerDraft draft, Antwort done);
+    void deleteClonePermanently(CloneInfo klon);
+    // The picture chooser of the editor (the tests set their own).
+    void setPictureChooser(std::function<std::optional<std::string>()> chooser)
+    {
+        pictureChooser_ = std::move(chooser);
+    }
+
+    SpeakerEditorModel* editor() const { return editor_; }
+    AccountVoices* konto() const { return account_; }
+    SampleEnrolment* sample();
+    QVariantList ausgeblendet() const;
+    int cardsCount() const { return static_cast<int>(cards_.size()); }
+    QString headExtra() const { return speakerHeadExtra(mode_, currentName_); }
+    QString umschaltHint() const { return QString::fromStdString(umschaltHint_.value_or("")); }
+    QString umschaltError() const { return QString::fromStdString(umschaltError_.value_or("")); }
+    QString modus() const { return QString::fromStdString(mode_); }
+    QVariantMap currentCardData() const;
+    QVariantMap noticeData() const;
+    QString cloneDeleteName() const { return delete_ ? QString::fromStdString(delete_->name) : QString(); }
+    // Engine calls of the card list so far (for the figures).
+    std::uint64_t cardsRequests() const { return cardsRequest_; }
+
+Q_SIGNALS:
+    void changed();
+    void editorChanged();
+    void kartenChanged();
+    // The page came on screen or left it.
+    void gezeigtChanged();
+
+private:
+    void laden();
+    void accountFollow();
+    void loopNext(std::uint64_t round);
+    // A change goes out: loads still under way are from before it and are dropped.
+    void changeBegins() { ++cardsRequest_; }
+    void photoLaden(const SpeakerCardInfo& karte);
+    void newShow();
+    void editorOpen(SpeakerDraft draft);
+    void answerCollect(std::function<boost::asio::awaitable<AppAnswer>(SpeakerEngine&)> op,
+                       std::function<void(SprecherkartenPageModel&, AppAnswer)> done);
+    void photoSend(std::string id, SpeakerDraft draft, bool neu, Antwort done);
+    QObject* tilesModel() { return &tiles_; }
+
+    AppModel& app_;
+    std::vector<SpeakerCardInfo> cards_;
+    std::string mode_ = "auto";
+    std::optional<std::string> currentID_;
+    std::optional<std::string> currentName_;
+    std::optional<std::string> chosen_;
+    SpeakerPhotoAddresses photos_;
+    std::set<std::string> photosInFlight_;
+    std::optional<std::string> umschaltHint_;
+    std::optional<std::string> umschaltError_;
+    std::optional<Meldung> notice_;
+    bool working_ = false;
+    std::optional<CloneInfo> delete_;
+    std::optional<std::string> startFile_;
+    bool startAgreed_ = false;
+    bool cloneAllowed_ = true;
+
+    RecordListModel<SpeakerTile> tiles_;
+    SpeakerEditorModel* editor_ = nullptr;
+    AccountVoices* account_ = nullptr;
+    SampleEnrolment* sample_ = nullptr;
+    PlattformKarte* online_ = nullptr;
+    AccountView* accountView_ = nullptr;
+    std::function<std::optional<std::string>()> pictureChooser_;
+
+    int shown_ = 0;
+    // Raised at each show and hide: a reload timer of an earlier showing never fires again.
+    std::uint64_t loopsRound_ = 0;
+    ClockTimerPtr loopsTimer_;
+    // The latest request of the card list; a load answer with another number is dropped.
+    std::uint64_t cardsRequest_ = 0;
+};
+
+} // namespace kelvane

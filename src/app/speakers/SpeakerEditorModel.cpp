@@ -1,0 +1,169 @@
+#include "app/speakers/SpeakerEditorModel.hpp"
+
+#include <QFile>
+#include <QPointer>
+#include <QVariantMap>
+
+#include "app/shell/UiText.hpp"
+#include "app/speakers/SpeakerFace.hpp"
+#include "app/speakers/SpeakerPhotos.hpp"
+
+namespace kelvane {
+
+SpeakerEditorModel::SpeakerEditorModel(SpeakerDraft draft, std::vector<Stimme> stimmen, Aktion speichern,
+                                       std::optional<Aktion> remove,
+                                       std::function<std::optional<std::string>()> pictureChoose, QObject* parent)
+    : QObject(parent), draft_(std::move(draft)), voices_(std::move(stimmen)), save_(std::move(speichern)),
+      delete_(std::move(remove)), pictureChoose_(std::move(pictureChoose)), nameFocus_(draft_.id.empty())
+{
+}
+
+QString SpeakerEditorModel::titel() const
+{
+    return neu() ? uiText(QT_TRANSLATE_NOOP("Kelvane", "Neuer Sprecher"))
+                 : uiText(QT_TRANSLATE_NOOP("Kelvane", "Sprecher bearbeiten"));
+}
+
+QString SpeakerEditorModel::knopf() const
+{
+    return neu() ? uiText(QT_TRANSLATE_NOOP("Kelvane", "Anlegen")) : uiText(QT_TRANSLATE_NOOP("Kelvane", "Speichern"));
+}
+
+QVariantList SpeakerEditorModel::stimmen() const
+{
+    QVariantList out;
+    for (const auto& s : voices_)
+        out.push_back(QVariantMap{{"wert", QString::fromStdString(s.wert)}, {"text", s.text}});
+    return out;
+}
+
+int SpeakerEditorModel::voiceIndex() const
+{
+    for (std::size_t i = 0; i < voices_.size(); ++i)
+        if (voices_[i].wert == draft_.stimme) return static_cast<int>(i);
+    return -1;
+}
+
+QString SpeakerEditorModel::foto() const
+{
+    if (draft_.pictureRemove || !draft_.foto) return {};
+    return *draft_.foto;
+}
+
+void SpeakerEditorModel::setName(const QString& name)
+{
+    if (draft_.name == name) return;
+    draft_.name = name;
+    Q_EMIT changed();
+}
+
+void SpeakerEditorModel::setColour(int farbe)
+{
+    if (draft_.farbe == farbe) return;
+    draft_.farbe = farbe;
+    Q_EMIT changed();
+}
+
+void SpeakerEditorModel::setVoice(const QString& stimme)
+{
+    if (draft_.stimme == stimme.toStdString()) return;
+    draft_.stimme = stimme.toStdString();
+    Q_EMIT changed();
+}
+
+void SpeakerEditorModel::setVisible(bool sichtbar)
+{
+    if (draft_.sichtbar == sichtbar) return;
+    draft_.sichtbar = sichtbar;
+    Q_EMIT changed();
+}
+
+void SpeakerEditorModel::setRemoveAsk(bool ask)
+{
+    if (deleteAsk_ == ask) return;
+    deleteAsk_ = ask;
+    Q_EMIT changed();
+}
+
+void SpeakerEditorModel::setNameFocus(bool fokus)
+{
+    if (nameFocus_ == fokus) return;
+    nameFocus_ = fokus;
+    Q_EMIT changed();
+}
+
+void SpeakerEditorModel::pictureChoose()
+{
+    if (!pictureChoose_) return;
+    const auto pfad = pictureChoose_();
+    if (pfad) pictureFile(QString::fromStdString(*pfad));
+}
+
+bool SpeakerEditorModel::pictureFile(const QString& pfad)
+{
+    QFile file(pfad);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    return pictureSet(bytes.toStdString());
+}
+
+bool SpeakerEditorModel::pictureSet(std::string bytes)
+{
+    auto bild = speakerPictureRead(bytes);
+    if (!bild) return false;
+    draft_.foto = SpeakerPhotos::shared().store(std::move(*bild));
+    draft_.newPicture = std::move(bytes);
+    draft_.pictureRemove = false;
+    Q_EMIT changed();
+    return true;
+}
+
+void SpeakerEditorModel::pictureRemove()
+{
+    draft_.pictureRemove = true;
+    draft_.newPicture.reset();
+    Q_EMIT changed();
+}
+
+void SpeakerEditorModel::speichern()
+{
+    if (speakerNameTrimmed(draft_.name).isEmpty()) {
+        nameFocus_ = true;
+        error_ = uiText(QT_TRANSLATE_NOOP("Kelvane", "Bitte einen Namen eingeben.")).toStdString();
+        Q_EMIT changed();
+        return;
+    }
+    ausfuehren(save_);
+}
+
+void SpeakerEditorModel::remove()
+{
+    deleteAsk_ = false;
+    if (delete_) ausfuehren(*delete_);
+    Q_EMIT changed();
+}
+
+void SpeakerEditorModel::ausfuehren(const Aktion& action)
+{
+    if (!action) return;
+    working_ = true;
+    Q_EMIT changed();
+    QPointer<SpeakerEditorModel> self(this);
+    // The copy as it is now: what the user changes while the call runs is not part of it.
+    action(draft_, [self](std::optional<std::string> antwort) {
+        if (!self) return;
+        self->error_ = std::move(antwort);
+        self->working_ = false;
+        Q_EMIT self->changed();
+        if (!self->error_) Q_EMIT self->schliessen();
+    });
+}
+
+void SpeakerEditorModel::abbrechen() { Q_EMIT schliessen(); }
+
+QString SpeakerEditorModel::deleteTitle() const
+{
+    return uiText(QT_TRANSLATE_NOOP("Kelvane", "„%1“ löschen?")).arg(draft_.name);
+}
+
+} // namespace kelvane

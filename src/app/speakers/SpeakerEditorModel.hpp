@@ -1,0 +1,114 @@
+#pragma once
+
+// The card editor's sheet: the working copy, the error under the form, the busy flag while a
+// save or delete runs, the delete question and the name field's focus. It never calls the
+// engine: saving and deleting are the page's closures, which answer an error text or none, and
+// the sheet closes exactly when they answer none. A failed save keeps the working copy as it is.
+//
+// Thread safety: a QObject of the GUI thread; the closures answer there.
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QtQml/qqmlregistration.h>
+
+#include "app/speakers/SpeakerDraft.hpp"
+
+namespace kelvane {
+
+class SpeakerEditorModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("kommt von SprecherkartenPageModel.editor")
+    Q_PROPERTY(QString titel READ titel CONSTANT)
+    Q_PROPERTY(QString knopf READ knopf CONSTANT)
+    Q_PROPERTY(bool neu READ neu CONSTANT)
+    Q_PROPERTY(bool deletable READ deletable CONSTANT)
+    Q_PROPERTY(QVariantList stimmen READ stimmen CONSTANT)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
+    Q_PROPERTY(int farbe READ farbe WRITE setColour NOTIFY changed)
+    Q_PROPERTY(QString stimme READ stimme WRITE setVoice NOTIFY changed)
+    Q_PROPERTY(int voiceIndex READ voiceIndex NOTIFY changed)
+    Q_PROPERTY(bool sichtbar READ sichtbar WRITE setVisible NOTIFY changed)
+    Q_PROPERTY(QString foto READ foto NOTIFY changed)
+    Q_PROPERTY(QString fehler READ fehler NOTIFY changed)
+    Q_PROPERTY(bool arbeitet READ arbeitet NOTIFY changed)
+    Q_PROPERTY(bool deleteAsk READ deleteAsk WRITE setRemoveAsk NOTIFY changed)
+    Q_PROPERTY(QString deleteTitle READ deleteTitle NOTIFY changed)
+    Q_PROPERTY(bool nameFocus READ nameFocus WRITE setNameFocus NOTIFY changed)
+
+public:
+    using Antwort = std::function<void(std::optional<std::string>)>;
+    using Aktion = std::function<void(SpeakerDraft, Antwort)>;
+    struct Stimme {
+        std::string wert;
+        QString text;
+    };
+
+    // `remove` none: a card that cannot be deleted here (a new one). `pictureChoose` answers the
+    // chosen file's path, none when the chooser was cancelled.
+    SpeakerEditorModel(SpeakerDraft draft, std::vector<Stimme> stimmen, Aktion speichern, std::optional<Aktion> remove,
+                       std::function<std::optional<std::string>()> pictureChoose, QObject* parent = nullptr);
+
+    const SpeakerDraft& draft() const { return draft_; }
+    QString titel() const;
+    QString knopf() const;
+    bool neu() const { return draft_.id.empty(); }
+    bool deletable() const { return delete_.has_value() && !draft_.id.empty(); }
+    QVariantList stimmen() const;
+    QString name() const { return draft_.name; }
+    int farbe() const { return draft_.farbe; }
+    QString stimme() const { return QString::fromStdString(draft_.stimme); }
+    int voiceIndex() const;
+    bool sichtbar() const { return draft_.sichtbar; }
+    // The preview's picture; empty while none or while it is to be removed.
+    QString foto() const;
+    QString fehler() const { return QString::fromStdString(error_.value_or("")); }
+    bool arbeitet() const { return working_; }
+    bool deleteAsk() const { return deleteAsk_; }
+    bool nameFocus() const { return nameFocus_; }
+
+    void setName(const QString& name);
+    void setColour(int farbe);
+    void setVoice(const QString& stimme);
+    void setVisible(bool sichtbar);
+    void setRemoveAsk(bool ask);
+    void setNameFocus(bool fokus);
+
+    Q_INVOKABLE void pictureChoose();
+    // The picture of a file; a file that cannot be read or is no picture changes nothing.
+    Q_INVOKABLE bool pictureFile(const QString& pfad);
+    // The bytes as read from a file, for the tests and the chooser.
+    bool pictureSet(std::string bytes);
+    Q_INVOKABLE void pictureRemove();
+    Q_INVOKABLE void speichern();
+    Q_INVOKABLE void remove();
+    Q_INVOKABLE void abbrechen();
+    // The delete question's title with the name as typed now.
+    QString deleteTitle() const;
+
+Q_SIGNALS:
+    void changed();
+    void schliessen();
+
+private:
+    void ausfuehren(const Aktion& action);
+
+    SpeakerDraft draft_;
+    const std::vector<Stimme> voices_;
+    const Aktion save_;
+    const std::optional<Aktion> delete_;
+    const std::function<std::optional<std::string>()> pictureChoose_;
+    std::optional<std::string> error_;
+    bool working_ = false;
+    bool deleteAsk_ = false;
+    bool nameFocus_ = false;
+};
+
+} // namespace kelvane

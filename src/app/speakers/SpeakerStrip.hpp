@@ -1,0 +1,76 @@
+#pragma once
+
+// The "Wer spricht?" bar and the cards page's rules, as plain functions of the cards the engine
+// reported: the tiles with their texts and states, a card's colour and voice text, the header's
+// addition, the notice after a switch, the editor's voice list and the requests a save or a
+// show/hide sends. SprecherkartenPageModel applies them; the tests read them without a view.
+
+#include <QString>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/speakers/SpeakerCardsAnswer.hpp"
+#include "app/speakers/SpeakerDraft.hpp"
+
+namespace kelvane {
+
+// One tile of the bar. `modus` is what a click chooses: "auto", "male", "female" or a card's id.
+struct SpeakerTile {
+    enum class Art { karte, automatic, mann, frau };
+    std::string modus;
+    Art art = Art::karte;
+    QString name;
+    QString stimme;
+    QString zeile;
+    bool aktiv = false;
+    bool hervorheben = false;
+    bool bearbeitbar = false;
+    // Of a card: its initial, colour index and picture address (empty while none is loaded).
+    QString initiale;
+    long long farbe = 0;
+    QString foto;
+
+    bool operator==(const SpeakerTile&) const = default;
+};
+
+// Loaded pictures by the cards' "photo" value.
+using SpeakerPhotoAddresses = std::map<std::string, QString>;
+
+// The card's `color`, else its place among all cards (hidden ones too) modulo 8.
+long long speakerColourIndex(const std::vector<SpeakerCardInfo>& karten, const SpeakerCardInfo& karte);
+// The assigned clone's name ("Stimmklon" without one) or the standard voice of the gender.
+QString speakerVoiceText(const SpeakerCardInfo& karte);
+QString speakerCardsRow(const SpeakerCardInfo& karte, const std::string& modus,
+                        const std::optional<std::string>& aktuellID);
+// The picture's address when the card has a photo and it is loaded.
+QString speakerPhotoAddress(const SpeakerCardInfo& karte, const SpeakerPhotoAddresses& photos);
+// Automatic, the shown cards, man, woman; "Sprecher anlegen" is the view's own.
+std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& karten, const std::string& modus,
+                                      const std::optional<std::string>& aktuellID, const SpeakerPhotoAddresses& photos);
+std::vector<const SpeakerCardInfo*> speakerHidden(const std::vector<SpeakerCardInfo>& karten);
+// What follows "Wer spricht?": "· erkannt: Ute" in automatic mode, "· Ute" otherwise, "" without a name.
+QString speakerHeadExtra(const std::string& modus, const std::optional<std::string>& aktuellName);
+QString speakerSwitchHint(const std::string& modus, const std::vector<SpeakerCardInfo>& karten);
+
+struct SpeakerVoiceChoice {
+    std::string wert;
+    QString text;
+};
+// The standard voices, then the card's own clones (each voice once), then its assigned voice
+// when it is none of them.
+std::vector<SpeakerVoiceChoice> speakerVoicesList(const std::vector<SpeakerCardInfo>& karten, const std::string& id);
+
+// The working copy of a card, opened from the bar or for a new card.
+SpeakerDraft speakerDraftOff(const std::vector<SpeakerCardInfo>& karten, const SpeakerCardInfo& karte,
+                             const SpeakerPhotoAddresses& photos);
+SpeakerDraft speakerDraftNew(const std::vector<SpeakerCardInfo>& karten);
+
+// The body of speakerSave for a save of the editor, and for taking a card out of the bar
+// or putting it back. None when it cannot be encoded.
+std::optional<std::string> speakerStoreRequest(const SpeakerDraft& draft);
+std::optional<std::string> speakerViewRequest(const SpeakerCardInfo& karte, bool sichtbar);
+
+} // namespace kelvane

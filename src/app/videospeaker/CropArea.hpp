@@ -1,0 +1,57 @@
+#pragma once
+
+// The crop editor's surface on the page: the preview picture (or the placeholder), the grid
+// with its tile titles, the detection overlay, the dimming outside the crop, the crop's border
+// and its eight handles, painted from the page model; its mouse goes to the page model.
+//
+// Thread safety: an item of the GUI thread.
+
+#include <QColor>
+#include <QPointer>
+#include <QQuickPaintedItem>
+
+#include <QtQml/qqmlregistration.h>
+
+#include "app/videospeaker/VideoSpeakerPageModel.hpp"
+
+namespace kelvane {
+
+class CropArea : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(kelvane::VideoSprecherPageModel* seite READ seite WRITE setPage NOTIFY seiteChanged)
+    Q_PROPERTY(QColor akzent READ akzent WRITE setAccent NOTIFY akzentChanged)
+
+public:
+    // The fixed colours of the surface; the accent comes from the palette.
+    static const QColor dark;
+    static const QColor amber;
+    static const QColor gruen;
+    static const QColor rot;
+
+    explicit CropArea(QQuickItem* parent = nullptr);
+
+    VideoSprecherPageModel* seite() const { return page_; }
+    void setPage(VideoSprecherPageModel* seite);
+    QColor akzent() const { return accent_; }
+    void setAccent(const QColor& colour);
+
+    void paint(QPainter* painter) override;
+
+Q_SIGNALS:
+    void seiteChanged();
+    void akzentChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseUngrabEvent() override;
+
+private:
+    QPointer<VideoSprecherPageModel> page_;
+    QMetaObject::Connection connection_;
+    QColor accent_{"#007aff"};
+};
+
+} // namespace kelvane

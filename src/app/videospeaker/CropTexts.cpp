@@ -1,0 +1,126 @@
+#include "app/videospeaker/CropTexts.hpp"
+
+#include <QCoreApplication>
+#include <QString>
+#include <charconv>
+#include <cmath>
+
+namespace kelvane::CropTexts {
+
+namespace {
+
+QString cropTr(const char* text) { return QCoreApplication::translate("Kelvane", text); }
+
+std::string cropPixelPart(const VideoCrop& a, SourceSize quelle)
+{
+    if (!(quelle.breite > 0)) return "";
+    const auto p = a.pixel(static_cast<int>(quelle.breite), static_cast<int>(quelle.hoehe));
+    return " · " + std::to_string(p.b) + " × " + std::to_string(p.h) + " px";
+}
+
+} // namespace
+
+VideoRaster raster(const VideoSpeakerSettings& settings)
+{
+    return VideoRaster::parse(settings.raster).value_or(VideoRaster::whole);
+}
+
+std::string platzhalter(const VideoSpeakerSettings& settings, bool engineDa, bool ndiAvailable)
+{
+    if (settings.ndiSource.empty())
+        return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Keine Quelle – Platzhalter")).toStdString();
+    if (engineDa && !ndiAvailable)
+        return cropTr(QT_TRANSLATE_NOOP("Kelvane", "NDI fehlt auf diesem Computer")).toStdString();
+    return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Warte auf Bild von „%1“ …"))
+        .arg(QString::fromStdString(settings.ndiSource))
+        .toStdString();
+}
+
+std::string choiceTitle(const VideoRaster& raster, const VideoCrop& ausschnitt, SourceSize quelle)
+{
+    const std::string pixel = cropPixelPart(ausschnitt, quelle);
+    const bool several = raster.breath || raster.spalten * raster.zeilen >= 2;
+    const std::string click = several ? cropTr(QT_TRANSLATE_NOOP("Kelvane", " · Kachel anklicken")).toStdString() : "";
+    if (ausschnitt.isFull()) return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Ganzes Bild")).toStdString() + pixel + click;
+    const std::optional<int> n = several ? ausschnitt.tileNr(raster) : std::nullopt;
+    if (n) {
+        std::string text =
+            cropTr(QT_TRANSLATE_NOOP("Kelvane", "Kachel %1 von %2")).arg(*n).arg(raster.anzahl()).toStdString();
+        if (raster.breath) text = raster.tileTitle(*n) + " · " + text;
+        return text + pixel;
+    }
+    return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Freier Ausschnitt")).toStdString() + pixel + click;
+}
+
+std::optional<std::string> zuSchmal(const VideoCrop& ausschnitt, SourceSize quelle)
+{
+    if (!(quelle.breite > 0)) return std::nullopt;
+    const int w = static_cast<int>(std::floor(quelle.breite));
+    if (!ausschnitt.zuKlein(w)) return std::nullopt;
+    return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Nur %1 px breit – zu klein für die Analyse (mindestens %2 px). "
+                                               "Größer ziehen oder die Nahaufnahme als eigene NDI-Quelle senden."))
+        .arg(ausschnitt.widthPixel(w))
+        .arg(VideoCrop::mindestWidth)
+        .toStdString();
+}
+
+bool resetPossible(const VideoSpeakerSettings& settings)
+{
+    return !(settings.ausschnitt.isFull() && raster(settings).name() == "1x1");
+}
+
+std::vector<RasterEntry> rasterTemplates()
+{
+    std::vector<RasterEntry> out;
+    for (auto key : VideoRaster::vorlagen) {
+        auto r = VideoRaster::parse(key);
+        out.push_back({std::string(key), r ? r->titel() : std::string(key)});
+    }
+    return out;
+}
+
+std::string percentText(double wert, const std::string& decimal)
+{
+    const double rounded = std::round(wert * 10) / 10;
+    char digits[64];
+    const int stellen = rounded == std::floor(rounded) ? 0 : 1;
+    const auto written = std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, stellen);
+    std::string text(digits, written.ptr);
+    if (auto dot = text.find('.'); dot != std::string::npos) text.replace(dot, 1, decimal);
+    return text;
+}
+
+std::optional<double> percentRead(const std::string& text, const std::string& decimal)
+{
+    std::string t;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!decimal.empty() && text.compare(i, decimal.size(), decimal) == 0) {
+            t += '.';
+            i += decimal.size();
+        } else {
+            t += text[i++];
+        }
+    }
+    const auto first = t.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::nullopt;
+    const auto last = t.find_last_not_of(" \t");
+    t = t.substr(first, last - first + 1);
+    // from_chars, not stod: the window sets the C locale from the environment.
+    double value = 0;
+    const char* begin = t.data();
+    if (!t.empty() && t.front() == '+') ++begin;
+    const auto [end, error] = std::from_chars(begin, t.data() + t.size(), value);
+    if (error != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+VideoCrop withValue(VideoCrop basis, const std::string& feld, double wert)
+{
+    if (feld == "x") basis.x = wert;
+    if (feld == "y") basis.y = wert;
+    if (feld == "b") basis.b = wert;
+    if (feld == "h") basis.h = wert;
+    return basis;
+}
+
+} // namespace kelvane::CropTexts

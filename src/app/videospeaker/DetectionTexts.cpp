@@ -1,0 +1,196 @@
+#include "app/videospeaker/DetectionTexts.hpp"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "app/shell/UiText.hpp"
+#include "core/speakers/VideoDetection.hpp"
+
+namespace kelvane {
+
+namespace {
+
+std::string detectionTr(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
+
+// "%1" of a looked-up pattern replaced by a value that is not looked up.
+std::string detectionWith(const char* pattern, const std::string& wert)
+{
+    return QCoreApplication::translate("Kelvane", pattern).arg(QString::fromStdString(wert)).toStdString();
+}
+
+std::string detectionPercent(double anteil)
+{
+    return std::to_string(static_cast<long long>(std::round(anteil * 100))) + " %";
+}
+
+bool detectionVerdictFresh(const VideoSpeakerStatus& status, double jetzt)
+{
+    return status.verdictGender && status.verdictT && jetzt - *status.verdictT <= detectionVerdictVisible;
+}
+
+} // namespace
+
+std::optional<std::size_t> DetectionDisplay::speakerFace(const VideoCrop& ausschnitt) const
+{
+    const VideoCrop c = ausschnitt.clamped();
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < gesichter.size(); ++i) {
+        const auto& g = gesichter[i];
+        const double mx = g.x + g.b / 2;
+        const double my = g.y + g.h / 2;
+        const bool inner = c.x <= mx && mx <= c.x + c.b && c.y <= my && my <= c.y + c.h;
+        if (inner && (!best || g.b > gesichter[*best].b)) best = i;
+    }
+    return best;
+}
+
+std::optional<std::string> DetectionDisplay::verdictText(double jetzt) const
+{
+    if (!detectionVerdictFresh(status, jetzt)) return std::nullopt;
+    std::string text = *status.verdictGender == "w" ? detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Frau"))
+                                                    : detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Mann"));
+    if (status.verdictConfidence) text += " · " + detectionPercent(*status.verdictConfidence);
+    return text;
+}
+
+namespace DetectionTexts {
+
+std::string reasonName(const std::string& grund)
+{
+    static const std::map<std::string, const char*> namen{
+        {"start", QT_TRANSLATE_NOOP("Kelvane", "Start")},
+        {"text", QT_TRANSLATE_NOOP("Kelvane", "Text")},
+        {"cue", QT_TRANSLATE_NOOP("Kelvane", "Vorausschau")},
+        {"bauchbinde", QT_TRANSLATE_NOOP("Kelvane", "Bauchbinde")},
+        {"gesicht", QT_TRANSLATE_NOOP("Kelvane", "neues Gesicht")},
+        {"gast", QT_TRANSLATE_NOOP("Kelvane", "Gast spricht")},
+        {"wechsel", QT_TRANSLATE_NOOP("Kelvane", "nach Wechsel")},
+        {"bild", QT_TRANSLATE_NOOP("Kelvane", "Bild")},
+        {"dauernd", QT_TRANSLATE_NOOP("Kelvane", "immer")},
+    };
+    auto it = namen.find(grund);
+    return it == namen.end() ? grund : detectionTr(it->second);
+}
+
+DetectionText zustandText(const VideoSpeakerSettings& settings, const VideoSpeakerStatus& status, bool ndiAvailable)
+{
+    if (!settings.enabled) return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "aus")), Farbton::grey};
+    if (!ndiAvailable || status.bild == "fehlt")
+        return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "NDI fehlt auf diesem Computer")), Farbton::orange};
+    if (settings.ndiSource.empty())
+        return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "keine Bildquelle gewählt")), Farbton::orange};
+    if (status.bild == "aus")
+        return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "bereit · startet mit der Sitzung")), Farbton::grey};
+    if (status.bild == "empfaengt") {
+        if (status.costsLimitReached)
+            return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Kostengrenze erreicht · beobachtet nur")),
+                    Farbton::orange};
+        if (status.sharp) {
+            std::string gruende;
+            for (const auto& g : status.gruende) gruende += (gruende.empty() ? "" : ", ") + reasonName(g);
+            std::string text = detectionTr(QT_TRANSLATE_NOOP("Kelvane", "scharf · prüft"));
+            if (!gruende.empty()) text += " (" + gruende + ")";
+            return {text, Farbton::yellow};
+        }
+        std::string text = detectionTr(QT_TRANSLATE_NOOP("Kelvane", "ruhig · beobachtet"));
+        if (status.pictureWidth > 0)
+            text += " · " + std::to_string(status.pictureWidth) + "×" + std::to_string(status.pictureHeight) + ", " +
+                    std::to_string(static_cast<long long>(std::round(status.pictureFps))) + " fps";
+        return {text, Farbton::green};
+    }
+    return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "sucht Bild …")), Farbton::orange};
+}
+
+std::string speakerText(const VideoSpeakerStatus& status)
+{
+    std::string basis;
+    if (status.karte)
+        basis = *status.karte;
+    else if (status.geschlecht == "w")
+        basis = detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Frauenstimme"));
+    else if (status.geschlecht == "m")
+        basis = detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Männerstimme"));
+    else
+        basis = detectionTr(QT_TRANSLATE_NOOP("Kelvane", "noch niemand"));
+    if (status.sprecher && !status.sprecher->empty() && *status.sprecher != basis)
+        return basis + " · " + *status.sprecher;
+    return basis;
+}
+
+std::string switchText(const VideoSpeakerStatus& status, const std::function<std::string(double)>& timeOfDay,
+                       const NumberFormat& format)
+{
+    if (status.wechsel.empty()) return detectionTr(QT_TRANSLATE_NOOP("Kelvane", "noch keiner"));
+    const auto& w = status.wechsel.back();
+    std::string text = timeOfDay(w.decidedT) + " · ";
+    if (!w.von.empty()) text += w.von + " → ";
+    text += w.zu + " · " + LiveTexts::seconds(w.duration, format) + " · ";
+    if (w.veto)
+        text += detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Veto (Ton)"));
+    else if (w.inTime == false)
+        text += detectionTr(QT_TRANSLATE_NOOP("Kelvane", "erster Satz zu spät"));
+    else
+        text += detectionTr(QT_TRANSLATE_NOOP("Kelvane", "rechtzeitig"));
+    return text;
+}
+
+std::vector<DetectionText> brands(const VideoSpeakerStatus& status, double jetzt)
+{
+    std::vector<DetectionText> out;
+    if (status.detection == "erkannt")
+        out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Person erkannt")), Farbton::green});
+    else if (status.detection == "prueft")
+        out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "prüft")), Farbton::yellow});
+    else if (status.detection == "keine")
+        out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "keine Person")), Farbton::grey});
+    else
+        out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "wartet")), Farbton::grey});
+    if (detectionVerdictFresh(status, jetzt)) {
+        std::string text = *status.verdictGender == "w" ? detectionTr(QT_TRANSLATE_NOOP("Kelvane", "erkannt: Frau"))
+                                                        : detectionTr(QT_TRANSLATE_NOOP("Kelvane", "erkannt: Mann"));
+        if (status.verdictConfidence) text += " · " + detectionPercent(*status.verdictConfidence);
+        out.push_back({text, Farbton::yellow});
+    }
+    if (status.karte && !status.karte->empty())
+        out.push_back({detectionWith(QT_TRANSLATE_NOOP("Kelvane", "Karte: %1"), *status.karte), Farbton::green});
+    if (status.decisionText && status.decisionT)
+        // Both come from the engine in German; the window says them in its own language.
+        out.push_back({uiText(VideoDetection::beforeTime(jetzt - *status.decisionT)).toStdString() + " · " +
+                           uiText(*status.decisionText).toStdString(),
+                       Farbton::grey});
+    else
+        out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "noch keine Entscheidung")), Farbton::grey});
+    return out;
+}
+
+DetectionOverlay overlay(const DetectionDisplay& anzeige, const VideoRaster& raster, const VideoCrop& ausschnitt,
+                         double w, double h, double jetzt)
+{
+    auto inPoints = [w, h](double x, double y, double b, double hoehe) {
+        return DetectionRect{x * w / 100, y * h / 100, b * w / 100, hoehe * h / 100};
+    };
+    DetectionOverlay out;
+    if (anzeige.status.speakerTile) {
+        const auto n = *anzeige.status.speakerTile;
+        if (n >= 1 && n <= 1000)
+            if (auto kachel = VideoCrop::kachel(raster, static_cast<int>(n)))
+                out.speakerTile = inPoints(kachel->x, kachel->y, kachel->b, kachel->h);
+    }
+    const auto sprecher = anzeige.speakerFace(ausschnitt);
+    for (std::size_t i = 0; i < anzeige.gesichter.size(); ++i) {
+        const auto& g = anzeige.gesichter[i];
+        out.gesichter.push_back({inPoints(g.x, g.y, g.b, g.h), sprecher == i});
+    }
+    if (sprecher)
+        if (auto text = anzeige.verdictText(jetzt)) {
+            const auto& rahmen = out.gesichter[*sprecher].rahmen;
+            out.urteil = DetectionOverlay::Label{*text, rahmen.x, std::max(0.0, rahmen.y - verdictGap)};
+        }
+    return out;
+}
+
+} // namespace DetectionTexts
+
+} // namespace kelvane

@@ -1,0 +1,374 @@
+#include "app/videospeaker/VideoSpeakerPageModel.hpp"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPointer>
+#include <QtGlobal>
+#include <stdexcept>
+
+#include "app/shell/UiText.hpp"
+
+namespace kelvane {
+
+namespace {
+
+std::string pageTimeOfDay(double t)
+{
+    const QLocale locale;
+    QString pattern = locale.timeFormat(QLocale::LongFormat);
+    // The long style carries the time zone; the row shows the time alone.
+    pattern.remove('t');
+    const QTime zeit = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t * 1000)).time();
+    return locale.toString(zeit, pattern.trimmed()).toStdString();
+}
+
+QVariantMap pageEntry(const QString& text, const QString& tag) { return {{"text", text}, {"tag", tag}}; }
+
+QString pageQ(const std::string& text) { return QString::fromStdString(text); }
+
+} // namespace
+
+VideoSprecherPageModel::VideoSprecherPageModel(AppModel& model, QObject* parent,
+                                               std::function<std::string(double)> timeOfDay)
+    : QObject(parent), model_(model), timeOfDay_(timeOfDay ? std::move(timeOfDay) : pageTimeOfDay)
+{
+    auto all = [this] {
+        Q_EMIT bildChanged();
+        Q_EMIT zustandChanged();
+        Q_EMIT ausschnittChanged();
+        Q_EMIT brandsChanged();
+        Q_EMIT editorChanged();
+        sequenceSource();
+    };
+    connect(&model_, &AppModel::videoSpeakerChanged, this, all);
+    connect(&model_, &AppModel::ndiSourcesChanged, this, &VideoSprecherPageModel::bildChanged);
+    connect(&model_, &AppModel::changeFailuresChanged, this, &VideoSprecherPageModel::bildChanged);
+    connect(&model_, &AppModel::ndiSearchingChanged, this, &VideoSprecherPageModel::bildChanged);
+    connect(&model_, &AppModel::serverRunningChanged, this, &VideoSprecherPageModel::zustandChanged);
+    for (auto signal : {&AppModel::videoVorschauChanged, &AppModel::videoPreviewSourceChanged,
+                        &AppModel::videoFacesChanged, &AppModel::videoPreviewMissingChanged}) {
+        connect(&model_, signal, this, &VideoSprecherPageModel::ausschnittChanged);
+        connect(&model_, signal, this, &VideoSprecherPageModel::editorChanged);
+    }
+}
+
+VideoSprecherPageModel* VideoSprecherPageModel::create(QQmlEngine* engine, QJSEngine*)
+{
+    AppModel* app = AppModel::create(engine, nullptr);
+    return app ? new VideoSprecherPageModel(*app) : nullptr;
+}
+
+VideoSprecherPageModel::~VideoSprecherPageModel()
+{
+    for (auto* timer : {&statusTimer_, &previewTimer_, &brandsTimer_})
+        if (*timer) (*timer)->cancel();
+}
+
+VideoSpeakerSettings VideoSprecherPageModel::settings() const
+{
+    return model_.videoSpeaker() ? model_.videoSpeaker()->settings : VideoSpeakerSettings{};
+}
+
+VideoSpeakerStatus VideoSprecherPageModel::status() const
+{
+    return model_.videoSpeaker() ? model_.videoSpeaker()->status : VideoSpeakerStatus{};
+}
+
+CropTexts::SourceSize VideoSprecherPageModel::quelle() const
+{
+    const QSizeF vorschau = model_.videoPreviewSource();
+    if (vorschau.width() > 0) return {vorschau.width(), vorschau.height()};
+    const auto s = status();
+    return {static_cast<double>(s.pictureWidth), static_cast<double>(s.pictureHeight)};
+}
+
+VideoRaster VideoSprecherPageModel::raster() const { return CropTexts::raster(settings()); }
+
+VideoCrop VideoSprecherPageModel::gespeichert() const { return settings().ausschnitt; }
+
+VideoCrop VideoSprecherPageModel::angezeigt() const { return draft_.value_or(gespeichert()); }
+
+std::optional<DetectionDisplay> VideoSprecherPageModel::detection() const
+{
+    if (!settings().enabled) return std::nullopt;
+    return DetectionDisplay{status(), model_.videoFaces()};
+}
+
+double VideoSprecherPageModel::seitenverhaeltnis() const
+{
+    const auto q = quelle();
+    return q.breite > 0 && q.hoehe > 0 ? q.breite / q.hoehe : 16.0 / 9.0;
+}
+
+QString VideoSprecherPageModel::platzhalter() const
+{
+    const auto& video = model_.videoSpeaker();
+    return pageQ(CropTexts::platzhalter(settings(), video.has_value(), video && video->ndiAvailable));
+}
+
+QVariantMap VideoSprecherPageModel::bild() const
+{
+    const auto s = settings();
+    QVariantList quellen;
+    const auto& found = model_.ndiSources();
+    bool inNet = false;
+    for (const auto& source : found) inNet = inNet || source.name == s.ndiSource;
+    if (s.ndiSource.empty())
+        quellen << pageEntry(uiText(QT_TRANSLATE_NOOP("Kelvane", "Bitte wählen")), "");
+    else if (!inNet && !found.empty())
+        quellen << pageEntry(uiText(QT_TRANSLATE_NOOP("Kelvane", "%1 (nicht im Netz)")).arg(pageQ(s.ndiSource)),
+                             pageQ(s.ndiSource));
+    else if (!inNet)
+        quellen << pageEntry(pageQ(s.ndiSource), pageQ(s.ndiSource));
+    for (const auto& source : found) quellen << pageEntry(pageQ(source.name), pageQ(source.name));
+    int index = -1;
+    for (int i = 0; i < quellen.size(); ++i)
+        if (quellen[i].toMap().value("tag").toString() == pageQ(s.ndiSource)) {
+            index = i;
+            break;
+        }
+    return {{"engineDa", model_.videoSpeaker().has_value()},
+            {"enabled", s.enabled},
+            {"quellen", quellen},
+            {"quelleIndex", index},
+            {"ndiSucht", model_.ndiSearching()},
+            {"fehler", pageQ(model_.changeFailure("video"))}};
+}
+
+QVariantMap VideoSprecherPageModel::zustand() const
+{
+    const auto s = settings();
+    const auto st = status();
+    const bool ndi = model_.videoSpeaker() && model_.videoSpeaker()->ndiAvailable;
+    const auto zeile = DetectionTexts::zustandText(s, st, ndi);
+    const QLocale locale;
+    const QString kosten =
+        locale.toCurrencyString(st.usd, "$", 2) + uiText(QT_TRANSLATE_NOOP("Kelvane", " · %1 Bilder diese Sitzung"))
+                                                      .arg(QString::number(static_cast<qlonglong>(st.anfragen)));
+    NumberFormat format{locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
+    return {{"text", pageQ(zeile.text)},
+            {"farbton", pageQ(std::string(toString(zeile.farbton)))},
+            {"enabled", s.enabled},
+            {"sprecher", pageQ(DetectionTexts::speakerText(st))},
+            {"wechsel", pageQ(DetectionTexts::switchText(st, timeOfDay_, format))},
+            {"kosten", kosten},
+            {"grenze", st.costsLimitReached},
+            {"keinSchluessel", !st.available},
+            {"adminAktiv", model_.serverRunning()}};
+}
+
+QVariantMap VideoSprecherPageModel::ausschnitt() const
+{
+    const auto s = settings();
+    const VideoRaster r = raster();
+    const VideoCrop a = angezeigt();
+    const auto q = quelle();
+    QVariantList vorlagen;
+    int rasterIndex = 0;
+    const auto eintraege = CropTexts::rasterTemplates();
+    for (std::size_t i = 0; i < eintraege.size(); ++i) {
+        vorlagen << pageEntry(pageQ(eintraege[i].titel), pageQ(eintraege[i].key));
+        if (eintraege[i].key == r.name()) rasterIndex = static_cast<int>(i);
+    }
+    const std::string decimal = QLocale().decimalPoint().toStdString();
+    return {{"editorAktiv", editorAktiv()},
+            {"platzhalter", platzhalter()},
+            {"hatBild", !model_.videoVorschau().isNull()},
+            {"seitenverhaeltnis", seitenverhaeltnis()},
+            {"vorlagen", vorlagen},
+            {"rasterIndex", rasterIndex},
+            {"x", pageQ(CropTexts::percentText(a.x, decimal))},
+            {"y", pageQ(CropTexts::percentText(a.y, decimal))},
+            {"b", pageQ(CropTexts::percentText(a.b, decimal))},
+            {"h", pageQ(CropTexts::percentText(a.h, decimal))},
+            {"titel", pageQ(CropTexts::choiceTitle(r, a, q))},
+            {"zuruecksetzen", CropTexts::resetPossible(s)},
+            {"zuSchmal", pageQ(CropTexts::zuSchmal(a, q).value_or(""))},
+            {"erkennungAn", s.enabled}};
+}
+
+QVariantList VideoSprecherPageModel::brandsList() const
+{
+    QVariantList out;
+    for (const auto& marke : DetectionTexts::brands(status(), jetzt()))
+        out << QVariantMap{{"text", pageQ(marke.text)}, {"farbton", pageQ(std::string(toString(marke.farbton)))}};
+    return out;
+}
+
+QString VideoSprecherPageModel::editorValue() const
+{
+    const VideoCrop a = angezeigt();
+    return uiText(QT_TRANSLATE_NOOP("Kelvane", "x %1, y %2, Breite %3, Höhe %4 Prozent"))
+        .arg(QString::number(a.x, 'f', 0), QString::number(a.y, 'f', 0), QString::number(a.b, 'f', 0),
+             QString::number(a.h, 'f', 0));
+}
+
+void VideoSprecherPageModel::shown(bool on)
+{
+    if (on == shown_) return;
+    if (!on) {
+        stoppen();
+        return;
+    }
+    shown_ = true;
+    ++visibility_;
+    if (model_.ndiSources().empty()) model_.searchNDISources();
+    statusStep();
+    previewStart();
+    brandsTimer_ = model_.clock().after(brandsPacer, [this] { brandsStep(); });
+}
+
+void VideoSprecherPageModel::stoppen()
+{
+    shown_ = false;
+    ++visibility_;
+    ++previewRun_;
+    for (auto* timer : {&statusTimer_, &previewTimer_, &brandsTimer_})
+        if (*timer) {
+            (*timer)->cancel();
+            timer->reset();
+        }
+    previewSource_.reset();
+    editor_.abbrechen();
+    pressed_ = false;
+    setDraft(std::nullopt);
+    model_.videoPreviewClear();
+}
+
+void VideoSprecherPageModel::statusStep()
+{
+    const auto token = visibility_;
+    QPointer<VideoSprecherPageModel> self(this);
+    model_.videoSpeakerLaden([self, token] {
+        if (!self || !self->shown_ || token != self->visibility_) return;
+        self->statusTimer_ = self->model_.clock().after(statusPacer, [self] {
+            if (self) self->statusStep();
+        });
+    });
+}
+
+void VideoSprecherPageModel::previewStart()
+{
+    const auto run = ++previewRun_;
+    previewSource_ = settings().ndiSource;
+    if (previewTimer_) previewTimer_->cancel();
+    model_.videoPreviewClear();
+    previewStep(run);
+}
+
+void VideoSprecherPageModel::previewStep(std::uint64_t run)
+{
+    QPointer<VideoSprecherPageModel> self(this);
+    model_.videoPreviewLaden([self, run] {
+        if (!self || !self->shown_ || run != self->previewRun_) return;
+        self->previewTimer_ = self->model_.clock().after(previewPacer, [self, run] {
+            if (self) self->previewStep(run);
+        });
+    });
+}
+
+void VideoSprecherPageModel::brandsStep()
+{
+    if (!shown_) return;
+    Q_EMIT brandsChanged();
+    // The verdict's label over the face goes with the same clock.
+    if (settings().enabled) Q_EMIT editorChanged();
+    brandsTimer_ = model_.clock().after(brandsPacer, [this] { brandsStep(); });
+}
+
+void VideoSprecherPageModel::sequenceSource()
+{
+    if (shown_ && previewSource_ != settings().ndiSource) previewStart();
+}
+
+void VideoSprecherPageModel::setEnabled(bool on)
+{
+    if (!model_.videoSpeaker()) return;
+    model_.videoSpeakerChange(on, std::nullopt);
+}
+
+void VideoSprecherPageModel::setSource(const QString& name)
+{
+    if (!model_.videoSpeaker()) return;
+    model_.videoSpeakerChange(std::nullopt, name.toStdString());
+}
+
+namespace {
+
+void pageCropSend(AppModel& model, std::optional<VideoCrop> ausschnitt, std::optional<std::string> raster)
+{
+    try {
+        model.videoCropChange(std::move(ausschnitt), std::move(raster));
+    } catch (const std::runtime_error& e) {
+        // Nothing was sent; the fields show the stored values again.
+        qWarning("Ausschnitt nicht gesendet: %s", e.what());
+    }
+}
+
+} // namespace
+
+void VideoSprecherPageModel::setRaster(const QString& key)
+{
+    const std::string k = key.toStdString();
+    if (k == "1x1")
+        pageCropSend(model_, VideoCrop::full, k);
+    else
+        pageCropSend(model_, std::nullopt, k);
+}
+
+void VideoSprecherPageModel::setPercent(const QString& feld, const QString& text)
+{
+    const auto wert = CropTexts::percentRead(text.toStdString(), QLocale().decimalPoint().toStdString());
+    if (wert) {
+        const VideoCrop basis = model_.videoSpeaker() ? gespeichert() : angezeigt();
+        pageCropSend(model_, CropTexts::withValue(basis, feld.toStdString(), *wert), std::nullopt);
+    }
+    // The field shows the clamped value, also when the stored crop did not change.
+    Q_EMIT ausschnittChanged();
+}
+
+void VideoSprecherPageModel::zuruecksetzen() { pageCropSend(model_, VideoCrop::full, std::string("1x1")); }
+
+void VideoSprecherPageModel::setDraft(std::optional<VideoCrop> draft)
+{
+    if (draft == draft_) return;
+    draft_ = std::move(draft);
+    Q_EMIT ausschnittChanged();
+    Q_EMIT editorChanged();
+}
+
+void VideoSprecherPageModel::editorPrint(CropPoint point, double w, double h)
+{
+    if (!editorAktiv()) return;
+    pressed_ = true;
+    print_ = point;
+    printW_ = w;
+    printH_ = h;
+}
+
+void VideoSprecherPageModel::editorMove(CropPoint point)
+{
+    if (!pressed_) return;
+    if (auto neu = editor_.drag(gespeichert(), print_, point, printW_, printH_)) setDraft(*neu);
+}
+
+void VideoSprecherPageModel::editorCancel()
+{
+    if (!pressed_) return;
+    pressed_ = false;
+    editor_.abbrechen();
+    setDraft(std::nullopt);
+}
+
+void VideoSprecherPageModel::editorLos(CropPoint point)
+{
+    if (!pressed_) return;
+    pressed_ = false;
+    const auto ende = editor_.release(raster(), draft_, print_, point, printW_, printH_);
+    if (ende.fertig) pageCropSend(model_, *ende.fertig, std::nullopt);
+    if (ende.kachel)
+        if (auto kachel = VideoCrop::kachel(raster(), *ende.kachel)) pageCropSend(model_, *kachel, std::nullopt);
+    setDraft(std::nullopt);
+}
+
+} // namespace kelvane

@@ -1,0 +1,181 @@
+#include "core/coupling/Coupling.hpp"
+
+#include <cstdlib>
+
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <spdlog/spdlog.h>
+
+#include "core/secrets/KeychainRule.hpp"
+#include "core/secrets/SecretStore.hpp"
+#include "core/text/Text.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+// Derivations and keychain calls of the coupling: one thread, so two callers that miss the
+// cache at once queue up instead of deriving the same key twice at the same time.
+asio::thread_pool& couplingPool()
+{
+    static auto* pool = new asio::thread_pool(1);
+    return *pool;
+}
+
+} // namespace
+
+CouplingPasswordStore::Gelesen PasswordInMemory::lesen()
+{
+    std::lock_guard lock(mutex_);
+    return {value_, false};
+}
+
+bool PasswordInMemory::schreiben(const std::optional<std::string>& text)
+{
+    std::lock_guard lock(mutex_);
+    if (text && !text->empty())
+        value_ = *text;
+    else
+        value_.reset();
+    return true;
+}
+
+CouplingPasswordStore::Gelesen KeychainPassword::lesen()
+{
+    if (!KeychainRule::couplingAllowed() || !keychain_) return {};
+    const auto found = keychain_->find(KeychainRule::couplingService(), std::string(konto));
+    if (found.status == SecretStatus::failed) return {std::nullopt, true};
+    if (found.status != SecretStatus::found || !found.data) return {};
+    if (found.data->empty() || !text::isValidUTF8(*found.data)) return {};
+    return {found.data, false};
+}
+
+bool KeychainPassword::schreiben(const std::optional<std::string>& text)
+{
+    if (!KeychainRule::couplingAllowed() || !keychain_) return false;
+    const std::string service = KeychainRule::couplingService();
+    if (text && !text->empty()) return keychain_->replace(service, std::string(konto), service, *text);
+    return keychain_->removeAll(service);
+}
+
+Coupling::SetError::SetError(Art art) : std::runtime_error(text(art)), art_(art) {}
+
+std::string Coupling::SetError::text(Art art)
+{
+    if (art == Art::length)
+        return "Passwort muss " + std::to_string(KelvaneCoupling::passwordMin) + "\u2013" +
+               std::to_string(KelvaneCoupling::passwordMax) + " Zeichen haben";
+    return "Passwort konnte nicht im Schlüsselbund gespeichert werden";
+}
+
+std::shared_ptr<Coupling> Coupling::standard(std::shared_ptr<SecretStore> keychain)
+{
+    if (!KeychainRule::withoutKeychain())
+        return std::make_shared<Coupling>(std::make_shared<KeychainPassword>(std::move(keychain)));
+    std::optional<std::string> test;
+    if (const char* value = std::getenv("KELVANELIVE_KOPPLUNG_TESTPASSWORT")) test = std::string(value);
+    return std::make_shared<Coupling>(std::make_shared<PasswordInMemory>(std::move(test)));
+}
+
+Coupling::Coupling(std::shared_ptr<CouplingPasswordStore> store) : store_(std::move(store)) {}
+
+std::shared_ptr<Coupling> Coupling::withKey(KelvaneCoupling::Schluessel schluessel)
+{
+    auto k = std::make_shared<Coupling>(std::make_shared<PasswordInMemory>());
+    std::lock_guard lock(k->mutex_);
+    k->state_ = State{true, std::move(schluessel), KeychainRule::couplingService()};
+    return k;
+}
+
+std::optional<KelvaneCoupling::Schluessel> Coupling::derive(std::string_view passwort)
+{
+    ++derivations_;
+    return KelvaneCoupling::Schluessel::offPassword(passwort);
+}
+
+std::optional<std::optional<KelvaneCoupling::Schluessel>> Coupling::geladen() const
+{
+    const std::string service = KeychainRule::couplingService();
+    std::lock_guard lock(mutex_);
+    if (!state_.geladen || state_.service != service) return std::nullopt;
+    return state_.schluessel;
+}
+
+std::optional<KelvaneCoupling::Schluessel> Coupling::schluessel()
+{
+    const std::string service = KeychainRule::couplingService();
+    {
+        std::lock_guard lock(mutex_);
+        if (state_.geladen && state_.service == service) return state_.schluessel;
+    }
+    const auto wasRead = store_->lesen();
+    if (wasRead.fehlgeschlagen) {
+        // Not cached: the keychain may answer a moment later, and the coupling must not stay
+        // off until the program restarts.
+        if (!lesefehlerReported_.exchange(true))
+            spdlog::warn("Kopplung: Schlüsselbund nicht lesbar – neuer Versuch bei der nächsten Anfrage");
+        return std::nullopt;
+    }
+    lesefehlerReported_ = false;
+    std::optional<KelvaneCoupling::Schluessel> key;
+    if (wasRead.passwort) key = derive(*wasRead.passwort);
+    std::lock_guard lock(mutex_);
+    state_ = State{true, key, service};
+    return key;
+}
+
+std::optional<std::string> Coupling::pruefzeichen()
+{
+    auto key = schluessel();
+    if (!key) return std::nullopt;
+    return key->pruefzeichen();
+}
+
+void Coupling::setzen(const std::optional<std::string>& passwort)
+{
+    const std::string trimmed(text::trim(passwort.value_or(std::string{})));
+    if (!trimmed.empty()) {
+        auto key = derive(trimmed);
+        if (!key) throw SetError(SetError::Art::length);
+        if (!store_->schreiben(trimmed)) throw SetError(SetError::Art::speichern);
+        std::lock_guard lock(mutex_);
+        state_ = State{true, std::move(key), KeychainRule::couplingService()};
+        return;
+    }
+    if (!store_->schreiben(std::nullopt)) throw SetError(SetError::Art::speichern);
+    std::lock_guard lock(mutex_);
+    state_ = State{true, std::nullopt, KeychainRule::couplingService()};
+}
+
+asio::awaitable<std::optional<KelvaneCoupling::Schluessel>> Coupling::laden()
+{
+    if (auto cached = geladen()) co_return *cached;
+    // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
+    auto step = [this,
+                 self = weak_from_this().lock()]() -> asio::awaitable<std::optional<KelvaneCoupling::Schluessel>> {
+        co_return schluessel();
+    };
+    // No cancellation crosses to the pool thread: a cancelled caller would race the step's end.
+    auto derived =
+        co_await asio::co_spawn(couplingPool().get_executor(), std::move(step),
+                                asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
+    co_return derived;
+}
+
+asio::awaitable<void> Coupling::setAside(std::optional<std::string> passwort)
+{
+    // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
+    auto step = [this, self = weak_from_this().lock(), passwort]() -> asio::awaitable<void> {
+        setzen(passwort);
+        co_return;
+    };
+    co_await asio::co_spawn(couplingPool().get_executor(), std::move(step),
+                            asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
+}
+
+} // namespace kelvane

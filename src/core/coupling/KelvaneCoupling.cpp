@@ -1,0 +1,286 @@
+#include "core/coupling/KelvaneCoupling.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include "core/text/Text.hpp"
+#include "core/util/Base64.hpp"
+#include "core/util/RandomToken.hpp"
+
+namespace kelvane::KelvaneCoupling {
+
+namespace {
+
+// The three shared values of the scheme; every program that couples with this one uses the
+// same bytes.
+constexpr std::string_view couplingSalt = "kelvane-kopplung-salz";  // 21 characters
+constexpr std::string_view couplingPruefLabel = "kelvane-pruefung"; // 16 characters
+constexpr std::string_view couplingProofLabel = "kl1-beweis";       // 10 characters
+
+static_assert(couplingSalt.size() == 21 && couplingPruefLabel.size() == 16 && couplingProofLabel.size() == 10);
+
+std::string couplingAsciiUpper(std::string_view text)
+{
+    std::string out(text);
+    for (auto& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool couplingAppValid(std::string_view app)
+{
+    if (app.empty() || text::graphemeCount(app) > 40) return false;
+    for (char32_t c : text::toCodePoints(app))
+        if (!text::isLetter(c) && !text::isNumber(c) && c != U'-' && c != U'_') return false;
+    return true;
+}
+
+std::optional<std::int64_t> couplingTimeRead(std::string_view text)
+{
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    for (char c : text)
+        if (c < '0' || c > '9') return std::nullopt;
+    std::uint64_t amount = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), amount);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    constexpr auto grenze = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (!negative && amount > grenze) return std::nullopt;
+    if (negative && amount > grenze + 1) return std::nullopt;
+    if (negative)
+        return amount == grenze + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(amount);
+    return static_cast<std::int64_t>(amount);
+}
+
+std::string couplingFirstCharacters(std::string_view text, std::size_t n)
+{
+    return std::string(text::prefixGraphemes(text, n));
+}
+
+} // namespace
+
+const std::map<std::string, std::string, std::less<>>& dienste()
+{
+    static const std::map<std::string, std::string, std::less<>> table{{"translation", "_kelvane-translation._tcp"},
+                                                                       {"presenter", "_kelvane-presenter._tcp"},
+                                                                       {"show", "_kelvane-show._tcp"},
+                                                                       {"bridge", "_kelvane-bridge._tcp"}};
+    return table;
+}
+
+std::optional<Schluessel> Schluessel::offPassword(std::string_view passwort)
+{
+    const std::string_view trimmed = text::trim(passwort);
+    const auto characters = text::graphemeCount(trimmed);
+    if (characters < static_cast<std::size_t>(passwordMin) || characters > static_cast<std::size_t>(passwordMax))
+        return std::nullopt;
+    std::string key(32, '\0');
+    const int ok = PKCS5_PBKDF2_HMAC(trimmed.data(), static_cast<int>(trimmed.size()),
+                                     reinterpret_cast<const unsigned char*>(couplingSalt.data()),
+                                     static_cast<int>(couplingSalt.size()), static_cast<int>(iterations), EVP_sha256(),
+                                     static_cast<int>(key.size()), reinterpret_cast<unsigned char*>(key.data()));
+    if (ok != 1) return std::nullopt;
+    return Schluessel{std::move(key)};
+}
+
+std::string Schluessel::hmac(std::string_view text) const
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
+         text.size(), out, &length);
+    return std::string(reinterpret_cast<const char*>(out), length);
+}
+
+std::string Schluessel::pruefzeichen() const
+{
+    const std::string mac = hmac(couplingPruefLabel);
+    char out[5];
+    std::snprintf(out, sizeof out, "%02X%02X", static_cast<unsigned char>(mac[0]), static_cast<unsigned char>(mac[1]));
+    return std::string(out, 4);
+}
+
+std::string_view rawValue(Fehler f)
+{
+    switch (f) {
+    case Fehler::fehlt: return "fehlt";
+    case Fehler::noPassword: return "keinPasswort";
+    case Fehler::unknownVersion: return "unbekannteVersion";
+    case Fehler::invalid: return "ungueltig";
+    case Fehler::abgelaufen: return "abgelaufen";
+    case Fehler::repeated: return "wiederholt";
+    case Fehler::wrong: return "falsch";
+    }
+    return "falsch";
+}
+
+std::optional<Fehler> errorOff(std::string_view raw)
+{
+    for (auto f : {Fehler::fehlt, Fehler::noPassword, Fehler::unknownVersion, Fehler::invalid, Fehler::abgelaufen,
+                   Fehler::repeated, Fehler::wrong})
+        if (rawValue(f) == raw) return f;
+    return std::nullopt;
+}
+
+std::string_view text(Fehler f)
+{
+    switch (f) {
+    case Fehler::fehlt: return "keine Kopplung";
+    case Fehler::noPassword: return "kein Kopplungs-Passwort eingetragen";
+    case Fehler::unknownVersion: return "unbekanntes Kopplungsverfahren";
+    case Fehler::invalid: return "Kopplungs-Kopfzeilen ungültig";
+    case Fehler::abgelaufen: return "Zeitstempel außerhalb ±60 s (Uhr prüfen)";
+    case Fehler::repeated: return "Anfrage wiederholt (Nonce schon benutzt)";
+    case Fehler::wrong: return "Passwort passt nicht";
+    }
+    return "Passwort passt nicht";
+}
+
+std::string sha256Hex(std::string_view bytes)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+    return hexText(digest, sizeof digest);
+}
+
+std::string canonical(std::string_view methode, std::string_view pfad, std::int64_t zeit, std::string_view nonce,
+                      std::string_view app, std::string_view body)
+{
+    std::string out;
+    out.reserve(128 + pfad.size() + nonce.size() + app.size());
+    out.append(version);
+    out.push_back('\n');
+    out.append(couplingAsciiUpper(methode));
+    out.push_back('\n');
+    out.append(pfad);
+    out.push_back('\n');
+    out.append(std::to_string(zeit));
+    out.push_back('\n');
+    out.append(nonce);
+    out.push_back('\n');
+    out.append(text::lower(app));
+    out.push_back('\n');
+    out.append(sha256Hex(body));
+    return out;
+}
+
+std::string newNonce()
+{
+    unsigned char bytes[16];
+    // A guessable nonce would let a recorded answer pass for a fresh one: without the
+    // system's randomness there is none.
+    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("Zufallszahlen nicht verfügbar");
+    std::string text = base64Encode(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+    std::string out;
+    for (char c : text) {
+        if (c == '=') continue;
+        out.push_back(c == '+' ? '-' : c == '/' ? '_' : c);
+    }
+    return out;
+}
+
+Kopfzeilen headerLines(const Schluessel& schluessel, std::string_view methode, std::string_view pfad,
+                       std::string_view body, std::string_view app, const std::optional<std::string>& device,
+                       double zeit, std::string_view nonce)
+{
+    const auto sekunden = static_cast<std::int64_t>(std::floor(zeit));
+    const std::string signatur = schluessel.hmac(canonical(methode, pfad, sekunden, nonce, app, body));
+    Kopfzeilen out;
+    out[std::string(Kopf::app)] = text::lower(app);
+    out[std::string(Kopf::zeit)] = std::to_string(sekunden);
+    out[std::string(Kopf::nonce)] = std::string(nonce);
+    out[std::string(Kopf::signatur)] = std::string(version) + ":" + base64Encode(signatur);
+    if (device && !device->empty()) out[std::string(Kopf::device)] = couplingFirstCharacters(*device, 80);
+    return out;
+}
+
+std::string proof(const Schluessel& schluessel, std::string_view nonce, std::string_view app)
+{
+    std::string text(couplingProofLabel);
+    text.push_back('\n');
+    text.append(nonce);
+    text.push_back('\n');
+    text.append(text::lower(app));
+    return base64Encode(schluessel.hmac(text));
+}
+
+bool sameConstant(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    unsigned char acc = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        acc |= static_cast<unsigned char>(static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b[i]));
+    return acc == 0;
+}
+
+Pruefer::Ergebnis Pruefer::pruefen(const std::optional<Schluessel>& schluessel, std::string_view methode,
+                                   std::string_view pfad, std::string_view body, const HeadLookup& head, double jetzt)
+{
+    const auto signatur = head(Kopf::signatur);
+    if (!signatur) return Fehler::fehlt;
+    if (!schluessel) return Fehler::noPassword;
+    const std::string prefix = std::string(version) + ":";
+    if (!signatur->starts_with(prefix)) return Fehler::unknownVersion;
+
+    const auto appHead = head(Kopf::app);
+    if (!appHead) return Fehler::invalid;
+    const std::string app = text::lower(*appHead);
+    if (!couplingAppValid(app)) return Fehler::invalid;
+
+    const auto timeHead = head(Kopf::zeit);
+    if (!timeHead) return Fehler::invalid;
+    const auto zeit = couplingTimeRead(*timeHead);
+    if (!zeit) return Fehler::invalid;
+
+    const auto nonce = head(Kopf::nonce);
+    if (!nonce) return Fehler::invalid;
+    const auto nonceLength = text::graphemeCount(*nonce);
+    if (nonceLength < 16 || nonceLength > 64) return Fehler::invalid;
+
+    const auto mac = base64Decode(std::string_view(*signatur).substr(prefix.size()));
+    if (!mac || mac->size() != 32) return Fehler::invalid;
+
+    if (std::fabs(jetzt - static_cast<double>(*zeit)) > tolerance) return Fehler::abgelaufen;
+
+    const std::string erwartet = schluessel->hmac(canonical(methode, pfad, *zeit, *nonce, app, body));
+    if (!sameConstant(erwartet, *mac)) return Fehler::wrong;
+
+    {
+        std::lock_guard lock(mutex_);
+        if (jetzt - cleanedUp_ > 10 || seen_.size() > maxNonces) {
+            std::erase_if(seen_, [jetzt](const auto& entry) { return !(jetzt - entry.second < nonceMemory); });
+            cleanedUp_ = jetzt;
+        }
+        if (!seen_.emplace(*nonce, jetzt).second) return Fehler::repeated;
+    }
+
+    Absender sender{app, std::nullopt, *nonce};
+    if (auto device = head(Kopf::device)) sender.device = couplingFirstCharacters(*device, 80);
+    return sender;
+}
+
+std::size_t Pruefer::remembered() const
+{
+    std::lock_guard lock(mutex_);
+    return seen_.size();
+}
+
+void Pruefer::remember(std::string nonce, double zeit)
+{
+    std::lock_guard lock(mutex_);
+    seen_.emplace(std::move(nonce), zeit);
+}
+
+} // namespace kelvane::KelvaneCoupling

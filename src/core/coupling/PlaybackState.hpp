@@ -1,0 +1,186 @@
+#pragma once
+
+// What the outside multitrack playback application (MultiTracks Playback) holds, as the
+// sibling bridge application relays it: setlists with their running order, songs with
+// arrangements, parts, tempo changes and cues, the current position and who sent it when.
+// The sender is another program, so `parse` is tolerant and bounded: it reads numbers given as
+// text and texts given as numbers, cuts texts, drops what it cannot read or what lies beyond
+// the limits, and reports each correction as a German warning. The records' JSON form (the
+// same keys) is the canonical one the hub stores in playback.json, serves and broadcasts.
+//
+// Plain values: safe to copy to and read from any thread.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/util/JSONFwd.hpp"
+
+namespace kelvane {
+
+struct PlaybackStand {
+    struct SetlistEntry {
+        std::string lied;
+        std::optional<std::string> arrangement;
+        std::optional<std::string> tonart;
+        std::optional<double> bpm;
+        bool operator==(const SetlistEntry&) const = default;
+    };
+    struct Setlist {
+        std::string id;
+        std::string name;
+        std::optional<std::string> datum;
+        std::vector<SetlistEntry> eintraege;
+        bool operator==(const Setlist&) const = default;
+    };
+    struct Teil {
+        std::string name;
+        std::optional<std::string> brief;
+        std::optional<double> startPacer;
+        std::optional<double> lengthBars;
+        std::optional<double> startSek;
+        std::optional<double> durationSek;
+        std::optional<std::string> gruppe;
+        bool operator==(const Teil&) const = default;
+    };
+    struct Arrangement {
+        std::string id;
+        std::string name;
+        std::vector<Teil> teile;
+        bool operator==(const Arrangement&) const = default;
+    };
+    struct TempoSwitch {
+        std::optional<double> pacer;
+        std::optional<double> sek;
+        std::optional<double> bpm;
+        std::optional<std::string> taktart;
+        bool operator==(const TempoSwitch&) const = default;
+    };
+    struct PlaybackCue {
+        std::string art = "midi";
+        std::optional<double> pacer;
+        std::optional<double> sek;
+        std::optional<std::string> name;
+        std::optional<std::string> typ;
+        std::optional<std::int64_t> channel;
+        std::optional<std::int64_t> nummer;
+        std::optional<std::int64_t> wert;
+        std::optional<std::string> bus;
+        std::optional<std::string> ziel;
+        std::optional<std::string> arrangement;
+        bool operator==(const PlaybackCue&) const = default;
+    };
+    struct Lied {
+        std::string id;
+        std::string titel;
+        std::optional<std::string> artist;
+        std::optional<std::string> tonart;
+        std::optional<double> bpm;
+        std::optional<std::string> taktart;
+        std::optional<double> durationSek;
+        std::vector<Arrangement> arrangements;
+        std::vector<TempoSwitch> tempos;
+        std::vector<PlaybackCue> cues;
+        bool operator==(const Lied&) const = default;
+    };
+    struct Aktuell {
+        std::optional<std::string> setlist;
+        std::optional<std::string> lied;
+        std::optional<std::string> arrangement;
+        std::optional<std::string> teil;
+        std::optional<double> pacer;
+        std::optional<double> sek;
+        std::optional<bool> laeuft;
+        std::optional<double> zeit;
+        std::optional<double> bpm;
+        bool operator==(const Aktuell&) const = default;
+    };
+
+    class Fehler : public std::runtime_error {
+    public:
+        enum class Art { noObject, leer };
+        explicit Fehler(Art art);
+        Art art() const noexcept { return art_; }
+
+    private:
+        Art art_;
+    };
+
+    static constexpr std::size_t maxBody = 2097152;
+    static constexpr std::size_t maxSetlists = 300;
+    static constexpr std::size_t maxSongs = 3000;
+    static constexpr std::size_t maxArrangements = 50;
+    static constexpr std::size_t maxParts = 200;
+    static constexpr std::size_t maxTempos = 500;
+    static constexpr std::size_t maxCues = 2000;
+    static constexpr std::size_t maxText = 200;
+
+    std::string quelle = "multitracks-playback";
+    std::optional<std::string> version;
+    std::optional<std::string> device;
+    std::optional<double> stand;
+    std::optional<std::int64_t> revision;
+    std::optional<std::string> activeSetlist;
+    std::vector<Setlist> setlists;
+    std::vector<Lied> songs;
+    std::optional<Aktuell> aktuell;
+    double received = 0;
+
+    bool operator==(const PlaybackStand&) const = default;
+
+    struct Gelesen;
+    // Throws Fehler when the body is no JSON object or holds neither list.
+    static Gelesen parse(std::string_view body, double now);
+    static Aktuell parseCurrent(const JSON& object);
+
+    // Value readers of the sender's JSON; none for what they cannot read.
+    static std::optional<std::string> textValue(const JSON* value);
+    static std::optional<double> numberValue(const JSON* value);
+    static std::optional<double> timeValue(const JSON* value);
+    static std::optional<std::string> taktartValue(const JSON* value);
+
+    // The read-only views (PlaybackStateViews.cpp).
+    struct RunningOrderStep {
+        const Lied* lied = nullptr;
+        const Arrangement* arrangement = nullptr;
+        const SetlistEntry* eintrag = nullptr;
+    };
+    const Lied* lied(const std::optional<std::string>& id) const;
+    const Setlist* activeSetlistObject() const;
+    // Pointers into this state: valid while it lives unchanged.
+    std::vector<RunningOrderStep> runningOrder() const;
+    std::vector<std::string> contextRows(std::size_t maxSongs, bool withCurrent) const;
+    JSON zusammenfassung() const;
+    // 120, 72.5, 12.3: a whole number plainly, any other with one decimal.
+    static std::string numberText(double value);
+};
+
+struct PlaybackStand::Gelesen {
+    PlaybackStand stand;
+    std::vector<std::string> warnungen;
+};
+
+void to_json(JSON& j, const PlaybackStand::SetlistEntry& v);
+void from_json(const JSON& j, PlaybackStand::SetlistEntry& v);
+void to_json(JSON& j, const PlaybackStand::Setlist& v);
+void from_json(const JSON& j, PlaybackStand::Setlist& v);
+void to_json(JSON& j, const PlaybackStand::Teil& v);
+void from_json(const JSON& j, PlaybackStand::Teil& v);
+void to_json(JSON& j, const PlaybackStand::Arrangement& v);
+void from_json(const JSON& j, PlaybackStand::Arrangement& v);
+void to_json(JSON& j, const PlaybackStand::TempoSwitch& v);
+void from_json(const JSON& j, PlaybackStand::TempoSwitch& v);
+void to_json(JSON& j, const PlaybackStand::PlaybackCue& v);
+void from_json(const JSON& j, PlaybackStand::PlaybackCue& v);
+void to_json(JSON& j, const PlaybackStand::Lied& v);
+void from_json(const JSON& j, PlaybackStand::Lied& v);
+void to_json(JSON& j, const PlaybackStand::Aktuell& v);
+void from_json(const JSON& j, PlaybackStand::Aktuell& v);
+void to_json(JSON& j, const PlaybackStand& v);
+void from_json(const JSON& j, PlaybackStand& v);
+
+} // namespace kelvane

@@ -1,0 +1,20 @@
+#pragma once
+
+// The two other forms of a playback state beside PlaybackStand::parse: its stored text written
+// without the value tree, and the body read through the general JSON tree, which parse falls
+// back to for the few bodies its fast reader would read otherwise.
+
+#include <string>
+#include <string_view>
+
+#include "core/coupling/PlaybackState.hpp"
+
+namespace kelvane {
+
+// The canonical form as text, the same bytes as JSON(stand).dump() (PlaybackStateText.cpp).
+std::string playbackStateText(const PlaybackStand& stand);
+
+// PlaybackStand::parse through the tree (PlaybackState.cpp): the reference its tests compare with.
+PlaybackStand::Gelesen playbackStateParseThroughTree(std::string_view body, double now);
+
+} // namespace kelvane

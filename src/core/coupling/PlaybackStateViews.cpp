@@ -1,0 +1,126 @@
+// The read-only views of a playback state: a song by id, the setlist in force, the song order
+// with the arrangement to play, the German prompt lines and the API's summary.
+#include <cmath>
+#include <cstdio>
+
+#include "core/coupling/PlaybackState.hpp"
+#include "core/util/JSON.hpp"
+
+namespace kelvane {
+
+const PlaybackStand::Lied* PlaybackStand::lied(const std::optional<std::string>& id) const
+{
+    if (!id) return nullptr;
+    for (const auto& l : songs)
+        if (l.id == *id) return &l;
+    return nullptr;
+}
+
+const PlaybackStand::Setlist* PlaybackStand::activeSetlistObject() const
+{
+    if (activeSetlist)
+        for (const auto& s : setlists)
+            if (s.id == *activeSetlist) return &s;
+    if (setlists.size() == 1) return &setlists.front();
+    return nullptr;
+}
+
+std::vector<PlaybackStand::RunningOrderStep> PlaybackStand::runningOrder() const
+{
+    std::vector<RunningOrderStep> out;
+    auto first = [](const Lied& l) -> const Arrangement* {
+        return l.arrangements.empty() ? nullptr : &l.arrangements.front();
+    };
+    if (const auto* setlist = activeSetlistObject()) {
+        for (const auto& e : setlist->eintraege) {
+            const Lied* l = lied(e.lied);
+            if (!l) continue;
+            const Arrangement* arr = first(*l);
+            if (e.arrangement)
+                for (const auto& a : l->arrangements)
+                    if (a.id == *e.arrangement) {
+                        arr = &a;
+                        break;
+                    }
+            out.push_back({l, arr, &e});
+        }
+        return out;
+    }
+    for (const auto& l : songs) out.push_back({&l, first(l), nullptr});
+    return out;
+}
+
+std::string PlaybackStand::numberText(double value)
+{
+    if (std::trunc(value) == value && std::fabs(value) < 9e18) return std::to_string(static_cast<long long>(value));
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    return buffer;
+}
+
+std::vector<std::string> PlaybackStand::contextRows(std::size_t maxSongs, bool withCurrent) const
+{
+    std::vector<std::string> out;
+    if (const auto* setlist = activeSetlistObject()) {
+        std::string line = "Setlist: " + setlist->name;
+        if (setlist->datum) line += " (" + *setlist->datum + ")";
+        out.push_back(std::move(line));
+    }
+    const auto schritte = runningOrder();
+    for (std::size_t i = 0; i < schritte.size() && i < maxSongs; ++i) {
+        const auto& [l, arr, eintrag] = schritte[i];
+        std::string line = std::to_string(i + 1) + ". " + l->titel;
+        if (l->artist) line += " – " + *l->artist;
+        std::vector<std::string> attribute;
+        const auto tonart = eintrag && eintrag->tonart ? eintrag->tonart : l->tonart;
+        if (tonart) attribute.push_back(*tonart);
+        const auto bpm = eintrag && eintrag->bpm ? eintrag->bpm : l->bpm;
+        if (bpm) attribute.push_back(numberText(*bpm) + " bpm");
+        if (l->taktart) attribute.push_back(*l->taktart);
+        if (!attribute.empty()) {
+            line += " [";
+            for (std::size_t a = 0; a < attribute.size(); ++a) line += (a ? ", " : "") + attribute[a];
+            line += "]";
+        }
+        if (arr && !arr->teile.empty()) {
+            line += ": ";
+            for (std::size_t t = 0; t < arr->teile.size() && t < 24; ++t) {
+                const auto& teil = arr->teile[t];
+                if (t) line += " · ";
+                line += teil.brief ? *teil.brief : teil.name;
+                if (teil.lengthBars) line += " " + numberText(*teil.lengthBars) + "T";
+            }
+        }
+        out.push_back(std::move(line));
+    }
+    if (withCurrent && aktuell) {
+        if (const Lied* l = lied(aktuell->lied)) {
+            std::string line = "Jetzt: " + l->titel;
+            if (aktuell->teil) line += ", " + *aktuell->teil;
+            if (aktuell->pacer) line += ", Takt " + numberText(*aktuell->pacer);
+            if (aktuell->laeuft == false) line += " (angehalten)";
+            out.push_back(std::move(line));
+        }
+    }
+    return out;
+}
+
+JSON PlaybackStand::zusammenfassung() const
+{
+    std::int64_t cueCount = 0;
+    for (const auto& l : songs) cueCount += static_cast<std::int64_t>(l.cues.size());
+    JSON out{{"quelle", quelle},
+             {"empfangen", received},
+             {"setlists", static_cast<std::int64_t>(setlists.size())},
+             {"lieder", static_cast<std::int64_t>(songs.size())},
+             {"cues", cueCount}};
+    if (revision) out["revision"] = *revision;
+    if (stand) out["stand"] = *stand;
+    if (device) out["geraet"] = *device;
+    if (const auto* s = activeSetlistObject())
+        out["aktiveSetlist"] =
+            JSON{{"id", s->id}, {"name", s->name}, {"lieder", static_cast<std::int64_t>(s->eintraege.size())}};
+    return out;
+}
+
+} // namespace kelvane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/util/JSONFwd.hpp"
+
+namespace kelvane {
+
+// The director's prompt: the stable text (instructions and the prepared lower thirds, then
+// the song order), the state text of the moment, and the schema its answer must follow.
+struct CueDirectorPrompt {
+    // What the state text tells; the planner fills it.
+    struct Zustand {
+        struct Satz {
+            // Seconds before now.
+            double alter = 0;
+            std::string text;
+            bool operator==(const Satz&) const = default;
+        };
+        // Oldest first.
+        std::vector<Satz> verlauf;
+        std::string partial;
+        std::vector<std::string> onBroadcast;
+        std::vector<std::string> hunches;
+        std::vector<std::string> unchecked;
+        std::vector<std::string> gezeigt;
+        std::optional<std::string> letzterPlan;
+        std::string occasion;
+        std::optional<std::string> leinwand;
+        bool operator==(const Zustand&) const = default;
+    };
+
+    // `congregation`: the church's name (the setting); empty names none.
+    static std::string stable(const std::vector<std::string>& runningOrderLines, std::string_view congregation = {});
+    // Empty for no songs; put directly after the stable text.
+    static std::string liedablauf(const std::vector<std::string>& lines);
+    static std::string volatileText(const Zustand& zustand);
+    // Built anew on each use.
+    static JSON schema();
+
+    CueDirectorPrompt() = delete;
+};
+
+} // namespace kelvane

@@ -1,0 +1,199 @@
+#include "core/platform_client/AccountGlossary.hpp"
+
+#include <optional>
+
+#include "core/platform_client/PlatformJSON.hpp"
+#include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
+
+namespace kelvane {
+
+namespace {
+
+// Strict reading: a present key of the wrong kind fails the whole reply; null counts as absent.
+bool glossaryText(const JSON& o, const char* key, bool required, std::optional<std::string>& out)
+{
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return !required;
+    if (!it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+}
+
+bool glossaryTexts(const JSON& o, const char* key, std::vector<std::string>& out)
+{
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return true;
+    if (!it->is_array()) return false;
+    for (const auto& e : *it) {
+        if (!e.is_string()) return false;
+        out.push_back(e.get<std::string>());
+    }
+    return true;
+}
+
+bool glossaryFlag(const JSON& o, const char* key, bool& out)
+{
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return true;
+    if (!it->is_boolean()) return false;
+    out = it->get<bool>();
+    return true;
+}
+
+bool glossaryTextMap(const JSON& o, const char* key, std::optional<std::map<std::string, std::string>>& out)
+{
+    const auto it = o.find(key);
+    if (it == o.end() || it->is_null()) return true;
+    if (!it->is_object()) return false;
+    std::map<std::string, std::string> map;
+    for (auto e = it->begin(); e != it->end(); ++e) {
+        if (!e.value().is_string()) return false;
+        map[e.key()] = e.value().get<std::string>();
+    }
+    out = std::move(map);
+    return true;
+}
+
+struct GlossaryContextEntry {
+    std::string quelle, begriff, ziel, notiz;
+    std::vector<std::string> fehlhoerer;
+    bool onlyService = false;
+};
+
+struct GlossaryTerm {
+    std::string begriff, notiz;
+    std::optional<std::string> serviceId;
+    std::map<std::string, std::string> uebersetzungen;
+    std::vector<std::string> fehlhoerer;
+    bool deleted = false;
+};
+
+std::optional<GlossaryContextEntry> glossaryContextEntry(const JSON& o)
+{
+    if (!o.is_object()) return std::nullopt;
+    std::optional<std::string> quelle, begriff, ziel, notiz;
+    GlossaryContextEntry e;
+    if (!glossaryText(o, "quelle", true, quelle) || !glossaryText(o, "begriff", true, begriff) ||
+        !glossaryText(o, "ziel", true, ziel) || !glossaryText(o, "notiz", false, notiz) ||
+        !glossaryTexts(o, "fehlhoerer", e.fehlhoerer) || !glossaryFlag(o, "nurGottesdienst", e.onlyService))
+        return std::nullopt;
+    e.quelle = *quelle;
+    e.begriff = *begriff;
+    e.ziel = *ziel;
+    e.notiz = notiz.value_or("");
+    return e;
+}
+
+std::optional<GlossaryTerm> glossaryTerm(const JSON& o)
+{
+    if (!o.is_object()) return std::nullopt;
+    std::optional<std::string> begriff, notiz;
+    std::optional<std::map<std::string, std::string>> uebersetzungen;
+    GlossaryTerm b;
+    if (!glossaryText(o, "begriff", true, begriff) || !glossaryText(o, "gottesdienstId", false, b.serviceId) ||
+        !glossaryTextMap(o, "uebersetzungen", uebersetzungen) || !glossaryText(o, "notiz", false, notiz) ||
+        !glossaryTexts(o, "fehlhoerer", b.fehlhoerer) || !glossaryFlag(o, "geloescht", b.deleted))
+        return std::nullopt;
+    b.begriff = *begriff;
+    b.notiz = notiz.value_or("");
+    if (uebersetzungen) b.uebersetzungen = std::move(*uebersetzungen);
+    return b;
+}
+
+} // namespace
+
+GlossaryEntry AccountGlossary::eintrag(const std::string& begriff, const std::string& notiz,
+                                       const std::vector<std::string>& fehlhoerer)
+{
+    GlossaryEntry e;
+    e.term = begriff;
+    e.note = notiz;
+    e.group = std::string(gruppe);
+    e.core = std::nullopt;
+    for (const auto& f : fehlhoerer) e.misheard.push_back(MisheardForm{f, std::nullopt, {}});
+    return e;
+}
+
+bool AccountGlossary::contextAdd(const std::string& sprache, std::string_view bytes)
+{
+    auto parsed = platform::parse(bytes);
+    if (!parsed || !parsed->is_object()) return false;
+    const auto liste = parsed->find("eintraege");
+    if (liste == parsed->end() || !liste->is_array()) return false;
+    std::vector<GlossaryContextEntry> eintraege;
+    for (const auto& o : *liste) {
+        auto e = glossaryContextEntry(o);
+        if (!e) return false;
+        eintraege.push_back(std::move(*e));
+    }
+    std::optional<std::map<std::string, std::string>> pronunciation;
+    if (!glossaryTextMap(*parsed, "aussprache", pronunciation)) return false;
+
+    if (pronunciation && !pronunciation->empty()) pronunciation_[sprache] = std::move(*pronunciation);
+    for (const auto& e : eintraege) {
+        if (e.onlyService) continue;
+        const std::string key = text::lower(e.begriff);
+        auto it = terms_.find(key);
+        if (it == terms_.end()) {
+            it = terms_.emplace(key, eintrag(e.begriff, e.notiz, e.fehlhoerer)).first;
+            order_.push_back(key);
+        }
+        if (!e.ziel.empty()) it->second.translations[sprache] = e.ziel;
+        if (e.quelle == "standard") standard_.insert(key);
+    }
+    return true;
+}
+
+bool AccountGlossary::termsAdd(std::string_view bytes)
+{
+    auto parsed = platform::parse(bytes);
+    if (!parsed || !parsed->is_object()) return false;
+    std::optional<std::vector<GlossaryTerm>> terms;
+    for (auto member = parsed->begin(); member != parsed->end(); ++member) {
+        if (!member.value().is_array()) return false;
+        std::vector<GlossaryTerm> liste;
+        for (const auto& o : member.value()) {
+            auto b = glossaryTerm(o);
+            if (!b) return false;
+            liste.push_back(std::move(*b));
+        }
+        if (member.key() == "begriffe") terms = std::move(liste);
+    }
+    if (!terms) return false;
+    for (const auto& b : *terms) {
+        if (b.deleted || b.serviceId) continue;
+        const std::string key = text::lower(b.begriff);
+        if (terms_.contains(key)) continue;
+        GlossaryEntry e = eintrag(b.begriff, b.notiz, b.fehlhoerer);
+        e.translations = b.uebersetzungen;
+        terms_.emplace(key, std::move(e));
+        order_.push_back(key);
+    }
+    return true;
+}
+
+std::vector<GlossaryEntry> AccountGlossary::eintraege() const
+{
+    std::vector<GlossaryEntry> out;
+    out.reserve(order_.size());
+    for (const auto& key : order_) out.push_back(terms_.at(key));
+    return out;
+}
+
+std::vector<GlossaryEntry> AccountGlossary::merge(const std::vector<GlossaryEntry>& local,
+                                                  const std::vector<GlossaryEntry>& konto)
+{
+    std::vector<GlossaryEntry> out;
+    std::set<std::string> eigene;
+    for (const auto& e : local) {
+        if (e.group == gruppe) continue;
+        eigene.insert(text::lower(e.term));
+        out.push_back(e);
+    }
+    for (const auto& e : konto)
+        if (!eigene.contains(text::lower(e.term))) out.push_back(e);
+    return out;
+}
+
+} // namespace kelvane

@@ -1,0 +1,35 @@
+#include "core/platform_client/AccountSpeakerBridge.hpp"
+
+namespace kelvane {
+
+AccountSpeakerBridge& AccountSpeakerBridge::shared()
+{
+    static AccountSpeakerBridge bridge;
+    return bridge;
+}
+
+AccountSpeakerBridge::Lesen AccountSpeakerBridge::lesen() const
+{
+    std::lock_guard lock(mutex_);
+    return read_;
+}
+
+AccountSpeakerBridge::Waehlen AccountSpeakerBridge::choose() const
+{
+    std::lock_guard lock(mutex_);
+    return choose_;
+}
+
+void AccountSpeakerBridge::setRead(Lesen lesen)
+{
+    std::lock_guard lock(mutex_);
+    read_ = std::move(lesen);
+}
+
+void AccountSpeakerBridge::setChoose(Waehlen choose)
+{
+    std::lock_guard lock(mutex_);
+    choose_ = std::move(choose);
+}
+
+} // namespace kelvane

@@ -1,0 +1,44 @@
+#pragma once
+
+// The hand-over between the desktop application's online-sending part, which knows the
+// account's speaker profiles, and the web server's account-speaker routes, which know
+// nothing of the platform. The online part installs the two functions; until it does (or
+// when the server runs without it) the routes answer with the offline list.
+//
+// Thread safety: both fields are read and written under `mutex_` only; a function taken out
+// is awaited outside the lock, so a slow platform never blocks an installer.
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/awaitable.hpp>
+
+namespace kelvane {
+
+class AccountSpeakerBridge {
+public:
+    // The JSON bytes of the account's speaker list.
+    using Lesen = std::function<boost::asio::awaitable<std::string>()>;
+    // Makes the speaker with that id the active one.
+    using Waehlen = std::function<boost::asio::awaitable<void>(std::string id)>;
+
+    // The answer while no reader is installed.
+    static constexpr std::string_view local = R"({"online":false,"sprecher":[]})";
+
+    static AccountSpeakerBridge& shared();
+
+    Lesen lesen() const;
+    Waehlen choose() const;
+    // An empty function removes the installed one.
+    void setRead(Lesen lesen);
+    void setChoose(Waehlen choose);
+
+private:
+    mutable std::mutex mutex_;
+    Lesen read_;     // guarded by mutex_
+    Waehlen choose_; // guarded by mutex_
+};
+
+} // namespace kelvane

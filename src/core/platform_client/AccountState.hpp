@@ -1,0 +1,34 @@
+#pragma once
+
+// The account's state as the pages, the login view, the sender-conflict bar and the API show
+// it: a copy taken on the account model's strand.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/platform_client/AccountVoice.hpp"
+#include "core/platform_client/SenderNotice.hpp"
+
+namespace kelvane {
+
+enum class AccountPhase { pruefe, signedOut, angemeldet };
+
+struct AccountState {
+    AccountPhase zustand = AccountPhase::pruefe;
+    std::vector<AccountVoice> stimmen;
+    std::optional<std::string> stimmeFehler;
+    std::optional<std::int64_t> glossarAnzahl;
+    bool arbeitet = false;
+    std::optional<std::string> browserURL;
+    std::optional<std::string> meldung;
+    std::optional<SenderNotice> senderHint;
+    std::optional<std::int64_t> glossaryStandardCount;
+    // The last exchange with the platform did not get through (no network, the platform down):
+    // the access is kept, but nothing of the account can be had now.
+    bool unreachable = false;
+    bool operator==(const AccountState&) const = default;
+};
+
+} // namespace kelvane

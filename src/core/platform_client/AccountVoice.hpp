@@ -1,0 +1,58 @@
+#pragma once
+
+// The account's voice choice for one target language, as GET api/v1/stimmen/auswahl lists it:
+// the voice chosen now, the language's default voice and the voices that may be chosen.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/util/JSONFwd.hpp"
+
+namespace kelvane {
+
+struct AccountVoice {
+    struct Wahl {
+        // "klon" marks a cloned preacher voice.
+        std::string art;
+        std::string id;
+        std::string displayName;
+        bool operator==(const Wahl&) const = default;
+    };
+    struct Standard {
+        std::string id;
+        std::string displayName;
+        bool operator==(const Standard&) const = default;
+    };
+    struct Option {
+        // Sent back unchanged when this voice is picked.
+        std::string wahl;
+        std::string art;
+        std::optional<std::string> displayName;
+        // The label of a picker entry.
+        std::string anzeige() const;
+        bool operator==(const Option&) const = default;
+    };
+
+    std::string sprache;
+    std::string name;
+    std::optional<Wahl> wahl;
+    std::optional<Standard> standard;
+    std::optional<std::vector<Option>> optionen;
+    std::optional<std::string> aktuell;
+
+    // The text of the language's current voice.
+    std::string anzeige() const;
+
+    // Nothing when `sprache` or `name` is missing or no text, or a present key has the wrong kind.
+    static std::optional<AccountVoice> off(const JSON& object);
+    // The reply's "auswahl", element by element; nothing only for a reply that is no object.
+    static std::optional<std::vector<AccountVoice>> antwort(std::string_view bytes);
+
+    bool operator==(const AccountVoice&) const = default;
+};
+
+JSON accountVoiceJSON(const AccountVoice& stimme);
+
+} // namespace kelvane

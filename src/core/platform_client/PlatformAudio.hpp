@@ -1,0 +1,52 @@
+#pragma once
+
+// The protocol side of the platform's visitor link, over which the application listens to one
+// broadcast language like a visitor's phone: the visitor link taken apart, the endpoint's
+// address, the four messages the listener sends and the audio frames the platform sends.
+//
+// A frame: version 1, coding (1 = 16-bit PCM, 2 = G.711 μ-law), two unread bytes, the sample
+// rate (unsigned 32-bit little-endian, 8000 to 96000), then the samples.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/url/url.hpp>
+
+namespace kelvane {
+
+class PlatformAudio {
+public:
+    PlatformAudio() = delete;
+
+    struct Rahmen {
+        double rate = 0;
+        std::vector<float> samples;
+    };
+    struct Zugang {
+        // Scheme, host and port only.
+        boost::urls::url basis;
+        std::string slug;
+        std::optional<std::string> code;
+    };
+
+    // Nothing for a malformed or unknown frame, which the listener drops.
+    static std::optional<Rahmen> rahmen(std::string_view bytes);
+    // The same into `samples` (cleared first), for a listener that keeps its buffer; false
+    // where rahmen() gives nothing.
+    static bool rahmen(std::string_view bytes, double& rate, std::vector<float>& samples);
+    static std::optional<Zugang> zugang(const boost::urls::url& link);
+    static std::optional<boost::urls::url> adresse(const boost::urls::url& basis);
+
+    static std::string anmelden(std::string_view token);
+    static std::string sprache(std::string_view code);
+    static const std::string& audioAn();
+    static const std::string& pong();
+
+    // The 256 expanded μ-law values, each divided by 32768.
+    static std::span<const float, 256> ulawTable();
+};
+
+} // namespace kelvane

@@ -1,0 +1,83 @@
+#include "core/platform_client/PlatformMessage.hpp"
+
+#include "core/platform_client/PlatformJSON.hpp"
+#include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
+
+namespace kelvane {
+
+namespace {
+
+PlatformMessage platformCase(auto value) { return PlatformMessage{std::move(value)}; }
+
+std::string platformShortened(std::string text, std::size_t grenze, bool characters)
+{
+    const std::string_view head = text::prefixGraphemes(text, grenze);
+    if (head.size() == text.size()) return text;
+    if (!characters) return std::string(head);
+    return std::string(text::prefixGraphemes(text, grenze - 1)) + "…";
+}
+
+PlatformMessage platformScheduleNotice(const JSON& m)
+{
+    auto art = platform::text(m, "art");
+    if (!art) return {};
+    ScheduleNotice z;
+    z.art = std::move(*art);
+    z.ende = platform::datum(m, "ende");
+    if (const JSON* liste = platform::wert(m, "verlaengern"); liste && liste->is_array()) {
+        for (const auto& element : *liste) {
+            if (!element.is_number()) continue;
+            auto minutes = platform::anzahl(element);
+            if (minutes && (*minutes == 15 || *minutes == 30)) z.verlaengern.push_back(*minutes);
+        }
+    }
+    z.endTimeOfDay = platform::text(m, "endeUhrzeit");
+    z.text = platform::text(m, "text");
+    return platformCase(PlatformMessage::Zeitplan{std::move(z)});
+}
+
+} // namespace
+
+PlatformMessage PlatformMessage::lesen(std::string_view bytes)
+{
+    auto parsed = platform::parse(bytes);
+    if (!parsed || !parsed->is_object()) return {};
+    const JSON& m = *parsed;
+    auto type = platform::text(m, "type");
+    if (!type) return {};
+
+    if (*type == "bereit") {
+        Bereit b;
+        if (const JSON* laufend = platform::objekt(m, "laufend"))
+            b.laeuft = platform::text(*laufend, "zustand") == "laeuft";
+        if (const JSON* congregation = platform::objekt(m, "gemeinde"))
+            b.congregation = platform::text(*congregation, "name");
+        b.interpreter = platform::flag(m, "dolmetscher").value_or(false);
+        return platformCase(b);
+    }
+    if (*type == "status") return platformCase(Status{PlatformStatus::lesen(m)});
+    if (*type == "satz") {
+        auto sprache = platform::text(m, "sprache");
+        auto text = platform::text(m, "text");
+        if (!sprache || !text) return {};
+        return platformCase(Satz{std::move(*sprache), std::move(*text)});
+    }
+    if (*type == "fehler")
+        return platformCase(Fehler{
+            platformShortened(platform::text(m, "code").value_or("fehler"), codeLimit, false),
+            platformShortened(platform::text(m, "nachricht").value_or(std::string(errorStandard)), textLimit, true)});
+    if (*type == "uebernommen")
+        return platformCase(Uebernommen{
+            platformShortened(platform::text(m, "nachricht").value_or(std::string(adoptedStandard)), textLimit, true)});
+    if (*type == "waechter") {
+        auto text = platform::text(m, "text");
+        if (!text || text->empty()) return {};
+        return platformCase(Waechter{platform::text(m, "art").value_or(""), std::move(*text)});
+    }
+    if (*type == "zeitplan") return platformScheduleNotice(m);
+    if (*type == "pong") return platformCase(Pong{});
+    return {};
+}
+
+} // namespace kelvane

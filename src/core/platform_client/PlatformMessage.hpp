@@ -1,0 +1,106 @@
+#pragma once
+
+// One message the platform sends on the sender link, read into a closed set of cases. Reading
+// never fails: whatever cannot be read is `Unbekannt`, which the sending part ignores, and the
+// platform is trusted for no size or path.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/platform_client/PlatformStatus.hpp"
+
+namespace kelvane {
+
+// A notice about the scheduled broadcast ("ende_bald", "verlaengert", ...).
+struct ScheduleNotice {
+    std::string art;
+    std::optional<double> ende;
+    std::optional<std::string> endTimeOfDay;
+    std::optional<std::string> text;
+    // The extensions in minutes that may be asked for: only 15 and 30.
+    std::vector<std::int64_t> verlaengern;
+
+    bool operator==(const ScheduleNotice&) const = default;
+};
+
+namespace platform_Message {
+
+struct Bereit {
+    // A broadcast of this congregation is already running.
+    bool laeuft = false;
+    // The interpreter voice is offered.
+    bool interpreter = false;
+    std::optional<std::string> congregation;
+    bool operator==(const Bereit&) const = default;
+};
+struct Status {
+    PlatformStatus status;
+    bool operator==(const Status&) const = default;
+};
+struct Satz {
+    std::string sprache;
+    std::string text;
+    bool operator==(const Satz&) const = default;
+};
+struct Fehler {
+    std::string code;
+    std::string nachricht;
+    bool operator==(const Fehler&) const = default;
+};
+struct Uebernommen {
+    std::string nachricht;
+    bool operator==(const Uebernommen&) const = default;
+};
+struct Waechter {
+    std::string art;
+    std::string text;
+    bool operator==(const Waechter&) const = default;
+};
+struct Zeitplan {
+    ScheduleNotice meldung;
+    bool operator==(const Zeitplan&) const = default;
+};
+struct Pong {
+    bool operator==(const Pong&) const = default;
+};
+// The type text is not kept.
+struct Unbekannt {
+    bool operator==(const Unbekannt&) const = default;
+};
+
+} // namespace platform_Message
+
+struct PlatformMessage {
+    using Bereit = platform_Message::Bereit;
+    using Status = platform_Message::Status;
+    using Satz = platform_Message::Satz;
+    using Fehler = platform_Message::Fehler;
+    using Uebernommen = platform_Message::Uebernommen;
+    using Waechter = platform_Message::Waechter;
+    using Zeitplan = platform_Message::Zeitplan;
+    using Pong = platform_Message::Pong;
+    using Unbekannt = platform_Message::Unbekannt;
+
+    std::variant<Bereit, Status, Satz, Fehler, Uebernommen, Waechter, Zeitplan, Pong, Unbekannt> fall = Unbekannt{};
+
+    static constexpr std::string_view errorStandard = "Fehler auf der Plattform.";
+    // The platform's texts go into the status and the log: longer ones are cut, in graphemes,
+    // with "…" standing for the rest (which counts as one); a code is cut without it.
+    static constexpr std::size_t textLimit = 300;
+    static constexpr std::size_t codeLimit = 40;
+    static constexpr std::string_view adoptedStandard = "Die Übersetzung wurde auf einem anderen Gerät übernommen.";
+
+    // A text message as its UTF-8 bytes, a binary one as it is.
+    static PlatformMessage lesen(std::string_view bytes);
+
+    template <class T> const T* as() const { return std::get_if<T>(&fall); }
+    template <class T> bool is() const { return std::holds_alternative<T>(fall); }
+
+    bool operator==(const PlatformMessage&) const = default;
+};
+
+} // namespace kelvane

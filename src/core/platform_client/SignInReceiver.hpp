@@ -1,0 +1,66 @@
+#pragma once
+
+// The loopback receiver of the browser sign-in: listens on 127.0.0.1 only, on a port the system
+// chooses, for the one request that carries the platform's callback. Every other request (the
+// browser's favicon, a preconnect, a wrong state) is answered 404 without effect; the first
+// callback that BrowserSignIn judges is held until the code has been exchanged and then sent
+// on to the platform's finish page. It stops after that, after its time-out, or on stoppen().
+//
+//   auto receiver = SignInReceiver::starten(executor, state);
+//   std::string redirect = BrowserSignIn::redirect(receiver->port());
+//   ... open signInURL in the browser ...
+//   auto rueckruf = co_await receiver->warten(std::chrono::seconds(900));
+//   ... exchange the code ...
+//   co_await receiver->finish(BrowserSignIn::doneURL(basis, ok).buffer());
+//
+// Thread safety: all its work runs on a strand of its own; warten() and finish() may be
+// awaited from any executor, one caller at a time. Nothing it receives is logged.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+
+#include "core/platform_client/BrowserSignIn.hpp"
+
+namespace kelvane {
+
+class SignInReceiver : public std::enable_shared_from_this<SignInReceiver> {
+public:
+    // Binds 127.0.0.1 with a system-chosen port; when the system hands out the port the whole
+    // system keeps free it asks again, five tries in all. Callbacks are judged against
+    // `expectedState` from the first request on. Throws std::system_error when no port can be had.
+    static std::shared_ptr<SignInReceiver> starten(boost::asio::any_io_executor executor, std::string expectedState);
+    ~SignInReceiver();
+
+    std::uint16_t port() const;
+
+    // The first callback that yields a Rueckruf, or nothing after `zeit` or stoppen(). Its
+    // connection is held for finish(); no further connection is accepted.
+    boost::asio::awaitable<std::optional<BrowserSignIn::Rueckruf>> warten(std::chrono::milliseconds zeit);
+    // Answers the held callback "303 See Other" to `ziel` and closes; a no-op without one.
+    boost::asio::awaitable<void> finish(std::string ziel);
+    // Closes the listener and every connection; a waiting warten() returns nothing. Any thread.
+    void stoppen();
+
+    // The request line of a received head: its first non-empty line, read as UTF-8 from the
+    // first 4 KiB, cut at any line break.
+    static std::string requestRow(std::string_view head);
+    // Whether the bytes so far hold the empty line that ends a head.
+    static bool headComplete(std::string_view head);
+    // The reply that sends the held browser request on to `ziel`.
+    static std::string forwarding(std::string ziel);
+
+    struct Impl;
+    explicit SignInReceiver(std::unique_ptr<Impl> impl);
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+} // namespace kelvane

@@ -1,0 +1,304 @@
+#include "core/running_order/RunningOrder.hpp"
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+#include <simdjson.h>
+
+#include "core/bible/BibleReferenceParser.hpp"
+#include "core/text/MatchFold.hpp"
+#include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
+
+namespace kelvane {
+
+namespace {
+
+constexpr auto runningOrderPartFields =
+    std::make_tuple(json::field("id", &RunningOrder::Teil::id), json::field("stelle", &RunningOrder::Teil::stelle),
+                    json::field("text", &RunningOrder::Teil::text));
+
+constexpr auto runningOrderEntryFields = std::make_tuple(
+    json::field("id", &RunningOrder::Eintrag::id), json::field("art", &RunningOrder::Eintrag::art),
+    json::field("stelle", &RunningOrder::Eintrag::stelle), json::field("teile", &RunningOrder::Eintrag::teile),
+    json::field("name", &RunningOrder::Eintrag::name), json::field("rolle", &RunningOrder::Eintrag::role),
+    json::field("titel", &RunningOrder::Eintrag::titel), json::field("text", &RunningOrder::Eintrag::text));
+
+constexpr auto runningOrderRunningOrderFields =
+    std::make_tuple(json::field("titel", &RunningOrder::titel), json::field("eintraege", &RunningOrder::eintraege),
+                    json::field("geaendert", &RunningOrder::changed));
+
+std::optional<BibleReference> runningOrderFirstReference(const std::optional<std::string>& text)
+{
+    if (!text) return std::nullopt;
+    auto found = BibleReferenceParser::references(*text);
+    if (found.empty()) return std::nullopt;
+    return found.front().normalized();
+}
+
+std::string runningOrderEntryLabel(std::size_t position) { return "Eintrag " + std::to_string(position); }
+
+std::string runningOrderPartLabel(const std::string& entry, std::size_t position)
+{
+    return entry + ", Teil " + std::to_string(position);
+}
+
+bool runningOrderIsTrimmed(char32_t c) { return text::isWhitespace(c); }
+
+// The import reads the bytes with simdjson: a running order of 300 entries with 30 parts each
+// is megabytes of JSON, and the value tree of the general reader would cost more than all the
+// checks together. An object's key given twice counts with its last value, as in the stored
+// form's reader.
+using RunningOrderValue = simdjson::dom::element;
+
+std::optional<RunningOrderValue> runningOrderMember(RunningOrderValue object, std::string_view key)
+{
+    std::optional<RunningOrderValue> found;
+    simdjson::dom::object fields;
+    if (object.get(fields) != simdjson::SUCCESS) return std::nullopt;
+    for (const auto field : fields)
+        if (field.key == key) found = field.value;
+    return found;
+}
+
+std::optional<std::string_view> runningOrderString(const std::optional<RunningOrderValue>& value)
+{
+    std::string_view text;
+    if (!value || value->get(text) != simdjson::SUCCESS) return std::nullopt;
+    return text;
+}
+
+// The import's text rule: only a string counts, trimmed; empty is absent; cut to `limit`
+// characters.
+std::optional<std::string> runningOrderImportedText(RunningOrderValue object, std::string_view key, std::size_t limit)
+{
+    const auto raw = runningOrderString(runningOrderMember(object, key));
+    if (!raw) return std::nullopt;
+    const std::string_view trimmed = text::trimIf(*raw, runningOrderIsTrimmed);
+    if (trimmed.empty()) return std::nullopt;
+    return std::string(text::prefixGraphemes(trimmed, limit));
+}
+
+class RunningOrderIDs {
+public:
+    // The id rule, shared by entries and parts of one import.
+    std::string take(const std::optional<RunningOrderValue>& value, const std::string& label)
+    {
+        std::string raw;
+        std::uint64_t whole = 0;
+        std::int64_t negative = 0;
+        if (const auto text = runningOrderString(value))
+            raw = std::string(*text);
+        else if (value && value->is_uint64() && value->get(whole) == simdjson::SUCCESS)
+            raw = std::to_string(whole);
+        else if (value && value->is_int64() && value->get(negative) == simdjson::SUCCESS)
+            raw = std::to_string(negative);
+        else
+            throw RunningOrder::Fehler(label + ": id fehlt");
+        std::string id(text::trimIf(raw, runningOrderIsTrimmed));
+        if (id.empty() || text::prefixGraphemes(id, RunningOrder::maxIDLength).size() < id.size())
+            throw RunningOrder::Fehler(label + ": id leer oder zu lang");
+        if (!seen_.insert(id).second) throw RunningOrder::Fehler(label + ": id „" + id + "“ doppelt");
+        return id;
+    }
+
+private:
+    std::unordered_set<std::string> seen_;
+};
+
+std::optional<RunningOrderKind> runningOrderImportedKind(RunningOrderValue entry)
+{
+    const auto value = runningOrderString(runningOrderMember(entry, "art"));
+    if (!value) return std::nullopt;
+    const std::string lowered = text::lower(*value);
+    if (lowered == "vers") return RunningOrderKind::vers;
+    if (lowered == "name") return RunningOrderKind::name;
+    if (lowered == "ansage") return RunningOrderKind::announcement;
+    return std::nullopt;
+}
+
+std::string runningOrderNotRecognised(const std::string& label, const std::string& stelle)
+{
+    return label + ": Stelle „" + stelle + "“ nicht erkannt";
+}
+
+RunningOrder::Eintrag runningOrderImportedEntry(RunningOrderValue value, const std::string& label, RunningOrderIDs& ids,
+                                                std::vector<std::string>& warnungen)
+{
+    if (!value.is_object()) throw RunningOrder::Fehler(label + ": kein Objekt");
+    RunningOrder::Eintrag entry;
+    const auto art = runningOrderImportedKind(value);
+    if (!art) throw RunningOrder::Fehler(label + ": art muss vers, name oder ansage sein");
+    entry.art = *art;
+    entry.id = ids.take(runningOrderMember(value, "id"), label);
+    entry.stelle = runningOrderImportedText(value, "stelle", 120);
+    entry.name = runningOrderImportedText(value, "name", 120);
+    entry.role = runningOrderImportedText(value, "rolle", 80);
+    entry.titel = runningOrderImportedText(value, "titel", 200);
+    entry.text = runningOrderImportedText(value, "text", 2000);
+    if (const auto teile = runningOrderMember(value, "teile")) {
+        simdjson::dom::array list;
+        if (teile->get(list) != simdjson::SUCCESS || list.size() > 30)
+            throw RunningOrder::Fehler(label + ": teile muss eine Liste sein (höchstens 30)");
+        std::vector<RunningOrder::Teil> parts;
+        parts.reserve(list.size());
+        std::size_t k = 0;
+        for (const RunningOrderValue item : list) {
+            const std::string itemLabel = runningOrderPartLabel(label, ++k);
+            RunningOrder::Teil part;
+            if (item.is_string()) {
+                part.id = ids.take(item, itemLabel);
+            } else if (item.is_object()) {
+                part.id = ids.take(runningOrderMember(item, "id"), itemLabel);
+                part.stelle = runningOrderImportedText(item, "stelle", 120);
+                part.text = runningOrderImportedText(item, "text", 2000);
+            } else {
+                throw RunningOrder::Fehler(itemLabel + ": kein Objekt");
+            }
+            parts.push_back(std::move(part));
+        }
+        entry.teile = std::move(parts);
+    }
+    if (entry.art == RunningOrderKind::name && !entry.name) throw RunningOrder::Fehler(label + ": Name braucht name");
+    if (entry.art == RunningOrderKind::vers) {
+        if (!entry.stelle) throw RunningOrder::Fehler(label + ": Vers braucht stelle");
+        if (!runningOrderFirstReference(entry.stelle))
+            warnungen.push_back(runningOrderNotRecognised(label, *entry.stelle));
+    }
+    return entry;
+}
+
+std::vector<RunningOrder::Eintrag> runningOrderOfKind(const std::vector<RunningOrder::Eintrag>& entries,
+                                                      RunningOrderKind art)
+{
+    std::vector<RunningOrder::Eintrag> out;
+    for (const auto& e : entries)
+        if (e.art == art) out.push_back(e);
+    return out;
+}
+
+} // namespace
+
+void to_json(JSON& j, const RunningOrder::Teil& v) { json::putFields(j, v, runningOrderPartFields); }
+void from_json(const JSON& j, RunningOrder::Teil& v) { v = json::readFields(j, runningOrderPartFields); }
+void to_json(JSON& j, const RunningOrder::Eintrag& v) { json::putFields(j, v, runningOrderEntryFields); }
+void from_json(const JSON& j, RunningOrder::Eintrag& v) { v = json::readFields(j, runningOrderEntryFields); }
+void to_json(JSON& j, const RunningOrder& v) { json::putFields(j, v, runningOrderRunningOrderFields); }
+void from_json(const JSON& j, RunningOrder& v) { v = json::readFields(j, runningOrderRunningOrderFields); }
+
+RunningOrder::Parsed RunningOrder::parse(std::string_view bytes, double now)
+{
+    // A byte-order mark from an editor is no content, as for the stored form's reader.
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    const simdjson::padded_string padded(bytes);
+    simdjson::dom::parser parser;
+    RunningOrderValue top;
+    if (parser.parse(padded).get(top) != simdjson::SUCCESS || (!top.is_object() && !top.is_array()))
+        throw Fehler("kein gültiges JSON");
+
+    Parsed out;
+    simdjson::dom::array entries;
+    bool anyEntries = false;
+    if (top.is_array()) {
+        anyEntries = top.get(entries) == simdjson::SUCCESS;
+    } else {
+        if (const auto titel = runningOrderString(runningOrderMember(top, "titel")))
+            out.runningOrder.titel = std::string(text::prefixGraphemes(*titel, 200));
+        auto list = runningOrderMember(top, "eintraege");
+        if (!list) list = runningOrderMember(top, "einträge");
+        if (list) {
+            if (list->get(entries) != simdjson::SUCCESS) throw Fehler("eintraege muss eine Liste sein");
+            anyEntries = true;
+        }
+    }
+    if (anyEntries) {
+        if (entries.size() > maxEntries) throw Fehler("höchstens " + std::to_string(maxEntries) + " Einträge");
+        RunningOrderIDs ids;
+        out.runningOrder.eintraege.reserve(entries.size());
+        std::size_t n = 0;
+        for (const RunningOrderValue entry : entries)
+            out.runningOrder.eintraege.push_back(
+                runningOrderImportedEntry(entry, runningOrderEntryLabel(++n), ids, out.warnungen));
+    }
+    out.runningOrder.changed = now;
+    return out;
+}
+
+std::string RunningOrder::fold(std::string_view input) { return text::foldForMatch(input); }
+
+std::optional<BibleReference> RunningOrder::Eintrag::reference() const { return runningOrderFirstReference(stelle); }
+
+std::vector<RunningOrder::Eintrag> RunningOrder::verse() const
+{
+    return runningOrderOfKind(eintraege, RunningOrderKind::vers);
+}
+std::vector<RunningOrder::Eintrag> RunningOrder::namen() const
+{
+    return runningOrderOfKind(eintraege, RunningOrderKind::name);
+}
+std::vector<RunningOrder::Eintrag> RunningOrder::announcements() const
+{
+    return runningOrderOfKind(eintraege, RunningOrderKind::announcement);
+}
+
+std::vector<std::string> RunningOrder::placesWarnings() const
+{
+    std::vector<std::string> out;
+    for (std::size_t n = 0; n < eintraege.size(); ++n) {
+        const auto& e = eintraege[n];
+        if (e.art == RunningOrderKind::vers && e.stelle && !runningOrderFirstReference(e.stelle))
+            out.push_back(runningOrderNotRecognised(runningOrderEntryLabel(n + 1), *e.stelle));
+    }
+    return out;
+}
+
+std::vector<RunningOrder::Stelle> RunningOrder::stellen() const
+{
+    std::vector<Stelle> out;
+    for (const auto& e : eintraege) {
+        if (e.art != RunningOrderKind::vers) continue;
+        if (auto r = runningOrderFirstReference(e.stelle)) out.push_back(Stelle{e.id, std::nullopt, *r});
+        if (!e.teile) continue;
+        for (const auto& t : *e.teile)
+            if (auto r = runningOrderFirstReference(t.stelle)) out.push_back(Stelle{e.id, t.id, *r});
+    }
+    return out;
+}
+
+const RunningOrder::Eintrag* RunningOrder::eintrag(std::string_view id) const
+{
+    for (const auto& e : eintraege)
+        if (e.id == id) return &e;
+    for (const auto& e : eintraege) {
+        if (!e.teile) continue;
+        for (const auto& t : *e.teile)
+            if (t.id == id) return &e;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> RunningOrder::stelle(std::string_view id, const std::optional<std::string>& teil) const
+{
+    const Eintrag* e = eintrag(id);
+    if (!e) return std::nullopt;
+    const auto partOf = [e](std::string_view partID) -> const Teil* {
+        if (!e->teile) return nullptr;
+        for (const auto& t : *e->teile)
+            if (t.id == partID) return &t;
+        return nullptr;
+    };
+    if (teil)
+        if (const Teil* t = partOf(*teil); t && t->stelle) return t->stelle;
+    if (e->id == id || !e->teile || e->teile->empty()) return e->stelle;
+    if (const Teil* t = partOf(id); t && t->stelle) return t->stelle;
+    return e->stelle;
+}
+
+std::optional<std::string> RunningOrder::name(std::string_view id) const
+{
+    const Eintrag* e = eintrag(id);
+    return e ? e->name : std::nullopt;
+}
+
+} // namespace kelvane

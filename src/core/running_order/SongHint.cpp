@@ -1,0 +1,218 @@
+#include "core/running_order/SongHint.hpp"
+
+#include <algorithm>
+
+namespace kelvane {
+
+namespace {
+
+// Samples stay this long in the window; a countdown last read under this many seconds counts
+// as run out when it stops or disappears.
+constexpr double songWindowDuration = 60;
+constexpr std::int64_t songAlmostOver = 61;
+// Speech ends worship only when the classifier heard more than this many seconds of the
+// look-back; a sample stands for at most `probeDurationAtMost` seconds (two of the
+// classifier's 1.5 s windows).
+constexpr double speechHeard = 35;
+constexpr double probeDurationAtMost = 3;
+
+std::vector<Cue::Kandidat> songCandidate(double sicherheit)
+{
+    return {Cue::Kandidat(std::nullopt, std::nullopt, std::nullopt, std::string(SongHint::anzeige), sicherheit)};
+}
+
+} // namespace
+
+void SongHint::enter(Phase phase, double now)
+{
+    phase_ = phase;
+    phaseSince_ = now;
+}
+
+int SongHint::singingCount(double since, double now) const
+{
+    return static_cast<int>(std::count_if(window_.begin(), window_.end(), [&](const Probe& p) {
+        return p.t >= since && now - p.t <= singingLook && p.gesang;
+    }));
+}
+
+SongHint::Cues SongHint::sure(const std::string& grund, Cue::Quelle quelle, double now, std::int64_t seq,
+                              const NextID& id)
+{
+    Cue c;
+    if (cue_) {
+        c.id = cue_->id;
+        c.art = cue_->art;
+        c.wasRead = cue_->wasRead;
+        c.hide = cue_->hide;
+        c.hideIn = cue_->hideIn;
+    } else {
+        c.id = id();
+        c.art = Cue::Art::lied;
+    }
+    c.stufe = Cue::Stufe::sicher;
+    c.candidates = songCandidate(1.0);
+    c.grund = grund;
+    c.seq = seq;
+    c.quelle = quelle;
+    c.t = now;
+    cue_ = c;
+    return {c};
+}
+
+SongHint::Cues SongHint::presentiment(std::string grund, std::optional<std::int64_t> rest, double now, std::int64_t seq,
+                                      const NextID& id)
+{
+    Cue c(id(), Cue::Art::lied, Cue::Stufe::hunch, songCandidate(0.7), std::move(grund), seq, Cue::Quelle::countdown,
+          now);
+    if (rest) {
+        c.when = "in_s";
+        c.inS = static_cast<double>(*rest);
+    }
+    cue_ = c;
+    return {c};
+}
+
+SongHint::Cues SongHint::endSongCue(const std::string& grund, double now, std::int64_t seq)
+{
+    if (!cue_) return {};
+    Cue c = *cue_;
+    cue_.reset();
+    c.stufe = Cue::Stufe::over;
+    c.grund = grund;
+    c.seq = seq;
+    c.t = now;
+    c.when.reset();
+    c.inS.reset();
+    return {c};
+}
+
+SongHint::Cues SongHint::leinwand(bool lied, bool runningOrder, double now, std::int64_t seq, const NextID& id)
+{
+    songSlide_ = lied;
+    if (phase_ == Phase::abgelaufen && lied) {
+        enter(Phase::lobpreis, now);
+        return sure("Liedfolie in ProPresenter", Cue::Quelle::leinwand, now, seq, id);
+    }
+    if (phase_ == Phase::lobpreis && runningOrder) {
+        enter(Phase::ruhe, now);
+        lockedUntil_ = now + lock;
+        return endSongCue("Leinwand zeigt Ansage", now, seq);
+    }
+    if (phase_ == Phase::ruhe && lied && now >= lockedUntil_ && singingCount(now - singingLook, now) >= 2) {
+        enter(Phase::lobpreis, now);
+        return sure("Liedfolie und Gesang", Cue::Quelle::leinwand, now, seq, id);
+    }
+    return {};
+}
+
+SongHint::Cues SongHint::countdown(const std::optional<CountdownState>& stand, double now, std::int64_t seq,
+                                   const NextID& id)
+{
+    const bool running = stand && stand->laeuft && stand->rest >= 1;
+    if (running) {
+        if (phase_ == Phase::lobpreis) {
+            lastCountdown_ = stand;
+            return {};
+        }
+        if (phase_ == Phase::ruhe || phase_ == Phase::abgelaufen) enter(Phase::countdown, now);
+        Cues out;
+        if (stand->rest <= hunchFrom && !cue_)
+            out = presentiment("Countdown noch " + std::to_string(stand->rest) + " s", stand->rest, now, seq, id);
+        lastCountdown_ = stand;
+        return out;
+    }
+    if (phase_ != Phase::countdown) {
+        if (stand) lastCountdown_ = stand;
+        return {};
+    }
+    const bool nearEnd = lastCountdown_ && lastCountdown_->rest < songAlmostOver;
+    Cues out;
+    if ((stand && stand->rest <= 0) || nearEnd) {
+        out = countdownRanOut(now, seq, id);
+    } else {
+        enter(Phase::ruhe, now);
+        out = endSongCue("Countdown angehalten", now, seq);
+    }
+    if (stand) lastCountdown_ = stand;
+    return out;
+}
+
+SongHint::Cues SongHint::countdownRanOut(double now, std::int64_t seq, const NextID& id)
+{
+    if (phase_ != Phase::abgelaufen) phaseSince_ = now;
+    phase_ = Phase::abgelaufen;
+    if (songSlide_) {
+        enter(Phase::lobpreis, now);
+        return sure("Liedfolie in ProPresenter", Cue::Quelle::leinwand, now, seq, id);
+    }
+    if (!cue_) return presentiment("Countdown abgelaufen", std::nullopt, now, seq, id);
+    cue_->grund = "Countdown abgelaufen";
+    cue_->when.reset();
+    cue_->inS.reset();
+    cue_->seq = seq;
+    cue_->t = now;
+    return {*cue_};
+}
+
+SongHint::Cues SongHint::ton(bool gesang, bool rede, double now, std::int64_t seq, const NextID& id)
+{
+    window_.push_back(Probe{now, gesang, rede});
+    std::erase_if(window_, [&](const Probe& p) { return now - p.t > songWindowDuration; });
+    if (phase_ == Phase::ruhe && songSlide_ && now >= lockedUntil_ &&
+        singingCount(now - singingLook, now) >= singingWindow) {
+        enter(Phase::lobpreis, now);
+        return sure("Liedfolie und Gesang", Cue::Quelle::leinwand, now, seq, id);
+    }
+    if (phase_ == Phase::abgelaufen && singingCount(phaseSince_, now) >= singingWindow) {
+        enter(Phase::lobpreis, now);
+        return sure("Gesang nach dem Countdown", Cue::Quelle::gesang, now, seq, id);
+    }
+    return {};
+}
+
+SongHint::Cues SongHint::tick(double now, std::int64_t seq)
+{
+    if (phase_ == Phase::lobpreis) {
+        // Judged by time, not by a count of samples, which the classifier's window length would
+        // cap: each sample stands for the time up to the next one (the newest up to now), at
+        // most `probeDurationAtMost`, so a classifier that fell silent hears nothing.
+        double heard = 0, speech = 0;
+        for (std::size_t i = 0; i < window_.size(); ++i) {
+            const Probe& p = window_[i];
+            if (now - p.t > speechEnd) continue;
+            const double until = i + 1 < window_.size() ? window_[i + 1].t : now;
+            const double span = std::clamp(until - p.t, 0.0, probeDurationAtMost);
+            heard += span;
+            if (p.rede) speech += span;
+        }
+        // 85 % of the time heard; the small allowance lets exactly 85 % count despite rounding.
+        if (now - phaseSince_ >= speechEnd && !songSlide_ && heard > speechHeard && 0.85 * heard <= speech + 1e-9) {
+            enter(Phase::ruhe, now);
+            lockedUntil_ = now + lock;
+            return endSongCue("Rede erkannt", now, seq);
+        }
+        if (now - phaseSince_ >= lobpreisMax) {
+            enter(Phase::ruhe, now);
+            return endSongCue("Lobpreis vorbei (Zeit)", now, seq);
+        }
+        return {};
+    }
+    if (phase_ == Phase::abgelaufen && now - phaseSince_ >= waitMax) {
+        enter(Phase::ruhe, now);
+        return endSongCue("kein Lobpreis erkannt", now, seq);
+    }
+    return {};
+}
+
+SongHint::Cues SongHint::beenden(const std::string& grund, double now, std::int64_t seq)
+{
+    if (phase_ != Phase::ruhe) phaseSince_ = now;
+    phase_ = Phase::ruhe;
+    window_.clear();
+    lastCountdown_.reset();
+    songSlide_ = false;
+    return endSongCue(grund, now, seq);
+}
+
+} // namespace kelvane

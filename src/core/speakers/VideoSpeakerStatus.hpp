@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/settings/VideoFaceFrame.hpp"
+#include "core/speakers/VideoSpeakerSwitchInfo.hpp"
+#include "core/util/JSONFwd.hpp"
+
+namespace kelvane {
+
+// The state of speaker recognition from the stage picture as the pages, the API and the
+// window show it; one snapshot per request.
+struct VideoSpeakerStatus {
+    bool enabled = false;
+    std::string modus = "auto";
+    // The video source of the settings.
+    std::string quelle;
+    // "aus", "fehlt" (switched on, no NDI runtime) or the input's state word.
+    std::string bild = "aus";
+    std::int64_t pictureWidth = 0;
+    std::int64_t pictureHeight = 0;
+    double pictureFps = 0;
+    bool sharp = false;
+    std::vector<std::string> gruende;
+    std::optional<std::string> sprecher;
+    std::optional<std::string> geschlecht;
+    std::optional<std::string> karte;
+    std::int64_t anfragen = 0;
+    std::int64_t fehler = 0;
+    std::int64_t laufend = 0;
+    std::optional<std::int64_t> latencyMedianMs;
+    std::optional<std::int64_t> latencyP90Ms;
+    std::int64_t textAnfragen = 0;
+    double usd = 0;
+    bool costsLimitReached = false;
+    std::int64_t faceTrigger = 0;
+    std::optional<std::int64_t> gesichtMs;
+    std::vector<VideoSpeakerSwitchInfo> wechsel;
+    // The LLM judge can be asked (its key is present).
+    bool available = false;
+    bool audioStimmwahl = false;
+    std::optional<std::int64_t> cropWidthPx;
+    bool cropZuKlein = false;
+    std::string detection = "aus";
+    double jetzt = 0;
+    std::vector<VideoFaceFrame> gesichter;
+    std::optional<std::int64_t> speakerTile;
+    std::optional<std::string> verdictGender;
+    std::optional<double> verdictConfidence;
+    std::optional<double> verdictT;
+    std::optional<std::string> decisionText;
+    std::optional<double> decisionT;
+
+    bool operator==(const VideoSpeakerStatus&) const = default;
+};
+
+void to_json(JSON& j, const VideoSpeakerStatus& s);
+void from_json(const JSON& j, VideoSpeakerStatus& s);
+
+} // namespace kelvane

@@ -1,0 +1,229 @@
+#include "engine/accounts/AccountServices.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <spdlog/spdlog.h>
+
+#include "core/edition/Edition.hpp"
+#include "core/platform_client/PlatformJSON.hpp"
+#include "core/secrets/FileSecretStore.hpp"
+#include "core/secrets/KeychainRule.hpp"
+#include "core/secrets/MemorySecretStore.hpp"
+#include "core/util/JSON.hpp"
+#include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionPortAdapter.hpp"
+
+extern char** environ;
+
+namespace kelvane {
+
+namespace {
+
+// xdg-open in a process of its own; a missing opener only costs the log line.
+void accountBrowserOpen(const std::string& url)
+{
+    pid_t pid = 0;
+    std::string program = "xdg-open";
+    std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ) != 0) {
+        spdlog::warn("Konto: Browser ließ sich nicht öffnen");
+        return;
+    }
+    std::thread([pid] {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }).detach();
+}
+
+std::string accountGeraetename()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == 0) return "Linux";
+    return name;
+}
+
+} // namespace
+
+AccountServicesOptions AccountServices::programOptions(const std::filesystem::path& ordner,
+                                                       std::shared_ptr<SecretStore> keychain)
+{
+    AccountServicesOptions o;
+    o.ordner = ordner;
+    if (!KeychainRule::withoutKeychain()) {
+        o.store = std::move(keychain);
+    } else {
+        const char* art = std::getenv("KELVANELIVE_NO_KEYCHAIN");
+        if (art && std::string_view(art) == "datei")
+            o.store = std::make_shared<FileSecretStore>(ordner / "konto-zugang.json");
+        else
+            o.store = std::make_shared<MemorySecretStore>();
+    }
+    o.browserOpen = accountBrowserOpen;
+    o.geraetename = accountGeraetename();
+    return o;
+}
+
+std::shared_ptr<AccountServices> AccountServices::create(const std::shared_ptr<LiveSession>& session,
+                                                         AccountServicesOptions optionen)
+{
+    auto dienste = std::shared_ptr<AccountServices>(new AccountServices());
+    auto uhr = optionen.uhr ? optionen.uhr : std::make_shared<SystemWaitingClock>();
+    dienste->clock_ = uhr;
+    std::weak_ptr<LiveSession> weak = session;
+    const auto sitzung = std::make_shared<LiveSessionPortAdapter>(weak);
+    const auto sessionFetch = [sitzung, weak]() -> LiveSessionPortPtr {
+        if (weak.expired()) return nullptr;
+        return sitzung;
+    };
+    HTTPClient http(HTTPClientOptions{.trustedCaPem = optionen.trustedCaPem});
+    const auto logRow = [weak](const std::string& zeile) {
+        // The session's log, which the technician reads; the models run on its strand.
+        if (auto s = weak.lock()) s->note(LogLevel::info, zeile);
+    };
+
+    AccountModelOptions k;
+    k.basis = Edition::accountBasis();
+    k.http = http;
+    k.store = optionen.store;
+    k.uhr = uhr;
+    k.browserOpen = optionen.browserOpen;
+    k.umgebung = [](const std::string& name) -> std::optional<std::string> {
+        const char* wert = std::getenv(name.c_str());
+        if (!wert) return std::nullopt;
+        return std::string(wert);
+    };
+    k.sitzung = sessionFetch;
+    k.log = logRow;
+    k.stderrRow = [](const std::string& zeile) { std::cerr << zeile << std::flush; };
+    k.geraetename = optionen.geraetename;
+    k.kanzelfunk = Edition::istKanzelfunk();
+    dienste->account_ = AccountModel::create(session->strand(), std::move(k));
+
+    PlatformModelOptions p;
+    p.http = http;
+    p.trustedCaPem = optionen.trustedCaPem;
+    p.uhr = uhr;
+    p.einstellungen = std::make_shared<PlatformSettings>(optionen.ordner / PlatformSettings::fileName);
+    p.sitzung = sessionFetch;
+    p.log = logRow;
+    dienste->platform_ = PlatformModel::create(session->strand(), std::move(p));
+    return dienste;
+}
+
+AccountServices::Task<void> AccountServices::starten()
+{
+    AccountControl::install(shared_from_this());
+    co_await account_->starten();
+    co_await platform_->bridgeConnect();
+    co_await platform_->accessPacerStart();
+    co_await platform_->schedulePacerStart();
+}
+
+void AccountServices::beenden()
+{
+    if (AccountControl::installiert().get() == this) AccountControl::install(nullptr);
+    account_->beenden();
+    platform_->beenden();
+}
+
+AccountServices::Task<void> AccountServices::sessionStart() { co_await platform_->sessionStart(); }
+
+std::string AccountServices::stateJSON(const AccountModel::Stand& s)
+{
+    JSON j = {{"zustand", AccountModel::zustandText(s.zustand)}, {"arbeitet", s.arbeitet}};
+    JSON stimmen = JSON::array();
+    for (const auto& st : s.stimmen) stimmen.push_back(accountVoiceJSON(st));
+    j["stimmen"] = std::move(stimmen);
+    if (s.stimmeFehler) j["stimmeFehler"] = *s.stimmeFehler;
+    if (s.glossarAnzahl) j["glossarAnzahl"] = *s.glossarAnzahl;
+    if (s.glossaryStandardCount) j["glossarStandardAnzahl"] = *s.glossaryStandardCount;
+    if (s.browserURL) j["browserURL"] = *s.browserURL;
+    if (s.meldung) j["meldung"] = *s.meldung;
+    if (s.unreachable) j["unerreichbar"] = true;
+    if (s.senderHint) j["senderHinweis"] = s.senderHint->text;
+    j["kanzelfunk"] = Edition::istKanzelfunk();
+    return j.dump();
+}
+
+AccountServices::Task<std::string> AccountServices::accountJSON()
+{
+    const AccountModel::Stand stand = co_await account_->stand();
+    co_return stateJSON(stand);
+}
+
+AccountServices::Task<std::string> AccountServices::anmelden()
+{
+    co_await account_->imBrowserAnmelden();
+    // The address is known once the receiver listens: a few milliseconds.
+    for (int i = 0; i < 200; ++i) {
+        const AccountModel::Stand stand = co_await account_->stand();
+        if (stand.browserURL || !stand.arbeitet) co_return stateJSON(stand);
+        auto pause = clock_->wait(0.01);
+        co_await std::move(pause);
+    }
+    co_return co_await accountJSON();
+}
+
+AccountServices::Task<std::string> AccountServices::signInCancel()
+{
+    co_await account_->browserCancel();
+    co_return co_await accountJSON();
+}
+
+AccountServices::Task<std::string> AccountServices::abmelden()
+{
+    co_await account_->abmelden();
+    co_return co_await accountJSON();
+}
+
+AccountServices::Task<std::string> AccountServices::pruefen()
+{
+    co_await account_->pruefen();
+    co_return co_await accountJSON();
+}
+
+AccountServices::Task<std::string> AccountServices::voiceChoose(std::string sprache, std::string wahl)
+{
+    co_await account_->voiceChoose(std::move(sprache), std::move(wahl));
+    co_return co_await accountJSON();
+}
+
+AccountServices::Task<std::string> AccountServices::onlineJSON()
+{
+    const JSON stand = co_await platform_->stateJSON();
+    co_return stand.dump();
+}
+
+AccountServices::Task<std::string> AccountServices::onlineStarten()
+{
+    co_await platform_->starten();
+    co_return co_await onlineJSON();
+}
+
+AccountServices::Task<std::string> AccountServices::onlineStop()
+{
+    co_await platform_->stoppen();
+    co_return co_await onlineJSON();
+}
+
+AccountServices::Task<std::optional<std::string>> AccountServices::pathSet(std::string weg)
+{
+    if (weg != "lokal" && weg != "online") co_return std::nullopt;
+    co_await platform_->setPath(weg == "online" ? PlatformModel::Weg::online : PlatformModel::Weg::local);
+    co_return co_await onlineJSON();
+}
+
+AccountServices::Task<std::string> AccountServices::autostartSet(bool an)
+{
+    co_await platform_->setScheduleAutostart(an);
+    co_return co_await onlineJSON();
+}
+
+} // namespace kelvane

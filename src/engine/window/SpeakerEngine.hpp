@@ -1,0 +1,48 @@
+#pragma once
+
+// The speaker cards and cloned voices as the desktop's speaker pages drive them: the cards, the
+// speaker choice, edits, photos, clone samples, clones and their previews. The defaults answer as
+// an engine without speaker cards: nothing to list, every change refused with a text.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "engine/records/SpeakerAnswers.hpp"
+
+namespace kelvane {
+
+class SpeakerEngine {
+public:
+    template <class T> using Task = boost::asio::awaitable<T>;
+    using Bytes = std::string;
+    using Path = std::filesystem::path;
+
+    virtual ~SpeakerEngine() = default;
+
+    virtual Task<std::optional<Bytes>> speakerCards();
+    virtual Task<AppAnswer> cloneSampleCheck(std::string karte, Path datei);
+    virtual Task<AppAnswer> voiceClone(std::string karte, Path datei, bool klonen, bool einverstanden);
+    virtual Task<AppAnswer> cloneDelete(std::string karte, std::string stimme);
+    virtual Task<AppAnswer> clonePreview(std::string stimme, std::string sprache);
+    virtual Task<AppAnswer> sprecherWaehlen(std::string mode);
+    virtual Task<AppAnswer> speakerSave(Bytes json);
+    virtual Task<AppAnswer> speakerDelete(std::string karte);
+    // Absent picture: the photo is removed.
+    virtual Task<AppAnswer> speakerPhoto(std::string karte, std::optional<Bytes> bild);
+    virtual Task<std::optional<Path>> sprecherFotoDatei(std::string karte);
+    // The sample recording: its state, a start (refused with a text when no input is chosen or
+    // one runs) and a stop, which writes the file; stopping what has ended answers the state.
+    virtual Task<AppSampleRecording> sampleRecording();
+    virtual Task<AppSampleRecording> startSampleRecording();
+    virtual Task<AppSampleRecording> stopSampleRecording();
+};
+
+using SpeakerEnginePtr = std::shared_ptr<SpeakerEngine>;
+
+} // namespace kelvane

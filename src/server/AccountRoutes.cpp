@@ -1,0 +1,101 @@
+#include "server/AccountRoutes.hpp"
+
+#include <functional>
+#include <memory>
+
+#include "core/platform_client/AccountControl.hpp"
+#include "core/util/JSON.hpp"
+#include "server/api/APIFormat.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+constexpr std::size_t accountRoutesBodyLimit = 4096;
+
+std::shared_ptr<AccountControl> accountControlOder404()
+{
+    auto control = AccountControl::installiert();
+    if (!control) throw HTTPError(404, "Kein Konto in dieser Ausgabe");
+    return control;
+}
+
+using AccountCall = std::function<asio::awaitable<std::string>(AccountControl&)>;
+
+RouteContext::RouteHandler accountSimple(AccountCall call)
+{
+    return [call](const RouteContext&, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+        auto control = accountControlOder404();
+        auto run = call(*control);
+        std::string antwort = co_await std::move(run);
+        co_return Response::json(std::move(antwort));
+    };
+}
+
+asio::awaitable<std::string> accountState(AccountControl& s) { return s.accountJSON(); }
+asio::awaitable<std::string> accountSignIn(AccountControl& s) { return s.anmelden(); }
+asio::awaitable<std::string> accountCancel(AccountControl& s) { return s.signInCancel(); }
+asio::awaitable<std::string> accountSignOut(AccountControl& s) { return s.abmelden(); }
+asio::awaitable<std::string> accountCheck(AccountControl& s) { return s.pruefen(); }
+asio::awaitable<std::string> onlineState(AccountControl& s) { return s.onlineJSON(); }
+asio::awaitable<std::string> onlineStart(AccountControl& s) { return s.onlineStarten(); }
+asio::awaitable<std::string> onlineStopp(AccountControl& s) { return s.onlineStop(); }
+
+} // namespace
+
+void addAccountRoutes(Router& router, const RouteContext& routes)
+{
+    router.get("/api/konto", routes.guarded(Role::technician, accountSimple(accountState)));
+    router.post("/api/konto/anmelden", routes.guarded(Role::technician, accountSimple(accountSignIn)));
+    router.post("/api/konto/abbrechen", routes.guarded(Role::technician, accountSimple(accountCancel)));
+    router.post("/api/konto/abmelden", routes.guarded(Role::technician, accountSimple(accountSignOut)));
+    router.post("/api/konto/pruefen", routes.guarded(Role::technician, accountSimple(accountCheck)));
+    router.put("/api/konto/stimmen/{sprache}",
+               routes.guarded(
+                   Role::technician,
+                   [](const RouteContext&, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+                       auto control = accountControlOder404();
+                       std::string sprache(context.parameter("sprache").value_or(""));
+                       const std::string body = co_await request.collectBody(accountRoutesBodyLimit);
+                       const JSON object = APIFormat::parseObject(body);
+                       const JSON* wahl = json::member(object, "wahl");
+                       if (sprache.empty() || !wahl || !wahl->is_string()) throw HTTPError(400, "wahl fehlt");
+                       auto run = control->voiceChoose(std::move(sprache), wahl->get<std::string>());
+                       std::string antwort = co_await std::move(run);
+                       co_return Response::json(std::move(antwort));
+                   }));
+    router.get("/api/online", routes.guarded(Role::technician, accountSimple(onlineState)));
+    router.post("/api/online/start", routes.guarded(Role::technician, accountSimple(onlineStart)));
+    router.post("/api/online/stopp", routes.guarded(Role::technician, accountSimple(onlineStopp)));
+    router.put(
+        "/api/online/weg",
+        routes.guarded(Role::technician,
+                       [](const RouteContext&, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
+                           auto control = accountControlOder404();
+                           const std::string body = co_await request.collectBody(accountRoutesBodyLimit);
+                           const JSON object = APIFormat::parseObject(body);
+                           const JSON* weg = json::member(object, "weg");
+                           if (!weg || !weg->is_string()) throw HTTPError(400, "weg fehlt");
+                           auto run = control->pathSet(weg->get<std::string>());
+                           std::optional<std::string> antwort = co_await std::move(run);
+                           if (!antwort) throw HTTPError(400, "weg ist lokal oder online");
+                           co_return Response::json(std::move(*antwort));
+                       }));
+    router.put(
+        "/api/online/autostart",
+        routes.guarded(Role::technician,
+                       [](const RouteContext&, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
+                           auto control = accountControlOder404();
+                           const std::string body = co_await request.collectBody(accountRoutesBodyLimit);
+                           const JSON object = APIFormat::parseObject(body);
+                           const JSON* an = json::member(object, "an");
+                           if (!an || !an->is_boolean()) throw HTTPError(400, "an fehlt");
+                           auto run = control->autostartSet(an->get<bool>());
+                           std::string antwort = co_await std::move(run);
+                           co_return Response::json(std::move(antwort));
+                       }));
+}
+
+} // namespace kelvane

@@ -1,0 +1,13 @@
+#pragma once
+
+// GET /api/regie and the director feed /api/regie/live.
+
+#include "server/RouteContext.hpp"
+#include "server/http/Router.hpp"
+
+namespace kelvane {
+
+void addControlRoomRoutes(Router& router, const RouteContext& routes);
+void addControlRoomWebSocketRoute(WebSocketRouter& router, const RouteContext& routes);
+
+} // namespace kelvane

@@ -1,0 +1,394 @@
+#include "server/coupling/CouplingRoutes.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "core/control/Credentials.hpp"
+#include "core/control/LiveSessionController.hpp"
+#include "core/coupling/KelvaneCoupling.hpp"
+#include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
+#include "server/LiveServerConfig.hpp"
+#include "server/ServerJSON.hpp"
+#include "server/api/APIFormat.hpp"
+#include "server/coupling/CouplingHub.hpp"
+#include "server/coupling/PlaybackStore.hpp"
+#include "server/coupling/PresenterNotice.hpp"
+#include "server/history/History.hpp"
+#include "server/history/HistoryRecords.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+namespace K = KelvaneCoupling;
+
+namespace {
+
+constexpr std::size_t couplingSignedLimit = 2162688;
+constexpr std::string_view couplingIntern = "X-Kelvane-Intern";
+constexpr std::size_t couplingAppsBody = 16384;
+constexpr std::size_t couplingPasswordBody = 4096;
+constexpr std::size_t couplingPresenterBody = 16384;
+constexpr std::size_t couplingCurrentBody = 8192;
+constexpr std::string_view couplingWithoutPassword =
+    "Kein Kopplungs-Passwort eingetragen – ohne Passwort wird keine App geprüft";
+
+// The body the middleware read, handed to the route a second time.
+class CouplingReadBody final : public BodySource {
+public:
+    explicit CouplingReadBody(std::string bytes) : bytes_(std::move(bytes)) {}
+    asio::awaitable<std::string> read(std::size_t limit) override
+    {
+        if (bytes_.size() > limit) throw HTTPError(413);
+        co_return bytes_;
+    }
+
+private:
+    std::string bytes_;
+};
+
+std::string_view couplingRecordText(K::Fehler f)
+{
+    if (f == K::Fehler::abgelaufen) return "Uhrzeit der Computer weicht ab (mehr als 1 Minute).";
+    return "Dort ist ein anderes eingetragen – in allen Apps gleich eintragen.";
+}
+
+std::optional<std::string> couplingHeader(const Request& request, std::string_view name)
+{
+    if (auto v = request.header(name)) return std::string(*v);
+    return std::nullopt;
+}
+
+asio::awaitable<Response> couplingVerify(std::weak_ptr<CouplingHub> weak, ClockPtr clock, Request& request,
+                                         LiveRequestContext& context, Handler next)
+{
+    const bool isSigned = request.header(K::Kopf::signatur).has_value();
+    // The mark is the hub's alone: whatever a client sent under that name goes.
+    std::erase_if(request.headers, [](const HTTPHeader& h) { return equalsIgnoringCase(h.name, couplingIntern); });
+    auto zentrale = weak.lock();
+    if (!isSigned || !zentrale) co_return co_await next(request, context);
+
+    // Without the hub's secret a verified request could not be told from a forged mark.
+    if (zentrale->internGeheimnis().empty())
+        throw HTTPError(503, std::string("Kopplung nicht verfügbar: keine Zufallszahlen vom System"));
+    std::string body = co_await request.collectBody(couplingSignedLimit);
+    const auto key = co_await zentrale->coupling()->laden();
+    const double now = clock->now();
+    const std::string pfad = request.target.empty() ? std::string("/") : request.target;
+    K::Pruefer::HeadLookup lookup = [&request](std::string_view name) { return couplingHeader(request, name); };
+    const auto result = zentrale->coupling()->checker().pruefen(key, toString(request.method), pfad, body, lookup, now);
+    const auto peer = couplingPeer(context);
+    if (const auto* fehler = std::get_if<K::Fehler>(&result)) {
+        const auto app = couplingHeader(request, K::Kopf::app);
+        if ((*fehler == K::Fehler::abgelaufen || *fehler == K::Fehler::wrong) && app)
+            zentrale->apps()->refused(*app, couplingHeader(request, K::Kopf::device), peer,
+                                      std::string(couplingRecordText(*fehler)), now);
+        throw HTTPError(401, std::string(K::text(*fehler)));
+    }
+    const auto& sender = std::get<K::Absender>(result);
+    request.headers.push_back({std::string(couplingIntern), zentrale->internGeheimnis()});
+    zentrale->apps()->requestSeen(sender.app, sender.device, peer, now);
+    CouplingReadBody again(std::move(body));
+    request.body = &again;
+    co_return co_await next(request, context);
+}
+
+JSON couplingBodyObject(const std::string& body) { return APIFormat::parseObject(body); }
+
+// The web API's answer: compact, keys sorted, no-store.
+Response couplingJSON(const JSON& value)
+{
+    std::string out;
+    APIFormat::appendJSON(value, out);
+    return Response::json(std::move(out));
+}
+
+asio::awaitable<void> couplingNoteAwait(const RouteContext& self, LogLevel level, std::string text)
+{
+    auto controller = self.controller();
+    if (controller) co_await controller->noteLine(level, std::move(text));
+}
+
+bool couplingIsIntern(const Request& request, const CouplingHub& zentrale)
+{
+    auto mark = request.header(couplingIntern);
+    return mark && !zentrale.internGeheimnis().empty() && credentials::equalSecrets(*mark, zentrale.internGeheimnis());
+}
+
+JSON couplingAnswer(const Request& request, CouplingHub& zentrale, const std::optional<K::Schluessel>& key)
+{
+    JSON out{{"app", "translation"},
+             {"verfahren", std::string(K::version)},
+             {"version", std::string(CouplingHub::appVersion)}};
+    const auto nonce = request.header(K::Kopf::nonce);
+    if (couplingIsIntern(request, zentrale) && nonce && key) {
+        out["gekoppelt"] = true;
+        out["name"] = zentrale.geraetename();
+        out["beweis"] = K::proof(*key, *nonce, "translation");
+    } else {
+        out["gekoppelt"] = false;
+        out["passwortGesetzt"] = key.has_value();
+    }
+    return out;
+}
+
+asio::awaitable<void> couplingDistribute(const RouteContext& self, std::string art)
+{
+    JSON view = self.presenter().objekt(art, self.config().clock->now());
+    self.broadcaster().broadcast(ServerEvent::Zeile{APIFormat::message(art, std::move(view))});
+    co_return;
+}
+
+asio::awaitable<Response> couplingPresenterPut(const RouteContext& self, Request& request, std::string art)
+{
+    const std::string body = co_await request.collectBody(couplingPresenterBody);
+    auto parsed = APIFormat::parse(body);
+    if (!parsed || !parsed->is_object()) throw HTTPError(400, std::string("Body muss ein JSON-Objekt sein"));
+    const double now = self.config().clock->now();
+    PresenterNotice::Normalisiert neu;
+    try {
+        neu = PresenterNotice::normalise(art, *parsed, now);
+    } catch (const PresenterNotice::Fehler& e) {
+        throw HTTPError(400, std::string(e.what()));
+    }
+    const auto absender = couplingSender(request, self.zentrale().internGeheimnis());
+    if (absender) neu.objekt["absender"] = *absender;
+    const auto vorher = self.presenter().eintrag(art);
+    self.presenter().setzen({neu.objekt, now, neu.aktiv}, art);
+    const JSON answer{{"ok", true}, {art, self.presenter().objekt(art, now)}};
+    if (vorher && !PresenterNotice::essentialDifferent(vorher->objekt, neu.objekt)) co_return couplingJSON(answer);
+    co_await couplingDistribute(self, art);
+    if (!vorher || vorher->aktiv != neu.aktiv) {
+        std::string line = "Presenter: " + art + " " + (neu.aktiv ? "an" : "aus");
+        if (absender) line += " (" + *absender + ")";
+        co_await couplingNoteAwait(self, LogLevel::info, std::move(line));
+    }
+    co_return couplingJSON(answer);
+}
+
+asio::awaitable<Response> couplingPlaybackPut(const RouteContext& self, Request& request)
+{
+    const std::string body = co_await request.collectBody(PlaybackStand::maxBody);
+    const double now = self.config().clock->now();
+    std::optional<PlaybackStand::Gelesen> wasRead;
+    try {
+        wasRead = PlaybackStand::parse(body, now);
+    } catch (const PlaybackStand::Fehler& e) {
+        throw HTTPError(400, std::string(e.what()));
+    }
+    auto warnungen = std::move(wasRead->warnungen);
+    if (const auto alt = self.playback().eintrag();
+        alt && alt->stand.revision && wasRead->stand.revision && *wasRead->stand.revision < *alt->stand.revision)
+        warnungen.push_back("revision " + std::to_string(*wasRead->stand.revision) + " ist kleiner als die vorige (" +
+                            std::to_string(*alt->stand.revision) + ") – trotzdem übernommen");
+    const auto von = couplingSender(request, self.zentrale().internGeheimnis());
+    PlaybackStand stand = wasRead->stand;
+    self.playback().setzen({std::move(wasRead->stand), warnungen, von});
+    self.broadcaster().broadcast(ServerEvent::Zeile{APIFormat::message("playback", self.playback().json())});
+    if (auto controller = self.controller()) co_await controller->playbackChanged(stand);
+    const JSON summary = stand.zusammenfassung();
+    std::string line = "Playback übernommen: " + std::to_string(summary.value("setlists", 0)) + " Setlists, " +
+                       std::to_string(summary.value("lieder", 0)) + " Lieder, " + std::to_string(warnungen.size()) +
+                       " Warnungen";
+    if (von) line += " (von " + *von + ")";
+    co_await couplingNoteAwait(self, LogLevel::info, std::move(line));
+    co_return couplingJSON(JSON{{"ok", true}, {"warnungen", warnungen}, {"zusammenfassung", summary}});
+}
+
+asio::awaitable<Response> couplingCurrentPut(const RouteContext& self, Request& request)
+{
+    const std::string body = co_await request.collectBody(couplingCurrentBody);
+    auto parsed = APIFormat::parse(body);
+    if (!parsed || !parsed->is_object()) throw HTTPError(400, std::string("Body muss ein JSON-Objekt sein"));
+    auto aktuell = PlaybackStand::parseCurrent(*parsed);
+    auto updated = self.playback().currentSet(aktuell);
+    if (!updated) throw HTTPError(400, std::string("erst den ganzen Stand schicken (PUT /api/v1/playback)"));
+    JSON objekt = JSON(aktuell);
+    self.broadcaster().broadcast(ServerEvent::Zeile{APIFormat::message("playback_aktuell", objekt)});
+    if (auto controller = self.controller()) co_await controller->playbackChanged(updated->stand);
+    co_return couplingJSON(JSON{{"ok", true}, {"aktuell", objekt}});
+}
+
+// A sibling app may never set or remove this program's password, whatever its role.
+asio::awaitable<bool> couplingFromApp(const RouteContext& self, const Request& request)
+{
+    const bool intern = co_await self.isInternalRequest(request);
+    co_return intern;
+}
+
+} // namespace
+
+std::optional<std::string> couplingPeer(const LiveRequestContext& context)
+{
+    if (!context.remoteAddress) return std::nullopt;
+    auto ip = context.remoteAddress->ip;
+    if (ip.is_v6() && ip.to_v6().is_v4_mapped())
+        return boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, ip.to_v6()).to_string();
+    return ip.to_string();
+}
+
+std::optional<std::string> couplingSender(const Request& request, const std::string& internGeheimnis)
+{
+    auto mark = request.header(couplingIntern);
+    if (!mark || internGeheimnis.empty() || !credentials::equalSecrets(*mark, internGeheimnis)) return std::nullopt;
+    std::string out = couplingHeader(request, K::Kopf::app).value_or("?");
+    if (auto device = couplingHeader(request, K::Kopf::device)) out += " · " + *device;
+    return std::string(text::prefixGraphemes(out, 100));
+}
+
+Middleware couplingMiddleware(std::weak_ptr<CouplingHub> zentrale, ClockPtr clock)
+{
+    return [zentrale, clock](Request& request, LiveRequestContext& context,
+                             const Handler& next) -> asio::awaitable<Response> {
+        // Nearly every request is unsigned: it goes on without a coroutine of this step.
+        if (!request.header(K::Kopf::signatur) || zentrale.expired()) {
+            std::erase_if(request.headers,
+                          [](const HTTPHeader& h) { return equalsIgnoringCase(h.name, couplingIntern); });
+            return next(request, context);
+        }
+        return couplingVerify(zentrale, clock, request, context, next);
+    };
+}
+
+void addCouplingRoutes(Router& router, const RouteContext& routes)
+{
+    router.get("/api/v1/kopplung", routes.guarded([](const RouteContext& self, Request& request,
+                                                     LiveRequestContext&) -> asio::awaitable<Response> {
+        auto& zentrale = self.zentrale();
+        const auto key = co_await zentrale.coupling()->laden();
+        co_return couplingJSON(couplingAnswer(request, zentrale, key));
+    }));
+    router.get("/api/v1/apps",
+               routes.guarded(Role::read,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  const JSON stand = co_await self.zentrale().stateJSON();
+                                  co_return couplingJSON(stand);
+                              }));
+    router.put(
+        "/api/v1/apps",
+        routes.guarded(
+            Role::admin,
+            [](const RouteContext& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+                const std::string body = co_await request.collectBody(couplingAppsBody);
+                const JSON object = couplingBodyObject(body);
+                auto zentrale = self.zentrale().shared_from_this();
+                std::function<asio::awaitable<void>()> change = [zentrale, object]() -> asio::awaitable<void> {
+                    zentrale->settingsSet(object);
+                    co_return;
+                };
+                std::optional<HTTPError> failure;
+                try {
+                    std::string area = "apps";
+                    const std::optional<HistorySource> source = HistoryContext::quelle(context);
+                    co_await self.verlauf().mit<void>(std::move(area), std::nullopt, source, std::move(change));
+                } catch (const APIError& e) {
+                    failure.emplace(400, e.message());
+                }
+                if (failure) throw *failure;
+                co_await couplingNoteAwait(self, LogLevel::info, "Verbundene Apps: Einstellungen geändert");
+                const JSON stand = co_await zentrale->stateJSON();
+                co_return couplingJSON(stand);
+            }));
+    router.get("/api/v1/playback",
+               routes.guarded(Role::read,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  co_return couplingJSON(self.playback().json());
+                              }));
+    router.put("/api/v1/playback", routes.guarded(Role::technician,
+                                                  [](const RouteContext& self, Request& request,
+                                                     LiveRequestContext&) -> asio::awaitable<Response> {
+                                                      co_return co_await couplingPlaybackPut(self, request);
+                                                  }));
+    router.put("/api/v1/playback/aktuell", routes.guarded(Role::technician,
+                                                          [](const RouteContext& self, Request& request,
+                                                             LiveRequestContext&) -> asio::awaitable<Response> {
+                                                              co_return co_await couplingCurrentPut(self, request);
+                                                          }));
+
+    router.get("/api/v1/presenter",
+               routes.guarded(Role::read,
+                              [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                                  co_return couplingJSON(self.presenter().alle(self.config().clock->now()));
+                              }));
+    for (auto art : PresenterNotice::arten) {
+        const std::string kind(art);
+        router.get("/api/v1/presenter/" + kind,
+                   routes.guarded(
+                       Role::read,
+                       [kind](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                           co_return couplingJSON(self.presenter().objekt(kind, self.config().clock->now()));
+                       }));
+        router.put("/api/v1/presenter/" + kind,
+                   routes.guarded(Role::technician,
+                                  [kind](const RouteContext& self, Request& request,
+                                         LiveRequestContext&) -> asio::awaitable<Response> {
+                                      co_return co_await couplingPresenterPut(self, request, kind);
+                                  }));
+    }
+
+    router.put("/api/kopplung/passwort", routes.guarded([](const RouteContext& self, Request& request,
+                                                           LiveRequestContext& context) -> asio::awaitable<Response> {
+        const bool fromApp = co_await couplingFromApp(self, request);
+        if (fromApp) throw HTTPError(403, std::string("Passwort nur über die Admin-Seite"));
+        co_await self.requireRole(Role::admin, request, context);
+        const std::string body = co_await request.collectBody(couplingPasswordBody);
+        const JSON object = couplingBodyObject(body);
+        const JSON* passwort = json::member(object, "passwort");
+        if (!passwort || !passwort->is_string()) throw HTTPError(400, std::string("passwort fehlt"));
+        auto zentrale = self.zentrale().shared_from_this();
+        const std::string text = passwort->get<std::string>();
+        std::optional<HTTPError> failure;
+        try {
+            co_await zentrale->coupling()->setAside(text);
+        } catch (const Coupling::SetError& e) {
+            failure.emplace(400, std::string(e.what()));
+        }
+        if (failure) throw *failure;
+        const bool deleted = text::trim(text).empty();
+        co_await couplingNoteAwait(self, LogLevel::info,
+                                   deleted ? "Kopplungs-Passwort gelöscht" : "Kopplungs-Passwort geändert");
+        // The siblings are checked with the new key while the answer goes out.
+        asio::co_spawn(self.executor(), zentrale->pruefen(), [zentrale](std::exception_ptr) {});
+        const JSON stand = co_await zentrale->stateJSON();
+        co_return couplingJSON(stand);
+    }));
+    router.del("/api/kopplung/passwort", routes.guarded([](const RouteContext& self, Request& request,
+                                                           LiveRequestContext& context) -> asio::awaitable<Response> {
+        const bool fromApp = co_await couplingFromApp(self, request);
+        if (fromApp) throw HTTPError(403, std::string("Passwort nur über die Admin-Seite"));
+        co_await self.requireRole(Role::admin, request, context);
+        auto zentrale = self.zentrale().shared_from_this();
+        std::optional<std::string> failure;
+        try {
+            co_await zentrale->coupling()->setAside(std::nullopt);
+        } catch (const Coupling::SetError& e) {
+            failure = e.what();
+        }
+        // A keychain that refused the deletion is reported, never passed off as success.
+        if (failure) {
+            co_await couplingNoteAwait(self, LogLevel::warning, "Kopplungs-Passwort nicht gelöscht: " + *failure);
+            throw HTTPError(400, *failure);
+        }
+        co_await couplingNoteAwait(self, LogLevel::info, "Kopplungs-Passwort gelöscht");
+        const JSON stand = co_await zentrale->stateJSON();
+        co_return couplingJSON(stand);
+    }));
+    router.post(
+        "/api/kopplung/pruefen",
+        routes.guarded(Role::technician,
+                       [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                           auto zentrale = self.zentrale().shared_from_this();
+                           // Without the shared password no sibling can be checked:
+                           // saying so beats an answer that looks like a finished
+                           // check.
+                           const auto key = co_await zentrale->coupling()->laden();
+                           if (!key) throw HTTPError(409, std::string(couplingWithoutPassword));
+                           co_await zentrale->nowCheck();
+                           const JSON stand = co_await zentrale->stateJSON();
+                           co_return couplingJSON(stand);
+                       }));
+}
+
+} // namespace kelvane

@@ -1,0 +1,47 @@
+#pragma once
+
+// The latest full playback state a coupled bridge app sent, with the warnings of reading it and
+// its sender, kept in playback.json so that it survives a restart. A position update changes
+// only the held state's `aktuell`, in memory.
+//
+// Thread safety: `mutex_` guards the entry, held only to copy it out, replace it, or update and
+// copy it in one section; `writeMutex_` keeps the writes of full states in the order they are
+// taken, the file written before the entry is replaced.
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/coupling/PlaybackState.hpp"
+
+namespace kelvane {
+
+class PlaybackStore {
+public:
+    struct Eintrag {
+        PlaybackStand stand;
+        std::vector<std::string> warnungen;
+        std::optional<std::string> von;
+    };
+
+    // Loads the file; one that does not decode is kept aside and the store starts empty.
+    explicit PlaybackStore(std::optional<std::filesystem::path> datei);
+
+    std::optional<Eintrag> eintrag() const;
+    // Written to the file, then held; WriteError when the file could not be written, and the
+    // store keeps what it had.
+    void setzen(Eintrag eintrag);
+    std::optional<Eintrag> currentSet(PlaybackStand::Aktuell aktuell);
+    // The answer of GET /api/v1/playback.
+    JSON json() const;
+
+private:
+    std::optional<std::filesystem::path> file_;
+    std::mutex writeMutex_;
+    mutable std::mutex mutex_;
+    std::optional<Eintrag> state_; // guarded by mutex_
+};
+
+} // namespace kelvane

@@ -1,0 +1,259 @@
+#include "server/coupling/PresenterNotice.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "core/text/Text.hpp"
+#include "core/util/JSON.hpp"
+#include "server/api/APIFormat.hpp"
+
+namespace kelvane {
+
+namespace {
+
+double presenterTenths(double v) { return std::round(v * 10) / 10; }
+double presenterMilli(double v) { return std::round(v * 1000) / 1000; }
+
+std::optional<bool> presenterTrue(const JSON& r, std::string_view key)
+{
+    const JSON* v = json::member(r, key);
+    if (!v) return std::nullopt;
+    if (!v->is_boolean()) throw PresenterNotice::Fehler(std::string(key) + " muss true oder false sein");
+    return v->get<bool>();
+}
+
+std::optional<std::string> presenterText(const JSON& r, std::string_view key, std::size_t max)
+{
+    const JSON* v = json::member(r, key);
+    if (!v || !v->is_string()) return std::nullopt;
+    const auto t = text::trim(v->get_ref<const std::string&>());
+    if (t.empty()) return std::nullopt;
+    return std::string(text::prefixGraphemes(t, max));
+}
+
+std::optional<double> presenterNumber(const JSON& r, std::string_view key)
+{
+    const JSON* v = json::member(r, key);
+    if (!v || !v->is_number()) return std::nullopt;
+    const double d = v->get<double>();
+    if (!std::isfinite(d)) return std::nullopt;
+    return presenterTenths(d);
+}
+
+std::optional<std::vector<std::string>> presenterRows(const JSON& r, std::string_view key)
+{
+    const JSON* v = json::member(r, key);
+    if (!v) return std::nullopt;
+    if (!v->is_array()) throw PresenterNotice::Fehler(std::string(key) + " muss eine Liste von Texten sein");
+    if (v->size() > 20) throw PresenterNotice::Fehler(std::string(key) + ": höchstens 20 Zeilen");
+    std::vector<std::string> out;
+    for (const auto& e : *v) {
+        std::string line;
+        if (e.is_string()) line = std::string(text::prefixGraphemes(text::trim(e.get_ref<const std::string&>()), 300));
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+std::optional<std::string> presenterArea(const JSON& r)
+{
+    auto f = presenterText(r, "flaeche", 20);
+    if (!f) return std::nullopt;
+    const std::string lower = text::lower(*f);
+    if (lower != "leinwand" && lower != "led" && lower != "beide")
+        throw PresenterNotice::Fehler("flaeche muss leinwand, led oder beide sein");
+    return lower;
+}
+
+} // namespace
+
+namespace PresenterNotice {
+
+Normalisiert video(const JSON& r, double jetzt)
+{
+    const auto laeuft = presenterTrue(r, "laeuft");
+    if (!laeuft) throw Fehler("laeuft (true/false) fehlt");
+    JSON o{{"laeuft", *laeuft}, {"quelle", "presenter"}, {"t", presenterMilli(jetzt)}};
+    auto titel = presenterText(r, "titel", 200);
+    if (!titel) titel = presenterText(r, "name", 200);
+    if (*laeuft && !titel) throw Fehler("titel fehlt");
+    if (titel) {
+        o["titel"] = *titel;
+        o["name"] = *titel;
+    }
+    std::optional<double> rest;
+    if (auto v = presenterNumber(r, "rest")) rest = std::max(0.0, *v);
+    if (rest) o["rest"] = *rest;
+    if (auto v = presenterNumber(r, "dauer")) o["dauer"] = std::max(0.0, *v);
+    if (auto ende = presenterNumber(r, "endeUm")) {
+        o["endeUm"] = *ende;
+    } else if (*laeuft && rest) {
+        std::optional<bool> pausiert;
+        try {
+            pausiert = presenterTrue(r, "pausiert");
+        } catch (const Fehler&) {
+            // Refused below, where the field is read for itself.
+        }
+        if (pausiert != true) o["endeUm"] = presenterMilli(jetzt + *rest);
+    }
+    o["countdown"] = presenterTrue(r, "countdown").value_or(false);
+    if (auto p = presenterTrue(r, "pausiert")) o["pausiert"] = *p;
+    if (auto f = presenterArea(r)) o["flaeche"] = *f;
+    if (auto d = presenterText(r, "danach", 20)) o["danach"] = *d;
+    return {std::move(o), *laeuft};
+}
+
+Normalisiert liedtext(const JSON& r, double jetzt)
+{
+    const auto an = presenterTrue(r, "an");
+    if (!an) throw Fehler("an (true/false) fehlt");
+    JSON o{{"an", *an}, {"quelle", "presenter"}, {"t", presenterMilli(jetzt)}};
+    auto zeilen = presenterRows(r, "zeilen").value_or(std::vector<std::string>{});
+    if (!*an) zeilen.clear();
+    if (*an && zeilen.empty()) throw Fehler("zeilen fehlen (Liedfolie an)");
+    o["zeilen"] = zeilen;
+    if (auto englisch = presenterRows(r, "englisch"))
+        if (*an && std::any_of(englisch->begin(), englisch->end(), [](const std::string& l) { return !l.empty(); }))
+            o["englisch"] = *englisch;
+    if (auto v = presenterText(r, "lied", 200)) o["lied"] = *v;
+    if (auto v = presenterText(r, "teil", 80)) o["teil"] = *v;
+    if (auto v = presenterText(r, "folie", 20)) o["folie"] = *v;
+    if (auto f = presenterArea(r)) o["flaeche"] = *f;
+    return {std::move(o), *an};
+}
+
+Normalisiert countdown(const JSON& r, double jetzt)
+{
+    const auto laeuft = presenterTrue(r, "laeuft");
+    if (!laeuft) throw Fehler("laeuft (true/false) fehlt");
+    std::string quelle = text::lower(presenterText(r, "quelle", 20).value_or("timer"));
+    if (quelle != "timer" && quelle != "video") throw Fehler("quelle muss timer oder video sein");
+    JSON o{{"laeuft", *laeuft}, {"quelle", quelle}, {"von", "presenter"}, {"t", presenterMilli(jetzt)}};
+    auto name = presenterText(r, "name", 200);
+    if (!name) name = presenterText(r, "titel", 200);
+    const auto rest = presenterNumber(r, "rest");
+    const auto ende = presenterNumber(r, "endeUm");
+    if (*laeuft && (!name || (!rest && !ende))) throw Fehler("name und rest (s) fehlen");
+    o["name"] = name ? JSON(*name) : JSON(nullptr);
+    if (ende) o["endeUm"] = *ende;
+    std::optional<double> whole;
+    if (rest)
+        whole = std::round(*rest);
+    else if (ende)
+        whole = std::round(*ende - jetzt);
+    o["rest"] = whole ? JSON(static_cast<std::int64_t>(*whole)) : JSON(nullptr);
+    if (*laeuft && !ende && whole) o["endeUm"] = presenterMilli(jetzt + *whole);
+    if (auto v = presenterNumber(r, "dauer")) o["dauer"] = std::max(0.0, *v);
+    if (auto v = presenterTrue(r, "aufLeinwand")) o["aufLeinwand"] = *v;
+    return {std::move(o), *laeuft};
+}
+
+Normalisiert normalise(std::string_view art, const JSON& report, double jetzt)
+{
+    if (art == "video") return video(report, jetzt);
+    if (art == "liedtext") return liedtext(report, jetzt);
+    if (art == "countdown") return countdown(report, jetzt);
+    throw Fehler("unbekannte Art " + std::string(art));
+}
+
+JSON leer(std::string_view art)
+{
+    if (art == "video") return JSON{{"laeuft", false}, {"quelle", "presenter"}, {"vorhanden", false}};
+    if (art == "liedtext")
+        return JSON{{"an", false}, {"zeilen", JSON::array()}, {"quelle", "presenter"}, {"vorhanden", false}};
+    return JSON{{"laeuft", false},   {"name", nullptr},    {"rest", nullptr},
+                {"quelle", nullptr}, {"von", "presenter"}, {"vorhanden", false}};
+}
+
+JSON stale(JSON objekt, std::string_view art, double jetzt)
+{
+    objekt["t"] = presenterMilli(jetzt);
+    objekt["veraltet"] = true;
+    if (art == "liedtext") {
+        objekt["an"] = false;
+        objekt["zeilen"] = JSON::array();
+    } else {
+        objekt["laeuft"] = false;
+    }
+    return objekt;
+}
+
+bool essentialDifferent(const JSON& vorher, const JSON& neu)
+{
+    static const std::set<std::string, std::less<>> aside{"t", "rest", "endeUm", "absender"};
+    std::set<std::string> a, b;
+    for (auto it = vorher.begin(); it != vorher.end(); ++it)
+        if (!aside.contains(it.key())) a.insert(it.key());
+    for (auto it = neu.begin(); it != neu.end(); ++it)
+        if (!aside.contains(it.key())) b.insert(it.key());
+    if (a != b) return true;
+    for (const auto& key : a) {
+        std::string x, y;
+        APIFormat::appendJSON(vorher.at(key), x);
+        APIFormat::appendJSON(neu.at(key), y);
+        if (x != y) return true;
+    }
+    const JSON* e1 = json::member(vorher, "endeUm");
+    const JSON* e2 = json::member(neu, "endeUm");
+    const bool n1 = e1 && e1->is_number(), n2 = e2 && e2->is_number();
+    if (n1 && n2) return std::fabs(e1->get<double>() - e2->get<double>()) > 1.5;
+    return n1 != n2;
+}
+
+} // namespace PresenterNotice
+
+std::optional<PresenterStore::Eintrag> PresenterStore::eintrag(std::string_view art) const
+{
+    std::lock_guard lock(mutex_);
+    auto it = state_.find(art);
+    if (it == state_.end()) return std::nullopt;
+    return it->second;
+}
+
+void PresenterStore::setzen(Eintrag eintrag, std::string_view art)
+{
+    std::lock_guard lock(mutex_);
+    state_.insert_or_assign(std::string(art), std::move(eintrag));
+}
+
+std::vector<std::string> PresenterStore::expire(double jetzt)
+{
+    std::vector<std::string> out;
+    std::lock_guard lock(mutex_);
+    for (auto& [art, e] : state_) {
+        if (!e.aktiv || !(jetzt - e.received > PresenterNotice::silenceLimit)) continue;
+        e.objekt = PresenterNotice::stale(std::move(e.objekt), art, jetzt);
+        e.aktiv = false;
+        out.push_back(art);
+    }
+    return out; // a std::map walks its keys in order
+}
+
+JSON PresenterStore::objekt(std::string_view art, double jetzt) const
+{
+    const auto e = eintrag(art);
+    if (!e) return PresenterNotice::leer(art);
+    JSON o = e->objekt;
+    o["vorhanden"] = true;
+    o["alterS"] = static_cast<std::int64_t>(std::round(jetzt - e->received));
+    const JSON* ende = json::member(o, "endeUm");
+    const JSON* pausiert = json::member(o, "pausiert");
+    if (e->aktiv && ende && ende->is_number() && !(pausiert && pausiert->is_boolean() && pausiert->get<bool>())) {
+        const double rest = ende->get<double>() - jetzt;
+        if (art == "countdown")
+            o["rest"] = static_cast<std::int64_t>(std::round(rest));
+        else
+            o["rest"] = std::max(0.0, presenterTenths(rest));
+    }
+    return o;
+}
+
+JSON PresenterStore::alle(double jetzt) const
+{
+    JSON out = JSON::object();
+    for (auto art : PresenterNotice::arten) out[std::string(art)] = objekt(art, jetzt);
+    return out;
+}
+
+} // namespace kelvane

@@ -1,0 +1,350 @@
+#include "server/history/HistoryAreas.hpp"
+
+#include "core/control/ControllerError.hpp"
+#include "core/control/LiveSessionController.hpp"
+#include "core/util/Base64.hpp"
+#include "core/util/JSON.hpp"
+#include "server/history/HistoryJSON.hpp"
+
+namespace kelvane {
+
+namespace asio = boost::asio;
+
+namespace {
+
+using Bytes = std::optional<std::string>;
+using ControllerPtr = LiveSessionControllerPtr;
+
+// Each reader and writer is a coroutine of its own with the controller in its frame, so an
+// area's operation outlives nothing it needs.
+
+template <class T> Bytes historyEncoded(const T& value)
+{
+    try {
+        return HistoryJSON::daten(json::encode(value));
+    } catch (const EncodeError&) {
+        return std::nullopt;
+    }
+}
+
+asio::awaitable<Bytes> historyReadSettings(ControllerPtr c) { co_return co_await c->settingsJSON(); }
+
+asio::awaitable<void> historyWriteSettings(ControllerPtr c, std::string state)
+{
+    co_await c->updateSettings(std::move(state));
+}
+
+asio::awaitable<Bytes> historyReadGlossary(ControllerPtr c)
+{
+    const auto entries = co_await c->glossary();
+    co_return historyEncoded(entries);
+}
+
+asio::awaitable<void> historyWriteGlossary(ControllerPtr c, std::string state)
+{
+    std::optional<std::vector<GlossaryEntry>> entries;
+    if (auto parsed = HistoryJSON::lesen(state)) {
+        try {
+            entries = json::decode<std::vector<GlossaryEntry>>(*parsed);
+        } catch (const std::exception&) {
+            // Reported below, with the area's own text.
+        }
+    }
+    if (!entries) throw HistoryError::fehlgeschlagen("Glossar ungültig");
+    co_await c->setGlossary(std::move(*entries));
+}
+
+asio::awaitable<Bytes> historyReadHints(ControllerPtr c)
+{
+    const auto status = co_await c->status();
+    co_return HistoryJSON::daten(JSON{{"hints", status.hints}});
+}
+
+asio::awaitable<void> historyWriteHints(ControllerPtr c, std::string state)
+{
+    std::string hints;
+    if (auto parsed = HistoryJSON::lesen(state); parsed && parsed->is_object()) {
+        auto it = parsed->find("hints");
+        if (it != parsed->end() && it->is_string()) hints = it->get<std::string>();
+    }
+    co_await c->setHints(std::move(hints));
+}
+
+asio::awaitable<Bytes> historyReadRunningOrder(ControllerPtr c)
+{
+    const auto order = co_await c->runningOrder();
+    if (auto bytes = historyEncoded(order)) co_return bytes;
+    co_return HistoryJSON::daten(JSON::object());
+}
+
+asio::awaitable<void> historyWriteRunningOrder(ControllerPtr c, std::string state)
+{
+    co_await c->setRunningOrder(std::move(state));
+}
+
+asio::awaitable<Bytes> historyReadTraining(TrainingControllerPtr c)
+{
+    const auto data = co_await c->training();
+    co_return historyEncoded(data);
+}
+
+asio::awaitable<void> historyWriteTraining(TrainingControllerPtr c, std::string state)
+{
+    std::optional<TrainingData> data;
+    if (auto parsed = HistoryJSON::lesen(state)) {
+        try {
+            data = json::decode<TrainingData>(*parsed);
+        } catch (const std::exception&) {
+            // Reported below, with the area's own text.
+        }
+    }
+    if (!data) throw HistoryError::fehlgeschlagen("Training ungültig");
+    co_await c->setTraining(std::move(*data));
+}
+
+asio::awaitable<Bytes> historyReadSpeakers(ControllerPtr c) { co_return co_await c->speakerCardsJSON(); }
+
+asio::awaitable<Bytes> historyReadMapping(ProPresenterControllerPtr c)
+{
+    const auto mapping = co_await c->propresenterMapping();
+    co_return historyEncoded(mapping);
+}
+
+asio::awaitable<void> historyWriteMapping(ProPresenterControllerPtr c, std::string state)
+{
+    co_await c->setPropresenterMapping(std::move(state));
+}
+
+asio::awaitable<Bytes> historyReadInterface(InterfaceOutputsControllerPtr c)
+{
+    const auto answer = co_await c->interfaceOutputJSON();
+    co_return VerlaufBereiche::settingsObject(answer);
+}
+
+asio::awaitable<void> historyWriteInterface(InterfaceOutputsControllerPtr c, std::string state)
+{
+    co_await c->setInterfaceOutput(std::move(state));
+}
+
+asio::awaitable<Bytes> historyReadVideo(VideoSpeakerControllerPtr c)
+{
+    const auto answer = co_await c->videoSpeakerJSON();
+    co_return VerlaufBereiche::settingsObject(answer);
+}
+
+asio::awaitable<void> historyWriteVideo(VideoSpeakerControllerPtr c, std::string state)
+{
+    co_await c->setVideoSpeaker(std::move(state));
+}
+
+// For an area whose owner has no operations here: nothing is ever recorded, so a write can
+// only come from a mistake.
+HistoryArea::Lesen historyReadsNothing()
+{
+    return []() -> asio::awaitable<Bytes> { co_return std::nullopt; };
+}
+
+asio::awaitable<void> historyRefusesWrite(std::string title)
+{
+    throw ControllerError::unavailable(title + " nicht verfügbar");
+    co_return;
+}
+
+HistoryArea::Schreiben historyWritesNothing(std::string title)
+{
+    return [title](std::string) { return historyRefusesWrite(title); };
+}
+
+HistoryList glossaryList() { return HistoryList{std::nullopt, "term", true, {}, {}}; }
+HistoryList speakerHistoryList() { return HistoryList{std::nullopt, "id", false, {}, {"photoBase64"}}; }
+HistoryList trainingList() { return HistoryList{"examples", "id", false, {"ignored"}, {}}; }
+
+std::optional<JSON> arrayOfObjects(std::string_view bytes)
+{
+    auto parsed = HistoryJSON::lesen(bytes);
+    if (!parsed || !HistoryJSON::liste(*parsed, std::nullopt)) return std::nullopt;
+    return parsed;
+}
+
+std::string cardID(const JSON& card)
+{
+    auto it = card.find("id");
+    if (it != card.end() && it->is_string()) return it->get<std::string>();
+    return {};
+}
+
+const JSON* cardMember(const JSON& card, const std::string& key)
+{
+    auto it = card.find(key);
+    return it == card.end() ? nullptr : &*it;
+}
+
+std::string cardText(const JSON& card, const std::string& key)
+{
+    const JSON* value = cardMember(card, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string{};
+}
+
+// The attributes saveSpeaker takes, from a stored card.
+JSON savedAttributes(const JSON& card)
+{
+    JSON out{
+        {"id", cardID(card)}, {"name", cardText(card, "name")}, {"elevenVoiceID", cardText(card, "elevenVoiceID")}};
+    if (const JSON* gender = cardMember(card, "gender"); gender && gender->is_string()) out["gender"] = *gender;
+    const JSON* consent = cardMember(card, "cloneConsentAt");
+    out["cloneConsentAt"] = consent && consent->is_string() ? *consent : JSON(nullptr);
+    const JSON* color = cardMember(card, "color");
+    out["color"] = color ? *color : JSON(nullptr);
+    const JSON* hidden = cardMember(card, "hidden");
+    out["hidden"] = hidden && hidden->is_boolean() ? *hidden : JSON(false);
+    return out;
+}
+
+} // namespace
+
+const std::set<std::string, std::less<>>& VerlaufBereiche::settingsExclude()
+{
+    static const std::set<std::string, std::less<>> paths{
+        "version",
+        "online.address",
+        "online.available",
+        "translator.balanceSetAt",
+        "elevenlabs.models",
+        "lookahead.models",
+        "lookahead.ranges",
+        "lookahead.standard",
+        "lookahead.regieEfforts",
+        "speed.ranges",
+        "speed.standard",
+        "speed.catchUpSpan",
+        "runtime.textStopRange",
+        "runtime.voiceStopRange",
+        "runtime.voiceTempo.range",
+        "runtime.voiceTempo.standard",
+        "regie.macLanguages",
+        "regie.elevenUnsupported",
+        "audio.input",
+        "hints",
+        "passwords",
+        "tokens",
+        "passwordTechnikSet",
+        "passwordAdminSet",
+        "tokenTechnikSet",
+        "tokenAdminSet",
+    };
+    return paths;
+}
+
+std::optional<std::string> VerlaufBereiche::settingsObject(std::string_view antwort)
+{
+    auto parsed = HistoryJSON::lesen(antwort);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    auto it = parsed->find("settings");
+    if (it == parsed->end()) return std::nullopt;
+    return HistoryJSON::daten(*it);
+}
+
+asio::awaitable<void> VerlaufBereiche::speakerCardsWrite(LiveSessionControllerPtr controller, std::string ziel)
+{
+    const auto target = arrayOfObjects(ziel);
+    if (!target) throw HistoryError::fehlgeschlagen("Sprecherkarten nicht lesbar");
+    const auto currentBytes = co_await controller->speakerCardsJSON();
+    const auto current = arrayOfObjects(currentBytes);
+    if (!current) throw HistoryError::fehlgeschlagen("Sprecherkarten nicht lesbar");
+
+    std::set<std::string> targetIDs;
+    for (const auto& card : *target) targetIDs.insert(cardID(card));
+    for (const auto& card : *current)
+        if (std::string id = cardID(card); !targetIDs.contains(id)) co_await controller->deleteSpeaker(std::move(id));
+
+    for (const auto& card : *target) {
+        const std::string id = cardID(card);
+        const JSON* now = nullptr;
+        for (const auto& existing : *current)
+            if (cardID(existing) == id) {
+                now = &existing;
+                break;
+            }
+        if (now && HistoryJSON::same(now, &card)) continue;
+
+        JSON imported = card;
+        imported.erase("photoBase64");
+        // A card the session lacks arrives with its picture; an existing card's picture is
+        // only touched below, and only when it differs.
+        const JSON* photo = cardMember(card, "photoBase64");
+        const bool hasPhoto = photo && photo->is_string() && !photo->get_ref<const std::string&>().empty();
+        if (!now && hasPhoto) imported["photoBase64"] = *photo;
+        JSON importList = JSON::array();
+        importList.push_back(std::move(imported));
+        std::string importBytes = HistoryJSON::daten(importList);
+        co_await controller->importSpeakers(std::move(importBytes));
+        std::string attributes = HistoryJSON::daten(savedAttributes(card));
+        co_await controller->saveSpeaker(std::move(attributes));
+
+        if (!now || HistoryJSON::same(cardMember(*now, "photoBase64"), photo)) continue;
+        std::optional<std::string> picture;
+        if (hasPhoto) picture = base64Decode(photo->get_ref<const std::string&>());
+        if (picture)
+            co_await controller->setSpeakerPhoto(id, std::move(*picture));
+        else
+            co_await controller->deleteSpeakerPhoto(id);
+    }
+}
+
+HistoryArea VerlaufBereiche::accesses(HistoryArea::Lesen lesen, HistoryArea::Schreiben schreiben)
+{
+    return HistoryArea{"zugaenge",           "Zugänge (OSC, RossTalk, Vuvezivir)",
+                       HistoryPart{},        std::move(lesen),
+                       std::move(schreiben), nullptr};
+}
+
+std::vector<HistoryArea> VerlaufBereiche::fuer(LiveSessionControllerPtr controller)
+{
+    return fuer(ControllerRoles::of(controller));
+}
+
+std::vector<HistoryArea> VerlaufBereiche::fuer(const ControllerRoles& roles)
+{
+    const auto c = roles.get<LiveSessionController>();
+    const auto training = roles.get<TrainingController>();
+    const auto outputs = roles.get<InterfaceOutputsController>();
+    const auto video = roles.get<VideoSpeakerController>();
+    const auto presenter = roles.get<ProPresenterController>();
+    std::vector<HistoryArea> areas;
+    areas.push_back(HistoryArea{
+        "einstellungen", "Einstellungen", HistoryPart{settingsExclude(), {{"languages", "code"}}},
+        [c] { return historyReadSettings(c); }, [c](std::string s) { return historyWriteSettings(c, std::move(s)); },
+        &VerlaufBereiche::settingsDescribe});
+    areas.push_back(
+        HistoryArea{"glossar", "Glossar", glossaryList(), [c] { return historyReadGlossary(c); },
+                    [c](std::string s) { return historyWriteGlossary(c, std::move(s)); },
+                    [](const HistoryChange& a) { return listDescribe(a, "Glossar-Eintrag", "Glossar", "term"); }});
+    areas.push_back(HistoryArea{"hinweise", "Hinweise für heute", HistoryWhole{}, [c] { return historyReadHints(c); },
+                                [c](std::string s) { return historyWriteHints(c, std::move(s)); }, nullptr});
+    areas.push_back(
+        HistoryArea{"sprecher", "Sprecherkarten", speakerHistoryList(), [c] { return historyReadSpeakers(c); },
+                    [c](std::string s) { return speakerCardsWrite(c, std::move(s)); },
+                    [](const HistoryChange& a) { return listDescribe(a, "Sprecherkarte", "Sprecherkarten", "name"); }});
+    areas.push_back(HistoryArea{"ablauf", "Ablauf", HistoryWhole{}, [c] { return historyReadRunningOrder(c); },
+                                [c](std::string s) { return historyWriteRunningOrder(c, std::move(s)); },
+                                &VerlaufBereiche::runningOrderDescribe});
+    areas.push_back(HistoryArea{"training", "Training", trainingList(),
+                                [training] { return historyReadTraining(training); },
+                                [training](std::string s) { return historyWriteTraining(training, std::move(s)); },
+                                &VerlaufBereiche::trainingDescribe});
+    areas.push_back(HistoryArea{
+        "zuordnung", "ProPresenter-Zuordnung", HistoryWhole{}, [presenter] { return historyReadMapping(presenter); },
+        [presenter](std::string s) { return historyWriteMapping(presenter, std::move(s)); }, nullptr});
+    areas.push_back(HistoryArea{"interface", "Ausgang zum Interface", HistoryPart{{"deviceName"}},
+                                [outputs] { return historyReadInterface(outputs); },
+                                [outputs](std::string s) { return historyWriteInterface(outputs, std::move(s)); },
+                                nullptr});
+    areas.push_back(HistoryArea{
+        "video", "Sprecher über das Bild", HistoryPart{}, [video] { return historyReadVideo(video); },
+        [video](std::string s) { return historyWriteVideo(video, std::move(s)); }, &VerlaufBereiche::videoDescribe});
+    areas.push_back(HistoryArea{"apps", "Verbundene Apps", HistoryPart{}, historyReadsNothing(),
+                                historyWritesNothing("Verbundene Apps"), &VerlaufBereiche::appsDescribe});
+    return areas;
+}
+
+} // namespace kelvane

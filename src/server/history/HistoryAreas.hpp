@@ -1,0 +1,58 @@
+#pragma once
+
+// The settings areas the server connects to its change history, and the describers that
+// word their changes. The areas are thin adapters between the owners of the states (the
+// live session behind LiveSessionController) and the JSON documents the history compares.
+//
+// The texts of the describers are fixed to the character (‚ U+201A, ‘ U+2018, → U+2192):
+// the desktop application recognises their shapes.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "core/control/ControllerRoles.hpp"
+#include "core/control/LiveSessionControllerFwd.hpp"
+#include "server/history/HistoryRecords.hpp"
+
+namespace kelvane {
+
+struct VerlaufBereiche {
+    // einstellungen, glossar, hinweise, sprecher, runningOrder, training, zuordnung, interface,
+    // video, apps, in this order. An area whose owner offers no operations yet (connected apps)
+    // reads none, so nothing of it is recorded.
+    static std::vector<HistoryArea> fuer(LiveSessionControllerPtr controller);
+    // The same, each area read and written through the object that answers its role.
+    static std::vector<HistoryArea> fuer(const ControllerRoles& roles);
+    // The show-control access area, for the owner of the control adapters to connect.
+    static HistoryArea accesses(HistoryArea::Lesen lesen, HistoryArea::Schreiben schreiben);
+
+    // Settings paths the settings area never compares, records or restores.
+    static const std::set<std::string, std::less<>>& settingsExclude();
+    // Labels of settings paths.
+    static const std::map<std::string, std::string, std::less<>>& settingsTitle();
+
+    static std::string settingsDescribe(const HistoryChange& change);
+    static std::string listDescribe(const HistoryChange& change, std::string_view einzeln, std::string_view several,
+                                    std::string_view feld);
+    static std::string trainingDescribe(const HistoryChange& change);
+    static std::string runningOrderDescribe(const HistoryChange& change);
+    static std::string videoDescribe(const HistoryChange& change);
+    static std::string appsDescribe(const HistoryChange& change);
+    // Whether the first language object with that "code" differs between the two lists; a
+    // language in only one of them counts as changed.
+    static bool languageChanged(std::string_view code, const JSON& alt, const JSON& neu);
+
+    // The canonical bytes of the member "settings" of a controller answer; none without it.
+    static std::optional<std::string> settingsObject(std::string_view antwort);
+    // Brings the session's speaker cards to the target list: deletes the surplus cards, then
+    // imports and saves each card that differs, and sets or removes a picture that changed.
+    static boost::asio::awaitable<void> speakerCardsWrite(LiveSessionControllerPtr controller, std::string ziel);
+};
+
+} // namespace kelvane

@@ -1,0 +1,69 @@
+#pragma once
+
+// What changed between two JSON states of an area, the states the history stores for undo
+// and redo, and how a stored list state goes back into a newer list. Pure functions.
+//
+// Canonical bytes: compact JSON, keys sorted, slashes not escaped, bare top-level values
+// allowed; a value that cannot be written is "null". Two values are equal when their
+// canonical bytes are. Keys whose lower-cased name contains one of `secretWords` never
+// enter a stored state.
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "server/history/HistoryRecords.hpp"
+
+namespace kelvane {
+
+struct HistoryJSON {
+    static const std::vector<std::string>& secretWords();
+
+    struct Unterschied {
+        // Canonical bytes of the states as stored: undo writes `alt`, redo `neu`.
+        std::string alt;
+        std::string neu;
+        std::string signatur;
+        HistoryChange change;
+    };
+
+    // None when either state is no JSON or nothing recordable changed.
+    static std::optional<Unterschied> unterschied(const HistoryKind& art, std::string_view vorher,
+                                                  std::string_view nachher);
+
+    // The current state `stand` with the stored list state `ziel` restored and the items of
+    // `weg` (the state being left) taken out. Throws HistoryError "Stand nicht lesbar" when
+    // `stand` or its list cannot be read; an unreadable `ziel` or `weg` reads as empty.
+    static std::string listApply(std::string_view stand, const HistoryList& liste, std::string_view ziel,
+                                 std::string_view weg);
+
+    // Both parse to equal values; two unparsable buffers are equal too.
+    static bool sameData(std::string_view a, std::string_view b);
+    static std::string daten(const JSON& value);
+    // None (a missing value) is equal only to none; JSON null is a value.
+    static bool same(const JSON* a, const JSON* b);
+    static bool same(const std::optional<JSON>& a, const std::optional<JSON>& b);
+    // Parses a document, bare top-level values allowed; none when it is no JSON.
+    static std::optional<JSON> lesen(std::string_view bytes);
+
+    // The changed parts of `alt` and `neu` below `pfad`, mirroring the nesting down to each
+    // changed value; appends the changed paths to `pfade`. None when nothing changed.
+    static std::optional<std::pair<JSON, JSON>> partDifference(const JSON* alt, const JSON* neu,
+                                                               const std::string& pfad,
+                                                               const std::set<std::string, std::less<>>& exclude,
+                                                               std::vector<std::string>& pfade);
+    static std::optional<Unterschied> listenDifference(const JSON& alt, const JSON& neu, const HistoryList& liste);
+    // The item list (an array of objects) of a document: the document itself without `pfad`,
+    // else its member `pfad`; none otherwise.
+    static const JSON* liste(const JSON& dokument, const std::optional<std::string>& pfad);
+    static JSON withoutSecrets(const JSON& value);
+    static bool isSecret(std::string_view key);
+    // The failure's own text (a HistoryError's, a ControllerError's, an HTTPError's message),
+    // else what() of any other exception.
+    static std::string fehlerText(std::exception_ptr failure);
+};
+
+} // namespace kelvane

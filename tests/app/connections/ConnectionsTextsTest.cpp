@@ -1,0 +1,309 @@
+// The connections groups' and the setup assistant's decisions, as tables; and the page model's
+// flows over the app model and the scripted engine.
+
+#include "app/connections/ConnectionsTexts.hpp"
+
+#include <cstdlib>
+
+#include "app/connections/ConnectionsPageModel.hpp"
+#include "app/model/AppModelHarness.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+namespace T = ConnectionsTexts;
+using Z = KelvaneConnectionPhase;
+using S = T::Schritt;
+
+TEST(ConnectionsTexts, ThePasswordsLengthRuleCountsCharactersAfterTrimming)
+{
+    EXPECT_FALSE(T::passwordFits(" abcde"));
+    EXPECT_TRUE(T::passwordFits(" abcdef "));
+    EXPECT_TRUE(T::passwordFits(std::string(200, 'x')));
+    EXPECT_FALSE(T::passwordFits(std::string(201, 'x')));
+    // Six letters with umlauts are six characters, not their bytes.
+    EXPECT_TRUE(T::passwordFits("äöüäöü"));
+    EXPECT_FALSE(T::passwordFits("äöüäö"));
+}
+
+TEST(ConnectionsTexts, ThePasswordsStatusLineFirstMatchWins)
+{
+    EXPECT_EQ(T::passwordStatus(std::string("Schlüsselbund gesperrt"), true, true, true),
+              (T::Status{"Schlüsselbund gesperrt", Farbton::orange, "exclamationmark.triangle.fill"}));
+    EXPECT_EQ(T::passwordStatus(std::nullopt, true, true, true).text, "Gespeichert");
+    EXPECT_EQ(T::passwordStatus(std::nullopt, false, true, true).farbton, Farbton::red);
+    EXPECT_EQ(T::passwordStatus(std::nullopt, false, false, true), (T::Status{"eingetragen", Farbton::green, ""}));
+    EXPECT_EQ(T::passwordStatus(std::nullopt, false, false, false),
+              (T::Status{"noch nicht eingetragen", Farbton::orange, ""}));
+    EXPECT_EQ(T::passwordPlaceholder(true), "eingetragen – zum Ändern neu eingeben");
+    EXPECT_EQ(T::passwordPlaceholder(false), "mindestens 6 Zeichen");
+}
+
+TEST(ConnectionsTexts, AnAppRowsLinesAndBadge)
+{
+    KelvaneConnectedApp a{KelvaneApp::show, std::string("Licht-Mac"),        std::string("10.0.0.7:8090"),
+                          Z::passwordWrong, std::string("anderes Passwort"), true};
+    auto z = T::appRow(a);
+    EXPECT_EQ(z.adresszeile, "Licht-Mac · 10.0.0.7:8090 · von Hand");
+    EXPECT_EQ(z.detailzeile, "anderes Passwort");
+    EXPECT_EQ(z.marke, "Passwort stimmt nicht");
+    EXPECT_EQ(z.markeFarbton, Farbton::red);
+    EXPECT_TRUE(z.betont);
+    EXPECT_EQ(z.tooltip, "anderes Passwort");
+
+    a.zustand = Z::becomesChecked;
+    a.device.reset();
+    a.fromHand = false;
+    z = T::appRow(a);
+    EXPECT_EQ(z.adresszeile, "10.0.0.7:8090");
+    EXPECT_FALSE(z.detailzeile);
+    EXPECT_EQ(z.tooltip, "anderes Passwort");
+    EXPECT_FALSE(z.betont);
+
+    KelvaneConnectedApp none{KelvaneApp::bridge, std::nullopt, std::nullopt, Z::notFound, std::nullopt, false};
+    EXPECT_EQ(T::appRow(none).adresszeile, "");
+    EXPECT_EQ(T::appRow(none).tooltip, "nicht gefunden");
+    EXPECT_EQ(T::appRow(KelvaneConnectedApp{KelvaneApp::translation, {}, {}, Z::connected, {}, false}).zusatz,
+              "KI-Brain");
+    EXPECT_EQ(T::appsFooter(false),
+              "Erst das gemeinsame Passwort eintragen – dann verbinden sich die Apps von selbst.");
+}
+
+KelvaneService service(bool gesetzt, KelvaneServiceTest test = {}, bool changeable = true)
+{
+    KelvaneService d;
+    d.id = "claude";
+    d.name = "Claude";
+    d.purpose = "Übersetzung";
+    d.gesetzt = gesetzt;
+    d.test = std::move(test);
+    d.changeable = changeable;
+    d.link = "https://console.anthropic.com/settings/keys";
+    return d;
+}
+
+TEST(ConnectionsTexts, AServiceRowsStateAndControls)
+{
+    auto fehlt = T::serviceRow(service(false), false);
+    EXPECT_EQ(fehlt.marke, "fehlt");
+    EXPECT_EQ(fehlt.markeFarbton, Farbton::orange);
+    EXPECT_FALSE(fehlt.testen);
+    EXPECT_FALSE(fehlt.aendernKnopf);
+    EXPECT_TRUE(fehlt.editor);
+    EXPECT_EQ(fehlt.linkText, "Schlüssel holen: console.anthropic.com");
+
+    auto da = T::serviceRow(service(true), false);
+    EXPECT_EQ(da.marke, "hinterlegt");
+    EXPECT_EQ(da.markeFarbton, Farbton::grey);
+    EXPECT_TRUE(da.testen);
+    EXPECT_TRUE(da.aendernKnopf);
+    EXPECT_FALSE(da.editor);
+    EXPECT_TRUE(T::serviceRow(service(true), true).editor);
+    EXPECT_FALSE(T::serviceRow(service(true), true).aendernKnopf);
+
+    EXPECT_EQ(T::serviceRow(service(true, KelvaneServiceTest{KelvaneServiceTest::Art::laeuft, ""}), false).zustandArt,
+              "laeuft");
+    auto ok = T::serviceRow(service(true, KelvaneServiceTest::ok("Schlüssel gültig")), false);
+    EXPECT_EQ(ok.marke, "Schlüssel gültig");
+    EXPECT_EQ(ok.markeFarbton, Farbton::green);
+    EXPECT_TRUE(ok.betont);
+    auto bad = T::serviceRow(service(true, KelvaneServiceTest::fehler("Schlüssel ungültig")), false);
+    EXPECT_EQ(bad.markeFarbton, Farbton::red);
+    EXPECT_EQ(bad.tooltip, "Schlüssel ungültig");
+
+    auto fixed = T::serviceRow(service(false, {}, false), false);
+    EXPECT_FALSE(fixed.editor);
+    EXPECT_FALSE(fixed.testen);
+    auto fixedWithKey = T::serviceRow(service(true, {}, false), false);
+    EXPECT_TRUE(fixedWithKey.testen);
+    EXPECT_FALSE(fixedWithKey.aendernKnopf);
+
+    auto hostless = service(false);
+    hostless.link = "keys";
+    EXPECT_EQ(T::serviceRow(hostless, false).linkText, "Schlüssel holen: keys");
+    EXPECT_FALSE(T::keyFits(" 1234567 "));
+    EXPECT_TRUE(T::keyFits(" 12345678 "));
+}
+
+TEST(ConnectionsTexts, TheAssistantsSixStepsAndTheirNavigation)
+{
+    EXPECT_EQ(T::titel(S::welcome), "Willkommen");
+    EXPECT_EQ(T::titel(S::apps), "Apps finden");
+    EXPECT_EQ(T::titel(S::own), "Diese App");
+    EXPECT_FALSE(T::stepOff(6));
+    EXPECT_FALSE(T::stepOff(-1));
+    EXPECT_EQ(T::visibleSteps(true).size(), 6u);
+    EXPECT_EQ(T::visibleSteps(false).size(), 5u);
+    EXPECT_EQ(T::weiter(S::passwort, 1, true), S::apps);
+    EXPECT_EQ(T::weiter(S::passwort, 1, false), S::own);
+    EXPECT_EQ(T::weiter(S::own, -1, false), S::passwort);
+    // Started at the hidden apps step: on to own, back to passwort.
+    EXPECT_EQ(T::weiter(S::apps, 1, false), S::own);
+    EXPECT_EQ(T::weiter(S::apps, -1, false), S::passwort);
+    EXPECT_FALSE(T::weiter(S::welcome, -1, true));
+    EXPECT_FALSE(T::weiter(S::fertig, 1, true));
+    EXPECT_EQ(T::stepAccess(S::own, false), "Schritt 5 von 6: Diese App");
+    EXPECT_EQ(T::stepAccess(S::passwort, true), "Schritt 3 von 6: Passwort, aktuell");
+}
+
+TEST(ConnectionsTexts, TheStartTable)
+{
+    EXPECT_EQ(T::startStep({}), S::welcome);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "4"}), S::apps);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "6"}), S::fertig);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "7"}), S::welcome);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "0"}), S::welcome);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "2x"}), S::welcome);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "3"}), S::passwort);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "+3"}), S::passwort);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "-1"}), S::welcome);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "x"}), S::welcome);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", ""}), S::welcome);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "+"}), S::welcome);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "++3"}), S::welcome);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "99999999999999999999"}), S::welcome);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "9223372036854775807"}), S::welcome);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt"}), S::welcome);
+}
+
+TEST(ConnectionsTexts, HeadingsFollowTheBrand)
+{
+    KelvaneConnectionsModel m(false);
+    auto w = T::head(S::welcome, m, "", "");
+    EXPECT_EQ(w.titel, "Kelvane Live Translation");
+    EXPECT_EQ(w.text, "Das KI-Brain: übersetzt die Predigt live, über sie laufen Übersetzung und KI-Stimmen. Die vier "
+                      "Kelvane-Apps arbeiten zusammen – in drei Minuten ist alles verbunden.");
+    m.marke = KelvaneBrand{std::string("Kanzelfunk"), std::nullopt, std::string("Übersetzt."), false};
+    EXPECT_EQ(T::head(S::welcome, m, "", "").text, "Übersetzt. In drei Minuten ist alles eingerichtet.");
+    EXPECT_EQ(T::head(S::own, m, "Konto", "Anmelden").titel, "Konto");
+    EXPECT_TRUE(T::head(S::passwort, m, "", "").text.starts_with("Ein Passwort für alle verbundenen Apps."));
+}
+
+TEST(ConnectionsTexts, TheSummary)
+{
+    KelvaneConnectionsModel m(false);
+    auto lines = T::zusammenfassung(m, {{"Extra", true, "vom Gastgeber"}});
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], (T::Punkt{"Netzwerk", true, "keine Adresse"}));
+    EXPECT_EQ(lines[1], (T::Punkt{"Gemeinsames Passwort", false, "noch nicht eingetragen"}));
+    EXPECT_EQ(lines[2], (T::Punkt{"Verbundene Apps", false, "noch keine – später erneut prüfen"}));
+    EXPECT_EQ(lines[3].titel, "Extra");
+
+    m.setNet(KelvaneNetState{{{"eth0", "Ethernet", "192.168.7.20"}}, KelvaneNetState::Bewertung::warnung, "x"});
+    m.setPasswordSet(true);
+    m.setApps({{KelvaneApp::show, std::string("A"), {}, Z::connected, {}, false},
+               {KelvaneApp::show, std::string("B"), {}, Z::connected, {}, false},
+               {KelvaneApp::presenter, std::string("C"), {}, Z::passwordWrong, {}, false},
+               {KelvaneApp::bridge, std::string("D"), {}, Z::connected, {}, false}});
+    KelvaneService running;
+    running.id = "claude";
+    running.name = "Claude";
+    running.gesetzt = true;
+    running.test = KelvaneServiceTest{KelvaneServiceTest::Art::laeuft, ""};
+    KelvaneService bad;
+    bad.id = "elevenlabs";
+    bad.name = "ElevenLabs";
+    bad.gesetzt = true;
+    bad.test = KelvaneServiceTest::fehler("Schlüssel ungültig");
+    m.setServiceKeys({running, bad});
+    m.setClaude(KelvaneClaudeState{true, "Bereit für Claude", {}, {}, {}, {}});
+    lines = T::zusammenfassung(m);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], (T::Punkt{"Netzwerk", false, "Ethernet · 192.168.7.20"}));
+    EXPECT_EQ(lines[1], (T::Punkt{"Gemeinsames Passwort", false, "eine App meldet „Passwort stimmt nicht“"}));
+    EXPECT_EQ(lines[2], (T::Punkt{"Verbundene Apps", true, "Show, Bridge"}));
+    EXPECT_EQ(lines[3], (T::Punkt{"Claude", true, "hinterlegt"}));
+    EXPECT_EQ(lines[4], (T::Punkt{"ElevenLabs", false, "Schlüssel ungültig"}));
+    EXPECT_EQ(lines[5], (T::Punkt{"Claude & MCP", true, "Bereit für Claude"}));
+
+    m.shownApps.clear();
+    EXPECT_EQ(T::zusammenfassung(m).size(), 5u);
+}
+
+TEST_F(AppModelFixture, SavingThePasswordShowsSavedForThreeSecondsAfterTheRefresh)
+{
+    AppCouplingHubState stand;
+    stand.passwordSet = true;
+    stand.serverLaeuft = true;
+    stand.bonjour = true;
+    engine->zentrale = stand;
+    auto& m = make();
+    VerbindungenPageModel seite(m, m.verbindungen());
+    int emptied = 0;
+    QObject::connect(&seite, &VerbindungenPageModel::passwordSaved, [&] { ++emptied; });
+    seite.passwordSave("  kurz ");
+    EXPECT_FALSE(seite.speichert());
+    seite.passwordSave(" geheim1 ");
+    EXPECT_TRUE(seite.speichert());
+    ASSERT_TRUE(until([&] { return emptied == 1; }));
+    // Passed on with its blanks.
+    EXPECT_EQ(engine->count("kopplungsPasswortSetzen  geheim1 "), 1u);
+    ASSERT_TRUE(until([&] { return m.verbindungen().passwordSet(); }));
+    settle();
+    EXPECT_EQ(seite.passwort()["statusText"].toString(), "Gespeichert");
+    clock->advance(3);
+    EXPECT_EQ(seite.passwort()["statusText"].toString(), "eingetragen");
+
+    engine->passwordError = "Passwort konnte nicht im Schlüsselbund gespeichert werden";
+    seite.passwordDelete();
+    ASSERT_TRUE(until([&] { return !seite.speichert(); }));
+    EXPECT_EQ(engine->count("kopplungsPasswortSetzen -"), 1u);
+    EXPECT_EQ(seite.passwort()["statusText"].toString(), "Passwort konnte nicht im Schlüsselbund gespeichert werden");
+    EXPECT_EQ(emptied, 1);
+}
+
+TEST_F(AppModelFixture, TheConnectionsPageRefreshesOnlyWhileShown)
+{
+    auto& m = make();
+    VerbindungenPageModel seite(m, m.verbindungen());
+    settle();
+    const auto before = engine->count("zentraleStand");
+    seite.shown(true);
+    ASSERT_TRUE(until([&] { return engine->count("mcpStand") == 1; }));
+    settle();
+    clock->advance(2);
+    ASSERT_TRUE(until([&] { return engine->count("mcpStand") == 2; }));
+    EXPECT_EQ(engine->count("zentraleStand"), before + 2);
+    seite.shown(false);
+    settle();
+    clock->advance(10);
+    settle();
+    EXPECT_EQ(engine->count("mcpStand"), 2u);
+}
+
+TEST_F(AppModelFixture, AStoredKeyNeverTestedIsTestedWhenItsRowShows)
+{
+    // The key test's stand-in: no request leaves the machine.
+    ::setenv("KELVANELIVE_FAKE_DIENST_TEST", "ok", 1);
+    auto& m = make();
+    VerbindungenPageModel seite(m, m.verbindungen());
+    seite.serviceShown("claude");
+    EXPECT_EQ(m.verbindungen().dienste()[0].test.art, KelvaneServiceTest::Art::laeuft);
+    ASSERT_TRUE(until([&] { return m.verbindungen().dienste()[0].test.art != KelvaneServiceTest::Art::laeuft; }));
+    EXPECT_EQ(m.verbindungen().dienste()[0].test, KelvaneServiceTest::ok("Schlüssel gültig"));
+    // Tested once: showing the row again asks nothing.
+    seite.serviceShown("claude");
+    EXPECT_EQ(m.verbindungen().dienste()[0].test, KelvaneServiceTest::ok("Schlüssel gültig"));
+    ::unsetenv("KELVANELIVE_FAKE_DIENST_TEST");
+}
+
+TEST_F(AppModelFixture, TheAssistantStartsAtTheCommandLinesStepAndClosingMarksItDone)
+{
+    auto& m = make({"--no-start", "--einrichtung-schritt", "4"});
+    VerbindungenPageModel seite(m, m.verbindungen());
+    m.setSetupShow(true);
+    seite.setupBegun();
+    EXPECT_EQ(seite.schritt(), S::apps);
+    seite.stepGo(1);
+    EXPECT_EQ(seite.schritt(), S::own);
+    seite.stepGo(1);
+    EXPECT_EQ(seite.schritt(), S::fertig);
+    EXPECT_EQ(seite.einrichtung()["primaer"].toString(), "Fertig");
+    EXPECT_FALSE(seite.einrichtung()["spaeterDa"].toBool());
+    seite.setupEnd(true);
+    EXPECT_FALSE(m.setupShow());
+    EXPECT_TRUE(defaults->contains(KelvaneSetupMarker::doneKey));
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest

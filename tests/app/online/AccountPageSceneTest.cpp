@@ -1,0 +1,349 @@
+// The login view, the sender-conflict bar, the account page and the online-sending card drawn
+// in a window over a scripted engine, in the states the technician meets. Each picture is saved
+// (the folder in KELVANE_SCREENSHOTS, else "screenshots" in the working folder) and checked by
+// the texts its visible items show; peer texts with markup must show their angle brackets.
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStringList>
+#include <QTest>
+#include <functional>
+
+#include "app/account/AccountView.hpp"
+#include "app/model/AppModelHarness.hpp"
+#include "app/online/PlatformCard.hpp"
+#include "app/shell/QmlModule.hpp"
+#include "app/support/PageView.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+struct AccountPageScene : AppModelFixture {
+    PageView page;
+
+    void SetUp() override
+    {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) GTEST_SKIP() << "no GUI application";
+        auto s = setup();
+        s.kanzelfunk = true;
+        make(std::move(s));
+    }
+    void TearDown() override { page.view.reset(); }
+
+    void konto(AccountState stand)
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->konto = std::move(stand);
+    }
+    void online(PlatformView a)
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->online = std::move(a);
+    }
+    // Lets the models read the engine's new state.
+    void readBack()
+    {
+        clock->advance(1.01);
+        settle();
+    }
+
+    // The account's views need the model alone, not the shell.
+    void show(const QString& datei, QSize groesse, const QVariantMap& properties = {})
+    {
+        page.showFile(datei, groesse, {model.get(), nullptr, nullptr, nullptr}, properties);
+    }
+    // What the engine answered comes back first.
+    void bild(const QString& name, const QStringList& erwartet, const QStringList& fehlt = {})
+    {
+        settle();
+        page.shoot(name, erwartet, fehlt);
+    }
+
+    static PlatformView sending()
+    {
+        PlatformView a;
+        a.weg = PlatformPath::online;
+        a.aktiv = true;
+        a.zustand = PlatformPhase::laeuft();
+        PlatformStatus s;
+        s.listenerTotal = 17;
+        s.speakerPossible = true;
+        s.sprachen = {
+            {"en", "Englisch", "aktiv", 9}, {"uk", "Ukrainisch", "bereit", 0}, {"fa", "Persisch", std::nullopt, 0}};
+        s.schedule = ScheduleInfo{"Gottesdienst", std::nullopt};
+        a.status = s;
+        PlatformSpeaker lenz;
+        lenz.id = "s1";
+        lenz.name = "Pfarrer Lenz";
+        lenz.voiceName = "Daniel";
+        lenz.tempo = "ruhig";
+        lenz.terms = "Ephraim";
+        PlatformSpeaker guest;
+        guest.id = "s2";
+        guest.name = "Gast <b>Prediger</b>";
+        guest.akzent = "gb";
+        a.sprecher = {lenz, guest};
+        a.activeSpeaker = "s1";
+        a.lastSentences = {{"en", "Grace and peace to you."}, {"uk", "Благодать вам і мир."}};
+        a.listenersURL = "https://hoeren.example.org/st-petri?k=42";
+        a.listenersDisplay = "hoeren.example.org/st-petri";
+        return a;
+    }
+};
+
+TEST_F(AccountPageScene, LoginViewReadyWaitingAndWithAMessage)
+{
+    AccountState stand;
+    stand.zustand = AccountPhase::signedOut;
+    konto(stand);
+    ASSERT_TRUE(until([&] { return model->accountObject()->signInShow(); }));
+    show("pages/konto/KontoAnmelden.qml", {900, 640}, {{"konto", QVariant::fromValue(model->accountObject())}});
+    bild("konto-anmelden", {"Kanzelfunk", "Im Browser anmelden", "Noch kein Konto? Registrieren"},
+         {"Weiter im Browser"});
+    EXPECT_TRUE(page.item("imBrowserAnmelden")->isEnabled());
+
+    stand.arbeitet = true;
+    konto(stand);
+    readBack();
+    EXPECT_FALSE(page.item("imBrowserAnmelden")->isEnabled()) << "off while a step runs";
+
+    stand.browserURL = "https://konto.example.org/konto/app-anmelden?state=x";
+    konto(stand);
+    readBack();
+    bild("konto-anmelden-wartet",
+         {"Weiter im Browser", "Warte auf den Browser …", "Browser erneut öffnen", "Abbrechen"},
+         {"Im Browser anmelden"});
+
+    stand.browserURL.reset();
+    stand.arbeitet = false;
+    stand.meldung = "Diesen Computer kann nur ein Admin der Gemeinde verbinden – bitte frag euren Admin.";
+    konto(stand);
+    readBack();
+    bild("konto-anmelden-meldung", {"Im Browser anmelden", "nur ein Admin der Gemeinde"});
+}
+
+// Signing in is the view's default action: Return starts it with the focus anywhere in the
+// window, and does nothing while a step runs.
+TEST_F(AccountPageScene, ReturnStartsTheSignInWhereverTheFocusIs)
+{
+    AccountState stand;
+    stand.zustand = AccountPhase::signedOut;
+    konto(stand);
+    ASSERT_TRUE(until([&] { return model->accountObject()->signInShow(); }));
+    show("pages/konto/KontoAnmelden.qml", {900, 640}, {{"konto", QVariant::fromValue(model->accountObject())}});
+    page.view->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.view.get()));
+    ASSERT_FALSE(page.item("imBrowserAnmelden")->hasActiveFocus());
+    QTest::keyClick(page.view.get(), Qt::Key_Return);
+    ASSERT_TRUE(until([&] { return engine->count("kontoAnmelden") == 1; }));
+    settle();
+    stand.arbeitet = true;
+    konto(stand);
+    readBack();
+    ASSERT_FALSE(page.item("imBrowserAnmelden")->isEnabled());
+    QTest::keyClick(page.view.get(), Qt::Key_Enter);
+    settle();
+    EXPECT_EQ(engine->count("kontoAnmelden"), 1u);
+    stand.arbeitet = false;
+    konto(stand);
+    readBack();
+    QTest::keyClick(page.view.get(), Qt::Key_Enter);
+    ASSERT_TRUE(until([&] { return engine->count("kontoAnmelden") == 2; }));
+}
+
+// An engine without an account (the demonstration) answers at once: the page says so and
+// offers nothing that would do nothing.
+TEST_F(AccountPageScene, AnEngineWithoutAnAccountIsNoEndlessCheck)
+{
+    show("pages/KontoPage.qml", {900, 760});
+    ASSERT_TRUE(until([&] { return model->accountObject()->withoutAccount(); }));
+    bild("konto-seite-demo", {"in der Demo ohne Konto", "Noch keine Stimmen-Auswahl geladen."}, {"wird geprüft"});
+    for (const char* knopf : {"jetztPruefen", "kundenbereich", "abmelden", "stimmenVerwalten", "glossarBearbeiten"})
+        EXPECT_FALSE(page.item(knopf)->isEnabled()) << knopf;
+}
+
+TEST_F(AccountPageScene, TheConflictBarTakesNoRoomWithoutANotice)
+{
+    AccountState stand;
+    stand.zustand = AccountPhase::angemeldet;
+    konto(stand);
+    ASSERT_TRUE(until([&] { return model->accountObject()->vorhanden(); }));
+    show("pages/konto/KontoHinweisLeiste.qml", {900, 80}, {{"konto", QVariant::fromValue(model->accountObject())}});
+    EXPECT_FALSE(page.root()->isVisible());
+    EXPECT_EQ(page.root()->implicitHeight(), 0);
+
+    stand.senderHint = SenderNotice::senderActive("Das <i>iPad</i> im Saal sendet gerade für St. Petri.");
+    konto(stand);
+    readBack();
+    EXPECT_TRUE(page.root()->isVisible());
+    bild("konto-hinweisleiste", {"Ein anderes Gerät sendet gerade", "Das <i>iPad</i> im Saal", "OK"});
+    stand.senderHint = SenderNotice::adopted("Die Sendung läuft jetzt über die Website.");
+    konto(stand);
+    readBack();
+    bild("konto-hinweisleiste-uebernommen", {"Übernommen von der Website", "über die Website"}, {"Ein anderes Gerät"});
+}
+
+TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
+{
+    AccountState stand;
+    stand.zustand = AccountPhase::angemeldet;
+    AccountVoice en;
+    en.sprache = "en";
+    en.name = "Englisch";
+    en.wahl = AccountVoice::Wahl{"eleven", "v1", "Emma"};
+    en.optionen = std::vector<AccountVoice::Option>{{"standard", "standard", "Ava"}, {"eleven:v1", "eleven", "Emma"}};
+    AccountVoice de;
+    de.sprache = "de";
+    de.name = "Deutsch <Predigt>";
+    de.wahl = AccountVoice::Wahl{"klon", "k1", "Stimme von Pfarrer Lenz"};
+    de.optionen = std::vector<AccountVoice::Option>{{"standard", "standard", "Anna"},
+                                                    {"klon:k1", "klon", "Stimme von Pfarrer Lenz"}};
+    AccountVoice uk;
+    uk.sprache = "uk";
+    uk.name = "Ukrainisch";
+    uk.wahl = AccountVoice::Wahl{"fliessend", "azure:uk-Polina", "Polina"};
+    stand.stimmen = {en, de, uk};
+    stand.glossarAnzahl = 48;
+    stand.glossaryStandardCount = 31;
+    konto(stand);
+    ASSERT_TRUE(until([&] { return model->accountObject()->zeilen().size() == 3; }));
+    show("pages/KontoPage.qml", {900, 760});
+    bild("konto-seite",
+         {"angemeldet", "Jetzt prüfen", "Kundenbereich öffnen …", "Abmelden", "Deutsch <Predigt>",
+          "Stimme von Pfarrer Lenz", "Polina", "nur online", "Begriffe aus dem Konto", "48", "davon Standard-Glossar",
+          "31"},
+         {"Noch keine Stimmen-Auswahl geladen."});
+    // The pickers are as wide as their longest entry, in the field and in the open list.
+    // The rows are a Repeater's items: below the page as items, not as its QObject children.
+    QList<QQuickItem*> choices;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->objectName() == "stimmWahl") choices << item;
+        for (auto* kind : item->childItems()) collect(kind);
+    };
+    collect(page.root());
+    int pickers = 0;
+    for (auto* wahl : choices) {
+        if (!wahl->isVisible()) continue;
+        ++pickers;
+        auto* feld = wahl->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(feld, nullptr);
+        EXPECT_FALSE(feld->property("truncated").toBool()) << feld->property("text").toString().toStdString();
+        auto* liste = wahl->property("popup").value<QObject*>();
+        ASSERT_NE(liste, nullptr);
+        liste->setProperty("visible", true);
+        page.settle();
+        auto* content = liste->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(content, nullptr);
+        // The list's rows are items below it, not its QObject children.
+        int eintraege = 0;
+        std::function<void(QQuickItem*)> pruefen = [&](QQuickItem* item) {
+            const QVariant shortened = item->property("truncated");
+            if (shortened.isValid() && item->isVisible()) {
+                ++eintraege;
+                EXPECT_FALSE(shortened.toBool()) << item->property("text").toString().toStdString();
+            }
+            for (auto* kind : item->childItems()) pruefen(kind);
+        };
+        pruefen(content);
+        EXPECT_GE(eintraege, 2);
+        if (pickers == 2) page.shoot("konto-seite-stimmwahl", {"Stimme von Pfarrer Lenz"});
+        liste->setProperty("visible", false);
+        page.settle();
+    }
+    EXPECT_EQ(pickers, 2);
+
+    stand.stimmen.clear();
+    stand.stimmeFehler = "Stimme nicht gespeichert (Antwort 500).";
+    stand.glossarAnzahl.reset();
+    stand.glossaryStandardCount.reset();
+    stand.zustand = AccountPhase::pruefe;
+    konto(stand);
+    readBack();
+    bild("konto-seite-leer",
+         {"wird geprüft …", "Noch keine Stimmen-Auswahl geladen.", "Stimme nicht gespeichert", "\u2013"},
+         {"davon Standard-Glossar"});
+}
+
+TEST_F(AccountPageScene, OnlineCardInEachState)
+{
+    AccountState stand;
+    stand.zustand = AccountPhase::angemeldet;
+    konto(stand);
+    PlatformView local;
+    online(local);
+    show("pages/online/PlattformKarte.qml", {760, 700}, {{"modell", QVariant::fromValue(model->onlineObject())}});
+    ASSERT_TRUE(until([&] { return model->onlineObject()->vorhanden(); }));
+    bild("karte-lokal",
+         {"Lokal – dieser Computer", "Online über das Konto", "Handys im WLAN hören direkt an diesem Computer."},
+         {"Online senden"});
+
+    PlatformView off;
+    off.weg = PlatformPath::online;
+    ScheduleEvent t;
+    t.name = "Abendgottesdienst";
+    t.startTimeOfDay = "18:00";
+    t.endTimeOfDay = "19:30";
+    off.event = t;
+    online(off);
+    readBack();
+    bild("karte-aus-mit-termin",
+         {"Nächste Sendung: Abendgottesdienst · 18:00–19:30", "Geplante Sendung selbst starten",
+          "Stimme je Sprache: Seite Konto (gilt ab dem Start).", "Online senden"},
+         {"Ton an die Übersetzung", "Verbindet"});
+    EXPECT_TRUE(page.item("onlineSenden")->isEnabled());
+
+    auto connects = off;
+    connects.event.reset();
+    connects.aktiv = true;
+    connects.zustand = PlatformPhase::connects();
+    online(connects);
+    readBack();
+    bild("karte-verbindet", {"Verbindet mit dem Konto …", "Online-Sendung beenden", "Automatisch"});
+
+    auto laeuft = sending();
+    online(laeuft);
+    readBack();
+    bild("karte-laeuft",
+         {"Online live · 17 Handys", "Englisch: Stimme · 9 hören · Ukrainisch: Stimme bereit", "Geplant: Gottesdienst",
+          "Pfarrer Lenz", "Gast <b>Prediger</b>", "Begriffe & Hinweise", "EN · Grace and peace to you.",
+          "hoeren.example.org/st-petri", "Kopieren", "Ton an die Übersetzung", "Sprechtempo", "Im Konto bearbeiten"},
+         {"Online senden"});
+
+    auto disconnected = laeuft;
+    disconnected.zustand = PlatformPhase::disconnected(1000);
+    disconnected.jetzt = 1012.4;
+    online(disconnected);
+    readBack();
+    bild("karte-getrennt", {"Verbindung weg seit 12 s – verbindet neu …"});
+
+    PlatformView fehler;
+    fehler.weg = PlatformPath::online;
+    fehler.zustand =
+        PlatformPhase::fehler("Gerade sendet schon ein anderes Gerät dieser Gemeinde. Bitte dort zuerst stoppen.");
+    fehler.meldung = "Verbindung zum Konto länger weg – läuft lokal weiter (Handys im WLAN).";
+    online(fehler);
+    readBack();
+    bild("karte-fehler", {"Gerade sendet schon ein anderes Gerät", "läuft lokal weiter", "Online senden"});
+}
+
+TEST_F(AccountPageScene, TheStartButtonExplainsWhyItIsOff)
+{
+    AccountState stand;
+    stand.zustand = AccountPhase::signedOut;
+    konto(stand);
+    PlatformView off;
+    off.weg = PlatformPath::online;
+    online(off);
+    ASSERT_TRUE(until([&] { return model->accountObject()->vorhanden(); }));
+    show("pages/online/PlattformKarte.qml", {760, 400}, {{"modell", QVariant::fromValue(model->onlineObject())}});
+    ASSERT_TRUE(until([&] { return model->onlineObject()->vorhanden(); }));
+    settle();
+    bild("karte-abgemeldet", {"Zuerst im Konto anmelden."});
+    EXPECT_FALSE(page.item("onlineSenden")->isEnabled());
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest

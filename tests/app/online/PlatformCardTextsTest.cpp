@@ -1,0 +1,309 @@
+// The online-sending card's rows, texts and chips by state.
+
+#include "app/online/PlatformCardTexts.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+using namespace PlattformKarteTexte;
+
+PlatformView onlineView()
+{
+    PlatformView a;
+    a.weg = PlatformPath::online;
+    return a;
+}
+
+PlatformView sending()
+{
+    auto a = onlineView();
+    a.aktiv = true;
+    a.zustand = PlatformPhase::laeuft();
+    return a;
+}
+
+std::string uhr(double t) { return "T" + std::to_string(static_cast<long long>(t)); }
+
+TEST(PlattformKarteTexte, TheLocalPathShowsOnlyThePickerAndItsLine)
+{
+    auto a = sending();
+    a.weg = PlatformPath::local;
+    a.meldung = "x";
+    const auto k = karte(a, false, false, uhr);
+    EXPECT_FALSE(k.online);
+    EXPECT_FALSE(k.zustandZeigen);
+    EXPECT_TRUE(k.meldung.empty());
+}
+
+TEST(PlattformKarteTexte, OnlineButOffHasNoStateLineAndNoSendingRows)
+{
+    auto a = onlineView();
+    auto k = karte(a, false, false, uhr);
+    EXPECT_TRUE(k.online);
+    EXPECT_FALSE(k.aktiv);
+    EXPECT_FALSE(k.zustandZeigen);
+    EXPECT_FALSE(k.terminZeigen);
+    EXPECT_FALSE(k.sprachenZeigen);
+    EXPECT_FALSE(k.plaetzeZeigen);
+    EXPECT_TRUE(eintraege(a).size() == 1);
+
+    ScheduleEvent t;
+    t.name = "Gottesdienst";
+    t.startTimeOfDay = "10:00";
+    t.endTimeOfDay = "11:30";
+    a.event = t;
+    a.scheduleAutostart = false;
+    k = karte(a, false, false, uhr);
+    EXPECT_TRUE(k.terminZeigen);
+    EXPECT_EQ(k.terminText, "Nächste Sendung: Gottesdienst \u00b7 10:00\u201311:30");
+    EXPECT_FALSE(k.autostart);
+}
+
+TEST(PlattformKarteTexte, TheStateLineByState)
+{
+    auto a = sending();
+    EXPECT_EQ(karte(a, false, false, uhr).zustandText, "Online live \u00b7 0 Handys");
+    PlatformStatus s;
+    s.listenerTotal = 23;
+    a.status = s;
+    auto k = karte(a, false, false, uhr);
+    EXPECT_EQ(k.zustandText, "Online live \u00b7 23 Handys");
+    EXPECT_EQ(k.zustandFarbton, Farbton::green);
+    EXPECT_TRUE(k.zustandFett);
+
+    a.zustand = PlatformPhase::connects();
+    k = karte(a, false, false, uhr);
+    EXPECT_EQ(k.zustandText, "Verbindet mit dem Konto \u2026");
+    EXPECT_EQ(k.zustandSymbol, "arrow.triangle.2.circlepath");
+
+    a.zustand = PlatformPhase::disconnected(1000);
+    a.jetzt = 1007.9;
+    k = karte(a, false, false, uhr);
+    EXPECT_EQ(k.zustandText, "Verbindung weg seit 7 s \u2013 verbindet neu \u2026");
+    EXPECT_EQ(k.zustandFarbton, Farbton::orange);
+
+    a.aktiv = false;
+    a.zustand = PlatformPhase::fehler("Gerade sendet schon ein anderes Gerät dieser Gemeinde.");
+    k = karte(a, false, false, uhr);
+    EXPECT_EQ(k.zustandText, "Gerade sendet schon ein anderes Gerät dieser Gemeinde.");
+    EXPECT_EQ(k.zustandSymbol, "exclamationmark.triangle.fill");
+}
+
+TEST(PlattformKarteTexte, PickerAndStartButtonAndTheirReasons)
+{
+    auto a = onlineView();
+    auto k = karte(a, true, false, uhr);
+    EXPECT_FALSE(k.wegAenderbar);
+    EXPECT_FALSE(k.startAktiv);
+    EXPECT_EQ(k.startGrund, "Erst die lokale Sitzung beenden.");
+    k = karte(a, true, true, uhr);
+    EXPECT_EQ(k.startGrund, "Erst die lokale Sitzung beenden.") << "the local session is named first";
+    k = karte(a, false, true, uhr);
+    EXPECT_FALSE(k.startAktiv);
+    EXPECT_EQ(k.startGrund, "Zuerst im Konto anmelden.");
+    k = karte(a, false, false, uhr);
+    EXPECT_TRUE(k.wegAenderbar);
+    EXPECT_TRUE(k.startAktiv);
+    EXPECT_EQ(k.startGrund, "");
+    k = karte(sending(), false, false, uhr);
+    EXPECT_FALSE(k.wegAenderbar) << "no change of path while sending";
+}
+
+TEST(PlattformKarteTexte, WatchdogAndEndSoonBoxes)
+{
+    auto a = onlineView();
+    a.guard = std::pair<std::string, std::string>{"stille", "Seit 5 Minuten kein Ton."};
+    auto k = karte(a, false, false, uhr);
+    EXPECT_TRUE(k.waechterZeigen);
+    EXPECT_FALSE(k.waechterBeenden) << "only 'Läuft weiter' while not sending";
+    a.aktiv = true;
+    EXPECT_TRUE(karte(a, false, false, uhr).waechterBeenden);
+
+    ScheduleNotice m;
+    m.art = "ende_bald";
+    m.endTimeOfDay = "11:30";
+    m.text = "Gleich ist Schluss.";
+    m.verlaengern = {15, 30};
+    a.endBald = m;
+    k = karte(a, false, false, uhr);
+    EXPECT_EQ(k.endeBaldText, "Die geplante Sendung endet um 11:30.");
+    EXPECT_EQ(k.verlaengern, (std::vector<std::int64_t>{15, 30}));
+    a.endBald->endTimeOfDay.reset();
+    EXPECT_EQ(karte(a, false, false, uhr).endeBaldText, "Gleich ist Schluss.");
+    a.endBald->text.reset();
+    a.endBald->verlaengern.clear();
+    k = karte(a, false, false, uhr);
+    EXPECT_EQ(k.endeBaldText, "Die geplante Sendung endet gleich.");
+    EXPECT_TRUE(k.verlaengern.empty());
+}
+
+TEST(PlattformKarteTexte, TheScheduleLineTakesTheExtendedEnd)
+{
+    auto a = sending();
+    PlatformStatus s;
+    s.schedule = ScheduleInfo{"Gottesdienst", 5000};
+    a.status = s;
+    EXPECT_EQ(karte(a, false, false, uhr).planZeile, "Geplant: Gottesdienst \u00b7 bis T5000");
+    a.extendedUntil = 6800;
+    EXPECT_EQ(karte(a, false, false, uhr).planZeile, "Geplant: Gottesdienst \u00b7 bis T6800");
+    a.status->schedule->ende.reset();
+    a.extendedUntil.reset();
+    EXPECT_EQ(karte(a, false, false, uhr).planZeile, "Geplant: Gottesdienst");
+}
+
+TEST(PlattformKarteTexte, LanguageLinesByVoiceWord)
+{
+    const auto zeile = [](std::optional<std::string> stimme, std::int64_t hoerer = 0) {
+        return languageRow({"en", "Englisch", std::move(stimme), hoerer});
+    };
+    EXPECT_EQ(zeile(std::nullopt), "Englisch: Text");
+    EXPECT_EQ(zeile("aktiv", 4), "Englisch: Stimme \u00b7 4 hören");
+    EXPECT_EQ(zeile("bereit"), "Englisch: Stimme bereit");
+    EXPECT_EQ(zeile("oeffnet"), "Englisch: Stimme bereit");
+    EXPECT_EQ(zeile("gesperrt"), "Englisch: Stimme angehalten");
+    EXPECT_EQ(zeile("belegt"), "Englisch: nur Text");
+    EXPECT_EQ(zeile("fehler"), "Englisch: Stimme gestört");
+    EXPECT_EQ(zeile("wer-weiss"), "Englisch: Stimme aus");
+
+    auto a = sending();
+    PlatformStatus s;
+    s.sprachen = {{"en", "Englisch", "aktiv", 3}, {"fa", "Persisch", std::nullopt, 0}};
+    s.hinweise = {"Persisch ohne Stimme"};
+    a.status = s;
+    const auto k = karte(a, false, false, uhr);
+    EXPECT_EQ(k.sprachenZeile, "Englisch: Stimme \u00b7 3 hören \u00b7 Persisch: Text");
+    EXPECT_EQ(k.hinweise, std::vector<std::string>{"Persisch ohne Stimme"});
+}
+
+TEST(PlattformKarteTexte, TheSeatsBlock)
+{
+    auto a = sending();
+    PlatformStatus s;
+    s.sprachen = {{"en", "Englisch", "aktiv", 3}};
+    PlatformSeats p;
+    p.max = 2;
+    p.taken = {{"en", true, 3}, {"uk", false, 0}};
+    p.onlyText = 0;
+    s.seats = p;
+    a.status = s;
+    auto k = karte(a, false, false, uhr);
+    EXPECT_TRUE(k.plaetzeZeigen);
+    EXPECT_EQ(k.plaetzeText, "Stimmen-Plätze belegt \u2013 Ton nur in: Englisch, UK, sonst Text.");
+    EXPECT_EQ(k.nurTextZeile, "");
+    a.status->seats->onlyText = 5;
+    EXPECT_EQ(karte(a, false, false, uhr).nurTextZeile, "5 Zuhörer hören gerade nur Text.");
+    a.status->seats->max = 0;
+    EXPECT_FALSE(karte(a, false, false, uhr).plaetzeZeigen);
+}
+
+TEST(PlattformKarteTexte, TheLastThreeSentencesAndTheListenerLink)
+{
+    auto a = sending();
+    for (int i = 1; i <= 5; ++i) a.lastSentences.push_back({"en", "Satz " + std::to_string(i)});
+    auto k = karte(a, false, false, uhr);
+    EXPECT_EQ(k.saetze, (std::vector<std::string>{"EN \u00b7 Satz 3", "EN \u00b7 Satz 4", "EN \u00b7 Satz 5"}));
+    a.listenersURL = "https://hoeren.example.org/st-petri?k=42";
+    k = karte(a, false, false, uhr);
+    EXPECT_EQ(k.linkText, "hoeren.example.org");
+    EXPECT_EQ(k.linkURL, "https://hoeren.example.org/st-petri?k=42");
+    a.listenersDisplay = "hoeren.example.org/st-petri";
+    EXPECT_EQ(karte(a, false, false, uhr).linkText, "hoeren.example.org/st-petri");
+}
+
+TEST(PlattformKarteTexte, TempoAndGateAsTheModelHoldsThem)
+{
+    auto a = sending();
+    a.gateMode = GateMode::pause;
+    a.tempo = {TempoSetting::Modus::manual, TempoSetting::Grund::brisk, false};
+    const auto k = karte(a, false, false, uhr);
+    EXPECT_EQ(k.tor, "pause");
+    EXPECT_EQ(k.tempoModus, "manuell");
+    EXPECT_EQ(k.tempoGrund, "zuegig");
+    EXPECT_FALSE(k.beschleunigen);
+}
+
+PlatformSpeaker cardSpeaker(std::string id, std::string name)
+{
+    PlatformSpeaker s;
+    s.id = std::move(id);
+    s.name = std::move(name);
+    return s;
+}
+
+TEST(PlattformKarteTexte, TheChipsInOrder)
+{
+    auto a = sending();
+    auto chips = eintraege(a);
+    ASSERT_EQ(chips.size(), 1u);
+    EXPECT_EQ(chips[0].name, "Automatisch");
+    EXPECT_EQ(chips[0].unter, "Stimme folgt dem Redner \u00b7 zählt durchgehend");
+    EXPECT_TRUE(chips[0].gewaehlt);
+
+    a.interpreter = true;
+    auto lenz = cardSpeaker("s1", "Pfarrer Lenz");
+    lenz.voiceName = "Daniel";
+    lenz.cloneName = "Lenz (Klon)";
+    lenz.cloneActive = false;
+    lenz.tempo = "zuegig";
+    lenz.akzent = "gb";
+    auto guest = cardSpeaker("s2", "Gast");
+    guest.terms = "Ephraim, Manasse";
+    guest.tempo = "hastig";
+    guest.tempoSpeedUp = false;
+    a.sprecher = {lenz, guest};
+    a.activeSpeaker = "s2";
+    chips = eintraege(a);
+    ASSERT_EQ(chips.size(), 4u);
+    EXPECT_EQ(chips[1].id, "auto-dolmetscher");
+    EXPECT_EQ(chips[1].name, "Automatisch \u00b7 Dolmetscher");
+    EXPECT_EQ(chips[2].unter, "Daniel \u00b7 Zügig \u00b7 Britisch") << "a switched-off clone shows the voice";
+    EXPECT_EQ(chips[2].hilfe, std::optional<std::string>(
+                                  "Sprechtempo: Zügig \u00b7 bei Rückstand schneller\nEnglisch mit britischem Akzent"));
+    EXPECT_FALSE(chips[2].detail);
+    EXPECT_EQ(chips[3].unter, "") << "a tempo word outside the three shows nothing";
+    EXPECT_EQ(chips[3].detail, std::optional<std::string>("Begriffe & Hinweise"));
+    EXPECT_EQ(chips[3].hilfe, std::optional<std::string>("Begriffe & Hinweise:\nEphraim, Manasse"));
+    EXPECT_TRUE(chips[3].gewaehlt);
+    EXPECT_FALSE(chips[0].gewaehlt);
+}
+
+TEST(PlattformKarteTexte, TempoHelpWithoutCatchingUpAndEmptyTerms)
+{
+    auto s = cardSpeaker("s", "S");
+    s.tempo = "ruhig";
+    s.tempoSpeedUp = false;
+    s.terms = "";
+    EXPECT_EQ(speakerHelp(s), std::optional<std::string>("Sprechtempo: Ruhig"));
+    EXPECT_EQ(tempoName(std::string("normal")), std::optional<std::string>("Normal"));
+    EXPECT_EQ(tempoName(std::nullopt), std::nullopt);
+    s.tempo.reset();
+    EXPECT_EQ(speakerHelp(s), std::nullopt);
+}
+
+TEST(PlattformKarteTexte, WithoutASpeakerChoiceOnlyAutomaticStaysOn)
+{
+    auto a = sending();
+    a.interpreter = true;
+    a.sprecher = {cardSpeaker("s1", "Lenz")};
+    for (const auto& e : eintraege(a)) EXPECT_TRUE(e.aktiv) << "without a status every chip is on";
+    PlatformStatus s;
+    s.speakerPossible = false;
+    a.status = s;
+    const auto chips = eintraege(a);
+    EXPECT_TRUE(chips[0].aktiv);
+    EXPECT_FALSE(chips[1].aktiv);
+    EXPECT_FALSE(chips[2].aktiv);
+    a.status->speakerPossible = true;
+    for (const auto& e : eintraege(a)) EXPECT_TRUE(e.aktiv);
+}
+
+TEST(PlattformKarteTexte, TheSpeakerEditorIsAPlainAddressBelowTheBase)
+{
+    EXPECT_EQ(speakerEditor("https://konto.example.org"), "https://konto.example.org/bereich/stimmen/sprecher");
+    EXPECT_EQ(speakerEditor("https://konto.example.org/"), "https://konto.example.org/bereich/stimmen/sprecher");
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

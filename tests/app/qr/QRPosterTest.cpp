@@ -1,0 +1,155 @@
+#include "app/qr/QRPoster.hpp"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/qr/QRRead.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+QImage posterPicture(const QRPoster& a, double massstab = 1.0)
+{
+    QImage bild(static_cast<int>(QRPoster::breite * massstab), static_cast<int>(QRPoster::hoehe * massstab),
+                QImage::Format_RGB32);
+    bild.fill(Qt::black);
+    QPainter p(&bild);
+    p.scale(massstab, massstab);
+    a.draw(p);
+    p.end();
+    return bild;
+}
+
+// The media boxes of the pages of a PDF, as written.
+QStringList mediaBoxen(const QByteArray& pdf)
+{
+    QStringList boxen;
+    static const QRegularExpression box(R"(/MediaBox\s*\[([^\]]*)\])");
+    for (auto it = box.globalMatch(QString::fromLatin1(pdf)); it.hasNext();)
+        boxen << it.next().captured(1).simplified();
+    return boxen;
+}
+
+TEST(QRPoster, ThePaperIsTakenAtOneToOneOrScaledDownNeverUp)
+{
+    EXPECT_DOUBLE_EQ(QRPoster::massstab({595.28, 841.89}), 1.0);
+    EXPECT_DOUBLE_EQ(QRPoster::massstab({612, 1008}), 1.0);
+    // US Letter is lower than A4: the height decides.
+    EXPECT_NEAR(QRPoster::massstab({612, 792}), 792 / 841.89, 1e-12);
+    // A5.
+    EXPECT_NEAR(QRPoster::massstab({419.53, 595.28}), 419.53 / 595.28, 1e-12);
+    EXPECT_DOUBLE_EQ(QRPoster::massstab({0, 0}), 1.0);
+}
+
+TEST(QRPoster, TheWifiLineIsTrimmedAndGoneWhenBlankOrOnline)
+{
+    EXPECT_EQ(QRPoster({"http://x", std::nullopt, false}).wifiRow(), std::nullopt);
+    EXPECT_EQ(QRPoster({"http://x", "", false}).wifiRow(), std::nullopt);
+    EXPECT_EQ(QRPoster({"http://x", " \t  ", false}).wifiRow(), std::nullopt);
+    EXPECT_EQ(QRPoster({"http://x", "  Gemeinde-Gast\t", false}).wifiRow(), QString("Gemeinde-Gast"));
+    EXPECT_EQ(QRPoster({"http://x", "Gemeinde-Gast", true}).wifiRow(), std::nullopt);
+}
+
+TEST(QRPoster, TheNoticeIsWhiteAndItsCodeReadsBackInBothModes)
+{
+    for (bool online : {false, true}) {
+        const QRPoster a{online ? "https://online.kelvanelive.invalid" : "http://192.168.7.20:8080", "Gemeinde-Gast",
+                         online};
+        const auto bild = posterPicture(a);
+        // The page covers everything it is drawn on: no black corner is left.
+        EXPECT_EQ(bild.pixelColor(0, 0), QColor(Qt::white));
+        EXPECT_EQ(bild.pixelColor(bild.width() - 1, bild.height() - 1), QColor(Qt::white));
+        const auto wasRead = apptest::qrRead(bild);
+        ASSERT_EQ(wasRead.size(), 1u) << online;
+        EXPECT_EQ(wasRead.front(), a.url);
+        // The preview's 0.3 still reads.
+        const auto klein = apptest::qrRead(posterPicture(a, 0.6));
+        ASSERT_FALSE(klein.empty()) << online;
+        EXPECT_EQ(klein.front(), a.url);
+    }
+}
+
+TEST(QRPoster, EverythingStaysInsideTheMargins)
+{
+    for (bool online : {false, true}) {
+        QImage bild(596, 842, QImage::Format_RGB32);
+        QPainter p(&bild);
+        const double ende =
+            QRPoster{"http://192.168.7.20:8080", "Ein recht langer Name für das Gäste-WLAN", online}.draw(p);
+        p.end();
+        EXPECT_LE(ende, QRPoster::hoehe - 48) << online;
+        EXPECT_GT(ende, QRPoster::hoehe / 2) << online;
+    }
+}
+
+// Left and right end of the title's ink, in points.
+std::pair<double, double> titleWidth(double massstab)
+{
+    const auto bild = posterPicture({"http://192.168.7.20:8080", "Gast", false}, massstab);
+    int links = bild.width(), rechts = -1;
+    // The title stands in the upper sixth of the page.
+    for (int y = 0; y < bild.height() / 6; ++y)
+        for (int x = 0; x < bild.width(); ++x)
+            if (qGray(bild.pixel(x, y)) < 128) {
+                links = std::min(links, x);
+                rechts = std::max(rechts, x);
+            }
+    return {links / massstab, rechts / massstab};
+}
+
+TEST(QRPoster, TheTitleIsOneLineInsideTheMarginsAtEveryScale)
+{
+    for (double massstab : {0.3, 1.0, 3.0}) {
+        const auto [links, rechts] = titleWidth(massstab);
+        ASSERT_GT(rechts, links) << massstab;
+        EXPECT_GE(links, 48 - 2) << massstab;
+        EXPECT_LE(rechts, QRPoster::breite - 48 + 2) << massstab;
+        // Wide as one line is, not as a wrapped word.
+        EXPECT_GT(rechts - links, 400) << massstab;
+    }
+}
+
+TEST(QRPoster, ThePDFIsOneA4PageWithoutMargins)
+{
+    const QRPoster a{"http://192.168.7.20:8080", "Gast", false};
+    const auto pdf = a.pdf();
+    ASSERT_TRUE(pdf);
+    EXPECT_TRUE(pdf->startsWith("%PDF-"));
+    const auto boxen = mediaBoxen(*pdf);
+    ASSERT_EQ(boxen.size(), 1) << pdf->left(2000).toStdString();
+    const auto numbers = boxen.front().split(' ');
+    ASSERT_EQ(numbers.size(), 4);
+    // Qt's PDF writer gives the media box in whole points: A4 is 595 × 842 there, the notice
+    // inside it laid out at 595.28 × 841.89.
+    EXPECT_NEAR(numbers[2].toDouble(), 595.28, 0.5);
+    EXPECT_NEAR(numbers[3].toDouble(), 841.89, 0.5);
+    EXPECT_TRUE(pdf->contains("/Title")) << "job title";
+}
+
+TEST(QRPoster, PrintingIntoAFileGivesTheSamePage)
+{
+    QTemporaryDir dir;
+    const QString datei = dir.filePath("aushang.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    QRPoster::setUp(printer);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(datei);
+    EXPECT_EQ(printer.docName(), QString::fromUtf8("Zoza zizedizorur – QR-Code"));
+    ASSERT_TRUE(QRPoster({"https://online.kelvanelive.invalid", std::nullopt, true}).drucken(printer));
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto boxen = mediaBoxen(f.readAll());
+    ASSERT_EQ(boxen.size(), 1);
+    const auto numbers = boxen.front().split(' ');
+    EXPECT_NEAR(numbers[2].toDouble(), 595.28, 0.5);
+    EXPECT_NEAR(numbers[3].toDouble(), 841.89, 0.5);
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

@@ -1,0 +1,29 @@
+#include "app/qr/QRRead.hpp"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kelvane::apptest {
+
+// zbarimg of Debian's zbar-tools, the reader a technician would try: Debian's OpenCV is built
+// without the decoder its QR detector needs.
+std::vector<std::string> qrRead(const QImage& bild)
+{
+    QTemporaryDir dir;
+    const QString datei = dir.filePath("code.png");
+    EXPECT_TRUE(bild.save(datei));
+    QProcess zbar;
+    zbar.start("zbarimg", {"--raw", "-q", "-Sdisable", "-Sqrcode.enable", datei});
+    if (!zbar.waitForFinished(30000)) {
+        ADD_FAILURE() << "zbarimg läuft nicht: " << zbar.errorString().toStdString();
+        return {};
+    }
+    std::vector<std::string> texts;
+    for (const auto& zeile : QString::fromUtf8(zbar.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        texts.push_back(zeile.toStdString());
+    return texts;
+}
+
+} // namespace kelvane::apptest

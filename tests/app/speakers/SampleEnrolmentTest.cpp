@@ -1,0 +1,361 @@
+// The sample sections of the speaker cards page over the scripted engine: the check's verdict
+// line, when the enrol button is enabled, and the outcomes of an enrolment with and without a
+// clone, refused or not.
+
+#include "app/speakers/SampleEnrolment.hpp"
+
+#include "app/model/AppModelHarness.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+constexpr const char* twoCards = R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"","enrolled":false},)j"
+                                 R"j({"id":"b","name":"Ben","elevenVoiceID":"","enrolled":false}]})j";
+constexpr const char* fits =
+    R"j({"check":{"ok":true,"totalSeconds":100,"speechSeconds":96,"usedSeconds":96,"problems":[],"warnings":[]}})j";
+constexpr const char* fitsNot =
+    R"j({"check":{"ok":false,"totalSeconds":20,"speechSeconds":12,"usedSeconds":12,"problems":["Zu kurz"],"warnings":[]}})j";
+
+struct SampleEnrolmentTest : AppModelFixture {
+    SampleEnrolment* sample = nullptr;
+    std::unique_ptr<SprecherkartenPageModel> seite;
+
+    void SetUp() override
+    {
+        make();
+        seite = std::make_unique<SprecherkartenPageModel>(*model);
+        seite->cardsApply(std::string(twoCards));
+        sample = seite->sample();
+        settle();
+    }
+    void answers(const std::string& op, AppAnswer a)
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->speakerAnswers[op] = std::move(a);
+    }
+    static AppAnswer daten(std::string d) { return AppAnswer{std::move(d), std::nullopt}; }
+};
+
+TEST_F(SampleEnrolmentTest, TheCloneButtonWaitsForAPassingCheckAndTheConsent)
+{
+    answers("klonSamplePruefen", daten(fits));
+    ASSERT_TRUE(sample->klonen());
+    EXPECT_FALSE(sample->kannEinlernen());
+    sample->setFile("/tmp/anna.wav");
+    EXPECT_TRUE(sample->checksJust());
+    EXPECT_FALSE(sample->kannEinlernen());
+    settle();
+    ASSERT_TRUE(sample->pruefung());
+    EXPECT_FALSE(sample->kannEinlernen());
+    sample->setAgreed(true);
+    EXPECT_TRUE(sample->kannEinlernen());
+    EXPECT_EQ(engine->count("klonSamplePruefen a /tmp/anna.wav"), 1u);
+    // The same file again keeps the key: no new check.
+    sample->setFile("/tmp/anna.wav");
+    settle();
+    EXPECT_EQ(engine->count("klonSamplePruefen a /tmp/anna.wav"), 1u);
+}
+
+TEST_F(SampleEnrolmentTest, WithoutCloningAFailedCheckStillAllowsEnrolment)
+{
+    answers("klonSamplePruefen", daten(fitsNot));
+    sample->setClone(false);
+    sample->setFile("/tmp/anna.wav");
+    settle();
+    ASSERT_TRUE(sample->pruefung());
+    EXPECT_FALSE(sample->pruefung()->ok);
+    EXPECT_TRUE(sample->kannEinlernen());
+    answers("klonSamplePruefen", AppAnswer::withError("Datei nicht lesbar"));
+    sample->setFile("/tmp/kaputt.wav");
+    settle();
+    EXPECT_EQ(sample->pruefFehler(), std::optional<std::string>("Datei nicht lesbar"));
+    EXPECT_TRUE(sample->kannEinlernen());
+    // A plain enrolment: the green line stays, the file goes.
+    answers("stimmeKlonen", daten(R"j({"profiles":[{"id":"a","name":"Anna","enrolled":true}]})j"));
+    sample->enrolmentStart();
+    settle();
+    EXPECT_EQ(engine->count("stimmeKlonen a /tmp/kaputt.wav aus aus"), 1u);
+    EXPECT_EQ(seite->noticeValue(), (SprecherkartenPageModel::Meldung{true, "Eingelernt."}));
+    EXPECT_FALSE(sample->datei());
+}
+
+TEST_F(SampleEnrolmentTest, AnotherCardClearsFileCheckAndConsentTheSameCardNothing)
+{
+    answers("klonSamplePruefen", daten(fits));
+    sample->setFile("/tmp/anna.wav");
+    sample->setAgreed(true);
+    settle();
+    sample->cardChoose("a");
+    EXPECT_TRUE(sample->datei());
+    EXPECT_TRUE(sample->einverstanden());
+    sample->cardChoose("b");
+    EXPECT_FALSE(sample->datei());
+    EXPECT_FALSE(sample->einverstanden());
+    EXPECT_FALSE(sample->pruefung());
+    EXPECT_EQ(seite->currentCard()->id, "b");
+}
+
+TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
+{
+    answers("klonSamplePruefen", daten(fits));
+    sample->setFile("/tmp/anna.wav");
+    sample->setAgreed(true);
+    settle();
+    // Refused by the engine: the red line, the file and the consent stay.
+    answers("stimmeKlonen", AppAnswer::withError("Sprecher unbekannt"));
+    sample->enrolmentStart();
+    EXPECT_TRUE(seite->arbeitet());
+    EXPECT_FALSE(sample->kannEinlernen());
+    settle();
+    EXPECT_FALSE(seite->arbeitet());
+    EXPECT_EQ(seite->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Sprecher unbekannt"}));
+    EXPECT_TRUE(sample->datei());
+    EXPECT_EQ(engine->count("stimmeKlonen a /tmp/anna.wav an an"), 1u);
+
+    // Enrolled, the clone refused: the reason after the fixed words, file and consent stay.
+    answers("stimmeKlonen", daten(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"","enrolled":true}],)j"
+                                  R"j("clone":{"ok":false,"code":"tier","error":"Tarif erlaubt kein Klonen"}})j"));
+    sample->enrolmentStart();
+    settle();
+    EXPECT_EQ(seite->noticeValue(),
+              (SprecherkartenPageModel::Meldung{false, "Eingelernt, aber nicht geklont: Tarif erlaubt kein Klonen"}));
+    EXPECT_TRUE(seite->karten().front().enrolled);
+    EXPECT_TRUE(sample->datei());
+    EXPECT_TRUE(sample->einverstanden());
+
+    // Cloned: the green line, no file, no consent, no check.
+    answers("stimmeKlonen",
+            daten(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"v1","enrolled":true,)j"
+                  R"j("appClones":[{"voiceID":"v1","name":"Anna (Kelvane)","createdAt":"2026-11-24T19:30:00Z",)j"
+                  R"j("assigned":true}]}],"clone":{"ok":true,"voiceID":"v1"}})j"));
+    sample->enrolmentStart();
+    settle();
+    EXPECT_EQ(seite->noticeValue(),
+              (SprecherkartenPageModel::Meldung{true, "Eingelernt und Stimme geklont – Hörprobe unten anhören."}));
+    EXPECT_FALSE(sample->datei());
+    EXPECT_FALSE(sample->einverstanden());
+    EXPECT_FALSE(sample->pruefung());
+    const auto klon = sample->cloneData();
+    EXPECT_TRUE(klon.value("da").toBool());
+    EXPECT_EQ(klon.value("zugewiesen").toString(), "Anna (Kelvane)");
+    EXPECT_EQ(klon.value("klone").toList().size(), 1);
+    EXPECT_TRUE(klon.value("klone").toList().front().toMap().value("zeile").toString().endsWith(" · 0 s Sample"));
+}
+
+TEST_F(SampleEnrolmentTest, AListeningSampleLocksBothButtonsUntilItsAnswer)
+{
+    seite->cardsApply(std::string(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"v1","enrolled":true}]})j"));
+    answers("klonHoerprobe", AppAnswer::withError("Hörprobe fehlgeschlagen"));
+    engine->held.insert("klonHoerprobe");
+    sample->previewPlay("de");
+    EXPECT_EQ(sample->probeLaeuft(), std::optional<std::string>("de"));
+    sample->previewPlay("en");
+    settle();
+    EXPECT_EQ(engine->count("klonHoerprobe v1 en"), 0u);
+    engine->release("klonHoerprobe", 0);
+    ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
+    EXPECT_EQ(seite->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Hörprobe fehlgeschlagen"}));
+    // An assigned voice without a clone of the app: "Geklonte Stimme", no clone rows.
+    EXPECT_EQ(sample->cloneData().value("zugewiesen").toString(), "Geklonte Stimme");
+    EXPECT_TRUE(sample->cloneData().value("klone").toList().isEmpty());
+}
+
+// Records what the section hands to the player instead of playing it.
+struct RecordedPlayer final : PreviewPlayer {
+    std::vector<std::string> played;
+    void spielen(std::string daten) override { played.push_back(std::move(daten)); }
+};
+
+TEST_F(SampleEnrolmentTest, AListeningSampleGoesToThePlayerAFailureDoesNot)
+{
+    auto player = std::make_shared<RecordedPlayer>();
+    sample->setPlayer(player);
+    seite->cardsApply(std::string(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"v1","enrolled":true}]})j"));
+    answers("klonHoerprobe", AppAnswer::withError("Hörprobe fehlgeschlagen"));
+    sample->previewPlay("de");
+    ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
+    EXPECT_TRUE(player->played.empty());
+    EXPECT_EQ(seite->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Hörprobe fehlgeschlagen"}));
+
+    answers("klonHoerprobe", daten("RIFF-de"));
+    engine->held.insert("klonHoerprobe");
+    sample->previewPlay("de");
+    EXPECT_EQ(sample->cloneData().value("probeLaeuft").toString(), "de");
+    engine->release("klonHoerprobe", 0);
+    ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
+    EXPECT_EQ(player->played, std::vector<std::string>{"RIFF-de"});
+    EXPECT_EQ(sample->cloneData().value("probeLaeuft").toString(), "");
+    // The next sample goes to the same player, which ends the one playing.
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->held.clear();
+    }
+    answers("klonHoerprobe", daten("RIFF-en"));
+    sample->previewPlay("en");
+    ASSERT_TRUE(until([&] { return player->played.size() == 2; }));
+    EXPECT_EQ(player->played.back(), "RIFF-en");
+    EXPECT_EQ(engine->count("klonHoerprobe v1 en"), 1u);
+}
+
+AppSampleRecording recordingState(std::uint64_t nummer, bool laeuft, double sekunden,
+                                  std::optional<std::string> datei = std::nullopt)
+{
+    AppSampleRecording a;
+    a.number = nummer;
+    a.running = laeuft;
+    a.seconds = sekunden;
+    a.limit = 180;
+    a.input = "Replay: predigt.wav";
+    if (datei) a.file = *datei;
+    return a;
+}
+
+struct SampleRecordingTest : SampleEnrolmentTest {
+    void recordingAnswer(const std::string& op, AppSampleRecording a)
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->recordingAnswers[op] = std::move(a);
+    }
+    QVariantMap e() const { return sample->enrolmentData(); }
+};
+
+TEST_F(SampleRecordingTest, ARecordingBecomesTheSampleAsIfChosen)
+{
+    answers("klonSamplePruefen", daten(fits));
+    recordingAnswer("sampleRecording", recordingState(0, false, 0));
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return sample->recording().has_value(); }));
+    EXPECT_TRUE(e().value("aufnahmeAn").toBool());
+    EXPECT_EQ(e().value("aufnahmeKnopf").toString(), "Aufnehmen");
+    EXPECT_EQ(e().value("aufnahmeGrund").toString(), "");
+    EXPECT_EQ(e().value("aufnahmeEingang").toString(), "Replay: predigt.wav");
+
+    recordingAnswer("startSampleRecording", recordingState(1, true, 0));
+    engine->held.insert("startSampleRecording");
+    sample->recordingToggle();
+    EXPECT_FALSE(e().value("aufnahmeAn").toBool()) << "no second press while the start is out";
+    engine->release("startSampleRecording", 0);
+    ASSERT_TRUE(until([&] { return e().value("aufnahmeLaeuft").toBool(); }));
+    EXPECT_TRUE(e().value("aufnahmeAn").toBool());
+    EXPECT_EQ(e().value("aufnahmeKnopf").toString(), "Aufnahme beenden");
+    EXPECT_EQ(e().value("aufnahmeText").toString(), "Aufnahme läuft · 0:00");
+
+    // The running length comes from the engine every half second.
+    recordingAnswer("sampleRecording", recordingState(1, true, 42.7));
+    const auto vorher = engine->count("sampleRecording");
+    clock->advance(0.5);
+    ASSERT_TRUE(until([&] { return e().value("aufnahmeText").toString() == "Aufnahme läuft · 0:42"; }));
+    EXPECT_EQ(engine->count("sampleRecording"), vorher + 1);
+
+    recordingAnswer("stopSampleRecording", recordingState(1, false, 61, "/daten/Sample-Aufnahmen/Sample-1.wav"));
+    sample->recordingToggle();
+    ASSERT_TRUE(until([&] { return sample->datei().has_value(); }));
+    EXPECT_EQ(sample->datei(), std::optional<std::string>("/daten/Sample-Aufnahmen/Sample-1.wav"));
+    EXPECT_EQ(e().value("datei").toString(), "Sample-1.wav");
+    EXPECT_EQ(e().value("aufnahmeKnopf").toString(), "Aufnehmen");
+    EXPECT_EQ(e().value("aufnahmeText").toString(), "");
+    // The check runs on the recording as on a chosen file.
+    ASSERT_TRUE(until([&] { return sample->pruefung().has_value(); }));
+    EXPECT_EQ(engine->count("klonSamplePruefen a /daten/Sample-Aufnahmen/Sample-1.wav"), 1u);
+    // Nothing is polled once the file is in.
+    const auto then = engine->count("sampleRecording");
+    clock->advance(3);
+    settle();
+    EXPECT_EQ(engine->count("sampleRecording"), then);
+}
+
+TEST_F(SampleRecordingTest, WithoutAnInputTheButtonIsOffWithTheReason)
+{
+    auto without = recordingState(0, false, 0);
+    without.missingInput = "Kein Eingang gewählt: Replay ohne Datei";
+    recordingAnswer("sampleRecording", without);
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return sample->recording().has_value(); }));
+    EXPECT_FALSE(e().value("aufnahmeAn").toBool());
+    EXPECT_EQ(e().value("aufnahmeGrund").toString(), "Kein Eingang gewählt: Replay ohne Datei");
+    sample->recordingToggle();
+    settle();
+    EXPECT_EQ(engine->count("startSampleRecording"), 0u);
+}
+
+TEST_F(SampleRecordingTest, ARefusedStartAndAFailedRecordingShowTheEngineText)
+{
+    recordingAnswer("sampleRecording", recordingState(3, false, 0));
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return sample->recording().has_value(); }));
+    auto refused = recordingState(3, false, 0);
+    refused.error = "Aufnahme läuft schon";
+    recordingAnswer("startSampleRecording", refused);
+    sample->recordingToggle();
+    ASSERT_TRUE(until([&] { return seite->noticeValue().has_value(); }));
+    EXPECT_EQ(seite->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Aufnahme läuft schon"}));
+    EXPECT_FALSE(e().value("aufnahmeLaeuft").toBool());
+
+    recordingAnswer("startSampleRecording", recordingState(4, true, 0));
+    sample->recordingToggle();
+    ASSERT_TRUE(until([&] { return e().value("aufnahmeLaeuft").toBool(); }));
+    EXPECT_FALSE(seite->noticeValue()) << "a start clears the result line";
+    auto leer = recordingState(4, false, 0);
+    leer.error = "Eingang lieferte kein Audio";
+    recordingAnswer("stopSampleRecording", leer);
+    sample->recordingToggle();
+    ASSERT_TRUE(until([&] { return seite->noticeValue().has_value(); }));
+    EXPECT_EQ(seite->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Eingang lieferte kein Audio"}));
+    EXPECT_FALSE(sample->datei());
+    // The failure is shown once: a later look at the same state brings no new line.
+    recordingAnswer("sampleRecording", leer);
+    seite->setNotice(std::nullopt);
+    seite->shown(false);
+    seite->shown(true);
+    settle();
+    EXPECT_FALSE(seite->noticeValue());
+}
+
+TEST_F(SampleRecordingTest, ARecordingEndedByTheBoundWhileThePageWasAwayIsTakenOnReturn)
+{
+    recordingAnswer("sampleRecording", recordingState(0, false, 0));
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return sample->recording().has_value(); }));
+    recordingAnswer("startSampleRecording", recordingState(1, true, 0));
+    sample->recordingToggle();
+    ASSERT_TRUE(until([&] { return e().value("aufnahmeLaeuft").toBool(); }));
+    seite->shown(false);
+    const auto weg = engine->count("sampleRecording");
+    clock->advance(5);
+    settle();
+    EXPECT_EQ(engine->count("sampleRecording"), weg) << "a hidden page asks nothing";
+    // The bound ended it meanwhile; the file is still being written when the page returns.
+    recordingAnswer("sampleRecording", recordingState(1, false, 0));
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return e().value("aufnahmeText").toString() == "Aufnahme wird gespeichert …"; }));
+    recordingAnswer("sampleRecording", recordingState(1, false, 180, "/daten/Sample-Aufnahmen/Sample-1.wav"));
+    clock->advance(0.5);
+    ASSERT_TRUE(until([&] { return sample->datei().has_value(); }));
+    EXPECT_EQ(e().value("aufnahmeText").toString(), "");
+}
+
+TEST(SampleEnrolment, RunningLineInMinutesAndSeconds)
+{
+    EXPECT_EQ(recordingRunText(0), "Aufnahme läuft · 0:00");
+    EXPECT_EQ(recordingRunText(42.9), "Aufnahme läuft · 0:42");
+    EXPECT_EQ(recordingRunText(180), "Aufnahme läuft · 3:00");
+    EXPECT_EQ(recordingRunText(-1), "Aufnahme läuft · 0:00");
+}
+
+TEST(SampleEnrolment, VerdictLineRoundsHalvesAwayFromZero)
+{
+    SampleCheck c;
+    c.ok = true;
+    c.speechSeconds = 45;
+    EXPECT_EQ(sampleVerdictText(c), "Sample passt · 45 s Sprache");
+    c.ok = false;
+    c.lufs = -17.5;
+    c.speechShare = 0.875;
+    EXPECT_EQ(sampleVerdictText(c), "Sample passt nicht · 45 s Sprache · -18 LUFS · 88 % Rede");
+    c.lufs = -99;
+    c.speechSeconds = 96;
+    EXPECT_EQ(sampleVerdictText(c), "Sample passt nicht · 1:36 min Sprache · -99 LUFS · 88 % Rede");
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest

@@ -1,0 +1,111 @@
+// The speaker cards page in the real main window at its narrowest, over the demonstration
+// engine: the tiles of the "Wer spricht?" bar keep the page's margin on both sides. The picture
+// is saved (the folder in KELVANE_SCREENSHOTS, else "screenshots" in the working folder).
+
+#include <QDir>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <cmath>
+
+#include "app/UserDefaults.hpp"
+#include "app/shell/AppPage.hpp"
+#include "app/shell/DesktopApp.hpp"
+#include "app/speakers/SpeakerCardsPageModel.hpp"
+#include "app/support/DemoPageScene.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+// The frame around the tiles shows its edge on the right as on the left: a pixel of the edge
+// is darker than the frame's inside next to it. (A border of half a pixel was drawn on the left
+// and top only, so the tiles seemed to run out of the frame on the right.)
+void checkFrameEdges(QQuickWindow& window, QQuickItem& rahmen, int breite)
+{
+    const QImage bild = window.grabWindow();
+    const QRectF f = rahmen.mapRectToScene(QRectF(0, 0, rahmen.width(), rahmen.height()));
+    const int y = static_cast<int>(f.center().y());
+    const int links = static_cast<int>(std::floor(f.left()));
+    const int rechts = static_cast<int>(std::ceil(f.right())) - 1;
+    const int inner = bild.pixelColor(rechts - 6, y).lightness();
+    EXPECT_LT(bild.pixelColor(links, y).lightness(), inner - 8) << "left edge, window " << breite;
+    EXPECT_LT(bild.pixelColor(rechts, y).lightness(), inner - 8) << "right edge, window " << breite;
+}
+
+struct SpeakerCardsNarrowScene : DemoPageScene {
+    void rest()
+    {
+        for (int i = 0; i < 40; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    }
+};
+
+TEST_F(SpeakerCardsNarrowScene, AtTheNarrowestWindowNoTilePassesThePageMargin)
+{
+    DesktopShell desktop({"--demo", "--no-start", "--ohne-einrichtung"}, io.get_executor(),
+                         std::make_shared<MemoryDefaults>(), "de", engine);
+    ASSERT_TRUE(desktop.load());
+    QQuickWindow* window = desktop.mainWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_GT(window->minimumWidth(), 0);
+    window->resize(window->minimumWidth(), 900);
+    desktop.navigation().selectPage(AppPage::karten);
+    QQuickItem* seite = nullptr;
+    ASSERT_TRUE(until([&] { return (seite = window->findChild<QQuickItem*>("kartenPage")) != nullptr; }));
+    ASSERT_TRUE(until([&] {
+        return apptest::singleton<SprecherkartenPageModel>(*qmlEngine(window), "SprecherkartenPageModel")
+                   ->karten()
+                   .size() == 2;
+    }));
+    ASSERT_TRUE(until([&] { return window->width() == window->minimumWidth(); }));
+    rest();
+
+    auto* column = seite->findChild<QQuickItem*>("kartenSpalte");
+    auto* raster = seite->findChild<QQuickItem*>("kachelRaster");
+    ASSERT_TRUE(column && raster);
+    // The margin the page gives on its left is the one it keeps on its right.
+    const double rand = column->x();
+    ASSERT_GT(rand, 0);
+    const double rechts = seite->width() - rand;
+    const QRectF columnFrame = column->mapRectToItem(seite, QRectF(0, 0, column->width(), column->height()));
+    EXPECT_LE(columnFrame.right(), rechts + 0.5) << "the page's column, page " << seite->width();
+    int tiles = 0;
+    for (QQuickItem* kachel : raster->childItems()) {
+        if (!kachel->isVisible() || kachel->width() <= 0) continue;
+        ++tiles;
+        const QRectF r = kachel->mapRectToItem(seite, QRectF(0, 0, kachel->width(), kachel->height()));
+        EXPECT_GE(r.left(), rand - 0.5) << kachel->objectName().toStdString();
+        EXPECT_LE(r.right(), rechts + 0.5)
+            << kachel->objectName().toStdString() << " of " << r.width() << " px, page " << seite->width();
+    }
+    // Automatic, two cards, man, woman and "Sprecher anlegen".
+    EXPECT_EQ(tiles, 6);
+    auto* rahmen = seite->findChild<QQuickItem*>("leisteRahmen");
+    ASSERT_TRUE(rahmen);
+    checkFrameEdges(*window, *rahmen, window->width());
+    // Wider windows keep the margins too, whatever number of columns the width gives.
+    for (int breite = window->minimumWidth() + 10; breite <= window->minimumWidth() + 400; breite += 10) {
+        window->resize(breite, 900);
+        rest();
+        const double wideRight = seite->width() - column->x();
+        for (QQuickItem* kachel : raster->childItems()) {
+            if (!kachel->isVisible() || kachel->width() <= 0) continue;
+            const QRectF r = kachel->mapRectToItem(seite, QRectF(0, 0, kachel->width(), kachel->height()));
+            EXPECT_LE(r.right(), wideRight + 0.5) << "window " << breite << ", page " << seite->width();
+        }
+        checkFrameEdges(*window, *rahmen, breite);
+    }
+    window->resize(window->minimumWidth(), 900);
+    rest();
+
+    const QString ordner = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
+                               ? qEnvironmentVariable("KELVANE_SCREENSHOTS")
+                               : QDir::current().filePath("screenshots");
+    QDir().mkpath(ordner);
+    EXPECT_TRUE(window->grabWindow().save(QDir(ordner).filePath("karten-schmal.png")));
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest

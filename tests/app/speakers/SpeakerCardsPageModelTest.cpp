@@ -1,0 +1,567 @@
+#include "app/speakers/SpeakerCardsPageModel.hpp"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "app/model/AppModelHarness.hpp"
+#include "app/speakers/SpeakerFace.hpp"
+#include "app/speakers/SpeakerPhotos.hpp"
+#include "core/util/JSON.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+using apptest::AppModelFixture;
+
+SpeakerCardInfo karte(std::string id, std::string name)
+{
+    SpeakerCardInfo k;
+    k.id = std::move(id);
+    k.name = std::move(name);
+    return k;
+}
+
+std::string dokument(std::vector<SpeakerCardInfo> karten, std::optional<std::string> mode = "auto",
+                     std::optional<std::string> currentID = std::nullopt,
+                     std::optional<std::string> currentName = std::nullopt)
+{
+    SpeakerCardsAnswer a;
+    a.profiles = std::move(karten);
+    a.mode = std::move(mode);
+    a.currentID = std::move(currentID);
+    a.currentName = std::move(currentName);
+    return json::dump(json::encode(a));
+}
+
+AppAnswer withData(std::string daten) { return AppAnswer{std::move(daten), std::nullopt}; }
+
+struct SpeakerCardsPageModelTest : AppModelFixture {
+    std::unique_ptr<SprecherkartenPageModel> seite;
+
+    void SetUp() override
+    {
+        make();
+        seite = std::make_unique<SprecherkartenPageModel>(*model);
+    }
+    void answers(const std::string& op, AppAnswer a)
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->speakerAnswers[op] = std::move(a);
+    }
+    void karten(std::string daten)
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->cardsData = std::move(daten);
+    }
+    std::vector<std::string> aufrufe(const std::string& prefix)
+    {
+        std::vector<std::string> out;
+        for (auto& c : engine->calls())
+            if (c.rfind(prefix, 0) == 0) out.push_back(c);
+        return out;
+    }
+};
+
+TEST_F(SpeakerCardsPageModelTest, LoadsWhenShownThenEveryOneAndAHalfSecondsAndNeverWhileHidden)
+{
+    karten(dokument({karte("ute", "Ute")}));
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return seite->karten().size() == 1; }));
+    EXPECT_EQ(engine->count("sprecherkarten"), 1u);
+    clock->advance(1.4);
+    settle();
+    EXPECT_EQ(engine->count("sprecherkarten"), 1u);
+    clock->advance(0.1);
+    ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 2; }));
+    settle();
+    clock->advance(1.5);
+    ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 3; }));
+    settle();
+
+    seite->shown(false);
+    clock->advance(10);
+    settle();
+    EXPECT_EQ(engine->count("sprecherkarten"), 3u);
+
+    // Back on screen: at once, then the loop again.
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 4; }));
+    settle();
+    clock->advance(1.5);
+    ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 5; }));
+}
+
+TEST_F(SpeakerCardsPageModelTest, AWindowOutOfSightAsksNothingUntilItShowsAgain)
+{
+    karten(dokument({karte("ute", "Ute")}));
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return seite->karten().size() == 1; }));
+    platform->isVisible = false;
+    clock->advance(1.5);
+    settle();
+    clock->advance(1.5);
+    settle();
+    EXPECT_EQ(engine->count("sprecherkarten"), 1u);
+    platform->isVisible = true;
+    clock->advance(1.5);
+    ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 2; }));
+}
+
+TEST_F(SpeakerCardsPageModelTest, OnePollIsOneEngineCall)
+{
+    karten(dokument({karte("ute", "Ute")}));
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return seite->karten().size() == 1; }));
+    settle();
+    engine->clearCalls();
+    clock->advance(1.5);
+    ASSERT_TRUE(until([&] { return engine->calls().size() == 1; }));
+    settle();
+    EXPECT_EQ(engine->calls(), std::vector<std::string>{"sprecherkarten"});
+}
+
+TEST_F(SpeakerCardsPageModelTest, AnUndoOrRedoReloadsTheCards)
+{
+    karten(dokument({karte("ute", "Ute")}));
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return seite->karten().size() == 1; }));
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->undoResult = AppHistoryResult{true, "Sprecher geändert", std::nullopt};
+    }
+    karten(dokument({karte("ute", "Ute"), karte("finn", "Finn")}));
+    model->rueckgaengig();
+    ASSERT_TRUE(until([&] { return seite->karten().size() == 2; }));
+    EXPECT_EQ(engine->count("sprecherkarten"), 2u);
+}
+
+TEST_F(SpeakerCardsPageModelTest, ALoadThatANewerRequestOvertookIsDropped)
+{
+    karten(dokument({karte("alt", "Alt")}));
+    engine->held.insert("sprecherkarten");
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 1; }));
+    // A switch goes out while the load is under way; its answer is the newer state.
+    answers("sprecherWaehlen", withData(dokument({karte("neu", "Neu")}, "neu")));
+    seite->toggle("neu");
+    ASSERT_TRUE(until([&] { return seite->karten().size() == 1 && seite->karten()[0].id == "neu"; }));
+    engine->release("sprecherkarten", 0);
+    settle();
+    EXPECT_EQ(seite->karten()[0].id, "neu");
+    EXPECT_EQ(seite->modeValue(), "neu");
+}
+
+TEST_F(SpeakerCardsPageModelTest, ARepliesModeIsKeptWhenAbsentAndWhoSpeaksIsAlwaysTaken)
+{
+    seite->cardsApply(dokument({karte("ute", "Ute")}, "male", "ute", "Ute"));
+    EXPECT_EQ(seite->modeValue(), "male");
+    EXPECT_EQ(seite->aktuellName(), "Ute");
+    EXPECT_EQ(seite->headExtra(), "· Ute");
+    seite->cardsApply(dokument({karte("ute", "Ute")}, std::nullopt));
+    EXPECT_EQ(seite->modeValue(), "male");
+    EXPECT_FALSE(seite->aktuellID());
+    EXPECT_EQ(seite->headExtra(), "");
+    // An unreadable reply changes nothing.
+    seite->cardsApply(std::string("{\"profiles\": [{\"id\": 1}]}"));
+    EXPECT_EQ(seite->karten().size(), 1u);
+    seite->cardsApply(dokument({karte("ute", "Ute")}, "auto", "ute", "Ute"));
+    EXPECT_EQ(seite->headExtra(), "· erkannt: Ute");
+}
+
+TEST_F(SpeakerCardsPageModelTest, TheBarShowsAutomaticCardsManWomanWithTheirStates)
+{
+    SpeakerCardInfo ute = karte("ute", "Ute");
+    ute.enrolled = true;
+    ute.gender = "female";
+    SpeakerCardInfo finn = karte("finn", "finn");
+    finn.elevenVoiceID = "v1";
+    SpeakerCardInfo weg = karte("weg", "Weg");
+    weg.hidden = true;
+    seite->cardsApply(dokument({ute, finn, weg}, "auto", "ute", "Ute"));
+    const auto& k = seite->tileRows();
+    ASSERT_EQ(k.size(), 5u);
+    EXPECT_EQ(k[0].modus, "auto");
+    EXPECT_TRUE(k[0].aktiv);
+    EXPECT_EQ(k[1].zeile, "von Automatik erkannt");
+    EXPECT_EQ(k[1].stimme, "Frauenstimme");
+    EXPECT_EQ(k[2].stimme, "Stimmklon");
+    EXPECT_EQ(k[2].zeile, "nicht eingelernt");
+    EXPECT_EQ(k[2].initiale, "F");
+    EXPECT_EQ(k[2].farbe, 1);
+    EXPECT_EQ(k[3].modus, "male");
+    EXPECT_EQ(k[4].modus, "female");
+    ASSERT_EQ(seite->ausgeblendet().size(), 1);
+    EXPECT_EQ(seite->cardsCount(), 3);
+}
+
+TEST_F(SpeakerCardsPageModelTest, ARefusedSwitchPutsTheEarlierChoiceBackAndShowsTheText)
+{
+    seite->cardsApply(dokument({karte("ute", "Ute")}, "auto"));
+    answers("sprecherWaehlen", withData(dokument({karte("ute", "Ute")}, "male")));
+    seite->toggle("male");
+    EXPECT_EQ(seite->modeValue(), "male");
+    ASSERT_TRUE(until([&] { return seite->umschaltHint() != ""; }));
+    EXPECT_EQ(seite->umschaltHint().toStdString(),
+              "Ab jetzt: Mann spricht – gilt für alles, was ab dem Klick reinkommt.");
+
+    answers("sprecherWaehlen", AppAnswer::withError("Sprecher unbekannt"));
+    seite->toggle("niemand");
+    EXPECT_EQ(seite->modeValue(), "niemand");
+    ASSERT_TRUE(until([&] { return seite->umschaltError() != ""; }));
+    EXPECT_EQ(seite->modeValue(), "male");
+    EXPECT_EQ(seite->umschaltError(), "Sprecher unbekannt");
+    EXPECT_NE(seite->umschaltHint(), "");
+
+    answers("sprecherWaehlen", withData(dokument({karte("ute", "Ute")}, "ute")));
+    seite->toggle("ute");
+    ASSERT_TRUE(until([&] { return seite->umschaltError() == ""; }));
+    EXPECT_EQ(seite->umschaltHint().toStdString(), "Ab jetzt: Ute – gilt für alles, was ab dem Klick reinkommt.");
+}
+
+TEST_F(SpeakerCardsPageModelTest, HidingSendsIdNameAndHiddenOnly)
+{
+    seite->cardsApply(dokument({karte("ute", "Ute")}));
+    SpeakerCardInfo versteckt = karte("ute", "Ute");
+    versteckt.hidden = true;
+    answers("sprecherSpeichern", withData(dokument({versteckt})));
+    seite->visibleSet("ute", false);
+    ASSERT_TRUE(until([&] { return seite->ausgeblendet().size() == 1; }));
+    const auto calls = aufrufe("sprecherSpeichern ");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(JSON::parse(calls[0].substr(18)), (JSON{{"id", "ute"}, {"name", "Ute"}, {"hidden", true}}));
+}
+
+TEST_F(SpeakerCardsPageModelTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKeepsTheEdits)
+{
+    seite->cardsApply(dokument({karte("ute", "Ute")}));
+    seite->edit("ute");
+    ASSERT_TRUE(seite->editor());
+    auto* editor = seite->editor();
+    editor->setName("  Ute Kern ");
+    editor->setColour(5);
+    answers("sprecherSpeichern", AppAnswer::withError("Sprecherkarte nicht gespeichert: Platte voll"));
+    editor->speichern();
+    EXPECT_TRUE(editor->arbeitet());
+    ASSERT_TRUE(until([&] { return !editor->arbeitet(); }));
+    EXPECT_EQ(editor->fehler(), "Sprecherkarte nicht gespeichert: Platte voll");
+    EXPECT_EQ(seite->editor(), editor);
+    EXPECT_EQ(editor->name(), "  Ute Kern ");
+    EXPECT_EQ(editor->farbe(), 5);
+    const auto calls = aufrufe("sprecherSpeichern ");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(JSON::parse(calls[0].substr(18)), (JSON{{"id", "ute"},
+                                                      {"name", "Ute Kern"},
+                                                      {"color", 5},
+                                                      {"hidden", false},
+                                                      {"elevenVoiceID", ""},
+                                                      {"gender", "male"}}));
+
+    SpeakerCardInfo neu = karte("ute", "Ute Kern");
+    neu.color = 5;
+    answers("sprecherSpeichern", withData(dokument({neu})));
+    editor->speichern();
+    ASSERT_TRUE(until([&] { return seite->editor() == nullptr; }));
+    EXPECT_EQ(seite->karten()[0].name, "Ute Kern");
+}
+
+TEST_F(SpeakerCardsPageModelTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
+{
+    seite->cardsApply(dokument({karte("ute", "Ute")}));
+    seite->anlegen();
+    auto* editor = seite->editor();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->nameFocus());
+    EXPECT_EQ(editor->farbe(), 1);
+    EXPECT_EQ(editor->stimmen().size(), 2);
+    QImage bild(40, 30, QImage::Format_RGB888);
+    bild.fill(Qt::red);
+    QByteArray png;
+    QBuffer puffer(&png);
+    puffer.open(QIODevice::WriteOnly);
+    bild.save(&puffer, "PNG");
+    EXPECT_FALSE(editor->pictureSet("kein Bild"));
+    ASSERT_TRUE(editor->pictureSet(png.toStdString()));
+    EXPECT_NE(editor->foto(), "");
+    editor->pictureRemove();
+    EXPECT_EQ(editor->foto(), "");
+    ASSERT_TRUE(editor->pictureSet(png.toStdString()));
+    EXPECT_FALSE(editor->draft().pictureRemove);
+    editor->setName("Gast");
+    editor->setVoice("female");
+    answers("sprecherSpeichern", withData(dokument({karte("ute", "Ute"), karte("gast-1", "Gast")})));
+    answers("sprecherFoto", withData(dokument({karte("ute", "Ute"), karte("gast-1", "Gast")})));
+    editor->speichern();
+    ASSERT_TRUE(until([&] { return seite->editor() == nullptr; }));
+    EXPECT_EQ(aufrufe("sprecherFoto "), std::vector<std::string>{"sprecherFoto gast-1 " + std::to_string(png.size())});
+    EXPECT_EQ(seite->gewaehlt(), "gast-1");
+    EXPECT_EQ(seite->currentCard()->id, "gast-1");
+}
+
+TEST_F(SpeakerCardsPageModelTest, ABlankNameIsRefusedWithoutCallingTheEngine)
+{
+    seite->anlegen();
+    auto* editor = seite->editor();
+    editor->setNameFocus(false);
+    editor->setName("   ");
+    editor->speichern();
+    EXPECT_EQ(editor->fehler(), "Bitte einen Namen eingeben.");
+    EXPECT_TRUE(editor->nameFocus());
+    settle();
+    EXPECT_TRUE(aufrufe("sprecherSpeichern").empty());
+    EXPECT_FALSE(editor->deletable());
+    EXPECT_EQ(editor->titel(), "Neuer Sprecher");
+    EXPECT_EQ(editor->knopf(), "Anlegen");
+}
+
+TEST_F(SpeakerCardsPageModelTest, DeletingACardAsksInTheEditorAndClearsTheChoice)
+{
+    seite->cardsApply(dokument({karte("ute", "Ute"), karte("finn", "Finn")}));
+    seite->edit("finn");
+    EXPECT_EQ(seite->gewaehlt(), "finn");
+    auto* editor = seite->editor();
+    EXPECT_TRUE(editor->deletable());
+    EXPECT_EQ(editor->titel(), "Sprecher bearbeiten");
+    EXPECT_FALSE(editor->nameFocus());
+    editor->setRemoveAsk(true);
+    editor->setName("Finn A.");
+    EXPECT_EQ(editor->deleteTitle().toStdString(), "„Finn A.“ löschen?");
+    answers("sprecherLoeschen", withData(dokument({karte("ute", "Ute")})));
+    editor->remove();
+    ASSERT_TRUE(until([&] { return seite->editor() == nullptr; }));
+    EXPECT_EQ(aufrufe("sprecherLoeschen "), std::vector<std::string>{"sprecherLoeschen finn"});
+    EXPECT_FALSE(seite->gewaehlt());
+    EXPECT_EQ(seite->currentCard()->id, "ute");
+}
+
+TEST_F(SpeakerCardsPageModelTest, AClonesDeletionAsksFirstThenTakesOverOnlyTheCards)
+{
+    SpeakerCardInfo ute = karte("ute", "Ute");
+    ute.elevenVoiceID = "k1";
+    ute.appClones = std::vector<CloneInfo>{CloneInfo{"k1", "Ute (Kelvane)", "2026-11-24T19:30:00Z", 96.0, true}};
+    seite->cardsApply(dokument({ute}, "ute"));
+    seite->cloneDeleteAsk("k1");
+    EXPECT_EQ(seite->cloneDeleteName(), "Ute (Kelvane)");
+    seite->cloneDeleteCancel();
+    settle();
+    EXPECT_TRUE(aufrufe("klonLoeschen").empty());
+
+    seite->cloneDeleteAsk("k1");
+    answers("klonLoeschen", withData(dokument({karte("ute", "Ute")}, "auto")));
+    seite->cloneDeleteConfirm();
+    EXPECT_TRUE(seite->arbeitet());
+    ASSERT_TRUE(until([&] { return !seite->arbeitet(); }));
+    EXPECT_EQ(aufrufe("klonLoeschen "), std::vector<std::string>{"klonLoeschen ute k1"});
+    EXPECT_EQ(seite->noticeValue(), (SprecherkartenPageModel::Meldung{true, "Geklonte Stimme gelöscht."}));
+    EXPECT_EQ(seite->karten()[0].elevenVoiceID, "");
+    EXPECT_EQ(seite->modeValue(), "ute");
+}
+
+TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEnginesFile)
+{
+    QTemporaryDir dir;
+    QImage bild(800, 400, QImage::Format_RGB888);
+    bild.fill(Qt::blue);
+    const QString pfad = dir.filePath("ute.jpg");
+    ASSERT_TRUE(bild.save(pfad, "JPEG"));
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->photoFiles["ute"] = pfad.toStdString();
+    }
+    SpeakerCardInfo ute = karte("ute", "Ute");
+    ute.photo = "/api/speakers/ute/photo?v=1";
+    seite->cardsApply(dokument({ute}));
+    seite->cardsApply(dokument({ute}));
+    ASSERT_TRUE(until([&] { return seite->photos().size() == 1; }));
+    settle();
+    EXPECT_EQ(engine->count("sprecherFotoDatei ute"), 1u);
+    const QString adresse = seite->photos().begin()->second;
+    EXPECT_EQ(seite->tileRows()[1].foto, adresse);
+    const auto gespeichert = SpeakerPhotos::shared().bild(adresse.section('/', -1).toInt());
+    ASSERT_TRUE(gespeichert);
+    EXPECT_EQ(gespeichert->width(), speakerPicturePage);
+    EXPECT_EQ(gespeichert->height(), speakerPicturePage / 2);
+
+    ute.photo = "/api/speakers/ute/photo?v=2";
+    seite->cardsApply(dokument({ute}));
+    ASSERT_TRUE(until([&] { return seite->photos().size() == 2; }));
+    EXPECT_EQ(engine->count("sprecherFotoDatei ute"), 2u);
+    EXPECT_NE(seite->tileRows()[1].foto, adresse);
+
+    // A card whose photo cannot be read keeps its initial and is asked for again.
+    SpeakerCardInfo finn = karte("finn", "Finn");
+    finn.photo = "/api/speakers/finn/photo?v=1";
+    seite->cardsApply(dokument({ute, finn}));
+    ASSERT_TRUE(until([&] { return engine->count("sprecherFotoDatei finn") == 1; }));
+    settle();
+    EXPECT_EQ(seite->tileRows()[2].foto, "");
+    seite->cardsApply(dokument({ute, finn}));
+    ASSERT_TRUE(until([&] { return engine->count("sprecherFotoDatei finn") == 2; }));
+}
+
+TEST_F(SpeakerCardsPageModelTest, CommandLinePresetsAreRead)
+{
+    seite.reset();
+    model.reset();
+    make({"--no-start", "--karte", "gibtsnicht", "--klon-datei", "/tmp/probe.wav", "--klon-einverstanden"});
+    seite = std::make_unique<SprecherkartenPageModel>(*model);
+    auto* s = seite.get();
+    EXPECT_EQ(s->gewaehlt(), "gibtsnicht");
+    EXPECT_EQ(s->startFile(), "/tmp/probe.wav");
+    EXPECT_TRUE(s->startAgreed());
+    s->cardsApply(dokument({karte("ute", "Ute")}));
+    EXPECT_EQ(s->currentCard()->id, "ute");
+    EXPECT_EQ(s->gewaehlt(), "gibtsnicht");
+}
+
+TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldTheLocalControls)
+{
+    seite.reset();
+    model.reset();
+    auto s = setup();
+    s.kanzelfunk = true;
+    make(std::move(s));
+    seite = std::make_unique<SprecherkartenPageModel>(*model);
+    EXPECT_FALSE(seite->konto()->online());
+    PlatformView view;
+    view.weg = PlatformPath::online;
+    view.interpreter = true;
+    PlatformSpeaker pastor;
+    pastor.id = "p1";
+    pastor.name = "Pastor";
+    view.sprecher = {pastor};
+    view.activeSpeaker = "p1";
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->online = view;
+    }
+    seite->shown(true);
+    ASSERT_TRUE(until([&] { return seite->konto()->online(); }));
+    const auto tiles = seite->konto()->tiles();
+    ASSERT_EQ(tiles.size(), 3);
+    EXPECT_EQ(tiles[2].toMap()["titel"], "Pastor");
+    EXPECT_TRUE(tiles[2].toMap()["gewaehlt"].toBool());
+    // Nothing is sent (no chips, the card's texts stay): a choice and a new speaker still show.
+    ASSERT_FALSE(view.aktiv);
+    PlatformSpeaker anna;
+    anna.id = "sp_anna";
+    anna.name = "Anna";
+    view.sprecher = {pastor, anna};
+    view.activeSpeaker = "sp_anna";
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->online = view;
+    }
+    seite->konto()->choose("sp_anna");
+    ASSERT_TRUE(until([&] { return engine->count("onlineSprecherWaehlen sp_anna") == 1; }));
+    ASSERT_TRUE(until([&] { return seite->konto()->tiles().size() == 4; }));
+    const auto then = seite->konto()->tiles();
+    EXPECT_EQ(then[3].toMap()["titel"], "Anna");
+    EXPECT_TRUE(then[3].toMap()["gewaehlt"].toBool());
+    EXPECT_FALSE(then[0].toMap()["gewaehlt"].toBool());
+    EXPECT_FALSE(then[2].toMap()["gewaehlt"].toBool());
+    // The card asks again after the action and only then sets its next poll: the clock must move
+    // after that, or the poll waits for a second that never comes.
+    settle();
+
+    view.weg = PlatformPath::local;
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->online = view;
+    }
+    clock->advance(1.0);
+    ASSERT_TRUE(until([&] { return !seite->konto()->online(); }));
+}
+
+TEST(SpeakerStrip, VoiceListOffersStandardVoicesClonesOnceAndTheAssignedOne)
+{
+    SpeakerCardInfo ute = karte("ute", "Ute");
+    ute.elevenVoiceID = "fremd";
+    ute.appClones = std::vector<CloneInfo>{CloneInfo{"k1", "A", "", std::nullopt, false},
+                                           CloneInfo{"k1", "A2", "", std::nullopt, false}};
+    const auto liste = speakerVoicesList({ute}, "ute");
+    ASSERT_EQ(liste.size(), 4u);
+    EXPECT_EQ(liste[2].wert, "klon:k1");
+    EXPECT_EQ(liste[2].text, "Stimmklon: A");
+    EXPECT_EQ(liste[3].wert, "klon:fremd");
+    EXPECT_EQ(liste[3].text, "Stimmklon (zugewiesen)");
+    EXPECT_EQ(speakerVoicesList({ute}, "").size(), 2u);
+    ute.elevenVoiceID = "k1";
+    EXPECT_EQ(speakerVoicesList({ute}, "ute").size(), 3u);
+}
+
+TEST(SpeakerStrip, ColourIndexFollowsThePlaceWithoutAColour)
+{
+    std::vector<SpeakerCardInfo> karten;
+    for (int i = 0; i < 9; ++i) karten.push_back(karte("k" + std::to_string(i), "K"));
+    EXPECT_EQ(speakerColourIndex(karten, karten[8]), 0);
+    karten[8].color = 6;
+    EXPECT_EQ(speakerColourIndex(karten, karten[8]), 6);
+    karten.pop_back();
+    EXPECT_EQ(speakerDraftNew(karten).farbe, 0);
+}
+
+TEST(SpeakerStrip, TheClonesVoiceIDGoesWithoutAGender)
+{
+    SpeakerDraft e;
+    e.id = "ute";
+    e.name = "\tUte ";
+    e.stimme = "klon:abc";
+    e.sichtbar = false;
+    EXPECT_EQ(JSON::parse(*speakerStoreRequest(e)),
+              (JSON{{"id", "ute"}, {"name", "Ute"}, {"color", 0}, {"hidden", true}, {"elevenVoiceID", "abc"}}));
+}
+
+TEST(SpeakerFace, InitialsAndPalette)
+{
+    EXPECT_EQ(speakerInitials("  anna"), "A");
+    EXPECT_EQ(speakerInitials(""), "?");
+    EXPECT_EQ(speakerInitials(" \t "), "?");
+    EXPECT_EQ(speakerInitials(QString::fromUtf8("e\u0301mile")), QString::fromUtf8("E\u0301"));
+    EXPECT_EQ(speakerInitials(QString::fromUtf8("\U0001F600 Lachen")), QString::fromUtf8("\U0001F600"));
+    EXPECT_EQ(speakerColour(0).name(), "#2f4bc6");
+    EXPECT_EQ(speakerColour(8), speakerColour(0));
+    EXPECT_EQ(speakerColour(9), speakerColour(1));
+    EXPECT_EQ(speakerColour(-1).name(), "#2f7d4b");
+    EXPECT_EQ(speakerColour(2).name(), "#2c8a7a");
+    EXPECT_EQ(speakerColour(1).name(), "#b4467a");
+}
+
+TEST(AccountVoices, TilesFixedFirstInterpreterOnlyWhenOfferedBritishAccent)
+{
+    AccountVoicesState stand;
+    PlatformSpeaker a;
+    a.id = "a";
+    a.name = "Pastor A";
+    a.akzent = "gb";
+    PlatformSpeaker b;
+    b.id = "b";
+    b.name = "B";
+    b.akzent = "GB";
+    b.voiceName = "Ruhig";
+    stand.sprecher = {a, b};
+    auto tiles = accountVoicesTiles(stand);
+    ASSERT_EQ(tiles.size(), 3u);
+    EXPECT_TRUE(tiles[0].gewaehlt);
+    EXPECT_EQ(tiles[1].untertitel, "Britisch");
+    EXPECT_EQ(tiles[2].untertitel, "Ruhig");
+    stand.interpreter = true;
+    stand.activeSpeaker = "niemand";
+    tiles = accountVoicesTiles(stand);
+    ASSERT_EQ(tiles.size(), 4u);
+    EXPECT_EQ(tiles[1].id, "auto-dolmetscher");
+    for (const auto& k : tiles) EXPECT_FALSE(k.gewaehlt);
+
+    std::vector<std::string> geladen;
+    AccountVoices konto(AccountVoicesActions{{}, [&](const std::string& z) { geladen.push_back(z); }, {}});
+    konto.newLaden();
+    EXPECT_TRUE(geladen.empty());
+    stand.zugang = "tok";
+    konto.setState(stand);
+    konto.newLaden();
+    EXPECT_EQ(geladen, std::vector<std::string>{"tok"});
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

@@ -1,0 +1,351 @@
+// The speaker-by-picture page's model over the scripted engine and a manual clock: the polls
+// while the page shows, late answers, the source list, the preview restart, and what the
+// switch, the grid, the percent fields and the editor send.
+
+#include "app/videospeaker/VideoSpeakerPageModel.hpp"
+
+#include <QBuffer>
+#include <QSignalSpy>
+
+#include "app/model/AppModelHarness.hpp"
+
+namespace kelvane::apptest {
+namespace KELVANE_FILE_LOCAL {
+
+struct VideoSpeakerPageModelTest : AppModelFixture {
+    std::unique_ptr<VideoSprecherPageModel> seite;
+
+    static AppVideoSpeaker stand(std::string quelle = "MULTIVIEW (Nah)")
+    {
+        AppVideoSpeaker v;
+        v.settings.enabled = true;
+        v.settings.ndiSource = std::move(quelle);
+        v.status.enabled = true;
+        v.status.bild = "empfaengt";
+        v.ndiAvailable = true;
+        return v;
+    }
+
+    void SetUp() override
+    {
+        make();
+        settle();
+        seite = std::make_unique<VideoSprecherPageModel>(*model);
+    }
+
+    std::vector<std::string> sent(const std::string& prefix)
+    {
+        std::vector<std::string> out;
+        for (const auto& call : engine->calls())
+            if (call.rfind(prefix, 0) == 0) out.push_back(call);
+        return out;
+    }
+
+    QStringList quellen()
+    {
+        QStringList out;
+        for (const auto& q : seite->bild().value("quellen").toList()) out << q.toMap().value("text").toString();
+        return out;
+    }
+};
+
+TEST_F(VideoSpeakerPageModelTest, BeforeTheFirstAnswerEverythingIsOffAndDisabled)
+{
+    const auto bild = seite->bild();
+    EXPECT_FALSE(bild.value("engineDa").toBool());
+    EXPECT_FALSE(seite->editorAktiv());
+    EXPECT_EQ(seite->zustand().value("text").toString(), "aus");
+    EXPECT_FALSE(seite->zustand().value("enabled").toBool());
+    EXPECT_EQ(quellen(), QStringList{"Bitte wählen"});
+    EXPECT_EQ(seite->ausschnitt().value("platzhalter").toString(), "Keine Quelle – Platzhalter");
+    EXPECT_EQ(seite->seitenverhaeltnis(), 16.0 / 9.0);
+    // The switch and the source send nothing without the engine's state.
+    seite->setEnabled(true);
+    seite->setSource("X");
+    settle();
+    EXPECT_TRUE(sent("videoSprecherAendern").empty());
+}
+
+TEST_F(VideoSpeakerPageModelTest, PollsRunOnlyWhileThePageShows)
+{
+    engine->video = stand();
+    const auto eigene = clock->pending();
+    seite->shown(true);
+    settle();
+    EXPECT_EQ(engine->count("ndiSources"), 1u);
+    EXPECT_EQ(engine->count("videoSprecher"), 1u);
+    // The first answer names the source, which restarts the preview once.
+    EXPECT_EQ(engine->count("videoSprecherVorschau"), 2u);
+    ASSERT_TRUE(model->videoSpeaker());
+    clock->advance(0.5);
+    settle();
+    EXPECT_EQ(engine->count("videoSprecherVorschau"), 3u);
+    // Each poll waits for its answer before its next turn.
+    for (int i = 0; i < 3; ++i) {
+        clock->advance(0.5);
+        settle();
+    }
+    EXPECT_EQ(engine->count("videoSprecher"), 2u);
+    EXPECT_EQ(engine->count("videoSprecherVorschau"), 6u);
+
+    seite->shown(false);
+    engine->clearCalls();
+    clock->advance(10);
+    settle();
+    EXPECT_EQ(engine->count("videoSprecher"), 0u);
+    EXPECT_EQ(engine->count("videoSprecherVorschau"), 0u);
+    EXPECT_EQ(clock->pending(), eigene);
+
+    // Shown again with sources found: no new search.
+    seite->shown(true);
+    settle();
+    EXPECT_EQ(engine->count("ndiSources"), 0u);
+    EXPECT_EQ(engine->count("videoSprecher"), 1u);
+}
+
+TEST_F(VideoSpeakerPageModelTest, ThePollAsksAgainOnlyAfterItsAnswer)
+{
+    engine->video = stand();
+    engine->held.insert("videoSprecher");
+    seite->shown(true);
+    settle();
+    clock->advance(10);
+    settle();
+    EXPECT_EQ(engine->count("videoSprecher"), 1u);
+    engine->release("videoSprecher", 0);
+    ASSERT_TRUE(until([&] { return model->videoSpeaker().has_value(); }));
+    clock->advance(2);
+    settle();
+    EXPECT_EQ(engine->count("videoSprecher"), 2u);
+}
+
+TEST_F(VideoSpeakerPageModelTest, AStateReadBeforeAChangeIsDropped)
+{
+    engine->video = stand();
+    seite->shown(true);
+    settle();
+    engine->held.insert("videoSprecher");
+    clock->advance(2);
+    settle();
+    ASSERT_EQ(engine->count("videoSprecher"), 2u);
+    // The held poll answers the old state; the switch goes off meanwhile.
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->video->settings.enabled = false;
+    }
+    seite->setEnabled(false);
+    settle();
+    EXPECT_FALSE(model->videoSpeaker()->settings.enabled);
+    engine->release("videoSprecher", 0);
+    settle();
+    EXPECT_FALSE(model->videoSpeaker()->settings.enabled);
+    EXPECT_EQ(sent("videoSprecherAendern"), std::vector<std::string>{"videoSprecherAendern aus -"});
+}
+
+TEST_F(VideoSpeakerPageModelTest, TheSameStateAgainIsNotReassigned)
+{
+    engine->video = stand();
+    seite->shown(true);
+    settle();
+    QSignalSpy changed(model.get(), &AppModel::videoSpeakerChanged);
+    clock->advance(2);
+    settle();
+    EXPECT_EQ(engine->count("videoSprecher"), 2u);
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(VideoSpeakerPageModelTest, TheSourceListMarksASavedSourceNotOnTheNetwork)
+{
+    engine->video = stand("KAMERA 2");
+    engine->held.insert("ndiSources");
+    seite->shown(true);
+    settle();
+    // Nothing found yet: the saved name alone.
+    EXPECT_TRUE(seite->bild().value("ndiSucht").toBool());
+    EXPECT_EQ(quellen(), QStringList{"KAMERA 2"});
+    EXPECT_EQ(seite->bild().value("quelleIndex").toInt(), 0);
+    // Only another one found: the saved one "nicht im Netz", still chosen.
+    engine->release("ndiSources", 0);
+    ASSERT_TRUE(until([&] { return !model->ndiSearching(); }));
+    EXPECT_EQ(quellen(), (QStringList{"KAMERA 2 (nicht im Netz)", "PULT"}));
+    EXPECT_EQ(seite->bild().value("quelleIndex").toInt(), 0);
+    // The saved one found: no extra entry.
+    seite->setSource("PULT");
+    EXPECT_EQ(quellen(), QStringList{"PULT"});
+    EXPECT_EQ(seite->bild().value("quelleIndex").toInt(), 0);
+}
+
+TEST_F(VideoSpeakerPageModelTest, NoSavedSourceOffersAChoice)
+{
+    engine->video = stand("");
+    seite->shown(true);
+    settle();
+    EXPECT_EQ(quellen(), (QStringList{"Bitte wählen", "PULT"}));
+    EXPECT_EQ(seite->bild().value("quelleIndex").toInt(), 0);
+    EXPECT_EQ(seite->zustand().value("text").toString(), "keine Bildquelle gewählt");
+}
+
+TEST_F(VideoSpeakerPageModelTest, ChoosingAnotherSourceClearsThePreview)
+{
+    engine->video = stand();
+    VideoPreviewFrame bild;
+    QImage picture(64, 36, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG");
+    }
+    bild.jpeg = jpeg.toStdString();
+    bild.breite = 1920;
+    bild.hoehe = 1080;
+    bild.gesichter = {{50, 10, 10, 20}};
+    engine->preview = bild;
+    seite->shown(true);
+    settle();
+    ASSERT_FALSE(model->videoVorschau().isNull());
+    EXPECT_EQ(model->videoFaces().size(), 1u);
+    EXPECT_EQ(seite->ausschnitt().value("hatBild").toBool(), true);
+
+    engine->held.insert("videoSprecherVorschau");
+    auto different = stand("KAMERA 3");
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->video = different;
+    }
+    seite->setSource("KAMERA 3");
+    settle();
+    // Cleared at once, before the first picture of the new source.
+    EXPECT_TRUE(model->videoVorschau().isNull());
+    EXPECT_TRUE(model->videoFaces().empty());
+    EXPECT_FALSE(model->videoPreviewMissing());
+    EXPECT_EQ(sent("videoSprecherAendern"), std::vector<std::string>{"videoSprecherAendern - KAMERA 3"});
+
+    // Leaving the page clears it too.
+    engine->releaseAll();
+    engine->held.clear();
+    settle();
+    seite->shown(false);
+    EXPECT_TRUE(model->videoVorschau().isNull());
+}
+
+TEST_F(VideoSpeakerPageModelTest, StateRowsFollowTheSwitch)
+{
+    auto v = stand();
+    v.status.karte = "Lena Beispiel";
+    v.status.usd = 0.42;
+    v.status.anfragen = 17;
+    v.status.costsLimitReached = true;
+    engine->video = v;
+    seite->shown(true);
+    settle();
+    auto z = seite->zustand();
+    EXPECT_TRUE(z.value("enabled").toBool());
+    EXPECT_EQ(z.value("sprecher").toString(), "Lena Beispiel");
+    EXPECT_EQ(z.value("wechsel").toString(), "noch keiner");
+    EXPECT_TRUE(z.value("kosten").toString().endsWith(" · 17 Bilder diese Sitzung"));
+    EXPECT_TRUE(z.value("grenze").toBool());
+    EXPECT_TRUE(z.value("keinSchluessel").toBool());
+    EXPECT_EQ(z.value("text").toString(), "Kostengrenze erreicht · beobachtet nur");
+    EXPECT_EQ(seite->brandsList().size(), 3);
+    EXPECT_TRUE(seite->detection().has_value());
+
+    v.settings.enabled = false;
+    {
+        std::lock_guard lock(engine->mutex);
+        engine->video = v;
+    }
+    clock->advance(2);
+    settle();
+    EXPECT_FALSE(seite->zustand().value("enabled").toBool());
+    EXPECT_EQ(seite->zustand().value("text").toString(), "aus");
+    EXPECT_FALSE(seite->detection().has_value());
+    EXPECT_FALSE(seite->ausschnitt().value("erkennungAn").toBool());
+}
+
+TEST_F(VideoSpeakerPageModelTest, GridPresetsSendTheKeyAndOnlyOneByOneResetsTheCrop)
+{
+    engine->video = stand();
+    seite->shown(true);
+    settle();
+    seite->setRaster("2x2");
+    seite->setRaster("1x1");
+    settle();
+    EXPECT_EQ(sent("videoSprecherAendern"),
+              (std::vector<std::string>{"videoSprecherAendern {\"raster\":\"2x2\"}",
+                                        "videoSprecherAendern {\"ausschnitt\":{\"b\":100.0,\"h\":100.0,\"x\":0.0,"
+                                        "\"y\":0.0},\"raster\":\"1x1\"}"}));
+}
+
+TEST_F(VideoSpeakerPageModelTest, PercentFieldsAreClampedAndShowTheClampedValue)
+{
+    auto v = stand();
+    v.settings.ausschnitt = {20, 0, 50, 100};
+    engine->held.insert("videoSprecherAendern");
+    engine->video = v;
+    seite->shown(true);
+    settle();
+    seite->setPercent("b", "150");
+    EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt, (VideoCrop{0, 0, 100, 100}));
+    EXPECT_EQ(seite->ausschnitt().value("b").toString(), "100");
+    seite->setPercent("b", "1");
+    EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt.b, 2);
+    seite->setPercent("x", "kein Wert");
+    EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt, (VideoCrop{0, 0, 2, 100}));
+    settle();
+    EXPECT_EQ(sent("videoSprecherAendern").size(), 2u);
+}
+
+TEST_F(VideoSpeakerPageModelTest, ADragShowsTheDraftAndSendsTheClampedCropOnce)
+{
+    auto v = stand();
+    v.settings.raster = "3x2";
+    engine->held.insert("videoSprecherAendern");
+    engine->video = v;
+    seite->shown(true);
+    settle();
+    // An editor of 300 × 200 points over the whole picture: pull the bottom-right corner in.
+    seite->editorPrint({300, 200}, 300, 200);
+    seite->editorMove({301, 201});
+    EXPECT_FALSE(seite->draft());
+    seite->editorMove({150, 100});
+    ASSERT_TRUE(seite->draft());
+    EXPECT_EQ(seite->ausschnitt().value("b").toString(), "50");
+    EXPECT_EQ(seite->editorValue(), "x 0, y 0, Breite 50, Höhe 50 Prozent");
+    EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt, VideoCrop::full);
+    seite->editorLos({150, 100});
+    EXPECT_FALSE(seite->draft());
+    EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt, (VideoCrop{0, 0, 50, 50}));
+    settle();
+    EXPECT_EQ(
+        sent("videoSprecherAendern"),
+        std::vector<std::string>{"videoSprecherAendern {\"ausschnitt\":{\"b\":50.0,\"h\":50.0,\"x\":0.0,\"y\":0.0}}"});
+}
+
+TEST_F(VideoSpeakerPageModelTest, AClickOnATileSendsExactlyThatTile)
+{
+    auto v = stand();
+    v.settings.raster = "3x2";
+    engine->held.insert("videoSprecherAendern");
+    engine->video = v;
+    seite->shown(true);
+    settle();
+    seite->editorPrint({150, 150}, 300, 200);
+    seite->editorLos({151, 150});
+    EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt, (VideoCrop{33.3, 50, 33.4, 50}));
+    EXPECT_EQ(seite->ausschnitt().value("titel").toString(), "Kachel 5 von 6");
+}
+
+TEST_F(VideoSpeakerPageModelTest, BeforeTheFirstAnswerTheEditorTakesNoMouse)
+{
+    seite->editorPrint({10, 10}, 300, 200);
+    seite->editorMove({100, 100});
+    seite->editorLos({100, 100});
+    EXPECT_FALSE(seite->draft());
+    settle();
+    EXPECT_TRUE(sent("videoSprecherAendern").empty());
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane::apptest

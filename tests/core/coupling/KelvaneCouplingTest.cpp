@@ -1,0 +1,265 @@
+#include "core/coupling/KelvaneCoupling.hpp"
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/util/Base64.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace K = KelvaneCoupling;
+using K::Fehler;
+
+const K::Schluessel schluessel = K::Schluessel::offRawData(std::string(32, 'k'));
+const K::Schluessel other = K::Schluessel::offRawData(std::string(32, 'x'));
+constexpr double jetzt = 1'700'000'000;
+
+struct Anfrage {
+    std::string methode = "PUT";
+    std::string pfad = "/api/v1/presenter/video";
+    std::string body = R"({"laeuft":true})";
+    K::Kopfzeilen head;
+};
+
+Anfrage isSigned(const K::Schluessel& key = schluessel, std::string nonce = "nonce-0123456789abc", double zeit = jetzt)
+{
+    Anfrage a;
+    a.head = K::headerLines(key, a.methode, a.pfad, a.body, "Presenter", std::string("Pult"), zeit, nonce);
+    return a;
+}
+
+K::Pruefer::Ergebnis pruefe(K::Pruefer& p, const Anfrage& a, std::optional<K::Schluessel> key = schluessel,
+                            double now = jetzt)
+{
+    auto lookup = [&](std::string_view name) -> std::optional<std::string> {
+        for (const auto& [n, v] : a.head)
+            if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char x, char y) {
+                    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+                }))
+                return v;
+        return std::nullopt;
+    };
+    return p.pruefen(key, a.methode, a.pfad, a.body, lookup, now);
+}
+
+std::optional<Fehler> errorFrom(const K::Pruefer::Ergebnis& e)
+{
+    if (auto f = std::get_if<Fehler>(&e)) return *f;
+    return std::nullopt;
+}
+
+TEST(KelvaneCoupling, SignedRequestPassesWithLowerCasedAppAndDevice)
+{
+    K::Pruefer p;
+    const auto result = pruefe(p, isSigned());
+    ASSERT_TRUE(std::holds_alternative<K::Absender>(result));
+    const auto& sender = std::get<K::Absender>(result);
+    EXPECT_EQ(sender.app, "presenter");
+    EXPECT_EQ(sender.device, "Pult");
+    EXPECT_EQ(sender.nonce, "nonce-0123456789abc");
+}
+
+// The verifier's order: the first failing check decides.
+TEST(KelvaneCoupling, VerifierOrderTable)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Anfrage&)> change;
+        std::optional<K::Schluessel> key;
+        Fehler expected;
+    };
+    const std::vector<Case> cases{
+        {"no signature, no key", [](Anfrage& a) { a.head.erase("X-Kelvane-Signatur"); }, std::nullopt, Fehler::fehlt},
+        {"signature, no key, broken headers", [](Anfrage& a) { a.head.erase("X-Kelvane-App"); }, std::nullopt,
+         Fehler::noPassword},
+        {"lower-case tag", [](Anfrage& a) { a.head["X-Kelvane-Signatur"].replace(0, 3, "kl1"); }, schluessel,
+         Fehler::unknownVersion},
+        {"no app", [](Anfrage& a) { a.head.erase("X-Kelvane-App"); }, schluessel, Fehler::invalid},
+        {"app with a full stop", [](Anfrage& a) { a.head["X-Kelvane-App"] = "pre.senter"; }, schluessel,
+         Fehler::invalid},
+        {"app with a space", [](Anfrage& a) { a.head["X-Kelvane-App"] = "pre senter"; }, schluessel, Fehler::invalid},
+        {"app of 41 characters", [](Anfrage& a) { a.head["X-Kelvane-App"] = std::string(41, 'a'); }, schluessel,
+         Fehler::invalid},
+        {"time with a fraction", [](Anfrage& a) { a.head["X-Kelvane-Zeit"] += ".5"; }, schluessel, Fehler::invalid},
+        {"time with a leading blank", [](Anfrage& a) { a.head["X-Kelvane-Zeit"] = " " + a.head["X-Kelvane-Zeit"]; },
+         schluessel, Fehler::invalid},
+        {"nonce of 15", [](Anfrage& a) { a.head["X-Kelvane-Nonce"] = std::string(15, 'n'); }, schluessel,
+         Fehler::invalid},
+        {"nonce of 65", [](Anfrage& a) { a.head["X-Kelvane-Nonce"] = std::string(65, 'n'); }, schluessel,
+         Fehler::invalid},
+        {"signature of 31 bytes",
+         [](Anfrage& a) { a.head["X-Kelvane-Signatur"] = "KL1:" + base64Encode(std::string(31, 's')); }, schluessel,
+         Fehler::invalid},
+        {"signature of 33 bytes",
+         [](Anfrage& a) { a.head["X-Kelvane-Signatur"] = "KL1:" + base64Encode(std::string(33, 's')); }, schluessel,
+         Fehler::invalid},
+        {"signature with a blank", [](Anfrage& a) { a.head["X-Kelvane-Signatur"].insert(6, " "); }, schluessel,
+         Fehler::invalid},
+        {"old and wrong", [](Anfrage& a) { a.head["X-Kelvane-Zeit"] = std::to_string(1'699'999'900); }, other,
+         Fehler::abgelaufen},
+        {"other password", [](Anfrage&) {}, other, Fehler::wrong},
+        {"body changed by one byte", [](Anfrage& a) { a.body.back() = ']'; }, schluessel, Fehler::wrong},
+    };
+    for (const auto& c : cases) {
+        K::Pruefer p;
+        auto a = isSigned();
+        c.change(a);
+        EXPECT_EQ(errorFrom(pruefe(p, a, c.key)), c.expected) << c.name;
+        EXPECT_EQ(p.remembered(), 0u) << c.name << ": a refused request leaves no nonce";
+    }
+}
+
+TEST(KelvaneCoupling, DeviceHeaderIsNotSigned)
+{
+    K::Pruefer p;
+    auto a = isSigned();
+    a.head["X-Kelvane-Geraet"] = std::string(90, 'g');
+    const auto result = pruefe(p, a);
+    ASSERT_TRUE(std::holds_alternative<K::Absender>(result));
+    EXPECT_EQ(std::get<K::Absender>(result).device, std::string(80, 'g'));
+}
+
+TEST(KelvaneCoupling, ClockWindowIsSixtySecondsEitherWay)
+{
+    for (double offset : {60.0, -60.0}) {
+        K::Pruefer p;
+        EXPECT_FALSE(errorFrom(pruefe(p, isSigned(), schluessel, jetzt + offset)).has_value()) << offset;
+    }
+    for (double offset : {60.5, -60.5}) {
+        K::Pruefer p;
+        EXPECT_EQ(errorFrom(pruefe(p, isSigned(), schluessel, jetzt + offset)), Fehler::abgelaufen) << offset;
+    }
+}
+
+TEST(KelvaneCoupling, TimeWithPlusSignParses)
+{
+    K::Pruefer p;
+    auto a = isSigned();
+    a.head["X-Kelvane-Zeit"] = "+" + a.head["X-Kelvane-Zeit"];
+    EXPECT_FALSE(errorFrom(pruefe(p, a)).has_value());
+}
+
+TEST(KelvaneCoupling, NonceOfSixteenAndSixtyFourPasses)
+{
+    for (std::size_t n : {16u, 64u}) {
+        K::Pruefer p;
+        EXPECT_FALSE(errorFrom(pruefe(p, isSigned(schluessel, std::string(n, 'n')))).has_value()) << n;
+    }
+}
+
+TEST(KelvaneCoupling, ReplayWithinTheMemoryIsRefused)
+{
+    K::Pruefer p;
+    EXPECT_FALSE(errorFrom(pruefe(p, isSigned())).has_value());
+    EXPECT_EQ(errorFrom(pruefe(p, isSigned(), schluessel, jetzt + 30)), Fehler::repeated);
+}
+
+TEST(KelvaneCoupling, PruningKeepsOnlyYoungNonces)
+{
+    K::Pruefer p;
+    for (int i = 0; i < 50; ++i) p.remember("alt-" + std::to_string(i), jetzt - 200);
+    for (int i = 0; i < 5; ++i) p.remember("jung-" + std::to_string(i), jetzt - 60);
+    EXPECT_FALSE(errorFrom(pruefe(p, isSigned())).has_value());
+    EXPECT_EQ(p.remembered(), 6u);
+    // Within ten seconds no second pruning happens.
+    p.remember("alt-x", jetzt - 500);
+    EXPECT_FALSE(
+        errorFrom(pruefe(p, isSigned(schluessel, "andere-nonce-0123", jetzt + 5), schluessel, jetzt + 5)).has_value());
+    EXPECT_EQ(p.remembered(), 8u);
+}
+
+TEST(KelvaneCoupling, MoreThanTwentyThousandNoncesPruneAtOnce)
+{
+    K::Pruefer p;
+    for (std::size_t i = 0; i <= K::Pruefer::maxNonces; ++i) p.remember("n" + std::to_string(i), jetzt - 130);
+    // The first request prunes at time 0 as well: the last pruning lies far back.
+    EXPECT_FALSE(errorFrom(pruefe(p, isSigned())).has_value());
+    EXPECT_EQ(p.remembered(), 1u);
+}
+
+TEST(KelvaneCoupling, TwoIdenticalConcurrentRequestsSucceedOnce)
+{
+    for (int round = 0; round < 20; ++round) {
+        K::Pruefer p;
+        const auto a = isSigned(schluessel, "gleich-" + std::to_string(round) + "-0123456789");
+        std::atomic<int> ok{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                if (!errorFrom(pruefe(p, a)).has_value()) ++ok;
+            });
+        for (auto& t : threads) t.join();
+        EXPECT_EQ(ok.load(), 1);
+    }
+}
+
+TEST(KelvaneCoupling, NonceIsTwentyTwoURLSafeCharacters)
+{
+    for (int i = 0; i < 200; ++i) {
+        const auto n = K::newNonce();
+        ASSERT_EQ(n.size(), 22u);
+        for (char c : n) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') << n;
+    }
+}
+
+TEST(KelvaneCoupling, CanonicalTextOfAGetEndsWithTheDigestOfNothing)
+{
+    const auto text = K::canonical("get", "/api/v1/kopplung", -5, "abc", "Show", "");
+    EXPECT_EQ(text, "KL1\nGET\n/api/v1/kopplung\n-5\nabc\nshow\n"
+                    "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(KelvaneCoupling, HeadersHaveTheirFormsAndNoEmptyDevice)
+{
+    const auto head = K::headerLines(schluessel, "GET", "/", "", "Bridge", std::string(), jetzt + 0.9, "n");
+    EXPECT_EQ(head.at("X-Kelvane-App"), "bridge");
+    EXPECT_EQ(head.at("X-Kelvane-Zeit"), "1700000000");
+    EXPECT_EQ(head.at("X-Kelvane-Signatur").size(), 48u);
+    EXPECT_TRUE(head.at("X-Kelvane-Signatur").ends_with("="));
+    EXPECT_EQ(head.count("X-Kelvane-Geraet"), 0u);
+}
+
+TEST(KelvaneCoupling, ProofBindsNonceAndKind)
+{
+    const auto a = K::proof(schluessel, "nonce", "Translation");
+    EXPECT_EQ(a, K::proof(schluessel, "nonce", "translation"));
+    EXPECT_NE(a, K::proof(schluessel, "nonce", "show"));
+    EXPECT_NE(a, K::proof(other, "nonce", "translation"));
+    EXPECT_EQ(a.size(), 44u);
+}
+
+TEST(KelvaneCoupling, ErrorRawValuesAndTexts)
+{
+    EXPECT_EQ(K::errorOff("wiederholt"), Fehler::repeated);
+    EXPECT_FALSE(K::errorOff("Wiederholt").has_value());
+    EXPECT_EQ(K::text(Fehler::repeated), "Anfrage wiederholt (Nonce schon benutzt)");
+    EXPECT_EQ(K::text(Fehler::abgelaufen), "Zeitstempel außerhalb ±60 s (Uhr prüfen)");
+}
+
+TEST(KelvaneCoupling, ConstantTimeComparison)
+{
+    EXPECT_TRUE(K::sameConstant("abc", "abc"));
+    EXPECT_FALSE(K::sameConstant("abc", "abd"));
+    EXPECT_FALSE(K::sameConstant("abc", "abcd"));
+}
+
+// One derivation per case: each costs 210000 iterations.
+TEST(KelvaneCoupling, KeyDerivationTrimsAndKeepsTheLengthRule)
+{
+    const auto a = K::Schluessel::offPassword("  geheim  ");
+    const auto b = K::Schluessel::offPassword("geheim");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->key.size(), 32u);
+    EXPECT_EQ(*a, *b);
+    EXPECT_EQ(a->pruefzeichen().size(), 4u);
+    for (char c : a->pruefzeichen()) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'));
+    EXPECT_FALSE(K::Schluessel::offPassword("fuenf").has_value());
+    EXPECT_FALSE(K::Schluessel::offPassword(std::string(201, 'p')).has_value());
+    EXPECT_TRUE(K::Schluessel::offPassword(std::string(200, 'p')).has_value());
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

@@ -1,0 +1,317 @@
+// The platform client's protocol pieces against the fake platform, over the real wire: the
+// sender link and the visitor link as WebSockets over TLS, the REST routes over HTTPS, and the
+// sign-in from the sign-in page to the loopback receiver and the code exchange.
+
+#include "fakes/FakePlatform.hpp"
+
+#include <future>
+#include <thread>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/use_future.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <gtest/gtest.h>
+
+#include "core/http/HTTPClient.hpp"
+#include "core/platform_client/AccountWebLink.hpp"
+#include "core/platform_client/BrowserSignIn.hpp"
+#include "core/platform_client/PlatformAudio.hpp"
+#include "core/platform_client/PlatformAudioBlocker.hpp"
+#include "core/platform_client/PlatformJSON.hpp"
+#include "core/platform_client/PlatformMessage.hpp"
+#include "core/platform_client/PlatformMessages.hpp"
+#include "core/platform_client/PlatformSpeaker.hpp"
+#include "core/platform_client/ScheduleEvent.hpp"
+#include "core/platform_client/SignInReceiver.hpp"
+#include "core/util/JSON.hpp"
+#include "support/RunAwaitable.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = boost::beast::websocket;
+namespace ssl = boost::asio::ssl;
+using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
+
+// A blocking WebSocket client over TLS, trusting the fake's certificate.
+class Verbindung {
+public:
+    Verbindung(const test::FakePlatform& platform, const boost::urls::url& adresse, std::optional<std::string> bearer)
+        : tls_(ssl::context::tls_client), ws_(io_, tls_)
+    {
+        tls_.add_certificate_authority(asio::buffer(platform.certificatePEM()));
+        tls_.set_verify_mode(ssl::verify_peer);
+        tcp::resolver resolver(io_);
+        asio::connect(beast::get_lowest_layer(ws_),
+                      resolver.resolve(std::string(adresse.host()), std::string(adresse.port())));
+        ws_.next_layer().handshake(ssl::stream_base::client);
+        if (bearer)
+            ws_.set_option(websocket::stream_base::decorator([token = *bearer](websocket::request_type& r) {
+                r.set(beast::http::field::authorization, "Bearer " + token);
+            }));
+        ws_.handshake(std::string(adresse.host()) + ":" + std::string(adresse.port()),
+                      std::string(adresse.encoded_path()));
+    }
+
+    void text(const std::string& bytes)
+    {
+        ws_.text(true);
+        ws_.write(asio::buffer(bytes));
+    }
+    void binary(const std::string& bytes)
+    {
+        ws_.binary(true);
+        ws_.write(asio::buffer(bytes));
+    }
+    std::string lesen()
+    {
+        beast::flat_buffer buffer;
+        ws_.read(buffer);
+        return beast::buffers_to_string(buffer.data());
+    }
+    bool lastBinary() const { return ws_.got_binary(); }
+    void schliessen() { ws_.close(websocket::close_code::normal); }
+
+private:
+    asio::io_context io_;
+    ssl::context tls_;
+    websocket::stream<ssl::stream<tcp::socket>> ws_;
+};
+
+boost::urls::url basisFrom(const test::FakePlatform& p) { return boost::urls::url(p.url("/")); }
+
+TEST(FakePlatform, SenderLinkConversation)
+{
+    test::FakePlatform platform;
+    platform.setReady(
+        R"({"type":"bereit","laufend":{"zustand":"bereit"},"gemeinde":{"name":"St. Petri"},"dolmetscher":true})");
+    platform.setAnswer(
+        "start",
+        R"({"type":"status","zustand":"laeuft","hoererGesamt":3,"sprecher":{"id":"sp_anna","moeglich":true}})");
+    auto adresse = PlatformMessages::adresse(basisFrom(platform));
+    ASSERT_TRUE(adresse);
+    EXPECT_EQ(adresse->scheme(), "wss");
+    Verbindung link(platform, *adresse, platform.zugang());
+
+    auto bereit = PlatformMessage::lesen(link.lesen());
+    ASSERT_TRUE(bereit.is<PlatformMessage::Bereit>());
+    EXPECT_EQ(*bereit.as<PlatformMessage::Bereit>(), (PlatformMessage::Bereit{false, true, "St. Petri"}));
+
+    const std::vector<std::string> sent = {
+        PlatformMessages::start("de", std::vector<std::string>{"en", "fr"}, "sp_anna", std::nullopt, std::nullopt),
+        PlatformMessages::tor(GateMode::auto_),
+        PlatformMessages::tempo({TempoSetting::Modus::auto_, TempoSetting::Grund::normal, true})};
+    for (const auto& m : sent) link.text(m);
+    auto status = PlatformMessage::lesen(link.lesen());
+    ASSERT_TRUE(status.is<PlatformMessage::Status>());
+    EXPECT_TRUE(status.as<PlatformMessage::Status>()->status.laeuft);
+    EXPECT_EQ(status.as<PlatformMessage::Status>()->status.speakerID, "sp_anna");
+
+    // One second of 48 kHz audio in 10 ms chunks: ten blocks, in order.
+    PlatformAudioBlocker blocker;
+    LevelMeter pegel;
+    std::size_t bloecke = 0;
+    for (int chunk = 0; chunk < 100; ++chunk) {
+        std::vector<std::int16_t> samples(480, static_cast<std::int16_t>(chunk * 100));
+        pegel.hinzu(samples);
+        for (const auto& block : blocker.hinzu(samples, 48000)) {
+            link.binary(block);
+            ++bloecke;
+        }
+    }
+    EXPECT_EQ(bloecke, 10u);
+    link.text(PlatformMessages::pegel(pegel.collect()));
+    link.text(PlatformMessages::ping());
+    EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Pong>());
+
+    // What the platform pushes is read as its case.
+    platform.send(R"({"type":"satz","sprache":"en","text":"Peace be with you."})");
+    platform.send(R"({"type":"zeitplan","art":"ende_bald","verlaengern":[15,30]})");
+    platform.send(R"({"type":"neu"})");
+    EXPECT_EQ(PlatformMessage::lesen(link.lesen()),
+              (PlatformMessage{PlatformMessage::Satz{"en", "Peace be with you."}}));
+    EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Zeitplan>());
+    EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Unbekannt>());
+
+    link.text(PlatformMessages::stopp());
+    ASSERT_TRUE(platform.waitOnMessages(6));
+    ASSERT_TRUE(platform.waitOnBlocks(10));
+    auto received = platform.senderMessages();
+    ASSERT_EQ(received.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + 3), sent);
+    EXPECT_EQ(received[3], R"({"spitze":0.3021,"type":"pegel"})");
+    EXPECT_EQ(received[5], R"({"type":"stopp"})");
+    const auto bytes = platform.senderBlocks();
+    ASSERT_EQ(bytes.size(), 10u);
+    for (const auto& b : bytes) EXPECT_EQ(b.size(), 3200u);
+    EXPECT_EQ(bytes[9].substr(0, 2), std::string("\x28\x23", 2)); // the tenth block starts with chunk 90: 9000
+}
+
+TEST(FakePlatform, SenderLinkNeedsTheAccountToken)
+{
+    test::FakePlatform platform;
+    auto adresse = PlatformMessages::adresse(basisFrom(platform));
+    EXPECT_THROW(Verbindung(platform, *adresse, std::nullopt), boost::system::system_error);
+    EXPECT_THROW(Verbindung(platform, *adresse, std::string("kfa_falsch")), boost::system::system_error);
+    EXPECT_EQ(platform.senderConnections(), 0u);
+}
+
+TEST(FakePlatform, RestRoutes)
+{
+    test::FakePlatform platform;
+    HTTPClient client({.trustedCaPem = platform.certificatePEM()});
+    auto holen = [&](const std::string& path, std::optional<std::string> token) {
+        HTTPRequest r{.url = platform.url(path)};
+        if (token) r.headers.add("Authorization", "Bearer " + *token);
+        return test::runAwaitable(client.fetch(r));
+    };
+
+    auto sprecher = holen("/api/v1/stimmen/sprecher", platform.zugang());
+    ASSERT_EQ(sprecher.status, 200);
+    auto liste = PlatformSpeaker::liste(sprecher.body);
+    ASSERT_EQ(liste.size(), 2u); // the broken profile is left out
+    EXPECT_EQ(liste[0].name, "Anna");
+    EXPECT_EQ(liste[1].id, "sp_bert");
+    EXPECT_TRUE(liste[1].hatDetails());
+    EXPECT_EQ(holen("/api/v1/stimmen/sprecher", std::nullopt).status, 401);
+
+    platform.setSchedule(
+        R"({"jetzt":"2026-12-20T09:02:00Z","sendung":{"laeuft":false},"termin":{"id":"t1",)"
+        R"("name":"Gottesdienst","start":"2026-12-20T10:00:00+01:00","ende":"2026-12-20T10:30:00Z"}})");
+    auto schedule = holen("/api/v1/live/zeitplan/naechster", platform.zugang());
+    ASSERT_EQ(schedule.status, 200);
+    const double local = *ScheduleEvent::datum("2026-12-20T09:00:00Z");
+    auto antwort = ScheduleEvent::lesen(schedule.body, local);
+    ASSERT_TRUE(antwort && antwort->event);
+    EXPECT_EQ(antwort->offset, 120);
+    EXPECT_TRUE(antwort->event->startDue(local + 3600 - 120, antwort->offset));
+
+    auto link =
+        test::runAwaitable(AccountWebLink::holen(basisFrom(platform), platform.zugang(), "/admin/stimmen", client));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->port(), std::to_string(platform.port()));
+    EXPECT_EQ(holen(std::string(link->encoded_target()), std::nullopt).status, 200);
+    EXPECT_FALSE(test::runAwaitable(AccountWebLink::holen(basisFrom(platform), "kfa_falsch", "/admin", client, 1ms)));
+}
+
+TEST(FakePlatform, VisitorLinkPlaysPCMAndMuLaw)
+{
+    test::FakePlatform platform({.visitorsCode = std::string("K9")});
+    platform.setVisitorsFrame({test::FakePlatform::pcmFrame(24000, {0, 16384, -32768}),
+                               test::FakePlatform::ulawFrame(8000, {0xff, 0x00, 0x80}),
+                               std::string("\x02kaputt..", 10)});
+    auto zugang = PlatformAudio::zugang(boost::urls::url(platform.url("/st-petri/gottesdienst?k=K9")));
+    ASSERT_TRUE(zugang);
+    EXPECT_EQ(zugang->slug, "st-petri");
+    EXPECT_EQ(zugang->code, "K9");
+    EXPECT_EQ(zugang->basis.buffer(), platform.url());
+
+    HTTPClient client({.trustedCaPem = platform.certificatePEM()});
+    HTTPRequest r{.method = "POST",
+                  .url = std::string(BrowserSignIn::anhaengen(zugang->basis, "api/v1/live/besucher/zugang").buffer())};
+    r.headers.add("Content-Type", "application/json");
+    r.body = platform::schreiben(JSON{{"slug", zugang->slug}, {"code", *zugang->code}});
+    auto token = test::runAwaitable(client.fetch(r));
+    ASSERT_EQ(token.status, 200);
+    const std::string visitorToken = JSON::parse(token.body)["token"];
+
+    auto adresse = PlatformAudio::adresse(zugang->basis);
+    ASSERT_TRUE(adresse);
+    EXPECT_EQ(adresse->buffer(), "wss://127.0.0.1:" + std::to_string(platform.port()) + "/ws/besucher");
+    Verbindung link(platform, *adresse, std::nullopt);
+    link.text(PlatformAudio::anmelden(visitorToken));
+    EXPECT_EQ(JSON::parse(link.lesen())["type"], "hello");
+    EXPECT_EQ(JSON::parse(link.lesen())["type"], "ping");
+    link.text(PlatformAudio::pong());
+    link.text(PlatformAudio::sprache("en"));
+    link.text(PlatformAudio::audioAn());
+
+    auto pcm = PlatformAudio::rahmen(link.lesen());
+    ASSERT_TRUE(pcm);
+    EXPECT_EQ(pcm->rate, 24000);
+    EXPECT_EQ(pcm->samples, (std::vector<float>{0.0f, 0.5f, -1.0f}));
+    auto ulaw = PlatformAudio::rahmen(link.lesen());
+    ASSERT_TRUE(ulaw);
+    EXPECT_EQ(ulaw->rate, 8000);
+    EXPECT_EQ(ulaw->samples, (std::vector<float>{0.0f, -32124.0f / 32768.0f, 32124.0f / 32768.0f}));
+    EXPECT_TRUE(link.lastBinary());
+    EXPECT_FALSE(PlatformAudio::rahmen(link.lesen())); // dropped, the link stays open
+    ASSERT_TRUE(platform.waitOnVisitorsMessages(4));
+    EXPECT_EQ(platform.visitorsMessages()[1], R"({"type":"pong"})");
+    link.schliessen();
+}
+
+// The sign-in without a browser: the page's link is followed by hand (the browser test in
+// tests/e2e/browser-login.mjs clicks it in chromium).
+TEST(FakePlatform, SignInThroughTheLoopbackReceiver)
+{
+    test::FakePlatform platform;
+    HTTPClient client({.trustedCaPem = platform.certificatePEM()});
+    asio::io_context io;
+    auto work = asio::make_work_guard(io);
+    std::thread runner([&] { io.run(); });
+
+    const std::string verifier = BrowserSignIn::randomness();
+    const std::string state = BrowserSignIn::randomness();
+    auto receiver = SignInReceiver::starten(io.get_executor(), state);
+    const std::string redirect = BrowserSignIn::redirect(receiver->port());
+    auto warten = asio::co_spawn(io, receiver->warten(30s), asio::use_future);
+
+    auto seite = test::runAwaitable(client.fetch(
+        HTTPRequest{.url = std::string(BrowserSignIn::signInURL(basisFrom(platform), redirect, state,
+                                                                BrowserSignIn::challenge(verifier), "Sakristei+Mac")
+                                           .buffer())}));
+    ASSERT_EQ(seite.status, 200);
+    ASSERT_EQ(platform.signIns().size(), 1u);
+    EXPECT_EQ(platform.signIns()[0].geraetename, "Sakristei+Mac");
+    const auto start = seite.body.find("id=\"anmelden\" href=\"") + 20;
+    std::string ziel = seite.body.substr(start, seite.body.find('"', start) - start);
+    for (auto at = ziel.find("&amp;"); at != std::string::npos; at = ziel.find("&amp;")) ziel.replace(at, 5, "&");
+
+    HTTPClient browser;
+    auto rueckruf =
+        std::async(std::launch::async, [&] { return test::runAwaitable(browser.fetch(HTTPRequest{.url = ziel})); });
+    ASSERT_EQ(warten.wait_for(10s), std::future_status::ready);
+    const auto ergebnis = warten.get();
+    ASSERT_TRUE(ergebnis);
+    ASSERT_EQ(ergebnis->art, BrowserSignIn::Rueckruf::Art::code);
+
+    auto tauschen = [&](const std::string& v) {
+        HTTPRequest r{.method = "POST", .url = platform.url("/api/v1/auth/app/token")};
+        r.headers.add("Content-Type", "application/json");
+        r.body = platform::schreiben(
+            JSON{{"code", ergebnis->text}, {"code_verifier", v}, {"state", state}, {"redirect", redirect}});
+        return test::runAwaitable(client.fetch(r));
+    };
+    auto wrong = tauschen(BrowserSignIn::randomness());
+    EXPECT_EQ(wrong.status, 400);
+    const JSON fehler = JSON::parse(wrong.body)["fehler"];
+    EXPECT_EQ(BrowserSignIn::fehlerText(fehler["code"].get<std::string>(), fehler["nachricht"].get<std::string>(), 400),
+              "Die Anmeldung ist nicht mehr gültig. Bitte noch einmal \u201eIm Browser anmelden\u201c klicken.");
+    auto richtig = tauschen(verifier);
+    ASSERT_EQ(richtig.status, 200);
+    EXPECT_EQ(JSON::parse(richtig.body)["zugang"], platform.issuedAccesses().at(0));
+    EXPECT_EQ(tauschen(verifier).status, 400) << "a code is exchanged once";
+
+    asio::co_spawn(io, receiver->finish(std::string(BrowserSignIn::doneURL(basisFrom(platform), true).buffer())),
+                   asio::use_future)
+        .get();
+    auto antwort = rueckruf.get();
+    EXPECT_EQ(antwort.status, 303);
+    EXPECT_EQ(antwort.headers.get("location"), platform.url("/konto/app-anmelden/fertig"));
+    receiver->stoppen();
+    work.reset();
+    runner.join();
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

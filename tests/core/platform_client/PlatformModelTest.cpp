@@ -1,0 +1,643 @@
+// Online sending against the fake platform over TLS: the settings that persist, the state machine
+// of a start and a stop, the audio blocks and the messages in order, the platform's messages, the
+// reconnect's waits and the fallback on a manual clock, the schedule on the platform's clock with
+// its automatic start, the listener link's polling, the speaker bridge and listening as a visitor.
+
+#include "core/platform_client/PlatformModel.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <gtest/gtest.h>
+
+#include "core/edition/Edition.hpp"
+#include "core/platform_client/AccountSpeakerBridge.hpp"
+#include "core/platform_client/PlatformAudio.hpp"
+#include "core/platform_client/PlatformJSON.hpp"
+#include "core/platform_client/PlatformMessages.hpp"
+#include "core/util/JSON.hpp"
+#include "fakes/FakeLiveSessionPort.hpp"
+#include "fakes/FakePlatform.hpp"
+#include "fakes/ManualClock.hpp"
+#include "support/RunAwaitable.hpp"
+
+namespace kelvane {
+namespace KELVANE_FILE_LOCAL {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+using Art = PlatformModel::Zustand::Art;
+
+struct PlatformRig {
+    explicit PlatformRig(PlatformSettingsPtr e = std::make_shared<PlatformSettings>(), bool withSession = true,
+                         bool tls = true)
+        : platform(test::FakePlatform::Options{.tls = tls}), einstellungen(std::move(e)), strand(asio::make_strand(io))
+    {
+        zugang = platform.zugang();
+        sitzung = std::make_shared<test::FakeLiveSessionPort>();
+        PlatformModelOptions o;
+        if (tls) {
+            o.http = HTTPClient({.trustedCaPem = platform.certificatePEM()});
+            o.trustedCaPem = platform.certificatePEM();
+        }
+        o.uhr = uhr;
+        o.einstellungen = einstellungen;
+        if (withSession) o.sitzung = [this]() -> LiveSessionPortPtr { return sitzung; };
+        o.basis = [this] { return boost::urls::url(basisErsatz ? *basisErsatz : platform.url("/")); };
+        o.zugang = [this] { return zugang; };
+        o.log = [this](const std::string& z) { logRows.push_back(z); };
+        modell = PlatformModel::create(strand, std::move(o));
+    }
+    ~PlatformRig()
+    {
+        if (modell) modell->beenden();
+        io.restart();
+        io.run_for(50ms);
+        AccountSpeakerBridge::shared().setRead({});
+        AccountSpeakerBridge::shared().setChoose({});
+    }
+
+    template <class T> T run(asio::awaitable<T> task) { return test::runOnToEnd(io, std::move(task)); }
+    void run(asio::awaitable<void> task) { test::runOnToEnd(io, std::move(task)); }
+    // Runs `step` on the model's strand (the operations tests call directly).
+    template <class F> void inStrand(F step)
+    {
+        bool fertig = false;
+        asio::post(strand, [&] {
+            step(*modell);
+            fertig = true;
+        });
+        runUntil([&] { return fertig; });
+    }
+    template <class P> bool runUntil(P pred, std::chrono::milliseconds grenze = 10s)
+    {
+        return test::runOnUntil(io, pred, grenze);
+    }
+    std::vector<std::string> types()
+    {
+        std::vector<std::string> out;
+        for (const auto& n : platform.senderMessages()) {
+            auto j = platform::parse(n);
+            out.push_back(j ? platform::text(*j, "type").value_or("?") : "?");
+        }
+        return out;
+    }
+    std::size_t anfragen(std::string_view pfad)
+    {
+        std::size_t n = 0;
+        for (const auto& r : platform.requests())
+            if (r.target.starts_with(pfad)) ++n;
+        return n;
+    }
+
+    test::FakePlatform platform;
+    std::optional<std::string> zugang;
+    // Another platform address, for one that cannot be reached.
+    std::optional<std::string> basisErsatz;
+    PlatformSettingsPtr einstellungen;
+    std::shared_ptr<test::ManualClock> uhr = std::make_shared<test::ManualClock>();
+    std::shared_ptr<test::FakeLiveSessionPort> sitzung;
+    std::vector<std::string> logRows;
+    asio::io_context io;
+    asio::strand<asio::io_context::executor_type> strand;
+    PlatformModelPtr modell;
+};
+
+TEST(PlatformModel, StoredSettingsAndTheirDefaults)
+{
+    struct Fall {
+        std::optional<JSON> weg, autostart, tempo;
+        PlatformModel::Weg pathShould;
+        bool autostartShould;
+        TempoSetting tempoShould;
+    };
+    const TempoSetting standard{TempoSetting::Modus::auto_, TempoSetting::Grund::normal, true};
+    const std::vector<Fall> faelle = {
+        {std::nullopt, std::nullopt, std::nullopt, PlatformModel::Weg::local, true, standard},
+        {"Online", "ja", JSON{{"modus", "x"}}, PlatformModel::Weg::local, true, standard},
+        {"online",
+         false,
+         JSON{{"modus", "manuell"}, {"grund", "zuegig"}, {"beschleunigen", false}},
+         PlatformModel::Weg::online,
+         false,
+         {TempoSetting::Modus::manual, TempoSetting::Grund::brisk, false}},
+    };
+    for (const auto& fall : faelle) {
+        auto e = std::make_shared<PlatformSettings>();
+        if (fall.weg) e->schreiben(PlatformSettings::sendeweg, *fall.weg);
+        if (fall.autostart) e->schreiben(PlatformSettings::scheduleAutostart, *fall.autostart);
+        if (fall.tempo) e->schreiben(PlatformSettings::tempoSetting, *fall.tempo);
+        PlatformRig rig(e);
+        EXPECT_EQ(rig.modell->weg(), fall.pathShould);
+        EXPECT_EQ(rig.modell->scheduleAutostart(), fall.autostartShould);
+        EXPECT_EQ(rig.modell->tempo(), fall.tempoShould);
+        EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::off());
+    }
+}
+
+TEST(PlatformModel, SettingsSurviveARestartInTheirFile)
+{
+    const auto ordner = std::filesystem::temp_directory_path() / ("plattform-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(ordner);
+    const auto datei = ordner / PlatformSettings::fileName;
+    {
+        PlatformRig rig(std::make_shared<PlatformSettings>(datei));
+        rig.run(rig.modell->setPath(PlatformModel::Weg::online));
+        rig.run(rig.modell->setScheduleAutostart(false));
+        rig.run(rig.modell->tempoSet({TempoSetting::Modus::manual, TempoSetting::Grund::quiet, false}));
+    }
+    PlatformRig rig(std::make_shared<PlatformSettings>(datei));
+    EXPECT_EQ(rig.modell->weg(), PlatformModel::Weg::online);
+    EXPECT_FALSE(rig.modell->scheduleAutostart());
+    EXPECT_EQ(rig.modell->tempo(), (TempoSetting{TempoSetting::Modus::manual, TempoSetting::Grund::quiet, false}));
+    std::filesystem::remove_all(ordner);
+}
+
+TEST(PlatformModel, WithoutATokenAStartOnlySaysSo)
+{
+    PlatformRig rig;
+    rig.zugang.reset();
+    rig.run(rig.modell->starten());
+    EXPECT_EQ(rig.modell->meldung(), std::string(PlatformModel::withoutAccountText));
+    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::off());
+    EXPECT_FALSE(rig.modell->wanted());
+    EXPECT_TRUE(rig.sitzung->aufrufe.empty());
+}
+
+TEST(PlatformModel, AStartSendsLanguagesAudioInOrderPingAndLevelAndAStopClosesAfterTheStopMessage)
+{
+    PlatformRig rig;
+    rig.sitzung->languagesValue = {"de", {"en", "uk"}};
+    rig.platform.setAnswer("start", R"({"type":"status","zustand":"laeuft","sprecher":{"id":"sp_anna"}})");
+    rig.run(rig.modell->starten());
+    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::connects());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::laeuft; }));
+    EXPECT_TRUE(rig.modell->gestartet());
+    EXPECT_EQ(rig.modell->activeSpeaker(), "sp_anna");
+    EXPECT_EQ(rig.sitzung->aufrufe, (std::vector<std::string>{"tap an", "halten plattform an"}));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderMessages().size() >= 2; }));
+    const auto start = platform::parse(rig.platform.senderMessages().at(0));
+    ASSERT_TRUE(start);
+    EXPECT_EQ(platform::text(*start, "type"), "start");
+    EXPECT_EQ(platform::text(*start, "quelle"), "de");
+    EXPECT_EQ(platform::textList(*start, "ziele"), (std::vector<std::string>{"en", "uk"}));
+    EXPECT_EQ(rig.types().at(1), "tor");
+
+    // One second of numbered 48 kHz audio in 10 ms chunks from the session's audio thread.
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->audioBuffer()->connected(); }));
+    std::thread audio([&] {
+        std::vector<std::int16_t> chunk(480);
+        for (int i = 0; i < 100; ++i) {
+            std::fill(chunk.begin(), chunk.end(), static_cast<std::int16_t>(100 * (i / 10 + 1)));
+            rig.sitzung->tap(chunk, 48000);
+        }
+    });
+    audio.join();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderBlocks().size() >= 10; }));
+    const auto bloecke = rig.platform.senderBlocks();
+    ASSERT_EQ(bloecke.size(), 10u);
+    for (std::size_t i = 0; i < bloecke.size(); ++i) {
+        ASSERT_EQ(bloecke[i].size(), 3200u);
+        std::int16_t middle = 0;
+        std::memcpy(&middle, bloecke[i].data() + 1600, 2);
+        EXPECT_EQ(middle, static_cast<std::int16_t>(100 * (i + 1))) << i;
+    }
+
+    // The level after 5 s is the peak of what came in; the ping after 15 s.
+    rig.uhr->advance(5);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.types().back() == "pegel"; }));
+    const auto pegel = platform::parse(rig.platform.senderMessages().back());
+    EXPECT_NEAR(*platform::zahl(*pegel, "spitze"), 1000.0 / 32768.0, 1e-3);
+    rig.uhr->advance(5);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderMessages().size() >= 4; }));
+    EXPECT_NEAR(*platform::zahl(*platform::parse(rig.platform.senderMessages().back()), "spitze"), 0.0, 1e-9);
+    rig.uhr->advance(5);
+    ASSERT_TRUE(rig.runUntil([&] {
+        auto t = rig.types();
+        return std::find(t.begin(), t.end(), "ping") != t.end();
+    }));
+
+    rig.run(rig.modell->stoppen());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderConnections() == 0; }));
+    EXPECT_EQ(rig.types().back(), "stopp");
+    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::off());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.sitzung->aufrufe.size() == 4; }));
+    EXPECT_EQ(rig.sitzung->aufrufe.at(2), "tap aus");
+    // No reconnect after the own close.
+    rig.uhr->advance(10);
+    rig.io.run_for(20ms);
+    EXPECT_EQ(rig.platform.senderConnections(), 0u);
+}
+
+TEST(PlatformModel, MessagesChangeTheModelAsTheirCaseSays)
+{
+    using N = PlatformMessage;
+    PlatformRig rig;
+    rig.inStrand([](PlatformModel& m) {
+        for (int i = 0; i < 10; ++i) m.messageProcess(N{N::Satz{"de", "Satz " + std::to_string(i)}});
+    });
+    ASSERT_EQ(rig.modell->lastSentences().size(), 6u);
+    EXPECT_EQ(rig.modell->lastSentences().front().text, "Satz 4");
+    EXPECT_EQ(rig.modell->lastSentences().back().text, "Satz 9");
+
+    rig.inStrand([](PlatformModel& m) {
+        m.messageProcess(N{N::Waechter{"stille", "Seit 2 Minuten Stille"}});
+        m.messageProcess(N{N::Zeitplan{{"ende_bald", 1.0, "11:00", "Endet bald", {15, 30}}}});
+    });
+    EXPECT_EQ(rig.modell->guard()->second, "Seit 2 Minuten Stille");
+    ASSERT_TRUE(rig.modell->endBald());
+    rig.inStrand([](PlatformModel& m) { m.messageProcess(N{N::Zeitplan{{"verlaengert", std::nullopt, {}, {}, {}}}}); });
+    EXPECT_FALSE(rig.modell->endBald());
+    EXPECT_FALSE(rig.modell->extendedUntil());
+
+    // A running broadcast: a plain error only shows, "zugang" stops.
+    rig.inStrand([](PlatformModel& m) {
+        PlatformStatus s;
+        s.laeuft = true;
+        s.speakerID = "sp_bert";
+        s.tempo = TempoSetting{TempoSetting::Modus::manual, TempoSetting::Grund::quiet, false};
+        m.messageProcess(N{N::Status{s}});
+        m.messageProcess(N{N::Fehler{"stimme", "Stimme hakt"}});
+    });
+    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::laeuft());
+    EXPECT_EQ(rig.modell->meldung(), std::string("Stimme hakt"));
+    EXPECT_EQ(rig.modell->tempo().grund, TempoSetting::Grund::quiet);
+    // Taken over from the platform, not stored.
+    EXPECT_FALSE(rig.einstellungen->lesen(PlatformSettings::tempoSetting));
+    rig.inStrand([](PlatformModel& m) { m.messageProcess(N{N::Fehler{"zugang", "Token ungültig"}}); });
+    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::fehler("Token ungültig"));
+    EXPECT_FALSE(rig.modell->wanted());
+}
+
+TEST(PlatformModel, AnotherDeviceSendingAndARejectedStartMessage)
+{
+    PlatformRig rig;
+    rig.platform.setReady(R"({"type":"bereit","laufend":{"zustand":"laeuft"}})");
+    rig.run(rig.modell->starten());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::fehler; }));
+    EXPECT_EQ(rig.modell->zustand().text, PlatformModel::otherDeviceText);
+    EXPECT_FALSE(rig.modell->wanted());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderConnections() == 0; }));
+    EXPECT_TRUE(rig.platform.senderMessages().empty());
+
+    // "ungueltig" once: the start again without languages; twice: the platform's text.
+    PlatformRig two;
+    two.platform.setAnswer("start", R"({"type":"fehler","code":"ungueltig","nachricht":"Sprachen ungültig"})");
+    two.run(two.modell->starten());
+    ASSERT_TRUE(two.runUntil([&] { return two.modell->zustand().art == Art::fehler; }));
+    EXPECT_EQ(two.modell->zustand().text, "Sprachen ungültig");
+    std::vector<JSON> starts;
+    for (const auto& n : two.platform.senderMessages())
+        if (auto j = platform::parse(n); j && platform::text(*j, "type") == "start") starts.push_back(*j);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_TRUE(starts[0].contains("ziele"));
+    EXPECT_FALSE(starts[1].contains("ziele"));
+    EXPECT_FALSE(starts[1].contains("quelle"));
+}
+
+TEST(PlatformModel, AFrameThatCannotBeReadBehindAnotherDevicesReadyEndsTheLinkAndEveryTask)
+{
+    // Invalid UTF-8, and a frame beyond what the link reads: each right behind the "bereit" that
+    // says another device sends, so the close of the link and the failed read meet.
+    const std::string utf8 = std::string(R"({"type":"status","text":")") + "\xff\xfe" + "\"}";
+    const std::string large(16 * 1024 * 1024, 'a');
+    std::vector<std::pair<bool, std::vector<std::string>>> cases;
+    for (int round = 0; round < 2; ++round)
+        for (const bool tls : {false, true})
+            for (const auto& bad : {std::vector<std::string>{}, std::vector{utf8}, std::vector{large}})
+                cases.emplace_back(tls, bad);
+    for (const auto& [tls, bad] : cases) {
+        PlatformRig rig(std::make_shared<PlatformSettings>(), true, tls);
+        rig.platform.setReady(R"({"type":"bereit","laufend":{"zustand":"laeuft"}})");
+        rig.platform.setAfterReady(bad);
+        rig.run(rig.modell->starten());
+        ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::fehler; }));
+        EXPECT_EQ(rig.modell->zustand().text, PlatformModel::otherDeviceText);
+        EXPECT_TRUE(rig.runUntil([&] { return rig.platform.senderConnections() == 0; }));
+        // The model ends: nothing of the link is left to run.
+        rig.modell->beenden();
+        rig.modell.reset();
+        rig.io.restart();
+        rig.io.run_for(10s);
+        EXPECT_TRUE(rig.io.stopped()) << (tls ? "wss " : "ws ") << (bad.empty() ? 0 : bad[0].size());
+    }
+}
+
+TEST(PlatformModel, ALostLinkReconnectsAfterGrowingWaitsAndFallsBackToLocalAfterTwentySeconds)
+{
+    PlatformRig rig;
+    rig.run(rig.modell->setPath(PlatformModel::Weg::online));
+    rig.platform.setAnswer("start", R"({"type":"status","zustand":"laeuft"})");
+    rig.run(rig.modell->starten());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::laeuft; }));
+    const double lost = rig.uhr->now();
+    rig.platform.setSenderRefuse(503);
+    rig.platform.senderDisconnect();
+
+    // The clock also serves the link's other loops (pings, levels, outputs, timetable), which ask
+    // for waits of the same lengths at moments of their own; so the wait of each attempt is read
+    // from the line the model says it with.
+    const auto attemptRows = [&] {
+        std::vector<double> out;
+        const std::string vorn = "Online-Senden: neuer Versuch in ";
+        for (const auto& z : rig.logRows)
+            if (z.starts_with(vorn)) out.push_back(std::stod(z.substr(vorn.size())));
+        return out;
+    };
+    std::vector<double> waits;
+    for (int k = 0;; ++k) {
+        const auto asked = rig.uhr->requested().size();
+        ASSERT_TRUE(rig.runUntil([&] {
+            return rig.modell->zustand().art == Art::fehler ||
+                   (rig.modell->versuche() == k + 1 && attemptRows().size() == std::size_t(k + 1));
+        }));
+        if (rig.modell->zustand().art == Art::fehler) break;
+        EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::disconnected(lost));
+        // The attempt's wait starts in a handler posted with the loss: it asks for its time before
+        // the clock moves.
+        rig.io.restart();
+        rig.io.poll();
+        const double warten = attemptRows().back();
+        const auto& a = rig.uhr->requested();
+        EXPECT_NE(std::find(a.begin() + asked, a.end(), warten), a.end()) << k;
+        waits.push_back(warten);
+        rig.uhr->advance(warten);
+        ASSERT_LT(waits.size(), 20u);
+    }
+    EXPECT_EQ(waits, (std::vector<double>{2, 3, 4, 5, 5, 5}));
+    EXPECT_GE(rig.uhr->now() - lost, PlatformModel::fallbackLimit);
+    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::fehler(PlatformModel::fallbackText));
+    EXPECT_EQ(rig.modell->meldung(), std::string(PlatformModel::fallbackText));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.sitzung->localStarted == 1; }));
+    EXPECT_EQ(rig.modell->weg(), PlatformModel::Weg::online);
+    EXPECT_FALSE(rig.modell->wanted());
+    // Set only while the local start runs.
+    EXPECT_TRUE(rig.runUntil([&] { return !rig.modell->fallbackActive(); }));
+}
+
+TEST(PlatformModel, AShortDropOfTheOwnBroadcastComesBackWithoutAStartMessage)
+{
+    PlatformRig rig;
+    rig.platform.setAnswer("start", R"({"type":"status","zustand":"laeuft"})");
+    rig.run(rig.modell->starten());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::laeuft; }));
+    rig.platform.setReady(R"({"type":"bereit","laufend":{"zustand":"laeuft"}})");
+    rig.platform.senderDisconnect();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::disconnected; }));
+    const auto starts = rig.types().size();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.uhr->nextWait() > 0 && rig.modell->versuche() == 1; }));
+    rig.uhr->advance(2);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::laeuft; }));
+    EXPECT_EQ(rig.modell->versuche(), 0);
+    EXPECT_EQ(rig.types().size(), starts);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->audioBuffer()->connected(); }));
+}
+
+TEST(PlatformModel, AfterAStopALossChangesNothing)
+{
+    PlatformRig rig;
+    rig.inStrand([](PlatformModel& m) { m.connectionLost(); });
+    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::off());
+    EXPECT_EQ(rig.modell->versuche(), 0);
+}
+
+std::string scheduleAnswer(const std::string& jetzt, const std::string& start, const std::string& ende,
+                           bool begun = false, bool laeuft = false, const std::string& id = "t1")
+{
+    return R"({"jetzt":")" + jetzt + R"(","sendung":{"laeuft":)" + (laeuft ? "true" : "false") +
+           R"(},"termin":{"id":")" + id + R"(","name":"Gottesdienst","start":")" + start + R"(","ende":")" + ende +
+           R"(","startText":"10:00","startUhrzeit":"10:00","endeUhrzeit":"11:30","begonnen":)" +
+           (begun ? "true" : "false") + R"(,"zielsprachen":["en"],"modus":"immer"}})";
+}
+
+TEST(PlatformModel, TheScheduleRunsOnThePlatformsClockAndStartsOnce)
+{
+    PlatformRig rig;
+    // 09:58:00 here; the platform says 09:59:30 (90 s ahead).
+    const double mac = *ScheduleEvent::datum("2026-12-20T09:58:00Z");
+    rig.uhr->set(mac);
+    rig.platform.setSchedule(scheduleAnswer("2026-12-20T09:59:30Z", "2026-12-20T10:00:00Z", "2026-12-20T11:30:00Z"));
+    rig.run(rig.modell->setPath(PlatformModel::Weg::online));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->event().has_value(); }));
+    EXPECT_DOUBLE_EQ(rig.modell->serverOffset(), 90);
+    EXPECT_FALSE(rig.modell->aktiv());
+
+    // 09:58:30 Mac time is 10:00 on the platform: due.
+    rig.platform.setSchedule(scheduleAnswer("2026-12-20T10:00:00Z", "2026-12-20T10:00:00Z", "2026-12-20T11:30:00Z"));
+    rig.uhr->advance(30);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->aktiv(); }));
+    EXPECT_EQ(rig.modell->autoStarted(), (std::set<std::string>{"t12026-12-20T10:00:00Z"}));
+    EXPECT_NE(std::find_if(rig.logRows.begin(), rig.logRows.end(),
+                           [](const std::string& z) { return z.find("startet automatisch") != std::string::npos; }),
+              rig.logRows.end());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderMessages().size() >= 1; }));
+    const auto start = platform::parse(rig.platform.senderMessages().at(0));
+    EXPECT_TRUE(start->contains("zeitplan"));
+    EXPECT_EQ(rig.modell->gateMode(), GateMode::always);
+
+    // Stopped by the operator: the same broadcast does not start again.
+    rig.run(rig.modell->stoppen());
+    rig.uhr->advance(30);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.anfragen("/api/v1/live/zeitplan/naechster") >= 3; }));
+    rig.io.run_for(20ms);
+    EXPECT_FALSE(rig.modell->aktiv());
+
+    // Switching to local clears the event at once and ends the polling.
+    rig.run(rig.modell->setPath(PlatformModel::Weg::local));
+    EXPECT_FALSE(rig.modell->event());
+}
+
+TEST(PlatformModel, NoAutomaticStartWhileTheLocalServiceRunsOrThePlatformSendsOrAfterTheEnd)
+{
+    struct Fall {
+        std::string name;
+        bool local;
+        bool laeuft;
+        std::string ende;
+        bool autostart = true;
+    };
+    const std::vector<Fall> faelle = {
+        {"lokal", true, false, "2026-12-20T11:30:00Z"},
+        {"plattform sendet", false, true, "2026-12-20T11:30:00Z"},
+        {"vorbei", false, false, "2026-12-20T10:05:00Z"},
+        {"aus", false, false, "2026-12-20T11:30:00Z", false},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        PlatformRig rig;
+        rig.sitzung->laeuft = fall.local;
+        rig.run(rig.modell->setScheduleAutostart(fall.autostart));
+        rig.uhr->set(*ScheduleEvent::datum("2026-12-20T10:10:00Z"));
+        rig.platform.setSchedule(
+            scheduleAnswer("2026-12-20T10:10:00Z", "2026-12-20T10:00:00Z", fall.ende, false, fall.laeuft));
+        rig.run(rig.modell->setPath(PlatformModel::Weg::online));
+        ASSERT_TRUE(rig.runUntil([&] { return rig.anfragen("/api/v1/live/zeitplan/naechster") >= 1; }));
+        rig.io.run_for(30ms);
+        EXPECT_FALSE(rig.modell->aktiv());
+        EXPECT_TRUE(rig.modell->autoStarted().empty());
+    }
+}
+
+TEST(PlatformModel, ABegunEventIsDueAtOnceAndAFailedPollKeepsTheOld)
+{
+    PlatformRig rig;
+    rig.run(rig.modell->setScheduleAutostart(false));
+    rig.uhr->set(*ScheduleEvent::datum("2026-12-20T09:00:00Z"));
+    rig.platform.setSchedule(
+        scheduleAnswer("2026-12-20T09:00:00Z", "2026-12-20T10:00:00Z", "2026-12-20T11:30:00Z", true));
+    rig.run(rig.modell->setPath(PlatformModel::Weg::online));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->event().has_value(); }));
+    EXPECT_TRUE(rig.modell->event()->startDue(rig.uhr->now(), rig.modell->serverOffset()));
+    rig.platform.setSchedule("kein json");
+    rig.uhr->advance(30);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.anfragen("/api/v1/live/zeitplan/naechster") >= 2; }));
+    rig.io.run_for(20ms);
+    EXPECT_TRUE(rig.modell->event().has_value());
+    rig.platform.setSchedule(R"({"jetzt":"2026-12-20T09:00:00Z"})");
+    rig.uhr->advance(30);
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.modell->event().has_value(); }));
+}
+
+TEST(PlatformModel, TheListenerLinkIsAskedAgainWhenThePlatformSays)
+{
+    struct Fall {
+        std::string body;
+        int status;
+        double warten;
+        std::optional<std::string> url;
+        std::optional<std::string> anzeige;
+    };
+    const std::vector<Fall> faelle = {
+        {R"({"url":"https://k.example/l/x","anzeigeUrl":"k.example/l/x","neuAbfragenSek":5})", 200, 15,
+         "https://k.example/l/x", "k.example/l/x"},
+        {R"({"url":"https://k.example/l/y","neuAbfragenSek":3600})", 200, 600, "https://k.example/l/y", std::nullopt},
+        {R"({"url":"http://k.example/l/z"})", 200, 60, "http://k.example/l/z", std::nullopt},
+        {R"({"url":"ftp://k.example/l/x"})", 200, 60, std::nullopt, std::nullopt},
+        {R"({"url":"HTTPS://k.example/l/x"})", 200, 60, std::nullopt, std::nullopt},
+        {R"({"url":"https://k.example/l/x","neuAbfragenSek":"5"})", 200, 60, std::nullopt, std::nullopt},
+        {R"({"url":"https://k.example/l/x"})", 401, 60, std::nullopt, std::nullopt},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.body);
+        PlatformRig rig;
+        rig.platform.setListenersLink(fall.status, fall.body);
+        const double warten = rig.run(asio::co_spawn(rig.strand, rig.modell->accessQueriesOnce(), asio::use_awaitable));
+        EXPECT_EQ(warten, fall.warten);
+        EXPECT_EQ(rig.modell->listenersURL(), fall.url);
+        EXPECT_EQ(rig.modell->listenersDisplay(), fall.anzeige);
+    }
+}
+
+TEST(PlatformModel, TheSpeakerBridgeAnswersTheLocalAPI)
+{
+    PlatformRig rig;
+    rig.run(rig.modell->bridgeConnect());
+    auto lesen = AccountSpeakerBridge::shared().lesen();
+    ASSERT_TRUE(lesen);
+    const JSON local = JSON::parse(rig.run(lesen()));
+    EXPECT_EQ(local["online"], false);
+    EXPECT_EQ(local["angemeldet"], true);
+    EXPECT_EQ(local["aktiv"], "auto");
+    EXPECT_TRUE(local["sprecher"].empty());
+    rig.io.run_for(20ms);
+    EXPECT_EQ(rig.anfragen("/api/v1/stimmen/sprecher"), 0u);
+
+    rig.run(rig.modell->setPath(PlatformModel::Weg::online));
+    (void)rig.run(lesen());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->sprecher().size() == 2; }));
+    const JSON online = JSON::parse(rig.run(lesen()));
+    EXPECT_EQ(online["online"], true);
+    EXPECT_EQ(online["sprecher"][0],
+              (JSON{{"id", "sp_anna"}, {"name", "Anna"}, {"stimmeName", "Rachel"}, {"farbe", 2}}));
+    EXPECT_EQ(online["sprecher"][1], (JSON{{"id", "sp_bert"}, {"name", "Bert"}, {"akzent", "gb"}}));
+
+    auto choose = AccountSpeakerBridge::shared().choose();
+    rig.run(choose("sp_bert"));
+    EXPECT_EQ(rig.modell->activeSpeaker(), "sp_bert");
+
+    // A 403 keeps the list; "{}" empties it.
+    rig.platform.setSpeaker("{}");
+    rig.run(rig.modell->speakerNewLaden());
+    EXPECT_TRUE(rig.modell->sprecher().empty());
+}
+
+TEST(PlatformModel, ASpeakerListThatCannotBeFetchedIsLoggedAndKept)
+{
+    PlatformRig rig;
+    rig.run(rig.modell->speakerNewLaden());
+    ASSERT_EQ(rig.modell->sprecher().size(), 2u);
+    // Nobody listens on port 1.
+    rig.basisErsatz = "https://127.0.0.1:1/";
+    rig.logRows.clear();
+    rig.run(rig.modell->speakerNewLaden());
+    EXPECT_EQ(rig.modell->sprecher().size(), 2u);
+    const auto zeile = std::find_if(rig.logRows.begin(), rig.logRows.end(), [](const std::string& z) {
+        return z.starts_with("Online: Sprecherliste nicht geladen: ");
+    });
+    EXPECT_NE(zeile, rig.logRows.end());
+}
+
+TEST(PlatformModel, ListeningAsAVisitorFeedsTheOutputsOfTheBroadcastsLanguages)
+{
+    PlatformRig rig;
+    rig.sitzung->outputLanguages = {"en"};
+    rig.platform.setAnswer("start", R"({"type":"status","zustand":"laeuft"})");
+    rig.platform.setVisitorsFrame({test::FakePlatform::pcmFrame(24000, std::vector<std::int16_t>(480, 1000)), "kaputt",
+                                   test::FakePlatform::pcmFrame(24000, std::vector<std::int16_t>(240, -1000))});
+    rig.run(rig.modell->setPath(PlatformModel::Weg::online));
+    rig.run(rig.modell->starten());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->listenersURL().has_value(); }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::laeuft; }));
+    // The output task's next pass switches the outputs and starts the listener.
+    ASSERT_TRUE(rig.runUntil([&] {
+        if (rig.uhr->nextWait() > 0 && rig.modell->listenerLanguages().empty()) rig.uhr->advance(rig.uhr->nextWait());
+        return rig.sitzung->audioCount() >= 2;
+    }));
+    EXPECT_EQ(rig.modell->listenerLanguages(), std::vector<std::string>{"en"});
+    {
+        std::lock_guard lock(rig.sitzung->audioMutex);
+        EXPECT_EQ(rig.sitzung->tones[0].code, "en");
+        EXPECT_EQ(rig.sitzung->tones[0].samples, 480u);
+        EXPECT_EQ(rig.sitzung->tones[0].rate, 24000);
+        EXPECT_EQ(rig.sitzung->tones[1].samples, 240u);
+    }
+    const auto visitors = rig.platform.visitorsMessages();
+    ASSERT_GE(visitors.size(), 3u);
+    EXPECT_EQ(platform::text(*platform::parse(visitors[0]), "type"), "anmelden");
+    EXPECT_EQ(visitors[1], PlatformAudio::sprache("en"));
+    EXPECT_EQ(visitors[2], PlatformAudio::audioAn());
+    EXPECT_NE(std::find(rig.sitzung->aufrufe.begin(), rig.sitzung->aufrufe.end(), "ausgang online"),
+              rig.sitzung->aufrufe.end());
+
+    // After the stop the next pass switches back and ends.
+    rig.run(rig.modell->stoppen());
+    ASSERT_TRUE(rig.runUntil([&] {
+        if (rig.uhr->nextWait() > 0) rig.uhr->advance(rig.uhr->nextWait());
+        return rig.sitzung->aufrufe.back() == "ausgang lokal" || rig.modell->listenerLanguages().empty();
+    }));
+    ASSERT_TRUE(rig.runUntil([&] {
+        if (rig.uhr->nextWait() > 0) rig.uhr->advance(rig.uhr->nextWait());
+        return std::find(rig.sitzung->aufrufe.begin(), rig.sitzung->aufrufe.end(), "ausgang lokal") !=
+               rig.sitzung->aufrufe.end();
+    }));
+    EXPECT_TRUE(rig.modell->listenerLanguages().empty());
+}
+
+TEST(PlatformModel, ADemonstrationHasNoSessionAndSendsNoLanguages)
+{
+    PlatformRig rig(std::make_shared<PlatformSettings>(), false);
+    rig.run(rig.modell->starten());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderMessages().size() >= 1; }));
+    const auto start = platform::parse(rig.platform.senderMessages().at(0));
+    EXPECT_FALSE(start->contains("quelle"));
+    EXPECT_FALSE(start->contains("ziele"));
+    EXPECT_FALSE(start->contains("audio"));
+}
+
+} // namespace KELVANE_FILE_LOCAL
+} // namespace kelvane

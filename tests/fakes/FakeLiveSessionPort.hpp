@@ -1,0 +1,81 @@
+#pragma once
+
+// The running session as the account and online-sending parts see it: languages and glossary to
+// arrange, and every call recorded.
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/platform_client/LiveSessionPort.hpp"
+
+namespace kelvane::test {
+
+class FakeLiveSessionPort final : public LiveSessionPort {
+public:
+    Sprachen languagesValue{"de", {"en"}};
+    std::vector<GlossaryEntry> glossar;
+    int glossaryWritten = 0;
+    InputTap tap;
+    std::vector<std::string> aufrufe;
+    std::vector<std::string> outputLanguages{"en"};
+    bool laeuft = false;
+    int localStarted = 0;
+
+    struct Ton {
+        std::string code;
+        std::size_t samples = 0;
+        double rate = 0;
+    };
+    mutable std::mutex audioMutex;
+    std::vector<Ton> tones; // guarded by audioMutex
+
+    Task<Sprachen> sprachen() override { co_return languagesValue; }
+    Task<std::vector<GlossaryEntry>> glossary() override { co_return glossar; }
+    Task<void> setGlossary(std::vector<GlossaryEntry> entries) override
+    {
+        glossar = std::move(entries);
+        ++glossaryWritten;
+        co_return;
+    }
+    Task<void> setInputTap(InputTap t) override
+    {
+        aufrufe.push_back(t ? "tap an" : "tap aus");
+        tap = std::move(t);
+        co_return;
+    }
+    Task<void> setInputMeterHold(std::string holder, bool on, bool) override
+    {
+        aufrufe.push_back("halten " + holder + (on ? " an" : " aus"));
+        co_return;
+    }
+    Task<void> setOnlineOutput(bool on) override
+    {
+        aufrufe.push_back(on ? "ausgang online" : "ausgang lokal");
+        co_return;
+    }
+    Task<std::vector<std::string>> onlineOutputLanguages() override { co_return outputLanguages; }
+    Task<void> onlineAudio(std::string code, std::vector<float> samples, double rate) override
+    {
+        std::lock_guard lock(audioMutex);
+        tones.push_back({std::move(code), samples.size(), rate});
+        co_return;
+    }
+    Task<void> localStart() override
+    {
+        ++localStarted;
+        laeuft = true;
+        aufrufe.push_back("lokal starten");
+        co_return;
+    }
+    Task<bool> localRunning() override { co_return laeuft; }
+
+    std::size_t audioCount() const
+    {
+        std::lock_guard lock(audioMutex);
+        return tones.size();
+    }
+};
+
+} // namespace kelvane::test

@@ -1,0 +1,60 @@
+// The mock session's running order and glossary suggestions: in memory, as the live session
+// keeps them but without a file.
+#include <algorithm>
+
+#include "scripted/MockSessionController.hpp"
+#include "server/GlossarySuggestions.hpp"
+
+namespace kelvane {
+
+MockSessionController::Task<RunningOrder> MockSessionController::runningOrder()
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::runningOrder);
+    co_return runningOrderData_;
+}
+
+MockSessionController::Task<LiveSessionController::RunningOrderSet> MockSessionController::setRunningOrder(Bytes json)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setRunningOrder, std::move(json));
+    auto parsed = RunningOrder::parse(json, clock_->now());
+    runningOrderData_ = parsed.runningOrder;
+    runningOrderWarningsList_ = parsed.warnungen;
+    log(LogLevel::info, "Ablauf übernommen: " + std::to_string(runningOrderData_.eintraege.size()) + " Einträge");
+    co_return RunningOrderSet{std::move(parsed.runningOrder), std::move(parsed.warnungen)};
+}
+
+MockSessionController::Task<std::vector<std::string>> MockSessionController::runningOrderShown(
+    std::string id, std::optional<std::string> teil, std::optional<double> t)
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand)
+        co_return co_await enter(&MockSessionController::runningOrderShown, std::move(id), std::move(teil), t);
+    if (!runningOrderData_.eintrag(id)) throw ControllerError::badRequest("Kennung nicht im Ablauf");
+    const std::string mark = teil ? *teil : id;
+    if (std::find(shownList_.begin(), shownList_.end(), mark) == shownList_.end()) shownList_.push_back(mark);
+    co_return shownList_;
+}
+
+MockSessionController::Task<std::vector<std::string>> MockSessionController::runningOrderShownList()
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::runningOrderShownList);
+    co_return shownList_;
+}
+
+MockSessionController::Task<std::vector<std::string>> MockSessionController::runningOrderWarnings()
+{
+    const bool onOwnStrand = onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::runningOrderWarnings);
+    co_return runningOrderWarningsList_;
+}
+
+MockSessionController::Task<LiveSessionController::Bytes> MockSessionController::glossarySuggestions(
+    std::int64_t sessions, std::int64_t minCount)
+{
+    co_return co_await glossarySuggestionsOf(*this, sessions, minCount);
+}
+
+} // namespace kelvane
