@@ -93,7 +93,10 @@ def main():
     args = ap.parse_args()
     os.chdir(common.root())
 
-    files = args.files or [p for p in common.tracked(common.CODE_FILES) if not common.guarded(p) and not common.own(p)]
+    # The browser scripts (.mjs) are left alone: their regular expressions hold the page's German
+    # texts, and the lexer does not read regular expression literals as literals.
+    files = args.files or [p for p in common.tracked(common.CODE_FILES) if not common.guarded(p) and not common.own(p)
+                           and not p.endswith(".mjs")]
     bad = [p for p in files if common.guarded(p)]
     if bad:
         sys.exit("identifiers: refusing guarded files: " + " ".join(bad[:5]))

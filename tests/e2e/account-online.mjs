@@ -50,7 +50,7 @@ function startFake() {
   const state = { url: null, counts: null, listed: [] };
   lines.on('line', (line) => {
     if (line.startsWith('Plattform: ')) state.url = line.slice(11).replace(/\/$/, '');
-    const m = line.match(/^Sender: (\d+), Messages: (\d+), Blöcke: (\d+)/);
+    const m = line.match(/^Sender: (\d+), Nachrichten: (\d+), Blöcke: (\d+)/);
     if (m) state.counts = { sender: +m[1], nachrichten: +m[2], bloecke: +m[3] };
     if (line.startsWith('  ') && !line.startsWith('  Besucher')) state.listed.push(JSON.parse(line.trim()));
   });

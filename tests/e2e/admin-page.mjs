@@ -1,6 +1,6 @@
 // Browser test of the admin page: headless Debian chromium, driven by playwright-core,
 // against the real server with a scripted session (kelvane_scripted_server). It logs in as
-// technician (settings locked) and then as admin in the same page, follows the live status,
+// technik (settings locked) and then as admin in the same page, follows the live status,
 // starts and pauses the service, sets hints and the sermon language, saves a settings
 // change, sees a refused guest block, saves the glossary, and sees a service that
 // recognises nothing, or translates nothing, said as such. At the desk's width of 1280 px the
@@ -19,7 +19,7 @@ import { ScriptedServer, runBrowserTest, shoot, wait } from './scripted-server.m
 
 const build = path.resolve(process.argv[2] || 'build/test');
 const password = 'Sakristei-7';
-const technicianPassword = 'Mischpult-3';
+const technikPassword = 'Mischpult-3';
 
 const textIs = (page, selector, text) => page.waitForFunction(([s, t]) => {
   const node = document.querySelector(s);
@@ -33,7 +33,7 @@ async function logIn(page, secret, roleTitle) {
   await textIs(page, '#role', roleTitle);
 }
 
-const setup = { build, serverArgs: ['--admin-password', password, '--technik-password', technicianPassword] };
+const setup = { build, serverArgs: ['--admin-password', password, '--technik-password', technikPassword] };
 const desk = { viewport: { width: 1280, height: 900 } };
 // The admin password a fresh installation has.
 const builtInPassword = 'PLANK!';
@@ -84,7 +84,7 @@ runBrowserTest('admin page', setup, async ({ server, browser, base }) => {
   await textIs(page, '#login-error', 'Passwort falsch');
 
   // Technik operates but sees the settings locked, its secrets only as set or not.
-  await logIn(page, technicianPassword, 'Technik');
+  await logIn(page, technikPassword, 'Technik');
   await page.click('#tabs button[data-tab="settings"]');
   const controlToken = page.locator('#settings-form fieldset', { has: page.locator('legend', { hasText: 'Zugangsschlüssel' }) })
     .locator('label', { hasText: 'control' }).locator('input');
@@ -209,7 +209,7 @@ runBrowserTest('admin page', setup, async ({ server, browser, base }) => {
   await server.send({ cmd: 'live', value: true });
   await textIs(page, '#live-state', 'Live – keine Spracherkennung');
   await page.waitForSelector('#recognition-problem:not([hidden])', { timeout: wait });
-  assert.match(await page.textContent('#recognition-problem'), /No Spracherkennung: es becomes nothing recognised/);
+  assert.match(await page.textContent('#recognition-problem'), /Keine Spracherkennung: es wird nichts erkannt/);
   // Not "copy the file by hand": the way to the download beside it.
   assert.equal(await page.textContent('#recognition-problem-text'),
     'Kein Sprachmodell für DE: unter „Einstellungen › Sprachmodell“ herunterladen, dann die Sitzung neu starten.');
@@ -233,7 +233,7 @@ runBrowserTest('admin page', setup, async ({ server, browser, base }) => {
   testTranslations: 2 });
   await server.send({ cmd: 'live', value: true });
   await page.waitForSelector('#translation-problem:not([hidden])', { timeout: wait });
-  assert.match(await page.textContent('#translation-problem'), /No real Übersetzung/);
+  assert.match(await page.textContent('#translation-problem'), /Keine echte Übersetzung/);
   assert.equal(await page.textContent('#translation-problem-text'),
     'English (en): Claude nicht erreichbar. Claude-Schlüssel und Netz prüfen (Einstellungen). 2 Texte der Attrappe.');
   // Each language's own cause: held back by the model here, no model here writes it, no key.
@@ -279,22 +279,22 @@ runBrowserTest('admin page', setup, async ({ server, browser, base }) => {
   assert.deepEqual(pageErrors, []);
 
   // On the built-in admin password the admin is warned after the login and after a reload,
-  // and led to the field that changes it; technician is not told.
+  // and led to the field that changes it; technik is not told.
   const folder = mkdtempSync(path.join(tmpdir(), 'kelvane-e2e-'));
-  const fresh = new ScriptedServer(build, folder, ['--admin-password', builtInPassword, '--technik-password', technicianPassword]);
+  const fresh = new ScriptedServer(build, folder, ['--admin-password', builtInPassword, '--technik-password', technikPassword]);
   try {
     const freshBase = 'http://127.0.0.1:' + (await fresh.started());
     await fresh.send({ cmd: 'status', live: false, scene: 'predigt', source: 'de', languages: [] });
     const other = await (await browser.newContext(desk)).newPage();
     await other.goto(freshBase + '/admin/');
     await other.waitForSelector('#login:not([hidden])', { timeout: wait });
-    await logIn(other, technicianPassword, 'Technik');
+    await logIn(other, technikPassword, 'Technik');
     assert.ok(await other.isHidden('#default-password'));
     await other.click('#logout');
     await other.waitForSelector('#login:not([hidden])', { timeout: wait });
     await logIn(other, builtInPassword, 'Admin');
     await other.waitForSelector('#default-password:not([hidden])', { timeout: wait });
-    assert.match(await other.textContent('#default-password'), /Das Admin-Password is noch die Preset/);
+    assert.match(await other.textContent('#default-password'), /Das Admin-Passwort ist noch die Voreinstellung/);
     await shoot(other, 'admin-default-password-1280');
     await other.reload();
     await other.waitForSelector('#default-password:not([hidden])', { timeout: wait });

@@ -61,7 +61,7 @@ try {
   assert.equal(typeof status, 'object');
 
   const transcript = text(await client.callTool({ name: 'transkript', arguments: {} }));
-  assert.match(transcript, /^Session aktuell · \d+ Sätze · gezeigt \d+/);
+  assert.match(transcript, /^Sitzung aktuell · \d+ Sätze · gezeigt \d+/);
 
   const set = json(await client.callTool({
     name: 'glossar_eintrag_setzen',

@@ -103,7 +103,7 @@ try {
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(e.message));
   await logIn(page, base);
-  assert.match(await page.textContent('#speaker-summary'), /^0 Cards · Detection ab Ähnlichkeit 0\.4$/);
+  assert.match(await page.textContent('#speaker-summary'), /^0 Karten · Erkennung ab Ähnlichkeit 0\.4$/);
 
   await newCard(page, 'Lesung', 'female');
   await newCard(page, 'Gast am Pult', 'male');
@@ -113,8 +113,8 @@ try {
   await shoot(page, 'speakers-enrolled');
   // The log the Live tab shows: the enrolment and the warning of the look-alike.
   const log = JSON.stringify((await fetchJSON(page, base + '/api/status')).log);
-  assert.match(log, /Speaker „Guest am Desk“ eingelernt \(\d+ s, live\)/);
-  assert.match(log, /„Guest am Desk“ sounds sehr ähnlich wie „Lesung“, die Detection can sie confuse/);
+  assert.match(log, /Sprecher „Gast am Pult“ eingelernt \(\d+ s, live\)/);
+  assert.match(log, /„Gast am Pult“ klingt sehr ähnlich wie „Lesung“, die Erkennung kann sie verwechseln/);
 
   // The cards, downloaded and carried to a fresh program.
   const download = page.waitForEvent('download');
@@ -127,7 +127,7 @@ try {
     assert.equal(card.enrolledFrom, 'live');
     assert.ok(card.embedding.length > 0);
   }
-  assert.match(await page.textContent('#speaker-file-message'), /^2 Cards exportiert \(2 mit Fingerprint, 0 mit Photo\)\.$/);
+  assert.match(await page.textContent('#speaker-file-message'), /^2 Karten exportiert \(2 mit Fingerabdruck, 0 mit Foto\)\.$/);
 
   const two = startProgram(second);
   programs.push(two.child);
@@ -136,9 +136,9 @@ try {
   page2.on('pageerror', (e) => pageErrors.push(e.message));
   await logIn(page2, base2);
   await page2.setInputFiles('#speaker-import', file);
-  await page2.waitForFunction(() => /^Loaded: /.test(document.querySelector('#speaker-file-message').textContent),
+  await page2.waitForFunction(() => /^Eingelesen: /.test(document.querySelector('#speaker-file-message').textContent),
     null, { timeout: wait });
-  assert.match(await page2.textContent('#speaker-file-message'), /^Loaded: 2 neu, 0 refreshed, 0 Photos$/);
+  assert.match(await page2.textContent('#speaker-file-message'), /^Eingelesen: 2 neu, 0 aktualisiert, 0 Fotos$/);
   const cards = await fetchJSON(page2, base2 + '/api/speakers');
   assert.deepEqual(cards.profiles.map((c) => [c.id, c.enrolled, c.enrolledFrom]),
     [['lesung', true, 'live'], ['gast-am-pult', true, 'live']]);

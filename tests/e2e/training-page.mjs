@@ -85,21 +85,21 @@ try {
       body: JSON.stringify(entries.filter((e) => e.term !== 'Gnade')) });
   }, base);
 
-  // The suggestions: Grace is inconsistent, with both renderings and their examples.
+  // The suggestions: Gnade is inconsistent, with both renderings and their examples.
   await page.click('#training-mine');
   const item = '#training-suggestions [data-key="uneinheitlich:en:gnad"]';
   await page.waitForSelector(item, { timeout: wait });
   const text = await page.textContent(item);
-  assert.match(text, /„Grace“ → en \(9 Sätze\)/);
-  assert.match(text, /grace ×5: Wir leben alone off Grace/);
-  assert.match(text, /mercy ×4: Gottes Grace vergibt uns jeden Tag/);
+  assert.match(text, /„Gnade“ → en \(9 Sätze\)/);
+  assert.match(text, /grace ×5: Wir leben allein aus Gnade/);
+  assert.match(text, /mercy ×4: Gottes Gnade vergibt uns jeden Tag/);
   // The three services and the program's own running service ("aktuell", still empty).
-  assert.match(await page.textContent('#training-summary'), /Gottesdienste, 39 Sätze wasRead/);
+  assert.match(await page.textContent('#training-summary'), /Gottesdienste, 39 Sätze gelesen/);
   await shoot(page, 'training-suggestions');
 
   // The church picks "mercy"; the glossary holds it and the history has the step.
   await page.click(item + ' button:has-text("„mercy“ übernehmen")');
-  await page.waitForFunction(() => /„Grace“ steht im Glossary/.test(document.querySelector('#training-message').textContent),
+  await page.waitForFunction(() => /„Gnade“ steht im Glossar/.test(document.querySelector('#training-message').textContent),
     null, { timeout: wait });
   assert.equal(await page.$(item), null);
   const glossary = await fetchJSON(page, base + '/api/glossary');
@@ -120,7 +120,7 @@ try {
   await page.fill('#training-test-text', 'Gnade sei mit euch.');
   await page.click('#training-test-form button[type=submit]');
   await page.waitForSelector('#training-test-result .training-translation', { timeout: wait });
-  assert.match(await page.textContent('#training-test-result'), /Glossary: Grace/);
+  assert.match(await page.textContent('#training-test-result'), /Glossar: Gnade/);
   await shoot(page, 'training-examples-and-test');
 
   // The training file, carried to a fresh program.
@@ -139,7 +139,7 @@ try {
   page2.on('pageerror', (e) => pageErrors.push(e.message));
   await logIn(page2, base2);
   await page2.setInputFiles('#training-import', file);
-  await page2.waitForFunction(() => /^Loaded: /.test(document.querySelector('#training-file-message').textContent),
+  await page2.waitForFunction(() => /^Eingelesen: /.test(document.querySelector('#training-file-message').textContent),
     null, { timeout: wait });
   assert.match(await page2.textContent('#training-file-message'), /1 Beispiele/);
   // The same entries; terms the fresh installation had already keep their place there.
