@@ -45,6 +45,8 @@ bool isOrdinalFollower(std::string_view word)
 {
     std::string key = sentenceWordKey(word);
     if (ordinalFollowers().contains(key)) return true;
+    // The feast days and the days of a story: "am 1. Weihnachtstag", "am 2. Feiertag", "am 3. Tage".
+    if (key.ends_with("tag") || key.ends_with("tage")) return true;
     for (const auto& book : numberedBookNames()) {
         if (key.starts_with(book)) return true;
         if (book.starts_with(key) && text::graphemeCount(key) >= 3) return true;

@@ -85,6 +85,10 @@ TEST(WordsTest, FindsSentenceEnds)
         {"Am 3. advent", "Am 3."},                               // lower case: no ordinal
         {"Lukas, im 21. Kapitel, ab Vers 25. Und", "Lukas, im 21. Kapitel, ab Vers 25."},
         {"Wir singen die 3. Strophe. Dann", "Wir singen die 3. Strophe."},
+        // Whisper writes the feast days' ordinals as numbers.
+        {"Am 1. Weihnachtstag predigte er. Dann", "Am 1. Weihnachtstag predigte er."},
+        {"und am 2. Feiertag feiern wir. Ja", "und am 2. Feiertag feiern wir."},
+        {"Er ist am 3. Tage auferstanden. Amen", "Er ist am 3. Tage auferstanden."},
         {"Das Ende.", "Das Ende."},
         {"Version 2.0 ist da", std::nullopt},
         {"www.kirche.de ist neu", std::nullopt},
