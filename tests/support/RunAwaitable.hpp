@@ -9,6 +9,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
 
 namespace kelvane::test {
 
@@ -107,6 +108,23 @@ inline void runOnToEnd(boost::asio::io_context& io, boost::asio::awaitable<void>
     runOnUntil(io, [&] { return ended; });
     if (error) std::rethrow_exception(error);
     if (!ended) throw std::runtime_error("the coroutine did not end within ten seconds");
+}
+
+// Runs one coroutine on a strand of its own on `io`, as a caller on another executor would, and
+// then what is ready on `io` without waiting for anything; returns its result (or rethrows). For
+// the parts that must enter their own strand whoever calls them.
+template <class T> T runReadyOnOwnStrand(boost::asio::io_context& io, boost::asio::awaitable<T> task)
+{
+    std::exception_ptr error;
+    std::optional<T> result;
+    boost::asio::co_spawn(boost::asio::make_strand(io), std::move(task), [&](std::exception_ptr e, T value) {
+        error = e;
+        if (!e) result.emplace(std::move(value));
+    });
+    io.restart();
+    while (io.poll() > 0) {}
+    if (error) std::rethrow_exception(error);
+    return std::move(result.value());
 }
 
 // Runs one coroutine on a fresh io_context to its end and returns its result (or rethrows).

@@ -20,6 +20,7 @@
 #include "fakes/FakeCuesHost.hpp"
 #include "fakes/FakeLookahead.hpp"
 #include "support/CueCoordinatorProbe.hpp"
+#include "support/RunAwaitable.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -79,15 +80,7 @@ struct CuesAlone {
     // A task started on another executor than the cues' own, run to its end.
     template <class T> T elsewhere(boost::asio::awaitable<T> task)
     {
-        std::exception_ptr error;
-        std::optional<T> result;
-        boost::asio::co_spawn(boost::asio::make_strand(io), std::move(task), [&](std::exception_ptr e, T value) {
-            error = e;
-            if (!e) result.emplace(std::move(value));
-        });
-        settle();
-        if (error) std::rethrow_exception(error);
-        return std::move(result.value());
+        return test::runReadyOnOwnStrand(io, std::move(task));
     }
 
     boost::asio::io_context io;

@@ -13,6 +13,7 @@
 #include "core/util/TaskGroup.hpp"
 #include "fakes/FakeProPresenterHost.hpp"
 #include "fakes/FakeProPresenterService.hpp"
+#include "support/RunAwaitable.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -82,15 +83,7 @@ struct LinkAlone {
     // A task started on another executor than the link's own, run to its end.
     template <class T> T elsewhere(boost::asio::awaitable<T> task)
     {
-        std::exception_ptr error;
-        std::optional<T> result;
-        boost::asio::co_spawn(boost::asio::make_strand(io), std::move(task), [&](std::exception_ptr e, T value) {
-            error = e;
-            if (!e) result.emplace(std::move(value));
-        });
-        settle();
-        if (error) std::rethrow_exception(error);
-        return std::move(result.value());
+        return test::runReadyOnOwnStrand(io, std::move(task));
     }
     void enable(const std::string& address = " pp ", std::int64_t port = 1025)
     {
