@@ -122,6 +122,13 @@ def main():
     file_map = {p: n for p, n in file_map.items() if n != p}
     dir_map = {d: new_path(d + "/x")[:-2] for d in dirs
                if not skipped(d) and (german_type(os.path.basename(d)) or os.path.basename(d) in D)}
+    # A folder or file whose English path is taken already (the English one was made beside it) is
+    # left for a person to join by hand: the passes refuse a whole map with such a row.
+    taken = {old: new for old, new in {**dir_map, **file_map}.items() if os.path.exists(os.path.join(root, new))}
+    for old, new in sorted(taken.items()):
+        print(f"make-maps: {old} stays, {new} exists already", file=sys.stderr)
+    dir_map = {d: n for d, n in dir_map.items() if d not in taken}
+    file_map = {f: n for f, n in file_map.items() if f not in taken}
     with open(os.path.join(args.out, "rename-map.tsv"), "w", encoding="utf-8") as o:
         o.write("kind\tblock\told\tnew\twhere\tscope\n")
         for d, n in sorted(dir_map.items()):
