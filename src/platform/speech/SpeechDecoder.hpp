@@ -55,7 +55,8 @@ public:
     virtual Utterance cutUtterance() { return endUtterance(); }
     // A final the decoder held back and now lets go outside an utterance's end: a sentence it
     // kept open across a cut, until the speech after it showed that the sentence had ended.
-    // `all`: the audio ends here, everything held goes.
+    // `all`: the audio ends here, everything held goes. What it lets go while it ends an
+    // utterance is older than that utterance, and is taken before it.
     virtual std::optional<Utterance> takeReleased(bool /*all*/) { return std::nullopt; }
     // The sentence it holds back, without its closing mark, as the text of the speech so far
     // that no final has given yet; empty when it holds none.

@@ -52,6 +52,10 @@ void StreamTranscriber::feed(const AudioChunk& chunk)
 void StreamTranscriber::closeUtterance(bool inSpeech)
 {
     auto utterance = inSpeech ? decoder_.cutUtterance() : decoder_.endUtterance();
+    // Ending the utterance waits for the decode in hand, and its answer may let go what the
+    // decoder held (a sentence before the utterance, one its partials agreed on at its front):
+    // older audio than the utterance's rest, so it goes first.
+    emitReleased();
     bool wasSpeaking = std::exchange(speaking_, false);
     lastPartial_.clear();
     if (!wasSpeaking) return;

@@ -1548,5 +1548,120 @@ TEST(WhisperDecoder, WhatTwoDecodesAgreeOnAndWhatIsLeftAfterIt)
     for (const auto& c : after) EXPECT_EQ(WhisperDecoder::after(c.text, c.gone), c.rest) << c.text;
 }
 
+// A decoder slower than the audio: a decode still running when its segment ends is waited for
+// there, and its answer (a held sentence let go on its probe, a sentence two partials agreed
+// on) falls due in the same step as the segment's final. Whatever falls due together, the
+// sentences go in the order of their audio, each once.
+TEST(WhisperDecoder, SentencesFallingDueTogetherGoInTheOrderOfTheirAudio)
+{
+    enum class Due { probe, agreement };
+    struct Case {
+        const char* name;
+        Due due;
+        const char* seam; // the probe's text over the seam
+        std::vector<std::string> finals;
+    };
+    const std::vector<Case> cases{
+        // The probe runs through the next segment's pause: the final waits for it.
+        {"the probe lets the held sentence go as the pause ends the segment",
+         Due::probe,
+         "fragte sich. Dann ging",
+         {"Er stand auf.", "Er fragte sich.", "Dann ging er heim."}},
+        {"the probe joins the held sentence as the pause ends the segment",
+         Due::probe,
+         "fragte sich, wie es",
+         {"Er stand auf.", "Er fragte sich, wie es weiterging."}},
+        // The partial's decode ends in the chunk that cuts the segment at its longest.
+        {"two partials agree as the segment is cut at its longest",
+         Due::agreement,
+         "",
+         {"Er stand auf.", "Dann ging er heim.", "Er schlief ein."}},
+    };
+    for (const auto& c : cases) {
+        HeldRunner::Jobs jobs;
+        jobs.runAtOnce = true;
+        DecoderRun run({"de", {}, 2}, &jobs);
+        // Set while the decodes answer for the segment's end.
+        bool agreeing = false, cutting = false, cut = false;
+        run.whisper.answer = [&](const WhisperEngine::Request& r) {
+            WhisperEngine::Result result{"", 0.01f, "de"};
+            if (c.due == Due::probe) {
+                if (r.maxTokens == WhisperDecoder::seamProbeTokens)
+                    result.text = c.seam;
+                else if (r.prompt.empty())
+                    result.text = "Er stand auf. Er fragte sich.";
+                else
+                    result.text = r.prompt.ends_with("sich") ? ", wie es weiterging." : "Dann ging er heim.";
+            } else if (cutting) {
+                cutting = false;
+                cut = true;
+                result.text = "Er stand auf. Dann ging er heim. Er schlief ein.";
+            } else if (!cut) {
+                result.text = agreeing ? "Er stand auf. Dann ging er" : "Er stand auf, dann ging er";
+            }
+            return result;
+        };
+        double t = run.feed(0, 0.5, 0);
+        if (c.due == Due::probe) {
+            // A segment cut at a short pause after 6 s of voice: its last sentence is held.
+            t = run.feed(t, 7.0, loud);
+            t = run.feed(t, 0.3, 0);
+            ASSERT_EQ(test::finalsOf(run.events).size(), 1u) << c.name;
+            // From here the machine is busy: each decode takes longer than the audio it runs for.
+            run.whisper.fixedCost = 1.5;
+            jobs.runAtOnce = false;
+            t = run.feed(t, 2.0, loud);
+            ASSERT_EQ(run.decoder.counts().probeDecodes, 1) << c.name;
+            ASSERT_TRUE(jobs.held) << c.name;
+            t = run.feed(t, 0.6, 0);
+        } else {
+            // A short quiet inside the segment makes the partials after it look for a
+            // sentence's end; the two last ones agree on one, the second ending on the decode
+            // thread in the last chunk before the segment's longest.
+            run.whisper.secondsPerSecond = 0.01;
+            t = run.feed(t, 2.5, loud);
+            t = run.feed(t, 0.3, 0);
+            // Partials every second from 1.5 s on; the segment is cut in the chunk that ends
+            // at 15.5 s.
+            t = run.feed(t, 9.7, loud);
+            agreeing = true;
+            t = run.feed(t, 1.0, loud);
+            jobs.runAtOnce = false;
+            t = run.feed(t, 1.4, loud);
+            ASSERT_TRUE(jobs.held) << c.name;
+            jobs.run();
+            cutting = true;
+            t = run.feed(t, 0.1, loud);
+            ASSERT_EQ(run.decoder.counts().cutSegments, 1) << c.name;
+            jobs.runAtOnce = true;
+            t = run.feed(t, 1.0, 0);
+        }
+        run.feed(t, 1.0, 0);
+        run.transcriber.finish();
+        const auto finals = test::finalsOf(run.events);
+        std::vector<std::string> texts;
+        for (const auto& f : finals) texts.push_back(f.text);
+        EXPECT_EQ(texts, c.finals) << c.name;
+        for (std::size_t i = 1; i < finals.size(); ++i) EXPECT_LE(finals[i - 1].end, finals[i].start + 1e-9) << c.name;
+        // So the sentence source hands them on to the phones, the translator and the voices
+        // (its time limit past the scripted partials, which say the same words for 12 s).
+        PartialSegmenter sentences{0.7, 25, 20, 0.4, 1.5};
+        std::vector<std::string> said;
+        auto take = [&](std::vector<SegmentedSentence> cut) {
+            for (auto& s : cut) said.push_back(std::move(s.text));
+        };
+        for (const auto& e : run.events) {
+            if (const auto* p = std::get_if<RecognitionEvent::Partial>(&e.value)) {
+                take(sentences.addPartial(p->text, p->at));
+                take(sentences.tick(p->at));
+            } else if (const auto* f = std::get_if<RecognitionEvent::Final>(&e.value)) {
+                take(sentences.addFinal(f->text, f->start, f->end));
+            }
+        }
+        take(sentences.flush());
+        EXPECT_EQ(said, c.finals) << c.name;
+    }
+}
+
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane
