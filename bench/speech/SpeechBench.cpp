@@ -967,6 +967,72 @@ void onePass(benchmark::State& state, const std::string& name, const std::string
     writeText(name, lineByLine(segments));
 }
 
+// whisper.cpp over each sentence alone with the pause after it, as the live path cuts them, and
+// otherwise as the one pass decodes a window (its defaults, 30 s, timestamps). `prompted` gives
+// it the text of the sentences before as the prompt, as the live path does. Beside the one pass
+// it shows what hearing a sentence without its neighbours costs, whatever the live path does.
+void oneByOne(benchmark::State& state, const std::string& name, const std::string& model,
+              const std::vector<Samples>& pieces, double gap, const std::vector<std::string>& references,
+              SpeechLanguage language, const char* code, bool prompted)
+{
+    auto file = modelFile(model);
+    if (!file) {
+        state.SkipWithError(("ggml-" + model + ".bin missing").c_str());
+        return;
+    }
+    auto params = whisper_context_default_params();
+    params.use_gpu = false;
+    whisper_context* context = whisper_init_from_file_with_params(file->c_str(), params);
+    if (!context) {
+        state.SkipWithError("whisper.cpp could not load the model");
+        return;
+    }
+    std::vector<std::string> sentences;
+    double compute = 0, audio = 0;
+    for (auto _ : state) {
+        sentences.clear();
+        compute = audio = 0;
+        std::string prompt;
+        for (const auto& piece : pieces) {
+            std::vector<float> samples;
+            for (auto x : piece) samples.push_back(float(x) / 32768.0f);
+            samples.resize(samples.size() + std::size_t(gap * rate), 0);
+            audio += double(samples.size()) / rate;
+            auto p = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
+            p.n_threads = onePassThreads();
+            p.language = code;
+            p.no_context = true;
+            p.initial_prompt = prompted && !prompt.empty() ? prompt.c_str() : nullptr;
+            p.print_progress = p.print_realtime = p.print_special = p.print_timestamps = false;
+            auto started = std::chrono::steady_clock::now();
+            if (whisper_full(context, p, samples.data(), int(samples.size())) != 0)
+                state.SkipWithError("whisper_full failed");
+            compute += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            std::string text;
+            for (int i = 0; i < whisper_full_n_segments(context); ++i)
+                text += whisper_full_get_segment_text(context, i);
+            sentences.emplace_back(text::trim(text));
+            // As the live path's prompt: the newest text, about 700 bytes of it.
+            prompt = prompt.empty() ? sentences.back() : prompt + " " + sentences.back();
+            if (prompt.size() > 700) prompt.erase(0, prompt.find(' ', prompt.size() - 700) + 1);
+        }
+        state.SetIterationTime(compute);
+    }
+    whisper_free(context);
+    std::string all;
+    for (const auto& sentence : sentences) all += sentence + " ";
+    std::vector<std::string> reference;
+    for (const auto& r : references) {
+        auto words = normalisedWords(r, language);
+        reference.insert(reference.end(), words.begin(), words.end());
+    }
+    state.counters["wer"] = wordErrors(reference, normalisedWords(all, language)).rate();
+    state.counters["audio_s"] = audio;
+    state.counters["rtf"] = audio > 0 ? compute / audio : 0;
+    countLoops(state, sentences, references);
+    writeText(name, lineByLine(sentences));
+}
+
 void add(const std::string& name, std::function<void(benchmark::State&, const std::string&)> body)
 {
     benchmark::RegisterBenchmark(name.c_str(), [name, body](benchmark::State& state) { body(state, name); })
@@ -1013,6 +1079,17 @@ const bool registered = [] {
                         add("BM_SpeechSermon/" + tail + "/threads:" + std::to_string(threads),
                             [=, &set, &voice](benchmark::State& state, const std::string& name) {
                                 sermonLive(state, name, model, set, voice, gap, threads);
+                            });
+                    for (bool prompted : {true, false})
+                        add("BM_SpeechOneByOne/" + tail + "/prompt:" + (prompted ? "1" : "0"),
+                            [=, &set, &voice](benchmark::State& state, const std::string& name) {
+                                auto spokenAudio = spokenSet(set, voice);
+                                if (!spokenAudio) {
+                                    state.SkipWithError("the voice is missing");
+                                    return;
+                                }
+                                oneByOne(state, name, model, spokenAudio->audio, gap, spokenAudio->references,
+                                         set.language, set.code, prompted);
                             });
                     add("BM_SpeechOnePass/" + tail,
                         [=, &set, &voice](benchmark::State& state, const std::string& name) {
