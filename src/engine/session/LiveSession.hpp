@@ -65,6 +65,8 @@ class LiveEngine;
 class PronunciationAdvisor;
 class SessionCues;
 class SessionProPresenter;
+class SessionRemote;
+class SessionRunningOrder;
 class SessionDiagnostics;
 class SessionInterfaceOutputs;
 struct InterfaceOutputSettings;
@@ -125,7 +127,7 @@ public:
     static constexpr std::size_t logLimit = 200;
     // The object that answers each controller role: the session, or the area that is the role
     // itself (training, interface outputs, diagnostics, the speaker by picture, cues,
-    // ProPresenter). Each holds the session.
+    // ProPresenter, the running order, the remote control). Each holds the session.
     ControllerRoles roles();
 
     // The controller operations.
@@ -186,14 +188,6 @@ public:
     Task<Bytes> costsJSON() override;
     Task<Bytes> elevenLabsAccountJSON() override;
 
-    // The token of the settings; the first call on a fresh installation makes one.
-    Task<std::string> remoteToken() override;
-    // A new random token, saved at once; the old one stops working with the next request.
-    // WriteError when it could not be saved: the old token stays.
-    Task<std::string> regenerateRemoteToken() override;
-    // One action of the panel, then the remote status document (LiveSessionRemote.cpp).
-    Task<Bytes> remote(std::string action, std::optional<std::string> argument) override;
-
     Task<Bytes> pronunciationInfoJSON() override;
     Task<Bytes> pronunciationSuggest(Bytes json) override;
     Task<Bytes> pronunciationPreview(Bytes json) override;
@@ -243,14 +237,7 @@ public:
     Task<Bytes> biblesJSON() override;
     Task<Bytes> importBible(std::string language, Bytes data) override;
 
-    // The running order (LiveSessionRunningOrder.cpp), in ablauf.json beside the settings, and the
-    // glossary suggestions from this session and the recordings.
-    Task<RunningOrder> runningOrder() override;
-    Task<RunningOrderSet> setRunningOrder(Bytes json) override;
-    Task<std::vector<std::string>> runningOrderShown(std::string id, std::optional<std::string> teil,
-                                                     std::optional<double> t) override;
-    Task<std::vector<std::string>> runningOrderShownList() override;
-    Task<std::vector<std::string>> runningOrderWarnings() override;
+    // The glossary suggestions from this session and the recordings (LiveSessionRunningOrder.cpp).
     Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override;
 
     // The online tunnel, made by prepare() when the configuration allows it; none before.
@@ -283,6 +270,14 @@ private:
     using ProPresenterController::propresenterTest;
     using ProPresenterController::propresenterThumbnail;
     using ProPresenterController::setPropresenterMapping;
+    using RemoteController::regenerateRemoteToken;
+    using RemoteController::remote;
+    using RemoteController::remoteToken;
+    using RunningOrderController::runningOrder;
+    using RunningOrderController::runningOrderShown;
+    using RunningOrderController::runningOrderShownList;
+    using RunningOrderController::runningOrderWarnings;
+    using RunningOrderController::setRunningOrder;
     using TrainingController::setTraining;
     using TrainingController::training;
     using TrainingController::trainingTranslate;
@@ -517,8 +512,6 @@ private:
     std::optional<JSON> cardExportRow(const SpeakerProfile& card);
     // The supplied cards not yet offered, once each; at prepare() when the config says so.
     Task<void> installBundledSpeakers();
-    // The token of a session that has none: saved when it can be, else for this run only.
-    std::string firstRemoteToken();
     // The small upright JPEG of any picture a card is given; none for an unreadable one.
     static std::optional<std::string> preparedSpeakerPhoto(const std::string& image);
     // Embeds 16 kHz samples (at least 15 s) for the card and stores the embedding.
@@ -690,8 +683,17 @@ private:
     VideoSpeakerStatus videoSpeakerStatus();
     void shutdownVideoSpeaker();
 
-    // Running order (LiveSessionRunningOrder.cpp)
-    RunningOrderStore& runningOrderStore();
+    // The running order (SessionRunningOrder, the session's RunningOrderController; its host in
+    // LiveSessionRunningOrder.cpp), made with the session or by the first read of the cues.
+    class RunningOrderHost;
+    void makeRunningOrder();
+    // The stored running order, as the cues and the picture recognition read it.
+    const RunningOrder& storedRunningOrder();
+
+    // The remote control (SessionRemote, the session's RemoteController; its host in
+    // LiveSessionRemote.cpp), made with the session.
+    class RemoteHost;
+    void makeRemote();
 
     // Cues and look-ahead (SessionCues, the session's CueController, made at construction;
     // its host in LiveSessionCues.cpp): the coordinator made once, its settings and clients
@@ -801,7 +803,6 @@ private:
     TestFileState testFiles_;
     AccountState accounts_;
     SpeakerState speakers_;
-    RunningOrderState runningOrder_;
     // Speaker recognition by picture (SessionVideoSpeaker.hpp); made with the session.
     std::shared_ptr<SessionVideoSpeaker> videoSpeaker_;
     PlaybackState playback_;
@@ -822,6 +823,10 @@ private:
     std::shared_ptr<SessionInterfaceOutputs> interfaceOutputs_;
     std::shared_ptr<TrainingHost> trainingHost_;
     std::shared_ptr<SessionTraining> training_;
+    std::shared_ptr<RunningOrderHost> runningOrderHost_;
+    std::shared_ptr<SessionRunningOrder> runningOrder_;
+    std::shared_ptr<RemoteHost> remoteHost_;
+    std::shared_ptr<SessionRemote> remote_;
 };
 
 } // namespace kelvane

@@ -70,14 +70,14 @@ asio::awaitable<void> historyWriteHints(ControllerPtr c, std::string state)
     co_await c->setHints(std::move(hints));
 }
 
-asio::awaitable<Bytes> historyReadRunningOrder(ControllerPtr c)
+asio::awaitable<Bytes> historyReadRunningOrder(RunningOrderControllerPtr c)
 {
     const auto order = co_await c->runningOrder();
     if (auto bytes = historyEncoded(order)) co_return bytes;
     co_return HistoryJSON::daten(JSON::object());
 }
 
-asio::awaitable<void> historyWriteRunningOrder(ControllerPtr c, std::string state)
+asio::awaitable<void> historyWriteRunningOrder(RunningOrderControllerPtr c, std::string state)
 {
     co_await c->setRunningOrder(std::move(state));
 }
@@ -310,6 +310,7 @@ std::vector<HistoryArea> VerlaufBereiche::fuer(const ControllerRoles& roles)
     const auto outputs = roles.get<InterfaceOutputsController>();
     const auto video = roles.get<VideoSpeakerController>();
     const auto presenter = roles.get<ProPresenterController>();
+    const auto orders = roles.get<RunningOrderController>();
     std::vector<HistoryArea> areas;
     areas.push_back(HistoryArea{
         "einstellungen", "Einstellungen", HistoryPart{settingsExclude(), {{"languages", "code"}}},
@@ -325,8 +326,9 @@ std::vector<HistoryArea> VerlaufBereiche::fuer(const ControllerRoles& roles)
         HistoryArea{"sprecher", "Sprecherkarten", speakerHistoryList(), [c] { return historyReadSpeakers(c); },
                     [c](std::string s) { return speakerCardsWrite(c, std::move(s)); },
                     [](const HistoryChange& a) { return listDescribe(a, "Sprecherkarte", "Sprecherkarten", "name"); }});
-    areas.push_back(HistoryArea{"ablauf", "Ablauf", HistoryWhole{}, [c] { return historyReadRunningOrder(c); },
-                                [c](std::string s) { return historyWriteRunningOrder(c, std::move(s)); },
+    areas.push_back(HistoryArea{"ablauf", "Ablauf", HistoryWhole{},
+                                [orders] { return historyReadRunningOrder(orders); },
+                                [orders](std::string s) { return historyWriteRunningOrder(orders, std::move(s)); },
                                 &VerlaufBereiche::runningOrderDescribe});
     areas.push_back(HistoryArea{"training", "Training", trainingList(),
                                 [training] { return historyReadTraining(training); },
