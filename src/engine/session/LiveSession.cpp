@@ -27,6 +27,7 @@
 #include "engine/remote/SessionRemote.hpp"
 #include "engine/running_order/SessionRunningOrder.hpp"
 #include "engine/seam/SessionHelpers.hpp"
+#include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/training/SessionTraining.hpp"
 #include "engine/translation/ProvisionalText.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
@@ -63,6 +64,7 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
     session->makePropresenter();
     session->makeRunningOrder();
     session->makeRemote();
+    session->makeSpeakerCards();
     return session;
 }
 
@@ -80,6 +82,7 @@ ControllerRoles LiveSession::roles()
     roles.set(std::shared_ptr<ProPresenterController>(self, &propresenter()));
     roles.set(std::shared_ptr<RunningOrderController>(self, runningOrder_.get()));
     roles.set(std::shared_ptr<RemoteController>(self, remote_.get()));
+    roles.set(std::shared_ptr<SpeakerController>(self, speakerCards_.get()));
     return roles;
 }
 

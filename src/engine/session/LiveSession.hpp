@@ -67,6 +67,7 @@ class SessionCues;
 class SessionProPresenter;
 class SessionRemote;
 class SessionRunningOrder;
+class SessionSpeakers;
 class SessionDiagnostics;
 class SessionInterfaceOutputs;
 struct InterfaceOutputSettings;
@@ -127,7 +128,8 @@ public:
     static constexpr std::size_t logLimit = 200;
     // The object that answers each controller role: the session, or the area that is the role
     // itself (training, interface outputs, diagnostics, the speaker by picture, cues,
-    // ProPresenter, the running order, the remote control). Each holds the session.
+    // ProPresenter, the running order, the remote control, the speaker cards). Each holds the
+    // session.
     ControllerRoles roles();
 
     // The controller operations.
@@ -192,26 +194,6 @@ public:
     Task<Bytes> pronunciationSuggest(Bytes json) override;
     Task<Bytes> pronunciationPreview(Bytes json) override;
     Task<std::optional<Bytes>> pronunciationPreviewAudio(std::string id) override;
-
-    // Speaker cards, enrolment and voice clones (LiveSessionSpeakers.cpp).
-    Task<Bytes> speakersJSON() override;
-    Task<Bytes> saveSpeaker(Bytes json) override;
-    Task<Bytes> deleteSpeaker(std::string id) override;
-    Task<Bytes> setSpeakerMode(std::string mode) override;
-    Task<Bytes> enrollSpeaker(std::string id, Bytes audio, std::string fileExtension) override;
-    Task<Bytes> enrollSpeakerLive(std::string id, double seconds) override;
-    Task<Bytes> checkCloneSample(std::string id, Bytes audio, std::string fileExtension, std::optional<double> start,
-                                 std::optional<double> end) override;
-    Task<Bytes> cloneSpeakerVoice(std::string id, Bytes audio, std::string fileExtension, bool consent, bool enroll,
-                                  std::optional<double> start, std::optional<double> end) override;
-    Task<Bytes> deleteSpeakerClone(std::string id, std::string voiceID) override;
-    // Speaker photos (LiveSessionSpeakerPhoto.cpp).
-    Task<Bytes> setSpeakerPhoto(std::string id, Bytes image) override;
-    Task<Bytes> deleteSpeakerPhoto(std::string id) override;
-    Task<std::optional<Path>> speakerPhotoFile(std::string id) override;
-    // Speaker card exchange and the supplied cards (LiveSessionSpeakerCards.cpp).
-    Task<Bytes> importSpeakers(Bytes json) override;
-    Task<Bytes> speakerCardsJSON() override;
 
     Task<std::optional<Path>> recordingsFolder() override;
     Task<std::optional<Path>> logFolder() override;
@@ -278,6 +260,20 @@ private:
     using RunningOrderController::runningOrderShownList;
     using RunningOrderController::runningOrderWarnings;
     using RunningOrderController::setRunningOrder;
+    using SpeakerController::checkCloneSample;
+    using SpeakerController::cloneSpeakerVoice;
+    using SpeakerController::deleteSpeaker;
+    using SpeakerController::deleteSpeakerClone;
+    using SpeakerController::deleteSpeakerPhoto;
+    using SpeakerController::enrollSpeaker;
+    using SpeakerController::enrollSpeakerLive;
+    using SpeakerController::importSpeakers;
+    using SpeakerController::saveSpeaker;
+    using SpeakerController::setSpeakerMode;
+    using SpeakerController::setSpeakerPhoto;
+    using SpeakerController::speakerCardsJSON;
+    using SpeakerController::speakerPhotoFile;
+    using SpeakerController::speakersJSON;
     using TrainingController::setTraining;
     using TrainingController::training;
     using TrainingController::trainingTranslate;
@@ -503,19 +499,11 @@ private:
     const std::shared_ptr<TokenUsageStore>& voiceStore();
     const std::shared_ptr<SpeakerEmbedder>& speakerEmbedder();
     const std::shared_ptr<PronunciationPreviewCache>& pronunciationPreviews();
-    // The clone keys of one card: "cloneConsentAt", "cloneByApp", "appClones".
-    JSON cloneJSON(const SpeakerProfile& card);
-    // One card of the speakers document: no embedding, the photo as its address.
-    JSON speakerRow(const SpeakerProfile& card);
-    std::string speakersDocument();
-    // One card of the export: its keys without the file name, its photo as "photoBase64".
-    std::optional<JSON> cardExportRow(const SpeakerProfile& card);
-    // The supplied cards not yet offered, once each; at prepare() when the config says so.
-    Task<void> installBundledSpeakers();
-    // The small upright JPEG of any picture a card is given; none for an unreadable one.
-    static std::optional<std::string> preparedSpeakerPhoto(const std::string& image);
-    // Embeds 16 kHz samples (at least 15 s) for the card and stores the embedding.
-    Task<void> enrollSamples(SpeakerProfile card, std::vector<float> samples, std::string source);
+    // The cards' area (SessionSpeakers, the session's SpeakerController; its host in
+    // LiveSessionSpeakers.cpp), made with the session.
+    class SpeakerCardsHost;
+    void makeSpeakerCards();
+    SessionSpeakers& speakerCards();
     // The card the voice follows: the recognised one in "auto", the chosen one otherwise.
     std::optional<SpeakerProfile> currentSpeakerProfile();
     // Whom the voice follows, in one line for people; the log sets the name in quotes.
@@ -827,6 +815,8 @@ private:
     std::shared_ptr<SessionRunningOrder> runningOrder_;
     std::shared_ptr<RemoteHost> remoteHost_;
     std::shared_ptr<SessionRemote> remote_;
+    std::shared_ptr<SpeakerCardsHost> speakerCardsHost_;
+    std::shared_ptr<SessionSpeakers> speakerCards_;
 };
 
 } // namespace kelvane

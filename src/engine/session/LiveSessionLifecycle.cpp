@@ -14,6 +14,7 @@
 #include "engine/remote/SessionRemote.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
+#include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
 #include "engine/voice/VoiceDirector.hpp"
 
@@ -80,7 +81,7 @@ LiveSession::Task<void> LiveSession::prepareSteps()
     co_await refreshVoiceDescriptions();
     co_await refreshTranslatorName();
     if (settings().remoteToken.empty()) remote_->firstToken();
-    if (config_.bundledSpeakers) co_await installBundledSpeakers();
+    if (config_.bundledSpeakers) co_await speakerCards().installBundledSpeakers();
     co_await applyPropresenterSettings();
     pipeline_.audioInputDescription = describeInput();
 

@@ -4,6 +4,7 @@
 #include "engine/remote/SessionRemote.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionHost.hpp"
+#include "engine/speakers/SessionSpeakers.hpp"
 
 namespace kelvane {
 
@@ -16,7 +17,10 @@ public:
     bool paused() const override { return session_.service_.paused; }
     Task<void> pause() override { return session_.pause(); }
     Task<void> resume() override { return session_.resume(); }
-    Task<void> setSpeakerMode(std::string mode) override { co_await session_.setSpeakerMode(std::move(mode)); }
+    Task<void> setSpeakerMode(std::string mode) override
+    {
+        co_await session_.speakerCards().setSpeakerMode(std::move(mode));
+    }
     Task<SessionInfo> status() override { return session_.status(); }
     VoiceDirectorStatus voiceDirectorStatus() override { return session_.voiceDirectorStatus(); }
 };

@@ -126,15 +126,15 @@ JSON firstOf(const std::vector<std::string>& names, std::size_t n)
 bool APIOperations::isLiveID(std::string_view id) { return id == "aktuell" || id == "current" || id == "live"; }
 
 APIOperations::APIOperations(LiveSessionController& controller, APIShared& shared, std::optional<HistorySource> quelle)
-    : controller_(controller), cues_(controller), propresenter_(controller), runningOrder_(controller), shared_(shared),
-      source_(quelle)
+    : controller_(controller), cues_(controller), propresenter_(controller), runningOrder_(controller),
+      speakers_(controller), shared_(shared), source_(quelle)
 {
 }
 
 APIOperations::APIOperations(const ControllerRoles& roles, APIShared& shared, std::optional<HistorySource> quelle)
     : controller_(*roles.get<LiveSessionController>()), cues_(*roles.get<CueController>()),
       propresenter_(*roles.get<ProPresenterController>()), runningOrder_(*roles.get<RunningOrderController>()),
-      shared_(shared), source_(quelle)
+      speakers_(*roles.get<SpeakerController>()), shared_(shared), source_(quelle)
 {
 }
 
@@ -849,7 +849,7 @@ APIOperations::Task<JSON> APIOperations::setSpeakerMode(std::string mode)
 {
     if (mode.empty() || characters(mode) > 80) throw APIError::badRequest("mode fehlt");
     try {
-        co_await controller_.setSpeakerMode(mode);
+        co_await speakers_.setSpeakerMode(mode);
     } catch (const ControllerError& e) {
         throw APIError::badRequest(e.text());
     }

@@ -182,7 +182,9 @@ struct RemoteSession : test::IdleService {
     {
         std::string reply;
         const std::string body = JSON{{"name", name}, {"gender", gender}}.dump();
-        await([&]() -> boost::asio::awaitable<void> { reply = co_await session->saveSpeaker(body); });
+        await([&]() -> boost::asio::awaitable<void> {
+            reply = co_await session->roles().get<SpeakerController>()->saveSpeaker(body);
+        });
         return JSON::parse(reply)["profiles"].back()["id"];
     }
 };
@@ -275,7 +277,9 @@ TEST(LiveSessionRemote, APhotoIsItsAddressWithEscapedSlashes)
     RGBImage image(40, 40);
     const auto png = encodePNG(image);
     ASSERT_TRUE(png);
-    s.await([&]() -> boost::asio::awaitable<void> { co_await s.session->setSpeakerPhoto(id, *png); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        co_await s.session->roles().get<SpeakerController>()->setSpeakerPhoto(id, *png);
+    });
     const std::string raw = s.raw("status");
     EXPECT_NE(raw.find("\\/api\\/speakers\\/" + id + "\\/photo?v="), std::string::npos) << raw;
     EXPECT_EQ(raw.find('\n'), std::string::npos);
