@@ -98,7 +98,7 @@ void BM_SpeakerStatusDuringCloneCheck(benchmark::State& state)
     auto session = LiveSession::create(io.get_executor(), std::move(config));
     std::string id;
     bench::runOn(io, session->strand(), [&]() -> LiveSession::Task<void> {
-        auto doc = co_await session->saveSpeaker(R"({"name":"Anna"})");
+        auto doc = co_await session->roles().get<SpeakerController>()->saveSpeaker(R"({"name":"Anna"})");
         id = JSON::parse(doc)["profiles"][0]["id"];
     });
     for (auto _ : state) {
@@ -106,9 +106,10 @@ void BM_SpeakerStatusDuringCloneCheck(benchmark::State& state)
         double slowest = 0;
         std::int64_t requests = 0;
         const auto start = std::chrono::steady_clock::now();
-        boost::asio::co_spawn(session->strand(),
-                              session->checkCloneSample(id, audio, "wav", std::nullopt, std::nullopt),
-                              [&](std::exception_ptr, std::string) { checked = true; });
+        boost::asio::co_spawn(
+            session->strand(),
+            session->roles().get<SpeakerController>()->checkCloneSample(id, audio, "wav", std::nullopt, std::nullopt),
+            [&](std::exception_ptr, std::string) { checked = true; });
         const bench::Deadline deadline("the end of the clone check");
         while (!checked) {
             deadline.check();

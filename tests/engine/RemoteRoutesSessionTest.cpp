@@ -24,7 +24,9 @@ struct SessionServer {
     explicit SessionServer(const std::string& settings = "")
     {
         rig.build(settings);
-        rig.await([this]() -> boost::asio::awaitable<void> { token = co_await rig.session->remoteToken(); });
+        rig.await([this]() -> boost::asio::awaitable<void> {
+            token = co_await rig.session->roles().get<RemoteController>()->remoteToken();
+        });
         LiveSessionControllerPtr session = rig.session;
         auto configure = [session, roles = rig.session->roles()](LiveServerConfig& c) {
             c.controller = session;

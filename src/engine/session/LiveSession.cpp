@@ -24,7 +24,10 @@
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/log/AppLog.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
+#include "engine/remote/SessionRemote.hpp"
+#include "engine/running_order/SessionRunningOrder.hpp"
 #include "engine/seam/SessionHelpers.hpp"
+#include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/training/SessionTraining.hpp"
 #include "engine/translation/ProvisionalText.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
@@ -59,6 +62,9 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
     session->makeDiagnostics();
     session->makeVideoSpeaker();
     session->makePropresenter();
+    session->makeRunningOrder();
+    session->makeRemote();
+    session->makeSpeakerCards();
     return session;
 }
 
@@ -74,6 +80,9 @@ ControllerRoles LiveSession::roles()
     roles.set(std::shared_ptr<DiagnosticsController>(self, diagnostics_.get()));
     roles.set(std::shared_ptr<VideoSpeakerController>(self, videoSpeaker_.get()));
     roles.set(std::shared_ptr<ProPresenterController>(self, &propresenter()));
+    roles.set(std::shared_ptr<RunningOrderController>(self, runningOrder_.get()));
+    roles.set(std::shared_ptr<RemoteController>(self, remote_.get()));
+    roles.set(std::shared_ptr<SpeakerController>(self, speakerCards_.get()));
     return roles;
 }
 

@@ -65,6 +65,9 @@ class LiveEngine;
 class PronunciationAdvisor;
 class SessionCues;
 class SessionProPresenter;
+class SessionRemote;
+class SessionRunningOrder;
+class SessionSpeakers;
 class SessionDiagnostics;
 class SessionInterfaceOutputs;
 struct InterfaceOutputSettings;
@@ -125,7 +128,8 @@ public:
     static constexpr std::size_t logLimit = 200;
     // The object that answers each controller role: the session, or the area that is the role
     // itself (training, interface outputs, diagnostics, the speaker by picture, cues,
-    // ProPresenter). Each holds the session.
+    // ProPresenter, the running order, the remote control, the speaker cards). Each holds the
+    // session.
     ControllerRoles roles();
 
     // The controller operations.
@@ -186,38 +190,10 @@ public:
     Task<Bytes> costsJSON() override;
     Task<Bytes> elevenLabsAccountJSON() override;
 
-    // The token of the settings; the first call on a fresh installation makes one.
-    Task<std::string> remoteToken() override;
-    // A new random token, saved at once; the old one stops working with the next request.
-    // WriteError when it could not be saved: the old token stays.
-    Task<std::string> regenerateRemoteToken() override;
-    // One action of the panel, then the remote status document (LiveSessionRemote.cpp).
-    Task<Bytes> remote(std::string action, std::optional<std::string> argument) override;
-
     Task<Bytes> pronunciationInfoJSON() override;
     Task<Bytes> pronunciationSuggest(Bytes json) override;
     Task<Bytes> pronunciationPreview(Bytes json) override;
     Task<std::optional<Bytes>> pronunciationPreviewAudio(std::string id) override;
-
-    // Speaker cards, enrolment and voice clones (LiveSessionSpeakers.cpp).
-    Task<Bytes> speakersJSON() override;
-    Task<Bytes> saveSpeaker(Bytes json) override;
-    Task<Bytes> deleteSpeaker(std::string id) override;
-    Task<Bytes> setSpeakerMode(std::string mode) override;
-    Task<Bytes> enrollSpeaker(std::string id, Bytes audio, std::string fileExtension) override;
-    Task<Bytes> enrollSpeakerLive(std::string id, double seconds) override;
-    Task<Bytes> checkCloneSample(std::string id, Bytes audio, std::string fileExtension, std::optional<double> start,
-                                 std::optional<double> end) override;
-    Task<Bytes> cloneSpeakerVoice(std::string id, Bytes audio, std::string fileExtension, bool consent, bool enroll,
-                                  std::optional<double> start, std::optional<double> end) override;
-    Task<Bytes> deleteSpeakerClone(std::string id, std::string voiceID) override;
-    // Speaker photos (LiveSessionSpeakerPhoto.cpp).
-    Task<Bytes> setSpeakerPhoto(std::string id, Bytes image) override;
-    Task<Bytes> deleteSpeakerPhoto(std::string id) override;
-    Task<std::optional<Path>> speakerPhotoFile(std::string id) override;
-    // Speaker card exchange and the supplied cards (LiveSessionSpeakerCards.cpp).
-    Task<Bytes> importSpeakers(Bytes json) override;
-    Task<Bytes> speakerCardsJSON() override;
 
     Task<std::optional<Path>> recordingsFolder() override;
     Task<std::optional<Path>> logFolder() override;
@@ -243,14 +219,7 @@ public:
     Task<Bytes> biblesJSON() override;
     Task<Bytes> importBible(std::string language, Bytes data) override;
 
-    // The running order (LiveSessionRunningOrder.cpp), in ablauf.json beside the settings, and the
-    // glossary suggestions from this session and the recordings.
-    Task<RunningOrder> runningOrder() override;
-    Task<RunningOrderSet> setRunningOrder(Bytes json) override;
-    Task<std::vector<std::string>> runningOrderShown(std::string id, std::optional<std::string> teil,
-                                                     std::optional<double> t) override;
-    Task<std::vector<std::string>> runningOrderShownList() override;
-    Task<std::vector<std::string>> runningOrderWarnings() override;
+    // The glossary suggestions from this session and the recordings (LiveSessionRunningOrder.cpp).
     Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override;
 
     // The online tunnel, made by prepare() when the configuration allows it; none before.
@@ -283,6 +252,28 @@ private:
     using ProPresenterController::propresenterTest;
     using ProPresenterController::propresenterThumbnail;
     using ProPresenterController::setPropresenterMapping;
+    using RemoteController::regenerateRemoteToken;
+    using RemoteController::remote;
+    using RemoteController::remoteToken;
+    using RunningOrderController::runningOrder;
+    using RunningOrderController::runningOrderShown;
+    using RunningOrderController::runningOrderShownList;
+    using RunningOrderController::runningOrderWarnings;
+    using RunningOrderController::setRunningOrder;
+    using SpeakerController::checkCloneSample;
+    using SpeakerController::cloneSpeakerVoice;
+    using SpeakerController::deleteSpeaker;
+    using SpeakerController::deleteSpeakerClone;
+    using SpeakerController::deleteSpeakerPhoto;
+    using SpeakerController::enrollSpeaker;
+    using SpeakerController::enrollSpeakerLive;
+    using SpeakerController::importSpeakers;
+    using SpeakerController::saveSpeaker;
+    using SpeakerController::setSpeakerMode;
+    using SpeakerController::setSpeakerPhoto;
+    using SpeakerController::speakerCardsJSON;
+    using SpeakerController::speakerPhotoFile;
+    using SpeakerController::speakersJSON;
     using TrainingController::setTraining;
     using TrainingController::training;
     using TrainingController::trainingTranslate;
@@ -508,21 +499,11 @@ private:
     const std::shared_ptr<TokenUsageStore>& voiceStore();
     const std::shared_ptr<SpeakerEmbedder>& speakerEmbedder();
     const std::shared_ptr<PronunciationPreviewCache>& pronunciationPreviews();
-    // The clone keys of one card: "cloneConsentAt", "cloneByApp", "appClones".
-    JSON cloneJSON(const SpeakerProfile& card);
-    // One card of the speakers document: no embedding, the photo as its address.
-    JSON speakerRow(const SpeakerProfile& card);
-    std::string speakersDocument();
-    // One card of the export: its keys without the file name, its photo as "photoBase64".
-    std::optional<JSON> cardExportRow(const SpeakerProfile& card);
-    // The supplied cards not yet offered, once each; at prepare() when the config says so.
-    Task<void> installBundledSpeakers();
-    // The token of a session that has none: saved when it can be, else for this run only.
-    std::string firstRemoteToken();
-    // The small upright JPEG of any picture a card is given; none for an unreadable one.
-    static std::optional<std::string> preparedSpeakerPhoto(const std::string& image);
-    // Embeds 16 kHz samples (at least 15 s) for the card and stores the embedding.
-    Task<void> enrollSamples(SpeakerProfile card, std::vector<float> samples, std::string source);
+    // The cards' area (SessionSpeakers, the session's SpeakerController; its host in
+    // LiveSessionSpeakers.cpp), made with the session.
+    class SpeakerCardsHost;
+    void makeSpeakerCards();
+    SessionSpeakers& speakerCards();
     // The card the voice follows: the recognised one in "auto", the chosen one otherwise.
     std::optional<SpeakerProfile> currentSpeakerProfile();
     // Whom the voice follows, in one line for people; the log sets the name in quotes.
@@ -690,8 +671,17 @@ private:
     VideoSpeakerStatus videoSpeakerStatus();
     void shutdownVideoSpeaker();
 
-    // Running order (LiveSessionRunningOrder.cpp)
-    RunningOrderStore& runningOrderStore();
+    // The running order (SessionRunningOrder, the session's RunningOrderController; its host in
+    // LiveSessionRunningOrder.cpp), made with the session or by the first read of the cues.
+    class RunningOrderHost;
+    void makeRunningOrder();
+    // The stored running order, as the cues and the picture recognition read it.
+    const RunningOrder& storedRunningOrder();
+
+    // The remote control (SessionRemote, the session's RemoteController; its host in
+    // LiveSessionRemote.cpp), made with the session.
+    class RemoteHost;
+    void makeRemote();
 
     // Cues and look-ahead (SessionCues, the session's CueController, made at construction;
     // its host in LiveSessionCues.cpp): the coordinator made once, its settings and clients
@@ -801,7 +791,6 @@ private:
     TestFileState testFiles_;
     AccountState accounts_;
     SpeakerState speakers_;
-    RunningOrderState runningOrder_;
     // Speaker recognition by picture (SessionVideoSpeaker.hpp); made with the session.
     std::shared_ptr<SessionVideoSpeaker> videoSpeaker_;
     PlaybackState playback_;
@@ -822,6 +811,12 @@ private:
     std::shared_ptr<SessionInterfaceOutputs> interfaceOutputs_;
     std::shared_ptr<TrainingHost> trainingHost_;
     std::shared_ptr<SessionTraining> training_;
+    std::shared_ptr<RunningOrderHost> runningOrderHost_;
+    std::shared_ptr<SessionRunningOrder> runningOrder_;
+    std::shared_ptr<RemoteHost> remoteHost_;
+    std::shared_ptr<SessionRemote> remote_;
+    std::shared_ptr<SpeakerCardsHost> speakerCardsHost_;
+    std::shared_ptr<SessionSpeakers> speakerCards_;
 };
 
 } // namespace kelvane

@@ -15,7 +15,7 @@ public:
     using LiveSessionHost::LiveSessionHost;
 
     void emit(PipelineEvent event) override { session_.emit(std::move(event)); }
-    const RunningOrder& runningOrder() override { return session_.runningOrderStore().runningOrder(); }
+    const RunningOrder& runningOrder() override { return session_.storedRunningOrder(); }
     bool speechGateOpen() override { return session_.speechGateOpen(); }
     bool live() const override { return session_.service_.live; }
     void publishCue(const Cue& cue) override

@@ -11,8 +11,10 @@
 #include "core/translation/TranslationCoordinator.hpp"
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/recording/ServiceRecorder.hpp"
+#include "engine/remote/SessionRemote.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
+#include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
 #include "engine/voice/VoiceDirector.hpp"
 
@@ -78,8 +80,8 @@ LiveSession::Task<void> LiveSession::prepareSteps()
     }
     co_await refreshVoiceDescriptions();
     co_await refreshTranslatorName();
-    if (settings().remoteToken.empty()) firstRemoteToken();
-    if (config_.bundledSpeakers) co_await installBundledSpeakers();
+    if (settings().remoteToken.empty()) remote_->firstToken();
+    if (config_.bundledSpeakers) co_await speakerCards().installBundledSpeakers();
     co_await applyPropresenterSettings();
     pipeline_.audioInputDescription = describeInput();
 

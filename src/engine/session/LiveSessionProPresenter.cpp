@@ -9,6 +9,7 @@
 #include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionHost.hpp"
+#include "engine/speakers/SessionSpeakers.hpp"
 
 namespace kelvane {
 
@@ -39,7 +40,7 @@ public:
     Task<bool> chooseSpeaker(std::string id) override
     {
         if (session_.speakers_.mode == id) co_return false;
-        co_await session_.setSpeakerMode(std::move(id));
+        co_await session_.speakerCards().setSpeakerMode(std::move(id));
         co_return true;
     }
     // With a planner the slide's match to the running order is the planner's, which knows what

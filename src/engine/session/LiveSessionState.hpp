@@ -29,7 +29,6 @@
 #include "core/records/Scene.hpp"
 #include "core/records/Sentence.hpp"
 #include "core/records/SourceLanguage.hpp"
-#include "core/running_order/RunningOrderStore.hpp"
 #include "core/settings/SettingsStore.hpp"
 #include "core/text/GlossaryStore.hpp"
 #include "core/text/MisheardCorrector.hpp"
@@ -403,12 +402,6 @@ struct LiveSessionState {
         std::optional<AccountAnswer> cache;
         bool fetching = false;
         std::optional<double> fakeStart;
-    };
-
-    // The running order (LiveSessionRunningOrder.cpp): its store, opened on first use. The entries
-    // shown on screen are the cue planner's.
-    struct RunningOrderState {
-        std::optional<RunningOrderStore> store;
     };
 
     // The playback app's song order (LiveSessionPlayback.cpp): the prompt lines of the last

@@ -65,7 +65,7 @@ public:
 
     SpeakerProfileStore& speakerStore() override { return *session_.speakerStore(); }
 
-    const RunningOrder& runningOrder() override { return session_.runningOrderStore().runningOrder(); }
+    const RunningOrder& runningOrder() override { return session_.storedRunningOrder(); }
 };
 
 namespace {

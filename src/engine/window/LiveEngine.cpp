@@ -444,7 +444,7 @@ LiveEngine::Task<void> LiveEngine::restoreSourceLanguage(SourceLanguage source)
 LiveEngine::Task<void> LiveEngine::restoreSpeakerMode(std::string mode)
 {
     try {
-        co_await session_->setSpeakerMode(std::move(mode));
+        co_await session_->roles().get<SpeakerController>()->setSpeakerMode(std::move(mode));
     } catch (const std::exception&) {
         // A mode of an earlier run that no longer fits (a card since deleted) is dropped.
     }

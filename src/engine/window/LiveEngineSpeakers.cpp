@@ -19,6 +19,10 @@ constexpr std::size_t smallestSample = 1001;
 
 std::string failureText(const std::exception& e) { return e.what(); }
 
+// The session's speaker cards are an area of their own: the session answers none of their
+// operations itself.
+SpeakerControllerPtr speakerCardsOf(const LiveSessionPtr& session) { return session->roles().get<SpeakerController>(); }
+
 struct ChosenFile {
     std::string bytes;
     std::string type;
@@ -71,14 +75,14 @@ LiveEngine::Task<AppAnswer> LiveEngine::speakerChange(std::optional<std::string>
 
 LiveEngine::Task<std::optional<LiveEngine::Bytes>> LiveEngine::speakerCards()
 {
-    co_return co_await session_->speakersJSON();
+    co_return co_await speakerCardsOf(session_)->speakersJSON();
 }
 
 LiveEngine::Task<AppAnswer> LiveEngine::cloneSampleCheck(std::string karte, Path datei)
 {
     auto file = readChosenFile(datei);
     if (!file) co_return AppAnswer::withError(unreadableFile);
-    auto session = session_;
+    auto session = speakerCardsOf(session_);
     Operation op = [session, karte = std::move(karte), file = std::move(*file)]() mutable {
         return session->checkCloneSample(karte, std::move(file.bytes), file.type, std::nullopt, std::nullopt);
     };
@@ -89,7 +93,7 @@ LiveEngine::Task<AppAnswer> LiveEngine::voiceClone(std::string karte, Path datei
 {
     auto file = readChosenFile(datei);
     if (!file) co_return AppAnswer::withError(unreadableFile);
-    auto session = session_;
+    auto session = speakerCardsOf(session_);
     if (!klonen) {
         Operation op = [session, karte = std::move(karte), file = std::move(*file)]() mutable {
             return session->enrollSpeaker(karte, std::move(file.bytes), file.type);
@@ -106,7 +110,7 @@ LiveEngine::Task<AppAnswer> LiveEngine::voiceClone(std::string karte, Path datei
 
 LiveEngine::Task<AppAnswer> LiveEngine::cloneDelete(std::string karte, std::string stimme)
 {
-    auto session = session_;
+    auto session = speakerCardsOf(session_);
     Operation op = [session, karte = std::move(karte), stimme = std::move(stimme)] {
         return session->deleteSpeakerClone(karte, stimme);
     };
@@ -139,28 +143,28 @@ LiveEngine::Task<AppAnswer> LiveEngine::clonePreview(std::string stimme, std::st
 
 LiveEngine::Task<AppAnswer> LiveEngine::sprecherWaehlen(std::string mode)
 {
-    auto session = session_;
+    auto session = speakerCardsOf(session_);
     Operation op = [session, mode = std::move(mode)] { return session->setSpeakerMode(mode); };
     co_return co_await antwort(std::move(op));
 }
 
 LiveEngine::Task<AppAnswer> LiveEngine::speakerSave(Bytes json)
 {
-    auto session = session_;
+    auto session = speakerCardsOf(session_);
     Operation op = [session, json = std::move(json)] { return session->saveSpeaker(json); };
     co_return co_await speakerChange(std::nullopt, std::move(op));
 }
 
 LiveEngine::Task<AppAnswer> LiveEngine::speakerDelete(std::string karte)
 {
-    auto session = session_;
+    auto session = speakerCardsOf(session_);
     Operation op = [session, karte = std::move(karte)] { return session->deleteSpeaker(karte); };
     co_return co_await speakerChange(std::nullopt, std::move(op));
 }
 
 LiveEngine::Task<AppAnswer> LiveEngine::speakerPhoto(std::string karte, std::optional<Bytes> bild)
 {
-    auto session = session_;
+    auto session = speakerCardsOf(session_);
     Operation op = [session, karte = std::move(karte), bild = std::move(bild)] {
         return bild ? session->setSpeakerPhoto(karte, *bild) : session->deleteSpeakerPhoto(karte);
     };
@@ -169,7 +173,7 @@ LiveEngine::Task<AppAnswer> LiveEngine::speakerPhoto(std::string karte, std::opt
 
 LiveEngine::Task<std::optional<LiveEngine::Path>> LiveEngine::sprecherFotoDatei(std::string karte)
 {
-    co_return co_await session_->speakerPhotoFile(std::move(karte));
+    co_return co_await speakerCardsOf(session_)->speakerPhotoFile(std::move(karte));
 }
 
 LiveEngine::Task<AppSampleRecording> LiveEngine::sampleRecording() { co_return co_await session_->sampleRecording(); }

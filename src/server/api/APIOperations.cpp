@@ -126,13 +126,15 @@ JSON firstOf(const std::vector<std::string>& names, std::size_t n)
 bool APIOperations::isLiveID(std::string_view id) { return id == "aktuell" || id == "current" || id == "live"; }
 
 APIOperations::APIOperations(LiveSessionController& controller, APIShared& shared, std::optional<HistorySource> quelle)
-    : controller_(controller), cues_(controller), propresenter_(controller), shared_(shared), source_(quelle)
+    : controller_(controller), cues_(controller), propresenter_(controller), runningOrder_(controller),
+      speakers_(controller), shared_(shared), source_(quelle)
 {
 }
 
 APIOperations::APIOperations(const ControllerRoles& roles, APIShared& shared, std::optional<HistorySource> quelle)
     : controller_(*roles.get<LiveSessionController>()), cues_(*roles.get<CueController>()),
-      propresenter_(*roles.get<ProPresenterController>()), shared_(shared), source_(quelle)
+      propresenter_(*roles.get<ProPresenterController>()), runningOrder_(*roles.get<RunningOrderController>()),
+      speakers_(*roles.get<SpeakerController>()), shared_(shared), source_(quelle)
 {
 }
 
@@ -475,13 +477,13 @@ APIOperations::Task<JSON> APIOperations::costs()
 
 APIOperations::Task<JSON> APIOperations::runningOrder()
 {
-    const RunningOrder order = co_await controller_.runningOrder();
+    const RunningOrder order = co_await runningOrder_.runningOrder();
     JSON out = encodedObject(order);
     // Stored to the full precision of the clock; the API writes its times to the millisecond.
     if (order.changed && std::isfinite(*order.changed)) out["geaendert"] = APIFormat::rounded(*order.changed, 3);
     out["verse"] = order.verse().size();
-    const auto shown = co_await controller_.runningOrderShownList();
-    const auto warnings = co_await controller_.runningOrderWarnings();
+    const auto shown = co_await runningOrder_.runningOrderShownList();
+    const auto warnings = co_await runningOrder_.runningOrderWarnings();
     out["gezeigt"] = shown;
     out["warnungen"] = warnings;
     out["namen"] = order.namen().size();
@@ -609,7 +611,7 @@ APIOperations::Task<JSON> APIOperations::setRunningOrder(std::string body)
     try {
         std::function<Task<LiveSessionController::RunningOrderSet>()> change =
             [this, body = std::move(body)]() -> Task<LiveSessionController::RunningOrderSet> {
-            co_return co_await controller_.setRunningOrder(body);
+            co_return co_await runningOrder_.setRunningOrder(body);
         };
         result = co_await recorded<LiveSessionController::RunningOrderSet>("ablauf", nullptr, change);
     } catch (const RunningOrder::Fehler& e) {
@@ -637,7 +639,7 @@ APIOperations::Task<JSON> APIOperations::runningOrderShown(std::string body)
     const auto teil = idText(object, "teil");
     std::vector<std::string> shown;
     try {
-        shown = co_await controller_.runningOrderShown(*id, teil, t);
+        shown = co_await runningOrder_.runningOrderShown(*id, teil, t);
     } catch (const ControllerError& e) {
         throw APIError::badRequest(e.text());
     }
@@ -847,7 +849,7 @@ APIOperations::Task<JSON> APIOperations::setSpeakerMode(std::string mode)
 {
     if (mode.empty() || characters(mode) > 80) throw APIError::badRequest("mode fehlt");
     try {
-        co_await controller_.setSpeakerMode(mode);
+        co_await speakers_.setSpeakerMode(mode);
     } catch (const ControllerError& e) {
         throw APIError::badRequest(e.text());
     }

@@ -85,7 +85,7 @@ public:
     APIOperations(LiveSessionController& controller, APIShared& shared,
                   std::optional<HistorySource> quelle = std::nullopt);
     // Each role by the table's object for it; the table must hold the controller and the
-    // cue and ProPresenter roles (ControllerRoles::of fills them all).
+    // cue, ProPresenter, running-order and speaker roles (ControllerRoles::of fills them all).
     APIOperations(const ControllerRoles& roles, APIShared& shared, std::optional<HistorySource> quelle = std::nullopt);
 
     // Reads.
@@ -141,6 +141,8 @@ private:
     LiveSessionController& controller_;
     CueController& cues_;
     ProPresenterController& propresenter_;
+    RunningOrderController& runningOrder_;
+    SpeakerController& speakers_;
     APIShared& shared_;
     std::optional<HistorySource> source_;
 };

@@ -70,14 +70,14 @@ asio::awaitable<void> historyWriteHints(ControllerPtr c, std::string state)
     co_await c->setHints(std::move(hints));
 }
 
-asio::awaitable<Bytes> historyReadRunningOrder(ControllerPtr c)
+asio::awaitable<Bytes> historyReadRunningOrder(RunningOrderControllerPtr c)
 {
     const auto order = co_await c->runningOrder();
     if (auto bytes = historyEncoded(order)) co_return bytes;
     co_return HistoryJSON::daten(JSON::object());
 }
 
-asio::awaitable<void> historyWriteRunningOrder(ControllerPtr c, std::string state)
+asio::awaitable<void> historyWriteRunningOrder(RunningOrderControllerPtr c, std::string state)
 {
     co_await c->setRunningOrder(std::move(state));
 }
@@ -102,7 +102,7 @@ asio::awaitable<void> historyWriteTraining(TrainingControllerPtr c, std::string 
     co_await c->setTraining(std::move(*data));
 }
 
-asio::awaitable<Bytes> historyReadSpeakers(ControllerPtr c) { co_return co_await c->speakerCardsJSON(); }
+asio::awaitable<Bytes> historyReadSpeakers(SpeakerControllerPtr c) { co_return co_await c->speakerCardsJSON(); }
 
 asio::awaitable<Bytes> historyReadMapping(ProPresenterControllerPtr c)
 {
@@ -244,7 +244,7 @@ std::optional<std::string> VerlaufBereiche::settingsObject(std::string_view antw
     return HistoryJSON::daten(*it);
 }
 
-asio::awaitable<void> VerlaufBereiche::speakerCardsWrite(LiveSessionControllerPtr controller, std::string ziel)
+asio::awaitable<void> VerlaufBereiche::speakerCardsWrite(SpeakerControllerPtr controller, std::string ziel)
 {
     const auto target = arrayOfObjects(ziel);
     if (!target) throw HistoryError::fehlgeschlagen("Sprecherkarten nicht lesbar");
@@ -310,6 +310,8 @@ std::vector<HistoryArea> VerlaufBereiche::fuer(const ControllerRoles& roles)
     const auto outputs = roles.get<InterfaceOutputsController>();
     const auto video = roles.get<VideoSpeakerController>();
     const auto presenter = roles.get<ProPresenterController>();
+    const auto orders = roles.get<RunningOrderController>();
+    const auto speakers = roles.get<SpeakerController>();
     std::vector<HistoryArea> areas;
     areas.push_back(HistoryArea{
         "einstellungen", "Einstellungen", HistoryPart{settingsExclude(), {{"languages", "code"}}},
@@ -321,12 +323,13 @@ std::vector<HistoryArea> VerlaufBereiche::fuer(const ControllerRoles& roles)
                     [](const HistoryChange& a) { return listDescribe(a, "Glossar-Eintrag", "Glossar", "term"); }});
     areas.push_back(HistoryArea{"hinweise", "Hinweise für heute", HistoryWhole{}, [c] { return historyReadHints(c); },
                                 [c](std::string s) { return historyWriteHints(c, std::move(s)); }, nullptr});
-    areas.push_back(
-        HistoryArea{"sprecher", "Sprecherkarten", speakerHistoryList(), [c] { return historyReadSpeakers(c); },
-                    [c](std::string s) { return speakerCardsWrite(c, std::move(s)); },
-                    [](const HistoryChange& a) { return listDescribe(a, "Sprecherkarte", "Sprecherkarten", "name"); }});
-    areas.push_back(HistoryArea{"ablauf", "Ablauf", HistoryWhole{}, [c] { return historyReadRunningOrder(c); },
-                                [c](std::string s) { return historyWriteRunningOrder(c, std::move(s)); },
+    areas.push_back(HistoryArea{
+        "sprecher", "Sprecherkarten", speakerHistoryList(), [speakers] { return historyReadSpeakers(speakers); },
+        [speakers](std::string s) { return speakerCardsWrite(speakers, std::move(s)); },
+        [](const HistoryChange& a) { return listDescribe(a, "Sprecherkarte", "Sprecherkarten", "name"); }});
+    areas.push_back(HistoryArea{"ablauf", "Ablauf", HistoryWhole{},
+                                [orders] { return historyReadRunningOrder(orders); },
+                                [orders](std::string s) { return historyWriteRunningOrder(orders, std::move(s)); },
                                 &VerlaufBereiche::runningOrderDescribe});
     areas.push_back(HistoryArea{"training", "Training", trainingList(),
                                 [training] { return historyReadTraining(training); },

@@ -118,7 +118,7 @@ TEST(LiveSessionAdapter, FoldersAreAlwaysThereAndTheAccountAndCardOperationsAnsw
         logs = co_await controller->logFolder();
         account = co_await controller->elevenLabsAccountJSON();
         try {
-            co_await controller->saveSpeaker("[]");
+            co_await rig.session->roles().get<SpeakerController>()->saveSpeaker("[]");
         } catch (const ControllerError& e) {
             saveError = e;
         }

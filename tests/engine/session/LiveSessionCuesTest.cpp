@@ -187,10 +187,13 @@ TEST(LiveSessionCues, AShownEntryIsRecordedAndTheSettingsReachTheCoordinator)
 {
     CueSession s;
     s.goLive();
-    s.await([&]() -> boost::asio::awaitable<void> { co_await s.session->setRunningOrder(cuesOrder); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        co_await s.session->roles().get<RunningOrderController>()->setRunningOrder(cuesOrder);
+    });
     EXPECT_EQ(s.cues().runningOrder().eintraege.size(), 2u);
     s.await([&]() -> boost::asio::awaitable<void> {
-        co_await s.session->runningOrderShown("joh3", std::string("joh3b"), 12.5);
+        co_await s.session->roles().get<RunningOrderController>()->runningOrderShown("joh3", std::string("joh3b"),
+                                                                                     12.5);
     });
     ASSERT_EQ(s.recorder->gezeigt.size(), 1u);
     EXPECT_EQ(s.recorder->gezeigt[0].id, "joh3");
@@ -216,7 +219,7 @@ TEST(LiveSessionCues, AWorshipBlockByTheSceneLetsThePreachersIntroductionGoOnAir
     CueSession s;
     s.goLive();
     s.await([&]() -> boost::asio::awaitable<void> {
-        co_await s.session->setRunningOrder(R"({"eintraege":[
+        co_await s.session->roles().get<RunningOrderController>()->setRunningOrder(R"({"eintraege":[
             {"art":"name","id":"moderation","name":"Tim Beispiel","rolle":"Moderation"},
             {"art":"name","id":"predigt","name":"Anna Muster","rolle":"Predigt"}]})");
     });

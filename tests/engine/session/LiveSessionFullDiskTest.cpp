@@ -88,7 +88,9 @@ TEST(LiveSessionFullDisk, AChangeThatIsNotOnDiskFailsAndTheStatusSaysSoUntilAWri
     EXPECT_EQ(s.failure([&] { return s.session->roles().get<TrainingController>()->setTraining(training); }),
               "training.json nicht gespeichert: Datenplatte voll");
     const JSON cards = JSON::array({JSON{{"id", "anna"}, {"name", "Anna"}}});
-    EXPECT_EQ(s.failure([&]() -> boost::asio::awaitable<void> { co_await s.session->importSpeakers(cards.dump()); }),
+    EXPECT_EQ(s.failure([&]() -> boost::asio::awaitable<void> {
+        co_await s.session->roles().get<SpeakerController>()->importSpeakers(cards.dump());
+    }),
               "speakers.json nicht gespeichert: Datenplatte voll");
 
     fs::remove(disk.path() / "fueller");
@@ -149,7 +151,9 @@ TEST(LiveSessionFullDisk, CardsWithPhotosAreImportedInOneWriteAndNeverBeyondTheB
             JSON{{"id", "k" + std::to_string(i)}, {"name", "Karte " + std::to_string(i)}, {"photoBase64", photo}});
     std::string answer;
     const int writes = test::renamesOnto(s.dir.path(), "speakers.json", [&] {
-        s.await([&]() -> boost::asio::awaitable<void> { answer = co_await s.session->importSpeakers(list.dump()); });
+        s.await([&]() -> boost::asio::awaitable<void> {
+            answer = co_await s.session->roles().get<SpeakerController>()->importSpeakers(list.dump());
+        });
     });
     EXPECT_EQ(writes, 1);
     EXPECT_EQ(JSON::parse(answer)["imported"]["photos"], 40);
@@ -158,7 +162,9 @@ TEST(LiveSessionFullDisk, CardsWithPhotosAreImportedInOneWriteAndNeverBeyondTheB
     for (std::size_t i = 0; i < SpeakerProfileStore::cardLimit; ++i)
         many.push_back(JSON{{"id", "m" + std::to_string(i)}, {"name", "M " + std::to_string(i)}});
     const std::string before = test::readText(s.dir / "speakers.json");
-    EXPECT_EQ(s.failure([&]() -> boost::asio::awaitable<void> { co_await s.session->importSpeakers(many.dump()); }),
+    EXPECT_EQ(s.failure([&]() -> boost::asio::awaitable<void> {
+        co_await s.session->roles().get<SpeakerController>()->importSpeakers(many.dump());
+    }),
               "Zu viele Sprecherkarten: 40 vorhanden und 2000 neu, höchstens 2000; nichts importiert");
     EXPECT_EQ(test::readText(s.dir / "speakers.json"), before);
     EXPECT_EQ(SpeakerProfileStore(s.dir / "speakers.json").profiles().size(), 40u);

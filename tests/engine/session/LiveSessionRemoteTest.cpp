@@ -6,6 +6,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
+#include "engine/remote/SessionRemote.hpp"
 #include "server/photo/PhotoCodec.hpp"
 
 namespace kelvane {
@@ -16,14 +17,18 @@ using test::SessionRig;
 std::string remoteTokenOf(SessionRig& rig)
 {
     std::string token;
-    rig.await([&]() -> boost::asio::awaitable<void> { token = co_await rig.session->remoteToken(); });
+    rig.await([&]() -> boost::asio::awaitable<void> {
+        token = co_await rig.session->roles().get<RemoteController>()->remoteToken();
+    });
     return token;
 }
 
 std::string regenerated(SessionRig& rig)
 {
     std::string token;
-    rig.await([&]() -> boost::asio::awaitable<void> { token = co_await rig.session->regenerateRemoteToken(); });
+    rig.await([&]() -> boost::asio::awaitable<void> {
+        token = co_await rig.session->roles().get<RemoteController>()->regenerateRemoteToken();
+    });
     return token;
 }
 
@@ -54,6 +59,36 @@ TEST(LiveSessionRemote, AFreshInstallationMakesStoresAndLogsOneTokenOnFirstUse)
     EXPECT_EQ(tokenLogLines(rig), 1);
     EXPECT_EQ(remoteTokenOf(rig), token);
     EXPECT_EQ(tokenLogLines(rig), 1);
+}
+
+TEST(LiveSessionRemote, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
+{
+    SessionRig rig;
+    rig.build(R"({"remoteToken": "0123456789abcdef01234567"})");
+    const auto role = rig.session->roles().get<RemoteController>();
+    EXPECT_NE(dynamic_cast<SessionRemote*>(role.get()), nullptr);
+    EXPECT_FALSE(role.owner_before(rig.session) || rig.session.owner_before(role))
+        << "the role shares the session's ownership";
+    // From the context itself, off the session's strand, as a server connection calls it.
+    std::string before, token;
+    bool done = false;
+    std::exception_ptr error;
+    boost::asio::co_spawn(
+        rig.io.get_executor(),
+        [&]() -> boost::asio::awaitable<void> {
+            before = co_await role->remoteToken();
+            token = co_await role->regenerateRemoteToken();
+        },
+        [&](std::exception_ptr e) {
+            error = e;
+            done = true;
+        });
+    while (!done) rig.step();
+    if (error) std::rethrow_exception(error);
+    EXPECT_EQ(before, "0123456789abcdef01234567");
+    EXPECT_TRUE(isTokenText(token)) << token;
+    EXPECT_EQ(storedToken(rig), token);
+    EXPECT_EQ(remoteTokenOf(rig), token);
 }
 
 TEST(LiveSessionRemote, AStoredTokenIsKept)
@@ -118,7 +153,9 @@ struct RemoteSession : test::IdleService {
     std::string raw(const std::string& action, std::optional<std::string> argument = std::nullopt)
     {
         std::string reply;
-        await([&]() -> boost::asio::awaitable<void> { reply = co_await session->remote(action, argument); });
+        await([&]() -> boost::asio::awaitable<void> {
+            reply = co_await session->roles().get<RemoteController>()->remote(action, argument);
+        });
         return reply;
     }
     JSON send(const std::string& action, std::optional<std::string> argument = std::nullopt)
@@ -145,7 +182,9 @@ struct RemoteSession : test::IdleService {
     {
         std::string reply;
         const std::string body = JSON{{"name", name}, {"gender", gender}}.dump();
-        await([&]() -> boost::asio::awaitable<void> { reply = co_await session->saveSpeaker(body); });
+        await([&]() -> boost::asio::awaitable<void> {
+            reply = co_await session->roles().get<SpeakerController>()->saveSpeaker(body);
+        });
         return JSON::parse(reply)["profiles"].back()["id"];
     }
 };
@@ -238,7 +277,9 @@ TEST(LiveSessionRemote, APhotoIsItsAddressWithEscapedSlashes)
     RGBImage image(40, 40);
     const auto png = encodePNG(image);
     ASSERT_TRUE(png);
-    s.await([&]() -> boost::asio::awaitable<void> { co_await s.session->setSpeakerPhoto(id, *png); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        co_await s.session->roles().get<SpeakerController>()->setSpeakerPhoto(id, *png);
+    });
     const std::string raw = s.raw("status");
     EXPECT_NE(raw.find("\\/api\\/speakers\\/" + id + "\\/photo?v="), std::string::npos) << raw;
     EXPECT_EQ(raw.find('\n'), std::string::npos);

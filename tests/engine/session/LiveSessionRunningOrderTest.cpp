@@ -4,6 +4,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
+#include "engine/running_order/SessionRunningOrder.hpp"
 #include "engine/session/LiveSession.hpp"
 
 namespace kelvane {
@@ -45,7 +46,9 @@ struct RunningOrderService : IdleService {
     LiveSessionController::RunningOrderSet set(const std::string& json)
     {
         LiveSessionController::RunningOrderSet out;
-        await([&]() -> boost::asio::awaitable<void> { out = co_await session->setRunningOrder(json); });
+        await([&]() -> boost::asio::awaitable<void> {
+            out = co_await session->roles().get<RunningOrderController>()->setRunningOrder(json);
+        });
         return out;
     }
     std::string refusal(const std::string& json)
@@ -60,7 +63,9 @@ struct RunningOrderService : IdleService {
     std::vector<std::string> warnings()
     {
         std::vector<std::string> out;
-        await([&]() -> boost::asio::awaitable<void> { out = co_await session->runningOrderWarnings(); });
+        await([&]() -> boost::asio::awaitable<void> {
+            out = co_await session->roles().get<RunningOrderController>()->runningOrderWarnings();
+        });
         return out;
     }
 };
@@ -125,7 +130,9 @@ TEST(LiveSessionRunningOrder, ARefusedImportChangesNothing)
     EXPECT_EQ(readFile(s.dir / "ablauf.json"), before);
     EXPECT_EQ(s.logMessages().size(), lines);
     RunningOrder read;
-    s.await([&]() -> boost::asio::awaitable<void> { read = co_await s.session->runningOrder(); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        read = co_await s.session->roles().get<RunningOrderController>()->runningOrder();
+    });
     EXPECT_EQ(read, json::parse(*before).get<RunningOrder>());
 }
 
@@ -139,9 +146,43 @@ TEST(LiveSessionRunningOrder, ARestartReadsTheOrderBack)
     std::filesystem::copy_file(first.dir / "ablauf.json", again.dir / "ablauf.json");
     again.make();
     RunningOrder read;
-    again.await([&]() -> boost::asio::awaitable<void> { read = co_await again.session->runningOrder(); });
+    again.await([&]() -> boost::asio::awaitable<void> {
+        read = co_await again.session->roles().get<RunningOrderController>()->runningOrder();
+    });
     EXPECT_EQ(read, stored);
     EXPECT_EQ(again.warnings(), first.warnings());
+}
+
+TEST(LiveSessionRunningOrder, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
+{
+    RunningOrderService s;
+    s.make();
+    const auto role = s.session->roles().get<RunningOrderController>();
+    EXPECT_NE(dynamic_cast<SessionRunningOrder*>(role.get()), nullptr);
+    EXPECT_FALSE(role.owner_before(s.session) || s.session.owner_before(role))
+        << "the role shares the session's ownership";
+    // From the context itself, off the session's strand, as a server connection calls it.
+    std::optional<RunningOrder> stored;
+    std::vector<std::string> shown{"vorher"};
+    bool done = false;
+    std::exception_ptr error;
+    boost::asio::co_spawn(
+        s.io.get_executor(),
+        [&]() -> boost::asio::awaitable<void> {
+            stored = (co_await role->setRunningOrder(runningOrderOrder())).runningOrder;
+            shown = co_await role->runningOrderShownList();
+        },
+        [&](std::exception_ptr e) {
+            error = e;
+            done = true;
+        });
+    while (!done) s.step();
+    if (error) std::rethrow_exception(error);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(shown.empty());
+    RunningOrder read;
+    s.await([&]() -> boost::asio::awaitable<void> { read = co_await role->runningOrder(); });
+    EXPECT_EQ(read, *stored);
 }
 
 } // namespace KELVANE_FILE_LOCAL

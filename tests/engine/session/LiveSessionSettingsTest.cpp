@@ -182,7 +182,8 @@ TEST(LiveSessionSettings, ARunningOrderThatCannotBeStoredNamesTheFileNotThePath)
     std::optional<ControllerError> refused;
     try {
         s.await([&]() -> boost::asio::awaitable<void> {
-            co_await s.session->setRunningOrder(R"([{"art":"ansage","id":"a","titel":"Kollekte"}])");
+            co_await s.session->roles().get<RunningOrderController>()->setRunningOrder(
+                R"([{"art":"ansage","id":"a","titel":"Kollekte"}])");
         });
     } catch (const ControllerError& e) {
         refused = e;
@@ -193,7 +194,9 @@ TEST(LiveSessionSettings, ARunningOrderThatCannotBeStoredNamesTheFileNotThePath)
     // The operator still finds the whole reason in the log.
     EXPECT_EQ(count(s.logMessages(), "Ablauf nicht gespeichert: "), 1);
     RunningOrder read;
-    s.await([&]() -> boost::asio::awaitable<void> { read = co_await s.session->runningOrder(); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        read = co_await s.session->roles().get<RunningOrderController>()->runningOrder();
+    });
     EXPECT_EQ(read, RunningOrder{});
 }
 
@@ -203,7 +206,9 @@ TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
     test::writeText(s.dir / "ablauf.json", "{kaputt");
     s.setUp(fixedSource);
     RunningOrder read;
-    s.await([&]() -> boost::asio::awaitable<void> { read = co_await s.session->runningOrder(); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        read = co_await s.session->roles().get<RunningOrderController>()->runningOrder();
+    });
     EXPECT_EQ(read, RunningOrder{});
     EXPECT_EQ(count(s.logMessages(), "Ablauf nicht lesbar, beiseitegelegt als ablauf.json.unlesbar-"), 1);
     // The shown marks are the cue planner's: the coordinator comes with the preparation.
@@ -211,7 +216,8 @@ TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
 
     LiveSessionController::RunningOrderSet set;
     s.await([&]() -> boost::asio::awaitable<void> {
-        set = co_await s.session->setRunningOrder(R"([{"art":"vers","id":"l","stelle":"Lied 5","teile":["a"]},
+        set = co_await s.session->roles().get<RunningOrderController>()->setRunningOrder(
+            R"([{"art":"vers","id":"l","stelle":"Lied 5","teile":["a"]},
             {"art":"vers","id":"m","stelle":"Markus 1,1"},{"art":"name","id":"p","name":"Anna"}])");
     });
     EXPECT_EQ(set.warnungen, std::vector<std::string>{"Eintrag 1: Stelle „Lied 5“ nicht erkannt"});
@@ -220,7 +226,9 @@ TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
 
     const auto refusal = [&](std::string id, std::optional<std::string> teil) {
         try {
-            s.await([&]() -> boost::asio::awaitable<void> { co_await s.session->runningOrderShown(id, teil, 1.0); });
+            s.await([&]() -> boost::asio::awaitable<void> {
+                co_await s.session->roles().get<RunningOrderController>()->runningOrderShown(id, teil, 1.0);
+            });
         } catch (const ControllerError& e) {
             return e.text();
         }
@@ -233,8 +241,8 @@ TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
     EXPECT_TRUE(s.logged("Ablauf: Binde gezeigt (1 gezeigt)"));
     std::vector<std::string> shown, warnings;
     s.await([&]() -> boost::asio::awaitable<void> {
-        shown = co_await s.session->runningOrderShownList();
-        warnings = co_await s.session->runningOrderWarnings();
+        shown = co_await s.session->roles().get<RunningOrderController>()->runningOrderShownList();
+        warnings = co_await s.session->roles().get<RunningOrderController>()->runningOrderWarnings();
     });
     // Every part of "l" (its only one, "a") was shown: the list names the entry.
     EXPECT_EQ(shown, std::vector<std::string>{"l"});

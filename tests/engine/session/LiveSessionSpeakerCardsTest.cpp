@@ -56,7 +56,7 @@ struct CardSession : test::IdleService {
     std::string refusal(const std::string& body)
     {
         try {
-            raw([&] { return session->importSpeakers(body); });
+            raw([&] { return session->roles().get<SpeakerController>()->importSpeakers(body); });
         } catch (const ControllerError& e) {
             EXPECT_EQ(e.kind(), ControllerError::Kind::badRequest);
             return e.what();
@@ -65,11 +65,11 @@ struct CardSession : test::IdleService {
     }
     JSON exported()
     {
-        return call([&] { return session->speakerCardsJSON(); });
+        return call([&] { return session->roles().get<SpeakerController>()->speakerCardsJSON(); });
     }
     JSON import(const std::string& body)
     {
-        return call([&] { return session->importSpeakers(body); });
+        return call([&] { return session->roles().get<SpeakerController>()->importSpeakers(body); });
     }
     std::vector<SpeakerProfile> cards() { return SpeakerProfileStore(dir / "speakers.json").profiles(); }
 };
@@ -77,7 +77,7 @@ struct CardSession : test::IdleService {
 TEST(LiveSessionSpeakerCards, AnExportCarriesCardsFingerprintsAndPhotosToAnotherFolder)
 {
     CardSession from({exchangeCard("jaeger", "Pastorin Jäger", 256), exchangeCard("gast", "Gast", 0)});
-    from.call([&] { return from.session->setSpeakerPhoto("jaeger", exchangePNG()); });
+    from.call([&] { return from.session->roles().get<SpeakerController>()->setSpeakerPhoto("jaeger", exchangePNG()); });
     const JSON exported = from.exported();
     ASSERT_TRUE(exported.is_array());
     ASSERT_EQ(exported.size(), 2u);
@@ -158,7 +158,9 @@ TEST(LiveSessionSpeakerCards, APhotoAsDataURLBecomesASmallJPEGAndABadOneIsNamed)
     const auto messages = s.logMessages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "Foto nicht lesbar: Kaputt"), 1);
     std::optional<fs::path> file;
-    s.await([&]() -> boost::asio::awaitable<void> { file = co_await s.session->speakerPhotoFile("bild"); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        file = co_await s.session->roles().get<SpeakerController>()->speakerPhotoFile("bild");
+    });
     ASSERT_TRUE(file);
     const std::string jpeg = test::readText(*file);
     EXPECT_EQ(jpeg.substr(0, 3), std::string("\xFF\xD8\xFF"));
@@ -185,7 +187,7 @@ TEST(LiveSessionSpeakerCards, SuppliedCardsAreOfferedOnceEach)
         EXPECT_EQ(JSON::parse(test::readText(first.dir / "speakers-bundled.json")), JSON::parse(R"(["chor","gast"])"));
         const auto messages = first.logMessages();
         EXPECT_EQ(std::count(messages.begin(), messages.end(), "Mitgelieferte Sprecherkarten angelegt: 2"), 1);
-        first.call([&] { return first.session->deleteSpeaker("chor"); });
+        first.call([&] { return first.session->roles().get<SpeakerController>()->deleteSpeaker("chor"); });
         for (const char* name : {"speakers.json", "speakers-bundled.json"})
             kept[name] = test::readText(first.dir / name);
     }

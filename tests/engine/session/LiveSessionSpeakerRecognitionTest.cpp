@@ -44,7 +44,10 @@ struct RecognitionService : IdleService {
     }
     std::string card(const std::string& name, const std::string& gender)
     {
-        auto doc = call([&] { return session->saveSpeaker(JSON{{"name", name}, {"gender", gender}}.dump()); });
+        auto doc = call([&] {
+            return session->roles().get<SpeakerController>()->saveSpeaker(
+                JSON{{"name", name}, {"gender", gender}}.dump());
+        });
         return doc["profiles"].back()["id"];
     }
     void enrolled(const std::string& id, std::vector<float> embedding)
@@ -199,7 +202,7 @@ TEST(LiveSessionSpeakerRecognition, ACheckNamesTheCardAndADeletedCardLeavesNothi
         EXPECT_FLOAT_EQ(static_cast<float>(status->scores.at(ben)), 0.1f);
         EXPECT_TRUE(status->detecting);
     });
-    s.call([&] { return s.session->deleteSpeaker(anna); });
+    s.call([&] { return s.session->roles().get<SpeakerController>()->deleteSpeaker(anna); });
     s.onSession([&] {
         EXPECT_FALSE(s.runtime().decider.current());
         EXPECT_FALSE(s.runtime().scores.contains(anna));
@@ -229,7 +232,7 @@ TEST(LiveSessionSpeakerRecognition, ASentenceTakesTheSpeakerWhoWasSpeakingWhenIt
         r.voiceTimeline.insert(-INFINITY, VoiceDirector::Stamp(*r.lastContext));
     });
     // Switched by hand before any audio: at audio time 0.
-    s.call([&] { return s.session->setSpeakerMode(guest); });
+    s.call([&] { return s.session->roles().get<SpeakerController>()->setSpeakerMode(guest); });
     s.onSession([&] {
         s.probe().stampSpeaker(1, -1.0);
         s.probe().stampSpeaker(2, -2.0);
@@ -291,7 +294,9 @@ TEST(LiveSessionSpeakerRecognition, AHandOverFromThePreacherToAGuestAndBack)
     const auto pastor = s.card("Pastor Weber", "male");
     const auto guest = s.card("Gastrednerin", "female");
     for (const auto& [id, file] : {std::pair{pastor, "preacher-sample.wav"}, std::pair{guest, "guest-sample.wav"}}) {
-        const auto doc = s.call([&] { return s.session->enrollSpeaker(id, test::readText(made / file), "wav"); });
+        const auto doc = s.call([&] {
+            return s.session->roles().get<SpeakerController>()->enrollSpeaker(id, test::readText(made / file), "wav");
+        });
         ASSERT_TRUE(doc["profiles"].is_array());
     }
 

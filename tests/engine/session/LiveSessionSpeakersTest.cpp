@@ -12,6 +12,7 @@
 #include "core/voice/VoiceCloneLedger.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
+#include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/voice/VoiceDirector.hpp"
 #include "engine/window/LiveEngine.hpp"
 #include "fakes/FakeElevenLabsServer.hpp"
@@ -95,13 +96,18 @@ struct SpeakerSession : SessionRig {
     }
     std::string card(const std::string& name, const std::string& gender = "female")
     {
-        auto doc = call([&] { return session->saveSpeaker(JSON{{"name", name}, {"gender", gender}}.dump()); });
+        auto doc = call([&] {
+            return session->roles().get<SpeakerController>()->saveSpeaker(
+                JSON{{"name", name}, {"gender", gender}}.dump());
+        });
         return doc["profiles"].back()["id"];
     }
     JSON clone(const std::string& id, const std::string& audio, bool consent = true, bool enroll = false)
     {
-        return call(
-            [&] { return session->cloneSpeakerVoice(id, audio, "wav", consent, enroll, std::nullopt, std::nullopt); });
+        return call([&] {
+            return session->roles().get<SpeakerController>()->cloneSpeakerVoice(id, audio, "wav", consent, enroll,
+                                                                                std::nullopt, std::nullopt);
+        });
     }
     bool samplesLeft() const { return !fs::is_empty(dir / "tmp"); }
 };
@@ -112,7 +118,10 @@ TEST(LiveSessionSpeakers, CardsAreMadeChangedAndDeleted)
     const auto id = s.card("Pastorin Jäger");
     EXPECT_EQ(id, "pastorin-jager");
     EXPECT_TRUE(s.logged("Sprecherkarte „Pastorin Jäger“ angelegt"));
-    auto doc = s.call([&] { return s.session->saveSpeaker(R"({"id":"pastorin-jager","name":"P. Jäger","color":3})"); });
+    auto doc = s.call([&] {
+        return s.session->roles().get<SpeakerController>()->saveSpeaker(
+            R"({"id":"pastorin-jager","name":"P. Jäger","color":3})");
+    });
     EXPECT_TRUE(s.logged("Sprecherkarte „P. Jäger“ geändert"));
     const auto card = doc["profiles"][0];
     EXPECT_EQ(card["name"], "P. Jäger");
@@ -125,14 +134,46 @@ TEST(LiveSessionSpeakers, CardsAreMadeChangedAndDeleted)
     EXPECT_EQ(doc["mode"], "auto");
     EXPECT_EQ(doc["threshold"].dump(), "0.4");
     EXPECT_TRUE(doc["currentID"].is_null());
-    EXPECT_EQ(s.refusal([&] { return s.session->saveSpeaker(R"({"id":"nix","name":"X"})"); }), "Sprecher unbekannt");
-    EXPECT_EQ(s.refusal([&] { return s.session->setSpeakerMode("nix"); }), "Sprecher unbekannt");
-    doc = s.call([&] { return s.session->setSpeakerMode(id); });
+    EXPECT_EQ(s.refusal([&] {
+        return s.session->roles().get<SpeakerController>()->saveSpeaker(R"({"id":"nix","name":"X"})");
+    }),
+              "Sprecher unbekannt");
+    EXPECT_EQ(s.refusal([&] { return s.session->roles().get<SpeakerController>()->setSpeakerMode("nix"); }),
+              "Sprecher unbekannt");
+    doc = s.call([&] { return s.session->roles().get<SpeakerController>()->setSpeakerMode(id); });
     EXPECT_EQ(doc["currentName"], "P. Jäger");
-    doc = s.call([&] { return s.session->deleteSpeaker(id); });
+    doc = s.call([&] { return s.session->roles().get<SpeakerController>()->deleteSpeaker(id); });
     EXPECT_EQ(doc["profiles"], JSON::array());
     EXPECT_EQ(doc["mode"], "auto");
-    EXPECT_EQ(s.refusal([&] { return s.session->deleteSpeaker(id); }), "Sprecher unbekannt");
+    EXPECT_EQ(s.refusal([&] { return s.session->roles().get<SpeakerController>()->deleteSpeaker(id); }),
+              "Sprecher unbekannt");
+}
+
+TEST(LiveSessionSpeakers, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
+{
+    SpeakerSession s;
+    const auto role = s.session->roles().get<SpeakerController>();
+    EXPECT_NE(dynamic_cast<SessionSpeakers*>(role.get()), nullptr);
+    EXPECT_FALSE(role.owner_before(s.session) || s.session.owner_before(role))
+        << "the role shares the session's ownership";
+    // From the context itself, off the session's strand, as a server connection calls it.
+    JSON chosen;
+    bool done = false;
+    std::exception_ptr error;
+    boost::asio::co_spawn(
+        s.io.get_executor(),
+        [&]() -> boost::asio::awaitable<void> {
+            const JSON saved = JSON::parse(co_await role->saveSpeaker(R"({"name":"Anna"})"));
+            chosen = JSON::parse(co_await role->setSpeakerMode(saved["profiles"].back()["id"]));
+        },
+        [&](std::exception_ptr e) {
+            error = e;
+            done = true;
+        });
+    while (!done) s.step();
+    if (error) std::rethrow_exception(error);
+    EXPECT_EQ(chosen["currentName"], "Anna");
+    EXPECT_TRUE(s.logged("Sprecherkarte „Anna“ angelegt"));
 }
 
 TEST(LiveSessionSpeakers, EnrolsAVoiceFromAFile)
@@ -140,7 +181,7 @@ TEST(LiveSessionSpeakers, EnrolsAVoiceFromAFile)
     SpeakerSession s;
     const auto id = s.card("Anna");
     const auto audio = speechWAV(s.dir / "anna.wav", 30);
-    auto doc = s.call([&] { return s.session->enrollSpeaker(id, audio, "wav"); });
+    auto doc = s.call([&] { return s.session->roles().get<SpeakerController>()->enrollSpeaker(id, audio, "wav"); });
     EXPECT_EQ(doc["profiles"][0]["enrolled"], true);
     EXPECT_EQ(doc["profiles"][0]["enrolledSeconds"], 30.0);
     EXPECT_EQ(doc["profiles"][0]["enrolledFrom"], "datei");
@@ -150,9 +191,12 @@ TEST(LiveSessionSpeakers, EnrolsAVoiceFromAFile)
     EXPECT_EQ(file[0]["embedding"].size(), 80u);
 
     const auto shortAudio = speechWAV(s.dir / "kurz.wav", 10);
-    EXPECT_EQ(s.refusal([&] { return s.session->enrollSpeaker(id, shortAudio, "wav"); }),
-              "Zu kurz: mindestens 15 s, besser 30–120 s");
-    EXPECT_EQ(s.refusal([&] { return s.session->enrollSpeaker(id, std::string(2000, 'x'), "mp3"); }),
+    EXPECT_EQ(
+        s.refusal([&] { return s.session->roles().get<SpeakerController>()->enrollSpeaker(id, shortAudio, "wav"); }),
+        "Zu kurz: mindestens 15 s, besser 30–120 s");
+    EXPECT_EQ(s.refusal([&] {
+        return s.session->roles().get<SpeakerController>()->enrollSpeaker(id, std::string(2000, 'x'), "mp3");
+    }),
               "Datei nicht lesbar (WAV, M4A oder MP3 nehmen)");
     EXPECT_FALSE(s.probe().speakerState().enrolling);
     EXPECT_FALSE(s.samplesLeft());
@@ -163,19 +207,28 @@ TEST(LiveSessionSpeakers, ChecksASample)
     SpeakerSession s;
     const auto id = s.card("Anna");
     const auto audio = speechWAV(s.dir / "anna.wav", 45);
-    const auto check =
-        s.call([&] { return s.session->checkCloneSample(id, audio, "WAV", std::nullopt, std::nullopt); })["check"];
+    const auto check = s.call([&] {
+        return s.session->roles().get<SpeakerController>()->checkCloneSample(id, audio, "WAV", std::nullopt,
+                                                                             std::nullopt);
+    })["check"];
     EXPECT_EQ(check["ok"], true);
     EXPECT_EQ(check["totalSeconds"], 45.0);
     EXPECT_EQ(check["usedSeconds"], 45.0);
     EXPECT_FALSE(check.contains("speechShare"));
     EXPECT_EQ(check["warnings"], JSON::array({"Nur 45 s Sprache – geht, ideal sind 1–3 min."}));
-    const auto cut = s.call([&] { return s.session->checkCloneSample(id, audio, "wav", 5.0, 20.0); })["check"];
+    const auto cut = s.call([&] {
+        return s.session->roles().get<SpeakerController>()->checkCloneSample(id, audio, "wav", 5.0, 20.0);
+    })["check"];
     EXPECT_EQ(cut["totalSeconds"], 15.0);
     EXPECT_EQ(cut["ok"], false);
-    EXPECT_EQ(s.refusal([&] { return s.session->checkCloneSample(id, audio, "wav", 10.0, 5.0); }),
+    EXPECT_EQ(s.refusal([&] {
+        return s.session->roles().get<SpeakerController>()->checkCloneSample(id, audio, "wav", 10.0, 5.0);
+    }),
               "Ausschnitt leer: Ende muss nach dem Anfang liegen.");
-    EXPECT_EQ(s.refusal([&] { return s.session->checkCloneSample("nix", audio, "wav", std::nullopt, std::nullopt); }),
+    EXPECT_EQ(s.refusal([&] {
+        return s.session->roles().get<SpeakerController>()->checkCloneSample("nix", audio, "wav", std::nullopt,
+                                                                             std::nullopt);
+    }),
               "Sprecher unbekannt");
     EXPECT_FALSE(s.samplesLeft());
 }
@@ -187,8 +240,10 @@ TEST(LiveSessionSpeakers, ClonesWithConsentAndDeletesOnlyItsOwnClones)
     const auto other = s.card("Bert", "male");
     const auto audio = speechWAV(s.dir / "anna.wav", 65);
     EXPECT_EQ(
-        s.refusal(
-            [&] { return s.session->cloneSpeakerVoice(id, audio, "wav", false, false, std::nullopt, std::nullopt); }),
+        s.refusal([&] {
+            return s.session->roles().get<SpeakerController>()->cloneSpeakerVoice(id, audio, "wav", false, false,
+                                                                                  std::nullopt, std::nullopt);
+        }),
         "Ohne Einverständnis kein Klon: bitte bestätigen, dass die Person dem Klonen ihrer Stimme zugestimmt hat.");
     EXPECT_TRUE(s.eleven.cloneRequests().empty());
 
@@ -217,12 +272,13 @@ TEST(LiveSessionSpeakers, ClonesWithConsentAndDeletesOnlyItsOwnClones)
     // 65 s at 32 kHz, 16 bit.
     EXPECT_EQ(parts[4].body.size(), 44u + 65u * 32000u * 2u);
 
-    EXPECT_EQ(s.refusal([&] { return s.session->deleteSpeakerClone(other, "klon1"); }),
-              "Nur Stimmen, die die App selbst für diese Karte angelegt hat, können hier gelöscht werden.");
-    EXPECT_EQ(s.refusal([&] { return s.session->deleteSpeakerClone(id, "fremd"); }),
+    EXPECT_EQ(
+        s.refusal([&] { return s.session->roles().get<SpeakerController>()->deleteSpeakerClone(other, "klon1"); }),
+        "Nur Stimmen, die die App selbst für diese Karte angelegt hat, können hier gelöscht werden.");
+    EXPECT_EQ(s.refusal([&] { return s.session->roles().get<SpeakerController>()->deleteSpeakerClone(id, "fremd"); }),
               "Nur Stimmen, die die App selbst für diese Karte angelegt hat, können hier gelöscht werden.");
     EXPECT_TRUE(s.eleven.deletedVoices().empty());
-    doc = s.call([&] { return s.session->deleteSpeakerClone(id, "klon1"); });
+    doc = s.call([&] { return s.session->roles().get<SpeakerController>()->deleteSpeakerClone(id, "klon1"); });
     EXPECT_EQ(s.eleven.deletedVoices(), (std::vector<std::string>{"klon1"}));
     EXPECT_EQ(doc["profiles"][0]["elevenVoiceID"], "");
     EXPECT_TRUE(doc["profiles"][0].contains("cloneConsentAt")) << "the consent stays";
@@ -256,8 +312,8 @@ TEST(LiveSessionSpeakers, ARefusedSampleOrAccountChangesNothing)
 
     // Enrolment with too short a recording ends the clone before it is tried.
     EXPECT_EQ(s.refusal([&] {
-        return s.session->cloneSpeakerVoice(id, speechWAV(s.dir / "zehn.wav", 10), "wav", true, true, std::nullopt,
-                                            std::nullopt);
+        return s.session->roles().get<SpeakerController>()->cloneSpeakerVoice(
+            id, speechWAV(s.dir / "zehn.wav", 10), "wav", true, true, std::nullopt, std::nullopt);
     }),
               "Zu kurz: mindestens 15 s, besser 30–120 s");
     EXPECT_FALSE(s.probe().speakerState().cloning);
@@ -301,7 +357,7 @@ TEST(LiveSessionSpeakers, BrokenFilesAreKeptAsideAndFailedLedgerWritesLogged)
     }
     ASSERT_EQ(s.eleven.cloneRequests().size(), 1u);
     EXPECT_EQ(s.eleven.deletedVoices(), (std::vector<std::string>{"klon1"}));
-    const auto doc = s.call([&] { return s.session->speakersJSON(); });
+    const auto doc = s.call([&] { return s.session->roles().get<SpeakerController>()->speakersJSON(); });
     EXPECT_EQ(doc["profiles"][0]["elevenVoiceID"], "") << doc.dump();
     EXPECT_TRUE(s.logged("Stimme von „Anna“ nicht geklont: eleven-clones.json nicht gespeichert: an Stelle der Datei "
                          "steht ein Ordner"));
@@ -321,7 +377,8 @@ TEST(LiveSessionSpeakers, ACallerInsideTheStrandsTurnOnAnotherExecutorIsTakenOnt
     // on the network and must still come back to the strand afterwards.
     std::optional<std::string> reply;
     boost::asio::dispatch(s.session->strand(), [&] {
-        boost::asio::co_spawn(s.io.get_executor(), s.session->deleteSpeakerClone(id, voice),
+        boost::asio::co_spawn(s.io.get_executor(),
+                              s.session->roles().get<SpeakerController>()->deleteSpeakerClone(id, voice),
                               [&](std::exception_ptr e, std::string r) {
                                   if (!e) reply = std::move(r);
                               });
@@ -438,7 +495,7 @@ TEST(LiveSessionSpeakers, TheVoiceHasTheGenderOfTheCardChosenBeforeTheStart)
     for (const auto& c : std::vector<Case>{{"female", "female", "F5"}, {"male", "male", "M4"}, {"", "male", "M4"}}) {
         SpeakerSession s;
         const auto id = s.card("Gast", c.gender);
-        s.call([&] { return s.session->setSpeakerMode(id); });
+        s.call([&] { return s.session->roles().get<SpeakerController>()->setSpeakerMode(id); });
         s.await([&] { return s.session->prepare(); });
         auto director = s.probe().voices().director;
         ASSERT_TRUE(director);
@@ -475,7 +532,7 @@ TEST(LiveSessionSpeakers, InAutomaticModeTheRecognisedSpeakerAndGenderChooseTheV
         {"guest", id, "female", VoiceState::male, "male"},
     };
     for (const auto& c : cases) {
-        s.call([&] { return s.session->setSpeakerMode(c.mode); });
+        s.call([&] { return s.session->roles().get<SpeakerController>()->setSpeakerMode(c.mode); });
         // What the recognition hears: two clear votes for the card after a pause, and a pitch.
         s.onSession([&] {
             auto& heard = s.probe().speakerRuntime();
@@ -508,7 +565,7 @@ TEST(LiveSessionSpeakers, APhotoIsKeptSmallAndUprightAndAChangeGivesANewName)
     for (std::size_t i = 0; i < big.pixels.size(); ++i) big.pixels[i] = static_cast<std::uint8_t>(i % 251);
     const auto png = encodePNG(big);
     ASSERT_TRUE(png);
-    auto doc = s.call([&] { return s.session->setSpeakerPhoto(id, *png); });
+    auto doc = s.call([&] { return s.session->roles().get<SpeakerController>()->setSpeakerPhoto(id, *png); });
     ASSERT_TRUE(doc["profiles"][0].contains("photo"));
     const std::string first = doc["profiles"][0]["photo"];
     // The page's address of the photo, versioned by the file's random part.
@@ -516,7 +573,9 @@ TEST(LiveSessionSpeakers, APhotoIsKeptSmallAndUprightAndAChangeGivesANewName)
     EXPECT_EQ(first.size(), std::string("/api/speakers/pastor-walther/photo?v=").size() + 8) << first;
     EXPECT_TRUE(s.logged("Foto für „Pastor Walther“ gespeichert"));
     std::optional<fs::path> file;
-    s.await([&]() -> boost::asio::awaitable<void> { file = co_await s.session->speakerPhotoFile(id); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        file = co_await s.session->roles().get<SpeakerController>()->speakerPhotoFile(id);
+    });
     ASSERT_TRUE(file);
     const std::string stored = test::readText(*file);
     EXPECT_EQ(stored.substr(0, 3), std::string("\xFF\xD8\xFF"));
@@ -525,12 +584,13 @@ TEST(LiveSessionSpeakers, APhotoIsKeptSmallAndUprightAndAChangeGivesANewName)
     EXPECT_EQ(small->width, 400);
     EXPECT_EQ(small->height, 300);
 
-    doc = s.call([&] { return s.session->setSpeakerPhoto(id, *png); });
+    doc = s.call([&] { return s.session->roles().get<SpeakerController>()->setSpeakerPhoto(id, *png); });
     EXPECT_NE(doc["profiles"][0]["photo"], first);
-    EXPECT_EQ(s.refusal([&] { return s.session->setSpeakerPhoto(id, "kein Bild"); }),
+    EXPECT_EQ(s.refusal([&] { return s.session->roles().get<SpeakerController>()->setSpeakerPhoto(id, "kein Bild"); }),
               "Bild nicht lesbar (JPEG oder PNG nehmen)");
-    EXPECT_EQ(s.refusal([&] { return s.session->setSpeakerPhoto("nix", *png); }), "Sprecher unbekannt");
-    doc = s.call([&] { return s.session->deleteSpeakerPhoto(id); });
+    EXPECT_EQ(s.refusal([&] { return s.session->roles().get<SpeakerController>()->setSpeakerPhoto("nix", *png); }),
+              "Sprecher unbekannt");
+    doc = s.call([&] { return s.session->roles().get<SpeakerController>()->deleteSpeakerPhoto(id); });
     EXPECT_FALSE(doc["profiles"][0].contains("photo"));
     EXPECT_TRUE(s.logged("Foto von „Pastor Walther“ entfernt"));
 }
@@ -539,12 +599,15 @@ TEST(LiveSessionSpeakers, ACardIsReadByTheFieldRulesOfThePage)
 {
     SpeakerSession s;
     for (const char* body : {"[]", "\"Anna\"", "kein JSON", "7"})
-        EXPECT_EQ(s.refusal([&] { return s.session->saveSpeaker(body); }), "JSON nötig") << body;
+        EXPECT_EQ(s.refusal([&] { return s.session->roles().get<SpeakerController>()->saveSpeaker(body); }),
+                  "JSON nötig")
+            << body;
     const auto id = s.card("Anna");
     auto save = [&](const JSON& fields) {
         JSON body = fields;
         body["id"] = id;
-        return s.call([&] { return s.session->saveSpeaker(body.dump()); })["profiles"][0];
+        return s.call(
+            [&] { return s.session->roles().get<SpeakerController>()->saveSpeaker(body.dump()); })["profiles"][0];
     };
     struct Case {
         JSON fields;
@@ -597,7 +660,7 @@ struct LiveEnrolmentSession : test::IdleService {
     {
         std::string reply;
         await([&]() -> boost::asio::awaitable<void> {
-            reply = co_await session->saveSpeaker(JSON{{"name", name}}.dump());
+            reply = co_await session->roles().get<SpeakerController>()->saveSpeaker(JSON{{"name", name}}.dump());
         });
         return JSON::parse(reply)["profiles"].back()["id"];
     }
@@ -609,7 +672,7 @@ struct LiveEnrolmentSession : test::IdleService {
                 session->strand(),
                 [&, id, seconds]() -> boost::asio::awaitable<void> {
                     try {
-                        reply = co_await session->enrollSpeakerLive(id, seconds);
+                        reply = co_await session->roles().get<SpeakerController>()->enrollSpeakerLive(id, seconds);
                     } catch (const ControllerError& e) {
                         reply = std::string("!") + e.what();
                     }
@@ -653,8 +716,11 @@ TEST(LiveSessionSpeakers, ALiveEnrolmentRecordsTheServicesInputAndWarnsOfALookAl
     s.startLive(first, 20, reply);
     ASSERT_TRUE(s.runUntil([&] { return s.probe().speakerState().enrolling; }));
     // One enrolment at a time, also from a file.
-    EXPECT_EQ(s.refusedNow([&] { return s.session->enrollSpeakerLive(first, 30); }), "Es wird gerade schon eingelernt");
-    EXPECT_EQ(s.refusedNow([&] { return s.session->enrollSpeaker(first, std::string(2000, 'x'), "wav"); }),
+    EXPECT_EQ(s.refusedNow([&] { return s.session->roles().get<SpeakerController>()->enrollSpeakerLive(first, 30); }),
+              "Es wird gerade schon eingelernt");
+    EXPECT_EQ(s.refusedNow([&] {
+        return s.session->roles().get<SpeakerController>()->enrollSpeaker(first, std::string(2000, 'x'), "wav");
+    }),
               "Es wird gerade schon eingelernt");
     s.speak(21);
     ASSERT_TRUE(s.runUntil([&] { return reply.has_value(); }, std::chrono::seconds(30)));
@@ -687,14 +753,19 @@ TEST(LiveSessionSpeakers, ALiveEnrolmentRecordsTheServicesInputAndWarnsOfALookAl
     EXPECT_TRUE(enrolledLine) << testing::PrintToString(s.logMessages());
     EXPECT_TRUE(s.logged("„Gast am Pult“ klingt sehr ähnlich wie „Lesung“, die Erkennung kann sie verwechseln"));
     EXPECT_FALSE(s.probe().speakerState().enrolling);
-    EXPECT_EQ(s.refusedNow([&] { return s.session->enrollSpeakerLive("nix", 30); }), "Sprecher unbekannt");
+    EXPECT_EQ(s.refusedNow([&] { return s.session->roles().get<SpeakerController>()->enrollSpeakerLive("nix", 30); }),
+              "Sprecher unbekannt");
 
     // The cards enrolled here carry to another installation with their fingerprints.
     std::string cards;
-    s.await([&]() -> boost::asio::awaitable<void> { cards = co_await s.session->speakerCardsJSON(); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        cards = co_await s.session->roles().get<SpeakerController>()->speakerCardsJSON();
+    });
     LiveEnrolmentSession other(false);
     std::string imported;
-    other.await([&]() -> boost::asio::awaitable<void> { imported = co_await other.session->importSpeakers(cards); });
+    other.await([&]() -> boost::asio::awaitable<void> {
+        imported = co_await other.session->roles().get<SpeakerController>()->importSpeakers(cards);
+    });
     const auto answer = JSON::parse(imported);
     EXPECT_EQ(answer["imported"]["added"], 2);
     EXPECT_EQ(answer["profiles"][1]["enrolled"], true);
@@ -733,13 +804,16 @@ TEST(LiveSessionSpeakers, ALiveEnrolmentOutsideAServiceHearsAtMostTwoMinutes)
             boost::asio::detached);
     });
     ASSERT_TRUE(s.runUntil([&] { return s.probe().monitor().testRecording.has_value(); }));
-    EXPECT_EQ(s.refusedNow([&] { return s.session->enrollSpeakerLive(other, 30); }), "Testaufnahme läuft schon");
+    EXPECT_EQ(s.refusedNow([&] { return s.session->roles().get<SpeakerController>()->enrollSpeakerLive(other, 30); }),
+              "Testaufnahme läuft schon");
     EXPECT_FALSE(s.probe().speakerState().enrolling);
     s.speak(1.1);
     ASSERT_TRUE(s.runUntil([&] { return clip.has_value(); }));
     EXPECT_EQ(clip, "fertig");
     std::string cards;
-    s.await([&]() -> boost::asio::awaitable<void> { cards = co_await s.session->speakersJSON(); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        cards = co_await s.session->roles().get<SpeakerController>()->speakersJSON();
+    });
     EXPECT_EQ(JSON::parse(cards)["profiles"][1]["enrolled"], false);
 }
 

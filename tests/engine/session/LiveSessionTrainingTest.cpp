@@ -16,7 +16,7 @@ struct TrainingRig : test::SessionRig {
     std::shared_ptr<TrainingController> training() const { return session->roles().get<TrainingController>(); }
 };
 
-// The training role is the training area, not the session; every other role is the session.
+// The training role is the training area, not the session; a role the session answers itself is the session.
 TEST(LiveSessionTraining, TheTrainingRoleIsTheAreaAndHoldsTheSession)
 {
     TrainingRig rig;
@@ -26,7 +26,7 @@ TEST(LiveSessionTraining, TheTrainingRoleIsTheAreaAndHoldsTheSession)
     ASSERT_NE(training, nullptr);
     EXPECT_NE(dynamic_cast<SessionTraining*>(training.get()), nullptr);
     EXPECT_EQ(roles.get<LiveSessionController>(), rig.session);
-    EXPECT_EQ(roles.get<RunningOrderController>().get(), static_cast<RunningOrderController*>(rig.session.get()));
+    EXPECT_EQ(roles.get<SessionControlController>().get(), static_cast<SessionControlController*>(rig.session.get()));
     EXPECT_EQ(roles.get<BibleController>().get(), static_cast<BibleController*>(rig.session.get()));
     EXPECT_FALSE(training.owner_before(roles.get<LiveSessionController>()) ||
                  roles.get<LiveSessionController>().owner_before(training))

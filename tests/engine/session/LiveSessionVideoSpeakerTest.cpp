@@ -373,7 +373,9 @@ TEST(LiveSessionVideoSpeaker, ALowerThirdGivesTheGuestACard)
     std::string reply;
     // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
     const std::string card = JSON{{"name", "Anna Vogt"}, {"gender", "female"}}.dump();
-    s.await([&]() -> boost::asio::awaitable<void> { reply = co_await s.session->saveSpeaker(card); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        reply = co_await s.session->roles().get<SpeakerController>()->saveSpeaker(card);
+    });
     const std::string id = JSON::parse(reply)["profiles"].back()["id"];
     s.onSession([&] {
         s.video().current = VideoPerson{2, "w", std::nullopt};

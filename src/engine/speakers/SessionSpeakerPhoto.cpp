@@ -1,10 +1,14 @@
 // A speaker card's new photo: any JPEG or PNG the window or the admin page hands in is turned
 // upright, made small (at most 400 pixels on the long side) and kept as a JPEG beside the cards.
 
+#include "core/control/ControllerError.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/OffThread.hpp"
-#include "engine/session/LiveSession.hpp"
+#include "core/util/StrandCheck.hpp"
+#include "core/util/StrandEntry.hpp"
+#include "engine/seam/AreaStrand.hpp"
+#include "engine/speakers/SessionSpeakers.hpp"
 #include "platform/vision/VideoTestPattern.hpp"
 #include "server/photo/PhotoCodec.hpp"
 
@@ -27,23 +31,23 @@ std::optional<std::string> speakerPhotoJPEG(const std::string& image)
 
 } // namespace
 
-std::optional<std::string> LiveSession::preparedSpeakerPhoto(const std::string& image)
+std::optional<std::string> SessionSpeakers::preparedSpeakerPhoto(const std::string& image)
 {
     return speakerPhotoJPEG(image);
 }
 
-LiveSession::Task<LiveSession::Bytes> LiveSession::setSpeakerPhoto(std::string id, Bytes image)
+SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::setSpeakerPhoto(std::string id, Bytes image)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::setSpeakerPhoto, std::move(id), std::move(image));
-    if (!speakerStore()->profile(id)) throw ControllerError::badRequest("Sprecher unbekannt");
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, setSpeakerPhoto(std::move(id), std::move(image)));
+    if (!host_.cards()->profile(id)) throw ControllerError::badRequest("Sprecher unbekannt");
     // A camera picture of many megapixels is decoded off the strand.
     auto shrink = [image = std::move(image)] { return speakerPhotoJPEG(image); };
     const std::optional<std::string> jpeg = co_await offThread(std::move(shrink));
     // The picture reader knows JPEG and PNG; a phone's HEIC picture has to be converted first.
     if (!jpeg) throw ControllerError::badRequest("Bild nicht lesbar (JPEG oder PNG nehmen)");
     // The card may have gone while the picture was made small.
-    const auto store = speakerStore();
+    const auto store = host_.cards();
     std::optional<std::string> failure;
     bool diskFault = false;
     try {
@@ -53,14 +57,14 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::setSpeakerPhoto(std::string i
         diskFault = dynamic_cast<const WriteError*>(&e) != nullptr;
     }
     if (failure) {
-        note(LogLevel::error, "Foto der Sprecherkarte nicht gespeichert: " + *failure);
+        host_.note(LogLevel::error, "Foto der Sprecherkarte nicht gespeichert: " + *failure);
         // A disk that takes nothing is no fault of the request.
         if (diskFault) throw ControllerError::unavailable("Foto nicht gespeichert: " + *failure);
         throw ControllerError::badRequest("Foto nicht gespeichert: " + *failure);
     }
-    if (const auto card = store->profile(id)) note(LogLevel::info, "Foto für „" + card->name + "“ gespeichert");
+    if (const auto card = store->profile(id)) host_.note(LogLevel::info, "Foto für „" + card->name + "“ gespeichert");
     // The voice director's status shows the card with its picture.
-    updateVoiceContext("Foto");
+    host_.updateVoiceContext("Foto", std::nullopt);
     co_return speakersDocument();
 }
 

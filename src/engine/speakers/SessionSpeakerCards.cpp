@@ -6,13 +6,17 @@
 #include <set>
 
 #include "core/control/ControllerError.hpp"
+#include "core/settings/AppSettings.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/Base64.hpp"
 #include "core/util/BundledResources.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/OffThread.hpp"
-#include "engine/session/LiveSession.hpp"
+#include "core/util/StrandCheck.hpp"
+#include "core/util/StrandEntry.hpp"
+#include "engine/seam/AreaStrand.hpp"
+#include "engine/speakers/SessionSpeakers.hpp"
 #include "speakers/LogMelSpeakerModel.hpp"
 
 namespace kelvane {
@@ -77,7 +81,7 @@ std::vector<std::string> markedSupplied(const fs::path& file)
 
 } // namespace
 
-std::optional<JSON> LiveSession::cardExportRow(const SpeakerProfile& card)
+std::optional<JSON> SessionSpeakers::cardExportRow(const SpeakerProfile& card)
 {
     JSON row;
     try {
@@ -88,17 +92,17 @@ std::optional<JSON> LiveSession::cardExportRow(const SpeakerProfile& card)
     if (!row.is_object()) return std::nullopt;
     // A file name means nothing on another installation; the photo travels as its bytes.
     row.erase("photo");
-    if (const auto file = speakerStore()->photoFile(card.id))
+    if (const auto file = host_.cards()->photoFile(card.id))
         if (const auto bytes = readFile(*file)) row["photoBase64"] = base64Encode(*bytes);
     return row;
 }
 
-LiveSession::Task<LiveSession::Bytes> LiveSession::speakerCardsJSON()
+SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::speakerCardsJSON()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::speakerCardsJSON);
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, speakerCardsJSON());
     JSON cards = JSON::array();
-    for (const auto& card : speakerStore()->profiles())
+    for (const auto& card : host_.cards()->profiles())
         if (auto row = cardExportRow(card)) cards.push_back(std::move(*row));
     co_return cardExchangeText(cards, "[]");
 }
@@ -154,14 +158,14 @@ struct ImportOutcome {
 
 } // namespace
 
-LiveSession::Task<LiveSession::Bytes> LiveSession::importSpeakers(Bytes body)
+SessionSpeakers::Task<SessionSpeakers::Bytes> SessionSpeakers::importSpeakers(Bytes body)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::importSpeakers, std::move(body));
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, setup_.executor);
+    if (!onOwnStrand) co_return co_await enterStrand(setup_.executor, importSpeakers(std::move(body)));
     // Decoding thousands of cards, making their photos small and writing the store take seconds:
     // off the strand, so the status and a stop are answered meanwhile. The store orders its own
     // changes; a stop ends the photos early.
-    auto step = [store = speakerStore(), goOn = importsGoOn_, body = std::move(body)] {
+    auto step = [store = host_.cards(), goOn = setup_.importsGoOn, body = std::move(body)] {
         DecodedCards decoded = decodedCards(body);
         std::map<std::size_t, std::string> jpegs;
         std::vector<std::size_t> unreadable;
@@ -189,16 +193,16 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::importSpeakers(Bytes body)
     JSON failed = JSON::array();
     for (const auto& name : outcome->photoFailed) failed.push_back(name);
     const auto updated = static_cast<std::int64_t>(pairs.size()) - added;
-    note(LogLevel::info, "Sprecherkarten importiert: " + std::to_string(added) + " neu, " + std::to_string(updated) +
-                             " aktualisiert, " + std::to_string(stored) + " Fotos");
+    host_.note(LogLevel::info, "Sprecherkarten importiert: " + std::to_string(added) + " neu, " +
+                                   std::to_string(updated) + " aktualisiert, " + std::to_string(stored) + " Fotos");
     if (!outcome->photoFailed.empty()) {
         std::string names;
         for (const auto& name : outcome->photoFailed) names += (names.empty() ? "" : ", ") + name;
-        note(LogLevel::warning, "Foto nicht lesbar: " + names);
+        host_.note(LogLevel::warning, "Foto nicht lesbar: " + names);
     }
-    const auto store = speakerStore();
-    updateVoiceContext("Import");
-    if (settings().speakerDetection && !store->enrolled().empty()) loadSpeakerModel();
+    const auto store = host_.cards();
+    host_.updateVoiceContext("Import", std::nullopt);
+    if (host_.settings().speakerDetection && !store->enrolled().empty()) host_.loadRecognitionModel();
 
     JSON answer = JSON::parse(speakersDocument(), nullptr, false);
     if (!answer.is_object()) answer = JSON::object();
@@ -206,10 +210,9 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::importSpeakers(Bytes body)
     co_return cardExchangeText(answer, "{}");
 }
 
-LiveSession::Task<void> LiveSession::installBundledSpeakers()
+SessionSpeakers::Task<void> SessionSpeakers::installBundledSpeakers()
 {
-    assertOnStrand();
-    std::optional<fs::path> source = config_.bundledSpeakersURL;
+    std::optional<fs::path> source = setup_.bundledURL;
     // Installed beside the glossary and the bibles, or in the source tree a build runs from.
     if (!source) source = BundledResources::url("sprecher/Sprecherkarten.json");
     if (!source) co_return;
@@ -218,11 +221,11 @@ LiveSession::Task<void> LiveSession::installBundledSpeakers()
     const JSON supplied = JSON::parse(*text, nullptr, false);
     if (!isArrayOfObjects(supplied)) co_return;
 
-    const fs::path marker = config_.settingsURL.parent_path() / "speakers-bundled.json";
+    const fs::path marker = setup_.settingsURL.parent_path() / "speakers-bundled.json";
     std::vector<std::string> marked = markedSupplied(marker);
     const std::set<std::string> offered(marked.begin(), marked.end());
     std::set<std::string> existing;
-    for (const auto& card : speakerStore()->profiles()) existing.insert(card.id);
+    for (const auto& card : host_.cards()->profiles()) existing.insert(card.id);
 
     std::set<std::string> suppliedIDs;
     JSON selection = JSON::array();
@@ -244,10 +247,10 @@ LiveSession::Task<void> LiveSession::installBundledSpeakers()
         }
         if (refused) {
             // The marker stays as it was: the next start tries again.
-            note(LogLevel::warning, *refused);
+            host_.note(LogLevel::warning, *refused);
             co_return;
         }
-        note(LogLevel::info, "Mitgelieferte Sprecherkarten angelegt: " + std::to_string(selection.size()));
+        host_.note(LogLevel::info, "Mitgelieferte Sprecherkarten angelegt: " + std::to_string(selection.size()));
     }
     std::set<std::string> all(offered.begin(), offered.end());
     all.insert(suppliedIDs.begin(), suppliedIDs.end());
