@@ -8,8 +8,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/control/AccessController.hpp"
 #include "core/control/Credentials.hpp"
-#include "core/control/LiveSessionController.hpp"
 #include "core/text/Text.hpp"
 #include "server/LiveServer.hpp"
 
@@ -110,7 +110,7 @@ asio::awaitable<LiveServer::ResolvedRole> LiveServer::resolveRole(const Request&
             while (!token.empty() && (token.front() == ' ' || token.front() == '\t')) token.remove_prefix(1);
             while (!token.empty() && (token.back() == ' ' || token.back() == '\t')) token.remove_suffix(1);
             if (!token.empty()) {
-                const auto r = co_await config_.controller->checkToken(std::string(token));
+                const auto r = co_await config_.roles.get<AccessController>()->checkToken(std::string(token));
                 if (r) co_return resolved(r);
             }
         }
@@ -121,7 +121,7 @@ asio::awaitable<LiveServer::ResolvedRole> LiveServer::resolveRole(const Request&
     if (!stored) co_return resolved(std::nullopt);
     if (*stored != Role::read) {
         // A changed or cleared password ends the sessions it opened.
-        const auto stamp = co_await config_.controller->passwordStamp(*stored);
+        const auto stamp = co_await config_.roles.get<AccessController>()->passwordStamp(*stored);
         if (stamp && sessions_->checkStamp(*stored, *stamp)) {
             logger_->warn("Passwort für {} geändert: Anmeldungen beendet", toString(*stored));
             co_return resolved(std::nullopt);
@@ -152,14 +152,14 @@ asio::awaitable<std::optional<Role>> LiveServer::streamRole(const Request& reque
     const auto found = co_await role(request, context);
     if (found) co_return found;
     const auto token = request.queryParameter("token");
-    if (token && !token->empty()) co_return co_await config_.controller->checkToken(*token);
+    if (token && !token->empty()) co_return co_await config_.roles.get<AccessController>()->checkToken(*token);
     co_return std::nullopt;
 }
 
 asio::awaitable<void> LiveServer::notePasswordStamps()
 {
     for (auto r : {Role::technician, Role::admin}) {
-        const auto stamp = co_await config_.controller->passwordStamp(r);
+        const auto stamp = co_await config_.roles.get<AccessController>()->passwordStamp(r);
         if (stamp && sessions_->checkStamp(r, *stamp))
             logger_->warn("Kein Passwort für {}: gespeicherte Anmeldungen beendet", toString(r));
     }

@@ -8,7 +8,9 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <spdlog/spdlog.h>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/AudienceController.hpp"
+#include "core/control/AudioController.hpp"
+#include "core/control/SessionStatusController.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/RequestHelpers.hpp"
 #include "server/SocketMessages.hpp"
@@ -36,16 +38,16 @@ asio::awaitable<void> endEventConnection(RouteContext routes, [[maybe_unused]] s
                                          std::int64_t id, std::string client)
 {
     routes.broadcaster().unsubscribe(id, std::nullopt);
-    auto controller = routes.controller();
-    co_await controller->setOutputMetering(false);
-    co_await controller->setAdminInputMeter(client, false);
+    auto audience = routes.controller<AudienceController>();
+    co_await audience->setOutputMetering(false);
+    co_await audience->setAdminInputMeter(client, false);
 }
 
 asio::awaitable<void> endAudioConnection(RouteContext routes, [[maybe_unused]] std::shared_ptr<const void> held,
                                          std::string language, std::string id)
 {
-    auto controller = routes.controller();
-    co_await controller->pcmUnsubscribe(language, id);
+    auto audio = routes.controller<AudioController>();
+    co_await audio->pcmUnsubscribe(language, id);
 }
 
 asio::awaitable<void> eventSocket(RouteContext routes, WebSocket& socket)
@@ -59,19 +61,19 @@ asio::awaitable<void> eventSocket(RouteContext routes, WebSocket& socket)
     const std::string client = std::to_string(id);
     AfterClose cleanUp{routes.executor(),
                        [routes, held, id, client] { return endEventConnection(routes, held, id, client); }};
-    auto controller = routes.controller();
-    co_await controller->setOutputMetering(true);
+    auto audience = routes.controller<AudienceController>();
+    co_await audience->setOutputMetering(true);
 
-    SessionInfo status = co_await controller->status();
+    SessionInfo status = co_await routes.controller<SessionStatusController>()->status();
     const ServerEvent first{ServerEvent::Status{std::move(status)}};
     auto clock = routes.config().clock;
     auto [queue, feed] = OutgoingQueue::makeStream(outgoingBuffering());
     for (auto& text : eventMessages(first, clock->now()))
         feed.yield(std::make_shared<const std::string>(std::move(text)));
 
-    RouteContext::TextHandler onText = [controller, client](std::string text) -> asio::awaitable<void> {
+    RouteContext::TextHandler onText = [audience, client](std::string text) -> asio::awaitable<void> {
         const auto on = meterRequest(text);
-        if (on) co_await controller->setAdminInputMeter(client, *on);
+        if (on) co_await audience->setAdminInputMeter(client, *on);
     };
     RouteContext::Renderer render = [clock](const ServerEvent& event, std::vector<SharedText>& out) {
         for (auto& text : eventMessages(event, clock->now()))
@@ -85,13 +87,14 @@ asio::awaitable<void> audioSocket(RouteContext routes, WebSocket& socket, Reques
     using namespace asio::experimental::awaitable_operators;
     auto held = routes.keepAlive();
     if (!held) co_return;
-    auto controller = routes.controller();
+    auto audio = routes.controller<AudioController>();
+    auto audience = routes.controller<AudienceController>();
     const std::string language = request.queryParameter("lang").value_or("de");
     if (!isSafePathComponent(language)) {
         co_await socket.close(1003, "audio");
         co_return;
     }
-    auto subscription = co_await controller->pcmSubscribe(language);
+    auto subscription = co_await audio->pcmSubscribe(language);
     if (!subscription) {
         co_await socket.close(1003, "audio");
         co_return;
@@ -108,7 +111,7 @@ asio::awaitable<void> audioSocket(RouteContext routes, WebSocket& socket, Reques
     auto heartbeat = [&]() -> asio::awaitable<void> {
         asio::steady_timer timer(co_await asio::this_coro::executor);
         while (true) {
-            co_await controller->audioHeartbeat(language, client);
+            co_await audience->audioHeartbeat(language, client);
             timer.expires_after(every);
             co_await timer.async_wait(asio::use_awaitable);
         }

@@ -20,7 +20,7 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/SessionStatusController.hpp"
 #include "core/secrets/ServiceKeys.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"
@@ -134,7 +134,7 @@ void addPublicSessionRoute(Router& router, const RouteContext& routes)
 {
     router.get("/api/session",
                routes.guarded([](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                   const SessionInfo status = co_await self.controller()->status();
+                   const SessionInfo status = co_await self.controller<SessionStatusController>()->status();
                    co_return Response::json(publicStatusDocument(status));
                }));
 }
@@ -159,9 +159,10 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
 {
     // Eight hexadecimal characters tell the pages that the server object is a new one.
     bootID_ = randomHexToken(4);
-    broadcaster_ = std::make_shared<Broadcaster>(executor_, config_.controller, config_.timings.statusDelay);
-    fanout_ =
-        std::make_shared<VisitorFanout>(executor_, config_.controller, config_.clock, config_.timings.visitorPing);
+    if (config_.roles.empty()) config_.roles = ControllerRoles::of(config_.controller);
+    const auto& status = config_.roles.get<SessionStatusController>();
+    broadcaster_ = std::make_shared<Broadcaster>(executor_, status, config_.timings.statusDelay);
+    fanout_ = std::make_shared<VisitorFanout>(executor_, status, config_.clock, config_.timings.visitorPing);
     broadcaster_->setTap([weak = std::weak_ptr<VisitorFanout>(fanout_)](const SharedServerEvent& event) {
         if (auto fanout = weak.lock()) fanout->take(event);
     });
@@ -179,7 +180,6 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
     });
     if (!config_.guestNetwork) config_.guestNetwork = GuestNetwork::makeSystem();
     if (!config_.verlauf) config_.verlauf = std::make_shared<History>(executor_, History::standardLimit);
-    if (config_.roles.empty()) config_.roles = ControllerRoles::of(config_.controller);
     if (config_.controller) config_.verlauf->connect(VerlaufBereiche::fuer(config_.roles));
     // The adapters are no part of the session, so their area comes from their own routes.
     if (auto accesses = controlAdapterArea(config_)) config_.verlauf->connect({std::move(*accesses)});

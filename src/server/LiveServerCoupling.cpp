@@ -9,7 +9,8 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/PlaybackController.hpp"
+#include "core/control/SessionLogController.hpp"
 #include "core/coupling/KelvaneCoupling.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LiveServer.hpp"
@@ -124,10 +125,10 @@ void LiveServer::startCoupling(int port)
                    // The handler holds the signal: it must outlive the task.
                    asio::bind_cancellation_slot(signal->slot(), [signal](std::exception_ptr) {}));
     // After a restart the director knows the song order again.
-    if (auto stored = playback_->eintrag(); stored && config_.controller) {
-        auto controller = config_.controller;
+    if (auto stored = playback_->eintrag(); stored && config_.roles.get<PlaybackController>()) {
+        auto playback = config_.roles.get<PlaybackController>();
         auto stand = stored->stand;
-        auto handOver = [controller, stand]() -> asio::awaitable<void> { co_await controller->playbackChanged(stand); };
+        auto handOver = [playback, stand]() -> asio::awaitable<void> { co_await playback->playbackChanged(stand); };
         asio::co_spawn(executor_, std::move(handOver), asio::detached);
     }
 }
@@ -157,9 +158,9 @@ asio::awaitable<void> LiveServer::presenterWatch(std::weak_ptr<LiveServer> weak)
         for (const auto& art : self->presenter_->expire(now)) {
             self->broadcaster_->broadcast(
                 ServerEvent::Zeile{APIFormat::message(art, self->presenter_->objekt(art, now))});
-            if (self->config_.controller)
-                co_await self->config_.controller->noteLine(
-                    LogLevel::warning, "Presenter: " + art + " ohne Meldung seit 45 s – als beendet verteilt");
+            if (const auto& log = self->config_.roles.get<SessionLogController>())
+                co_await log->noteLine(LogLevel::warning,
+                                       "Presenter: " + art + " ohne Meldung seit 45 s – als beendet verteilt");
         }
     }
 }

@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/AccessController.hpp"
 #include "core/settings/AppSettings.hpp"
 #include "core/util/JSON.hpp"
 #include "server/AccessControl.hpp"
@@ -38,7 +38,7 @@ asio::awaitable<Response> roleReply(const RouteContext& self, Role role)
     if (role == Role::admin) {
         static const std::string builtIn = AppSettings().adminPassword;
         // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
-        const std::optional<Role> byBuiltIn = co_await self.controller()->checkPassword(builtIn);
+        const std::optional<Role> byBuiltIn = co_await self.controller<AccessController>()->checkPassword(builtIn);
         if (byBuiltIn == Role::admin) body["defaultPassword"] = true;
     }
     co_return Response::json(jsonText(body));
@@ -71,7 +71,7 @@ void addLoginRoutes(Router& router, const RouteContext& routes, LoginParts login
         auto check = [&]() -> asio::awaitable<std::optional<Role>> {
             auto password = jsonString(body, "password");
             if (!password) co_return std::nullopt;
-            co_return co_await self.controller()->checkPassword(*password);
+            co_return co_await self.controller<AccessController>()->checkPassword(*password);
         };
 
         const auto wait = throttle.admit(peer, clock->now());
@@ -98,7 +98,7 @@ void addLoginRoutes(Router& router, const RouteContext& routes, LoginParts login
             self.logger().warn("Anmeldung fehlgeschlagen von {} ({} Fehlversuche in 10 Minuten)", peer, failures);
             throw HTTPError(401, "Passwort falsch");
         }
-        const auto stamp = co_await self.controller()->passwordStamp(*role);
+        const auto stamp = co_await self.controller<AccessController>()->passwordStamp(*role);
         const std::string id = login.sessions.create(*role, stamp);
         Response reply = co_await roleReply(self, *role);
         reply.set("Set-Cookie", loginCookie(id));

@@ -1,9 +1,5 @@
 #include "server/RouteContext.hpp"
 
-#include "core/control/BibleController.hpp"
-#include "core/control/LiveSessionController.hpp"
-#include "core/control/SpeechModelController.hpp"
-#include "core/control/TranslationModelController.hpp"
 #include "core/secrets/ServiceKeys.hpp"
 #include "server/LiveServer.hpp"
 
@@ -21,6 +17,8 @@ std::shared_ptr<LiveServer> RouteContext::server() const
 }
 
 template <class R> std::shared_ptr<R> RouteContext::controller() const { return server()->config().roles.get<R>(); }
+
+// Copying a role's pointer needs only its name: no role header is included here.
 
 const ControllerRoles& RouteContext::roles() const { return server()->config().roles; }
 
@@ -40,6 +38,15 @@ template std::shared_ptr<SpeechModelController> RouteContext::controller<SpeechM
 template std::shared_ptr<TranslationModelController> RouteContext::controller<TranslationModelController>() const;
 template std::shared_ptr<InterfaceOutputsController> RouteContext::controller<InterfaceOutputsController>() const;
 template std::shared_ptr<DiagnosticsController> RouteContext::controller<DiagnosticsController>() const;
+template std::shared_ptr<SettingsController> RouteContext::controller<SettingsController>() const;
+template std::shared_ptr<AccessController> RouteContext::controller<AccessController>() const;
+template std::shared_ptr<AudienceController> RouteContext::controller<AudienceController>() const;
+template std::shared_ptr<AudioController> RouteContext::controller<AudioController>() const;
+template std::shared_ptr<TestFilesController> RouteContext::controller<TestFilesController>() const;
+template std::shared_ptr<CostsController> RouteContext::controller<CostsController>() const;
+template std::shared_ptr<PronunciationController> RouteContext::controller<PronunciationController>() const;
+template std::shared_ptr<SessionLogController> RouteContext::controller<SessionLogController>() const;
+template std::shared_ptr<PlaybackController> RouteContext::controller<PlaybackController>() const;
 
 Handler RouteContext::guarded(RouteHandler body) const
 {

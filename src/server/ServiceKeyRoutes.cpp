@@ -3,7 +3,8 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/SessionLogController.hpp"
+#include "core/control/SettingsController.hpp"
 #include "core/http/HTTPClient.hpp"
 #include "core/secrets/ServiceKeys.hpp"
 #include "core/util/JSON.hpp"
@@ -68,20 +69,20 @@ void addServiceKeyRoutes(Router& router, const RouteContext& routes)
 {
     auto api = router.group("/api/v1");
     api.get("/dienste",
-            routes.guarded(Role::admin,
-                           [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                               const std::string settings = co_await self.controller()->settingsJSON();
-                               auto dienste = self.dienste();
-                               JSON list = JSON::array();
-                               // The product edition works through the vendor's account: no own keys to show.
-                               if (!dienste->kanzelfunk())
-                                   for (auto art : ServiceKeys::allCases)
-                                       list.push_back(co_await serviceKeysEntryOn(dienste, art));
-                               JSON mcp{{"tokenGesetzt", serviceKeysAdminTokenSet(settings)},
-                                        {"pfad", "/mcp"},
-                                        {"doku", "/api/v1/docs/mcp"}};
-                               co_return serviceKeysAnswer(JSON{{"dienste", std::move(list)}, {"mcp", std::move(mcp)}});
-                           }));
+            routes.guarded(
+                Role::admin, [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                    const std::string settings = co_await self.controller<SettingsController>()->settingsJSON();
+                    auto dienste = self.dienste();
+                    JSON list = JSON::array();
+                    // The product edition works through the vendor's account: no own keys to show.
+                    if (!dienste->kanzelfunk())
+                        for (auto art : ServiceKeys::allCases)
+                            list.push_back(co_await serviceKeysEntryOn(dienste, art));
+                    JSON mcp{{"tokenGesetzt", serviceKeysAdminTokenSet(settings)},
+                             {"pfad", "/mcp"},
+                             {"doku", "/api/v1/docs/mcp"}};
+                    co_return serviceKeysAnswer(JSON{{"dienste", std::move(list)}, {"mcp", std::move(mcp)}});
+                }));
     api.put("/dienste/{id}", routes.guarded([](const RouteContext& self, Request& request,
                                                LiveRequestContext& context) -> asio::awaitable<Response> {
         // A sibling application's relayed request acts as technician for it, never as the
@@ -102,7 +103,7 @@ void addServiceKeyRoutes(Router& router, const RouteContext& routes)
         };
         const auto refused = co_await asio::co_spawn(blockingPool(), std::move(store), asio::use_awaitable);
         if (refused) throw HTTPError(400, *refused);
-        co_await self.controller()->noteLine(
+        co_await self.controller<SessionLogController>()->noteLine(
             LogLevel::info, std::string(ServiceKeys::name(art)) +
                                 "-Schlüssel geändert (Admin) – gilt ab dem nächsten Start der Sitzung");
         co_return serviceKeysAnswer(co_await serviceKeysEntryOn(dienste, art));
@@ -115,9 +116,9 @@ void addServiceKeyRoutes(Router& router, const RouteContext& routes)
                      auto dienste = self.dienste();
                      std::optional<asio::any_io_executor> pool = blockingPool().get_executor();
                      const auto ergebnis = co_await dienste->testen(art, serviceKeysTestClient(), pool);
-                     co_await self.controller()->noteLine(ergebnis.ok ? LogLevel::info : LogLevel::warning,
-                                                          std::string(ServiceKeys::name(art)) +
-                                                              " getestet: " + ergebnis.text);
+                     co_await self.controller<SessionLogController>()->noteLine(
+                         ergebnis.ok ? LogLevel::info : LogLevel::warning,
+                         std::string(ServiceKeys::name(art)) + " getestet: " + ergebnis.text);
                      JSON entry = co_await serviceKeysEntryOn(dienste, art);
                      entry["test"] = JSON{{"ok", ergebnis.ok}, {"text", ergebnis.text}};
                      co_return serviceKeysAnswer(entry);

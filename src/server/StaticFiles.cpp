@@ -22,7 +22,8 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/AudienceController.hpp"
+#include "core/control/PronunciationController.hpp"
 #include "server/AdminPage.hpp"
 #include "server/LiveServer.hpp"
 #include "server/OnlineGate.hpp"
@@ -285,9 +286,9 @@ asio::awaitable<Response> LiveServer::serveAudio(Request& request, LiveRequestCo
         }
     }
     if (admin)
-        co_await config_.controller->adminAudioHeartbeat(lang, client);
+        co_await config_.roles.get<AudienceController>()->adminAudioHeartbeat(lang, client);
     else
-        co_await config_.controller->audioHeartbeat(lang, client);
+        co_await config_.roles.get<AudienceController>()->audioHeartbeat(lang, client);
 
     // The lane may write its first playlist a little after it starts.
     const auto root = config_.hlsRoot;
@@ -364,7 +365,8 @@ asio::awaitable<Response> LiveServer::voiceSample(Request& request, LiveRequestC
     const std::string file(context.parameter("file").value_or(""));
     std::optional<std::string> bytes;
     if (endsWith(file, ".wav") && isSafePathComponent(file))
-        bytes = co_await config_.controller->pronunciationPreviewAudio(file.substr(0, file.size() - 4));
+        bytes = co_await config_.roles.get<PronunciationController>()->pronunciationPreviewAudio(
+            file.substr(0, file.size() - 4));
     if (!bytes) throw HTTPError(404, "Hörprobe nicht mehr da – bitte nochmal anhören");
     co_return dataResponse(*bytes, request, "audio/wav", "private, max-age=3600");
 }

@@ -6,8 +6,12 @@
 
 #include <boost/system/system_error.hpp>
 
+#include "core/control/ControllerError.hpp"
 #include "core/control/DiagnosticsController.hpp"
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/GlossaryController.hpp"
+#include "core/control/SessionControlController.hpp"
+#include "core/control/SessionStatusController.hpp"
+#include "core/control/SettingsController.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
@@ -121,8 +125,8 @@ template <class Read> Handler statusJSONRoute(const RouteContext& server, Role r
 asio::awaitable<std::string> adminStatusData(const RouteContext& routes)
 {
     // Held across the read.
-    auto controller = routes.controller();
-    const StatusWithLog current = co_await controller->statusWithLog();
+    auto status = routes.controller<SessionStatusController>();
+    const StatusWithLog current = co_await status->statusWithLog();
     const std::size_t first = current.log.size() > adminStatusLogLines ? current.log.size() - adminStatusLogLines : 0;
     JSON log = JSON::array();
     for (std::size_t i = first; i < current.log.size(); ++i) {
@@ -183,7 +187,7 @@ void addStatusAndControlRoutes(Router& router, const RouteContext& routes)
     router.get("/api/settings", routes.guarded([](const RouteContext& self, Request& request,
                                                   LiveRequestContext& context) -> asio::awaitable<Response> {
         const Role role = co_await self.requireRole(Role::technician, request, context);
-        std::string settings = co_await self.controller()->settingsJSON();
+        std::string settings = co_await self.controller<SettingsController>()->settingsJSON();
         if (role != Role::admin) settings = settingsForTechnician(settings);
         co_return Response::json(std::move(settings));
     }));
@@ -201,9 +205,9 @@ void addStatusAndControlRoutes(Router& router, const RouteContext& routes)
                                                    // Before anything is stored: a guest block that is invalid or would
                                                    // lock out this very page is refused with its own text.
                                                    checkGuestNetChange(self.guestNetwork(), body, context);
-                                                   auto controller = self.controller();
+                                                   auto settings = self.controller<SettingsController>();
                                                    std::function<asio::awaitable<std::string>()> change =
-                                                       [controller, body] { return controller->updateSettings(body); };
+                                                       [settings, body] { return settings->updateSettings(body); };
                                                    std::string saved;
                                                    std::exception_ptr failure;
                                                    try {
@@ -220,7 +224,7 @@ void addStatusAndControlRoutes(Router& router, const RouteContext& routes)
     router.get("/api/glossary",
                routes.guarded(Role::technician,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                                  const auto entries = co_await self.controller()->glossary();
+                                  const auto entries = co_await self.controller<GlossaryController>()->glossary();
                                   co_return Response::json(jsonText(json::encode(entries)));
                               }));
     router.put("/api/glossary",
@@ -238,15 +242,15 @@ void addStatusAndControlRoutes(Router& router, const RouteContext& routes)
                                       valid = false;
                                   }
                                   if (!valid) throw HTTPError(400, "Glossar ungültig");
-                                  auto controller = self.controller();
-                                  std::function<asio::awaitable<void>()> change = [controller,
+                                  auto glossary = self.controller<GlossaryController>();
+                                  std::function<asio::awaitable<void>()> change = [glossary,
                                                                                    entries = std::move(entries)] {
-                                      return controller->setGlossary(entries);
+                                      return glossary->setGlossary(entries);
                                   };
                                   co_await self.verlauf().mit<void>("glossar", std::nullopt,
                                                                     HistoryContext::quelle(context), std::move(change));
                                   // What the session stored, which may differ from what was sent.
-                                  const auto stored = co_await self.controller()->glossary();
+                                  const auto stored = co_await self.controller<GlossaryController>()->glossary();
                                   co_return Response::json(jsonText(json::encode(stored)));
                               }));
 }

@@ -3,7 +3,8 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/SessionStatusController.hpp"
+#include "core/control/TestFilesController.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/OnlineGate.hpp"
@@ -22,10 +23,10 @@ constexpr std::size_t seekBodyLimit = 4'096;
 constexpr std::string_view notInTestFiles = "Video nicht in der Testdatei-Liste";
 
 // {"live":…,"player":…}; a player that cannot be written (a number that is not finite) is null.
-asio::awaitable<std::string> testPlayerPosition(LiveSessionController& controller)
+asio::awaitable<std::string> testPlayerPosition(TestFilesController& files, SessionStatusController& session)
 {
-    const auto player = co_await controller.testPlayerStatus();
-    const auto status = co_await controller.status();
+    const auto player = co_await files.testPlayerStatus();
+    const auto status = co_await session.status();
     JSON playerJSON = nullptr;
     if (player) {
         try {
@@ -57,19 +58,21 @@ void addTestFileMediaRoutes(Router& router, const RouteContext& routes)
     router.get("/api/testfiles/position",
                routes.guarded(Role::admin,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                                  co_return Response::json(co_await testPlayerPosition(*self.controller()));
+                                  co_return Response::json(
+                                      co_await testPlayerPosition(*self.controller<TestFilesController>(),
+                                                                  *self.controller<SessionStatusController>()));
                               }));
-    router.post("/api/testfiles/seek",
-                routes.guarded(
-                    Role::admin,
-                    [](const RouteContext& self, Request& request, LiveRequestContext&) -> asio::awaitable<Response> {
-                        const auto body = co_await request.collectBody(seekBodyLimit);
-                        const auto seconds = jsonSeconds(body, "seconds");
-                        if (!seconds) throw HTTPError(400, "seconds nötig");
-                        auto& controller = *self.controller();
-                        co_await controller.seekTestFile(*seconds);
-                        co_return Response::json(co_await testPlayerPosition(controller));
-                    }));
+    router.post("/api/testfiles/seek", routes.guarded(Role::admin,
+                                                      [](const RouteContext& self, Request& request,
+                                                         LiveRequestContext&) -> asio::awaitable<Response> {
+                                                          const auto body = co_await request.collectBody(seekBodyLimit);
+                                                          const auto seconds = jsonSeconds(body, "seconds");
+                                                          if (!seconds) throw HTTPError(400, "seconds nötig");
+                                                          auto& files = *self.controller<TestFilesController>();
+                                                          co_await files.seekTestFile(*seconds);
+                                                          co_return Response::json(co_await testPlayerPosition(
+                                                              files, *self.controller<SessionStatusController>()));
+                                                      }));
     Handler media = routes.guarded(
         [](const RouteContext& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
             // Through the tunnel the route does not exist, before any role is asked.
@@ -77,7 +80,7 @@ void addTestFileMediaRoutes(Router& router, const RouteContext& routes)
             co_await self.requireRole(Role::admin, request, context);
             const auto id = request.queryParameter("id");
             if (!id || id->empty()) throw HTTPError(404, std::string(notInTestFiles));
-            const auto found = co_await self.controller()->testFileMedia(*id);
+            const auto found = co_await self.controller<TestFilesController>()->testFileMedia(*id);
             if (!found) throw HTTPError(404, std::string(notInTestFiles));
             auto open = [path = found->url]() -> asio::awaitable<std::shared_ptr<OpenFile>> {
                 co_return openTestMedia(path);

@@ -6,7 +6,9 @@
 #include <unordered_map>
 
 #include "core/control/ControllerError.hpp"
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/GlossaryController.hpp"
+#include "core/control/SessionLogController.hpp"
+#include "core/control/SessionStatusController.hpp"
 #include "core/control/TrainingController.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/ExampleIndex.hpp"
@@ -119,17 +121,18 @@ asio::awaitable<void> trainingWrite(const RouteContext& self, LiveRequestContext
 }
 
 asio::awaitable<void> trainingWriteGlossary(const RouteContext& self, LiveRequestContext& context,
-                                            LiveSessionControllerPtr session, std::vector<GlossaryEntry> entries)
+                                            GlossaryControllerPtr userGlossary, std::vector<GlossaryEntry> entries)
 {
-    std::function<asio::awaitable<void>()> change = [session, entries = std::move(entries)]() -> asio::awaitable<void> {
-        co_await session->setGlossary(entries);
+    std::function<asio::awaitable<void>()> change = [userGlossary,
+                                                     entries = std::move(entries)]() -> asio::awaitable<void> {
+        co_await userGlossary->setGlossary(entries);
     };
     co_await self.verlauf().mit<void>("glossar", std::nullopt, HistoryContext::quelle(context), std::move(change));
 }
 
-asio::awaitable<void> trainingNote(LiveSessionControllerPtr session, std::string line)
+asio::awaitable<void> trainingNote(SessionLogControllerPtr sessionLog, std::string line)
 {
-    co_await session->noteLine(LogLevel::info, std::move(line));
+    co_await sessionLog->noteLine(LogLevel::info, std::move(line));
 }
 
 // GET /api/training
@@ -148,24 +151,26 @@ asio::awaitable<Response> trainingOverview(const RouteContext& self, Request&, L
 // GET /api/training/suggestions
 asio::awaitable<Response> trainingSuggestions(const RouteContext& self, Request& request, LiveRequestContext&)
 {
-    const auto session = self.controller();
+    const auto sessionStatus = self.controller<SessionStatusController>();
+    const auto sessionLog = self.controller<SessionLogController>();
+    const auto userGlossary = self.controller<GlossaryController>();
     const auto training = self.controller<TrainingController>();
     const std::int64_t archived = std::clamp<std::int64_t>(queryInt(request, "sessions", 10), 1, 50);
     const std::int64_t fewest = std::clamp<std::int64_t>(queryInt(request, "min", 3), 2, 50);
     std::vector<GlossarySuggester::Transcript> transcripts;
     std::vector<std::string> ids;
-    const SessionInfo info = co_await session->status();
+    const SessionInfo info = co_await sessionStatus->status();
     // The running service's own recording holds the sentences mined as "aktuell" already;
     // reading both would count every word of the service twice.
     std::optional<std::string> running;
     if (info.live) {
-        auto live = co_await session->sentences(0, trainingLiveSentences);
+        auto live = co_await sessionStatus->sentences(0, trainingLiveSentences);
         transcripts.emplace_back("aktuell", std::move(live));
-        running = co_await session->runningRecording();
+        running = co_await sessionLog->runningRecording();
     }
-    const auto folder = co_await session->recordingsFolder();
+    const auto folder = co_await sessionLog->recordingsFolder();
     const TrainingData data = co_await training->training();
-    auto glossary = co_await session->glossary();
+    auto glossary = co_await userGlossary->glossary();
     std::set<std::string> ignored(data.ignored.begin(), data.ignored.end());
     // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
     auto step = [transcripts = std::move(transcripts), folder, running, glossary = std::move(glossary),
@@ -191,7 +196,7 @@ asio::awaitable<Response> trainingSuggestions(const RouteContext& self, Request&
         return answer;
     };
     JSON answer = co_await offThread(std::move(step));
-    const auto folderAgain = co_await session->recordingsFolder();
+    const auto folderAgain = co_await sessionLog->recordingsFolder();
     answer["recordings"] = folderAgain.has_value();
     co_return jsonResponse(answer);
 }
@@ -201,9 +206,10 @@ asio::awaitable<Response> trainingAccept(const RouteContext& self, Request& requ
 {
     const std::string bytes = co_await request.collectBody(trainingAcceptLimit);
     const JSON body = trainingBody(bytes);
-    const auto session = self.controller();
+    const auto sessionLog = self.controller<SessionLogController>();
+    const auto userGlossary = self.controller<GlossaryController>();
     const std::string kind = trainingRaw(body, "kind");
-    auto entries = co_await session->glossary();
+    auto entries = co_await userGlossary->glossary();
     if (kind == "uneinheitlich" || kind == "name" || kind == "begriff") {
         std::string term = trainingTrimmed(body, "term");
         if (term.empty()) term = trainingTrimmed(body, "word");
@@ -230,7 +236,7 @@ asio::awaitable<Response> trainingAccept(const RouteContext& self, Request& requ
         if (word.empty() || term.empty() || text::graphemeCount(word) > trainingMaxHeard)
             throw APIError::badRequest("Hörfehler oder Begriff fehlt");
         auto guard = co_await self.apiShared().edits.lock();
-        entries = co_await session->glossary();
+        entries = co_await userGlossary->glossary();
         const auto index = trainingGlossaryIndex(term, entries);
         if (!index) throw APIError::notFound("„" + term + "“ steht nicht im Glossar");
         auto& entry = entries[*index];
@@ -239,10 +245,10 @@ asio::awaitable<Response> trainingAccept(const RouteContext& self, Request& requ
                                        [&](const MisheardForm& f) { return trainingTermKey(f.heard) == key; });
         if (!known) {
             entry.misheard.push_back(MisheardForm{word, std::nullopt, {}});
-            co_await trainingWriteGlossary(self, context, session, entries);
+            co_await trainingWriteGlossary(self, context, userGlossary, entries);
         }
         std::string line = "Training: Hörfehler ins Glossar übernommen";
-        co_await trainingNote(session, std::move(line));
+        co_await trainingNote(sessionLog, std::move(line));
         co_return jsonResponse(JSON{{"created", false}, {"entry", encodedObject(entry)}, {"count", entries.size()}});
     }
     throw APIError::badRequest("kind: uneinheitlich, name, begriff oder hoerfehler");
@@ -275,7 +281,8 @@ asio::awaitable<Response> trainingSaveExample(const RouteContext& self, Request&
 {
     const std::string bytes = co_await request.collectBody(trainingExampleLimit);
     const JSON body = trainingBody(bytes);
-    const auto session = self.controller();
+    const auto sessionStatus = self.controller<SessionStatusController>();
+    const auto sessionLog = self.controller<SessionLogController>();
     const auto training = self.controller<TrainingController>();
     const std::string sentence = trainingTrimmed(body, "text");
     if (sentence.empty()) throw APIError::badRequest("Originalsatz fehlt");
@@ -286,7 +293,7 @@ asio::awaitable<Response> trainingSaveExample(const RouteContext& self, Request&
     if (const JSON* s = json::member(body, "source"); s && s->is_string()) {
         source = SourceLanguage::fromRawValue(s->get<std::string>()).value_or(SourceLanguage::de());
     } else {
-        const SessionInfo info = co_await session->status();
+        const SessionInfo info = co_await sessionStatus->status();
         source = info.source;
     }
     std::map<std::string, std::string> translations;
@@ -306,7 +313,7 @@ asio::awaitable<Response> trainingSaveExample(const RouteContext& self, Request&
         co_await trainingWrite(self, context, training, std::move(data));
     }
     std::string line = "Training: Beispiel gespeichert";
-    co_await trainingNote(session, std::move(line));
+    co_await trainingNote(sessionLog, std::move(line));
     const TrainingData after = co_await training->training();
     const std::string phrase = ExampleIndex::normalized(cleaned->text);
     JSON stored = encodedObject(*cleaned);
@@ -357,10 +364,10 @@ asio::awaitable<Response> trainingTranslate(const RouteContext& self, Request& r
 // GET /api/training/export
 asio::awaitable<Response> trainingExport(const RouteContext& self, Request&, LiveRequestContext&)
 {
-    const auto session = self.controller();
+    const auto userGlossary = self.controller<GlossaryController>();
     const auto training = self.controller<TrainingController>();
     const TrainingData data = co_await training->training();
-    const auto glossary = co_await session->glossary();
+    const auto glossary = co_await userGlossary->glossary();
     JSON entries = JSON::array();
     for (const auto& entry : glossary) entries.push_back(encodedObject(entry));
     JSON examples = JSON::array();
@@ -376,7 +383,8 @@ asio::awaitable<Response> trainingExport(const RouteContext& self, Request&, Liv
 asio::awaitable<Response> trainingImport(const RouteContext& self, Request& request, LiveRequestContext& context)
 {
     const std::string bytes = co_await request.collectBody(trainingImportLimit);
-    const auto session = self.controller();
+    const auto sessionLog = self.controller<SessionLogController>();
+    const auto userGlossary = self.controller<GlossaryController>();
     const auto training = self.controller<TrainingController>();
     const JSON document = JSON::parse(bytes, nullptr, false);
     if (document.is_discarded() || !(document.is_array() || document.is_object()))
@@ -418,7 +426,7 @@ asio::awaitable<Response> trainingImport(const RouteContext& self, Request& requ
     std::int64_t added = 0, updated = 0, n = 0;
     std::optional<std::vector<GlossaryEntry>> glossaryBefore;
     if (importedGlossary) {
-        auto entries = co_await session->glossary();
+        auto entries = co_await userGlossary->glossary();
         // The first entry of each lower-cased term; comparing every imported term with the
         // whole list took seconds for a file of 5000 entries.
         std::unordered_map<std::string, std::size_t> first;
@@ -437,7 +445,7 @@ asio::awaitable<Response> trainingImport(const RouteContext& self, Request& requ
             }
         }
         if (added + updated > 0) {
-            co_await trainingWriteGlossary(self, context, session, std::move(entries));
+            co_await trainingWriteGlossary(self, context, userGlossary, std::move(entries));
             glossaryBefore = std::move(before);
         }
     }
@@ -456,7 +464,7 @@ asio::awaitable<Response> trainingImport(const RouteContext& self, Request& requ
             // The import is one step: its glossary goes back as well.
             if (glossaryBefore) {
                 try {
-                    co_await trainingWriteGlossary(self, context, session, std::move(*glossaryBefore));
+                    co_await trainingWriteGlossary(self, context, userGlossary, std::move(*glossaryBefore));
                 } catch (const std::exception&) {
                     // The answer below says the import failed; the log has this one too.
                 }
@@ -466,9 +474,9 @@ asio::awaitable<Response> trainingImport(const RouteContext& self, Request& requ
     }
     std::string line = "Training: Import (" + std::to_string(added) + " neu, " + std::to_string(updated) +
                        " ersetzt, " + std::to_string(n) + " Beispiele)";
-    co_await trainingNote(session, std::move(line));
+    co_await trainingNote(sessionLog, std::move(line));
     const TrainingData after = co_await training->training();
-    const auto glossaryAfter = co_await session->glossary();
+    const auto glossaryAfter = co_await userGlossary->glossary();
     co_return jsonResponse(JSON{{"glossaryAdded", added},
                                 {"glossaryUpdated", updated},
                                 {"examples", n},

@@ -13,7 +13,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <spdlog/spdlog.h>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/AudienceController.hpp"
 #include "server/GuestNetworkRoutes.hpp"
 #include "server/LiveServer.hpp"
 #include "server/RequestHelpers.hpp"
@@ -40,7 +40,7 @@ std::int64_t integerOr0(const std::optional<std::string>& text)
 asio::awaitable<void> signOff(std::shared_ptr<LiveServer> server, PeerNet net, std::string language, bool audio)
 {
     server->config().guestNetwork->visitorDisconnected(net);
-    co_await server->controller()->clientDisconnected(language, audio);
+    co_await server->config().roles.get<AudienceController>()->clientDisconnected(language, audio);
 }
 
 } // namespace
@@ -88,7 +88,7 @@ asio::awaitable<void> LiveServer::visitorSocket(WebSocket& socket, Request& requ
         }
     };
     auto signOffGuard = std::make_shared<SignOff>(self, phone, net, language, audio);
-    co_await config_.controller->clientConnected(language, audio);
+    co_await config_.roles.get<AudienceController>()->clientConnected(language, audio);
 
     const auto intro = co_await fanout_->intro(phone);
     VisitorState state;

@@ -7,7 +7,11 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/AudienceController.hpp"
+#include "core/control/AudioController.hpp"
+#include "core/control/CostsController.hpp"
+#include "core/control/SessionStatusController.hpp"
+#include "core/control/TestFilesController.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LiveServerConfig.hpp"
@@ -25,8 +29,6 @@ namespace {
 
 constexpr std::int64_t transcriptLimit = 500;
 constexpr double testRecordSeconds = 5;
-
-using SessionCall = std::function<asio::awaitable<std::string>(LiveSessionController&)>;
 
 // Blocking: the whole file, or none when it is missing or cannot be read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& file)
@@ -62,11 +64,11 @@ double ndiSearchSeconds(const std::optional<std::string>& query)
 
 void addVoiceAndAudioRoutes(Router& router, const RouteContext& routes)
 {
-    // Role check, then the session's JSON unchanged.
-    auto passThrough = [&routes](Role role, SessionCall call) -> Handler {
+    // Role check, then the JSON of one operation of the session's role R unchanged.
+    auto passThrough = [&routes]<class R>(Role role, asio::awaitable<std::string> (R::*read)()) -> Handler {
         return routes.guarded(
-            role, [call](const RouteContext& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                co_return Response::json(co_await call(*s.controller()));
+            role, [read](const RouteContext& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
+                co_return Response::json(co_await ((*s.controller<R>()).*read)());
             });
     };
 
@@ -74,37 +76,36 @@ void addVoiceAndAudioRoutes(Router& router, const RouteContext& routes)
                routes.guarded(Role::technician,
                               [](const RouteContext& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
                                   const auto since = transcriptSince(r.queryParameter("since"));
-                                  const auto sentences = co_await s.controller()->sentences(since, transcriptLimit);
+                                  const auto sentences = co_await s.controller<SessionStatusController>()->sentences(
+                                      since, transcriptLimit);
                                   JSON rows = JSON::array();
                                   for (const auto& sentence : sentences) rows.push_back(json::encode(sentence));
                                   co_return Response::json(jsonText(rows));
                               }));
-    router.get("/api/elevenlabs/account",
-               passThrough(Role::technician, [](LiveSessionController& c) { return c.elevenLabsAccountJSON(); }));
-    router.get("/api/elevenlabs/voices",
-               passThrough(Role::admin, [](LiveSessionController& c) { return c.elevenLabsVoicesJSON(); }));
-    router.get("/api/apple/voices",
-               passThrough(Role::admin, [](LiveSessionController& c) { return c.appleVoicesJSON(); }));
-    router.get("/api/audio/devices",
-               passThrough(Role::technician, [](LiveSessionController& c) { return c.audioDevicesJSON(); }));
+    router.get("/api/elevenlabs/account", passThrough(Role::technician, &CostsController::elevenLabsAccountJSON));
+    router.get("/api/elevenlabs/voices", passThrough(Role::admin, &AudioController::elevenLabsVoicesJSON));
+    router.get("/api/apple/voices", passThrough(Role::admin, &AudioController::appleVoicesJSON));
+    router.get("/api/audio/devices", passThrough(Role::technician, &AudioController::audioDevicesJSON));
     router.get("/api/audio/ndi-sources",
                routes.guarded(Role::technician,
                               [](const RouteContext& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
                                   const double seconds = ndiSearchSeconds(r.queryParameter("timeout"));
-                                  co_return Response::json(co_await s.controller()->ndiSourcesJSON(seconds));
+                                  co_return Response::json(
+                                      co_await s.controller<AudioController>()->ndiSourcesJSON(seconds));
                               }));
     router.post("/api/audio/test-record",
                 routes.guarded(Role::technician,
                                [](const RouteContext& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                                    // Where the session keeps the clip stays on the server; the page fetches it by URL.
-                                   co_await s.controller()->audioTestRecord(testRecordSeconds);
+                                   co_await s.controller<AudioController>()->audioTestRecord(testRecordSeconds);
                                    co_return Response::json(jsonText(JSON{{"url", "/api/audio/test-record.wav"}}));
                                }));
     router.post("/api/audio/listen",
                 routes.guarded(Role::technician,
                                [](const RouteContext& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
                                    auto body = co_await r.collectBody(smallBodyLimit);
-                                   co_return Response::json(co_await s.controller()->listenJSON(std::move(body)));
+                                   co_return Response::json(
+                                       co_await s.controller<AudioController>()->listenJSON(std::move(body)));
                                }));
     router.post(
         "/api/audio/admin-listen/off",
@@ -113,13 +114,13 @@ void addVoiceAndAudioRoutes(Router& router, const RouteContext& routes)
                            const auto body = co_await r.collectBody(smallBodyLimit);
                            const auto language = jsonString(body, "language");
                            if (!language || !isSafePathComponent(*language)) throw HTTPError(400, "language nötig");
-                           co_await s.controller()->adminAudioSignOff(*language, peerIPText(c));
+                           co_await s.controller<AudienceController>()->adminAudioSignOff(*language, peerIPText(c));
                            co_return Response::empty(204);
                        }));
     router.get("/api/audio/test-record.wav",
                routes.guarded(Role::technician,
                               [](const RouteContext& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
-                                  const auto file = co_await s.controller()->audioTestRecordingURL();
+                                  const auto file = co_await s.controller<AudioController>()->audioTestRecordingURL();
                                   if (!file) throw HTTPError(404, "keine Testaufnahme");
                                   auto read = [path = *file]() -> asio::awaitable<std::optional<std::string>> {
                                       co_return readWholeFile(path);
@@ -129,7 +130,7 @@ void addVoiceAndAudioRoutes(Router& router, const RouteContext& routes)
                                   if (!bytes) throw HTTPError(404, "keine Testaufnahme");
                                   co_return dataResponse(*bytes, r, "audio/wav", "no-store");
                               }));
-    router.get("/api/testfiles", passThrough(Role::admin, [](LiveSessionController& c) { return c.testFilesJSON(); }));
+    router.get("/api/testfiles", passThrough(Role::admin, &TestFilesController::testFilesJSON));
     router.post("/api/testfiles/play",
                 routes.guarded(Role::admin,
                                [](const RouteContext& s, Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
@@ -137,16 +138,17 @@ void addVoiceAndAudioRoutes(Router& router, const RouteContext& routes)
                                    const auto id = jsonString(body, "id");
                                    if (!id || id->empty()) throw HTTPError(400, "id nötig");
                                    // An unusable start second plays from the beginning.
-                                   co_await s.controller()->playTestFile(*id, jsonSeconds(body, "from"));
+                                   co_await s.controller<TestFilesController>()->playTestFile(
+                                       *id, jsonSeconds(body, "from"));
                                    co_return Response::json(co_await adminStatusData(s));
                                }));
     router.post("/api/testfiles/stop",
                 routes.guarded(Role::admin,
                                [](const RouteContext& s, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                                   co_await s.controller()->stopTestFile();
+                                   co_await s.controller<TestFilesController>()->stopTestFile();
                                    co_return Response::json(co_await adminStatusData(s));
                                }));
-    router.get("/api/costs", passThrough(Role::technician, [](LiveSessionController& c) { return c.costsJSON(); }));
+    router.get("/api/costs", passThrough(Role::technician, &CostsController::costsJSON));
 }
 
 } // namespace kelvane

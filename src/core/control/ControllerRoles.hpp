@@ -30,6 +30,15 @@ class SpeechModelController;
 class TrainingController;
 class TranslationModelController;
 class VideoSpeakerController;
+class AccessController;
+class AudienceController;
+class AudioController;
+class CostsController;
+class PlaybackController;
+class PronunciationController;
+class SessionLogController;
+class SettingsController;
+class TestFilesController;
 
 class ControllerRoles {
 public:
@@ -50,14 +59,18 @@ public:
     }
 
 private:
-    std::tuple<std::shared_ptr<LiveSessionController>, std::shared_ptr<SessionStatusController>,
-               std::shared_ptr<SessionControlController>, std::shared_ptr<GlossaryController>,
-               std::shared_ptr<SpeakerController>, std::shared_ptr<VideoSpeakerController>,
-               std::shared_ptr<RemoteController>, std::shared_ptr<ProPresenterController>,
-               std::shared_ptr<CueController>, std::shared_ptr<RunningOrderController>,
-               std::shared_ptr<TrainingController>, std::shared_ptr<BibleController>,
-               std::shared_ptr<SpeechModelController>, std::shared_ptr<TranslationModelController>,
-               std::shared_ptr<InterfaceOutputsController>, std::shared_ptr<DiagnosticsController>>
+    std::tuple<
+        std::shared_ptr<LiveSessionController>, std::shared_ptr<SessionStatusController>,
+        std::shared_ptr<SessionControlController>, std::shared_ptr<GlossaryController>,
+        std::shared_ptr<SpeakerController>, std::shared_ptr<VideoSpeakerController>, std::shared_ptr<RemoteController>,
+        std::shared_ptr<ProPresenterController>, std::shared_ptr<CueController>,
+        std::shared_ptr<RunningOrderController>, std::shared_ptr<TrainingController>, std::shared_ptr<BibleController>,
+        std::shared_ptr<SpeechModelController>, std::shared_ptr<TranslationModelController>,
+        std::shared_ptr<InterfaceOutputsController>, std::shared_ptr<DiagnosticsController>,
+        std::shared_ptr<SettingsController>, std::shared_ptr<AccessController>, std::shared_ptr<AudienceController>,
+        std::shared_ptr<AudioController>, std::shared_ptr<TestFilesController>, std::shared_ptr<CostsController>,
+        std::shared_ptr<PronunciationController>, std::shared_ptr<SessionLogController>,
+        std::shared_ptr<PlaybackController>>
         roles_;
 };
 

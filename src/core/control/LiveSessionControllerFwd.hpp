@@ -1,8 +1,8 @@
 #pragma once
 
 // The session's controller by name only, for code that holds or hands it on. Calling an
-// operation takes the header of its role (or LiveSessionController.hpp for the operations of
-// no role), so that a change of one role recompiles only its callers.
+// operation takes the header of its role, so that a change of one role recompiles only its
+// callers.
 
 #include <memory>
 

@@ -6,7 +6,17 @@
 #include <fstream>
 #include <map>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/ControllerError.hpp"
+#include "core/control/CostsController.hpp"
+#include "core/control/CueController.hpp"
+#include "core/control/GlossaryController.hpp"
+#include "core/control/ProPresenterController.hpp"
+#include "core/control/RunningOrderController.hpp"
+#include "core/control/SessionControlController.hpp"
+#include "core/control/SessionLogController.hpp"
+#include "core/control/SessionStatusController.hpp"
+#include "core/control/SettingsController.hpp"
+#include "core/control/SpeakerController.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/ISOTime.hpp"
@@ -125,16 +135,13 @@ JSON firstOf(const std::vector<std::string>& names, std::size_t n)
 
 bool APIOperations::isLiveID(std::string_view id) { return id == "aktuell" || id == "current" || id == "live"; }
 
-APIOperations::APIOperations(LiveSessionController& controller, APIShared& shared, std::optional<HistorySource> quelle)
-    : controller_(controller), cues_(controller), propresenter_(controller), runningOrder_(controller),
-      speakers_(controller), shared_(shared), source_(quelle)
-{
-}
-
 APIOperations::APIOperations(const ControllerRoles& roles, APIShared& shared, std::optional<HistorySource> quelle)
-    : controller_(*roles.get<LiveSessionController>()), cues_(*roles.get<CueController>()),
-      propresenter_(*roles.get<ProPresenterController>()), runningOrder_(*roles.get<RunningOrderController>()),
-      speakers_(*roles.get<SpeakerController>()), shared_(shared), source_(quelle)
+    : status_(*roles.get<SessionStatusController>()), control_(*roles.get<SessionControlController>()),
+      settings_(*roles.get<SettingsController>()), log_(*roles.get<SessionLogController>()),
+      costs_(*roles.get<CostsController>()), runningOrder_(*roles.get<RunningOrderController>()),
+      glossary_(*roles.get<GlossaryController>()), speakers_(*roles.get<SpeakerController>()),
+      cues_(*roles.get<CueController>()), propresenter_(*roles.get<ProPresenterController>()), shared_(shared),
+      source_(quelle)
 {
 }
 
@@ -178,7 +185,7 @@ template <> APIOperations::Task<void> APIOperations::recorded<void>(const char* 
 APIOperations::Task<void> APIOperations::note(std::string_view message)
 {
     std::string line(message);
-    co_await controller_.noteLine(LogLevel::info, std::move(line));
+    co_await log_.noteLine(LogLevel::info, std::move(line));
 }
 
 std::optional<std::string> APIOperations::idText(const JSON& object, std::string_view key)
@@ -198,13 +205,13 @@ std::optional<std::string> APIOperations::idText(const JSON& object, std::string
 
 APIOperations::Task<std::int64_t> APIOperations::newestSeq()
 {
-    const auto newest = co_await controller_.sentences(0, 1);
+    const auto newest = co_await status_.sentences(0, 1);
     co_return newest.empty() ? 0 : newest.back().seq;
 }
 
 APIOperations::Task<JSON> APIOperations::status()
 {
-    const SessionInfo info = co_await controller_.status();
+    const SessionInfo info = co_await status_.status();
     const std::int64_t seq = co_await newestSeq();
     JSON out = APIFormat::status(info, seq, now());
     out["schluessel"] = shared_.schluessel ? shared_.schluessel() : JSON::object();
@@ -213,8 +220,8 @@ APIOperations::Task<JSON> APIOperations::status()
 
 APIOperations::Task<JSON> APIOperations::languages()
 {
-    const SessionInfo info = co_await controller_.status();
-    const std::string bytes = co_await controller_.settingsJSON();
+    const SessionInfo info = co_await status_.status();
+    const std::string bytes = co_await settings_.settingsJSON();
     const JSON settings = objectOf(bytes);
     std::map<std::string, const LanguageStatus*> rows;
     for (const auto& row : info.languages) rows.emplace(row.code, &row);
@@ -247,10 +254,10 @@ APIOperations::Task<JSON> APIOperations::languages()
 
 APIOperations::Task<JSON> APIOperations::transcript(std::int64_t since, std::int64_t limit, LangFilter filter)
 {
-    const SessionInfo info = co_await controller_.status();
+    const SessionInfo info = co_await status_.status();
     const double at = now();
     const auto start = sessionStart(info, at);
-    const auto list = co_await controller_.sentences(since, clampTo(limit, 1, 5000));
+    const auto list = co_await status_.sentences(since, clampTo(limit, 1, 5000));
     const std::int64_t seq = co_await newestSeq();
     JSON sentences = JSON::array();
     for (const auto& s : list) sentences.push_back(APIFormat::sentence(s, filter, start));
@@ -264,7 +271,7 @@ APIOperations::Task<JSON> APIOperations::transcript(std::int64_t since, std::int
 
 APIOperations::Task<JSON> APIOperations::sessions(std::int64_t limit)
 {
-    const SessionInfo info = co_await controller_.status();
+    const SessionInfo info = co_await status_.status();
     JSON current = nullptr;
     if (info.live) {
         const auto start = sessionStart(info, now());
@@ -276,7 +283,7 @@ APIOperations::Task<JSON> APIOperations::sessions(std::int64_t limit)
                        {"paused", info.paused}};
     }
     JSON recordings = JSON::array();
-    const auto folder = co_await controller_.recordingsFolder();
+    const auto folder = co_await log_.recordingsFolder();
     if (folder) {
         const RecordingArchive archive{*folder};
         for (const auto& entry : archive.entries(clampTo(limit, 1, 500))) recordings.push_back(entry.json());
@@ -287,11 +294,11 @@ APIOperations::Task<JSON> APIOperations::sessions(std::int64_t limit)
 APIOperations::Task<APIOperations::Loaded> APIOperations::loadTranscript(const std::string& id)
 {
     if (isLiveID(id)) {
-        const SessionInfo info = co_await controller_.status();
-        auto list = co_await controller_.sentences(0, 5000);
+        const SessionInfo info = co_await status_.status();
+        auto list = co_await status_.sentences(0, 5000);
         co_return Loaded{std::move(list), sessionStart(info, now())};
     }
-    const auto folder = co_await controller_.recordingsFolder();
+    const auto folder = co_await log_.recordingsFolder();
     if (!folder) throw APIError::notFound("Sitzung " + id + " nicht gefunden");
     const RecordingArchive archive{*folder};
     if (!archive.exists(id)) throw APIError::notFound("Sitzung " + id + " nicht gefunden");
@@ -316,7 +323,7 @@ APIOperations::Task<JSON> APIOperations::sessionTranscript(std::string id, std::
              {"count", loaded.sentences.size()},
              {"sentences", std::move(sentences)}};
     if (!isLiveID(id)) {
-        const auto folder = co_await controller_.recordingsFolder();
+        const auto folder = co_await log_.recordingsFolder();
         if (folder) out["info"] = RecordingArchive{*folder}.entry(id).json();
     }
     co_return out;
@@ -330,16 +337,16 @@ APIOperations::Task<JSON> APIOperations::search(std::string query, LangFilter fi
     const std::int64_t n = clampTo(limit, 1, 500);
     std::vector<TranscriptSearch::Hit> hits;
     JSON searched = JSON::array();
-    const SessionInfo info = co_await controller_.status();
+    const SessionInfo info = co_await status_.status();
     // The running service's own recording holds the sentences searched as "aktuell" already.
     std::optional<std::string> running;
     if (info.live) {
-        const auto list = co_await controller_.sentences(0, 5000);
+        const auto list = co_await status_.sentences(0, 5000);
         for (auto& h : TranscriptSearch::search(q, list, "aktuell", filter, n)) hits.push_back(std::move(h));
         searched.push_back("aktuell");
-        running = co_await controller_.runningRecording();
+        running = co_await log_.runningRecording();
     }
-    const auto folder = co_await controller_.recordingsFolder();
+    const auto folder = co_await log_.recordingsFolder();
     if (folder) {
         const RecordingArchive archive{*folder};
         const std::int64_t recordings = clampTo(sessions, 1, 200);
@@ -367,7 +374,7 @@ APIOperations::Task<JSON> APIOperations::search(std::string query, LangFilter fi
 
 APIOperations::Task<JSON> APIOperations::propresenter()
 {
-    const SessionInfo info = co_await controller_.status();
+    const SessionInfo info = co_await status_.status();
     const auto& p = info.propresenter;
     auto slide = APIFormat::propresenter(p);
     JSON out{{"slide", slide ? std::move(*slide) : JSON(nullptr)},
@@ -401,8 +408,8 @@ APIOperations::Task<JSON> APIOperations::propresenter()
 
 APIOperations::Task<JSON> APIOperations::briefing()
 {
-    const SessionInfo info = co_await controller_.status();
-    const std::string bytes = co_await controller_.settingsJSON();
+    const SessionInfo info = co_await status_.status();
+    const std::string bytes = co_await settings_.settingsJSON();
     const JSON settings = objectOf(bytes);
     const JSON* translator = json::member(settings, "translator");
     const JSON* topic = translator ? textMember(*translator, "topic") : nullptr;
@@ -420,7 +427,7 @@ APIOperations::Task<JSON> APIOperations::log(std::int64_t lines, std::optional<s
     }
     if (level && *level != "info" && *level != "warning" && *level != "error")
         throw APIError::badRequest("level muss info, warning oder error sein");
-    const auto folder = co_await controller_.logFolder();
+    const auto folder = co_await log_.logFolder();
     if (!folder && date) throw APIError::notFound("keine Log-Dateien");
     const std::vector<std::string> files = logFiles(folder);
 
@@ -446,7 +453,7 @@ APIOperations::Task<JSON> APIOperations::log(std::int64_t lines, std::optional<s
         co_return JSON{{"date", *date}, {"files", firstOf(files, 30)}, {"lines", std::move(list)}};
     }
 
-    const auto recent = co_await controller_.recentLog(2000);
+    const auto recent = co_await log_.recentLog(2000);
     std::vector<const LogLine*> kept;
     for (const auto& line : recent) {
         if (level && toString(line.level) != *level) continue;
@@ -461,8 +468,8 @@ APIOperations::Task<JSON> APIOperations::log(std::int64_t lines, std::optional<s
 
 APIOperations::Task<JSON> APIOperations::costs()
 {
-    const SessionInfo info = co_await controller_.status();
-    const std::string balances = co_await controller_.costsJSON();
+    const SessionInfo info = co_await status_.status();
+    const std::string balances = co_await costs_.costsJSON();
     JSON out{{"balances", objectOf(balances)}};
     if (info.tokenUsage) out["claude"] = encodedObject(*info.tokenUsage);
     if (info.voiceUsage) out["elevenLabsCharacters"] = encodedObject(*info.voiceUsage);
@@ -494,7 +501,7 @@ APIOperations::Task<JSON> APIOperations::runningOrder()
         stellen.push_back(std::move(item));
     }
     out["stellen"] = std::move(stellen);
-    const SessionInfo info = co_await controller_.status();
+    const SessionInfo info = co_await status_.status();
     if (info.lookahead)
         out["vorausschau"] =
             JSON{{"enabled", info.lookahead->enabled},  {"regieDenker", info.lookahead->cueDirector},
@@ -508,7 +515,7 @@ APIOperations::Task<JSON> APIOperations::glossarySuggestions(std::int64_t sessio
 {
     std::string answer;
     try {
-        answer = co_await controller_.glossarySuggestions(sessions, minCount);
+        answer = co_await glossary_.glossarySuggestions(sessions, minCount);
     } catch (const ControllerError& e) {
         throw APIError::badRequest(e.text());
     }
@@ -519,7 +526,7 @@ APIOperations::Task<JSON> APIOperations::vorausschau()
 {
     const LookaheadPause pause = co_await cues_.lookaheadPause();
     JSON out = APIFormat::vorausschau(pause);
-    const SessionInfo info = co_await controller_.status();
+    const SessionInfo info = co_await status_.status();
     const auto& la = info.lookahead;
     out["enabled"] = la && la->enabled;
     out["regieDenker"] = la && la->cueDirector;
@@ -545,7 +552,7 @@ APIOperations::Task<JSON> APIOperations::setLookahead(std::string body)
 APIOperations::Task<JSON> APIOperations::glossary(std::optional<std::string> query, std::optional<std::string> group,
                                                   std::int64_t limit)
 {
-    const auto entries = co_await controller_.glossary();
+    const auto entries = co_await glossary_.glossary();
     std::vector<const GlossaryEntry*> kept;
     std::optional<std::string> folded;
     if (query) {
@@ -566,7 +573,7 @@ APIOperations::Task<JSON> APIOperations::glossary(std::optional<std::string> que
         }
         kept.push_back(&e);
     }
-    const auto again = co_await controller_.glossary();
+    const auto again = co_await glossary_.glossary();
     std::set<std::string> groups;
     for (const auto& e : again)
         if (!e.group.empty()) groups.insert(e.group);
@@ -607,13 +614,13 @@ APIOperations::Task<JSON> APIOperations::setRunningOrder(std::string body)
     // with an empty one; emptying it takes an explicit empty list.
     if (parsed->is_object() && !parsed->contains("eintraege") && !parsed->contains("einträge"))
         throw APIError::badRequest("eintraege muss eine Liste sein");
-    LiveSessionController::RunningOrderSet result;
+    RunningOrderController::RunningOrderSet result;
     try {
-        std::function<Task<LiveSessionController::RunningOrderSet>()> change =
-            [this, body = std::move(body)]() -> Task<LiveSessionController::RunningOrderSet> {
+        std::function<Task<RunningOrderController::RunningOrderSet>()> change =
+            [this, body = std::move(body)]() -> Task<RunningOrderController::RunningOrderSet> {
             co_return co_await runningOrder_.setRunningOrder(body);
         };
-        result = co_await recorded<LiveSessionController::RunningOrderSet>("ablauf", nullptr, change);
+        result = co_await recorded<RunningOrderController::RunningOrderSet>("ablauf", nullptr, change);
     } catch (const RunningOrder::Fehler& e) {
         throw APIError::badRequest(e.text());
     } catch (const ControllerError& e) {
@@ -657,7 +664,7 @@ APIOperations::Task<JSON> APIOperations::setLanguage(std::string code, std::opti
     bool created = false;
     {
         auto guard = co_await shared_.edits.lock();
-        const std::string bytes = co_await controller_.settingsJSON();
+        const std::string bytes = co_await settings_.settingsJSON();
         JSON settings = objectOf(bytes);
         JSON list = JSON::array();
         if (const JSON* l = json::member(settings, "languages"); l && l->is_array())
@@ -694,7 +701,7 @@ APIOperations::Task<JSON> APIOperations::setLanguage(std::string code, std::opti
         const std::string update = jsonText(JSON{{"languages", std::move(list)}});
         try {
             std::function<Task<void>()> change = [this, update]() -> Task<void> {
-                co_await controller_.updateSettings(update);
+                co_await settings_.updateSettings(update);
             };
             co_await recorded<void>("einstellungen", nullptr, change);
         } catch (const std::exception&) {
@@ -720,10 +727,10 @@ APIOperations::Task<JSON> APIOperations::setBriefing(std::optional<std::string> 
         if (characters(*hints) > 20000) throw APIError::badRequest("Hinweise zu lang (max. 20 000 Zeichen)");
         std::string value = *hints;
         if (append) {
-            const SessionInfo info = co_await controller_.status();
+            const SessionInfo info = co_await status_.status();
             if (!info.hints.empty()) value = info.hints + "\n" + *hints;
         }
-        std::function<Task<void>()> change = [this, value]() -> Task<void> { co_await controller_.setHints(value); };
+        std::function<Task<void>()> change = [this, value]() -> Task<void> { co_await control_.setHints(value); };
         co_await recorded<void>("hinweise", nullptr, change);
     }
     if (topic) {
@@ -736,7 +743,7 @@ APIOperations::Task<JSON> APIOperations::setBriefing(std::optional<std::string> 
         const std::string update = jsonText(JSON{{"translator", JSON{{"topic", *topic}}}});
         try {
             std::function<Task<void>()> change = [this, update]() -> Task<void> {
-                co_await controller_.updateSettings(update);
+                co_await settings_.updateSettings(update);
             };
             co_await recorded<void>("einstellungen", "Thema des Tages", change);
         } catch (const std::exception&) {
@@ -755,7 +762,7 @@ APIOperations::Task<JSON> APIOperations::setGlossaryEntry(JSON body)
     if (term.empty() || characters(term) > 120) throw APIError::badRequest("term fehlt oder ist zu lang");
 
     auto guard = co_await shared_.edits.lock();
-    auto entries = co_await controller_.glossary();
+    auto entries = co_await glossary_.glossary();
     const auto found = findEntry(entries, term);
     const bool created = !found;
     GlossaryEntry entry;
@@ -822,7 +829,7 @@ APIOperations::Task<JSON> APIOperations::setGlossaryEntry(JSON body)
     else
         entries.push_back(entry);
     const std::size_t count = entries.size();
-    std::function<Task<void>()> change = [this, entries]() -> Task<void> { co_await controller_.setGlossary(entries); };
+    std::function<Task<void>()> change = [this, entries]() -> Task<void> { co_await glossary_.setGlossary(entries); };
     co_await recorded<void>("glossar", nullptr, change);
     const std::string line = std::string("API: Glossar-Eintrag ") + (created ? "hinzugefügt" : "geändert");
     co_await note(line);
@@ -833,13 +840,13 @@ APIOperations::Task<JSON> APIOperations::deleteGlossaryEntry(std::string term)
 {
     const std::string t(text::trim(term));
     auto guard = co_await shared_.edits.lock();
-    auto entries = co_await controller_.glossary();
+    auto entries = co_await glossary_.glossary();
     const auto found = findEntry(entries, t);
     if (!found) throw APIError::notFound("„" + t + "“ steht nicht im Glossar");
     const std::string stored = entries[*found].term;
     entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(*found));
     const std::size_t count = entries.size();
-    std::function<Task<void>()> change = [this, entries]() -> Task<void> { co_await controller_.setGlossary(entries); };
+    std::function<Task<void>()> change = [this, entries]() -> Task<void> { co_await glossary_.setGlossary(entries); };
     co_await recorded<void>("glossar", nullptr, change);
     co_await note("API: Glossar-Eintrag gelöscht");
     co_return JSON{{"deleted", stored}, {"count", count}};
@@ -861,19 +868,19 @@ APIOperations::Task<JSON> APIOperations::setSpeakerMode(std::string mode)
 APIOperations::Task<JSON> APIOperations::sessionAction(std::string action)
 {
     if (action == "start")
-        co_await controller_.start();
+        co_await control_.start();
     else if (action == "stop")
-        co_await controller_.stop();
+        co_await control_.stop();
     else if (action == "pause" || action == "resume") {
         // Without a service a pause or resume does nothing; a success would tell the caller
         // that the phones are paused or running again.
-        if (!(co_await controller_.status()).live)
+        if (!(co_await status_.status()).live)
             throw APIError::badRequest(action == "pause" ? "Keine Sitzung läuft: nichts zu pausieren"
                                                          : "Keine Sitzung läuft: nichts fortzusetzen");
         if (action == "pause")
-            co_await controller_.pause();
+            co_await control_.pause();
         else
-            co_await controller_.resume();
+            co_await control_.resume();
     } else
         throw APIError::badRequest("Aktion muss start, stop, pause oder resume sein");
     const std::string line = "API: Sitzung " + action;

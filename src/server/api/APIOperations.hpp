@@ -13,17 +13,18 @@
 // lock, so two concurrent edits never lose one.
 
 #include <chrono>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
 #include "core/control/ControllerRoles.hpp"
-#include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/records/Sentence.hpp"
 #include "core/records/SessionInfo.hpp"
 #include "core/util/JSON.hpp"
@@ -33,6 +34,17 @@
 #include "server/history/History.hpp"
 
 namespace kelvane {
+
+class CostsController;
+class CueController;
+class GlossaryController;
+class ProPresenterController;
+class RunningOrderController;
+class SessionControlController;
+class SessionLogController;
+class SessionStatusController;
+class SettingsController;
+class SpeakerController;
 
 // What the coupling hub knows of the show side (the playback bridge, the presenter app, the
 // sibling applications), for the MCP tools. Until a hub fills these, each answers as if
@@ -82,10 +94,16 @@ public:
     static constexpr std::size_t logReadLimit = 8u << 20;
 
     // The one controller answers every role (a controller of its own, as in tests).
-    APIOperations(LiveSessionController& controller, APIShared& shared,
-                  std::optional<HistorySource> quelle = std::nullopt);
-    // Each role by the table's object for it; the table must hold the controller and the
-    // cue, ProPresenter, running-order and speaker roles (ControllerRoles::of fills them all).
+    template <class Session>
+        requires(!std::same_as<std::remove_cv_t<Session>, ControllerRoles>)
+    APIOperations(Session& session, APIShared& shared, std::optional<HistorySource> source = std::nullopt)
+        : status_(session), control_(session), settings_(session), log_(session), costs_(session),
+          runningOrder_(session), glossary_(session), speakers_(session), cues_(session), propresenter_(session),
+          shared_(shared), source_(source)
+    {
+    }
+    // Each role by the table's object for it; the table must hold every role the operations ask
+    // (ControllerRoles::of fills them all).
     APIOperations(const ControllerRoles& roles, APIShared& shared, std::optional<HistorySource> quelle = std::nullopt);
 
     // Reads.
@@ -138,11 +156,16 @@ private:
     template <class T> Task<T> recorded(const char* area, const char* was, std::function<Task<T>()>& change);
     Task<void> note(std::string_view message);
 
-    LiveSessionController& controller_;
+    SessionStatusController& status_;
+    SessionControlController& control_;
+    SettingsController& settings_;
+    SessionLogController& log_;
+    CostsController& costs_;
+    RunningOrderController& runningOrder_;
+    GlossaryController& glossary_;
+    SpeakerController& speakers_;
     CueController& cues_;
     ProPresenterController& propresenter_;
-    RunningOrderController& runningOrder_;
-    SpeakerController& speakers_;
     APIShared& shared_;
     std::optional<HistorySource> source_;
 };

@@ -8,7 +8,8 @@
 
 #include <boost/asio/use_awaitable.hpp>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/ControllerError.hpp"
+#include "core/control/SessionLogController.hpp"
 #include "core/util/BundledResources.hpp"
 #include "core/util/JSON.hpp"
 #include "server/InterfaceRoutes.hpp"
@@ -164,7 +165,7 @@ void addAPIRoutes(Router& router, const RouteContext& routes)
                 [](const RouteContext& server, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
                     const std::string id(context.parameter("id").value_or(""));
                     const std::string lang(context.parameter("lang").value_or(""));
-                    const auto folder = co_await server.controller()->recordingsFolder();
+                    const auto folder = co_await server.controller<SessionLogController>()->recordingsFolder();
                     std::optional<std::filesystem::path> file;
                     if (folder && isSafePathComponent(id) && isSafePathComponent(lang))
                         file = RecordingArchive{*folder}.subtitleFile(id, lang);

@@ -19,8 +19,9 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/control/AudienceController.hpp"
 #include "core/control/CueController.hpp"
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/SessionStatusController.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/RequestHelpers.hpp"
@@ -82,7 +83,8 @@ public:
     // Subscribes, counts the readers, queues the hello and the backlog.
     asio::awaitable<void> open(std::optional<std::int64_t> since)
     {
-        auto& controller = *routes_.controller();
+        auto& session = *routes_.controller<SessionStatusController>();
+        auto& audience = *routes_.controller<AudienceController>();
         auto subscription = routes_.broadcaster().subscribe(std::nullopt);
         subscriberID_ = subscription.first;
         events_.emplace(std::move(subscription.second));
@@ -90,14 +92,14 @@ public:
         queue_.emplace(std::move(queue));
         feed_.emplace(std::move(feed));
 
-        const SessionInfo first = co_await controller.status();
+        const SessionInfo first = co_await session.status();
         if (state_.langs.kind == LangFilter::Kind::some)
             for (const auto& code : state_.langs.codes)
                 if (code != first.source.rawValue) counted_.push_back(code);
-        for (const auto& code : counted_) co_await controller.clientConnected(code, false);
+        for (const auto& code : counted_) co_await audience.clientConnected(code, false);
 
         APIOperations ops(routes_.roles(), routes_.apiShared());
-        const SessionInfo info = co_await controller.status();
+        const SessionInfo info = co_await session.status();
         state_.latestSeq = co_await ops.newestSeq();
         const double now = routes_.config().clock->now();
         if (info.live && info.uptime) state_.sessionStart = APIFormat::rounded(now - *info.uptime, 3);
@@ -125,7 +127,7 @@ public:
 
         if (since) {
             const std::int64_t from = state_.latestSeq < *since ? 0 : *since;
-            const auto backlog = co_await controller.sentences(from, 500);
+            const auto backlog = co_await session.sentences(from, 500);
             JSON sentences = JSON::array();
             for (const auto& s : backlog)
                 sentences.push_back(APIFormat::sentence(s, state_.langs, state_.sessionStart));
@@ -165,7 +167,7 @@ public:
             while (true) {
                 timer.expires_after(shared.statusEvery);
                 co_await timer.async_wait(asio::use_awaitable);
-                SessionInfo info = co_await routes_.controller()->status();
+                SessionInfo info = co_await routes_.controller<SessionStatusController>()->status();
                 const ServerEvent status{ServerEvent::Status{std::move(info)}};
                 pass(status);
             }
@@ -206,11 +208,11 @@ public:
         if (subscriberID_) routes_.broadcaster().unsubscribe(*subscriberID_, std::nullopt);
         if (feed_) feed_->finish();
         if (counted_.empty()) return;
-        auto controller = routes_.controller();
+        auto audience = routes_.controller<AudienceController>();
         asio::co_spawn(
             executor_,
-            [controller, codes = counted_]() -> asio::awaitable<void> {
-                for (const auto& code : codes) co_await controller->clientDisconnected(code, false);
+            [audience, codes = counted_]() -> asio::awaitable<void> {
+                for (const auto& code : codes) co_await audience->clientDisconnected(code, false);
             },
             asio::detached);
     }

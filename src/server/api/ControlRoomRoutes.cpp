@@ -6,7 +6,8 @@
 #include <spdlog/spdlog.h>
 
 #include "core/control/CueController.hpp"
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/RunningOrderController.hpp"
+#include "core/control/SettingsController.hpp"
 #include "core/cues/ReasoningFeed.hpp"
 #include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"
@@ -46,8 +47,8 @@ SharedText cueDirectorText(const JSON& message) { return std::make_shared<const 
 
 asio::awaitable<JSON> ControlRoom::status(const RouteContext& server)
 {
-    auto orders = server.controller<RunningOrderController>();
-    const RunningOrder runningOrder = co_await orders->runningOrder();
+    auto runningOrders = server.controller<RunningOrderController>();
+    const RunningOrder runningOrder = co_await runningOrders->runningOrder();
     auto& api = server.apiShared();
     JSON out{{"verbindungen", api.monitor.statusObject()}, {"jetzt", api.now()}, {"puffer", puffer}};
     std::int64_t verse = 0, namen = 0, announcements = 0;
@@ -56,8 +57,8 @@ asio::awaitable<JSON> ControlRoom::status(const RouteContext& server)
         if (e.art == RunningOrderKind::name) ++namen;
         if (e.art == RunningOrderKind::announcement) ++announcements;
     }
-    const auto warnungen = co_await orders->runningOrderWarnings();
-    const auto gezeigt = co_await orders->runningOrderShownList();
+    const auto warnungen = co_await runningOrders->runningOrderWarnings();
+    const auto gezeigt = co_await runningOrders->runningOrderShownList();
     out["ablauf"] =
         JSON{{"eintraege", runningOrder.eintraege.size()},
              {"verse", verse},
@@ -67,7 +68,7 @@ asio::awaitable<JSON> ControlRoom::status(const RouteContext& server)
              {"geaendert", runningOrder.changed ? JSON(APIFormat::rounded(*runningOrder.changed, 3)) : JSON(nullptr)},
              {"warnungen", warnungen},
              {"gezeigt", gezeigt}};
-    const JSON settings = APIFormat::parseObject(co_await server.controller()->settingsJSON());
+    const JSON settings = APIFormat::parseObject(co_await server.controller<SettingsController>()->settingsJSON());
     const JSON* tokens = json::member(settings, "tokens");
     const JSON given = tokens && tokens->is_object() ? *tokens : JSON::object();
     out["tokens"] = JSON{{"steuern", cueDirectorTokenSet(given, "control")},

@@ -9,7 +9,8 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/control/ControlError.hpp"
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/ControllerRoles.hpp"
+#include "core/control/SessionStatusController.hpp"
 #include "server/control/OSC.hpp"
 #include "server/control/RossTalkClient.hpp"
 
@@ -397,9 +398,11 @@ ShowControlAdapters::Task<void> ShowControlAdapters::push(SessionInfo status)
 
 ShowControlAdapters::Task<void> ShowControlAdapters::observe(LiveSessionControllerPtr controller)
 {
+    // Only the session's status role is followed.
+    auto session = ControllerRoles::of(controller).get<SessionStatusController>();
     co_await asio::dispatch(strand_, asio::use_awaitable);
     feed_.cancelAll();
-    feed_.spawn(feedFrom(std::move(controller)), "Steuerung: Status-Feed");
+    feed_.spawn(feedFrom(std::move(session)), "Steuerung: Status-Feed");
 }
 
 ShowControlAdapters::Task<void> ShowControlAdapters::observeStatuses(AsyncStream<SessionInfo> statuses)
@@ -409,16 +412,16 @@ ShowControlAdapters::Task<void> ShowControlAdapters::observeStatuses(AsyncStream
     feed_.spawn(feedStatuses(std::move(statuses)), "Steuerung: Status-Feed");
 }
 
-ShowControlAdapters::Task<void> ShowControlAdapters::feedFrom(LiveSessionControllerPtr controller)
+ShowControlAdapters::Task<void> ShowControlAdapters::feedFrom(std::shared_ptr<SessionStatusController> session)
 {
     std::weak_ptr<ShowControlAdapters> weak = weak_from_this();
     const Sleep sleep = options_.sleep;
     // Subscribed before the first status is asked: a change between that answer and the
     // subscription would otherwise reach no stream, and the desk would show the old state until
     // some later event.
-    auto events = controller->events();
+    auto events = session->events();
     {
-        const SessionInfo first = co_await controller->status();
+        const SessionInfo first = co_await session->status();
         auto self = weak.lock();
         if (!self) co_return;
         co_await self->push(first);
@@ -438,7 +441,7 @@ ShowControlAdapters::Task<void> ShowControlAdapters::feedFrom(LiveSessionControl
         while (events.tryNext()) {}
         auto self = weak.lock();
         if (!self) co_return;
-        const SessionInfo fresh = co_await controller->status();
+        const SessionInfo fresh = co_await session->status();
         co_await self->push(fresh);
     }
 }

@@ -36,6 +36,8 @@
 
 namespace kelvane {
 
+class SessionStatusController;
+
 class ShowControlAdapters;
 using ShowControlAdaptersPtr = std::shared_ptr<ShowControlAdapters>;
 
@@ -100,7 +102,7 @@ private:
     void record(Kind kind, std::string text);
     std::function<bool(const ControlSender&)> senderFilter() const;
     Task<SessionInfo> testStatus();
-    Task<void> feedFrom(LiveSessionControllerPtr controller);
+    Task<void> feedFrom(std::shared_ptr<SessionStatusController> session);
     Task<void> feedStatuses(AsyncStream<SessionInfo> statuses);
     double wallNow() const;
 

@@ -6,7 +6,8 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/control/Credentials.hpp"
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/PlaybackController.hpp"
+#include "core/control/SessionLogController.hpp"
 #include "core/coupling/KelvaneCoupling.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
@@ -107,8 +108,8 @@ Response couplingJSON(const JSON& value)
 
 asio::awaitable<void> couplingNoteAwait(const RouteContext& self, LogLevel level, std::string text)
 {
-    auto controller = self.controller();
-    if (controller) co_await controller->noteLine(level, std::move(text));
+    auto log = self.controller<SessionLogController>();
+    if (log) co_await log->noteLine(level, std::move(text));
 }
 
 bool couplingIsIntern(const Request& request, const CouplingHub& zentrale)
@@ -187,7 +188,7 @@ asio::awaitable<Response> couplingPlaybackPut(const RouteContext& self, Request&
     PlaybackStand stand = wasRead->stand;
     self.playback().setzen({std::move(wasRead->stand), warnungen, von});
     self.broadcaster().broadcast(ServerEvent::Zeile{APIFormat::message("playback", self.playback().json())});
-    if (auto controller = self.controller()) co_await controller->playbackChanged(stand);
+    if (auto playback = self.controller<PlaybackController>()) co_await playback->playbackChanged(stand);
     const JSON summary = stand.zusammenfassung();
     std::string line = "Playback übernommen: " + std::to_string(summary.value("setlists", 0)) + " Setlists, " +
                        std::to_string(summary.value("lieder", 0)) + " Lieder, " + std::to_string(warnungen.size()) +
@@ -207,7 +208,7 @@ asio::awaitable<Response> couplingCurrentPut(const RouteContext& self, Request& 
     if (!updated) throw HTTPError(400, std::string("erst den ganzen Stand schicken (PUT /api/v1/playback)"));
     JSON objekt = JSON(aktuell);
     self.broadcaster().broadcast(ServerEvent::Zeile{APIFormat::message("playback_aktuell", objekt)});
-    if (auto controller = self.controller()) co_await controller->playbackChanged(updated->stand);
+    if (auto playback = self.controller<PlaybackController>()) co_await playback->playbackChanged(updated->stand);
     co_return couplingJSON(JSON{{"ok", true}, {"aktuell", objekt}});
 }
 

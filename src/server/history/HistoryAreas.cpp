@@ -1,7 +1,16 @@
 #include "server/history/HistoryAreas.hpp"
 
 #include "core/control/ControllerError.hpp"
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/GlossaryController.hpp"
+#include "core/control/InterfaceOutputsController.hpp"
+#include "core/control/ProPresenterController.hpp"
+#include "core/control/RunningOrderController.hpp"
+#include "core/control/SessionControlController.hpp"
+#include "core/control/SessionStatusController.hpp"
+#include "core/control/SettingsController.hpp"
+#include "core/control/SpeakerController.hpp"
+#include "core/control/TrainingController.hpp"
+#include "core/control/VideoSpeakerController.hpp"
 #include "core/util/Base64.hpp"
 #include "core/util/JSON.hpp"
 #include "server/history/HistoryJSON.hpp"
@@ -13,10 +22,8 @@ namespace asio = boost::asio;
 namespace {
 
 using Bytes = std::optional<std::string>;
-using ControllerPtr = LiveSessionControllerPtr;
-
-// Each reader and writer is a coroutine of its own with the controller in its frame, so an
-// area's operation outlives nothing it needs.
+// Each reader and writer is a coroutine of its own with its role in its frame, so an area's
+// operation outlives nothing it needs.
 
 template <class T> Bytes historyEncoded(const T& value)
 {
@@ -27,20 +34,20 @@ template <class T> Bytes historyEncoded(const T& value)
     }
 }
 
-asio::awaitable<Bytes> historyReadSettings(ControllerPtr c) { co_return co_await c->settingsJSON(); }
+asio::awaitable<Bytes> historyReadSettings(SettingsControllerPtr c) { co_return co_await c->settingsJSON(); }
 
-asio::awaitable<void> historyWriteSettings(ControllerPtr c, std::string state)
+asio::awaitable<void> historyWriteSettings(SettingsControllerPtr c, std::string state)
 {
     co_await c->updateSettings(std::move(state));
 }
 
-asio::awaitable<Bytes> historyReadGlossary(ControllerPtr c)
+asio::awaitable<Bytes> historyReadGlossary(GlossaryControllerPtr c)
 {
     const auto entries = co_await c->glossary();
     co_return historyEncoded(entries);
 }
 
-asio::awaitable<void> historyWriteGlossary(ControllerPtr c, std::string state)
+asio::awaitable<void> historyWriteGlossary(GlossaryControllerPtr c, std::string state)
 {
     std::optional<std::vector<GlossaryEntry>> entries;
     if (auto parsed = HistoryJSON::lesen(state)) {
@@ -54,13 +61,13 @@ asio::awaitable<void> historyWriteGlossary(ControllerPtr c, std::string state)
     co_await c->setGlossary(std::move(*entries));
 }
 
-asio::awaitable<Bytes> historyReadHints(ControllerPtr c)
+asio::awaitable<Bytes> historyReadHints(SessionStatusControllerPtr c)
 {
     const auto status = co_await c->status();
     co_return HistoryJSON::daten(JSON{{"hints", status.hints}});
 }
 
-asio::awaitable<void> historyWriteHints(ControllerPtr c, std::string state)
+asio::awaitable<void> historyWriteHints(SessionControlControllerPtr c, std::string state)
 {
     std::string hints;
     if (auto parsed = HistoryJSON::lesen(state); parsed && parsed->is_object()) {
@@ -305,32 +312,37 @@ std::vector<HistoryArea> VerlaufBereiche::fuer(LiveSessionControllerPtr controll
 
 std::vector<HistoryArea> VerlaufBereiche::fuer(const ControllerRoles& roles)
 {
-    const auto c = roles.get<LiveSessionController>();
+    const auto settings = roles.get<SettingsController>();
+    const auto glossary = roles.get<GlossaryController>();
+    const auto status = roles.get<SessionStatusController>();
+    const auto control = roles.get<SessionControlController>();
+    const auto speakers = roles.get<SpeakerController>();
+    const auto runningOrder = roles.get<RunningOrderController>();
     const auto training = roles.get<TrainingController>();
     const auto outputs = roles.get<InterfaceOutputsController>();
     const auto video = roles.get<VideoSpeakerController>();
     const auto presenter = roles.get<ProPresenterController>();
-    const auto orders = roles.get<RunningOrderController>();
-    const auto speakers = roles.get<SpeakerController>();
     std::vector<HistoryArea> areas;
-    areas.push_back(HistoryArea{
-        "einstellungen", "Einstellungen", HistoryPart{settingsExclude(), {{"languages", "code"}}},
-        [c] { return historyReadSettings(c); }, [c](std::string s) { return historyWriteSettings(c, std::move(s)); },
-        &VerlaufBereiche::settingsDescribe});
+    areas.push_back(HistoryArea{"einstellungen", "Einstellungen",
+                                HistoryPart{settingsExclude(), {{"languages", "code"}}},
+                                [settings] { return historyReadSettings(settings); },
+                                [settings](std::string s) { return historyWriteSettings(settings, std::move(s)); },
+                                &VerlaufBereiche::settingsDescribe});
     areas.push_back(
-        HistoryArea{"glossar", "Glossar", glossaryList(), [c] { return historyReadGlossary(c); },
-                    [c](std::string s) { return historyWriteGlossary(c, std::move(s)); },
+        HistoryArea{"glossar", "Glossar", glossaryList(), [glossary] { return historyReadGlossary(glossary); },
+                    [glossary](std::string s) { return historyWriteGlossary(glossary, std::move(s)); },
                     [](const HistoryChange& a) { return listDescribe(a, "Glossar-Eintrag", "Glossar", "term"); }});
-    areas.push_back(HistoryArea{"hinweise", "Hinweise für heute", HistoryWhole{}, [c] { return historyReadHints(c); },
-                                [c](std::string s) { return historyWriteHints(c, std::move(s)); }, nullptr});
+    areas.push_back(
+        HistoryArea{"hinweise", "Hinweise für heute", HistoryWhole{}, [status] { return historyReadHints(status); },
+                    [control](std::string s) { return historyWriteHints(control, std::move(s)); }, nullptr});
     areas.push_back(HistoryArea{
         "sprecher", "Sprecherkarten", speakerHistoryList(), [speakers] { return historyReadSpeakers(speakers); },
         [speakers](std::string s) { return speakerCardsWrite(speakers, std::move(s)); },
         [](const HistoryChange& a) { return listDescribe(a, "Sprecherkarte", "Sprecherkarten", "name"); }});
-    areas.push_back(HistoryArea{"ablauf", "Ablauf", HistoryWhole{},
-                                [orders] { return historyReadRunningOrder(orders); },
-                                [orders](std::string s) { return historyWriteRunningOrder(orders, std::move(s)); },
-                                &VerlaufBereiche::runningOrderDescribe});
+    areas.push_back(HistoryArea{
+        "ablauf", "Ablauf", HistoryWhole{}, [runningOrder] { return historyReadRunningOrder(runningOrder); },
+        [runningOrder](std::string s) { return historyWriteRunningOrder(runningOrder, std::move(s)); },
+        &VerlaufBereiche::runningOrderDescribe});
     areas.push_back(HistoryArea{"training", "Training", trainingList(),
                                 [training] { return historyReadTraining(training); },
                                 [training](std::string s) { return historyWriteTraining(training, std::move(s)); },

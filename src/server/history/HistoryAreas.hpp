@@ -22,6 +22,8 @@
 
 namespace kelvane {
 
+class SpeakerController;
+
 struct VerlaufBereiche {
     // einstellungen, glossar, hinweise, sprecher, runningOrder, training, zuordnung, interface,
     // video, apps, in this order. An area whose owner offers no operations yet (connected apps)
@@ -52,7 +54,7 @@ struct VerlaufBereiche {
     static std::optional<std::string> settingsObject(std::string_view antwort);
     // Brings the session's speaker cards to the target list: deletes the surplus cards, then
     // imports and saves each card that differs, and sets or removes a picture that changed.
-    static boost::asio::awaitable<void> speakerCardsWrite(std::shared_ptr<SpeakerController> controller,
+    static boost::asio::awaitable<void> speakerCardsWrite(std::shared_ptr<SpeakerController> speakers,
                                                           std::string ziel);
 };
 

@@ -5,7 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/SessionLogController.hpp"
 #include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"
 #include "server/api/APIRoutes.hpp"
@@ -104,8 +104,8 @@ asio::awaitable<JSON> stepAnswer(const RouteContext& routes, bool rueck, History
     answer["hinweis"] = entry->was + " " + done;
     std::string line = "Verlauf: " + entry->was + " " + done + " (" + std::string(titel(quelle)) + ")";
     try {
-        auto controller = routes.controller();
-        co_await controller->noteLine(LogLevel::info, std::move(line));
+        auto log = routes.controller<SessionLogController>();
+        co_await log->noteLine(LogLevel::info, std::move(line));
     } catch (const std::exception& e) {
         // The step is made; only its line in the session's log is missing.
         routes.logger().warn("Verlauf: Protokollzeile nicht geschrieben: {}", e.what());

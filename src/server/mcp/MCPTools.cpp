@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/ControllerError.hpp"
+#include "core/control/GlossaryController.hpp"
 #include "core/control/VideoSpeakerController.hpp"
 #include "core/settings/VideoRaster.hpp"
 #include "core/settings/VideoSpeakerSettings.hpp"
@@ -184,7 +185,8 @@ void readingTools(MCPToolBuilder& b)
              {}, [](const RouteContext& s, const JSON& a) -> asio::awaitable<ToolOutput> {
                  const auto sessions = std::clamp<std::int64_t>(intArgument(a, "sessions", 5), 1, 50);
                  const auto minCount = std::clamp<std::int64_t>(intArgument(a, "minCount", 3), 2, 50);
-                 const auto bytes = co_await s.controller()->glossarySuggestions(sessions, minCount);
+                 const auto bytes =
+                     co_await s.controller<GlossaryController>()->glossarySuggestions(sessions, minCount);
                  co_return ToolOutput::json(mcpParsed(bytes));
              });
 

@@ -10,18 +10,24 @@
 
 #include <gtest/gtest.h>
 
+#include "core/control/AudioController.hpp"
 #include "core/control/BibleController.hpp"
 #include "core/control/ControllerError.hpp"
+#include "core/control/CostsController.hpp"
 #include "core/control/CueController.hpp"
 #include "core/control/DiagnosticsController.hpp"
 #include "core/control/InterfaceOutputsController.hpp"
 #include "core/control/LiveSessionController.hpp"
+#include "core/control/PlaybackController.hpp"
 #include "core/control/ProPresenterController.hpp"
+#include "core/control/PronunciationController.hpp"
 #include "core/control/RemoteController.hpp"
 #include "core/control/RunningOrderController.hpp"
 #include "core/control/SessionControlController.hpp"
+#include "core/control/SessionLogController.hpp"
 #include "core/control/SpeakerController.hpp"
 #include "core/control/SpeechModelController.hpp"
+#include "core/control/TestFilesController.hpp"
 #include "core/control/TrainingController.hpp"
 #include "core/control/VideoSpeakerController.hpp"
 #include "core/util/JSON.hpp"
@@ -35,7 +41,13 @@ using test::runAwaitable;
 
 // A role whose operations all have defaults needs nothing of its own to stand in for a session
 // without the feature.
-class BareRoles final : public ProPresenterController,
+class BareRoles final : public AudioController,
+                        public TestFilesController,
+                        public CostsController,
+                        public PronunciationController,
+                        public SessionLogController,
+                        public PlaybackController,
+                        public ProPresenterController,
                         public CueController,
                         public RunningOrderController,
                         public SpeakerController,
@@ -135,6 +147,32 @@ TEST(ControllerRoles, EachRoleAnswersAsASessionWithoutTheFeature)
 
     EXPECT_EQ(runAwaitable(roles.startDiagnosticsUpload()), R"({"state":"error","error":"nicht verfügbar"})");
     EXPECT_EQ(runAwaitable(roles.diagnosticsUploadJSON()), R"({"state":"idle"})");
+
+    EXPECT_EQ(runAwaitable(roles.audioDevicesJSON()), "[]");
+    EXPECT_EQ(runAwaitable(roles.ndiSourcesJSON(0.5)), "[]");
+    EXPECT_FALSE(runAwaitable(roles.pcmSubscribe("en")));
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.audioTestRecord(1)); }),
+              ControllerError::unavailable("Testaufnahme nicht verfügbar"));
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.listenJSON("{}")); }),
+              ControllerError::unavailable("Reinhören nicht verfügbar"));
+
+    EXPECT_EQ(runAwaitable(roles.testFilesJSON()), R"({"folders":[],"files":[]})");
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.playTestFile("t1", 2.0)); }),
+              ControllerError::unavailable("Testdateien nicht verfügbar"));
+    EXPECT_FALSE(runAwaitable(roles.testPlayerStatus()));
+    EXPECT_FALSE(runAwaitable(roles.testFileMedia("t1")));
+
+    EXPECT_EQ(runAwaitable(roles.costsJSON()), "{}");
+    EXPECT_EQ(runAwaitable(roles.elevenLabsAccountJSON()), "{}");
+
+    EXPECT_EQ(runAwaitable(roles.pronunciationInfoJSON()), "{}");
+    EXPECT_EQ(refusal([&] { runAwaitable(roles.pronunciationSuggest("{}")); }),
+              ControllerError::unavailable("Aussprache-Helfer nicht verfügbar"));
+    EXPECT_FALSE(runAwaitable(roles.pronunciationPreviewAudio("p1")));
+
+    EXPECT_FALSE(runAwaitable(roles.recordingsFolder()));
+    EXPECT_FALSE(runAwaitable(roles.runningRecording()));
+    EXPECT_TRUE(runAwaitable(roles.recentLog(10)).empty());
 }
 
 // The table of a controller alone: every role it is made of is the controller; a side role it
@@ -150,6 +188,9 @@ TEST(ControllerRolesTable, TheControllerFillsEverySlotAndAnAreaReplacesOne)
     EXPECT_EQ(roles.get<CueController>().get(), static_cast<CueController*>(session.get()));
     EXPECT_EQ(roles.get<TrainingController>().get(), static_cast<TrainingController*>(session.get()));
     EXPECT_EQ(roles.get<DiagnosticsController>().get(), static_cast<DiagnosticsController*>(session.get()));
+    EXPECT_EQ(roles.get<AudienceController>().get(), static_cast<AudienceController*>(session.get()));
+    EXPECT_EQ(roles.get<SessionLogController>().get(), static_cast<SessionLogController*>(session.get()));
+    EXPECT_EQ(roles.get<PlaybackController>().get(), static_cast<PlaybackController*>(session.get()));
     EXPECT_EQ(roles.get<BibleController>(), nullptr);
     EXPECT_EQ(roles.get<SpeechModelController>(), nullptr);
     EXPECT_TRUE(ControllerRoles::of(nullptr).empty());
@@ -206,6 +247,9 @@ static_assert(std::is_convertible_v<LiveSessionControllerPtr, CueControllerPtr>)
 static_assert(std::is_convertible_v<LiveSessionControllerPtr, RunningOrderControllerPtr>);
 static_assert(std::is_convertible_v<LiveSessionControllerPtr, SpeakerControllerPtr>);
 static_assert(std::is_convertible_v<LiveSessionControllerPtr, TrainingControllerPtr>);
+static_assert(std::is_convertible_v<LiveSessionControllerPtr, AudienceControllerPtr>);
+static_assert(std::is_convertible_v<LiveSessionControllerPtr, SettingsControllerPtr>);
+static_assert(std::is_convertible_v<LiveSessionControllerPtr, AccessControllerPtr>);
 
 } // namespace KELVANE_FILE_LOCAL
 } // namespace kelvane

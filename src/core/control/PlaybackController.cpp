@@ -1,0 +1,7 @@
+#include "core/control/PlaybackController.hpp"
+
+namespace kelvane {
+
+PlaybackController::Task<void> PlaybackController::playbackChanged(PlaybackStand) { co_return; }
+
+} // namespace kelvane
