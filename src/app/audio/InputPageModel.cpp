@@ -159,7 +159,7 @@ QVariantMap InputPageModel::sprachmodell() const
 
 void InputPageModel::sprachmodellCancel()
 {
-    model_.run([](AppEngine& e) { return e.cancelSpeechModel(); });
+    model_.run([](AppEngine& e) { return e.speechModelEngine().cancelSpeechModel(); });
 }
 
 void InputPageModel::setSprachmodellChoice(const QString& tag)

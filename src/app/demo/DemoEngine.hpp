@@ -34,7 +34,7 @@
 #include "core/settings/AppSettings.hpp"
 #include "core/settings/VideoFaceFrame.hpp"
 #include "core/voice/LatencyTracker.hpp"
-#include "engine/window/AppEngine.hpp"
+#include "engine/window/AllRolesEngine.hpp"
 #include "server/history/History.hpp"
 
 namespace kelvane {
@@ -58,7 +58,7 @@ struct DemoEngineOptions {
     std::function<std::vector<VideoFaceFrame>(const std::string& jpeg, double minWidth)> findFaces;
 };
 
-class DemoEngine final : public AppEngine, public std::enable_shared_from_this<DemoEngine> {
+class DemoEngine final : public AllRolesEngine, public std::enable_shared_from_this<DemoEngine> {
 public:
     using Options = DemoEngineOptions;
     using Karte = JSON;

@@ -141,10 +141,10 @@ AppModel::~AppModel()
         if (*timer) (*timer)->cancel();
 }
 
-void AppModel::run(std::function<asio::awaitable<void>(AppEngine&)> op,
-                   std::function<void(AppModel&, std::exception_ptr)> done)
+void AppModel::runEngine(std::function<asio::awaitable<void>(AppEngine&)> op,
+                         std::function<void(AppModel&, std::exception_ptr)> done)
 {
-    call<bool>(
+    callEngine<bool>(
         [op = std::move(op)](AppEngine& engine) -> asio::awaitable<bool> {
             co_await op(engine);
             co_return true;
@@ -187,14 +187,19 @@ template <class T> void AppModel::follow(std::function<asio::awaitable<AsyncStre
 
 void AppModel::startTasks()
 {
-    follow<SessionInfo>([](AppEngine& e) -> asio::awaitable<AsyncStream<SessionInfo>> { co_return e.statusStream(); },
-                        [](AppModel& m, SessionInfo info) { m.applyStatus(info); });
-    follow<AppLogLine>([](AppEngine& e) -> asio::awaitable<AsyncStream<AppLogLine>> { co_return e.logStream(); },
-                       [](AppModel& m, AppLogLine line) { m.appendLog(std::move(line)); });
-    follow<PipelineEvent>([](AppEngine& e) -> asio::awaitable<AsyncStream<PipelineEvent>> { co_return e.events(); },
-                          [](AppModel& m, PipelineEvent event) { m.handleEvent(event); });
+    follow<SessionInfo>(
+        [](AppEngine& e) -> asio::awaitable<AsyncStream<SessionInfo>> { co_return e.statusEngine().statusStream(); },
+        [](AppModel& m, SessionInfo info) { m.applyStatus(info); });
+    follow<AppLogLine>(
+        [](AppEngine& e) -> asio::awaitable<AsyncStream<AppLogLine>> { co_return e.statusEngine().logStream(); },
+        [](AppModel& m, AppLogLine line) { m.appendLog(std::move(line)); });
+    follow<PipelineEvent>(
+        [](AppEngine& e) -> asio::awaitable<AsyncStream<PipelineEvent>> { co_return e.statusEngine().events(); },
+        [](AppModel& m, PipelineEvent event) { m.handleEvent(event); });
     follow<AppHistoryState>(
-        [](AppEngine& e) -> asio::awaitable<AsyncStream<AppHistoryState>> { co_return co_await e.historyWatch(); },
+        [](AppEngine& e) -> asio::awaitable<AsyncStream<AppHistoryState>> {
+            co_return co_await e.historyEngine().historyWatch();
+        },
         [](AppModel& m, AppHistoryState stand) {
             auto local = [](const std::optional<std::string>& t) {
                 return t ? std::optional<std::string>(historyHintLocalised(*t)) : std::nullopt;
@@ -225,7 +230,7 @@ void AppModel::scheduleStats()
 
 void AppModel::startTask()
 {
-    call<AppNetworkSettings>([](AppEngine& e) { return e.networkSettings(); },
+    call<AppNetworkSettings>([](AppEngine& e) { return e.serverEngine().networkSettings(); },
                              [](AppModel& m, std::exception_ptr error, AppNetworkSettings network) {
                                  if (!error) {
                                      m.setPort(m.givenPort_ ? *m.givenPort_ : static_cast<int>(network.port));
@@ -241,7 +246,7 @@ void AppModel::startTask()
 void AppModel::loadAudioSettings(std::function<void()> done)
 {
     call<AppAudioSettings>(
-        [](AppEngine& e) { return e.audioSettings(); },
+        [](AppEngine& e) { return e.audioEngine().audioSettings(); },
         [done](AppModel& m, std::exception_ptr error, AppAudioSettings audio) {
             if (!error) {
                 m.assign(m.audioKind_, audio.kind, &AppModel::audioKindChanged);
@@ -251,15 +256,15 @@ void AppModel::loadAudioSettings(std::function<void()> done)
                 m.assign(m.replayFile_, audio.replayFile.value_or(""), &AppModel::replayFileChanged);
             }
             m.call<std::vector<AudioDeviceInfo>>(
-                [](AppEngine& e) { return e.audioDevices(); },
+                [](AppEngine& e) { return e.audioEngine().audioDevices(); },
                 [done](AppModel& m, std::exception_ptr error, std::vector<AudioDeviceInfo> devices) {
                     if (!error) m.assign(m.devices_, std::move(devices), &AppModel::devicesChanged);
                     m.call<InterfaceOutputSettings>(
-                        [](AppEngine& e) { return e.interfaceOutputSettings(); },
+                        [](AppEngine& e) { return e.audioEngine().interfaceOutputSettings(); },
                         [done](AppModel& m, std::exception_ptr error, InterfaceOutputSettings settings) {
                             if (!error) m.assign(m.interfaceSettings_, settings, &AppModel::interfaceSettingsChanged);
                             m.call<std::vector<OutputDeviceInfo>>(
-                                [](AppEngine& e) { return e.outputDevices(); },
+                                [](AppEngine& e) { return e.audioEngine().outputDevices(); },
                                 [done](AppModel& m, std::exception_ptr error, std::vector<OutputDeviceInfo> list) {
                                     if (!error)
                                         m.assign(m.outputDevices_, std::move(list), &AppModel::outputDevicesChanged);
@@ -273,7 +278,7 @@ void AppModel::loadAudioSettings(std::function<void()> done)
 void AppModel::reloadAudioInput()
 {
     const auto number = request("audioInput");
-    call<AppAudioSettings>([](AppEngine& e) { return e.audioSettings(); },
+    call<AppAudioSettings>([](AppEngine& e) { return e.audioEngine().audioSettings(); },
                            [number](AppModel& m, std::exception_ptr error, AppAudioSettings audio) {
                                if (error || !m.latest("audioInput", number)) return;
                                m.assign(m.audioKind_, audio.kind, &AppModel::audioKindChanged);
@@ -289,7 +294,7 @@ void AppModel::checkSetupAssistant()
 {
     if ((commandLineHas(arguments_, "--demo") || kanzelfunk_) && !commandLineHas(arguments_, "--einrichtung")) return;
     call<std::optional<AppCouplingHubState>>(
-        [](AppEngine& e) { return e.hubState(); },
+        [](AppEngine& e) { return e.couplingEngine().hubState(); },
         [](AppModel& m, std::exception_ptr, std::optional<AppCouplingHubState> stand) {
             const bool needed =
                 !(stand && stand->passwordSet && m.serviceSet_("claude") && m.serviceSet_("elevenlabs"));

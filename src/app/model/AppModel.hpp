@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <QtQml/qqmlregistration.h>
@@ -347,11 +348,16 @@ public:
     // Runs an engine operation on the engine's executor and hands its result to `done` on
     // the GUI thread, unless the model is gone by then. An operation that throws passes the
     // error instead. Public for the models the app model owns.
-    template <class T> void call(std::function<boost::asio::awaitable<T>(AppEngine&)> op,
-                                 std::function<void(AppModel&, std::exception_ptr, T)> done);
+    // `op` takes the whole engine or the one role it uses (`[](SpeakerEngine& e) {...}`).
+    template <class T, class Op> void call(Op op, std::function<void(AppModel&, std::exception_ptr, T)> done)
+    {
+        callEngine<T>([op = std::move(op)](AppEngine& e) mutable { return onRole(op, e); }, std::move(done));
+    }
     // As call(), for operations without a result.
-    void run(std::function<boost::asio::awaitable<void>(AppEngine&)> op,
-             std::function<void(AppModel&, std::exception_ptr)> done = {});
+    template <class Op> void run(Op op, std::function<void(AppModel&, std::exception_ptr)> done = {})
+    {
+        runEngine([op = std::move(op)](AppEngine& e) mutable { return onRole(op, e); }, std::move(done));
+    }
 
     // Why the last change made at a control did not take, in the error's own words
     // ("settings.json nicht gespeichert: Datenplatte voll"); empty once a change there took. One
@@ -440,6 +446,42 @@ private:
     void startTask();
     template <class T> void follow(std::function<boost::asio::awaitable<AsyncStream<T>>(AppEngine&)> open,
                                    std::function<void(AppModel&, T)> each);
+    template <class T> void callEngine(std::function<boost::asio::awaitable<T>(AppEngine&)> op,
+                                       std::function<void(AppModel&, std::exception_ptr, T)> done);
+    void runEngine(std::function<boost::asio::awaitable<void>(AppEngine&)> op,
+                   std::function<void(AppModel&, std::exception_ptr)> done);
+    // Calls `op` with the engine's object for the first role it takes, or with the engine.
+    template <class Op> static auto onRole(Op& op, AppEngine& e)
+    {
+        if constexpr (std::is_invocable_v<Op&, AppEngine&>)
+            return op(e);
+        else if constexpr (std::is_invocable_v<Op&, ServerEngine&>)
+            return op(e.serverEngine());
+        else if constexpr (std::is_invocable_v<Op&, StatusEngine&>)
+            return op(e.statusEngine());
+        else if constexpr (std::is_invocable_v<Op&, ServiceEngine&>)
+            return op(e.serviceEngine());
+        else if constexpr (std::is_invocable_v<Op&, AudioEngine&>)
+            return op(e.audioEngine());
+        else if constexpr (std::is_invocable_v<Op&, HistoryEngine&>)
+            return op(e.historyEngine());
+        else if constexpr (std::is_invocable_v<Op&, VideoSpeakerEngine&>)
+            return op(e.videoSpeakerEngine());
+        else if constexpr (std::is_invocable_v<Op&, SpeakerEngine&>)
+            return op(e.speakerEngine());
+        else if constexpr (std::is_invocable_v<Op&, AccountEngine&>)
+            return op(e.accountEngine());
+        else if constexpr (std::is_invocable_v<Op&, OnlineEngine&>)
+            return op(e.onlineEngine());
+        else if constexpr (std::is_invocable_v<Op&, CouplingEngine&>)
+            return op(e.couplingEngine());
+        else if constexpr (std::is_invocable_v<Op&, SpeechModelEngine&>)
+            return op(e.speechModelEngine());
+        else {
+            static_assert(std::is_invocable_v<Op&, SettingsEngine&>, "an operation takes the engine or one role");
+            return op(e.settingsEngine());
+        }
+    }
     void scheduleStats();
     void sendInputMeter(bool on);
     void sendNextInputMeter();
@@ -591,8 +633,8 @@ private:
 
 // Template members.
 
-template <class T> void AppModel::call(std::function<boost::asio::awaitable<T>(AppEngine&)> op,
-                                       std::function<void(AppModel&, std::exception_ptr, T)> done)
+template <class T> void AppModel::callEngine(std::function<boost::asio::awaitable<T>(AppEngine&)> op,
+                                             std::function<void(AppModel&, std::exception_ptr, T)> done)
 {
     QPointer<AppModel> self(this);
     auto engine = engine_;

@@ -85,7 +85,7 @@ void AppModel::startServer()
     assign(serverStarting_, true, &AppModel::serverStartingChanged);
     assign(lastError_, std::optional<std::string>(), &AppModel::lastErrorChanged);
     const int port = port_;
-    run([port](AppEngine& e) { return e.startServer(port); },
+    run([port](AppEngine& e) { return e.serverEngine().startServer(port); },
         [](AppModel& m, std::exception_ptr error) {
             if (error) {
                 const std::string text =
@@ -103,14 +103,14 @@ void AppModel::startServer()
 
 void AppModel::stopServer()
 {
-    run([](AppEngine& e) { return e.stopServer(); },
+    run([](AppEngine& e) { return e.serverEngine().stopServer(); },
         [](AppModel& m, std::exception_ptr) { m.assign(m.serverRunning_, false, &AppModel::serverRunningChanged); });
 }
 
 void AppModel::setOnlineAccess(bool on)
 {
     // The switch follows the status, which keeps the stored value when the change fails.
-    run([on](AppEngine& e) { return e.setOnlineAccess(on); },
+    run([on](AppEngine& e) { return e.serverEngine().setOnlineAccess(on); },
         [](AppModel& m, std::exception_ptr error) { m.changeOutcome("online", error); });
 }
 
@@ -140,7 +140,7 @@ void AppModel::resetAdminPassword()
 {
     // The engine logs the reset itself, and its lines reach the log here; only a reset that did
     // not happen is the model's to report.
-    run([](AppEngine& e) { return e.resetAdminPassword(); },
+    run([](AppEngine& e) { return e.serverEngine().resetAdminPassword(); },
         [](AppModel& m, std::exception_ptr error) {
             if (error) m.log(LogLevel::error, "Admin-Passwort nicht zurückgesetzt: " + errorText(error));
         });
@@ -149,7 +149,7 @@ void AppModel::resetAdminPassword()
 void AppModel::saveNetworkSettings()
 {
     const AppNetworkSettings settings{port_, actionsTrimmed(publicAddress_)};
-    run([settings](AppEngine& e) { return e.saveNetworkSettings(settings); },
+    run([settings](AppEngine& e) { return e.serverEngine().saveNetworkSettings(settings); },
         [](AppModel& m, std::exception_ptr error) {
             // The engine keeps the old port and address; the window says why.
             if (error) m.log(LogLevel::error, "Netzwerk-Einstellungen nicht gespeichert: " + errorText(error));
@@ -183,13 +183,13 @@ void AppModel::resumeAfterStart(std::function<void()> done)
             if (done) done();
             return;
         }
-        m.call<SessionInfo>([](AppEngine& e) { return e.status(); },
+        m.call<SessionInfo>([](AppEngine& e) { return e.statusEngine().status(); },
                             [done](AppModel& m, std::exception_ptr error, SessionInfo status) {
                                 if (!error) m.observeState(status);
                                 if (done) done();
                             });
     };
-    call<SessionInfo>([](AppEngine& e) { return e.status(); },
+    call<SessionInfo>([](AppEngine& e) { return e.statusEngine().status(); },
                       [finish](AppModel& m, std::exception_ptr, SessionInfo status) {
                           if (status.live || !m.pendingResume_) {
                               finish(m);
@@ -201,14 +201,16 @@ void AppModel::resumeAfterStart(std::function<void()> done)
                                                     std::to_string(minutes) + " min)");
                           m.run(
                               [plan](AppEngine& e) -> boost::asio::awaitable<void> {
-                                  co_await e.stopInputMonitor();
+                                  co_await e.audioEngine().stopInputMonitor();
                                   if (plan.lockSource) {
-                                      SessionInfo current = co_await e.status();
-                                      if (current.sourceAuto) co_await e.restoreSourceLanguage(*plan.lockSource);
+                                      SessionInfo current = co_await e.statusEngine().status();
+                                      if (current.sourceAuto)
+                                          co_await e.serviceEngine().restoreSourceLanguage(*plan.lockSource);
                                   }
-                                  co_await e.start();
-                                  if (plan.speakerMode) co_await e.restoreSpeakerMode(*plan.speakerMode);
-                                  if (plan.paused) co_await e.pause();
+                                  co_await e.serviceEngine().start();
+                                  if (plan.speakerMode)
+                                      co_await e.serviceEngine().restoreSpeakerMode(*plan.speakerMode);
+                                  if (plan.paused) co_await e.serviceEngine().pause();
                               },
                               [finish](AppModel& m, std::exception_ptr) { finish(m); });
                       });
@@ -221,39 +223,39 @@ void AppModel::startSession()
     // Online sending through the platform is the online-sending model's; until it exists the
     // product edition starts the local session like the church edition.
     run([](AppEngine& e) -> boost::asio::awaitable<void> {
-        co_await e.stopInputMonitor();
-        co_await e.start();
+        co_await e.audioEngine().stopInputMonitor();
+        co_await e.serviceEngine().start();
     });
 }
 
 void AppModel::pauseSession()
 {
-    run([](AppEngine& e) { return e.pause(); });
+    run([](AppEngine& e) { return e.serviceEngine().pause(); });
 }
 void AppModel::resumeSession()
 {
-    run([](AppEngine& e) { return e.resume(); });
+    run([](AppEngine& e) { return e.serviceEngine().resume(); });
 }
 void AppModel::stopSession()
 {
-    run([](AppEngine& e) { return e.stop(); });
+    run([](AppEngine& e) { return e.serviceEngine().stop(); });
 }
 
 void AppModel::installTranslationModel()
 {
-    run([](AppEngine& e) { return e.installTranslationModel(); });
+    run([](AppEngine& e) { return e.serviceEngine().installTranslationModel(); });
 }
 
 void AppModel::setScene(Scene scene)
 {
     assign(scene_, scene, &AppModel::sceneChanged);
-    run([scene](AppEngine& e) { return e.setScene(scene); });
+    run([scene](AppEngine& e) { return e.serviceEngine().setScene(scene); });
 }
 
 void AppModel::refreshLatency()
 {
     const auto number = request("latency");
-    call<LatencyReport>([](AppEngine& e) { return e.latencyReport(); },
+    call<LatencyReport>([](AppEngine& e) { return e.statusEngine().latencyReport(); },
                         [number](AppModel& m, std::exception_ptr error, LatencyReport report) {
                             if (error || !m.latest("latency", number)) return;
                             m.assign(m.latency_, std::move(report), &AppModel::latencyChanged);
@@ -283,11 +285,11 @@ void AppModel::historyResultApply(bool ok, const std::string& hinweis)
     loadAudioSettings([this] {
         interfaceChangedAt_ = 0;
         call<AppNetworkSettings>(
-            [](AppEngine& e) { return e.networkSettings(); },
+            [](AppEngine& e) { return e.serverEngine().networkSettings(); },
             [](AppModel& m, std::exception_ptr error, AppNetworkSettings network) {
                 if (!error) m.assign(m.publicAddress_, network.publicAddress, &AppModel::publicAddressChanged);
                 m.call<std::optional<AppVideoSpeaker>>(
-                    [](AppEngine& e) { return e.videoSpeaker(); },
+                    [](AppEngine& e) { return e.videoSpeakerEngine().videoSpeaker(); },
                     [](AppModel& m, std::exception_ptr error, std::optional<AppVideoSpeaker> video) {
                         if (!error) m.assign(m.videoSpeaker_, std::move(video), &AppModel::videoSpeakerChanged);
                         m.assign(m.cardsVersion_, m.cardsVersion_ + 1, &AppModel::cardsVersionChanged);
@@ -298,7 +300,7 @@ void AppModel::historyResultApply(bool ok, const std::string& hinweis)
 
 void AppModel::rueckgaengig()
 {
-    call<AppHistoryResult>([](AppEngine& e) { return e.rueckgaengig(); },
+    call<AppHistoryResult>([](AppEngine& e) { return e.historyEngine().rueckgaengig(); },
                            [](AppModel& m, std::exception_ptr error, AppHistoryResult result) {
                                if (error) result = AppHistoryResult{false, "Nichts zum Rückgängigmachen", {}};
                                m.historyResultApply(result.ok, result.hinweis);
@@ -307,7 +309,7 @@ void AppModel::rueckgaengig()
 
 void AppModel::repeat()
 {
-    call<AppHistoryResult>([](AppEngine& e) { return e.repeat(); },
+    call<AppHistoryResult>([](AppEngine& e) { return e.historyEngine().repeat(); },
                            [](AppModel& m, std::exception_ptr error, AppHistoryResult result) {
                                if (error) result = AppHistoryResult{false, "Nichts zum Wiederholen", {}};
                                m.historyResultApply(result.ok, result.hinweis);
@@ -349,8 +351,8 @@ void AppModel::shutdown(std::function<void()> done)
     });
     run(
         [](AppEngine& e) -> boost::asio::awaitable<void> {
-            (void)co_await e.setListening(false, std::nullopt);
-            co_await e.stopInputMonitor();
+            (void)co_await e.audioEngine().setListening(false, std::nullopt);
+            co_await e.audioEngine().stopInputMonitor();
         },
         [end, race](AppModel& m, std::exception_ptr) {
             if (race->finished) return;
@@ -364,8 +366,8 @@ void AppModel::shutdown(std::function<void()> done)
             }
             m.run(
                 [](AppEngine& e) -> boost::asio::awaitable<void> {
-                    co_await e.stop();
-                    co_await e.stopServer();
+                    co_await e.serviceEngine().stop();
+                    co_await e.serverEngine().stopServer();
                 },
                 [end](AppModel& m, std::exception_ptr) { end(m, true); });
         });

@@ -26,7 +26,7 @@ void AppModel::refreshAudioDevices()
 {
     const auto number = request("audioDevices");
     call<std::vector<AudioDeviceInfo>>(
-        [](AppEngine& e) { return e.audioDevices(); },
+        [](AppEngine& e) { return e.audioEngine().audioDevices(); },
         [number](AppModel& m, std::exception_ptr error, std::vector<AudioDeviceInfo> devices) {
             if (error || !m.latest("audioDevices", number)) return;
             m.assign(m.devices_, std::move(devices), &AppModel::devicesChanged);
@@ -37,7 +37,7 @@ void AppModel::searchNDISources()
 {
     if (ndiSearching_) return;
     assign(ndiSearching_, true, &AppModel::ndiSearchingChanged);
-    call<std::vector<NDISourceInfo>>([](AppEngine& e) { return e.ndiSources(); },
+    call<std::vector<NDISourceInfo>>([](AppEngine& e) { return e.audioEngine().ndiSources(); },
                                      [](AppModel& m, std::exception_ptr error, std::vector<NDISourceInfo> sources) {
                                          if (!error)
                                              m.assign(m.ndiSources_, std::move(sources), &AppModel::ndiSourcesChanged);
@@ -74,7 +74,7 @@ void AppModel::saveAudioSettings()
     settings.channel = audioChannel_;
     settings.ndiSource = audioTrimmed(ndiSource_);
     if (!replayFile_.empty()) settings.replayFile = replayFile_;
-    run([settings](AppEngine& e) { return e.saveAudioSettings(settings); },
+    run([settings](AppEngine& e) { return e.audioEngine().saveAudioSettings(settings); },
         [](AppModel& m, std::exception_ptr error) {
             if (m.changeOutcome("eingang", error)) {
                 // The page shows the input the next start has, not the one that was not saved.
@@ -119,14 +119,16 @@ void AppModel::setPredigtsprache(const std::string& code)
     if (code == "auto") {
         const SourceLanguage language = source_.autoCapable() ? source_ : SourceLanguage::de();
         setStatusSourceAuto(true);
-        run([code = language.rawValue](AppEngine& e) { return e.setPredigtsprache(code, true); }, outcome);
+        run([code = language.rawValue](AppEngine& e) { return e.serviceEngine().setPredigtsprache(code, true); },
+            outcome);
         return;
     }
     auto language = SourceLanguage::fromRawValue(code);
     if (!language) return;
     assign(source_, *language, &AppModel::sourceChanged);
     setStatusSourceAuto(false);
-    run([code = language->rawValue](AppEngine& e) { return e.setPredigtsprache(code, false); }, outcome);
+    run([code = language->rawValue](AppEngine& e) { return e.serviceEngine().setPredigtsprache(code, false); },
+        outcome);
 }
 
 void AppModel::setListening(bool on)
@@ -137,7 +139,7 @@ void AppModel::setListening(bool on)
     const double volume = listen_.volume;
     const std::optional<std::string> source = on ? std::optional<std::string>("input") : std::nullopt;
     const auto number = request("listen");
-    call<ListenStatus>([on, volume, source](AppEngine& e) { return e.setListening(on, volume, source); },
+    call<ListenStatus>([on, volume, source](AppEngine& e) { return e.audioEngine().setListening(on, volume, source); },
                        [number](AppModel& m, std::exception_ptr error, ListenStatus status) {
                            if (error || !m.latest("listen", number)) return;
                            m.assign(m.listen_, std::move(status), &AppModel::listenChanged);
@@ -154,7 +156,7 @@ void AppModel::setListenSource(const std::string& source)
     const double volume = listen_.volume;
     const std::optional<std::string> heard = on ? std::optional<std::string>(source) : std::nullopt;
     const auto number = request("listen");
-    call<ListenStatus>([on, volume, heard](AppEngine& e) { return e.setListening(on, volume, heard); },
+    call<ListenStatus>([on, volume, heard](AppEngine& e) { return e.audioEngine().setListening(on, volume, heard); },
                        [number](AppModel& m, std::exception_ptr error, ListenStatus status) {
                            if (error || !m.latest("listen", number)) return;
                            m.assign(m.listen_, std::move(status), &AppModel::listenChanged);
@@ -172,7 +174,7 @@ void AppModel::setListenVolume(double volume)
     listenVolumeTimer_ = clock_->after(0.05, [self, volume] {
         if (!self) return;
         const auto number = self->request("listenVolume");
-        self->call<ListenStatus>([volume](AppEngine& e) { return e.setListening(std::nullopt, volume); },
+        self->call<ListenStatus>([volume](AppEngine& e) { return e.audioEngine().setListening(std::nullopt, volume); },
                                  [number](AppModel& m, std::exception_ptr error, ListenStatus status) {
                                      if (!m.latest("listenVolume", number)) return;
                                      if (!error) {
@@ -193,7 +195,7 @@ void AppModel::refreshOutputDevices()
 {
     const auto number = request("outputDevices");
     call<std::vector<OutputDeviceInfo>>(
-        [](AppEngine& e) { return e.outputDevices(); },
+        [](AppEngine& e) { return e.audioEngine().outputDevices(); },
         [number](AppModel& m, std::exception_ptr error, std::vector<OutputDeviceInfo> list) {
             if (error || !m.latest("outputDevices", number)) return;
             m.assign(m.outputDevices_, std::move(list), &AppModel::outputDevicesChanged);
@@ -208,7 +210,7 @@ void AppModel::saveInterfaceOutput(InterfaceOutputSettings settings, bool deboun
     auto send = [settings](AppModel& m) {
         const auto number = m.request("interfaceOutput");
         m.call<std::optional<InterfaceOutputStatus>>(
-            [settings](AppEngine& e) { return e.saveInterfaceOutput(settings); },
+            [settings](AppEngine& e) { return e.audioEngine().saveInterfaceOutput(settings); },
             [number](AppModel& m, std::exception_ptr error, std::optional<InterfaceOutputStatus> status) {
                 if (error || !status || !m.latest("interfaceOutput", number)) return;
                 if (m.status_.interfaceOutput == status) return;
@@ -234,7 +236,7 @@ void AppModel::setMetering(bool& flag, bool on)
 {
     if (flag == on) return;
     flag = on;
-    run([on](AppEngine& e) { return e.setOutputMetering(on); });
+    run([on](AppEngine& e) { return e.audioEngine().setOutputMetering(on); });
 }
 
 void AppModel::setVoicesMetering(bool on) { setMetering(outputMeteringOn_, on); }
@@ -257,7 +259,7 @@ void AppModel::videoSpeakerChange(std::optional<bool> enabled, std::optional<std
     }
     const auto number = request("videoSprecher");
     call<std::optional<AppVideoSpeaker>>(
-        [enabled, ndiSource](AppEngine& e) { return e.videoSpeakerChange(enabled, ndiSource); },
+        [enabled, ndiSource](AppEngine& e) { return e.videoSpeakerEngine().videoSpeakerChange(enabled, ndiSource); },
         [number](AppModel& m, std::exception_ptr error, std::optional<AppVideoSpeaker> answer) {
             m.takeVideoSpeakerAnswer(number, error, std::move(answer));
         });
@@ -286,7 +288,7 @@ void AppModel::videoCropChange(std::optional<VideoCrop> ausschnitt, std::optiona
     assign(videoSpeaker_, std::move(next), &AppModel::videoSpeakerChanged);
     const auto number = request("videoSprecher");
     call<std::optional<AppVideoSpeaker>>(
-        [data](AppEngine& e) { return e.videoSpeakerChange(data); },
+        [data](AppEngine& e) { return e.videoSpeakerEngine().videoSpeakerChange(data); },
         [number](AppModel& m, std::exception_ptr error, std::optional<AppVideoSpeaker> answer) {
             m.takeVideoSpeakerAnswer(number, error, std::move(answer));
         });
@@ -308,7 +310,7 @@ void AppModel::videoPreviewLaden(std::function<void()> done)
 {
     const auto number = request("videoVorschau");
     call<std::optional<VideoPreviewFrame>>(
-        [](AppEngine& e) { return e.videoSpeakerPreview(); },
+        [](AppEngine& e) { return e.videoSpeakerEngine().videoSpeakerPreview(); },
         [number, done](AppModel& m, std::exception_ptr error, std::optional<VideoPreviewFrame> preview) {
             if (!error && m.latest("videoVorschau", number)) {
                 if (preview) {

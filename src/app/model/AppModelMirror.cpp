@@ -63,7 +63,7 @@ void AppModel::applyStatus(const SessionInfo& info)
         if (keptLanguage_ != controlLanguage_ || now() - keptAt_ > 300) {
             keptLanguage_ = controlLanguage_;
             keptAt_ = now();
-            run([code = keptLanguage_](AppEngine& e) { return e.keepLanguage(code); });
+            run([code = keptLanguage_](AppEngine& e) { return e.serviceEngine().keepLanguage(code); });
         }
     } else {
         keptLanguage_.clear();
@@ -284,7 +284,7 @@ void AppModel::sendNextInputMeter()
     inputMeterSending_ = true;
     const bool next = inputMeterQueue_.front();
     inputMeterQueue_.erase(inputMeterQueue_.begin());
-    run([next](AppEngine& e) { return e.setInputMeterVisible(next); },
+    run([next](AppEngine& e) { return e.audioEngine().setInputMeterVisible(next); },
         [](AppModel& m, std::exception_ptr) { m.sendNextInputMeter(); });
 }
 

@@ -10,7 +10,7 @@ void AppModel::videoSpeakerLaden(std::function<void()> done)
     // settings and must not overwrite the change.
     const auto number = request("videoSprecher");
     call<std::optional<AppVideoSpeaker>>(
-        [](AppEngine& e) { return e.videoSpeaker(); },
+        [](AppEngine& e) { return e.videoSpeakerEngine().videoSpeaker(); },
         [number, done](AppModel& m, std::exception_ptr error, std::optional<AppVideoSpeaker> video) {
             if (!error && video && m.latest("videoSprecher", number))
                 m.assign(m.videoSpeaker_, std::move(video), &AppModel::videoSpeakerChanged);

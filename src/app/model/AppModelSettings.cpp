@@ -42,7 +42,7 @@ void AppModel::refreshSettings(std::function<void()> done)
 {
     const auto number = request("settings");
     call<std::optional<std::string>>(
-        [](AppEngine& e) { return e.settingsDocument(); },
+        [](AppEngine& e) { return e.settingsEngine().settingsDocument(); },
         [number, done = std::move(done)](AppModel& m, std::exception_ptr error, std::optional<std::string> document) {
             if (!error && document && m.latest("settings", number)) {
                 const auto parsed = QJsonDocument::fromJson(QByteArray::fromStdString(*document));
@@ -80,7 +80,7 @@ void AppModel::setSetting(const QString& path, const QVariant& value, const QStr
     std::optional<std::string> title;
     if (!description.isEmpty()) title = description.toStdString();
     call<std::optional<std::string>>(
-        [document = *document, title](AppEngine& e) { return e.changeSettings(document, title); },
+        [document = *document, title](AppEngine& e) { return e.settingsEngine().changeSettings(document, title); },
         [control = path.toStdString()](AppModel& m, std::exception_ptr error, std::optional<std::string> refusal) {
             if (!error && refusal) error = std::make_exception_ptr(std::runtime_error(*refusal));
             m.changeOutcome(control, error);

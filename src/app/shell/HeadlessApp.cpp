@@ -55,7 +55,7 @@ int runHeadlessDemo(int argc, char** argv, const CommandLine& line, JSONLineOutp
 
     asio::co_spawn(
         io,
-        [&lines, stream = engine->events()]() mutable -> asio::awaitable<void> {
+        [&lines, stream = engine->statusEngine().events()]() mutable -> asio::awaitable<void> {
             while (auto event = co_await stream.next())
                 if (!event->get<PipelineEvent::Log>() && !event->get<PipelineEvent::InputLevel>())
                     lines.write(headlessEventLine(*event));
@@ -124,7 +124,7 @@ int runHeadlessLive(const CommandLine& line, JSONLineOutput& lines)
     // The log stream starts with the lines logged while the session was built.
     asio::co_spawn(
         session->strand(),
-        [&, stream = engine->logStream()]() mutable -> asio::awaitable<void> {
+        [&, stream = engine->statusEngine().logStream()]() mutable -> asio::awaitable<void> {
             while (auto entry = co_await stream.next()) {
                 lines.write(headlessEventLine(PipelineEvent::Log{entry->level, entry->message}));
                 // The stop's last line is printed before the engine winds down.
@@ -134,7 +134,7 @@ int runHeadlessLive(const CommandLine& line, JSONLineOutput& lines)
         asio::detached);
     asio::co_spawn(
         session->strand(),
-        [&lines, stream = engine->events()]() mutable -> asio::awaitable<void> {
+        [&lines, stream = engine->statusEngine().events()]() mutable -> asio::awaitable<void> {
             while (auto event = co_await stream.next())
                 if (!event->get<PipelineEvent::Log>()) lines.write(headlessEventLine(*event));
         },
@@ -145,7 +145,7 @@ int runHeadlessLive(const CommandLine& line, JSONLineOutput& lines)
     // the log's buffer, would otherwise leave it running after the signal.
     auto stopAndShutdown = [&]() -> asio::awaitable<void> {
         const bool live = session->service().live;
-        co_await engine->stopServer();
+        co_await engine->serverEngine().stopServer();
         if (!live) {
             // Without a service there is no closing line to wait for.
             co_await shutdownOnce();
@@ -169,11 +169,12 @@ int runHeadlessLive(const CommandLine& line, JSONLineOutput& lines)
         asio::co_spawn(
             session->strand(),
             [&]() -> asio::awaitable<void> {
-                const int port = line.port.value_or(static_cast<int>((co_await engine->networkSettings()).port));
+                const int port =
+                    line.port.value_or(static_cast<int>((co_await engine->serverEngine().networkSettings()).port));
                 std::string logLine;
                 LogLevel level = LogLevel::info;
                 try {
-                    co_await engine->startServer(port);
+                    co_await engine->serverEngine().startServer(port);
                     std::optional<int> bound;
                     if (auto server = engine->server()) bound = co_await server->listeningPort();
                     logLine = "Server gestartet auf Port " + std::to_string(bound.value_or(port)) + ", Web-Ordner " +
@@ -186,7 +187,7 @@ int runHeadlessLive(const CommandLine& line, JSONLineOutput& lines)
                 if (!stopRequested) {
                     std::optional<std::string> failure;
                     try {
-                        co_await engine->start();
+                        co_await engine->serviceEngine().start();
                     } catch (const std::exception& e) {
                         failure = e.what();
                     }

@@ -60,7 +60,7 @@ void DayLanguagesModel::reload()
     const auto number = ++reads_;
     reading_ = true;
     QPointer<DayLanguagesModel> self(this);
-    model_.call<std::vector<Language>>([](AppEngine& e) { return e.dayLanguages(); },
+    model_.call<std::vector<Language>>([](AppEngine& e) { return e.serviceEngine().dayLanguages(); },
                                        [self, number](AppModel&, std::exception_ptr error, std::vector<Language> list) {
                                            if (!self || number != self->reads_) return;
                                            self->reading_ = false;
@@ -88,7 +88,7 @@ void DayLanguagesModel::setOffered(const QString& code, bool offered)
     ++pending_;
     ++reads_;
     QPointer<DayLanguagesModel> self(this);
-    model_.run([codes = offeredCodes()](AppEngine& e) { return e.offerLanguages(codes); },
+    model_.run([codes = offeredCodes()](AppEngine& e) { return e.serviceEngine().offerLanguages(codes); },
                [self](AppModel& m, std::exception_ptr error) {
                    m.changeOutcome("sprachen", error);
                    // The read shows the stored set again after a choice that did not take.

@@ -144,7 +144,7 @@ public:
     Q_INVOKABLE void installTranslationModel() { model_.installTranslationModel(); }
     Q_INVOKABLE void cancelTranslationModel()
     {
-        model_.run([](AppEngine& e) { return e.cancelTranslationModel(); });
+        model_.run([](AppEngine& e) { return e.serviceEngine().cancelTranslationModel(); });
     }
     Q_INVOKABLE void copyAddress() { model_.copyAddress(); }
     Q_INVOKABLE void openAdmin() { model_.openAdmin(""); }

@@ -92,12 +92,13 @@ LiveEngine::LiveEngine(Private, LiveSessionPtr session, fs::path webRoot, fs::pa
 
 // Server.
 
-LiveEngine::Task<void> LiveEngine::startServer(int port)
+LiveEngine::Task<void> LiveEngine::ServerRole::startServer(int port)
 {
     // The caller's cancellation reaches the listening check: a cancelled start cleans up.
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await asio::co_spawn(session_->strand(), startServerHere(port), asio::use_awaitable);
-    co_await startServerHere(port);
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand)
+        co_return co_await asio::co_spawn(core_.session_->strand(), core_.startServerHere(port), asio::use_awaitable);
+    co_await core_.startServerHere(port);
 }
 
 LiveEngine::Task<void> LiveEngine::startServerHere(int port)
@@ -189,11 +190,11 @@ LiveServerConfig LiveEngine::serverConfig(int port, const ControlAdaptersPtr& ad
     return config;
 }
 
-LiveEngine::Task<void> LiveEngine::stopServer()
+LiveEngine::Task<void> LiveEngine::ServerRole::stopServer()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::stopServerHere);
-    co_await stopServerHere();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::stopServerHere);
+    co_await core_.stopServerHere();
 }
 
 LiveEngine::Task<void> LiveEngine::stopServerHere()
@@ -295,37 +296,37 @@ LiveEngine::Task<void> LiveEngine::feedEvents(std::weak_ptr<LiveSession> weak,
     out.finish();
 }
 
-AsyncStream<SessionInfo> LiveEngine::statusStream()
+AsyncStream<SessionInfo> LiveEngine::StatusRole::statusStream()
 {
     // A window that stalls needs only the newest status.
     auto [stream, out] = AsyncStream<SessionInfo>::makeStream(AsyncStream<SessionInfo>::Buffering::newest(1));
-    follow<SessionInfo>(out, feedStatus(session_, out, options_.statusInterval));
+    core_.follow<SessionInfo>(out, feedStatus(core_.session_, out, core_.options_.statusInterval));
     return std::move(stream);
 }
 
-AsyncStream<AppLogLine> LiveEngine::logStream()
+AsyncStream<AppLogLine> LiveEngine::StatusRole::logStream()
 {
     auto [stream, out] =
         AsyncStream<AppLogLine>::makeStream(AsyncStream<AppLogLine>::Buffering::newest(engineLogBuffer));
-    follow<AppLogLine>(out, feedLog(session_, out));
+    core_.follow<AppLogLine>(out, feedLog(core_.session_, out));
     return std::move(stream);
 }
 
-AsyncStream<PipelineEvent> LiveEngine::events()
+AsyncStream<PipelineEvent> LiveEngine::StatusRole::events()
 {
     auto [stream, out] =
         AsyncStream<PipelineEvent>::makeStream(AsyncStream<PipelineEvent>::Buffering::newest(engineEventBuffer));
-    follow<PipelineEvent>(out, feedEvents(session_, out));
+    core_.follow<PipelineEvent>(out, feedEvents(core_.session_, out));
     return std::move(stream);
 }
 
 // Settings read as one step of the session.
 
-LiveEngine::Task<AppNetworkSettings> LiveEngine::networkSettings()
+LiveEngine::Task<AppNetworkSettings> LiveEngine::ServerRole::networkSettings()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readNetworkSettings);
-    co_return co_await readNetworkSettings();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readNetworkSettings);
+    co_return co_await core_.readNetworkSettings();
 }
 
 LiveEngine::Task<AppNetworkSettings> LiveEngine::readNetworkSettings()
@@ -334,11 +335,11 @@ LiveEngine::Task<AppNetworkSettings> LiveEngine::readNetworkSettings()
     co_return AppNetworkSettings{s.port, s.publicAddress};
 }
 
-LiveEngine::Task<AppAudioSettings> LiveEngine::audioSettings()
+LiveEngine::Task<AppAudioSettings> LiveEngine::AudioRole::audioSettings()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readAudioSettings);
-    co_return co_await readAudioSettings();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readAudioSettings);
+    co_return co_await core_.readAudioSettings();
 }
 
 LiveEngine::Task<AppAudioSettings> LiveEngine::readAudioSettings()
@@ -348,11 +349,11 @@ LiveEngine::Task<AppAudioSettings> LiveEngine::readAudioSettings()
                                s.replayFile};
 }
 
-LiveEngine::Task<AppVoiceSetup> LiveEngine::voiceSetup()
+LiveEngine::Task<AppVoiceSetup> LiveEngine::StatusRole::voiceSetup()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readVoiceSetup);
-    co_return co_await readVoiceSetup();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readVoiceSetup);
+    co_return co_await core_.readVoiceSetup();
 }
 
 LiveEngine::Task<AppVoiceSetup> LiveEngine::readVoiceSetup()
@@ -365,11 +366,11 @@ LiveEngine::Task<AppVoiceSetup> LiveEngine::readVoiceSetup()
     co_return setup;
 }
 
-LiveEngine::Task<InterfaceOutputSettings> LiveEngine::interfaceOutputSettings()
+LiveEngine::Task<InterfaceOutputSettings> LiveEngine::AudioRole::interfaceOutputSettings()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readInterfaceOutput);
-    co_return co_await readInterfaceOutput();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readInterfaceOutput);
+    co_return co_await core_.readInterfaceOutput();
 }
 
 LiveEngine::Task<InterfaceOutputSettings> LiveEngine::readInterfaceOutput()
@@ -377,11 +378,11 @@ LiveEngine::Task<InterfaceOutputSettings> LiveEngine::readInterfaceOutput()
     co_return session_->settings().interfaceOutput;
 }
 
-LiveEngine::Task<std::vector<OutputDeviceInfo>> LiveEngine::outputDevices()
+LiveEngine::Task<std::vector<OutputDeviceInfo>> LiveEngine::AudioRole::outputDevices()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readOutputDevices);
-    co_return co_await readOutputDevices();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readOutputDevices);
+    co_return co_await core_.readOutputDevices();
 }
 
 LiveEngine::Task<std::vector<OutputDeviceInfo>> LiveEngine::readOutputDevices()
@@ -389,11 +390,11 @@ LiveEngine::Task<std::vector<OutputDeviceInfo>> LiveEngine::readOutputDevices()
     co_return session_->interfaceDevices();
 }
 
-LiveEngine::Task<AppMCPState> LiveEngine::mcpState()
+LiveEngine::Task<AppMCPState> LiveEngine::CouplingRole::mcpState()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readMCPState);
-    co_return co_await readMCPState();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readMCPState);
+    co_return co_await core_.readMCPState();
 }
 
 LiveEngine::Task<AppMCPState> LiveEngine::readMCPState()
@@ -402,11 +403,11 @@ LiveEngine::Task<AppMCPState> LiveEngine::readMCPState()
     co_return AppMCPState{!s.adminToken.empty(), s.port};
 }
 
-LiveEngine::Task<std::optional<std::int64_t>> LiveEngine::reloadVisitors()
+LiveEngine::Task<std::optional<std::int64_t>> LiveEngine::StatusRole::reloadVisitors()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::reloadVisitorsHere);
-    co_return co_await reloadVisitorsHere();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::reloadVisitorsHere);
+    co_return co_await core_.reloadVisitorsHere();
 }
 
 LiveEngine::Task<std::optional<std::int64_t>> LiveEngine::reloadVisitorsHere()
@@ -417,68 +418,77 @@ LiveEngine::Task<std::optional<std::int64_t>> LiveEngine::reloadVisitorsHere()
 
 // Plain forwards.
 
-LiveEngine::Task<SessionInfo> LiveEngine::status() { co_return co_await session_->status(); }
-LiveEngine::Task<void> LiveEngine::start()
+LiveEngine::Task<SessionInfo> LiveEngine::StatusRole::status() { co_return co_await core_.session_->status(); }
+LiveEngine::Task<void> LiveEngine::ServiceRole::start()
 {
-    if (account_) {
-        co_await account_->sessionStart();
+    if (core_.account_) {
+        co_await core_.account_->sessionStart();
         co_return;
     }
-    co_await session_->start();
+    co_await core_.session_->start();
 }
-LiveEngine::Task<void> LiveEngine::pause() { co_await session_->pause(); }
-LiveEngine::Task<void> LiveEngine::resume() { co_await session_->resume(); }
-LiveEngine::Task<void> LiveEngine::stop() { co_await session_->stop(); }
-LiveEngine::Task<void> LiveEngine::setScene(Scene scene) { co_await session_->setScene(scene); }
-LiveEngine::Task<void> LiveEngine::setOutputMetering(bool on) { co_await session_->setOutputMetering(on); }
-LiveEngine::Task<void> LiveEngine::keepLanguage(std::string code)
+LiveEngine::Task<void> LiveEngine::ServiceRole::pause() { co_await core_.session_->pause(); }
+LiveEngine::Task<void> LiveEngine::ServiceRole::resume() { co_await core_.session_->resume(); }
+LiveEngine::Task<void> LiveEngine::ServiceRole::stop() { co_await core_.session_->stop(); }
+LiveEngine::Task<void> LiveEngine::ServiceRole::setScene(Scene scene) { co_await core_.session_->setScene(scene); }
+LiveEngine::Task<void> LiveEngine::AudioRole::setOutputMetering(bool on)
 {
-    co_await session_->setLanguage(std::move(code), true);
+    co_await core_.session_->setOutputMetering(on);
+}
+LiveEngine::Task<void> LiveEngine::ServiceRole::keepLanguage(std::string code)
+{
+    co_await core_.session_->setLanguage(std::move(code), true);
 }
 
-LiveEngine::Task<void> LiveEngine::restoreSourceLanguage(SourceLanguage source)
+LiveEngine::Task<void> LiveEngine::ServiceRole::restoreSourceLanguage(SourceLanguage source)
 {
-    co_await session_->setSourceLanguage(std::move(source));
+    co_await core_.session_->setSourceLanguage(std::move(source));
 }
 
-LiveEngine::Task<void> LiveEngine::restoreSpeakerMode(std::string mode)
+LiveEngine::Task<void> LiveEngine::ServiceRole::restoreSpeakerMode(std::string mode)
 {
     try {
-        co_await session_->roles().get<SpeakerController>()->setSpeakerMode(std::move(mode));
+        co_await core_.session_->roles().get<SpeakerController>()->setSpeakerMode(std::move(mode));
     } catch (const std::exception&) {
         // A mode of an earlier run that no longer fits (a card since deleted) is dropped.
     }
 }
 
-LiveEngine::Task<void> LiveEngine::installTranslationModel()
+LiveEngine::Task<void> LiveEngine::ServiceRole::installTranslationModel()
 {
     std::optional<std::string> refused;
     try {
-        co_await session_->installTranslationModel("");
+        co_await core_.session_->installTranslationModel("");
     } catch (const std::exception& e) {
         // Another download under way, none offered: the window reads it in the log.
         refused = e.what();
     }
     if (refused)
-        boost::asio::post(session_->strand(),
-                          [session = session_, text = *refused] { session->note(LogLevel::warning, text); });
+        boost::asio::post(core_.session_->strand(),
+                          [session = core_.session_, text = *refused] { session->note(LogLevel::warning, text); });
 }
 
-LiveEngine::Task<LatencyReport> LiveEngine::latencyReport() { co_return co_await session_->latencyReport(); }
+LiveEngine::Task<LatencyReport> LiveEngine::StatusRole::latencyReport()
+{
+    co_return co_await core_.session_->latencyReport();
+}
 
-LiveEngine::Task<std::vector<AudioDeviceInfo>> LiveEngine::audioDevices() { co_return DeviceInput::availableDevices(); }
+LiveEngine::Task<std::vector<AudioDeviceInfo>> LiveEngine::AudioRole::audioDevices()
+{
+    co_return DeviceInput::availableDevices();
+}
 
-LiveEngine::Task<std::vector<NDISourceInfo>> LiveEngine::ndiSources()
+LiveEngine::Task<std::vector<NDISourceInfo>> LiveEngine::AudioRole::ndiSources()
 {
     if (!NDIInput::isAvailable()) co_return std::vector<NDISourceInfo>{};
     co_return co_await NDIInput::discoverSources(engineNDISearchSeconds);
 }
 
-LiveEngine::Task<void> LiveEngine::resetAdminPassword()
+LiveEngine::Task<void> LiveEngine::ServerRole::resetAdminPassword()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::resetAdminPasswordHere);
-    co_await resetAdminPasswordHere();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::resetAdminPasswordHere);
+    co_await core_.resetAdminPasswordHere();
 }
 
 LiveEngine::Task<void> LiveEngine::resetAdminPasswordHere()
@@ -487,18 +497,18 @@ LiveEngine::Task<void> LiveEngine::resetAdminPasswordHere()
     co_return;
 }
 
-LiveEngine::Task<void> LiveEngine::startInputMonitor()
+LiveEngine::Task<void> LiveEngine::AudioRole::startInputMonitor()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::inputMonitorHere, true);
-    co_await inputMonitorHere(true);
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::inputMonitorHere, true);
+    co_await core_.inputMonitorHere(true);
 }
 
-LiveEngine::Task<void> LiveEngine::stopInputMonitor()
+LiveEngine::Task<void> LiveEngine::AudioRole::stopInputMonitor()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::inputMonitorHere, false);
-    co_await inputMonitorHere(false);
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::inputMonitorHere, false);
+    co_await core_.inputMonitorHere(false);
 }
 
 LiveEngine::Task<void> LiveEngine::inputMonitorHere(bool on)
@@ -510,11 +520,11 @@ LiveEngine::Task<void> LiveEngine::inputMonitorHere(bool on)
     co_return;
 }
 
-LiveEngine::Task<void> LiveEngine::setInputMeterVisible(bool visible)
+LiveEngine::Task<void> LiveEngine::AudioRole::setInputMeterVisible(bool visible)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::meterHoldHere, visible);
-    co_await meterHoldHere(visible);
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::meterHoldHere, visible);
+    co_await core_.meterHoldHere(visible);
 }
 
 LiveEngine::Task<void> LiveEngine::meterHoldHere(bool on)
@@ -523,17 +533,17 @@ LiveEngine::Task<void> LiveEngine::meterHoldHere(bool on)
     co_return;
 }
 
-LiveEngine::Task<ListenStatus> LiveEngine::setListening(std::optional<bool> on, std::optional<double> volume)
+LiveEngine::Task<ListenStatus> LiveEngine::AudioRole::setListening(std::optional<bool> on, std::optional<double> volume)
 {
     co_return co_await setListening(on, volume, std::nullopt);
 }
 
-LiveEngine::Task<ListenStatus> LiveEngine::setListening(std::optional<bool> on, std::optional<double> volume,
-                                                        std::optional<std::string> source)
+LiveEngine::Task<ListenStatus> LiveEngine::AudioRole::setListening(std::optional<bool> on, std::optional<double> volume,
+                                                                   std::optional<std::string> source)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::listenHere, on, volume, std::move(source));
-    co_return co_await listenHere(on, volume, std::move(source));
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::listenHere, on, volume, std::move(source));
+    co_return co_await core_.listenHere(on, volume, std::move(source));
 }
 
 LiveEngine::Task<ListenStatus> LiveEngine::listenHere(std::optional<bool> on, std::optional<double> volume,
@@ -550,15 +560,15 @@ LiveEngine::Task<void> LiveEngine::noteHere(LogLevel level, std::string message)
 
 // Settings written through the change history.
 
-LiveEngine::Task<void> LiveEngine::saveNetworkSettings(AppNetworkSettings settings)
+LiveEngine::Task<void> LiveEngine::ServerRole::saveNetworkSettings(AppNetworkSettings settings)
 {
-    auto self = shared_from_this();
+    auto self = core_.shared_from_this();
     // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
     std::function<Task<void>()> change = [self, settings]() -> Task<void> {
         co_await self->enter(&LiveEngine::storeNetworkSettings, settings);
     };
     std::optional<std::string> was = "Netzwerk (Port, Adresse)";
-    co_await history_->mit<void>("einstellungen", std::move(was), quelle, std::move(change));
+    co_await core_.history_->mit<void>("einstellungen", std::move(was), quelle, std::move(change));
 }
 
 LiveEngine::Task<void> LiveEngine::storeNetworkSettings(AppNetworkSettings settings)
@@ -597,21 +607,21 @@ LiveEngine::Task<void> LiveEngine::mergeSettings(std::string document, std::stri
     if (error) std::rethrow_exception(error);
 }
 
-LiveEngine::Task<std::optional<std::string>> LiveEngine::settingsDocument()
+LiveEngine::Task<std::optional<std::string>> LiveEngine::SettingsRole::settingsDocument()
 {
-    co_return co_await session_->settingsJSON();
+    co_return co_await core_.session_->settingsJSON();
 }
 
-LiveEngine::Task<std::optional<std::string>> LiveEngine::changeSettings(std::string document,
-                                                                        std::optional<std::string> description)
+LiveEngine::Task<std::optional<std::string>> LiveEngine::SettingsRole::changeSettings(
+    std::string document, std::optional<std::string> description)
 {
-    auto self = shared_from_this();
+    auto self = core_.shared_from_this();
     std::function<Task<void>()> change = [self, document = std::move(document)]() -> Task<void> {
         co_await self->session_->updateSettings(document);
     };
     // The row shows the refusal beside it; the session logs a store it could not write.
     try {
-        co_await history_->mit<void>("einstellungen", std::move(description), quelle, std::move(change));
+        co_await core_.history_->mit<void>("einstellungen", std::move(description), quelle, std::move(change));
     } catch (const std::exception& e) {
         co_return std::string(e.what());
     }
@@ -670,9 +680,9 @@ std::optional<std::string> LiveEngine::offeredLanguagesDocument(const std::strin
     return json::dump(out);
 }
 
-LiveEngine::Task<std::vector<Language>> LiveEngine::dayLanguages()
+LiveEngine::Task<std::vector<Language>> LiveEngine::ServiceRole::dayLanguages()
 {
-    const auto settings = co_await session_->settingsJSON();
+    const auto settings = co_await core_.session_->settingsJSON();
     std::vector<Language> languages;
     try {
         const JSON document = json::parse(settings);
@@ -683,39 +693,40 @@ LiveEngine::Task<std::vector<Language>> LiveEngine::dayLanguages()
     co_return languages;
 }
 
-LiveEngine::Task<void> LiveEngine::offerLanguages(std::vector<std::string> codes)
+LiveEngine::Task<void> LiveEngine::ServiceRole::offerLanguages(std::vector<std::string> codes)
 {
-    auto document = offeredLanguagesDocument(co_await session_->settingsJSON(), codes);
+    auto document = offeredLanguagesDocument(co_await core_.session_->settingsJSON(), codes);
     if (!document) co_return;
-    co_await mergeSettings(std::move(*document), "Sprachen nicht übernommen: ");
+    co_await core_.mergeSettings(std::move(*document), "Sprachen nicht übernommen: ");
 }
 
-LiveEngine::Task<void> LiveEngine::saveAudioSettings(AppAudioSettings settings)
+LiveEngine::Task<void> LiveEngine::AudioRole::saveAudioSettings(AppAudioSettings settings)
 {
-    co_await mergeSettings(audioSettingsDocument(settings), "Eingang nicht übernommen: ");
+    co_await core_.mergeSettings(audioSettingsDocument(settings), "Eingang nicht übernommen: ");
 }
 
-LiveEngine::Task<void> LiveEngine::setPredigtsprache(std::string code, bool automatic)
+LiveEngine::Task<void> LiveEngine::ServiceRole::setPredigtsprache(std::string code, bool automatic)
 {
     auto document = sourceLanguageDocument(code, automatic);
     if (!document) co_return;
-    co_await mergeSettings(std::move(*document), "Predigtsprache nicht übernommen: ");
+    co_await core_.mergeSettings(std::move(*document), "Predigtsprache nicht übernommen: ");
 }
 
-LiveEngine::Task<void> LiveEngine::setOnlineAccess(bool on)
+LiveEngine::Task<void> LiveEngine::ServerRole::setOnlineAccess(bool on)
 {
-    co_await mergeSettings(onlineAccessDocument(on), "Online-Zugang nicht übernommen: ");
+    co_await core_.mergeSettings(onlineAccessDocument(on), "Online-Zugang nicht übernommen: ");
 }
 
-LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::saveInterfaceOutput(InterfaceOutputSettings settings)
+LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::AudioRole::saveInterfaceOutput(
+    InterfaceOutputSettings settings)
 {
-    auto self = shared_from_this();
+    auto self = core_.shared_from_this();
     std::function<Task<std::optional<InterfaceOutputStatus>>()> change =
         [self, settings]() -> Task<std::optional<InterfaceOutputStatus>> {
         co_return co_await self->enter(&LiveEngine::interfaceOutputHere, settings);
     };
-    co_return co_await history_->mit<std::optional<InterfaceOutputStatus>>("interface", std::nullopt, quelle,
-                                                                           std::move(change));
+    co_return co_await core_.history_->mit<std::optional<InterfaceOutputStatus>>("interface", std::nullopt, quelle,
+                                                                                 std::move(change));
 }
 
 LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::interfaceOutputHere(InterfaceOutputSettings settings)
@@ -723,21 +734,27 @@ LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::interfaceOutp
     co_return co_await session_->saveInterfaceOutput(std::move(settings));
 }
 
-LiveEngine::Task<std::optional<std::string>> LiveEngine::installSpeechModel(std::string name)
+LiveEngine::Task<std::optional<std::string>> LiveEngine::SpeechModelRole::installSpeechModel(std::string name)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::installSpeechModel, std::move(name));
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &SpeechModelRole::installSpeechModel, std::move(name));
     // The session refuses as the route answers 400; the window shows the same text.
     try {
-        co_await session_->installSpeechModel(std::move(name));
+        co_await core_.session_->installSpeechModel(std::move(name));
     } catch (const ControllerError& e) {
         co_return e.text();
     }
     co_return std::nullopt;
 }
 
-LiveEngine::Task<void> LiveEngine::cancelSpeechModel() { co_await session_->cancelSpeechModel(); }
+LiveEngine::Task<void> LiveEngine::SpeechModelRole::cancelSpeechModel()
+{
+    co_await core_.session_->cancelSpeechModel();
+}
 
-LiveEngine::Task<void> LiveEngine::cancelTranslationModel() { co_await session_->cancelTranslationModel(); }
+LiveEngine::Task<void> LiveEngine::ServiceRole::cancelTranslationModel()
+{
+    co_await core_.session_->cancelTranslationModel();
+}
 
 } // namespace kelvane

@@ -6,6 +6,10 @@
 // session; the engine adds the streams to the window, the JSON it writes into the settings and
 // the changes it records in the history.
 //
+// Each role is an object of its own (`ServerRole`, `StatusRole`, …, nested here), holding the
+// engine: the state and the steps on the strand are the engine's, a role's operations are its
+// face to the window. A role that needs another's operation goes through that role's object.
+//
 // Thread safety: an actor on the session's strand. Every operation may be awaited from any
 // executor and enters the strand first; `server_`, `controlAdapters_` and `starting_` are
 // touched only there. The three stream calls may come from any thread; their feeding tasks run
@@ -118,119 +122,28 @@ public:
     // Stops the server, ends every stream's task and shuts the session down, so the executor
     // runs dry. The engine is not used afterwards.
     Task<void> shutdown();
+
+    // The roles, one object each; every one works on this engine's session, server and history.
+    ServerEngine& serverEngine() override { return serverRole_; }
+    StatusEngine& statusEngine() override { return statusRole_; }
+    ServiceEngine& serviceEngine() override { return serviceRole_; }
+    AudioEngine& audioEngine() override { return audioRole_; }
+    HistoryEngine& historyEngine() override { return historyRole_; }
+    VideoSpeakerEngine& videoSpeakerEngine() override { return videoSpeakerRole_; }
+    SpeakerEngine& speakerEngine() override { return speakerRole_; }
+    AccountEngine& accountEngine() override { return accountRole_; }
+    OnlineEngine& onlineEngine() override { return onlineRole_; }
+    CouplingEngine& couplingEngine() override { return couplingRole_; }
+    SpeechModelEngine& speechModelEngine() override { return speechModelRole_; }
+    SettingsEngine& settingsEngine() override { return settingsRole_; }
     // The Kanzelfunk edition's account and online-sending parts; the engine ends them at its
     // shutdown, and the technician's start goes online when their send path says so.
     void setAccountServices(std::shared_ptr<AccountServices> konto) { account_ = std::move(konto); }
     const std::shared_ptr<AccountServices>& accountServices() const { return account_; }
 
-    Task<void> startServer(int port) override;
-    Task<void> stopServer() override;
-
-    AsyncStream<SessionInfo> statusStream() override;
-    AsyncStream<AppLogLine> logStream() override;
-    AsyncStream<PipelineEvent> events() override;
-
-    Task<AppNetworkSettings> networkSettings() override;
-    Task<void> saveNetworkSettings(AppNetworkSettings settings) override;
-    Task<void> resetAdminPassword() override;
-    Task<SessionInfo> status() override;
-    Task<void> start() override;
-    Task<void> pause() override;
-    Task<void> resume() override;
-    Task<void> stop() override;
-    Task<void> setScene(Scene scene) override;
-    Task<LatencyReport> latencyReport() override;
-    Task<std::vector<AudioDeviceInfo>> audioDevices() override;
-    Task<std::vector<NDISourceInfo>> ndiSources() override;
-    Task<AppAudioSettings> audioSettings() override;
-    Task<void> saveAudioSettings(AppAudioSettings settings) override;
-    Task<void> startInputMonitor() override;
-    Task<void> stopInputMonitor() override;
-
-    Task<void> setInputMeterVisible(bool visible) override;
-    Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume) override;
-    Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
-                                    std::optional<std::string> source) override;
-    Task<void> setOutputMetering(bool on) override;
-    Task<void> keepLanguage(std::string code) override;
-    Task<void> setOnlineAccess(bool on) override;
-    Task<void> restoreSpeakerMode(std::string mode) override;
-    Task<void> installTranslationModel() override;
-    Task<std::vector<Language>> dayLanguages() override;
-    Task<void> offerLanguages(std::vector<std::string> codes) override;
-    Task<void> restoreSourceLanguage(SourceLanguage source) override;
-    Task<void> setPredigtsprache(std::string code, bool automatic) override;
-    Task<AppVoiceSetup> voiceSetup() override;
-    Task<std::optional<std::int64_t>> reloadVisitors() override;
-    Task<InterfaceOutputSettings> interfaceOutputSettings() override;
-    Task<std::vector<OutputDeviceInfo>> outputDevices() override;
-    Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings settings) override;
-    Task<AppMCPState> mcpState() override;
-    Task<std::optional<std::string>> installSpeechModel(std::string name) override;
-    Task<void> cancelSpeechModel() override;
-    Task<void> cancelTranslationModel() override;
-
-    // Speaker cards and voice clones (LiveEngineSpeakers.cpp).
-    Task<std::optional<Bytes>> speakerCards() override;
-    Task<AppAnswer> cloneSampleCheck(std::string karte, Path datei) override;
-    Task<AppAnswer> voiceClone(std::string karte, Path datei, bool klonen, bool einverstanden) override;
-    Task<AppAnswer> cloneDelete(std::string karte, std::string stimme) override;
-    Task<AppAnswer> clonePreview(std::string stimme, std::string sprache) override;
-    Task<AppAnswer> sprecherWaehlen(std::string mode) override;
-    Task<AppAnswer> speakerSave(Bytes json) override;
-    Task<AppAnswer> speakerDelete(std::string karte) override;
-    Task<AppAnswer> speakerPhoto(std::string karte, std::optional<Bytes> bild) override;
-    Task<std::optional<Path>> sprecherFotoDatei(std::string karte) override;
-    Task<AppSampleRecording> sampleRecording() override;
-    Task<AppSampleRecording> startSampleRecording() override;
-    Task<AppSampleRecording> stopSampleRecording() override;
-    // Coupling with the sibling applications (LiveEngineServices.cpp). The coupling hub is not
-    // built yet: the snapshot shows the stopped form with the store's password state.
-    Task<std::optional<AppCouplingHubState>> hubState() override;
-    Task<std::optional<std::string>> couplingPasswordSet(std::optional<std::string> passwort) override;
-    Task<void> hubCheck() override;
-    Task<void> hubBonjour(bool on) override;
-    Task<std::optional<std::string>> hubAddressSet(std::string art, std::string adresse) override;
-
-    // The account and online sending of the Kanzelfunk edition (LiveEngineAccount.cpp).
-    Task<std::optional<AccountState>> accountState() override;
-    Task<void> accountCheck() override;
-    Task<void> accountSignIn() override;
-    Task<void> accountSignInCancel() override;
-    Task<void> accountBrowserAgainOpen() override;
-    Task<void> accountSignOut() override;
-    Task<void> accountOpen(std::string pfad) override;
-    Task<void> accountVoiceChoose(std::string sprache, std::string wahl) override;
-    Task<void> accountHintConfirm() override;
-    Task<std::optional<PlatformView>> onlineView() override;
-    Task<void> onlinePathSet(PlatformPath weg) override;
-    Task<void> onlineAutostartSet(bool an) override;
-    Task<void> onlineStarten() override;
-    Task<void> onlineStop() override;
-    Task<void> onlineExtend(int minutes) override;
-    Task<void> onlineTorSet(GateMode modus) override;
-    Task<void> onlineTempoSet(TempoSetting tempo) override;
-    Task<void> onlineSpeakerChoose(std::string id) override;
-    Task<void> onlineGuardDiscard() override;
-    Task<void> onlineSpeakerNewLaden() override;
-
-    // The change history and the picture's speaker recognition (LiveEngineServices.cpp).
-    Task<AsyncStream<AppHistoryState>> historyWatch() override;
-    Task<AppHistoryResult> rueckgaengig() override;
-    Task<AppHistoryResult> repeat() override;
-    Task<std::optional<AppVideoSpeaker>> videoSpeaker() override;
-    Task<std::optional<AppVideoSpeaker>> videoSpeakerChange(std::optional<bool> enabled,
-                                                            std::optional<std::string> ndiSource) override;
-    Task<std::optional<AppVideoSpeaker>> videoSpeakerChange(Bytes json) override;
-    Task<std::optional<VideoPreviewFrame>> videoSpeakerPreview() override;
     // {"enabled"?, "ndiSource"?}; none when both are absent.
     static std::optional<std::string> videoSpeakerDocument(std::optional<bool> enabled,
                                                            std::optional<std::string> ndiSource);
-
-    // The settings by their path, merged as the admin page's are.
-    Task<std::optional<std::string>> settingsDocument() override;
-    Task<std::optional<std::string>> changeSettings(std::string document,
-                                                    std::optional<std::string> description) override;
 
     // The documents the engine hands to the session's settings merge.
     static std::string audioSettingsDocument(const AppAudioSettings& settings);
@@ -243,6 +156,192 @@ public:
                                                                const std::vector<std::string>& codes);
 
 private:
+    // Each role's operations, on the state below; a role reaches the others through it.
+    class ServerRole final : public ServerEngine {
+    public:
+        explicit ServerRole(LiveEngine& core) : core_(core) {}
+        Task<void> startServer(int port) override;
+        Task<void> stopServer() override;
+        Task<AppNetworkSettings> networkSettings() override;
+        Task<void> saveNetworkSettings(AppNetworkSettings settings) override;
+        Task<void> resetAdminPassword() override;
+        Task<void> setOnlineAccess(bool on) override;
+
+    private:
+        LiveEngine& core_;
+    };
+    class StatusRole final : public StatusEngine {
+    public:
+        explicit StatusRole(LiveEngine& core) : core_(core) {}
+        AsyncStream<SessionInfo> statusStream() override;
+        AsyncStream<AppLogLine> logStream() override;
+        AsyncStream<PipelineEvent> events() override;
+        Task<SessionInfo> status() override;
+        Task<LatencyReport> latencyReport() override;
+        Task<AppVoiceSetup> voiceSetup() override;
+        Task<std::optional<std::int64_t>> reloadVisitors() override;
+
+    private:
+        LiveEngine& core_;
+    };
+    class ServiceRole final : public ServiceEngine {
+    public:
+        explicit ServiceRole(LiveEngine& core) : core_(core) {}
+        Task<void> start() override;
+        Task<void> pause() override;
+        Task<void> resume() override;
+        Task<void> stop() override;
+        Task<void> setScene(Scene scene) override;
+        Task<void> keepLanguage(std::string code) override;
+        Task<void> restoreSpeakerMode(std::string mode) override;
+        Task<void> installTranslationModel() override;
+        Task<std::vector<Language>> dayLanguages() override;
+        Task<void> offerLanguages(std::vector<std::string> codes) override;
+        Task<void> restoreSourceLanguage(SourceLanguage source) override;
+        Task<void> setPredigtsprache(std::string code, bool automatic) override;
+        Task<void> cancelTranslationModel() override;
+
+    private:
+        LiveEngine& core_;
+    };
+    class AudioRole final : public AudioEngine {
+    public:
+        explicit AudioRole(LiveEngine& core) : core_(core) {}
+        Task<std::vector<AudioDeviceInfo>> audioDevices() override;
+        Task<std::vector<NDISourceInfo>> ndiSources() override;
+        Task<AppAudioSettings> audioSettings() override;
+        Task<void> saveAudioSettings(AppAudioSettings settings) override;
+        Task<void> startInputMonitor() override;
+        Task<void> stopInputMonitor() override;
+        Task<void> setInputMeterVisible(bool visible) override;
+        Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume) override;
+        Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
+                                        std::optional<std::string> source) override;
+        Task<void> setOutputMetering(bool on) override;
+        Task<InterfaceOutputSettings> interfaceOutputSettings() override;
+        Task<std::vector<OutputDeviceInfo>> outputDevices() override;
+        Task<std::optional<InterfaceOutputStatus>> saveInterfaceOutput(InterfaceOutputSettings settings) override;
+
+    private:
+        LiveEngine& core_;
+    };
+    // The change history (LiveEngineServices.cpp).
+    class HistoryRole final : public HistoryEngine {
+    public:
+        explicit HistoryRole(LiveEngine& core) : core_(core) {}
+        Task<AsyncStream<AppHistoryState>> historyWatch() override;
+        Task<AppHistoryResult> rueckgaengig() override;
+        Task<AppHistoryResult> repeat() override;
+
+    private:
+        LiveEngine& core_;
+    };
+    // The picture's speaker recognition (LiveEngineServices.cpp).
+    class VideoSpeakerRole final : public VideoSpeakerEngine {
+    public:
+        explicit VideoSpeakerRole(LiveEngine& core) : core_(core) {}
+        Task<std::optional<AppVideoSpeaker>> videoSpeaker() override;
+        Task<std::optional<AppVideoSpeaker>> videoSpeakerChange(std::optional<bool> enabled,
+                                                                std::optional<std::string> ndiSource) override;
+        Task<std::optional<AppVideoSpeaker>> videoSpeakerChange(Bytes json) override;
+        Task<std::optional<VideoPreviewFrame>> videoSpeakerPreview() override;
+
+    private:
+        LiveEngine& core_;
+    };
+    // Speaker cards and voice clones (LiveEngineSpeakers.cpp).
+    class SpeakerRole final : public SpeakerEngine {
+    public:
+        explicit SpeakerRole(LiveEngine& core) : core_(core) {}
+        Task<std::optional<Bytes>> speakerCards() override;
+        Task<AppAnswer> cloneSampleCheck(std::string karte, Path datei) override;
+        Task<AppAnswer> voiceClone(std::string karte, Path datei, bool klonen, bool einverstanden) override;
+        Task<AppAnswer> cloneDelete(std::string karte, std::string stimme) override;
+        Task<AppAnswer> clonePreview(std::string stimme, std::string sprache) override;
+        Task<AppAnswer> sprecherWaehlen(std::string mode) override;
+        Task<AppAnswer> speakerSave(Bytes json) override;
+        Task<AppAnswer> speakerDelete(std::string karte) override;
+        Task<AppAnswer> speakerPhoto(std::string karte, std::optional<Bytes> bild) override;
+        Task<std::optional<Path>> sprecherFotoDatei(std::string karte) override;
+        Task<AppSampleRecording> sampleRecording() override;
+        Task<AppSampleRecording> startSampleRecording() override;
+        Task<AppSampleRecording> stopSampleRecording() override;
+
+    private:
+        LiveEngine& core_;
+    };
+    // The account and online sending of the Kanzelfunk edition (LiveEngineAccount.cpp).
+    class AccountRole final : public AccountEngine {
+    public:
+        explicit AccountRole(LiveEngine& core) : core_(core) {}
+        Task<std::optional<AccountState>> accountState() override;
+        Task<void> accountCheck() override;
+        Task<void> accountSignIn() override;
+        Task<void> accountSignInCancel() override;
+        Task<void> accountBrowserAgainOpen() override;
+        Task<void> accountSignOut() override;
+        Task<void> accountOpen(std::string pfad) override;
+        Task<void> accountVoiceChoose(std::string sprache, std::string wahl) override;
+        Task<void> accountHintConfirm() override;
+
+    private:
+        LiveEngine& core_;
+    };
+    // Online sending of the Kanzelfunk edition (LiveEngineAccount.cpp).
+    class OnlineRole final : public OnlineEngine {
+    public:
+        explicit OnlineRole(LiveEngine& core) : core_(core) {}
+        Task<std::optional<PlatformView>> onlineView() override;
+        Task<void> onlinePathSet(PlatformPath weg) override;
+        Task<void> onlineAutostartSet(bool an) override;
+        Task<void> onlineStarten() override;
+        Task<void> onlineStop() override;
+        Task<void> onlineExtend(int minutes) override;
+        Task<void> onlineTorSet(GateMode modus) override;
+        Task<void> onlineTempoSet(TempoSetting tempo) override;
+        Task<void> onlineSpeakerChoose(std::string id) override;
+        Task<void> onlineGuardDiscard() override;
+        Task<void> onlineSpeakerNewLaden() override;
+
+    private:
+        LiveEngine& core_;
+    };
+    // Coupling with the sibling applications (LiveEngineServices.cpp). The coupling hub is not
+    // built yet: the snapshot shows the stopped form with the store's password state.
+    class CouplingRole final : public CouplingEngine {
+    public:
+        explicit CouplingRole(LiveEngine& core) : core_(core) {}
+        Task<AppMCPState> mcpState() override;
+        Task<std::optional<AppCouplingHubState>> hubState() override;
+        Task<std::optional<std::string>> couplingPasswordSet(std::optional<std::string> passwort) override;
+        Task<void> hubCheck() override;
+        Task<void> hubBonjour(bool on) override;
+        Task<std::optional<std::string>> hubAddressSet(std::string art, std::string adresse) override;
+
+    private:
+        LiveEngine& core_;
+    };
+    class SpeechModelRole final : public SpeechModelEngine {
+    public:
+        explicit SpeechModelRole(LiveEngine& core) : core_(core) {}
+        Task<std::optional<std::string>> installSpeechModel(std::string name) override;
+        Task<void> cancelSpeechModel() override;
+
+    private:
+        LiveEngine& core_;
+    };
+    // The settings by their path, merged as the admin page's are.
+    class SettingsRole final : public SettingsEngine {
+    public:
+        explicit SettingsRole(LiveEngine& core) : core_(core) {}
+        Task<std::optional<std::string>> settingsDocument() override;
+        Task<std::optional<std::string>> changeSettings(std::string document,
+                                                        std::optional<std::string> description) override;
+
+    private:
+        LiveEngine& core_;
+    };
+
     bool onStrand(const boost::asio::any_io_executor& caller) const { return runsOnStrand(caller, session_->strand()); }
     // Runs `op` on the strand for a caller elsewhere; as the session's entries, the caller's
     // cancellation does not cut it off halfway.
@@ -250,6 +349,12 @@ private:
     Task<T> enter(Task<T> (LiveEngine::*op)(Params...), Args&&... args)
     {
         return enterStrand(session_->strand(), (this->*op)(std::forward<Args>(args)...));
+    }
+    // The same for an operation of one of the roles.
+    template <class Role, class T, class... Params, class... Args>
+    Task<T> enter(Role& role, Task<T> (Role::*op)(Params...), Args&&... args)
+    {
+        return enterStrand(session_->strand(), (role.*op)(std::forward<Args>(args)...));
     }
 
     // On the strand.
@@ -309,6 +414,20 @@ private:
 
     std::mutex streamsMutex_;
     std::vector<std::weak_ptr<boost::asio::cancellation_signal>> streams_;
+
+    // Last, so they go first: each holds this engine.
+    ServerRole serverRole_{*this};
+    StatusRole statusRole_{*this};
+    ServiceRole serviceRole_{*this};
+    AudioRole audioRole_{*this};
+    HistoryRole historyRole_{*this};
+    VideoSpeakerRole videoSpeakerRole_{*this};
+    SpeakerRole speakerRole_{*this};
+    AccountRole accountRole_{*this};
+    OnlineRole onlineRole_{*this};
+    CouplingRole couplingRole_{*this};
+    SpeechModelRole speechModelRole_{*this};
+    SettingsRole settingsRole_{*this};
 };
 
 using LiveEnginePtr = std::shared_ptr<LiveEngine>;

@@ -6,148 +6,149 @@
 
 namespace kelvane {
 
-LiveEngine::Task<std::optional<AccountState>> LiveEngine::accountState()
+LiveEngine::Task<std::optional<AccountState>> LiveEngine::AccountRole::accountState()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::accountState);
-    if (!account_) co_return std::nullopt;
-    const AccountState stand = co_await account_->konto()->stand();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountState);
+    if (!core_.account_) co_return std::nullopt;
+    const AccountState stand = co_await core_.account_->konto()->stand();
     co_return stand;
 }
 
-LiveEngine::Task<void> LiveEngine::accountCheck()
+LiveEngine::Task<void> LiveEngine::AccountRole::accountCheck()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::accountCheck);
-    if (account_) co_await account_->konto()->pruefen();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountCheck);
+    if (core_.account_) co_await core_.account_->konto()->pruefen();
 }
 
-LiveEngine::Task<void> LiveEngine::accountSignIn()
+LiveEngine::Task<void> LiveEngine::AccountRole::accountSignIn()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::accountSignIn);
-    if (account_) co_await account_->konto()->imBrowserAnmelden();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountSignIn);
+    if (core_.account_) co_await core_.account_->konto()->imBrowserAnmelden();
 }
 
-LiveEngine::Task<void> LiveEngine::accountSignInCancel()
+LiveEngine::Task<void> LiveEngine::AccountRole::accountSignInCancel()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::accountSignInCancel);
-    if (account_) co_await account_->konto()->browserCancel();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountSignInCancel);
+    if (core_.account_) co_await core_.account_->konto()->browserCancel();
 }
 
-LiveEngine::Task<void> LiveEngine::accountBrowserAgainOpen()
+LiveEngine::Task<void> LiveEngine::AccountRole::accountBrowserAgainOpen()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::accountBrowserAgainOpen);
-    if (account_) co_await account_->konto()->browserAgainOpen();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountBrowserAgainOpen);
+    if (core_.account_) co_await core_.account_->konto()->browserAgainOpen();
 }
 
-LiveEngine::Task<void> LiveEngine::accountSignOut()
+LiveEngine::Task<void> LiveEngine::AccountRole::accountSignOut()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::accountSignOut);
-    if (account_) co_await account_->konto()->abmelden();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountSignOut);
+    if (core_.account_) co_await core_.account_->konto()->abmelden();
 }
 
-LiveEngine::Task<void> LiveEngine::accountOpen(std::string pfad)
+LiveEngine::Task<void> LiveEngine::AccountRole::accountOpen(std::string pfad)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::accountOpen, std::move(pfad));
-    if (account_) co_await account_->konto()->open(std::move(pfad));
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountOpen, std::move(pfad));
+    if (core_.account_) co_await core_.account_->konto()->open(std::move(pfad));
 }
 
-LiveEngine::Task<void> LiveEngine::accountVoiceChoose(std::string sprache, std::string wahl)
+LiveEngine::Task<void> LiveEngine::AccountRole::accountVoiceChoose(std::string sprache, std::string wahl)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::accountVoiceChoose, std::move(sprache), std::move(wahl));
-    if (account_) co_await account_->konto()->voiceChoose(std::move(sprache), std::move(wahl));
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand)
+        co_return co_await core_.enter(*this, &AccountRole::accountVoiceChoose, std::move(sprache), std::move(wahl));
+    if (core_.account_) co_await core_.account_->konto()->voiceChoose(std::move(sprache), std::move(wahl));
 }
 
-LiveEngine::Task<void> LiveEngine::accountHintConfirm()
+LiveEngine::Task<void> LiveEngine::AccountRole::accountHintConfirm()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::accountHintConfirm);
-    if (account_) co_await account_->konto()->hintConfirm();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountHintConfirm);
+    if (core_.account_) co_await core_.account_->konto()->hintConfirm();
 }
 
-LiveEngine::Task<std::optional<PlatformView>> LiveEngine::onlineView()
+LiveEngine::Task<std::optional<PlatformView>> LiveEngine::OnlineRole::onlineView()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::onlineView);
-    if (!account_) co_return std::nullopt;
-    const PlatformView view = co_await account_->platform()->view();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineView);
+    if (!core_.account_) co_return std::nullopt;
+    const PlatformView view = co_await core_.account_->platform()->view();
     co_return view;
 }
 
-LiveEngine::Task<void> LiveEngine::onlinePathSet(PlatformPath weg)
+LiveEngine::Task<void> LiveEngine::OnlineRole::onlinePathSet(PlatformPath weg)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::onlinePathSet, weg);
-    if (account_) co_await account_->platform()->setPath(weg);
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlinePathSet, weg);
+    if (core_.account_) co_await core_.account_->platform()->setPath(weg);
 }
 
-LiveEngine::Task<void> LiveEngine::onlineAutostartSet(bool an)
+LiveEngine::Task<void> LiveEngine::OnlineRole::onlineAutostartSet(bool an)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::onlineAutostartSet, an);
-    if (account_) co_await account_->platform()->setScheduleAutostart(an);
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineAutostartSet, an);
+    if (core_.account_) co_await core_.account_->platform()->setScheduleAutostart(an);
 }
 
-LiveEngine::Task<void> LiveEngine::onlineStarten()
+LiveEngine::Task<void> LiveEngine::OnlineRole::onlineStarten()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::onlineStarten);
-    if (account_) co_await account_->platform()->starten();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineStarten);
+    if (core_.account_) co_await core_.account_->platform()->starten();
 }
 
-LiveEngine::Task<void> LiveEngine::onlineStop()
+LiveEngine::Task<void> LiveEngine::OnlineRole::onlineStop()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::onlineStop);
-    if (account_) co_await account_->platform()->stoppen();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineStop);
+    if (core_.account_) co_await core_.account_->platform()->stoppen();
 }
 
-LiveEngine::Task<void> LiveEngine::onlineExtend(int minutes)
+LiveEngine::Task<void> LiveEngine::OnlineRole::onlineExtend(int minutes)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::onlineExtend, minutes);
-    if (account_) co_await account_->platform()->verlaengern(minutes);
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineExtend, minutes);
+    if (core_.account_) co_await core_.account_->platform()->verlaengern(minutes);
 }
 
-LiveEngine::Task<void> LiveEngine::onlineTorSet(GateMode modus)
+LiveEngine::Task<void> LiveEngine::OnlineRole::onlineTorSet(GateMode modus)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::onlineTorSet, modus);
-    if (account_) co_await account_->platform()->torSet(modus);
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineTorSet, modus);
+    if (core_.account_) co_await core_.account_->platform()->torSet(modus);
 }
 
-LiveEngine::Task<void> LiveEngine::onlineTempoSet(TempoSetting tempo)
+LiveEngine::Task<void> LiveEngine::OnlineRole::onlineTempoSet(TempoSetting tempo)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::onlineTempoSet, tempo);
-    if (account_) co_await account_->platform()->tempoSet(tempo);
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineTempoSet, tempo);
+    if (core_.account_) co_await core_.account_->platform()->tempoSet(tempo);
 }
 
-LiveEngine::Task<void> LiveEngine::onlineSpeakerChoose(std::string id)
+LiveEngine::Task<void> LiveEngine::OnlineRole::onlineSpeakerChoose(std::string id)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::onlineSpeakerChoose, std::move(id));
-    if (account_) co_await account_->platform()->sprecherWaehlen(std::move(id));
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineSpeakerChoose, std::move(id));
+    if (core_.account_) co_await core_.account_->platform()->sprecherWaehlen(std::move(id));
 }
 
-LiveEngine::Task<void> LiveEngine::onlineGuardDiscard()
+LiveEngine::Task<void> LiveEngine::OnlineRole::onlineGuardDiscard()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::onlineGuardDiscard);
-    if (account_) co_await account_->platform()->guardDiscard();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineGuardDiscard);
+    if (core_.account_) co_await core_.account_->platform()->guardDiscard();
 }
 
-LiveEngine::Task<void> LiveEngine::onlineSpeakerNewLaden()
+LiveEngine::Task<void> LiveEngine::OnlineRole::onlineSpeakerNewLaden()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::onlineSpeakerNewLaden);
-    if (account_) co_await account_->platform()->speakerNewLaden();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineSpeakerNewLaden);
+    if (core_.account_) co_await core_.account_->platform()->speakerNewLaden();
 }
 
 } // namespace kelvane

@@ -43,17 +43,20 @@ LiveEngine::Task<void> feedHistory(AsyncStream<HistoryState> source, AsyncStream
 
 // Change history.
 
-LiveEngine::Task<AsyncStream<AppHistoryState>> LiveEngine::historyWatch()
+LiveEngine::Task<AsyncStream<AppHistoryState>> LiveEngine::HistoryRole::historyWatch()
 {
-    auto source = co_await history_->watch();
+    auto source = co_await core_.history_->watch();
     auto [stream, out] = AsyncStream<AppHistoryState>::makeStream(AsyncStream<AppHistoryState>::Buffering::unbounded());
-    follow<AppHistoryState>(out, feedHistory(std::move(source), out));
+    core_.follow<AppHistoryState>(out, feedHistory(std::move(source), out));
     co_return std::move(stream);
 }
 
-LiveEngine::Task<AppHistoryResult> LiveEngine::rueckgaengig() { co_return co_await historyStep(true); }
+LiveEngine::Task<AppHistoryResult> LiveEngine::HistoryRole::rueckgaengig()
+{
+    co_return co_await core_.historyStep(true);
+}
 
-LiveEngine::Task<AppHistoryResult> LiveEngine::repeat() { co_return co_await historyStep(false); }
+LiveEngine::Task<AppHistoryResult> LiveEngine::HistoryRole::repeat() { co_return co_await core_.historyStep(false); }
 
 LiveEngine::Task<AppHistoryResult> LiveEngine::historyStep(bool rueck)
 {
@@ -74,11 +77,11 @@ LiveEngine::Task<AppHistoryResult> LiveEngine::historyStep(bool rueck)
 
 // Speaker recognition from the picture.
 
-LiveEngine::Task<std::optional<AppVideoSpeaker>> LiveEngine::videoSpeaker()
+LiveEngine::Task<std::optional<AppVideoSpeaker>> LiveEngine::VideoSpeakerRole::videoSpeaker()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readVideoSpeaker);
-    co_return co_await readVideoSpeaker();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readVideoSpeaker);
+    co_return co_await core_.readVideoSpeaker();
 }
 
 LiveEngine::Task<AppVideoSpeaker> LiveEngine::readVideoSpeaker()
@@ -96,22 +99,22 @@ std::optional<std::string> LiveEngine::videoSpeakerDocument(std::optional<bool> 
     return document.dump();
 }
 
-LiveEngine::Task<std::optional<AppVideoSpeaker>> LiveEngine::videoSpeakerChange(std::optional<bool> enabled,
-                                                                                std::optional<std::string> ndiSource)
+LiveEngine::Task<std::optional<AppVideoSpeaker>> LiveEngine::VideoSpeakerRole::videoSpeakerChange(
+    std::optional<bool> enabled, std::optional<std::string> ndiSource)
 {
     auto document = videoSpeakerDocument(enabled, std::move(ndiSource));
     if (!document) co_return co_await videoSpeaker();
     co_return co_await videoSpeakerChange(std::move(*document));
 }
 
-LiveEngine::Task<std::optional<AppVideoSpeaker>> LiveEngine::videoSpeakerChange(Bytes json)
+LiveEngine::Task<std::optional<AppVideoSpeaker>> LiveEngine::VideoSpeakerRole::videoSpeakerChange(Bytes json)
 {
-    auto self = shared_from_this();
+    auto self = core_.shared_from_this();
     std::function<Task<void>()> change = [self, json]() -> Task<void> {
         co_await self->session_->roles().get<VideoSpeakerController>()->setVideoSpeaker(json);
     };
     try {
-        co_await history_->mit<void>("video", std::nullopt, quelle, std::move(change));
+        co_await core_.history_->mit<void>("video", std::nullopt, quelle, std::move(change));
     } catch (const FileError&) {
         // Not on disk: the window says so beside the switch, which the settings put back.
         throw;
@@ -121,20 +124,20 @@ LiveEngine::Task<std::optional<AppVideoSpeaker>> LiveEngine::videoSpeakerChange(
     co_return co_await videoSpeaker();
 }
 
-LiveEngine::Task<std::optional<VideoPreviewFrame>> LiveEngine::videoSpeakerPreview()
+LiveEngine::Task<std::optional<VideoPreviewFrame>> LiveEngine::VideoSpeakerRole::videoSpeakerPreview()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::videoSpeakerPreview);
-    co_return co_await session_->roles().get<VideoSpeakerController>()->videoVorschau();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &VideoSpeakerRole::videoSpeakerPreview);
+    co_return co_await core_.session_->roles().get<VideoSpeakerController>()->videoVorschau();
 }
 
 // Coupling.
 
-LiveEngine::Task<std::optional<AppCouplingHubState>> LiveEngine::hubState()
+LiveEngine::Task<std::optional<AppCouplingHubState>> LiveEngine::CouplingRole::hubState()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::readCouplingHubState);
-    co_return co_await readCouplingHubState();
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::readCouplingHubState);
+    co_return co_await core_.readCouplingHubState();
 }
 
 LiveEngine::Task<std::optional<AppCouplingHubState>> LiveEngine::readCouplingHubState()
@@ -167,52 +170,54 @@ LiveEngine::Task<std::optional<AppCouplingHubState>> LiveEngine::readCouplingHub
     co_return stand;
 }
 
-LiveEngine::Task<std::optional<std::string>> LiveEngine::couplingPasswordSet(std::optional<std::string> passwort)
+LiveEngine::Task<std::optional<std::string>> LiveEngine::CouplingRole::couplingPasswordSet(
+    std::optional<std::string> passwort)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::couplingPasswordSet, std::move(passwort));
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &CouplingRole::couplingPasswordSet, std::move(passwort));
     std::optional<std::string> failure;
     try {
         // The key is derived on the coupling's own thread, never on this strand.
-        co_await coupling_->setAside(std::move(passwort));
+        co_await core_.coupling_->setAside(std::move(passwort));
     } catch (const Coupling::SetError& e) {
         failure = e.what();
     } catch (const std::exception& e) {
         failure = e.what();
     }
     if (failure) co_return failure;
-    if (auto zentrale = server_ ? server_->zentrale() : nullptr)
-        asio::co_spawn(session_->strand(), zentrale->nowCheck(), [zentrale](std::exception_ptr) {});
+    if (auto zentrale = core_.server_ ? core_.server_->zentrale() : nullptr)
+        asio::co_spawn(core_.session_->strand(), zentrale->nowCheck(), [zentrale](std::exception_ptr) {});
     co_return std::nullopt;
 }
 
-LiveEngine::Task<void> LiveEngine::hubCheck()
+LiveEngine::Task<void> LiveEngine::CouplingRole::hubCheck()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::hubCheck);
-    auto zentrale = server_ ? server_->zentrale() : nullptr;
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &CouplingRole::hubCheck);
+    auto zentrale = core_.server_ ? core_.server_->zentrale() : nullptr;
     if (zentrale) co_await zentrale->nowCheck();
 }
 
-LiveEngine::Task<void> LiveEngine::hubBonjour(bool on)
+LiveEngine::Task<void> LiveEngine::CouplingRole::hubBonjour(bool on)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::hubBonjour, on);
-    auto zentrale = server_ ? server_->zentrale() : nullptr;
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &CouplingRole::hubBonjour, on);
+    auto zentrale = core_.server_ ? core_.server_->zentrale() : nullptr;
     std::function<Task<void>()> change = [zentrale, on]() -> Task<void> {
         if (zentrale) zentrale->bonjourSet(on);
         co_return;
     };
     // The hub writes zentrale.json before it takes the switch; a failed write reaches the window,
     // which shows it beside the switch and reads the stored state back.
-    co_await history_->mit<void>("apps", std::nullopt, quelle, std::move(change));
+    co_await core_.history_->mit<void>("apps", std::nullopt, quelle, std::move(change));
 }
 
-LiveEngine::Task<std::optional<std::string>> LiveEngine::hubAddressSet(std::string art, std::string adresse)
+LiveEngine::Task<std::optional<std::string>> LiveEngine::CouplingRole::hubAddressSet(std::string art,
+                                                                                     std::string adresse)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveEngine::hubAddressHere, std::move(art), std::move(adresse));
-    co_return co_await hubAddressHere(std::move(art), std::move(adresse));
+    const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::hubAddressHere, std::move(art), std::move(adresse));
+    co_return co_await core_.hubAddressHere(std::move(art), std::move(adresse));
 }
 
 LiveEngine::Task<std::optional<std::string>> LiveEngine::hubAddressHere(std::string art, std::string adresse)

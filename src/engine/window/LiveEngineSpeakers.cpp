@@ -73,59 +73,60 @@ LiveEngine::Task<AppAnswer> LiveEngine::speakerChange(std::optional<std::string>
     co_return co_await antwort(std::move(recorded));
 }
 
-LiveEngine::Task<std::optional<LiveEngine::Bytes>> LiveEngine::speakerCards()
+LiveEngine::Task<std::optional<LiveEngine::Bytes>> LiveEngine::SpeakerRole::speakerCards()
 {
-    co_return co_await speakerCardsOf(session_)->speakersJSON();
+    co_return co_await speakerCardsOf(core_.session_)->speakersJSON();
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::cloneSampleCheck(std::string karte, Path datei)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::cloneSampleCheck(std::string karte, Path datei)
 {
     auto file = readChosenFile(datei);
     if (!file) co_return AppAnswer::withError(unreadableFile);
-    auto session = speakerCardsOf(session_);
+    auto session = speakerCardsOf(core_.session_);
     Operation op = [session, karte = std::move(karte), file = std::move(*file)]() mutable {
         return session->checkCloneSample(karte, std::move(file.bytes), file.type, std::nullopt, std::nullopt);
     };
-    co_return co_await antwort(std::move(op));
+    co_return co_await core_.antwort(std::move(op));
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::voiceClone(std::string karte, Path datei, bool klonen, bool einverstanden)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::voiceClone(std::string karte, Path datei, bool klonen,
+                                                                bool einverstanden)
 {
     auto file = readChosenFile(datei);
     if (!file) co_return AppAnswer::withError(unreadableFile);
-    auto session = speakerCardsOf(session_);
+    auto session = speakerCardsOf(core_.session_);
     if (!klonen) {
         Operation op = [session, karte = std::move(karte), file = std::move(*file)]() mutable {
             return session->enrollSpeaker(karte, std::move(file.bytes), file.type);
         };
-        co_return co_await antwort(std::move(op));
+        co_return co_await core_.antwort(std::move(op));
     }
     Operation op = [session, karte = std::move(karte), file = std::move(*file), einverstanden]() mutable {
         return session->cloneSpeakerVoice(karte, std::move(file.bytes), file.type, einverstanden, true, std::nullopt,
                                           std::nullopt);
     };
     std::optional<std::string> was = "Stimme geklont und zugewiesen";
-    co_return co_await speakerChange(std::move(was), std::move(op));
+    co_return co_await core_.speakerChange(std::move(was), std::move(op));
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::cloneDelete(std::string karte, std::string stimme)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::cloneDelete(std::string karte, std::string stimme)
 {
-    auto session = speakerCardsOf(session_);
+    auto session = speakerCardsOf(core_.session_);
     Operation op = [session, karte = std::move(karte), stimme = std::move(stimme)] {
         return session->deleteSpeakerClone(karte, stimme);
     };
     std::optional<std::string> was = "Klon gelöscht";
-    co_return co_await speakerChange(std::move(was), std::move(op));
+    co_return co_await core_.speakerChange(std::move(was), std::move(op));
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::clonePreview(std::string stimme, std::string sprache)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::clonePreview(std::string stimme, std::string sprache)
 {
     const std::string request =
         json::dump(JSON{{"probe", true}, {"language", std::move(sprache)}, {"voice", "eleven:" + stimme}});
     std::optional<std::string> failure;
     std::string reply;
     try {
-        reply = co_await session_->pronunciationPreview(request);
+        reply = co_await core_.session_->pronunciationPreview(request);
     } catch (const ControllerError& e) {
         failure = e.what();
     } catch (const std::exception&) {
@@ -136,56 +137,59 @@ LiveEngine::Task<AppAnswer> LiveEngine::clonePreview(std::string stimme, std::st
     const JSON* id = json::member(parsed, "id");
     if (!id || !id->is_string()) co_return AppAnswer::withError(previewFailed);
     std::string previewID = id->get<std::string>();
-    auto audio = co_await session_->pronunciationPreviewAudio(std::move(previewID));
+    auto audio = co_await core_.session_->pronunciationPreviewAudio(std::move(previewID));
     if (!audio) co_return AppAnswer::withError(previewFailed);
     co_return AppAnswer{std::move(*audio), std::nullopt};
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::sprecherWaehlen(std::string mode)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::sprecherWaehlen(std::string mode)
 {
-    auto session = speakerCardsOf(session_);
+    auto session = speakerCardsOf(core_.session_);
     Operation op = [session, mode = std::move(mode)] { return session->setSpeakerMode(mode); };
-    co_return co_await antwort(std::move(op));
+    co_return co_await core_.antwort(std::move(op));
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::speakerSave(Bytes json)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::speakerSave(Bytes json)
 {
-    auto session = speakerCardsOf(session_);
+    auto session = speakerCardsOf(core_.session_);
     Operation op = [session, json = std::move(json)] { return session->saveSpeaker(json); };
-    co_return co_await speakerChange(std::nullopt, std::move(op));
+    co_return co_await core_.speakerChange(std::nullopt, std::move(op));
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::speakerDelete(std::string karte)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::speakerDelete(std::string karte)
 {
-    auto session = speakerCardsOf(session_);
+    auto session = speakerCardsOf(core_.session_);
     Operation op = [session, karte = std::move(karte)] { return session->deleteSpeaker(karte); };
-    co_return co_await speakerChange(std::nullopt, std::move(op));
+    co_return co_await core_.speakerChange(std::nullopt, std::move(op));
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::speakerPhoto(std::string karte, std::optional<Bytes> bild)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::speakerPhoto(std::string karte, std::optional<Bytes> bild)
 {
-    auto session = speakerCardsOf(session_);
+    auto session = speakerCardsOf(core_.session_);
     Operation op = [session, karte = std::move(karte), bild = std::move(bild)] {
         return bild ? session->setSpeakerPhoto(karte, *bild) : session->deleteSpeakerPhoto(karte);
     };
-    co_return co_await speakerChange(std::nullopt, std::move(op));
+    co_return co_await core_.speakerChange(std::nullopt, std::move(op));
 }
 
-LiveEngine::Task<std::optional<LiveEngine::Path>> LiveEngine::sprecherFotoDatei(std::string karte)
+LiveEngine::Task<std::optional<LiveEngine::Path>> LiveEngine::SpeakerRole::sprecherFotoDatei(std::string karte)
 {
-    co_return co_await speakerCardsOf(session_)->speakerPhotoFile(std::move(karte));
+    co_return co_await speakerCardsOf(core_.session_)->speakerPhotoFile(std::move(karte));
 }
 
-LiveEngine::Task<AppSampleRecording> LiveEngine::sampleRecording() { co_return co_await session_->sampleRecording(); }
-
-LiveEngine::Task<AppSampleRecording> LiveEngine::startSampleRecording()
+LiveEngine::Task<AppSampleRecording> LiveEngine::SpeakerRole::sampleRecording()
 {
-    co_return co_await session_->startSampleRecording();
+    co_return co_await core_.session_->sampleRecording();
 }
 
-LiveEngine::Task<AppSampleRecording> LiveEngine::stopSampleRecording()
+LiveEngine::Task<AppSampleRecording> LiveEngine::SpeakerRole::startSampleRecording()
 {
-    co_return co_await session_->stopSampleRecording();
+    co_return co_await core_.session_->startSampleRecording();
+}
+
+LiveEngine::Task<AppSampleRecording> LiveEngine::SpeakerRole::stopSampleRecording()
+{
+    co_return co_await core_.session_->stopSampleRecording();
 }
 
 } // namespace kelvane

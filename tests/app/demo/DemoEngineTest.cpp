@@ -71,14 +71,14 @@ std::vector<PipelineEvent::Kind> kinds(const std::vector<PipelineEvent>& events)
 TEST_F(DemoFixture, EveryLogSubscriberStartsWithTheReadyLineOnlyOnce)
 {
     auto engine = make();
-    auto first = engine->logStream();
+    auto first = engine->statusEngine().logStream();
     auto lines = drain(first);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].message, DemoEngine::readyLine);
-    auto second = engine->logStream();
+    auto second = engine->statusEngine().logStream();
     EXPECT_EQ(drain(second).size(), 1u);
     EXPECT_TRUE(drain(first).empty());
-    run(engine->resetAdminPassword());
+    run(engine->serverEngine().resetAdminPassword());
     EXPECT_EQ(drain(first).at(0).message, "Admin-Passwort zurückgesetzt (Demo)");
     EXPECT_EQ(drain(second).at(0).level, LogLevel::warning);
 }
@@ -86,7 +86,7 @@ TEST_F(DemoFixture, EveryLogSubscriberStartsWithTheReadyLineOnlyOnce)
 TEST_F(DemoFixture, ANewStatusSubscriberGetsTheStatusAtOnceAndBeforeTheServerItIsEmpty)
 {
     auto engine = make();
-    auto stream = engine->statusStream();
+    auto stream = engine->statusEngine().statusStream();
     auto statuses = drain(stream);
     ASSERT_EQ(statuses.size(), 1u);
     const SessionInfo& s = statuses[0];
@@ -103,7 +103,7 @@ TEST_F(DemoFixture, ANewStatusSubscriberGetsTheStatusAtOnceAndBeforeTheServerItI
         EXPECT_FALSE(language.textLatency);
         EXPECT_EQ(language.voice, language.code == "de" ? "nur Text" : "Standardstimme");
     }
-    run(engine->startServer(8080));
+    run(engine->serverEngine().startServer(8080));
     auto running = drain(stream).at(0);
     EXPECT_EQ(running.title, "Gottesdienst (Demo)");
     EXPECT_EQ(running.recognizer, (RecognizerStatus{"Demo", std::nullopt}));
@@ -120,45 +120,45 @@ TEST_F(DemoFixture, ANewStatusSubscriberGetsTheStatusAtOnceAndBeforeTheServerItI
 TEST_F(DemoFixture, ThePretendedModelDownloadRunsItsTenSecondsOnTheClock)
 {
     auto engine = make();
-    EXPECT_FALSE(run(engine->status()).modelDownload);
-    EXPECT_EQ(run(engine->installSpeechModel("medium")),
+    EXPECT_FALSE(run(engine->statusEngine().status()).modelDownload);
+    EXPECT_EQ(run(engine->speechModelEngine().installSpeechModel("medium")),
               "Unbekanntes Sprachmodell: medium (tiny, base-q8_0, base oder small)");
-    auto stream = engine->statusStream();
+    auto stream = engine->statusEngine().statusStream();
     drain(stream);
-    EXPECT_EQ(run(engine->installSpeechModel("small")), std::nullopt);
+    EXPECT_EQ(run(engine->speechModelEngine().installSpeechModel("small")), std::nullopt);
     // The status says so at once, without waiting for the ticker.
     auto begun = drain(stream);
     ASSERT_FALSE(begun.empty());
     EXPECT_EQ(begun.back().modelDownload,
               (SpeechModelDownload{.name = "small", .fraction = 0, .running = true, .installed = false, .error = {}}));
     clock->advance(DemoEngine::demoModelSeconds * 0.4);
-    EXPECT_EQ(run(engine->installSpeechModel("small")), std::nullopt);
-    EXPECT_EQ(run(engine->installSpeechModel("tiny")), "Sprachmodell small wird gerade geladen");
-    const auto underWay = run(engine->status());
+    EXPECT_EQ(run(engine->speechModelEngine().installSpeechModel("small")), std::nullopt);
+    EXPECT_EQ(run(engine->speechModelEngine().installSpeechModel("tiny")), "Sprachmodell small wird gerade geladen");
+    const auto underWay = run(engine->statusEngine().status());
     EXPECT_DOUBLE_EQ(underWay.modelDownload->fraction, 0.4);
     EXPECT_FALSE(underWay.speechModel);
     clock->advance(DemoEngine::demoModelSeconds);
-    const auto done = run(engine->status());
+    const auto done = run(engine->statusEngine().status());
     EXPECT_EQ(done.modelDownload,
               (SpeechModelDownload{.name = "small", .fraction = 1, .running = false, .installed = true, .error = {}}));
     EXPECT_EQ(done.speechModel, "small");
-    EXPECT_EQ(run(engine->installSpeechModel("tiny")), std::nullopt);
+    EXPECT_EQ(run(engine->speechModelEngine().installSpeechModel("tiny")), std::nullopt);
 }
 
 TEST_F(DemoFixture, StartTwiceIsLiveOnceAndStopWithoutSessionSaysNothing)
 {
     auto engine = make();
-    auto events = engine->events();
-    run(engine->stop());
+    auto events = engine->statusEngine().events();
+    run(engine->serviceEngine().stop());
     EXPECT_TRUE(drain(events).empty());
-    run(engine->start());
-    run(engine->start());
+    run(engine->serviceEngine().start());
+    run(engine->serviceEngine().start());
     auto got = drain(events);
     ASSERT_EQ(kinds(got), (std::vector{PipelineEvent::Kind::live, PipelineEvent::Kind::scene}));
     EXPECT_EQ(*got[0].get<PipelineEvent::Live>(), PipelineEvent::Live{true});
     // A session without a server keeps the ticker going.
     EXPECT_TRUE(engine->tickerRunning());
-    run(engine->stop());
+    run(engine->serviceEngine().stop());
     EXPECT_EQ(kinds(drain(events)), (std::vector{PipelineEvent::Kind::live}));
     EXPECT_FALSE(engine->tickerRunning());
 }
@@ -166,8 +166,8 @@ TEST_F(DemoFixture, StartTwiceIsLiveOnceAndStopWithoutSessionSaysNothing)
 TEST_F(DemoFixture, TheMeanDelayIsTheMeanOfTheDelaysItsLatestSentencesShow)
 {
     auto engine = make();
-    auto events = engine->events();
-    run(engine->start());
+    auto events = engine->statusEngine().events();
+    run(engine->serviceEngine().start());
     drain(events);
     // The translation follows its sentence at once, on a clock that stands still here: each
     // sentence's delay is the time since its end of speech.
@@ -181,23 +181,23 @@ TEST_F(DemoFixture, TheMeanDelayIsTheMeanOfTheDelaysItsLatestSentencesShow)
     const std::vector<double> latest(delays.end() - 20, delays.end());
     double sum = 0;
     for (double d : latest) sum += d;
-    const auto report = run(engine->latencyReport());
+    const auto report = run(engine->statusEngine().latencyReport());
     ASSERT_TRUE(report.textLatency("en"));
     EXPECT_NEAR(*report.textLatency("en"), sum / 20, 1e-9);
     EXPECT_LT(*report.textLatency("en"), *std::max_element(latest.begin(), latest.end()));
     EXPECT_EQ(report.languages.at("en").translated->count, 20);
 
     // A new session starts without figures.
-    run(engine->stop());
-    run(engine->start());
-    EXPECT_FALSE(run(engine->latencyReport()).textLatency("en"));
+    run(engine->serviceEngine().stop());
+    run(engine->serviceEngine().start());
+    EXPECT_FALSE(run(engine->statusEngine().latencyReport()).textLatency("en"));
 }
 
 TEST_F(DemoFixture, SentencesAreNumberedFromOneInEverySessionAndOnlyWhileNotPaused)
 {
     auto engine = make();
-    auto events = engine->events();
-    run(engine->start());
+    auto events = engine->statusEngine().events();
+    run(engine->serviceEngine().start());
     drain(events);
     for (int i = 0; i < 40; ++i) engine->tick();
     const auto first = engine->seq();
@@ -218,13 +218,14 @@ TEST_F(DemoFixture, SentencesAreNumberedFromOneInEverySessionAndOnlyWhileNotPaus
         }
     ASSERT_FALSE(numbers.empty());
     for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<std::int64_t>(i) + 1);
-    EXPECT_EQ(run(engine->latencyReport()).languages.at("en").translated->count, std::min<std::int64_t>(first, 20));
+    EXPECT_EQ(run(engine->statusEngine().latencyReport()).languages.at("en").translated->count,
+              std::min<std::int64_t>(first, 20));
 
-    run(engine->pause());
+    run(engine->serviceEngine().pause());
     for (int i = 0; i < 40; ++i) engine->tick();
     EXPECT_EQ(engine->seq(), first);
-    run(engine->stop());
-    run(engine->start());
+    run(engine->serviceEngine().stop());
+    run(engine->serviceEngine().start());
     EXPECT_EQ(engine->seq(), 0);
     EXPECT_FALSE(engine->paused());
 }
@@ -232,8 +233,8 @@ TEST_F(DemoFixture, SentencesAreNumberedFromOneInEverySessionAndOnlyWhileNotPaus
 TEST_F(DemoFixture, PauseWithoutSessionStillSaysPaused)
 {
     auto engine = make();
-    auto events = engine->events();
-    run(engine->pause());
+    auto events = engine->statusEngine().events();
+    run(engine->serviceEngine().pause());
     auto got = drain(events);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(*got[0].get<PipelineEvent::Paused>(), PipelineEvent::Paused{true});
@@ -242,13 +243,13 @@ TEST_F(DemoFixture, PauseWithoutSessionStillSaysPaused)
 TEST_F(DemoFixture, StoppingTheServerEndsTheSessionWithoutALiveEvent)
 {
     auto engine = make();
-    run(engine->startServer(8080));
-    run(engine->start());
-    run(engine->pause());
-    auto events = engine->events();
-    auto log = engine->logStream();
+    run(engine->serverEngine().startServer(8080));
+    run(engine->serviceEngine().start());
+    run(engine->serviceEngine().pause());
+    auto events = engine->statusEngine().events();
+    auto log = engine->statusEngine().logStream();
     drain(log);
-    run(engine->stopServer());
+    run(engine->serverEngine().stopServer());
     EXPECT_TRUE(drain(events).empty());
     EXPECT_FALSE(engine->sessionLive());
     EXPECT_TRUE(engine->paused());
@@ -259,9 +260,9 @@ TEST_F(DemoFixture, StoppingTheServerEndsTheSessionWithoutALiveEvent)
 TEST_F(DemoFixture, AServerStartDuringALiveSessionKeepsTheOneTicker)
 {
     auto engine = make();
-    run(engine->start());
-    run(engine->startServer(9000));
-    run(engine->startServer(9000));
+    run(engine->serviceEngine().start());
+    run(engine->serverEngine().startServer(9000));
+    run(engine->serverEngine().startServer(9000));
     EXPECT_EQ(engine->tickersStarted(), 1);
 }
 
@@ -272,7 +273,7 @@ TEST_F(DemoFixture, TheResourceLevelFollowsTheListeners)
         {6, ResourceLevel::green}, {7, ResourceLevel::yellow}, {12, ResourceLevel::yellow}, {13, ResourceLevel::red}};
     for (const auto& [n, level] : table) {
         engine->setAudience({{"en", n - 1}, {"fr", 1}}, {});
-        auto status = run(engine->status());
+        auto status = run(engine->statusEngine().status());
         EXPECT_EQ(status.listeners, n);
         EXPECT_EQ(status.resourceLevel, level) << n;
     }
@@ -282,16 +283,16 @@ TEST_F(DemoFixture, NetworkSettingsOutliveTheEngineButAudioSettingsDoNot)
 {
     {
         auto engine = make();
-        run(engine->saveNetworkSettings(AppNetworkSettings{9123, "kirche.local"}));
+        run(engine->serverEngine().saveNetworkSettings(AppNetworkSettings{9123, "kirche.local"}));
         AppAudioSettings audio;
         audio.kind = "replay";
         audio.channel = 3;
-        run(engine->saveAudioSettings(audio));
-        EXPECT_EQ(run(engine->status()).audioInputName, "Demo-Mikrofon · Kanal 4");
+        run(engine->audioEngine().saveAudioSettings(audio));
+        EXPECT_EQ(run(engine->statusEngine().status()).audioInputName, "Demo-Mikrofon · Kanal 4");
     }
     auto engine = make();
-    EXPECT_EQ(run(engine->networkSettings()), (AppNetworkSettings{9123, "kirche.local"}));
-    EXPECT_EQ(run(engine->audioSettings()).kind, "device");
+    EXPECT_EQ(run(engine->serverEngine().networkSettings()), (AppNetworkSettings{9123, "kirche.local"}));
+    EXPECT_EQ(run(engine->audioEngine().audioSettings()).kind, "device");
     defaults->put("demo.port", std::string("neun"));
     EXPECT_EQ(run(make()->networkSettings()).port, 8080);
 }
@@ -305,26 +306,26 @@ JSON cards(const AppAnswer& antwort)
 TEST_F(DemoFixture, TheCurrentCardFollowsTheMode)
 {
     auto engine = make();
-    auto start = json::parse(*run(engine->speakerCards()));
+    auto start = json::parse(*run(engine->speakerEngine().speakerCards()));
     EXPECT_EQ(start["currentName"], "Ute Kern");
     EXPECT_EQ(start["mode"], "auto");
-    auto male = cards(run(engine->sprecherWaehlen("male")));
+    auto male = cards(run(engine->speakerEngine().sprecherWaehlen("male")));
     EXPECT_FALSE(male.contains("currentID"));
-    EXPECT_EQ(cards(run(engine->sprecherWaehlen("finn-adler")))["currentID"], "finn-adler");
-    EXPECT_EQ(run(engine->sprecherWaehlen("niemand")).fehler, "Sprecher unbekannt");
-    auto deleted = cards(run(engine->speakerDelete("finn-adler")));
+    EXPECT_EQ(cards(run(engine->speakerEngine().sprecherWaehlen("finn-adler")))["currentID"], "finn-adler");
+    EXPECT_EQ(run(engine->speakerEngine().sprecherWaehlen("niemand")).fehler, "Sprecher unbekannt");
+    auto deleted = cards(run(engine->speakerEngine().speakerDelete("finn-adler")));
     EXPECT_EQ(deleted["mode"], "auto");
     EXPECT_EQ(deleted["profiles"].size(), 1u);
-    EXPECT_EQ(cards(run(engine->speakerDelete("niemand")))["profiles"].size(), 1u);
+    EXPECT_EQ(cards(run(engine->speakerEngine().speakerDelete("niemand")))["profiles"].size(), 1u);
 }
 
 TEST_F(DemoFixture, SavingCardsCreatesOrUpdates)
 {
     auto engine = make();
-    EXPECT_EQ(run(engine->speakerSave("[1]")).fehler, "JSON nötig");
-    EXPECT_EQ(run(engine->speakerSave("{kaputt")).fehler, "JSON nötig");
-    auto one = cards(run(engine->speakerSave(R"({"name":" Neue Karte ","hidden":true})")));
-    auto two = cards(run(engine->speakerSave(R"({"name":"Neue Karte"})")));
+    EXPECT_EQ(run(engine->speakerEngine().speakerSave("[1]")).fehler, "JSON nötig");
+    EXPECT_EQ(run(engine->speakerEngine().speakerSave("{kaputt")).fehler, "JSON nötig");
+    auto one = cards(run(engine->speakerEngine().speakerSave(R"({"name":" Neue Karte ","hidden":true})")));
+    auto two = cards(run(engine->speakerEngine().speakerSave(R"({"name":"Neue Karte"})")));
     ASSERT_EQ(two["profiles"].size(), 4u);
     const auto& created = one["profiles"][2];
     EXPECT_TRUE(std::regex_match(created["id"].get<std::string>(), std::regex("neue-karte-[1-9][0-9]")));
@@ -334,7 +335,8 @@ TEST_F(DemoFixture, SavingCardsCreatesOrUpdates)
     EXPECT_FALSE(two["profiles"][3].contains("hidden"));
 
     const std::string id = created["id"];
-    auto updated = cards(run(engine->speakerSave(JSON{{"id", id}, {"hidden", false}, {"gender", "female"}}.dump())));
+    auto updated = cards(
+        run(engine->speakerEngine().speakerSave(JSON{{"id", id}, {"hidden", false}, {"gender", "female"}}.dump())));
     const auto& card = updated["profiles"][2];
     EXPECT_FALSE(card.contains("hidden"));
     EXPECT_EQ(card["gender"], "female");
@@ -344,12 +346,13 @@ TEST_F(DemoFixture, SavingCardsCreatesOrUpdates)
 TEST_F(DemoFixture, ClonesNeedConsentAndTheNewestIsAssigned)
 {
     auto engine = make();
-    EXPECT_EQ(run(engine->voiceClone("niemand", "probe.wav", true, true)).fehler, "Sprecher unbekannt");
-    EXPECT_EQ(run(engine->voiceClone("finn-adler", "probe.wav", true, false)).fehler, "Ohne Einverständnis kein Klon.");
-    EXPECT_EQ(json::parse(*run(engine->speakerCards()))["profiles"][0]["enrolled"], true);
+    EXPECT_EQ(run(engine->speakerEngine().voiceClone("niemand", "probe.wav", true, true)).fehler, "Sprecher unbekannt");
+    EXPECT_EQ(run(engine->speakerEngine().voiceClone("finn-adler", "probe.wav", true, false)).fehler,
+              "Ohne Einverständnis kein Klon.");
+    EXPECT_EQ(json::parse(*run(engine->speakerEngine().speakerCards()))["profiles"][0]["enrolled"], true);
 
-    auto first = cards(run(engine->voiceClone("finn-adler", "probe.wav", true, true)));
-    auto second = cards(run(engine->voiceClone("finn-adler", "probe.wav", true, true)));
+    auto first = cards(run(engine->speakerEngine().voiceClone("finn-adler", "probe.wav", true, true)));
+    auto second = cards(run(engine->speakerEngine().voiceClone("finn-adler", "probe.wav", true, true)));
     EXPECT_EQ(second["clone"]["ok"], true);
     const std::string newer = second["clone"]["voiceID"];
     const auto& finn = second["profiles"][0];
@@ -361,19 +364,19 @@ TEST_F(DemoFixture, ClonesNeedConsentAndTheNewestIsAssigned)
     EXPECT_EQ(finn["cloneByApp"], true);
 
     const std::string older = first["clone"]["voiceID"];
-    auto keep = cards(run(engine->cloneDelete("finn-adler", older)));
+    auto keep = cards(run(engine->speakerEngine().cloneDelete("finn-adler", older)));
     EXPECT_EQ(keep["profiles"][0]["elevenVoiceID"], newer);
-    auto gone = cards(run(engine->cloneDelete("finn-adler", newer)));
+    auto gone = cards(run(engine->speakerEngine().cloneDelete("finn-adler", newer)));
     EXPECT_EQ(gone["profiles"][0]["elevenVoiceID"], "");
     EXPECT_EQ(gone["profiles"][0]["cloneByApp"], false);
     EXPECT_TRUE(gone["profiles"][0]["appClones"].empty());
-    EXPECT_EQ(run(engine->cloneDelete("niemand", newer)).fehler, "Sprecher unbekannt");
+    EXPECT_EQ(run(engine->speakerEngine().cloneDelete("niemand", newer)).fehler, "Sprecher unbekannt");
 }
 
 TEST_F(DemoFixture, OptionsSetTheStartingCardsModeAndPicture)
 {
     auto engine = make({"--klon-fertig", "--sprecher-modus", "female", "--raster", "2x2", "--kachel", "+3"});
-    auto start = json::parse(*run(engine->speakerCards()));
+    auto start = json::parse(*run(engine->speakerEngine().speakerCards()));
     EXPECT_EQ(start["mode"], "female");
     EXPECT_EQ(start["profiles"][1]["elevenVoiceID"], "demoklon1");
     EXPECT_EQ(start["profiles"][1]["appClones"][0]["sampleSeconds"], 96.0);
@@ -387,7 +390,7 @@ TEST_F(DemoFixture, OptionsSetTheStartingCardsModeAndPicture)
 TEST_F(DemoFixture, WithoutASourceThereIsNoPreview)
 {
     auto engine = make({"--keine-quelle"});
-    EXPECT_FALSE(run(engine->videoSpeakerPreview()));
+    EXPECT_FALSE(run(engine->videoSpeakerEngine().videoSpeakerPreview()));
     auto preview = run(make()->videoSpeakerPreview());
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->breite, 1920);
@@ -400,32 +403,34 @@ TEST_F(DemoFixture, WithoutASourceThereIsNoPreview)
 TEST_F(DemoFixture, PictureChangesAreRecordedUnderTheirTitles)
 {
     auto engine = make();
-    auto history = run(engine->historyWatch());
-    auto changed = run(engine->videoSpeakerChange(R"({"enabled":false})"));
+    auto history = run(engine->historyEngine().historyWatch());
+    auto changed = run(engine->videoSpeakerEngine().videoSpeakerChange(R"({"enabled":false})"));
     ASSERT_TRUE(changed);
     EXPECT_FALSE(changed->settings.enabled);
-    auto undo = run(engine->rueckgaengig());
+    auto undo = run(engine->historyEngine().rueckgaengig());
     EXPECT_EQ(undo, (AppHistoryResult{true, "Sprecher über das Bild an/aus rückgängig gemacht", "video"}));
     EXPECT_TRUE(engine->video().enabled);
-    auto redo = run(engine->repeat());
+    auto redo = run(engine->historyEngine().repeat());
     EXPECT_EQ(redo.hinweis, "Sprecher über das Bild an/aus wiederholt");
     EXPECT_FALSE(engine->video().enabled);
 
-    run(engine->videoSpeakerChange(R"({"ausschnitt":{"x":10,"y":10,"b":30,"h":30}})"));
-    EXPECT_EQ(run(engine->rueckgaengig()).hinweis, "Sprecher über das Bild: Ausschnitt rückgängig gemacht");
-    run(engine->videoSpeakerChange(std::nullopt, std::string("CAM 9")));
+    run(engine->videoSpeakerEngine().videoSpeakerChange(R"({"ausschnitt":{"x":10,"y":10,"b":30,"h":30}})"));
+    EXPECT_EQ(run(engine->historyEngine().rueckgaengig()).hinweis,
+              "Sprecher über das Bild: Ausschnitt rückgängig gemacht");
+    run(engine->videoSpeakerEngine().videoSpeakerChange(std::nullopt, std::string("CAM 9")));
     EXPECT_EQ(engine->video().ndiSource, "CAM 9");
-    EXPECT_EQ(run(engine->rueckgaengig()).hinweis, "Sprecher über das Bild rückgängig gemacht");
+    EXPECT_EQ(run(engine->historyEngine().rueckgaengig()).hinweis, "Sprecher über das Bild rückgängig gemacht");
     // Undo went through every step there was; the next one finds nothing.
-    run(engine->rueckgaengig());
-    EXPECT_EQ(run(engine->rueckgaengig()), (AppHistoryResult{false, "Nichts zum Rückgängigmachen", std::nullopt}));
+    run(engine->historyEngine().rueckgaengig());
+    EXPECT_EQ(run(engine->historyEngine().rueckgaengig()),
+              (AppHistoryResult{false, "Nichts zum Rückgängigmachen", std::nullopt}));
     EXPECT_FALSE(drain(history).empty());
 }
 
 TEST_F(DemoFixture, TheSampleCheckPhotoAndListeningSampleHaveFixedReplies)
 {
     auto engine = make();
-    auto check = run(engine->cloneSampleCheck("niemand", "/gibt/es/nicht.wav"));
+    auto check = run(engine->speakerEngine().cloneSampleCheck("niemand", "/gibt/es/nicht.wav"));
     ASSERT_TRUE(check.daten);
     EXPECT_FALSE(check.fehler);
     auto document = json::parse(*check.daten);
@@ -437,13 +442,14 @@ TEST_F(DemoFixture, TheSampleCheckPhotoAndListeningSampleHaveFixedReplies)
     EXPECT_TRUE(inner["problems"].empty());
     EXPECT_EQ(inner["warnings"], JSON::array({"Gesang/Musik (6 s) wird herausgeschnitten."}));
     for (auto bild : {std::optional<std::string>("jpeg"), std::optional<std::string>()})
-        EXPECT_EQ(run(engine->speakerPhoto("ute-kern", bild)),
+        EXPECT_EQ(run(engine->speakerEngine().speakerPhoto("ute-kern", bild)),
                   AppAnswer::withError("In der Demo gibt es keine Fotos."));
-    EXPECT_EQ(run(engine->clonePreview("", "")), AppAnswer::withError("In der Demo gibt es keine Hörprobe."));
+    EXPECT_EQ(run(engine->speakerEngine().clonePreview("", "")),
+              AppAnswer::withError("In der Demo gibt es keine Hörprobe."));
     // Nothing to record from: the record button is off with this reason.
-    EXPECT_EQ(run(engine->sampleRecording()).missingInput, "In der Demo gibt es keine Aufnahme.");
-    EXPECT_EQ(run(engine->startSampleRecording()).error, "In der Demo gibt es keine Aufnahme.");
-    EXPECT_FALSE(run(engine->stopSampleRecording()).file);
+    EXPECT_EQ(run(engine->speakerEngine().sampleRecording()).missingInput, "In der Demo gibt es keine Aufnahme.");
+    EXPECT_EQ(run(engine->speakerEngine().startSampleRecording()).error, "In der Demo gibt es keine Aufnahme.");
+    EXPECT_FALSE(run(engine->speakerEngine().stopSampleRecording()).file);
 }
 
 TEST_F(DemoFixture, TheTickerRunsWhileTheServerRunsAndStopsWithIt)
@@ -452,11 +458,11 @@ TEST_F(DemoFixture, TheTickerRunsWhileTheServerRunsAndStopsWithIt)
     options.clock = clock;
     options.tickInterval = std::chrono::milliseconds(1);
     auto engine = DemoEngine::create(io.get_executor(), options);
-    auto stream = engine->statusStream();
-    run(engine->startServer(8080));
+    auto stream = engine->statusEngine().statusStream();
+    run(engine->serverEngine().startServer(8080));
     // The status at subscription, the one of the start, then ticks.
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(run(stream.next()));
-    run(engine->stopServer());
+    run(engine->serverEngine().stopServer());
     EXPECT_FALSE(engine->tickerRunning());
 }
 

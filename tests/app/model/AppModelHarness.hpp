@@ -33,6 +33,7 @@
 #include "core/pipeline/TimerClock.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "engine/window/AllRolesEngine.hpp"
 #include "fakes/ManualClock.hpp"
 
 namespace kelvane::apptest {
@@ -68,7 +69,7 @@ public:
 
 // An engine whose answers the test sets and whose calls it reads back. Calls may be held
 // ("gates") until the test lets them go, to make answers come back late or out of order.
-class ScriptedEngine final : public AppEngine {
+class ScriptedEngine final : public AllRolesEngine {
 public:
     explicit ScriptedEngine(asio::any_io_executor executor) : executor_(std::move(executor)) {}
 

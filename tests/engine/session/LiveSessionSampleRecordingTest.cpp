@@ -58,15 +58,15 @@ struct RecordingRig : test::SessionRig {
     }
     void makeEngine() { engine = LiveEngine::create(session, dir / "web", dir / "hls", nullptr); }
 
-    AppSampleRecording run(boost::asio::awaitable<AppSampleRecording> (LiveEngine::*op)())
+    AppSampleRecording run(boost::asio::awaitable<AppSampleRecording> (SpeakerEngine::*op)())
     {
         AppSampleRecording out;
-        await([&]() -> boost::asio::awaitable<void> { out = co_await ((*engine).*op)(); });
+        await([&]() -> boost::asio::awaitable<void> { out = co_await (engine->speakerEngine().*op)(); });
         return out;
     }
-    AppSampleRecording stand() { return run(&LiveEngine::sampleRecording); }
-    AppSampleRecording starten() { return run(&LiveEngine::startSampleRecording); }
-    AppSampleRecording beenden() { return run(&LiveEngine::stopSampleRecording); }
+    AppSampleRecording stand() { return run(&SpeakerEngine::sampleRecording); }
+    AppSampleRecording starten() { return run(&SpeakerEngine::startSampleRecording); }
+    AppSampleRecording beenden() { return run(&SpeakerEngine::stopSampleRecording); }
     std::vector<fs::path> files() const
     {
         std::vector<fs::path> out;
@@ -177,17 +177,17 @@ TEST(LiveSessionSampleRecording, OneAtATimeAndASilentInputEndsWithAGermanError)
     test::IdleService s;
     s.setUp("");
     auto engine = LiveEngine::create(s.session, s.dir / "web", s.dir / "hls", nullptr);
-    auto run = [&](boost::asio::awaitable<AppSampleRecording> (LiveEngine::*op)()) {
+    auto run = [&](boost::asio::awaitable<AppSampleRecording> (SpeakerEngine::*op)()) {
         AppSampleRecording out;
-        s.await([&]() -> boost::asio::awaitable<void> { out = co_await ((*engine).*op)(); });
+        s.await([&]() -> boost::asio::awaitable<void> { out = co_await (engine->speakerEngine().*op)(); });
         return out;
     };
-    ASSERT_TRUE(run(&LiveEngine::startSampleRecording).running);
-    const auto again = run(&LiveEngine::startSampleRecording);
+    ASSERT_TRUE(run(&SpeakerEngine::startSampleRecording).running);
+    const auto again = run(&SpeakerEngine::startSampleRecording);
     EXPECT_EQ(again.error, "Aufnahme läuft schon");
     EXPECT_TRUE(again.running);
     EXPECT_EQ(again.number, 1u);
-    const auto stopped = run(&LiveEngine::stopSampleRecording);
+    const auto stopped = run(&SpeakerEngine::stopSampleRecording);
     EXPECT_EQ(stopped.error, "Eingang lieferte kein Audio");
     EXPECT_FALSE(stopped.file);
     EXPECT_EQ(s.source->stops, s.source->starts);
@@ -198,16 +198,16 @@ TEST(LiveSessionSampleRecording, DuringAServiceThePumpFeedsTheRecording)
     test::IdleService s;
     s.start(R"({"inputGainDb": 0})", 0, [](LiveSessionConfig& c) { c.monitorResources = false; });
     auto engine = LiveEngine::create(s.session, s.dir / "web", s.dir / "hls", nullptr);
-    auto run = [&](boost::asio::awaitable<AppSampleRecording> (LiveEngine::*op)()) {
+    auto run = [&](boost::asio::awaitable<AppSampleRecording> (SpeakerEngine::*op)()) {
         AppSampleRecording out;
-        s.await([&]() -> boost::asio::awaitable<void> { out = co_await ((*engine).*op)(); });
+        s.await([&]() -> boost::asio::awaitable<void> { out = co_await (engine->speakerEngine().*op)(); });
         return out;
     };
     const int starts = s.source->starts;
-    ASSERT_TRUE(run(&LiveEngine::startSampleRecording).running);
+    ASSERT_TRUE(run(&SpeakerEngine::startSampleRecording).running);
     for (int i = 0; i < 4; ++i) s.source->push(AudioChunk{std::vector<std::int16_t>(1600, 1200), 16000, 0.1 * i});
-    ASSERT_TRUE(s.runUntil([&] { return run(&LiveEngine::sampleRecording).seconds >= 0.4; }));
-    const auto stopped = run(&LiveEngine::stopSampleRecording);
+    ASSERT_TRUE(s.runUntil([&] { return run(&SpeakerEngine::sampleRecording).seconds >= 0.4; }));
+    const auto stopped = run(&SpeakerEngine::stopSampleRecording);
     ASSERT_TRUE(stopped.file);
     EXPECT_EQ(s.source->starts, starts) << "no second input is opened";
     const auto recorded = WAVDecoder::decodePCM16(*readFile(*stopped.file));

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
@@ -10,6 +11,7 @@
 
 #include "core/records/Language.hpp"
 #include "engine/log/AppLog.hpp"
+#include "engine/window/AllRolesEngine.hpp"
 #include "support/TestSupport.hpp"
 
 namespace kelvane {
@@ -95,13 +97,21 @@ TEST(AppEngineDefaults, AnswerAsAnEngineWithoutTheFeature)
     EXPECT_EQ(awaited(SpeechModelEngine{}.installSpeechModel("tiny")), "Sprachmodelle nicht verfügbar");
 }
 
-// Code that wants everything holds the union; each role reaches the same engine.
-static_assert(std::is_base_of_v<ServerEngine, AppEngine> && std::is_base_of_v<StatusEngine, AppEngine> &&
-              std::is_base_of_v<ServiceEngine, AppEngine> && std::is_base_of_v<AudioEngine, AppEngine> &&
-              std::is_base_of_v<HistoryEngine, AppEngine> && std::is_base_of_v<VideoSpeakerEngine, AppEngine> &&
-              std::is_base_of_v<SpeakerEngine, AppEngine> && std::is_base_of_v<AccountEngine, AppEngine> &&
-              std::is_base_of_v<OnlineEngine, AppEngine> && std::is_base_of_v<CouplingEngine, AppEngine> &&
-              std::is_base_of_v<SpeechModelEngine, AppEngine>);
+// Code that wants everything holds the engine and asks it for a role; an engine that is one
+// object playing every role answers itself for each.
+template <class Role, auto accessor> constexpr bool handsOut =
+    std::is_same_v<decltype((std::declval<AppEngine&>().*accessor)()), Role&> &&
+    std::is_base_of_v<Role, AllRolesEngine>;
+static_assert(!std::is_base_of_v<ServerEngine, AppEngine> && !std::is_base_of_v<SettingsEngine, AppEngine>);
+static_assert(handsOut<ServerEngine, &AppEngine::serverEngine> && handsOut<StatusEngine, &AppEngine::statusEngine> &&
+              handsOut<ServiceEngine, &AppEngine::serviceEngine> && handsOut<AudioEngine, &AppEngine::audioEngine> &&
+              handsOut<HistoryEngine, &AppEngine::historyEngine> &&
+              handsOut<VideoSpeakerEngine, &AppEngine::videoSpeakerEngine> &&
+              handsOut<SpeakerEngine, &AppEngine::speakerEngine> &&
+              handsOut<AccountEngine, &AppEngine::accountEngine> && handsOut<OnlineEngine, &AppEngine::onlineEngine> &&
+              handsOut<CouplingEngine, &AppEngine::couplingEngine> &&
+              handsOut<SpeechModelEngine, &AppEngine::speechModelEngine> &&
+              handsOut<SettingsEngine, &AppEngine::settingsEngine>);
 
 TEST(AppEngineRecords, TwoLogLinesOfOneRecordDiffer)
 {

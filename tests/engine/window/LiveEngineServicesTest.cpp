@@ -25,7 +25,7 @@ struct ServicesRig : test::IdleService {
     }
     ~ServicesRig()
     {
-        if (engine) call([this] { return engine->stopServer(); });
+        if (engine) call([this] { return engine->serverEngine().stopServer(); });
     }
     template <class T> T call(std::function<asio::awaitable<T>()> op)
     {
@@ -36,19 +36,19 @@ struct ServicesRig : test::IdleService {
     void call(std::function<asio::awaitable<void>()> op) { await(op); }
     void startServer()
     {
-        call([this] { return engine->startServer(0); });
+        call([this] { return engine->serverEngine().startServer(0); });
     }
     AppHistoryResult undo()
     {
-        return call<AppHistoryResult>([this] { return engine->rueckgaengig(); });
+        return call<AppHistoryResult>([this] { return engine->historyEngine().rueckgaengig(); });
     }
     AppHistoryResult redo()
     {
-        return call<AppHistoryResult>([this] { return engine->repeat(); });
+        return call<AppHistoryResult>([this] { return engine->historyEngine().repeat(); });
     }
     AppVideoSpeaker video()
     {
-        return *call<std::optional<AppVideoSpeaker>>([this] { return engine->videoSpeaker(); });
+        return *call<std::optional<AppVideoSpeaker>>([this] { return engine->videoSpeakerEngine().videoSpeaker(); });
     }
 };
 
@@ -57,7 +57,7 @@ TEST(LiveEngineServices, AnEmptyHistoryHasNothingToStepAndItsWatchStartsAtOnce)
     ServicesRig rig;
     EXPECT_EQ(rig.undo(), (AppHistoryResult{false, "Nichts zum Rückgängigmachen", std::nullopt}));
     EXPECT_EQ(rig.redo(), (AppHistoryResult{false, "Nichts zum Wiederholen", std::nullopt}));
-    auto stream = rig.call<AsyncStream<AppHistoryState>>([&] { return rig.engine->historyWatch(); });
+    auto stream = rig.call<AsyncStream<AppHistoryState>>([&] { return rig.engine->historyEngine().historyWatch(); });
     std::optional<AppHistoryState> first;
     rig.await([&]() -> asio::awaitable<void> {
         auto next = co_await stream.next();
@@ -70,7 +70,7 @@ TEST(LiveEngineServices, UndoAndRedoOfTheNetworkChangeNameTheChangeAndItsArea)
 {
     ServicesRig rig;
     rig.startServer();
-    auto stream = rig.call<AsyncStream<AppHistoryState>>([&] { return rig.engine->historyWatch(); });
+    auto stream = rig.call<AsyncStream<AppHistoryState>>([&] { return rig.engine->historyEngine().historyWatch(); });
     std::vector<AppHistoryState> seen;
     asio::co_spawn(
         rig.session->strand(),
@@ -79,7 +79,8 @@ TEST(LiveEngineServices, UndoAndRedoOfTheNetworkChangeNameTheChangeAndItsArea)
         },
         asio::detached);
     const auto port = rig.session->settings().port;
-    rig.call([&] { return rig.engine->saveNetworkSettings(AppNetworkSettings{port, "kirche.example"}); });
+    rig.call(
+        [&] { return rig.engine->serverEngine().saveNetworkSettings(AppNetworkSettings{port, "kirche.example"}); });
     EXPECT_EQ(rig.session->settings().publicAddress, "kirche.example");
     const auto undone = rig.undo();
     EXPECT_EQ(undone, (AppHistoryResult{true, "Netzwerk (Port, Adresse) rückgängig gemacht", "einstellungen"}));
@@ -103,16 +104,17 @@ TEST(LiveEngineServices, VideoSpeakerChangesAreRecordedAndRefusalsLeaveEverythin
 
     // Nothing given, or no JSON object: nothing changes and nothing is recorded.
     EXPECT_EQ(*rig.call<std::optional<AppVideoSpeaker>>(
-                  [&] { return rig.engine->videoSpeakerChange(std::nullopt, std::nullopt); }),
+                  [&] { return rig.engine->videoSpeakerEngine().videoSpeakerChange(std::nullopt, std::nullopt); }),
               before);
     for (const std::string bad : {"kein json", "[1]", R"({"enabled": "ja"})", R"({"takt": "schnell"})"})
-        EXPECT_EQ(*rig.call<std::optional<AppVideoSpeaker>>([&] { return rig.engine->videoSpeakerChange(bad); }),
+        EXPECT_EQ(*rig.call<std::optional<AppVideoSpeaker>>(
+                      [&] { return rig.engine->videoSpeakerEngine().videoSpeakerChange(bad); }),
                   before)
             << bad;
     EXPECT_EQ(rig.undo().hinweis, "Nichts zum Rückgängigmachen");
 
     const auto changed = *rig.call<std::optional<AppVideoSpeaker>>(
-        [&] { return rig.engine->videoSpeakerChange(true, std::string("KIRCHE (Kamera 1)")); });
+        [&] { return rig.engine->videoSpeakerEngine().videoSpeakerChange(true, std::string("KIRCHE (Kamera 1)")); });
     EXPECT_TRUE(changed.settings.enabled);
     EXPECT_EQ(changed.settings.ndiSource, "KIRCHE (Kamera 1)");
     EXPECT_EQ(changed.status.quelle, "KIRCHE (Kamera 1)");
@@ -122,44 +124,49 @@ TEST(LiveEngineServices, VideoSpeakerChangesAreRecordedAndRefusalsLeaveEverythin
     EXPECT_TRUE(undone.ok);
     EXPECT_EQ(undone.bereich, "video");
     EXPECT_EQ(rig.video().settings, before.settings);
-    EXPECT_EQ(rig.call<std::optional<VideoPreviewFrame>>([&] { return rig.engine->videoSpeakerPreview(); }),
+    EXPECT_EQ(rig.call<std::optional<VideoPreviewFrame>>(
+                  [&] { return rig.engine->videoSpeakerEngine().videoSpeakerPreview(); }),
               std::nullopt);
 }
 
 TEST(LiveEngineServices, CouplingShowsTheStoreWhileStoppedAndTheHubWhileRunning)
 {
     ServicesRig rig;
-    const auto stopped = rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->hubState(); });
+    const auto stopped =
+        rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->couplingEngine().hubState(); });
     ASSERT_TRUE(stopped);
     EXPECT_EQ(*stopped, (AppCouplingHubState{false, false, std::nullopt, true, std::nullopt, 0, {}, {}}));
-    EXPECT_EQ(
-        rig.call<std::optional<std::string>>([&] { return rig.engine->hubAddressSet("presenter", "10.0.0.5:8080"); }),
-        "Server ist aus");
+    EXPECT_EQ(rig.call<std::optional<std::string>>(
+                  [&] { return rig.engine->couplingEngine().hubAddressSet("presenter", "10.0.0.5:8080"); }),
+              "Server ist aus");
     // The password can be set while the server is off; a refusal keeps its text.
-    EXPECT_EQ(
-        rig.call<std::optional<std::string>>([&] { return rig.engine->couplingPasswordSet(std::string("kurz")); }),
-        "Passwort muss 6–200 Zeichen haben");
-    EXPECT_EQ(
-        rig.call<std::optional<std::string>>([&] { return rig.engine->couplingPasswordSet(std::string("geheim123")); }),
-        std::nullopt);
-    const auto gesetzt = rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->hubState(); });
+    EXPECT_EQ(rig.call<std::optional<std::string>>(
+                  [&] { return rig.engine->couplingEngine().couplingPasswordSet(std::string("kurz")); }),
+              "Passwort muss 6–200 Zeichen haben");
+    EXPECT_EQ(rig.call<std::optional<std::string>>(
+                  [&] { return rig.engine->couplingEngine().couplingPasswordSet(std::string("geheim123")); }),
+              std::nullopt);
+    const auto gesetzt =
+        rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->couplingEngine().hubState(); });
     EXPECT_TRUE(gesetzt->passwordSet);
     EXPECT_EQ(gesetzt->pruefzeichen->size(), 4u);
-    rig.call([&] { return rig.engine->hubCheck(); });
-    rig.call([&] { return rig.engine->hubBonjour(false); });
+    rig.call([&] { return rig.engine->couplingEngine().hubCheck(); });
+    rig.call([&] { return rig.engine->couplingEngine().hubBonjour(false); });
 
     rig.startServer();
-    const auto running = rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->hubState(); });
+    const auto running =
+        rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->couplingEngine().hubState(); });
     EXPECT_TRUE(running->serverLaeuft);
     EXPECT_TRUE(running->apps.empty());
-    EXPECT_EQ(
-        rig.call<std::optional<std::string>>([&] { return rig.engine->hubAddressSet("presenter", "10.0.0.5:8765"); }),
-        "adresse ungültig (z. B. 10.0.0.5:8080)");
+    EXPECT_EQ(rig.call<std::optional<std::string>>(
+                  [&] { return rig.engine->couplingEngine().hubAddressSet("presenter", "10.0.0.5:8765"); }),
+              "adresse ungültig (z. B. 10.0.0.5:8080)");
     // A port that nobody answers on here: the check finds the app unreachable.
-    EXPECT_EQ(
-        rig.call<std::optional<std::string>>([&] { return rig.engine->hubAddressSet("presenter", "127.0.0.1:9"); }),
-        std::nullopt);
-    const auto entered = rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->hubState(); });
+    EXPECT_EQ(rig.call<std::optional<std::string>>(
+                  [&] { return rig.engine->couplingEngine().hubAddressSet("presenter", "127.0.0.1:9"); }),
+              std::nullopt);
+    const auto entered =
+        rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->couplingEngine().hubState(); });
     ASSERT_EQ(entered->apps.size(), 1u);
     EXPECT_TRUE(entered->apps[0].fromHand);
     EXPECT_EQ(entered->apps[0].adresse, "127.0.0.1:9");
@@ -167,7 +174,8 @@ TEST(LiveEngineServices, CouplingShowsTheStoreWhileStoppedAndTheHubWhileRunning)
     EXPECT_EQ(entered->manual, 1);
     EXPECT_EQ(entered->manualPerKind.at("presenter"), "127.0.0.1:9");
     EXPECT_EQ(rig.undo().hinweis, "Verbundene Apps: Adressen rückgängig gemacht");
-    const auto undone = rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->hubState(); });
+    const auto undone =
+        rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->couplingEngine().hubState(); });
     EXPECT_EQ(undone->manual, 0);
 }
 

@@ -90,7 +90,7 @@ struct EngineRig : test::IdleService {
 
     ~EngineRig()
     {
-        if (engine) run([this] { return engine->stopServer(); });
+        if (engine) run([this] { return engine->serverEngine().stopServer(); });
     }
 };
 
@@ -123,7 +123,7 @@ TEST(LiveEngineServer, StartsOnAFreePortWithAdaptersFromTheControlFile)
     EngineRig rig;
     rig.make();
     test::writeText(rig.dir / "control-adapters.json", R"({"oscEnabled": true})");
-    EXPECT_FALSE(rig.run([&] { return rig.engine->startServer(0); }));
+    EXPECT_FALSE(rig.run([&] { return rig.engine->serverEngine().startServer(0); }));
     ASSERT_TRUE(rig.engine->server());
     EXPECT_FALSE(rig.engine->starting());
     ASSERT_EQ(rig.adapters.size(), 1u);
@@ -145,7 +145,7 @@ TEST(LiveEngineServer, ABrokenControlFileIsKeptAsideAndAFailedSaveReachesTheRout
     EngineRig rig;
     rig.make();
     test::writeText(rig.dir / "control-adapters.json", "{kaputt");
-    EXPECT_FALSE(rig.run([&] { return rig.engine->startServer(0); }));
+    EXPECT_FALSE(rig.run([&] { return rig.engine->serverEngine().startServer(0); }));
     EXPECT_TRUE(rig.adapters[0]->applied.at(0) == ControlSettings{});
     EXPECT_TRUE(loggedAt(rig, LogLevel::warning, "Steuerungs-Einstellungen unlesbar, beiseitegelegt"));
 
@@ -167,11 +167,11 @@ TEST(LiveEngineServer, ASecondStartWhileTheFirstWaitsIsRefused)
     rig.make("", options);
     int done = 0;
     std::exception_ptr first, second;
-    asio::co_spawn(rig.session->strand(), rig.engine->startServer(0), [&](std::exception_ptr e) {
+    asio::co_spawn(rig.session->strand(), rig.engine->serverEngine().startServer(0), [&](std::exception_ptr e) {
         first = e;
         ++done;
     });
-    asio::co_spawn(rig.session->strand(), rig.engine->startServer(0), [&](std::exception_ptr e) {
+    asio::co_spawn(rig.session->strand(), rig.engine->serverEngine().startServer(0), [&](std::exception_ptr e) {
         second = e;
         ++done;
     });
@@ -182,7 +182,7 @@ TEST(LiveEngineServer, ASecondStartWhileTheFirstWaitsIsRefused)
     EXPECT_EQ(error->kind(), LiveEngineError::Kind::alreadyRunning);
     EXPECT_STREQ(error->what(), "Server läuft schon oder startet gerade");
     // Running is as refused as starting.
-    EXPECT_EQ(engineError(rig.run([&] { return rig.engine->startServer(0); }))->kind(),
+    EXPECT_EQ(engineError(rig.run([&] { return rig.engine->serverEngine().startServer(0); }))->kind(),
               LiveEngineError::Kind::alreadyRunning);
 }
 
@@ -192,7 +192,7 @@ TEST(LiveEngineServer, APortInUseFailsWithTheServersTextAndAFreePortThenWorks)
     rig.make();
     asio::ip::tcp::acceptor taken(rig.io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
     const int port = taken.local_endpoint().port();
-    auto error = engineError(rig.run([&] { return rig.engine->startServer(port); }));
+    auto error = engineError(rig.run([&] { return rig.engine->serverEngine().startServer(port); }));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), LiveEngineError::Kind::startFailed);
     EXPECT_EQ(error->port(), port);
@@ -202,7 +202,7 @@ TEST(LiveEngineServer, APortInUseFailsWithTheServersTextAndAFreePortThenWorks)
     EXPECT_FALSE(rig.engine->controlAdapters());
     EXPECT_EQ(rig.adapters[0]->stops, 1);
 
-    EXPECT_FALSE(rig.run([&] { return rig.engine->startServer(0); }));
+    EXPECT_FALSE(rig.run([&] { return rig.engine->serverEngine().startServer(0); }));
     EXPECT_TRUE(rig.engine->server());
 }
 
@@ -213,7 +213,7 @@ TEST(LiveEngineServer, AServerThatDoesNotListenInTimeFails)
     options.listenWait = 50ms;
     options.configureServer = [](LiveServerConfig& c) { c.timings.listenDelay = 10s; };
     rig.make("", options);
-    auto error = engineError(rig.run([&] { return rig.engine->startServer(0); }));
+    auto error = engineError(rig.run([&] { return rig.engine->serverEngine().startServer(0); }));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->reason(), "lauscht nach 3 s nicht");
     EXPECT_FALSE(rig.engine->server());
@@ -245,7 +245,7 @@ TEST(LiveEngineServer, ACancelledStartStopsTheAdaptersAndFreesTheirPorts)
     asio::cancellation_signal cancel;
     bool done = false;
     std::exception_ptr error;
-    asio::co_spawn(base.session->strand(), engine->startServer(0),
+    asio::co_spawn(base.session->strand(), engine->serverEngine().startServer(0),
                    asio::bind_cancellation_slot(cancel.slot(), [&](std::exception_ptr e) {
                        error = e;
                        done = true;
@@ -274,8 +274,8 @@ TEST(LiveEngineServer, StopEndsTheSessionThenTheAdaptersThenTheServer)
 {
     EngineRig rig;
     rig.make();
-    EXPECT_FALSE(rig.run([&] { return rig.engine->startServer(0); }));
-    rig.await([&] { return rig.engine->start(); });
+    EXPECT_FALSE(rig.run([&] { return rig.engine->serverEngine().startServer(0); }));
+    rig.await([&] { return rig.engine->serviceEngine().start(); });
     ASSERT_TRUE(rig.session->service().live);
     bool liveAtAdapterStop = true;
     bool serverAtAdapterStop = false;
@@ -283,15 +283,15 @@ TEST(LiveEngineServer, StopEndsTheSessionThenTheAdaptersThenTheServer)
         liveAtAdapterStop = rig.session->service().live;
         serverAtAdapterStop = rig.engine->server() != nullptr;
     };
-    EXPECT_FALSE(rig.run([&] { return rig.engine->stopServer(); }));
+    EXPECT_FALSE(rig.run([&] { return rig.engine->serverEngine().stopServer(); }));
     EXPECT_FALSE(liveAtAdapterStop);
     EXPECT_TRUE(serverAtAdapterStop);
     EXPECT_FALSE(rig.engine->server());
     EXPECT_FALSE(rig.engine->controlAdapters());
 
     // Nothing runs: only the session is stopped; a new start builds new adapters.
-    EXPECT_FALSE(rig.run([&] { return rig.engine->stopServer(); }));
-    EXPECT_FALSE(rig.run([&] { return rig.engine->startServer(0); }));
+    EXPECT_FALSE(rig.run([&] { return rig.engine->serverEngine().stopServer(); }));
+    EXPECT_FALSE(rig.run([&] { return rig.engine->serverEngine().startServer(0); }));
     EXPECT_EQ(rig.adapters.size(), 2u);
 }
 
@@ -304,7 +304,7 @@ TEST(LiveEngineServer, TheServerGetsTheEnginesFilesHistoryAndBonjourSwitch)
     rig.make("", options);
     // Present, even empty, the variable switches Bonjour off.
     ::setenv("KELVANELIVE_NO_BONJOUR", "", 1);
-    rig.run([&] { return rig.engine->startServer(0); });
+    rig.run([&] { return rig.engine->serverEngine().startServer(0); });
     ::unsetenv("KELVANELIVE_NO_BONJOUR");
     ASSERT_TRUE(seen);
     EXPECT_FALSE(seen->bonjour);
@@ -321,10 +321,10 @@ TEST(LiveEngineServer, ReloadVisitorsAnswersOnlyWithARunningServer)
     EngineRig rig;
     rig.make();
     std::optional<std::int64_t> visitors{-1};
-    rig.run([&]() -> asio::awaitable<void> { visitors = co_await rig.engine->reloadVisitors(); });
+    rig.run([&]() -> asio::awaitable<void> { visitors = co_await rig.engine->statusEngine().reloadVisitors(); });
     EXPECT_FALSE(visitors);
-    rig.run([&] { return rig.engine->startServer(0); });
-    rig.run([&]() -> asio::awaitable<void> { visitors = co_await rig.engine->reloadVisitors(); });
+    rig.run([&] { return rig.engine->serverEngine().startServer(0); });
+    rig.run([&]() -> asio::awaitable<void> { visitors = co_await rig.engine->statusEngine().reloadVisitors(); });
     EXPECT_EQ(visitors, 0);
 }
 
@@ -334,7 +334,7 @@ TEST(LiveEngineStreams, StatusAtOnceThenAtTheInterval)
     LiveEngine::Options options;
     options.statusInterval = 100ms;
     rig.make("", options);
-    auto stream = rig.engine->statusStream();
+    auto stream = rig.engine->statusEngine().statusStream();
     std::vector<SessionInfo> received;
     collect(rig, stream, received);
     const auto begin = std::chrono::steady_clock::now();
@@ -352,7 +352,7 @@ TEST(LiveEngineStreams, LogGivesTheBacklogThenLiveLinesStampedOnArrival)
     rig.make();
     rig.clock->set(1000);
     rig.onSession([&] { rig.session->note(LogLevel::warning, "vorher"); });
-    auto stream = rig.engine->logStream();
+    auto stream = rig.engine->statusEngine().logStream();
     std::vector<AppLogLine> lines;
     collect(rig, stream, lines);
     ASSERT_TRUE(rig.runUntil([&] { return !lines.empty() && lines.back().message == "vorher"; }));
@@ -375,7 +375,7 @@ TEST(LiveEngineStreams, EventsPassLogLinesOnAsWell)
 {
     EngineRig rig;
     rig.make();
-    auto stream = rig.engine->events();
+    auto stream = rig.engine->statusEngine().events();
     std::vector<PipelineEvent> events;
     collect(rig, stream, events);
     rig.runFor(10ms);
@@ -410,7 +410,7 @@ TEST(LiveEngineSettings, NetworkSettingsBeforeTheFirstStartChangeWithoutAHistory
 {
     EngineRig rig;
     rig.make();
-    rig.run([&] { return rig.engine->saveNetworkSettings(AppNetworkSettings{8099, "kirche.local"}); });
+    rig.run([&] { return rig.engine->serverEngine().saveNetworkSettings(AppNetworkSettings{8099, "kirche.local"}); });
     EXPECT_EQ(rig.session->settings().port, 8099);
     EXPECT_EQ(rig.session->settings().publicAddress, "kirche.local");
     HistoryState stand;
@@ -418,8 +418,8 @@ TEST(LiveEngineSettings, NetworkSettingsBeforeTheFirstStartChangeWithoutAHistory
     EXPECT_EQ(stand.schritte, 0);
 
     // With the server's areas, the change is one entry of the desktop's source.
-    rig.run([&] { return rig.engine->startServer(0); });
-    rig.run([&] { return rig.engine->saveNetworkSettings(AppNetworkSettings{8098, "kirche.local"}); });
+    rig.run([&] { return rig.engine->serverEngine().startServer(0); });
+    rig.run([&] { return rig.engine->serverEngine().saveNetworkSettings(AppNetworkSettings{8098, "kirche.local"}); });
     rig.run([&]() -> asio::awaitable<void> { stand = co_await rig.engine->verlauf()->stand(); });
     EXPECT_EQ(stand.revoke, "Netzwerk (Port, Adresse)");
 }
@@ -430,18 +430,19 @@ TEST(LiveEngineSettings, AChangeByPathIsMergedRecordedAndUndoneLikeTheAdminPages
 {
     EngineRig rig;
     rig.make();
-    rig.run([&] { return rig.engine->startServer(0); });
+    rig.run([&] { return rig.engine->serverEngine().startServer(0); });
     std::optional<std::string> refusal = "not run";
     auto change = [&](std::string document, std::optional<std::string> description = std::nullopt) {
-        rig.run(
-            [&]() -> asio::awaitable<void> { refusal = co_await rig.engine->changeSettings(document, description); });
+        rig.run([&]() -> asio::awaitable<void> {
+            refusal = co_await rig.engine->settingsEngine().changeSettings(document, description);
+        });
     };
 
     change(R"({"translator": {"topic": "Erntedank"}})");
     EXPECT_EQ(refusal, std::nullopt);
     EXPECT_EQ(rig.session->settings().translationTopic, "Erntedank");
     std::optional<std::string> document;
-    rig.run([&]() -> asio::awaitable<void> { document = co_await rig.engine->settingsDocument(); });
+    rig.run([&]() -> asio::awaitable<void> { document = co_await rig.engine->settingsEngine().settingsDocument(); });
     ASSERT_TRUE(document);
     EXPECT_EQ(json::parse(*document)["translator"]["topic"], "Erntedank");
     HistoryState stand;
@@ -461,10 +462,10 @@ TEST(LiveEngineSettings, AChangeByPathIsMergedRecordedAndUndoneLikeTheAdminPages
     // The two topics followed each other within the history's merge window: one step, and
     // the refusals none.
     AppHistoryResult step;
-    rig.run([&]() -> asio::awaitable<void> { step = co_await rig.engine->rueckgaengig(); });
+    rig.run([&]() -> asio::awaitable<void> { step = co_await rig.engine->historyEngine().rueckgaengig(); });
     EXPECT_TRUE(step.ok) << step.hinweis;
     EXPECT_EQ(rig.session->settings().translationTopic, "");
-    rig.run([&]() -> asio::awaitable<void> { step = co_await rig.engine->repeat(); });
+    rig.run([&]() -> asio::awaitable<void> { step = co_await rig.engine->historyEngine().repeat(); });
     EXPECT_TRUE(step.ok) << step.hinweis;
     EXPECT_EQ(rig.session->settings().translationTopic, "Taufe");
 }
@@ -479,7 +480,8 @@ TEST(LiveEngineSettings, AFailedSaveKeepsTheOldSettingsAndSaysWhy)
     });
     const auto before = rig.session->settings().port;
     // The port applies at the next start: one that is not on disk would be shown and never apply.
-    const auto error = rig.run([&] { return rig.engine->saveNetworkSettings(AppNetworkSettings{8097, ""}); });
+    const auto error =
+        rig.run([&] { return rig.engine->serverEngine().saveNetworkSettings(AppNetworkSettings{8097, ""}); });
     ASSERT_TRUE(error) << "a port not on disk was taken";
     EXPECT_EQ(errorText(error), "settings.json nicht gespeichert: an Stelle eines Ordners steht eine Datei");
     EXPECT_EQ(rig.session->settings().port, before);
@@ -496,12 +498,16 @@ TEST(LiveEngineSettings, AWindowChangeNotOnDiskFailsAndChangesNothing)
     };
     const std::vector<Case> cases = {
         {"input",
-         [](LiveEngine& e) { return e.saveAudioSettings(AppAudioSettings{"replay", std::nullopt, 0, "", "/a.wav"}); }},
-        {"sermon language", [](LiveEngine& e) { return e.setPredigtsprache("en", false); }},
-        {"online access", [](LiveEngine& e) { return e.setOnlineAccess(true); }},
-        {"languages offered", [](LiveEngine& e) { return e.offerLanguages({"en"}); }},
+         [](LiveEngine& e) {
+             return e.audioEngine().saveAudioSettings(AppAudioSettings{"replay", std::nullopt, 0, "", "/a.wav"});
+         }},
+        {"sermon language", [](LiveEngine& e) { return e.serviceEngine().setPredigtsprache("en", false); }},
+        {"online access", [](LiveEngine& e) { return e.serverEngine().setOnlineAccess(true); }},
+        {"languages offered", [](LiveEngine& e) { return e.serviceEngine().offerLanguages({"en"}); }},
         {"speaker by picture",
-         [](LiveEngine& e) -> asio::awaitable<void> { co_await e.videoSpeakerChange(true, std::nullopt); }},
+         [](LiveEngine& e) -> asio::awaitable<void> {
+             co_await e.videoSpeakerEngine().videoSpeakerChange(true, std::nullopt);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -522,9 +528,9 @@ TEST(LiveEngineSettings, ABonjourSwitchNotOnDiskFails)
 {
     EngineRig rig;
     rig.make();
-    ASSERT_FALSE(rig.run([&] { return rig.engine->startServer(0); }));
+    ASSERT_FALSE(rig.run([&] { return rig.engine->serverEngine().startServer(0); }));
     std::filesystem::create_directories(rig.dir / "zentrale.json" / "x");
-    const auto error = rig.run([&] { return rig.engine->hubBonjour(false); });
+    const auto error = rig.run([&] { return rig.engine->couplingEngine().hubBonjour(false); });
     ASSERT_TRUE(error) << "a switch not on disk was answered as made";
     EXPECT_EQ(errorText(error), "zentrale.json nicht gespeichert: an Stelle der Datei steht ein Ordner");
 }
@@ -537,9 +543,9 @@ TEST(LiveEngineSettings, ReadsAndVoiceSetupFollowTheSettings)
     AppVoiceSetup voices;
     AppMCPState mcp;
     rig.run([&]() -> asio::awaitable<void> {
-        audio = co_await rig.engine->audioSettings();
-        voices = co_await rig.engine->voiceSetup();
-        mcp = co_await rig.engine->mcpState();
+        audio = co_await rig.engine->audioEngine().audioSettings();
+        voices = co_await rig.engine->statusEngine().voiceSetup();
+        mcp = co_await rig.engine->couplingEngine().mcpState();
     });
     EXPECT_EQ(audio.kind, "ndi");
     EXPECT_EQ(audio.ndiSource, "MISCHER (Programm)");
