@@ -1560,6 +1560,7 @@ TEST(WhisperDecoder, SentencesFallingDueTogetherGoInTheOrderOfTheirAudio)
         Due due;
         const char* seam; // the probe's text over the seam
         std::vector<std::string> finals;
+        bool audioEnds = false; // the audio ends in the speech after the held sentence
     };
     const std::vector<Case> cases{
         // The probe runs through the next segment's pause: the final waits for it.
@@ -1571,6 +1572,11 @@ TEST(WhisperDecoder, SentencesFallingDueTogetherGoInTheOrderOfTheirAudio)
          Due::probe,
          "fragte sich, wie es",
          {"Er stand auf.", "Er fragte sich, wie es weiterging."}},
+        {"the probe lets the held sentence go as the audio ends",
+         Due::probe,
+         "fragte sich. Dann ging",
+         {"Er stand auf.", "Er fragte sich.", "Dann ging er heim."},
+         true},
         // The partial's decode ends in the chunk that cuts the segment at its longest.
         {"two partials agree as the segment is cut at its longest",
          Due::agreement,
@@ -1613,7 +1619,10 @@ TEST(WhisperDecoder, SentencesFallingDueTogetherGoInTheOrderOfTheirAudio)
             t = run.feed(t, 2.0, loud);
             ASSERT_EQ(run.decoder.counts().probeDecodes, 1) << c.name;
             ASSERT_TRUE(jobs.held) << c.name;
-            t = run.feed(t, 0.6, 0);
+            if (c.audioEnds)
+                run.transcriber.finish();
+            else
+                t = run.feed(t, 0.6, 0);
         } else {
             // A short quiet inside the segment makes the partials after it look for a
             // sentence's end; the two last ones agree on one, the second ending on the decode
