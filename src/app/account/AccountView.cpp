@@ -2,8 +2,8 @@
 
 #include <QVariantList>
 
+#include "app/base/UiText.hpp"
 #include "app/model/AppModel.hpp"
-#include "app/shell/UiText.hpp"
 
 namespace kelvane {
 

@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "app/audio/LevelDisplay.hpp"
-#include "app/shell/UiText.hpp"
-#include "app/status/LivePageModel.hpp"
+#include "app/base/LiveTexts.hpp"
+#include "app/base/UiText.hpp"
 #include "core/util/ErrorText.hpp"
 #include "platform/system/SystemChecks.hpp"
 
@@ -136,7 +136,7 @@ QVariantMap InputPageModel::pegel() const
 QVariantMap InputPageModel::reinhoeren() const
 {
     const auto r =
-        InputTexts::reinhoeren(model_.listen(), model_.lanes(), model_.audioKind(), LivePageModel::localeFormat());
+        InputTexts::reinhoeren(model_.listen(), model_.lanes(), model_.audioKind(), NumberFormat::ofLocale());
     using M = InputTexts::Reinhoeren::Meldung;
     return {{"an", r.anInput},
             {"symbol", inputQ(r.symbol)},

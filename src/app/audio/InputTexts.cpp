@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/shell/UiText.hpp"
+#include "app/base/UiText.hpp"
 #include "core/control/SpeechModelController.hpp"
 
 namespace kelvane::InputTexts {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/status/LiveTexts.hpp"
+#include "app/base/LiveTexts.hpp"
 #include "core/records/LaneStatus.hpp"
 #include "core/records/ListenStatus.hpp"
 #include "core/records/SourceLanguage.hpp"

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "app/shell/UiText.hpp"
-#include "app/status/LivePageModel.hpp"
+#include "app/base/LiveTexts.hpp"
+#include "app/base/UiText.hpp"
 
 namespace kelvane {
 
@@ -69,7 +69,7 @@ QVariantList InterfaceOutputModel::zeilen() const
     const auto lines = s.lines();
     const auto n = channels();
     const bool selected = R::selectedDevice(s, model_.outputDevices()).has_value();
-    const auto format = LivePageModel::localeFormat();
+    const auto format = NumberFormat::ofLocale();
     QVariantList rows;
     for (std::size_t row = 0; row < lines.size(); ++row) {
         const auto& line = lines[row];
@@ -108,7 +108,7 @@ QVariantMap InterfaceOutputModel::status() const
     const auto& out = model_.status().interfaceOutput;
     if (!out) return {{"da", false}};
     const auto symbol = R::statusSymbol(out->state);
-    const auto delay = R::delayText(*out, LivePageModel::localeFormat());
+    const auto delay = R::delayText(*out, NumberFormat::ofLocale());
     return {{"da", true},
             // Named as what it is the state of: "aus" beside an empty circle alone read as a
             // radio button without its label.

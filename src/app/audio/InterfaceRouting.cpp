@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <set>
 
-#include "app/shell/UiText.hpp"
+#include "app/base/UiText.hpp"
 
 namespace kelvane::InterfaceRouting {
 

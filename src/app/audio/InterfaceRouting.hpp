@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/status/LiveTexts.hpp"
+#include "app/base/LiveTexts.hpp"
 #include "core/records/InterfaceOutputStatus.hpp"
 #include "core/records/LaneStatus.hpp"
 #include "core/records/LanguageStatus.hpp"

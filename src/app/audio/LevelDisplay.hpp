@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/base/LiveTexts.hpp"
 #include "app/model/MeterState.hpp"
-#include "app/status/LiveTexts.hpp"
 
 namespace kelvane {
 

@@ -4,8 +4,8 @@
 #include <QPointer>
 
 #include "app/account/AccountView.hpp"
+#include "app/base/UiText.hpp"
 #include "app/model/AppModel.hpp"
-#include "app/shell/UiText.hpp"
 #include "core/edition/Edition.hpp"
 
 namespace kelvane {

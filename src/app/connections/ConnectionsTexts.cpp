@@ -6,8 +6,8 @@
 #include <charconv>
 #include <set>
 
-#include "app/shell/AppShell.hpp"
-#include "app/shell/UiText.hpp"
+#include "app/base/AppShell.hpp"
+#include "app/base/UiText.hpp"
 
 namespace kelvane::ConnectionsTexts {
 

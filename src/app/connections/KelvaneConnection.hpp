@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/status/LiveTexts.hpp"
+#include "app/base/LiveTexts.hpp"
 
 namespace kelvane {
 

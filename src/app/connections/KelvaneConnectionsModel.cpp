@@ -6,9 +6,9 @@
 #include <map>
 #include <memory>
 
+#include "app/base/AppShell.hpp"
+#include "app/base/UiText.hpp"
 #include "app/model/AppModel.hpp"
-#include "app/shell/AppShell.hpp"
-#include "app/shell/UiText.hpp"
 #include "core/edition/Edition.hpp"
 #include "core/http/HTTPClient.hpp"
 #include "core/secrets/ServiceKeys.hpp"
@@ -408,16 +408,6 @@ void KelvaneRefresh::round(std::uint64_t loop)
             round(loop);
         });
     });
-}
-
-bool KelvaneSetupMarker::atStartShow(bool needed, const std::vector<std::string>& arguments, UserDefaults& defaults)
-{
-    if (commandLineHas(arguments, "--ohne-einrichtung")) return false;
-    if (commandLineHas(arguments, "--einrichtung")) return true;
-    if (defaults.boolValue(doneKey).value_or(false)) return false;
-    if (needed) return true;
-    defaults.set(doneKey, true);
-    return false;
 }
 
 } // namespace kelvane

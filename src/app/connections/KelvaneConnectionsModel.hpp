@@ -17,6 +17,7 @@
 
 #include "app/UserDefaults.hpp"
 #include "app/connections/KelvaneConnection.hpp"
+#include "app/model/KelvaneSetupMarker.hpp"
 #include "core/pipeline/TimerClock.hpp"
 #include "core/secrets/ServiceKeys.hpp"
 #include "engine/online/AddressCheck.hpp"
@@ -205,14 +206,6 @@ private:
     std::uint64_t rounds_ = 0;
     ClockTimerPtr timer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-};
-
-// Whether the setup assistant opens at start.
-struct KelvaneSetupMarker {
-    static constexpr const char* doneKey = "KelvaneEinrichtung.erledigt";
-    // No with --ohne-einrichtung, yes with --einrichtung; otherwise when the setup is not marked
-    // done and is needed. A setup not needed is marked done.
-    static bool atStartShow(bool needed, const std::vector<std::string>& arguments, UserDefaults& defaults);
 };
 
 } // namespace kelvane

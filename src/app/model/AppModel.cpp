@@ -9,8 +9,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "app/connections/KelvaneConnectionsModel.hpp"
-#include "app/shell/AppShell.hpp"
+#include "app/base/AppShell.hpp"
+#include "app/model/KelvaneSetupMarker.hpp"
 #include "core/edition/Edition.hpp"
 #include "core/net/SystemAddressSource.hpp"
 #include "core/secrets/ServiceKeys.hpp"
@@ -311,15 +311,6 @@ void AppModel::setupDoneRemember()
     if (commandLineValue(arguments_, "--data-dir")) return;
     if (commandLineHas(arguments_, "--demo")) return;
     defaults_->set(KelvaneSetupMarker::doneKey, true);
-}
-
-KelvaneConnectionsModel& AppModel::verbindungen()
-{
-    if (!connections_) {
-        connections_ = std::make_unique<KelvaneConnectionsModel>(kanzelfunk_);
-        connections_->bind(*this);
-    }
-    return *connections_;
 }
 
 // Plain setters of the pages.

@@ -35,12 +35,12 @@
 #include <boost/asio/co_spawn.hpp>
 
 #include "app/UserDefaults.hpp"
+#include "app/base/AppPage.hpp"
+#include "app/base/LiveSentence.hpp"
+#include "app/model/AddressMonitor.hpp"
 #include "app/model/AppPlatform.hpp"
-#include "app/model/LiveSentence.hpp"
 #include "app/model/MeterState.hpp"
 #include "app/model/RecordListModel.hpp"
-#include "app/shell/AppPage.hpp"
-#include "app/status/AddressMonitor.hpp"
 #include "core/pipeline/TimerClock.hpp"
 #include "engine/diagnostics/SystemStats.hpp"
 #include "engine/session/Resume.hpp"
@@ -134,7 +134,7 @@ class AppModel : public QObject {
     // why the last change at each control did not take, by the control (a setting's path).
     Q_PROPERTY(QVariantMap settings READ settings NOTIFY settingsChanged)
     Q_PROPERTY(QVariantMap changeFailures READ changeFailuresMap NOTIFY changeFailuresChanged)
-    // The account and the online-sending card of the Kanzelfunk edition (AppModelAccount.cpp).
+    // The account and the online-sending card of the Kanzelfunk edition (online/AppModelOnline.cpp).
     Q_PROPERTY(kelvane::AccountView* konto READ accountObject CONSTANT)
     Q_PROPERTY(kelvane::PlattformKarte* online READ onlineObject CONSTANT)
     Q_MOC_INCLUDE("app/account/AccountView.hpp")
@@ -242,9 +242,9 @@ public:
     AddressMonitor& addresses() { return *addresses_; }
     // This computer's own addresses, as the address monitor reads them.
     std::vector<OwnAddress> ownAddresses() const { return ownAddresses_(); }
-    // Made on first use.
+    // Made on first use (connections/AppModelConnections.cpp).
     KelvaneConnectionsModel& verbindungen();
-    // The account and the online-sending card, made on first use (AppModelAccount.cpp).
+    // The account and the online-sending card, made on first use (online/AppModelOnline.cpp).
     AccountView* accountObject();
     PlattformKarte* onlineObject();
     const AppEnginePtr& engine() const { return engine_; }
@@ -617,7 +617,8 @@ private:
     bool addressCopied_ = false;
     AddressMonitor* addresses_;
     std::function<std::vector<OwnAddress>()> ownAddresses_;
-    std::unique_ptr<KelvaneConnectionsModel> connections_;
+    // Made and deleted where its type is known (AppModelConnections.cpp).
+    std::unique_ptr<KelvaneConnectionsModel, void (*)(KelvaneConnectionsModel*)> connections_{nullptr, nullptr};
     AccountView* account_ = nullptr;
     PlattformKarte* online_ = nullptr;
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
+#include "app/base/AppShell.hpp"
 #include "app/model/AppModel.hpp"
-#include "app/shell/AppShell.hpp"
 #include "core/util/ErrorText.hpp"
 #include "engine/online/OnlineTunnel.hpp"
 

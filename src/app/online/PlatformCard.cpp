@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "app/account/AccountView.hpp"
+#include "app/base/UiText.hpp"
 #include "app/model/AppModel.hpp"
-#include "app/shell/UiText.hpp"
 #include "core/edition/Edition.hpp"
 
 namespace kelvane {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/status/LiveTexts.hpp"
+#include "app/base/LiveTexts.hpp"
 #include "core/platform_client/PlatformView.hpp"
 
 namespace kelvane::PlattformKarteTexte {

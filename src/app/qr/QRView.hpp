@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "app/base/LiveTexts.hpp"
 #include "app/qr/QRMode.hpp"
-#include "app/status/LiveTexts.hpp"
 #include "core/records/GuestNetStatus.hpp"
 #include "core/records/OnlineStatus.hpp"
 

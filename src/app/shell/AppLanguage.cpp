@@ -6,9 +6,9 @@
 #include <QProcess>
 #include <cstdlib>
 
+#include "app/base/UiText.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/shell/AppDelegate.hpp"
-#include "app/shell/UiText.hpp"
 #include "core/edition/Edition.hpp"
 #include "platform/system/SystemChecks.hpp"
 

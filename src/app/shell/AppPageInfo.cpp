@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <array>
 
-#include "app/shell/UiText.hpp"
+#include "app/base/UiText.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
 

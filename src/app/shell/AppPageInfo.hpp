@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/shell/AppPage.hpp"
+#include "app/base/AppPage.hpp"
 
 namespace kelvane {
 

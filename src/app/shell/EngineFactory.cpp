@@ -8,8 +8,8 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
+#include "app/base/AppShell.hpp"
 #include "app/demo/DemoEngine.hpp"
-#include "app/shell/AppShell.hpp"
 #include "core/coupling/Coupling.hpp"
 #include "core/edition/Edition.hpp"
 #include "core/pipeline/ScriptedRecognizer.hpp"

@@ -4,8 +4,8 @@
 #include <QLocale>
 #include <QVariantMap>
 
+#include "app/base/UiText.hpp"
 #include "app/model/RecordListModel.hpp"
-#include "app/shell/UiText.hpp"
 #include "engine/window/StatusEngine.hpp"
 
 namespace kelvane {

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <algorithm>
 
+#include "app/base/AppShell.hpp"
+#include "app/base/UiText.hpp"
 #include "app/model/AppModel.hpp"
-#include "app/shell/AppShell.hpp"
 #include "app/shell/QmlModule.hpp"
-#include "app/shell/UiText.hpp"
 
 namespace kelvane {
 

@@ -2,7 +2,7 @@
 
 #include <QTranslator>
 
-#include "app/shell/AppShell.hpp"
+#include "app/base/AppShell.hpp"
 #include "core/edition/Edition.hpp"
 #include "core/util/JSON.hpp"
 #include "server/ServerJSON.hpp"

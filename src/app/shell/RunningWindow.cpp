@@ -20,9 +20,9 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 
+#include "app/base/UiText.hpp"
 #include "app/model/QSettingsDefaults.hpp"
 #include "app/shell/AppLanguage.hpp"
-#include "app/shell/UiText.hpp"
 
 namespace kelvane {
 

@@ -1,10 +1,10 @@
 #include "app/shell/ShellController.hpp"
 
+#include "app/base/UiText.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/shell/AppDelegate.hpp"
 #include "app/shell/EngineFactory.hpp"
 #include "app/shell/Navigation.hpp"
-#include "app/shell/UiText.hpp"
 #include "app/shell/UndoKeys.hpp"
 #include "app/shell/Updater.hpp"
 #include "core/edition/Edition.hpp"

@@ -3,10 +3,10 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include "app/base/UiText.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/shell/ShellController.hpp"
 #include "app/shell/SymbolImageProvider.hpp"
-#include "app/shell/UiText.hpp"
 
 namespace kelvane {
 

@@ -4,7 +4,7 @@
 #include <QMetaObject>
 #include <utility>
 
-#include "app/shell/AppShell.hpp"
+#include "app/base/AppShell.hpp"
 
 #ifndef KELVANE_UPDATE_FEED_URL
 #define KELVANE_UPDATE_FEED_URL ""

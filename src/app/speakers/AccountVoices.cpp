@@ -2,7 +2,7 @@
 
 #include <QVariantMap>
 
-#include "app/shell/UiText.hpp"
+#include "app/base/UiText.hpp"
 
 namespace kelvane {
 

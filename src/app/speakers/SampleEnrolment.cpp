@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/base/UiText.hpp"
 #include "app/model/AppModel.hpp"
-#include "app/shell/UiText.hpp"
 #include "app/speakers/SpeakerTexts.hpp"
 #include "core/edition/Edition.hpp"
 

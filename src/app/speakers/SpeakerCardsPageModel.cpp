@@ -6,10 +6,10 @@
 #include <iterator>
 
 #include "app/account/AccountView.hpp"
+#include "app/base/AppShell.hpp"
+#include "app/base/UiText.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/online/PlatformCard.hpp"
-#include "app/shell/AppShell.hpp"
-#include "app/shell/UiText.hpp"
 #include "app/speakers/SampleEnrolment.hpp"
 #include "app/speakers/SpeakerFace.hpp"
 #include "app/speakers/SpeakerPhotos.hpp"

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QVariantMap>
 
-#include "app/shell/UiText.hpp"
+#include "app/base/UiText.hpp"
 #include "app/speakers/SpeakerFace.hpp"
 #include "app/speakers/SpeakerPhotos.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "app/shell/UiText.hpp"
+#include "app/base/UiText.hpp"
 #include "app/speakers/SpeakerFace.hpp"
 #include "core/util/JSON.hpp"
 

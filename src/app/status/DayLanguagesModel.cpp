@@ -5,7 +5,7 @@
 #include <QVariantMap>
 #include <algorithm>
 
-#include "app/shell/UiText.hpp"
+#include "app/base/UiText.hpp"
 
 namespace kelvane {
 

@@ -1,9 +1,8 @@
 #include "app/status/LivePageModel.hpp"
 
-#include <QLocale>
 #include <algorithm>
 
-#include "app/shell/UiText.hpp"
+#include "app/base/UiText.hpp"
 #include "app/status/StatusTexts.hpp"
 
 namespace kelvane {
@@ -75,11 +74,7 @@ LivePageModel* LivePageModel::create(QQmlEngine* engine, QJSEngine*)
     return app ? new LivePageModel(*app) : nullptr;
 }
 
-NumberFormat LivePageModel::localeFormat()
-{
-    const QLocale locale;
-    return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
-}
+NumberFormat LivePageModel::localeFormat() { return NumberFormat::ofLocale(); }
 
 QVariantMap LivePageModel::rowVariant(const LiveTexts::SentenceRowView& row)
 {

@@ -17,9 +17,9 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include "app/base/LiveTexts.hpp"
 #include "app/model/AppModel.hpp"
 #include "app/model/RecordListModel.hpp"
-#include "app/status/LiveTexts.hpp"
 
 namespace kelvane {
 

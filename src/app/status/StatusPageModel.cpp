@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "app/audio/InputPageModel.hpp"
-#include "app/shell/UiText.hpp"
+#include "app/base/UiText.hpp"
 #include "app/status/LivePageModel.hpp"
 #include "core/edition/Edition.hpp"
 #include "core/speakers/VoicePlan.hpp"

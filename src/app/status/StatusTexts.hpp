@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/audio/InputTexts.hpp"
-#include "app/status/LiveTexts.hpp"
+#include "app/base/LiveTexts.hpp"
 #include "core/records/ElevenCreditsStatus.hpp"
 #include "core/records/LaneLevel.hpp"
 #include "core/records/LaneStatus.hpp"

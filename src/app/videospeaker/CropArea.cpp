@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/shell/UiText.hpp"
+#include "app/base/UiText.hpp"
 
 namespace kelvane {
 

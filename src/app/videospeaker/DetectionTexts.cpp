@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "app/shell/UiText.hpp"
+#include "app/base/UiText.hpp"
 #include "core/speakers/VideoDetection.hpp"
 
 namespace kelvane {

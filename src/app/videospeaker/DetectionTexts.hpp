@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/status/LiveTexts.hpp"
+#include "app/base/LiveTexts.hpp"
 #include "core/settings/VideoCrop.hpp"
 #include "core/settings/VideoFaceFrame.hpp"
 #include "core/settings/VideoRaster.hpp"

@@ -6,7 +6,7 @@
 #include <QtGlobal>
 #include <stdexcept>
 
-#include "app/shell/UiText.hpp"
+#include "app/base/UiText.hpp"
 
 namespace kelvane {
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "app/base/AppShell.hpp"
 #include "app/model/AppModelHarness.hpp"
-#include "app/shell/AppShell.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "engine/online/OnlineTunnel.hpp"
 

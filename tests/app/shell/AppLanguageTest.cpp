@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "app/UserDefaults.hpp"
+#include "app/base/LiveTexts.hpp"
 #include "app/shell/AppDelegate.hpp"
 #include "app/shell/ProgramStart.hpp"
 #include "app/status/LivePageModel.hpp"
-#include "app/status/LiveTexts.hpp"
 #include "platform/system/SystemChecks.hpp"
 #include "support/TestSupport.hpp"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.hpp"
-#include "app/shell/AppShell.hpp"
+#include "app/base/AppShell.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

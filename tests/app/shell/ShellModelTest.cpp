@@ -3,10 +3,10 @@
 #include <QSignalSpy>
 
 #include "ShellTestSupport.hpp"
+#include "app/base/AppShell.hpp"
 #include "app/model/AppModelHarness.hpp"
 #include "app/shell/AppDelegate.hpp"
 #include "app/shell/AppLanguage.hpp"
-#include "app/shell/AppShell.hpp"
 #include "app/shell/Navigation.hpp"
 #include "app/shell/ShellController.hpp"
 #include "app/shell/TrayMenu.hpp"

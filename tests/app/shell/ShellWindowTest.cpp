@@ -11,8 +11,8 @@
 #include <QWindow>
 #include <cstdlib>
 
+#include "app/base/AppPage.hpp"
 #include "app/model/AppModelHarness.hpp"
-#include "app/shell/AppPage.hpp"
 #include "app/shell/DesktopApp.hpp"
 #include "app/shell/Navigation.hpp"
 #include "app/shell/ShellController.hpp"

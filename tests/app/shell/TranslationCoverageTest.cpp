@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "ShellTestSupport.hpp"
-#include "app/shell/UiPattern.hpp"
-#include "app/shell/UiText.hpp"
+#include "app/base/UiPattern.hpp"
+#include "app/base/UiText.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "app/UserDefaults.hpp"
-#include "app/shell/AppPage.hpp"
+#include "app/base/AppPage.hpp"
 #include "app/shell/DesktopApp.hpp"
 #include "app/speakers/SpeakerCardsPageModel.hpp"
 #include "app/support/DemoPageScene.hpp"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/status/LiveTexts.hpp"
+#include "app/base/LiveTexts.hpp"
 #include "app/status/QRCode.hpp"
 #include "core/pipeline/RuntimeFormat.hpp"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/model/LiveSentence.hpp"
+#include "app/base/LiveSentence.hpp"
 #include "core/records/LanguageStatus.hpp"
 #include "core/records/Scene.hpp"
 
@@ -25,6 +25,8 @@ struct NumberFormat {
     std::string group = ".";
     static NumberFormat german() { return {",", "."}; }
     static NumberFormat english() { return {".", ","}; }
+    // The desktop's own (QLocale's decimal point and group separator).
+    static NumberFormat ofLocale();
     bool operator==(const NumberFormat&) const = default;
 };
 

@@ -1,5 +1,6 @@
-#include "app/status/LiveTexts.hpp"
+#include "app/base/LiveTexts.hpp"
 
+#include <QLocale>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -7,6 +8,12 @@
 #include "core/text/Text.hpp"
 
 namespace kelvane {
+
+NumberFormat NumberFormat::ofLocale()
+{
+    const QLocale locale;
+    return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
+}
 
 std::string_view toString(Farbton farbton)
 {

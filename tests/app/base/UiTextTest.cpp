@@ -1,11 +1,11 @@
 // Texts composed with a number or a name: in English they are worded by their pattern, parts
 // that are interface texts themselves in turn; in German they stay exactly as they were built.
 
-#include "app/shell/UiText.hpp"
+#include "app/base/UiText.hpp"
 
 #include <gtest/gtest.h>
 
-#include "ShellTestSupport.hpp"
+#include "app/shell/ShellTestSupport.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

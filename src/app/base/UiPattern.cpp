@@ -1,4 +1,4 @@
-#include "app/shell/UiPattern.hpp"
+#include "app/base/UiPattern.hpp"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "app/shell/AppShell.hpp"
+#include "app/base/AppShell.hpp"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "app/shell/UiText.hpp"
+#include "app/base/UiText.hpp"
 
 namespace kelvane {
 

@@ -1,4 +1,4 @@
-#include "app/shell/UiText.hpp"
+#include "app/base/UiText.hpp"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/shell/UiPattern.hpp"
+#include "app/base/UiPattern.hpp"
 
 namespace kelvane {
 

@@ -1,4 +1,4 @@
-#include "app/status/AddressMonitor.hpp"
+#include "app/model/AddressMonitor.hpp"
 
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>

@@ -1,5 +1,6 @@
 // The account and the online-sending card of the Kanzelfunk edition, made on first use and
-// owned by the app model.
+// owned by the app model. Made here, beside the card, so that the model's folder includes
+// neither: the model names them only to hand them to the pages.
 
 #include "app/account/AccountView.hpp"
 #include "app/model/AppModel.hpp"
