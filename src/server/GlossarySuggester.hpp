@@ -21,7 +21,7 @@
 
 #include "core/records/Sentence.hpp"
 #include "core/text/GlossaryEntry.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

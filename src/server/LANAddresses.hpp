@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/net/NetInterface.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

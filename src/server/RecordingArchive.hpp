@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/records/Sentence.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

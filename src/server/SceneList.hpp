@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/records/Scene.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

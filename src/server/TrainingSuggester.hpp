@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/text/GlossaryEntry.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 #include "server/ConsistencyFinder.hpp"
 #include "server/GlossarySuggester.hpp"
 

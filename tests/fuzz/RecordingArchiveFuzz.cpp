@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "FuzzSupport.hpp"
+#include "core/util/JSON.hpp"
 #include "server/RecordingArchive.hpp"
 
 using namespace kelvane;

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 #include "server/LangFilter.hpp"
 
 namespace kelvane {

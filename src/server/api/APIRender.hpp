@@ -17,7 +17,7 @@
 #include "core/records/ScreenState.hpp"
 #include "core/records/Sentence.hpp"
 #include "core/records/SessionInfo.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 #include "server/LangFilter.hpp"
 
 namespace kelvane::APIFormat {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 #include "server/LangFilter.hpp"
 #include "server/http/HTTPTypes.hpp"
 #include "server/http/Router.hpp"

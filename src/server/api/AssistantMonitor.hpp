@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/control/Role.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -19,7 +19,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/control/LiveSessionControllerFwd.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 #include "server/control/ControlSettings.hpp"
 
 namespace kelvane {

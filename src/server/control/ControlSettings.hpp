@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 #include "server/control/ControlSender.hpp"
 #include "server/control/VuvezivirButton.hpp"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

@@ -32,7 +32,7 @@
 #include "core/coupling/DnsSd.hpp"
 #include "core/net/GuestNetwork.hpp"
 #include "core/records/Clock.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 
 namespace kelvane {
 

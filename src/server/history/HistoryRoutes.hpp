@@ -9,7 +9,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/util/JSON.hpp"
+#include "core/util/JSONFwd.hpp"
 #include "server/RouteContext.hpp"
 #include "server/history/HistoryRecords.hpp"
 #include "server/http/Router.hpp"
