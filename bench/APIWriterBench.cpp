@@ -5,7 +5,7 @@
 
 #include "APIWriterTree.hpp"
 #include "core/util/JSON.hpp"
-#include "server/api/APIFormat.hpp"
+#include "server/format/APIFormat.hpp"
 
 namespace {
 

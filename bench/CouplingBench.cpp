@@ -17,10 +17,10 @@
 #include "core/util/JSON.hpp"
 #include "fakes/FakeSibling.hpp"
 #include "server/Broadcaster.hpp"
-#include "server/api/APIFormat.hpp"
 #include "server/coupling/CouplingHub.hpp"
 #include "server/coupling/PlaybackStore.hpp"
 #include "server/coupling/PresenterNotice.hpp"
+#include "server/format/APIFormat.hpp"
 
 namespace kelvane {
 namespace {

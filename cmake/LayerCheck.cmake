@@ -2,7 +2,9 @@
 # listed before its own, never one above. Checked when configuring, beside the header check, so
 # an include that runs back up fails the configure step with the file and the include named.
 #
-# Two levels: the top-level folders of src/, and the folders inside src/core and src/engine. A
+# Two levels: the top-level folders of src/, and the folders inside src/core, src/engine and
+# src/server (there, the files at the folder's own root are free, the route groups and the server
+# itself above every folder, and only an include from one folder into another counts). A
 # layer is one folder or several joined by "+": folders in one layer may include each other (a
 # knot not yet cut, or areas side by side that need nothing of each other). Every folder must be
 # in a layer, so a new one is placed on purpose. Only includes in quotes that name a folder of the
@@ -45,8 +47,18 @@ set(KELVANE_LAYERS_ENGINE
     session
     accounts
     window)
+# The server: the JSON texts and request bodies, the show-control adapters and the photo codec at
+# the bottom, then HTTP, what a route group sees of the server, and the groups that are folders.
+set(KELVANE_LAYERS_SERVER
+    format+control+photo
+    http
+    routing
+    history
+    coupling
+    api
+    mcp)
 # The top-level folders whose own folders are layered too.
-set(KELVANE_LAYERED_TOPS core engine)
+set(KELVANE_LAYERED_TOPS core engine server)
 
 # The index of `folder`'s layer in `layers` (a list as above) into `out`, -1 when in none.
 function(kelvane_layer_index layers folder out)

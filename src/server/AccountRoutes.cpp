@@ -5,7 +5,7 @@
 
 #include "core/platform_client/AccountControl.hpp"
 #include "core/util/JSON.hpp"
-#include "server/api/APIFormat.hpp"
+#include "server/format/APIFormat.hpp"
 
 namespace kelvane {
 

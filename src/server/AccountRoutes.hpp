@@ -5,8 +5,8 @@
 // and online sending's state, start, stop, send path and automatic start. The engine installs
 // what answers them (AccountControl); without it every route answers 404.
 
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

@@ -3,7 +3,7 @@
 #include "core/platform_client/AccountSpeakerBridge.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
-#include "server/api/APIFormat.hpp"
+#include "server/format/APIFormat.hpp"
 
 namespace kelvane {
 

@@ -4,8 +4,8 @@
 // speaker, through the bridge the desktop application's online part fills. Without it the
 // list is the offline one and a choice is simply acknowledged.
 
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

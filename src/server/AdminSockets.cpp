@@ -12,9 +12,9 @@
 #include "core/control/AudioController.hpp"
 #include "core/control/SessionStatusController.hpp"
 #include "server/LiveServerConfig.hpp"
-#include "server/RequestHelpers.hpp"
 #include "server/SocketMessages.hpp"
 #include "server/SocketQueue.hpp"
+#include "server/format/RequestHelpers.hpp"
 
 namespace kelvane {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/control/BibleController.hpp"
-#include "server/RequestHelpers.hpp"
+#include "server/format/RequestHelpers.hpp"
 
 namespace kelvane {
 

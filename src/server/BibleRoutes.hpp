@@ -4,8 +4,8 @@
 // upload of one per language. The session offers them through BibleController; one without
 // Bible support lists none and refuses uploads.
 
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

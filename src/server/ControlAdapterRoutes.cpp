@@ -3,8 +3,8 @@
 #include "core/control/ControlError.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LiveServerConfig.hpp"
-#include "server/ServerJSON.hpp"
 #include "server/control/VuvezivirError.hpp"
+#include "server/format/ServerJSON.hpp"
 #include "server/history/History.hpp"
 #include "server/history/HistoryAreas.hpp"
 

@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "server/RouteContext.hpp"
 #include "server/history/HistoryRecords.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

@@ -11,7 +11,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "server/RouteContext.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

@@ -4,8 +4,8 @@
 // the visitor page at "/" and every other file of the web folder. The group registers last,
 // since "/**" matches every path the groups before it left.
 
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

@@ -4,7 +4,7 @@
 #include "core/util/JSON.hpp"
 #include "server/NetworkAddressRoutes.hpp"
 #include "server/OnlineGate.hpp"
-#include "server/ServerJSON.hpp"
+#include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
 

@@ -10,8 +10,8 @@
 
 #include "core/net/GuestNetwork.hpp"
 #include "server/PortState.hpp"
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

@@ -4,8 +4,8 @@
 // the admin page (/api/audio/interface) and by outside tools (/api/v1/interface). The JSON
 // passes through unparsed; the session checks it.
 
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

@@ -5,8 +5,8 @@
 #include "core/coupling/KelvaneCoupling.hpp"
 #include "server/FileCache.hpp"
 #include "server/OnlineGate.hpp"
-#include "server/RequestHelpers.hpp"
 #include "server/StaticFiles.hpp"
+#include "server/format/RequestHelpers.hpp"
 
 namespace kelvane {
 

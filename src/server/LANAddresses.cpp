@@ -5,7 +5,7 @@
 
 #include "core/net/SystemAddressSource.hpp"
 #include "core/util/JSON.hpp"
-#include "server/ServerJSON.hpp"
+#include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
 

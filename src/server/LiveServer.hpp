@@ -24,15 +24,16 @@
 #include <boost/asio/cancellation_signal.hpp>
 
 #include "core/control/LiveSessionControllerFwd.hpp"
+#include "server/AccessControl.hpp"
 #include "server/Broadcaster.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/LoginStore.hpp"
 #include "server/LoginThrottle.hpp"
 #include "server/PortState.hpp"
-#include "server/RouteContext.hpp"
 #include "server/SocketQueue.hpp"
 #include "server/VisitorFanout.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace spdlog {
 class logger;
@@ -62,7 +63,7 @@ private:
 
 class LiveServer : public std::enable_shared_from_this<LiveServer> {
 public:
-    static constexpr std::string_view cookieName = "dirazodevoz_avivavi";
+    static constexpr std::string_view cookieName = loginCookieName;
     static constexpr int forbiddenPort = 8765;
 
     // Nothing listens yet.

@@ -14,11 +14,11 @@
 #include "core/coupling/KelvaneCoupling.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LiveServer.hpp"
-#include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
 #include "server/coupling/CouplingHub.hpp"
 #include "server/coupling/PlaybackStore.hpp"
 #include "server/coupling/PresenterNotice.hpp"
+#include "server/format/APIFormat.hpp"
 #include "server/history/HistoryAreas.hpp"
 #include "server/history/HistoryJSON.hpp"
 

@@ -6,9 +6,9 @@
 #include "core/settings/AppSettings.hpp"
 #include "core/util/JSON.hpp"
 #include "server/AccessControl.hpp"
-#include "server/LiveServer.hpp"
-#include "server/RequestHelpers.hpp"
-#include "server/ServerJSON.hpp"
+#include "server/LiveServerConfig.hpp"
+#include "server/format/RequestHelpers.hpp"
+#include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
 
@@ -20,13 +20,10 @@ constexpr std::size_t loginBodyLimit = 1'048'576;
 
 std::string loginCookie(const std::string& id)
 {
-    return std::string(LiveServer::cookieName) + "=" + id + "; Max-Age=31536000; Path=/; HttpOnly; SameSite=Lax";
+    return std::string(loginCookieName) + "=" + id + "; Max-Age=31536000; Path=/; HttpOnly; SameSite=Lax";
 }
 
-std::string clearingCookie()
-{
-    return std::string(LiveServer::cookieName) + "=; Max-Age=0; Path=/; HttpOnly; SameSite=Lax";
-}
+std::string clearingCookie() { return std::string(loginCookieName) + "=; Max-Age=0; Path=/; HttpOnly; SameSite=Lax"; }
 
 // An admin who got in while the admin password is still the built-in one, which everyone who
 // read the manual knows, is told so ("defaultPassword"), so the page can warn until it is
@@ -114,7 +111,7 @@ void addLoginRoutes(Router& router, const RouteContext& routes, LoginParts login
     router.post("/api/logout", routes.guarded([login](const RouteContext&, Request& request,
                                                       LiveRequestContext&) -> asio::awaitable<Response> {
         refuseForeignPage(request);
-        if (auto cookie = request.cookie(LiveServer::cookieName)) login.sessions.remove(*cookie);
+        if (auto cookie = request.cookie(loginCookieName)) login.sessions.remove(*cookie);
         Response reply = Response::json(R"({"ok":true})");
         reply.set("Set-Cookie", clearingCookie());
         co_return reply;

@@ -9,8 +9,8 @@
 
 #include "server/LoginStore.hpp"
 #include "server/LoginThrottle.hpp"
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

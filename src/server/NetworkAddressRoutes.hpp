@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "server/PortState.hpp"
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

@@ -13,10 +13,10 @@
 #include "core/http/NetworkFailure.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LiveServerConfig.hpp"
-#include "server/RequestHelpers.hpp"
 #include "server/SceneList.hpp"
-#include "server/ServerJSON.hpp"
 #include "server/control/ControlSettings.hpp"
+#include "server/format/RequestHelpers.hpp"
+#include "server/format/ServerJSON.hpp"
 #include "server/history/History.hpp"
 #include "server/history/HistoryRecords.hpp"
 

@@ -4,8 +4,8 @@
 // own here: each route reads its few parameters, calls one session operation and maps the
 // answer or the failure onto a reply.
 
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

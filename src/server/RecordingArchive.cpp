@@ -14,7 +14,7 @@
 #include "core/recording/RecordingFolderName.hpp"
 #include "core/util/ISOTime.hpp"
 #include "core/util/JSON.hpp"
-#include "server/RequestHelpers.hpp"
+#include "server/format/RequestHelpers.hpp"
 
 namespace kelvane {
 

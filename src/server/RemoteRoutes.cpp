@@ -10,9 +10,9 @@
 #include "core/control/SpeakerController.hpp"
 #include "core/util/JSON.hpp"
 #include "server/RemotePhoto.hpp"
-#include "server/RequestHelpers.hpp"
-#include "server/ServerJSON.hpp"
 #include "server/StaticFiles.hpp"
+#include "server/format/RequestHelpers.hpp"
+#include "server/format/ServerJSON.hpp"
 #include "server/http/BlockingPool.hpp"
 
 namespace kelvane {

@@ -2,8 +2,8 @@
 
 #include "core/records/SessionInfo.hpp"
 #include "core/util/JSON.hpp"
-#include "server/ServerJSON.hpp"
 #include "server/control/ControlSettings.hpp"
+#include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
 

@@ -8,7 +8,7 @@
 #include "core/http/HTTPClient.hpp"
 #include "core/secrets/ServiceKeys.hpp"
 #include "core/util/JSON.hpp"
-#include "server/api/APIFormat.hpp"
+#include "server/format/APIFormat.hpp"
 #include "server/http/BlockingPool.hpp"
 
 namespace kelvane {

@@ -4,8 +4,8 @@
 // comes from, a new key, and the test of the key in force; and how an assistant reaches the
 // MCP endpoint. No answer, log line or error ever carries a key: only flags and sources.
 
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

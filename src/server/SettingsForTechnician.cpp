@@ -1,7 +1,7 @@
 #include "server/SettingsForTechnician.hpp"
 
 #include "core/util/JSON.hpp"
-#include "server/ServerJSON.hpp"
+#include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
 

@@ -4,8 +4,8 @@
 #include <type_traits>
 
 #include "core/util/JSON.hpp"
-#include "server/ServerJSON.hpp"
 #include "server/VisitorState.hpp"
+#include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
 

@@ -11,7 +11,7 @@
 #include "core/control/SpeakerController.hpp"
 #include "core/util/JSON.hpp"
 #include "server/DocumentRoutes.hpp"
-#include "server/RequestHelpers.hpp"
+#include "server/format/RequestHelpers.hpp"
 
 namespace kelvane {
 

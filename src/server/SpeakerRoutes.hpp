@@ -8,8 +8,8 @@
 // upload of up to 80 MiB from someone without the role, or for an unsafe id, is refused
 // before a byte of it is read (with "Expect: 100-continue" the client never sends it).
 
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

@@ -6,7 +6,7 @@
 #include "core/control/SpeechModelController.hpp"
 #include "core/control/TranslationModelController.hpp"
 #include "core/util/JSON.hpp"
-#include "server/RequestHelpers.hpp"
+#include "server/format/RequestHelpers.hpp"
 
 namespace kelvane {
 

@@ -17,9 +17,9 @@
 #include "core/util/JSON.hpp"
 #include "server/GuestNetworkRoutes.hpp"
 #include "server/LiveServerConfig.hpp"
-#include "server/RequestHelpers.hpp"
-#include "server/ServerJSON.hpp"
 #include "server/SettingsForTechnician.hpp"
+#include "server/format/RequestHelpers.hpp"
+#include "server/format/ServerJSON.hpp"
 #include "server/history/History.hpp"
 
 namespace kelvane {

@@ -8,9 +8,9 @@
 #include "core/util/JSON.hpp"
 #include "server/LiveServerConfig.hpp"
 #include "server/OnlineGate.hpp"
-#include "server/RequestHelpers.hpp"
-#include "server/ServerJSON.hpp"
 #include "server/StaticFiles.hpp"
+#include "server/format/RequestHelpers.hpp"
+#include "server/format/ServerJSON.hpp"
 #include "server/http/BlockingPool.hpp"
 
 namespace kelvane {

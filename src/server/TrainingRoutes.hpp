@@ -5,8 +5,8 @@
 // approved example translations to keep and delete, a test sentence, and the training file's
 // export and import. Every change goes through the history areas "glossar" and "training".
 
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/records/Sentence.hpp"
-#include "server/LangFilter.hpp"
+#include "server/format/LangFilter.hpp"
 
 namespace kelvane::TranscriptSearch {
 

@@ -3,7 +3,7 @@
 #include "core/control/VideoSpeakerController.hpp"
 #include "core/util/JSON.hpp"
 #include "server/DocumentRoutes.hpp"
-#include "server/api/APIFormat.hpp"
+#include "server/format/APIFormat.hpp"
 
 namespace kelvane {
 

@@ -5,8 +5,8 @@
 // and the stage video's preview picture as a JPEG whose headers carry the source size and
 // the face boxes, so the page can draw them over the picture.
 
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

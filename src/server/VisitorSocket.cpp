@@ -16,9 +16,9 @@
 #include "core/control/AudienceController.hpp"
 #include "server/GuestNetworkRoutes.hpp"
 #include "server/LiveServer.hpp"
-#include "server/RequestHelpers.hpp"
 #include "server/SocketMessages.hpp"
 #include "server/SocketQueue.hpp"
+#include "server/format/RequestHelpers.hpp"
 
 namespace kelvane {
 

@@ -15,10 +15,10 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LiveServerConfig.hpp"
-#include "server/RequestHelpers.hpp"
-#include "server/ServerJSON.hpp"
 #include "server/StaticFiles.hpp"
 #include "server/StatusRoutes.hpp"
+#include "server/format/RequestHelpers.hpp"
+#include "server/format/ServerJSON.hpp"
 #include "server/http/BlockingPool.hpp"
 
 namespace kelvane {

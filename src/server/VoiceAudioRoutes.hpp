@@ -5,8 +5,8 @@
 // files and the running costs. Each handler checks its role, reads at most a few inputs and
 // awaits one session operation; the session's JSON goes out byte for byte.
 
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

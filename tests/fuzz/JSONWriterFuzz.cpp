@@ -11,7 +11,7 @@
 #include "core/records/Sentence.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
-#include "server/ServerJSON.hpp"
+#include "server/format/ServerJSON.hpp"
 #include "server/history/HistoryJSON.hpp"
 
 using namespace kelvane;

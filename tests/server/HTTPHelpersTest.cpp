@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/util/JSON.hpp"
-#include "server/RequestHelpers.hpp"
 #include "server/StartFailure.hpp"
 #include "server/StaticFiles.hpp"
+#include "server/format/RequestHelpers.hpp"
 #include "server/http/Router.hpp"
 
 namespace kelvane {

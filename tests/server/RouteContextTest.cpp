@@ -1,7 +1,7 @@
 // The guard every route group's handlers go through: the role before the body, and 503 once
 // the server the context was made from is gone.
 
-#include "server/RouteContext.hpp"
+#include "server/routing/RouteContext.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>

@@ -8,8 +8,8 @@
 #include "core/records/LogLine.hpp"
 #include "core/util/JSON.hpp"
 #include "server/SceneList.hpp"
-#include "server/ServerJSON.hpp"
 #include "server/VisitorState.hpp"
+#include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

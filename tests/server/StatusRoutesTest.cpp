@@ -8,8 +8,8 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
-#include "server/RequestHelpers.hpp"
 #include "server/SettingsForTechnician.hpp"
+#include "server/format/RequestHelpers.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -3,7 +3,7 @@
 #include "ServerHarness.hpp"
 #include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
-#include "server/ServerJSON.hpp"
+#include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

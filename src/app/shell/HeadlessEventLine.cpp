@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "core/util/JSON.hpp"
-#include "server/api/APIFormat.hpp"
+#include "server/format/APIFormat.hpp"
 
 namespace kelvane {
 

@@ -5,7 +5,7 @@
 #include "app/base/AppShell.hpp"
 #include "core/edition/Edition.hpp"
 #include "core/util/JSON.hpp"
-#include "server/ServerJSON.hpp"
+#include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
 

@@ -14,7 +14,7 @@
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "core/voice/ElevenLabsSynthesizer.hpp"
 #include "engine/session/LiveSession.hpp"
-#include "server/ServerJSON.hpp"
+#include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
 

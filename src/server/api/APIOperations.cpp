@@ -22,11 +22,11 @@
 #include "core/util/ISOTime.hpp"
 #include "core/util/JSON.hpp"
 #include "server/RecordingArchive.hpp"
-#include "server/RequestHelpers.hpp"
-#include "server/ServerJSON.hpp"
 #include "server/TranscriptSearch.hpp"
-#include "server/api/APIFormat.hpp"
 #include "server/api/APIRender.hpp"
+#include "server/format/APIFormat.hpp"
+#include "server/format/RequestHelpers.hpp"
+#include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
 

@@ -28,9 +28,9 @@
 #include "core/records/Sentence.hpp"
 #include "core/records/SessionInfo.hpp"
 #include "core/util/JSON.hpp"
-#include "server/LangFilter.hpp"
 #include "server/api/AssistantMonitor.hpp"
 #include "server/api/AsyncMutex.hpp"
+#include "server/format/LangFilter.hpp"
 #include "server/history/History.hpp"
 
 namespace kelvane {

@@ -18,7 +18,7 @@
 #include "core/records/Sentence.hpp"
 #include "core/records/SessionInfo.hpp"
 #include "core/util/JSONFwd.hpp"
-#include "server/LangFilter.hpp"
+#include "server/format/LangFilter.hpp"
 
 namespace kelvane::APIFormat {
 

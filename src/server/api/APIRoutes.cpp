@@ -14,13 +14,13 @@
 #include "core/util/JSON.hpp"
 #include "server/InterfaceRoutes.hpp"
 #include "server/RecordingArchive.hpp"
-#include "server/RequestHelpers.hpp"
-#include "server/RouteContext.hpp"
-#include "server/ServerJSON.hpp"
 #include "server/VideoSpeakerRoutes.hpp"
-#include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
+#include "server/format/APIFormat.hpp"
+#include "server/format/RequestHelpers.hpp"
+#include "server/format/ServerJSON.hpp"
 #include "server/history/HistoryRecords.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/util/JSONFwd.hpp"
-#include "server/LangFilter.hpp"
+#include "server/format/LangFilter.hpp"
 #include "server/http/HTTPTypes.hpp"
 #include "server/http/Router.hpp"
 

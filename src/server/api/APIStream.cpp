@@ -24,16 +24,16 @@
 #include "core/control/SessionStatusController.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LiveServerConfig.hpp"
-#include "server/RequestHelpers.hpp"
-#include "server/RouteContext.hpp"
-#include "server/ServerJSON.hpp"
 #include "server/SocketQueue.hpp"
-#include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
 #include "server/api/APIRender.hpp"
 #include "server/api/APIRoutes.hpp"
 #include "server/api/APIStreamState.hpp"
 #include "server/coupling/PresenterNotice.hpp"
+#include "server/format/APIFormat.hpp"
+#include "server/format/RequestHelpers.hpp"
+#include "server/format/ServerJSON.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

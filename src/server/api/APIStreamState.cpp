@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/util/JSON.hpp"
-#include "server/ServerJSON.hpp"
-#include "server/api/APIFormat.hpp"
 #include "server/api/APIRender.hpp"
+#include "server/format/APIFormat.hpp"
+#include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/util/JSON.hpp"
-#include "server/LangFilter.hpp"
 #include "server/ServerEvent.hpp"
+#include "server/format/LangFilter.hpp"
 
 namespace kelvane {
 

@@ -10,13 +10,13 @@
 #include "core/control/SettingsController.hpp"
 #include "core/cues/ReasoningFeed.hpp"
 #include "core/util/JSON.hpp"
-#include "server/ServerJSON.hpp"
 #include "server/SocketQueue.hpp"
-#include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
 #include "server/api/APIRender.hpp"
 #include "server/api/APIRoutes.hpp"
 #include "server/api/ControlRoom.hpp"
+#include "server/format/APIFormat.hpp"
+#include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
 

@@ -2,8 +2,8 @@
 
 // GET /api/regie and the director feed /api/regie/live.
 
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

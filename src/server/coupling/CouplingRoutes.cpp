@@ -12,11 +12,11 @@
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
 #include "server/LiveServerConfig.hpp"
-#include "server/ServerJSON.hpp"
-#include "server/api/APIFormat.hpp"
 #include "server/coupling/CouplingHub.hpp"
 #include "server/coupling/PlaybackStore.hpp"
 #include "server/coupling/PresenterNotice.hpp"
+#include "server/format/APIFormat.hpp"
+#include "server/format/ServerJSON.hpp"
 #include "server/history/History.hpp"
 #include "server/history/HistoryRecords.hpp"
 

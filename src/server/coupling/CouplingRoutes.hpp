@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/records/Clock.hpp"
-#include "server/RouteContext.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

@@ -6,7 +6,7 @@
 
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
-#include "server/api/APIFormat.hpp"
+#include "server/format/APIFormat.hpp"
 
 namespace kelvane {
 

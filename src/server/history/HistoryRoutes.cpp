@@ -7,8 +7,8 @@
 
 #include "core/control/SessionLogController.hpp"
 #include "core/util/JSON.hpp"
-#include "server/ServerJSON.hpp"
-#include "server/api/APIRoutes.hpp"
+#include "server/format/APIFormat.hpp"
+#include "server/format/ServerJSON.hpp"
 #include "server/history/History.hpp"
 #include "server/history/HistorySourceMiddleware.hpp"
 
@@ -121,7 +121,7 @@ void addHistoryRoutes(Router& router, const RouteContext& routes)
                                           LiveRequestContext&) -> asio::awaitable<Response> {
                                            const int limit = historyLimit(request.queryParameter("limit"));
                                            const JSON answer = co_await historyAnswer(self, limit);
-                                           co_return jsonResponse(answer);
+                                           co_return Response::json(APIFormat::text(answer));
                                        }));
     for (const bool rueck : {true, false}) {
         api.post(rueck ? "/undo" : "/redo",
@@ -130,7 +130,7 @@ void addHistoryRoutes(Router& router, const RouteContext& routes)
                                         LiveRequestContext& context) -> asio::awaitable<Response> {
                                     const JSON answer =
                                         co_await stepAnswer(self, rueck, HistoryContext::quelle(context));
-                                    co_return jsonResponse(answer);
+                                    co_return Response::json(APIFormat::text(answer));
                                 }));
     }
 }

@@ -10,9 +10,9 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/util/JSONFwd.hpp"
-#include "server/RouteContext.hpp"
 #include "server/history/HistoryRecords.hpp"
 #include "server/http/Router.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

@@ -10,7 +10,7 @@
 #include <boost/url/url_view.hpp>
 
 #include "core/util/JSON.hpp"
-#include "server/ServerJSON.hpp"
+#include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
 

@@ -9,10 +9,10 @@
 #include "core/edition/Edition.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
-#include "server/RouteContext.hpp"
-#include "server/ServerJSON.hpp"
-#include "server/api/APIFormat.hpp"
+#include "server/format/APIFormat.hpp"
+#include "server/format/ServerJSON.hpp"
 #include "server/history/HistoryRecords.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

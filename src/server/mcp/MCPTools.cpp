@@ -10,12 +10,12 @@
 #include "core/settings/VideoRaster.hpp"
 #include "core/settings/VideoSpeakerSettings.hpp"
 #include "core/util/JSON.hpp"
-#include "server/RequestHelpers.hpp"
-#include "server/RouteContext.hpp"
-#include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
+#include "server/format/APIFormat.hpp"
+#include "server/format/RequestHelpers.hpp"
 #include "server/history/HistoryRoutes.hpp"
 #include "server/mcp/MCP.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

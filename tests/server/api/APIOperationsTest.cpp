@@ -17,7 +17,7 @@
 #include "fakes/ManualClock.hpp"
 #include "scripted/MockSessionController.hpp"
 #include "server/GlossarySuggestions.hpp"
-#include "server/api/APIFormat.hpp"
+#include "server/format/APIFormat.hpp"
 #include "server/history/HistoryAreas.hpp"
 #include "support/RunAwaitable.hpp"
 #include "support/TestSupport.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/JSON.hpp"
-#include "server/api/APIFormat.hpp"
+#include "server/format/APIFormat.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

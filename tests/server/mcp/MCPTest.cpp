@@ -11,8 +11,8 @@
 #include "core/util/JSON.hpp"
 #include "fakes/FakeLiveSessionController.hpp"
 #include "server/ServerHarness.hpp"
-#include "server/api/APIFormat.hpp"
 #include "server/api/APIOperations.hpp"
+#include "server/format/APIFormat.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -1,7 +1,6 @@
-#include "server/RouteContext.hpp"
-
 #include "core/secrets/ServiceKeys.hpp"
 #include "server/LiveServer.hpp"
+#include "server/routing/RouteContext.hpp"
 
 namespace kelvane {
 

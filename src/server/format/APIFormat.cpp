@@ -1,11 +1,11 @@
-#include "server/api/APIFormat.hpp"
+#include "server/format/APIFormat.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "core/util/JSON.hpp"
-#include "server/RequestHelpers.hpp"
+#include "server/format/RequestHelpers.hpp"
 
 namespace kelvane {
 

@@ -1,9 +1,9 @@
-#include "server/ServerJSON.hpp"
+#include "server/format/ServerJSON.hpp"
 
 #include <cmath>
 
 #include "core/util/JSON.hpp"
-#include "server/api/APIFormat.hpp"
+#include "server/format/APIFormat.hpp"
 
 namespace kelvane {
 

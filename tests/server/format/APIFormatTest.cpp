@@ -1,4 +1,4 @@
-#include "server/api/APIFormat.hpp"
+#include "server/format/APIFormat.hpp"
 
 #include <limits>
 #include <string>
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/JSON.hpp"
-#include "server/ServerJSON.hpp"
+#include "server/format/ServerJSON.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "core/util/JSONFwd.hpp"
-#include "server/LangFilter.hpp"
+#include "server/format/LangFilter.hpp"
 
 namespace kelvane {
 

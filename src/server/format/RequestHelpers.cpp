@@ -1,10 +1,10 @@
-#include "server/RequestHelpers.hpp"
+#include "server/format/RequestHelpers.hpp"
 
 #include <charconv>
 #include <cmath>
 
 #include "core/util/JSON.hpp"
-#include "server/api/APIFormat.hpp"
+#include "server/format/APIFormat.hpp"
 
 namespace kelvane {
 
