@@ -537,14 +537,21 @@ void sentenceFigures(benchmark::State& state, const Figures& f, const std::vecto
     state.counters["sentences_timed"] = double(latency.size());
 }
 
+// The words of a set's reference sentences, one list, as the word error rate compares them.
+std::vector<std::string> referenceWords(const std::vector<std::string>& references, SpeechLanguage language)
+{
+    std::vector<std::string> words;
+    for (const auto& r : references) {
+        auto sentence = normalisedWords(r, language);
+        words.insert(words.end(), sentence.begin(), sentence.end());
+    }
+    return words;
+}
+
 void report(benchmark::State& state, const Figures& f, const std::vector<std::string>& references,
             SpeechLanguage language)
 {
-    std::vector<std::string> reference;
-    for (const auto& r : references) {
-        auto words = normalisedWords(r, language);
-        reference.insert(reference.end(), words.begin(), words.end());
-    }
+    const auto reference = referenceWords(references, language);
     auto errors = wordErrors(reference, normalisedWords(f.text, language));
     state.counters["wer"] = errors.rate();
     state.counters["words"] = double(errors.referenceWords);
@@ -952,11 +959,7 @@ void onePass(benchmark::State& state, const std::string& name, const std::string
     whisper_free(context);
     std::string text;
     for (const auto& segment : segments) text += segment + " ";
-    std::vector<std::string> reference;
-    for (const auto& r : references) {
-        auto words = normalisedWords(r, language);
-        reference.insert(reference.end(), words.begin(), words.end());
-    }
+    const auto reference = referenceWords(references, language);
     state.counters["wer"] = wordErrors(reference, normalisedWords(text, language)).rate();
     state.counters["audio_s"] = double(all.size()) / rate;
     state.counters["rtf"] = compute / (double(all.size()) / rate);
@@ -1021,11 +1024,7 @@ void oneByOne(benchmark::State& state, const std::string& name, const std::strin
     whisper_free(context);
     std::string all;
     for (const auto& sentence : sentences) all += sentence + " ";
-    std::vector<std::string> reference;
-    for (const auto& r : references) {
-        auto words = normalisedWords(r, language);
-        reference.insert(reference.end(), words.begin(), words.end());
-    }
+    const auto reference = referenceWords(references, language);
     state.counters["wer"] = wordErrors(reference, normalisedWords(all, language)).rate();
     state.counters["audio_s"] = audio;
     state.counters["rtf"] = audio > 0 ? compute / audio : 0;
