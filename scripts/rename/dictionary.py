@@ -87,7 +87,8 @@ def rename(n):
         else:
             w=t[i]; tr=W.get(w.lower())
             if tr and w.lower()!='dir':
-                if w.isupper() or w[0].isupper(): out.append(tr)
+                if w.isupper() and len(w) > 1: out.append(tr.upper())
+                elif w[0].isupper(): out.append(tr)
                 else: out.append(tr[0].lower()+tr[1:] if i==0 else tr)
             else: out.append(w)
             i+=1
@@ -293,3 +294,11 @@ for _k, _v in N.items():
     if _kt[0][:1].isupper() and not _kt[0].isupper() and len(_kt) > 1:
         _nt.append(_lower_first(_kt, _v))
 NT[:] = sorted(_nt, key=lambda kv: -len(kv[0]))
+
+# English names the first rename gave concepts that shared a word with another's old name
+# (SessionLog was the recording's log): the classes are renamed, and a new English name with
+# those words (SessionLogController, the session's log role) is English already.
+_DONE = ("sessionstore", "sessionrecorder", "sessionfolderrecorder", "sessionlog", "ondevicetranslation")
+for _k in [k for k in N if k.lower().startswith(_DONE)]:
+    del N[_k]
+NT[:] = [(kt, v) for kt, v in NT if not "".join(kt).lower().startswith(_DONE)]

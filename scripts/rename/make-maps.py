@@ -83,9 +83,7 @@ def main():
 
     def german_type(name):
         return (any(p.lower() in words for p in toks(name)) or name in N
-                or any(p in ("Apple", "Mac") for p in toks(name))
-                or name.startswith(("SessionStore", "SessionRecorder", "SessionFolderRecorder", "SessionLog",
-                                    "OnDeviceTranslation")))
+                or any(p in ("Apple", "Mac") for p in toks(name)))
 
     def german_ident(name):
         return (name not in lexer.KEYWORDS and any(p.lower() in words for p in toks(name))
