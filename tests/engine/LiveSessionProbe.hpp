@@ -15,6 +15,7 @@
 
 #include "core/text/SegmentedSentence.hpp"
 #include "core/voice/LaneTiming.hpp"
+#include "engine/costs/SessionCosts.hpp"
 #include "engine/session/LiveSession.hpp"
 
 namespace kelvane::test {
@@ -72,7 +73,11 @@ public:
     KELVANE_PROBE_FORWARD(applySpeedSettings)
     KELVANE_PROBE_FORWARD(creditMeter)
     KELVANE_PROBE_FORWARD(describeInput)
-    KELVANE_PROBE_FORWARD(elevenAccount)
+    // The costs area's cached cloud-voice account answer.
+    auto elevenAccount(double maxAge, bool standardAges) const
+    {
+        return session_.costs_->elevenAccount(maxAge, standardAges);
+    }
     KELVANE_PROBE_FORWARD(emit)
     KELVANE_PROBE_FORWARD(handleRecognition)
     KELVANE_PROBE_FORWARD(inputKind)

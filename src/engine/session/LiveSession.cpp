@@ -19,6 +19,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/AtomicFileNotices.hpp"
 #include "core/util/JSON.hpp"
+#include "engine/costs/SessionCosts.hpp"
 #include "engine/cues/SessionCues.hpp"
 #include "engine/diagnostics/SessionDiagnostics.hpp"
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
@@ -64,6 +65,7 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
     session->makePropresenter();
     session->makeRunningOrder();
     session->makeRemote();
+    session->makeCosts();
     session->makeSpeakerCards();
     return session;
 }
@@ -82,6 +84,7 @@ ControllerRoles LiveSession::roles()
     roles.set(std::shared_ptr<ProPresenterController>(self, &propresenter()));
     roles.set(std::shared_ptr<RunningOrderController>(self, runningOrder_.get()));
     roles.set(std::shared_ptr<RemoteController>(self, remote_.get()));
+    roles.set(std::shared_ptr<CostsController>(self, costs_.get()));
     roles.set(std::shared_ptr<SpeakerController>(self, speakerCards_.get()));
     return roles;
 }

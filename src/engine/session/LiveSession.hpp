@@ -63,6 +63,7 @@ struct VideoSpeakerStatus;
 class LiveSession;
 class LiveEngine;
 class PronunciationAdvisor;
+class SessionCosts;
 class SessionCues;
 class SessionProPresenter;
 class SessionRemote;
@@ -187,8 +188,6 @@ public:
     Task<void> seekTestFile(double seconds) override;
     Task<std::optional<TestPlayerStatus>> testPlayerStatus() override;
     Task<std::optional<TestFileMedia>> testFileMedia(std::string id) override;
-    Task<Bytes> costsJSON() override;
-    Task<Bytes> elevenLabsAccountJSON() override;
 
     Task<Bytes> pronunciationInfoJSON() override;
     Task<Bytes> pronunciationSuggest(Bytes json) override;
@@ -235,6 +234,8 @@ public:
 private:
     // Answered by the areas in roles(): the roles' defaults are out of reach on the session, so
     // a caller that holds the session asks the area's role instead of getting a default.
+    using CostsController::costsJSON;
+    using CostsController::elevenLabsAccountJSON;
     using CueController::lookaheadPause;
     using CueController::reasoningFeed;
     using CueController::recentCues;
@@ -636,14 +637,10 @@ private:
     // Resource monitor (LiveSessionResources.cpp)
     Task<void> resourceTick();
 
-    // Service accounts and costs (LiveSessionAccounts.cpp)
-    // The cloud-voice account answer, cached: a failure counts for at least 60 s (with
-    // standard ages exactly 60 s), any other answer for maxAge (standard: 300 s); while a
-    // fetch runs the cached answer is given. Never fails.
-    Task<AccountAnswer> elevenAccount(double maxAge, bool standardAges);
-    // A test account with "fakeCreditsPerChar" or "fakeCreditsPerMinute": "used" grows with
-    // the characters sent and the minutes since it was first seen.
-    JSON applyFakeCredits(JSON account);
+    // Service accounts and costs (SessionCosts, the session's CostsController; its host and the
+    // cloud-voice key in LiveSessionAccounts.cpp), made with the session.
+    class CostsHost;
+    void makeCosts();
     // The cloud-voice key, looked up off the strand since the keychain may block; the lookup
     // and the base address are the session's (tests point them at a fake). None when there is
     // no lookup or it fails.
@@ -789,7 +786,6 @@ private:
     LifecycleState lifecycle_;
     TranslationStores translationStores_;
     TestFileState testFiles_;
-    AccountState accounts_;
     SpeakerState speakers_;
     // Speaker recognition by picture (SessionVideoSpeaker.hpp); made with the session.
     std::shared_ptr<SessionVideoSpeaker> videoSpeaker_;
@@ -815,6 +811,8 @@ private:
     std::shared_ptr<SessionRunningOrder> runningOrder_;
     std::shared_ptr<RemoteHost> remoteHost_;
     std::shared_ptr<SessionRemote> remote_;
+    std::shared_ptr<CostsHost> costsHost_;
+    std::shared_ptr<SessionCosts> costs_;
     std::shared_ptr<SpeakerCardsHost> speakerCardsHost_;
     std::shared_ptr<SessionSpeakers> speakerCards_;
 };

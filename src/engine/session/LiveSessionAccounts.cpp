@@ -1,53 +1,20 @@
-// The session's side of the paid outside services' accounts: the cloud-voice account answer,
-// cached and fed to the credit meter, simulated credit use on a test account, and the costs
-// summary of both services.
 
-#include <algorithm>
-#include <cmath>
+// The session's side of the paid outside services' accounts: the cloud-voice key, and the seam
+// of the costs (SessionCosts, the session's CostsController).
+
+#include <utility>
 
 #include "core/http/HTTPClient.hpp"
-#include "core/secrets/ElevenLabsAccount.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationMinuteMeter.hpp"
-#include "core/util/JSON.hpp"
 #include "core/util/OffThread.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "core/voice/ElevenLabsSynthesizer.hpp"
+#include "engine/costs/SessionCosts.hpp"
 #include "engine/session/LiveSession.hpp"
-#include "server/format/ServerJSON.hpp"
+#include "engine/session/LiveSessionHost.hpp"
 
 namespace kelvane {
-
-namespace {
-
-std::int64_t integerOr0(const JSON& account, const char* key)
-{
-    const auto it = account.find(key);
-    if (it == account.end()) return 0;
-    if (it->is_number_integer()) return it->get<std::int64_t>();
-    return 0;
-}
-
-bool hasError(const JSON& account) { return account.is_object() && account.contains("error"); }
-
-} // namespace
-
-JSON LiveSession::applyFakeCredits(JSON account)
-{
-    if (!account.is_object() || account.empty() || account.contains("error")) return account;
-    const auto perChar = account.find("fakeCreditsPerChar");
-    const auto perMinute = account.find("fakeCreditsPerMinute");
-    const bool charRate = perChar != account.end() && perChar->is_number();
-    const bool minuteRate = perMinute != account.end() && perMinute->is_number();
-    if (!charRate && !minuteRate) return account;
-    const double at = now();
-    if (!accounts_.fakeStart) accounts_.fakeStart = at;
-    double used = static_cast<double>(integerOr0(account, "used"));
-    if (charRate) used += perChar->get<double>() * static_cast<double>(creditMeter()->appCharacters());
-    if (minuteRate) used += perMinute->get<double>() * (at - *accounts_.fakeStart) / 60.0;
-    account["used"] = std::llround(used);
-    return account;
-}
 
 LiveSession::Task<std::optional<std::string>> LiveSession::elevenLabsKey()
 {
@@ -60,118 +27,29 @@ LiveSession::Task<std::optional<std::string>> LiveSession::elevenLabsKey()
     }
 }
 
-LiveSession::Task<LiveSession::AccountAnswer> LiveSession::elevenAccount(double maxAge, bool standardAges)
+class LiveSession::CostsHost final : public LiveSessionHost<SessionCosts::Host> {
+public:
+    using LiveSessionHost::LiveSessionHost;
+
+    ElevenCreditMeter& creditMeter() override { return *session_.creditMeter(); }
+    TokenUsageStore& tokenStore() override { return *session_.tokenStore(); }
+    TranslationMinuteMeter& minuteMeter() override { return *session_.minuteMeter(); }
+    const std::function<Task<std::string>()>& testAccountFetch() const override
+    {
+        return session_.config_.elevenAccountFetch;
+    }
+    Task<JSON> providerAccount() override
+    {
+        const std::optional<std::string> key = co_await session_.elevenLabsKey();
+        const HTTPClient client;
+        co_return co_await ElevenLabsSynthesizer::account(client, session_.config_.elevenLabsBaseURL, key);
+    }
+};
+
+void LiveSession::makeCosts()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::elevenAccount, maxAge, standardAges);
-    if (accounts_.cache) {
-        const double age = now() - accounts_.cache->at;
-        const double allowed = hasError(accounts_.cache->account) ? (standardAges ? 60.0 : std::max(maxAge, 60.0))
-                                                                  : (standardAges ? 300.0 : maxAge);
-        if (age < allowed || accounts_.fetching) co_return *accounts_.cache;
-    }
-    accounts_.fetching = true;
-    JSON account;
-    try {
-        if (config_.elevenAccountFetch) {
-            const std::string bytes = co_await config_.elevenAccountFetch();
-            JSON parsed = JSON::parse(bytes, nullptr, false);
-            if (parsed.is_discarded() || !parsed.is_object())
-                account = JSON{{"error", "Antwort unlesbar"}};
-            else
-                account = applyFakeCredits(std::move(parsed));
-        } else {
-            const std::optional<std::string> key = co_await elevenLabsKey();
-            const HTTPClient client;
-            account = co_await ElevenLabsSynthesizer::account(client, config_.elevenLabsBaseURL, key);
-        }
-    } catch (const std::exception&) {
-        // Only a broken test source throws; its failure is an answer like any other.
-        account = JSON{{"error", std::string("nicht erreichbar")}};
-    }
-    const double t = now();
-    auto& meter = *creditMeter();
-    const auto error = account.find("error");
-    if (error != account.end() && error->is_string())
-        meter.recordError(error->get<std::string>());
-    else {
-        const auto tier = account.find("tier");
-        meter.recordAccount(integerOr0(account, "used"), integerOr0(account, "limit"), integerOr0(account, "resetUnix"),
-                            tier != account.end() && tier->is_string() ? tier->get<std::string>() : std::string(), t);
-    }
-    accounts_.cache = AccountAnswer{account, t};
-    accounts_.fetching = false;
-    co_return *accounts_.cache;
-}
-
-LiveSession::Task<LiveSession::Bytes> LiveSession::elevenLabsAccountJSON()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::elevenLabsAccountJSON);
-    const AccountAnswer answer = co_await elevenAccount(0, true);
-    co_return answer.account.is_object() ? jsonText(answer.account) : std::string("{}");
-}
-
-LiveSession::Task<LiveSession::Bytes> LiveSession::costsJSON()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::costsJSON);
-    const bool paid = !creditMeter()->paidLanguages().empty();
-    const double maxAge = paid ? 60.0 : 0.0;
-    const AccountAnswer answer = co_await elevenAccount(maxAge, !paid);
-    const double at = now();
-    const ElevenCreditsStatus credits = creditMeter()->snapshot(at);
-
-    JSON eleven{{"fetchedAt", credits.known ? credits.fetchedAt : answer.at}};
-    if (const auto e = answer.account.find("error"); e != answer.account.end() && e->is_string()) eleven["error"] = *e;
-    if (credits.known) {
-        eleven["used"] = credits.used;
-        eleven["limit"] = credits.limit;
-        eleven["left"] = credits.left;
-        eleven["resetUnix"] = credits.resetUnix;
-        eleven["tier"] = credits.tier;
-        eleven["paidLanguages"] = credits.paidLanguages;
-        eleven["paidCodes"] = credits.paidCodes;
-        eleven["rateSource"] = credits.rateSource;
-        const auto optional = [&](const char* key, const std::optional<double>& v) {
-            if (v) eleven[key] = *v;
-        };
-        optional("creditsPerMinute", credits.creditsPerMinute);
-        optional("usdPerMinute", credits.usdPerMinute);
-        optional("measuredMinutes", credits.measuredMinutes);
-        optional("minutesLeft", credits.minutesLeft);
-        optional("minutesLeftPerLanguage", credits.minutesLeftPerLanguage);
-    }
-    eleven["perLanguageCreditsPerMinute"] = credits.perLanguageCreditsPerMinute;
-    eleven["creditsPerCharacter"] = credits.creditsPerCharacter;
-    eleven["calibrated"] = credits.calibrated;
-    eleven["calibrationCharacters"] = credits.calibrationCharacters;
-    eleven["usdPerCredit"] = credits.usdPerCredit;
-    eleven["priceAsOf"] = credits.priceAsOf;
-    eleven["priceSource"] = credits.priceSource;
-
-    const auto& s = settings();
-    const auto& tokens = tokenStore();
-    const double total = tokens->totalUSD();
-    JSON claude{{"model", s.claudeModel},
-                {"engine", s.translatorEngine},
-                {"dayUSD", tokens->summary(at).dayUSD},
-                {"totalUSD", total}};
-    const auto rate = minuteMeter()->usdPerMinute(total, at);
-    if (rate) {
-        claude["usdPerMinute"] = rate->usd;
-        claude["measuredMinutes"] = std::round(rate->minutes * 10.0) / 10.0;
-    }
-    if (s.claudeBalanceUSD > 0 && s.claudeBalanceSetAt > 0) {
-        const double spent = std::max(total - s.claudeBalanceSpentBase, 0.0);
-        const double left = std::max(s.claudeBalanceUSD - spent, 0.0);
-        claude["balanceUSD"] = s.claudeBalanceUSD;
-        claude["balanceSetAt"] = s.claudeBalanceSetAt;
-        claude["spentSinceUSD"] = spent;
-        claude["leftUSD"] = left;
-        if (rate && rate->usd > 0) claude["minutesLeft"] = std::llround(left / rate->usd);
-    }
-    co_return jsonText(JSON{{"eleven", std::move(eleven)}, {"claude", std::move(claude)}});
+    costsHost_ = std::make_shared<CostsHost>(*this);
+    costs_ = std::make_shared<SessionCosts>(*costsHost_, strand_);
 }
 
 } // namespace kelvane

@@ -393,17 +393,6 @@ struct LiveSessionState {
         bool restarting = false;
     };
 
-    // Service accounts (LiveSessionAccounts.cpp).
-    struct AccountAnswer {
-        JSON account;
-        double at = 0;
-    };
-    struct AccountState {
-        std::optional<AccountAnswer> cache;
-        bool fetching = false;
-        std::optional<double> fakeStart;
-    };
-
     // The playback app's song order (LiveSessionPlayback.cpp): the prompt lines of the last
     // state the coupling hub handed over.
     struct PlaybackState {

@@ -116,7 +116,7 @@ TEST(LiveSessionAdapter, FoldersAreAlwaysThereAndTheAccountAndCardOperationsAnsw
     fromOutside(rig, [&]() -> asio::awaitable<void> {
         recordings = co_await controller->recordingsFolder();
         logs = co_await controller->logFolder();
-        account = co_await controller->elevenLabsAccountJSON();
+        account = co_await rig.session->roles().get<CostsController>()->elevenLabsAccountJSON();
         try {
             co_await rig.session->roles().get<SpeakerController>()->saveSpeaker("[]");
         } catch (const ControllerError& e) {

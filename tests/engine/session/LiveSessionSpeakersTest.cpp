@@ -433,13 +433,13 @@ TEST(LiveSessionSpeakers, PreviewsAreRenderedOnceAndServedFromTheCache)
 TEST(LiveSessionSpeakers, TheAccountReadingFeedsTheCreditMeter)
 {
     SpeakerSession s;
-    const auto account = s.call([&] { return s.session->elevenLabsAccountJSON(); });
+    const auto account = s.call([&] { return s.session->roles().get<CostsController>()->elevenLabsAccountJSON(); });
     EXPECT_EQ(account["used"], 1200);
     EXPECT_EQ(account["limit"], 100000);
     EXPECT_EQ(account["tier"], "creator");
     // The account answer is passed on raw; the meter's reading of it is in the costs.
     EXPECT_FALSE(account.contains("credits"));
-    const auto costs = s.call([&] { return s.session->costsJSON(); });
+    const auto costs = s.call([&] { return s.session->roles().get<CostsController>()->costsJSON(); });
     EXPECT_EQ(costs["eleven"]["left"], 98800);
     EXPECT_EQ(costs["eleven"]["priceSource"], "Creator: 22 $ / 100.000 Credits");
     SessionInfo status;

@@ -174,7 +174,9 @@ TEST(LiveSessionCosts, ClaudeShowsSpendingRateAndTheEnteredBalance)
               R"("claudeBalanceSpentBase":5})");
     JSON costs;
     auto read = [&] {
-        rig.await([&]() -> boost::asio::awaitable<void> { costs = JSON::parse(co_await rig.session->costsJSON()); });
+        rig.await([&]() -> boost::asio::awaitable<void> {
+            costs = JSON::parse(co_await rig.session->roles().get<CostsController>()->costsJSON());
+        });
     };
     rig.onSession([&] {
         rig.probe().minuteMeter()->sessionStarted(0, rig.clock->now());
@@ -210,7 +212,9 @@ TEST(LiveSessionCosts, WithoutABalanceOrRateThoseKeysAreLeftOut)
     SessionRig rig;
     rig.build("");
     JSON costs;
-    rig.await([&]() -> boost::asio::awaitable<void> { costs = JSON::parse(co_await rig.session->costsJSON()); });
+    rig.await([&]() -> boost::asio::awaitable<void> {
+        costs = JSON::parse(co_await rig.session->roles().get<CostsController>()->costsJSON());
+    });
     for (const char* absent :
          {"balanceUSD", "balanceSetAt", "spentSinceUSD", "leftUSD", "minutesLeft", "usdPerMinute", "measuredMinutes"})
         EXPECT_FALSE(costs["claude"].contains(absent)) << absent;
