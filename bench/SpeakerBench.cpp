@@ -174,7 +174,7 @@ void BM_SpeakerPreviewCacheHit(benchmark::State& state)
     bool rendered = true;
     bench::runOn(io, session->strand(), [&]() -> LiveSession::Task<void> {
         try {
-            co_await session->pronunciationPreview(request);
+            co_await session->roles().get<PronunciationController>()->pronunciationPreview(request);
         } catch (const std::exception&) {
             rendered = false;
         }
@@ -185,7 +185,7 @@ void BM_SpeakerPreviewCacheHit(benchmark::State& state)
     }
     for (auto _ : state) {
         bench::runOn(io, session->strand(), [&]() -> LiveSession::Task<void> {
-            auto reply = co_await session->pronunciationPreview(request);
+            auto reply = co_await session->roles().get<PronunciationController>()->pronunciationPreview(request);
             benchmark::DoNotOptimize(reply.data());
         });
     }

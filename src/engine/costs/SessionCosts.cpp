@@ -59,7 +59,7 @@ SessionCosts::Task<SessionCosts::AccountAnswer> SessionCosts::elevenAccount(doub
     if (cache_) {
         const double age = host_.now() - cache_->at;
         const double allowed = hasError(cache_->account) ? (standardAges ? 60.0 : std::max(maxAge, 60.0))
-                                                                  : (standardAges ? 300.0 : maxAge);
+                                                         : (standardAges ? 300.0 : maxAge);
         if (age < allowed || fetching_) co_return *cache_;
     }
     fetching_ = true;

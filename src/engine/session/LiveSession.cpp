@@ -24,6 +24,7 @@
 #include "engine/diagnostics/SessionDiagnostics.hpp"
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/log/AppLog.hpp"
+#include "engine/pronunciation/SessionPronunciation.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/remote/SessionRemote.hpp"
 #include "engine/running_order/SessionRunningOrder.hpp"
@@ -66,6 +67,7 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
     session->makeRunningOrder();
     session->makeRemote();
     session->makeCosts();
+    session->makePronunciation();
     session->makeSpeakerCards();
     return session;
 }
@@ -85,6 +87,7 @@ ControllerRoles LiveSession::roles()
     roles.set(std::shared_ptr<RunningOrderController>(self, runningOrder_.get()));
     roles.set(std::shared_ptr<RemoteController>(self, remote_.get()));
     roles.set(std::shared_ptr<CostsController>(self, costs_.get()));
+    roles.set(std::shared_ptr<PronunciationController>(self, pronunciation_.get()));
     roles.set(std::shared_ptr<SpeakerController>(self, speakerCards_.get()));
     return roles;
 }

@@ -66,6 +66,7 @@ class PronunciationAdvisor;
 class SessionCosts;
 class SessionCues;
 class SessionProPresenter;
+class SessionPronunciation;
 class SessionRemote;
 class SessionRunningOrder;
 class SessionSpeakers;
@@ -189,11 +190,6 @@ public:
     Task<std::optional<TestPlayerStatus>> testPlayerStatus() override;
     Task<std::optional<TestFileMedia>> testFileMedia(std::string id) override;
 
-    Task<Bytes> pronunciationInfoJSON() override;
-    Task<Bytes> pronunciationSuggest(Bytes json) override;
-    Task<Bytes> pronunciationPreview(Bytes json) override;
-    Task<std::optional<Bytes>> pronunciationPreviewAudio(std::string id) override;
-
     Task<std::optional<Path>> recordingsFolder() override;
     Task<std::optional<Path>> logFolder() override;
     Task<std::optional<std::string>> runningRecording() override;
@@ -244,6 +240,10 @@ private:
     using DiagnosticsController::startDiagnosticsUpload;
     using InterfaceOutputsController::interfaceOutputJSON;
     using InterfaceOutputsController::setInterfaceOutput;
+    using PronunciationController::pronunciationInfoJSON;
+    using PronunciationController::pronunciationPreview;
+    using PronunciationController::pronunciationPreviewAudio;
+    using PronunciationController::pronunciationSuggest;
     using ProPresenterController::propresenterContext;
     using ProPresenterController::propresenterMapping;
     using ProPresenterController::propresenterPlaylists;
@@ -486,11 +486,13 @@ private:
     // The hints for the translation prompt: the day's hints, the slides, the current slide.
     std::string updateTranslationContext();
 
-    // Pronunciation help and running costs (LiveSessionVoices.cpp)
+    // The pronunciation tool (SessionPronunciation, the session's PronunciationController; its
+    // host, the advisor and the previews' director in LiveSessionPronunciation.cpp), made with
+    // the session.
+    class PronunciationHost;
+    void makePronunciation();
     // The configuration's advisor, else one for the settings' model that books its usage.
     PronunciationAdvisor makePronunciationAdvisor();
-    // A request's "language" when the settings or the default table know it, else "en".
-    std::string requestLanguage(const JSON& request) const;
 
     // Speaker cards and voice clones (LiveSessionSpeakers.cpp)
     // "speakers.json", "eleven-clones.json" and "elevenlabs-credits.json" beside the settings.
@@ -539,7 +541,7 @@ private:
     // A card deleted: no decision, run or score names it any more.
     void forgetSpeakerCard(const std::string& id);
 
-    // Voice previews (LiveSessionPreview.cpp)
+    // The live service's voice director, else one made for the pronunciation tool's previews.
     std::shared_ptr<VoiceDirector> directorForPreview();
 
     // Test files (LiveSessionTestFiles.cpp)
@@ -813,6 +815,8 @@ private:
     std::shared_ptr<SessionRemote> remote_;
     std::shared_ptr<CostsHost> costsHost_;
     std::shared_ptr<SessionCosts> costs_;
+    std::shared_ptr<PronunciationHost> pronunciationHost_;
+    std::shared_ptr<SessionPronunciation> pronunciation_;
     std::shared_ptr<SpeakerCardsHost> speakerCardsHost_;
     std::shared_ptr<SessionSpeakers> speakerCards_;
 };

@@ -322,8 +322,8 @@ struct LiveSessionState {
     };
 
     // Speaker cards, voice clones, cloud credits and voice previews (LiveSessionSpeakers.cpp,
-    // LiveSessionPreview.cpp). The stores are made on first use; they guard themselves, so the
-    // blocking work off the strand may read them.
+    // LiveSessionPronunciation.cpp). The stores are made on first use; they guard themselves, so
+    // the blocking work off the strand may read them.
     struct SpeakerState {
         std::shared_ptr<SpeakerProfileStore> store;
         std::shared_ptr<VoiceCloneLedger> ledger;

@@ -126,7 +126,7 @@ LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::clonePreview(std::string st
     std::optional<std::string> failure;
     std::string reply;
     try {
-        reply = co_await core_.session_->pronunciationPreview(request);
+        reply = co_await core_.session_->roles().get<PronunciationController>()->pronunciationPreview(request);
     } catch (const ControllerError& e) {
         failure = e.what();
     } catch (const std::exception&) {
@@ -137,7 +137,8 @@ LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::clonePreview(std::string st
     const JSON* id = json::member(parsed, "id");
     if (!id || !id->is_string()) co_return AppAnswer::withError(previewFailed);
     std::string previewID = id->get<std::string>();
-    auto audio = co_await core_.session_->pronunciationPreviewAudio(std::move(previewID));
+    auto audio = co_await core_.session_->roles().get<PronunciationController>()->pronunciationPreviewAudio(
+        std::move(previewID));
     if (!audio) co_return AppAnswer::withError(previewFailed);
     co_return AppAnswer{std::move(*audio), std::nullopt};
 }

@@ -391,24 +391,32 @@ TEST(LiveSessionSpeakers, ACallerInsideTheStrandsTurnOnAnotherExecutorIsTakenOnt
 TEST(LiveSessionSpeakers, PreviewsAreRenderedOnceAndServedFromTheCache)
 {
     SpeakerSession s;
-    EXPECT_EQ(s.refusal([&] { return s.session->pronunciationPreview(R"({"spoken":"Jäger"})"); }),
+    EXPECT_EQ(s.refusal([&] {
+        return s.session->roles().get<PronunciationController>()->pronunciationPreview(R"({"spoken":"Jäger"})");
+    }),
               "Bitte eine Stimme wählen.");
-    EXPECT_EQ(s.refusal([&] { return s.session->pronunciationPreview(JSON{{"voice", std::string(201, 'v')}}.dump()); }),
+    EXPECT_EQ(s.refusal([&] {
+        return s.session->roles().get<PronunciationController>()->pronunciationPreview(
+            JSON{{"voice", std::string(201, 'v')}}.dump());
+    }),
               "Bitte eine Stimme wählen.");
     for (const char* spoken : {"-Jäger", "a/b", ""})
         EXPECT_EQ(s.refusal([&] {
-            return s.session->pronunciationPreview(JSON{{"voice", "eleven:anna1"}, {"spoken", spoken}}.dump());
+            return s.session->roles().get<PronunciationController>()->pronunciationPreview(
+                JSON{{"voice", "eleven:anna1"}, {"spoken", spoken}}.dump());
         }),
                   "Bitte ein Wort oder einen Vorschlag zum Anhören angeben.")
             << spoken;
     const std::string request = R"({"voice":"eleven:anna1","language":"de","spoken":"  O’Neil  Jr. "})";
-    const auto first = s.call([&] { return s.session->pronunciationPreview(request); });
+    const auto first =
+        s.call([&] { return s.session->roles().get<PronunciationController>()->pronunciationPreview(request); });
     EXPECT_EQ(first["text"], "Heute predigt Pastor O’Neil Jr..");
     EXPECT_EQ(first["cached"], false);
     EXPECT_EQ(first["paid"], true);
     EXPECT_EQ(first["credits"], first["characters"]);
     EXPECT_EQ(first["url"], "/api/pronunciation/preview/" + first["id"].get<std::string>() + ".wav");
-    const auto second = s.call([&] { return s.session->pronunciationPreview(request); });
+    const auto second =
+        s.call([&] { return s.session->roles().get<PronunciationController>()->pronunciationPreview(request); });
     EXPECT_EQ(second["cached"], true);
     EXPECT_EQ(second["credits"], 0);
     EXPECT_EQ(second["id"], first["id"]);
@@ -416,17 +424,22 @@ TEST(LiveSessionSpeakers, PreviewsAreRenderedOnceAndServedFromTheCache)
     EXPECT_EQ(s.eleven.speechRequests().size(), 1u);
 
     std::optional<std::string> audio;
-    s.await(
-        [&]() -> boost::asio::awaitable<void> { audio = co_await s.session->pronunciationPreviewAudio(first["id"]); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        audio = co_await s.session->roles().get<PronunciationController>()->pronunciationPreviewAudio(first["id"]);
+    });
     ASSERT_TRUE(audio);
     EXPECT_EQ(audio->substr(0, 4), "RIFF");
 
-    const auto sample =
-        s.call([&] { return s.session->pronunciationPreview(R"({"voice":"eleven:anna1","sample":-1})"); });
+    const auto sample = s.call([&] {
+        return s.session->roles().get<PronunciationController>()->pronunciationPreview(
+            R"({"voice":"eleven:anna1","sample":-1})");
+    });
     EXPECT_EQ(sample["sample"], 9);
     EXPECT_EQ(sample["fallback"], false);
-    const auto probe = s.call(
-        [&] { return s.session->pronunciationPreview(R"({"voice":"eleven:anna1","probe":true,"language":"fr"})"); });
+    const auto probe = s.call([&] {
+        return s.session->roles().get<PronunciationController>()->pronunciationPreview(
+            R"({"voice":"eleven:anna1","probe":true,"language":"fr"})");
+    });
     EXPECT_EQ(probe["text"], "Welcome! This is how my voice sounds in the translation.");
 }
 

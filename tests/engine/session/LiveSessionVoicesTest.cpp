@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <exception>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include "core/translation/TranslationMinuteMeter.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
+#include "engine/pronunciation/SessionPronunciation.hpp"
 #include "fakes/FakeMessagesServer.hpp"
 
 namespace kelvane {
@@ -40,7 +42,9 @@ struct AdvisedSession : SessionRig {
     std::string suggest(const std::string& body)
     {
         std::string reply;
-        await([&]() -> boost::asio::awaitable<void> { reply = co_await session->pronunciationSuggest(body); });
+        await([&]() -> boost::asio::awaitable<void> {
+            reply = co_await session->roles().get<PronunciationController>()->pronunciationSuggest(body);
+        });
         return reply;
     }
     ControllerError suggestFailure(const std::string& body)
@@ -52,10 +56,12 @@ struct AdvisedSession : SessionRig {
         }
         return ControllerError::badRequest("<kein Fehler>");
     }
-    JSON call(LiveSessionController::Task<std::string> (LiveSession::*op)())
+    JSON call(PronunciationController::Task<std::string> (PronunciationController::*op)())
     {
         std::string reply;
-        await([&]() -> boost::asio::awaitable<void> { reply = co_await ((*session).*op)(); });
+        await([&]() -> boost::asio::awaitable<void> {
+            reply = co_await ((*session->roles().get<PronunciationController>()).*op)();
+        });
         return JSON::parse(reply);
     }
 };
@@ -148,13 +154,41 @@ TEST(LiveSessionPronunciation, StateInSuggestionsWithoutTheService)
     EXPECT_EQ(s.suggestFailure(R"({"word":""})"),
               ControllerError::badRequest("Bitte ein einzelnes Wort eingeben (Buchstaben, ohne Leerzeichen)."));
     // The stand-in counts as a key.
-    EXPECT_EQ(s.call(&LiveSession::pronunciationInfoJSON)["claudeKey"], true);
+    EXPECT_EQ(s.call(&PronunciationController::pronunciationInfoJSON)["claudeKey"], true);
+}
+
+TEST(LiveSessionPronunciation, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
+{
+    AdvisedSession s;
+    const auto role = s.session->roles().get<PronunciationController>();
+    EXPECT_NE(dynamic_cast<SessionPronunciation*>(role.get()), nullptr);
+    EXPECT_FALSE(role.owner_before(s.session) || s.session.owner_before(role))
+        << "the role shares the session's ownership";
+    // From the context itself, off the session's strand, as a server connection calls it.
+    std::string info;
+    std::optional<std::string> audio = "unset";
+    bool done = false;
+    std::exception_ptr error;
+    boost::asio::co_spawn(
+        s.io.get_executor(),
+        [&]() -> boost::asio::awaitable<void> {
+            info = co_await role->pronunciationInfoJSON();
+            audio = co_await role->pronunciationPreviewAudio("missing");
+        },
+        [&](std::exception_ptr e) {
+            error = e;
+            done = true;
+        });
+    while (!done) s.step();
+    if (error) std::rethrow_exception(error);
+    EXPECT_EQ(JSON::parse(info)["model"], "claude-haiku-5-5");
+    EXPECT_FALSE(audio);
 }
 
 TEST(LiveSessionPronunciation, InfoNamesTheSentencesTheKeyAndTheModel)
 {
     AdvisedSession s;
-    auto info = s.call(&LiveSession::pronunciationInfoJSON);
+    auto info = s.call(&PronunciationController::pronunciationInfoJSON);
     EXPECT_EQ(info["claudeKey"], true);
     EXPECT_EQ(info["model"], "claude-haiku-5-5");
     EXPECT_EQ(info["elevenUsable"], false);
@@ -164,7 +198,7 @@ TEST(LiveSessionPronunciation, InfoNamesTheSentencesTheKeyAndTheModel)
     EXPECT_EQ(info["sentences"]["en"], "Pastor {word} is speaking today.");
     EXPECT_NE(info["sentences"]["fa"].get<std::string>().find("\u200C"), std::string::npos);
     s.key.reset();
-    EXPECT_EQ(s.call(&LiveSession::pronunciationInfoJSON)["claudeKey"], false);
+    EXPECT_EQ(s.call(&PronunciationController::pronunciationInfoJSON)["claudeKey"], false);
 }
 
 TEST(LiveSessionCosts, ClaudeShowsSpendingRateAndTheEnteredBalance)

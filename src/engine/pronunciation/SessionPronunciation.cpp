@@ -1,19 +1,21 @@
-// The session's side of the pronunciation tool (what it offers, respelling suggestions from
-// the language model) and of the running costs of the paid services.
+#include "engine/pronunciation/SessionPronunciation.hpp"
 
-#include <cmath>
+// What the pronunciation tool offers and its respelling suggestions from the language model.
+
 #include <cstdlib>
+#include <exception>
+#include <utility>
 
-#include "core/records/ElevenCreditsStatus.hpp"
+#include "core/control/ControllerError.hpp"
+#include "core/records/Language.hpp"
+#include "core/settings/AppSettings.hpp"
 #include "core/text/Text.hpp"
-#include "core/translation/ClaudeAPI.hpp"
 #include "core/translation/PronunciationAdvisor.hpp"
-#include "core/translation/TokenUsageStore.hpp"
-#include "core/translation/TranslationMinuteMeter.hpp"
-#include "core/util/JSON.hpp"
+#include "core/util/StrandCheck.hpp"
+#include "core/util/StrandEntry.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "core/voice/PronunciationPreview.hpp"
-#include "engine/session/LiveSession.hpp"
+#include "engine/seam/AreaStrand.hpp"
 #include "engine/voice/VoiceDirector.hpp"
 
 namespace kelvane {
@@ -103,43 +105,38 @@ ControllerError suggestionFailure(const Advisor::AdvisorError& error)
 
 } // namespace
 
-PronunciationAdvisor LiveSession::makePronunciationAdvisor()
+SessionPronunciation::SessionPronunciation(Host& host, boost::asio::any_io_executor executor)
+    : host_(host), executor_(std::move(executor))
 {
-    if (config_.pronunciationAdvisor) return *config_.pronunciationAdvisor;
-    const std::string model = settings().claudeModel;
-    PronunciationAdvisor advisor(model, std::string(ClaudeAPI::defaultBaseURL), claudeKeyProvider(), HTTPClient{});
-    advisor.maxTokens = ClaudeAPI::pronunciationMaxTokens;
-    advisor.onUsage = usageHandler(model);
-    return advisor;
 }
 
-std::string LiveSession::requestLanguage(const JSON& request) const
+std::string SessionPronunciation::requestLanguage(const JSON& request) const
 {
     std::string code = requestText(request, "language");
     if (code.empty()) return "en";
-    if (Language::byCode(code, settings().languages) || Language::byCode(code, Language::defaults())) return code;
+    if (Language::byCode(code, host_.settings().languages) || Language::byCode(code, Language::defaults())) return code;
     return "en";
 }
 
-LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationInfoJSON()
+SessionPronunciation::Task<SessionPronunciation::Bytes> SessionPronunciation::pronunciationInfoJSON()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::pronunciationInfoJSON);
-    const auto advisor = makePronunciationAdvisor();
-    auto director = directorForPreview();
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
+    if (!onOwnStrand) co_return co_await enterStrand(executor_, pronunciationInfoJSON());
+    const auto advisor = host_.advisor();
+    auto director = host_.previewDirector();
     const bool key = fakePronunciation() || (advisor.apiKeyProvider && advisor.apiKeyProvider().has_value());
     JSON reply{{"sentences", PronunciationSentences::byLanguage()},
-               {"creditsPerCharacter", creditMeter()->creditsPerCharacter()},
+               {"creditsPerCharacter", host_.creditMeter().creditsPerCharacter()},
                {"elevenUsable", director->eleven().isUsable()},
                {"claudeKey", key},
                {"model", advisor.model}};
     co_return voicesReplyText(reply);
 }
 
-LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationSuggest(Bytes json)
+SessionPronunciation::Task<SessionPronunciation::Bytes> SessionPronunciation::pronunciationSuggest(Bytes json)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::pronunciationSuggest, std::move(json));
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
+    if (!onOwnStrand) co_return co_await enterStrand(executor_, pronunciationSuggest(std::move(json)));
     const JSON request = voicesRequest(json);
     const std::string word = requestText(request, "word");
     const std::string hint = requestText(request, "hint");
@@ -153,17 +150,17 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationSuggest(Bytes js
             if (!cleaned) throw Advisor::AdvisorError(Advisor::AdvisorError::Kind::badWord);
             result = fakeSuggestions(*cleaned);
         } else {
-            const auto advisor = makePronunciationAdvisor();
+            const auto advisor = host_.advisor();
             result = co_await advisor.suggest(word, language, hint);
         }
     } catch (const Advisor::AdvisorError& e) {
         if (e.kind() == Advisor::AdvisorError::Kind::badResponse)
-            note(LogLevel::warning, "Aussprache-Vorschläge unbrauchbar: " + e.detail());
+            host_.note(LogLevel::warning, "Aussprache-Vorschläge unbrauchbar: " + e.detail());
         failure = suggestionFailure(e);
     }
     if (failure) throw *failure;
 
-    note(LogLevel::info, "Aussprache-Vorschläge für ein Wort (" + language + ") geholt");
+    host_.note(LogLevel::info, "Aussprache-Vorschläge für ein Wort (" + language + ") geholt");
     JSON suggestions = JSON::array();
     for (const auto& s : result.suggestions)
         suggestions.push_back(JSON{{"spoken", s.spoken}, {"ipa", s.ipa}, {"note", s.note}});

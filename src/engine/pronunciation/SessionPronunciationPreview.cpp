@@ -2,24 +2,26 @@
 // sentence in any voice, rendered through a voice director and kept as WAV bytes by a hash
 // of voice, language and text, so hearing the same preview again costs no cloud credits.
 
+#include <algorithm>
+#include <cmath>
+#include <exception>
 #include <random>
+#include <utility>
 
-#include <boost/asio/post.hpp>
-#include <boost/asio/thread_pool.hpp>
-
-#include "core/records/TokenUsage.hpp"
-#include "core/secrets/ServiceKeys.hpp"
+#include "core/control/ControllerError.hpp"
+#include "core/settings/AppSettings.hpp"
 #include "core/speakers/VoicePlan.hpp"
 #include "core/text/Regex.hpp"
 #include "core/text/Text.hpp"
-#include "core/translation/TokenUsageStore.hpp"
 #include "core/util/JSON.hpp"
+#include "core/util/StrandCheck.hpp"
+#include "core/util/StrandEntry.hpp"
 #include "core/voice/CloneSampleCheck.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "core/voice/PronunciationPreview.hpp"
 #include "core/voice/WAVEncoder.hpp"
-#include "engine/session/LiveSession.hpp"
-#include "engine/session/ResumesOn.hpp"
+#include "engine/pronunciation/SessionPronunciation.hpp"
+#include "engine/seam/AreaStrand.hpp"
 #include "engine/voice/VoiceDirector.hpp"
 
 namespace kelvane {
@@ -27,12 +29,6 @@ namespace kelvane {
 namespace asio = boost::asio;
 
 namespace {
-
-asio::thread_pool& previewKeyPool()
-{
-    static auto* pool = new asio::thread_pool(1);
-    return *pool;
-}
 
 JSON previewRequest(std::string_view body)
 {
@@ -96,51 +92,17 @@ std::string previewReply(const JSON& value)
 
 } // namespace
 
-std::shared_ptr<VoiceDirector> LiveSession::directorForPreview()
+SessionPronunciation::Task<SessionPronunciation::Bytes> SessionPronunciation::pronunciationPreview(Bytes body)
 {
-    assertOnStrand();
-    if (voices_.director) return voices_.director;
-    const auto& s = settings();
-    auto& director = speakers_.previewDirector;
-    if (!director) {
-        VoiceDirector::Options o;
-        o.eleven.baseURL = config_.elevenLabsBaseURL;
-        const bool injected = config_.voiceDirector && config_.voiceDirector->elevenKey;
-        o.eleven.apiKeyProvider =
-            injected ? config_.voiceDirector->elevenKey
-                     : ServiceKeys::shared().keyProvider(ServiceKeys::Art::elevenlabs, previewKeyPool().get_executor());
-        if (config_.voiceDirector) {
-            o.eleven.client = config_.voiceDirector->elevenClient;
-            o.neuralEngine = config_.voiceDirector->neuralEngine;
-        }
-        o.executor = strand_;
-        o.clock = config_.clock;
-        // Cloud characters of previews are booked like those of the live voices.
-        o.onElevenCharacters = [voices = voiceStore(), meter = creditMeter(), clock = config_.clock](std::int64_t n) {
-            TokenUsage usage;
-            usage.output = n;
-            const double usd = static_cast<double>(n) * meter->creditsPerCharacter() * meter->usdPerCredit();
-            // The store writes its file: never on the caller's thread.
-            asio::post(previewKeyPool(), [voices, usage, at = clock->now(), usd] { voices->record(usage, at, usd); });
-        };
-        director = std::make_shared<VoiceDirector>(std::move(o));
-        director->setBaseTempo(s.voiceBaseTempo);
-    }
-    director->eleven().setVoiceSettings(s.elevenLabsVoiceSettings);
-    director->eleven().setModel(s.elevenLabsModel);
-    return director;
-}
-
-LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationPreview(Bytes body)
-{
-    if (!co_await resumesOn(strand())) co_return co_await enter(&LiveSession::pronunciationPreview, std::move(body));
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
+    if (!onOwnStrand) co_return co_await enterStrand(executor_, pronunciationPreview(std::move(body)));
     const JSON request = previewRequest(body);
     const std::string voice = previewText(request, "voice").value_or("");
     if (voice.empty() || text::graphemeCount(voice) > 200)
         throw ControllerError::badRequest("Bitte eine Stimme wählen.");
     const std::string language = requestLanguage(request);
-    auto director = directorForPreview();
-    const auto s = settings();
+    auto director = host_.previewDirector();
+    const auto s = host_.settings();
     const auto list = VoicePlan::fromSettings(s).pronunciationsFor(language);
 
     JSON reply = JSON::object();
@@ -171,12 +133,12 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationPreview(Bytes bo
                       (s.elevenLabsVoiceSettings ? s.elevenLabsVoiceSettings->signature() : std::string());
     const std::string id = PronunciationPreviewCache::id(cacheVoice, language, spokenText);
     const auto characters = static_cast<std::int64_t>(text::graphemeCount(spokenText));
-    const auto& cache = pronunciationPreviews();
+    auto& cache = host_.previews();
 
     double seconds = 0;
     double credits = 0;
     bool cached = false;
-    if (auto stored = cache->get(id)) {
+    if (auto stored = cache.get(id)) {
         cached = true;
         seconds = storedSeconds(*stored);
     } else {
@@ -196,9 +158,9 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationPreview(Bytes bo
         }
         if (failure) throw ControllerError::unavailable(*failure);
         if (chunk.samples.empty()) throw ControllerError::unavailable("Die Stimme hat nichts gesprochen.");
-        cache->put(id, WAVEncoder::data(chunk));
+        cache.put(id, WAVEncoder::data(chunk));
         seconds = chunk.duration();
-        if (paid) credits = std::round(creditMeter()->creditsPerCharacter() * static_cast<double>(characters));
+        if (paid) credits = std::round(host_.creditMeter().creditsPerCharacter() * static_cast<double>(characters));
     }
     reply["id"] = id;
     reply["url"] = "/api/pronunciation/preview/" + id + ".wav";
@@ -211,11 +173,12 @@ LiveSession::Task<LiveSession::Bytes> LiveSession::pronunciationPreview(Bytes bo
     co_return previewReply(reply);
 }
 
-LiveSession::Task<std::optional<LiveSession::Bytes>> LiveSession::pronunciationPreviewAudio(std::string id)
+SessionPronunciation::Task<std::optional<SessionPronunciation::Bytes>> SessionPronunciation::pronunciationPreviewAudio(
+    std::string id)
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::pronunciationPreviewAudio, std::move(id));
-    co_return pronunciationPreviews()->get(id);
+    const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
+    if (!onOwnStrand) co_return co_await enterStrand(executor_, pronunciationPreviewAudio(std::move(id)));
+    co_return host_.previews().get(id);
 }
 
 } // namespace kelvane
