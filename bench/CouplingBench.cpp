@@ -27,7 +27,7 @@ namespace {
 
 namespace K = KelvaneCoupling;
 
-const K::Schluessel benchKey = K::Schluessel::offRawData(std::string(32, 'k'));
+const K::Key benchKey = K::Key::offRawData(std::string(32, 'k'));
 
 double benchNow() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
 
@@ -45,7 +45,7 @@ void BM_CouplingVerify(benchmark::State& state)
         return it->second;
     };
     K::Pruefer checker;
-    const std::optional<K::Schluessel> key = benchKey;
+    const std::optional<K::Key> key = benchKey;
     for (auto _ : state) {
         auto result = checker.pruefen(key, "PUT", "/api/v1/playback", body, lookup, now);
         benchmark::DoNotOptimize(result);
@@ -57,7 +57,7 @@ BENCHMARK(BM_CouplingVerify)->Arg(1024)->Arg(2 << 20)->Unit(benchmark::kMicrosec
 void BM_CouplingNoncePrune(benchmark::State& state)
 {
     const double now = benchNow();
-    const std::optional<K::Schluessel> key = benchKey;
+    const std::optional<K::Key> key = benchKey;
     for (auto _ : state) {
         state.PauseTiming();
         K::Pruefer checker;
@@ -164,10 +164,10 @@ std::string benchPlaybackBody()
 void BM_CouplingPlaybackParts(benchmark::State& state)
 {
     const std::string body = benchPlaybackBody();
-    const auto wasRead = PlaybackStand::parse(body, benchNow());
+    const auto wasRead = PlaybackStatus::parse(body, benchNow());
     for (auto _ : state) {
         if (state.range(0) == 0) benchmark::DoNotOptimize(JSON::parse(body));
-        if (state.range(0) == 1) benchmark::DoNotOptimize(PlaybackStand::parse(body, benchNow()));
+        if (state.range(0) == 1) benchmark::DoNotOptimize(PlaybackStatus::parse(body, benchNow()));
         if (state.range(0) == 2) benchmark::DoNotOptimize(JSON(wasRead.stand).dump());
     }
 }
@@ -180,7 +180,7 @@ void BM_CouplingPlaybackPut(benchmark::State& state)
     const std::filesystem::path dir = ::mkdtemp(folder);
     PlaybackStore store(dir / "playback.json");
     for (auto _ : state) {
-        auto wasRead = PlaybackStand::parse(body, benchNow());
+        auto wasRead = PlaybackStatus::parse(body, benchNow());
         store.setzen({std::move(wasRead.stand), std::move(wasRead.warnungen), std::nullopt});
     }
     state.counters["bytes"] = static_cast<double>(body.size());

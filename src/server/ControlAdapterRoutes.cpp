@@ -43,7 +43,7 @@ std::optional<HistoryArea> controlAdapterArea(const LiveServerConfig& config)
     auto adapters = config.controlAdapters;
     if (!adapters) return std::nullopt;
     auto stored = config.onControlSettingsChanged;
-    return VerlaufBereiche::accesses(
+    return HistoryAreas::accesses(
         [adapters] { return controlAreaRead(adapters); },
         [adapters, stored](std::string document) { return controlAreaWrite(adapters, stored, std::move(document)); });
 }

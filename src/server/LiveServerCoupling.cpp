@@ -79,7 +79,7 @@ void LiveServer::makeCoupling()
                          if (!z) co_return;
                          z->settingsSet(json::parse(document));
                      },
-                     &VerlaufBereiche::appsDescribe};
+                     &HistoryAreas::appsDescribe};
     config_.verlauf->connect({std::move(apps)});
 
     // What the MCP tools read of the show side.

@@ -924,12 +924,12 @@ public:
         co_return;
     }
     // The playback states the coupling hub handed over, in order.
-    std::vector<PlaybackStand> playbackStates() const
+    std::vector<PlaybackStatus> playbackStates() const
     {
         std::lock_guard lock(mutex_);
         return playback_;
     }
-    Task<void> playbackChanged(PlaybackStand stand) override
+    Task<void> playbackChanged(PlaybackStatus stand) override
     {
         std::lock_guard lock(mutex_);
         playback_.push_back(std::move(stand));
@@ -937,7 +937,7 @@ public:
     }
 
 private:
-    std::vector<PlaybackStand> playback_;
+    std::vector<PlaybackStatus> playback_;
     std::string interfaceDocument_ = "{}";
     std::optional<ControllerError> interfaceFailure_;
     std::vector<std::string> interfaceChanges_;

@@ -15,7 +15,7 @@ double fakeSiblingNow()
 
 } // namespace
 
-std::vector<std::string> signedHeads(const KelvaneCoupling::Schluessel& schluessel, std::string_view methode,
+std::vector<std::string> signedHeads(const KelvaneCoupling::Key& schluessel, std::string_view methode,
                                      std::string_view pfad, std::string_view body, std::string_view app,
                                      std::string device, double offset)
 {
@@ -27,7 +27,7 @@ std::vector<std::string> signedHeads(const KelvaneCoupling::Schluessel& schluess
 }
 
 FakeSibling::FakeSibling(Options options)
-    : options_(std::move(options)), key_(*KelvaneCoupling::Schluessel::offPassword(options_.passwort))
+    : options_(std::move(options)), key_(*KelvaneCoupling::Key::offPassword(options_.passwort))
 {
     server_.setHandler([this](const RecordedRequest& r) {
         FakeResponse answer;

@@ -17,7 +17,7 @@
 namespace kelvane::test {
 
 // The coupling headers of a request signed now with `schluessel`, as "Name: value" lines.
-std::vector<std::string> signedHeads(const KelvaneCoupling::Schluessel& schluessel, std::string_view methode,
+std::vector<std::string> signedHeads(const KelvaneCoupling::Key& schluessel, std::string_view methode,
                                      std::string_view pfad, std::string_view body = "",
                                      std::string_view app = "presenter", std::string device = "Pult",
                                      double offset = 0);
@@ -41,7 +41,7 @@ public:
     std::uint16_t port() const { return server_.port(); }
     std::string adresse() const { return "127.0.0.1:" + std::to_string(port()); }
     const Options& options() const { return options_; }
-    const KelvaneCoupling::Schluessel& schluessel() const { return key_; }
+    const KelvaneCoupling::Key& schluessel() const { return key_; }
     std::size_t anfragen() const { return server_.requests().size(); }
 
     // Headers of a request of this sibling to another app, signed now.
@@ -50,7 +50,7 @@ public:
 
 private:
     Options options_;
-    KelvaneCoupling::Schluessel key_;
+    KelvaneCoupling::Key key_;
     KelvaneCoupling::Pruefer checker_;
     FakeHTTPServer server_;
 };

@@ -129,7 +129,7 @@ TEST(RequestRoles, WithoutAHubNoSecretMatches)
 TEST(RequestRoles, AnAdminRouteRefusesTheHubsTechnicianRole)
 {
     // A request the hub verified, with the coupling password of a sibling app.
-    const auto key = KelvaneCoupling::Schluessel::offRawData(std::string(32, 'k'));
+    const auto key = KelvaneCoupling::Key::offRawData(std::string(32, 'k'));
     RunningServer s{RunningServer::Setup{[key](LiveServerConfig& c) { c.coupling = Coupling::withKey(key); }, nullptr}};
     s.setTokens({{"adm", Role::admin}});
     // Through HTTP: the role messages and the order 401 before 403.

@@ -20,7 +20,7 @@ using test::RunningServer;
 
 const std::string admin = "Authorization: Bearer admin";
 // The coupling password a sibling app signs its requests with.
-const auto couplingKey = KelvaneCoupling::Schluessel::offRawData(std::string(32, 'k'));
+const auto couplingKey = KelvaneCoupling::Key::offRawData(std::string(32, 'k'));
 const std::string goodKey = "sk-ant-abcdefgh";
 
 struct ServiceKeysServer {

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
             body = s.str();
         }
         const double offset = argc >= 7 ? std::atof(argv[6]) : 0;
-        const auto key = KelvaneCoupling::Schluessel::offPassword(argv[2]);
+        const auto key = KelvaneCoupling::Key::offPassword(argv[2]);
         if (!key) return 2;
         for (const auto& line : test::signedHeads(*key, argv[3], argv[4], body, "presenter", "Pult", offset))
             std::cout << line << "\n";

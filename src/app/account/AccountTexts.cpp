@@ -92,19 +92,19 @@ bool signInShow(const std::optional<AccountState>& stand, bool sessionLive)
     return stand && stand->zustand == AccountPhase::signedOut && !sessionLive;
 }
 
-Anmeldung signIn(const AccountState& stand)
+SignIn signIn(const AccountState& stand)
 {
-    Anmeldung a;
+    SignIn a;
     a.wartet = stand.browserURL.has_value();
     a.knopfAktiv = !stand.arbeitet;
     a.meldung = stand.meldung.value_or("");
     return a;
 }
 
-Hinweis hinweis(const std::optional<SenderNotice>& meldung)
+Notice hinweis(const std::optional<SenderNotice>& meldung)
 {
     if (!meldung) return {};
-    Hinweis h;
+    Notice h;
     h.zeigen = true;
     h.titel =
         meldung->art == SenderNotice::Art::adopted ? "Übernommen von der Website" : "Ein anderes Gerät sendet gerade";

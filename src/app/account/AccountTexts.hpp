@@ -61,22 +61,22 @@ bool standardZeigen(const std::optional<std::int64_t>& standardCount);
 // service runs; while the first check runs the content stays.
 bool signInShow(const std::optional<AccountState>& stand, bool sessionLive);
 
-struct Anmeldung {
+struct SignIn {
     // The Mac waits for the browser.
     bool wartet = false;
     bool knopfAktiv = true;
     std::string meldung;
-    bool operator==(const Anmeldung&) const = default;
+    bool operator==(const SignIn&) const = default;
 };
-Anmeldung signIn(const AccountState& stand);
+SignIn signIn(const AccountState& stand);
 
-struct Hinweis {
+struct Notice {
     bool zeigen = false;
     std::string titel;
     std::string text;
-    bool operator==(const Hinweis&) const = default;
+    bool operator==(const Notice&) const = default;
 };
-Hinweis hinweis(const std::optional<SenderNotice>& meldung);
+Notice hinweis(const std::optional<SenderNotice>& meldung);
 
 // The side and corner lengths of the product logo of edge `groesse`: the background square's
 // radius and the three bars (x, y, width, height), all in points.

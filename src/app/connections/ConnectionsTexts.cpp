@@ -212,10 +212,10 @@ Kopf head(Schritt s, const KelvaneConnectionsModel& m, const std::string& ownTit
     return {};
 }
 
-std::vector<Punkt> zusammenfassung(const KelvaneConnectionsModel& m, const std::vector<Punkt>& fromHost)
+std::vector<Point> zusammenfassung(const KelvaneConnectionsModel& m, const std::vector<Point>& fromHost)
 {
     using B = KelvaneNetState::Bewertung;
-    std::vector<Punkt> out;
+    std::vector<Point> out;
     const auto& net = m.net();
     out.push_back(
         {textsText("Netzwerk"), net.score == B::ok || net.score == B::unknown,

@@ -82,13 +82,13 @@ struct Kopf {
     bool operator==(const Kopf&) const = default;
 };
 Kopf head(Schritt s, const KelvaneConnectionsModel& m, const std::string& ownTitle, const std::string& ownText);
-struct Punkt {
+struct Point {
     std::string titel;
     bool ok = false;
     std::string text;
-    bool operator==(const Punkt&) const = default;
+    bool operator==(const Point&) const = default;
 };
-std::vector<Punkt> zusammenfassung(const KelvaneConnectionsModel& m, const std::vector<Punkt>& fromHost = {});
+std::vector<Point> zusammenfassung(const KelvaneConnectionsModel& m, const std::vector<Point>& fromHost = {});
 // "--einrichtung-schritt N" (1 to 6) gives step N − 1, else welcome.
 Schritt startStep(const std::vector<std::string>& arguments);
 

@@ -14,7 +14,7 @@ void DemoEngine::startSettings()
     HistoryArea area;
     area.name = "einstellungen";
     area.titel = "Einstellungen";
-    area.art = HistoryPart{VerlaufBereiche::settingsExclude(), {{"languages", "code"}}};
+    area.art = HistoryPart{HistoryAreas::settingsExclude(), {{"languages", "code"}}};
     area.lesen = [self]() -> Task<std::optional<std::string>> {
         auto engine = self->lock();
         if (!engine) co_return std::nullopt;
@@ -26,7 +26,7 @@ void DemoEngine::startSettings()
         if (!engine) co_return;
         engine->mergeAdminSettings(stored);
     };
-    area.beschreiben = &VerlaufBereiche::settingsDescribe;
+    area.beschreiben = &HistoryAreas::settingsDescribe;
     history_->connect({std::move(area)});
 }
 

@@ -52,7 +52,7 @@ class QQmlEngine;
 namespace kelvane {
 
 class AccountView;
-class PlattformKarte;
+class PlatformCard;
 class KelvaneConnectionsModel;
 
 // What the model is made of. Only `engine` and `executor` are required.
@@ -136,7 +136,7 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantMap changeFailures READ changeFailuresMap NOTIFY changeFailuresChanged)
     // The account and the online-sending card of the Kanzelfunk edition (online/AppModelOnline.cpp).
     Q_PROPERTY(kelvane::AccountView* konto READ accountObject CONSTANT)
-    Q_PROPERTY(kelvane::PlattformKarte* online READ onlineObject CONSTANT)
+    Q_PROPERTY(kelvane::PlatformCard* online READ onlineObject CONSTANT)
     Q_MOC_INCLUDE("app/account/AccountView.hpp")
     Q_MOC_INCLUDE("app/online/PlatformCard.hpp")
 
@@ -246,7 +246,7 @@ public:
     KelvaneConnectionsModel& verbindungen();
     // The account and the online-sending card, made on first use (online/AppModelOnline.cpp).
     AccountView* accountObject();
-    PlattformKarte* onlineObject();
+    PlatformCard* onlineObject();
     const AppEnginePtr& engine() const { return engine_; }
     AppPlatform& platform() const { return *platform_; }
     UserDefaults& defaults() const { return *defaults_; }
@@ -620,7 +620,7 @@ private:
     // Made and deleted where its type is known (AppModelConnections.cpp).
     std::unique_ptr<KelvaneConnectionsModel, void (*)(KelvaneConnectionsModel*)> connections_{nullptr, nullptr};
     AccountView* account_ = nullptr;
-    PlattformKarte* online_ = nullptr;
+    PlatformCard* online_ = nullptr;
 
     std::map<std::string, std::uint64_t> requests_;
     std::map<std::string, std::string> changeFailures_;

@@ -14,9 +14,9 @@ AccountView* AppModel::accountObject()
     return account_;
 }
 
-PlattformKarte* AppModel::onlineObject()
+PlatformCard* AppModel::onlineObject()
 {
-    if (!online_) online_ = new PlattformKarte(*this, *accountObject(), {}, this);
+    if (!online_) online_ = new PlatformCard(*this, *accountObject(), {}, this);
     return online_;
 }
 

@@ -44,22 +44,22 @@ QVariantList cardTexts(const std::vector<std::string>& texts)
 
 } // namespace
 
-PlattformKarte::PlattformKarte(AppModel& model, AccountView& konto, PlattformKarteSetup setup, QObject* parent)
+PlatformCard::PlatformCard(AppModel& model, AccountView& konto, PlatformCardSetup setup, QObject* parent)
     : QObject(parent), model_(model), account_(konto), setup_(std::move(setup)),
       chips_([](const PlattformKarteTexte::Eintrag& e) { return e.id; }, cardChipVariant, "chip", this)
 {
     if (!setup_.timeOfDay) setup_.timeOfDay = cardTimeOfDay;
-    connect(&model_, &AppModel::sessionLiveChanged, this, &PlattformKarte::newDraw);
-    connect(&account_, &AccountView::standChanged, this, &PlattformKarte::newDraw);
-    connect(&model_, &AppModel::changeFailuresChanged, this, &PlattformKarte::karteChanged);
+    connect(&model_, &AppModel::sessionLiveChanged, this, &PlatformCard::newDraw);
+    connect(&account_, &AccountView::standChanged, this, &PlatformCard::newDraw);
+    connect(&model_, &AppModel::changeFailuresChanged, this, &PlatformCard::karteChanged);
 }
 
-PlattformKarte::~PlattformKarte()
+PlatformCard::~PlatformCard()
 {
     if (timer_) timer_->cancel();
 }
 
-QVariantMap PlattformKarte::karte() const
+QVariantMap PlatformCard::karte() const
 {
     const auto& k = card_;
     QVariantList verlaengern;
@@ -104,7 +104,7 @@ QVariantMap PlattformKarte::karte() const
             {"startGrund", k.startGrund.empty() ? QString() : uiText(k.startGrund)}};
 }
 
-void PlattformKarte::setActive(bool active)
+void PlatformCard::setActive(bool active)
 {
     // The status page's card and the QR page both follow the model, and a page that comes may
     // say so before the one that goes: it polls while any of them is shown.
@@ -120,7 +120,7 @@ void PlattformKarte::setActive(bool active)
     timer_.reset();
 }
 
-void PlattformKarte::aktualisieren()
+void PlatformCard::aktualisieren()
 {
     if (timer_) timer_->cancel();
     timer_.reset();
@@ -134,20 +134,20 @@ void PlattformKarte::aktualisieren()
         });
 }
 
-void PlattformKarte::plan()
+void PlatformCard::plan()
 {
     if (timer_) timer_->cancel();
     timer_ = model_.clock().after(pacer, [this] { aktualisieren(); });
 }
 
-void PlattformKarte::beforeAction()
+void PlatformCard::beforeAction()
 {
     ++query_;
     if (timer_) timer_->cancel();
     timer_.reset();
 }
 
-void PlattformKarte::apply(std::optional<PlatformView> view)
+void PlatformCard::apply(std::optional<PlatformView> view)
 {
     if (view == view_) return;
     const bool warDa = view_.has_value();
@@ -157,7 +157,7 @@ void PlattformKarte::apply(std::optional<PlatformView> view)
     newDraw();
 }
 
-void PlattformKarte::newDraw()
+void PlatformCard::newDraw()
 {
     if (!view_) return;
     auto k = PlattformKarteTexte::karte(*view_, model_.sessionLive(), account_.signedOut(), setup_.timeOfDay);
@@ -167,7 +167,7 @@ void PlattformKarte::newDraw()
     Q_EMIT karteChanged();
 }
 
-void PlattformKarte::action(std::function<boost::asio::awaitable<void>(OnlineEngine&)> op)
+void PlatformCard::action(std::function<boost::asio::awaitable<void>(OnlineEngine&)> op)
 {
     beforeAction();
     // The card reads the platform's state again either way; a choice that did not take (its
@@ -178,51 +178,51 @@ void PlattformKarte::action(std::function<boost::asio::awaitable<void>(OnlineEng
     });
 }
 
-void PlattformKarte::pathSet(const QString& weg)
+void PlatformCard::pathSet(const QString& weg)
 {
     if (weg != "lokal" && weg != "online") return;
     const PlatformPath w = weg == "online" ? PlatformPath::online : PlatformPath::local;
     action([w](OnlineEngine& e) { return e.onlinePathSet(w); });
 }
 
-void PlattformKarte::autostartSet(bool an)
+void PlatformCard::autostartSet(bool an)
 {
     action([an](OnlineEngine& e) { return e.onlineAutostartSet(an); });
 }
 
-void PlattformKarte::starten()
+void PlatformCard::starten()
 {
     action([](OnlineEngine& e) { return e.onlineStarten(); });
 }
 
-void PlattformKarte::stoppen()
+void PlatformCard::stoppen()
 {
     action([](OnlineEngine& e) { return e.onlineStop(); });
 }
 
-void PlattformKarte::verlaengern(int minutes)
+void PlatformCard::verlaengern(int minutes)
 {
     action([minutes](OnlineEngine& e) { return e.onlineExtend(minutes); });
 }
 
-void PlattformKarte::guardDiscard()
+void PlatformCard::guardDiscard()
 {
     action([](OnlineEngine& e) { return e.onlineGuardDiscard(); });
 }
 
-void PlattformKarte::torSet(const QString& modus)
+void PlatformCard::torSet(const QString& modus)
 {
     const auto m = gateModeFromString(modus.toStdString());
     if (!m) return;
     action([m = *m](OnlineEngine& e) { return e.onlineTorSet(m); });
 }
 
-void PlattformKarte::tempoSend(TempoSetting tempo)
+void PlatformCard::tempoSend(TempoSetting tempo)
 {
     action([tempo](OnlineEngine& e) { return e.onlineTempoSet(tempo); });
 }
 
-void PlattformKarte::tempoModeSet(const QString& modus)
+void PlatformCard::tempoModeSet(const QString& modus)
 {
     const auto m = tempoModeFromString(modus.toStdString());
     if (!m || !view_) return;
@@ -231,7 +231,7 @@ void PlattformKarte::tempoModeSet(const QString& modus)
     tempoSend(t);
 }
 
-void PlattformKarte::tempoReasonSet(const QString& grund)
+void PlatformCard::tempoReasonSet(const QString& grund)
 {
     const auto g = tempoReasonFromString(grund.toStdString());
     if (!g || !view_) return;
@@ -240,7 +240,7 @@ void PlattformKarte::tempoReasonSet(const QString& grund)
     tempoSend(t);
 }
 
-void PlattformKarte::speedUpSet(bool an)
+void PlatformCard::speedUpSet(bool an)
 {
     if (!view_) return;
     TempoSetting t = view_->tempo;
@@ -248,24 +248,24 @@ void PlattformKarte::speedUpSet(bool an)
     tempoSend(t);
 }
 
-void PlattformKarte::sprecherWaehlen(const QString& id)
+void PlatformCard::sprecherWaehlen(const QString& id)
 {
     action([id = id.toStdString()](OnlineEngine& e) { return e.onlineSpeakerChoose(id); });
 }
 
-void PlattformKarte::speakerNewLaden()
+void PlatformCard::speakerNewLaden()
 {
     action([](OnlineEngine& e) { return e.onlineSpeakerNewLaden(); });
 }
 
-void PlattformKarte::inAccountEdit()
+void PlatformCard::inAccountEdit()
 {
     const std::string basis =
         setup_.accountBasis ? *setup_.accountBasis : std::string(Edition::accountBasis().buffer());
     model_.platform().openURL(PlattformKarteTexte::speakerEditor(basis));
 }
 
-void PlattformKarte::linkCopy()
+void PlatformCard::linkCopy()
 {
     if (view_ && view_->listenersURL) model_.platform().copyText(*view_->listenersURL);
 }

@@ -30,14 +30,14 @@ class OnlineEngine;
 class AppModel;
 class AccountView;
 
-struct PlattformKarteSetup {
+struct PlatformCardSetup {
     // None: the short time of day in the user's locale.
     PlattformKarteTexte::Uhrzeit timeOfDay;
     // The account server's base address; none: the edition's.
     std::optional<std::string> accountBasis;
 };
 
-class PlattformKarte : public QObject {
+class PlatformCard : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(PlattformKarteModell)
     QML_UNCREATABLE("kommt von AppModel.online")
@@ -48,13 +48,13 @@ class PlattformKarte : public QObject {
 public:
     static constexpr double pacer = 1.0;
 
-    PlattformKarte(AppModel& model, AccountView& konto, PlattformKarteSetup setup = {}, QObject* parent = nullptr);
-    ~PlattformKarte() override;
+    PlatformCard(AppModel& model, AccountView& konto, PlatformCardSetup setup = {}, QObject* parent = nullptr);
+    ~PlatformCard() override;
 
     bool vorhanden() const { return view_.has_value(); }
     QVariantMap karte() const;
     const std::optional<PlatformView>& view() const { return view_; }
-    const PlattformKarteTexte::Karte& cardText() const { return card_; }
+    const PlattformKarteTexte::Card& cardText() const { return card_; }
     const RecordListModel<PlattformKarteTexte::Eintrag>& chips() const { return chips_; }
     bool switchedActive() const { return active_; }
 
@@ -96,11 +96,11 @@ private:
 
     AppModel& model_;
     AccountView& account_;
-    PlattformKarteSetup setup_;
+    PlatformCardSetup setup_;
     bool active_ = false;
     int shownBy_ = 0;
     std::optional<PlatformView> view_;
-    PlattformKarteTexte::Karte card_;
+    PlattformKarteTexte::Card card_;
     RecordListModel<PlattformKarteTexte::Eintrag> chips_;
     ClockTimerPtr timer_;
     std::uint64_t query_ = 0;

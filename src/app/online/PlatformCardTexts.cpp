@@ -101,9 +101,9 @@ std::vector<Eintrag> eintraege(const PlatformView& a)
     return out;
 }
 
-Karte karte(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit& timeOfDay)
+Card karte(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit& timeOfDay)
 {
-    Karte k;
+    Card k;
     k.online = a.weg == PlatformPath::online;
     k.aktiv = a.aktiv;
     k.wegAenderbar = !a.aktiv && !sessionLive;

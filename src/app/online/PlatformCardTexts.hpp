@@ -37,7 +37,7 @@ std::vector<Eintrag> eintraege(const PlatformView& view);
 // The time of day, short, in the user's locale.
 using Uhrzeit = std::function<std::string(double secondsSeit1970)>;
 
-struct Karte {
+struct Card {
     bool online = false;
     bool aktiv = false;
     bool wegAenderbar = true;
@@ -90,10 +90,10 @@ struct Karte {
     bool startAktiv = true;
     std::string startGrund;
 
-    bool operator==(const Karte&) const = default;
+    bool operator==(const Card&) const = default;
 };
 
-Karte karte(const PlatformView& view, bool sessionLive, bool signedOut, const Uhrzeit& timeOfDay);
+Card karte(const PlatformView& view, bool sessionLive, bool signedOut, const Uhrzeit& timeOfDay);
 
 // The address of the account's speaker-card editor: the account server's base and the path.
 std::string speakerEditor(const std::string& basis);

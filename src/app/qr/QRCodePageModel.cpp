@@ -28,7 +28,7 @@ bool qrPrintDialog(QPrinter& printer)
 
 } // namespace
 
-QRCodePageModel::QRCodePageModel(AppModel& app, PlattformKarte* online, QObject* parent)
+QRCodePageModel::QRCodePageModel(AppModel& app, PlatformCard* online, QObject* parent)
     : QObject(parent), printDialog(&qrPrintDialog), app_(app)
 {
     if (const char* datei = std::getenv("KELVANELIVE_DRUCK_PDF"); datei && *datei) printFile = datei;
@@ -40,7 +40,7 @@ QRCodePageModel::QRCodePageModel(AppModel& app, PlattformKarte* online, QObject*
     if (!online) return;
     // While the service is sent online through the account, its listener link is the address.
     auto follow = [this, online] { setAccountLink(accountLink(online->view())); };
-    connect(online, &PlattformKarte::viewChanged, this, follow);
+    connect(online, &PlatformCard::viewChanged, this, follow);
     follow();
 }
 

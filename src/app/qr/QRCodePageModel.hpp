@@ -29,7 +29,7 @@ class QQmlEngine;
 namespace kelvane {
 
 class AppModel;
-class PlattformKarte;
+class PlatformCard;
 struct PlatformView;
 
 class QRCodePageModel : public QObject {
@@ -57,7 +57,7 @@ public:
     static constexpr double copiedSeconds = 1.5;
 
     // `online`, when given, brings the account's listener link (accountLink).
-    QRCodePageModel(AppModel& app, PlattformKarte* online, QObject* parent = nullptr);
+    QRCodePageModel(AppModel& app, PlatformCard* online, QObject* parent = nullptr);
     // The page's model in `engine`, made when the page first asks: for the engine's AppModel,
     // following its online-sending card; the engine owns it.
     static QRCodePageModel* create(QQmlEngine* engine, QJSEngine*);

@@ -96,7 +96,7 @@ SprecherkartenPageModel::SprecherkartenPageModel(AppModel& app, QObject* parent)
     connect(account_, &AccountVoices::changed, this, &SprecherkartenPageModel::changed);
     // The section follows the model's view itself: the card's texts and chips show only while
     // sending, and a speaker list or a choice made outside a broadcast changes neither.
-    connect(online_, &PlattformKarte::viewChanged, this, &SprecherkartenPageModel::accountFollow);
+    connect(online_, &PlatformCard::viewChanged, this, &SprecherkartenPageModel::accountFollow);
     connect(accountView_, &AccountView::standChanged, this, &SprecherkartenPageModel::accountFollow);
     connect(&app_, &AppModel::cardsVersionChanged, this, [this] {
         if (gezeigt()) laden();

@@ -43,7 +43,7 @@ namespace kelvane {
 class AppModel;
 class SpeakerEngine;
 class AccountView;
-class PlattformKarte;
+class PlatformCard;
 class SampleEnrolment;
 
 class SprecherkartenPageModel : public QObject {
@@ -197,7 +197,7 @@ private:
     SpeakerEditorModel* editor_ = nullptr;
     AccountVoices* account_ = nullptr;
     SampleEnrolment* sample_ = nullptr;
-    PlattformKarte* online_ = nullptr;
+    PlatformCard* online_ = nullptr;
     AccountView* accountView_ = nullptr;
     std::function<std::optional<std::string>()> pictureChooser_;
 

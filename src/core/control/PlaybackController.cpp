@@ -2,6 +2,6 @@
 
 namespace kelvane {
 
-PlaybackController::Task<void> PlaybackController::playbackChanged(PlaybackStand) { co_return; }
+PlaybackController::Task<void> PlaybackController::playbackChanged(PlaybackStatus) { co_return; }
 
 } // namespace kelvane

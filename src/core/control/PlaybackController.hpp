@@ -17,7 +17,7 @@ public:
 
     virtual ~PlaybackController() = default;
 
-    virtual Task<void> playbackChanged(PlaybackStand stand);
+    virtual Task<void> playbackChanged(PlaybackStatus stand);
 };
 
 using PlaybackControllerPtr = std::shared_ptr<PlaybackController>;

@@ -84,7 +84,7 @@ std::shared_ptr<Coupling> Coupling::standard(std::shared_ptr<SecretStore> keycha
 
 Coupling::Coupling(std::shared_ptr<CouplingPasswordStore> store) : store_(std::move(store)) {}
 
-std::shared_ptr<Coupling> Coupling::withKey(KelvaneCoupling::Schluessel schluessel)
+std::shared_ptr<Coupling> Coupling::withKey(KelvaneCoupling::Key schluessel)
 {
     auto k = std::make_shared<Coupling>(std::make_shared<PasswordInMemory>());
     std::lock_guard lock(k->mutex_);
@@ -92,13 +92,13 @@ std::shared_ptr<Coupling> Coupling::withKey(KelvaneCoupling::Schluessel schluess
     return k;
 }
 
-std::optional<KelvaneCoupling::Schluessel> Coupling::derive(std::string_view passwort)
+std::optional<KelvaneCoupling::Key> Coupling::derive(std::string_view passwort)
 {
     ++derivations_;
-    return KelvaneCoupling::Schluessel::offPassword(passwort);
+    return KelvaneCoupling::Key::offPassword(passwort);
 }
 
-std::optional<std::optional<KelvaneCoupling::Schluessel>> Coupling::geladen() const
+std::optional<std::optional<KelvaneCoupling::Key>> Coupling::geladen() const
 {
     const std::string service = KeychainRule::couplingService();
     std::lock_guard lock(mutex_);
@@ -106,7 +106,7 @@ std::optional<std::optional<KelvaneCoupling::Schluessel>> Coupling::geladen() co
     return state_.schluessel;
 }
 
-std::optional<KelvaneCoupling::Schluessel> Coupling::schluessel()
+std::optional<KelvaneCoupling::Key> Coupling::schluessel()
 {
     const std::string service = KeychainRule::couplingService();
     {
@@ -122,7 +122,7 @@ std::optional<KelvaneCoupling::Schluessel> Coupling::schluessel()
         return std::nullopt;
     }
     lesefehlerReported_ = false;
-    std::optional<KelvaneCoupling::Schluessel> key;
+    std::optional<KelvaneCoupling::Key> key;
     if (wasRead.passwort) key = derive(*wasRead.passwort);
     std::lock_guard lock(mutex_);
     state_ = State{true, key, service};
@@ -152,12 +152,11 @@ void Coupling::setzen(const std::optional<std::string>& passwort)
     state_ = State{true, std::nullopt, KeychainRule::couplingService()};
 }
 
-asio::awaitable<std::optional<KelvaneCoupling::Schluessel>> Coupling::laden()
+asio::awaitable<std::optional<KelvaneCoupling::Key>> Coupling::laden()
 {
     if (auto cached = geladen()) co_return *cached;
     // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
-    auto step = [this,
-                 self = weak_from_this().lock()]() -> asio::awaitable<std::optional<KelvaneCoupling::Schluessel>> {
+    auto step = [this, self = weak_from_this().lock()]() -> asio::awaitable<std::optional<KelvaneCoupling::Key>> {
         co_return schluessel();
     };
     // No cancellation crosses to the pool thread: a cancelled caller would race the step's end.

@@ -95,11 +95,11 @@ public:
 
     explicit Coupling(std::shared_ptr<CouplingPasswordStore> store);
     // In memory with this key already in the cache, no derivation: tests and benchmarks.
-    static std::shared_ptr<Coupling> withKey(KelvaneCoupling::Schluessel schluessel);
+    static std::shared_ptr<Coupling> withKey(KelvaneCoupling::Key schluessel);
 
     // Blocking: may read the store and derive the key. A store that could not be read gives
     // none and is asked again at the next call: a keychain unlocked later couples then.
-    std::optional<KelvaneCoupling::Schluessel> schluessel();
+    std::optional<KelvaneCoupling::Key> schluessel();
     bool isSet() { return schluessel().has_value(); }
     std::optional<std::string> pruefzeichen();
     // Trims; none, empty or blank clears. Throws SetError. Blocking.
@@ -107,9 +107,9 @@ public:
 
     // The cached key when the cache is filled for the current keychain service; never blocks.
     // The outer optional is empty while nothing is loaded.
-    std::optional<std::optional<KelvaneCoupling::Schluessel>> geladen() const;
+    std::optional<std::optional<KelvaneCoupling::Key>> geladen() const;
     // `schluessel()` on the coupling's pool thread (at once when cached).
-    boost::asio::awaitable<std::optional<KelvaneCoupling::Schluessel>> laden();
+    boost::asio::awaitable<std::optional<KelvaneCoupling::Key>> laden();
     // `setzen()` on the pool thread; rethrows its SetError.
     boost::asio::awaitable<void> setAside(std::optional<std::string> passwort);
 
@@ -120,11 +120,11 @@ public:
 private:
     struct State {
         bool geladen = false;
-        std::optional<KelvaneCoupling::Schluessel> schluessel;
+        std::optional<KelvaneCoupling::Key> schluessel;
         std::optional<std::string> service;
     };
 
-    std::optional<KelvaneCoupling::Schluessel> derive(std::string_view passwort);
+    std::optional<KelvaneCoupling::Key> derive(std::string_view passwort);
 
     std::shared_ptr<CouplingPasswordStore> store_;
     mutable std::mutex mutex_;

@@ -80,7 +80,7 @@ const std::map<std::string, std::string, std::less<>>& dienste()
     return table;
 }
 
-std::optional<Schluessel> Schluessel::offPassword(std::string_view passwort)
+std::optional<Key> Key::offPassword(std::string_view passwort)
 {
     const std::string_view trimmed = text::trim(passwort);
     const auto characters = text::graphemeCount(trimmed);
@@ -92,10 +92,10 @@ std::optional<Schluessel> Schluessel::offPassword(std::string_view passwort)
                                      static_cast<int>(couplingSalt.size()), static_cast<int>(iterations), EVP_sha256(),
                                      static_cast<int>(key.size()), reinterpret_cast<unsigned char*>(key.data()));
     if (ok != 1) return std::nullopt;
-    return Schluessel{std::move(key)};
+    return Key{std::move(key)};
 }
 
-std::string Schluessel::hmac(std::string_view text) const
+std::string Key::hmac(std::string_view text) const
 {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -104,7 +104,7 @@ std::string Schluessel::hmac(std::string_view text) const
     return std::string(reinterpret_cast<const char*>(out), length);
 }
 
-std::string Schluessel::pruefzeichen() const
+std::string Key::pruefzeichen() const
 {
     const std::string mac = hmac(couplingPruefLabel);
     char out[5];
@@ -191,9 +191,9 @@ std::string newNonce()
     return out;
 }
 
-Kopfzeilen headerLines(const Schluessel& schluessel, std::string_view methode, std::string_view pfad,
-                       std::string_view body, std::string_view app, const std::optional<std::string>& device,
-                       double zeit, std::string_view nonce)
+Kopfzeilen headerLines(const Key& schluessel, std::string_view methode, std::string_view pfad, std::string_view body,
+                       std::string_view app, const std::optional<std::string>& device, double zeit,
+                       std::string_view nonce)
 {
     const auto sekunden = static_cast<std::int64_t>(std::floor(zeit));
     const std::string signatur = schluessel.hmac(canonical(methode, pfad, sekunden, nonce, app, body));
@@ -206,7 +206,7 @@ Kopfzeilen headerLines(const Schluessel& schluessel, std::string_view methode, s
     return out;
 }
 
-std::string proof(const Schluessel& schluessel, std::string_view nonce, std::string_view app)
+std::string proof(const Key& schluessel, std::string_view nonce, std::string_view app)
 {
     std::string text(couplingProofLabel);
     text.push_back('\n');
@@ -225,7 +225,7 @@ bool sameConstant(std::string_view a, std::string_view b)
     return acc == 0;
 }
 
-Pruefer::Ergebnis Pruefer::pruefen(const std::optional<Schluessel>& schluessel, std::string_view methode,
+Pruefer::Ergebnis Pruefer::pruefen(const std::optional<Key>& schluessel, std::string_view methode,
                                    std::string_view pfad, std::string_view body, const HeadLookup& head, double jetzt)
 {
     const auto signatur = head(Kopf::signatur);

@@ -7,7 +7,7 @@
 // name and text layout here is a wire contract with programs built elsewhere; one byte off
 // and they refuse each other.
 //
-// Thread safety: the free functions and Schluessel values are safe from any thread; Pruefer
+// Thread safety: the free functions and Key values are safe from any thread; Pruefer
 // guards its nonce memory with its own mutex (see there).
 
 #include <array>
@@ -45,22 +45,22 @@ inline constexpr std::string_view signatur = "X-Kelvane-Signatur";
 } // namespace Kopf
 
 // The 32-byte key. It never leaves the process and is never written anywhere.
-struct Schluessel {
+struct Key {
     std::string key;
 
     // PBKDF2-HMAC-SHA256 of the trimmed password (6 to 200 characters) with the scheme's salt
     // and iteration count; none outside the length rule or when the derivation fails. Costs
     // 210000 iterations: call it once per password, off the strands.
-    static std::optional<Schluessel> offPassword(std::string_view passwort);
+    static std::optional<Key> offPassword(std::string_view passwort);
     // Exactly these bytes, for tests.
-    static Schluessel offRawData(std::string bytes) { return Schluessel{std::move(bytes)}; }
+    static Key offRawData(std::string bytes) { return Key{std::move(bytes)}; }
 
     // HMAC-SHA256 of the text's bytes: 32 bytes.
     std::string hmac(std::string_view text) const;
     // Four upper-case hexadecimal digits, equal in every app with the same password.
     std::string pruefzeichen() const;
 
-    bool operator==(const Schluessel&) const = default;
+    bool operator==(const Key&) const = default;
 };
 
 enum class Fehler { fehlt, noPassword, unknownVersion, invalid, abgelaufen, repeated, wrong };
@@ -86,10 +86,10 @@ std::string newNonce();
 
 using Kopfzeilen = std::map<std::string, std::string>;
 // The coupling headers of one request; `zeit` in seconds since 1970 (its floor is signed).
-Kopfzeilen headerLines(const Schluessel& schluessel, std::string_view methode, std::string_view pfad,
-                       std::string_view body, std::string_view app, const std::optional<std::string>& device,
-                       double zeit, std::string_view nonce);
-std::string proof(const Schluessel& schluessel, std::string_view nonce, std::string_view app);
+Kopfzeilen headerLines(const Key& schluessel, std::string_view methode, std::string_view pfad, std::string_view body,
+                       std::string_view app, const std::optional<std::string>& device, double zeit,
+                       std::string_view nonce);
+std::string proof(const Key& schluessel, std::string_view nonce, std::string_view app);
 
 // Equal only when the lengths and every byte are; the time taken depends on the length alone.
 bool sameConstant(std::string_view a, std::string_view b);
@@ -105,7 +105,7 @@ public:
     using HeadLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
     // `pfad` is the request target as it arrived ("/" when empty); `jetzt` seconds since 1970.
-    Ergebnis pruefen(const std::optional<Schluessel>& schluessel, std::string_view methode, std::string_view pfad,
+    Ergebnis pruefen(const std::optional<Key>& schluessel, std::string_view methode, std::string_view pfad,
                      std::string_view body, const HeadLookup& head, double jetzt);
 
     std::size_t remembered() const;

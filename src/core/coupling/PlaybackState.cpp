@@ -17,7 +17,7 @@ namespace kelvane {
 
 namespace {
 
-using Stand = PlaybackStand;
+using Stand = PlaybackStatus;
 
 // The sender's body is read through one of two value types with the same surface, so both
 // readers share every rule: the general tree (the aktuell route, and the body where the fast
@@ -557,31 +557,31 @@ constexpr auto playbackStateFields =
                     json::field("aktuell", &Stand::aktuell), json::field("empfangen", &Stand::received));
 
 } // namespace
-PlaybackStand::Fehler::Fehler(Art art)
+PlaybackStatus::Fehler::Fehler(Art art)
     : std::runtime_error(art == Art::noObject ? "Body muss ein JSON-Objekt sein"
                                               : "setlists oder lieder fehlt (mindestens eins von beiden)"),
       art_(art)
 {
 }
 
-std::optional<std::string> PlaybackStand::textValue(const JSON* value)
+std::optional<std::string> PlaybackStatus::textValue(const JSON* value)
 {
     return playbackTextValue(PlaybackTreeValue(value));
 }
-std::optional<double> PlaybackStand::numberValue(const JSON* value)
+std::optional<double> PlaybackStatus::numberValue(const JSON* value)
 {
     return playbackNumberValue(PlaybackTreeValue(value));
 }
-std::optional<double> PlaybackStand::timeValue(const JSON* value)
+std::optional<double> PlaybackStatus::timeValue(const JSON* value)
 {
     return playbackTimeValue(PlaybackTreeValue(value));
 }
-std::optional<std::string> PlaybackStand::taktartValue(const JSON* value)
+std::optional<std::string> PlaybackStatus::taktartValue(const JSON* value)
 {
     return playbackTaktartValue(PlaybackTreeValue(value));
 }
 
-PlaybackStand::Gelesen PlaybackStand::parse(std::string_view body, double now)
+PlaybackStatus::Gelesen PlaybackStatus::parse(std::string_view body, double now)
 {
     simdjson::dom::parser parser;
     simdjson::dom::element root;
@@ -594,35 +594,35 @@ PlaybackStand::Gelesen PlaybackStand::parse(std::string_view body, double now)
     return playbackStateParseThroughTree(body, now);
 }
 
-PlaybackStand::Gelesen playbackStateParseThroughTree(std::string_view body, double now)
+PlaybackStatus::Gelesen playbackStateParseThroughTree(std::string_view body, double now)
 {
-    using Fehler = PlaybackStand::Fehler;
+    using Fehler = PlaybackStatus::Fehler;
     const JSON root = JSON::parse(body, nullptr, false);
     if (root.is_discarded() || !root.is_object()) throw Fehler(Fehler::Art::noObject);
     return playbackRead(PlaybackTreeValue(&root), now);
 }
 
-PlaybackStand::Aktuell PlaybackStand::parseCurrent(const JSON& object)
+PlaybackStatus::Aktuell PlaybackStatus::parseCurrent(const JSON& object)
 {
     return playbackCurrentRead(PlaybackTreeValue(&object));
 }
-void to_json(JSON& j, const PlaybackStand::SetlistEntry& v) { json::putFields(j, v, playbackEntryFields); }
-void from_json(const JSON& j, PlaybackStand::SetlistEntry& v) { v = json::readFields(j, playbackEntryFields); }
-void to_json(JSON& j, const PlaybackStand::Setlist& v) { json::putFields(j, v, playbackSetlistFields); }
-void from_json(const JSON& j, PlaybackStand::Setlist& v) { v = json::readFields(j, playbackSetlistFields); }
-void to_json(JSON& j, const PlaybackStand::Teil& v) { json::putFields(j, v, playbackPartFields); }
-void from_json(const JSON& j, PlaybackStand::Teil& v) { v = json::readFields(j, playbackPartFields); }
-void to_json(JSON& j, const PlaybackStand::Arrangement& v) { json::putFields(j, v, playbackArrangementFields); }
-void from_json(const JSON& j, PlaybackStand::Arrangement& v) { v = json::readFields(j, playbackArrangementFields); }
-void to_json(JSON& j, const PlaybackStand::TempoSwitch& v) { json::putFields(j, v, playbackTempoFields); }
-void from_json(const JSON& j, PlaybackStand::TempoSwitch& v) { v = json::readFields(j, playbackTempoFields); }
-void to_json(JSON& j, const PlaybackStand::PlaybackCue& v) { json::putFields(j, v, playbackCueFields); }
-void from_json(const JSON& j, PlaybackStand::PlaybackCue& v) { v = json::readFields(j, playbackCueFields); }
-void to_json(JSON& j, const PlaybackStand::Lied& v) { json::putFields(j, v, playbackSongFields); }
-void from_json(const JSON& j, PlaybackStand::Lied& v) { v = json::readFields(j, playbackSongFields); }
-void to_json(JSON& j, const PlaybackStand::Aktuell& v) { json::putFields(j, v, playbackCurrentFields); }
-void from_json(const JSON& j, PlaybackStand::Aktuell& v) { v = json::readFields(j, playbackCurrentFields); }
-void to_json(JSON& j, const PlaybackStand& v) { json::putFields(j, v, playbackStateFields); }
-void from_json(const JSON& j, PlaybackStand& v) { v = json::readFields(j, playbackStateFields); }
+void to_json(JSON& j, const PlaybackStatus::SetlistEntry& v) { json::putFields(j, v, playbackEntryFields); }
+void from_json(const JSON& j, PlaybackStatus::SetlistEntry& v) { v = json::readFields(j, playbackEntryFields); }
+void to_json(JSON& j, const PlaybackStatus::Setlist& v) { json::putFields(j, v, playbackSetlistFields); }
+void from_json(const JSON& j, PlaybackStatus::Setlist& v) { v = json::readFields(j, playbackSetlistFields); }
+void to_json(JSON& j, const PlaybackStatus::Teil& v) { json::putFields(j, v, playbackPartFields); }
+void from_json(const JSON& j, PlaybackStatus::Teil& v) { v = json::readFields(j, playbackPartFields); }
+void to_json(JSON& j, const PlaybackStatus::Arrangement& v) { json::putFields(j, v, playbackArrangementFields); }
+void from_json(const JSON& j, PlaybackStatus::Arrangement& v) { v = json::readFields(j, playbackArrangementFields); }
+void to_json(JSON& j, const PlaybackStatus::TempoSwitch& v) { json::putFields(j, v, playbackTempoFields); }
+void from_json(const JSON& j, PlaybackStatus::TempoSwitch& v) { v = json::readFields(j, playbackTempoFields); }
+void to_json(JSON& j, const PlaybackStatus::PlaybackCue& v) { json::putFields(j, v, playbackCueFields); }
+void from_json(const JSON& j, PlaybackStatus::PlaybackCue& v) { v = json::readFields(j, playbackCueFields); }
+void to_json(JSON& j, const PlaybackStatus::Lied& v) { json::putFields(j, v, playbackSongFields); }
+void from_json(const JSON& j, PlaybackStatus::Lied& v) { v = json::readFields(j, playbackSongFields); }
+void to_json(JSON& j, const PlaybackStatus::Aktuell& v) { json::putFields(j, v, playbackCurrentFields); }
+void from_json(const JSON& j, PlaybackStatus::Aktuell& v) { v = json::readFields(j, playbackCurrentFields); }
+void to_json(JSON& j, const PlaybackStatus& v) { json::putFields(j, v, playbackStateFields); }
+void from_json(const JSON& j, PlaybackStatus& v) { v = json::readFields(j, playbackStateFields); }
 
 } // namespace kelvane

@@ -22,7 +22,7 @@
 
 namespace kelvane {
 
-struct PlaybackStand {
+struct PlaybackStatus {
     struct SetlistEntry {
         std::string lied;
         std::optional<std::string> arrangement;
@@ -130,7 +130,7 @@ struct PlaybackStand {
     std::optional<Aktuell> aktuell;
     double received = 0;
 
-    bool operator==(const PlaybackStand&) const = default;
+    bool operator==(const PlaybackStatus&) const = default;
 
     struct Gelesen;
     // Throws Fehler when the body is no JSON object or holds neither list.
@@ -159,28 +159,28 @@ struct PlaybackStand {
     static std::string numberText(double value);
 };
 
-struct PlaybackStand::Gelesen {
-    PlaybackStand stand;
+struct PlaybackStatus::Gelesen {
+    PlaybackStatus stand;
     std::vector<std::string> warnungen;
 };
 
-void to_json(JSON& j, const PlaybackStand::SetlistEntry& v);
-void from_json(const JSON& j, PlaybackStand::SetlistEntry& v);
-void to_json(JSON& j, const PlaybackStand::Setlist& v);
-void from_json(const JSON& j, PlaybackStand::Setlist& v);
-void to_json(JSON& j, const PlaybackStand::Teil& v);
-void from_json(const JSON& j, PlaybackStand::Teil& v);
-void to_json(JSON& j, const PlaybackStand::Arrangement& v);
-void from_json(const JSON& j, PlaybackStand::Arrangement& v);
-void to_json(JSON& j, const PlaybackStand::TempoSwitch& v);
-void from_json(const JSON& j, PlaybackStand::TempoSwitch& v);
-void to_json(JSON& j, const PlaybackStand::PlaybackCue& v);
-void from_json(const JSON& j, PlaybackStand::PlaybackCue& v);
-void to_json(JSON& j, const PlaybackStand::Lied& v);
-void from_json(const JSON& j, PlaybackStand::Lied& v);
-void to_json(JSON& j, const PlaybackStand::Aktuell& v);
-void from_json(const JSON& j, PlaybackStand::Aktuell& v);
-void to_json(JSON& j, const PlaybackStand& v);
-void from_json(const JSON& j, PlaybackStand& v);
+void to_json(JSON& j, const PlaybackStatus::SetlistEntry& v);
+void from_json(const JSON& j, PlaybackStatus::SetlistEntry& v);
+void to_json(JSON& j, const PlaybackStatus::Setlist& v);
+void from_json(const JSON& j, PlaybackStatus::Setlist& v);
+void to_json(JSON& j, const PlaybackStatus::Teil& v);
+void from_json(const JSON& j, PlaybackStatus::Teil& v);
+void to_json(JSON& j, const PlaybackStatus::Arrangement& v);
+void from_json(const JSON& j, PlaybackStatus::Arrangement& v);
+void to_json(JSON& j, const PlaybackStatus::TempoSwitch& v);
+void from_json(const JSON& j, PlaybackStatus::TempoSwitch& v);
+void to_json(JSON& j, const PlaybackStatus::PlaybackCue& v);
+void from_json(const JSON& j, PlaybackStatus::PlaybackCue& v);
+void to_json(JSON& j, const PlaybackStatus::Lied& v);
+void from_json(const JSON& j, PlaybackStatus::Lied& v);
+void to_json(JSON& j, const PlaybackStatus::Aktuell& v);
+void from_json(const JSON& j, PlaybackStatus::Aktuell& v);
+void to_json(JSON& j, const PlaybackStatus& v);
+void from_json(const JSON& j, PlaybackStatus& v);
 
 } // namespace kelvane

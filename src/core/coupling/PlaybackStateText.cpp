@@ -144,7 +144,7 @@ private:
     bool ok_ = true;
 };
 
-void playbackWriteEntry(PlaybackTextWriter& w, const PlaybackStand::SetlistEntry& e)
+void playbackWriteEntry(PlaybackTextWriter& w, const PlaybackStatus::SetlistEntry& e)
 {
     w.open();
     w.field("arrangement", e.arrangement);
@@ -154,7 +154,7 @@ void playbackWriteEntry(PlaybackTextWriter& w, const PlaybackStand::SetlistEntry
     w.close();
 }
 
-void playbackWriteSetlist(PlaybackTextWriter& w, const PlaybackStand::Setlist& s)
+void playbackWriteSetlist(PlaybackTextWriter& w, const PlaybackStatus::Setlist& s)
 {
     w.open();
     w.field("datum", s.datum);
@@ -170,7 +170,7 @@ void playbackWriteSetlist(PlaybackTextWriter& w, const PlaybackStand::Setlist& s
     w.close();
 }
 
-void playbackWritePart(PlaybackTextWriter& w, const PlaybackStand::Teil& t)
+void playbackWritePart(PlaybackTextWriter& w, const PlaybackStatus::Teil& t)
 {
     w.open();
     w.field("dauerSek", t.durationSek);
@@ -183,7 +183,7 @@ void playbackWritePart(PlaybackTextWriter& w, const PlaybackStand::Teil& t)
     w.close();
 }
 
-void playbackWriteArrangement(PlaybackTextWriter& w, const PlaybackStand::Arrangement& a)
+void playbackWriteArrangement(PlaybackTextWriter& w, const PlaybackStatus::Arrangement& a)
 {
     w.open();
     w.field("id", a.id);
@@ -198,7 +198,7 @@ void playbackWriteArrangement(PlaybackTextWriter& w, const PlaybackStand::Arrang
     w.close();
 }
 
-void playbackWriteTempo(PlaybackTextWriter& w, const PlaybackStand::TempoSwitch& t)
+void playbackWriteTempo(PlaybackTextWriter& w, const PlaybackStatus::TempoSwitch& t)
 {
     w.open();
     w.field("bpm", t.bpm);
@@ -208,7 +208,7 @@ void playbackWriteTempo(PlaybackTextWriter& w, const PlaybackStand::TempoSwitch&
     w.close();
 }
 
-void playbackWriteCue(PlaybackTextWriter& w, const PlaybackStand::PlaybackCue& c)
+void playbackWriteCue(PlaybackTextWriter& w, const PlaybackStatus::PlaybackCue& c)
 {
     w.open();
     w.field("arrangement", c.arrangement);
@@ -225,7 +225,7 @@ void playbackWriteCue(PlaybackTextWriter& w, const PlaybackStand::PlaybackCue& c
     w.close();
 }
 
-void playbackWriteSong(PlaybackTextWriter& w, const PlaybackStand::Lied& l)
+void playbackWriteSong(PlaybackTextWriter& w, const PlaybackStatus::Lied& l)
 {
     w.open();
     w.key("arrangements");
@@ -259,7 +259,7 @@ void playbackWriteSong(PlaybackTextWriter& w, const PlaybackStand::Lied& l)
     w.close();
 }
 
-void playbackWriteCurrent(PlaybackTextWriter& w, const PlaybackStand::Aktuell& a)
+void playbackWriteCurrent(PlaybackTextWriter& w, const PlaybackStatus::Aktuell& a)
 {
     w.open();
     w.field("arrangement", a.arrangement);
@@ -276,7 +276,7 @@ void playbackWriteCurrent(PlaybackTextWriter& w, const PlaybackStand::Aktuell& a
 
 } // namespace
 
-std::string playbackStateText(const PlaybackStand& s)
+std::string playbackStateText(const PlaybackStatus& s)
 {
     PlaybackTextWriter w(s.songs.size() * 1024 + s.setlists.size() * 256 + 256);
     w.open();

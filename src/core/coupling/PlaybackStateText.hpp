@@ -1,6 +1,6 @@
 #pragma once
 
-// The two other forms of a playback state beside PlaybackStand::parse: its stored text written
+// The two other forms of a playback state beside PlaybackStatus::parse: its stored text written
 // without the value tree, and the body read through the general JSON tree, which parse falls
 // back to for the few bodies its fast reader would read otherwise.
 
@@ -12,9 +12,9 @@
 namespace kelvane {
 
 // The canonical form as text, the same bytes as JSON(stand).dump() (PlaybackStateText.cpp).
-std::string playbackStateText(const PlaybackStand& stand);
+std::string playbackStateText(const PlaybackStatus& stand);
 
-// PlaybackStand::parse through the tree (PlaybackState.cpp): the reference its tests compare with.
-PlaybackStand::Gelesen playbackStateParseThroughTree(std::string_view body, double now);
+// PlaybackStatus::parse through the tree (PlaybackState.cpp): the reference its tests compare with.
+PlaybackStatus::Gelesen playbackStateParseThroughTree(std::string_view body, double now);
 
 } // namespace kelvane

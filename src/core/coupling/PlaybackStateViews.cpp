@@ -8,7 +8,7 @@
 
 namespace kelvane {
 
-const PlaybackStand::Lied* PlaybackStand::lied(const std::optional<std::string>& id) const
+const PlaybackStatus::Lied* PlaybackStatus::lied(const std::optional<std::string>& id) const
 {
     if (!id) return nullptr;
     for (const auto& l : songs)
@@ -16,7 +16,7 @@ const PlaybackStand::Lied* PlaybackStand::lied(const std::optional<std::string>&
     return nullptr;
 }
 
-const PlaybackStand::Setlist* PlaybackStand::activeSetlistObject() const
+const PlaybackStatus::Setlist* PlaybackStatus::activeSetlistObject() const
 {
     if (activeSetlist)
         for (const auto& s : setlists)
@@ -25,7 +25,7 @@ const PlaybackStand::Setlist* PlaybackStand::activeSetlistObject() const
     return nullptr;
 }
 
-std::vector<PlaybackStand::RunningOrderStep> PlaybackStand::runningOrder() const
+std::vector<PlaybackStatus::RunningOrderStep> PlaybackStatus::runningOrder() const
 {
     std::vector<RunningOrderStep> out;
     auto first = [](const Lied& l) -> const Arrangement* {
@@ -50,7 +50,7 @@ std::vector<PlaybackStand::RunningOrderStep> PlaybackStand::runningOrder() const
     return out;
 }
 
-std::string PlaybackStand::numberText(double value)
+std::string PlaybackStatus::numberText(double value)
 {
     if (std::trunc(value) == value && std::fabs(value) < 9e18) return std::to_string(static_cast<long long>(value));
     char buffer[64];
@@ -58,7 +58,7 @@ std::string PlaybackStand::numberText(double value)
     return buffer;
 }
 
-std::vector<std::string> PlaybackStand::contextRows(std::size_t maxSongs, bool withCurrent) const
+std::vector<std::string> PlaybackStatus::contextRows(std::size_t maxSongs, bool withCurrent) const
 {
     std::vector<std::string> out;
     if (const auto* setlist = activeSetlistObject()) {
@@ -105,7 +105,7 @@ std::vector<std::string> PlaybackStand::contextRows(std::size_t maxSongs, bool w
     return out;
 }
 
-JSON PlaybackStand::zusammenfassung() const
+JSON PlaybackStatus::zusammenfassung() const
 {
     std::int64_t cueCount = 0;
     for (const auto& l : songs) cueCount += static_cast<std::int64_t>(l.cues.size());

@@ -34,7 +34,7 @@ PlatformMessage platformScheduleNotice(const JSON& m)
     }
     z.endTimeOfDay = platform::text(m, "endeUhrzeit");
     z.text = platform::text(m, "text");
-    return platformCase(PlatformMessage::Zeitplan{std::move(z)});
+    return platformCase(PlatformMessage::Schedule{std::move(z)});
 }
 
 } // namespace

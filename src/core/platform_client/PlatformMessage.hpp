@@ -60,9 +60,9 @@ struct Waechter {
     std::string text;
     bool operator==(const Waechter&) const = default;
 };
-struct Zeitplan {
+struct Schedule {
     ScheduleNotice meldung;
-    bool operator==(const Zeitplan&) const = default;
+    bool operator==(const Schedule&) const = default;
 };
 struct Pong {
     bool operator==(const Pong&) const = default;
@@ -81,11 +81,11 @@ struct PlatformMessage {
     using Fehler = platform_Message::Fehler;
     using Uebernommen = platform_Message::Uebernommen;
     using Waechter = platform_Message::Waechter;
-    using Zeitplan = platform_Message::Zeitplan;
+    using Schedule = platform_Message::Schedule;
     using Pong = platform_Message::Pong;
     using Unbekannt = platform_Message::Unbekannt;
 
-    std::variant<Bereit, Status, Satz, Fehler, Uebernommen, Waechter, Zeitplan, Pong, Unbekannt> fall = Unbekannt{};
+    std::variant<Bereit, Status, Satz, Fehler, Uebernommen, Waechter, Schedule, Pong, Unbekannt> fall = Unbekannt{};
 
     static constexpr std::string_view errorStandard = "Fehler auf der Plattform.";
     // The platform's texts go into the status and the log: longer ones are cut, in graphemes,

@@ -732,7 +732,7 @@ void PlatformModel::messageProcess(const PlatformMessage& nachricht)
         guard_ = std::make_pair(w->art, w->text);
         return;
     }
-    if (const auto* z = nachricht.as<N::Zeitplan>()) {
+    if (const auto* z = nachricht.as<N::Schedule>()) {
         if (z->meldung.art == "ende_bald") {
             endBald_ = z->meldung;
         } else if (z->meldung.art == "verlaengert") {

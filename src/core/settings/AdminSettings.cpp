@@ -577,7 +577,7 @@ JSON platformLanguageRows(const AppSettings&)
 {
     JSON rows = JSON::array();
     if (!Edition::istKanzelfunk()) return rows;
-    for (const auto& row : PlattformSprachen::alle())
+    for (const auto& row : PlatformLanguages::alle())
         rows.push_back({{"code", row.code},
                         {"nativeName", row.eigen},
                         {"germanName", row.de},

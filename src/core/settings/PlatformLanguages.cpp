@@ -13,7 +13,7 @@ namespace kelvane {
 
 namespace {
 
-using PlatformLanguageRow = PlattformSprachen::Sprache;
+using PlatformLanguageRow = PlatformLanguages::Sprache;
 
 // The platform's own list; the order follows the English names, as the platform shows them.
 constexpr std::array<PlatformLanguageRow, 191> platformLanguagesTable{{
@@ -225,7 +225,7 @@ const std::map<std::string, const PlatformLanguageRow*, std::less<>>& platformLa
 
 } // namespace
 
-std::string PlattformSprachen::Sprache::englisch() const
+std::string PlatformLanguages::Sprache::englisch() const
 {
     UErrorCode status = U_ZERO_ERROR;
     const std::string tag(code);
@@ -244,9 +244,9 @@ std::string PlattformSprachen::Sprache::englisch() const
     return out;
 }
 
-std::span<const PlattformSprachen::Sprache> PlattformSprachen::alle() { return platformLanguagesTable; }
+std::span<const PlatformLanguages::Sprache> PlatformLanguages::alle() { return platformLanguagesTable; }
 
-const PlattformSprachen::Sprache* PlattformSprachen::sprache(std::string_view code)
+const PlatformLanguages::Sprache* PlatformLanguages::sprache(std::string_view code)
 {
     const auto& index = platformLanguagesIndex();
     if (auto it = index.find(text::asciiLower(code)); it != index.end()) return it->second;
@@ -254,13 +254,13 @@ const PlattformSprachen::Sprache* PlattformSprachen::sprache(std::string_view co
     return nullptr;
 }
 
-bool PlattformSprachen::voiceAllowedFor(std::string_view code, bool kanzelfunk)
+bool PlatformLanguages::voiceAllowedFor(std::string_view code, bool kanzelfunk)
 {
     if (!kanzelfunk) return true;
     const Sprache* row = sprache(code);
     return row && row->stimme;
 }
 
-bool PlattformSprachen::voiceAllowed(std::string_view code) { return voiceAllowedFor(code, Edition::istKanzelfunk()); }
+bool PlatformLanguages::voiceAllowed(std::string_view code) { return voiceAllowedFor(code, Edition::istKanzelfunk()); }
 
 } // namespace kelvane

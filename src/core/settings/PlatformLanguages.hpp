@@ -11,9 +11,9 @@
 
 namespace kelvane {
 
-class PlattformSprachen {
+class PlatformLanguages {
 public:
-    PlattformSprachen() = delete;
+    PlatformLanguages() = delete;
 
     struct Sprache {
         std::string_view code;

@@ -55,7 +55,7 @@ std::vector<std::string> SpeakerCardsChoice::namedWords(const std::string& text)
 }
 
 std::optional<std::string> SpeakerCardsChoice::karte(const std::vector<SpeakerHint>& hinweise,
-                                                     const std::vector<Karte>& karten, const std::string& geschlecht,
+                                                     const std::vector<Card>& karten, const std::string& geschlecht,
                                                      double now, const std::optional<std::string>& except)
 {
     std::vector<const SpeakerHint*> ordered;

@@ -27,14 +27,14 @@ namespace SpeakerCardsChoice {
 // Hints older than this are ignored.
 inline constexpr double valid = 120.0;
 
-struct Karte {
+struct Card {
     std::string id;
     std::string name;
     // "male", "female"; anything else counts as no gender.
     std::string gender;
 };
 
-std::optional<std::string> karte(const std::vector<SpeakerHint>& hinweise, const std::vector<Karte>& karten,
+std::optional<std::string> karte(const std::vector<SpeakerHint>& hinweise, const std::vector<Card>& karten,
                                  const std::string& geschlecht, double now,
                                  const std::optional<std::string>& except = std::nullopt);
 

@@ -196,7 +196,7 @@ public:
     Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
     Task<void> noteLine(LogLevel level, std::string message) override;
     // The playback app's state (LiveSessionPlayback.cpp).
-    Task<void> playbackChanged(PlaybackStand stand) override;
+    Task<void> playbackChanged(PlaybackStatus stand) override;
     // The song order the AI director's prompt lists; empty while no bridge app sent one.
     const std::vector<std::string>& liedablauf() const;
 

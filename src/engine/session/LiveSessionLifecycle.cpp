@@ -121,7 +121,7 @@ LiveSession::Task<void> LiveSession::refreshVoiceDescriptions()
         if (!language.offered) continue;
         // The product edition speaks only the languages the platform has a voice for.
         if ((language.voiceIdentifier && language.voiceIdentifier->empty()) ||
-            !PlattformSprachen::voiceAllowed(language.code)) {
+            !PlatformLanguages::voiceAllowed(language.code)) {
             descriptions[language.code] = "nur Text";
         } else if (synthesizer) {
             auto description = co_await synthesizer->voiceDescription(language.code);

@@ -5,7 +5,7 @@
 
 namespace kelvane {
 
-LiveSession::Task<void> LiveSession::playbackChanged(PlaybackStand stand)
+LiveSession::Task<void> LiveSession::playbackChanged(PlaybackStatus stand)
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveSession::playbackChanged, std::move(stand));

@@ -434,9 +434,9 @@ bool SessionVideoSpeaker::costsLimitReached()
     return limit > 0 && state_.usd >= limit;
 }
 
-std::vector<SpeakerCardsChoice::Karte> SessionVideoSpeaker::karten()
+std::vector<SpeakerCardsChoice::Card> SessionVideoSpeaker::karten()
 {
-    std::vector<SpeakerCardsChoice::Karte> out;
+    std::vector<SpeakerCardsChoice::Card> out;
     for (const auto& card : host_.speakerStore().profiles()) out.push_back({card.id, card.name, card.gender});
     return out;
 }

@@ -153,7 +153,7 @@ private:
     std::pair<int, int> sourceSize();
     void fillDetection(VideoSpeakerStatus& status);
     bool costsLimitReached();
-    std::vector<SpeakerCardsChoice::Karte> karten();
+    std::vector<SpeakerCardsChoice::Card> karten();
     std::optional<std::string> cardsName(const std::optional<std::string>& id);
     std::optional<Picture> latestPicture();
     void applyFaceCheck(bool neu, const std::vector<VideoFaceFrame>& rahmen, double sekunden);

@@ -386,7 +386,7 @@ std::string CouplingHub::ablehnungsHint(const std::optional<std::string>& grund)
     return "Dort ist ein anderes eingetragen – in allen Apps gleich eintragen.";
 }
 
-asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCoupling::Schluessel schluessel)
+asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCoupling::Key schluessel)
 {
     using namespace asio::experimental::awaitable_operators;
     const auto adresse = BonjourLogic::url(*app.host, *app.port, app.pfad);

@@ -128,7 +128,7 @@ private:
     static boost::asio::awaitable<void> run(std::weak_ptr<CouplingHub> weak, std::chrono::milliseconds abstand);
     // A changed Bonjour switch applied at once while the hub task runs.
     void bonjourNow();
-    boost::asio::awaitable<void> appCheck(CouplingHubApps::App app, KelvaneCoupling::Schluessel schluessel);
+    boost::asio::awaitable<void> appCheck(CouplingHubApps::App app, KelvaneCoupling::Key schluessel);
     double jetzt() const { return config_.clock->now(); }
 
     boost::asio::any_io_executor executor_;

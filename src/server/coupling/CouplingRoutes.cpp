@@ -118,7 +118,7 @@ bool couplingIsIntern(const Request& request, const CouplingHub& zentrale)
     return mark && !zentrale.internGeheimnis().empty() && credentials::equalSecrets(*mark, zentrale.internGeheimnis());
 }
 
-JSON couplingAnswer(const Request& request, CouplingHub& zentrale, const std::optional<K::Schluessel>& key)
+JSON couplingAnswer(const Request& request, CouplingHub& zentrale, const std::optional<K::Key>& key)
 {
     JSON out{{"app", "translation"},
              {"verfahren", std::string(K::version)},
@@ -171,12 +171,12 @@ asio::awaitable<Response> couplingPresenterPut(const RouteContext& self, Request
 
 asio::awaitable<Response> couplingPlaybackPut(const RouteContext& self, Request& request)
 {
-    const std::string body = co_await request.collectBody(PlaybackStand::maxBody);
+    const std::string body = co_await request.collectBody(PlaybackStatus::maxBody);
     const double now = self.config().clock->now();
-    std::optional<PlaybackStand::Gelesen> wasRead;
+    std::optional<PlaybackStatus::Gelesen> wasRead;
     try {
-        wasRead = PlaybackStand::parse(body, now);
-    } catch (const PlaybackStand::Fehler& e) {
+        wasRead = PlaybackStatus::parse(body, now);
+    } catch (const PlaybackStatus::Fehler& e) {
         throw HTTPError(400, std::string(e.what()));
     }
     auto warnungen = std::move(wasRead->warnungen);
@@ -185,7 +185,7 @@ asio::awaitable<Response> couplingPlaybackPut(const RouteContext& self, Request&
         warnungen.push_back("revision " + std::to_string(*wasRead->stand.revision) + " ist kleiner als die vorige (" +
                             std::to_string(*alt->stand.revision) + ") – trotzdem übernommen");
     const auto von = couplingSender(request, self.zentrale().internGeheimnis());
-    PlaybackStand stand = wasRead->stand;
+    PlaybackStatus stand = wasRead->stand;
     self.playback().setzen({std::move(wasRead->stand), warnungen, von});
     self.broadcaster().broadcast(ServerEvent::Zeile{APIFormat::message("playback", self.playback().json())});
     if (auto playback = self.controller<PlaybackController>()) co_await playback->playbackChanged(stand);
@@ -203,7 +203,7 @@ asio::awaitable<Response> couplingCurrentPut(const RouteContext& self, Request& 
     const std::string body = co_await request.collectBody(couplingCurrentBody);
     auto parsed = APIFormat::parse(body);
     if (!parsed || !parsed->is_object()) throw HTTPError(400, std::string("Body muss ein JSON-Objekt sein"));
-    auto aktuell = PlaybackStand::parseCurrent(*parsed);
+    auto aktuell = PlaybackStatus::parseCurrent(*parsed);
     auto updated = self.playback().currentSet(aktuell);
     if (!updated) throw HTTPError(400, std::string("erst den ganzen Stand schicken (PUT /api/v1/playback)"));
     JSON objekt = JSON(aktuell);

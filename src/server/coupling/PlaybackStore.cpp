@@ -18,7 +18,7 @@ PlaybackStore::PlaybackStore(std::optional<std::filesystem::path> datei) : file_
         JSON parsed = JSON::parse(*text, nullptr, false);
         try {
             if (!parsed.is_discarded()) {
-                state_ = Eintrag{parsed.get<PlaybackStand>(), {}, std::nullopt};
+                state_ = Eintrag{parsed.get<PlaybackStatus>(), {}, std::nullopt};
                 return;
             }
         } catch (const std::exception&) {
@@ -48,7 +48,7 @@ void PlaybackStore::setzen(Eintrag eintrag)
     state_ = std::move(eintrag);
 }
 
-std::optional<PlaybackStore::Eintrag> PlaybackStore::currentSet(PlaybackStand::Aktuell aktuell)
+std::optional<PlaybackStore::Eintrag> PlaybackStore::currentSet(PlaybackStatus::Aktuell aktuell)
 {
     std::lock_guard lock(mutex_);
     if (!state_) return std::nullopt;

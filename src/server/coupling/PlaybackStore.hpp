@@ -21,7 +21,7 @@ namespace kelvane {
 class PlaybackStore {
 public:
     struct Eintrag {
-        PlaybackStand stand;
+        PlaybackStatus stand;
         std::vector<std::string> warnungen;
         std::optional<std::string> von;
     };
@@ -33,7 +33,7 @@ public:
     // Written to the file, then held; WriteError when the file could not be written, and the
     // store keeps what it had.
     void setzen(Eintrag eintrag);
-    std::optional<Eintrag> currentSet(PlaybackStand::Aktuell aktuell);
+    std::optional<Eintrag> currentSet(PlaybackStatus::Aktuell aktuell);
     // The answer of GET /api/v1/playback.
     JSON json() const;
 

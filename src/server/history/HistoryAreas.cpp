@@ -125,7 +125,7 @@ asio::awaitable<void> historyWriteMapping(ProPresenterControllerPtr c, std::stri
 asio::awaitable<Bytes> historyReadInterface(InterfaceOutputsControllerPtr c)
 {
     const auto answer = co_await c->interfaceOutputJSON();
-    co_return VerlaufBereiche::settingsObject(answer);
+    co_return HistoryAreas::settingsObject(answer);
 }
 
 asio::awaitable<void> historyWriteInterface(InterfaceOutputsControllerPtr c, std::string state)
@@ -136,7 +136,7 @@ asio::awaitable<void> historyWriteInterface(InterfaceOutputsControllerPtr c, std
 asio::awaitable<Bytes> historyReadVideo(VideoSpeakerControllerPtr c)
 {
     const auto answer = co_await c->videoSpeakerJSON();
-    co_return VerlaufBereiche::settingsObject(answer);
+    co_return HistoryAreas::settingsObject(answer);
 }
 
 asio::awaitable<void> historyWriteVideo(VideoSpeakerControllerPtr c, std::string state)
@@ -209,7 +209,7 @@ JSON savedAttributes(const JSON& card)
 
 } // namespace
 
-const std::set<std::string, std::less<>>& VerlaufBereiche::settingsExclude()
+const std::set<std::string, std::less<>>& HistoryAreas::settingsExclude()
 {
     static const std::set<std::string, std::less<>> paths{
         "version",
@@ -242,7 +242,7 @@ const std::set<std::string, std::less<>>& VerlaufBereiche::settingsExclude()
     return paths;
 }
 
-std::optional<std::string> VerlaufBereiche::settingsObject(std::string_view antwort)
+std::optional<std::string> HistoryAreas::settingsObject(std::string_view antwort)
 {
     auto parsed = HistoryJSON::lesen(antwort);
     if (!parsed || !parsed->is_object()) return std::nullopt;
@@ -251,7 +251,7 @@ std::optional<std::string> VerlaufBereiche::settingsObject(std::string_view antw
     return HistoryJSON::daten(*it);
 }
 
-asio::awaitable<void> VerlaufBereiche::speakerCardsWrite(SpeakerControllerPtr controller, std::string ziel)
+asio::awaitable<void> HistoryAreas::speakerCardsWrite(SpeakerControllerPtr controller, std::string ziel)
 {
     const auto target = arrayOfObjects(ziel);
     if (!target) throw HistoryError::fehlgeschlagen("Sprecherkarten nicht lesbar");
@@ -298,19 +298,19 @@ asio::awaitable<void> VerlaufBereiche::speakerCardsWrite(SpeakerControllerPtr co
     }
 }
 
-HistoryArea VerlaufBereiche::accesses(HistoryArea::Lesen lesen, HistoryArea::Schreiben schreiben)
+HistoryArea HistoryAreas::accesses(HistoryArea::Lesen lesen, HistoryArea::Schreiben schreiben)
 {
     return HistoryArea{"zugaenge",           "Zugänge (OSC, RossTalk, Vuvezivir)",
                        HistoryPart{},        std::move(lesen),
                        std::move(schreiben), nullptr};
 }
 
-std::vector<HistoryArea> VerlaufBereiche::fuer(LiveSessionControllerPtr controller)
+std::vector<HistoryArea> HistoryAreas::fuer(LiveSessionControllerPtr controller)
 {
     return fuer(ControllerRoles::of(controller));
 }
 
-std::vector<HistoryArea> VerlaufBereiche::fuer(const ControllerRoles& roles)
+std::vector<HistoryArea> HistoryAreas::fuer(const ControllerRoles& roles)
 {
     const auto settings = roles.get<SettingsController>();
     const auto glossary = roles.get<GlossaryController>();
@@ -327,7 +327,7 @@ std::vector<HistoryArea> VerlaufBereiche::fuer(const ControllerRoles& roles)
                                 HistoryPart{settingsExclude(), {{"languages", "code"}}},
                                 [settings] { return historyReadSettings(settings); },
                                 [settings](std::string s) { return historyWriteSettings(settings, std::move(s)); },
-                                &VerlaufBereiche::settingsDescribe});
+                                &HistoryAreas::settingsDescribe});
     areas.push_back(
         HistoryArea{"glossar", "Glossar", glossaryList(), [glossary] { return historyReadGlossary(glossary); },
                     [glossary](std::string s) { return historyWriteGlossary(glossary, std::move(s)); },
@@ -342,11 +342,11 @@ std::vector<HistoryArea> VerlaufBereiche::fuer(const ControllerRoles& roles)
     areas.push_back(HistoryArea{
         "ablauf", "Ablauf", HistoryWhole{}, [runningOrder] { return historyReadRunningOrder(runningOrder); },
         [runningOrder](std::string s) { return historyWriteRunningOrder(runningOrder, std::move(s)); },
-        &VerlaufBereiche::runningOrderDescribe});
+        &HistoryAreas::runningOrderDescribe});
     areas.push_back(HistoryArea{"training", "Training", trainingList(),
                                 [training] { return historyReadTraining(training); },
                                 [training](std::string s) { return historyWriteTraining(training, std::move(s)); },
-                                &VerlaufBereiche::trainingDescribe});
+                                &HistoryAreas::trainingDescribe});
     areas.push_back(HistoryArea{
         "zuordnung", "ProPresenter-Zuordnung", HistoryWhole{}, [presenter] { return historyReadMapping(presenter); },
         [presenter](std::string s) { return historyWriteMapping(presenter, std::move(s)); }, nullptr});
@@ -356,9 +356,9 @@ std::vector<HistoryArea> VerlaufBereiche::fuer(const ControllerRoles& roles)
                                 nullptr});
     areas.push_back(HistoryArea{
         "video", "Sprecher über das Bild", HistoryPart{}, [video] { return historyReadVideo(video); },
-        [video](std::string s) { return historyWriteVideo(video, std::move(s)); }, &VerlaufBereiche::videoDescribe});
+        [video](std::string s) { return historyWriteVideo(video, std::move(s)); }, &HistoryAreas::videoDescribe});
     areas.push_back(HistoryArea{"apps", "Verbundene Apps", HistoryPart{}, historyReadsNothing(),
-                                historyWritesNothing("Verbundene Apps"), &VerlaufBereiche::appsDescribe});
+                                historyWritesNothing("Verbundene Apps"), &HistoryAreas::appsDescribe});
     return areas;
 }
 

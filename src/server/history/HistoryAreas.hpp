@@ -24,7 +24,7 @@ namespace kelvane {
 
 class SpeakerController;
 
-struct VerlaufBereiche {
+struct HistoryAreas {
     // einstellungen, glossar, hinweise, sprecher, runningOrder, training, zuordnung, interface,
     // video, apps, in this order. An area whose owner offers no operations yet (connected apps)
     // reads none, so nothing of it is recorded.

@@ -66,7 +66,7 @@ std::optional<std::string> oneLanguageChange(const HistoryChange& a)
             if (const JSON* c = historyTextMember(&language, "code")) codes.insert(c->get<std::string>());
     std::vector<std::string> changed;
     for (const auto& code : codes)
-        if (VerlaufBereiche::languageChanged(code, *before, *after)) changed.push_back(code);
+        if (HistoryAreas::languageChanged(code, *before, *after)) changed.push_back(code);
     if (changed.size() != 1) return std::nullopt;
     const std::string& code = changed.front();
     const JSON* inBefore = languageWithCode(*before, code);
@@ -83,7 +83,7 @@ std::optional<std::string> oneLanguageChange(const HistoryChange& a)
 
 std::string settingsLabel(const std::string& path)
 {
-    const auto& labels = VerlaufBereiche::settingsTitle();
+    const auto& labels = HistoryAreas::settingsTitle();
     std::vector<std::string> pieces;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -101,7 +101,7 @@ std::string settingsLabel(const std::string& path)
 
 } // namespace
 
-const std::map<std::string, std::string, std::less<>>& VerlaufBereiche::settingsTitle()
+const std::map<std::string, std::string, std::less<>>& HistoryAreas::settingsTitle()
 {
     static const std::map<std::string, std::string, std::less<>> labels{
         {"languages", "Sprachen"},
@@ -145,12 +145,12 @@ const std::map<std::string, std::string, std::less<>>& VerlaufBereiche::settings
     return labels;
 }
 
-bool VerlaufBereiche::languageChanged(std::string_view code, const JSON& alt, const JSON& neu)
+bool HistoryAreas::languageChanged(std::string_view code, const JSON& alt, const JSON& neu)
 {
     return !HistoryJSON::same(languageWithCode(alt, code), languageWithCode(neu, code));
 }
 
-std::string VerlaufBereiche::settingsDescribe(const HistoryChange& change)
+std::string HistoryAreas::settingsDescribe(const HistoryChange& change)
 {
     if (auto language = oneLanguageChange(change)) return *language;
     std::vector<std::string> labels;
@@ -168,8 +168,8 @@ std::string VerlaufBereiche::settingsDescribe(const HistoryChange& change)
     return out;
 }
 
-std::string VerlaufBereiche::listDescribe(const HistoryChange& change, std::string_view einzeln,
-                                          std::string_view several, std::string_view feld)
+std::string HistoryAreas::listDescribe(const HistoryChange& change, std::string_view einzeln, std::string_view several,
+                                       std::string_view feld)
 {
     const auto& pairs = change.eintraege;
     auto nameIn = [&](const std::optional<JSON>& item) -> const JSON* {
@@ -208,13 +208,13 @@ std::string VerlaufBereiche::listDescribe(const HistoryChange& change, std::stri
     return std::string(several) + " (" + std::to_string(pairs.size()) + " Einträge)";
 }
 
-std::string VerlaufBereiche::trainingDescribe(const HistoryChange& change)
+std::string HistoryAreas::trainingDescribe(const HistoryChange& change)
 {
     if (change.eintraege.empty()) return "Training: ignorierte Vorschläge";
     return listDescribe(change, "Training-Beispiel", "Training-Beispiele", "text");
 }
 
-std::string VerlaufBereiche::runningOrderDescribe(const HistoryChange& change)
+std::string HistoryAreas::runningOrderDescribe(const HistoryChange& change)
 {
     std::size_t count = 0;
     if (change.neu && change.neu->is_object()) {
@@ -224,7 +224,7 @@ std::string VerlaufBereiche::runningOrderDescribe(const HistoryChange& change)
     return "Ablauf (" + std::to_string(count) + " Einträge)";
 }
 
-std::string VerlaufBereiche::videoDescribe(const HistoryChange& change)
+std::string HistoryAreas::videoDescribe(const HistoryChange& change)
 {
     const auto& paths = change.pfade;
     if (paths.size() == 1 && paths.front() == "enabled" && change.neu && change.neu->is_object()) {
@@ -240,7 +240,7 @@ std::string VerlaufBereiche::videoDescribe(const HistoryChange& change)
     return "Sprecher über das Bild";
 }
 
-std::string VerlaufBereiche::appsDescribe(const HistoryChange& change)
+std::string HistoryAreas::appsDescribe(const HistoryChange& change)
 {
     if (change.pfade.size() == 1 && change.pfade.front() == "bonjour") return "Verbundene Apps: Bonjour";
     return "Verbundene Apps: Adressen";

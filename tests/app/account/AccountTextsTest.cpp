@@ -114,9 +114,9 @@ TEST(AccountTexts, TheLoginButtonIsOffWhileAStepRuns)
 {
     AccountState stand;
     stand.zustand = AccountPhase::signedOut;
-    EXPECT_EQ(signIn(stand), (Anmeldung{false, true, ""}));
+    EXPECT_EQ(signIn(stand), (SignIn{false, true, ""}));
     stand.arbeitet = true;
-    EXPECT_EQ(signIn(stand), (Anmeldung{false, false, ""}));
+    EXPECT_EQ(signIn(stand), (SignIn{false, false, ""}));
     stand.browserURL = "https://konto.example/konto/app-anmelden?x";
     EXPECT_TRUE(signIn(stand).wartet);
     stand = {};
@@ -128,9 +128,9 @@ TEST(AccountTexts, TheBarsTitleFollowsTheKindOfNotice)
 {
     EXPECT_FALSE(hinweis(std::nullopt).zeigen);
     const auto over = hinweis(SenderNotice::adopted("Die Website sendet jetzt."));
-    EXPECT_EQ(over, (Hinweis{true, "Übernommen von der Website", "Die Website sendet jetzt."}));
+    EXPECT_EQ(over, (Notice{true, "Übernommen von der Website", "Die Website sendet jetzt."}));
     const auto aktiv = hinweis(SenderNotice::senderActive("Das iPad im Saal sendet."));
-    EXPECT_EQ(aktiv, (Hinweis{true, "Ein anderes Gerät sendet gerade", "Das iPad im Saal sendet."}));
+    EXPECT_EQ(aktiv, (Notice{true, "Ein anderes Gerät sendet gerade", "Das iPad im Saal sendet."}));
 }
 
 TEST(AccountTexts, TheLogosBarsScaleWithItsEdge)

@@ -184,9 +184,9 @@ TEST(ConnectionsTexts, TheSummary)
     KelvaneConnectionsModel m(false);
     auto lines = T::zusammenfassung(m, {{"Extra", true, "vom Gastgeber"}});
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], (T::Punkt{"Netzwerk", true, "keine Adresse"}));
-    EXPECT_EQ(lines[1], (T::Punkt{"Gemeinsames Passwort", false, "noch nicht eingetragen"}));
-    EXPECT_EQ(lines[2], (T::Punkt{"Verbundene Apps", false, "noch keine – später erneut prüfen"}));
+    EXPECT_EQ(lines[0], (T::Point{"Netzwerk", true, "keine Adresse"}));
+    EXPECT_EQ(lines[1], (T::Point{"Gemeinsames Passwort", false, "noch nicht eingetragen"}));
+    EXPECT_EQ(lines[2], (T::Point{"Verbundene Apps", false, "noch keine – später erneut prüfen"}));
     EXPECT_EQ(lines[3].titel, "Extra");
 
     m.setNet(KelvaneNetState{{{"eth0", "Ethernet", "192.168.7.20"}}, KelvaneNetState::Bewertung::warnung, "x"});
@@ -209,12 +209,12 @@ TEST(ConnectionsTexts, TheSummary)
     m.setClaude(KelvaneClaudeState{true, "Bereit für Claude", {}, {}, {}, {}});
     lines = T::zusammenfassung(m);
     ASSERT_EQ(lines.size(), 6u);
-    EXPECT_EQ(lines[0], (T::Punkt{"Netzwerk", false, "Ethernet · 192.168.7.20"}));
-    EXPECT_EQ(lines[1], (T::Punkt{"Gemeinsames Passwort", false, "eine App meldet „Passwort stimmt nicht“"}));
-    EXPECT_EQ(lines[2], (T::Punkt{"Verbundene Apps", true, "Show, Bridge"}));
-    EXPECT_EQ(lines[3], (T::Punkt{"Claude", true, "hinterlegt"}));
-    EXPECT_EQ(lines[4], (T::Punkt{"ElevenLabs", false, "Schlüssel ungültig"}));
-    EXPECT_EQ(lines[5], (T::Punkt{"Claude & MCP", true, "Bereit für Claude"}));
+    EXPECT_EQ(lines[0], (T::Point{"Netzwerk", false, "Ethernet · 192.168.7.20"}));
+    EXPECT_EQ(lines[1], (T::Point{"Gemeinsames Passwort", false, "eine App meldet „Passwort stimmt nicht“"}));
+    EXPECT_EQ(lines[2], (T::Point{"Verbundene Apps", true, "Show, Bridge"}));
+    EXPECT_EQ(lines[3], (T::Point{"Claude", true, "hinterlegt"}));
+    EXPECT_EQ(lines[4], (T::Point{"ElevenLabs", false, "Schlüssel ungültig"}));
+    EXPECT_EQ(lines[5], (T::Point{"Claude & MCP", true, "Bereit für Claude"}));
 
     m.shownApps.clear();
     EXPECT_EQ(T::zusammenfassung(m).size(), 5u);

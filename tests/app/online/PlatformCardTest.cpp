@@ -12,7 +12,7 @@ namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
 struct PlattformKarteTest : AppModelFixture {
-    PlattformKarte& karte()
+    PlatformCard& karte()
     {
         auto s = setup();
         s.kanzelfunk = true;

@@ -154,7 +154,7 @@ TEST(Coupling, LoadingKeepsTheCouplingAliveWhenItsOwnerLetsGoMeanwhile)
     auto k = std::make_shared<Coupling>(store);
     boost::asio::io_context io;
     std::promise<bool> fertig;
-    boost::asio::co_spawn(io, k->laden(), [&](std::exception_ptr e, std::optional<KelvaneCoupling::Schluessel> key) {
+    boost::asio::co_spawn(io, k->laden(), [&](std::exception_ptr e, std::optional<KelvaneCoupling::Key> key) {
         fertig.set_value(!e && key.has_value());
     });
     std::thread runner([&] { io.run(); });

@@ -13,8 +13,8 @@ namespace KELVANE_FILE_LOCAL {
 namespace K = KelvaneCoupling;
 using K::Fehler;
 
-const K::Schluessel schluessel = K::Schluessel::offRawData(std::string(32, 'k'));
-const K::Schluessel other = K::Schluessel::offRawData(std::string(32, 'x'));
+const K::Key schluessel = K::Key::offRawData(std::string(32, 'k'));
+const K::Key other = K::Key::offRawData(std::string(32, 'x'));
 constexpr double jetzt = 1'700'000'000;
 
 struct Anfrage {
@@ -24,15 +24,14 @@ struct Anfrage {
     K::Kopfzeilen head;
 };
 
-Anfrage isSigned(const K::Schluessel& key = schluessel, std::string nonce = "nonce-0123456789abc", double zeit = jetzt)
+Anfrage isSigned(const K::Key& key = schluessel, std::string nonce = "nonce-0123456789abc", double zeit = jetzt)
 {
     Anfrage a;
     a.head = K::headerLines(key, a.methode, a.pfad, a.body, "Presenter", std::string("Pult"), zeit, nonce);
     return a;
 }
 
-K::Pruefer::Ergebnis pruefe(K::Pruefer& p, const Anfrage& a, std::optional<K::Schluessel> key = schluessel,
-                            double now = jetzt)
+K::Pruefer::Ergebnis pruefe(K::Pruefer& p, const Anfrage& a, std::optional<K::Key> key = schluessel, double now = jetzt)
 {
     auto lookup = [&](std::string_view name) -> std::optional<std::string> {
         for (const auto& [n, v] : a.head)
@@ -68,7 +67,7 @@ TEST(KelvaneCoupling, VerifierOrderTable)
     struct Case {
         const char* name;
         std::function<void(Anfrage&)> change;
-        std::optional<K::Schluessel> key;
+        std::optional<K::Key> key;
         Fehler expected;
     };
     const std::vector<Case> cases{
@@ -249,16 +248,16 @@ TEST(KelvaneCoupling, ConstantTimeComparison)
 // One derivation per case: each costs 210000 iterations.
 TEST(KelvaneCoupling, KeyDerivationTrimsAndKeepsTheLengthRule)
 {
-    const auto a = K::Schluessel::offPassword("  geheim  ");
-    const auto b = K::Schluessel::offPassword("geheim");
+    const auto a = K::Key::offPassword("  geheim  ");
+    const auto b = K::Key::offPassword("geheim");
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->key.size(), 32u);
     EXPECT_EQ(*a, *b);
     EXPECT_EQ(a->pruefzeichen().size(), 4u);
     for (char c : a->pruefzeichen()) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F'));
-    EXPECT_FALSE(K::Schluessel::offPassword("fuenf").has_value());
-    EXPECT_FALSE(K::Schluessel::offPassword(std::string(201, 'p')).has_value());
-    EXPECT_TRUE(K::Schluessel::offPassword(std::string(200, 'p')).has_value());
+    EXPECT_FALSE(K::Key::offPassword("fuenf").has_value());
+    EXPECT_FALSE(K::Key::offPassword(std::string(201, 'p')).has_value());
+    EXPECT_TRUE(K::Key::offPassword(std::string(200, 'p')).has_value());
 }
 
 } // namespace KELVANE_FILE_LOCAL

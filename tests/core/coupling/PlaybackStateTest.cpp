@@ -10,7 +10,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using Stand = PlaybackStand;
+using Stand = PlaybackStatus;
 constexpr double now = 1'700'000'100;
 
 Stand::Gelesen wasRead(const JSON& body) { return Stand::parse(body.dump(), now); }

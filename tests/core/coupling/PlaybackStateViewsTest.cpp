@@ -6,7 +6,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using Stand = PlaybackStand;
+using Stand = PlaybackStatus;
 
 Stand stand(const JSON& body) { return Stand::parse(body.dump(), 1000).stand; }
 

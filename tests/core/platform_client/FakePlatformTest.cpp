@@ -139,7 +139,7 @@ TEST(FakePlatform, SenderLinkConversation)
     platform.send(R"({"type":"neu"})");
     EXPECT_EQ(PlatformMessage::lesen(link.lesen()),
               (PlatformMessage{PlatformMessage::Satz{"en", "Peace be with you."}}));
-    EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Zeitplan>());
+    EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Schedule>());
     EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Unbekannt>());
 
     link.text(PlatformMessages::stopp());

@@ -50,7 +50,7 @@ TEST(PlatformMessage, RecordedMessagesOfEveryType)
         {R"({"type":"waechter","art":"stille","text":"Seit 30 s kein Ton"})",
          {N::Waechter{"stille", "Seit 30 s kein Ton"}}},
         {R"({"type":"zeitplan","art":"ende_bald","ende":"2026-12-20T11:30:00Z","endeUhrzeit":"11:30","text":"Noch 10 Minuten","verlaengern":[15,30]})",
-         {N::Zeitplan{{"ende_bald", ende, "11:30", "Noch 10 Minuten", {15, 30}}}}},
+         {N::Schedule{{"ende_bald", ende, "11:30", "Noch 10 Minuten", {15, 30}}}}},
         {R"({"type":"pong"})", {N::Pong{}}},
         {R"({"type":"neu","x":1})", {N::Unbekannt{}}},
     };
@@ -187,11 +187,11 @@ TEST(PlatformMessage, ScheduleNotice)
 {
     EXPECT_TRUE(lies(R"({"type":"zeitplan","text":"x"})").is<N::Unbekannt>());
     auto n = lies(R"({"type":"zeitplan","art":"verlaengert","verlaengern":[15,30,45,"15",30.7,true]})");
-    ASSERT_TRUE(n.is<N::Zeitplan>());
-    EXPECT_EQ(n.as<N::Zeitplan>()->meldung.verlaengern, (std::vector<std::int64_t>{15, 30, 30}));
-    EXPECT_FALSE(n.as<N::Zeitplan>()->meldung.ende);
+    ASSERT_TRUE(n.is<N::Schedule>());
+    EXPECT_EQ(n.as<N::Schedule>()->meldung.verlaengern, (std::vector<std::int64_t>{15, 30, 30}));
+    EXPECT_FALSE(n.as<N::Schedule>()->meldung.ende);
     EXPECT_TRUE(
-        lies(R"({"type":"zeitplan","art":"a","verlaengern":{"a":15}})").as<N::Zeitplan>()->meldung.verlaengern.empty());
+        lies(R"({"type":"zeitplan","art":"a","verlaengern":{"a":15}})").as<N::Schedule>()->meldung.verlaengern.empty());
 }
 
 TEST(PlatformMessage, PongWithExtraKeys) { EXPECT_TRUE(lies(R"({"type":"pong","t":5,"x":[1]})").is<N::Pong>()); }

@@ -247,11 +247,11 @@ TEST(PlatformModel, MessagesChangeTheModelAsTheirCaseSays)
 
     rig.inStrand([](PlatformModel& m) {
         m.messageProcess(N{N::Waechter{"stille", "Seit 2 Minuten Stille"}});
-        m.messageProcess(N{N::Zeitplan{{"ende_bald", 1.0, "11:00", "Endet bald", {15, 30}}}});
+        m.messageProcess(N{N::Schedule{{"ende_bald", 1.0, "11:00", "Endet bald", {15, 30}}}});
     });
     EXPECT_EQ(rig.modell->guard()->second, "Seit 2 Minuten Stille");
     ASSERT_TRUE(rig.modell->endBald());
-    rig.inStrand([](PlatformModel& m) { m.messageProcess(N{N::Zeitplan{{"verlaengert", std::nullopt, {}, {}, {}}}}); });
+    rig.inStrand([](PlatformModel& m) { m.messageProcess(N{N::Schedule{{"verlaengert", std::nullopt, {}, {}, {}}}}); });
     EXPECT_FALSE(rig.modell->endBald());
     EXPECT_FALSE(rig.modell->extendedUntil());
 

@@ -13,7 +13,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using S = PlattformSprachen;
+using S = PlatformLanguages;
 
 TEST(PlattformSprachen, TheCatalogue)
 {

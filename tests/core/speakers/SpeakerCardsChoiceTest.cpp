@@ -9,16 +9,16 @@ namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
 using SpeakerCardsChoice::karte;
-using Karte = SpeakerCardsChoice::Karte;
+using Card = SpeakerCardsChoice::Card;
 
 SpeakerHint hint(std::string name, double t = 1000) { return SpeakerHint{std::move(name), "unklar", "bauchbinde", t}; }
 
 TEST(SpeakerCardsChoice, OnlyAnUnambiguousNameChooses)
 {
-    const std::vector<Karte> cards{{"a", "Anna Vogt", "female"}, {"t", "Tom Berg", "male"}};
+    const std::vector<Card> cards{{"a", "Anna Vogt", "female"}, {"t", "Tom Berg", "male"}};
     EXPECT_FALSE(karte({hint("Pastorin Anna Berg")}, cards, "unklar", 1000));
     EXPECT_EQ(karte({hint("Anna")}, cards, "unklar", 1000), "a");
-    const std::vector<Karte> jonas{{"j", "Jonas Weber", "male"}};
+    const std::vector<Card> jonas{{"j", "Jonas Weber", "male"}};
     EXPECT_FALSE(karte({hint("Pastor Jonas")}, jonas, "w", 1000));
     EXPECT_EQ(karte({hint("Pastor Jonas")}, jonas, "unklar", 1000), "j");
     EXPECT_EQ(karte({hint("Pastor Jonas")}, jonas, "m", 1000), "j");
@@ -30,7 +30,7 @@ TEST(SpeakerCardsChoice, OnlyAnUnambiguousNameChooses)
 
 TEST(SpeakerCardsChoice, AgeOrderAndTheCardLeftOut)
 {
-    const std::vector<Karte> cards{{"a", "Anna Vogt", "female"}, {"t", "Tom Berg", "male"}};
+    const std::vector<Card> cards{{"a", "Anna Vogt", "female"}, {"t", "Tom Berg", "male"}};
     EXPECT_FALSE(karte({hint("Anna", 879)}, cards, "w", 1000));
     EXPECT_EQ(karte({hint("Anna", 880)}, cards, "w", 1000), "a");
     // The newer hint names the card left out; the older one gives the other card.

@@ -160,16 +160,16 @@ TEST(LiveSessionCues, TheSongOrderGoesToTheDirectorOnceAChange)
 {
     CueSession s;
     // One setlist of 16 songs: its heading line and the first 15 songs.
-    PlaybackStand stand;
-    PlaybackStand::Setlist setlist;
+    PlaybackStatus stand;
+    PlaybackStatus::Setlist setlist;
     setlist.id = "s";
     setlist.name = "Sonntag";
     for (int i = 1; i <= 16; ++i) {
-        PlaybackStand::Lied lied;
+        PlaybackStatus::Lied lied;
         lied.id = "l" + std::to_string(i);
         lied.titel = "Lied " + std::to_string(i);
         stand.songs.push_back(lied);
-        PlaybackStand::SetlistEntry entry;
+        PlaybackStatus::SetlistEntry entry;
         entry.lied = lied.id;
         setlist.eintraege.push_back(entry);
     }

@@ -34,7 +34,7 @@ struct Hub {
         CouplingHub::Config c;
         c.datei = std::move(datei);
         c.secret = std::move(secret);
-        c.coupling = Coupling::withKey(KelvaneCoupling::Schluessel::offRawData(std::string(32, 'k')));
+        c.coupling = Coupling::withKey(KelvaneCoupling::Key::offRawData(std::string(32, 'k')));
         c.bonjourAllowed = true;
         c.dnssd = dnssd;
         c.guest = std::make_shared<GuestNetwork>(
@@ -134,7 +134,7 @@ Durchgang through(Hub& hub, const std::vector<std::string>& lines)
 
 TEST(CouplingHub, WithoutItsSecretTheHubVerifiesNoOne)
 {
-    const auto key = KelvaneCoupling::Schluessel::offRawData(std::string(32, 'k'));
+    const auto key = KelvaneCoupling::Key::offRawData(std::string(32, 'k'));
     const auto isSigned = test::signedHeads(key, "GET", "/api/v1/kopplung", "", "presenter", "Pult");
     Hub withoutSecret(noRandomness);
     const auto refused = through(withoutSecret, isSigned);

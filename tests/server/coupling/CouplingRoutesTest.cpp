@@ -18,8 +18,8 @@ namespace KELVANE_FILE_LOCAL {
 namespace K = KelvaneCoupling;
 using test::RunningServer;
 
-const auto schluessel = K::Schluessel::offRawData(std::string(32, 'k'));
-const auto foreign = K::Schluessel::offRawData(std::string(32, 'x'));
+const auto schluessel = K::Key::offRawData(std::string(32, 'k'));
+const auto foreign = K::Key::offRawData(std::string(32, 'x'));
 const std::string admin = "Authorization: Bearer adm";
 
 struct HubServer {
@@ -46,7 +46,7 @@ struct HubServer {
 };
 
 std::vector<std::string> isSigned(std::string_view methode, std::string_view pfad, std::string_view body = "",
-                                  const K::Schluessel& key = schluessel, double offset = 0)
+                                  const K::Key& key = schluessel, double offset = 0)
 {
     return test::signedHeads(key, methode, pfad, body, "presenter", "Pult", offset);
 }

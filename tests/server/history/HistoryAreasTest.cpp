@@ -15,7 +15,7 @@ using test::HistorySession;
 
 class HistoryAreas : public ::testing::Test {
 protected:
-    HistoryAreas() { verlauf->connect(VerlaufBereiche::fuer(session)); }
+    HistoryAreas() { verlauf->connect(kelvane::HistoryAreas::fuer(session)); }
 
     // Runs `change` inside the wrapper for `area`, as a route does.
     template <class T> T wrapped(const std::string& area, std::function<asio::awaitable<T>()> change,
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(HistoryAreas, TenAreasWithoutControlAdapters)
 {
-    const auto areas = VerlaufBereiche::fuer(session);
+    const auto areas = kelvane::HistoryAreas::fuer(session);
     std::vector<std::string> names;
     for (const auto& a : areas) names.push_back(a.name);
     EXPECT_EQ(names, (std::vector<std::string>{"einstellungen", "glossar", "hinweise", "sprecher", "ablauf", "training",
@@ -52,7 +52,7 @@ TEST_F(HistoryAreas, TenAreasWithoutControlAdapters)
     EXPECT_EQ(std::count(registered.begin(), registered.end(), "zugaenge"), 0);
     EXPECT_EQ(verlauf->bereich("hinweise")->titel, "Hinweise für heute");
 
-    verlauf->connect({VerlaufBereiche::accesses({}, {})});
+    verlauf->connect({kelvane::HistoryAreas::accesses({}, {})});
     EXPECT_EQ(verlauf->bereich("zugaenge")->titel, "Zugänge (OSC, RossTalk, Vuvezivir)");
 }
 
@@ -162,7 +162,7 @@ TEST_F(HistoryAreas, ARestoredCardWithoutAUsablePictureLosesIt)
 {
     for (const char* photo : {"", R"(,"photoBase64":"")", R"(,"photoBase64":"ä!")"}) {
         session = std::make_shared<HistorySession>();
-        verlauf->connect(VerlaufBereiche::fuer(session));
+        verlauf->connect(kelvane::HistoryAreas::fuer(session));
         session->setCards(JSON::parse(R"([{"id":"a","name":"Anna","photoBase64":"cGhvdG8="}])"));
         writeCards(std::string(R"([{"id":"a","name":"Anna")") + photo + "}]");
         const auto calls = session->calls();

@@ -7,7 +7,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using B = VerlaufBereiche;
+using B = HistoryAreas;
 
 HistoryChange paths(std::vector<std::string> p, const char* alt = "{}", const char* neu = "{}")
 {

@@ -105,7 +105,7 @@ struct CuePlanner {
     };
 
     // The sermon point being announced.
-    struct Punkt {
+    struct Point {
         Outline::Marker marker;
         double at = 0;
         // The heading it points to.
@@ -114,7 +114,7 @@ struct CuePlanner {
         std::string text;
         // Its heading was identified.
         bool done = false;
-        bool operator==(const Punkt&) const = default;
+        bool operator==(const Point&) const = default;
     };
 
     struct Stimme {
@@ -250,7 +250,7 @@ struct CuePlanner {
     bool hadSpeech = false;
     std::optional<double> notAllowedSince;
     bool afterLobpreis = false;
-    std::optional<Punkt> point;
+    std::optional<Point> point;
     double lastMarkerAt = minusInfinity;
     std::vector<RunningOrder::Eintrag> headings;
     std::map<std::string, int> numbers;

@@ -54,7 +54,7 @@ CuePlanner::Cues CuePlanner::sermonPoint(std::string_view text, bool partial, do
     if (m && (!point || now - point->at > pointWindow || point->marker.ordinal != m->ordinal ||
               point->marker.needsTitle != m->needsTitle)) {
         const auto h = headingID(m->ordinal);
-        point = Punkt{*m, now, h, "", false};
+        point = Point{*m, now, h, "", false};
         lastMarkerAt = now;
         if (!m->needsTitle && h && !isShown(h, std::nullopt))
             if (const RunningOrder::Eintrag* e = runningOrder.eintrag(*h); e && !sureWithID(Cue::Art::announcement, *h))
