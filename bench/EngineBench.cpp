@@ -73,11 +73,11 @@ void BM_EngineStartAndStopServer(benchmark::State& state)
     double startMax = 0, stopMax = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        runOn(io, session, [&] { return engine->startServer(0); });
+        runOn(io, session, [&] { return engine->serverEngine().startServer(0); });
         const auto t1 = Clock::now();
         std::optional<int> port;
         runOn(io, session, [&]() -> asio::awaitable<void> { port = co_await engine->server()->listeningPort(); });
-        runOn(io, session, [&] { return engine->stopServer(); });
+        runOn(io, session, [&] { return engine->serverEngine().stopServer(); });
         // Stopped once the port takes no more connections.
         const kelvane::bench::Deadline refused("the stopped server's port refusing connections");
         for (;;) {

@@ -72,11 +72,12 @@ struct SpeakerCardsBench {
         engine = makeEngine(args, io.get_executor(), std::make_shared<MemoryDefaults>()).engine;
         for (int i = 0; i < cardsCount; ++i) {
             const std::string name = "Sprecher " + std::to_string(i + 1);
-            auto saved =
-                asio::co_spawn(io, engine->speakerSave(json::dump(JSON{{"name", name}})), asio::use_future).get();
+            auto saved = asio::co_spawn(io, engine->speakerEngine().speakerSave(json::dump(JSON{{"name", name}})),
+                                        asio::use_future)
+                             .get();
             const JSON doc = JSON::parse(saved.daten.value_or("{}"));
             const std::string id = doc["profiles"].back()["id"];
-            asio::co_spawn(io, engine->speakerPhoto(id, cardsPicture(i)), asio::use_future).get();
+            asio::co_spawn(io, engine->speakerEngine().speakerPhoto(id, cardsPicture(i)), asio::use_future).get();
         }
     }
     ~SpeakerCardsBench()

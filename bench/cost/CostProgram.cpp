@@ -79,10 +79,10 @@ int main(int argc, char** argv)
     asio::co_spawn(
         session->strand(),
         [&]() -> asio::awaitable<void> {
-            co_await engine->startServer(port);
+            co_await engine->serverEngine().startServer(port);
             std::optional<int> bound;
             if (auto server = engine->server()) bound = co_await server->listeningPort();
-            co_await engine->start();
+            co_await engine->serviceEngine().start();
             std::cout << "bereit " << bound.value_or(port) << std::endl;
         },
         [](std::exception_ptr error) {
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     auto counts = std::make_shared<Counts>();
     asio::co_spawn(
         session->strand(),
-        [counts, stream = engine->events()]() mutable -> asio::awaitable<void> {
+        [counts, stream = engine->statusEngine().events()]() mutable -> asio::awaitable<void> {
             while (auto event = co_await stream.next()) {
                 if (event->get<PipelineEvent::Sentence>()) ++counts->sentences;
                 if (event->get<PipelineEvent::Translation>()) ++counts->translations;
@@ -128,7 +128,7 @@ int main(int argc, char** argv)
             session->strand(),
             [&]() -> asio::awaitable<void> {
                 tick.cancel();
-                co_await engine->stopServer();
+                co_await engine->serverEngine().stopServer();
                 co_await engine->shutdown();
                 io.stop();
             },
