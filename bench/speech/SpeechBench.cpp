@@ -60,6 +60,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -537,6 +538,25 @@ void sentenceFigures(benchmark::State& state, const Figures& f, const std::vecto
     state.counters["sentences_timed"] = double(latency.size());
 }
 
+using WhisperContext = std::unique_ptr<whisper_context, decltype(&whisper_free)>;
+
+// whisper.cpp's own context over a model of the cache, on the CPU; empty, with the row skipped,
+// where the model is missing or does not load.
+WhisperContext loadWhisper(benchmark::State& state, const std::string& model)
+{
+    WhisperContext none{nullptr, &whisper_free};
+    auto file = modelFile(model);
+    if (!file) {
+        state.SkipWithError(("ggml-" + model + ".bin missing").c_str());
+        return none;
+    }
+    auto params = whisper_context_default_params();
+    params.use_gpu = false;
+    WhisperContext context{whisper_init_from_file_with_params(file->c_str(), params), &whisper_free};
+    if (!context) state.SkipWithError("whisper.cpp could not load the model");
+    return context;
+}
+
 // The words of a set's reference sentences, one list, as the word error rate compares them.
 std::vector<std::string> referenceWords(const std::vector<std::string>& references, SpeechLanguage language)
 {
@@ -923,22 +943,13 @@ void onePass(benchmark::State& state, const std::string& name, const std::string
              const std::vector<Samples>& pieces, double gap, const std::vector<std::string>& references,
              SpeechLanguage language, const char* code)
 {
-    auto file = modelFile(model);
-    if (!file) {
-        state.SkipWithError(("ggml-" + model + ".bin missing").c_str());
-        return;
-    }
+    const auto owned = loadWhisper(state, model);
+    if (!owned) return;
+    whisper_context* context = owned.get();
     std::vector<float> all;
     for (const auto& piece : pieces) {
         for (auto x : piece) all.push_back(float(x) / 32768.0f);
         all.resize(all.size() + std::size_t(gap * rate), 0);
-    }
-    auto params = whisper_context_default_params();
-    params.use_gpu = false;
-    whisper_context* context = whisper_init_from_file_with_params(file->c_str(), params);
-    if (!context) {
-        state.SkipWithError("whisper.cpp could not load the model");
-        return;
     }
     std::vector<std::string> segments;
     double compute = 0;
@@ -956,7 +967,6 @@ void onePass(benchmark::State& state, const std::string& name, const std::string
             segments.emplace_back(text::trim(whisper_full_get_segment_text(context, i)));
         state.SetIterationTime(compute);
     }
-    whisper_free(context);
     std::string text;
     for (const auto& segment : segments) text += segment + " ";
     const auto reference = referenceWords(references, language);
@@ -978,18 +988,9 @@ void oneByOne(benchmark::State& state, const std::string& name, const std::strin
               const std::vector<Samples>& pieces, double gap, const std::vector<std::string>& references,
               SpeechLanguage language, const char* code, bool prompted)
 {
-    auto file = modelFile(model);
-    if (!file) {
-        state.SkipWithError(("ggml-" + model + ".bin missing").c_str());
-        return;
-    }
-    auto params = whisper_context_default_params();
-    params.use_gpu = false;
-    whisper_context* context = whisper_init_from_file_with_params(file->c_str(), params);
-    if (!context) {
-        state.SkipWithError("whisper.cpp could not load the model");
-        return;
-    }
+    const auto owned = loadWhisper(state, model);
+    if (!owned) return;
+    whisper_context* context = owned.get();
     std::vector<std::string> sentences;
     double compute = 0, audio = 0;
     for (auto _ : state) {
@@ -1021,7 +1022,6 @@ void oneByOne(benchmark::State& state, const std::string& name, const std::strin
         }
         state.SetIterationTime(compute);
     }
-    whisper_free(context);
     std::string all;
     for (const auto& sentence : sentences) all += sentence + " ";
     const auto reference = referenceWords(references, language);
