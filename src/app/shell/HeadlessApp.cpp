@@ -183,7 +183,7 @@ int runHeadlessLive(const CommandLine& line, JSONLineOutput& lines)
                     level = LogLevel::error;
                     logLine = std::string("Server nicht gestartet: ") + e.what();
                 }
-                co_await session->noteLine(level, logLine);
+                co_await session->roles().get<SessionLogController>()->noteLine(level, logLine);
                 if (!stopRequested) {
                     std::optional<std::string> failure;
                     try {
@@ -191,7 +191,9 @@ int runHeadlessLive(const CommandLine& line, JSONLineOutput& lines)
                     } catch (const std::exception& e) {
                         failure = e.what();
                     }
-                    if (failure) co_await session->noteLine(LogLevel::error, "Sitzung nicht gestartet: " + *failure);
+                    if (failure)
+                        co_await session->roles().get<SessionLogController>()->noteLine(
+                            LogLevel::error, "Sitzung nicht gestartet: " + *failure);
                 }
                 starting = false;
                 if (stopRequested && !shutDown) co_await stopAndShutdown();

@@ -24,11 +24,13 @@
 #include "engine/diagnostics/SessionDiagnostics.hpp"
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/log/AppLog.hpp"
+#include "engine/playback/SessionPlayback.hpp"
 #include "engine/pronunciation/SessionPronunciation.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/remote/SessionRemote.hpp"
 #include "engine/running_order/SessionRunningOrder.hpp"
 #include "engine/seam/SessionHelpers.hpp"
+#include "engine/session_log/SessionLog.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/training/SessionTraining.hpp"
 #include "engine/translation/ProvisionalText.hpp"
@@ -67,6 +69,8 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
     session->makeRunningOrder();
     session->makeRemote();
     session->makeCosts();
+    session->makeSessionLog();
+    session->makePlayback();
     session->makePronunciation();
     session->makeSpeakerCards();
     return session;
@@ -89,6 +93,8 @@ ControllerRoles LiveSession::roles()
     roles.set(std::shared_ptr<CostsController>(self, costs_.get()));
     roles.set(std::shared_ptr<PronunciationController>(self, pronunciation_.get()));
     roles.set(std::shared_ptr<SpeakerController>(self, speakerCards_.get()));
+    roles.set(std::shared_ptr<SessionLogController>(self, sessionLog_.get()));
+    roles.set(std::shared_ptr<PlaybackController>(self, playback_.get()));
     return roles;
 }
 
@@ -363,8 +369,6 @@ auto LiveSession::settings() const -> const AppSettings& { return stores_.settin
 auto LiveSession::guestNetwork() const -> const GuestNetworkPtr& { return guestNetwork_; }
 
 auto LiveSession::service() const -> const ServiceState& { return service_; }
-
-auto LiveSession::liedablauf() const -> const std::vector<std::string>& { return playback_.liedablauf; }
 
 auto LiveSession::onlineTunnel() const -> const OnlineTunnelPtr& { return control_.onlineTunnel; }
 

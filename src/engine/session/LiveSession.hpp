@@ -64,6 +64,8 @@ class LiveSession;
 class LiveEngine;
 class PronunciationAdvisor;
 class SessionCosts;
+class SessionLog;
+class SessionPlayback;
 class SessionCues;
 class SessionProPresenter;
 class SessionPronunciation;
@@ -130,8 +132,8 @@ public:
     static constexpr std::size_t logLimit = 200;
     // The object that answers each controller role: the session, or the area that is the role
     // itself (training, interface outputs, diagnostics, the speaker by picture, cues,
-    // ProPresenter, the running order, the remote control, the speaker cards). Each holds the
-    // session.
+    // ProPresenter, the running order, the remote control, the speaker cards, the costs, the
+    // pronunciation, the log, the playback). Each holds the session.
     ControllerRoles roles();
 
     // The controller operations.
@@ -190,16 +192,6 @@ public:
     Task<std::optional<TestPlayerStatus>> testPlayerStatus() override;
     Task<std::optional<TestFileMedia>> testFileMedia(std::string id) override;
 
-    Task<std::optional<Path>> recordingsFolder() override;
-    Task<std::optional<Path>> logFolder() override;
-    Task<std::optional<std::string>> runningRecording() override;
-    Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
-    Task<void> noteLine(LogLevel level, std::string message) override;
-    // The playback app's state (LiveSessionPlayback.cpp).
-    Task<void> playbackChanged(PlaybackStatus stand) override;
-    // The song order the AI director's prompt lists; empty while no bridge app sent one.
-    const std::vector<std::string>& liedablauf() const;
-
     // The recognizer model by name (LiveSessionSpeechModel.cpp).
     Task<SpeechModelDownload> speechModelDownload() override;
     Task<SpeechModelDownload> installSpeechModel(std::string name) override;
@@ -240,6 +232,7 @@ private:
     using DiagnosticsController::startDiagnosticsUpload;
     using InterfaceOutputsController::interfaceOutputJSON;
     using InterfaceOutputsController::setInterfaceOutput;
+    using PlaybackController::playbackChanged;
     using PronunciationController::pronunciationInfoJSON;
     using PronunciationController::pronunciationPreview;
     using PronunciationController::pronunciationPreviewAudio;
@@ -261,6 +254,11 @@ private:
     using RunningOrderController::runningOrderShownList;
     using RunningOrderController::runningOrderWarnings;
     using RunningOrderController::setRunningOrder;
+    using SessionLogController::logFolder;
+    using SessionLogController::noteLine;
+    using SessionLogController::recentLog;
+    using SessionLogController::recordingsFolder;
+    using SessionLogController::runningRecording;
     using SpeakerController::checkCloneSample;
     using SpeakerController::cloneSpeakerVoice;
     using SpeakerController::deleteSpeaker;
@@ -682,6 +680,14 @@ private:
     class RemoteHost;
     void makeRemote();
 
+    // The log's readers (SessionLog, the session's SessionLogController; its host in
+    // LiveSessionAdapter.cpp) and the playback app's state (SessionPlayback, the session's
+    // PlaybackController; its host in LiveSessionPlayback.cpp), made with the session.
+    class SessionLogHost;
+    void makeSessionLog();
+    class PlaybackHost;
+    void makePlayback();
+
     // Cues and look-ahead (SessionCues, the session's CueController, made at construction;
     // its host in LiveSessionCues.cpp): the coordinator made once, its settings and clients
     // after a settings change, and the inputs it listens to.
@@ -791,7 +797,6 @@ private:
     SpeakerState speakers_;
     // Speaker recognition by picture (SessionVideoSpeaker.hpp); made with the session.
     std::shared_ptr<SessionVideoSpeaker> videoSpeaker_;
-    PlaybackState playback_;
     std::shared_ptr<CuesHost> cuesHost_;
     std::shared_ptr<SessionCues> cues_;
     std::shared_ptr<ProPresenterHost> propresenterHost_;
@@ -813,6 +818,10 @@ private:
     std::shared_ptr<SessionRunningOrder> runningOrder_;
     std::shared_ptr<RemoteHost> remoteHost_;
     std::shared_ptr<SessionRemote> remote_;
+    std::shared_ptr<SessionLogHost> sessionLogHost_;
+    std::shared_ptr<SessionLog> sessionLog_;
+    std::shared_ptr<PlaybackHost> playbackHost_;
+    std::shared_ptr<SessionPlayback> playback_;
     std::shared_ptr<CostsHost> costsHost_;
     std::shared_ptr<SessionCosts> costs_;
     std::shared_ptr<PronunciationHost> pronunciationHost_;

@@ -1,9 +1,11 @@
-// The controller operations that are plain reads of the session: the snapshot with the log,
-// the sentences after a number, the log tail, the folders, and the log line from outside.
+// The controller operations that are plain reads of the session: the snapshot with the log and
+// the sentences after a number; and the seam of the log's readers (SessionLog, the session's
+// SessionLogController).
 #include <algorithm>
 
-#include "core/util/AppPaths.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionHost.hpp"
+#include "engine/session_log/SessionLog.hpp"
 
 namespace kelvane {
 
@@ -32,40 +34,23 @@ LiveSession::Task<std::vector<Sentence>> LiveSession::sentences(std::int64_t sin
     co_return out;
 }
 
-LiveSession::Task<std::vector<LogLine>> LiveSession::recentLog(std::int64_t limit)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::recentLog, limit);
-    co_return logTail(static_cast<int>(std::clamp<std::int64_t>(limit, 0, static_cast<std::int64_t>(logLimit))));
-}
+class LiveSession::SessionLogHost final : public LiveSessionHost<SessionLog::Host> {
+public:
+    using LiveSessionHost::LiveSessionHost;
 
-LiveSession::Task<void> LiveSession::noteLine(LogLevel level, std::string message)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::noteLine, level, std::move(message));
-    note(level, std::move(message));
-}
+    std::vector<LogLine> logTail(int limit) const override { return session_.logTail(limit); }
+    std::optional<std::string> runningRecording() const override
+    {
+        const auto& service = session_.service_;
+        if (!service.live || !service.recorder) return std::nullopt;
+        return service.recorder->folderName();
+    }
+};
 
-LiveSession::Task<std::optional<LiveSession::Path>> LiveSession::recordingsFolder()
+void LiveSession::makeSessionLog()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::recordingsFolder);
-    co_return settings().recordingFolderPath();
-}
-
-LiveSession::Task<std::optional<std::string>> LiveSession::runningRecording()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::runningRecording);
-    if (!service_.live || !service_.recorder) co_return std::nullopt;
-    co_return service_.recorder->folderName();
-}
-
-LiveSession::Task<std::optional<LiveSession::Path>> LiveSession::logFolder()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::logFolder);
-    co_return AppPaths::current().logs;
+    sessionLogHost_ = std::make_shared<SessionLogHost>(*this);
+    sessionLog_ = std::make_shared<SessionLog>(*sessionLogHost_, strand_, logLimit);
 }
 
 } // namespace kelvane

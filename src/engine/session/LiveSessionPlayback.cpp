@@ -1,21 +1,23 @@
-// The playback app's state as the coupling hub hands it over: its song order becomes the lines
-// the AI director's prompt lists, taken anew only when they differ from the ones in force.
+// The session's side of the playback app's state (SessionPlayback, the session's
+// PlaybackController): its seam.
 #include "core/cues/CueCoordinator.hpp"
+#include "engine/playback/SessionPlayback.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionHost.hpp"
 
 namespace kelvane {
 
-LiveSession::Task<void> LiveSession::playbackChanged(PlaybackStatus stand)
+class LiveSession::PlaybackHost final : public LiveSessionHost<SessionPlayback::Host> {
+public:
+    using LiveSessionHost::LiveSessionHost;
+
+    CueCoordinator* cueCoordinator() override { return session_.cueCoordinator().get(); }
+};
+
+void LiveSession::makePlayback()
 {
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::playbackChanged, std::move(stand));
-    auto lines = stand.contextRows(15, false);
-    auto cues = cueCoordinator();
-    if (!cues || lines == cues->liedablauf()) co_return;
-    const std::size_t songs = lines.empty() ? 0 : lines.size() - 1;
-    playback_.liedablauf = lines;
-    cues->setLiedablauf(std::move(lines));
-    note(LogLevel::info, "Playback: Liedablauf an den Regie-Denker (" + std::to_string(songs) + " Lieder)");
+    playbackHost_ = std::make_shared<PlaybackHost>(*this);
+    playback_ = std::make_shared<SessionPlayback>(*playbackHost_, strand_);
 }
 
 } // namespace kelvane

@@ -392,12 +392,6 @@ struct LiveSessionState {
         // A test file restarts the service: its stop keeps the test input.
         bool restarting = false;
     };
-
-    // The playback app's song order (LiveSessionPlayback.cpp): the prompt lines of the last
-    // state the coupling hub handed over.
-    struct PlaybackState {
-        std::vector<std::string> liedablauf;
-    };
 };
 
 } // namespace kelvane

@@ -287,7 +287,9 @@ TEST_P(LiveSessionDataFolderRecording, RecordsWhereTheSettingsSay)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(expected), std::filesystem::directory_iterator()), 1)
         << "the service's folder";
     std::optional<std::filesystem::path> answered;
-    s.await([&]() -> boost::asio::awaitable<void> { answered = co_await s.session->recordingsFolder(); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        answered = co_await s.session->roles().get<SessionLogController>()->recordingsFolder();
+    });
     EXPECT_EQ(answered, expected);
     s.await([&] { return s.session->stop(); });
 }

@@ -5,6 +5,7 @@
 #include "core/settings/AdminSettings.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session_log/SessionLog.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -62,14 +63,15 @@ TEST(LiveSessionAdapter, RecentLogAndStatusWithLog)
         for (int i = 1; i <= 120; ++i) rig.session->note(LogLevel::info, "Zeile " + std::to_string(i));
     });
     LiveSessionControllerPtr controller = rig.session;
+    const auto log = rig.session->roles().get<SessionLogController>();
     std::vector<LogLine> negative, two, all;
     StatusWithLog withLog;
     fromOutside(rig, [&]() -> asio::awaitable<void> {
-        negative = co_await controller->recentLog(-5);
-        two = co_await controller->recentLog(2);
-        all = co_await controller->recentLog(100000);
+        negative = co_await log->recentLog(-5);
+        two = co_await log->recentLog(2);
+        all = co_await log->recentLog(100000);
         withLog = co_await controller->statusWithLog();
-        co_await controller->noteLine(LogLevel::warning, "von außen");
+        co_await log->noteLine(LogLevel::warning, "von außen");
     });
     EXPECT_TRUE(negative.empty());
     ASSERT_EQ(two.size(), 2u);
@@ -82,6 +84,35 @@ TEST(LiveSessionAdapter, RecentLogAndStatusWithLog)
     EXPECT_EQ(withLog.log.back().message, "Zeile 120");
     EXPECT_EQ(rig.session->service().log.back().level, LogLevel::warning);
     EXPECT_EQ(rig.session->service().log.back().message, "von außen");
+}
+
+TEST(LiveSessionLog, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
+{
+    SessionRig rig;
+    rig.build("");
+    const auto role = rig.session->roles().get<SessionLogController>();
+    EXPECT_NE(dynamic_cast<SessionLog*>(role.get()), nullptr);
+    EXPECT_FALSE(role.owner_before(rig.session) || rig.session.owner_before(role))
+        << "the role shares the session's ownership";
+    // From the context itself, off the session's strand.
+    std::vector<LogLine> last;
+    bool done = false;
+    std::exception_ptr error;
+    asio::co_spawn(
+        rig.io.get_executor(),
+        [&]() -> asio::awaitable<void> {
+            co_await role->noteLine(LogLevel::info, "vom Kontext");
+            last = co_await role->recentLog(1);
+        },
+        [&](std::exception_ptr e) {
+            error = e;
+            done = true;
+        });
+    rig.runUntil([&] { return done; });
+    ASSERT_TRUE(done);
+    if (error) std::rethrow_exception(error);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].message, "vom Kontext");
 }
 
 TEST(LiveSessionAdapter, SentencesAfterANumber)
@@ -109,13 +140,13 @@ TEST(LiveSessionAdapter, FoldersAreAlwaysThereAndTheAccountAndCardOperationsAnsw
 {
     SessionRig rig;
     rig.build(R"({"recordingFolder": "/srv/aufnahmen"})");
-    LiveSessionControllerPtr controller = rig.session;
+    const auto log = rig.session->roles().get<SessionLogController>();
     std::optional<LiveSessionController::Path> recordings, logs;
     LiveSessionController::Bytes account;
     std::optional<ControllerError> saveError;
     fromOutside(rig, [&]() -> asio::awaitable<void> {
-        recordings = co_await controller->recordingsFolder();
-        logs = co_await controller->logFolder();
+        recordings = co_await log->recordingsFolder();
+        logs = co_await log->logFolder();
         account = co_await rig.session->roles().get<CostsController>()->elevenLabsAccountJSON();
         try {
             co_await rig.session->roles().get<SpeakerController>()->saveSpeaker("[]");

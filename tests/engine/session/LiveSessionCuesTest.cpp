@@ -7,6 +7,7 @@
 #include "engine/FakeRecorder.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/cues/SessionCues.hpp"
+#include "engine/playback/SessionPlayback.hpp"
 #include "fakes/FakeCueDirector.hpp"
 #include "fakes/FakeLookahead.hpp"
 #include "support/CueCoordinatorProbe.hpp"
@@ -156,30 +157,61 @@ TEST(LiveSessionCues, ThePauseSwitchReachesTheCoordinatorAndSurvivesARestart)
     EXPECT_TRUE(again.logged("KI-Vorausschau fortgesetzt (Bert)"));
 }
 
-TEST(LiveSessionCues, TheSongOrderGoesToTheDirectorOnceAChange)
+// The playback app's state with one setlist of `count` songs.
+PlaybackStatus oneSetlist(int count)
 {
-    CueSession s;
-    // One setlist of 16 songs: its heading line and the first 15 songs.
-    PlaybackStatus stand;
+    PlaybackStatus state;
     PlaybackStatus::Setlist setlist;
     setlist.id = "s";
     setlist.name = "Sonntag";
-    for (int i = 1; i <= 16; ++i) {
+    for (int i = 1; i <= count; ++i) {
         PlaybackStatus::Lied lied;
         lied.id = "l" + std::to_string(i);
         lied.titel = "Lied " + std::to_string(i);
-        stand.songs.push_back(lied);
+        state.songs.push_back(lied);
         PlaybackStatus::SetlistEntry entry;
         entry.lied = lied.id;
         setlist.eintraege.push_back(entry);
     }
-    stand.setlists.push_back(setlist);
-    s.await([&] { return s.session->playbackChanged(stand); });
-    s.await([&] { return s.session->playbackChanged(stand); });
+    state.setlists.push_back(setlist);
+    return state;
+}
+
+TEST(LiveSessionCues, TheSongOrderGoesToTheDirectorOnceAChange)
+{
+    CueSession s;
+    // One setlist of 16 songs: its heading line and the first 15 songs.
+    const PlaybackStatus state = oneSetlist(16);
+    const auto playback = s.session->roles().get<PlaybackController>();
+    s.await([&] { return playback->playbackChanged(state); });
+    s.await([&] { return playback->playbackChanged(state); });
     std::size_t logged = 0;
     for (const auto& m : s.logMessages()) logged += m.rfind("Playback: Liedablauf an den Regie-Denker (", 0) == 0;
     EXPECT_EQ(logged, 1u);
     EXPECT_TRUE(s.logged("Playback: Liedablauf an den Regie-Denker (15 Lieder)"));
+    EXPECT_FALSE(s.cues().liedablauf().empty());
+}
+
+TEST(LiveSessionPlayback, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
+{
+    CueSession s;
+    const auto role = s.session->roles().get<PlaybackController>();
+    EXPECT_NE(dynamic_cast<SessionPlayback*>(role.get()), nullptr);
+    EXPECT_FALSE(role.owner_before(s.session) || s.session.owner_before(role))
+        << "the role shares the session's ownership";
+    // From the context itself, off the session's strand.
+    bool done = false;
+    std::exception_ptr error;
+    boost::asio::co_spawn(
+        s.io.get_executor(), [&]() -> boost::asio::awaitable<void> { co_await role->playbackChanged(oneSetlist(1)); },
+        [&](std::exception_ptr e) {
+            error = e;
+            done = true;
+        });
+    s.runUntil([&] { return done; });
+    ASSERT_TRUE(done);
+    if (error) std::rethrow_exception(error);
+    EXPECT_TRUE(s.logged("Playback: Liedablauf an den Regie-Denker (1 Lieder)"));
     EXPECT_FALSE(s.cues().liedablauf().empty());
 }
 
