@@ -32,6 +32,7 @@
 #include "engine/seam/SessionHelpers.hpp"
 #include "engine/session_log/SessionLog.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
+#include "engine/test_files/SessionTestFiles.hpp"
 #include "engine/training/SessionTraining.hpp"
 #include "engine/translation/ProvisionalText.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
@@ -71,6 +72,7 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
     session->makeCosts();
     session->makeSessionLog();
     session->makePlayback();
+    session->makeTestFiles();
     session->makePronunciation();
     session->makeSpeakerCards();
     return session;
@@ -95,6 +97,7 @@ ControllerRoles LiveSession::roles()
     roles.set(std::shared_ptr<SpeakerController>(self, speakerCards_.get()));
     roles.set(std::shared_ptr<SessionLogController>(self, sessionLog_.get()));
     roles.set(std::shared_ptr<PlaybackController>(self, playback_.get()));
+    roles.set(std::shared_ptr<TestFilesController>(self, testFiles_.get()));
     return roles;
 }
 

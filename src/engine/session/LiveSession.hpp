@@ -42,7 +42,6 @@
 #include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
 #include "core/util/TaskGroup.hpp"
-#include "engine/recording/TestFiles.hpp"
 #include "engine/records/SpeakerAnswers.hpp"
 #include "engine/seam/StrandReturn.hpp"
 #include "engine/session/LiveSessionState.hpp"
@@ -72,6 +71,7 @@ class SessionPronunciation;
 class SessionRemote;
 class SessionRunningOrder;
 class SessionSpeakers;
+class SessionTestFiles;
 class SessionDiagnostics;
 class SessionInterfaceOutputs;
 struct InterfaceOutputSettings;
@@ -133,7 +133,7 @@ public:
     // The object that answers each controller role: the session, or the area that is the role
     // itself (training, interface outputs, diagnostics, the speaker by picture, cues,
     // ProPresenter, the running order, the remote control, the speaker cards, the costs, the
-    // pronunciation, the log, the playback). Each holds the session.
+    // pronunciation, the log, the playback, the test files). Each holds the session.
     ControllerRoles roles();
 
     // The controller operations.
@@ -183,14 +183,6 @@ public:
     Task<Path> audioTestRecord(double seconds) override;
     Task<std::optional<Path>> audioTestRecordingURL() override;
     Task<Bytes> listenJSON(Bytes json) override;
-
-    Task<Bytes> testFilesJSON() override;
-    Task<void> playTestFile(std::string id) override;
-    Task<void> playTestFile(std::string id, std::optional<double> from) override;
-    Task<void> stopTestFile() override;
-    Task<void> seekTestFile(double seconds) override;
-    Task<std::optional<TestPlayerStatus>> testPlayerStatus() override;
-    Task<std::optional<TestFileMedia>> testFileMedia(std::string id) override;
 
     // The recognizer model by name (LiveSessionSpeechModel.cpp).
     Task<SpeechModelDownload> speechModelDownload() override;
@@ -273,6 +265,12 @@ private:
     using SpeakerController::speakerCardsJSON;
     using SpeakerController::speakerPhotoFile;
     using SpeakerController::speakersJSON;
+    using TestFilesController::playTestFile;
+    using TestFilesController::seekTestFile;
+    using TestFilesController::stopTestFile;
+    using TestFilesController::testFileMedia;
+    using TestFilesController::testFilesJSON;
+    using TestFilesController::testPlayerStatus;
     using TrainingController::setTraining;
     using TrainingController::training;
     using TrainingController::trainingTranslate;
@@ -542,15 +540,10 @@ private:
     // The live service's voice director, else one made for the pronunciation tool's previews.
     std::shared_ptr<VoiceDirector> directorForPreview();
 
-    // Test files (LiveSessionTestFiles.cpp)
-    std::vector<TestFiles::Folder> testFolders() const;
-    // The file the replay input reads (or would read), if any.
-    std::optional<std::filesystem::path> currentReplayURL() const;
-    // None unless a replay runs in a live service.
-    std::optional<TestPlayerStatus> makeTestPlayerStatus() const;
-    // Gives back the input that was set before the first test file; also at every stop
-    // that is no test restart.
-    void endTestFile();
+    // Test files (SessionTestFiles, the session's TestFilesController; its host in
+    // LiveSessionTestFiles.cpp), made with the session. The stop asks it about a test restart.
+    class TestFilesHost;
+    void makeTestFiles();
 
     // Voice lanes (LiveSessionLanes.cpp)
     Task<void> startLane(std::string code);
@@ -793,7 +786,6 @@ private:
     ControlState control_;
     LifecycleState lifecycle_;
     TranslationStores translationStores_;
-    TestFileState testFiles_;
     SpeakerState speakers_;
     // Speaker recognition by picture (SessionVideoSpeaker.hpp); made with the session.
     std::shared_ptr<SessionVideoSpeaker> videoSpeaker_;
@@ -822,6 +814,8 @@ private:
     std::shared_ptr<SessionLog> sessionLog_;
     std::shared_ptr<PlaybackHost> playbackHost_;
     std::shared_ptr<SessionPlayback> playback_;
+    std::shared_ptr<TestFilesHost> testFilesHost_;
+    std::shared_ptr<SessionTestFiles> testFiles_;
     std::shared_ptr<CostsHost> costsHost_;
     std::shared_ptr<SessionCosts> costs_;
     std::shared_ptr<PronunciationHost> pronunciationHost_;

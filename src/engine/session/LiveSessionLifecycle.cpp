@@ -15,6 +15,7 @@
 #include "engine/session/LiveSession.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
+#include "engine/test_files/SessionTestFiles.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
 #include "engine/voice/VoiceDirector.hpp"
 
@@ -327,10 +328,11 @@ LiveSession::Task<void> LiveSession::stop()
     emit(PipelineEvent::Scene{Scene::pause});
     note(LogLevel::info, "Sitzung beendet, " + std::to_string(count) + " Sätze");
     // A test file restarts the service at once: listening and the input monitor carry over.
-    if (listening_.on && !testFiles_.restarting) applyListening(false, std::nullopt, std::nullopt);
-    if (!testFiles_.restarting) endTestFile();
+    const bool testRestart = testFiles_->restarting();
+    if (listening_.on && !testRestart) applyListening(false, std::nullopt, std::nullopt);
+    if (!testRestart) testFiles_->endTestFile();
     pipeline_.replayFrom = 0;
-    if (!monitor_.holders.empty() && !testFiles_.restarting) startMonitorForHold();
+    if (!monitor_.holders.empty() && !testRestart) startMonitorForHold();
     service_.stopping = false;
 }
 

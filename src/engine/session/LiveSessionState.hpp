@@ -386,12 +386,6 @@ struct LiveSessionState {
         std::optional<std::uint64_t> listenerTimer;
         bool missingLogged = false;
     };
-
-    // Test files (LiveSessionTestFiles.cpp).
-    struct TestFileState {
-        // A test file restarts the service: its stop keeps the test input.
-        bool restarting = false;
-    };
 };
 
 } // namespace kelvane

@@ -4,6 +4,7 @@
 
 #include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
+#include "engine/test_files/SessionTestFiles.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -24,16 +25,18 @@ struct TestFileSession : IdleService {
         folder = dir.path() / "testdateien";
         fs::create_directories(folder);
     }
+    // The test files are their own role: asked through the session's table.
+    std::shared_ptr<TestFilesController> files() const { return session->roles().get<TestFilesController>(); }
     JSON listing()
     {
         std::string text;
-        await([&]() -> boost::asio::awaitable<void> { text = co_await session->testFilesJSON(); });
+        await([&]() -> boost::asio::awaitable<void> { text = co_await files()->testFilesJSON(); });
         return JSON::parse(text);
     }
     std::optional<ControllerError> play(const std::string& id, std::optional<double> from = std::nullopt)
     {
         try {
-            await([&]() -> boost::asio::awaitable<void> { co_await session->playTestFile(id, from); });
+            await([&]() -> boost::asio::awaitable<void> { co_await files()->playTestFile(id, from); });
         } catch (const ControllerError& e) {
             return e;
         }
@@ -42,7 +45,7 @@ struct TestFileSession : IdleService {
     std::optional<ControllerError> seek(double seconds)
     {
         try {
-            await([&]() -> boost::asio::awaitable<void> { co_await session->seekTestFile(seconds); });
+            await([&]() -> boost::asio::awaitable<void> { co_await files()->seekTestFile(seconds); });
         } catch (const ControllerError& e) {
             return e;
         }
@@ -51,18 +54,18 @@ struct TestFileSession : IdleService {
     std::optional<TestPlayerStatus> player()
     {
         std::optional<TestPlayerStatus> out;
-        await([&]() -> boost::asio::awaitable<void> { out = co_await session->testPlayerStatus(); });
+        await([&]() -> boost::asio::awaitable<void> { out = co_await files()->testPlayerStatus(); });
         return out;
     }
     std::optional<TestFileMedia> media(const std::string& id)
     {
         std::optional<TestFileMedia> out;
-        await([&]() -> boost::asio::awaitable<void> { out = co_await session->testFileMedia(id); });
+        await([&]() -> boost::asio::awaitable<void> { out = co_await files()->testFileMedia(id); });
         return out;
     }
     void stopTest()
     {
-        await([&]() -> boost::asio::awaitable<void> { co_await session->stopTestFile(); });
+        await([&]() -> boost::asio::awaitable<void> { co_await files()->stopTestFile(); });
     }
 };
 
@@ -208,6 +211,38 @@ TEST(TestFiles, StopWithoutAServiceStillGivesTheInputBack)
     t.stopTest();
     EXPECT_EQ(t.session->settings().audioInputKind, "ndi");
     EXPECT_EQ(t.session->settings().testReturnInputKind, "");
+}
+
+TEST(TestFiles, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
+{
+    TestFileSession t;
+    writeTone(t.folder / "a.wav", 3);
+    const auto role = t.files();
+    EXPECT_NE(dynamic_cast<SessionTestFiles*>(role.get()), nullptr);
+    EXPECT_FALSE(role.owner_before(t.session) || t.session.owner_before(role))
+        << "the role shares the session's ownership";
+    // From the context itself, off the session's strand.
+    std::string listing;
+    std::optional<TestFileMedia> media;
+    bool done = false;
+    std::exception_ptr error;
+    boost::asio::co_spawn(
+        t.io.get_executor(),
+        [&]() -> boost::asio::awaitable<void> {
+            listing = co_await role->testFilesJSON();
+            media = co_await role->testFileMedia("daten/a.wav");
+        },
+        [&](std::exception_ptr e) {
+            error = e;
+            done = true;
+        });
+    t.runUntil([&] { return done; });
+    ASSERT_TRUE(done);
+    if (error) std::rethrow_exception(error);
+    const JSON list = JSON::parse(listing);
+    ASSERT_EQ(list["files"].size(), 1u);
+    EXPECT_EQ(list["files"][0]["id"], "daten/a.wav");
+    EXPECT_EQ(media, std::nullopt) << "a sound file has no video";
 }
 
 } // namespace KELVANE_FILE_LOCAL
