@@ -17,7 +17,7 @@ namespace kelvane::ConnectionsTexts {
 bool passwordFits(const std::string& eingabe);
 struct Status {
     std::string text;
-    Farbton farbton = Farbton::secondary;
+    Tone tone = Tone::secondary;
     // A symbol before the text; none for the plain words.
     std::string symbol;
     bool operator==(const Status&) const = default;
@@ -38,7 +38,7 @@ struct AppRow {
     // Only for an unreachable app or a wrong password.
     std::optional<std::string> detailzeile;
     std::string marke;
-    Farbton markeFarbton = Farbton::grey;
+    Tone markeTone = Tone::grey;
     bool betont = false;
     std::string tooltip;
     KelvaneApp app = KelvaneApp::presenter;
@@ -55,7 +55,7 @@ struct ServiceRow {
     // "marke" (badge), "laeuft" (progress).
     std::string zustandArt;
     std::string marke;
-    Farbton markeFarbton = Farbton::grey;
+    Tone markeTone = Tone::grey;
     bool betont = false;
     std::string tooltip;
     bool testen = false;

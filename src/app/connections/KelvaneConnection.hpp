@@ -38,7 +38,7 @@ enum class KelvaneConnectionPhase { connected, passwordWrong, notReachable, beco
 
 namespace Verbindungszustand {
 std::string text(KelvaneConnectionPhase z);
-Farbton farbe(KelvaneConnectionPhase z);
+Tone farbe(KelvaneConnectionPhase z);
 // From the hub's state word, compared exactly.
 KelvaneConnectionPhase offCouplingHub(std::string_view word);
 // From a sibling's answer to the pairing request: no status is no answer.

@@ -225,8 +225,8 @@ QtObject {
     readonly property int brandPicture: 128
 
     // A colour by meaning in the palette `pal`.
-    function farbe(farbton, pal) {
-        switch (farbton) {
+    function farbe(tone, pal) {
+        switch (tone) {
         case "green": return theme.green
         case "yellow": return theme.yellow
         case "orange": return theme.orange
@@ -239,8 +239,8 @@ QtObject {
     }
 
     // The colour at `alpha`, for badges and banners.
-    function fuellung(farbton, pal, alpha) {
-        var c = theme.farbe(farbton, pal)
+    function fuellung(tone, pal, alpha) {
+        var c = theme.farbe(tone, pal)
         return Qt.rgba(c.r, c.g, c.b, alpha)
     }
 

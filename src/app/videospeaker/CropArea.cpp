@@ -64,13 +64,13 @@ CropArea::CropArea(QQuickItem* parent) : QQuickPaintedItem(parent)
     setAntialiasing(true);
 }
 
-void CropArea::setPage(VideoSprecherPageModel* seite)
+void CropArea::setPage(VideoSprecherPageModel* pageModel)
 {
-    if (seite == page_) return;
+    if (pageModel == page_) return;
     disconnect(connection_);
-    page_ = seite;
+    page_ = pageModel;
     if (page_) connection_ = connect(page_, &VideoSprecherPageModel::editorChanged, this, [this] { update(); });
-    Q_EMIT seiteChanged();
+    Q_EMIT pageModelChanged();
     update();
 }
 

@@ -84,7 +84,7 @@ ColumnLayout {
         objectName: "modellFehler"
         visible: download.row.fehler !== ""
         symbol: "xmark.octagon.fill"
-        farbton: "red"
+        tone: "red"
         text: download.row.fehler
     }
     Label {

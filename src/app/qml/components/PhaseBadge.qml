@@ -7,14 +7,14 @@ import Kelvane
 RowLayout {
     id: marke
     property string text
-    property string farbton: "grey"
+    property string tone: "grey"
     property bool betont: false
     spacing: Theme.snugSpace
     Rectangle {
         width: Theme.stateDot
         height: Theme.stateDot
         radius: width / 2
-        color: Theme.farbe(marke.farbton, palette)
+        color: Theme.farbe(marke.tone, palette)
     }
     Label {
         text: marke.text

@@ -142,7 +142,7 @@ Item {
                     Notice {
                         visible: page.quelle.uebernahme === "gespeichert"
                         symbol: "checkmark.circle.fill"
-                        farbton: "green"
+                        tone: "green"
                         text: page.quelle.uebernahmeText
                         Layout.fillWidth: false
                     }
@@ -256,7 +256,7 @@ Item {
                 Notice {
                     objectName: "signalZeile"
                     symbol: page.pegel.signalWarnung ? "exclamationmark.triangle.fill" : "checkmark.circle"
-                    farbton: page.pegel.signalWarnung ? "orange" : "secondary"
+                    tone: page.pegel.signalWarnung ? "orange" : "secondary"
                     text: page.pegel.signalText
                 }
                 FormRow {
@@ -272,7 +272,7 @@ Item {
                         ToolTip.text: qsTranslate("Kelvane", "Spielt den gewählten Eingang (nach Gain) auf der Standard-Ausgabe des Computers ab.")
                         onClicked: page.input.setReinhoeren(checked)
                     }
-                    Symbol { name: "speaker.fill"; farbton: "secondary"; groesse: Theme.inlineSymbol }
+                    Symbol { name: "speaker.fill"; tone: "secondary"; groesse: Theme.inlineSymbol }
                     Slider {
                         objectName: "lautstaerke"
                         from: 0
@@ -294,7 +294,7 @@ Item {
                     objectName: "reinhoerenMeldung"
                     visible: page.listen.meldung !== ""
                     symbol: page.listen.meldung === "fehler" ? "xmark.octagon.fill" : "exclamationmark.triangle.fill"
-                    farbton: page.listen.meldung === "fehler" ? "red" : "orange"
+                    tone: page.listen.meldung === "fehler" ? "red" : "orange"
                     text: page.listen.meldungText
                 }
             }

@@ -34,7 +34,7 @@ Item {
                     Label {
                         objectName: "kontoStatus"
                         text: page.status.text
-                        color: Theme.farbe(page.status.farbton, palette)
+                        color: Theme.farbe(page.status.tone, palette)
                     }
                 }
                 RowLayout {
@@ -96,7 +96,7 @@ Item {
                             Symbol {
                                 visible: voiceRow.zeile.klon
                                 name: "person.wave.2.fill"
-                                farbton: "secondary"
+                                tone: "secondary"
                                 groesse: Theme.inlineSymbol
                             }
                             ClearChoice {

@@ -21,7 +21,7 @@ Item {
             Layout.fillWidth: true
             Layout.margins: Theme.wideSpace
             spacing: Theme.wideSpace
-            Point { farbton: page.bar.dot; groesse: Theme.dot }
+            Point { tone: page.bar.dot; groesse: Theme.dot }
             Label {
                 text: page.bar.title
                 font.bold: true
@@ -129,7 +129,7 @@ Item {
             spacing: Theme.space
             Symbol {
                 name: "ellipsis.bubble"
-                farbton: "secondary"
+                tone: "secondary"
                 Layout.alignment: Qt.AlignTop
             }
             Label {
@@ -170,7 +170,7 @@ Item {
             }
             RowLayout {
                 spacing: Theme.tightSpace
-                Symbol { name: "timer"; farbton: "secondary"; groesse: Theme.inlineSymbol }
+                Symbol { name: "timer"; tone: "secondary"; groesse: Theme.inlineSymbol }
                 Label {
                     text: page.live.meanDelay
                     color: Theme.farbe("secondary", palette)
@@ -221,7 +221,7 @@ Item {
                 spacing: Theme.smallSpace
                 Symbol {
                     name: "text.bubble"
-                    farbton: "secondary"
+                    tone: "secondary"
                     groesse: Theme.emptySymbol
                     Layout.alignment: Qt.AlignHCenter
                 }

@@ -70,7 +70,7 @@ Item {
                 RowLayout {
                     spacing: Theme.wideSpace
                     Layout.fillWidth: true
-                    Point { farbton: page.server.dot; groesse: Theme.serverDot }
+                    Point { tone: page.server.dot; groesse: Theme.serverDot }
                     ColumnLayout {
                         spacing: Theme.hairSpace
                         Layout.fillWidth: true
@@ -169,7 +169,7 @@ Item {
                         Layout.preferredWidth: Theme.inputSignalWidth
                         Symbol {
                             name: page.input.silent ? "exclamationmark.triangle.fill" : "checkmark.circle"
-                            farbton: page.input.silent ? "orange" : "secondary"
+                            tone: page.input.silent ? "orange" : "secondary"
                             groesse: Theme.inlineSymbol
                         }
                         Label {
@@ -233,7 +233,7 @@ Item {
                 Label { text: qsTranslate("Kelvane", "API-Schlüssel") }
                 Label {
                     text: page.keys.state
-                    color: Theme.farbe(page.keys.farbton, palette)
+                    color: Theme.farbe(page.keys.tone, palette)
                 }
                 Item { Layout.fillWidth: true }
                 Label {
@@ -276,7 +276,7 @@ Item {
                 RowLayout {
                     visible: page.online.on
                     spacing: Theme.smallSpace
-                    Point { farbton: page.online.dot; groesse: Theme.onlineDot }
+                    Point { tone: page.online.dot; groesse: Theme.onlineDot }
                     // The tunnel's error text as the engine reports it.
                     Label {
                         text: page.online.text

@@ -6,8 +6,8 @@ import Kelvane
 // Whether Claude can reach this app over MCP, with its action and the instructions.
 KelvaneGroup {
     id: gruppe
-    required property VerbindungenPageModel seite
-    readonly property var c: seite.claude
+    required property VerbindungenPageModel pageModel
+    readonly property var c: pageModel.claude
     visible: c.da
     titel: qsTranslate("Kelvane", "Claude & MCP")
     fuss: qsTranslate("Kelvane", "Damit Claude diese App vorbereiten und bedienen kann – nur im eigenen Netz.")
@@ -22,7 +22,7 @@ KelvaneGroup {
             PhaseBadge {
                 objectName: "claudeStand"
                 text: gruppe.c.text !== undefined ? gruppe.c.text : ""
-                farbton: gruppe.c.farbton !== undefined ? gruppe.c.farbton : "grey"
+                tone: gruppe.c.tone !== undefined ? gruppe.c.tone : "grey"
                 betont: true
             }
             TextEdit {
@@ -47,7 +47,7 @@ KelvaneGroup {
         Button {
             visible: gruppe.c.knopf !== undefined && gruppe.c.knopf !== "" && gruppe.c.laeuft !== true
             text: gruppe.c.knopf !== undefined ? gruppe.c.knopf : ""
-            onClicked: gruppe.seite.claudeRun()
+            onClicked: gruppe.pageModel.claudeRun()
         }
     }
     Label {
@@ -57,7 +57,7 @@ KelvaneGroup {
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: gruppe.seite.open(gruppe.c.link)
+            onClicked: gruppe.pageModel.open(gruppe.c.link)
         }
     }
 }

@@ -67,12 +67,12 @@ Rectangle {
                 visible: karte.k.zustandZeigen
                 spacing: Theme.smallSpace
                 Layout.fillWidth: true
-                Symbol { name: karte.k.zustandSymbol; farbton: karte.k.zustandFarbton; groesse: Theme.inlineSymbol }
+                Symbol { name: karte.k.zustandSymbol; tone: karte.k.zustandTone; groesse: Theme.inlineSymbol }
                 Label {
                     objectName: "zustandText"
                     text: karte.k.zustandText
                     textFormat: Text.PlainText
-                    color: Theme.farbe(karte.k.zustandFarbton, palette)
+                    color: Theme.farbe(karte.k.zustandTone, palette)
                     font.weight: karte.k.zustandFett ? Font.DemiBold : Font.Normal
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -122,7 +122,7 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: Theme.mediumSpace
                     spacing: Theme.smallSpace
-                    Notice { symbol: "clock.badge.exclamationmark"; farbton: "primary"; text: karte.k.endeBaldText }
+                    Notice { symbol: "clock.badge.exclamationmark"; tone: "primary"; text: karte.k.endeBaldText }
                     RowLayout {
                         spacing: Theme.space
                         Repeater {
@@ -141,7 +141,7 @@ Rectangle {
             Notice {
                 visible: karte.k.aktiv && karte.k.planZeile !== ""
                 symbol: "calendar"
-                farbton: "secondary"
+                tone: "secondary"
                 klein: true
                 text: karte.k.planZeile
             }
@@ -149,7 +149,7 @@ Rectangle {
                 visible: karte.k.terminZeigen
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
-                Notice { objectName: "termin"; symbol: "calendar"; farbton: "primary"; text: karte.k.terminText }
+                Notice { objectName: "termin"; symbol: "calendar"; tone: "primary"; text: karte.k.terminText }
                 CheckBox {
                     objectName: "autostart"
                     text: qsTranslate("Kelvane", "Geplante Sendung selbst starten")
@@ -203,7 +203,7 @@ Rectangle {
             Notice {
                 visible: karte.k.plaetzeZeigen
                 symbol: "speaker.wave.2"
-                farbton: "secondary"
+                tone: "secondary"
                 klein: true
                 text: karte.k.plaetzeText
             }
@@ -298,7 +298,7 @@ Rectangle {
             RowLayout {
                 visible: karte.k.linkZeigen
                 spacing: Theme.space
-                Symbol { name: "qrcode"; farbton: "secondary"; groesse: Theme.inlineSymbol }
+                Symbol { name: "qrcode"; tone: "secondary"; groesse: Theme.inlineSymbol }
                 TextEdit {
                     objectName: "zuhoererLink"
                     text: karte.k.linkText

@@ -57,7 +57,7 @@ ScrollView {
                     RowLayout {
                         visible: knopf.chip.detail !== ""
                         spacing: Theme.tinySpace
-                        Symbol { name: "text.bubble"; farbton: "secondary"; groesse: Theme.smallSymbol }
+                        Symbol { name: "text.bubble"; tone: "secondary"; groesse: Theme.smallSymbol }
                         Label {
                             text: knopf.chip.detail
                             textFormat: Text.PlainText

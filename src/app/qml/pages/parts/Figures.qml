@@ -12,7 +12,7 @@ GridLayout {
     required property bool serverRunning
     // {readers, listeners, session, scene, level, levelDot, cpu, memory, freeMemory}
     readonly property var f: status.figures
-    // {shown, headline, reach, reachFarbton, reachStrong, rate, error, errorFarbton}
+    // {shown, headline, reach, reachTone, reachStrong, rate, error, errorTone}
     readonly property var c: status.credits
     columns: 2
     columnSpacing: Theme.largeSpace
@@ -55,7 +55,7 @@ GridLayout {
     Name { text: qsTranslate("Kelvane", "Stufe") }
     RowLayout {
         spacing: Theme.smallSpace
-        Point { farbton: grid.f.levelDot; groesse: Theme.dot }
+        Point { tone: grid.f.levelDot; groesse: Theme.dot }
         Label { text: grid.f.level; font.pixelSize: Theme.figureFont }
     }
     Rectangle { Layout.columnSpan: 2; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
@@ -78,7 +78,7 @@ GridLayout {
         Label {
             visible: (grid.c.reach || "") !== ""
             text: grid.c.reach || ""
-            color: Theme.farbe(grid.c.reachFarbton || "secondary", palette)
+            color: Theme.farbe(grid.c.reachTone || "secondary", palette)
             font.weight: grid.c.reachStrong ? Font.DemiBold : Font.Normal
         }
         Label {
@@ -89,7 +89,7 @@ GridLayout {
         Label {
             visible: (grid.c.error || "") !== ""
             text: grid.c.error || ""
-            color: Theme.farbe(grid.c.errorFarbton || "secondary", palette)
+            color: Theme.farbe(grid.c.errorTone || "secondary", palette)
             wrapMode: Text.Wrap
             Layout.maximumWidth: Theme.textMaximumWidth
         }

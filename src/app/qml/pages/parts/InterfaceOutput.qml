@@ -173,7 +173,7 @@ ColumnLayout {
             Notice {
                 objectName: "interfaceStatus"
                 symbol: bereich.st.symbol !== undefined ? bereich.st.symbol : "circle"
-                farbton: bereich.st.farbton !== undefined ? bereich.st.farbton : "secondary"
+                tone: bereich.st.tone !== undefined ? bereich.st.tone : "secondary"
                 text: bereich.st.text !== undefined ? bereich.st.text : ""
             }
             Label {

@@ -24,7 +24,7 @@ ColumnLayout {
             Accessible.name: qsTranslate("Kelvane", "Sprache")
             onActivated: index => linie.ausgang.requestLanguage(linie.zeile.sprachen[index].tag, linie.row, false)
         }
-        Symbol { name: "arrow.right"; farbton: "secondary"; groesse: Theme.inlineSymbol }
+        Symbol { name: "arrow.right"; tone: "secondary"; groesse: Theme.inlineSymbol }
         ClearChoice {
             objectName: "linieKanal"
             model: linie.zeile.kanaele
@@ -44,7 +44,7 @@ ColumnLayout {
     }
     RowLayout {
         spacing: Theme.mediumSpace
-        Symbol { name: "speaker.wave.2"; farbton: "secondary"; groesse: Theme.inlineSymbol }
+        Symbol { name: "speaker.wave.2"; tone: "secondary"; groesse: Theme.inlineSymbol }
         Slider {
             from: -40
             to: 12

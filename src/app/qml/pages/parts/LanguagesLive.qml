@@ -32,7 +32,7 @@ Card {
         textFormat: Text.StyledText
         text: "<font color='" + Theme.farbe("secondary", palette) + "'>" + qsTranslate("Kelvane", "Stimmen gerade: ")
               + "</font><b>" + karte.voices.voicesNow + "</b>"
-        color: Theme.farbe(karte.voices.voicesNowFarbton, palette)
+        color: Theme.farbe(karte.voices.voicesNowTone, palette)
         Accessible.name: karte.voices.voicesNowLabel
     }
     Label {

@@ -33,7 +33,7 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: Theme.wideSpace
             spacing: Theme.mediumSpace
-            Symbol { name: "exclamationmark.octagon.fill"; farbton: "red"; Layout.alignment: Qt.AlignTop }
+            Symbol { name: "exclamationmark.octagon.fill"; tone: "red"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
@@ -66,7 +66,7 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: Theme.wideSpace
             spacing: Theme.mediumSpace
-            Symbol { name: "exclamationmark.triangle.fill"; farbton: "orange"; Layout.alignment: Qt.AlignTop }
+            Symbol { name: "exclamationmark.triangle.fill"; tone: "orange"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
@@ -93,7 +93,7 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: Theme.wideSpace
             spacing: Theme.mediumSpace
-            Symbol { name: "exclamationmark.triangle.fill"; farbton: "orange"; Layout.alignment: Qt.AlignTop }
+            Symbol { name: "exclamationmark.triangle.fill"; tone: "orange"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
@@ -123,7 +123,7 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: Theme.wideSpace
             spacing: Theme.mediumSpace
-            Symbol { name: "exclamationmark.triangle.fill"; farbton: "orange"; Layout.alignment: Qt.AlignTop }
+            Symbol { name: "exclamationmark.triangle.fill"; tone: "orange"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
@@ -147,7 +147,7 @@ ColumnLayout {
             Label { text: hinweise.expanded ? "▾" : "▸"; color: Theme.farbe("secondary", palette) }
             Symbol {
                 name: hinweise.checklist.complete ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
-                farbton: hinweise.checklist.complete ? "green" : "orange"
+                tone: hinweise.checklist.complete ? "green" : "orange"
                 groesse: Theme.inlineSymbol
             }
             Label { text: hinweise.checklist.text; font.weight: Font.Medium }
@@ -168,14 +168,14 @@ ColumnLayout {
                 model: hinweise.expanded ? hinweise.status.checklistRows : null
                 delegate: RowLayout {
                     id: pruefung
-                    // {name, state, stateLabel, stateFarbton, engines, hint, hintFarbton}
+                    // {name, state, stateLabel, stateTone, engines, hint, hintTone}
                     required property var row
                     spacing: Theme.mediumSpace
                     Accessible.name: row.name + ", " + row.stateLabel
                     Symbol {
                         name: pruefung.row.state === "ok" ? "checkmark.circle.fill"
                               : pruefung.row.state === "missing" ? "exclamationmark.circle.fill" : "minus.circle"
-                        farbton: pruefung.row.stateFarbton
+                        tone: pruefung.row.stateTone
                         groesse: Theme.listSymbol
                     }
                     Label { text: pruefung.row.name; Layout.preferredWidth: Theme.checklistNameWidth; elide: Text.ElideRight }
@@ -191,7 +191,7 @@ ColumnLayout {
                         font.pixelSize: Theme.smallFont
                         elide: Text.ElideRight
                         Layout.maximumWidth: Theme.textMaximumWidth
-                        color: Theme.farbe(pruefung.row.hintFarbton, palette)
+                        color: Theme.farbe(pruefung.row.hintTone, palette)
                         HoverHandler { id: hintHover }
                         ToolTip.visible: hintHover.hovered
                         ToolTip.text: pruefung.row.hint

@@ -8,7 +8,7 @@ import Kelvane
 ColumnLayout {
     id: section
     required property SampleEnrolment sample
-    required property SprecherkartenPageModel seite
+    required property SprecherkartenPageModel pageModel
     readonly property var k: sample.klon
     visible: k.da
     spacing: Theme.smallSpace
@@ -75,7 +75,7 @@ ColumnLayout {
                     text: qsTranslate("Kelvane", "Klon löschen")
                     palette.buttonText: Theme.red
                     enabled: section.k.arbeitet !== true // qmllint disable unqualified
-                    onClicked: section.seite.cloneDeleteAsk(cloneRow.modelData.voiceID) // qmllint disable unqualified
+                    onClicked: section.pageModel.cloneDeleteAsk(cloneRow.modelData.voiceID) // qmllint disable unqualified
                 }
             }
         }

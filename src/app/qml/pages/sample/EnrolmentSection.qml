@@ -88,7 +88,7 @@ ColumnLayout {
             objectName: "pruefFehler"
             visible: section.e.pruefArt === "fehler"
             symbol: "xmark.octagon"
-            farbton: "red"
+            tone: "red"
             text: section.e.pruefFehler || ""
         }
         ColumnLayout {
@@ -98,7 +98,7 @@ ColumnLayout {
             Notice {
                 objectName: "pruefUrteil"
                 symbol: section.e.urteilOk ? "checkmark.circle.fill" : "xmark.octagon.fill"
-                farbton: section.e.urteilOk ? "green" : "red"
+                tone: section.e.urteilOk ? "green" : "red"
                 text: section.e.urteil || ""
             }
             Repeater {
@@ -186,7 +186,7 @@ ColumnLayout {
             objectName: "einlernenMeldung"
             visible: (section.e.meldung || "") !== ""
             symbol: section.e.meldungOk ? "checkmark.circle.fill" : "exclamationmark.triangle.fill"
-            farbton: section.e.meldungOk ? "green" : "red"
+            tone: section.e.meldungOk ? "green" : "red"
             text: section.e.meldung || ""
         }
         GroupFooter {

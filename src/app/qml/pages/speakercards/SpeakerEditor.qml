@@ -9,7 +9,7 @@ import Kelvane
 Popup {
     id: sheet
     required property SpeakerEditorModel editor
-    required property SprecherkartenPageModel seite
+    required property SprecherkartenPageModel pageModel
 
     modal: true
     focus: true
@@ -33,8 +33,8 @@ Popup {
             SpeakerFace {
                 objectName: "editorVorschau"
                 art: "karte"
-                initiale: sheet.seite.initiale(sheet.editor.name)
-                farbe: sheet.seite.farbe(sheet.editor.farbe)
+                initiale: sheet.pageModel.initiale(sheet.editor.name)
+                farbe: sheet.pageModel.farbe(sheet.editor.farbe)
                 foto: sheet.editor.foto
                 groesse: 84
             }
@@ -87,7 +87,7 @@ Popup {
                                 width: Theme.swatchDot
                                 height: Theme.swatchDot
                                 radius: Theme.swatchDot / 2
-                                color: sheet.seite.farbe(feld.index) // qmllint disable unqualified
+                                color: sheet.pageModel.farbe(feld.index) // qmllint disable unqualified
                             }
                             MouseArea {
                                 anchors.fill: parent
@@ -149,7 +149,7 @@ Popup {
             visible: sheet.editor.fehler !== ""
             spacing: Theme.smallSpace
             Layout.fillWidth: true
-            Symbol { name: "exclamationmark.triangle.fill"; farbton: "red"; groesse: Theme.inlineSymbol }
+            Symbol { name: "exclamationmark.triangle.fill"; tone: "red"; groesse: Theme.inlineSymbol }
             Label {
                 objectName: "editorFehler"
                 text: sheet.editor.fehler

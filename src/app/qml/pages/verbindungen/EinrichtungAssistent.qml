@@ -8,18 +8,18 @@ import Kelvane
 // close it alike and mark the setup done.
 ColumnLayout {
     id: assistant
-    required property VerbindungenPageModel seite
+    required property VerbindungenPageModel pageModel
     // The sheet checks the addresses itself: not over the status page, whose list does.
     property bool adressenPruefen: true
-    readonly property var e: seite.einrichtung
-    readonly property var konto: seite.konto
+    readonly property var e: pageModel.einrichtung
+    readonly property var konto: pageModel.konto
     readonly property bool networkStep: e.schritt === 1
-    onNetworkStepChanged: seite.networkShown(networkStep, adressenPruefen)
+    onNetworkStepChanged: pageModel.networkShown(networkStep, adressenPruefen)
     spacing: 0
 
-    Component.onCompleted: { seite.setupBegun(); seite.shown(true); seite.networkShown(networkStep, adressenPruefen) }
-    Component.onDestruction: { seite.networkShown(false, false); seite.shown(false) }
-    Keys.onEscapePressed: if (assistant.e.spaeterDa) assistant.seite.setupEnd(false)
+    Component.onCompleted: { pageModel.setupBegun(); pageModel.shown(true); pageModel.networkShown(networkStep, adressenPruefen) }
+    Component.onDestruction: { pageModel.networkShown(false, false); pageModel.shown(false) }
+    Keys.onEscapePressed: if (assistant.e.spaeterDa) assistant.pageModel.setupEnd(false)
     Keys.onReturnPressed: primaer.clicked()
 
     RowLayout {
@@ -62,7 +62,7 @@ ColumnLayout {
             text: qsTranslate("Kelvane", "Später")
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Assistent schließen – später über Hilfe › Einrichtungsassistent …")
-            onClicked: assistant.seite.setupEnd(false)
+            onClicked: assistant.pageModel.setupEnd(false)
         }
     }
     Rectangle { Layout.fillWidth: true; height: Theme.line; color: palette.mid }
@@ -138,7 +138,7 @@ ColumnLayout {
                     Notice {
                         visible: assistant.e.netzText !== ""
                         symbol: assistant.e.netzSymbol
-                        farbton: assistant.e.netzFarbton
+                        tone: assistant.e.netzTone
                         text: assistant.e.netzText
                     }
                 }
@@ -163,18 +163,18 @@ ColumnLayout {
                     }
                 }
             }
-            PasswordGroup { seite: assistant.seite; withTitle: false; visible: assistant.e.schritt === 2; Layout.fillWidth: true }
-            AppsGroup { seite: assistant.seite; withTitle: false; visible: assistant.e.schritt === 3; Layout.fillWidth: true }
-            ServiceKeysGroup { seite: assistant.seite; withTitle: false; visible: assistant.e.schritt === 4 && !assistant.seite.kanzelfunk; Layout.fillWidth: true }
+            PasswordGroup { pageModel: assistant.pageModel; withTitle: false; visible: assistant.e.schritt === 2; Layout.fillWidth: true }
+            AppsGroup { pageModel: assistant.pageModel; withTitle: false; visible: assistant.e.schritt === 3; Layout.fillWidth: true }
+            ServiceKeysGroup { pageModel: assistant.pageModel; withTitle: false; visible: assistant.e.schritt === 4 && !assistant.pageModel.kanzelfunk; Layout.fillWidth: true }
             // The product edition's own step: the account instead of keys.
             ColumnLayout {
                 objectName: "kontoSchritt"
-                visible: assistant.e.schritt === 4 && assistant.seite.kanzelfunk
+                visible: assistant.e.schritt === 4 && assistant.pageModel.kanzelfunk
                 spacing: Theme.mediumSpace
                 Layout.fillWidth: true
                 RowLayout {
                     spacing: Theme.space
-                    Symbol { name: assistant.konto.symbol; farbton: assistant.konto.farbton; groesse: Theme.standardSymbol }
+                    Symbol { name: assistant.konto.symbol; tone: assistant.konto.tone; groesse: Theme.standardSymbol }
                     Label { text: assistant.konto.zeile; textFormat: Text.PlainText }
                 }
                 Label {
@@ -186,7 +186,7 @@ ColumnLayout {
                 Button {
                     text: qsTranslate("Kelvane", "Kundenbereich öffnen …")
                     enabled: assistant.konto.angemeldet
-                    onClicked: assistant.seite.kundenbereichOpen()
+                    onClicked: assistant.pageModel.kundenbereichOpen()
                 }
             }
             ColumnLayout {
@@ -207,7 +207,7 @@ ColumnLayout {
                                 Layout.fillWidth: true
                                 Symbol {
                                     name: zeile.modelData.ok ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
-                                    farbton: zeile.modelData.ok ? "green" : "orange"
+                                    tone: zeile.modelData.ok ? "green" : "orange"
                                     groesse: Theme.inlineSymbol
                                 }
                                 Label { text: zeile.modelData.titel }
@@ -231,7 +231,7 @@ ColumnLayout {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: assistant.seite.open(assistant.e.hilfeLink)
+                            onClicked: assistant.pageModel.open(assistant.e.hilfeLink)
                         }
                     }
                     Item { Layout.fillWidth: true }
@@ -249,7 +249,7 @@ ColumnLayout {
         Button {
             visible: assistant.e.zurueckDa
             text: qsTranslate("Kelvane", "Zurück")
-            onClicked: assistant.seite.stepGo(-1)
+            onClicked: assistant.pageModel.stepGo(-1)
         }
         Item { Layout.fillWidth: true }
         Button {
@@ -258,8 +258,8 @@ ColumnLayout {
             text: assistant.e.primaer
             highlighted: true
             onClicked: {
-                if (assistant.e.schritt === 5) assistant.seite.setupEnd(true)
-                else assistant.seite.stepGo(1)
+                if (assistant.e.schritt === 5) assistant.pageModel.setupEnd(true)
+                else assistant.pageModel.stepGo(1)
             }
         }
     }

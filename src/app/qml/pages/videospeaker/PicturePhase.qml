@@ -7,8 +7,8 @@ import Kelvane
 // the last change and the costs; the link to the admin's advanced settings.
 Card {
     id: gruppe
-    required property VideoSprecherPageModel seite
-    readonly property var zu: seite.zustand
+    required property VideoSprecherPageModel pageModel
+    readonly property var zu: pageModel.zustand
     objectName: "zustandKarte"
 
     FormRow {
@@ -17,14 +17,14 @@ Card {
             width: Theme.stateDot
             height: Theme.stateDot
             radius: width / 2
-            color: Theme.farbe(gruppe.zu.farbton, palette)
+            color: Theme.farbe(gruppe.zu.tone, palette)
             Accessible.ignored: true
         }
         Label {
             objectName: "zustandText"
             text: gruppe.zu.text
             textFormat: Text.PlainText
-            color: gruppe.zu.farbton === "grey" ? Theme.farbe("secondary", palette) : palette.windowText
+            color: gruppe.zu.tone === "grey" ? Theme.farbe("secondary", palette) : palette.windowText
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -92,7 +92,7 @@ Card {
             enabled: gruppe.zu.adminAktiv
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Öffnet den Admin im Browser – Zustand und Vorschau im Reiter „Bild“")
-            onClicked: gruppe.seite.adminOpen()
+            onClicked: gruppe.pageModel.adminOpen()
             Layout.alignment: Qt.AlignTop
         }
     }
