@@ -189,7 +189,7 @@ QVariantMap VerbindungenPageModel::apps() const
                               {"name", pageQ(z.name)},
                               {"zusatz", pageQ(z.zusatz.value_or(""))},
                               {"symbol", pageQ(z.symbol)},
-                              {"farbe", pageQ(z.farbe)},
+                              {"colour", pageQ(z.colour)},
                               {"adresszeile", pageQ(z.adresszeile)},
                               // The hub's own words for an app's fault are interface text.
                               {"detailzeile", uiText(z.detailzeile.value_or(""))},
@@ -217,7 +217,7 @@ QVariantList VerbindungenPageModel::dienste() const
         auto fehler = keyError_.find(d.id);
         out << QVariantMap{{"id", pageQ(d.id)},
                            {"symbol", pageQ(d.symbol)},
-                           {"farbe", pageQ(d.farbe)},
+                           {"colour", pageQ(d.colour)},
                            {"titel", pageQ(z.titel)},
                            {"hinweis", pageQ(d.hinweis.value_or(""))},
                            {"zustandArt", pageQ(z.zustandArt)},

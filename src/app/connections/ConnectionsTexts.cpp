@@ -87,7 +87,7 @@ AppRow appRow(const KelvaneConnectedApp& a)
     z.name = KelvaneAppInfo::name(a.app);
     z.zusatz = KelvaneAppInfo::zusatz(a.app);
     z.symbol = KelvaneAppInfo::symbol(a.app);
-    z.farbe = KelvaneAppInfo::farbe(a.app);
+    z.colour = KelvaneAppInfo::colour(a.app);
     std::vector<std::string> teile;
     if (a.device) teile.push_back(*a.device);
     if (a.adresse) teile.push_back(*a.adresse + (a.fromHand ? " · von Hand" : ""));
@@ -95,7 +95,7 @@ AppRow appRow(const KelvaneConnectedApp& a)
     if (a.adresse && a.fromHand) z.adresszeile = textsWhole(z.adresszeile);
     if (a.detail && (a.zustand == Z::notReachable || a.zustand == Z::passwordWrong)) z.detailzeile = a.detail;
     z.marke = Verbindungszustand::text(a.zustand);
-    z.markeTone = Verbindungszustand::farbe(a.zustand);
+    z.markeTone = Verbindungszustand::colour(a.zustand);
     z.betont = a.zustand == Z::connected || a.zustand == Z::passwordWrong;
     z.tooltip = a.detail ? *a.detail : z.marke;
     return z;

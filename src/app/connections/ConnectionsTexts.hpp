@@ -32,7 +32,7 @@ struct AppRow {
     std::string name;
     std::optional<std::string> zusatz;
     std::string symbol;
-    std::string farbe;
+    std::string colour;
     // Device and address joined by " · ", " · von Hand" after a hand-entered one; empty: none.
     std::string adresszeile;
     // Only for an unreachable app or a wrong password.

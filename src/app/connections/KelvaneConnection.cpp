@@ -72,7 +72,7 @@ std::string KelvaneAppInfo::symbol(KelvaneApp app)
     return "globe";
 }
 
-std::string KelvaneAppInfo::farbe(KelvaneApp app)
+std::string KelvaneAppInfo::colour(KelvaneApp app)
 {
     // The system's blue, indigo, purple and teal.
     switch (app) {
@@ -115,7 +115,7 @@ std::string Verbindungszustand::text(KelvaneConnectionPhase z)
     return "";
 }
 
-Tone Verbindungszustand::farbe(KelvaneConnectionPhase z)
+Tone Verbindungszustand::colour(KelvaneConnectionPhase z)
 {
     using Z = KelvaneConnectionPhase;
     switch (z) {

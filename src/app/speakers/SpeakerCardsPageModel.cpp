@@ -45,7 +45,7 @@ QVariant tileData(const SpeakerTile& k)
                        {"hervorheben", k.hervorheben},
                        {"bearbeitbar", k.bearbeitbar},
                        {"initiale", k.initiale},
-                       {"farbe", speakerColour(k.farbe).name()},
+                       {"colour", speakerColour(k.colour).name()},
                        {"foto", k.foto}};
 }
 
@@ -387,7 +387,7 @@ void SprecherkartenPageModel::editorClose()
 
 QString SprecherkartenPageModel::initiale(const QString& name) const { return speakerInitials(name); }
 
-QString SprecherkartenPageModel::farbe(int index) const { return speakerColour(index).name(); }
+QString SprecherkartenPageModel::colour(int index) const { return speakerColour(index).name(); }
 
 void SprecherkartenPageModel::cardSave(SpeakerDraft draft, Antwort done)
 {

@@ -214,7 +214,7 @@ TEST(ConnectionsRules, AServiceRowNamesWhereItsKeyComesFrom)
         M::service(ServiceKeys::Art::claude, true, ServiceKeys::Quelle::schluesselbund, KelvaneServiceTest::ok("gut"));
     EXPECT_EQ(claude.id, "claude");
     EXPECT_EQ(claude.symbol, "text.bubble.fill");
-    EXPECT_EQ(claude.farbe, "#cc7854");
+    EXPECT_EQ(claude.colour, "#cc7854");
     EXPECT_EQ(claude.hinweis, "Schlüssel: im Schlüsselbund");
     EXPECT_EQ(claude.test, KelvaneServiceTest::ok("gut"));
     auto eleven = M::service(ServiceKeys::Art::elevenlabs, false, ServiceKeys::Quelle::fehlt, {});

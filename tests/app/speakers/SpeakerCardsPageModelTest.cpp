@@ -189,7 +189,7 @@ TEST_F(SpeakerCardsPageModelTest, TheBarShowsAutomaticCardsManWomanWithTheirStat
     EXPECT_EQ(k[2].stimme, "Stimmklon");
     EXPECT_EQ(k[2].zeile, "nicht eingelernt");
     EXPECT_EQ(k[2].initiale, "F");
-    EXPECT_EQ(k[2].farbe, 1);
+    EXPECT_EQ(k[2].colour, 1);
     EXPECT_EQ(k[3].modus, "male");
     EXPECT_EQ(k[4].modus, "female");
     ASSERT_EQ(pageModel->ausgeblendet().size(), 1);
@@ -248,7 +248,7 @@ TEST_F(SpeakerCardsPageModelTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKe
     EXPECT_EQ(editor->fehler(), "Sprecherkarte nicht gespeichert: Platte voll");
     EXPECT_EQ(pageModel->editor(), editor);
     EXPECT_EQ(editor->name(), "  Ute Kern ");
-    EXPECT_EQ(editor->farbe(), 5);
+    EXPECT_EQ(editor->colour(), 5);
     const auto calls = aufrufe("sprecherSpeichern ");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(JSON::parse(calls[0].substr(18)), (JSON{{"id", "ute"},
@@ -273,7 +273,7 @@ TEST_F(SpeakerCardsPageModelTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
     auto* editor = pageModel->editor();
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->nameFocus());
-    EXPECT_EQ(editor->farbe(), 1);
+    EXPECT_EQ(editor->colour(), 1);
     EXPECT_EQ(editor->stimmen().size(), 2);
     QImage bild(40, 30, QImage::Format_RGB888);
     bild.fill(Qt::red);
@@ -499,7 +499,7 @@ TEST(SpeakerStrip, ColourIndexFollowsThePlaceWithoutAColour)
     karten[8].color = 6;
     EXPECT_EQ(speakerColourIndex(karten, karten[8]), 6);
     karten.pop_back();
-    EXPECT_EQ(speakerDraftNew(karten).farbe, 0);
+    EXPECT_EQ(speakerDraftNew(karten).colour, 0);
 }
 
 TEST(SpeakerStrip, TheClonesVoiceIDGoesWithoutAGender)

@@ -21,7 +21,7 @@ RowLayout {
     Label {
         text: meldung.text
         textFormat: Text.PlainText
-        color: Theme.farbe(meldung.tone, palette)
+        color: Theme.colour(meldung.tone, palette)
         font.pixelSize: meldung.klein ? Theme.smallFont : Theme.bodyFont
         wrapMode: Text.Wrap
         Layout.fillWidth: true

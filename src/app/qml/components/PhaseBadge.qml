@@ -14,11 +14,11 @@ RowLayout {
         width: Theme.stateDot
         height: Theme.stateDot
         radius: width / 2
-        color: Theme.farbe(marke.tone, palette)
+        color: Theme.colour(marke.tone, palette)
     }
     Label {
         text: marke.text
         textFormat: Text.PlainText
-        color: marke.betont ? palette.windowText : Theme.farbe("secondary", palette)
+        color: marke.betont ? palette.windowText : Theme.colour("secondary", palette)
     }
 }

@@ -53,7 +53,7 @@ Item {
                             visible: text !== ""
                             text: page.pageModel.headExtra
                             textFormat: Text.PlainText
-                            color: Theme.farbe("secondary", palette)
+                            color: Theme.colour("secondary", palette)
                             font.pixelSize: Theme.nameFont
                         }
                         Item { Layout.fillWidth: true }

@@ -32,7 +32,7 @@ Item {
                 Symbol { name: "dot.radiowaves.left.and.right"; tone: "secondary"; groesse: Theme.inlineSymbol }
                 Label {
                     text: qsTranslate("Kelvane", "Zuhörer-Link vom Konto (Online über das Konto) – wechselt bei Bedarf von selbst.")
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -42,7 +42,7 @@ Item {
                 spacing: Theme.tightSpace
                 Layout.maximumWidth: Theme.qrPickerMaximumWidth
                 Layout.fillWidth: true
-                Label { text: qsTranslate("Kelvane", "Adresse im QR-Code"); color: Theme.farbe("secondary", palette) }
+                Label { text: qsTranslate("Kelvane", "Adresse im QR-Code"); color: Theme.colour("secondary", palette) }
                 TabBar {
                     id: modeChoice
                     objectName: "qrModus"
@@ -58,7 +58,7 @@ Item {
                 visible: page.ipHint.da
                 text: page.ipHint.text
                 font.pixelSize: Theme.smallFont
-                color: Theme.farbe(page.ipHint.tone, palette)
+                color: Theme.colour(page.ipHint.tone, palette)
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
@@ -102,7 +102,7 @@ Item {
                             anchors.margins: Theme.qrPageMargin
                             visible: page.pageModel.addressValid
                             text: page.pageModel.adresse
-                            farbe: Theme.qrDark
+                            colour: Theme.qrDark
                         }
                         Label {
                             anchors.fill: parent
@@ -133,7 +133,7 @@ Item {
                         text: page.guestRow.text
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe(page.guestRow.tone, palette)
+                        color: Theme.colour(page.guestRow.tone, palette)
                         Layout.alignment: Qt.AlignHCenter
                     }
                     RowLayout {
@@ -217,14 +217,14 @@ Item {
                         visible: page.pageModel.posterOnline
                         text: qsTranslate("Kelvane", "Online: ohne „Join WiFi“, geht mit mobilen Daten.")
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         wrapMode: Text.Wrap
                         Layout.preferredWidth: Theme.qrSideWidth
                     }
                     ColumnLayout {
                         visible: !page.pageModel.posterOnline
                         spacing: Theme.tightSpace
-                        Label { text: qsTranslate("Kelvane", "WLAN-Name (optional)"); color: Theme.farbe("secondary", palette) }
+                        Label { text: qsTranslate("Kelvane", "WLAN-Name (optional)"); color: Theme.colour("secondary", palette) }
                         TextField {
                             objectName: "wlanName"
                             text: page.pageModel.wifiName

@@ -30,7 +30,7 @@ Item {
             RowLayout {
                 spacing: Theme.wideSpace
                 Layout.fillWidth: true
-                SymbolTile { symbol: "link"; farbe: Theme.green; groesse: Theme.cardTile }
+                SymbolTile { symbol: "link"; colour: Theme.green; groesse: Theme.cardTile }
                 ColumnLayout {
                     spacing: Theme.hairSpace
                     Layout.fillWidth: true
@@ -43,7 +43,7 @@ Item {
                         text: page.pageModel.kanzelfunk
                               ? qsTranslate("Kelvane", "Sprache der App, Claude und verbundene Apps.")
                               : qsTranslate("Kelvane", "Gemeinsames Passwort, verbundene Apps, API-Schlüssel und Claude.")
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
@@ -113,7 +113,7 @@ Item {
                     visible: page.erweitertOffen
                     text: qsTranslate("Kelvane", "Ohne Bonjour finden sich die Apps nur über die Adresse von Hand (… neben der App). Kein Netzwerk-Scan, nicht im Gäste-Netz. Port 8765 ist tabu.")
                     font.pixelSize: Theme.smallFont
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }

@@ -32,7 +32,7 @@ KelvaneGroup {
                 objectName: "appZeile"
                 spacing: Theme.mediumSpace
                 Layout.fillWidth: true
-                SymbolTile { symbol: zeile.modelData.symbol; farbe: zeile.modelData.farbe; groesse: Theme.groupTile }
+                SymbolTile { symbol: zeile.modelData.symbol; colour: zeile.modelData.colour; groesse: Theme.groupTile }
                 ColumnLayout {
                     spacing: 1
                     Layout.fillWidth: true
@@ -44,7 +44,7 @@ KelvaneGroup {
                         Label {
                             visible: zeile.modelData.zusatz !== ""
                             text: "(" + zeile.modelData.zusatz + ")"
-                            color: Theme.farbe("secondary", palette)
+                            color: Theme.colour("secondary", palette)
                         }
                     }
                     Label {
@@ -52,7 +52,7 @@ KelvaneGroup {
                         text: zeile.modelData.adresszeile
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         elide: Text.ElideMiddle
                         Layout.fillWidth: true
                     }
@@ -61,7 +61,7 @@ KelvaneGroup {
                         text: zeile.modelData.detailzeile
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe(zeile.modelData.markeTone, palette)
+                        color: Theme.colour(zeile.modelData.markeTone, palette)
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         Layout.fillWidth: true
@@ -106,7 +106,7 @@ KelvaneGroup {
                             Label {
                                 text: qsTranslate("Kelvane", "Nur nötig, wenn die App nicht gefunden wird. Leer = wieder automatisch suchen.")
                                 font.pixelSize: Theme.smallFont
-                                color: Theme.farbe("secondary", palette)
+                                color: Theme.colour("secondary", palette)
                                 wrapMode: Text.Wrap
                                 Layout.fillWidth: true
                             }

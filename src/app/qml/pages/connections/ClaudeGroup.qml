@@ -15,7 +15,7 @@ KelvaneGroup {
     RowLayout {
         spacing: Theme.mediumSpace
         Layout.fillWidth: true
-        SymbolTile { symbol: "sparkles"; farbe: "#cc7854"; groesse: Theme.groupTile }
+        SymbolTile { symbol: "sparkles"; colour: "#cc7854"; groesse: Theme.groupTile }
         ColumnLayout {
             spacing: 1
             Layout.fillWidth: true
@@ -33,7 +33,7 @@ KelvaneGroup {
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: Theme.smallFont
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
                 Layout.fillWidth: true
             }
         }

@@ -37,7 +37,7 @@ KelvaneGroup {
             RowLayout {
                 spacing: Theme.mediumSpace
                 Layout.fillWidth: true
-                SymbolTile { symbol: service.modelData.symbol; farbe: service.modelData.farbe; groesse: Theme.groupTile }
+                SymbolTile { symbol: service.modelData.symbol; colour: service.modelData.colour; groesse: Theme.groupTile }
                 ColumnLayout {
                     spacing: 1
                     Layout.fillWidth: true
@@ -46,7 +46,7 @@ KelvaneGroup {
                         visible: text !== ""
                         text: service.modelData.hinweis
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                     }
                 }
                 BusyIndicator {

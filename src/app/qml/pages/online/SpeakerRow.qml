@@ -50,7 +50,7 @@ ScrollView {
                         text: knopf.chip.unter
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", knopf.palette)
+                        color: Theme.colour("secondary", knopf.palette)
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
@@ -62,7 +62,7 @@ ScrollView {
                             text: knopf.chip.detail
                             textFormat: Text.PlainText
                             font.pixelSize: Theme.tinyFont
-                            color: Theme.farbe("secondary", knopf.palette)
+                            color: Theme.colour("secondary", knopf.palette)
                         }
                     }
                 }

@@ -23,7 +23,7 @@ GridLayout {
         font.weight: Font.Medium
     }
     component Name: Label {
-        color: Theme.farbe("secondary", palette)
+        color: Theme.colour("secondary", palette)
     }
 
     Name { text: qsTranslate("Kelvane", "Handys lesen") }
@@ -45,7 +45,7 @@ GridLayout {
             visible: grid.status.reloadNote !== ""
             text: grid.status.reloadNote
             font.pixelSize: Theme.smallFont
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
         }
     }
     Name { text: qsTranslate("Kelvane", "Sitzung") }
@@ -78,18 +78,18 @@ GridLayout {
         Label {
             visible: (grid.c.reach || "") !== ""
             text: grid.c.reach || ""
-            color: Theme.farbe(grid.c.reachTone || "secondary", palette)
+            color: Theme.colour(grid.c.reachTone || "secondary", palette)
             font.weight: grid.c.reachStrong ? Font.DemiBold : Font.Normal
         }
         Label {
             visible: (grid.c.rate || "") !== ""
             text: grid.c.rate || ""
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
         }
         Label {
             visible: (grid.c.error || "") !== ""
             text: grid.c.error || ""
-            color: Theme.farbe(grid.c.errorTone || "secondary", palette)
+            color: Theme.colour(grid.c.errorTone || "secondary", palette)
             wrapMode: Text.Wrap
             Layout.maximumWidth: Theme.textMaximumWidth
         }

@@ -55,7 +55,7 @@ ColumnLayout {
         Label {
             text: linie.zeile.gainText
             font.family: "monospace"
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             horizontalAlignment: Text.AlignRight
             Layout.preferredWidth: Theme.gainTextWidth
         }
@@ -80,7 +80,7 @@ ColumnLayout {
     Label {
         visible: linie.zeile.original
         text: qsTranslate("Kelvane", "Eingangston nach dem Gain, ohne Übersetzung. Keine Stimm-Minuten.")
-        color: Theme.farbe("secondary", palette)
+        color: Theme.colour("secondary", palette)
         font.pixelSize: Theme.smallFont
     }
     Notice {

@@ -45,13 +45,13 @@ ColumnLayout {
         visible: zeile.row.textState !== ""
         text: zeile.row.textState
         font.pixelSize: Theme.smallFont
-        color: Theme.farbe(zeile.row.textStateTone, palette)
+        color: Theme.colour(zeile.row.textStateTone, palette)
     }
     Label {
         visible: zeile.row.translation !== ""
         text: zeile.row.translation
         font.pixelSize: Theme.smallFont
-        color: Theme.farbe("secondary", palette)
+        color: Theme.colour("secondary", palette)
         elide: Text.ElideRight
         Layout.fillWidth: true
     }
@@ -64,7 +64,7 @@ ColumnLayout {
             Label {
                 text: zeile.row.costLine
                 font.pixelSize: Theme.smallFont
-                color: Theme.farbe(zeile.row.costTone, palette)
+                color: Theme.colour(zeile.row.costTone, palette)
                 elide: Text.ElideRight
             }
             Label {
@@ -72,7 +72,7 @@ ColumnLayout {
                 text: zeile.row.voiceState
                 font.pixelSize: zeile.row.voiceStateStrong ? Theme.bodyFont : Theme.smallFont
                 font.weight: zeile.row.voiceStateStrong ? Font.DemiBold : Font.Normal
-                color: Theme.farbe(zeile.row.voiceStateTone, palette)
+                color: Theme.colour(zeile.row.voiceStateTone, palette)
             }
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }

@@ -8,5 +8,5 @@ Rectangle {
     implicitWidth: groesse
     implicitHeight: groesse
     radius: groesse / 2
-    color: Theme.farbe(tone, palette)
+    color: Theme.colour(tone, palette)
 }

@@ -40,7 +40,7 @@ RowLayout {
             readOnly: true
             selectByMouse: zeile.row.translationKind === "text" || zeile.row.translationKind === "untranslated"
             wrapMode: TextEdit.Wrap
-            color: Theme.farbe(zeile.row.translationTone, palette)
+            color: Theme.colour(zeile.row.translationTone, palette)
             Layout.fillWidth: true
         }
     }
@@ -57,7 +57,7 @@ RowLayout {
             implicitWidth: zahl.implicitWidth + 12
             implicitHeight: zahl.implicitHeight + 4
             radius: height / 2
-            color: Theme.fuellung(zeile.row.delayTone, palette, Theme.badgeShare)
+            color: Theme.toneFill(zeile.row.delayTone, palette, Theme.badgeShare)
             Label {
                 id: zahl
                 anchors.centerIn: parent
@@ -82,7 +82,7 @@ RowLayout {
             visible: zeile.row.delayKind === "none"
             anchors.right: parent.right
             text: zeile.row.delay
-            color: Theme.farbe("tertiary", palette)
+            color: Theme.colour("tertiary", palette)
         }
         // The test translator's text: a mark where a delay badge would call it a translation.
         Label {
@@ -90,7 +90,7 @@ RowLayout {
             visible: zeile.row.delayKind === "untranslated"
             anchors.right: parent.right
             text: zeile.row.delay
-            color: Theme.farbe(zeile.row.delayTone, palette)
+            color: Theme.colour(zeile.row.delayTone, palette)
             font.pixelSize: Theme.smallFont
             font.bold: true
             HoverHandler { id: markHover }

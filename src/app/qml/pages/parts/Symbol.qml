@@ -7,7 +7,7 @@ Image {
     property string name
     property string tone: "primary"
     property real groesse: Theme.standardSymbol
-    source: name !== "" ? Theme.symbol(name, Theme.farbe(tone, palette).toString()) : ""
+    source: name !== "" ? Theme.symbol(name, Theme.colour(tone, palette).toString()) : ""
     sourceSize.width: groesse * Theme.symbolScale
     sourceSize.height: groesse * Theme.symbolScale
     width: groesse

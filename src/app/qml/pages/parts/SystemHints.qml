@@ -27,7 +27,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: no.implicitHeight + 24
         radius: Theme.groupRadius
-        color: Theme.fuellung("red", palette, Theme.alarmShare)
+        color: Theme.toneFill("red", palette, Theme.alarmShare)
         RowLayout {
             id: no
             anchors.fill: parent
@@ -60,7 +60,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: without.implicitHeight + 24
         radius: Theme.groupRadius
-        color: Theme.fuellung("orange", palette, Theme.bannerShare)
+        color: Theme.toneFill("orange", palette, Theme.bannerShare)
         RowLayout {
             id: without
             anchors.fill: parent
@@ -87,7 +87,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: fehler.implicitHeight + 24
         radius: Theme.groupRadius
-        color: Theme.fuellung("orange", palette, Theme.alarmShare)
+        color: Theme.toneFill("orange", palette, Theme.alarmShare)
         RowLayout {
             id: fehler
             anchors.fill: parent
@@ -117,7 +117,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: alt.implicitHeight + 24
         radius: Theme.groupRadius
-        color: Theme.fuellung("orange", palette, Theme.bannerShare)
+        color: Theme.toneFill("orange", palette, Theme.bannerShare)
         RowLayout {
             id: alt
             anchors.fill: parent
@@ -130,7 +130,7 @@ ColumnLayout {
                 Label { text: hinweise.oldRecognition.title || ""; font.bold: true }
                 Label {
                     text: hinweise.oldRecognition.text || ""
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -144,7 +144,7 @@ ColumnLayout {
         Layout.fillWidth: true
         RowLayout {
             spacing: Theme.smallSpace
-            Label { text: hinweise.expanded ? "▾" : "▸"; color: Theme.farbe("secondary", palette) }
+            Label { text: hinweise.expanded ? "▾" : "▸"; color: Theme.colour("secondary", palette) }
             Symbol {
                 name: hinweise.checklist.complete ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
                 tone: hinweise.checklist.complete ? "green" : "orange"
@@ -154,7 +154,7 @@ ColumnLayout {
             Label {
                 visible: hinweise.checklist.missing !== ""
                 text: hinweise.checklist.missing
-                color: Theme.farbe("orange", palette)
+                color: Theme.colour("orange", palette)
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
@@ -182,7 +182,7 @@ ColumnLayout {
                     Label {
                         text: pruefung.row.engines
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         Layout.preferredWidth: Theme.checklistEnginesWidth
                         elide: Text.ElideRight
                     }
@@ -191,7 +191,7 @@ ColumnLayout {
                         font.pixelSize: Theme.smallFont
                         elide: Text.ElideRight
                         Layout.maximumWidth: Theme.textMaximumWidth
-                        color: Theme.farbe(pruefung.row.hintTone, palette)
+                        color: Theme.colour(pruefung.row.hintTone, palette)
                         HoverHandler { id: hintHover }
                         ToolTip.visible: hintHover.hovered
                         ToolTip.text: pruefung.row.hint
@@ -209,7 +209,7 @@ ColumnLayout {
             Label {
                 text: qsTranslate("Kelvane", "Systemstimmen: espeak-ng-Sprachpakete installieren (Paket espeak-ng-data)")
                 font.pixelSize: Theme.tinyFont
-                color: Theme.farbe("tertiary", palette)
+                color: Theme.colour("tertiary", palette)
                 elide: Text.ElideMiddle
                 Layout.fillWidth: true
             }

@@ -24,7 +24,7 @@ ColumnLayout {
             Label {
                 text: section.k.zugewiesen || ""
                 textFormat: Text.PlainText
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
             }
         }
         FormRow {
@@ -32,7 +32,7 @@ ColumnLayout {
             titel: qsTranslate("Kelvane", "Einverständnis")
             Label {
                 text: section.k.einverstaendnis || ""
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
             }
         }
         RowLayout {
@@ -66,7 +66,7 @@ ColumnLayout {
                     Label {
                         text: cloneRow.modelData.zeile
                         textFormat: Text.PlainText
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         font.pixelSize: Theme.smallFont
                     }
                 }

@@ -34,7 +34,7 @@ Popup {
                 objectName: "editorVorschau"
                 art: "karte"
                 initiale: sheet.pageModel.initiale(sheet.editor.name)
-                farbe: sheet.pageModel.farbe(sheet.editor.farbe)
+                colour: sheet.pageModel.colour(sheet.editor.colour)
                 foto: sheet.editor.foto
                 groesse: 84
             }
@@ -50,7 +50,7 @@ Popup {
                         visible: sheet.editor.foto === ""
                         text: qsTranslate("Kelvane", "Ohne Bild: Anfangsbuchstabe")
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                     }
                     Button {
                         visible: sheet.editor.foto !== ""
@@ -67,7 +67,7 @@ Popup {
                         delegate: Item {
                             id: feld
                             required property int index
-                            readonly property bool gewaehlt: sheet.editor.farbe === index // qmllint disable unqualified
+                            readonly property bool gewaehlt: sheet.editor.colour === index // qmllint disable unqualified
                             width: Theme.swatch
                             height: Theme.swatch
                             Accessible.role: Accessible.Button
@@ -87,11 +87,11 @@ Popup {
                                 width: Theme.swatchDot
                                 height: Theme.swatchDot
                                 radius: Theme.swatchDot / 2
-                                color: sheet.pageModel.farbe(feld.index) // qmllint disable unqualified
+                                color: sheet.pageModel.colour(feld.index) // qmllint disable unqualified
                             }
                             MouseArea {
                                 anchors.fill: parent
-                                onClicked: sheet.editor.farbe = feld.index // qmllint disable unqualified
+                                onClicked: sheet.editor.colour = feld.index // qmllint disable unqualified
                             }
                         }
                     }
@@ -141,7 +141,7 @@ Popup {
         Label {
             text: qsTranslate("Kelvane", "Die Stimme gilt für alle Sprachen mit Stimme. Ohne Stimmklon spricht die Männer- bzw. Frauenstimme der Stimmen-Regie.")
             font.pixelSize: Theme.smallFont
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }

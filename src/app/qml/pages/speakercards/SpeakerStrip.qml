@@ -67,7 +67,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Label {
             text: qsTranslate("Kelvane", "Ausgeblendet:")
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             // As high as the buttons beside it, its text in their middle.
             height: showMass.implicitHeight
             verticalAlignment: Text.AlignVCenter
@@ -101,7 +101,7 @@ ColumnLayout {
             objectName: "umschaltZeile"
             text: strip.pageModel.umschaltError !== "" ? strip.pageModel.umschaltError : strip.pageModel.umschaltHint
             textFormat: Text.PlainText
-            color: strip.pageModel.umschaltError !== "" ? Theme.red : Theme.farbe("secondary", palette)
+            color: strip.pageModel.umschaltError !== "" ? Theme.red : Theme.colour("secondary", palette)
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }

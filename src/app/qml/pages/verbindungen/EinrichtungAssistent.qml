@@ -52,7 +52,7 @@ ColumnLayout {
                         font.pixelSize: Theme.tinyFont
                         elide: Text.ElideRight
                         Layout.fillWidth: true
-                        color: point.modelData.aktuell ? palette.windowText : Theme.farbe("secondary", palette)
+                        color: point.modelData.aktuell ? palette.windowText : Theme.colour("secondary", palette)
                     }
                 }
             }
@@ -87,7 +87,7 @@ ColumnLayout {
                 Label {
                     visible: text !== ""
                     text: assistant.e.text
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -116,7 +116,7 @@ ColumnLayout {
                     Label {
                         visible: assistant.e.adressen.length === 0
                         text: qsTranslate("Kelvane", "Keine Netzwerkadresse")
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                     }
                     Repeater {
                         model: assistant.e.adressen
@@ -124,7 +124,7 @@ ColumnLayout {
                             id: adresse
                             required property var modelData
                             Layout.fillWidth: true
-                            Label { text: adresse.modelData.name; textFormat: Text.PlainText; color: Theme.farbe("secondary", palette) }
+                            Label { text: adresse.modelData.name; textFormat: Text.PlainText; color: Theme.colour("secondary", palette) }
                             Item { Layout.fillWidth: true }
                             TextEdit {
                                 text: adresse.modelData.ip
@@ -159,7 +159,7 @@ ColumnLayout {
                         visible: !AppModel.serverRunning
                         text: qsTranslate("Kelvane", "Die Prüfung läuft, sobald der Server läuft.")
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                     }
                 }
             }
@@ -179,7 +179,7 @@ ColumnLayout {
                 }
                 Label {
                     text: qsTranslate("Kelvane", "Übersetzung und Stimmen laufen über das Konto deiner Gemeinde. Eigene API-Schlüssel brauchst du nicht.")
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -215,7 +215,7 @@ ColumnLayout {
                                 Label {
                                     text: zeile.modelData.text
                                     textFormat: Text.PlainText
-                                    color: Theme.farbe("secondary", palette)
+                                    color: Theme.colour("secondary", palette)
                                     horizontalAlignment: Text.AlignRight
                                     wrapMode: Text.Wrap
                                     Layout.maximumWidth: Theme.textMaximumWidth

@@ -20,7 +20,7 @@ Rectangle {
             width: Theme.headerDot
             height: Theme.headerDot
             radius: width / 2
-            color: Theme.farbe(marke.tone, palette)
+            color: Theme.colour(marke.tone, palette)
             Accessible.ignored: true
         }
         Label {

@@ -15,7 +15,7 @@ RowLayout {
 
     Label {
         text: fieldRow.label
-        color: Theme.farbe("secondary", palette)
+        color: Theme.colour("secondary", palette)
     }
     TextField {
         id: eingabe
