@@ -87,11 +87,11 @@ void BM_QRPageDraw(benchmark::State& state)
     }
     view.show();
     QCoreApplication::processEvents();
-    auto* seite = apptest::singleton<QRCodePageModel>(*view.engine(), "QRCodePageModel");
+    auto* pageModel = apptest::singleton<QRCodePageModel>(*view.engine(), "QRCodePageModel");
     int i = 0;
     for (auto _ : state) {
         // A new address each time, so the code, its text and the preview are drawn anew.
-        seite->setAccountLink("https://konto.kelvanelive.invalid/hoeren/" + std::to_string(i++));
+        pageModel->setAccountLink("https://konto.kelvanelive.invalid/hoeren/" + std::to_string(i++));
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(view.grabWindow());
     }

@@ -136,19 +136,19 @@ void BM_CardsSeite50WithPhotosLaden(benchmark::State& state)
         const auto start = Clock::now();
         Navigation navigation(model.get(), {}, false);
         auto view = pageShow(*model, navigation);
-        auto* seite = apptest::singleton<SprecherkartenPageModel>(*view->engine(), "SprecherkartenPageModel");
+        auto* pageModel = apptest::singleton<SprecherkartenPageModel>(*view->engine(), "SprecherkartenPageModel");
         bool drawn = false;
         QObject::connect(view.get(), &QQuickWindow::frameSwapped, [&] {
-            if (seite->photos().size() == cardsCount) drawn = true;
+            if (pageModel->photos().size() == cardsCount) drawn = true;
         });
         warten([&] {
-            if (seite->photos().size() == cardsCount && !drawn) view->update();
+            if (pageModel->photos().size() == cardsCount && !drawn) view->update();
             return drawn;
         });
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (!drawn) state.SkipWithError("die Seite zeigte nicht alle Fotos");
         state.SetIterationTime(ms / 1000.0);
-        state.counters["karten"] = static_cast<double>(seite->karten().size());
+        state.counters["karten"] = static_cast<double>(pageModel->karten().size());
         view.reset();
         model.reset();
     }
@@ -161,8 +161,8 @@ void BM_SpeakerCardsPage50Scroll(benchmark::State& state)
     auto model = b.modell();
     Navigation navigation(model.get(), {}, false);
     auto view = pageShow(*model, navigation);
-    auto* seite = apptest::singleton<SprecherkartenPageModel>(*view->engine(), "SprecherkartenPageModel");
-    warten([&] { return seite->photos().size() == cardsCount; });
+    auto* pageModel = apptest::singleton<SprecherkartenPageModel>(*view->engine(), "SprecherkartenPageModel");
+    warten([&] { return pageModel->photos().size() == cardsCount; });
     auto* scroller = view->rootObject()->findChild<QQuickItem*>("kartenScroller");
     QQuickItem* flick = scroller ? scroller->property("contentItem").value<QQuickItem*>() : nullptr;
     if (!flick) {

@@ -18,16 +18,16 @@ std::string accountKlein(std::string text)
 StatusRow statusRow(AccountPhase zustand, bool reachable)
 {
     switch (zustand) {
-    case AccountPhase::pruefe: return {"wird geprüft …", Farbton::secondary};
-    case AccountPhase::signedOut: return {"abgemeldet", Farbton::secondary};
+    case AccountPhase::pruefe: return {"wird geprüft …", Tone::secondary};
+    case AccountPhase::signedOut: return {"abgemeldet", Tone::secondary};
     case AccountPhase::angemeldet:
-        if (!reachable) return {"angemeldet · Plattform nicht erreichbar", Farbton::orange};
-        return {"angemeldet", Farbton::green};
+        if (!reachable) return {"angemeldet · Plattform nicht erreichbar", Tone::orange};
+        return {"angemeldet", Tone::green};
     }
-    return {"abgemeldet", Farbton::secondary};
+    return {"abgemeldet", Tone::secondary};
 }
 
-StatusRow statusWithoutAccount() { return {"in der Demo ohne Konto", Farbton::secondary}; }
+StatusRow statusWithoutAccount() { return {"in der Demo ohne Konto", Tone::secondary}; }
 
 std::string choiceKey(const AccountVoice& stimme)
 {

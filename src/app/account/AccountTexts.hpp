@@ -17,7 +17,7 @@ namespace kelvane::AccountTexts {
 
 struct StatusRow {
     std::string text;
-    Farbton farbton = Farbton::secondary;
+    Tone tone = Tone::secondary;
     bool operator==(const StatusRow&) const = default;
 };
 // Signed in but the platform out of reach is no green state: the access holds, the account does not answer.

@@ -48,7 +48,7 @@ QVariantMap AccountView::status() const
     const auto z = withoutAccount() ? AccountTexts::statusWithoutAccount()
                                     : AccountTexts::statusRow(state_ ? state_->zustand : AccountPhase::pruefe,
                                                               !(state_ && state_->unreachable));
-    return {{"text", uiText(z.text)}, {"farbton", accountQ(std::string(toString(z.farbton)))}};
+    return {{"text", uiText(z.text)}, {"tone", accountQ(std::string(toString(z.tone)))}};
 }
 
 QVariantMap AccountView::signIn() const

@@ -35,8 +35,8 @@ QVariantMap levelPictureVariant(const LevelPicture& b)
 {
     return {{"gruen", b.greenUntil},     {"gelb", b.yellowUntil},
             {"rot", b.rotUntil},         {"marke", b.brandVisible},
-            {"markeX", b.markeX},        {"markeFarbton", inputQ(std::string(toString(b.markeFarbton)))},
-            {"zahl", inputQ(b.zahl)},    {"zahlFarbton", inputQ(std::string(toString(b.zahlFarbton)))},
+            {"markeX", b.markeX},        {"markeTone", inputQ(std::string(toString(b.markeTone)))},
+            {"zahl", inputQ(b.zahl)},    {"zahlTone", inputQ(std::string(toString(b.zahlTone)))},
             {"zugang", inputQ(b.zugang)}};
 }
 

@@ -114,7 +114,7 @@ QVariantMap InterfaceOutputModel::status() const
             // radio button without its label.
             {"text", uiText("Ausgabe: " + out->stateText)},
             {"symbol", outputQ(symbol.symbol)},
-            {"farbton", outputQ(std::string(toString(symbol.farbton)))},
+            {"tone", outputQ(std::string(toString(symbol.tone)))},
             {"verzoegerung", delay ? outputQ(*delay) : QString()}};
 }
 

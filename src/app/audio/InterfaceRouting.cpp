@@ -134,13 +134,13 @@ StatusSymbol statusSymbol(InterfaceOutputStatus::State state)
 {
     using S = InterfaceOutputStatus::State;
     switch (state) {
-    case S::off: return {"circle", Farbton::secondary};
-    case S::waiting: return {"clock", Farbton::secondary};
-    case S::missing: return {"exclamationmark.triangle.fill", Farbton::orange};
-    case S::paused: return {"pause.circle.fill", Farbton::yellow};
-    case S::running: return {"checkmark.circle.fill", Farbton::green};
+    case S::off: return {"circle", Tone::secondary};
+    case S::waiting: return {"clock", Tone::secondary};
+    case S::missing: return {"exclamationmark.triangle.fill", Tone::orange};
+    case S::paused: return {"pause.circle.fill", Tone::yellow};
+    case S::running: return {"checkmark.circle.fill", Tone::green};
     }
-    return {"circle", Farbton::secondary};
+    return {"circle", Tone::secondary};
 }
 
 bool voiceRunning(const std::string& code, const Languages& languages, const std::vector<LaneStatus>& lanes)

@@ -58,7 +58,7 @@ inline constexpr const char* duplicateText =
 
 struct StatusSymbol {
     std::string symbol;
-    Farbton farbton = Farbton::secondary;
+    Tone tone = Tone::secondary;
     bool operator==(const StatusSymbol&) const = default;
 };
 StatusSymbol statusSymbol(InterfaceOutputStatus::State state);

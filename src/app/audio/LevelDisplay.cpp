@@ -20,7 +20,7 @@ LevelPicture LevelDisplay::draw(const LevelBallistics& b, double now)
     const double hold = bild.holdDb;
     bild.brandVisible = hold > LevelScale::floorDb;
     bild.markeX = x(hold);
-    bild.markeFarbton = hold > -3 ? Farbton::red : hold > -12 ? Farbton::yellow : Farbton::green;
+    bild.markeTone = hold > -3 ? Tone::red : hold > -12 ? Tone::yellow : Tone::green;
     if (hold <= LevelScale::floorDb) {
         bild.zahl = "–∞ dB";
         bild.zugang = "kein Signal";
@@ -31,7 +31,7 @@ LevelPicture LevelDisplay::draw(const LevelBallistics& b, double now)
         std::snprintf(text, sizeof text, "%.0f dB", std::round(hold));
         bild.zugang = text;
     }
-    bild.zahlFarbton = hold > -3 ? Farbton::red : Farbton::secondary;
+    bild.zahlTone = hold > -3 ? Tone::red : Tone::secondary;
     return bild;
 }
 

@@ -23,10 +23,10 @@ struct LevelPicture {
     bool brandVisible = false;
     // Left edge of the 2-point marker as a share of the width; the view keeps it inside.
     double markeX = 0;
-    Farbton markeFarbton = Farbton::green;
+    Tone markeTone = Tone::green;
     // "–∞ dB" or "-12 dB".
     std::string zahl;
-    Farbton zahlFarbton = Farbton::secondary;
+    Tone zahlTone = Tone::secondary;
     // "kein Signal" or "-12 dB".
     std::string zugang;
 

@@ -15,17 +15,17 @@ NumberFormat NumberFormat::ofLocale()
     return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
 }
 
-std::string_view toString(Farbton farbton)
+std::string_view toString(Tone tone)
 {
-    switch (farbton) {
-    case Farbton::primary: return "primary";
-    case Farbton::secondary: return "secondary";
-    case Farbton::tertiary: return "tertiary";
-    case Farbton::green: return "green";
-    case Farbton::yellow: return "yellow";
-    case Farbton::orange: return "orange";
-    case Farbton::red: return "red";
-    case Farbton::grey: return "grey";
+    switch (tone) {
+    case Tone::primary: return "primary";
+    case Tone::secondary: return "secondary";
+    case Tone::tertiary: return "tertiary";
+    case Tone::green: return "green";
+    case Tone::yellow: return "yellow";
+    case Tone::orange: return "orange";
+    case Tone::red: return "red";
+    case Tone::grey: return "grey";
     }
     return "primary";
 }
@@ -51,11 +51,11 @@ SentenceRowView sentenceRow(const LiveSentence& sentence, const std::string& cod
         row.translationKind =
             untranslated ? SentenceRowView::Translation::untranslated : SentenceRowView::Translation::text;
         row.translation = it->second;
-        row.translationFarbton = untranslated ? Farbton::orange : Farbton::primary;
+        row.translationTone = untranslated ? Tone::orange : Tone::primary;
     } else if (sentence.failed) {
         row.translationKind = SentenceRowView::Translation::failed;
         row.translation = "Übersetzung fehlgeschlagen";
-        row.translationFarbton = Farbton::orange;
+        row.translationTone = Tone::orange;
     } else {
         row.translation = "\u2026";
     }
@@ -64,17 +64,17 @@ SentenceRowView sentenceRow(const LiveSentence& sentence, const std::string& cod
     if (untranslated && at != sentence.translatedAt.end()) {
         row.delayKind = SentenceRowView::Delay::untranslated;
         row.delay = "nicht übersetzt";
-        row.delayFarbton = Farbton::orange;
+        row.delayTone = Tone::orange;
         row.delayTooltip = "Testübersetzung: kein Übersetzer verfügbar, die Leser sehen den markierten Ausgangstext";
     } else if (sentence.speechEnd && at != sentence.translatedAt.end()) {
         const double delay = std::max(0.0, at->second - *sentence.speechEnd);
         row.delayKind = SentenceRowView::Delay::badge;
         row.delay = seconds(delay, format);
-        row.delayFarbton = delay < 2 ? Farbton::green : delay < 4 ? Farbton::orange : Farbton::red;
+        row.delayTone = delay < 2 ? Tone::green : delay < 4 ? Tone::orange : Tone::red;
         row.delayTooltip = "Sprachende bis Übersetzung";
     } else if (sentence.isQuote) {
         row.delayKind = SentenceRowView::Delay::quote;
-        row.delayFarbton = Farbton::secondary;
+        row.delayTone = Tone::secondary;
         row.delayTooltip = "Bibelzitat, Übersetzung aus dem Bibeltext";
     } else {
         row.delay = "\u2013";
@@ -106,13 +106,13 @@ ControlBar controlBar(bool sessionLive, bool paused, bool recognizes, double sil
 {
     ControlBar bar;
     if (!sessionLive) {
-        bar.dot = Farbton::grey;
+        bar.dot = Tone::grey;
         bar.title = "Keine Sitzung";
         bar.showStart = true;
         return bar;
     }
     const bool silent = silentSeconds >= 10;
-    bar.dot = paused ? Farbton::yellow : !recognizes ? Farbton::red : silent ? Farbton::orange : Farbton::green;
+    bar.dot = paused ? Tone::yellow : !recognizes ? Tone::red : silent ? Tone::orange : Tone::green;
     bar.title = paused        ? "Pause"
                 : !recognizes ? "Live – keine Spracherkennung"
                 : silent ? "Live – seit " + std::to_string(static_cast<long long>(silentSeconds)) + " s kein Signal"

@@ -16,8 +16,8 @@
 namespace kelvane {
 
 // The page's colours by meaning; the views map them to the theme.
-enum class Farbton { primary, secondary, tertiary, green, yellow, orange, red, grey };
-std::string_view toString(Farbton farbton);
+enum class Tone { primary, secondary, tertiary, green, yellow, orange, red, grey };
+std::string_view toString(Tone tone);
 
 // The separators of the user's locale.
 struct NumberFormat {
@@ -46,12 +46,12 @@ struct SentenceRowView {
     Translation translationKind = Translation::waiting;
     // The translation (or the marked source text), "Übersetzung fehlgeschlagen" or "…".
     std::string translation;
-    Farbton translationFarbton = Farbton::tertiary;
+    Tone translationTone = Tone::tertiary;
     Delay delayKind = Delay::none;
     // The badge's figure, "nicht übersetzt", or "–" without one (empty for the quote mark).
     std::string delay;
     // The badge's fill (green, orange, red) or the mark's colour.
-    Farbton delayFarbton = Farbton::tertiary;
+    Tone delayTone = Tone::tertiary;
     std::string delayTooltip;
 
     bool operator==(const SentenceRowView&) const = default;
@@ -76,7 +76,7 @@ PartialLine partialLine(const std::string& partial, bool sessionLive,
                         const std::optional<std::string>& problem = std::nullopt);
 
 struct ControlBar {
-    Farbton dot = Farbton::grey;
+    Tone dot = Tone::grey;
     std::string title;
     bool showStart = false;
     bool showPause = false;

@@ -15,7 +15,7 @@ namespace T = ConnectionsTexts;
 namespace {
 
 QString pageQ(const std::string& text) { return QString::fromStdString(text); }
-QString pageHue(Farbton farbton) { return pageQ(std::string(toString(farbton))); }
+QString pageHue(Tone tone) { return pageQ(std::string(toString(tone))); }
 std::string pageText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
 
 QString pageScoreSymbol(KelvaneNetState::Bewertung b)
@@ -99,7 +99,7 @@ QVariantMap VerbindungenPageModel::konto() const
             {"zeile",
              accountSignedIn_ ? pageQ(pageText("Angemeldet:")) + " " + name : pageQ(pageText("Noch nicht angemeldet"))},
             {"symbol", accountSignedIn_ ? "checkmark.circle.fill" : "exclamationmark.circle.fill"},
-            {"farbton", accountSignedIn_ ? "green" : "orange"}};
+            {"tone", accountSignedIn_ ? "green" : "orange"}};
 }
 
 void VerbindungenPageModel::setAccount(bool angemeldet, std::optional<std::string> congregation)
@@ -173,7 +173,7 @@ QVariantMap VerbindungenPageModel::passwort() const
     return {{"gesetzt", model_.passwordSet()},
             {"platzhalter", pageQ(T::passwordPlaceholder(model_.passwordSet()))},
             {"statusText", pageQ(st.text)},
-            {"statusFarbton", pageHue(st.farbton)},
+            {"statusTone", pageHue(st.tone)},
             {"statusSymbol", pageQ(st.symbol)},
             {"speichert", saves_},
             {"fuss", pageQ(T::passwordFooter(model_.marke.verbund))}};
@@ -189,12 +189,12 @@ QVariantMap VerbindungenPageModel::apps() const
                               {"name", pageQ(z.name)},
                               {"zusatz", pageQ(z.zusatz.value_or(""))},
                               {"symbol", pageQ(z.symbol)},
-                              {"farbe", pageQ(z.farbe)},
+                              {"colour", pageQ(z.colour)},
                               {"adresszeile", pageQ(z.adresszeile)},
                               // The hub's own words for an app's fault are interface text.
                               {"detailzeile", uiText(z.detailzeile.value_or(""))},
                               {"marke", pageQ(z.marke)},
-                              {"markeFarbton", pageHue(z.markeFarbton)},
+                              {"markeTone", pageHue(z.markeTone)},
                               {"betont", z.betont},
                               {"tooltip", pageQ(z.tooltip)}};
     }
@@ -217,12 +217,12 @@ QVariantList VerbindungenPageModel::dienste() const
         auto fehler = keyError_.find(d.id);
         out << QVariantMap{{"id", pageQ(d.id)},
                            {"symbol", pageQ(d.symbol)},
-                           {"farbe", pageQ(d.farbe)},
+                           {"colour", pageQ(d.colour)},
                            {"titel", pageQ(z.titel)},
                            {"hinweis", pageQ(d.hinweis.value_or(""))},
                            {"zustandArt", pageQ(z.zustandArt)},
                            {"marke", pageQ(z.marke)},
-                           {"markeFarbton", pageHue(z.markeFarbton)},
+                           {"markeTone", pageHue(z.markeTone)},
                            {"betont", z.betont},
                            {"tooltip", pageQ(z.tooltip)},
                            {"testen", z.testen},
@@ -245,7 +245,7 @@ QVariantMap VerbindungenPageModel::claude() const
     if (!c) return {{"da", false}};
     return {{"da", true},
             {"text", pageQ(c->text)},
-            {"farbton", c->connected ? "green" : "grey"},
+            {"tone", c->connected ? "green" : "grey"},
             {"detail", pageQ(c->detail.value_or(""))},
             {"knopf", c->knopf && model_.claudeAction ? pageQ(*c->knopf) : QString()},
             {"laeuft", claudeRunning_},
@@ -294,7 +294,7 @@ QVariantMap VerbindungenPageModel::einrichtung() const
             {"adressen", adressen},
             {"netzText", pageQ(model_.net().text)},
             {"netzSymbol", pageScoreSymbol(model_.net().score)},
-            {"netzFarbton", pageScoreHue(model_.net().score)},
+            {"netzTone", pageScoreHue(model_.net().score)},
             {"punkte", punkte},
             {"hilfeText", pageQ(pageText("Hilfe:") + " " + model_.hilfeText())},
             {"hilfeLink", pageQ(model_.hilfeLink)},

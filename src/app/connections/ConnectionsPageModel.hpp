@@ -52,7 +52,7 @@ class VerbindungenPageModel : public QObject {
     // {bonjour, bonjourAn, bonjourFehler}: the switch of "Erweitert", read from the hub when the page
     // shows, and why its last change did not take.
     Q_PROPERTY(QVariantMap advanced READ advanced NOTIFY changed)
-    // {angemeldet, zeile, symbol, farbton}: the product edition's account step.
+    // {angemeldet, zeile, symbol, tone}: the product edition's account step.
     Q_PROPERTY(QVariantMap konto READ konto NOTIFY changed)
 
 public:

@@ -53,13 +53,13 @@ bool passwordFits(const std::string& eingabe)
 Status passwordStatus(const std::optional<std::string>& fehler, bool gespeichert, bool passwordProblem,
                       bool passwordSet)
 {
-    if (fehler) return {*fehler, Farbton::orange, "exclamationmark.triangle.fill"};
-    if (gespeichert) return {textsText("Gespeichert"), Farbton::green, "checkmark.circle.fill"};
+    if (fehler) return {*fehler, Tone::orange, "exclamationmark.triangle.fill"};
+    if (gespeichert) return {textsText("Gespeichert"), Tone::green, "checkmark.circle.fill"};
     if (passwordProblem)
-        return {textsText("Eine App meldet „Passwort stimmt nicht“ – dort oder hier neu eintragen."), Farbton::red,
+        return {textsText("Eine App meldet „Passwort stimmt nicht“ – dort oder hier neu eintragen."), Tone::red,
                 "exclamationmark.circle.fill"};
-    if (passwordSet) return {textsText("eingetragen"), Farbton::green, ""};
-    return {textsText("noch nicht eingetragen"), Farbton::orange, ""};
+    if (passwordSet) return {textsText("eingetragen"), Tone::green, ""};
+    return {textsText("noch nicht eingetragen"), Tone::orange, ""};
 }
 
 std::string passwordPlaceholder(bool passwordSet)
@@ -87,7 +87,7 @@ AppRow appRow(const KelvaneConnectedApp& a)
     z.name = KelvaneAppInfo::name(a.app);
     z.zusatz = KelvaneAppInfo::zusatz(a.app);
     z.symbol = KelvaneAppInfo::symbol(a.app);
-    z.farbe = KelvaneAppInfo::farbe(a.app);
+    z.colour = KelvaneAppInfo::colour(a.app);
     std::vector<std::string> teile;
     if (a.device) teile.push_back(*a.device);
     if (a.adresse) teile.push_back(*a.adresse + (a.fromHand ? " · von Hand" : ""));
@@ -95,7 +95,7 @@ AppRow appRow(const KelvaneConnectedApp& a)
     if (a.adresse && a.fromHand) z.adresszeile = textsWhole(z.adresszeile);
     if (a.detail && (a.zustand == Z::notReachable || a.zustand == Z::passwordWrong)) z.detailzeile = a.detail;
     z.marke = Verbindungszustand::text(a.zustand);
-    z.markeFarbton = Verbindungszustand::farbe(a.zustand);
+    z.markeTone = Verbindungszustand::colour(a.zustand);
     z.betont = a.zustand == Z::connected || a.zustand == Z::passwordWrong;
     z.tooltip = a.detail ? *a.detail : z.marke;
     return z;
@@ -119,19 +119,19 @@ ServiceRow serviceRow(const KelvaneService& d, bool aendern)
     switch (d.test.art) {
     case T::ok:
         z.marke = d.test.text;
-        z.markeFarbton = Farbton::green;
+        z.markeTone = Tone::green;
         z.betont = true;
         break;
     case T::fehler:
         z.marke = d.test.text;
-        z.markeFarbton = Farbton::red;
+        z.markeTone = Tone::red;
         z.betont = true;
         z.tooltip = d.test.text;
         break;
     case T::laeuft: break;
     case T::never:
         z.marke = d.gesetzt ? textsText("hinterlegt") : textsText("fehlt");
-        z.markeFarbton = d.gesetzt ? Farbton::grey : Farbton::orange;
+        z.markeTone = d.gesetzt ? Tone::grey : Tone::orange;
         break;
     }
     z.testen = d.gesetzt;

@@ -17,7 +17,7 @@ namespace kelvane::ConnectionsTexts {
 bool passwordFits(const std::string& eingabe);
 struct Status {
     std::string text;
-    Farbton farbton = Farbton::secondary;
+    Tone tone = Tone::secondary;
     // A symbol before the text; none for the plain words.
     std::string symbol;
     bool operator==(const Status&) const = default;
@@ -32,13 +32,13 @@ struct AppRow {
     std::string name;
     std::optional<std::string> zusatz;
     std::string symbol;
-    std::string farbe;
+    std::string colour;
     // Device and address joined by " · ", " · von Hand" after a hand-entered one; empty: none.
     std::string adresszeile;
     // Only for an unreachable app or a wrong password.
     std::optional<std::string> detailzeile;
     std::string marke;
-    Farbton markeFarbton = Farbton::grey;
+    Tone markeTone = Tone::grey;
     bool betont = false;
     std::string tooltip;
     KelvaneApp app = KelvaneApp::presenter;
@@ -55,7 +55,7 @@ struct ServiceRow {
     // "marke" (badge), "laeuft" (progress).
     std::string zustandArt;
     std::string marke;
-    Farbton markeFarbton = Farbton::grey;
+    Tone markeTone = Tone::grey;
     bool betont = false;
     std::string tooltip;
     bool testen = false;

@@ -72,7 +72,7 @@ std::string KelvaneAppInfo::symbol(KelvaneApp app)
     return "globe";
 }
 
-std::string KelvaneAppInfo::farbe(KelvaneApp app)
+std::string KelvaneAppInfo::colour(KelvaneApp app)
 {
     // The system's blue, indigo, purple and teal.
     switch (app) {
@@ -115,17 +115,17 @@ std::string Verbindungszustand::text(KelvaneConnectionPhase z)
     return "";
 }
 
-Farbton Verbindungszustand::farbe(KelvaneConnectionPhase z)
+Tone Verbindungszustand::colour(KelvaneConnectionPhase z)
 {
     using Z = KelvaneConnectionPhase;
     switch (z) {
-    case Z::connected: return Farbton::green;
-    case Z::passwordWrong: return Farbton::red;
-    case Z::notReachable: return Farbton::orange;
+    case Z::connected: return Tone::green;
+    case Z::passwordWrong: return Tone::red;
+    case Z::notReachable: return Tone::orange;
     case Z::becomesChecked:
-    case Z::notFound: return Farbton::grey;
+    case Z::notFound: return Tone::grey;
     }
-    return Farbton::grey;
+    return Tone::grey;
 }
 
 KelvaneConnectionPhase Verbindungszustand::offCouplingHub(std::string_view word)

@@ -28,7 +28,7 @@ struct KelvaneAppInfo {
     static std::string langName(KelvaneApp app);
     static std::string symbol(KelvaneApp app);
     // "#rrggbb".
-    static std::string farbe(KelvaneApp app);
+    static std::string colour(KelvaneApp app);
     static std::optional<std::string> zusatz(KelvaneApp app);
     static std::string role(KelvaneApp app);
 };
@@ -38,7 +38,7 @@ enum class KelvaneConnectionPhase { connected, passwordWrong, notReachable, beco
 
 namespace Verbindungszustand {
 std::string text(KelvaneConnectionPhase z);
-Farbton farbe(KelvaneConnectionPhase z);
+Tone colour(KelvaneConnectionPhase z);
 // From the hub's state word, compared exactly.
 KelvaneConnectionPhase offCouplingHub(std::string_view word);
 // From a sibling's answer to the pairing request: no status is no answer.

@@ -228,7 +228,7 @@ KelvaneService KelvaneConnectionsModel::service(ServiceKeys::Art art, bool geset
     d.purpose = connectionsText(std::string(ServiceKeys::purpose(art)).c_str());
     d.symbol = art == ServiceKeys::Art::claude ? "text.bubble.fill" : "waveform";
     // Claude's own colour (sRGB 0.8, 0.47, 0.33), and the system's indigo.
-    d.farbe = art == ServiceKeys::Art::claude ? "#cc7854" : "#5856d6";
+    d.colour = art == ServiceKeys::Art::claude ? "#cc7854" : "#5856d6";
     d.gesetzt = gesetzt;
     d.hinweis = connectionsText("Schlüssel:") + " " + connectionsText(std::string(ServiceKeys::text(quelle)).c_str());
     d.link = std::string(ServiceKeys::link(art));

@@ -58,7 +58,7 @@ struct KelvaneService {
     std::string purpose;
     std::string symbol;
     // "#rrggbb".
-    std::string farbe;
+    std::string colour;
     bool gesetzt = false;
     std::optional<std::string> hinweis;
     std::optional<std::string> link;

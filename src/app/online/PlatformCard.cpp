@@ -73,7 +73,7 @@ QVariantMap PlatformCard::karte() const
             {"zustandZeigen", k.zustandZeigen},
             {"zustandText", k.zustandArt == PlatformPhase::Art::fehler ? cardQ(k.zustandText) : uiText(k.zustandText)},
             {"zustandSymbol", cardQ(k.zustandSymbol)},
-            {"zustandFarbton", cardQ(std::string(toString(k.zustandFarbton)))},
+            {"zustandTone", cardQ(std::string(toString(k.zustandTone)))},
             {"zustandFett", k.zustandFett},
             {"waechterZeigen", k.waechterZeigen},
             {"waechterText", cardQ(k.waechterText)},

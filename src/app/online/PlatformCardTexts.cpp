@@ -121,7 +121,7 @@ Card karte(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzei
         k.zustandZeigen = true;
         k.zustandText = "Online live \u00b7 " + std::to_string(a.status ? a.status->listenerTotal : 0) + " Handys";
         k.zustandSymbol = "dot.radiowaves.left.and.right";
-        k.zustandFarbton = Farbton::green;
+        k.zustandTone = Tone::green;
         k.zustandFett = true;
         break;
     case PlatformPhase::Art::disconnected: {
@@ -129,14 +129,14 @@ Card karte(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzei
         k.zustandZeigen = true;
         k.zustandText = "Verbindung weg seit " + std::to_string(sekunden) + " s \u2013 verbindet neu \u2026";
         k.zustandSymbol = "wifi.exclamationmark";
-        k.zustandFarbton = Farbton::orange;
+        k.zustandTone = Tone::orange;
         break;
     }
     case PlatformPhase::Art::fehler:
         k.zustandZeigen = true;
         k.zustandText = a.zustand.text;
         k.zustandSymbol = "exclamationmark.triangle.fill";
-        k.zustandFarbton = Farbton::orange;
+        k.zustandTone = Tone::orange;
         break;
     }
 

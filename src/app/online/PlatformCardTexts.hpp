@@ -46,7 +46,7 @@ struct Card {
     bool zustandZeigen = false;
     std::string zustandText;
     std::string zustandSymbol;
-    Farbton zustandFarbton = Farbton::primary;
+    Tone zustandTone = Tone::primary;
     bool zustandFett = false;
 
     bool waechterZeigen = false;

@@ -288,7 +288,7 @@ ApplicationWindow {
             anchors.fill: parent
             active: einrichtung.visible
             sourceComponent: EinrichtungAssistent {
-                seite: VerbindungenPageModel
+                pageModel: VerbindungenPageModel
                 adressenPruefen: Navigation.setupChecksAddresses
             }
         }

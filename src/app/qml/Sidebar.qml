@@ -92,7 +92,7 @@ Rectangle {
                     model: Navigation.sections
                     delegate: ColumnLayout {
                         id: gruppe
-                        // {gruppe, pages: [{name, titel, symbol, farbe}]}
+                        // {gruppe, pages: [{name, titel, symbol, colour}]}
                         required property var modelData
                         required property int index
                         spacing: 0
@@ -126,7 +126,7 @@ Rectangle {
                                     spacing: Theme.space
                                     SymbolTile {
                                         symbol: eintrag.modelData.symbol
-                                        farbe: eintrag.modelData.farbe
+                                        colour: eintrag.modelData.colour
                                         groesse: Theme.sidebarTile
                                     }
                                     Label { text: eintrag.modelData.titel; Layout.fillWidth: true; elide: Text.ElideRight }

@@ -225,8 +225,8 @@ QtObject {
     readonly property int brandPicture: 128
 
     // A colour by meaning in the palette `pal`.
-    function farbe(farbton, pal) {
-        switch (farbton) {
+    function colour(tone, pal) {
+        switch (tone) {
         case "green": return theme.green
         case "yellow": return theme.yellow
         case "orange": return theme.orange
@@ -239,8 +239,8 @@ QtObject {
     }
 
     // The colour at `alpha`, for badges and banners.
-    function fuellung(farbton, pal, alpha) {
-        var c = theme.farbe(farbton, pal)
+    function toneFill(tone, pal, alpha) {
+        var c = theme.colour(tone, pal)
         return Qt.rgba(c.r, c.g, c.b, alpha)
     }
 
@@ -254,10 +254,10 @@ QtObject {
         return theme.text(pal, theme.cardShare)
     }
 
-    // "image://symbol/<name>/<colour>" (SymbolImageProvider), the colour as a name or
+    // "image://symbol/<name>/<colour>" (SymbolImageProvider), `tint` as a colour name or
     // "#rrggbb", "#aarrggbb".
-    function symbol(name, colour) {
-        var c = String(colour)
+    function symbol(name, tint) {
+        var c = String(tint)
         return "image://symbol/" + name + "/" + (c.startsWith("#") ? c.substring(1) : c)
     }
 }

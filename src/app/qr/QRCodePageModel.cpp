@@ -14,9 +14,8 @@ namespace {
 
 QVariantMap qrRowMap(const std::optional<QRRow>& z)
 {
-    if (!z) return {{"da", false}, {"text", QString()}, {"farbton", "secondary"}};
-    return {
-        {"da", true}, {"text", QString::fromStdString(z->text)}, {"farbton", QString::fromUtf8(toString(z->farbton))}};
+    if (!z) return {{"da", false}, {"text", QString()}, {"tone", "secondary"}};
+    return {{"da", true}, {"text", QString::fromStdString(z->text)}, {"tone", QString::fromUtf8(toString(z->tone))}};
 }
 
 bool qrPrintDialog(QPrinter& printer)

@@ -40,7 +40,7 @@ class QRCodePageModel : public QObject {
     Q_PROPERTY(int modus READ modus WRITE setMode NOTIFY changed)
     Q_PROPERTY(QString adresse READ adresse NOTIFY changed)
     Q_PROPERTY(bool addressValid READ addressValid NOTIFY changed)
-    // {da, text, farbton}
+    // {da, text, tone}
     Q_PROPERTY(QVariantMap ipHint READ ipHint NOTIFY changed)
     Q_PROPERTY(QVariantMap guestRow READ guestRow NOTIFY changed)
     Q_PROPERTY(bool onlineOff READ onlineOff NOTIFY changed)

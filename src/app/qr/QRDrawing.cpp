@@ -22,7 +22,7 @@ QPainterPath QRDrawing::pfad(const QRMatrix& matrix, const QRectF& rect)
     return path;
 }
 
-void QRDrawing::draw(QPainter& painter, const std::optional<QRMatrix>& matrix, const QRectF& rect, const QColor& farbe)
+void QRDrawing::draw(QPainter& painter, const std::optional<QRMatrix>& matrix, const QRectF& rect, const QColor& colour)
 {
     if (!matrix) {
         painter.save();
@@ -35,7 +35,7 @@ void QRDrawing::draw(QPainter& painter, const std::optional<QRMatrix>& matrix, c
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillPath(pfad(*matrix, rect), farbe);
+    painter.fillPath(pfad(*matrix, rect), colour);
     painter.restore();
 }
 

@@ -23,9 +23,9 @@ struct QRDrawing {
     // high, 0.15 wider and higher so that neighbours overlap and no seam shows between them.
     // No margin of its own: the white around the code is its placer's.
     static QPainterPath pfad(const QRMatrix& matrix, const QRectF& rect);
-    // The code filled in `farbe`, or "QR-Code geht nicht" in red when there is none.
+    // The code filled in `colour`, or "QR-Code geht nicht" in red when there is none.
     static void draw(QPainter& painter, const std::optional<QRMatrix>& matrix, const QRectF& rect,
-                     const QColor& farbe = Qt::black);
+                     const QColor& colour = Qt::black);
     static constexpr double overlap = 0.15;
 };
 

@@ -19,11 +19,11 @@ void QRCodePicture::setText(const QString& text)
     update();
 }
 
-void QRCodePicture::setColour(const QColor& farbe)
+void QRCodePicture::setColour(const QColor& colour)
 {
-    if (farbe == colour_) return;
-    colour_ = farbe;
-    Q_EMIT farbeChanged();
+    if (colour == colour_) return;
+    colour_ = colour;
+    Q_EMIT colourChanged();
     update();
 }
 

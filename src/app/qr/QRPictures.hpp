@@ -21,7 +21,7 @@ class QRCodePicture : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(QRCode)
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
-    Q_PROPERTY(QColor farbe READ farbe WRITE setColour NOTIFY farbeChanged)
+    Q_PROPERTY(QColor colour READ colour WRITE setColour NOTIFY colourChanged)
     // A code could be made of the text.
     Q_PROPERTY(bool ok READ ok NOTIFY textChanged)
 
@@ -29,14 +29,14 @@ public:
     explicit QRCodePicture(QQuickItem* parent = nullptr);
     QString text() const { return text_; }
     void setText(const QString& text);
-    QColor farbe() const { return colour_; }
-    void setColour(const QColor& farbe);
+    QColor colour() const { return colour_; }
+    void setColour(const QColor& colour);
     bool ok() const { return matrix_.has_value(); }
     void paint(QPainter* painter) override;
 
 Q_SIGNALS:
     void textChanged();
-    void farbeChanged();
+    void colourChanged();
 
 private:
     QString text_;

@@ -59,13 +59,13 @@ QRView QRView::off(const QRInputs& e)
         a.ipHint = e.localNetworkURL
                        ? QRRow{qrText("Die IP-Adresse kann sich ändern, wenn der Router sie neu "
                                       "vergibt. Am besten im Router fest zuweisen."),
-                               Farbton::secondary}
-                       : QRRow{qrText("Keine IP-Adresse gefunden – ist der Computer im Netz?"), Farbton::orange};
+                               Tone::secondary}
+                       : QRRow{qrText("Keine IP-Adresse gefunden – ist der Computer im Netz?"), Tone::orange};
     a.onlineOff = !konto && e.useOnline && !(e.online && e.online->enabled);
     if (!e.useOnline && e.guest && e.guest->enabled)
         a.guestRow = !e.guest->url.empty()
-                         ? QRRow{qrText("Adresse im Gäste-Netz (") + e.guest->interface + ")", Farbton::secondary}
-                         : QRRow{qrText("Gäste-Netz nicht aktiv – Adresse im Produktions-Netz"), Farbton::orange};
+                         ? QRRow{qrText("Adresse im Gäste-Netz (") + e.guest->interface + ")", Tone::secondary}
+                         : QRRow{qrText("Gäste-Netz nicht aktiv – Adresse im Produktions-Netz"), Tone::orange};
 
     a.copyText = e.copied ? qrText("Kopiert") : qrText("Adresse kopieren");
     a.addressValid = isHTTP(a.adresse);

@@ -34,7 +34,7 @@ struct QRInputs {
 
 struct QRRow {
     std::string text;
-    Farbton farbton = Farbton::secondary;
+    Tone tone = Tone::secondary;
     bool operator==(const QRRow&) const = default;
 };
 

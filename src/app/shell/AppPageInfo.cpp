@@ -15,7 +15,7 @@ namespace {
 struct AppPageEntry {
     const char* titel;
     const char* symbol;
-    QColor farbe;
+    QColor colour;
     AppPageGroup gruppe;
     const char* beschreibung;
     // The Kanzelfunk edition's description where it differs; none: beschreibung.
@@ -61,7 +61,7 @@ std::string appPageRawValue(AppPage page)
 
 QString appPageTitle(AppPage page) { return uiText(appPageEntry(page).titel); }
 std::string appPageSymbol(AppPage page) { return appPageEntry(page).symbol; }
-QColor appPageColour(AppPage page) { return appPageEntry(page).farbe; }
+QColor appPageColour(AppPage page) { return appPageEntry(page).colour; }
 AppPageGroup appPageGroup(AppPage page) { return appPageEntry(page).gruppe; }
 
 QString appPageDescription(AppPage page, bool kanzelfunk)

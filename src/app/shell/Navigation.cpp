@@ -103,7 +103,7 @@ QVariantMap Navigation::pageInfo(const QString& name) const
     return {{"name", name},
             {"titel", appPageTitle(*page)},
             {"symbol", QString::fromStdString(appPageSymbol(*page))},
-            {"farbe", appPageColour(*page)},
+            {"colour", appPageColour(*page)},
             {"beschreibung", appPageDescription(*page, kanzelfunk_)}};
 }
 

@@ -59,8 +59,8 @@ std::string sampleVerdictText(const SampleCheck& check)
     return sampleTr(head).toStdString() + teile;
 }
 
-SampleEnrolment::SampleEnrolment(AppModel& app, SprecherkartenPageModel& seite, QObject* parent)
-    : QObject(parent), app_(app), page_(seite)
+SampleEnrolment::SampleEnrolment(AppModel& app, SprecherkartenPageModel& pageModel, QObject* parent)
+    : QObject(parent), app_(app), page_(pageModel)
 {
     file_ = page_.startFile();
     agreed_ = page_.startAgreed();

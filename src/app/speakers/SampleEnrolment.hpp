@@ -53,7 +53,7 @@ class SampleEnrolment : public QObject {
     Q_PROPERTY(QVariantMap klon READ cloneData NOTIFY changed)
 
 public:
-    SampleEnrolment(AppModel& app, SprecherkartenPageModel& seite, QObject* parent = nullptr);
+    SampleEnrolment(AppModel& app, SprecherkartenPageModel& pageModel, QObject* parent = nullptr);
     ~SampleEnrolment() override;
 
     // The card picker of the section: another card clears file, check and consent.

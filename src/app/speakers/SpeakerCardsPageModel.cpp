@@ -45,7 +45,7 @@ QVariant tileData(const SpeakerTile& k)
                        {"hervorheben", k.hervorheben},
                        {"bearbeitbar", k.bearbeitbar},
                        {"initiale", k.initiale},
-                       {"farbe", speakerColour(k.farbe).name()},
+                       {"colour", speakerColour(k.colour).name()},
                        {"foto", k.foto}};
 }
 
@@ -312,17 +312,17 @@ void SprecherkartenPageModel::toggle(const QString& modeText)
     mode_ = modus;
     newShow();
     answerCollect([modus](SpeakerEngine& engine) { return engine.sprecherWaehlen(modus); },
-                  [vorher, modus](SprecherkartenPageModel& seite, AppAnswer antwort) {
+                  [vorher, modus](SprecherkartenPageModel& pageModel, AppAnswer antwort) {
                       if (antwort.fehler) {
-                          seite.mode_ = vorher;
-                          seite.umschaltError_ = antwort.fehler;
-                          seite.newShow();
+                          pageModel.mode_ = vorher;
+                          pageModel.umschaltError_ = antwort.fehler;
+                          pageModel.newShow();
                           return;
                       }
-                      seite.umschaltError_.reset();
-                      seite.cardsApply(antwort.daten);
-                      seite.umschaltHint_ = speakerSwitchHint(modus, seite.cards_).toStdString();
-                      seite.newShow();
+                      pageModel.umschaltError_.reset();
+                      pageModel.cardsApply(antwort.daten);
+                      pageModel.umschaltHint_ = speakerSwitchHint(modus, pageModel.cards_).toStdString();
+                      pageModel.newShow();
                   });
 }
 
@@ -334,13 +334,13 @@ void SprecherkartenPageModel::visibleSet(const QString& idText, bool sichtbar)
     auto anfrage = speakerViewRequest(*it, sichtbar);
     if (!anfrage) return;
     answerCollect([anfrage = *anfrage](SpeakerEngine& engine) { return engine.speakerSave(anfrage); },
-                  [](SprecherkartenPageModel& seite, AppAnswer antwort) {
+                  [](SprecherkartenPageModel& pageModel, AppAnswer antwort) {
                       if (antwort.fehler) {
-                          seite.umschaltError_ = antwort.fehler;
-                          seite.newShow();
+                          pageModel.umschaltError_ = antwort.fehler;
+                          pageModel.newShow();
                           return;
                       }
-                      seite.cardsApply(antwort.daten);
+                      pageModel.cardsApply(antwort.daten);
                   });
 }
 
@@ -387,7 +387,7 @@ void SprecherkartenPageModel::editorClose()
 
 QString SprecherkartenPageModel::initiale(const QString& name) const { return speakerInitials(name); }
 
-QString SprecherkartenPageModel::farbe(int index) const { return speakerColour(index).name(); }
+QString SprecherkartenPageModel::colour(int index) const { return speakerColour(index).name(); }
 
 void SprecherkartenPageModel::cardSave(SpeakerDraft draft, Antwort done)
 {
@@ -400,38 +400,38 @@ void SprecherkartenPageModel::cardSave(SpeakerDraft draft, Antwort done)
     }
     answerCollect([anfrage = *anfrage](SpeakerEngine& engine) { return engine.speakerSave(anfrage); },
                   [draft = std::move(draft), vorher = std::move(vorher),
-                   done = std::move(done)](SprecherkartenPageModel& seite, AppAnswer antwort) mutable {
+                   done = std::move(done)](SprecherkartenPageModel& pageModel, AppAnswer antwort) mutable {
                       if (antwort.fehler) return done(antwort.fehler);
-                      seite.cardsApply(antwort.daten);
+                      pageModel.cardsApply(antwort.daten);
                       const bool neu = draft.id.empty();
                       std::optional<std::string> id;
                       if (!neu)
                           id = draft.id;
                       else
-                          for (const auto& karte : seite.cards_)
+                          for (const auto& karte : pageModel.cards_)
                               if (vorher.empty() || !vorher.contains(karte.id)) {
                                   id = karte.id;
                                   break;
                               }
                       if (!id) return done(std::nullopt);
-                      seite.photoSend(std::move(*id), std::move(draft), neu, std::move(done));
+                      pageModel.photoSend(std::move(*id), std::move(draft), neu, std::move(done));
                   });
 }
 
 void SprecherkartenPageModel::photoSend(std::string id, SpeakerDraft draft, bool neu, Antwort done)
 {
-    auto fertig = [id, neu](SprecherkartenPageModel& seite, const Antwort& done) {
-        if (neu) seite.setChosen(id);
+    auto fertig = [id, neu](SprecherkartenPageModel& pageModel, const Antwort& done) {
+        if (neu) pageModel.setChosen(id);
         done(std::nullopt);
     };
     if (!draft.newPicture && !draft.pictureRemove) return fertig(*this, done);
     std::optional<std::string> bild = std::move(draft.newPicture);
     answerCollect([id, bild](SpeakerEngine& engine) { return engine.speakerPhoto(id, bild); },
-                  [fertig, done = std::move(done)](SprecherkartenPageModel& seite, AppAnswer antwort) {
+                  [fertig, done = std::move(done)](SprecherkartenPageModel& pageModel, AppAnswer antwort) {
                       // The card itself is saved; only the picture failed.
                       if (antwort.fehler) return done(antwort.fehler);
-                      seite.cardsApply(antwort.daten);
-                      fertig(seite, done);
+                      pageModel.cardsApply(antwort.daten);
+                      fertig(pageModel, done);
                   });
 }
 
@@ -439,10 +439,10 @@ void SprecherkartenPageModel::cardDelete(SpeakerDraft draft, Antwort done)
 {
     const std::string id = draft.id;
     answerCollect([id](SpeakerEngine& engine) { return engine.speakerDelete(id); },
-                  [id, done = std::move(done)](SprecherkartenPageModel& seite, AppAnswer antwort) {
+                  [id, done = std::move(done)](SprecherkartenPageModel& pageModel, AppAnswer antwort) {
                       if (antwort.fehler) return done(antwort.fehler);
-                      seite.cardsApply(antwort.daten);
-                      if (seite.chosen_ == id) seite.setChosen(std::nullopt);
+                      pageModel.cardsApply(antwort.daten);
+                      if (pageModel.chosen_ == id) pageModel.setChosen(std::nullopt);
                       done(std::nullopt);
                   });
 }
@@ -481,12 +481,12 @@ void SprecherkartenPageModel::deleteClonePermanently(CloneInfo klon)
     const std::string id = karte->id;
     setWorking(true);
     answerCollect([id, stimme = klon.voiceID](SpeakerEngine& engine) { return engine.cloneDelete(id, stimme); },
-                  [](SprecherkartenPageModel& seite, AppAnswer antwort) {
-                      seite.setWorking(false);
-                      if (antwort.fehler) return seite.setNotice(Meldung{false, *antwort.fehler});
+                  [](SprecherkartenPageModel& pageModel, AppAnswer antwort) {
+                      pageModel.setWorking(false);
+                      if (antwort.fehler) return pageModel.setNotice(Meldung{false, *antwort.fehler});
                       if (auto karten = readSpeakerCardsAnswer(antwort.daten))
-                          seite.cardsAdopt(std::move(karten->profiles));
-                      seite.setNotice(Meldung{
+                          pageModel.cardsAdopt(std::move(karten->profiles));
+                      pageModel.setNotice(Meldung{
                           true, uiText(QT_TRANSLATE_NOOP("Kelvane", "Geklonte Stimme gelöscht.")).toStdString()});
                   });
 }

@@ -88,7 +88,7 @@ public:
     Q_INVOKABLE void editorClose();
     // The badge's initial and palette colour, for the editor's live preview.
     Q_INVOKABLE QString initiale(const QString& name) const;
-    Q_INVOKABLE QString farbe(int index) const;
+    Q_INVOKABLE QString colour(int index) const;
 
     // A clone's delete button asks first; only the confirmation deletes.
     Q_INVOKABLE void cloneDeleteAsk(const QString& voiceID);

@@ -13,7 +13,7 @@ struct SpeakerDraft {
     std::string id;
     // As typed; the page trims it when it saves.
     QString name;
-    int farbe = 0;
+    int colour = 0;
     // "male", "female" or "klon:" followed by a voice id.
     std::string stimme = "male";
     bool sichtbar = true;

@@ -57,10 +57,10 @@ void SpeakerEditorModel::setName(const QString& name)
     Q_EMIT changed();
 }
 
-void SpeakerEditorModel::setColour(int farbe)
+void SpeakerEditorModel::setColour(int colour)
 {
-    if (draft_.farbe == farbe) return;
-    draft_.farbe = farbe;
+    if (draft_.colour == colour) return;
+    draft_.colour = colour;
     Q_EMIT changed();
 }
 

@@ -32,7 +32,7 @@ class SpeakerEditorModel : public QObject {
     Q_PROPERTY(bool deletable READ deletable CONSTANT)
     Q_PROPERTY(QVariantList stimmen READ stimmen CONSTANT)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
-    Q_PROPERTY(int farbe READ farbe WRITE setColour NOTIFY changed)
+    Q_PROPERTY(int colour READ colour WRITE setColour NOTIFY changed)
     Q_PROPERTY(QString stimme READ stimme WRITE setVoice NOTIFY changed)
     Q_PROPERTY(int voiceIndex READ voiceIndex NOTIFY changed)
     Q_PROPERTY(bool sichtbar READ sichtbar WRITE setVisible NOTIFY changed)
@@ -63,7 +63,7 @@ public:
     bool deletable() const { return delete_.has_value() && !draft_.id.empty(); }
     QVariantList stimmen() const;
     QString name() const { return draft_.name; }
-    int farbe() const { return draft_.farbe; }
+    int colour() const { return draft_.colour; }
     QString stimme() const { return QString::fromStdString(draft_.stimme); }
     int voiceIndex() const;
     bool sichtbar() const { return draft_.sichtbar; }
@@ -75,7 +75,7 @@ public:
     bool nameFocus() const { return nameFocus_; }
 
     void setName(const QString& name);
-    void setColour(int farbe);
+    void setColour(int colour);
     void setVoice(const QString& stimme);
     void setVisible(bool sichtbar);
     void setRemoveAsk(bool ask);

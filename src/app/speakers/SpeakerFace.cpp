@@ -21,7 +21,7 @@ bool speakerSpace(QChar c)
 
 } // namespace
 
-QColor speakerColour(long long farbe) { return QColor::fromRgb(speakerPalette[static_cast<std::size_t>(farbe & 7)]); }
+QColor speakerColour(long long colour) { return QColor::fromRgb(speakerPalette[static_cast<std::size_t>(colour & 7)]); }
 
 QString speakerNameTrimmed(const QString& name)
 {

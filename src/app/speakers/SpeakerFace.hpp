@@ -8,8 +8,8 @@
 
 namespace kelvane {
 
-// The palette entry of `farbe & 7`: 8 is entry 0, 9 entry 1, −1 entry 7.
-QColor speakerColour(long long farbe);
+// The palette entry of `colour & 7`: 8 is entry 0, 9 entry 1, −1 entry 7.
+QColor speakerColour(long long colour);
 
 // The name without spaces and tabs at either end; line breaks stay.
 QString speakerNameTrimmed(const QString& name);

@@ -42,18 +42,18 @@ QImage SpeakerPhotoProvider::requestImage(const QString& id, QSize* size, const 
     }
     // The badge is round: the picture fills the square and is cut to a disc here, since Qt 6.4's
     // Quick has no mask of its own.
-    const int seite = requestedSize.isValid() && !requestedSize.isEmpty()
-                          ? std::max(requestedSize.width(), requestedSize.height())
-                          : std::min(bild.width(), bild.height());
-    const QImage filled = bild.scaled(seite, seite, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    QImage round(seite, seite, QImage::Format_ARGB32_Premultiplied);
+    const int side = requestedSize.isValid() && !requestedSize.isEmpty()
+                         ? std::max(requestedSize.width(), requestedSize.height())
+                         : std::min(bild.width(), bild.height());
+    const QImage filled = bild.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QImage round(side, side, QImage::Format_ARGB32_Premultiplied);
     round.fill(Qt::transparent);
     QPainter painter(&round);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath circle;
-    circle.addEllipse(QRectF(0, 0, seite, seite));
+    circle.addEllipse(QRectF(0, 0, side, side));
     painter.setClipPath(circle);
-    painter.drawImage(QPointF((seite - filled.width()) / 2.0, (seite - filled.height()) / 2.0), filled);
+    painter.drawImage(QPointF((side - filled.width()) / 2.0, (side - filled.height()) / 2.0), filled);
     painter.end();
     if (size) *size = round.size();
     return round;
@@ -67,9 +67,9 @@ QImage speakerPicture(const RGBImage& bild)
     return out;
 }
 
-std::optional<QImage> speakerPictureRead(const std::string& bytes, int seite)
+std::optional<QImage> speakerPictureRead(const std::string& bytes, int side)
 {
-    const auto bild = uprightThumbnail(bytes, seite);
+    const auto bild = uprightThumbnail(bytes, side);
     if (!bild || bild->width <= 0 || bild->height <= 0) return std::nullopt;
     return speakerPicture(*bild);
 }

@@ -38,11 +38,11 @@ public:
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 };
 
-// A JPEG or PNG as an upright picture of at most `seite` pixels a side, read the way the engine
+// A JPEG or PNG as an upright picture of at most `side` pixels a side, read the way the engine
 // reads card photos; none for anything else. The badges are at most 84 points wide, drawn at
 // twice that: 200 pixels are plenty, and a JPEG decodes at a quarter of its size much faster.
 inline constexpr int speakerPicturePage = 200;
-std::optional<QImage> speakerPictureRead(const std::string& bytes, int seite = speakerPicturePage);
+std::optional<QImage> speakerPictureRead(const std::string& bytes, int side = speakerPicturePage);
 QImage speakerPicture(const RGBImage& bild);
 
 } // namespace kelvane

@@ -77,7 +77,7 @@ std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& karten
         k.aktiv = modus == karte.id;
         k.bearbeitbar = true;
         k.initiale = speakerInitials(k.name);
-        k.farbe = speakerColourIndex(karten, karte);
+        k.colour = speakerColourIndex(karten, karte);
         k.foto = speakerPhotoAddress(karte, photos);
         out.push_back(std::move(k));
     }
@@ -165,7 +165,7 @@ SpeakerDraft speakerDraftOff(const std::vector<SpeakerCardInfo>& karten, const S
     SpeakerDraft e;
     e.id = karte.id;
     e.name = QString::fromStdString(karte.name);
-    e.farbe = static_cast<int>(speakerColourIndex(karten, karte));
+    e.colour = static_cast<int>(speakerColourIndex(karten, karte));
     if (!karte.elevenVoiceID.empty())
         e.stimme = "klon:" + karte.elevenVoiceID;
     else
@@ -179,7 +179,7 @@ SpeakerDraft speakerDraftOff(const std::vector<SpeakerCardInfo>& karten, const S
 SpeakerDraft speakerDraftNew(const std::vector<SpeakerCardInfo>& karten)
 {
     SpeakerDraft e;
-    e.farbe = static_cast<int>(karten.size() % 8);
+    e.colour = static_cast<int>(karten.size() % 8);
     return e;
 }
 
@@ -187,7 +187,7 @@ std::optional<std::string> speakerStoreRequest(const SpeakerDraft& draft)
 {
     JSON anfrage = JSON::object();
     anfrage["name"] = speakerNameTrimmed(draft.name).toStdString();
-    anfrage["color"] = draft.farbe;
+    anfrage["color"] = draft.colour;
     anfrage["hidden"] = !draft.sichtbar;
     if (!draft.id.empty()) anfrage["id"] = draft.id;
     constexpr std::string_view klon = "klon:";

@@ -30,7 +30,7 @@ struct SpeakerTile {
     bool bearbeitbar = false;
     // Of a card: its initial, colour index and picture address (empty while none is loaded).
     QString initiale;
-    long long farbe = 0;
+    long long colour = 0;
     QString foto;
 
     bool operator==(const SpeakerTile&) const = default;

@@ -90,13 +90,13 @@ QVariantMap LivePageModel::rowVariant(const LiveTexts::SentenceRowView& row)
                              : row.translationKind == T::failed       ? "failed"
                              : row.translationKind == T::untranslated ? "untranslated"
                                                                       : "waiting";
-    map["translationFarbton"] = liveData(std::string(toString(row.translationFarbton)));
+    map["translationTone"] = liveData(std::string(toString(row.translationTone)));
     map["delay"] = row.delayKind == D::untranslated ? liveQ(row.delay) : liveData(row.delay);
     map["delayKind"] = row.delayKind == D::badge          ? "badge"
                        : row.delayKind == D::quote        ? "quote"
                        : row.delayKind == D::untranslated ? "untranslated"
                                                           : "none";
-    map["delayFarbton"] = liveData(std::string(toString(row.delayFarbton)));
+    map["delayTone"] = liveData(std::string(toString(row.delayTone)));
     map["delayTooltip"] = liveQ(row.delayTooltip);
     return map;
 }

@@ -28,7 +28,7 @@ namespace {
 // Fixed texts come out in the interface language; names, numbers and addresses have no
 // entry and stay as they are.
 QString statusQ(const std::string& text) { return uiText(text); }
-QString statusFarbton(Farbton farbton) { return statusQ(std::string(toString(farbton))); }
+QString statusTone(Tone tone) { return statusQ(std::string(toString(tone))); }
 
 QVariantMap languageVariant(const StatusTexts::LanguageRow& r)
 {
@@ -38,13 +38,13 @@ QVariantMap languageVariant(const StatusTexts::LanguageRow& r)
             {"listeners", statusQ(r.listeners)},
             {"listenersHelp", statusQ(r.listenersHelp)},
             {"textState", statusQ(r.textState)},
-            {"textStateFarbton", statusFarbton(r.textStateFarbton)},
+            {"textStateTone", statusTone(r.textStateTone)},
             {"translation", statusQ(r.translation)},
             {"voiceBlock", r.voiceBlock},
             {"costLine", statusQ(r.costLine)},
-            {"costFarbton", statusFarbton(r.costFarbton)},
+            {"costTone", statusTone(r.costTone)},
             {"voiceState", statusQ(r.voiceState)},
-            {"voiceStateFarbton", statusFarbton(r.voiceStateFarbton)},
+            {"voiceStateTone", statusTone(r.voiceStateTone)},
             {"voiceStateStrong", r.voiceStateStrong},
             {"meter", r.meter},
             {"listeningHere", r.listeningHere},
@@ -60,9 +60,9 @@ QVariantMap addressVariant(const StatusTexts::AddressRow& r)
             {"shown", statusQ(r.shown)},
             {"guestURL", statusQ(r.guestURL)},
             {"adminURL", statusQ(r.adminURL)},
-            {"dot", statusFarbton(r.dot)},
+            {"dot", statusTone(r.dot)},
             {"note", statusQ(r.note)},
-            {"noteFarbton", statusFarbton(r.noteFarbton)}};
+            {"noteTone", statusTone(r.noteTone)}};
 }
 
 QVariantMap checklistVariant(const StatusTexts::ChecklistRow& r)
@@ -70,11 +70,11 @@ QVariantMap checklistVariant(const StatusTexts::ChecklistRow& r)
     return {{"code", statusQ(r.code)},
             {"state", statusQ(r.state)},
             {"stateLabel", statusQ(r.stateLabel)},
-            {"stateFarbton", statusFarbton(r.stateFarbton)},
+            {"stateTone", statusTone(r.stateTone)},
             {"name", statusQ(r.name)},
             {"engines", statusQ(r.engines)},
             {"hint", statusQ(r.hint)},
-            {"hintFarbton", statusFarbton(r.hintFarbton)}};
+            {"hintTone", statusTone(r.hintTone)}};
 }
 
 std::optional<std::string> statusFallbackRecognizer(const SourceLanguage& language)
@@ -231,7 +231,7 @@ void StatusPageModel::updateServer()
 
 QVariantMap StatusPageModel::server() const
 {
-    return {{"dot", statusFarbton(server_.dot)},
+    return {{"dot", statusTone(server_.dot)},
             {"title", statusQ(server_.title)},
             {"secondLine", statusQ(server_.secondLine)},
             {"copyLabel", statusQ(server_.copyLabel)},
@@ -274,7 +274,7 @@ void StatusPageModel::updateAddresses()
 QVariantMap StatusPageModel::banner() const
 {
     return {{"shown", banner_.shown},
-            {"farbton", statusFarbton(banner_.farbton)},
+            {"tone", statusTone(banner_.tone)},
             {"error", banner_.error},
             {"text", statusQ(banner_.text)},
             {"alternativeShown", statusQ(banner_.alternativeShown)},
@@ -375,7 +375,7 @@ QVariantMap StatusPageModel::voices() const
     }
     return {{"summary", statusQ(voices_.summary)},
             {"voicesNow", now},
-            {"voicesNowFarbton", statusFarbton(voices_.voicesNowFarbton)},
+            {"voicesNowTone", statusTone(voices_.voicesNowTone)},
             {"voicesNowLabel", label},
             {"noSessionHint", voices_.noSessionHint},
             {"idleLabel", statusQ(voices_.idleLabel)},
@@ -419,7 +419,7 @@ QVariantMap StatusPageModel::figures() const
             {"listeners", statusQ(figures_.listeners)},
             {"session", statusQ(figures_.session)},
             {"scene", statusQ(figures_.scene)},
-            {"levelDot", statusFarbton(figures_.levelDot)},
+            {"levelDot", statusTone(figures_.levelDot)},
             {"level", statusQ(figures_.level)},
             {"cpu", statusQ(figures_.cpu)},
             {"memory", statusQ(figures_.memory)},
@@ -443,11 +443,11 @@ QVariantMap StatusPageModel::credits() const
     return {{"shown", true},
             {"headline", statusQ(c.headline)},
             {"reach", statusQ(c.reach)},
-            {"reachFarbton", statusFarbton(c.reachFarbton)},
+            {"reachTone", statusTone(c.reachTone)},
             {"reachStrong", c.reachStrong},
             {"rate", statusQ(c.rate)},
             {"error", statusQ(c.error)},
-            {"errorFarbton", statusFarbton(c.errorFarbton)}};
+            {"errorTone", statusTone(c.errorTone)}};
 }
 
 // Keys, online access, network.
@@ -462,7 +462,7 @@ void StatusPageModel::refreshKeys()
 
 QVariantMap StatusPageModel::keys() const
 {
-    return {{"state", statusQ(keys_.state)}, {"farbton", statusFarbton(keys_.farbton)}};
+    return {{"state", statusQ(keys_.state)}, {"tone", statusTone(keys_.tone)}};
 }
 
 void StatusPageModel::updateOnline()
@@ -476,7 +476,7 @@ void StatusPageModel::updateOnline()
 QVariantMap StatusPageModel::online() const
 {
     return {{"on", online_.on},
-            {"dot", statusFarbton(online_.dot)},
+            {"dot", statusTone(online_.dot)},
             {"text", statusQ(online_.text)},
             {"explanation", statusQ(StatusTexts::onlineExplanation(std::string(OnlineTunnel::address)))},
             {"fehler", statusQ(model_.changeFailure("online"))}};

@@ -59,7 +59,7 @@ ServerCard serverCard(bool serverRunning, bool serverStarting, bool addressCopie
     ServerCard card;
     const auto address = AddressCheck::macAddress(serverURL, hint);
     card.running = serverRunning;
-    card.dot = serverRunning ? Farbton::green : Farbton::grey;
+    card.dot = serverRunning ? Tone::green : Tone::grey;
     card.title = serverRunning ? "Server läuft auf " + address.url : "Server ist aus";
     if (serverRunning && address.isIP)
         card.secondLine =
@@ -96,32 +96,30 @@ AddressRow addressRow(const AddressEntry& entry, bool serverRunning,
 
     if (entry.kind == AddressKind::online) {
         if (onlineState == "online") {
-            row.dot = Farbton::green;
+            row.dot = Tone::green;
             row.note = "online";
         } else if (onlineState == "starting") {
-            row.dot = Farbton::orange;
+            row.dot = Tone::orange;
             row.note = "verbindet \u2026";
         } else {
-            row.dot = Farbton::red;
+            row.dot = Tone::red;
             row.note = "Störung";
         }
     } else {
         auto it = statuses.find(entry.id);
         using C = AddressStatus::Case;
         if (!serverRunning || it == statuses.end() || it->second.value == C::unknown) {
-            row.dot = Farbton::grey;
+            row.dot = Tone::grey;
         } else {
             row.note = AddressCheck::note(it->second);
             switch (it->second.value) {
-            case C::reachable: row.dot = Farbton::green; break;
-            case C::otherIP: row.dot = Farbton::orange; break;
-            default: row.dot = Farbton::red; break;
+            case C::reachable: row.dot = Tone::green; break;
+            case C::otherIP: row.dot = Tone::orange; break;
+            default: row.dot = Tone::red; break;
             }
         }
     }
-    row.noteFarbton = row.dot == Farbton::orange ? Farbton::orange
-                      : row.dot == Farbton::red  ? Farbton::red
-                                                 : Farbton::secondary;
+    row.noteTone = row.dot == Tone::orange ? Tone::orange : row.dot == Tone::red ? Tone::red : Tone::secondary;
     return row;
 }
 
@@ -131,7 +129,7 @@ AddressBanner addressBanner(const std::optional<AddressHint>& hint)
     if (!hint) return banner;
     banner.shown = true;
     banner.error = hint->severity == AddressHint::Severity::error;
-    banner.farbton = banner.error ? Farbton::red : Farbton::orange;
+    banner.tone = banner.error ? Tone::red : Tone::orange;
     banner.text = hint->text;
     if (hint->alternativeURL && statusLinkable(*hint->alternativeURL)) {
         const std::string& alternative = *hint->alternativeURL;
@@ -208,10 +206,10 @@ LanguageRow languageRow(const LanguageStatus& language, const VoicesLiveInput& i
     if (input.sessionLive && !language.always.value_or(false)) {
         if (language.textStopIn) {
             row.textState = "Keine Leser \u2013 Text stoppt in " + RuntimeFormat::countdown(*language.textStopIn);
-            row.textStateFarbton = Farbton::orange;
+            row.textStateTone = Tone::orange;
         } else if (language.active) {
             row.textState = "Text läuft";
-            row.textStateFarbton = Farbton::secondary;
+            row.textStateTone = Tone::secondary;
         }
     }
 
@@ -235,7 +233,7 @@ LanguageRow languageRow(const LanguageStatus& language, const VoicesLiveInput& i
     const bool paid = lane ? lane->paid : language.voicePaid.value_or(false);
     const std::string voice = lane ? lane->voice : language.voice;
     row.costLine = (paid ? "kostet \u00b7 " : "lokal erzeugt \u00b7 ") + voice;
-    row.costFarbton = paid ? Farbton::orange : Farbton::secondary;
+    row.costTone = paid ? Tone::orange : Tone::secondary;
     bool justStarted = false;
     if (input.startedAt)
         if (auto it = input.startedAt->find(language.code); it != input.startedAt->end())
@@ -244,14 +242,14 @@ LanguageRow languageRow(const LanguageStatus& language, const VoicesLiveInput& i
         row.voiceState = paid ? "Stimme startet \u2026 erste Sätze in einigen Sekunden \u00b7 kostet, solange du "
                                 "reinhörst"
                               : "Stimme startet \u2026 erste Sätze in einigen Sekunden";
-        row.voiceStateFarbton = paid ? Farbton::orange : Farbton::secondary;
+        row.voiceStateTone = paid ? Tone::orange : Tone::secondary;
     } else if (lane && language.voiceStopIn) {
         row.voiceState = "Keine Hörer \u2013 Stimme stoppt in " + RuntimeFormat::countdown(*language.voiceStopIn);
-        row.voiceStateFarbton = Farbton::orange;
+        row.voiceStateTone = Tone::orange;
         row.voiceStateStrong = true;
     } else if (lane && (backlog >= 0.5 || pending >= 1)) {
         row.voiceState = "Rückstand " + backlogText(backlog);
-        row.voiceStateFarbton = backlog >= 6 ? Farbton::orange : Farbton::secondary;
+        row.voiceStateTone = backlog >= 6 ? Tone::orange : Tone::secondary;
     }
     row.meter = lane != nullptr;
     row.headphonesEnabled = row.listeningHere || input.sessionLive;
@@ -301,7 +299,7 @@ VoicesLive voicesLive(const VoicesLiveInput& input)
                               (lane.ready ? "" : ", startet") + ")");
         }
     view.voicesNow = entries.empty() ? "keine Stimme aktiv" : statusJoined(entries, " \u00b7 ");
-    view.voicesNowFarbton = anyPaid ? Farbton::orange : Farbton::primary;
+    view.voicesNowTone = anyPaid ? Tone::orange : Tone::primary;
     view.voicesNowLabel =
         "Stimmen gerade: " + (entries.empty() ? std::string("keine Stimme aktiv") : statusJoined(entries, ", "));
     view.voicesNowEntries = entries;
@@ -324,15 +322,15 @@ Figures figures(std::int64_t readers, std::int64_t listeners, bool sessionLive, 
     f.scene = std::string(scene::title(scene));
     switch (level) {
     case ResourceLevel::green:
-        f.levelDot = Farbton::green;
+        f.levelDot = Tone::green;
         f.level = "grün";
         break;
     case ResourceLevel::yellow:
-        f.levelDot = Farbton::yellow;
+        f.levelDot = Tone::yellow;
         f.level = "gelb";
         break;
     case ResourceLevel::red:
-        f.levelDot = Farbton::red;
+        f.levelDot = Tone::red;
         f.level = "rot";
         break;
     }
@@ -373,7 +371,7 @@ Credits credits(const ElevenCreditsStatus& status, const NumberFormat& format)
     if (reach) {
         c.reach = "reicht \u2248 " + minutesText(*reach) + (consumption ? " bei jetzigem Verbrauch" : " je Sprache");
         if (consumption) {
-            c.reachFarbton = *reach < 10 ? Farbton::red : *reach < 30 ? Farbton::orange : Farbton::secondary;
+            c.reachTone = *reach < 10 ? Tone::red : *reach < 30 ? Tone::orange : Tone::secondary;
             c.reachStrong = *reach < 30;
         }
     }
@@ -386,7 +384,7 @@ Credits credits(const ElevenCreditsStatus& status, const NumberFormat& format)
     }
     if (status.error) {
         c.error = *status.error;
-        c.errorFarbton = status.known ? Farbton::secondary : Farbton::orange;
+        c.errorTone = status.known ? Tone::secondary : Tone::orange;
     }
     return c;
 }
@@ -408,11 +406,11 @@ InputStrip inputStrip(const std::string& audioInputName, double silentSeconds)
 
 KeysHint keysHint(bool hasClaude, bool hasEleven)
 {
-    if (hasClaude && hasEleven) return {"beide hinterlegt", Farbton::secondary};
+    if (hasClaude && hasEleven) return {"beide hinterlegt", Tone::secondary};
     std::vector<std::string> missing;
     if (!hasClaude) missing.push_back("Claude");
     if (!hasEleven) missing.push_back("ElevenLabs");
-    return {"fehlt: " + statusJoined(missing, ", "), Farbton::orange};
+    return {"fehlt: " + statusJoined(missing, ", "), Tone::orange};
 }
 
 OnlineLine onlineLine(const std::optional<OnlineStatus>& online)
@@ -421,13 +419,13 @@ OnlineLine onlineLine(const std::optional<OnlineStatus>& online)
     line.on = online && online->enabled;
     if (!line.on) return line;
     if (online->state == "online") {
-        line.dot = Farbton::green;
+        line.dot = Tone::green;
         line.text = "online \u00b7 " + std::to_string(online->connections) + " Verbindungen zu Cloudflare";
     } else if (online->state == "starting") {
-        line.dot = Farbton::orange;
+        line.dot = Tone::orange;
         line.text = "verbindet \u2026";
     } else {
-        line.dot = Farbton::red;
+        line.dot = Tone::red;
         line.text = online->error.empty() ? "Störung" : online->error;
     }
     return line;
@@ -584,17 +582,17 @@ ChecklistRow checklistRow(const VoiceCheck& check, const LanguageNames& name)
     case VoiceCheck::State::ok:
         row.state = "ok";
         row.stateLabel = "vollständig";
-        row.stateFarbton = Farbton::green;
+        row.stateTone = Tone::green;
         break;
     case VoiceCheck::State::missing:
         row.state = "missing";
         row.stateLabel = "Stimme fehlt";
-        row.stateFarbton = Farbton::orange;
+        row.stateTone = Tone::orange;
         break;
     case VoiceCheck::State::textOnly:
         row.state = "textOnly";
         row.stateLabel = "nur Text";
-        row.stateFarbton = Farbton::secondary;
+        row.stateTone = Tone::secondary;
         break;
     }
     row.name = name(check.code);
@@ -607,7 +605,7 @@ ChecklistRow checklistRow(const VoiceCheck& check, const LanguageNames& name)
         }
     row.engines = statusJoined(engines, " \u00b7 ");
     row.hint = check.hint();
-    row.hintFarbton = check.state == VoiceCheck::State::missing ? Farbton::orange : Farbton::secondary;
+    row.hintTone = check.state == VoiceCheck::State::missing ? Tone::orange : Tone::secondary;
     return row;
 }
 

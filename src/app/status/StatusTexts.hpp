@@ -30,7 +30,7 @@ namespace kelvane::StatusTexts {
 // Server card.
 
 struct ServerCard {
-    Farbton dot = Farbton::grey;
+    Tone dot = Tone::grey;
     std::string title;
     // Empty: no second line.
     std::string secondLine;
@@ -57,9 +57,9 @@ struct AddressRow {
     // Empty when the address is no valid URL (no link then).
     std::string guestURL;
     std::string adminURL;
-    Farbton dot = Farbton::grey;
+    Tone dot = Tone::grey;
     std::string note;
-    Farbton noteFarbton = Farbton::secondary;
+    Tone noteTone = Tone::secondary;
     bool operator==(const AddressRow&) const = default;
 };
 AddressRow addressRow(const AddressEntry& entry, bool serverRunning,
@@ -68,7 +68,7 @@ AddressRow addressRow(const AddressEntry& entry, bool serverRunning,
 
 struct AddressBanner {
     bool shown = false;
-    Farbton farbton = Farbton::orange;
+    Tone tone = Tone::orange;
     bool error = false;
     std::string text;
     // The alternative without "http://"; empty when it is no valid URL.
@@ -100,16 +100,16 @@ struct LanguageRow {
     std::string listenersHelp;
     // Empty: no text state line.
     std::string textState;
-    Farbton textStateFarbton = Farbton::secondary;
+    Tone textStateTone = Tone::secondary;
     // Which translator gave the latest text and whether the on-device one could take the
     // language ("übersetzt von Claude · ohne Netz: bereit"); empty: no line.
     std::string translation;
     bool voiceBlock = false;
     std::string costLine;
-    Farbton costFarbton = Farbton::secondary;
+    Tone costTone = Tone::secondary;
     // Empty: no voice state line.
     std::string voiceState;
-    Farbton voiceStateFarbton = Farbton::secondary;
+    Tone voiceStateTone = Tone::secondary;
     // The stop countdown is callout semibold; the others caption.
     bool voiceStateStrong = false;
     bool meter = false;
@@ -124,7 +124,7 @@ struct VoicesLive {
     std::string summary;
     // "keine Stimme aktiv" or the lanes' entries joined by " · ".
     std::string voicesNow;
-    Farbton voicesNowFarbton = Farbton::primary;
+    Tone voicesNowTone = Tone::primary;
     std::string voicesNowLabel;
     // The lanes' entries ("Englisch (Anna, kostet)"), which the window words one by one: an
     // entry's ", " is the list's separator too.
@@ -161,7 +161,7 @@ struct Figures {
     std::string listeners;
     std::string session;
     std::string scene;
-    Farbton levelDot = Farbton::green;
+    Tone levelDot = Tone::green;
     std::string level;
     std::string cpu;
     std::string memory;
@@ -179,11 +179,11 @@ std::string minutesText(double minutes);
 struct Credits {
     std::string headline;
     std::string reach;
-    Farbton reachFarbton = Farbton::secondary;
+    Tone reachTone = Tone::secondary;
     bool reachStrong = false;
     std::string rate;
     std::string error;
-    Farbton errorFarbton = Farbton::secondary;
+    Tone errorTone = Tone::secondary;
     bool operator==(const Credits&) const = default;
 };
 Credits credits(const ElevenCreditsStatus& status, const NumberFormat& format);
@@ -202,14 +202,14 @@ InputStrip inputStrip(const std::string& audioInputName, double silentSeconds);
 
 struct KeysHint {
     std::string state;
-    Farbton farbton = Farbton::secondary;
+    Tone tone = Tone::secondary;
     bool operator==(const KeysHint&) const = default;
 };
 KeysHint keysHint(bool hasClaude, bool hasEleven);
 
 struct OnlineLine {
     bool on = false;
-    Farbton dot = Farbton::red;
+    Tone dot = Tone::red;
     std::string text;
     bool operator==(const OnlineLine&) const = default;
 };
@@ -278,11 +278,11 @@ struct ChecklistRow {
     // "ok", "missing", "textOnly".
     std::string state;
     std::string stateLabel;
-    Farbton stateFarbton = Farbton::green;
+    Tone stateTone = Tone::green;
     std::string name;
     std::string engines;
     std::string hint;
-    Farbton hintFarbton = Farbton::secondary;
+    Tone hintTone = Tone::secondary;
     bool operator==(const ChecklistRow&) const = default;
 };
 ChecklistRow checklistRow(const VoiceCheck& check, const LanguageNames& name);

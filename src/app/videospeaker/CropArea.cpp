@@ -64,13 +64,13 @@ CropArea::CropArea(QQuickItem* parent) : QQuickPaintedItem(parent)
     setAntialiasing(true);
 }
 
-void CropArea::setPage(VideoSprecherPageModel* seite)
+void CropArea::setPage(VideoSprecherPageModel* pageModel)
 {
-    if (seite == page_) return;
+    if (pageModel == page_) return;
     disconnect(connection_);
-    page_ = seite;
+    page_ = pageModel;
     if (page_) connection_ = connect(page_, &VideoSprecherPageModel::editorChanged, this, [this] { update(); });
-    Q_EMIT seiteChanged();
+    Q_EMIT pageModelChanged();
     update();
 }
 
@@ -102,10 +102,10 @@ void CropArea::paint(QPainter* painter)
     } else {
         p.fillRect(QRectF(0, 0, w, h), dark);
         for (const auto& kachel : rasterPicture.tiles) {
-            QColor fuellung = areaWith(Qt::white, 0.07);
-            if (kachel.fuellung == "pvw") fuellung = areaWith(gruen, 0.16);
-            if (kachel.fuellung == "pgm") fuellung = areaWith(rot, 0.16);
-            p.fillRect(areaRect(kachel.rahmen), fuellung);
+            QColor fill = areaWith(Qt::white, 0.07);
+            if (kachel.fill == "pvw") fill = areaWith(gruen, 0.16);
+            if (kachel.fill == "pgm") fill = areaWith(rot, 0.16);
+            p.fillRect(areaRect(kachel.rahmen), fill);
         }
         const QFont font = areaFont(13, false);
         const QString text = page_->platzhalter();

@@ -19,7 +19,7 @@ namespace kelvane {
 class CropArea : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kelvane::VideoSprecherPageModel* seite READ seite WRITE setPage NOTIFY seiteChanged)
+    Q_PROPERTY(kelvane::VideoSprecherPageModel* pageModel READ pageModel WRITE setPage NOTIFY pageModelChanged)
     Q_PROPERTY(QColor akzent READ akzent WRITE setAccent NOTIFY akzentChanged)
 
 public:
@@ -31,15 +31,15 @@ public:
 
     explicit CropArea(QQuickItem* parent = nullptr);
 
-    VideoSprecherPageModel* seite() const { return page_; }
-    void setPage(VideoSprecherPageModel* seite);
+    VideoSprecherPageModel* pageModel() const { return page_; }
+    void setPage(VideoSprecherPageModel* pageModel);
     QColor akzent() const { return accent_; }
     void setAccent(const QColor& colour);
 
     void paint(QPainter* painter) override;
 
 Q_SIGNALS:
-    void seiteChanged();
+    void pageModelChanged();
     void akzentChanged();
 
 protected:

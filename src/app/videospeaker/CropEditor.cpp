@@ -144,10 +144,10 @@ CropRasterPicture cropRasterPicture(const VideoRaster& raster, double w, double 
     for (int n = 1; n <= raster.anzahl(); ++n) {
         auto k = VideoCrop::kachel(raster, n);
         if (!k) continue;
-        std::string fuellung = "kachel";
-        if (raster.breath && n == 1) fuellung = "pvw";
-        if (raster.breath && n == 2) fuellung = "pgm";
-        bild.tiles.push_back({CropEditor::inPoints(*k, w, h), raster.tileTitle(n), fuellung});
+        std::string fill = "kachel";
+        if (raster.breath && n == 1) fill = "pvw";
+        if (raster.breath && n == 2) fill = "pgm";
+        bild.tiles.push_back({CropEditor::inPoints(*k, w, h), raster.tileTitle(n), fill});
     }
     return bild;
 }

@@ -74,7 +74,7 @@ struct CropRasterPicture {
         DetectionRect rahmen;
         std::string titel;
         // The placeholder's fill: "pvw" (green), "pgm" (red) or "kachel" (faint white).
-        std::string fuellung;
+        std::string fill;
         bool operator==(const Kachel&) const = default;
     };
     // Dashed lines, each from (x1, y1) to (x2, y2).

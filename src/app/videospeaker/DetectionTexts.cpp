@@ -76,31 +76,30 @@ std::string reasonName(const std::string& grund)
 
 DetectionText zustandText(const VideoSpeakerSettings& settings, const VideoSpeakerStatus& status, bool ndiAvailable)
 {
-    if (!settings.enabled) return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "aus")), Farbton::grey};
+    if (!settings.enabled) return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "aus")), Tone::grey};
     if (!ndiAvailable || status.bild == "fehlt")
-        return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "NDI fehlt auf diesem Computer")), Farbton::orange};
+        return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "NDI fehlt auf diesem Computer")), Tone::orange};
     if (settings.ndiSource.empty())
-        return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "keine Bildquelle gewählt")), Farbton::orange};
+        return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "keine Bildquelle gewählt")), Tone::orange};
     if (status.bild == "aus")
-        return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "bereit · startet mit der Sitzung")), Farbton::grey};
+        return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "bereit · startet mit der Sitzung")), Tone::grey};
     if (status.bild == "empfaengt") {
         if (status.costsLimitReached)
-            return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Kostengrenze erreicht · beobachtet nur")),
-                    Farbton::orange};
+            return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Kostengrenze erreicht · beobachtet nur")), Tone::orange};
         if (status.sharp) {
             std::string gruende;
             for (const auto& g : status.gruende) gruende += (gruende.empty() ? "" : ", ") + reasonName(g);
             std::string text = detectionTr(QT_TRANSLATE_NOOP("Kelvane", "scharf · prüft"));
             if (!gruende.empty()) text += " (" + gruende + ")";
-            return {text, Farbton::yellow};
+            return {text, Tone::yellow};
         }
         std::string text = detectionTr(QT_TRANSLATE_NOOP("Kelvane", "ruhig · beobachtet"));
         if (status.pictureWidth > 0)
             text += " · " + std::to_string(status.pictureWidth) + "×" + std::to_string(status.pictureHeight) + ", " +
                     std::to_string(static_cast<long long>(std::round(status.pictureFps))) + " fps";
-        return {text, Farbton::green};
+        return {text, Tone::green};
     }
-    return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "sucht Bild …")), Farbton::orange};
+    return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "sucht Bild …")), Tone::orange};
 }
 
 std::string speakerText(const VideoSpeakerStatus& status)
@@ -140,28 +139,28 @@ std::vector<DetectionText> brands(const VideoSpeakerStatus& status, double jetzt
 {
     std::vector<DetectionText> out;
     if (status.detection == "erkannt")
-        out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Person erkannt")), Farbton::green});
+        out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Person erkannt")), Tone::green});
     else if (status.detection == "prueft")
-        out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "prüft")), Farbton::yellow});
+        out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "prüft")), Tone::yellow});
     else if (status.detection == "keine")
-        out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "keine Person")), Farbton::grey});
+        out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "keine Person")), Tone::grey});
     else
-        out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "wartet")), Farbton::grey});
+        out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "wartet")), Tone::grey});
     if (detectionVerdictFresh(status, jetzt)) {
         std::string text = *status.verdictGender == "w" ? detectionTr(QT_TRANSLATE_NOOP("Kelvane", "erkannt: Frau"))
                                                         : detectionTr(QT_TRANSLATE_NOOP("Kelvane", "erkannt: Mann"));
         if (status.verdictConfidence) text += " · " + detectionPercent(*status.verdictConfidence);
-        out.push_back({text, Farbton::yellow});
+        out.push_back({text, Tone::yellow});
     }
     if (status.karte && !status.karte->empty())
-        out.push_back({detectionWith(QT_TRANSLATE_NOOP("Kelvane", "Karte: %1"), *status.karte), Farbton::green});
+        out.push_back({detectionWith(QT_TRANSLATE_NOOP("Kelvane", "Karte: %1"), *status.karte), Tone::green});
     if (status.decisionText && status.decisionT)
         // Both come from the engine in German; the window says them in its own language.
         out.push_back({uiText(VideoDetection::beforeTime(jetzt - *status.decisionT)).toStdString() + " · " +
                            uiText(*status.decisionText).toStdString(),
-                       Farbton::grey});
+                       Tone::grey});
     else
-        out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "noch keine Entscheidung")), Farbton::grey});
+        out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "noch keine Entscheidung")), Tone::grey});
     return out;
 }
 

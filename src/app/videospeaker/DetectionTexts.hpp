@@ -26,7 +26,7 @@ inline constexpr double detectionVerdictVisible = 10.0;
 
 struct DetectionText {
     std::string text;
-    Farbton farbton = Farbton::grey;
+    Tone tone = Tone::grey;
     bool operator==(const DetectionText&) const = default;
 };
 

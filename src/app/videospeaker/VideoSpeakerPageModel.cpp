@@ -147,7 +147,7 @@ QVariantMap VideoSprecherPageModel::zustand() const
                                                       .arg(QString::number(static_cast<qlonglong>(st.anfragen)));
     NumberFormat format{locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
     return {{"text", pageQ(zeile.text)},
-            {"farbton", pageQ(std::string(toString(zeile.farbton)))},
+            {"tone", pageQ(std::string(toString(zeile.tone)))},
             {"enabled", s.enabled},
             {"sprecher", pageQ(DetectionTexts::speakerText(st))},
             {"wechsel", pageQ(DetectionTexts::switchText(st, timeOfDay_, format))},
@@ -191,7 +191,7 @@ QVariantList VideoSprecherPageModel::brandsList() const
 {
     QVariantList out;
     for (const auto& marke : DetectionTexts::brands(status(), jetzt()))
-        out << QVariantMap{{"text", pageQ(marke.text)}, {"farbton", pageQ(std::string(toString(marke.farbton)))}};
+        out << QVariantMap{{"text", pageQ(marke.text)}, {"tone", pageQ(std::string(toString(marke.tone)))}};
     return out;
 }
 

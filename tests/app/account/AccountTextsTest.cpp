@@ -23,12 +23,12 @@ AccountVoice stimme(std::optional<AccountVoice::Wahl> wahl, std::optional<std::v
 
 TEST(AccountTexts, TheStatusRowIsGreenOnlyWhenSignedIn)
 {
-    EXPECT_EQ(statusRow(AccountPhase::pruefe), (StatusRow{"wird geprüft …", Farbton::secondary}));
-    EXPECT_EQ(statusRow(AccountPhase::signedOut), (StatusRow{"abgemeldet", Farbton::secondary}));
-    EXPECT_EQ(statusRow(AccountPhase::angemeldet), (StatusRow{"angemeldet", Farbton::green}));
+    EXPECT_EQ(statusRow(AccountPhase::pruefe), (StatusRow{"wird geprüft …", Tone::secondary}));
+    EXPECT_EQ(statusRow(AccountPhase::signedOut), (StatusRow{"abgemeldet", Tone::secondary}));
+    EXPECT_EQ(statusRow(AccountPhase::angemeldet), (StatusRow{"angemeldet", Tone::green}));
     EXPECT_EQ(statusRow(AccountPhase::angemeldet, false),
-              (StatusRow{"angemeldet · Plattform nicht erreichbar", Farbton::orange}));
-    EXPECT_EQ(statusRow(AccountPhase::signedOut, false), (StatusRow{"abgemeldet", Farbton::secondary}));
+              (StatusRow{"angemeldet · Plattform nicht erreichbar", Tone::orange}));
+    EXPECT_EQ(statusRow(AccountPhase::signedOut, false), (StatusRow{"abgemeldet", Tone::secondary}));
 }
 
 TEST(AccountTexts, TheSelectionKeyIsTheCurrentThenTheChoiceThenStandard)

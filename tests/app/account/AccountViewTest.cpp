@@ -72,7 +72,7 @@ TEST_F(AccountViewTest, ItAsksOnceASecondAndSignalsOnlyChanges)
     ASSERT_TRUE(until([&] { return !k.signInShow(); }));
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(k.status()["text"].toString(), "angemeldet");
-    EXPECT_EQ(k.status()["farbton"].toString(), "green");
+    EXPECT_EQ(k.status()["tone"].toString(), "green");
 }
 
 TEST_F(AccountViewTest, ALocalServiceIsNeverCoveredByTheLoginView)

@@ -308,9 +308,9 @@ TEST_F(AudioPageScene, EveryStepOfTheSetupAssistant)
     model->startServer();
     ASSERT_TRUE(until([&] { return model->serverRunning(); }));
     model->setSetupShow(true);
-    VerbindungenPageModel seite(*model, model->verbindungen(), model->accountObject());
+    VerbindungenPageModel pageModel(*model, model->verbindungen(), model->accountObject());
     showFile("pages/verbindungen/EinrichtungAssistent.qml", {640, 540},
-             {{"seite", QVariant::fromValue(static_cast<QObject*>(&seite))}});
+             {{"pageModel", QVariant::fromValue(static_cast<QObject*>(&pageModel))}});
     ASSERT_TRUE(until([&] { return model->verbindungen().apps().size() == 4; }));
     const std::vector<std::pair<QString, QStringList>> steps{
         {"einrichtung-1-willkommen", {"Kelvane Live Translation", "in drei Minuten ist alles verbunden", "Los geht’s"}},
@@ -323,10 +323,10 @@ TEST_F(AudioPageScene, EveryStepOfTheSetupAssistant)
           "Hilfe: www.kelvane.invalid/apps/hilfe"}},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        EXPECT_EQ(static_cast<int>(seite.schritt()), static_cast<int>(i));
+        EXPECT_EQ(static_cast<int>(pageModel.schritt()), static_cast<int>(i));
         settle();
         shoot(steps[i].first, steps[i].second);
-        seite.stepGo(1);
+        pageModel.stepGo(1);
     }
     // The sheet goes before the page model it shows.
     page.view.reset();

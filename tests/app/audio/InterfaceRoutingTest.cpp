@@ -131,11 +131,11 @@ TEST(InterfaceRouting, DuplicateChannelsAndTheSameDeviceWarning)
 TEST(InterfaceRouting, StatusSymbols)
 {
     using S = InterfaceOutputStatus::State;
-    EXPECT_EQ(R::statusSymbol(S::off), (R::StatusSymbol{"circle", Farbton::secondary}));
-    EXPECT_EQ(R::statusSymbol(S::waiting), (R::StatusSymbol{"clock", Farbton::secondary}));
-    EXPECT_EQ(R::statusSymbol(S::missing), (R::StatusSymbol{"exclamationmark.triangle.fill", Farbton::orange}));
-    EXPECT_EQ(R::statusSymbol(S::paused), (R::StatusSymbol{"pause.circle.fill", Farbton::yellow}));
-    EXPECT_EQ(R::statusSymbol(S::running), (R::StatusSymbol{"checkmark.circle.fill", Farbton::green}));
+    EXPECT_EQ(R::statusSymbol(S::off), (R::StatusSymbol{"circle", Tone::secondary}));
+    EXPECT_EQ(R::statusSymbol(S::waiting), (R::StatusSymbol{"clock", Tone::secondary}));
+    EXPECT_EQ(R::statusSymbol(S::missing), (R::StatusSymbol{"exclamationmark.triangle.fill", Tone::orange}));
+    EXPECT_EQ(R::statusSymbol(S::paused), (R::StatusSymbol{"pause.circle.fill", Tone::yellow}));
+    EXPECT_EQ(R::statusSymbol(S::running), (R::StatusSymbol{"checkmark.circle.fill", Tone::green}));
 }
 
 TEST(InterfaceRouting, NextFreeChannelAndVoiceRunning)

@@ -23,15 +23,15 @@ TEST(LevelDisplay, FullScaleFillsEveryZoneThenHoldsThenFallsToMinusInfinity)
     EXPECT_DOUBLE_EQ(now.yellowUntil, 0.95);
     EXPECT_DOUBLE_EQ(now.rotUntil, 1.0);
     EXPECT_EQ(now.zahl, "0 dB");
-    EXPECT_EQ(now.zahlFarbton, Farbton::red);
-    EXPECT_EQ(now.markeFarbton, Farbton::red);
+    EXPECT_EQ(now.zahlTone, Tone::red);
+    EXPECT_EQ(now.markeTone, Tone::red);
     // The hold stays for 1.5 s while the bar falls at 24 dB/s at once.
     auto held = LevelDisplay::draw(m.ballistics, t + 1.5);
     EXPECT_DOUBLE_EQ(held.holdDb, 0);
     EXPECT_DOUBLE_EQ(held.barDb, -36);
     auto falling = LevelDisplay::draw(m.ballistics, t + 2.0);
     EXPECT_DOUBLE_EQ(falling.holdDb, -12);
-    EXPECT_EQ(falling.markeFarbton, Farbton::green);
+    EXPECT_EQ(falling.markeTone, Tone::green);
     auto justBefore = LevelDisplay::draw(m.ballistics, t + 3.99);
     EXPECT_NE(justBefore.zahl, "–∞ dB");
     auto gone = LevelDisplay::draw(m.ballistics, t + 4.0);
@@ -51,7 +51,7 @@ TEST(LevelDisplay, MinusTwentyEndsOnItsGridLineAllGreen)
     EXPECT_DOUBLE_EQ(b.yellowUntil, 0);
     EXPECT_DOUBLE_EQ(b.rotUntil, 0);
     EXPECT_EQ(b.zahl, "-20 dB");
-    EXPECT_EQ(b.zahlFarbton, Farbton::secondary);
+    EXPECT_EQ(b.zahlTone, Tone::secondary);
     EXPECT_EQ(b.zugang, "-20 dB");
 }
 
@@ -59,19 +59,19 @@ TEST(LevelDisplay, HoldColoursAtTheZoneBorders)
 {
     struct Case {
         double db;
-        Farbton marke;
-        Farbton zahl;
+        Tone marke;
+        Tone zahl;
     };
-    for (const auto& c : std::vector<Case>{{-2.5, Farbton::red, Farbton::red},
-                                           {-5, Farbton::yellow, Farbton::secondary},
-                                           {-12, Farbton::green, Farbton::secondary},
-                                           {-11.9, Farbton::yellow, Farbton::secondary}}) {
+    for (const auto& c : std::vector<Case>{{-2.5, Tone::red, Tone::red},
+                                           {-5, Tone::yellow, Tone::secondary},
+                                           {-12, Tone::green, Tone::secondary},
+                                           {-11.9, Tone::yellow, Tone::secondary}}) {
         MeterState m;
         m.ballistics.holdDb = c.db;
         m.ballistics.holdTime = 10;
         auto b = LevelDisplay::draw(m.ballistics, 10);
-        EXPECT_EQ(b.markeFarbton, c.marke) << c.db;
-        EXPECT_EQ(b.zahlFarbton, c.zahl) << c.db;
+        EXPECT_EQ(b.markeTone, c.marke) << c.db;
+        EXPECT_EQ(b.zahlTone, c.zahl) << c.db;
         EXPECT_TRUE(b.brandVisible);
     }
 }

@@ -214,7 +214,7 @@ TEST(ConnectionsRules, AServiceRowNamesWhereItsKeyComesFrom)
         M::service(ServiceKeys::Art::claude, true, ServiceKeys::Quelle::schluesselbund, KelvaneServiceTest::ok("gut"));
     EXPECT_EQ(claude.id, "claude");
     EXPECT_EQ(claude.symbol, "text.bubble.fill");
-    EXPECT_EQ(claude.farbe, "#cc7854");
+    EXPECT_EQ(claude.colour, "#cc7854");
     EXPECT_EQ(claude.hinweis, "Schlüssel: im Schlüsselbund");
     EXPECT_EQ(claude.test, KelvaneServiceTest::ok("gut"));
     auto eleven = M::service(ServiceKeys::Art::elevenlabs, false, ServiceKeys::Quelle::fehlt, {});
@@ -303,12 +303,12 @@ TEST_F(AppModelFixture, WithoutAHubThePageShowsNothingKnownAndBonjourOn)
     EXPECT_TRUE(v.apps().empty());
     EXPECT_EQ(v.addressFromHand(KelvaneApp::presenter), "");
     VerbindungenPageModel page(m, m.verbindungen(), m.accountObject());
-    auto* seite = &page;
-    seite->bonjourSet(false);
-    EXPECT_FALSE(seite->bonjour());
-    seite->bonjourRead();
-    ASSERT_TRUE(until([&] { return seite->bonjour(); }));
-    EXPECT_FALSE(seite->advanced().value("bonjourAn").toBool());
+    auto* pageModel = &page;
+    pageModel->bonjourSet(false);
+    EXPECT_FALSE(pageModel->bonjour());
+    pageModel->bonjourRead();
+    ASSERT_TRUE(until([&] { return pageModel->bonjour(); }));
+    EXPECT_FALSE(pageModel->advanced().value("bonjourAn").toBool());
 }
 
 TEST_F(AppModelFixture, TheBonjourSwitchShowsTheHubsValueAndSendsTheUsersChoice)
@@ -317,11 +317,11 @@ TEST_F(AppModelFixture, TheBonjourSwitchShowsTheHubsValueAndSendsTheUsersChoice)
     engine->zentrale = stand;
     auto& m = make();
     VerbindungenPageModel page(m, m.verbindungen(), m.accountObject());
-    auto* seite = &page;
-    seite->bonjourRead();
-    ASSERT_TRUE(until([&] { return !seite->bonjour(); }));
-    seite->bonjourSet(true);
-    EXPECT_TRUE(seite->bonjour());
+    auto* pageModel = &page;
+    pageModel->bonjourRead();
+    ASSERT_TRUE(until([&] { return !pageModel->bonjour(); }));
+    pageModel->bonjourSet(true);
+    EXPECT_TRUE(pageModel->bonjour());
     ASSERT_TRUE(until([&] { return engine->count("zentraleBonjour an") == 1; }));
 }
 
@@ -356,17 +356,17 @@ TEST_F(AppModelFixture, TheNetworkStepChecksTheAddressesOnlyWhenAskedAndRestarts
 {
     auto& m = make();
     VerbindungenPageModel page(m, m.verbindungen(), m.accountObject());
-    auto* seite = &page;
-    seite->networkShown(true, false);
+    auto* pageModel = &page;
+    pageModel->networkShown(true, false);
     EXPECT_FALSE(m.addresses().looping());
-    seite->networkShown(true, true);
-    EXPECT_TRUE(seite->networkChecks());
+    pageModel->networkShown(true, true);
+    EXPECT_TRUE(pageModel->networkChecks());
     EXPECT_TRUE(m.addresses().looping());
     const auto first = m.addressConfig();
     m.setPort(9123);
     EXPECT_NE(m.addressConfig(), first);
     EXPECT_TRUE(m.addresses().looping());
-    seite->networkShown(false, true);
+    pageModel->networkShown(false, true);
     EXPECT_FALSE(m.addresses().looping());
 }
 
@@ -376,27 +376,27 @@ TEST_F(AppModelFixture, TheAccountStepFollowsTheAccount)
     s.kanzelfunk = true;
     auto& m = make(std::move(s));
     VerbindungenPageModel page(m, m.verbindungen(), m.accountObject());
-    auto* seite = &page;
-    auto konto = seite->konto();
+    auto* pageModel = &page;
+    auto konto = pageModel->konto();
     EXPECT_FALSE(konto.value("angemeldet").toBool());
     EXPECT_EQ(konto.value("zeile").toString(), "Noch nicht angemeldet");
-    EXPECT_EQ(konto.value("farbton").toString(), "orange");
-    seite->kundenbereichOpen();
+    EXPECT_EQ(konto.value("tone").toString(), "orange");
+    pageModel->kundenbereichOpen();
     EXPECT_TRUE(platform->opened.empty());
-    seite->setAccount(true, std::nullopt);
-    EXPECT_EQ(seite->konto().value("zeile").toString(), "Angemeldet: –");
-    seite->setAccount(true, "Gemeinde am Markt");
-    EXPECT_EQ(seite->konto().value("zeile").toString(), "Angemeldet: Gemeinde am Markt");
+    pageModel->setAccount(true, std::nullopt);
+    EXPECT_EQ(pageModel->konto().value("zeile").toString(), "Angemeldet: –");
+    pageModel->setAccount(true, "Gemeinde am Markt");
+    EXPECT_EQ(pageModel->konto().value("zeile").toString(), "Angemeldet: Gemeinde am Markt");
     std::vector<std::string> pfade;
-    seite->accountOpen = [&](const std::string& p) { pfade.push_back(p); };
-    seite->kundenbereichOpen();
+    pageModel->accountOpen = [&](const std::string& p) { pfade.push_back(p); };
+    pageModel->kundenbereichOpen();
     EXPECT_EQ(pfade, (std::vector<std::string>{"bereich"}));
-    seite->setupBegun();
-    seite->stepGo(1);
-    seite->stepGo(1);
-    seite->stepGo(1);
-    seite->stepGo(1);
-    EXPECT_EQ(seite->einrichtung().value("titel").toString(), "Konto");
+    pageModel->setupBegun();
+    pageModel->stepGo(1);
+    pageModel->stepGo(1);
+    pageModel->stepGo(1);
+    pageModel->stepGo(1);
+    EXPECT_EQ(pageModel->einrichtung().value("titel").toString(), "Konto");
 }
 
 } // namespace KELVANE_FILE_LOCAL

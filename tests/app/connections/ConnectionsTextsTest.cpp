@@ -29,12 +29,12 @@ TEST(ConnectionsTexts, ThePasswordsLengthRuleCountsCharactersAfterTrimming)
 TEST(ConnectionsTexts, ThePasswordsStatusLineFirstMatchWins)
 {
     EXPECT_EQ(T::passwordStatus(std::string("Schlüsselbund gesperrt"), true, true, true),
-              (T::Status{"Schlüsselbund gesperrt", Farbton::orange, "exclamationmark.triangle.fill"}));
+              (T::Status{"Schlüsselbund gesperrt", Tone::orange, "exclamationmark.triangle.fill"}));
     EXPECT_EQ(T::passwordStatus(std::nullopt, true, true, true).text, "Gespeichert");
-    EXPECT_EQ(T::passwordStatus(std::nullopt, false, true, true).farbton, Farbton::red);
-    EXPECT_EQ(T::passwordStatus(std::nullopt, false, false, true), (T::Status{"eingetragen", Farbton::green, ""}));
+    EXPECT_EQ(T::passwordStatus(std::nullopt, false, true, true).tone, Tone::red);
+    EXPECT_EQ(T::passwordStatus(std::nullopt, false, false, true), (T::Status{"eingetragen", Tone::green, ""}));
     EXPECT_EQ(T::passwordStatus(std::nullopt, false, false, false),
-              (T::Status{"noch nicht eingetragen", Farbton::orange, ""}));
+              (T::Status{"noch nicht eingetragen", Tone::orange, ""}));
     EXPECT_EQ(T::passwordPlaceholder(true), "eingetragen – zum Ändern neu eingeben");
     EXPECT_EQ(T::passwordPlaceholder(false), "mindestens 6 Zeichen");
 }
@@ -47,7 +47,7 @@ TEST(ConnectionsTexts, AnAppRowsLinesAndBadge)
     EXPECT_EQ(z.adresszeile, "Licht-Mac · 10.0.0.7:8090 · von Hand");
     EXPECT_EQ(z.detailzeile, "anderes Passwort");
     EXPECT_EQ(z.marke, "Passwort stimmt nicht");
-    EXPECT_EQ(z.markeFarbton, Farbton::red);
+    EXPECT_EQ(z.markeTone, Tone::red);
     EXPECT_TRUE(z.betont);
     EXPECT_EQ(z.tooltip, "anderes Passwort");
 
@@ -86,7 +86,7 @@ TEST(ConnectionsTexts, AServiceRowsStateAndControls)
 {
     auto fehlt = T::serviceRow(service(false), false);
     EXPECT_EQ(fehlt.marke, "fehlt");
-    EXPECT_EQ(fehlt.markeFarbton, Farbton::orange);
+    EXPECT_EQ(fehlt.markeTone, Tone::orange);
     EXPECT_FALSE(fehlt.testen);
     EXPECT_FALSE(fehlt.aendernKnopf);
     EXPECT_TRUE(fehlt.editor);
@@ -94,7 +94,7 @@ TEST(ConnectionsTexts, AServiceRowsStateAndControls)
 
     auto da = T::serviceRow(service(true), false);
     EXPECT_EQ(da.marke, "hinterlegt");
-    EXPECT_EQ(da.markeFarbton, Farbton::grey);
+    EXPECT_EQ(da.markeTone, Tone::grey);
     EXPECT_TRUE(da.testen);
     EXPECT_TRUE(da.aendernKnopf);
     EXPECT_FALSE(da.editor);
@@ -105,10 +105,10 @@ TEST(ConnectionsTexts, AServiceRowsStateAndControls)
               "laeuft");
     auto ok = T::serviceRow(service(true, KelvaneServiceTest::ok("Schlüssel gültig")), false);
     EXPECT_EQ(ok.marke, "Schlüssel gültig");
-    EXPECT_EQ(ok.markeFarbton, Farbton::green);
+    EXPECT_EQ(ok.markeTone, Tone::green);
     EXPECT_TRUE(ok.betont);
     auto bad = T::serviceRow(service(true, KelvaneServiceTest::fehler("Schlüssel ungültig")), false);
-    EXPECT_EQ(bad.markeFarbton, Farbton::red);
+    EXPECT_EQ(bad.markeTone, Tone::red);
     EXPECT_EQ(bad.tooltip, "Schlüssel ungültig");
 
     auto fixed = T::serviceRow(service(false, {}, false), false);
@@ -228,43 +228,44 @@ TEST_F(AppModelFixture, SavingThePasswordShowsSavedForThreeSecondsAfterTheRefres
     stand.bonjour = true;
     engine->zentrale = stand;
     auto& m = make();
-    VerbindungenPageModel seite(m, m.verbindungen());
+    VerbindungenPageModel pageModel(m, m.verbindungen());
     int emptied = 0;
-    QObject::connect(&seite, &VerbindungenPageModel::passwordSaved, [&] { ++emptied; });
-    seite.passwordSave("  kurz ");
-    EXPECT_FALSE(seite.speichert());
-    seite.passwordSave(" geheim1 ");
-    EXPECT_TRUE(seite.speichert());
+    QObject::connect(&pageModel, &VerbindungenPageModel::passwordSaved, [&] { ++emptied; });
+    pageModel.passwordSave("  kurz ");
+    EXPECT_FALSE(pageModel.speichert());
+    pageModel.passwordSave(" geheim1 ");
+    EXPECT_TRUE(pageModel.speichert());
     ASSERT_TRUE(until([&] { return emptied == 1; }));
     // Passed on with its blanks.
     EXPECT_EQ(engine->count("kopplungsPasswortSetzen  geheim1 "), 1u);
     ASSERT_TRUE(until([&] { return m.verbindungen().passwordSet(); }));
     settle();
-    EXPECT_EQ(seite.passwort()["statusText"].toString(), "Gespeichert");
+    EXPECT_EQ(pageModel.passwort()["statusText"].toString(), "Gespeichert");
     clock->advance(3);
-    EXPECT_EQ(seite.passwort()["statusText"].toString(), "eingetragen");
+    EXPECT_EQ(pageModel.passwort()["statusText"].toString(), "eingetragen");
 
     engine->passwordError = "Passwort konnte nicht im Schlüsselbund gespeichert werden";
-    seite.passwordDelete();
-    ASSERT_TRUE(until([&] { return !seite.speichert(); }));
+    pageModel.passwordDelete();
+    ASSERT_TRUE(until([&] { return !pageModel.speichert(); }));
     EXPECT_EQ(engine->count("kopplungsPasswortSetzen -"), 1u);
-    EXPECT_EQ(seite.passwort()["statusText"].toString(), "Passwort konnte nicht im Schlüsselbund gespeichert werden");
+    EXPECT_EQ(pageModel.passwort()["statusText"].toString(),
+              "Passwort konnte nicht im Schlüsselbund gespeichert werden");
     EXPECT_EQ(emptied, 1);
 }
 
 TEST_F(AppModelFixture, TheConnectionsPageRefreshesOnlyWhileShown)
 {
     auto& m = make();
-    VerbindungenPageModel seite(m, m.verbindungen());
+    VerbindungenPageModel pageModel(m, m.verbindungen());
     settle();
     const auto before = engine->count("zentraleStand");
-    seite.shown(true);
+    pageModel.shown(true);
     ASSERT_TRUE(until([&] { return engine->count("mcpStand") == 1; }));
     settle();
     clock->advance(2);
     ASSERT_TRUE(until([&] { return engine->count("mcpStand") == 2; }));
     EXPECT_EQ(engine->count("zentraleStand"), before + 2);
-    seite.shown(false);
+    pageModel.shown(false);
     settle();
     clock->advance(10);
     settle();
@@ -276,13 +277,13 @@ TEST_F(AppModelFixture, AStoredKeyNeverTestedIsTestedWhenItsRowShows)
     // The key test's stand-in: no request leaves the machine.
     ::setenv("KELVANELIVE_FAKE_DIENST_TEST", "ok", 1);
     auto& m = make();
-    VerbindungenPageModel seite(m, m.verbindungen());
-    seite.serviceShown("claude");
+    VerbindungenPageModel pageModel(m, m.verbindungen());
+    pageModel.serviceShown("claude");
     EXPECT_EQ(m.verbindungen().dienste()[0].test.art, KelvaneServiceTest::Art::laeuft);
     ASSERT_TRUE(until([&] { return m.verbindungen().dienste()[0].test.art != KelvaneServiceTest::Art::laeuft; }));
     EXPECT_EQ(m.verbindungen().dienste()[0].test, KelvaneServiceTest::ok("Schlüssel gültig"));
     // Tested once: showing the row again asks nothing.
-    seite.serviceShown("claude");
+    pageModel.serviceShown("claude");
     EXPECT_EQ(m.verbindungen().dienste()[0].test, KelvaneServiceTest::ok("Schlüssel gültig"));
     ::unsetenv("KELVANELIVE_FAKE_DIENST_TEST");
 }
@@ -290,17 +291,17 @@ TEST_F(AppModelFixture, AStoredKeyNeverTestedIsTestedWhenItsRowShows)
 TEST_F(AppModelFixture, TheAssistantStartsAtTheCommandLinesStepAndClosingMarksItDone)
 {
     auto& m = make({"--no-start", "--einrichtung-schritt", "4"});
-    VerbindungenPageModel seite(m, m.verbindungen());
+    VerbindungenPageModel pageModel(m, m.verbindungen());
     m.setSetupShow(true);
-    seite.setupBegun();
-    EXPECT_EQ(seite.schritt(), S::apps);
-    seite.stepGo(1);
-    EXPECT_EQ(seite.schritt(), S::own);
-    seite.stepGo(1);
-    EXPECT_EQ(seite.schritt(), S::fertig);
-    EXPECT_EQ(seite.einrichtung()["primaer"].toString(), "Fertig");
-    EXPECT_FALSE(seite.einrichtung()["spaeterDa"].toBool());
-    seite.setupEnd(true);
+    pageModel.setupBegun();
+    EXPECT_EQ(pageModel.schritt(), S::apps);
+    pageModel.stepGo(1);
+    EXPECT_EQ(pageModel.schritt(), S::own);
+    pageModel.stepGo(1);
+    EXPECT_EQ(pageModel.schritt(), S::fertig);
+    EXPECT_EQ(pageModel.einrichtung()["primaer"].toString(), "Fertig");
+    EXPECT_FALSE(pageModel.einrichtung()["spaeterDa"].toBool());
+    pageModel.setupEnd(true);
     EXPECT_FALSE(m.setupShow());
     EXPECT_TRUE(defaults->contains(KelvaneSetupMarker::doneKey));
 }

@@ -50,11 +50,11 @@ TEST(KelvaneConnection, BadgesTextsAndColours)
     EXPECT_EQ(VZ::text(Z::notReachable), "nicht erreichbar");
     EXPECT_EQ(VZ::text(Z::becomesChecked), "wird geprüft …");
     EXPECT_EQ(VZ::text(Z::notFound), "nicht gefunden");
-    EXPECT_EQ(VZ::farbe(Z::connected), Farbton::green);
-    EXPECT_EQ(VZ::farbe(Z::passwordWrong), Farbton::red);
-    EXPECT_EQ(VZ::farbe(Z::notReachable), Farbton::orange);
-    EXPECT_EQ(VZ::farbe(Z::becomesChecked), Farbton::grey);
-    EXPECT_EQ(VZ::farbe(Z::notFound), Farbton::grey);
+    EXPECT_EQ(VZ::colour(Z::connected), Tone::green);
+    EXPECT_EQ(VZ::colour(Z::passwordWrong), Tone::red);
+    EXPECT_EQ(VZ::colour(Z::notReachable), Tone::orange);
+    EXPECT_EQ(VZ::colour(Z::becomesChecked), Tone::grey);
+    EXPECT_EQ(VZ::colour(Z::notFound), Tone::grey);
 }
 
 TEST(KelvaneConnection, TheFourApps)

@@ -70,7 +70,7 @@ TEST(PlattformKarteTexte, TheStateLineByState)
     a.status = s;
     auto k = karte(a, false, false, uhr);
     EXPECT_EQ(k.zustandText, "Online live \u00b7 23 Handys");
-    EXPECT_EQ(k.zustandFarbton, Farbton::green);
+    EXPECT_EQ(k.zustandTone, Tone::green);
     EXPECT_TRUE(k.zustandFett);
 
     a.zustand = PlatformPhase::connects();
@@ -82,7 +82,7 @@ TEST(PlattformKarteTexte, TheStateLineByState)
     a.jetzt = 1007.9;
     k = karte(a, false, false, uhr);
     EXPECT_EQ(k.zustandText, "Verbindung weg seit 7 s \u2013 verbindet neu \u2026");
-    EXPECT_EQ(k.zustandFarbton, Farbton::orange);
+    EXPECT_EQ(k.zustandTone, Tone::orange);
 
     a.aktiv = false;
     a.zustand = PlatformPhase::fehler("Gerade sendet schon ein anderes Gerät dieser Gemeinde.");

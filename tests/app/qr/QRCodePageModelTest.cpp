@@ -19,14 +19,14 @@ TEST_F(AppModelFixture, TheQRPageStartsInTheNameModeWithTheServerAddress)
     // Each engine makes the page's model once, for the app model it was readied with.
     QQmlEngine qml;
     prepareQmlEngine(qml, {&m});
-    auto* seite = singleton<QRCodePageModel>(qml, "QRCodePageModel");
-    ASSERT_NE(seite, nullptr);
-    EXPECT_EQ(seite, singleton<QRCodePageModel>(qml, "QRCodePageModel"));
-    EXPECT_EQ(seite->modus(), 0);
-    EXPECT_TRUE(seite->choiceDa());
-    EXPECT_EQ(seite->adresse().toStdString(), m.serverURL());
-    EXPECT_EQ(seite->copyText(), "Adresse kopieren");
-    EXPECT_EQ(seite->wifiPlaceholder(), "z. B. Kelvane Gast");
+    auto* pageModel = singleton<QRCodePageModel>(qml, "QRCodePageModel");
+    ASSERT_NE(pageModel, nullptr);
+    EXPECT_EQ(pageModel, singleton<QRCodePageModel>(qml, "QRCodePageModel"));
+    EXPECT_EQ(pageModel->modus(), 0);
+    EXPECT_TRUE(pageModel->choiceDa());
+    EXPECT_EQ(pageModel->adresse().toStdString(), m.serverURL());
+    EXPECT_EQ(pageModel->copyText(), "Adresse kopieren");
+    EXPECT_EQ(pageModel->wifiPlaceholder(), "z. B. Kelvane Gast");
 }
 
 // While the service is sent online through the account, its listener link, from the engine's
@@ -44,17 +44,17 @@ TEST_F(AppModelFixture, TheAccountsListenerLinkReplacesTheChoiceWhileSentOnline)
         engine->online = online;
     }
     QRCodePageModel page(m, m.onlineObject());
-    auto* seite = &page;
+    auto* pageModel = &page;
     m.onlineObject()->setActive(true);
-    ASSERT_TRUE(until([&] { return !seite->choiceDa(); }));
-    EXPECT_EQ(seite->adresse().toStdString(), "https://kanzelfunk.example/h/st-petri");
+    ASSERT_TRUE(until([&] { return !pageModel->choiceDa(); }));
+    EXPECT_EQ(pageModel->adresse().toStdString(), "https://kanzelfunk.example/h/st-petri");
     {
         std::lock_guard lock(engine->mutex);
         engine->online->weg = PlatformPath::local;
     }
     clock->advance(1);
-    ASSERT_TRUE(until([&] { return seite->choiceDa(); }));
-    EXPECT_EQ(seite->adresse().toStdString(), m.serverURL());
+    ASSERT_TRUE(until([&] { return pageModel->choiceDa(); }));
+    EXPECT_EQ(pageModel->adresse().toStdString(), m.serverURL());
     EXPECT_EQ(QRCodePageModel::accountLink(std::nullopt), std::nullopt);
     online.listenersURL.reset();
     EXPECT_EQ(QRCodePageModel::accountLink(online), std::nullopt);
@@ -64,23 +64,23 @@ TEST_F(AppModelFixture, ChoosingTheModesWritesTheFlagsAndTheAddressFollows)
 {
     auto& m = make();
     QRCodePageModel page(m, m.onlineObject());
-    auto* seite = &page;
-    seite->setMode(1);
+    auto* pageModel = &page;
+    pageModel->setMode(1);
     EXPECT_EQ(defaults->boolValue("qr.ip"), true);
-    EXPECT_EQ(seite->adresse().toStdString(), *m.localNetworkURL());
-    EXPECT_TRUE(seite->ipHint().value("da").toBool());
-    seite->setMode(2);
+    EXPECT_EQ(pageModel->adresse().toStdString(), *m.localNetworkURL());
+    EXPECT_TRUE(pageModel->ipHint().value("da").toBool());
+    pageModel->setMode(2);
     EXPECT_EQ(defaults->boolValue("qr.online"), true);
     EXPECT_EQ(defaults->boolValue("qr.ip"), true);
-    EXPECT_TRUE(seite->onlineOff());
-    EXPECT_FALSE(seite->printable());
-    seite->setMode(0);
+    EXPECT_TRUE(pageModel->onlineOff());
+    EXPECT_FALSE(pageModel->printable());
+    pageModel->setMode(0);
     EXPECT_EQ(defaults->boolValue("qr.online"), false);
     EXPECT_EQ(defaults->boolValue("qr.ip"), false);
-    seite->setMode(7);
-    EXPECT_EQ(seite->modus(), 0);
+    pageModel->setMode(7);
+    EXPECT_EQ(pageModel->modus(), 0);
     // A new page reads the same stored mode.
-    seite->setMode(1);
+    pageModel->setMode(1);
     QRCodePageModel second(m, nullptr);
     EXPECT_EQ(second.modus(), 1);
 }
@@ -89,47 +89,47 @@ TEST_F(AppModelFixture, CopyingPutsTheAddressOnTheClipboardAndTheLabelReturnsAft
 {
     auto& m = make();
     QRCodePageModel page(m, m.onlineObject());
-    auto* seite = &page;
-    seite->kopieren();
+    auto* pageModel = &page;
+    pageModel->kopieren();
     EXPECT_EQ(platform->copied, (std::vector<std::string>{m.serverURL()}));
-    EXPECT_EQ(seite->copyText(), "Kopiert");
+    EXPECT_EQ(pageModel->copyText(), "Kopiert");
     clock->advance(1.0);
-    seite->kopieren();
+    pageModel->kopieren();
     EXPECT_EQ(platform->copied.size(), 2u);
     clock->advance(0.6);
-    EXPECT_EQ(seite->copyText(), "Adresse kopieren");
+    EXPECT_EQ(pageModel->copyText(), "Adresse kopieren");
     clock->advance(1.0);
-    EXPECT_EQ(seite->copyText(), "Adresse kopieren");
+    EXPECT_EQ(pageModel->copyText(), "Adresse kopieren");
 }
 
 TEST_F(AppModelFixture, TheQRPageRedrawsOnlyOnRealChanges)
 {
     auto& m = make();
     QRCodePageModel page(m, m.onlineObject());
-    auto* seite = &page;
+    auto* pageModel = &page;
     SessionInfo info = m.status();
-    const auto vorher = seite->notices();
+    const auto vorher = pageModel->notices();
     m.applyStatus(info);
     info.listeners = 42;
     m.applyStatus(info);
-    EXPECT_EQ(seite->notices(), vorher);
-    seite->setMode(0);
-    EXPECT_EQ(seite->notices(), vorher);
+    EXPECT_EQ(pageModel->notices(), vorher);
+    pageModel->setMode(0);
+    EXPECT_EQ(pageModel->notices(), vorher);
     OnlineStatus online;
     online.enabled = true;
     online.address = "https://tunnel.example";
     info.online = online;
     m.applyStatus(info);
     // Online is not chosen: the page shows the same.
-    EXPECT_EQ(seite->notices(), vorher);
-    seite->setMode(2);
-    EXPECT_EQ(seite->notices(), vorher + 1);
-    EXPECT_EQ(seite->adresse(), "https://tunnel.example");
-    seite->setAccountLink("https://konto.example/l/abc");
-    EXPECT_EQ(seite->notices(), vorher + 2);
-    EXPECT_FALSE(seite->choiceDa());
-    seite->setAccountLink("https://konto.example/l/abc");
-    EXPECT_EQ(seite->notices(), vorher + 2);
+    EXPECT_EQ(pageModel->notices(), vorher);
+    pageModel->setMode(2);
+    EXPECT_EQ(pageModel->notices(), vorher + 1);
+    EXPECT_EQ(pageModel->adresse(), "https://tunnel.example");
+    pageModel->setAccountLink("https://konto.example/l/abc");
+    EXPECT_EQ(pageModel->notices(), vorher + 2);
+    EXPECT_FALSE(pageModel->choiceDa());
+    pageModel->setAccountLink("https://konto.example/l/abc");
+    EXPECT_EQ(pageModel->notices(), vorher + 2);
 }
 
 TEST_F(AppModelFixture, PrintingWritesTheNoticeWhereTheTestSaysAndALoopbackAddressPrintsNothing)
@@ -138,26 +138,26 @@ TEST_F(AppModelFixture, PrintingWritesTheNoticeWhereTheTestSaysAndALoopbackAddre
     auto s = setup();
     auto& m = make(std::move(s));
     QRCodePageModel page(m, m.onlineObject());
-    auto* seite = &page;
+    auto* pageModel = &page;
     int dialogs = 0;
-    seite->printDialog = [&](QPrinter&) {
+    pageModel->printDialog = [&](QPrinter&) {
         ++dialogs;
         return false;
     };
-    seite->printFile.reset();
-    seite->drucken();
+    pageModel->printFile.reset();
+    pageModel->drucken();
     EXPECT_EQ(dialogs, 1);
     const QString datei = dir.filePath("aushang.pdf");
-    seite->printFile = datei.toStdString();
-    seite->drucken();
+    pageModel->printFile = datei.toStdString();
+    pageModel->drucken();
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(QFile::exists(datei));
     QFile::remove(datei);
 
     m.setPublicAddress("http://localhost:8080");
-    ASSERT_TRUE(until([&] { return seite->adresse() == "http://localhost:8080"; }));
-    EXPECT_FALSE(seite->printable());
-    seite->drucken();
+    ASSERT_TRUE(until([&] { return pageModel->adresse() == "http://localhost:8080"; }));
+    EXPECT_FALSE(pageModel->printable());
+    pageModel->drucken();
     EXPECT_FALSE(QFile::exists(datei));
 }
 
@@ -165,9 +165,9 @@ TEST_F(AppModelFixture, SwitchOnSwitchesTheOnlineAccessOn)
 {
     auto& m = make();
     QRCodePageModel page(m, m.onlineObject());
-    auto* seite = &page;
-    seite->setMode(2);
-    seite->switchOn();
+    auto* pageModel = &page;
+    pageModel->setMode(2);
+    pageModel->switchOn();
     ASSERT_TRUE(until([&] { return engine->count("setOnlineAccess true") == 1; }))
         << ::testing::PrintToString(engine->calls());
 }

@@ -10,13 +10,13 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-// The code drawn at `seite` points on white with the page's 14-point margin.
-QImage qrPicture(const std::string& text, int seite, int rand = 14)
+// The code drawn at `side` points on white with the page's 14-point margin.
+QImage qrPicture(const std::string& text, int side, int rand = 14)
 {
-    QImage bild(seite + 2 * rand, seite + 2 * rand, QImage::Format_RGB32);
+    QImage bild(side + 2 * rand, side + 2 * rand, QImage::Format_RGB32);
     bild.fill(Qt::white);
     QPainter p(&bild);
-    QRDrawing::draw(p, QRDrawing::matrix(text), QRectF(rand, rand, seite, seite));
+    QRDrawing::draw(p, QRDrawing::matrix(text), QRectF(rand, rand, side, side));
     p.end();
     return bild;
 }
@@ -68,9 +68,9 @@ TEST(QRDrawing, TheDrawnCodeReadsBackAsItsText)
 {
     for (const std::string text : {"http://192.168.7.20:8080", "https://online.kelvanelive.invalid",
                                    "http://gemeinde-saal.local", "https://kanzelfunk.example/l/abc123?x=ü"}) {
-        for (int seite : {108, 272}) {
-            const auto wasRead = apptest::qrRead(qrPicture(text, seite));
-            ASSERT_EQ(wasRead.size(), 1u) << text << " " << seite;
+        for (int side : {108, 272}) {
+            const auto wasRead = apptest::qrRead(qrPicture(text, side));
+            ASSERT_EQ(wasRead.size(), 1u) << text << " " << side;
             EXPECT_EQ(wasRead.front(), text);
         }
     }

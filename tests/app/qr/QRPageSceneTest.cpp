@@ -82,7 +82,7 @@ struct QRPageScene : DemoPageScene {
 TEST_F(QRPageScene, TheQRPageInItsModes)
 {
     showFile("pages/QrPage.qml", {1000, 760});
-    auto& seite = page.singleton<QRCodePageModel>("QRCodePageModel");
+    auto& pageModel = page.singleton<QRCodePageModel>("QRCodePageModel");
     const QString server = QString::fromStdString(model->serverURL());
     reads(shoot("qr-name", {"Adresse im QR-Code", "Im WLAN · Name", "Adresse kopieren", "Drucken …", "Aushang (A4)",
                             "WLAN-Name (optional)", server}),
@@ -97,17 +97,17 @@ TEST_F(QRPageScene, TheQRPageInItsModes)
     ASSERT_NE(vorschau, nullptr);
     EXPECT_LT(vorschau->mapToScene({0, 0}).x(), 24 + 300 + 28 + 10);
 
-    seite.setMode(1);
-    seite.setWifiName("  Gemeinde-Gast ");
+    pageModel.setMode(1);
+    pageModel.setWifiName("  Gemeinde-Gast ");
     const QString local = QString::fromStdString(model->localNetworkURL().value_or(""));
     reads(shoot("qr-ip", {"Die IP-Adresse kann sich ändern", local}), local);
 
-    seite.setMode(2);
+    pageModel.setMode(2);
     reads(shoot("qr-online-aus",
                 {"Online-Zugang ist aus.", "Einschalten", "Online: ohne „Join WiFi“, geht mit mobilen Daten."},
                 {"WLAN-Name (optional)"}),
-          seite.adresse());
-    EXPECT_FALSE(seite.printable());
+          pageModel.adresse());
+    EXPECT_FALSE(pageModel.printable());
 
     status([](SessionInfo& s) {
         OnlineStatus o;
@@ -118,15 +118,15 @@ TEST_F(QRPageScene, TheQRPageInItsModes)
     });
     reads(shoot("qr-online", {"https://gemeinde.kelvanelive.invalid"}, {"Online-Zugang ist aus."}),
           "https://gemeinde.kelvanelive.invalid");
-    EXPECT_TRUE(seite.printable());
+    EXPECT_TRUE(pageModel.printable());
 
-    seite.setAccountLink("https://konto.kelvanelive.invalid/hoeren/abc123");
+    pageModel.setAccountLink("https://konto.kelvanelive.invalid/hoeren/abc123");
     reads(shoot("qr-konto", {"Zuhörer-Link vom Konto", "https://konto.kelvanelive.invalid/hoeren/abc123"},
                 {"Adresse im QR-Code"}),
           "https://konto.kelvanelive.invalid/hoeren/abc123");
-    seite.setAccountLink(std::nullopt);
+    pageModel.setAccountLink(std::nullopt);
 
-    seite.setMode(0);
+    pageModel.setMode(0);
     status([](SessionInfo& s) {
         GuestNetStatus g;
         g.enabled = true;
@@ -140,7 +140,7 @@ TEST_F(QRPageScene, TheQRPageInItsModes)
     model->setPublicAddress("http://localhost:8080");
     settle();
     reads(shoot("qr-loopback", {"Die Adresse zeigt auf diesen Rechner selbst"}), "http://localhost:8080");
-    EXPECT_FALSE(seite.printable());
+    EXPECT_FALSE(pageModel.printable());
     model->setPublicAddress("ftp://kirche.example");
     settle();
     shoot("qr-kein-http", {"Nur eine http- oder https-Adresse kommt in den Code."});
@@ -155,7 +155,7 @@ TEST_F(QRPageScene, TheQRPageInItsModes)
     settle();
     auto* platform = static_cast<RecordingPlatform*>(&model->platform());
     ASSERT_FALSE(platform->copied.empty());
-    EXPECT_EQ(QString::fromStdString(platform->copied.back()), seite.adresse());
+    EXPECT_EQ(QString::fromStdString(platform->copied.back()), pageModel.adresse());
     shoot("qr-kopiert", {"Kopiert"});
     clock->advance(1.5);
     shoot("qr-kopiert-danach", {"Adresse kopieren"}, {"Kopiert"});
@@ -166,8 +166,8 @@ TEST_F(QRPageScene, TheQRPageInItsModes)
                               ? QDir(qEnvironmentVariable("KELVANE_SCREENSHOTS")).filePath(edition() + "-aushang.pdf")
                               : dir.filePath("aushang.pdf");
     QFile::remove(datei);
-    seite.setMode(1);
-    seite.printFile = datei.toStdString();
+    pageModel.setMode(1);
+    pageModel.printFile = datei.toStdString();
     auto* drucken = page.item("drucken");
     ASSERT_TRUE(drucken);
     QMetaObject::invokeMethod(drucken, "clicked");
@@ -182,16 +182,16 @@ struct QRPageSceneWithClipboard : QRPageScene {
 TEST_F(QRPageSceneWithClipboard, CopyingPutsTheAddressOnTheClipboard)
 {
     showFile("pages/QrPage.qml", {1000, 760});
-    auto& seite = page.singleton<QRCodePageModel>("QRCodePageModel");
-    seite.setMode(1);
+    auto& pageModel = page.singleton<QRCodePageModel>("QRCodePageModel");
+    pageModel.setMode(1);
     page.settle();
     QGuiApplication::clipboard()->clear();
     auto* kopieren = page.item("kopieren");
     ASSERT_TRUE(kopieren);
     QMetaObject::invokeMethod(kopieren, "clicked");
-    ASSERT_TRUE(bis([&] { return QGuiApplication::clipboard()->text() == seite.adresse(); }))
+    ASSERT_TRUE(bis([&] { return QGuiApplication::clipboard()->text() == pageModel.adresse(); }))
         << QGuiApplication::clipboard()->text().toStdString();
-    EXPECT_EQ(seite.adresse().toStdString(), model->localNetworkURL().value_or(""));
+    EXPECT_EQ(pageModel.adresse().toStdString(), model->localNetworkURL().value_or(""));
 }
 
 TEST_F(QRPageScene, TheConnectionsPage)
@@ -213,10 +213,10 @@ TEST_F(QRPageScene, TheConnectionsPage)
                                "Technik-Mac", "Passwort stimmt nicht", "nicht erreichbar", "Dienste", "Schlüssel: ",
                                "Bereit für Claude", "Einrichtungsassistent …", "Bonjour (finden und gefunden werden)"});
     // Leaving the page ends the refresh.
-    auto& seite = page.singleton<VerbindungenPageModel>("VerbindungenPageModel");
-    EXPECT_TRUE(seite.refresh().laeuft());
+    auto& pageModel = page.singleton<VerbindungenPageModel>("VerbindungenPageModel");
+    EXPECT_TRUE(pageModel.refresh().laeuft());
     page.view->setSource(QUrl());
-    EXPECT_FALSE(seite.refresh().laeuft());
+    EXPECT_FALSE(pageModel.refresh().laeuft());
 }
 
 TEST_F(QRPageScene, TheSetupSheetsSixSteps)
@@ -224,10 +224,10 @@ TEST_F(QRPageScene, TheSetupSheetsSixSteps)
     model->startServer();
     ASSERT_TRUE(bis([&] { return model->serverRunning(); }));
     model->setSetupShow(true);
-    VerbindungenPageModel seite(*model, model->verbindungen(), model->accountObject());
-    if (kanzelfunk) seite.setAccount(false, std::nullopt);
+    VerbindungenPageModel pageModel(*model, model->verbindungen(), model->accountObject());
+    if (kanzelfunk) pageModel.setAccount(false, std::nullopt);
     showFile("pages/verbindungen/EinrichtungAssistent.qml", {640, 640},
-             {{"seite", QVariant::fromValue(static_cast<QObject*>(&seite))}, {"adressenPruefen", true}});
+             {{"pageModel", QVariant::fromValue(static_cast<QObject*>(&pageModel))}, {"adressenPruefen", true}});
     ASSERT_TRUE(bis([&] { return model->verbindungen().apps().size() == 4; }));
     const QStringList own = kanzelfunk ? QStringList{"Konto", "Noch nicht angemeldet", "Kundenbereich öffnen …"}
                                        : QStringList{"Claude und ElevenLabs", "ElevenLabs · Stimmen"};
@@ -240,17 +240,17 @@ TEST_F(QRPageScene, TheSetupSheetsSixSteps)
         {"einrichtung-6-fertig", {"Alles Wichtige auf einen Blick", "Fertig"}},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        EXPECT_EQ(static_cast<int>(seite.schritt()), static_cast<int>(i));
+        EXPECT_EQ(static_cast<int>(pageModel.schritt()), static_cast<int>(i));
         if (i == 1) {
-            EXPECT_TRUE(seite.networkChecks());
+            EXPECT_TRUE(pageModel.networkChecks());
         }
         if (i == 2) {
-            EXPECT_FALSE(seite.networkChecks());
+            EXPECT_FALSE(pageModel.networkChecks());
         }
         shoot(steps[i].first, steps[i].second);
-        seite.stepGo(1);
+        pageModel.stepGo(1);
     }
-    seite.setupEnd(true);
+    pageModel.setupEnd(true);
     EXPECT_FALSE(model->setupShow());
     // The sheet goes before the page model it shows.
     page.view.reset();

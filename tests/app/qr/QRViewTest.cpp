@@ -84,12 +84,12 @@ TEST(QRView, TheIPHintFollowsTheFlagsAlsoWithAnAccountLink)
     e.useIP = true;
     auto a = QRView::off(e);
     ASSERT_TRUE(a.ipHint);
-    EXPECT_EQ(a.ipHint->farbton, Farbton::secondary);
+    EXPECT_EQ(a.ipHint->tone, Tone::secondary);
     EXPECT_EQ(a.ipHint->text, "Die IP-Adresse kann sich ändern, wenn der Router sie neu vergibt. Am besten im "
                               "Router fest zuweisen.");
     e.localNetworkURL.reset();
     a = QRView::off(e);
-    EXPECT_EQ(a.ipHint, (QRRow{"Keine IP-Adresse gefunden – ist der Computer im Netz?", Farbton::orange}));
+    EXPECT_EQ(a.ipHint, (QRRow{"Keine IP-Adresse gefunden – ist der Computer im Netz?", Tone::orange}));
     e.accountLink = "https://konto.example/l/x";
     EXPECT_TRUE(QRView::off(e).ipHint);
     e.useOnline = true;
@@ -104,10 +104,9 @@ TEST(QRView, TheGuestNetworkLine)
     g.interface = "eth1";
     g.url = "http://10.20.0.1:8080";
     e.guest = g;
-    EXPECT_EQ(QRView::off(e).guestRow, (QRRow{"Adresse im Gäste-Netz (eth1)", Farbton::secondary}));
+    EXPECT_EQ(QRView::off(e).guestRow, (QRRow{"Adresse im Gäste-Netz (eth1)", Tone::secondary}));
     e.guest->url.clear();
-    EXPECT_EQ(QRView::off(e).guestRow,
-              (QRRow{"Gäste-Netz nicht aktiv – Adresse im Produktions-Netz", Farbton::orange}));
+    EXPECT_EQ(QRView::off(e).guestRow, (QRRow{"Gäste-Netz nicht aktiv – Adresse im Produktions-Netz", Tone::orange}));
     e.useOnline = true;
     EXPECT_FALSE(QRView::off(e).guestRow);
     e.useOnline = false;

@@ -168,8 +168,8 @@ TEST(TranslationCoverage, NoTextPointsToTheOriginalPlatform)
 // cards and settings groups the page has.
 TEST(TranslationCoverage, AdminPathsNameSectionsTheAdminPageHas)
 {
-    const QString seite = readAll(KELVANE_APP_SOURCE "/../../web/admin/index.html") +
-                          readAll(KELVANE_APP_SOURCE "/../../web/admin/modules/settings.js");
+    const QString adminPage = readAll(KELVANE_APP_SOURCE "/../../web/admin/index.html") +
+                              readAll(KELVANE_APP_SOURCE "/../../web/admin/modules/settings.js");
     static const QRegularExpression pfad(R"re((?:Admin ›|im Admin unter) ([^.;(]+))re");
     int pfade = 0;
     for (const QString& text : allTexts(false)) {
@@ -177,7 +177,7 @@ TEST(TranslationCoverage, AdminPathsNameSectionsTheAdminPageHas)
             ++pfade;
             for (QString teil : it.next().captured(1).split(u'›')) {
                 teil = teil.trimmed();
-                const bool da = seite.contains(">" + teil + "<") || seite.contains("'" + teil + "'");
+                const bool da = adminPage.contains(">" + teil + "<") || adminPage.contains("'" + teil + "'");
                 EXPECT_TRUE(da) << "„" << teil.toStdString() << "“ in: " << text.toStdString();
             }
         }

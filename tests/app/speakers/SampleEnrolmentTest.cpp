@@ -18,14 +18,14 @@ constexpr const char* fitsNot =
 
 struct SampleEnrolmentTest : AppModelFixture {
     SampleEnrolment* sample = nullptr;
-    std::unique_ptr<SprecherkartenPageModel> seite;
+    std::unique_ptr<SprecherkartenPageModel> pageModel;
 
     void SetUp() override
     {
         make();
-        seite = std::make_unique<SprecherkartenPageModel>(*model);
-        seite->cardsApply(std::string(twoCards));
-        sample = seite->sample();
+        pageModel = std::make_unique<SprecherkartenPageModel>(*model);
+        pageModel->cardsApply(std::string(twoCards));
+        sample = pageModel->sample();
         settle();
     }
     void answers(const std::string& op, AppAnswer a)
@@ -75,7 +75,7 @@ TEST_F(SampleEnrolmentTest, WithoutCloningAFailedCheckStillAllowsEnrolment)
     sample->enrolmentStart();
     settle();
     EXPECT_EQ(engine->count("stimmeKlonen a /tmp/kaputt.wav aus aus"), 1u);
-    EXPECT_EQ(seite->noticeValue(), (SprecherkartenPageModel::Meldung{true, "Eingelernt."}));
+    EXPECT_EQ(pageModel->noticeValue(), (SprecherkartenPageModel::Meldung{true, "Eingelernt."}));
     EXPECT_FALSE(sample->datei());
 }
 
@@ -92,7 +92,7 @@ TEST_F(SampleEnrolmentTest, AnotherCardClearsFileCheckAndConsentTheSameCardNothi
     EXPECT_FALSE(sample->datei());
     EXPECT_FALSE(sample->einverstanden());
     EXPECT_FALSE(sample->pruefung());
-    EXPECT_EQ(seite->currentCard()->id, "b");
+    EXPECT_EQ(pageModel->currentCard()->id, "b");
 }
 
 TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
@@ -104,11 +104,11 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
     // Refused by the engine: the red line, the file and the consent stay.
     answers("stimmeKlonen", AppAnswer::withError("Sprecher unbekannt"));
     sample->enrolmentStart();
-    EXPECT_TRUE(seite->arbeitet());
+    EXPECT_TRUE(pageModel->arbeitet());
     EXPECT_FALSE(sample->kannEinlernen());
     settle();
-    EXPECT_FALSE(seite->arbeitet());
-    EXPECT_EQ(seite->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Sprecher unbekannt"}));
+    EXPECT_FALSE(pageModel->arbeitet());
+    EXPECT_EQ(pageModel->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Sprecher unbekannt"}));
     EXPECT_TRUE(sample->datei());
     EXPECT_EQ(engine->count("stimmeKlonen a /tmp/anna.wav an an"), 1u);
 
@@ -117,9 +117,9 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
                                   R"j("clone":{"ok":false,"code":"tier","error":"Tarif erlaubt kein Klonen"}})j"));
     sample->enrolmentStart();
     settle();
-    EXPECT_EQ(seite->noticeValue(),
+    EXPECT_EQ(pageModel->noticeValue(),
               (SprecherkartenPageModel::Meldung{false, "Eingelernt, aber nicht geklont: Tarif erlaubt kein Klonen"}));
-    EXPECT_TRUE(seite->karten().front().enrolled);
+    EXPECT_TRUE(pageModel->karten().front().enrolled);
     EXPECT_TRUE(sample->datei());
     EXPECT_TRUE(sample->einverstanden());
 
@@ -130,7 +130,7 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
                   R"j("assigned":true}]}],"clone":{"ok":true,"voiceID":"v1"}})j"));
     sample->enrolmentStart();
     settle();
-    EXPECT_EQ(seite->noticeValue(),
+    EXPECT_EQ(pageModel->noticeValue(),
               (SprecherkartenPageModel::Meldung{true, "Eingelernt und Stimme geklont – Hörprobe unten anhören."}));
     EXPECT_FALSE(sample->datei());
     EXPECT_FALSE(sample->einverstanden());
@@ -144,7 +144,8 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
 
 TEST_F(SampleEnrolmentTest, AListeningSampleLocksBothButtonsUntilItsAnswer)
 {
-    seite->cardsApply(std::string(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"v1","enrolled":true}]})j"));
+    pageModel->cardsApply(
+        std::string(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"v1","enrolled":true}]})j"));
     answers("klonHoerprobe", AppAnswer::withError("Hörprobe fehlgeschlagen"));
     engine->held.insert("klonHoerprobe");
     sample->previewPlay("de");
@@ -154,7 +155,7 @@ TEST_F(SampleEnrolmentTest, AListeningSampleLocksBothButtonsUntilItsAnswer)
     EXPECT_EQ(engine->count("klonHoerprobe v1 en"), 0u);
     engine->release("klonHoerprobe", 0);
     ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
-    EXPECT_EQ(seite->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Hörprobe fehlgeschlagen"}));
+    EXPECT_EQ(pageModel->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Hörprobe fehlgeschlagen"}));
     // An assigned voice without a clone of the app: "Geklonte Stimme", no clone rows.
     EXPECT_EQ(sample->cloneData().value("zugewiesen").toString(), "Geklonte Stimme");
     EXPECT_TRUE(sample->cloneData().value("klone").toList().isEmpty());
@@ -170,12 +171,13 @@ TEST_F(SampleEnrolmentTest, AListeningSampleGoesToThePlayerAFailureDoesNot)
 {
     auto player = std::make_shared<RecordedPlayer>();
     sample->setPlayer(player);
-    seite->cardsApply(std::string(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"v1","enrolled":true}]})j"));
+    pageModel->cardsApply(
+        std::string(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"v1","enrolled":true}]})j"));
     answers("klonHoerprobe", AppAnswer::withError("Hörprobe fehlgeschlagen"));
     sample->previewPlay("de");
     ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
     EXPECT_TRUE(player->played.empty());
-    EXPECT_EQ(seite->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Hörprobe fehlgeschlagen"}));
+    EXPECT_EQ(pageModel->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Hörprobe fehlgeschlagen"}));
 
     answers("klonHoerprobe", daten("RIFF-de"));
     engine->held.insert("klonHoerprobe");
@@ -223,7 +225,7 @@ TEST_F(SampleRecordingTest, ARecordingBecomesTheSampleAsIfChosen)
 {
     answers("klonSamplePruefen", daten(fits));
     recordingAnswer("sampleRecording", recordingState(0, false, 0));
-    seite->shown(true);
+    pageModel->shown(true);
     ASSERT_TRUE(until([&] { return sample->recording().has_value(); }));
     EXPECT_TRUE(e().value("aufnahmeAn").toBool());
     EXPECT_EQ(e().value("aufnahmeKnopf").toString(), "Aufnehmen");
@@ -269,7 +271,7 @@ TEST_F(SampleRecordingTest, WithoutAnInputTheButtonIsOffWithTheReason)
     auto without = recordingState(0, false, 0);
     without.missingInput = "Kein Eingang gewählt: Replay ohne Datei";
     recordingAnswer("sampleRecording", without);
-    seite->shown(true);
+    pageModel->shown(true);
     ASSERT_TRUE(until([&] { return sample->recording().has_value(); }));
     EXPECT_FALSE(e().value("aufnahmeAn").toBool());
     EXPECT_EQ(e().value("aufnahmeGrund").toString(), "Kein Eingang gewählt: Replay ohne Datei");
@@ -281,52 +283,52 @@ TEST_F(SampleRecordingTest, WithoutAnInputTheButtonIsOffWithTheReason)
 TEST_F(SampleRecordingTest, ARefusedStartAndAFailedRecordingShowTheEngineText)
 {
     recordingAnswer("sampleRecording", recordingState(3, false, 0));
-    seite->shown(true);
+    pageModel->shown(true);
     ASSERT_TRUE(until([&] { return sample->recording().has_value(); }));
     auto refused = recordingState(3, false, 0);
     refused.error = "Aufnahme läuft schon";
     recordingAnswer("startSampleRecording", refused);
     sample->recordingToggle();
-    ASSERT_TRUE(until([&] { return seite->noticeValue().has_value(); }));
-    EXPECT_EQ(seite->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Aufnahme läuft schon"}));
+    ASSERT_TRUE(until([&] { return pageModel->noticeValue().has_value(); }));
+    EXPECT_EQ(pageModel->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Aufnahme läuft schon"}));
     EXPECT_FALSE(e().value("aufnahmeLaeuft").toBool());
 
     recordingAnswer("startSampleRecording", recordingState(4, true, 0));
     sample->recordingToggle();
     ASSERT_TRUE(until([&] { return e().value("aufnahmeLaeuft").toBool(); }));
-    EXPECT_FALSE(seite->noticeValue()) << "a start clears the result line";
+    EXPECT_FALSE(pageModel->noticeValue()) << "a start clears the result line";
     auto leer = recordingState(4, false, 0);
     leer.error = "Eingang lieferte kein Audio";
     recordingAnswer("stopSampleRecording", leer);
     sample->recordingToggle();
-    ASSERT_TRUE(until([&] { return seite->noticeValue().has_value(); }));
-    EXPECT_EQ(seite->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Eingang lieferte kein Audio"}));
+    ASSERT_TRUE(until([&] { return pageModel->noticeValue().has_value(); }));
+    EXPECT_EQ(pageModel->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Eingang lieferte kein Audio"}));
     EXPECT_FALSE(sample->datei());
     // The failure is shown once: a later look at the same state brings no new line.
     recordingAnswer("sampleRecording", leer);
-    seite->setNotice(std::nullopt);
-    seite->shown(false);
-    seite->shown(true);
+    pageModel->setNotice(std::nullopt);
+    pageModel->shown(false);
+    pageModel->shown(true);
     settle();
-    EXPECT_FALSE(seite->noticeValue());
+    EXPECT_FALSE(pageModel->noticeValue());
 }
 
 TEST_F(SampleRecordingTest, ARecordingEndedByTheBoundWhileThePageWasAwayIsTakenOnReturn)
 {
     recordingAnswer("sampleRecording", recordingState(0, false, 0));
-    seite->shown(true);
+    pageModel->shown(true);
     ASSERT_TRUE(until([&] { return sample->recording().has_value(); }));
     recordingAnswer("startSampleRecording", recordingState(1, true, 0));
     sample->recordingToggle();
     ASSERT_TRUE(until([&] { return e().value("aufnahmeLaeuft").toBool(); }));
-    seite->shown(false);
+    pageModel->shown(false);
     const auto weg = engine->count("sampleRecording");
     clock->advance(5);
     settle();
     EXPECT_EQ(engine->count("sampleRecording"), weg) << "a hidden page asks nothing";
     // The bound ended it meanwhile; the file is still being written when the page returns.
     recordingAnswer("sampleRecording", recordingState(1, false, 0));
-    seite->shown(true);
+    pageModel->shown(true);
     ASSERT_TRUE(until([&] { return e().value("aufnahmeText").toString() == "Aufnahme wird gespeichert …"; }));
     recordingAnswer("sampleRecording", recordingState(1, false, 180, "/daten/Sample-Aufnahmen/Sample-1.wav"));
     clock->advance(0.5);

@@ -52,8 +52,8 @@ TEST_F(SpeakerCardsNarrowScene, AtTheNarrowestWindowNoTilePassesThePageMargin)
     ASSERT_GT(window->minimumWidth(), 0);
     window->resize(window->minimumWidth(), 900);
     desktop.navigation().selectPage(AppPage::karten);
-    QQuickItem* seite = nullptr;
-    ASSERT_TRUE(until([&] { return (seite = window->findChild<QQuickItem*>("kartenPage")) != nullptr; }));
+    QQuickItem* pageModel = nullptr;
+    ASSERT_TRUE(until([&] { return (pageModel = window->findChild<QQuickItem*>("kartenPage")) != nullptr; }));
     ASSERT_TRUE(until([&] {
         return apptest::singleton<SprecherkartenPageModel>(*qmlEngine(window), "SprecherkartenPageModel")
                    ->karten()
@@ -62,38 +62,38 @@ TEST_F(SpeakerCardsNarrowScene, AtTheNarrowestWindowNoTilePassesThePageMargin)
     ASSERT_TRUE(until([&] { return window->width() == window->minimumWidth(); }));
     rest();
 
-    auto* column = seite->findChild<QQuickItem*>("kartenSpalte");
-    auto* raster = seite->findChild<QQuickItem*>("kachelRaster");
+    auto* column = pageModel->findChild<QQuickItem*>("kartenSpalte");
+    auto* raster = pageModel->findChild<QQuickItem*>("kachelRaster");
     ASSERT_TRUE(column && raster);
     // The margin the page gives on its left is the one it keeps on its right.
     const double rand = column->x();
     ASSERT_GT(rand, 0);
-    const double rechts = seite->width() - rand;
-    const QRectF columnFrame = column->mapRectToItem(seite, QRectF(0, 0, column->width(), column->height()));
-    EXPECT_LE(columnFrame.right(), rechts + 0.5) << "the page's column, page " << seite->width();
+    const double rechts = pageModel->width() - rand;
+    const QRectF columnFrame = column->mapRectToItem(pageModel, QRectF(0, 0, column->width(), column->height()));
+    EXPECT_LE(columnFrame.right(), rechts + 0.5) << "the page's column, page " << pageModel->width();
     int tiles = 0;
     for (QQuickItem* kachel : raster->childItems()) {
         if (!kachel->isVisible() || kachel->width() <= 0) continue;
         ++tiles;
-        const QRectF r = kachel->mapRectToItem(seite, QRectF(0, 0, kachel->width(), kachel->height()));
+        const QRectF r = kachel->mapRectToItem(pageModel, QRectF(0, 0, kachel->width(), kachel->height()));
         EXPECT_GE(r.left(), rand - 0.5) << kachel->objectName().toStdString();
         EXPECT_LE(r.right(), rechts + 0.5)
-            << kachel->objectName().toStdString() << " of " << r.width() << " px, page " << seite->width();
+            << kachel->objectName().toStdString() << " of " << r.width() << " px, page " << pageModel->width();
     }
     // Automatic, two cards, man, woman and "Sprecher anlegen".
     EXPECT_EQ(tiles, 6);
-    auto* rahmen = seite->findChild<QQuickItem*>("leisteRahmen");
+    auto* rahmen = pageModel->findChild<QQuickItem*>("leisteRahmen");
     ASSERT_TRUE(rahmen);
     checkFrameEdges(*window, *rahmen, window->width());
     // Wider windows keep the margins too, whatever number of columns the width gives.
     for (int breite = window->minimumWidth() + 10; breite <= window->minimumWidth() + 400; breite += 10) {
         window->resize(breite, 900);
         rest();
-        const double wideRight = seite->width() - column->x();
+        const double wideRight = pageModel->width() - column->x();
         for (QQuickItem* kachel : raster->childItems()) {
             if (!kachel->isVisible() || kachel->width() <= 0) continue;
-            const QRectF r = kachel->mapRectToItem(seite, QRectF(0, 0, kachel->width(), kachel->height()));
-            EXPECT_LE(r.right(), wideRight + 0.5) << "window " << breite << ", page " << seite->width();
+            const QRectF r = kachel->mapRectToItem(pageModel, QRectF(0, 0, kachel->width(), kachel->height()));
+            EXPECT_LE(r.right(), wideRight + 0.5) << "window " << breite << ", page " << pageModel->width();
         }
         checkFrameEdges(*window, *rahmen, breite);
     }

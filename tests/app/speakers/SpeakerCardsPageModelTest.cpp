@@ -38,12 +38,12 @@ std::string dokument(std::vector<SpeakerCardInfo> karten, std::optional<std::str
 AppAnswer withData(std::string daten) { return AppAnswer{std::move(daten), std::nullopt}; }
 
 struct SpeakerCardsPageModelTest : AppModelFixture {
-    std::unique_ptr<SprecherkartenPageModel> seite;
+    std::unique_ptr<SprecherkartenPageModel> pageModel;
 
     void SetUp() override
     {
         make();
-        seite = std::make_unique<SprecherkartenPageModel>(*model);
+        pageModel = std::make_unique<SprecherkartenPageModel>(*model);
     }
     void answers(const std::string& op, AppAnswer a)
     {
@@ -67,8 +67,8 @@ struct SpeakerCardsPageModelTest : AppModelFixture {
 TEST_F(SpeakerCardsPageModelTest, LoadsWhenShownThenEveryOneAndAHalfSecondsAndNeverWhileHidden)
 {
     karten(dokument({karte("ute", "Ute")}));
-    seite->shown(true);
-    ASSERT_TRUE(until([&] { return seite->karten().size() == 1; }));
+    pageModel->shown(true);
+    ASSERT_TRUE(until([&] { return pageModel->karten().size() == 1; }));
     EXPECT_EQ(engine->count("sprecherkarten"), 1u);
     clock->advance(1.4);
     settle();
@@ -80,13 +80,13 @@ TEST_F(SpeakerCardsPageModelTest, LoadsWhenShownThenEveryOneAndAHalfSecondsAndNe
     ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 3; }));
     settle();
 
-    seite->shown(false);
+    pageModel->shown(false);
     clock->advance(10);
     settle();
     EXPECT_EQ(engine->count("sprecherkarten"), 3u);
 
     // Back on screen: at once, then the loop again.
-    seite->shown(true);
+    pageModel->shown(true);
     ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 4; }));
     settle();
     clock->advance(1.5);
@@ -96,8 +96,8 @@ TEST_F(SpeakerCardsPageModelTest, LoadsWhenShownThenEveryOneAndAHalfSecondsAndNe
 TEST_F(SpeakerCardsPageModelTest, AWindowOutOfSightAsksNothingUntilItShowsAgain)
 {
     karten(dokument({karte("ute", "Ute")}));
-    seite->shown(true);
-    ASSERT_TRUE(until([&] { return seite->karten().size() == 1; }));
+    pageModel->shown(true);
+    ASSERT_TRUE(until([&] { return pageModel->karten().size() == 1; }));
     platform->isVisible = false;
     clock->advance(1.5);
     settle();
@@ -112,8 +112,8 @@ TEST_F(SpeakerCardsPageModelTest, AWindowOutOfSightAsksNothingUntilItShowsAgain)
 TEST_F(SpeakerCardsPageModelTest, OnePollIsOneEngineCall)
 {
     karten(dokument({karte("ute", "Ute")}));
-    seite->shown(true);
-    ASSERT_TRUE(until([&] { return seite->karten().size() == 1; }));
+    pageModel->shown(true);
+    ASSERT_TRUE(until([&] { return pageModel->karten().size() == 1; }));
     settle();
     engine->clearCalls();
     clock->advance(1.5);
@@ -125,15 +125,15 @@ TEST_F(SpeakerCardsPageModelTest, OnePollIsOneEngineCall)
 TEST_F(SpeakerCardsPageModelTest, AnUndoOrRedoReloadsTheCards)
 {
     karten(dokument({karte("ute", "Ute")}));
-    seite->shown(true);
-    ASSERT_TRUE(until([&] { return seite->karten().size() == 1; }));
+    pageModel->shown(true);
+    ASSERT_TRUE(until([&] { return pageModel->karten().size() == 1; }));
     {
         std::lock_guard lock(engine->mutex);
         engine->undoResult = AppHistoryResult{true, "Sprecher geändert", std::nullopt};
     }
     karten(dokument({karte("ute", "Ute"), karte("finn", "Finn")}));
     model->rueckgaengig();
-    ASSERT_TRUE(until([&] { return seite->karten().size() == 2; }));
+    ASSERT_TRUE(until([&] { return pageModel->karten().size() == 2; }));
     EXPECT_EQ(engine->count("sprecherkarten"), 2u);
 }
 
@@ -141,33 +141,33 @@ TEST_F(SpeakerCardsPageModelTest, ALoadThatANewerRequestOvertookIsDropped)
 {
     karten(dokument({karte("alt", "Alt")}));
     engine->held.insert("sprecherkarten");
-    seite->shown(true);
+    pageModel->shown(true);
     ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 1; }));
     // A switch goes out while the load is under way; its answer is the newer state.
     answers("sprecherWaehlen", withData(dokument({karte("neu", "Neu")}, "neu")));
-    seite->toggle("neu");
-    ASSERT_TRUE(until([&] { return seite->karten().size() == 1 && seite->karten()[0].id == "neu"; }));
+    pageModel->toggle("neu");
+    ASSERT_TRUE(until([&] { return pageModel->karten().size() == 1 && pageModel->karten()[0].id == "neu"; }));
     engine->release("sprecherkarten", 0);
     settle();
-    EXPECT_EQ(seite->karten()[0].id, "neu");
-    EXPECT_EQ(seite->modeValue(), "neu");
+    EXPECT_EQ(pageModel->karten()[0].id, "neu");
+    EXPECT_EQ(pageModel->modeValue(), "neu");
 }
 
 TEST_F(SpeakerCardsPageModelTest, ARepliesModeIsKeptWhenAbsentAndWhoSpeaksIsAlwaysTaken)
 {
-    seite->cardsApply(dokument({karte("ute", "Ute")}, "male", "ute", "Ute"));
-    EXPECT_EQ(seite->modeValue(), "male");
-    EXPECT_EQ(seite->aktuellName(), "Ute");
-    EXPECT_EQ(seite->headExtra(), "· Ute");
-    seite->cardsApply(dokument({karte("ute", "Ute")}, std::nullopt));
-    EXPECT_EQ(seite->modeValue(), "male");
-    EXPECT_FALSE(seite->aktuellID());
-    EXPECT_EQ(seite->headExtra(), "");
+    pageModel->cardsApply(dokument({karte("ute", "Ute")}, "male", "ute", "Ute"));
+    EXPECT_EQ(pageModel->modeValue(), "male");
+    EXPECT_EQ(pageModel->aktuellName(), "Ute");
+    EXPECT_EQ(pageModel->headExtra(), "· Ute");
+    pageModel->cardsApply(dokument({karte("ute", "Ute")}, std::nullopt));
+    EXPECT_EQ(pageModel->modeValue(), "male");
+    EXPECT_FALSE(pageModel->aktuellID());
+    EXPECT_EQ(pageModel->headExtra(), "");
     // An unreadable reply changes nothing.
-    seite->cardsApply(std::string("{\"profiles\": [{\"id\": 1}]}"));
-    EXPECT_EQ(seite->karten().size(), 1u);
-    seite->cardsApply(dokument({karte("ute", "Ute")}, "auto", "ute", "Ute"));
-    EXPECT_EQ(seite->headExtra(), "· erkannt: Ute");
+    pageModel->cardsApply(std::string("{\"profiles\": [{\"id\": 1}]}"));
+    EXPECT_EQ(pageModel->karten().size(), 1u);
+    pageModel->cardsApply(dokument({karte("ute", "Ute")}, "auto", "ute", "Ute"));
+    EXPECT_EQ(pageModel->headExtra(), "· erkannt: Ute");
 }
 
 TEST_F(SpeakerCardsPageModelTest, TheBarShowsAutomaticCardsManWomanWithTheirStates)
@@ -179,8 +179,8 @@ TEST_F(SpeakerCardsPageModelTest, TheBarShowsAutomaticCardsManWomanWithTheirStat
     finn.elevenVoiceID = "v1";
     SpeakerCardInfo weg = karte("weg", "Weg");
     weg.hidden = true;
-    seite->cardsApply(dokument({ute, finn, weg}, "auto", "ute", "Ute"));
-    const auto& k = seite->tileRows();
+    pageModel->cardsApply(dokument({ute, finn, weg}, "auto", "ute", "Ute"));
+    const auto& k = pageModel->tileRows();
     ASSERT_EQ(k.size(), 5u);
     EXPECT_EQ(k[0].modus, "auto");
     EXPECT_TRUE(k[0].aktiv);
@@ -189,45 +189,45 @@ TEST_F(SpeakerCardsPageModelTest, TheBarShowsAutomaticCardsManWomanWithTheirStat
     EXPECT_EQ(k[2].stimme, "Stimmklon");
     EXPECT_EQ(k[2].zeile, "nicht eingelernt");
     EXPECT_EQ(k[2].initiale, "F");
-    EXPECT_EQ(k[2].farbe, 1);
+    EXPECT_EQ(k[2].colour, 1);
     EXPECT_EQ(k[3].modus, "male");
     EXPECT_EQ(k[4].modus, "female");
-    ASSERT_EQ(seite->ausgeblendet().size(), 1);
-    EXPECT_EQ(seite->cardsCount(), 3);
+    ASSERT_EQ(pageModel->ausgeblendet().size(), 1);
+    EXPECT_EQ(pageModel->cardsCount(), 3);
 }
 
 TEST_F(SpeakerCardsPageModelTest, ARefusedSwitchPutsTheEarlierChoiceBackAndShowsTheText)
 {
-    seite->cardsApply(dokument({karte("ute", "Ute")}, "auto"));
+    pageModel->cardsApply(dokument({karte("ute", "Ute")}, "auto"));
     answers("sprecherWaehlen", withData(dokument({karte("ute", "Ute")}, "male")));
-    seite->toggle("male");
-    EXPECT_EQ(seite->modeValue(), "male");
-    ASSERT_TRUE(until([&] { return seite->umschaltHint() != ""; }));
-    EXPECT_EQ(seite->umschaltHint().toStdString(),
+    pageModel->toggle("male");
+    EXPECT_EQ(pageModel->modeValue(), "male");
+    ASSERT_TRUE(until([&] { return pageModel->umschaltHint() != ""; }));
+    EXPECT_EQ(pageModel->umschaltHint().toStdString(),
               "Ab jetzt: Mann spricht – gilt für alles, was ab dem Klick reinkommt.");
 
     answers("sprecherWaehlen", AppAnswer::withError("Sprecher unbekannt"));
-    seite->toggle("niemand");
-    EXPECT_EQ(seite->modeValue(), "niemand");
-    ASSERT_TRUE(until([&] { return seite->umschaltError() != ""; }));
-    EXPECT_EQ(seite->modeValue(), "male");
-    EXPECT_EQ(seite->umschaltError(), "Sprecher unbekannt");
-    EXPECT_NE(seite->umschaltHint(), "");
+    pageModel->toggle("niemand");
+    EXPECT_EQ(pageModel->modeValue(), "niemand");
+    ASSERT_TRUE(until([&] { return pageModel->umschaltError() != ""; }));
+    EXPECT_EQ(pageModel->modeValue(), "male");
+    EXPECT_EQ(pageModel->umschaltError(), "Sprecher unbekannt");
+    EXPECT_NE(pageModel->umschaltHint(), "");
 
     answers("sprecherWaehlen", withData(dokument({karte("ute", "Ute")}, "ute")));
-    seite->toggle("ute");
-    ASSERT_TRUE(until([&] { return seite->umschaltError() == ""; }));
-    EXPECT_EQ(seite->umschaltHint().toStdString(), "Ab jetzt: Ute – gilt für alles, was ab dem Klick reinkommt.");
+    pageModel->toggle("ute");
+    ASSERT_TRUE(until([&] { return pageModel->umschaltError() == ""; }));
+    EXPECT_EQ(pageModel->umschaltHint().toStdString(), "Ab jetzt: Ute – gilt für alles, was ab dem Klick reinkommt.");
 }
 
 TEST_F(SpeakerCardsPageModelTest, HidingSendsIdNameAndHiddenOnly)
 {
-    seite->cardsApply(dokument({karte("ute", "Ute")}));
+    pageModel->cardsApply(dokument({karte("ute", "Ute")}));
     SpeakerCardInfo versteckt = karte("ute", "Ute");
     versteckt.hidden = true;
     answers("sprecherSpeichern", withData(dokument({versteckt})));
-    seite->visibleSet("ute", false);
-    ASSERT_TRUE(until([&] { return seite->ausgeblendet().size() == 1; }));
+    pageModel->visibleSet("ute", false);
+    ASSERT_TRUE(until([&] { return pageModel->ausgeblendet().size() == 1; }));
     const auto calls = aufrufe("sprecherSpeichern ");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(JSON::parse(calls[0].substr(18)), (JSON{{"id", "ute"}, {"name", "Ute"}, {"hidden", true}}));
@@ -235,10 +235,10 @@ TEST_F(SpeakerCardsPageModelTest, HidingSendsIdNameAndHiddenOnly)
 
 TEST_F(SpeakerCardsPageModelTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKeepsTheEdits)
 {
-    seite->cardsApply(dokument({karte("ute", "Ute")}));
-    seite->edit("ute");
-    ASSERT_TRUE(seite->editor());
-    auto* editor = seite->editor();
+    pageModel->cardsApply(dokument({karte("ute", "Ute")}));
+    pageModel->edit("ute");
+    ASSERT_TRUE(pageModel->editor());
+    auto* editor = pageModel->editor();
     editor->setName("  Ute Kern ");
     editor->setColour(5);
     answers("sprecherSpeichern", AppAnswer::withError("Sprecherkarte nicht gespeichert: Platte voll"));
@@ -246,9 +246,9 @@ TEST_F(SpeakerCardsPageModelTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKe
     EXPECT_TRUE(editor->arbeitet());
     ASSERT_TRUE(until([&] { return !editor->arbeitet(); }));
     EXPECT_EQ(editor->fehler(), "Sprecherkarte nicht gespeichert: Platte voll");
-    EXPECT_EQ(seite->editor(), editor);
+    EXPECT_EQ(pageModel->editor(), editor);
     EXPECT_EQ(editor->name(), "  Ute Kern ");
-    EXPECT_EQ(editor->farbe(), 5);
+    EXPECT_EQ(editor->colour(), 5);
     const auto calls = aufrufe("sprecherSpeichern ");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(JSON::parse(calls[0].substr(18)), (JSON{{"id", "ute"},
@@ -262,18 +262,18 @@ TEST_F(SpeakerCardsPageModelTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKe
     neu.color = 5;
     answers("sprecherSpeichern", withData(dokument({neu})));
     editor->speichern();
-    ASSERT_TRUE(until([&] { return seite->editor() == nullptr; }));
-    EXPECT_EQ(seite->karten()[0].name, "Ute Kern");
+    ASSERT_TRUE(until([&] { return pageModel->editor() == nullptr; }));
+    EXPECT_EQ(pageModel->karten()[0].name, "Ute Kern");
 }
 
 TEST_F(SpeakerCardsPageModelTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
 {
-    seite->cardsApply(dokument({karte("ute", "Ute")}));
-    seite->anlegen();
-    auto* editor = seite->editor();
+    pageModel->cardsApply(dokument({karte("ute", "Ute")}));
+    pageModel->anlegen();
+    auto* editor = pageModel->editor();
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->nameFocus());
-    EXPECT_EQ(editor->farbe(), 1);
+    EXPECT_EQ(editor->colour(), 1);
     EXPECT_EQ(editor->stimmen().size(), 2);
     QImage bild(40, 30, QImage::Format_RGB888);
     bild.fill(Qt::red);
@@ -293,16 +293,16 @@ TEST_F(SpeakerCardsPageModelTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
     answers("sprecherSpeichern", withData(dokument({karte("ute", "Ute"), karte("gast-1", "Gast")})));
     answers("sprecherFoto", withData(dokument({karte("ute", "Ute"), karte("gast-1", "Gast")})));
     editor->speichern();
-    ASSERT_TRUE(until([&] { return seite->editor() == nullptr; }));
+    ASSERT_TRUE(until([&] { return pageModel->editor() == nullptr; }));
     EXPECT_EQ(aufrufe("sprecherFoto "), std::vector<std::string>{"sprecherFoto gast-1 " + std::to_string(png.size())});
-    EXPECT_EQ(seite->gewaehlt(), "gast-1");
-    EXPECT_EQ(seite->currentCard()->id, "gast-1");
+    EXPECT_EQ(pageModel->gewaehlt(), "gast-1");
+    EXPECT_EQ(pageModel->currentCard()->id, "gast-1");
 }
 
 TEST_F(SpeakerCardsPageModelTest, ABlankNameIsRefusedWithoutCallingTheEngine)
 {
-    seite->anlegen();
-    auto* editor = seite->editor();
+    pageModel->anlegen();
+    auto* editor = pageModel->editor();
     editor->setNameFocus(false);
     editor->setName("   ");
     editor->speichern();
@@ -317,10 +317,10 @@ TEST_F(SpeakerCardsPageModelTest, ABlankNameIsRefusedWithoutCallingTheEngine)
 
 TEST_F(SpeakerCardsPageModelTest, DeletingACardAsksInTheEditorAndClearsTheChoice)
 {
-    seite->cardsApply(dokument({karte("ute", "Ute"), karte("finn", "Finn")}));
-    seite->edit("finn");
-    EXPECT_EQ(seite->gewaehlt(), "finn");
-    auto* editor = seite->editor();
+    pageModel->cardsApply(dokument({karte("ute", "Ute"), karte("finn", "Finn")}));
+    pageModel->edit("finn");
+    EXPECT_EQ(pageModel->gewaehlt(), "finn");
+    auto* editor = pageModel->editor();
     EXPECT_TRUE(editor->deletable());
     EXPECT_EQ(editor->titel(), "Sprecher bearbeiten");
     EXPECT_FALSE(editor->nameFocus());
@@ -329,10 +329,10 @@ TEST_F(SpeakerCardsPageModelTest, DeletingACardAsksInTheEditorAndClearsTheChoice
     EXPECT_EQ(editor->deleteTitle().toStdString(), "„Finn A.“ löschen?");
     answers("sprecherLoeschen", withData(dokument({karte("ute", "Ute")})));
     editor->remove();
-    ASSERT_TRUE(until([&] { return seite->editor() == nullptr; }));
+    ASSERT_TRUE(until([&] { return pageModel->editor() == nullptr; }));
     EXPECT_EQ(aufrufe("sprecherLoeschen "), std::vector<std::string>{"sprecherLoeschen finn"});
-    EXPECT_FALSE(seite->gewaehlt());
-    EXPECT_EQ(seite->currentCard()->id, "ute");
+    EXPECT_FALSE(pageModel->gewaehlt());
+    EXPECT_EQ(pageModel->currentCard()->id, "ute");
 }
 
 TEST_F(SpeakerCardsPageModelTest, AClonesDeletionAsksFirstThenTakesOverOnlyTheCards)
@@ -340,22 +340,22 @@ TEST_F(SpeakerCardsPageModelTest, AClonesDeletionAsksFirstThenTakesOverOnlyTheCa
     SpeakerCardInfo ute = karte("ute", "Ute");
     ute.elevenVoiceID = "k1";
     ute.appClones = std::vector<CloneInfo>{CloneInfo{"k1", "Ute (Kelvane)", "2026-11-24T19:30:00Z", 96.0, true}};
-    seite->cardsApply(dokument({ute}, "ute"));
-    seite->cloneDeleteAsk("k1");
-    EXPECT_EQ(seite->cloneDeleteName(), "Ute (Kelvane)");
-    seite->cloneDeleteCancel();
+    pageModel->cardsApply(dokument({ute}, "ute"));
+    pageModel->cloneDeleteAsk("k1");
+    EXPECT_EQ(pageModel->cloneDeleteName(), "Ute (Kelvane)");
+    pageModel->cloneDeleteCancel();
     settle();
     EXPECT_TRUE(aufrufe("klonLoeschen").empty());
 
-    seite->cloneDeleteAsk("k1");
+    pageModel->cloneDeleteAsk("k1");
     answers("klonLoeschen", withData(dokument({karte("ute", "Ute")}, "auto")));
-    seite->cloneDeleteConfirm();
-    EXPECT_TRUE(seite->arbeitet());
-    ASSERT_TRUE(until([&] { return !seite->arbeitet(); }));
+    pageModel->cloneDeleteConfirm();
+    EXPECT_TRUE(pageModel->arbeitet());
+    ASSERT_TRUE(until([&] { return !pageModel->arbeitet(); }));
     EXPECT_EQ(aufrufe("klonLoeschen "), std::vector<std::string>{"klonLoeschen ute k1"});
-    EXPECT_EQ(seite->noticeValue(), (SprecherkartenPageModel::Meldung{true, "Geklonte Stimme gelöscht."}));
-    EXPECT_EQ(seite->karten()[0].elevenVoiceID, "");
-    EXPECT_EQ(seite->modeValue(), "ute");
+    EXPECT_EQ(pageModel->noticeValue(), (SprecherkartenPageModel::Meldung{true, "Geklonte Stimme gelöscht."}));
+    EXPECT_EQ(pageModel->karten()[0].elevenVoiceID, "");
+    EXPECT_EQ(pageModel->modeValue(), "ute");
 }
 
 TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEnginesFile)
@@ -371,42 +371,42 @@ TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEngines
     }
     SpeakerCardInfo ute = karte("ute", "Ute");
     ute.photo = "/api/speakers/ute/photo?v=1";
-    seite->cardsApply(dokument({ute}));
-    seite->cardsApply(dokument({ute}));
-    ASSERT_TRUE(until([&] { return seite->photos().size() == 1; }));
+    pageModel->cardsApply(dokument({ute}));
+    pageModel->cardsApply(dokument({ute}));
+    ASSERT_TRUE(until([&] { return pageModel->photos().size() == 1; }));
     settle();
     EXPECT_EQ(engine->count("sprecherFotoDatei ute"), 1u);
-    const QString adresse = seite->photos().begin()->second;
-    EXPECT_EQ(seite->tileRows()[1].foto, adresse);
+    const QString adresse = pageModel->photos().begin()->second;
+    EXPECT_EQ(pageModel->tileRows()[1].foto, adresse);
     const auto gespeichert = SpeakerPhotos::shared().bild(adresse.section('/', -1).toInt());
     ASSERT_TRUE(gespeichert);
     EXPECT_EQ(gespeichert->width(), speakerPicturePage);
     EXPECT_EQ(gespeichert->height(), speakerPicturePage / 2);
 
     ute.photo = "/api/speakers/ute/photo?v=2";
-    seite->cardsApply(dokument({ute}));
-    ASSERT_TRUE(until([&] { return seite->photos().size() == 2; }));
+    pageModel->cardsApply(dokument({ute}));
+    ASSERT_TRUE(until([&] { return pageModel->photos().size() == 2; }));
     EXPECT_EQ(engine->count("sprecherFotoDatei ute"), 2u);
-    EXPECT_NE(seite->tileRows()[1].foto, adresse);
+    EXPECT_NE(pageModel->tileRows()[1].foto, adresse);
 
     // A card whose photo cannot be read keeps its initial and is asked for again.
     SpeakerCardInfo finn = karte("finn", "Finn");
     finn.photo = "/api/speakers/finn/photo?v=1";
-    seite->cardsApply(dokument({ute, finn}));
+    pageModel->cardsApply(dokument({ute, finn}));
     ASSERT_TRUE(until([&] { return engine->count("sprecherFotoDatei finn") == 1; }));
     settle();
-    EXPECT_EQ(seite->tileRows()[2].foto, "");
-    seite->cardsApply(dokument({ute, finn}));
+    EXPECT_EQ(pageModel->tileRows()[2].foto, "");
+    pageModel->cardsApply(dokument({ute, finn}));
     ASSERT_TRUE(until([&] { return engine->count("sprecherFotoDatei finn") == 2; }));
 }
 
 TEST_F(SpeakerCardsPageModelTest, CommandLinePresetsAreRead)
 {
-    seite.reset();
+    pageModel.reset();
     model.reset();
     make({"--no-start", "--karte", "gibtsnicht", "--klon-datei", "/tmp/probe.wav", "--klon-einverstanden"});
-    seite = std::make_unique<SprecherkartenPageModel>(*model);
-    auto* s = seite.get();
+    pageModel = std::make_unique<SprecherkartenPageModel>(*model);
+    auto* s = pageModel.get();
     EXPECT_EQ(s->gewaehlt(), "gibtsnicht");
     EXPECT_EQ(s->startFile(), "/tmp/probe.wav");
     EXPECT_TRUE(s->startAgreed());
@@ -417,13 +417,13 @@ TEST_F(SpeakerCardsPageModelTest, CommandLinePresetsAreRead)
 
 TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldTheLocalControls)
 {
-    seite.reset();
+    pageModel.reset();
     model.reset();
     auto s = setup();
     s.kanzelfunk = true;
     make(std::move(s));
-    seite = std::make_unique<SprecherkartenPageModel>(*model);
-    EXPECT_FALSE(seite->konto()->online());
+    pageModel = std::make_unique<SprecherkartenPageModel>(*model);
+    EXPECT_FALSE(pageModel->konto()->online());
     PlatformView view;
     view.weg = PlatformPath::online;
     view.interpreter = true;
@@ -436,9 +436,9 @@ TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldThe
         std::lock_guard lock(engine->mutex);
         engine->online = view;
     }
-    seite->shown(true);
-    ASSERT_TRUE(until([&] { return seite->konto()->online(); }));
-    const auto tiles = seite->konto()->tiles();
+    pageModel->shown(true);
+    ASSERT_TRUE(until([&] { return pageModel->konto()->online(); }));
+    const auto tiles = pageModel->konto()->tiles();
     ASSERT_EQ(tiles.size(), 3);
     EXPECT_EQ(tiles[2].toMap()["titel"], "Pastor");
     EXPECT_TRUE(tiles[2].toMap()["gewaehlt"].toBool());
@@ -453,10 +453,10 @@ TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldThe
         std::lock_guard lock(engine->mutex);
         engine->online = view;
     }
-    seite->konto()->choose("sp_anna");
+    pageModel->konto()->choose("sp_anna");
     ASSERT_TRUE(until([&] { return engine->count("onlineSprecherWaehlen sp_anna") == 1; }));
-    ASSERT_TRUE(until([&] { return seite->konto()->tiles().size() == 4; }));
-    const auto then = seite->konto()->tiles();
+    ASSERT_TRUE(until([&] { return pageModel->konto()->tiles().size() == 4; }));
+    const auto then = pageModel->konto()->tiles();
     EXPECT_EQ(then[3].toMap()["titel"], "Anna");
     EXPECT_TRUE(then[3].toMap()["gewaehlt"].toBool());
     EXPECT_FALSE(then[0].toMap()["gewaehlt"].toBool());
@@ -471,7 +471,7 @@ TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldThe
         engine->online = view;
     }
     clock->advance(1.0);
-    ASSERT_TRUE(until([&] { return !seite->konto()->online(); }));
+    ASSERT_TRUE(until([&] { return !pageModel->konto()->online(); }));
 }
 
 TEST(SpeakerStrip, VoiceListOffersStandardVoicesClonesOnceAndTheAssignedOne)
@@ -499,7 +499,7 @@ TEST(SpeakerStrip, ColourIndexFollowsThePlaceWithoutAColour)
     karten[8].color = 6;
     EXPECT_EQ(speakerColourIndex(karten, karten[8]), 6);
     karten.pop_back();
-    EXPECT_EQ(speakerDraftNew(karten).farbe, 0);
+    EXPECT_EQ(speakerDraftNew(karten).colour, 0);
 }
 
 TEST(SpeakerStrip, TheClonesVoiceIDGoesWithoutAGender)

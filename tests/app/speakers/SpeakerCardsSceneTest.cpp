@@ -60,43 +60,43 @@ std::string cardsTestPattern(QColor back, QColor vorne)
 
 struct SpeakerCardsScene : DemoPageScene {
     SpeakerCardsScene() { cardsView(page); }
-    SprecherkartenPageModel& seite() { return page.singleton<SprecherkartenPageModel>("SprecherkartenPageModel"); }
+    SprecherkartenPageModel& pageModel() { return page.singleton<SprecherkartenPageModel>("SprecherkartenPageModel"); }
 };
 
 TEST_F(SpeakerCardsScene, TheBarInEachModeAndTheEditor)
 {
     showFile("pages/KartenPage.qml", {900, 1000});
-    ASSERT_TRUE(until([&] { return seite().karten().size() == 2; }));
+    ASSERT_TRUE(until([&] { return pageModel().karten().size() == 2; }));
     shoot("karten-automatisch",
           {"Wer spricht?", "Automatisch", "spricht gerade", "Finn Adler", "Ute Kern", "Mann spricht", "Frau spricht",
            "Sprecher anlegen", "2 Karten", "· erkannt: Ute Kern", "von Automatik erkannt"});
 
-    seite().toggle("male");
-    ASSERT_TRUE(until([&] { return seite().umschaltHint() != ""; }));
+    pageModel().toggle("male");
+    ASSERT_TRUE(until([&] { return pageModel().umschaltHint() != ""; }));
     shoot("karten-mann", {"Ab jetzt: Mann spricht", "App schaltet selbst um"});
 
-    seite().toggle("finn-adler");
-    ASSERT_TRUE(until([&] { return seite().umschaltHint().contains("Finn Adler"); }));
+    pageModel().toggle("finn-adler");
+    ASSERT_TRUE(until([&] { return pageModel().umschaltHint().contains("Finn Adler"); }));
     shoot("karten-karte", {"Ab jetzt: Finn Adler", "· Finn Adler"});
 
-    seite().toggle("gibtsnicht");
-    ASSERT_TRUE(until([&] { return seite().umschaltError() != ""; }));
-    EXPECT_EQ(seite().modeValue(), "finn-adler");
+    pageModel().toggle("gibtsnicht");
+    ASSERT_TRUE(until([&] { return pageModel().umschaltError() != ""; }));
+    EXPECT_EQ(pageModel().modeValue(), "finn-adler");
     shoot("karten-fehler", {"Sprecher unbekannt"});
 
-    seite().visibleSet("ute-kern", false);
-    ASSERT_TRUE(until([&] { return seite().ausgeblendet().size() == 1; }));
+    pageModel().visibleSet("ute-kern", false);
+    ASSERT_TRUE(until([&] { return pageModel().ausgeblendet().size() == 1; }));
     shoot("karten-ausgeblendet", {"Ausgeblendet:", "Ute Kern"});
-    seite().visibleSet("ute-kern", true);
-    ASSERT_TRUE(until([&] { return seite().ausgeblendet().isEmpty(); }));
+    pageModel().visibleSet("ute-kern", true);
+    ASSERT_TRUE(until([&] { return pageModel().ausgeblendet().isEmpty(); }));
 
-    seite().edit("ute-kern");
-    ASSERT_TRUE(seite().editor());
+    pageModel().edit("ute-kern");
+    ASSERT_TRUE(pageModel().editor());
     settle();
     shoot("karten-editor", {"Sprecher bearbeiten", "Ute Kern", "Frauenstimme (Standard)", "Speichern",
                             "Sprecher löschen", "Ohne Bild: Anfangsbuchstabe"});
     // The demo refuses photos: the editor keeps the edits and shows the engine's text.
-    auto* editor = seite().editor();
+    auto* editor = pageModel().editor();
     ASSERT_TRUE(editor->pictureSet(cardsTestPattern(QColor("#d8c8b0"), QColor("#b07850"))));
     editor->setName("Ute K.");
     editor->speichern();
@@ -108,18 +108,18 @@ TEST_F(SpeakerCardsScene, TheBarInEachModeAndTheEditor)
     shoot("karten-editor-loeschen", {"„Ute K.“ löschen?"}, {"„Ute Kern“"});
     editor->setRemoveAsk(false);
     editor->abbrechen();
-    ASSERT_TRUE(until([&] { return seite().editor() == nullptr; }));
+    ASSERT_TRUE(until([&] { return pageModel().editor() == nullptr; }));
 
-    seite().anlegen();
+    pageModel().anlegen();
     settle();
     shoot("karten-neu", {"Neuer Sprecher", "Anlegen", "Männerstimme (Standard)"});
-    seite().editorClose();
+    pageModel().editorClose();
 }
 
 TEST_F(SpeakerCardsScene, TheAccountsVoicesWhileSendingOnline)
 {
     showFile("pages/KartenPage.qml", {900, 800});
-    ASSERT_TRUE(until([&] { return seite().karten().size() == 2; }));
+    ASSERT_TRUE(until([&] { return pageModel().karten().size() == 2; }));
     AccountVoicesState stand;
     stand.online = true;
     stand.interpreter = true;
@@ -133,7 +133,7 @@ TEST_F(SpeakerCardsScene, TheAccountsVoicesWhileSendingOnline)
     guest.akzent = "gb";
     stand.sprecher = {pastor, guest};
     stand.activeSpeaker = "p1";
-    seite().konto()->setState(stand);
+    pageModel().konto()->setState(stand);
     shoot("karten-konto", {"Stimmen im Konto", "Automatisch · Dolmetscher", "Pastor Walther", "Daniel", "Britisch",
                            "Im Konto bearbeiten", "Lokaler Notbetrieb (Sendeweg Lokal)"});
     const QString joined = texts().join("\n");
@@ -275,24 +275,25 @@ TEST_F(SpeakerCardsRealScene, CardsMadeInTheWindowWithPhotosReachTheAdminListAnd
     model->startServer();
     ASSERT_TRUE(until([&] { return model->serverRunning(); }));
     page.showFile("pages/KartenPage.qml", {900, 1000}, {model.get(), navigation.get(), nullptr, nullptr});
-    auto& seite = page.singleton<SprecherkartenPageModel>("SprecherkartenPageModel");
+    auto& pageModel = page.singleton<SprecherkartenPageModel>("SprecherkartenPageModel");
     const std::vector<std::tuple<const char*, QColor, QColor>> people = {
         {"Pastor Walther", QColor("#c9d6e8"), QColor("#e0b48c")},
         {"Maria Berg", QColor("#e8d6c9"), QColor("#c48c6c")},
         {"Gast Samuel", QColor("#d0e8c9"), QColor("#8c6448")},
     };
     for (const auto& [name, back, vorne] : people) {
-        seite.anlegen();
-        auto* editor = seite.editor();
+        pageModel.anlegen();
+        auto* editor = pageModel.editor();
         ASSERT_TRUE(editor);
         editor->setName(name);
         ASSERT_TRUE(editor->pictureSet(cardsTestPattern(back, vorne)));
         editor->speichern();
-        ASSERT_TRUE(until([&] { return seite.editor() == nullptr || editor->fehler() != ""; }));
-        ASSERT_EQ(seite.editor(), nullptr) << editor->fehler().toStdString();
+        ASSERT_TRUE(until([&] { return pageModel.editor() == nullptr || editor->fehler() != ""; }));
+        ASSERT_EQ(pageModel.editor(), nullptr) << editor->fehler().toStdString();
     }
-    ASSERT_TRUE(until(
-        [&] { return seite.photos().size() == 3 && seite.tileRows().size() == 6 && seite.tileRows()[3].foto != ""; }));
+    ASSERT_TRUE(until([&] {
+        return pageModel.photos().size() == 3 && pageModel.tileRows().size() == 6 && pageModel.tileRows()[3].foto != "";
+    }));
     page.shoot("karten-echt-fotos", {"Pastor Walther", "Maria Berg", "Gast Samuel", "3 Karten"});
 
     const std::string admin = adminToken;
@@ -300,9 +301,9 @@ TEST_F(SpeakerCardsRealScene, CardsMadeInTheWindowWithPhotosReachTheAdminListAnd
     EXPECT_NE(liste.find("Pastor Walther"), std::string::npos) << liste;
     EXPECT_NE(liste.find("\"photo\""), std::string::npos) << liste;
 
-    const std::string id = seite.karten().front().id;
-    seite.toggle(QString::fromStdString(id));
-    ASSERT_TRUE(until([&] { return seite.umschaltHint().contains("Pastor Walther"); }));
+    const std::string id = pageModel.karten().front().id;
+    pageModel.toggle(QString::fromStdString(id));
+    ASSERT_TRUE(until([&] { return pageModel.umschaltHint().contains("Pastor Walther"); }));
     page.shoot("karten-echt-gewaehlt", {"Ab jetzt: Pastor Walther", "spricht gerade"});
     const std::string status = holen("/api/v1/status", admin);
     const JSON sprecher = JSON::parse(status, nullptr, false).value("speaker", JSON());

@@ -284,7 +284,7 @@ TEST_F(AppModelFixture, PagesSayWhenNothingIsRecognised)
     status.recognizer = RecognizerStatus{"", problem};
     m.applyStatus(status);
     EXPECT_EQ(live.controlBar().title, "Live – keine Spracherkennung");
-    EXPECT_EQ(live.controlBar().dot, Farbton::red);
+    EXPECT_EQ(live.controlBar().dot, Tone::red);
     EXPECT_EQ(live.sourceLine().toStdString(), "Quellsprache: DE");
     const std::string toDownload =
         "Kein Sprachmodell für DE: auf der Seite „Eingang“ unter „Sprachmodell“ herunterladen";

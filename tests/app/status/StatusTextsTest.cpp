@@ -37,19 +37,19 @@ TEST(SentenceRow, DelayBadgeColourFollowsTheExactDelayAndRoundsToOneDigit)
     struct Case {
         double delay;
         std::string text;
-        Farbton farbton;
+        Tone tone;
     };
-    for (const auto& c : std::vector<Case>{{-0.3, "0,0 s", Farbton::green},
-                                           {1.96, "2,0 s", Farbton::green},
-                                           {1.999, "2,0 s", Farbton::green},
-                                           {2.0, "2,0 s", Farbton::orange},
-                                           {3.99, "4,0 s", Farbton::orange},
-                                           {4.0, "4,0 s", Farbton::red},
-                                           {12.34, "12,3 s", Farbton::red}}) {
+    for (const auto& c : std::vector<Case>{{-0.3, "0,0 s", Tone::green},
+                                           {1.96, "2,0 s", Tone::green},
+                                           {1.999, "2,0 s", Tone::green},
+                                           {2.0, "2,0 s", Tone::orange},
+                                           {3.99, "4,0 s", Tone::orange},
+                                           {4.0, "4,0 s", Tone::red},
+                                           {12.34, "12,3 s", Tone::red}}) {
         auto row = LiveTexts::sentenceRow(sentence(100.0, {{"en", 100.0 + c.delay}}), "en", de);
         EXPECT_EQ(row.delayKind, Row::Delay::badge) << c.delay;
         EXPECT_EQ(row.delay, c.text) << c.delay;
-        EXPECT_EQ(row.delayFarbton, c.farbton) << c.delay;
+        EXPECT_EQ(row.delayTone, c.tone) << c.delay;
         EXPECT_EQ(row.delayTooltip, "Sprachende bis Übersetzung");
     }
     EXPECT_EQ(LiveTexts::sentenceRow(sentence(100.0, {{"en", 102.4}}), "en", en).delay, "2.4 s");
@@ -62,18 +62,18 @@ TEST(SentenceRow, TranslationFailureAndWaitingMarks)
         bool failed;
         Row::Translation kind;
         std::string text;
-        Farbton farbton;
+        Tone tone;
     };
     const std::vector<Case> cases{
-        {{{"en", "Hello"}}, true, Row::Translation::text, "Hello", Farbton::primary},
-        {{{"fr", "Bonjour"}}, true, Row::Translation::failed, "Übersetzung fehlgeschlagen", Farbton::orange},
-        {{}, false, Row::Translation::waiting, "\u2026", Farbton::tertiary},
+        {{{"en", "Hello"}}, true, Row::Translation::text, "Hello", Tone::primary},
+        {{{"fr", "Bonjour"}}, true, Row::Translation::failed, "Übersetzung fehlgeschlagen", Tone::orange},
+        {{}, false, Row::Translation::waiting, "\u2026", Tone::tertiary},
     };
     for (const auto& c : cases) {
         auto row = LiveTexts::sentenceRow(sentence(std::nullopt, {}, c.translations, c.failed), "en", de);
         EXPECT_EQ(row.translationKind, c.kind);
         EXPECT_EQ(row.translation, c.text);
-        EXPECT_EQ(row.translationFarbton, c.farbton);
+        EXPECT_EQ(row.translationTone, c.tone);
     }
 }
 
@@ -86,16 +86,16 @@ TEST(SentenceRow, TheTestTranslatorsTextIsMarkedNotTimed)
     const auto marked = LiveTexts::sentenceRow(s, "en", de);
     EXPECT_EQ(marked.translationKind, Row::Translation::untranslated);
     EXPECT_EQ(marked.translation, "[en] Hallo");
-    EXPECT_EQ(marked.translationFarbton, Farbton::orange);
+    EXPECT_EQ(marked.translationTone, Tone::orange);
     EXPECT_EQ(marked.delayKind, Row::Delay::untranslated);
     EXPECT_EQ(marked.delay, "nicht übersetzt");
-    EXPECT_EQ(marked.delayFarbton, Farbton::orange);
+    EXPECT_EQ(marked.delayTone, Tone::orange);
     EXPECT_EQ(marked.delayTooltip,
               "Testübersetzung: kein Übersetzer verfügbar, die Leser sehen den markierten Ausgangstext");
     const auto real = LiveTexts::sentenceRow(s, "fr", de);
     EXPECT_EQ(real.translationKind, Row::Translation::text);
     EXPECT_EQ(real.delayKind, Row::Delay::badge);
-    EXPECT_EQ(real.delayFarbton, Farbton::green);
+    EXPECT_EQ(real.delayTone, Tone::green);
 }
 
 TEST(SentenceRow, QuoteMarkOnlyWithoutADelay)
@@ -155,13 +155,13 @@ TEST(LivePage, ALiveServiceWithoutSignalIsNoGreenLive)
 {
     // A replay that ended, a microphone pulled out: the status page's silence shows here too.
     auto bar = LiveTexts::controlBar(true, false, true, 16.4);
-    EXPECT_EQ(bar.dot, Farbton::orange);
+    EXPECT_EQ(bar.dot, Tone::orange);
     EXPECT_EQ(bar.title, "Live – seit 16 s kein Signal");
-    EXPECT_EQ(LiveTexts::controlBar(true, false, true, 9.9).dot, Farbton::green);
+    EXPECT_EQ(LiveTexts::controlBar(true, false, true, 9.9).dot, Tone::green);
     EXPECT_EQ(LiveTexts::controlBar(true, false, true, 9.9).title, "Live");
     // A pause or a missing recognizer says its own.
     EXPECT_EQ(LiveTexts::controlBar(true, true, true, 30).title, "Pause");
-    EXPECT_EQ(LiveTexts::controlBar(true, false, false, 30).dot, Farbton::red);
+    EXPECT_EQ(LiveTexts::controlBar(true, false, false, 30).dot, Tone::red);
     EXPECT_EQ(LiveTexts::controlBar(false, false, true, 30).title, "Keine Sitzung");
 }
 
@@ -169,17 +169,17 @@ TEST(LivePage, ControlBarPartialLineAndHeaders)
 {
     struct Case {
         bool live, paused, recognizes;
-        Farbton dot;
+        Tone dot;
         std::string title;
         bool start, pause, resume, stop;
     };
     for (const auto& c :
-         std::vector<Case>{{false, false, true, Farbton::grey, "Keine Sitzung", true, false, false, false},
-                           {false, true, true, Farbton::grey, "Keine Sitzung", true, false, false, false},
-                           {false, false, false, Farbton::grey, "Keine Sitzung", true, false, false, false},
-                           {true, false, true, Farbton::green, "Live", false, true, false, true},
-                           {true, false, false, Farbton::red, "Live – keine Spracherkennung", false, true, false, true},
-                           {true, true, true, Farbton::yellow, "Pause", false, false, true, true}}) {
+         std::vector<Case>{{false, false, true, Tone::grey, "Keine Sitzung", true, false, false, false},
+                           {false, true, true, Tone::grey, "Keine Sitzung", true, false, false, false},
+                           {false, false, false, Tone::grey, "Keine Sitzung", true, false, false, false},
+                           {true, false, true, Tone::green, "Live", false, true, false, true},
+                           {true, false, false, Tone::red, "Live – keine Spracherkennung", false, true, false, true},
+                           {true, true, true, Tone::yellow, "Pause", false, false, true, true}}) {
         auto bar = LiveTexts::controlBar(c.live, c.paused, c.recognizes);
         EXPECT_EQ(bar.dot, c.dot);
         EXPECT_EQ(bar.title, c.title);
@@ -228,7 +228,7 @@ TEST(ServerCard, TitleSecondLineAndButtons)
     AddressHint hint{AddressHint::Severity::warning, "x", std::string("http://192.168.1.5:8080")};
     auto off = StatusTexts::serverCard(false, false, false, "http://kirche.example:8080", hint);
     EXPECT_EQ(off.title, "Server ist aus");
-    EXPECT_EQ(off.dot, Farbton::grey);
+    EXPECT_EQ(off.dot, Tone::grey);
     EXPECT_EQ(off.secondLine, "");
     EXPECT_EQ(off.startStopLabel, "Server starten");
     EXPECT_FALSE(off.adminEnabled);
@@ -267,20 +267,20 @@ TEST(AddressList, RowNoteAndDotTable)
     struct Case {
         std::optional<AddressStatus> status;
         bool running;
-        Farbton dot;
+        Tone dot;
         std::string note;
-        Farbton noteFarbton;
+        Tone noteTone;
     };
     const std::vector<Case> cases{
-        {AddressStatus::of(C::reachable), false, Farbton::grey, "", Farbton::secondary},
-        {std::nullopt, true, Farbton::grey, "", Farbton::secondary},
-        {AddressStatus::of(C::unknown), true, Farbton::grey, "", Farbton::secondary},
-        {AddressStatus::of(C::reachable), true, Farbton::green, "erreichbar", Farbton::secondary},
-        {AddressStatus::of(C::noDNS), true, Farbton::red, "hier nicht auflösbar", Farbton::red},
-        {AddressStatus::of(C::noAnswer), true, Farbton::red, "keine Antwort", Farbton::red},
-        {AddressStatus::of(C::noNetwork), true, Farbton::red, "kein Netzwerk", Farbton::red},
-        {AddressStatus::otherIP("10.0.0.9", "192.168.7.20"), true, Farbton::orange,
-         "löst auf eine andere IP auf (10.0.0.9) \u2013 dieser Computer hat 192.168.7.20", Farbton::orange},
+        {AddressStatus::of(C::reachable), false, Tone::grey, "", Tone::secondary},
+        {std::nullopt, true, Tone::grey, "", Tone::secondary},
+        {AddressStatus::of(C::unknown), true, Tone::grey, "", Tone::secondary},
+        {AddressStatus::of(C::reachable), true, Tone::green, "erreichbar", Tone::secondary},
+        {AddressStatus::of(C::noDNS), true, Tone::red, "hier nicht auflösbar", Tone::red},
+        {AddressStatus::of(C::noAnswer), true, Tone::red, "keine Antwort", Tone::red},
+        {AddressStatus::of(C::noNetwork), true, Tone::red, "kein Netzwerk", Tone::red},
+        {AddressStatus::otherIP("10.0.0.9", "192.168.7.20"), true, Tone::orange,
+         "löst auf eine andere IP auf (10.0.0.9) \u2013 dieser Computer hat 192.168.7.20", Tone::orange},
     };
     for (const auto& c : cases) {
         std::map<std::string, AddressStatus> statuses;
@@ -288,7 +288,7 @@ TEST(AddressList, RowNoteAndDotTable)
         auto row = StatusTexts::addressRow(domain, c.running, statuses, std::nullopt);
         EXPECT_EQ(row.dot, c.dot) << c.note;
         EXPECT_EQ(row.note, c.note);
-        EXPECT_EQ(row.noteFarbton, c.noteFarbton);
+        EXPECT_EQ(row.noteTone, c.noteTone);
         EXPECT_EQ(row.shown, "kirche.example");
         EXPECT_EQ(row.guestURL, "https://kirche.example");
         EXPECT_EQ(row.adminURL, "https://kirche.example/admin");
@@ -300,14 +300,14 @@ TEST(AddressList, OnlineRowFollowsTheTunnelAndHasNoAdminLink)
     AddressEntry online{"online", AddressKind::online, "Online", "live.example", "https", std::nullopt};
     struct Case {
         std::optional<std::string> state;
-        Farbton dot;
+        Tone dot;
         std::string note;
     };
-    for (const auto& c : std::vector<Case>{{"online", Farbton::green, "online"},
-                                           {"starting", Farbton::orange, "verbindet \u2026"},
-                                           {"error", Farbton::red, "Störung"},
-                                           {"unavailable", Farbton::red, "Störung"},
-                                           {std::nullopt, Farbton::red, "Störung"}}) {
+    for (const auto& c : std::vector<Case>{{"online", Tone::green, "online"},
+                                           {"starting", Tone::orange, "verbindet \u2026"},
+                                           {"error", Tone::red, "Störung"},
+                                           {"unavailable", Tone::red, "Störung"},
+                                           {std::nullopt, Tone::red, "Störung"}}) {
         auto row = StatusTexts::addressRow(online, false, {}, c.state);
         EXPECT_EQ(row.dot, c.dot);
         EXPECT_EQ(row.note, c.note);
@@ -325,7 +325,7 @@ TEST(AddressList, BannerAndCheckLine)
     EXPECT_FALSE(StatusTexts::addressBanner(std::nullopt).shown);
     auto warning = StatusTexts::addressBanner(
         AddressHint{AddressHint::Severity::warning, "Text", std::string("http://192.168.7.20:8080")});
-    EXPECT_EQ(warning.farbton, Farbton::orange);
+    EXPECT_EQ(warning.tone, Tone::orange);
     EXPECT_EQ(warning.alternativeShown, "192.168.7.20:8080");
     EXPECT_EQ(warning.alternativeAdminURL, "http://192.168.7.20:8080/admin");
     auto https = StatusTexts::addressBanner(
@@ -333,7 +333,7 @@ TEST(AddressList, BannerAndCheckLine)
     EXPECT_EQ(https.alternativeShown, "https://kirche.example");
     auto error = StatusTexts::addressBanner(AddressHint{AddressHint::Severity::error, "Kein Netz", std::nullopt});
     EXPECT_TRUE(error.error);
-    EXPECT_EQ(error.farbton, Farbton::red);
+    EXPECT_EQ(error.tone, Tone::red);
     EXPECT_EQ(error.alternativeURL, "");
 
     auto time = [](double) { return std::string("10:15:30"); };
@@ -406,7 +406,7 @@ TEST(VoicesLive, RowsSummaryAndVoicesNowLine)
     view = StatusTexts::voicesLive(s.input(true));
     EXPECT_EQ(view.summary, "3 Text \u00b7 0 Stimmen");
     EXPECT_EQ(view.voicesNow, "N-en (Jonas, kostet, startet) \u00b7 N-fr (Jonas, lokal erzeugt)");
-    EXPECT_EQ(view.voicesNowFarbton, Farbton::orange);
+    EXPECT_EQ(view.voicesNowTone, Tone::orange);
     EXPECT_EQ(view.voicesNowLabel, "Stimmen gerade: N-en (Jonas, kostet, startet), N-fr (Jonas, lokal erzeugt)");
 }
 
@@ -479,7 +479,7 @@ TEST(VoicesLive, CountdownsAndBacklog)
         s.lanes = {lane("en", false, true)};
         auto row = StatusTexts::voicesLive(s.input(true)).active.at(0);
         EXPECT_EQ(row.textState, "Keine Leser \u2013 Text stoppt in " + c.text);
-        EXPECT_EQ(row.textStateFarbton, Farbton::orange);
+        EXPECT_EQ(row.textStateTone, Tone::orange);
         EXPECT_EQ(row.voiceState, "Keine Hörer \u2013 Stimme stoppt in " + c.text);
         EXPECT_TRUE(row.voiceStateStrong);
     }
@@ -487,18 +487,18 @@ TEST(VoicesLive, CountdownsAndBacklog)
         double backlog;
         std::int64_t pending;
         std::string text;
-        Farbton farbton;
+        Tone tone;
     };
-    for (const auto& c : std::vector<Backlog>{{0.4, 0, "", Farbton::secondary},
-                                              {0.4, 1, "Rückstand 0,4 s", Farbton::secondary},
-                                              {0.5, 0, "Rückstand 0,5 s", Farbton::secondary},
-                                              {6.0, 0, "Rückstand 6,0 s", Farbton::orange}}) {
+    for (const auto& c : std::vector<Backlog>{{0.4, 0, "", Tone::secondary},
+                                              {0.4, 1, "Rückstand 0,4 s", Tone::secondary},
+                                              {0.5, 0, "Rückstand 0,5 s", Tone::secondary},
+                                              {6.0, 0, "Rückstand 6,0 s", Tone::orange}}) {
         VoicesScene s;
         s.languages = {language("en", true, true)};
         s.lanes = {lane("en", false, true, c.backlog, c.pending)};
         auto row = StatusTexts::voicesLive(s.input(true)).active.at(0);
         EXPECT_EQ(row.voiceState, c.text);
-        EXPECT_EQ(row.voiceStateFarbton, c.farbton);
+        EXPECT_EQ(row.voiceStateTone, c.tone);
         EXPECT_EQ(row.textState, "Text läuft");
     }
 }
@@ -603,7 +603,7 @@ TEST(VoicesLive, StartingTextWhileJustStartedAndNoVoiceBlockWithoutAudio)
     auto row = StatusTexts::voicesLive(s.input(true, listen)).active.at(0);
     EXPECT_EQ(row.voiceState,
               "Stimme startet \u2026 erste Sätze in einigen Sekunden \u00b7 kostet, solange du reinhörst");
-    EXPECT_EQ(row.voiceStateFarbton, Farbton::orange);
+    EXPECT_EQ(row.voiceStateTone, Tone::orange);
     EXPECT_EQ(row.costLine, "kostet \u00b7 Jonas");
     EXPECT_TRUE(row.meter);
     EXPECT_EQ(row.headphonesHelp, "Am Computer hören aus");
@@ -624,7 +624,7 @@ TEST(Figures, FormatsAndWords)
     EXPECT_EQ(f.session, "keine");
     EXPECT_EQ(f.scene, "Pause");
     EXPECT_EQ(f.level, "grün");
-    EXPECT_EQ(f.levelDot, Farbton::green);
+    EXPECT_EQ(f.levelDot, Tone::green);
     EXPECT_EQ(f.memory, "0 MB");
     f = StatusTexts::figures(12345, 3, true, true, Scene::intercessions, ResourceLevel::yellow, 200.0, 1536.4, 12.6);
     EXPECT_EQ(f.readers, "12345");
@@ -637,7 +637,7 @@ TEST(Figures, FormatsAndWords)
     f = StatusTexts::figures(1, 1, true, false, Scene::predigt, ResourceLevel::red, 12.6, 0, 0);
     EXPECT_EQ(f.session, "Live");
     EXPECT_EQ(f.cpu, "13 %");
-    EXPECT_EQ(f.levelDot, Farbton::red);
+    EXPECT_EQ(f.levelDot, Tone::red);
 }
 
 TEST(Credits, CountAndMinutesTexts)
@@ -665,11 +665,11 @@ TEST(Credits, ModesColoursAndLines)
 {
     ElevenCreditsStatus never;
     auto c = StatusTexts::credits(never, de);
-    EXPECT_EQ(c, (StatusTexts::Credits{"Credits \u2013", "", Farbton::secondary, false, "", "", Farbton::secondary}));
+    EXPECT_EQ(c, (StatusTexts::Credits{"Credits \u2013", "", Tone::secondary, false, "", "", Tone::secondary}));
     never.error = "Konto nicht erreichbar";
     c = StatusTexts::credits(never, de);
     EXPECT_EQ(c.error, "Konto nicht erreichbar");
-    EXPECT_EQ(c.errorFarbton, Farbton::orange);
+    EXPECT_EQ(c.errorTone, Tone::orange);
 
     ElevenCreditsStatus perLanguage;
     perLanguage.known = true;
@@ -679,22 +679,22 @@ TEST(Credits, ModesColoursAndLines)
     c = StatusTexts::credits(perLanguage, de);
     EXPECT_EQ(c.headline, "12\u202f345 Credits übrig");
     EXPECT_EQ(c.reach, "reicht \u2248 3 h 20 min je Sprache");
-    EXPECT_EQ(c.reachFarbton, Farbton::secondary);
+    EXPECT_EQ(c.reachTone, Tone::secondary);
     EXPECT_EQ(c.rate, "");
-    EXPECT_EQ(c.errorFarbton, Farbton::secondary);
+    EXPECT_EQ(c.errorTone, Tone::secondary);
 
     struct Case {
         double minutes;
         std::int64_t paid;
-        Farbton farbton;
+        Tone tone;
         bool strong;
         std::string reach;
     };
     for (const auto& k :
-         std::vector<Case>{{45.4, 1, Farbton::secondary, false, "reicht \u2248 45 min bei jetzigem Verbrauch"},
-                           {25, 1, Farbton::orange, true, "reicht \u2248 25 min bei jetzigem Verbrauch"},
-                           {9.96, 2, Farbton::red, true, "reicht \u2248 10 min bei jetzigem Verbrauch"},
-                           {0.4, 3, Farbton::red, true, "reicht \u2248 unter 1 min bei jetzigem Verbrauch"}}) {
+         std::vector<Case>{{45.4, 1, Tone::secondary, false, "reicht \u2248 45 min bei jetzigem Verbrauch"},
+                           {25, 1, Tone::orange, true, "reicht \u2248 25 min bei jetzigem Verbrauch"},
+                           {9.96, 2, Tone::red, true, "reicht \u2248 10 min bei jetzigem Verbrauch"},
+                           {0.4, 3, Tone::red, true, "reicht \u2248 unter 1 min bei jetzigem Verbrauch"}}) {
         ElevenCreditsStatus s;
         s.known = true;
         s.left = 1700;
@@ -704,7 +704,7 @@ TEST(Credits, ModesColoursAndLines)
         s.minutesLeftPerLanguage = 500;
         c = StatusTexts::credits(s, de);
         EXPECT_EQ(c.reach, k.reach);
-        EXPECT_EQ(c.reachFarbton, k.farbton);
+        EXPECT_EQ(c.reachTone, k.tone);
         EXPECT_EQ(c.reachStrong, k.strong);
         EXPECT_EQ(c.rate, k.paid == 1 ? "38 Credits/min \u00b7 1 Sprache"
                                       : "38 Credits/min \u00b7 " + std::to_string(k.paid) + " Sprachen");
@@ -731,11 +731,10 @@ TEST(InputStrip, NameAndSilence)
 
 TEST(KeysAndOnline, HintAndStatusLine)
 {
-    EXPECT_EQ(StatusTexts::keysHint(false, false),
-              (StatusTexts::KeysHint{"fehlt: Claude, ElevenLabs", Farbton::orange}));
-    EXPECT_EQ(StatusTexts::keysHint(true, false), (StatusTexts::KeysHint{"fehlt: ElevenLabs", Farbton::orange}));
-    EXPECT_EQ(StatusTexts::keysHint(false, true), (StatusTexts::KeysHint{"fehlt: Claude", Farbton::orange}));
-    EXPECT_EQ(StatusTexts::keysHint(true, true), (StatusTexts::KeysHint{"beide hinterlegt", Farbton::secondary}));
+    EXPECT_EQ(StatusTexts::keysHint(false, false), (StatusTexts::KeysHint{"fehlt: Claude, ElevenLabs", Tone::orange}));
+    EXPECT_EQ(StatusTexts::keysHint(true, false), (StatusTexts::KeysHint{"fehlt: ElevenLabs", Tone::orange}));
+    EXPECT_EQ(StatusTexts::keysHint(false, true), (StatusTexts::KeysHint{"fehlt: Claude", Tone::orange}));
+    EXPECT_EQ(StatusTexts::keysHint(true, true), (StatusTexts::KeysHint{"beide hinterlegt", Tone::secondary}));
 
     auto online = [](bool enabled, std::string state, std::int64_t connections, std::string error) {
         return std::optional<OnlineStatus>(OnlineStatus{enabled, std::move(state), connections, std::move(error), ""});
@@ -743,13 +742,13 @@ TEST(KeysAndOnline, HintAndStatusLine)
     EXPECT_FALSE(StatusTexts::onlineLine(std::nullopt).on);
     EXPECT_FALSE(StatusTexts::onlineLine(online(false, "online", 2, "")).on);
     EXPECT_EQ(StatusTexts::onlineLine(online(true, "online", 2, "")),
-              (StatusTexts::OnlineLine{true, Farbton::green, "online \u00b7 2 Verbindungen zu Cloudflare"}));
+              (StatusTexts::OnlineLine{true, Tone::green, "online \u00b7 2 Verbindungen zu Cloudflare"}));
     EXPECT_EQ(StatusTexts::onlineLine(online(true, "starting", 0, "")),
-              (StatusTexts::OnlineLine{true, Farbton::orange, "verbindet \u2026"}));
+              (StatusTexts::OnlineLine{true, Tone::orange, "verbindet \u2026"}));
     EXPECT_EQ(StatusTexts::onlineLine(online(true, "unavailable", 0, "Tunnel-Schlüssel fehlt")),
-              (StatusTexts::OnlineLine{true, Farbton::red, "Tunnel-Schlüssel fehlt"}));
+              (StatusTexts::OnlineLine{true, Tone::red, "Tunnel-Schlüssel fehlt"}));
     EXPECT_EQ(StatusTexts::onlineLine(online(true, "error", 0, "")),
-              (StatusTexts::OnlineLine{true, Farbton::red, "Störung"}));
+              (StatusTexts::OnlineLine{true, Tone::red, "Störung"}));
     EXPECT_EQ(StatusTexts::onlineExplanation("https://live.example.org"),
               "Auch über 5G: live.example.org \u00b7 von außen nur Text und Stimme, Admin bleibt im WLAN");
 }
@@ -839,14 +838,14 @@ TEST(VoiceChecklist, SummaryAndRows)
 
     auto row = StatusTexts::checklistRow(missing, name);
     EXPECT_EQ(row.engines, "KI-Stimme \u00b7 Systemstimme (eSpeak NG)");
-    EXPECT_EQ(row.stateFarbton, Farbton::orange);
+    EXPECT_EQ(row.stateTone, Tone::orange);
     EXPECT_EQ(row.stateLabel, "Stimme fehlt");
-    EXPECT_EQ(row.hintFarbton, Farbton::orange);
+    EXPECT_EQ(row.hintTone, Tone::orange);
     EXPECT_EQ(row.hint, missing.hint());
     row = StatusTexts::checklistRow(textOnly, name);
     EXPECT_EQ(row.state, "textOnly");
     EXPECT_EQ(row.hint, "keine Stimme gewählt");
-    EXPECT_EQ(row.stateFarbton, Farbton::secondary);
+    EXPECT_EQ(row.stateTone, Tone::secondary);
     EXPECT_EQ(StatusTexts::checklistLanguages({"de", "en", "uk"}, "de"), (std::vector<std::string>{"en", "uk"}));
 }
 

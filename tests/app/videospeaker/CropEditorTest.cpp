@@ -154,13 +154,13 @@ TEST(CropEditor, GridLinesTilesAndTitles)
     EXPECT_EQ(three.lines[2], (CropRasterPicture::Linie{0, 50, 300, 50}));
     ASSERT_EQ(three.tiles.size(), 6u);
     EXPECT_EQ(three.tiles[4].titel, "5");
-    EXPECT_EQ(three.tiles[4].fuellung, "kachel");
+    EXPECT_EQ(three.tiles[4].fill, "kachel");
     const auto breath = cropRasterPicture(VideoRaster::atem2plus8, 400, 200);
     EXPECT_EQ(breath.lines.size(), 40u);
     ASSERT_EQ(breath.tiles.size(), 10u);
     EXPECT_EQ(breath.tiles[0].titel, "PVW");
-    EXPECT_EQ(breath.tiles[0].fuellung, "pvw");
-    EXPECT_EQ(breath.tiles[1].fuellung, "pgm");
+    EXPECT_EQ(breath.tiles[0].fill, "pvw");
+    EXPECT_EQ(breath.tiles[1].fill, "pgm");
     EXPECT_EQ(breath.tiles[3].titel, "CAM 2");
     EXPECT_EQ(breath.tiles[3].rahmen, (DetectionRect{100, 100, 100, 50}));
 }

@@ -28,20 +28,19 @@ TEST(DetectionTexts, StateLineTakesTheFirstRuleThatApplies)
     VideoSpeakerSettings off;
     auto st = receives();
     st.bild = "fehlt";
-    EXPECT_EQ(DetectionTexts::zustandText(off, st, false), (DetectionText{"aus", Farbton::grey}));
+    EXPECT_EQ(DetectionTexts::zustandText(off, st, false), (DetectionText{"aus", Tone::grey}));
     EXPECT_EQ(DetectionTexts::zustandText(switchedOn(""), receives(), false),
-              (DetectionText{"NDI fehlt auf diesem Computer", Farbton::orange}));
+              (DetectionText{"NDI fehlt auf diesem Computer", Tone::orange}));
     EXPECT_EQ(DetectionTexts::zustandText(switchedOn(""), st, true),
-              (DetectionText{"NDI fehlt auf diesem Computer", Farbton::orange}));
+              (DetectionText{"NDI fehlt auf diesem Computer", Tone::orange}));
     EXPECT_EQ(DetectionTexts::zustandText(switchedOn(""), receives(), true),
-              (DetectionText{"keine Bildquelle gewählt", Farbton::orange}));
+              (DetectionText{"keine Bildquelle gewählt", Tone::orange}));
     VideoSpeakerStatus bereit;
     EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), bereit, true),
-              (DetectionText{"bereit · startet mit der Sitzung", Farbton::grey}));
+              (DetectionText{"bereit · startet mit der Sitzung", Tone::grey}));
     auto searches = receives();
     searches.bild = "sucht";
-    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), searches, true),
-              (DetectionText{"sucht Bild …", Farbton::orange}));
+    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), searches, true), (DetectionText{"sucht Bild …", Tone::orange}));
 }
 
 TEST(DetectionTexts, ReceivingIsLimitedArmedOrCalm)
@@ -50,15 +49,14 @@ TEST(DetectionTexts, ReceivingIsLimitedArmedOrCalm)
     st.sharp = true;
     st.costsLimitReached = true;
     EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), st, true),
-              (DetectionText{"Kostengrenze erreicht · beobachtet nur", Farbton::orange}));
+              (DetectionText{"Kostengrenze erreicht · beobachtet nur", Tone::orange}));
     st.costsLimitReached = false;
     EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), st, true).text, "scharf · prüft");
     st.gruende = {"start", "gesicht", "neuerGrund"};
     EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), st, true),
-              (DetectionText{"scharf · prüft (Start, neues Gesicht, neuerGrund)", Farbton::yellow}));
+              (DetectionText{"scharf · prüft (Start, neues Gesicht, neuerGrund)", Tone::yellow}));
     st.sharp = false;
-    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), st, true),
-              (DetectionText{"ruhig · beobachtet", Farbton::green}));
+    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), st, true), (DetectionText{"ruhig · beobachtet", Tone::green}));
     st.pictureWidth = 1920;
     st.pictureHeight = 1080;
     st.pictureFps = 29.5;
@@ -131,11 +129,11 @@ TEST(DetectionTexts, DetectionRowTagsInTheirOrder)
     EXPECT_EQ(texts(DetectionTexts::brands(st, 1000)),
               (std::vector<std::string>{"Person erkannt", "noch keine Entscheidung"}));
     st.detection = "prueft";
-    EXPECT_EQ(DetectionTexts::brands(st, 1000).front(), (DetectionText{"prüft", Farbton::yellow}));
+    EXPECT_EQ(DetectionTexts::brands(st, 1000).front(), (DetectionText{"prüft", Tone::yellow}));
     st.detection = "keine";
-    EXPECT_EQ(DetectionTexts::brands(st, 1000).front(), (DetectionText{"keine Person", Farbton::grey}));
+    EXPECT_EQ(DetectionTexts::brands(st, 1000).front(), (DetectionText{"keine Person", Tone::grey}));
     st.detection = "sucht";
-    EXPECT_EQ(DetectionTexts::brands(st, 1000).front(), (DetectionText{"wartet", Farbton::grey}));
+    EXPECT_EQ(DetectionTexts::brands(st, 1000).front(), (DetectionText{"wartet", Tone::grey}));
     st.verdictGender = "w";
     st.verdictConfidence = 0.874;
     st.verdictT = 990;
@@ -144,9 +142,9 @@ TEST(DetectionTexts, DetectionRowTagsInTheirOrder)
     st.decisionT = 875;
     const auto brands = DetectionTexts::brands(st, 1000);
     ASSERT_EQ(brands.size(), 4u);
-    EXPECT_EQ(brands[1], (DetectionText{"erkannt: Frau · 87 %", Farbton::yellow}));
-    EXPECT_EQ(brands[2], (DetectionText{"Karte: Lena", Farbton::green}));
-    EXPECT_EQ(brands[3], (DetectionText{"vor 2 min · Stimme → Lena", Farbton::grey}));
+    EXPECT_EQ(brands[1], (DetectionText{"erkannt: Frau · 87 %", Tone::yellow}));
+    EXPECT_EQ(brands[2], (DetectionText{"Karte: Lena", Tone::green}));
+    EXPECT_EQ(brands[3], (DetectionText{"vor 2 min · Stimme → Lena", Tone::grey}));
     // Exactly 10 seconds old still counts, a moment older does not.
     EXPECT_EQ(DetectionTexts::brands(st, 1000.0).size(), 4u);
     EXPECT_EQ(DetectionTexts::brands(st, 1000.01).size(), 3u);

@@ -13,7 +13,7 @@ namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
 struct VideoSpeakerPageModelTest : AppModelFixture {
-    std::unique_ptr<VideoSprecherPageModel> seite;
+    std::unique_ptr<VideoSprecherPageModel> pageModel;
 
     static AppVideoSpeaker stand(std::string quelle = "MULTIVIEW (Nah)")
     {
@@ -30,7 +30,7 @@ struct VideoSpeakerPageModelTest : AppModelFixture {
     {
         make();
         settle();
-        seite = std::make_unique<VideoSprecherPageModel>(*model);
+        pageModel = std::make_unique<VideoSprecherPageModel>(*model);
     }
 
     std::vector<std::string> sent(const std::string& prefix)
@@ -44,24 +44,24 @@ struct VideoSpeakerPageModelTest : AppModelFixture {
     QStringList quellen()
     {
         QStringList out;
-        for (const auto& q : seite->bild().value("quellen").toList()) out << q.toMap().value("text").toString();
+        for (const auto& q : pageModel->bild().value("quellen").toList()) out << q.toMap().value("text").toString();
         return out;
     }
 };
 
 TEST_F(VideoSpeakerPageModelTest, BeforeTheFirstAnswerEverythingIsOffAndDisabled)
 {
-    const auto bild = seite->bild();
+    const auto bild = pageModel->bild();
     EXPECT_FALSE(bild.value("engineDa").toBool());
-    EXPECT_FALSE(seite->editorAktiv());
-    EXPECT_EQ(seite->zustand().value("text").toString(), "aus");
-    EXPECT_FALSE(seite->zustand().value("enabled").toBool());
+    EXPECT_FALSE(pageModel->editorAktiv());
+    EXPECT_EQ(pageModel->zustand().value("text").toString(), "aus");
+    EXPECT_FALSE(pageModel->zustand().value("enabled").toBool());
     EXPECT_EQ(quellen(), QStringList{"Bitte wählen"});
-    EXPECT_EQ(seite->ausschnitt().value("platzhalter").toString(), "Keine Quelle – Platzhalter");
-    EXPECT_EQ(seite->seitenverhaeltnis(), 16.0 / 9.0);
+    EXPECT_EQ(pageModel->ausschnitt().value("platzhalter").toString(), "Keine Quelle – Platzhalter");
+    EXPECT_EQ(pageModel->seitenverhaeltnis(), 16.0 / 9.0);
     // The switch and the source send nothing without the engine's state.
-    seite->setEnabled(true);
-    seite->setSource("X");
+    pageModel->setEnabled(true);
+    pageModel->setSource("X");
     settle();
     EXPECT_TRUE(sent("videoSprecherAendern").empty());
 }
@@ -70,7 +70,7 @@ TEST_F(VideoSpeakerPageModelTest, PollsRunOnlyWhileThePageShows)
 {
     engine->video = stand();
     const auto eigene = clock->pending();
-    seite->shown(true);
+    pageModel->shown(true);
     settle();
     EXPECT_EQ(engine->count("ndiSources"), 1u);
     EXPECT_EQ(engine->count("videoSprecher"), 1u);
@@ -88,7 +88,7 @@ TEST_F(VideoSpeakerPageModelTest, PollsRunOnlyWhileThePageShows)
     EXPECT_EQ(engine->count("videoSprecher"), 2u);
     EXPECT_EQ(engine->count("videoSprecherVorschau"), 6u);
 
-    seite->shown(false);
+    pageModel->shown(false);
     engine->clearCalls();
     clock->advance(10);
     settle();
@@ -97,7 +97,7 @@ TEST_F(VideoSpeakerPageModelTest, PollsRunOnlyWhileThePageShows)
     EXPECT_EQ(clock->pending(), eigene);
 
     // Shown again with sources found: no new search.
-    seite->shown(true);
+    pageModel->shown(true);
     settle();
     EXPECT_EQ(engine->count("ndiSources"), 0u);
     EXPECT_EQ(engine->count("videoSprecher"), 1u);
@@ -107,7 +107,7 @@ TEST_F(VideoSpeakerPageModelTest, ThePollAsksAgainOnlyAfterItsAnswer)
 {
     engine->video = stand();
     engine->held.insert("videoSprecher");
-    seite->shown(true);
+    pageModel->shown(true);
     settle();
     clock->advance(10);
     settle();
@@ -122,7 +122,7 @@ TEST_F(VideoSpeakerPageModelTest, ThePollAsksAgainOnlyAfterItsAnswer)
 TEST_F(VideoSpeakerPageModelTest, AStateReadBeforeAChangeIsDropped)
 {
     engine->video = stand();
-    seite->shown(true);
+    pageModel->shown(true);
     settle();
     engine->held.insert("videoSprecher");
     clock->advance(2);
@@ -133,7 +133,7 @@ TEST_F(VideoSpeakerPageModelTest, AStateReadBeforeAChangeIsDropped)
         std::lock_guard lock(engine->mutex);
         engine->video->settings.enabled = false;
     }
-    seite->setEnabled(false);
+    pageModel->setEnabled(false);
     settle();
     EXPECT_FALSE(model->videoSpeaker()->settings.enabled);
     engine->release("videoSprecher", 0);
@@ -145,7 +145,7 @@ TEST_F(VideoSpeakerPageModelTest, AStateReadBeforeAChangeIsDropped)
 TEST_F(VideoSpeakerPageModelTest, TheSameStateAgainIsNotReassigned)
 {
     engine->video = stand();
-    seite->shown(true);
+    pageModel->shown(true);
     settle();
     QSignalSpy changed(model.get(), &AppModel::videoSpeakerChanged);
     clock->advance(2);
@@ -158,31 +158,31 @@ TEST_F(VideoSpeakerPageModelTest, TheSourceListMarksASavedSourceNotOnTheNetwork)
 {
     engine->video = stand("KAMERA 2");
     engine->held.insert("ndiSources");
-    seite->shown(true);
+    pageModel->shown(true);
     settle();
     // Nothing found yet: the saved name alone.
-    EXPECT_TRUE(seite->bild().value("ndiSucht").toBool());
+    EXPECT_TRUE(pageModel->bild().value("ndiSucht").toBool());
     EXPECT_EQ(quellen(), QStringList{"KAMERA 2"});
-    EXPECT_EQ(seite->bild().value("quelleIndex").toInt(), 0);
+    EXPECT_EQ(pageModel->bild().value("quelleIndex").toInt(), 0);
     // Only another one found: the saved one "nicht im Netz", still chosen.
     engine->release("ndiSources", 0);
     ASSERT_TRUE(until([&] { return !model->ndiSearching(); }));
     EXPECT_EQ(quellen(), (QStringList{"KAMERA 2 (nicht im Netz)", "PULT"}));
-    EXPECT_EQ(seite->bild().value("quelleIndex").toInt(), 0);
+    EXPECT_EQ(pageModel->bild().value("quelleIndex").toInt(), 0);
     // The saved one found: no extra entry.
-    seite->setSource("PULT");
+    pageModel->setSource("PULT");
     EXPECT_EQ(quellen(), QStringList{"PULT"});
-    EXPECT_EQ(seite->bild().value("quelleIndex").toInt(), 0);
+    EXPECT_EQ(pageModel->bild().value("quelleIndex").toInt(), 0);
 }
 
 TEST_F(VideoSpeakerPageModelTest, NoSavedSourceOffersAChoice)
 {
     engine->video = stand("");
-    seite->shown(true);
+    pageModel->shown(true);
     settle();
     EXPECT_EQ(quellen(), (QStringList{"Bitte wählen", "PULT"}));
-    EXPECT_EQ(seite->bild().value("quelleIndex").toInt(), 0);
-    EXPECT_EQ(seite->zustand().value("text").toString(), "keine Bildquelle gewählt");
+    EXPECT_EQ(pageModel->bild().value("quelleIndex").toInt(), 0);
+    EXPECT_EQ(pageModel->zustand().value("text").toString(), "keine Bildquelle gewählt");
 }
 
 TEST_F(VideoSpeakerPageModelTest, ChoosingAnotherSourceClearsThePreview)
@@ -202,11 +202,11 @@ TEST_F(VideoSpeakerPageModelTest, ChoosingAnotherSourceClearsThePreview)
     bild.hoehe = 1080;
     bild.gesichter = {{50, 10, 10, 20}};
     engine->preview = bild;
-    seite->shown(true);
+    pageModel->shown(true);
     settle();
     ASSERT_FALSE(model->videoVorschau().isNull());
     EXPECT_EQ(model->videoFaces().size(), 1u);
-    EXPECT_EQ(seite->ausschnitt().value("hatBild").toBool(), true);
+    EXPECT_EQ(pageModel->ausschnitt().value("hatBild").toBool(), true);
 
     engine->held.insert("videoSprecherVorschau");
     auto different = stand("KAMERA 3");
@@ -214,7 +214,7 @@ TEST_F(VideoSpeakerPageModelTest, ChoosingAnotherSourceClearsThePreview)
         std::lock_guard lock(engine->mutex);
         engine->video = different;
     }
-    seite->setSource("KAMERA 3");
+    pageModel->setSource("KAMERA 3");
     settle();
     // Cleared at once, before the first picture of the new source.
     EXPECT_TRUE(model->videoVorschau().isNull());
@@ -226,7 +226,7 @@ TEST_F(VideoSpeakerPageModelTest, ChoosingAnotherSourceClearsThePreview)
     engine->releaseAll();
     engine->held.clear();
     settle();
-    seite->shown(false);
+    pageModel->shown(false);
     EXPECT_TRUE(model->videoVorschau().isNull());
 }
 
@@ -238,9 +238,9 @@ TEST_F(VideoSpeakerPageModelTest, StateRowsFollowTheSwitch)
     v.status.anfragen = 17;
     v.status.costsLimitReached = true;
     engine->video = v;
-    seite->shown(true);
+    pageModel->shown(true);
     settle();
-    auto z = seite->zustand();
+    auto z = pageModel->zustand();
     EXPECT_TRUE(z.value("enabled").toBool());
     EXPECT_EQ(z.value("sprecher").toString(), "Lena Beispiel");
     EXPECT_EQ(z.value("wechsel").toString(), "noch keiner");
@@ -248,8 +248,8 @@ TEST_F(VideoSpeakerPageModelTest, StateRowsFollowTheSwitch)
     EXPECT_TRUE(z.value("grenze").toBool());
     EXPECT_TRUE(z.value("keinSchluessel").toBool());
     EXPECT_EQ(z.value("text").toString(), "Kostengrenze erreicht · beobachtet nur");
-    EXPECT_EQ(seite->brandsList().size(), 3);
-    EXPECT_TRUE(seite->detection().has_value());
+    EXPECT_EQ(pageModel->brandsList().size(), 3);
+    EXPECT_TRUE(pageModel->detection().has_value());
 
     v.settings.enabled = false;
     {
@@ -258,19 +258,19 @@ TEST_F(VideoSpeakerPageModelTest, StateRowsFollowTheSwitch)
     }
     clock->advance(2);
     settle();
-    EXPECT_FALSE(seite->zustand().value("enabled").toBool());
-    EXPECT_EQ(seite->zustand().value("text").toString(), "aus");
-    EXPECT_FALSE(seite->detection().has_value());
-    EXPECT_FALSE(seite->ausschnitt().value("erkennungAn").toBool());
+    EXPECT_FALSE(pageModel->zustand().value("enabled").toBool());
+    EXPECT_EQ(pageModel->zustand().value("text").toString(), "aus");
+    EXPECT_FALSE(pageModel->detection().has_value());
+    EXPECT_FALSE(pageModel->ausschnitt().value("erkennungAn").toBool());
 }
 
 TEST_F(VideoSpeakerPageModelTest, GridPresetsSendTheKeyAndOnlyOneByOneResetsTheCrop)
 {
     engine->video = stand();
-    seite->shown(true);
+    pageModel->shown(true);
     settle();
-    seite->setRaster("2x2");
-    seite->setRaster("1x1");
+    pageModel->setRaster("2x2");
+    pageModel->setRaster("1x1");
     settle();
     EXPECT_EQ(sent("videoSprecherAendern"),
               (std::vector<std::string>{"videoSprecherAendern {\"raster\":\"2x2\"}",
@@ -284,14 +284,14 @@ TEST_F(VideoSpeakerPageModelTest, PercentFieldsAreClampedAndShowTheClampedValue)
     v.settings.ausschnitt = {20, 0, 50, 100};
     engine->held.insert("videoSprecherAendern");
     engine->video = v;
-    seite->shown(true);
+    pageModel->shown(true);
     settle();
-    seite->setPercent("b", "150");
+    pageModel->setPercent("b", "150");
     EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt, (VideoCrop{0, 0, 100, 100}));
-    EXPECT_EQ(seite->ausschnitt().value("b").toString(), "100");
-    seite->setPercent("b", "1");
+    EXPECT_EQ(pageModel->ausschnitt().value("b").toString(), "100");
+    pageModel->setPercent("b", "1");
     EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt.b, 2);
-    seite->setPercent("x", "kein Wert");
+    pageModel->setPercent("x", "kein Wert");
     EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt, (VideoCrop{0, 0, 2, 100}));
     settle();
     EXPECT_EQ(sent("videoSprecherAendern").size(), 2u);
@@ -303,19 +303,19 @@ TEST_F(VideoSpeakerPageModelTest, ADragShowsTheDraftAndSendsTheClampedCropOnce)
     v.settings.raster = "3x2";
     engine->held.insert("videoSprecherAendern");
     engine->video = v;
-    seite->shown(true);
+    pageModel->shown(true);
     settle();
     // An editor of 300 × 200 points over the whole picture: pull the bottom-right corner in.
-    seite->editorPrint({300, 200}, 300, 200);
-    seite->editorMove({301, 201});
-    EXPECT_FALSE(seite->draft());
-    seite->editorMove({150, 100});
-    ASSERT_TRUE(seite->draft());
-    EXPECT_EQ(seite->ausschnitt().value("b").toString(), "50");
-    EXPECT_EQ(seite->editorValue(), "x 0, y 0, Breite 50, Höhe 50 Prozent");
+    pageModel->editorPrint({300, 200}, 300, 200);
+    pageModel->editorMove({301, 201});
+    EXPECT_FALSE(pageModel->draft());
+    pageModel->editorMove({150, 100});
+    ASSERT_TRUE(pageModel->draft());
+    EXPECT_EQ(pageModel->ausschnitt().value("b").toString(), "50");
+    EXPECT_EQ(pageModel->editorValue(), "x 0, y 0, Breite 50, Höhe 50 Prozent");
     EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt, VideoCrop::full);
-    seite->editorLos({150, 100});
-    EXPECT_FALSE(seite->draft());
+    pageModel->editorLos({150, 100});
+    EXPECT_FALSE(pageModel->draft());
     EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt, (VideoCrop{0, 0, 50, 50}));
     settle();
     EXPECT_EQ(
@@ -329,20 +329,20 @@ TEST_F(VideoSpeakerPageModelTest, AClickOnATileSendsExactlyThatTile)
     v.settings.raster = "3x2";
     engine->held.insert("videoSprecherAendern");
     engine->video = v;
-    seite->shown(true);
+    pageModel->shown(true);
     settle();
-    seite->editorPrint({150, 150}, 300, 200);
-    seite->editorLos({151, 150});
+    pageModel->editorPrint({150, 150}, 300, 200);
+    pageModel->editorLos({151, 150});
     EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt, (VideoCrop{33.3, 50, 33.4, 50}));
-    EXPECT_EQ(seite->ausschnitt().value("titel").toString(), "Kachel 5 von 6");
+    EXPECT_EQ(pageModel->ausschnitt().value("titel").toString(), "Kachel 5 von 6");
 }
 
 TEST_F(VideoSpeakerPageModelTest, BeforeTheFirstAnswerTheEditorTakesNoMouse)
 {
-    seite->editorPrint({10, 10}, 300, 200);
-    seite->editorMove({100, 100});
-    seite->editorLos({100, 100});
-    EXPECT_FALSE(seite->draft());
+    pageModel->editorPrint({10, 10}, 300, 200);
+    pageModel->editorMove({100, 100});
+    pageModel->editorLos({100, 100});
+    EXPECT_FALSE(pageModel->draft());
     settle();
     EXPECT_TRUE(sent("videoSprecherAendern").empty());
 }

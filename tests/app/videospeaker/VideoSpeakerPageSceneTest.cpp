@@ -55,7 +55,7 @@ struct VideoSpeakerPageScene : DemoPageScene {
         return e->mapToScene(QPointF(e->width() * px / 100, e->height() * py / 100)).toPoint();
     }
 
-    VideoSprecherPageModel& seite() { return page.singleton<VideoSprecherPageModel>("VideoSprecherPageModel"); }
+    VideoSprecherPageModel& pageModel() { return page.singleton<VideoSprecherPageModel>("VideoSprecherPageModel"); }
 };
 
 TEST_F(VideoSpeakerPageScene, DetectionOnTheDrawnMultiviewAndACropBeingEdited)
@@ -63,7 +63,7 @@ TEST_F(VideoSpeakerPageScene, DetectionOnTheDrawnMultiviewAndACropBeingEdited)
     show({900, 990});
     ASSERT_TRUE(until([&] { return model->videoSpeaker() && !model->videoVorschau().isNull(); }));
     // A 2 × 2 multiview: the person at the lectern is in tile 2.
-    seite().setRaster("2x2");
+    pageModel().setRaster("2x2");
     ASSERT_TRUE(until([&] { return engine->video().raster == "2x2"; }));
     ASSERT_NE(editor(), nullptr);
     QTest::mouseClick(page.view.get(), Qt::LeftButton, {}, point(75, 25));
@@ -80,10 +80,10 @@ TEST_F(VideoSpeakerPageScene, DetectionOnTheDrawnMultiviewAndACropBeingEdited)
     QTest::mousePress(page.view.get(), Qt::LeftButton, {}, point(50, 50));
     QTest::mouseMove(page.view.get(), point(45, 55));
     QTest::mouseMove(page.view.get(), point(40, 62));
-    ASSERT_TRUE(seite().draft().has_value());
+    ASSERT_TRUE(pageModel().draft().has_value());
     shoot("bild-ausschnitt-ziehen", {"Freier Ausschnitt · ", " px · Kachel anklicken"});
     QTest::mouseRelease(page.view.get(), Qt::LeftButton, {}, point(40, 62));
-    EXPECT_FALSE(seite().draft().has_value());
+    EXPECT_FALSE(pageModel().draft().has_value());
     ASSERT_TRUE(until([&] { return engine->video().ausschnitt.x < 50; }));
     const auto crop = engine->video().ausschnitt;
     EXPECT_NEAR(crop.x, 40, 0.2);
@@ -91,7 +91,7 @@ TEST_F(VideoSpeakerPageScene, DetectionOnTheDrawnMultiviewAndACropBeingEdited)
     shoot("bild-ausschnitt-frei", {"Freier Ausschnitt"});
 
     // Switched off: no detection row, no overlay, only the state and the admin row.
-    seite().setEnabled(false);
+    pageModel().setEnabled(false);
     ASSERT_TRUE(until([&] { return !engine->video().enabled; }));
     shoot("bild-aus", {"aus", "Modus, Bildabstand, Kostengrenze und Auslöser"},
           {"Person erkannt", "Letzter Wechsel", "Bilder diese Sitzung"});
@@ -101,7 +101,7 @@ TEST_F(VideoSpeakerPageScene, TooNarrowACropWarns)
 {
     show({900, 990});
     ASSERT_TRUE(until([&] { return model->videoSpeaker() && !model->videoVorschau().isNull(); }));
-    seite().setPercent("b", "10");
+    pageModel().setPercent("b", "10");
     ASSERT_TRUE(until([&] { return engine->video().ausschnitt.b == 10; }));
     shoot("bild-zu-schmal", {"Nur 192 px breit – zu klein für die Analyse (mindestens 256 px)"});
 }

@@ -28,7 +28,7 @@ ColumnLayout {
             spacing: Theme.space
             RowLayout {
                 spacing: Theme.mediumSpace
-                SymbolTile { symbol: "globe"; farbe: Theme.tile; groesse: Theme.groupTile }
+                SymbolTile { symbol: "globe"; colour: Theme.tile; groesse: Theme.groupTile }
                 Label { text: qsTranslate("Kelvane", "Sprache") }
                 ComboBox {
                     objectName: "appSprache"

@@ -25,7 +25,7 @@ RowLayout {
             visible: zeile.untertitel !== ""
             text: zeile.untertitel
             textFormat: Text.PlainText
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             font.pixelSize: Theme.smallFont
             wrapMode: Text.Wrap
             Layout.fillWidth: true

@@ -38,7 +38,7 @@ ColumnLayout {
         visible: gruppe.fuss !== ""
         text: gruppe.fuss
         font.pixelSize: Theme.smallFont
-        color: Theme.farbe("secondary", palette)
+        color: Theme.colour("secondary", palette)
         wrapMode: Text.Wrap
         leftPadding: Theme.hairSpace
         Layout.fillWidth: true

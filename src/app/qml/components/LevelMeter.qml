@@ -10,11 +10,11 @@ import Kelvane
 // the last one changes nothing.
 RowLayout {
     id: meter
-    // A function returning the picture: {gruen, gelb, rot, marke, markeX, markeFarbton, zahl, zahlFarbton, zugang}.
+    // A function returning the picture: {gruen, gelb, rot, marke, markeX, markeTone, zahl, zahlTone, zugang}.
     required property var lesen
     property bool compact: false
-    property var bild: ({gruen: 0, gelb: 0, rot: 0, marke: false, markeX: 0, markeFarbton: "green",
-                         zahl: "–∞ dB", zahlFarbton: "secondary", zugang: "kein Signal"})
+    property var bild: ({gruen: 0, gelb: 0, rot: 0, marke: false, markeX: 0, markeTone: "green",
+                         zahl: "–∞ dB", zahlTone: "secondary", zugang: "kein Signal"})
     // Visible in a window that is shown and not minimised.
     readonly property bool laeuft: visible && Window.visibility !== Window.Hidden
                                    && Window.visibility !== Window.Minimized
@@ -63,7 +63,7 @@ RowLayout {
                 id: spur
                 anchors.fill: parent
                 radius: Theme.levelRadius
-                color: Theme.fuellung("secondary", palette, Theme.levelTrackShare)
+                color: Theme.toneFill("secondary", palette, Theme.levelTrackShare)
                 clip: true
                 Rectangle {
                     width: meter.bild.gruen * canvas.width
@@ -90,7 +90,7 @@ RowLayout {
                     width: Theme.holdMark
                     height: parent.height
                     x: Math.min(meter.bild.markeX * canvas.width, canvas.width - Theme.holdMark)
-                    color: Theme.farbe(meter.bild.markeFarbton, palette)
+                    color: Theme.colour(meter.bild.markeTone, palette)
                 }
                 Repeater {
                     model: [2 / 3, 0.8, 0.9]
@@ -116,7 +116,7 @@ RowLayout {
                     text: modelData === 0 ? "0" : String(modelData)
                     font.pixelSize: Theme.levelScaleFont
                     font.family: "monospace"
-                    color: Theme.farbe("tertiary", palette)
+                    color: Theme.colour("tertiary", palette)
                     y: 5 - height / 2 + 3
                     x: (modelData + 60) / 60 * parent.width - width / 2
                 }
@@ -127,7 +127,7 @@ RowLayout {
         text: meter.bild.zahl
         font.pixelSize: Theme.smallFont
         font.family: "monospace"
-        color: Theme.farbe(meter.bild.zahlFarbton, palette)
+        color: Theme.colour(meter.bild.zahlTone, palette)
         horizontalAlignment: Text.AlignRight
         Layout.preferredWidth: Theme.levelNumberWidth
         Layout.alignment: Qt.AlignTop

@@ -76,7 +76,7 @@ ColumnLayout {
         visible: download.row.text !== ""
         text: download.row.text
         textFormat: Text.PlainText
-        color: Theme.farbe("secondary", palette)
+        color: Theme.colour("secondary", palette)
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }
@@ -84,7 +84,7 @@ ColumnLayout {
         objectName: "modellFehler"
         visible: download.row.fehler !== ""
         symbol: "xmark.octagon.fill"
-        farbton: "red"
+        tone: "red"
         text: download.row.fehler
     }
     Label {
@@ -93,7 +93,7 @@ ColumnLayout {
         text: download.row.hinweis
         textFormat: Text.PlainText
         font.pixelSize: Theme.smallFont
-        color: Theme.farbe("orange", palette)
+        color: Theme.colour("orange", palette)
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }

@@ -5,6 +5,6 @@ import Kelvane
 // shows the stored value again; the line goes with the next change that takes.
 Notice {
     symbol: "xmark.octagon.fill"
-    farbton: "red"
+    tone: "red"
     visible: text !== ""
 }

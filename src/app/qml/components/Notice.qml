@@ -7,21 +7,21 @@ import Kelvane
 RowLayout {
     id: meldung
     property string symbol: "exclamationmark.triangle.fill"
-    property string farbton: "orange"
+    property string tone: "orange"
     property string text
     property bool klein: false
     spacing: Theme.smallSpace
     Layout.fillWidth: true
     Symbol {
         name: meldung.symbol
-        farbton: meldung.farbton
+        tone: meldung.tone
         groesse: Theme.inlineSymbol
         Layout.alignment: Qt.AlignTop
     }
     Label {
         text: meldung.text
         textFormat: Text.PlainText
-        color: Theme.farbe(meldung.farbton, palette)
+        color: Theme.colour(meldung.tone, palette)
         font.pixelSize: meldung.klein ? Theme.smallFont : Theme.bodyFont
         wrapMode: Text.Wrap
         Layout.fillWidth: true

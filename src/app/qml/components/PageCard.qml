@@ -5,7 +5,7 @@ import Kelvane
 // The card at the top of a page: its tile, title and description.
 Rectangle {
     id: karte
-    // What Navigation.pageInfo gives of the page: {titel, symbol, farbe, beschreibung}.
+    // What Navigation.pageInfo gives of the page: {titel, symbol, colour, beschreibung}.
     required property var info
 
     implicitHeight: row.implicitHeight + 24
@@ -23,7 +23,7 @@ Rectangle {
 
         SymbolTile {
             symbol: karte.info.symbol || ""
-            farbe: karte.info.farbe || Theme.tileWithout
+            colour: karte.info.colour || Theme.tileWithout
             groesse: Theme.cardTile
             Layout.alignment: Qt.AlignVCenter
         }

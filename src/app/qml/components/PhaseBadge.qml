@@ -7,18 +7,18 @@ import Kelvane
 RowLayout {
     id: marke
     property string text
-    property string farbton: "grey"
+    property string tone: "grey"
     property bool betont: false
     spacing: Theme.snugSpace
     Rectangle {
         width: Theme.stateDot
         height: Theme.stateDot
         radius: width / 2
-        color: Theme.farbe(marke.farbton, palette)
+        color: Theme.colour(marke.tone, palette)
     }
     Label {
         text: marke.text
         textFormat: Text.PlainText
-        color: marke.betont ? palette.windowText : Theme.farbe("secondary", palette)
+        color: marke.betont ? palette.windowText : Theme.colour("secondary", palette)
     }
 }

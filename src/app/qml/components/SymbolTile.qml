@@ -5,15 +5,15 @@ import Kelvane
 Rectangle {
     id: kachel
     required property string symbol
-    property color farbe: Theme.tile
+    property color colour: Theme.tile
     property real groesse: Theme.sidebarTile
 
     width: groesse
     height: groesse
     radius: groesse * Theme.tileRounding
     gradient: Gradient {
-        GradientStop { position: 0.0; color: Qt.lighter(kachel.farbe, Theme.tileLighter) }
-        GradientStop { position: 1.0; color: kachel.farbe }
+        GradientStop { position: 0.0; color: Qt.lighter(kachel.colour, Theme.tileLighter) }
+        GradientStop { position: 1.0; color: kachel.colour }
     }
     Accessible.ignored: true
 

@@ -9,15 +9,15 @@ import Kelvane
 Item {
     id: page
     objectName: "bildPage"
-    readonly property VideoSprecherPageModel seite: VideoSprecherPageModel
-    readonly property var bild: seite.bild
-    readonly property var zustand: seite.zustand
+    readonly property VideoSprecherPageModel pageModel: VideoSprecherPageModel
+    readonly property var bild: pageModel.bild
+    readonly property var zustand: pageModel.zustand
     // The polls run only while the page is on screen in a shown window.
     readonly property bool zuSee: visible && Window.window !== null && Window.window.visible
 
-    onZuSeeChanged: seite.shown(zuSee)
-    Component.onCompleted: seite.shown(zuSee)
-    Component.onDestruction: seite.shown(false)
+    onZuSeeChanged: pageModel.shown(zuSee)
+    Component.onCompleted: pageModel.shown(zuSee)
+    Component.onDestruction: pageModel.shown(false)
 
     ScrollView {
         anchors.fill: parent
@@ -44,7 +44,7 @@ Item {
                         objectName: "bildSchalter"
                         checked: page.bild.enabled
                         enabled: page.bild.engineDa
-                        onToggled: page.seite.setEnabled(checked)
+                        onToggled: page.pageModel.setEnabled(checked)
                     }
                 }
                 FormRow {
@@ -56,7 +56,7 @@ Item {
                         enabled: page.bild.engineDa
                         Layout.fillWidth: true
                         Layout.maximumWidth: Theme.pickerMaximumWidth
-                        onActivated: index => page.seite.setSource(page.bild.quellen[index].tag)
+                        onActivated: index => page.pageModel.setSource(page.bild.quellen[index].tag)
                     }
                 }
                 FormRow {
@@ -64,7 +64,7 @@ Item {
                         objectName: "bildSuchen"
                         text: qsTranslate("Kelvane", "Neu suchen")
                         enabled: !page.bild.ndiSucht
-                        onClicked: page.seite.ndiSearch()
+                        onClicked: page.pageModel.ndiSearch()
                     }
                     BusyIndicator {
                         visible: page.bild.ndiSucht
@@ -86,13 +86,13 @@ Item {
 
             Label { text: qsTranslate("Kelvane", "Ausschnitt"); font.bold: true }
             CropGroup {
-                seite: page.seite
+                pageModel: page.pageModel
                 Layout.fillWidth: true
             }
 
             Label { text: qsTranslate("Kelvane", "Zustand"); font.bold: true }
             PicturePhase {
-                seite: page.seite
+                pageModel: page.pageModel
                 Layout.fillWidth: true
             }
             Item { Layout.preferredHeight: 12 }

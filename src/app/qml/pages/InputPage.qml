@@ -111,7 +111,7 @@ Item {
                     }
                     Label {
                         text: page.quelle.ndiHinweis
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                     }
                 }
                 FormRow {
@@ -122,7 +122,7 @@ Item {
                         text: page.quelle.datei
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
-                        color: page.quelle.dateiGewaehlt ? palette.windowText : Theme.farbe("secondary", palette)
+                        color: page.quelle.dateiGewaehlt ? palette.windowText : Theme.colour("secondary", palette)
                         Layout.fillWidth: true
                         ToolTip.visible: fileMouse.containsMouse && page.quelle.dateiPfad !== ""
                         ToolTip.text: page.quelle.dateiPfad
@@ -142,14 +142,14 @@ Item {
                     Notice {
                         visible: page.quelle.uebernahme === "gespeichert"
                         symbol: "checkmark.circle.fill"
-                        farbton: "green"
+                        tone: "green"
                         text: page.quelle.uebernahmeText
                         Layout.fillWidth: false
                     }
                     Label {
                         visible: page.quelle.uebernahme === "neustart"
                         text: page.quelle.uebernahmeText
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
@@ -198,7 +198,7 @@ Item {
                         objectName: "hoertListe"
                         text: page.predigt.hoert
                         textFormat: Text.PlainText
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
@@ -206,7 +206,7 @@ Item {
             }
             Label {
                 text: qsTranslate("Kelvane", "Was der Prediger spricht. Übersetzt wird in alle angebotenen Sprachen außer dieser. Eine laufende Erkennung startet beim Wechsel neu. Welche Sprachen dieser Computer hört, hängt vom Sprachmodell unten ab.")
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
                 font.pixelSize: Theme.smallFont
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -227,7 +227,7 @@ Item {
             }
             Label {
                 text: qsTranslate("Kelvane", "Erkennt die Predigt auf diesem Computer. Geladen wird erst auf „Herunterladen“; das laufende Modell bleibt, bis das neue fertig ist, und das neue gilt ab dem nächsten Start des Zuhörens.")
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
                 font.pixelSize: Theme.smallFont
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
@@ -250,13 +250,13 @@ Item {
                     Label {
                         text: page.pegel.aktiv
                         textFormat: Text.PlainText
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                     }
                 }
                 Notice {
                     objectName: "signalZeile"
                     symbol: page.pegel.signalWarnung ? "exclamationmark.triangle.fill" : "checkmark.circle"
-                    farbton: page.pegel.signalWarnung ? "orange" : "secondary"
+                    tone: page.pegel.signalWarnung ? "orange" : "secondary"
                     text: page.pegel.signalText
                 }
                 FormRow {
@@ -272,7 +272,7 @@ Item {
                         ToolTip.text: qsTranslate("Kelvane", "Spielt den gewählten Eingang (nach Gain) auf der Standard-Ausgabe des Computers ab.")
                         onClicked: page.input.setReinhoeren(checked)
                     }
-                    Symbol { name: "speaker.fill"; farbton: "secondary"; groesse: Theme.inlineSymbol }
+                    Symbol { name: "speaker.fill"; tone: "secondary"; groesse: Theme.inlineSymbol }
                     Slider {
                         objectName: "lautstaerke"
                         from: 0
@@ -285,7 +285,7 @@ Item {
                     Label {
                         text: page.listen.prozent
                         font.family: "monospace"
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         horizontalAlignment: Text.AlignRight
                         Layout.preferredWidth: Theme.percentWidth
                     }
@@ -294,7 +294,7 @@ Item {
                     objectName: "reinhoerenMeldung"
                     visible: page.listen.meldung !== ""
                     symbol: page.listen.meldung === "fehler" ? "xmark.octagon.fill" : "exclamationmark.triangle.fill"
-                    farbton: page.listen.meldung === "fehler" ? "red" : "orange"
+                    tone: page.listen.meldung === "fehler" ? "red" : "orange"
                     text: page.listen.meldungText
                 }
             }

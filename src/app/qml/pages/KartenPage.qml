@@ -10,10 +10,10 @@ import "speakercards"
 Item {
     id: page
     objectName: "kartenPage"
-    readonly property SprecherkartenPageModel seite: SprecherkartenPageModel
+    readonly property SprecherkartenPageModel pageModel: SprecherkartenPageModel
 
-    Component.onCompleted: seite.shown(true)
-    Component.onDestruction: seite.shown(false)
+    Component.onCompleted: pageModel.shown(true)
+    Component.onDestruction: pageModel.shown(false)
 
     ScrollView {
         id: scroller
@@ -31,11 +31,11 @@ Item {
                 Layout.fillWidth: true
             }
             AccountVoicesSection {
-                visible: page.seite.konto.online
-                konto: page.seite.konto
+                visible: page.pageModel.konto.online
+                konto: page.pageModel.konto
             }
             DisclosureGroupOrDirect {
-                collapsed: page.seite.konto.online
+                collapsed: page.pageModel.konto.online
                 titel: qsTranslate("Kelvane", "Lokaler Notbetrieb (Sendeweg Lokal)")
 
                 ColumnLayout {
@@ -51,9 +51,9 @@ Item {
                         Label {
                             objectName: "kopfZusatz"
                             visible: text !== ""
-                            text: page.seite.headExtra
+                            text: page.pageModel.headExtra
                             textFormat: Text.PlainText
-                            color: Theme.farbe("secondary", palette)
+                            color: Theme.colour("secondary", palette)
                             font.pixelSize: Theme.nameFont
                         }
                         Item { Layout.fillWidth: true }
@@ -68,7 +68,7 @@ Item {
                         border.width: Theme.line
                         SpeakerStrip {
                             id: strip
-                            seite: page.seite
+                            pageModel: page.pageModel
                             anchors.fill: parent
                             anchors.margins: Theme.wideSpace
                         }
@@ -79,11 +79,11 @@ Item {
                         Layout.fillWidth: true
                     }
                     EnrolmentSection {
-                        sample: page.seite.sample
+                        sample: page.pageModel.sample
                     }
                     CloneSection {
-                        sample: page.seite.sample
-                        seite: page.seite
+                        sample: page.pageModel.sample
+                        pageModel: page.pageModel
                     }
                 }
             }
@@ -92,10 +92,10 @@ Item {
     }
 
     Loader {
-        active: page.seite.editor !== null
+        active: page.pageModel.editor !== null
         sourceComponent: SpeakerEditor {
-            editor: page.seite.editor // qmllint disable unqualified
-            seite: page.seite // qmllint disable unqualified
+            editor: page.pageModel.editor // qmllint disable unqualified
+            pageModel: page.pageModel // qmllint disable unqualified
         }
     }
 
@@ -105,9 +105,9 @@ Item {
         anchors.centerIn: parent
         width: Theme.sheetWidth
         modal: true
-        visible: page.seite.cloneDeleteName !== ""
+        visible: page.pageModel.cloneDeleteName !== ""
         title: qsTranslate("Kelvane", "Klon bei ElevenLabs endgültig löschen?")
-        onRejected: page.seite.cloneDeleteCancel()
+        onRejected: page.pageModel.cloneDeleteCancel()
         contentItem: Label {
             text: qsTranslate("Kelvane", "Das lässt sich nicht rückgängig machen. Ist er der Karte zugewiesen, spricht danach die Standardstimme.")
             wrapMode: Text.WordWrap
@@ -117,11 +117,11 @@ Item {
             Button {
                 text: qsTranslate("Kelvane", "Klon löschen")
                 palette.buttonText: Theme.red
-                onClicked: page.seite.cloneDeleteConfirm()
+                onClicked: page.pageModel.cloneDeleteConfirm()
             }
             Button {
                 text: qsTranslate("Kelvane", "Abbrechen")
-                onClicked: page.seite.cloneDeleteCancel()
+                onClicked: page.pageModel.cloneDeleteCancel()
             }
         }
     }

@@ -34,7 +34,7 @@ Item {
                     Label {
                         objectName: "kontoStatus"
                         text: page.status.text
-                        color: Theme.farbe(page.status.farbton, palette)
+                        color: Theme.colour(page.status.tone, palette)
                     }
                 }
                 RowLayout {
@@ -60,7 +60,7 @@ Item {
                         objectName: "abmelden"
                         enabled: page.konto.vorhanden
                         text: qsTranslate("Kelvane", "Abmelden")
-                        palette.buttonText: enabled ? Theme.red : Theme.farbe("secondary", palette)
+                        palette.buttonText: enabled ? Theme.red : Theme.colour("secondary", palette)
                         onClicked: page.konto.abmelden()
                     }
                 }
@@ -74,7 +74,7 @@ Item {
                     objectName: "keineStimmen"
                     visible: page.konto.noVoices
                     text: qsTranslate("Kelvane", "Noch keine Stimmen-Auswahl geladen.")
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                 }
                 Repeater {
                     model: page.konto.stimmen
@@ -96,7 +96,7 @@ Item {
                             Symbol {
                                 visible: voiceRow.zeile.klon
                                 name: "person.wave.2.fill"
-                                farbton: "secondary"
+                                tone: "secondary"
                                 groesse: Theme.inlineSymbol
                             }
                             ClearChoice {
@@ -121,7 +121,7 @@ Item {
                                 visible: voiceRow.zeile.nurOnline
                                 text: qsTranslate("Kelvane", "nur online")
                                 font.pixelSize: Theme.smallFont
-                                color: Theme.farbe("secondary", palette)
+                                color: Theme.colour("secondary", palette)
                                 HoverHandler { id: onlyOnlineHover }
                                 ToolTip.visible: onlyOnlineHover.hovered
                                 ToolTip.text: qsTranslate("Kelvane", "Diese Stimme erzeugt nur der Server (Übersetzung im Browser). Die App auf diesem Computer spricht diese Sprache mit der Stimme aus der Stimmen-Regie.")
@@ -148,7 +148,7 @@ Item {
             Label {
                 text: qsTranslate("Kelvane", "Die Stimme je Sprache gilt für „Online über das Konto“ ab dem nächsten Start; mitten in der Sendung wechselt ihr über die Sprecherkarten. Prediger-Stimmen (Stimmklon) werden nur im Konto angelegt – mit Einladung und Einwilligung.")
                 font.pixelSize: Theme.smallFont
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
                 Layout.topMargin: -Theme.roomySpace
@@ -177,7 +177,7 @@ Item {
             Label {
                 text: qsTranslate("Kelvane", "Standard-Glossar und Begriffe der Gemeinde, je Zielsprache. Sie stehen im lokalen Glossar in der Gruppe „Konto“ und werden alle 15 Minuten abgeglichen. Die Übersetzung über das Konto nutzt sie auf dem Server.")
                 font.pixelSize: Theme.smallFont
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
                 Layout.topMargin: -Theme.roomySpace

@@ -21,7 +21,7 @@ Item {
             Layout.fillWidth: true
             Layout.margins: Theme.wideSpace
             spacing: Theme.wideSpace
-            Point { farbton: page.bar.dot; groesse: Theme.dot }
+            Point { tone: page.bar.dot; groesse: Theme.dot }
             Label {
                 text: page.bar.title
                 font.bold: true
@@ -38,7 +38,7 @@ Item {
             }
             Label {
                 text: page.live.sourceLine
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
             }
             Item { Layout.fillWidth: true }
             // Every control of the bar is a Tab stop; the keys of the Session menu work anywhere.
@@ -95,7 +95,7 @@ Item {
             visible: page.live.hinweise.length > 0
             Layout.fillWidth: true
             implicitHeight: hintColumn.implicitHeight + 2 * Theme.wideSpace
-            color: Theme.fuellung("orange", palette, Theme.bannerShare)
+            color: Theme.toneFill("orange", palette, Theme.bannerShare)
             ColumnLayout {
                 id: hintColumn
                 anchors.fill: parent
@@ -129,14 +129,14 @@ Item {
             spacing: Theme.space
             Symbol {
                 name: "ellipsis.bubble"
-                farbton: "secondary"
+                tone: "secondary"
                 Layout.alignment: Qt.AlignTop
             }
             Label {
                 objectName: "zwischenstand"
                 text: page.live.partialText
                 font.italic: page.live.partialItalic
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
@@ -170,10 +170,10 @@ Item {
             }
             RowLayout {
                 spacing: Theme.tightSpace
-                Symbol { name: "timer"; farbton: "secondary"; groesse: Theme.inlineSymbol }
+                Symbol { name: "timer"; tone: "secondary"; groesse: Theme.inlineSymbol }
                 Label {
                     text: page.live.meanDelay
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     HoverHandler { id: delayHover }
                     ToolTip.visible: delayHover.hovered
                     ToolTip.text: qsTranslate("Kelvane", "Mittelwert Sprachende bis Übersetzung in der Kontrollsprache")
@@ -221,7 +221,7 @@ Item {
                 spacing: Theme.smallSpace
                 Symbol {
                     name: "text.bubble"
-                    farbton: "secondary"
+                    tone: "secondary"
                     groesse: Theme.emptySymbol
                     Layout.alignment: Qt.AlignHCenter
                 }
@@ -233,7 +233,7 @@ Item {
                 }
                 Label {
                     text: qsTranslate("Kelvane", "Erkannte Sätze und ihre Übersetzung erscheinen hier.")
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     Layout.alignment: Qt.AlignHCenter
                 }
             }

@@ -36,19 +36,19 @@ Item {
                 columns: 2
                 columnSpacing: Theme.largeSpace
                 rowSpacing: Theme.space
-                Label { text: qsTranslate("Kelvane", "Ausgang"); color: Theme.farbe("secondary", palette) }
+                Label { text: qsTranslate("Kelvane", "Ausgang"); color: Theme.colour("secondary", palette) }
                 Label { text: page.out.enabled ? qsTranslate("Kelvane", "an") : qsTranslate("Kelvane", "aus") }
-                Label { text: qsTranslate("Kelvane", "Sprache"); color: Theme.farbe("secondary", palette) }
+                Label { text: qsTranslate("Kelvane", "Sprache"); color: Theme.colour("secondary", palette) }
                 Label { text: page.out.language }
-                Label { text: qsTranslate("Kelvane", "Gerät"); color: Theme.farbe("secondary", palette) }
+                Label { text: qsTranslate("Kelvane", "Gerät"); color: Theme.colour("secondary", palette) }
                 Label { text: page.out.deviceName !== "" ? page.out.deviceName : "–" }
-                Label { text: qsTranslate("Kelvane", "Ausgänge"); color: Theme.farbe("secondary", palette) }
+                Label { text: qsTranslate("Kelvane", "Ausgänge"); color: Theme.colour("secondary", palette) }
                 Label {
                     text: page.out.outputs.length > 0 ? page.out.outputs.join(", ") : "–"
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
-                Label { text: qsTranslate("Kelvane", "Eingänge"); color: Theme.farbe("secondary", palette) }
+                Label { text: qsTranslate("Kelvane", "Eingänge"); color: Theme.colour("secondary", palette) }
                 Label {
                     text: page.out.inputs.length > 0 ? page.out.inputs.join(", ") : "–"
                     wrapMode: Text.Wrap

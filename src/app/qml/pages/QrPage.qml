@@ -8,10 +8,10 @@ import Kelvane
 Item {
     id: page
     objectName: "qrPage"
-    readonly property QRCodePageModel seite: QRCodePageModel
+    readonly property QRCodePageModel pageModel: QRCodePageModel
     // The model's maps as plain values, for qmllint 6.4.
-    readonly property var ipHint: seite.ipHint
-    readonly property var guestRow: seite.guestRow
+    readonly property var ipHint: pageModel.ipHint
+    readonly property var guestRow: pageModel.guestRow
     // The account's listener link comes from the online-sending model, which is asked while shown.
     Component.onCompleted: AppModel.online.setActive(true)
     Component.onDestruction: AppModel.online.setActive(false)
@@ -27,28 +27,28 @@ Item {
 
             // Where the address comes from.
             RowLayout {
-                visible: !page.seite.choiceDa
+                visible: !page.pageModel.choiceDa
                 spacing: Theme.smallSpace
-                Symbol { name: "dot.radiowaves.left.and.right"; farbton: "secondary"; groesse: Theme.inlineSymbol }
+                Symbol { name: "dot.radiowaves.left.and.right"; tone: "secondary"; groesse: Theme.inlineSymbol }
                 Label {
                     text: qsTranslate("Kelvane", "Zuhörer-Link vom Konto (Online über das Konto) – wechselt bei Bedarf von selbst.")
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
             }
             ColumnLayout {
-                visible: page.seite.choiceDa
+                visible: page.pageModel.choiceDa
                 spacing: Theme.tightSpace
                 Layout.maximumWidth: Theme.qrPickerMaximumWidth
                 Layout.fillWidth: true
-                Label { text: qsTranslate("Kelvane", "Adresse im QR-Code"); color: Theme.farbe("secondary", palette) }
+                Label { text: qsTranslate("Kelvane", "Adresse im QR-Code"); color: Theme.colour("secondary", palette) }
                 TabBar {
                     id: modeChoice
                     objectName: "qrModus"
                     Layout.fillWidth: true
-                    currentIndex: page.seite.modus
-                    onCurrentIndexChanged: if (currentIndex !== page.seite.modus) page.seite.setMode(currentIndex)
+                    currentIndex: page.pageModel.modus
+                    onCurrentIndexChanged: if (currentIndex !== page.pageModel.modus) page.pageModel.setMode(currentIndex)
                     TabButton { text: qsTranslate("Kelvane", "Im WLAN · Name") }
                     TabButton { text: qsTranslate("Kelvane", "Im WLAN · IP-Adresse") }
                     TabButton { text: qsTranslate("Kelvane", "Online (auch 5G)") }
@@ -58,20 +58,20 @@ Item {
                 visible: page.ipHint.da
                 text: page.ipHint.text
                 font.pixelSize: Theme.smallFont
-                color: Theme.farbe(page.ipHint.farbton, palette)
+                color: Theme.colour(page.ipHint.tone, palette)
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
             }
             RowLayout {
                 objectName: "onlineAus"
-                visible: page.seite.onlineOff
+                visible: page.pageModel.onlineOff
                 spacing: Theme.space
-                Symbol { name: "exclamationmark.circle.fill"; farbton: "orange"; groesse: Theme.inlineSymbol }
+                Symbol { name: "exclamationmark.circle.fill"; tone: "orange"; groesse: Theme.inlineSymbol }
                 Label { text: qsTranslate("Kelvane", "Online-Zugang ist aus.") }
                 Button {
                     text: qsTranslate("Kelvane", "Einschalten")
                     font.pixelSize: Theme.smallFont
-                    onClicked: page.seite.switchOn()
+                    onClicked: page.pageModel.switchOn()
                 }
             }
 
@@ -95,20 +95,20 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         radius: Theme.qrPageRadius
                         color: Theme.qrLight
-                        opacity: page.seite.onlineOff ? Theme.qrOffOpacity : 1
-                        Accessible.name: qsTranslate("Kelvane", "QR-Code: ") + page.seite.adresse
+                        opacity: page.pageModel.onlineOff ? Theme.qrOffOpacity : 1
+                        Accessible.name: qsTranslate("Kelvane", "QR-Code: ") + page.pageModel.adresse
                         QRCode {
                             anchors.fill: parent
                             anchors.margins: Theme.qrPageMargin
-                            visible: page.seite.addressValid
-                            text: page.seite.adresse
-                            farbe: Theme.qrDark
+                            visible: page.pageModel.addressValid
+                            text: page.pageModel.adresse
+                            colour: Theme.qrDark
                         }
                         Label {
                             anchors.fill: parent
                             anchors.margins: Theme.qrPageMargin
-                            visible: !page.seite.addressValid
-                            text: page.seite.printHint
+                            visible: !page.pageModel.addressValid
+                            text: page.pageModel.printHint
                             textFormat: Text.PlainText
                             color: Theme.red
                             wrapMode: Text.Wrap
@@ -118,7 +118,7 @@ Item {
                     }
                     TextEdit {
                         objectName: "qrAdresse"
-                        text: page.seite.adresse
+                        text: page.pageModel.adresse
                         textFormat: TextEdit.PlainText
                         readOnly: true
                         selectByMouse: true
@@ -133,7 +133,7 @@ Item {
                         text: page.guestRow.text
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe(page.guestRow.farbton, palette)
+                        color: Theme.colour(page.guestRow.tone, palette)
                         Layout.alignment: Qt.AlignHCenter
                     }
                     RowLayout {
@@ -141,9 +141,9 @@ Item {
                         Layout.alignment: Qt.AlignHCenter
                         Button {
                             objectName: "kopieren"
-                            text: page.seite.copyText
+                            text: page.pageModel.copyText
                             icon.source: Theme.symbol("doc.on.doc", palette.buttonText.toString())
-                            onClicked: page.seite.kopieren()
+                            onClicked: page.pageModel.kopieren()
                         }
                         Button {
                             id: drucken
@@ -152,8 +152,8 @@ Item {
                             // The style draws a highlighted button light with dark text; the symbol goes with the text.
                             icon.source: Theme.symbol("printer", palette.buttonText.toString())
                             highlighted: true
-                            enabled: page.seite.printable
-                            onClicked: page.seite.drucken()
+                            enabled: page.pageModel.printable
+                            onClicked: page.pageModel.drucken()
                             HoverHandler { id: printHover }
                             ToolTip.visible: printHover.hovered
                             ToolTip.text: qsTranslate("Kelvane", "A4-Aushang drucken oder im Druckdialog als PDF sichern")
@@ -161,8 +161,8 @@ Item {
                     }
                     Label {
                         objectName: "druckHinweis"
-                        visible: page.seite.addressValid && page.seite.printHint !== ""
-                        text: page.seite.printHint
+                        visible: page.pageModel.addressValid && page.pageModel.printHint !== ""
+                        text: page.pageModel.printHint
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
                         color: Theme.orange
@@ -208,29 +208,29 @@ Item {
                             objectName: "aushangVorschau"
                             anchors.fill: parent
                             // A refused address is on no notice either.
-                            url: page.seite.addressValid ? page.seite.adresse : ""
-                            wifi: page.seite.posterWifi
-                            online: page.seite.posterOnline
+                            url: page.pageModel.addressValid ? page.pageModel.adresse : ""
+                            wifi: page.pageModel.posterWifi
+                            online: page.pageModel.posterOnline
                         }
                     }
                     Label {
-                        visible: page.seite.posterOnline
+                        visible: page.pageModel.posterOnline
                         text: qsTranslate("Kelvane", "Online: ohne „Join WiFi“, geht mit mobilen Daten.")
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         wrapMode: Text.Wrap
                         Layout.preferredWidth: Theme.qrSideWidth
                     }
                     ColumnLayout {
-                        visible: !page.seite.posterOnline
+                        visible: !page.pageModel.posterOnline
                         spacing: Theme.tightSpace
-                        Label { text: qsTranslate("Kelvane", "WLAN-Name (optional)"); color: Theme.farbe("secondary", palette) }
+                        Label { text: qsTranslate("Kelvane", "WLAN-Name (optional)"); color: Theme.colour("secondary", palette) }
                         TextField {
                             objectName: "wlanName"
-                            text: page.seite.wifiName
-                            placeholderText: page.seite.wifiPlaceholder
+                            text: page.pageModel.wifiName
+                            placeholderText: page.pageModel.wifiPlaceholder
                             Layout.preferredWidth: Theme.qrSideWidth
-                            onTextEdited: page.seite.setWifiName(text)
+                            onTextEdited: page.pageModel.setWifiName(text)
                         }
                     }
                 }

@@ -70,7 +70,7 @@ Item {
                 RowLayout {
                     spacing: Theme.wideSpace
                     Layout.fillWidth: true
-                    Point { farbton: page.server.dot; groesse: Theme.serverDot }
+                    Point { tone: page.server.dot; groesse: Theme.serverDot }
                     ColumnLayout {
                         spacing: Theme.hairSpace
                         Layout.fillWidth: true
@@ -88,7 +88,7 @@ Item {
                         Label {
                             visible: page.server.secondLine !== ""
                             text: page.server.secondLine
-                            color: Theme.farbe("secondary", palette)
+                            color: Theme.colour("secondary", palette)
                             wrapMode: Text.Wrap
                             Layout.fillWidth: true
                         }
@@ -155,7 +155,7 @@ Item {
                         Label { text: qsTranslate("Kelvane", "Eingang"); font.bold: true }
                         Label {
                             text: page.input.name
-                            color: Theme.farbe("secondary", palette)
+                            color: Theme.colour("secondary", palette)
                             elide: Text.ElideRight
                             Layout.fillWidth: true
                         }
@@ -169,12 +169,12 @@ Item {
                         Layout.preferredWidth: Theme.inputSignalWidth
                         Symbol {
                             name: page.input.silent ? "exclamationmark.triangle.fill" : "checkmark.circle"
-                            farbton: page.input.silent ? "orange" : "secondary"
+                            tone: page.input.silent ? "orange" : "secondary"
                             groesse: Theme.inlineSymbol
                         }
                         Label {
                             text: page.input.signal
-                            color: Theme.farbe(page.input.silent ? "orange" : "secondary", palette)
+                            color: Theme.colour(page.input.silent ? "orange" : "secondary", palette)
                             elide: Text.ElideRight
                             Layout.fillWidth: true
                         }
@@ -203,7 +203,7 @@ Item {
                             anchors.fill: parent
                             anchors.margins: (Theme.qrFrame - Theme.qrCode) / 2
                             text: page.status.qrText
-                            farbe: Theme.qrDark
+                            colour: Theme.qrDark
                         }
                         TapHandler { onTapped: Navigation.openQR() }
                         HoverHandler { id: qrHover }
@@ -233,7 +233,7 @@ Item {
                 Label { text: qsTranslate("Kelvane", "API-Schlüssel") }
                 Label {
                     text: page.keys.state
-                    color: Theme.farbe(page.keys.farbton, palette)
+                    color: Theme.colour(page.keys.tone, palette)
                 }
                 Item { Layout.fillWidth: true }
                 Label {
@@ -255,7 +255,7 @@ Item {
                         Label {
                             text: page.online.explanation
                             font.pixelSize: Theme.smallFont
-                            color: Theme.farbe("secondary", palette)
+                            color: Theme.colour("secondary", palette)
                             wrapMode: Text.Wrap
                             Layout.fillWidth: true
                         }
@@ -276,12 +276,12 @@ Item {
                 RowLayout {
                     visible: page.online.on
                     spacing: Theme.smallSpace
-                    Point { farbton: page.online.dot; groesse: Theme.onlineDot }
+                    Point { tone: page.online.dot; groesse: Theme.onlineDot }
                     // The tunnel's error text as the engine reports it.
                     Label {
                         text: page.online.text
                         textFormat: Text.PlainText
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                     }
                 }
             }
@@ -300,7 +300,7 @@ Item {
                     columnSpacing: Theme.largeSpace
                     rowSpacing: Theme.wideSpace
                     Layout.topMargin: Theme.space
-                    Label { text: qsTranslate("Kelvane", "Port"); color: Theme.farbe("secondary", palette) }
+                    Label { text: qsTranslate("Kelvane", "Port"); color: Theme.colour("secondary", palette) }
                     TextField {
                         text: page.network.portText
                         placeholderText: "8080"
@@ -309,17 +309,17 @@ Item {
                         Layout.preferredWidth: Theme.portFieldWidth
                         onTextEdited: page.status.setPortText(text)
                     }
-                    Label { text: qsTranslate("Kelvane", "Adresse für QR-Code"); color: Theme.farbe("secondary", palette) }
+                    Label { text: qsTranslate("Kelvane", "Adresse für QR-Code"); color: Theme.colour("secondary", palette) }
                     TextField {
                         text: page.network.publicAddress
                         placeholderText: qsTranslate("Kelvane", "leer = automatisch, z. B. ") + "gemeinde.example.org"
                         Layout.fillWidth: true
                         onTextEdited: page.status.setPublicAddress(text)
                     }
-                    Label { text: qsTranslate("Kelvane", "HTTPS / Zertifikat"); color: Theme.farbe("secondary", palette) }
+                    Label { text: qsTranslate("Kelvane", "HTTPS / Zertifikat"); color: Theme.colour("secondary", palette) }
                     Label {
                         text: qsTranslate("Kelvane", "Kommt in Phase 3. Heute läuft der Server ohne Verschlüsselung im lokalen Netz.")
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
@@ -332,7 +332,7 @@ Item {
                         Label {
                             visible: page.network.nextStartNote
                             text: qsTranslate("Kelvane", "Ein neuer Port gilt ab dem nächsten Serverstart.")
-                            color: Theme.farbe("secondary", palette)
+                            color: Theme.colour("secondary", palette)
                         }
                     }
                 }

@@ -10,14 +10,14 @@ import Kelvane
 Item {
     id: page
     objectName: "verbindungenPage"
-    readonly property VerbindungenPageModel seite: VerbindungenPageModel
-    readonly property var apps: seite.apps
-    readonly property var fuss: seite.fuss
-    readonly property var advanced: seite.advanced
+    readonly property VerbindungenPageModel pageModel: VerbindungenPageModel
+    readonly property var apps: pageModel.apps
+    readonly property var fuss: pageModel.fuss
+    readonly property var advanced: pageModel.advanced
     property bool erweitertOffen: false
 
-    Component.onCompleted: { seite.shown(true); seite.bonjourRead() }
-    Component.onDestruction: seite.shown(false)
+    Component.onCompleted: { pageModel.shown(true); pageModel.bonjourRead() }
+    Component.onDestruction: pageModel.shown(false)
 
     ScrollView {
         anchors.fill: parent
@@ -30,7 +30,7 @@ Item {
             RowLayout {
                 spacing: Theme.wideSpace
                 Layout.fillWidth: true
-                SymbolTile { symbol: "link"; farbe: Theme.green; groesse: Theme.cardTile }
+                SymbolTile { symbol: "link"; colour: Theme.green; groesse: Theme.cardTile }
                 ColumnLayout {
                     spacing: Theme.hairSpace
                     Layout.fillWidth: true
@@ -40,10 +40,10 @@ Item {
                         font.pixelSize: Theme.titleFont
                     }
                     Label {
-                        text: page.seite.kanzelfunk
+                        text: page.pageModel.kanzelfunk
                               ? qsTranslate("Kelvane", "Sprache der App, Claude und verbundene Apps.")
                               : qsTranslate("Kelvane", "Gemeinsames Passwort, verbundene Apps, API-Schlüssel und Claude.")
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
@@ -51,21 +51,21 @@ Item {
             }
             // The product edition: the app's language first, no service keys.
             Loader {
-                active: page.seite.kanzelfunk
+                active: page.pageModel.kanzelfunk
                 visible: active
                 Layout.fillWidth: true
                 sourceComponent: AppLanguageGroup { sprache: Sprache }
             }
-            PasswordGroup { seite: page.seite }
-            AppsGroup { seite: page.seite; visible: page.apps.da }
-            ServiceKeysGroup { seite: page.seite; visible: !page.seite.kanzelfunk && page.seite.dienste.length > 0 }
-            ClaudeGroup { seite: page.seite }
+            PasswordGroup { pageModel: page.pageModel }
+            AppsGroup { pageModel: page.pageModel; visible: page.apps.da }
+            ServiceKeysGroup { pageModel: page.pageModel; visible: !page.pageModel.kanzelfunk && page.pageModel.dienste.length > 0 }
+            ClaudeGroup { pageModel: page.pageModel }
             RowLayout {
                 spacing: Theme.largeSpace
                 Button {
                     visible: page.fuss.einrichtungDa
                     text: qsTranslate("Kelvane", "Einrichtungsassistent …")
-                    onClicked: page.seite.setupOpen()
+                    onClicked: page.pageModel.setupOpen()
                 }
                 Label {
                     text: qsTranslate("Kelvane", "Hilfe")
@@ -73,7 +73,7 @@ Item {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: page.seite.open(page.fuss.hilfeLink)
+                        onClicked: page.pageModel.open(page.fuss.hilfeLink)
                     }
                 }
                 Item { Layout.fillWidth: true }
@@ -86,7 +86,7 @@ Item {
                     spacing: Theme.tightSpace
                     Symbol {
                         name: "chevron.right"
-                        farbton: "secondary"
+                        tone: "secondary"
                         groesse: Theme.smallSymbol
                         rotation: page.erweitertOffen ? 90 : 0
                     }
@@ -102,7 +102,7 @@ Item {
                     text: qsTranslate("Kelvane", "Bonjour (finden und gefunden werden)")
                     checked: page.advanced.bonjour
                     enabled: page.advanced.bonjourAn
-                    onToggled: page.seite.bonjourSet(checked)
+                    onToggled: page.pageModel.bonjourSet(checked)
                 }
                 NotSaved {
                     objectName: "bonjourNichtGespeichert"
@@ -113,7 +113,7 @@ Item {
                     visible: page.erweitertOffen
                     text: qsTranslate("Kelvane", "Ohne Bonjour finden sich die Apps nur über die Adresse von Hand (… neben der App). Kein Netzwerk-Scan, nicht im Gäste-Netz. Port 8765 ist tabu.")
                     font.pixelSize: Theme.smallFont
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }

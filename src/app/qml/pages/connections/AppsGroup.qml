@@ -7,16 +7,16 @@ import Kelvane
 // pairings, and an address by hand for an app that is not found by itself.
 KelvaneGroup {
     id: gruppe
-    required property VerbindungenPageModel seite
+    required property VerbindungenPageModel pageModel
     property bool withTitle: true
-    readonly property var a: seite.apps
+    readonly property var a: pageModel.apps
     titel: withTitle ? qsTranslate("Kelvane", "Verbundene Apps") : ""
     fuss: a.fuss
 
     Notice {
         visible: gruppe.a.hinweis !== ""
         symbol: "info.circle"
-        farbton: "secondary"
+        tone: "secondary"
         text: gruppe.a.hinweis
     }
     Repeater {
@@ -32,7 +32,7 @@ KelvaneGroup {
                 objectName: "appZeile"
                 spacing: Theme.mediumSpace
                 Layout.fillWidth: true
-                SymbolTile { symbol: zeile.modelData.symbol; farbe: zeile.modelData.farbe; groesse: Theme.groupTile }
+                SymbolTile { symbol: zeile.modelData.symbol; colour: zeile.modelData.colour; groesse: Theme.groupTile }
                 ColumnLayout {
                     spacing: 1
                     Layout.fillWidth: true
@@ -44,7 +44,7 @@ KelvaneGroup {
                         Label {
                             visible: zeile.modelData.zusatz !== ""
                             text: "(" + zeile.modelData.zusatz + ")"
-                            color: Theme.farbe("secondary", palette)
+                            color: Theme.colour("secondary", palette)
                         }
                     }
                     Label {
@@ -52,7 +52,7 @@ KelvaneGroup {
                         text: zeile.modelData.adresszeile
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         elide: Text.ElideMiddle
                         Layout.fillWidth: true
                     }
@@ -61,7 +61,7 @@ KelvaneGroup {
                         text: zeile.modelData.detailzeile
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe(zeile.modelData.markeFarbton, palette)
+                        color: Theme.colour(zeile.modelData.markeTone, palette)
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         Layout.fillWidth: true
@@ -69,7 +69,7 @@ KelvaneGroup {
                 }
                 PhaseBadge {
                     text: zeile.modelData.marke
-                    farbton: zeile.modelData.markeFarbton
+                    tone: zeile.modelData.markeTone
                     betont: zeile.modelData.betont
                     ToolTip.visible: brandPointer.hovered
                     ToolTip.text: zeile.modelData.tooltip
@@ -83,7 +83,7 @@ KelvaneGroup {
                     ToolTip.text: qsTranslate("Kelvane", "Adresse von Hand")
                     Accessible.name: qsTranslate("Kelvane", "Adresse von Hand für") + " " + zeile.modelData.name
                     onClicked: {
-                        handField.text = gruppe.seite.adresseOeffnen(zeile.modelData.art) // qmllint disable unqualified
+                        handField.text = gruppe.pageModel.adresseOeffnen(zeile.modelData.art) // qmllint disable unqualified
                         handPopup.open()
                     }
                     Popup {
@@ -91,9 +91,9 @@ KelvaneGroup {
                         y: handButton.height
                         width: Theme.addressPopoverWidth
                         padding: Theme.roomySpace
-                        onClosed: gruppe.seite.adresseOeffnen("") // qmllint disable unqualified
+                        onClosed: gruppe.pageModel.adresseOeffnen("") // qmllint disable unqualified
                         Connections {
-                            target: gruppe.seite // qmllint disable unqualified
+                            target: gruppe.pageModel // qmllint disable unqualified
                             function onAddressDone() { handPopup.close() }
                         }
                         ColumnLayout {
@@ -106,7 +106,7 @@ KelvaneGroup {
                             Label {
                                 text: qsTranslate("Kelvane", "Nur nötig, wenn die App nicht gefunden wird. Leer = wieder automatisch suchen.")
                                 font.pixelSize: Theme.smallFont
-                                color: Theme.farbe("secondary", palette)
+                                color: Theme.colour("secondary", palette)
                                 wrapMode: Text.Wrap
                                 Layout.fillWidth: true
                             }
@@ -114,11 +114,11 @@ KelvaneGroup {
                                 id: handField
                                 placeholderText: qsTranslate("Kelvane", "z. B. 10.0.0.5:8080")
                                 Layout.fillWidth: true
-                                onAccepted: gruppe.seite.addressAdopt(zeile.modelData.art, text) // qmllint disable unqualified
+                                onAccepted: gruppe.pageModel.addressAdopt(zeile.modelData.art, text) // qmllint disable unqualified
                             }
                             Label {
                                 visible: text !== ""
-                                text: gruppe.seite.addressError // qmllint disable unqualified
+                                text: gruppe.pageModel.addressError // qmllint disable unqualified
                                 textFormat: Text.PlainText
                                 font.pixelSize: Theme.smallFont
                                 color: Theme.orange
@@ -134,7 +134,7 @@ KelvaneGroup {
                                 Button {
                                     text: qsTranslate("Kelvane", "Übernehmen")
                                     highlighted: true
-                                    onClicked: gruppe.seite.addressAdopt(zeile.modelData.art, handField.text) // qmllint disable unqualified
+                                    onClicked: gruppe.pageModel.addressAdopt(zeile.modelData.art, handField.text) // qmllint disable unqualified
                                 }
                             }
                         }
@@ -158,7 +158,7 @@ KelvaneGroup {
             visible: !gruppe.a.prueft
             text: qsTranslate("Kelvane", "Jetzt prüfen")
             enabled: gruppe.a.pruefenAn
-            onClicked: gruppe.seite.pruefen()
+            onClicked: gruppe.pageModel.pruefen()
         }
     }
 }

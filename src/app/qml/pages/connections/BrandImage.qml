@@ -31,7 +31,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         visible: marke.zusatz !== ""
         text: marke.zusatz
-        color: Theme.farbe("secondary", palette)
+        color: Theme.colour("secondary", palette)
     }
     Item { Layout.fillHeight: true }
 }

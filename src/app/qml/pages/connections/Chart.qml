@@ -11,10 +11,10 @@ Item {
     required property string eigene
     readonly property var apps: [
         {art: "translation", name: qsTranslate("Kelvane", "Übersetzung"), zusatz: qsTranslate("Kelvane", "KI-Brain"),
-         symbol: "globe", farbe: "#007aff", x: 0.5, y: 0.4},
-        {art: "presenter", name: "Presenter", zusatz: "", symbol: "rectangle.on.rectangle", farbe: "#5856d6", x: 0.16, y: 0.16},
-        {art: "show", name: "Show", zusatz: "", symbol: "light.beacon.max.fill", farbe: "#af52de", x: 0.84, y: 0.16},
-        {art: "bridge", name: "Bridge", zusatz: "", symbol: "metronome.fill", farbe: "#30b0c7", x: 0.5, y: 0.9}
+         symbol: "globe", colour: "#007aff", x: 0.5, y: 0.4},
+        {art: "presenter", name: "Presenter", zusatz: "", symbol: "rectangle.on.rectangle", colour: "#5856d6", x: 0.16, y: 0.16},
+        {art: "show", name: "Show", zusatz: "", symbol: "light.beacon.max.fill", colour: "#af52de", x: 0.84, y: 0.16},
+        {art: "bridge", name: "Bridge", zusatz: "", symbol: "metronome.fill", colour: "#30b0c7", x: 0.5, y: 0.9}
     ]
     Accessible.role: Accessible.Graphic
     Accessible.name: qsTranslate("Kelvane", "Schaubild: Presenter, Show, Bridge und Übersetzung (KI-Brain) sprechen direkt miteinander. Diese App:") + " " + eigenerName() + "."
@@ -65,7 +65,7 @@ Item {
                 SymbolTile {
                     anchors.centerIn: parent
                     symbol: app.modelData.symbol
-                    farbe: app.eigen ? app.modelData.farbe : Qt.rgba(0.55, 0.55, 0.58, 0.55)
+                    colour: app.eigen ? app.modelData.colour : Qt.rgba(0.55, 0.55, 0.58, 0.55)
                     groesse: app.groesse
                 }
                 Rectangle {
@@ -81,7 +81,7 @@ Item {
                 text: app.modelData.name + (app.modelData.zusatz !== "" ? " (" + app.modelData.zusatz + ")" : "")
                 font.bold: app.eigen
                 font.pixelSize: app.eigen ? Theme.bodyFont : Theme.smallFont
-                color: app.eigen ? palette.windowText : Theme.farbe("secondary", palette)
+                color: app.eigen ? palette.windowText : Theme.colour("secondary", palette)
             }
             Label {
                 visible: app.eigen

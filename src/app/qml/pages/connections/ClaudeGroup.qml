@@ -6,8 +6,8 @@ import Kelvane
 // Whether Claude can reach this app over MCP, with its action and the instructions.
 KelvaneGroup {
     id: gruppe
-    required property VerbindungenPageModel seite
-    readonly property var c: seite.claude
+    required property VerbindungenPageModel pageModel
+    readonly property var c: pageModel.claude
     visible: c.da
     titel: qsTranslate("Kelvane", "Claude & MCP")
     fuss: qsTranslate("Kelvane", "Damit Claude diese App vorbereiten und bedienen kann – nur im eigenen Netz.")
@@ -15,14 +15,14 @@ KelvaneGroup {
     RowLayout {
         spacing: Theme.mediumSpace
         Layout.fillWidth: true
-        SymbolTile { symbol: "sparkles"; farbe: "#cc7854"; groesse: Theme.groupTile }
+        SymbolTile { symbol: "sparkles"; colour: "#cc7854"; groesse: Theme.groupTile }
         ColumnLayout {
             spacing: 1
             Layout.fillWidth: true
             PhaseBadge {
                 objectName: "claudeStand"
                 text: gruppe.c.text !== undefined ? gruppe.c.text : ""
-                farbton: gruppe.c.farbton !== undefined ? gruppe.c.farbton : "grey"
+                tone: gruppe.c.tone !== undefined ? gruppe.c.tone : "grey"
                 betont: true
             }
             TextEdit {
@@ -33,7 +33,7 @@ KelvaneGroup {
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
                 font.pixelSize: Theme.smallFont
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
                 Layout.fillWidth: true
             }
         }
@@ -47,7 +47,7 @@ KelvaneGroup {
         Button {
             visible: gruppe.c.knopf !== undefined && gruppe.c.knopf !== "" && gruppe.c.laeuft !== true
             text: gruppe.c.knopf !== undefined ? gruppe.c.knopf : ""
-            onClicked: gruppe.seite.claudeRun()
+            onClicked: gruppe.pageModel.claudeRun()
         }
     }
     Label {
@@ -57,7 +57,7 @@ KelvaneGroup {
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: gruppe.seite.open(gruppe.c.link)
+            onClicked: gruppe.pageModel.open(gruppe.c.link)
         }
     }
 }

@@ -7,14 +7,14 @@ import Kelvane
 // password is never shown back; the field is empty after every save.
 KelvaneGroup {
     id: gruppe
-    required property VerbindungenPageModel seite
+    required property VerbindungenPageModel pageModel
     property bool withTitle: true
-    readonly property var p: seite.passwort
+    readonly property var p: pageModel.passwort
     titel: withTitle ? qsTranslate("Kelvane", "Gemeinsames Passwort") : ""
     fuss: p.fuss
 
     Connections {
-        target: gruppe.seite
+        target: gruppe.pageModel
         function onPasswordSaved() {
             feld.text = ""
             zeigen.checked = false
@@ -31,7 +31,7 @@ KelvaneGroup {
             placeholderText: gruppe.p.platzhalter
             Accessible.name: qsTranslate("Kelvane", "Gemeinsames Passwort")
             Layout.fillWidth: true
-            onAccepted: if (gruppe.seite.passwordFits(text)) gruppe.seite.passwordSave(text)
+            onAccepted: if (gruppe.pageModel.passwordFits(text)) gruppe.pageModel.passwordSave(text)
         }
         ToolButton {
             id: zeigen
@@ -45,8 +45,8 @@ KelvaneGroup {
             objectName: "passwortSpeichern"
             text: qsTranslate("Kelvane", "Speichern")
             highlighted: true
-            enabled: gruppe.seite.passwordFits(feld.text) && !gruppe.p.speichert
-            onClicked: gruppe.seite.passwordSave(feld.text)
+            enabled: gruppe.pageModel.passwordFits(feld.text) && !gruppe.p.speichert
+            onClicked: gruppe.pageModel.passwordSave(feld.text)
         }
     }
     RowLayout {
@@ -55,7 +55,7 @@ KelvaneGroup {
         Notice {
             objectName: "passwortStatus"
             symbol: gruppe.p.statusSymbol
-            farbton: gruppe.p.statusFarbton
+            tone: gruppe.p.statusTone
             text: gruppe.p.statusText
         }
         Button {
@@ -80,7 +80,7 @@ KelvaneGroup {
             Item { Layout.fillWidth: true }
             Button {
                 text: qsTranslate("Kelvane", "Löschen")
-                onClicked: { deleteAsk.close(); gruppe.seite.passwordDelete() }
+                onClicked: { deleteAsk.close(); gruppe.pageModel.passwordDelete() }
             }
             Button {
                 text: qsTranslate("Kelvane", "Abbrechen")

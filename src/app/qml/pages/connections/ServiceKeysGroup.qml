@@ -7,7 +7,7 @@ import Kelvane
 // test, and a secure field to enter or replace it. A key is never shown.
 KelvaneGroup {
     id: gruppe
-    required property VerbindungenPageModel seite
+    required property VerbindungenPageModel pageModel
     property bool withTitle: true
     // What is typed into a key field, by service: every change of the page's state builds the
     // rows anew, and a failed save must not take the typed key with it.
@@ -16,7 +16,7 @@ KelvaneGroup {
     fuss: qsTranslate("Kelvane", "Schlüssel bleiben im Schlüsselbund (Secret Service) dieses Computers und werden nie angezeigt. „Testen“ fragt nur das Konto ab und kostet nichts.")
 
     Repeater {
-        model: gruppe.seite.dienste
+        model: gruppe.pageModel.dienste
         delegate: ColumnLayout {
             id: service
             required property var modelData
@@ -24,9 +24,9 @@ KelvaneGroup {
             spacing: Theme.space
             Layout.fillWidth: true
             // Later: the test it may start changes the list this row belongs to.
-            Component.onCompleted: Qt.callLater(gruppe.seite.serviceShown, modelData.id) // qmllint disable unqualified
+            Component.onCompleted: Qt.callLater(gruppe.pageModel.serviceShown, modelData.id) // qmllint disable unqualified
             Connections {
-                target: gruppe.seite // qmllint disable unqualified
+                target: gruppe.pageModel // qmllint disable unqualified
                 function onKeySaved(id) {
                     if (id !== service.modelData.id) return
                     delete gruppe.drafts[id] // qmllint disable unqualified
@@ -37,7 +37,7 @@ KelvaneGroup {
             RowLayout {
                 spacing: Theme.mediumSpace
                 Layout.fillWidth: true
-                SymbolTile { symbol: service.modelData.symbol; farbe: service.modelData.farbe; groesse: Theme.groupTile }
+                SymbolTile { symbol: service.modelData.symbol; colour: service.modelData.colour; groesse: Theme.groupTile }
                 ColumnLayout {
                     spacing: 1
                     Layout.fillWidth: true
@@ -46,7 +46,7 @@ KelvaneGroup {
                         visible: text !== ""
                         text: service.modelData.hinweis
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                     }
                 }
                 BusyIndicator {
@@ -58,20 +58,20 @@ KelvaneGroup {
                 PhaseBadge {
                     visible: service.modelData.zustandArt === "marke"
                     text: service.modelData.marke
-                    farbton: service.modelData.markeFarbton
+                    tone: service.modelData.markeTone
                     betont: service.modelData.betont
                 }
                 Button {
                     visible: service.modelData.testen
                     enabled: !service.modelData.testLaeuft
                     text: qsTranslate("Kelvane", "Testen")
-                    onClicked: gruppe.seite.serviceTest(service.modelData.id) // qmllint disable unqualified
+                    onClicked: gruppe.pageModel.serviceTest(service.modelData.id) // qmllint disable unqualified
                 }
                 Button {
                     visible: service.modelData.aendernKnopf
                     flat: true
                     text: qsTranslate("Kelvane", "Ändern …")
-                    onClicked: gruppe.seite.keyChange(service.modelData.id, true) // qmllint disable unqualified
+                    onClicked: gruppe.pageModel.keyChange(service.modelData.id, true) // qmllint disable unqualified
                 }
             }
             RowLayout {
@@ -87,13 +87,13 @@ KelvaneGroup {
                     placeholderText: service.modelData.platzhalter
                     Accessible.name: service.modelData.zugang
                     Layout.fillWidth: true
-                    onAccepted: gruppe.seite.keySave(service.modelData.id, text) // qmllint disable unqualified
+                    onAccepted: gruppe.pageModel.keySave(service.modelData.id, text) // qmllint disable unqualified
                 }
                 Button {
                     text: qsTranslate("Kelvane", "Speichern")
                     highlighted: true
-                    enabled: gruppe.seite.keyFits(schluessel.text) // qmllint disable unqualified
-                    onClicked: gruppe.seite.keySave(service.modelData.id, schluessel.text) // qmllint disable unqualified
+                    enabled: gruppe.pageModel.keyFits(schluessel.text) // qmllint disable unqualified
+                    onClicked: gruppe.pageModel.keySave(service.modelData.id, schluessel.text) // qmllint disable unqualified
                 }
                 Button {
                     visible: service.modelData.aendern
@@ -102,7 +102,7 @@ KelvaneGroup {
                     onClicked: {
                         delete gruppe.drafts[service.modelData.id] // qmllint disable unqualified
                         schluessel.text = ""
-                        gruppe.seite.keyChange(service.modelData.id, false) // qmllint disable unqualified
+                        gruppe.pageModel.keyChange(service.modelData.id, false) // qmllint disable unqualified
                     }
                 }
             }
@@ -114,7 +114,7 @@ KelvaneGroup {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: gruppe.seite.open(service.modelData.link) // qmllint disable unqualified
+                    onClicked: gruppe.pageModel.open(service.modelData.link) // qmllint disable unqualified
                 }
             }
             Label {

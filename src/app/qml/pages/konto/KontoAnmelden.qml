@@ -28,7 +28,7 @@ Item {
         }
         Label {
             text: qsTranslate("Kelvane", "Bitte melde dich mit dem Konto deiner Gemeinde an.")
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             Layout.maximumWidth: Theme.signInTextWidth
@@ -68,7 +68,7 @@ Item {
                 Label {
                     visible: !view.signIn.wartet
                     text: qsTranslate("Kelvane", "Der Browser öffnet dein Konto. Bist du dort angemeldet, ist dieser Computer sofort verbunden. Verbinden kann, wer in der Gemeinde Admin ist.")
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -93,7 +93,7 @@ Item {
                 Label {
                     visible: view.signIn.wartet
                     text: qsTranslate("Kelvane", "Melde dich im Browser an, falls nötig. Danach kommst du von selbst hierher zurück.")
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -110,7 +110,7 @@ Item {
                     }
                     Label {
                         text: qsTranslate("Kelvane", "Warte auf den Browser …")
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                     }
                     Item { Layout.fillWidth: true }
                     Button {
@@ -139,7 +139,7 @@ Item {
         Label {
             text: qsTranslate("Kelvane", "Der Zugang bleibt nur im Schlüsselbund (Secret Service) dieses Computers. Fällt das Internet kurz aus, läuft ein Gottesdienst weiter.")
             font.pixelSize: Theme.smallFont
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             Layout.maximumWidth: Theme.signInTextWidth

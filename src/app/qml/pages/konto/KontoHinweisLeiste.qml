@@ -13,7 +13,7 @@ Rectangle {
     readonly property var hinweis: konto.hinweis
     visible: hinweis.zeigen
     implicitHeight: visible ? zeile.implicitHeight + 16 : 0
-    color: Theme.fuellung("orange", palette, 0.2)
+    color: Theme.toneFill("orange", palette, 0.2)
     RowLayout {
         id: zeile
         anchors.fill: parent

@@ -40,7 +40,7 @@ Rectangle {
             visible: !karte.k.online
             text: qsTranslate("Kelvane", "Handys im WLAN hören direkt an diesem Computer. Übersetzung und Stimme laufen hier.")
             font.pixelSize: Theme.smallFont
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -53,7 +53,7 @@ Rectangle {
             Label {
                 text: qsTranslate("Kelvane", "Der Computer schickt nur den Ton, alles Weitere läuft über das Konto.")
                 font.pixelSize: Theme.smallFont
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
                 HoverHandler { id: onlyAudioHover }
@@ -67,12 +67,12 @@ Rectangle {
                 visible: karte.k.zustandZeigen
                 spacing: Theme.smallSpace
                 Layout.fillWidth: true
-                Symbol { name: karte.k.zustandSymbol; farbton: karte.k.zustandFarbton; groesse: Theme.inlineSymbol }
+                Symbol { name: karte.k.zustandSymbol; tone: karte.k.zustandTone; groesse: Theme.inlineSymbol }
                 Label {
                     objectName: "zustandText"
                     text: karte.k.zustandText
                     textFormat: Text.PlainText
-                    color: Theme.farbe(karte.k.zustandFarbton, palette)
+                    color: Theme.colour(karte.k.zustandTone, palette)
                     font.weight: karte.k.zustandFett ? Font.DemiBold : Font.Normal
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -86,7 +86,7 @@ Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: guardColumn.implicitHeight + 20
                 radius: Theme.bannerRadius
-                color: Theme.fuellung("orange", palette, 0.12)
+                color: Theme.toneFill("orange", palette, 0.12)
                 ColumnLayout {
                     id: guardColumn
                     anchors.fill: parent
@@ -122,7 +122,7 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: Theme.mediumSpace
                     spacing: Theme.smallSpace
-                    Notice { symbol: "clock.badge.exclamationmark"; farbton: "primary"; text: karte.k.endeBaldText }
+                    Notice { symbol: "clock.badge.exclamationmark"; tone: "primary"; text: karte.k.endeBaldText }
                     RowLayout {
                         spacing: Theme.space
                         Repeater {
@@ -141,7 +141,7 @@ Rectangle {
             Notice {
                 visible: karte.k.aktiv && karte.k.planZeile !== ""
                 symbol: "calendar"
-                farbton: "secondary"
+                tone: "secondary"
                 klein: true
                 text: karte.k.planZeile
             }
@@ -149,7 +149,7 @@ Rectangle {
                 visible: karte.k.terminZeigen
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
-                Notice { objectName: "termin"; symbol: "calendar"; farbton: "primary"; text: karte.k.terminText }
+                Notice { objectName: "termin"; symbol: "calendar"; tone: "primary"; text: karte.k.terminText }
                 CheckBox {
                     objectName: "autostart"
                     text: qsTranslate("Kelvane", "Geplante Sendung selbst starten")
@@ -167,7 +167,7 @@ Rectangle {
                 visible: !karte.k.aktiv
                 text: qsTranslate("Kelvane", "Stimme je Sprache: Seite Konto (gilt ab dem Start).")
                 font.pixelSize: Theme.smallFont
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
                 HoverHandler { id: voiceHover }
                 ToolTip.visible: voiceHover.hovered
                 ToolTip.text: qsTranslate("Kelvane", "Während der Sendung wechselt ihr über „Wer spricht?“.")
@@ -183,7 +183,7 @@ Rectangle {
                     text: karte.k.sprachenZeile
                     textFormat: Text.PlainText
                     font.pixelSize: Theme.smallFont
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -203,7 +203,7 @@ Rectangle {
             Notice {
                 visible: karte.k.plaetzeZeigen
                 symbol: "speaker.wave.2"
-                farbton: "secondary"
+                tone: "secondary"
                 klein: true
                 text: karte.k.plaetzeText
             }
@@ -211,14 +211,14 @@ Rectangle {
                 visible: karte.k.plaetzeZeigen && karte.k.nurTextZeile !== ""
                 text: karte.k.nurTextZeile
                 font.pixelSize: Theme.smallFont
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
             }
 
             // Gate and tempo.
             RowLayout {
                 visible: karte.k.aktiv
                 spacing: Theme.mediumSpace
-                Label { text: qsTranslate("Kelvane", "Ton an die Übersetzung"); color: Theme.farbe("secondary", palette) }
+                Label { text: qsTranslate("Kelvane", "Ton an die Übersetzung"); color: Theme.colour("secondary", palette) }
                 Segments {
                     objectName: "tor"
                     Layout.maximumWidth: Theme.segmentsMaximumWidth
@@ -238,7 +238,7 @@ Rectangle {
                 HoverHandler { id: tempoHover }
                 ToolTip.visible: tempoHover.hovered
                 ToolTip.text: qsTranslate("Kelvane", "Auto: Tempo der Sprecherkarte, bei Rückstand schneller. Manuell: festes Grundtempo für alle Stimmen.")
-                Label { text: qsTranslate("Kelvane", "Sprechtempo"); color: Theme.farbe("secondary", palette) }
+                Label { text: qsTranslate("Kelvane", "Sprechtempo"); color: Theme.colour("secondary", palette) }
                 Segments {
                     objectName: "tempoModus"
                     eintraege: [{text: qsTranslate("Kelvane", "Auto"), tag: "auto"},
@@ -285,7 +285,7 @@ Rectangle {
                         text: modelData
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
@@ -298,7 +298,7 @@ Rectangle {
             RowLayout {
                 visible: karte.k.linkZeigen
                 spacing: Theme.space
-                Symbol { name: "qrcode"; farbton: "secondary"; groesse: Theme.inlineSymbol }
+                Symbol { name: "qrcode"; tone: "secondary"; groesse: Theme.inlineSymbol }
                 TextEdit {
                     objectName: "zuhoererLink"
                     text: karte.k.linkText
@@ -349,7 +349,7 @@ Rectangle {
                     visible: !karte.k.aktiv && karte.k.startGrund !== ""
                     text: karte.k.startGrund
                     font.pixelSize: Theme.smallFont
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                 }
             }
         }

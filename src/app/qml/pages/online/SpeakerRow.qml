@@ -50,19 +50,19 @@ ScrollView {
                         text: knopf.chip.unter
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", knopf.palette)
+                        color: Theme.colour("secondary", knopf.palette)
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
                     RowLayout {
                         visible: knopf.chip.detail !== ""
                         spacing: Theme.tinySpace
-                        Symbol { name: "text.bubble"; farbton: "secondary"; groesse: Theme.smallSymbol }
+                        Symbol { name: "text.bubble"; tone: "secondary"; groesse: Theme.smallSymbol }
                         Label {
                             text: knopf.chip.detail
                             textFormat: Text.PlainText
                             font.pixelSize: Theme.tinyFont
-                            color: Theme.farbe("secondary", knopf.palette)
+                            color: Theme.colour("secondary", knopf.palette)
                         }
                     }
                 }

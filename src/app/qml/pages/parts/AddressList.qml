@@ -19,7 +19,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: bannerRow.implicitHeight + 20
         radius: Theme.bannerRadius
-        color: Theme.fuellung(liste.banner.farbton, palette, Theme.bannerShare)
+        color: Theme.toneFill(liste.banner.tone, palette, Theme.bannerShare)
         RowLayout {
             id: bannerRow
             anchors.fill: parent
@@ -27,7 +27,7 @@ ColumnLayout {
             spacing: Theme.mediumSpace
             Symbol {
                 name: liste.banner.error ? "exclamationmark.octagon.fill" : "exclamationmark.triangle.fill"
-                farbton: liste.banner.farbton
+                tone: liste.banner.tone
                 Layout.alignment: Qt.AlignTop
             }
             ColumnLayout {
@@ -93,10 +93,10 @@ ColumnLayout {
             delegate: RowLayout {
                 id: adresse
                 spacing: Theme.space
-                // {dot, label, shown, guestURL, adminURL, note, noteFarbton}
+                // {dot, label, shown, guestURL, adminURL, note, noteTone}
                 required property var row
                 Point {
-                    farbton: adresse.row.dot
+                    tone: adresse.row.dot
                     groesse: Theme.addressDot
                     Layout.alignment: Qt.AlignTop
                     Layout.topMargin: Theme.snugSpace
@@ -107,7 +107,7 @@ ColumnLayout {
                         spacing: Theme.space
                         Label {
                             text: adresse.row.label
-                            color: Theme.farbe("secondary", palette)
+                            color: Theme.colour("secondary", palette)
                             elide: Text.ElideRight
                             Layout.preferredWidth: Theme.addressLabelWidth
                         }
@@ -133,7 +133,7 @@ ColumnLayout {
                         visible: adresse.row.note !== ""
                         text: adresse.row.note
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe(adresse.row.noteFarbton, palette)
+                        color: Theme.colour(adresse.row.noteTone, palette)
                         Layout.leftMargin: Theme.addressLabelWidth + 8
                     }
                 }
@@ -158,7 +158,7 @@ ColumnLayout {
                 visible: !liste.checkLine.progress && liste.checkLine.text !== ""
                 text: liste.checkLine.text
                 font.pixelSize: Theme.smallFont
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
             }
         }
     }

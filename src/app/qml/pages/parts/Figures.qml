@@ -12,7 +12,7 @@ GridLayout {
     required property bool serverRunning
     // {readers, listeners, session, scene, level, levelDot, cpu, memory, freeMemory}
     readonly property var f: status.figures
-    // {shown, headline, reach, reachFarbton, reachStrong, rate, error, errorFarbton}
+    // {shown, headline, reach, reachTone, reachStrong, rate, error, errorTone}
     readonly property var c: status.credits
     columns: 2
     columnSpacing: Theme.largeSpace
@@ -23,7 +23,7 @@ GridLayout {
         font.weight: Font.Medium
     }
     component Name: Label {
-        color: Theme.farbe("secondary", palette)
+        color: Theme.colour("secondary", palette)
     }
 
     Name { text: qsTranslate("Kelvane", "Handys lesen") }
@@ -45,7 +45,7 @@ GridLayout {
             visible: grid.status.reloadNote !== ""
             text: grid.status.reloadNote
             font.pixelSize: Theme.smallFont
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
         }
     }
     Name { text: qsTranslate("Kelvane", "Sitzung") }
@@ -55,7 +55,7 @@ GridLayout {
     Name { text: qsTranslate("Kelvane", "Stufe") }
     RowLayout {
         spacing: Theme.smallSpace
-        Point { farbton: grid.f.levelDot; groesse: Theme.dot }
+        Point { tone: grid.f.levelDot; groesse: Theme.dot }
         Label { text: grid.f.level; font.pixelSize: Theme.figureFont }
     }
     Rectangle { Layout.columnSpan: 2; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
@@ -78,18 +78,18 @@ GridLayout {
         Label {
             visible: (grid.c.reach || "") !== ""
             text: grid.c.reach || ""
-            color: Theme.farbe(grid.c.reachFarbton || "secondary", palette)
+            color: Theme.colour(grid.c.reachTone || "secondary", palette)
             font.weight: grid.c.reachStrong ? Font.DemiBold : Font.Normal
         }
         Label {
             visible: (grid.c.rate || "") !== ""
             text: grid.c.rate || ""
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
         }
         Label {
             visible: (grid.c.error || "") !== ""
             text: grid.c.error || ""
-            color: Theme.farbe(grid.c.errorFarbton || "secondary", palette)
+            color: Theme.colour(grid.c.errorTone || "secondary", palette)
             wrapMode: Text.Wrap
             Layout.maximumWidth: Theme.textMaximumWidth
         }

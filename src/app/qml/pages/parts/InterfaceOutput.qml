@@ -30,7 +30,7 @@ ColumnLayout {
                 Label { text: qsTranslate("Kelvane", "Sprachen auf die Übersetzeranlage ausgeben") }
                 Label {
                     text: qsTranslate("Kelvane", "Läuft dauerhaft, auch ohne Handy – jede Sprache zählt als Hörer („+1 Interface“). Die Standardausgabe des Computers bleibt, wie sie ist.")
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     font.pixelSize: Theme.smallFont
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -62,7 +62,7 @@ ColumnLayout {
             Label {
                 text: bereich.a.kanaeleText
                 font.family: "monospace"
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
             }
         }
         ColumnLayout {
@@ -162,7 +162,7 @@ ColumnLayout {
         }
         Label {
             text: qsTranslate("Kelvane", "Jede ausgegebene Sprache läuft als eigene Stimme und verbraucht Stimm-Minuten, solange die Ausgabe an ist und eine Sitzung läuft. Der Originalton verbraucht keine.")
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             font.pixelSize: Theme.smallFont
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -173,13 +173,13 @@ ColumnLayout {
             Notice {
                 objectName: "interfaceStatus"
                 symbol: bereich.st.symbol !== undefined ? bereich.st.symbol : "circle"
-                farbton: bereich.st.farbton !== undefined ? bereich.st.farbton : "secondary"
+                tone: bereich.st.tone !== undefined ? bereich.st.tone : "secondary"
                 text: bereich.st.text !== undefined ? bereich.st.text : ""
             }
             Label {
                 visible: text !== ""
                 text: bereich.st.verzoegerung !== undefined ? bereich.st.verzoegerung : ""
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
                 font.pixelSize: Theme.smallFont
             }
         }

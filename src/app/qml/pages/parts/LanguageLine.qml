@@ -24,7 +24,7 @@ ColumnLayout {
             Accessible.name: qsTranslate("Kelvane", "Sprache")
             onActivated: index => linie.ausgang.requestLanguage(linie.zeile.sprachen[index].tag, linie.row, false)
         }
-        Symbol { name: "arrow.right"; farbton: "secondary"; groesse: Theme.inlineSymbol }
+        Symbol { name: "arrow.right"; tone: "secondary"; groesse: Theme.inlineSymbol }
         ClearChoice {
             objectName: "linieKanal"
             model: linie.zeile.kanaele
@@ -44,7 +44,7 @@ ColumnLayout {
     }
     RowLayout {
         spacing: Theme.mediumSpace
-        Symbol { name: "speaker.wave.2"; farbton: "secondary"; groesse: Theme.inlineSymbol }
+        Symbol { name: "speaker.wave.2"; tone: "secondary"; groesse: Theme.inlineSymbol }
         Slider {
             from: -40
             to: 12
@@ -55,7 +55,7 @@ ColumnLayout {
         Label {
             text: linie.zeile.gainText
             font.family: "monospace"
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             horizontalAlignment: Text.AlignRight
             Layout.preferredWidth: Theme.gainTextWidth
         }
@@ -80,7 +80,7 @@ ColumnLayout {
     Label {
         visible: linie.zeile.original
         text: qsTranslate("Kelvane", "Eingangston nach dem Gain, ohne Übersetzung. Keine Stimm-Minuten.")
-        color: Theme.farbe("secondary", palette)
+        color: Theme.colour("secondary", palette)
         font.pixelSize: Theme.smallFont
     }
     Notice {

@@ -8,8 +8,8 @@ import Kelvane
 ColumnLayout {
     id: zeile
     // A row of StatusPageModel.activeLanguages or idleLanguages: {code, name, readers, listeners,
-    // listenersHelp, textState, textStateFarbton, translation, voiceBlock, costLine, costFarbton, voiceState,
-    // voiceStateFarbton, voiceStateStrong, meter, listeningHere, headphonesEnabled, headphonesLabel,
+    // listenersHelp, textState, textStateTone, translation, voiceBlock, costLine, costTone, voiceState,
+    // voiceStateTone, voiceStateStrong, meter, listeningHere, headphonesEnabled, headphonesLabel,
     // headphonesHelp}.
     required property var row
     required property StatusPageModel status
@@ -24,14 +24,14 @@ ColumnLayout {
             elide: Text.ElideRight
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-        Symbol { name: "text.alignleft"; farbton: "secondary"; groesse: Theme.listSymbol }
+        Symbol { name: "text.alignleft"; tone: "secondary"; groesse: Theme.listSymbol }
         Label {
             text: zeile.row.readers
             HoverHandler { id: readHover }
             ToolTip.visible: readHover.hovered
             ToolTip.text: qsTranslate("Kelvane", "Handys, die lesen")
         }
-        Symbol { name: "headphones"; farbton: "secondary"; groesse: Theme.listSymbol }
+        Symbol { name: "headphones"; tone: "secondary"; groesse: Theme.listSymbol }
         Label {
             text: zeile.row.listeners
             horizontalAlignment: Text.AlignRight
@@ -45,13 +45,13 @@ ColumnLayout {
         visible: zeile.row.textState !== ""
         text: zeile.row.textState
         font.pixelSize: Theme.smallFont
-        color: Theme.farbe(zeile.row.textStateFarbton, palette)
+        color: Theme.colour(zeile.row.textStateTone, palette)
     }
     Label {
         visible: zeile.row.translation !== ""
         text: zeile.row.translation
         font.pixelSize: Theme.smallFont
-        color: Theme.farbe("secondary", palette)
+        color: Theme.colour("secondary", palette)
         elide: Text.ElideRight
         Layout.fillWidth: true
     }
@@ -64,7 +64,7 @@ ColumnLayout {
             Label {
                 text: zeile.row.costLine
                 font.pixelSize: Theme.smallFont
-                color: Theme.farbe(zeile.row.costFarbton, palette)
+                color: Theme.colour(zeile.row.costTone, palette)
                 elide: Text.ElideRight
             }
             Label {
@@ -72,7 +72,7 @@ ColumnLayout {
                 text: zeile.row.voiceState
                 font.pixelSize: zeile.row.voiceStateStrong ? Theme.bodyFont : Theme.smallFont
                 font.weight: zeile.row.voiceStateStrong ? Font.DemiBold : Font.Normal
-                color: Theme.farbe(zeile.row.voiceStateFarbton, palette)
+                color: Theme.colour(zeile.row.voiceStateTone, palette)
             }
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }

@@ -23,22 +23,22 @@ Card {
         }
         Label {
             text: karte.voices.summary
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
         }
     }
     Label {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
         textFormat: Text.StyledText
-        text: "<font color='" + Theme.farbe("secondary", palette) + "'>" + qsTranslate("Kelvane", "Stimmen gerade: ")
+        text: "<font color='" + Theme.colour("secondary", palette) + "'>" + qsTranslate("Kelvane", "Stimmen gerade: ")
               + "</font><b>" + karte.voices.voicesNow + "</b>"
-        color: Theme.farbe(karte.voices.voicesNowFarbton, palette)
+        color: Theme.colour(karte.voices.voicesNowTone, palette)
         Accessible.name: karte.voices.voicesNowLabel
     }
     Label {
         visible: karte.voices.noSessionHint
         text: qsTranslate("Kelvane", "Keine Sitzung · Reinhören, sobald sie läuft")
-        color: Theme.farbe("secondary", palette)
+        color: Theme.colour("secondary", palette)
     }
     // Qt 6.4's qmllint takes the card's ids for unknown names inside a delegate with required
     // properties (6.5 knows them with ComponentBehavior: Bound).
@@ -66,7 +66,7 @@ Card {
         spacing: Theme.tightSpace
         Label {
             text: (karte.idleExpanded ? "▾ " : "▸ ") + karte.voices.idleLabel
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             elide: Text.ElideRight
             Layout.fillWidth: true
             TapHandler { onTapped: karte.idleExpanded = !karte.idleExpanded }
@@ -99,7 +99,7 @@ Card {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
         font.pixelSize: Theme.smallFont
-        color: Theme.farbe("tertiary", palette)
+        color: Theme.colour("tertiary", palette)
         text: qsTranslate("Kelvane", "Stimmen starten, sobald ein Handy Ton einschaltet – oder mit dem Kopfhörer-Knopf (auch ohne Handy, zählt als „+1 Admin“). Aus ohne Handy-Hörer: Stimme stoppt sofort. Laufzeit: Admin › Einstellungen › Alle Einstellungen › Laufzeit; Sprachen und Originaltext dort unter „Sprachen“.")
     }
 }

@@ -18,13 +18,13 @@ Card {
         }
         Label {
             text: karte.sprachen.summary
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
         }
     }
     Label {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        color: Theme.farbe("secondary", palette)
+        color: Theme.colour("secondary", palette)
         text: qsTranslate("Kelvane", "Angebotene Sprachen wählen die Handys; übersetzt wird eine, sobald ein Handy sie liest.")
     }
     NotSaved {

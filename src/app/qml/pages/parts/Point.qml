@@ -3,10 +3,10 @@ import Kelvane
 
 // A status dot.
 Rectangle {
-    property string farbton: "grey"
+    property string tone: "grey"
     property real groesse: Theme.dot
     implicitWidth: groesse
     implicitHeight: groesse
     radius: groesse / 2
-    color: Theme.farbe(farbton, palette)
+    color: Theme.colour(tone, palette)
 }

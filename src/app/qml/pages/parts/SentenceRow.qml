@@ -6,8 +6,8 @@ import Kelvane
 // One recognized sentence: its text, the translation in the control language and the delay.
 RowLayout {
     id: zeile
-    // A row of LivePageModel.rows: {source, translation, translationKind, translationFarbton, delay,
-    // delayKind, delayFarbton, delayTooltip}.
+    // A row of LivePageModel.rows: {source, translation, translationKind, translationTone, delay,
+    // delayKind, delayTone, delayTooltip}.
     required property var row
     spacing: Theme.wideSpace
 
@@ -32,7 +32,7 @@ RowLayout {
         Symbol {
             visible: zeile.row.translationKind === "failed" || zeile.row.translationKind === "untranslated"
             name: "exclamationmark.triangle"
-            farbton: "orange"
+            tone: "orange"
             groesse: Theme.inlineSymbol
         }
         TextEdit {
@@ -40,7 +40,7 @@ RowLayout {
             readOnly: true
             selectByMouse: zeile.row.translationKind === "text" || zeile.row.translationKind === "untranslated"
             wrapMode: TextEdit.Wrap
-            color: Theme.farbe(zeile.row.translationFarbton, palette)
+            color: Theme.colour(zeile.row.translationTone, palette)
             Layout.fillWidth: true
         }
     }
@@ -57,7 +57,7 @@ RowLayout {
             implicitWidth: zahl.implicitWidth + 12
             implicitHeight: zahl.implicitHeight + 4
             radius: height / 2
-            color: Theme.fuellung(zeile.row.delayFarbton, palette, Theme.badgeShare)
+            color: Theme.toneFill(zeile.row.delayTone, palette, Theme.badgeShare)
             Label {
                 id: zahl
                 anchors.centerIn: parent
@@ -72,7 +72,7 @@ RowLayout {
             visible: zeile.row.delayKind === "quote"
             anchors.right: parent.right
             name: "book.closed"
-            farbton: "secondary"
+            tone: "secondary"
             groesse: Theme.inlineSymbol
             HoverHandler { id: quoteHover }
             ToolTip.visible: quoteHover.hovered
@@ -82,7 +82,7 @@ RowLayout {
             visible: zeile.row.delayKind === "none"
             anchors.right: parent.right
             text: zeile.row.delay
-            color: Theme.farbe("tertiary", palette)
+            color: Theme.colour("tertiary", palette)
         }
         // The test translator's text: a mark where a delay badge would call it a translation.
         Label {
@@ -90,7 +90,7 @@ RowLayout {
             visible: zeile.row.delayKind === "untranslated"
             anchors.right: parent.right
             text: zeile.row.delay
-            color: Theme.farbe(zeile.row.delayFarbton, palette)
+            color: Theme.colour(zeile.row.delayTone, palette)
             font.pixelSize: Theme.smallFont
             font.bold: true
             HoverHandler { id: markHover }

@@ -27,13 +27,13 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: no.implicitHeight + 24
         radius: Theme.groupRadius
-        color: Theme.fuellung("red", palette, Theme.alarmShare)
+        color: Theme.toneFill("red", palette, Theme.alarmShare)
         RowLayout {
             id: no
             anchors.fill: parent
             anchors.margins: Theme.wideSpace
             spacing: Theme.mediumSpace
-            Symbol { name: "exclamationmark.octagon.fill"; farbton: "red"; Layout.alignment: Qt.AlignTop }
+            Symbol { name: "exclamationmark.octagon.fill"; tone: "red"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
@@ -60,13 +60,13 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: without.implicitHeight + 24
         radius: Theme.groupRadius
-        color: Theme.fuellung("orange", palette, Theme.bannerShare)
+        color: Theme.toneFill("orange", palette, Theme.bannerShare)
         RowLayout {
             id: without
             anchors.fill: parent
             anchors.margins: Theme.wideSpace
             spacing: Theme.mediumSpace
-            Symbol { name: "exclamationmark.triangle.fill"; farbton: "orange"; Layout.alignment: Qt.AlignTop }
+            Symbol { name: "exclamationmark.triangle.fill"; tone: "orange"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
@@ -87,13 +87,13 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: fehler.implicitHeight + 24
         radius: Theme.groupRadius
-        color: Theme.fuellung("orange", palette, Theme.alarmShare)
+        color: Theme.toneFill("orange", palette, Theme.alarmShare)
         RowLayout {
             id: fehler
             anchors.fill: parent
             anchors.margins: Theme.wideSpace
             spacing: Theme.mediumSpace
-            Symbol { name: "exclamationmark.triangle.fill"; farbton: "orange"; Layout.alignment: Qt.AlignTop }
+            Symbol { name: "exclamationmark.triangle.fill"; tone: "orange"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
@@ -117,20 +117,20 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: alt.implicitHeight + 24
         radius: Theme.groupRadius
-        color: Theme.fuellung("orange", palette, Theme.bannerShare)
+        color: Theme.toneFill("orange", palette, Theme.bannerShare)
         RowLayout {
             id: alt
             anchors.fill: parent
             anchors.margins: Theme.wideSpace
             spacing: Theme.mediumSpace
-            Symbol { name: "exclamationmark.triangle.fill"; farbton: "orange"; Layout.alignment: Qt.AlignTop }
+            Symbol { name: "exclamationmark.triangle.fill"; tone: "orange"; Layout.alignment: Qt.AlignTop }
             ColumnLayout {
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
                 Label { text: hinweise.oldRecognition.title || ""; font.bold: true }
                 Label {
                     text: hinweise.oldRecognition.text || ""
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -144,17 +144,17 @@ ColumnLayout {
         Layout.fillWidth: true
         RowLayout {
             spacing: Theme.smallSpace
-            Label { text: hinweise.expanded ? "▾" : "▸"; color: Theme.farbe("secondary", palette) }
+            Label { text: hinweise.expanded ? "▾" : "▸"; color: Theme.colour("secondary", palette) }
             Symbol {
                 name: hinweise.checklist.complete ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
-                farbton: hinweise.checklist.complete ? "green" : "orange"
+                tone: hinweise.checklist.complete ? "green" : "orange"
                 groesse: Theme.inlineSymbol
             }
             Label { text: hinweise.checklist.text; font.weight: Font.Medium }
             Label {
                 visible: hinweise.checklist.missing !== ""
                 text: hinweise.checklist.missing
-                color: Theme.farbe("orange", palette)
+                color: Theme.colour("orange", palette)
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
@@ -168,21 +168,21 @@ ColumnLayout {
                 model: hinweise.expanded ? hinweise.status.checklistRows : null
                 delegate: RowLayout {
                     id: pruefung
-                    // {name, state, stateLabel, stateFarbton, engines, hint, hintFarbton}
+                    // {name, state, stateLabel, stateTone, engines, hint, hintTone}
                     required property var row
                     spacing: Theme.mediumSpace
                     Accessible.name: row.name + ", " + row.stateLabel
                     Symbol {
                         name: pruefung.row.state === "ok" ? "checkmark.circle.fill"
                               : pruefung.row.state === "missing" ? "exclamationmark.circle.fill" : "minus.circle"
-                        farbton: pruefung.row.stateFarbton
+                        tone: pruefung.row.stateTone
                         groesse: Theme.listSymbol
                     }
                     Label { text: pruefung.row.name; Layout.preferredWidth: Theme.checklistNameWidth; elide: Text.ElideRight }
                     Label {
                         text: pruefung.row.engines
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         Layout.preferredWidth: Theme.checklistEnginesWidth
                         elide: Text.ElideRight
                     }
@@ -191,7 +191,7 @@ ColumnLayout {
                         font.pixelSize: Theme.smallFont
                         elide: Text.ElideRight
                         Layout.maximumWidth: Theme.textMaximumWidth
-                        color: Theme.farbe(pruefung.row.hintFarbton, palette)
+                        color: Theme.colour(pruefung.row.hintTone, palette)
                         HoverHandler { id: hintHover }
                         ToolTip.visible: hintHover.hovered
                         ToolTip.text: pruefung.row.hint
@@ -209,7 +209,7 @@ ColumnLayout {
             Label {
                 text: qsTranslate("Kelvane", "Systemstimmen: espeak-ng-Sprachpakete installieren (Paket espeak-ng-data)")
                 font.pixelSize: Theme.tinyFont
-                color: Theme.farbe("tertiary", palette)
+                color: Theme.colour("tertiary", palette)
                 elide: Text.ElideMiddle
                 Layout.fillWidth: true
             }

@@ -8,7 +8,7 @@ import Kelvane
 ColumnLayout {
     id: section
     required property SampleEnrolment sample
-    required property SprecherkartenPageModel seite
+    required property SprecherkartenPageModel pageModel
     readonly property var k: sample.klon
     visible: k.da
     spacing: Theme.smallSpace
@@ -24,7 +24,7 @@ ColumnLayout {
             Label {
                 text: section.k.zugewiesen || ""
                 textFormat: Text.PlainText
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
             }
         }
         FormRow {
@@ -32,7 +32,7 @@ ColumnLayout {
             titel: qsTranslate("Kelvane", "Einverständnis")
             Label {
                 text: section.k.einverstaendnis || ""
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
             }
         }
         RowLayout {
@@ -66,7 +66,7 @@ ColumnLayout {
                     Label {
                         text: cloneRow.modelData.zeile
                         textFormat: Text.PlainText
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         font.pixelSize: Theme.smallFont
                     }
                 }
@@ -75,7 +75,7 @@ ColumnLayout {
                     text: qsTranslate("Kelvane", "Klon löschen")
                     palette.buttonText: Theme.red
                     enabled: section.k.arbeitet !== true // qmllint disable unqualified
-                    onClicked: section.seite.cloneDeleteAsk(cloneRow.modelData.voiceID) // qmllint disable unqualified
+                    onClicked: section.pageModel.cloneDeleteAsk(cloneRow.modelData.voiceID) // qmllint disable unqualified
                 }
             }
         }

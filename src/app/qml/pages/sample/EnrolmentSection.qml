@@ -57,7 +57,7 @@ ColumnLayout {
                 text: recording !== "" ? recording : (section.e.datei || "") !== "" ? section.e.datei : qsTranslate("Kelvane", "keine Datei · 1–3 min, nur diese Person")
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
-                color: section.e.aufnahmeLaeuft ? Theme.red : Theme.farbe("secondary", palette)
+                color: section.e.aufnahmeLaeuft ? Theme.red : Theme.colour("secondary", palette)
                 Layout.fillWidth: true
             }
         }
@@ -66,7 +66,7 @@ ColumnLayout {
             visible: text !== ""
             text: section.e.aufnahmeGrund || ""
             textFormat: Text.PlainText
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             font.pixelSize: Theme.smallFont
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -81,14 +81,14 @@ ColumnLayout {
             }
             Label {
                 text: qsTranslate("Kelvane", "Sample wird geprüft …")
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
             }
         }
         Notice {
             objectName: "pruefFehler"
             visible: section.e.pruefArt === "fehler"
             symbol: "xmark.octagon"
-            farbton: "red"
+            tone: "red"
             text: section.e.pruefFehler || ""
         }
         ColumnLayout {
@@ -98,7 +98,7 @@ ColumnLayout {
             Notice {
                 objectName: "pruefUrteil"
                 symbol: section.e.urteilOk ? "checkmark.circle.fill" : "xmark.octagon.fill"
-                farbton: section.e.urteilOk ? "green" : "red"
+                tone: section.e.urteilOk ? "green" : "red"
                 text: section.e.urteil || ""
             }
             Repeater {
@@ -118,7 +118,7 @@ ColumnLayout {
                     required property var modelData
                     text: modelData
                     textFormat: Text.PlainText
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -138,7 +138,7 @@ ColumnLayout {
         Label {
             visible: section.e.klonenErlaubt === false
             text: qsTranslate("Kelvane", "Prediger-Stimmen (Stimmklon) werden nur im Konto auf %1 angelegt und dort gewählt.").arg(section.e.kontoDomain || "")
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -153,7 +153,7 @@ ColumnLayout {
         Label {
             visible: section.e.zustimmungZeigen === true
             text: qsTranslate("Kelvane", "Pflicht – ohne Zustimmung kein Klon. Das Datum wird an der Karte gespeichert.")
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             font.pixelSize: Theme.smallFont
             wrapMode: Text.Wrap
             leftPadding: Theme.indentSpace
@@ -178,7 +178,7 @@ ColumnLayout {
             Label {
                 visible: section.e.arbeitet === true
                 text: section.e.klonen ? qsTranslate("Kelvane", "lernt ein und klont …") : qsTranslate("Kelvane", "lernt ein …")
-                color: Theme.farbe("secondary", palette)
+                color: Theme.colour("secondary", palette)
             }
             Item { Layout.fillWidth: true }
         }
@@ -186,7 +186,7 @@ ColumnLayout {
             objectName: "einlernenMeldung"
             visible: (section.e.meldung || "") !== ""
             symbol: section.e.meldungOk ? "checkmark.circle.fill" : "exclamationmark.triangle.fill"
-            farbton: section.e.meldungOk ? "green" : "red"
+            tone: section.e.meldungOk ? "green" : "red"
             text: section.e.meldung || ""
         }
         GroupFooter {

@@ -49,7 +49,7 @@ KelvaneGroup {
                         text: kachel.modelData.untertitel
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }

@@ -73,7 +73,7 @@ Item {
             text: anlegen.anzahl === 1 ? qsTranslate("Kelvane", "1 Karte")
                                        : qsTranslate("Kelvane", "%n Karten", "", anlegen.anzahl)
             font.pixelSize: Theme.smallFont
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             Layout.alignment: Qt.AlignHCenter
         }
     }

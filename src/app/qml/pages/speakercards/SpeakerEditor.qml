@@ -9,7 +9,7 @@ import Kelvane
 Popup {
     id: sheet
     required property SpeakerEditorModel editor
-    required property SprecherkartenPageModel seite
+    required property SprecherkartenPageModel pageModel
 
     modal: true
     focus: true
@@ -33,8 +33,8 @@ Popup {
             SpeakerFace {
                 objectName: "editorVorschau"
                 art: "karte"
-                initiale: sheet.seite.initiale(sheet.editor.name)
-                farbe: sheet.seite.farbe(sheet.editor.farbe)
+                initiale: sheet.pageModel.initiale(sheet.editor.name)
+                colour: sheet.pageModel.colour(sheet.editor.colour)
                 foto: sheet.editor.foto
                 groesse: 84
             }
@@ -50,7 +50,7 @@ Popup {
                         visible: sheet.editor.foto === ""
                         text: qsTranslate("Kelvane", "Ohne Bild: Anfangsbuchstabe")
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                     }
                     Button {
                         visible: sheet.editor.foto !== ""
@@ -67,7 +67,7 @@ Popup {
                         delegate: Item {
                             id: feld
                             required property int index
-                            readonly property bool gewaehlt: sheet.editor.farbe === index // qmllint disable unqualified
+                            readonly property bool gewaehlt: sheet.editor.colour === index // qmllint disable unqualified
                             width: Theme.swatch
                             height: Theme.swatch
                             Accessible.role: Accessible.Button
@@ -87,11 +87,11 @@ Popup {
                                 width: Theme.swatchDot
                                 height: Theme.swatchDot
                                 radius: Theme.swatchDot / 2
-                                color: sheet.seite.farbe(feld.index) // qmllint disable unqualified
+                                color: sheet.pageModel.colour(feld.index) // qmllint disable unqualified
                             }
                             MouseArea {
                                 anchors.fill: parent
-                                onClicked: sheet.editor.farbe = feld.index // qmllint disable unqualified
+                                onClicked: sheet.editor.colour = feld.index // qmllint disable unqualified
                             }
                         }
                     }
@@ -141,7 +141,7 @@ Popup {
         Label {
             text: qsTranslate("Kelvane", "Die Stimme gilt für alle Sprachen mit Stimme. Ohne Stimmklon spricht die Männer- bzw. Frauenstimme der Stimmen-Regie.")
             font.pixelSize: Theme.smallFont
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }
@@ -149,7 +149,7 @@ Popup {
             visible: sheet.editor.fehler !== ""
             spacing: Theme.smallSpace
             Layout.fillWidth: true
-            Symbol { name: "exclamationmark.triangle.fill"; farbton: "red"; groesse: Theme.inlineSymbol }
+            Symbol { name: "exclamationmark.triangle.fill"; tone: "red"; groesse: Theme.inlineSymbol }
             Label {
                 objectName: "editorFehler"
                 text: sheet.editor.fehler

@@ -9,7 +9,7 @@ Item {
     required property string art
     required property string initiale
     // The card's palette colour as "#rrggbb".
-    required property string farbe
+    required property string colour
     // "image://sprecherfoto/…" or "".
     required property string foto
     required property real groesse
@@ -26,7 +26,7 @@ Item {
         anchors.fill: parent
         radius: width / 2
         visible: !face.withPhoto
-        color: face.art === "mann" ? face.mann : face.art === "frau" ? face.frau : face.farbe
+        color: face.art === "mann" ? face.mann : face.art === "frau" ? face.frau : face.colour
         gradient: face.art === "auto" ? automaticFill : null
         Gradient {
             id: automaticFill

@@ -7,7 +7,7 @@ import Kelvane
 // cards taken out of the bar, and the notice of the last switch or its error.
 ColumnLayout {
     id: strip
-    required property SprecherkartenPageModel seite
+    required property SprecherkartenPageModel pageModel
     spacing: Theme.mediumSpace
 
     Item {
@@ -26,21 +26,21 @@ ColumnLayout {
             x: (rahmen.width - width) / 2
             spacing: Theme.mediumSpace
             Repeater {
-                model: strip.seite.tiles
+                model: strip.pageModel.tiles
                 delegate: SpeakerTile {
                     required property var kachel
                     daten: kachel
                     width: rahmen.tileWidth // qmllint disable unqualified
-                    onGewaehlt: function(modus) { strip.seite.toggle(modus) } // qmllint disable unqualified
-                    onEdit: function(modus) { strip.seite.edit(modus) } // qmllint disable unqualified
+                    onGewaehlt: function(modus) { strip.pageModel.toggle(modus) } // qmllint disable unqualified
+                    onEdit: function(modus) { strip.pageModel.edit(modus) } // qmllint disable unqualified
                     onMenu: function(modus) { cardsMenu.open(modus) } // qmllint disable unqualified
                 }
             }
             CreateTile {
                 objectName: "anlegenKachel"
-                anzahl: strip.seite.cardsCount
+                anzahl: strip.pageModel.cardsCount
                 width: rahmen.tileWidth
-                onAngeklickt: strip.seite.anlegen()
+                onAngeklickt: strip.pageModel.anlegen()
             }
         }
     }
@@ -54,20 +54,20 @@ ColumnLayout {
         }
         MenuItem {
             text: qsTranslate("Kelvane", "Bearbeiten …")
-            onTriggered: strip.seite.edit(cardsMenu.modus)
+            onTriggered: strip.pageModel.edit(cardsMenu.modus)
         }
         MenuItem {
             text: qsTranslate("Kelvane", "Aus der Leiste nehmen")
-            onTriggered: strip.seite.visibleSet(cardsMenu.modus, false)
+            onTriggered: strip.pageModel.visibleSet(cardsMenu.modus, false)
         }
     }
     Flow {
-        visible: strip.seite.ausgeblendet.length > 0
+        visible: strip.pageModel.ausgeblendet.length > 0
         spacing: Theme.space
         Layout.fillWidth: true
         Label {
             text: qsTranslate("Kelvane", "Ausgeblendet:")
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             // As high as the buttons beside it, its text in their middle.
             height: showMass.implicitHeight
             verticalAlignment: Text.AlignVCenter
@@ -75,7 +75,7 @@ ColumnLayout {
         }
         Repeater {
             id: zeigen
-            model: strip.seite.ausgeblendet
+            model: strip.pageModel.ausgeblendet
             delegate: Button {
                 required property var modelData
                 text: modelData.name
@@ -84,24 +84,24 @@ ColumnLayout {
                 icon.height: Theme.inlineSymbol
                 ToolTip.visible: hovered
                 ToolTip.text: qsTranslate("Kelvane", "Wieder in der Leiste zeigen")
-                onClicked: strip.seite.visibleSet(modelData.id, true) // qmllint disable unqualified
+                onClicked: strip.pageModel.visibleSet(modelData.id, true) // qmllint disable unqualified
             }
         }
     }
     RowLayout {
-        visible: strip.seite.umschaltError !== "" || strip.seite.umschaltHint !== ""
+        visible: strip.pageModel.umschaltError !== "" || strip.pageModel.umschaltHint !== ""
         spacing: Theme.smallSpace
         Layout.fillWidth: true
         Symbol {
-            name: strip.seite.umschaltError !== "" ? "exclamationmark.triangle.fill" : "arrow.triangle.swap"
-            farbton: strip.seite.umschaltError !== "" ? "red" : "secondary"
+            name: strip.pageModel.umschaltError !== "" ? "exclamationmark.triangle.fill" : "arrow.triangle.swap"
+            tone: strip.pageModel.umschaltError !== "" ? "red" : "secondary"
             groesse: Theme.inlineSymbol
         }
         Label {
             objectName: "umschaltZeile"
-            text: strip.seite.umschaltError !== "" ? strip.seite.umschaltError : strip.seite.umschaltHint
+            text: strip.pageModel.umschaltError !== "" ? strip.pageModel.umschaltError : strip.pageModel.umschaltHint
             textFormat: Text.PlainText
-            color: strip.seite.umschaltError !== "" ? Theme.red : Theme.farbe("secondary", palette)
+            color: strip.pageModel.umschaltError !== "" ? Theme.red : Theme.colour("secondary", palette)
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }

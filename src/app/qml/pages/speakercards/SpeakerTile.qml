@@ -8,7 +8,7 @@ import Kelvane
 Item {
     id: kachel
     // A row of SprecherkartenPageModel.tiles: modus, art, name, stimme, zeile, aktiv, hervorheben,
-    // bearbeitbar, initiale, farbe, foto.
+    // bearbeitbar, initiale, colour, foto.
     required property var daten
     signal gewaehlt(string modus)
     signal edit(string modus)
@@ -52,7 +52,7 @@ Item {
         SpeakerFace {
             art: kachel.daten.art
             initiale: kachel.daten.initiale
-            farbe: kachel.daten.farbe
+            colour: kachel.daten.colour
             foto: kachel.daten.foto
             groesse: 56
             Layout.alignment: Qt.AlignHCenter
@@ -86,7 +86,7 @@ Item {
             rightPadding: Theme.space
             topPadding: Theme.hairSpace
             bottomPadding: Theme.hairSpace
-            color: kachel.daten.hervorheben ? Theme.orange : Theme.farbe("secondary", palette)
+            color: kachel.daten.hervorheben ? Theme.orange : Theme.colour("secondary", palette)
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: column.width
             background: Rectangle {
@@ -99,7 +99,7 @@ Item {
             text: kachel.aktiv ? qsTranslate("Kelvane", "spricht gerade") : kachel.daten.zeile
             textFormat: Text.PlainText
             font.pixelSize: Theme.smallFont
-            color: kachel.aktiv ? kachel.akzent : Theme.farbe("secondary", palette)
+            color: kachel.aktiv ? kachel.akzent : Theme.colour("secondary", palette)
             wrapMode: Text.WordWrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -116,7 +116,7 @@ Item {
         anchors.margins: Theme.tightSpace
         implicitWidth: Theme.tileButton
         implicitHeight: Theme.tileButton
-        icon.source: Theme.symbol("pencil", Theme.farbe("secondary", palette).toString())
+        icon.source: Theme.symbol("pencil", Theme.colour("secondary", palette).toString())
         icon.width: Theme.smallSymbol
         icon.height: Theme.smallSymbol
         ToolTip.visible: hovered

@@ -8,18 +8,18 @@ import Kelvane
 // close it alike and mark the setup done.
 ColumnLayout {
     id: assistant
-    required property VerbindungenPageModel seite
+    required property VerbindungenPageModel pageModel
     // The sheet checks the addresses itself: not over the status page, whose list does.
     property bool adressenPruefen: true
-    readonly property var e: seite.einrichtung
-    readonly property var konto: seite.konto
+    readonly property var e: pageModel.einrichtung
+    readonly property var konto: pageModel.konto
     readonly property bool networkStep: e.schritt === 1
-    onNetworkStepChanged: seite.networkShown(networkStep, adressenPruefen)
+    onNetworkStepChanged: pageModel.networkShown(networkStep, adressenPruefen)
     spacing: 0
 
-    Component.onCompleted: { seite.setupBegun(); seite.shown(true); seite.networkShown(networkStep, adressenPruefen) }
-    Component.onDestruction: { seite.networkShown(false, false); seite.shown(false) }
-    Keys.onEscapePressed: if (assistant.e.spaeterDa) assistant.seite.setupEnd(false)
+    Component.onCompleted: { pageModel.setupBegun(); pageModel.shown(true); pageModel.networkShown(networkStep, adressenPruefen) }
+    Component.onDestruction: { pageModel.networkShown(false, false); pageModel.shown(false) }
+    Keys.onEscapePressed: if (assistant.e.spaeterDa) assistant.pageModel.setupEnd(false)
     Keys.onReturnPressed: primaer.clicked()
 
     RowLayout {
@@ -52,7 +52,7 @@ ColumnLayout {
                         font.pixelSize: Theme.tinyFont
                         elide: Text.ElideRight
                         Layout.fillWidth: true
-                        color: point.modelData.aktuell ? palette.windowText : Theme.farbe("secondary", palette)
+                        color: point.modelData.aktuell ? palette.windowText : Theme.colour("secondary", palette)
                     }
                 }
             }
@@ -62,7 +62,7 @@ ColumnLayout {
             text: qsTranslate("Kelvane", "Später")
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Assistent schließen – später über Hilfe › Einrichtungsassistent …")
-            onClicked: assistant.seite.setupEnd(false)
+            onClicked: assistant.pageModel.setupEnd(false)
         }
     }
     Rectangle { Layout.fillWidth: true; height: Theme.line; color: palette.mid }
@@ -87,7 +87,7 @@ ColumnLayout {
                 Label {
                     visible: text !== ""
                     text: assistant.e.text
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -116,7 +116,7 @@ ColumnLayout {
                     Label {
                         visible: assistant.e.adressen.length === 0
                         text: qsTranslate("Kelvane", "Keine Netzwerkadresse")
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                     }
                     Repeater {
                         model: assistant.e.adressen
@@ -124,7 +124,7 @@ ColumnLayout {
                             id: adresse
                             required property var modelData
                             Layout.fillWidth: true
-                            Label { text: adresse.modelData.name; textFormat: Text.PlainText; color: Theme.farbe("secondary", palette) }
+                            Label { text: adresse.modelData.name; textFormat: Text.PlainText; color: Theme.colour("secondary", palette) }
                             Item { Layout.fillWidth: true }
                             TextEdit {
                                 text: adresse.modelData.ip
@@ -138,7 +138,7 @@ ColumnLayout {
                     Notice {
                         visible: assistant.e.netzText !== ""
                         symbol: assistant.e.netzSymbol
-                        farbton: assistant.e.netzFarbton
+                        tone: assistant.e.netzTone
                         text: assistant.e.netzText
                     }
                 }
@@ -159,34 +159,34 @@ ColumnLayout {
                         visible: !AppModel.serverRunning
                         text: qsTranslate("Kelvane", "Die Prüfung läuft, sobald der Server läuft.")
                         font.pixelSize: Theme.smallFont
-                        color: Theme.farbe("secondary", palette)
+                        color: Theme.colour("secondary", palette)
                     }
                 }
             }
-            PasswordGroup { seite: assistant.seite; withTitle: false; visible: assistant.e.schritt === 2; Layout.fillWidth: true }
-            AppsGroup { seite: assistant.seite; withTitle: false; visible: assistant.e.schritt === 3; Layout.fillWidth: true }
-            ServiceKeysGroup { seite: assistant.seite; withTitle: false; visible: assistant.e.schritt === 4 && !assistant.seite.kanzelfunk; Layout.fillWidth: true }
+            PasswordGroup { pageModel: assistant.pageModel; withTitle: false; visible: assistant.e.schritt === 2; Layout.fillWidth: true }
+            AppsGroup { pageModel: assistant.pageModel; withTitle: false; visible: assistant.e.schritt === 3; Layout.fillWidth: true }
+            ServiceKeysGroup { pageModel: assistant.pageModel; withTitle: false; visible: assistant.e.schritt === 4 && !assistant.pageModel.kanzelfunk; Layout.fillWidth: true }
             // The product edition's own step: the account instead of keys.
             ColumnLayout {
                 objectName: "kontoSchritt"
-                visible: assistant.e.schritt === 4 && assistant.seite.kanzelfunk
+                visible: assistant.e.schritt === 4 && assistant.pageModel.kanzelfunk
                 spacing: Theme.mediumSpace
                 Layout.fillWidth: true
                 RowLayout {
                     spacing: Theme.space
-                    Symbol { name: assistant.konto.symbol; farbton: assistant.konto.farbton; groesse: Theme.standardSymbol }
+                    Symbol { name: assistant.konto.symbol; tone: assistant.konto.tone; groesse: Theme.standardSymbol }
                     Label { text: assistant.konto.zeile; textFormat: Text.PlainText }
                 }
                 Label {
                     text: qsTranslate("Kelvane", "Übersetzung und Stimmen laufen über das Konto deiner Gemeinde. Eigene API-Schlüssel brauchst du nicht.")
-                    color: Theme.farbe("secondary", palette)
+                    color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
                 Button {
                     text: qsTranslate("Kelvane", "Kundenbereich öffnen …")
                     enabled: assistant.konto.angemeldet
-                    onClicked: assistant.seite.kundenbereichOpen()
+                    onClicked: assistant.pageModel.kundenbereichOpen()
                 }
             }
             ColumnLayout {
@@ -207,7 +207,7 @@ ColumnLayout {
                                 Layout.fillWidth: true
                                 Symbol {
                                     name: zeile.modelData.ok ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
-                                    farbton: zeile.modelData.ok ? "green" : "orange"
+                                    tone: zeile.modelData.ok ? "green" : "orange"
                                     groesse: Theme.inlineSymbol
                                 }
                                 Label { text: zeile.modelData.titel }
@@ -215,7 +215,7 @@ ColumnLayout {
                                 Label {
                                     text: zeile.modelData.text
                                     textFormat: Text.PlainText
-                                    color: Theme.farbe("secondary", palette)
+                                    color: Theme.colour("secondary", palette)
                                     horizontalAlignment: Text.AlignRight
                                     wrapMode: Text.Wrap
                                     Layout.maximumWidth: Theme.textMaximumWidth
@@ -231,7 +231,7 @@ ColumnLayout {
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: assistant.seite.open(assistant.e.hilfeLink)
+                            onClicked: assistant.pageModel.open(assistant.e.hilfeLink)
                         }
                     }
                     Item { Layout.fillWidth: true }
@@ -249,7 +249,7 @@ ColumnLayout {
         Button {
             visible: assistant.e.zurueckDa
             text: qsTranslate("Kelvane", "Zurück")
-            onClicked: assistant.seite.stepGo(-1)
+            onClicked: assistant.pageModel.stepGo(-1)
         }
         Item { Layout.fillWidth: true }
         Button {
@@ -258,8 +258,8 @@ ColumnLayout {
             text: assistant.e.primaer
             highlighted: true
             onClicked: {
-                if (assistant.e.schritt === 5) assistant.seite.setupEnd(true)
-                else assistant.seite.stepGo(1)
+                if (assistant.e.schritt === 5) assistant.pageModel.setupEnd(true)
+                else assistant.pageModel.stepGo(1)
             }
         }
     }

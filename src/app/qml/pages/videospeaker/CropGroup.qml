@@ -7,8 +7,8 @@ import Kelvane
 // the four percent values, what is chosen, and the warning for a crop too narrow to judge.
 Card {
     id: gruppe
-    required property VideoSprecherPageModel seite
-    readonly property var a: seite.ausschnitt
+    required property VideoSprecherPageModel pageModel
+    readonly property var a: pageModel.ausschnitt
     objectName: "ausschnittKarte"
 
     Item {
@@ -18,7 +18,7 @@ Card {
         Layout.preferredHeight: breite / gruppe.a.seitenverhaeltnis + 8
         CropArea {
             objectName: "ausschnittEditor"
-            seite: gruppe.seite
+            pageModel: gruppe.pageModel
             akzent: palette.highlight
             enabled: gruppe.a.editorAktiv
             width: rahmen.breite
@@ -27,7 +27,7 @@ Card {
             y: 4
             Accessible.role: Accessible.Graphic
             Accessible.name: qsTranslate("Kelvane", "Ausschnitt")
-            Accessible.description: gruppe.seite.editorValue
+            Accessible.description: gruppe.pageModel.editorValue
         }
     }
 
@@ -39,11 +39,11 @@ Card {
         Layout.maximumWidth: Theme.cropEditorMaximumWidth
         Layout.alignment: Qt.AlignHCenter
         Repeater {
-            model: gruppe.seite.brands
+            model: gruppe.pageModel.brands
             DetectionBrand {
                 required property var modelData
                 text: modelData.text
-                farbton: modelData.farbton
+                tone: modelData.tone
             }
         }
     }
@@ -67,7 +67,7 @@ Card {
                     text: rasterButton.modelData.text
                     width: implicitWidth
                     onClicked: {
-                        gruppe.seite.setRaster(rasterButton.modelData.tag) // qmllint disable unqualified
+                        gruppe.pageModel.setRaster(rasterButton.modelData.tag) // qmllint disable unqualified
                         rasterChoice.currentIndex = Qt.binding(() => gruppe.a.rasterIndex) // qmllint disable unqualified
                     }
                 }
@@ -77,10 +77,10 @@ Card {
 
     FormRow {
         titel: qsTranslate("Kelvane", "Ausschnitt in %")
-        PercentField { seite: gruppe.seite; feld: "x"; label: "x"; wert: gruppe.a.x }
-        PercentField { seite: gruppe.seite; feld: "y"; label: "y"; wert: gruppe.a.y }
-        PercentField { seite: gruppe.seite; feld: "b"; label: qsTranslate("Kelvane", "Breite"); wert: gruppe.a.b }
-        PercentField { seite: gruppe.seite; feld: "h"; label: qsTranslate("Kelvane", "Höhe"); wert: gruppe.a.h }
+        PercentField { pageModel: gruppe.pageModel; feld: "x"; label: "x"; wert: gruppe.a.x }
+        PercentField { pageModel: gruppe.pageModel; feld: "y"; label: "y"; wert: gruppe.a.y }
+        PercentField { pageModel: gruppe.pageModel; feld: "b"; label: qsTranslate("Kelvane", "Breite"); wert: gruppe.a.b }
+        PercentField { pageModel: gruppe.pageModel; feld: "h"; label: qsTranslate("Kelvane", "Höhe"); wert: gruppe.a.h }
         Item { Layout.fillWidth: true }
     }
 
@@ -93,7 +93,7 @@ Card {
             enabled: gruppe.a.zuruecksetzen
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Ganzes Bild analysieren")
-            onClicked: gruppe.seite.zuruecksetzen()
+            onClicked: gruppe.pageModel.zuruecksetzen()
         }
     }
 

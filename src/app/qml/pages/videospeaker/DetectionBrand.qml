@@ -7,7 +7,7 @@ import Kelvane
 Rectangle {
     id: marke
     property string text
-    property string farbton: "grey"
+    property string tone: "grey"
     implicitWidth: zeile.implicitWidth + 16
     implicitHeight: zeile.implicitHeight + 6
     radius: height / 2
@@ -20,7 +20,7 @@ Rectangle {
             width: Theme.headerDot
             height: Theme.headerDot
             radius: width / 2
-            color: Theme.farbe(marke.farbton, palette)
+            color: Theme.colour(marke.tone, palette)
             Accessible.ignored: true
         }
         Label {

@@ -7,7 +7,7 @@ import Kelvane
 // the field is left or Return is pressed (the model brings it into range).
 RowLayout {
     id: fieldRow
-    required property VideoSprecherPageModel seite
+    required property VideoSprecherPageModel pageModel
     required property string feld
     required property string label
     required property string wert
@@ -15,7 +15,7 @@ RowLayout {
 
     Label {
         text: fieldRow.label
-        color: Theme.farbe("secondary", palette)
+        color: Theme.colour("secondary", palette)
     }
     TextField {
         id: eingabe
@@ -26,7 +26,7 @@ RowLayout {
         Layout.preferredWidth: Theme.percentFieldWidth
         Accessible.name: qsTranslate("Kelvane", "%1 in Prozent").arg(fieldRow.label)
         onEditingFinished: {
-            fieldRow.seite.setPercent(fieldRow.feld, text)
+            fieldRow.pageModel.setPercent(fieldRow.feld, text)
             text = Qt.binding(() => fieldRow.wert)
         }
     }

@@ -7,8 +7,8 @@ import Kelvane
 // the last change and the costs; the link to the admin's advanced settings.
 Card {
     id: gruppe
-    required property VideoSprecherPageModel seite
-    readonly property var zu: seite.zustand
+    required property VideoSprecherPageModel pageModel
+    readonly property var zu: pageModel.zustand
     objectName: "zustandKarte"
 
     FormRow {
@@ -17,14 +17,14 @@ Card {
             width: Theme.stateDot
             height: Theme.stateDot
             radius: width / 2
-            color: Theme.farbe(gruppe.zu.farbton, palette)
+            color: Theme.colour(gruppe.zu.tone, palette)
             Accessible.ignored: true
         }
         Label {
             objectName: "zustandText"
             text: gruppe.zu.text
             textFormat: Text.PlainText
-            color: gruppe.zu.farbton === "grey" ? Theme.farbe("secondary", palette) : palette.windowText
+            color: gruppe.zu.tone === "grey" ? Theme.colour("secondary", palette) : palette.windowText
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -36,7 +36,7 @@ Card {
             objectName: "sprecherText"
             text: gruppe.zu.sprecher
             textFormat: Text.PlainText
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -48,7 +48,7 @@ Card {
             objectName: "wechselText"
             text: gruppe.zu.wechsel
             textFormat: Text.PlainText
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -61,7 +61,7 @@ Card {
             text: gruppe.zu.kosten
             textFormat: Text.PlainText
             font.family: "monospace"
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
         }
         Notice {
             visible: gruppe.zu.grenze
@@ -80,7 +80,7 @@ Card {
         Layout.fillWidth: true
         Label {
             text: qsTranslate("Kelvane", "Modus, Bildabstand, Kostengrenze und Auslöser: über die Web-API (/api/v1/video-sprecher). Zustand und Wechsel zeigt der Admin im Reiter „Bild“.")
-            color: Theme.farbe("secondary", palette)
+            color: Theme.colour("secondary", palette)
             font.pixelSize: Theme.smallFont
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -92,7 +92,7 @@ Card {
             enabled: gruppe.zu.adminAktiv
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Öffnet den Admin im Browser – Zustand und Vorschau im Reiter „Bild“")
-            onClicked: gruppe.seite.adminOpen()
+            onClicked: gruppe.pageModel.adminOpen()
             Layout.alignment: Qt.AlignTop
         }
     }
