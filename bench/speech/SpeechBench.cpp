@@ -603,6 +603,16 @@ void writeText(const std::string& name, const std::string& text)
     std::ofstream(fs::path(dump) / (file + ".txt")) << text << '\n';
 }
 
+// KELVANE_BENCH_SPEECH_BEFORE: the seconds of the last final a final's decode hears first (0:
+// none), so the rows of both ways run on one build.
+WhisperDecoder::Options decoderOptions(std::string language, int threads)
+{
+    WhisperDecoder::Options options{std::move(language), {}, threads};
+    if (const char* given = std::getenv("KELVANE_BENCH_SPEECH_BEFORE"); given && *given)
+        options.hearBefore = std::atof(given);
+    return options;
+}
+
 // Where a Whisper row's time went: partials stopped and skipped, the mean decode of a final (its
 // candidate's or its own) and the mean wait of the feed for a partial it stopped.
 void whisperCounters(benchmark::State& state, const WhisperDecoder::Counts& counts)
@@ -626,6 +636,8 @@ void whisperCounters(benchmark::State& state, const WhisperDecoder::Counts& coun
     state.counters["held_let_go_on_probe"] = double(counts.releasedOnProbe);
     state.counters["agreed"] = double(counts.agreedSentences);
     state.counters["gap_partials"] = double(counts.gapPartials);
+    state.counters["heard_before"] = double(counts.heardBefore);
+    state.counters["decoded_alone"] = double(counts.decodedAlone);
     state.counters["stop_wait_mean_s"] =
         counts.stoppedPartials > 0 ? counts.stopWaitSeconds / double(counts.stoppedPartials) : 0;
 }
@@ -647,7 +659,7 @@ void germanWhisper(benchmark::State& state, const std::string& name, const std::
     auto whisper = WhisperModel::shared(*file);
     Figures figures;
     for (auto _ : state) {
-        WhisperDecoder decoder(whisper->makeEngine(), {"de", {}, threads});
+        WhisperDecoder decoder(whisper->makeEngine(), decoderOptions("de", threads));
         figures = stream(decoder, *audio, SpeechLanguage::german, [&] { return decoder.counts().decodeSeconds; });
         whisperCounters(state, decoder.counts());
         state.SetIterationTime(figures.compute);
@@ -668,7 +680,7 @@ void englishWhisper(benchmark::State& state, const std::string& name, const std:
     auto whisper = WhisperModel::shared(*file);
     Figures figures;
     for (auto _ : state) {
-        WhisperDecoder decoder(whisper->makeEngine(), {"en", {}, threads});
+        WhisperDecoder decoder(whisper->makeEngine(), decoderOptions("en", threads));
         figures =
             stream(decoder, clips->audio, SpeechLanguage::english, [&] { return decoder.counts().decodeSeconds; }, gap);
         whisperCounters(state, decoder.counts());
@@ -916,7 +928,7 @@ void sermonLive(benchmark::State& state, const std::string& name, const std::str
     auto whisper = WhisperModel::shared(*file);
     Figures figures;
     for (auto _ : state) {
-        WhisperDecoder decoder(whisper->makeEngine(), {set.code, {}, threads});
+        WhisperDecoder decoder(whisper->makeEngine(), decoderOptions(set.code, threads));
         figures =
             stream(decoder, spokenAudio->audio, set.language, [&] { return decoder.counts().decodeSeconds; }, gap);
         whisperCounters(state, decoder.counts());

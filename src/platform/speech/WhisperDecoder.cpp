@@ -224,6 +224,12 @@ struct WhisperDecoder::Decode {
     std::int64_t at = 0;
     // A probe that heard the held sentence's end.
     bool seam = false;
+    // A final's decode that heard the last final's audio first (`before` its text), and the
+    // samples of it in front of the segment; `alone`: decoded again without them.
+    bool heardBefore = false;
+    std::string before;
+    std::size_t beforeSamples = 0;
+    bool alone = false;
 };
 
 WhisperDecoder::WhisperDecoder(WhisperEnginePtr engine, Options options, Log log, Now now,
@@ -257,6 +263,9 @@ void WhisperDecoder::startStream()
     voicedRun_ = silentRun_ = 0;
     speaking_ = false;
     preRoll_.clear();
+    // Its samples count from the last start.
+    before_.clear();
+    beforeText_.clear();
     startUtterance();
 }
 
@@ -419,12 +428,19 @@ void WhisperDecoder::launch(DecodeKind kind, std::size_t samples)
     // in it would make Whisper go on with.
     const bool seam = kind == DecodeKind::probe && held_ && !held_->seam.empty();
     if (seam) decode->audio = held_->seam;
-    decode->audio.insert(decode->audio.end(), segment_.begin(),
-                         segment_.begin() + std::ptrdiff_t(std::min(samples, segment_.size())));
+    samples = std::min(samples, segment_.size());
+    if (kind == DecodeKind::candidate || kind == DecodeKind::final) {
+        const auto before = beforeAudio(samples);
+        decode->beforeSamples = before.size();
+        decode->heardBefore = !before.empty();
+        decode->before = beforeText_;
+        decode->audio = before;
+    }
+    decode->audio.insert(decode->audio.end(), segment_.begin(), segment_.begin() + std::ptrdiff_t(samples));
     decode->request = WhisperEngine::Request{decode->audio.data(), decode->audio.size(), options_.language,
                                              promptWith(!seam), options_.threads};
     decode->request.stop = [stop = &decode->stop] { return stop->load(std::memory_order_relaxed); };
-    decode->end = segmentStart_ + std::int64_t(decode->audio.size());
+    decode->end = segmentStart_ + std::int64_t(decode->audio.size() - decode->beforeSamples);
     decode->at = fed_;
     decode->retry = kind == DecodeKind::candidate || kind == DecodeKind::final;
     // Whether the speech goes on with the held sentence shows in the first words.
@@ -435,6 +451,22 @@ void WhisperDecoder::launch(DecodeKind kind, std::size_t samples)
         double started = now();
         try {
             decode->result = engine->transcribe(decode->request);
+            // The sentence before comes off the text again; where its words are not found at
+            // the text's start, or nothing else is, the segment is decoded alone, as it was
+            // before it heard anything first. The second try, if any, hears it alone too.
+            if (decode->heardBefore) {
+                decode->request.samples = decode->audio.data() + decode->beforeSamples;
+                decode->request.count = decode->audio.size() - decode->beforeSamples;
+            }
+            if (decode->heardBefore && !decode->result.stopped) {
+                auto rest = withoutHeardBefore(decode->result.text, decode->before);
+                if (rest && !rest->empty()) {
+                    decode->result.text = std::move(*rest);
+                } else {
+                    decode->alone = true;
+                    decode->result = engine->transcribe(decode->request);
+                }
+            }
             // The second try runs here, on the runner: a final that needs it costs a second
             // decode, and the feed goes on hearing the audio meanwhile.
             if (decode->retry && !decode->result.stopped && needsAnotherTry(decode->result)) {
@@ -483,6 +515,10 @@ std::optional<WhisperEngine::Result> WhisperDecoder::collect(bool block)
     auto decode = std::move(decoding_);
     decoding_.reset();
     account(*decode);
+    if (decode->heardBefore && !decode->result.stopped) {
+        ++counts_.heardBefore;
+        if (decode->alone) ++counts_.decodedAlone;
+    }
     if (decode->troubled && !decode->result.stopped) {
         ++counts_.retriedDecodes;
         if (decode->retryKept) ++counts_.retriesKept;
@@ -774,6 +810,20 @@ SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until, bool open, st
         const bool unmarked = writtenWithoutMarks(out.text);
         if (troubled || looped || unmarked) carry_.clear();
         fresh = !(troubled || looped || unmarked);
+        // The next final hears this one's end first; after a loop or a second try, its audio
+        // would bring back what its text would.
+        before_.clear();
+        beforeText_.clear();
+        if (!troubled && !looped && !whole.empty() && options_.hearBefore > 0) {
+            const auto end = std::clamp<std::int64_t>(until - segmentStart_, 0, std::int64_t(segment_.size()));
+            const auto from = std::max<std::int64_t>(std::max<std::int64_t>(0, voiceStart_ - segmentStart_),
+                                                     end - std::int64_t(options_.hearBefore * whisperRate));
+            if (from < end) {
+                before_.assign(segment_.begin() + std::ptrdiff_t(from), segment_.begin() + std::ptrdiff_t(end));
+                beforeText_ = whole;
+                beforeEnd_ = segmentStart_ + end;
+            }
+        }
     }
     // The held sentence first: one sentence with this text when it goes on with it. (A
     // segment without voice leaves it held: a pause lets it go, or the audio's end.)
@@ -1061,6 +1111,74 @@ std::string WhisperDecoder::after(std::string_view text, std::string_view gone)
     for (std::size_t j = 1; j <= m; ++j)
         if (rank(j) < rank(best)) best = j;
     return joined(words, best, m);
+}
+
+std::vector<float> WhisperDecoder::beforeAudio(std::size_t samples) const
+{
+    if (before_.empty() || options_.hearBefore <= 0) return {};
+    const auto gap = std::max<std::int64_t>(0, segmentStart_ - beforeEnd_);
+    if (gap > std::int64_t(beforeGap * whisperRate)) return {};
+    const auto quiet = std::size_t(std::min<std::int64_t>(gap, std::int64_t(beforeQuiet * whisperRate)));
+    const auto floor = std::size_t(encoderFloor * whisperRate);
+    if (samples + quiet >= floor) return {};
+    const auto take = std::min(before_.size(), floor - samples - quiet);
+    // Less than a second of it holds too few words to find again.
+    if (take < std::size_t(whisperRate)) return {};
+    std::vector<float> out(before_.end() - std::ptrdiff_t(take), before_.end());
+    out.resize(out.size() + quiet, 0.0f);
+    return out;
+}
+
+std::optional<std::string> WhisperDecoder::withoutHeardBefore(std::string_view text, std::string_view before)
+{
+    const auto words = wordsOf(text);
+    // The words with letters or digits, by their place in `words`; a dash alone aligns with nothing.
+    std::vector<std::string> keys;
+    std::vector<std::size_t> place;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (auto key = repetitionKey(words[i]); !key.empty()) {
+            keys.push_back(std::move(key));
+            place.push_back(i);
+        }
+    std::vector<std::string> beforeKeys;
+    for (auto w : wordsOf(before))
+        if (auto key = repetitionKey(w); !key.empty()) beforeKeys.push_back(std::move(key));
+    if (beforeKeys.empty() || keys.empty()) return std::nullopt;
+    // A front of the text against an end of `before`: any end of it (only its last seconds were
+    // heard), the whole front (Whisper writes what it hears from its first word on). A word
+    // alike scores 2, any other step -1; the front that scores best went before.
+    const std::size_t n = beforeKeys.size(), m = keys.size();
+    struct Cell {
+        int score = 0;
+        int alike = 0;
+    };
+    std::vector<std::vector<Cell>> cell(n + 1, std::vector<Cell>(m + 1));
+    for (std::size_t j = 1; j <= m; ++j) cell[0][j] = {-int(j), 0};
+    for (std::size_t i = 1; i <= n; ++i)
+        for (std::size_t j = 1; j <= m; ++j) {
+            const bool same = beforeKeys[i - 1] == keys[j - 1];
+            Cell best{cell[i - 1][j - 1].score + (same ? 2 : -1), cell[i - 1][j - 1].alike + (same ? 1 : 0)};
+            for (const auto& step : {cell[i - 1][j], cell[i][j - 1]})
+                if (step.score - 1 > best.score) best = {step.score - 1, step.alike};
+            cell[i][j] = best;
+        }
+    // Of fronts as good, the shorter: what may be the segment's own stays.
+    std::size_t front = 0;
+    for (std::size_t j = 1; j <= m; ++j)
+        if (cell[n][j].score > cell[n][front].score) front = j;
+    // No front like it: Whisper, given the sentence before as its prompt, mostly writes nothing
+    // of its audio again, and all of the text is the segment's.
+    if (front == 0) return std::string(text::trim(text));
+    const int alike = cell[n][front].alike;
+    // One short word alike ("ein") is chance, but where the sentence before was one word.
+    if (std::size_t(alike) < std::min<std::size_t>(2, n) || 2 * std::size_t(alike) < front) return std::nullopt;
+    // Where the sentence before was written again, its front ends as it did: in its last word or
+    // at a sentence's end. A preacher's phrase said again ("some of us have run out of money"
+    // after "… we have run out of something.") aligns as well, and ends elsewhere.
+    if (keys[front - 1] != beforeKeys.back() && !closesSentence(words[place[front - 1]])) return std::nullopt;
+    // What stands between the front's last word and the next one with letters (a dash) goes too.
+    const std::size_t from = front == m ? words.size() : place[front];
+    return joined(words, from, words.size());
 }
 
 std::string WhisperDecoder::agreeOn(std::string text, std::int64_t end)

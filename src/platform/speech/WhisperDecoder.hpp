@@ -78,6 +78,17 @@
 //  - Health is decode time over audio time, over about the last 10 s of audio. Above
 //    partialShare the partial decodes are skipped; above 1.0 it says so once in the log and
 //    segments end at 8 s until it is back below 0.8.
+//  - A final's decode hears the sentence before first: up to beforeSeconds of the last final's
+//    audio, a short quiet, then the segment, the text before still its prompt. Heard alone, a
+//    sentence of a synthetic English voice came out with twice the wrong words of whisper.cpp's
+//    one pass over 30 s windows; the sentence before in front took a third of them off. Its
+//    words, where Whisper writes them again, are taken off the text where they align with the
+//    last final's (withoutHeardBefore); where they align poorly, the segment is decoded again
+//    alone, as before. Only
+//    the finals (and their candidates): a partial's text is soon replaced, and a probe hears its
+//    seam. Not within beforeGap of quiet after a final, nor after a final that leaves no text
+//    to prime with (a loop, a second try, an echo: its audio would feed the loop as its text
+//    would), nor beyond the encoder's 15 s floor.
 //  - Echoes are cut from every text (withoutEchoes): the last final said again, a sentence
 //    said twice in a row.
 //  - A decoded text is dropped when Whisper rates it likely silence (no-speech probability
@@ -112,6 +123,8 @@ public:
         // Words and names to favour: the session's contextual strings.
         std::vector<std::string> hints;
         int threads = 1;
+        // Seconds of the last final's audio a final's decode hears first; 0: none.
+        double hearBefore = WhisperDecoder::beforeSeconds;
     };
     // Monotonic seconds; tests pass a clock their fake engine advances.
     using Now = std::function<double()>;
@@ -159,6 +172,14 @@ public:
     // Above this share of the audio's time the gap partials are left out as well: a decoder
     // near real time needs its cores for the finals, which say the same a little later.
     static constexpr double gapPartialShare = 0.6;
+    // The sentence before a final's decode hears: its last beforeSeconds, beforeQuiet of quiet
+    // after it at most (what the speaker paused, up to that), and only when the segment began
+    // within beforeGap of its end. The encoder's floor (15 s) bounds the whole: within it the
+    // encoder costs the same, and only the decoder's steps over the words before are added.
+    static constexpr double beforeSeconds = 3;
+    static constexpr double beforeQuiet = 0.3;
+    static constexpr double beforeGap = 3;
+    static constexpr double encoderFloor = 15;
 
     // Without a runner the decodes get a thread of their own.
     WhisperDecoder(WhisperEnginePtr engine, Options options, Log log = {}, Now now = {},
@@ -225,6 +246,10 @@ public:
         // decoded after a short quiet for it.
         std::int64_t agreedSentences = 0;
         std::int64_t gapPartials = 0;
+        // Decodes for finals that heard the sentence before, and of those the ones decoded
+        // again alone, the words before not found at their start.
+        std::int64_t heardBefore = 0;
+        std::int64_t decodedAlone = 0;
         // Seconds all decodes took, partials and finals.
         double decodeSeconds = 0;
         // Seconds the decodes whose results became finals took, and the feed waited for
@@ -271,6 +296,13 @@ public:
     // What `text` says after `gone`, the words of a text taken off its front: the words after
     // those an alignment by letters and digits pairs with the last of `gone`'s.
     static std::string after(std::string_view text, std::string_view gone);
+    // What `text`, decoded with the audio of `before`'s last words in front, says after them: the
+    // words after the front of `text` that aligns best (word by word, case and punctuation aside)
+    // with an end of `before`; all of it where no front aligns better than none (given `before`
+    // as its prompt, Whisper mostly leaves out what it heard of it). Nothing when the alignment
+    // is poor: fewer words of that front match than half of it, or fewer than two (one where
+    // `before` is one word), or it ends neither in `before`'s last word nor at a sentence's end.
+    static std::optional<std::string> withoutHeardBefore(std::string_view text, std::string_view before);
 
 private:
     // acceptable(), and the known phrases dropped last, each logged once.
@@ -314,6 +346,9 @@ private:
     // Where a segment cut in running speech ends: its quietest 30 ms in the last cutWindow,
     // after the audio of the sentences agreed on.
     std::int64_t quietestCut() const;
+    // What a final's decode of the segment's first `samples` hears first: the end of the last
+    // final's audio and the quiet after it, or nothing.
+    std::vector<float> beforeAudio(std::size_t samples) const;
     // A partial's text, without what went of its segment before: what two partials agree on
     // goes now.
     std::string agreeOn(std::string text, std::int64_t end);
@@ -386,6 +421,11 @@ private:
     std::int64_t gapPartialAt_ = 0;
     std::optional<Utterance> released_;
 
+    // The last final's audio (its end, at most beforeSeconds, without the quiet after it), its
+    // text, and where its audio ended in samples since startStream(). Empty: none to hear.
+    std::vector<float> before_;
+    std::string beforeText_;
+    std::int64_t beforeEnd_ = 0;
     // The last finals since the last trouble, oldest first: the prompt's text before.
     std::vector<std::string> carry_;
     std::string lastDroppedPhrase_;

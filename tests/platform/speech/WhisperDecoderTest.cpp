@@ -689,6 +689,9 @@ TEST(WhisperDecoder, AFinalThatOnlyEchoesTheLastOneEmitsNothingAndIsCounted)
     run.whisper.script = {{"Der Herr sei mit euch.", 0, "de"},
                           {"Der Herr sei mit euch.", 0, "de"},
                           {"Der Herr sei mit euch.", 0, "de"},
+                          {"Der Herr sei mit euch.", 0, "de"},
+                          // Heard after the sentence before, the words are all that one's: the
+                          // segment is decoded alone, and says them again.
                           {"Der Herr sei mit euch.", 0, "de"}};
     double t = run.feed(0, 1.5, loud);
     t = run.feed(t, 1.0, 0);
@@ -1546,6 +1549,120 @@ TEST(WhisperDecoder, WhatTwoDecodesAgreeOnAndWhatIsLeftAfterIt)
         {"Dann ging er.", "", "Dann ging er."},
     };
     for (const auto& c : after) EXPECT_EQ(WhisperDecoder::after(c.text, c.gone), c.rest) << c.text;
+}
+
+TEST(WhisperDecoder, WhatIsLeftOfATextDecodedAfterTheSentenceBefore)
+{
+    struct Case {
+        const char* text;
+        const char* before;
+        std::optional<std::string> rest;
+    };
+    const std::string before = "Liebe Gemeinde, eine Hochzeit ist ein Fest.";
+    const std::vector<Case> cases{
+        // As the sentence before was written, or only its last seconds.
+        {"Liebe Gemeinde, eine Hochzeit ist ein Fest. Heute lesen wir.", before.c_str(), "Heute lesen wir."},
+        {"Hochzeit ist ein Fest. Heute lesen wir.", before.c_str(), "Heute lesen wir."},
+        {"eine HOCHZEIT ist ein Fest, heute lesen wir.", before.c_str(), "heute lesen wir."},
+        // Its words heard otherwise, a word at the front cut in two.
+        {"Liebe Gemeinden, eine Hochzeit is ein Fest. Heute lesen wir.", before.c_str(), "Heute lesen wir."},
+        {"Verschiedene Hochzeit ist ein Fest. Heute lesen wir.", before.c_str(), "Heute lesen wir."},
+        {"zeit ist ein Fest. Heute lesen wir.", before.c_str(), "Heute lesen wir."},
+        {"ist ein Fest. - Heute lesen wir.", before.c_str(), "Heute lesen wir."},
+        // Not written again (as the prompt, Whisper has them): all of it stays.
+        {"Heute lesen wir aus dem Johannesevangelium.", before.c_str(), "Heute lesen wir aus dem Johannesevangelium."},
+        {" Heute lesen wir.", before.c_str(), "Heute lesen wir."},
+        // Too little of them to cut on.
+        {"Ein Test war eine Hochzeit nicht.", before.c_str(), std::nullopt},
+        {"Fest und Feier.", before.c_str(), std::nullopt},
+        // A phrase said again, not the sentence before written again.
+        {"Some of us have run out of money, some of us have run out of hope.",
+         "In the weeks before Christmas many of us feel that we have run out of something.", std::nullopt},
+        {"Heute lesen wir.", "", std::nullopt},
+        // All of it the sentence before.
+        {"Eine Hochzeit ist ein Fest.", before.c_str(), ""},
+        // The speaker says the same again: it stays.
+        {"Amen. Amen.", "Amen.", "Amen."},
+        {"lasst uns beten. Lasst uns beten für die Kranken.", "Lasst uns beten.", "Lasst uns beten für die Kranken."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WhisperDecoder::withoutHeardBefore(c.text, c.before), c.rest) << c.text << " / " << c.before;
+}
+
+// The sentence before sounds first in a final's decode, with the text before as its prompt, and
+// its words come off the text again; where they are not found, the segment is decoded alone.
+TEST(WhisperDecoder, AFinalHearsTheSentenceBeforeFirst)
+{
+    struct Case {
+        double hearBefore;
+        // What the decode that heard the sentence before writes.
+        std::string heard;
+        std::string second;
+        std::int64_t heardBefore;
+        std::int64_t alone;
+    };
+    const std::vector<Case> cases{
+        {WhisperDecoder::beforeSeconds, "der Herr sei mit euch. Und mit deinem Geist.", "Und mit deinem Geist.", 1, 0},
+        {WhisperDecoder::beforeSeconds, "Und mit deinem Geiste.", "Und mit deinem Geiste.", 1, 0},
+        {WhisperDecoder::beforeSeconds, "Euch ist heute der Heiland geboren.", "Und mit deinem Geist.", 1, 1},
+        {WhisperDecoder::beforeSeconds, "Der Herr sei mit euch.", "Und mit deinem Geist.", 1, 1},
+        {0, "der Herr sei mit euch. Und mit deinem Geist.", "Und mit deinem Geist.", 0, 0},
+    };
+    for (const auto& c : cases) {
+        DecoderRun run({"de", {}, 2, c.hearBefore});
+        // The first segment is 1.5 s of voice, the second 1 s: a decode of more than 2.5 s heard
+        // the sentence before.
+        run.whisper.answer = [&](const WhisperEngine::Request& r) {
+            if (r.prompt.empty()) return WhisperEngine::Result{"Der Herr sei mit euch.", 0.01f, "de"};
+            if (r.count > 16000 * 5 / 2) return WhisperEngine::Result{c.heard, 0.01f, "de"};
+            return WhisperEngine::Result{"Und mit deinem Geist.", 0.01f, "de"};
+        };
+        double t = run.feed(0, 1.5, loud);
+        t = run.feed(t, 1.0, 0);
+        ASSERT_EQ(test::finalsOf(run.events).size(), 1u);
+        const auto first = run.whisper.calls.size();
+        t = run.feed(t, 1.0, loud);
+        run.feed(t, 1.0, 0);
+        auto finals = test::finalsOf(run.events);
+        ASSERT_EQ(finals.size(), 2u) << c.heard;
+        EXPECT_EQ(finals[1].text, c.second) << c.heard;
+        EXPECT_EQ(run.decoder.counts().heardBefore, c.heardBefore) << c.heard;
+        EXPECT_EQ(run.decoder.counts().decodedAlone, c.alone) << c.heard;
+        // What it heard first: the first segment's voice and tail (1.6 s) and 0.3 s of quiet.
+        std::size_t longest = 0;
+        for (auto i = first; i < run.whisper.calls.size(); ++i) {
+            const auto& call = run.whisper.calls[i];
+            EXPECT_EQ(call.prompt, "Der Herr sei mit euch.");
+            if (call.stopped) continue;
+            longest = std::max(longest, call.samples);
+        }
+        // The second segment's final alone is its voice and lead-in and tail, 1.37 s.
+        EXPECT_NEAR(double(longest) / 16000, c.heardBefore ? 1.6 + 0.3 + 1.37 : 1.37, 0.05) << c.heard;
+        EXPECT_NEAR(double(run.whisper.calls.back().samples) / 16000,
+                    c.heardBefore && !c.alone ? 1.6 + 0.3 + 1.37 : 1.37, 0.05)
+            << c.heard;
+    }
+}
+
+// After a final that looped, its audio is no more heard first than its text is the prompt.
+TEST(WhisperDecoder, AFinalThatLoopedIsNotHeardBeforeTheNext)
+{
+    DecoderRun run;
+    const std::string loop = "und die Jünger, und die Jünger, und die Jünger, und die Jünger, und die Jünger, "
+                             "und die Jünger, und die Jünger, und die Jünger.";
+    run.whisper.answer = [&](const WhisperEngine::Request& r) {
+        if (run.decoder.counts().retriedDecodes == 0 && test::finalsOf(run.events).empty())
+            return WhisperEngine::Result{loop, 0.01f, "de"};
+        return WhisperEngine::Result{r.prompt.empty() && r.temperature > 0 ? loop : "Und mit deinem Geist.", 0.01f,
+                                     "de"};
+    };
+    double t = run.feed(0, 1.5, loud);
+    t = run.feed(t, 1.0, 0);
+    ASSERT_EQ(test::finalsOf(run.events).size(), 1u);
+    t = run.feed(t, 1.0, loud);
+    run.feed(t, 1.0, 0);
+    EXPECT_EQ(run.decoder.counts().heardBefore, 0);
+    for (const auto& call : run.whisper.calls) EXPECT_LT(double(call.samples) / 16000, 2.5);
 }
 
 // A decoder slower than the audio: a decode still running when its segment ends is waited for
