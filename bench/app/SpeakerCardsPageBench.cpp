@@ -148,7 +148,7 @@ void BM_CardsSeite50WithPhotosLaden(benchmark::State& state)
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (!drawn) state.SkipWithError("die Seite zeigte nicht alle Fotos");
         state.SetIterationTime(ms / 1000.0);
-        state.counters["karten"] = static_cast<double>(pageModel->karten().size());
+        state.counters["karten"] = static_cast<double>(pageModel->cards().size());
         view.reset();
         model.reset();
     }

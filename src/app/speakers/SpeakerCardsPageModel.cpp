@@ -29,7 +29,7 @@ QString tileKindName(SpeakerTile::Art art)
     case SpeakerTile::Art::automatic: return QStringLiteral("auto");
     case SpeakerTile::Art::mann: return QStringLiteral("mann");
     case SpeakerTile::Art::frau: return QStringLiteral("frau");
-    case SpeakerTile::Art::karte: break;
+    case SpeakerTile::Art::card: break;
     }
     return QStringLiteral("karte");
 }
@@ -194,28 +194,28 @@ void SprecherkartenPageModel::cardsApply(const std::optional<std::string>& daten
     if (antwort->mode) mode_ = *antwort->mode;
     currentID_ = std::move(antwort->currentID);
     currentName_ = std::move(antwort->currentName);
-    for (const auto& karte : cards_)
-        if (karte.photo && !photos_.contains(*karte.photo)) photoLaden(karte);
+    for (const auto& card : cards_)
+        if (card.photo && !photos_.contains(*card.photo)) photoLaden(card);
     newShow();
-    if (newCards) Q_EMIT kartenChanged();
+    if (newCards) Q_EMIT cardsChanged();
 }
 
-void SprecherkartenPageModel::cardsAdopt(std::vector<SpeakerCardInfo> karten)
+void SprecherkartenPageModel::cardsAdopt(std::vector<SpeakerCardInfo> cards)
 {
-    if (karten == cards_) return;
-    cards_ = std::move(karten);
-    for (const auto& karte : cards_)
-        if (karte.photo && !photos_.contains(*karte.photo)) photoLaden(karte);
+    if (cards == cards_) return;
+    cards_ = std::move(cards);
+    for (const auto& card : cards_)
+        if (card.photo && !photos_.contains(*card.photo)) photoLaden(card);
     newShow();
-    Q_EMIT kartenChanged();
+    Q_EMIT cardsChanged();
 }
 
-void SprecherkartenPageModel::photoLaden(const SpeakerCardInfo& karte)
+void SprecherkartenPageModel::photoLaden(const SpeakerCardInfo& card)
 {
-    const std::string foto = *karte.photo;
+    const std::string foto = *card.photo;
     if (photos_.contains(foto) || !photosInFlight_.insert(foto).second) return;
     QPointer<SprecherkartenPageModel> self(this);
-    std::string id = karte.id;
+    std::string id = card.id;
     app_.call<std::optional<QImage>>(
         [id](SpeakerEngine& engine) -> asio::awaitable<std::optional<QImage>> {
             std::string cardID = id;
@@ -242,25 +242,25 @@ void SprecherkartenPageModel::newShow()
 QVariantList SprecherkartenPageModel::ausgeblendet() const
 {
     QVariantList out;
-    for (const SpeakerCardInfo* karte : speakerHidden(cards_))
+    for (const SpeakerCardInfo* card : speakerHidden(cards_))
         out.push_back(
-            QVariantMap{{"id", QString::fromStdString(karte->id)}, {"name", QString::fromStdString(karte->name)}});
+            QVariantMap{{"id", QString::fromStdString(card->id)}, {"name", QString::fromStdString(card->name)}});
     return out;
 }
 
 const SpeakerCardInfo* SprecherkartenPageModel::currentCard() const
 {
     if (chosen_)
-        for (const auto& karte : cards_)
-            if (karte.id == *chosen_) return &karte;
+        for (const auto& card : cards_)
+            if (card.id == *chosen_) return &card;
     return cards_.empty() ? nullptr : &cards_.front();
 }
 
 QVariantMap SprecherkartenPageModel::currentCardData() const
 {
-    const SpeakerCardInfo* karte = currentCard();
-    if (!karte) return {};
-    return {{"id", QString::fromStdString(karte->id)}, {"name", QString::fromStdString(karte->name)}};
+    const SpeakerCardInfo* card = currentCard();
+    if (!card) return {};
+    return {{"id", QString::fromStdString(card->id)}, {"name", QString::fromStdString(card->name)}};
 }
 
 QVariantMap SprecherkartenPageModel::noticeData() const
@@ -347,9 +347,9 @@ void SprecherkartenPageModel::visibleSet(const QString& idText, bool sichtbar)
 void SprecherkartenPageModel::edit(const QString& idText)
 {
     const std::string id = idText.toStdString();
-    for (const auto& karte : cards_)
-        if (karte.id == id) {
-            editorOpen(speakerDraftOff(cards_, karte, photos_));
+    for (const auto& card : cards_)
+        if (card.id == id) {
+            editorOpen(speakerDraftOff(cards_, card, photos_));
             setChosen(id);
             return;
         }
@@ -392,7 +392,7 @@ QString SprecherkartenPageModel::colour(int index) const { return speakerColour(
 void SprecherkartenPageModel::cardSave(SpeakerDraft draft, Antwort done)
 {
     std::set<std::string> vorher;
-    for (const auto& karte : cards_) vorher.insert(karte.id);
+    for (const auto& card : cards_) vorher.insert(card.id);
     auto anfrage = speakerStoreRequest(draft);
     if (!anfrage) {
         done(uiText(QT_TRANSLATE_NOOP("Kelvane", "Nicht gespeichert")).toStdString());
@@ -408,9 +408,9 @@ void SprecherkartenPageModel::cardSave(SpeakerDraft draft, Antwort done)
                       if (!neu)
                           id = draft.id;
                       else
-                          for (const auto& karte : pageModel.cards_)
-                              if (vorher.empty() || !vorher.contains(karte.id)) {
-                                  id = karte.id;
+                          for (const auto& card : pageModel.cards_)
+                              if (vorher.empty() || !vorher.contains(card.id)) {
+                                  id = card.id;
                                   break;
                               }
                       if (!id) return done(std::nullopt);
@@ -449,9 +449,9 @@ void SprecherkartenPageModel::cardDelete(SpeakerDraft draft, Antwort done)
 
 void SprecherkartenPageModel::cloneDeleteAsk(const QString& voiceIDText)
 {
-    const SpeakerCardInfo* karte = currentCard();
-    if (!karte || !karte->appClones) return;
-    for (const auto& klon : *karte->appClones)
+    const SpeakerCardInfo* card = currentCard();
+    if (!card || !card->appClones) return;
+    for (const auto& klon : *card->appClones)
         if (klon.voiceID == voiceIDText.toStdString()) {
             delete_ = klon;
             Q_EMIT changed();
@@ -476,16 +476,16 @@ void SprecherkartenPageModel::cloneDeleteCancel()
 
 void SprecherkartenPageModel::deleteClonePermanently(CloneInfo klon)
 {
-    const SpeakerCardInfo* karte = currentCard();
-    if (!karte) return;
-    const std::string id = karte->id;
+    const SpeakerCardInfo* card = currentCard();
+    if (!card) return;
+    const std::string id = card->id;
     setWorking(true);
     answerCollect([id, stimme = klon.voiceID](SpeakerEngine& engine) { return engine.cloneDelete(id, stimme); },
                   [](SprecherkartenPageModel& pageModel, AppAnswer antwort) {
                       pageModel.setWorking(false);
                       if (antwort.fehler) return pageModel.setNotice(Meldung{false, *antwort.fehler});
-                      if (auto karten = readSpeakerCardsAnswer(antwort.daten))
-                          pageModel.cardsAdopt(std::move(karten->profiles));
+                      if (auto cards = readSpeakerCardsAnswer(antwort.daten))
+                          pageModel.cardsAdopt(std::move(cards->profiles));
                       pageModel.setNotice(Meldung{
                           true, uiText(QT_TRANSLATE_NOOP("Kelvane", "Geklonte Stimme gelöscht.")).toStdString()});
                   });

@@ -119,7 +119,7 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
     settle();
     EXPECT_EQ(pageModel->noticeValue(),
               (SprecherkartenPageModel::Meldung{false, "Eingelernt, aber nicht geklont: Tarif erlaubt kein Klonen"}));
-    EXPECT_TRUE(pageModel->karten().front().enrolled);
+    EXPECT_TRUE(pageModel->cards().front().enrolled);
     EXPECT_TRUE(sample->datei());
     EXPECT_TRUE(sample->einverstanden());
 

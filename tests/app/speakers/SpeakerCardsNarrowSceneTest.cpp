@@ -56,7 +56,7 @@ TEST_F(SpeakerCardsNarrowScene, AtTheNarrowestWindowNoTilePassesThePageMargin)
     ASSERT_TRUE(until([&] { return (pageModel = window->findChild<QQuickItem*>("kartenPage")) != nullptr; }));
     ASSERT_TRUE(until([&] {
         return apptest::singleton<SprecherkartenPageModel>(*qmlEngine(window), "SprecherkartenPageModel")
-                   ->karten()
+                   ->cards()
                    .size() == 2;
     }));
     ASSERT_TRUE(until([&] { return window->width() == window->minimumWidth(); }));

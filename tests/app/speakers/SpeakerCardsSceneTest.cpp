@@ -66,7 +66,7 @@ struct SpeakerCardsScene : DemoPageScene {
 TEST_F(SpeakerCardsScene, TheBarInEachModeAndTheEditor)
 {
     showFile("pages/KartenPage.qml", {900, 1000});
-    ASSERT_TRUE(until([&] { return pageModel().karten().size() == 2; }));
+    ASSERT_TRUE(until([&] { return pageModel().cards().size() == 2; }));
     shoot("karten-automatisch",
           {"Wer spricht?", "Automatisch", "spricht gerade", "Finn Adler", "Ute Kern", "Mann spricht", "Frau spricht",
            "Sprecher anlegen", "2 Karten", "· erkannt: Ute Kern", "von Automatik erkannt"});
@@ -119,7 +119,7 @@ TEST_F(SpeakerCardsScene, TheBarInEachModeAndTheEditor)
 TEST_F(SpeakerCardsScene, TheAccountsVoicesWhileSendingOnline)
 {
     showFile("pages/KartenPage.qml", {900, 800});
-    ASSERT_TRUE(until([&] { return pageModel().karten().size() == 2; }));
+    ASSERT_TRUE(until([&] { return pageModel().cards().size() == 2; }));
     AccountVoicesState stand;
     stand.online = true;
     stand.interpreter = true;
@@ -301,7 +301,7 @@ TEST_F(SpeakerCardsRealScene, CardsMadeInTheWindowWithPhotosReachTheAdminListAnd
     EXPECT_NE(liste.find("Pastor Walther"), std::string::npos) << liste;
     EXPECT_NE(liste.find("\"photo\""), std::string::npos) << liste;
 
-    const std::string id = pageModel.karten().front().id;
+    const std::string id = pageModel.cards().front().id;
     pageModel.toggle(QString::fromStdString(id));
     ASSERT_TRUE(until([&] { return pageModel.umschaltHint().contains("Pastor Walther"); }));
     page.shoot("karten-echt-gewaehlt", {"Ab jetzt: Pastor Walther", "spricht gerade"});

@@ -140,7 +140,7 @@ Item {
                 Layout.fillWidth: true
                 implicitHeight: eingang.implicitHeight + 20
                 radius: Theme.cardRadius
-                color: Theme.karte(palette)
+                color: Theme.cardBackground(palette)
                 RowLayout {
                     id: eingang
                     anchors.fill: parent
