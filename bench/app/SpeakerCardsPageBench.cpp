@@ -136,7 +136,7 @@ void BM_CardsSeite50WithPhotosLaden(benchmark::State& state)
         const auto start = Clock::now();
         Navigation navigation(model.get(), {}, false);
         auto view = pageShow(*model, navigation);
-        auto* pageModel = apptest::singleton<SprecherkartenPageModel>(*view->engine(), "SprecherkartenPageModel");
+        auto* pageModel = apptest::singleton<SpeakerCardsPageModel>(*view->engine(), "SpeakerCardsPageModel");
         bool drawn = false;
         QObject::connect(view.get(), &QQuickWindow::frameSwapped, [&] {
             if (pageModel->photos().size() == cardsCount) drawn = true;
@@ -161,7 +161,7 @@ void BM_SpeakerCardsPage50Scroll(benchmark::State& state)
     auto model = b.modell();
     Navigation navigation(model.get(), {}, false);
     auto view = pageShow(*model, navigation);
-    auto* pageModel = apptest::singleton<SprecherkartenPageModel>(*view->engine(), "SprecherkartenPageModel");
+    auto* pageModel = apptest::singleton<SpeakerCardsPageModel>(*view->engine(), "SpeakerCardsPageModel");
     warten([&] { return pageModel->photos().size() == cardsCount; });
     auto* scroller = view->rootObject()->findChild<QQuickItem*>("kartenScroller");
     QQuickItem* flick = scroller ? scroller->property("contentItem").value<QQuickItem*>() : nullptr;

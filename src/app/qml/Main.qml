@@ -288,7 +288,7 @@ ApplicationWindow {
             anchors.fill: parent
             active: einrichtung.visible
             sourceComponent: EinrichtungAssistent {
-                pageModel: VerbindungenPageModel
+                pageModel: ConnectionsPageModel
                 adressenPruefen: Navigation.setupChecksAddresses
             }
         }

@@ -59,15 +59,15 @@ std::string sampleVerdictText(const SampleCheck& check)
     return sampleTr(head).toStdString() + teile;
 }
 
-SampleEnrolment::SampleEnrolment(AppModel& app, SprecherkartenPageModel& pageModel, QObject* parent)
+SampleEnrolment::SampleEnrolment(AppModel& app, SpeakerCardsPageModel& pageModel, QObject* parent)
     : QObject(parent), app_(app), page_(pageModel)
 {
     file_ = page_.startFile();
     agreed_ = page_.startAgreed();
     clone_ = page_.klonenErlaubt();
-    connect(&page_, &SprecherkartenPageModel::changed, this, &SampleEnrolment::pageChanged);
-    connect(&page_, &SprecherkartenPageModel::cardsChanged, this, &SampleEnrolment::pageChanged);
-    connect(&page_, &SprecherkartenPageModel::gezeigtChanged, this, [this] {
+    connect(&page_, &SpeakerCardsPageModel::changed, this, &SampleEnrolment::pageChanged);
+    connect(&page_, &SpeakerCardsPageModel::cardsChanged, this, &SampleEnrolment::pageChanged);
+    connect(&page_, &SpeakerCardsPageModel::gezeigtChanged, this, [this] {
         if (recordingTimer_) recordingTimer_->cancel();
         recordingTimer_.reset();
         if (page_.gezeigt()) recordingAsk([](SpeakerEngine& e) { return e.sampleRecording(); });
@@ -194,7 +194,7 @@ void SampleEnrolment::enrolmentStart()
             if (error) antwort = AppAnswer::withError("Einlernen fehlgeschlagen");
             if (antwort.fehler) {
                 // The file and the consent stay for another try.
-                s.page_.setNotice(SprecherkartenPageModel::Meldung{false, *antwort.fehler});
+                s.page_.setNotice(SpeakerCardsPageModel::Meldung{false, *antwort.fehler});
                 return;
             }
             const auto wasRead = readSpeakerCardsAnswer(antwort);
@@ -202,11 +202,11 @@ void SampleEnrolment::enrolmentStart()
             if (!s.clone_) {
                 // Dropping the file clears the message line, so the line comes after it.
                 s.setFile(std::nullopt);
-                s.page_.setNotice(SprecherkartenPageModel::Meldung{
+                s.page_.setNotice(SpeakerCardsPageModel::Meldung{
                     true, sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt.")).toStdString()});
             } else if (wasRead && wasRead->clone && wasRead->clone->ok) {
                 s.setFile(std::nullopt);
-                s.page_.setNotice(SprecherkartenPageModel::Meldung{
+                s.page_.setNotice(SpeakerCardsPageModel::Meldung{
                     true,
                     sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt und Stimme geklont – Hörprobe unten anhören."))
                         .toStdString()});
@@ -214,7 +214,7 @@ void SampleEnrolment::enrolmentStart()
             } else {
                 std::string grund = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "unbekannter Fehler")).toStdString();
                 if (wasRead && wasRead->clone && wasRead->clone->error) grund = *wasRead->clone->error;
-                s.page_.setNotice(SprecherkartenPageModel::Meldung{
+                s.page_.setNotice(SpeakerCardsPageModel::Meldung{
                     false,
                     sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt, aber nicht geklont: ")).toStdString() + grund});
             }
@@ -237,7 +237,7 @@ void SampleEnrolment::previewPlay(const QString& sprache)
                              self->probeRunning_.reset();
                              if (error) antwort = AppAnswer::withError("Hörprobe fehlgeschlagen");
                              if (antwort.fehler) {
-                                 self->page_.setNotice(SprecherkartenPageModel::Meldung{false, *antwort.fehler});
+                                 self->page_.setNotice(SpeakerCardsPageModel::Meldung{false, *antwort.fehler});
                              } else if (antwort.daten) {
                                  self->probe_ = *antwort.daten;
                                  if (!self->player_) self->player_ = makePulsePreviewPlayer();
@@ -290,12 +290,12 @@ void SampleEnrolment::recordingApply(AppSampleRecording stand, bool start)
             newFile = stand.file->string();
             ownRecording_.reset();
         } else if (stand.error) {
-            page_.setNotice(SprecherkartenPageModel::Meldung{false, *stand.error});
+            page_.setNotice(SpeakerCardsPageModel::Meldung{false, *stand.error});
             ownRecording_.reset();
         }
     } else if (start && !stand.running && stand.error) {
         // A refused start: the recording before keeps its number.
-        page_.setNotice(SprecherkartenPageModel::Meldung{false, *stand.error});
+        page_.setNotice(SpeakerCardsPageModel::Meldung{false, *stand.error});
     }
     recording_ = std::move(stand);
     // The file of the recording is the sample as if it had been chosen: the check runs on it.

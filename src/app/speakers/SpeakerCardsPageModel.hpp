@@ -46,7 +46,7 @@ class AccountView;
 class PlatformCard;
 class SampleEnrolment;
 
-class SprecherkartenPageModel : public QObject {
+class SpeakerCardsPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -70,11 +70,11 @@ class SprecherkartenPageModel : public QObject {
 public:
     using Antwort = std::function<void(std::optional<std::string>)>;
 
-    SprecherkartenPageModel(AppModel& app, QObject* parent = nullptr);
+    SpeakerCardsPageModel(AppModel& app, QObject* parent = nullptr);
     // The page's model in `engine`, made when a page first asks: for the engine's AppModel;
     // the engine owns it.
-    static SprecherkartenPageModel* create(QQmlEngine* engine, QJSEngine*);
-    ~SprecherkartenPageModel() override;
+    static SpeakerCardsPageModel* create(QQmlEngine* engine, QJSEngine*);
+    ~SpeakerCardsPageModel() override;
 
     // The page came on screen or left it (counted: a scene may show it twice).
     Q_INVOKABLE void shown(bool on);
@@ -172,7 +172,7 @@ private:
     void newShow();
     void editorOpen(SpeakerDraft draft);
     void answerCollect(std::function<boost::asio::awaitable<AppAnswer>(SpeakerEngine&)> op,
-                       std::function<void(SprecherkartenPageModel&, AppAnswer)> done);
+                       std::function<void(SpeakerCardsPageModel&, AppAnswer)> done);
     void photoSend(std::string id, SpeakerDraft draft, bool neu, Antwort done);
     QObject* tilesModel() { return &tiles_; }
 

@@ -3,7 +3,7 @@
 // The "Wer spricht?" bar and the cards page's rules, as plain functions of the cards the engine
 // reported: the tiles with their texts and states, a card's colour and voice text, the header's
 // addition, the notice after a switch, the editor's voice list and the requests a save or a
-// show/hide sends. SprecherkartenPageModel applies them; the tests read them without a view.
+// show/hide sends. SpeakerCardsPageModel applies them; the tests read them without a view.
 
 #include <QString>
 #include <map>

@@ -308,7 +308,7 @@ TEST_F(AudioPageScene, EveryStepOfTheSetupAssistant)
     model->startServer();
     ASSERT_TRUE(until([&] { return model->serverRunning(); }));
     model->setSetupShow(true);
-    VerbindungenPageModel pageModel(*model, model->verbindungen(), model->accountObject());
+    ConnectionsPageModel pageModel(*model, model->verbindungen(), model->accountObject());
     showFile("pages/verbindungen/EinrichtungAssistent.qml", {640, 540},
              {{"pageModel", QVariant::fromValue(static_cast<QObject*>(&pageModel))}});
     ASSERT_TRUE(until([&] { return model->verbindungen().apps().size() == 4; }));

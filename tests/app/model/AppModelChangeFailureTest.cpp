@@ -149,7 +149,7 @@ TEST_F(ChangeFailureTest, TheBonjourSwitchShowsTheHubsStateAfterAFailedWrite)
     stand.bonjour = true;
     engine->zentrale = stand;
     auto& m = make();
-    VerbindungenPageModel page(m, m.verbindungen(), m.accountObject());
+    ConnectionsPageModel page(m, m.verbindungen(), m.accountObject());
     page.bonjourRead();
     settle();
     ASSERT_TRUE(page.bonjour());

@@ -213,7 +213,7 @@ TEST_F(QRPageScene, TheConnectionsPage)
                                "Technik-Mac", "Passwort stimmt nicht", "nicht erreichbar", "Dienste", "Schlüssel: ",
                                "Bereit für Claude", "Einrichtungsassistent …", "Bonjour (finden und gefunden werden)"});
     // Leaving the page ends the refresh.
-    auto& pageModel = page.singleton<VerbindungenPageModel>("VerbindungenPageModel");
+    auto& pageModel = page.singleton<ConnectionsPageModel>("ConnectionsPageModel");
     EXPECT_TRUE(pageModel.refresh().laeuft());
     page.view->setSource(QUrl());
     EXPECT_FALSE(pageModel.refresh().laeuft());
@@ -224,7 +224,7 @@ TEST_F(QRPageScene, TheSetupSheetsSixSteps)
     model->startServer();
     ASSERT_TRUE(bis([&] { return model->serverRunning(); }));
     model->setSetupShow(true);
-    VerbindungenPageModel pageModel(*model, model->verbindungen(), model->accountObject());
+    ConnectionsPageModel pageModel(*model, model->verbindungen(), model->accountObject());
     if (kanzelfunk) pageModel.setAccount(false, std::nullopt);
     showFile("pages/verbindungen/EinrichtungAssistent.qml", {640, 640},
              {{"pageModel", QVariant::fromValue(static_cast<QObject*>(&pageModel))}, {"adressenPruefen", true}});

@@ -38,12 +38,12 @@ std::string dokument(std::vector<SpeakerCardInfo> cards, std::optional<std::stri
 AppAnswer withData(std::string daten) { return AppAnswer{std::move(daten), std::nullopt}; }
 
 struct SpeakerCardsPageModelTest : AppModelFixture {
-    std::unique_ptr<SprecherkartenPageModel> pageModel;
+    std::unique_ptr<SpeakerCardsPageModel> pageModel;
 
     void SetUp() override
     {
         make();
-        pageModel = std::make_unique<SprecherkartenPageModel>(*model);
+        pageModel = std::make_unique<SpeakerCardsPageModel>(*model);
     }
     void answers(const std::string& op, AppAnswer a)
     {
@@ -353,7 +353,7 @@ TEST_F(SpeakerCardsPageModelTest, AClonesDeletionAsksFirstThenTakesOverOnlyTheCa
     EXPECT_TRUE(pageModel->arbeitet());
     ASSERT_TRUE(until([&] { return !pageModel->arbeitet(); }));
     EXPECT_EQ(aufrufe("klonLoeschen "), std::vector<std::string>{"klonLoeschen ute k1"});
-    EXPECT_EQ(pageModel->noticeValue(), (SprecherkartenPageModel::Meldung{true, "Geklonte Stimme gelöscht."}));
+    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Meldung{true, "Geklonte Stimme gelöscht."}));
     EXPECT_EQ(pageModel->cards()[0].elevenVoiceID, "");
     EXPECT_EQ(pageModel->modeValue(), "ute");
 }
@@ -405,7 +405,7 @@ TEST_F(SpeakerCardsPageModelTest, CommandLinePresetsAreRead)
     pageModel.reset();
     model.reset();
     make({"--no-start", "--karte", "gibtsnicht", "--klon-datei", "/tmp/probe.wav", "--klon-einverstanden"});
-    pageModel = std::make_unique<SprecherkartenPageModel>(*model);
+    pageModel = std::make_unique<SpeakerCardsPageModel>(*model);
     auto* s = pageModel.get();
     EXPECT_EQ(s->gewaehlt(), "gibtsnicht");
     EXPECT_EQ(s->startFile(), "/tmp/probe.wav");
@@ -422,7 +422,7 @@ TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldThe
     auto s = setup();
     s.kanzelfunk = true;
     make(std::move(s));
-    pageModel = std::make_unique<SprecherkartenPageModel>(*model);
+    pageModel = std::make_unique<SpeakerCardsPageModel>(*model);
     EXPECT_FALSE(pageModel->konto()->online());
     PlatformView view;
     view.weg = PlatformPath::online;

@@ -60,7 +60,7 @@ std::string cardsTestPattern(QColor back, QColor vorne)
 
 struct SpeakerCardsScene : DemoPageScene {
     SpeakerCardsScene() { cardsView(page); }
-    SprecherkartenPageModel& pageModel() { return page.singleton<SprecherkartenPageModel>("SprecherkartenPageModel"); }
+    SpeakerCardsPageModel& pageModel() { return page.singleton<SpeakerCardsPageModel>("SpeakerCardsPageModel"); }
 };
 
 TEST_F(SpeakerCardsScene, TheBarInEachModeAndTheEditor)
@@ -275,7 +275,7 @@ TEST_F(SpeakerCardsRealScene, CardsMadeInTheWindowWithPhotosReachTheAdminListAnd
     model->startServer();
     ASSERT_TRUE(until([&] { return model->serverRunning(); }));
     page.showFile("pages/KartenPage.qml", {900, 1000}, {model.get(), navigation.get(), nullptr, nullptr});
-    auto& pageModel = page.singleton<SprecherkartenPageModel>("SprecherkartenPageModel");
+    auto& pageModel = page.singleton<SpeakerCardsPageModel>("SpeakerCardsPageModel");
     const std::vector<std::tuple<const char*, QColor, QColor>> people = {
         {"Pastor Walther", QColor("#c9d6e8"), QColor("#e0b48c")},
         {"Maria Berg", QColor("#e8d6c9"), QColor("#c48c6c")},

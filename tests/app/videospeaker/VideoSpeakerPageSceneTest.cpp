@@ -55,7 +55,7 @@ struct VideoSpeakerPageScene : DemoPageScene {
         return e->mapToScene(QPointF(e->width() * px / 100, e->height() * py / 100)).toPoint();
     }
 
-    VideoSprecherPageModel& pageModel() { return page.singleton<VideoSprecherPageModel>("VideoSprecherPageModel"); }
+    VideoSpeakerPageModel& pageModel() { return page.singleton<VideoSpeakerPageModel>("VideoSpeakerPageModel"); }
 };
 
 TEST_F(VideoSpeakerPageScene, DetectionOnTheDrawnMultiviewAndACropBeingEdited)
