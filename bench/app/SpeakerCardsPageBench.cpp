@@ -123,7 +123,7 @@ std::unique_ptr<QQuickView> pageShow(AppModel& model, Navigation& navigation)
     prepareQmlEngine(*view->engine(), {&model, &navigation, nullptr, nullptr});
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(900, 800);
-    view->setSource(qmlModuleURL("pages/KartenPage.qml"));
+    view->setSource(qmlModuleURL("pages/SpeakerCardsPage.qml"));
     view->show();
     return view;
 }

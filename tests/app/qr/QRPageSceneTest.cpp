@@ -198,7 +198,7 @@ TEST_F(QRPageScene, TheConnectionsPage)
 {
     model->startServer();
     ASSERT_TRUE(bis([&] { return model->serverRunning(); }));
-    showFile("pages/VerbindungenPage.qml", {900, 1400});
+    showFile("pages/ConnectionsPage.qml", {900, 1400});
     ASSERT_TRUE(bis([&] { return model->verbindungen().apps().size() == 4 && model->verbindungen().claude(); }));
     auto* advanced = page.root();
     advanced->setProperty("erweitertOffen", true);
@@ -226,7 +226,7 @@ TEST_F(QRPageScene, TheSetupSheetsSixSteps)
     model->setSetupShow(true);
     ConnectionsPageModel pageModel(*model, model->verbindungen(), model->accountObject());
     if (kanzelfunk) pageModel.setAccount(false, std::nullopt);
-    showFile("pages/verbindungen/EinrichtungAssistent.qml", {640, 640},
+    showFile("pages/connections/SetupAssistant.qml", {640, 640},
              {{"pageModel", QVariant::fromValue(static_cast<QObject*>(&pageModel))}, {"adressenPruefen", true}});
     ASSERT_TRUE(bis([&] { return model->verbindungen().apps().size() == 4; }));
     const QStringList own = kanzelfunk ? QStringList{"Konto", "Noch nicht angemeldet", "Kundenbereich öffnen …"}

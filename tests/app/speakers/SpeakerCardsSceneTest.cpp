@@ -65,7 +65,7 @@ struct SpeakerCardsScene : DemoPageScene {
 
 TEST_F(SpeakerCardsScene, TheBarInEachModeAndTheEditor)
 {
-    showFile("pages/KartenPage.qml", {900, 1000});
+    showFile("pages/SpeakerCardsPage.qml", {900, 1000});
     ASSERT_TRUE(until([&] { return pageModel().cards().size() == 2; }));
     shoot("karten-automatisch",
           {"Wer spricht?", "Automatisch", "spricht gerade", "Finn Adler", "Ute Kern", "Mann spricht", "Frau spricht",
@@ -118,7 +118,7 @@ TEST_F(SpeakerCardsScene, TheBarInEachModeAndTheEditor)
 
 TEST_F(SpeakerCardsScene, TheAccountsVoicesWhileSendingOnline)
 {
-    showFile("pages/KartenPage.qml", {900, 800});
+    showFile("pages/SpeakerCardsPage.qml", {900, 800});
     ASSERT_TRUE(until([&] { return pageModel().cards().size() == 2; }));
     AccountVoicesState stand;
     stand.online = true;
@@ -274,7 +274,7 @@ TEST_F(SpeakerCardsRealScene, CardsMadeInTheWindowWithPhotosReachTheAdminListAnd
 {
     model->startServer();
     ASSERT_TRUE(until([&] { return model->serverRunning(); }));
-    page.showFile("pages/KartenPage.qml", {900, 1000}, {model.get(), navigation.get(), nullptr, nullptr});
+    page.showFile("pages/SpeakerCardsPage.qml", {900, 1000}, {model.get(), navigation.get(), nullptr, nullptr});
     auto& pageModel = page.singleton<SpeakerCardsPageModel>("SpeakerCardsPageModel");
     const std::vector<std::tuple<const char*, QColor, QColor>> people = {
         {"Pastor Walther", QColor("#c9d6e8"), QColor("#e0b48c")},

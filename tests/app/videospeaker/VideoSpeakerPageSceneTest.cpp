@@ -44,7 +44,7 @@ struct VideoSpeakerPageScene : DemoPageScene {
         return false;
     }
 
-    void show(QSize size) { showFile("pages/BildPage.qml", size); }
+    void show(QSize size) { showFile("pages/VideoSpeakerPage.qml", size); }
 
     QQuickItem* editor() { return page.item("ausschnittEditor"); }
 

@@ -52,7 +52,7 @@ Item {
                 active: page.status.kanzelfunk
                 visible: active && AppModel.online.vorhanden
                 Layout.fillWidth: true
-                sourceComponent: PlattformKarte { modell: AppModel.online }
+                sourceComponent: PlatformCard { modell: AppModel.online }
             }
             Image {
                 visible: !page.status.kanzelfunk && page.status.logoURL !== ""
