@@ -123,7 +123,7 @@ std::unique_ptr<QQuickView> pageShow(AppModel& model, Navigation& navigation)
     prepareQmlEngine(*view->engine(), {&model, &navigation, nullptr, nullptr});
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->resize(900, 800);
-    view->setSource(qmlModuleURL("pages/KartenPage.qml"));
+    view->setSource(qmlModuleURL("pages/SpeakerCardsPage.qml"));
     view->show();
     return view;
 }
@@ -136,7 +136,7 @@ void BM_CardsSeite50WithPhotosLaden(benchmark::State& state)
         const auto start = Clock::now();
         Navigation navigation(model.get(), {}, false);
         auto view = pageShow(*model, navigation);
-        auto* pageModel = apptest::singleton<SprecherkartenPageModel>(*view->engine(), "SprecherkartenPageModel");
+        auto* pageModel = apptest::singleton<SpeakerCardsPageModel>(*view->engine(), "SpeakerCardsPageModel");
         bool drawn = false;
         QObject::connect(view.get(), &QQuickWindow::frameSwapped, [&] {
             if (pageModel->photos().size() == cardsCount) drawn = true;
@@ -148,7 +148,7 @@ void BM_CardsSeite50WithPhotosLaden(benchmark::State& state)
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (!drawn) state.SkipWithError("die Seite zeigte nicht alle Fotos");
         state.SetIterationTime(ms / 1000.0);
-        state.counters["karten"] = static_cast<double>(pageModel->karten().size());
+        state.counters["karten"] = static_cast<double>(pageModel->cards().size());
         view.reset();
         model.reset();
     }
@@ -161,7 +161,7 @@ void BM_SpeakerCardsPage50Scroll(benchmark::State& state)
     auto model = b.modell();
     Navigation navigation(model.get(), {}, false);
     auto view = pageShow(*model, navigation);
-    auto* pageModel = apptest::singleton<SprecherkartenPageModel>(*view->engine(), "SprecherkartenPageModel");
+    auto* pageModel = apptest::singleton<SpeakerCardsPageModel>(*view->engine(), "SpeakerCardsPageModel");
     warten([&] { return pageModel->photos().size() == cardsCount; });
     auto* scroller = view->rootObject()->findChild<QQuickItem*>("kartenScroller");
     QQuickItem* flick = scroller ? scroller->property("contentItem").value<QQuickItem*>() : nullptr;

@@ -13,53 +13,53 @@ namespace kelvane {
 enum class AppPageGroup { operation, ton, verbindungen, hilfe };
 
 // The pages of the main window, one row each, in sidebar order: everything navigation knows of a
-// page. The row's name is the enumerator, the raw value (`--page karten`) and the page's file
-// (pages/KartenPage.qml); the rest fills an AppPageEntry (AppPageInfo.cpp, where the colours
-// are): title, symbol (src/app/qml/icons/<symbol>.svg), tile colour, sidebar group, description
-// (with the Kanzelfunk edition's own where it differs), whether only that edition shows the page,
-// and search words. Titles and descriptions are German keys of the "Kelvane" context, their
+// page. The row's name is the enumerator and the raw value (`--page karten`); the rest fills an
+// AppPageEntry (AppPageInfo.cpp, where the colours are): the page's file below pages/ (its own
+// name, not the raw value's), title, symbol (src/app/qml/icons/<symbol>.svg), tile colour, sidebar
+// group, description (with the Kanzelfunk edition's own where it differs), whether only that
+// edition shows the page, and search words. Titles and descriptions are German keys of the "Kelvane" context, their
 // English in src/app/i18n/kelvane_en.ts; a search word also counts in the English the file
 // gives it.
 #define KELVANE_APP_PAGES(PAGE)                                                                                        \
-    PAGE(status, .titel = QT_TRANSLATE_NOOP("Kelvane", "Status"), .symbol = "server.rack", .colour = pageBlue,         \
-         .gruppe = AppPageGroup::operation,                                                                            \
+    PAGE(status, .file = "StatusPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Status"), .symbol = "server.rack",   \
+         .colour = pageBlue, .gruppe = AppPageGroup::operation,                                                        \
          .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "Server, Adresse, Handys und Stimmen auf einen Blick."),         \
          .suchbegriffe = {"Server", "Adresse", "Handys", "Stimmen", "Sprachen", "Netzwerk", "Zertifikat", "Online"})   \
-    PAGE(live, .titel = QT_TRANSLATE_NOOP("Kelvane", "Live"), .symbol = "waveform", .colour = pageIndigo,              \
-         .gruppe = AppPageGroup::operation,                                                                            \
+    PAGE(live, .file = "LivePage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Live"), .symbol = "waveform",            \
+         .colour = pageIndigo, .gruppe = AppPageGroup::operation,                                                      \
          .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "Mitschrift und Übersetzung in Echtzeit."),                      \
          .suchbegriffe = {"Mitschrift", "Sätze", "Übersetzung", "Latenz"})                                             \
-    PAGE(qr, .titel = QT_TRANSLATE_NOOP("Kelvane", "QR-Code"), .symbol = "qrcode", .colour = pageGrey,                 \
-         .gruppe = AppPageGroup::operation,                                                                            \
+    PAGE(qr, .file = "QrPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "QR-Code"), .symbol = "qrcode",               \
+         .colour = pageGrey, .gruppe = AppPageGroup::operation,                                                        \
          .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "QR-Code für die Besucher, groß und zum Drucken."),              \
          .suchbegriffe = {"Drucken", "Aushang", "Besucher"})                                                           \
-    PAGE(input, .titel = QT_TRANSLATE_NOOP("Kelvane", "Eingang"), .symbol = "mic.fill", .colour = pageTeal,            \
-         .gruppe = AppPageGroup::ton,                                                                                  \
+    PAGE(input, .file = "InputPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Eingang"), .symbol = "mic.fill",       \
+         .colour = pageTeal, .gruppe = AppPageGroup::ton,                                                              \
          .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
              "Kelvane", "Woher die Predigt kommt: Mikrofon, Audio-Interface oder NDI – mit Pegel und Reinhören."),     \
          .suchbegriffe = {"Mikrofon", "Interface", "NDI", "Pegel", "Gain", "Reinhören", "Kanal"})                      \
-    PAGE(bild, .titel = QT_TRANSLATE_NOOP("Kelvane", "Sprecher über das Bild"), .symbol = "person.crop.rectangle",     \
-         .colour = pageOrange, .gruppe = AppPageGroup::ton,                                                            \
+    PAGE(bild, .file = "VideoSpeakerPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Sprecher über das Bild"),        \
+         .symbol = "person.crop.rectangle", .colour = pageOrange, .gruppe = AppPageGroup::ton,                         \
          .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
              "Kelvane", "Stimme nach dem Bild der Nahaufnahme wählen – mit Ausschnitt für ein Multiview."),            \
          .suchbegriffe = {"Sprecher über das Bild", "Bild", "Haiku", "Nahaufnahme", "Multiview", "Ausschnitt",         \
                           "Kachel", "Crop", "Raster", "Kamera", "NDI", "Gesicht"})                                     \
     /* Cloning is offered exactly in the church edition. */                                                            \
-    PAGE(karten, .titel = QT_TRANSLATE_NOOP("Kelvane", "Sprecherkarten"), .symbol = "person.2.wave.2.fill",            \
-         .colour = pageMint, .gruppe = AppPageGroup::ton,                                                              \
+    PAGE(karten, .file = "SpeakerCardsPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Sprecherkarten"),              \
+         .symbol = "person.2.wave.2.fill", .colour = pageMint, .gruppe = AppPageGroup::ton,                            \
          .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
              "Kelvane", "Redner einlernen und ihre Stimme klonen – mit Einverständnis und Hörprobe."),                 \
          .descriptionKanzelfunk = QT_TRANSLATE_NOOP(                                                                   \
              "Kelvane", "Redner einlernen, damit die App weiß, wer spricht. Prediger-Stimmen kommen aus dem Konto."),  \
          .suchbegriffe = {"Sprecherkarten", "Einlernen", "Klon", "klonen", "Stimme", "Sample", "Einverständnis",       \
                           "Hörprobe"})                                                                                 \
-    PAGE(output, .titel = QT_TRANSLATE_NOOP("Kelvane", "Ausgang"), .symbol = "hifispeaker.fill", .colour = pagePurple, \
-         .gruppe = AppPageGroup::ton,                                                                                  \
+    PAGE(output, .file = "OutputPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Ausgang"),                           \
+         .symbol = "hifispeaker.fill", .colour = pagePurple, .gruppe = AppPageGroup::ton,                              \
          .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
              "Kelvane", "Sprachen direkt auf ein Audio-Interface oder eine Übersetzeranlage ausgeben."),               \
          .suchbegriffe = {"Audio-Interface", "Sprache", "Kanal", "Pegel"})                                             \
-    PAGE(verbindungen, .titel = QT_TRANSLATE_NOOP("Kelvane", "Verbindungen"), .symbol = "link", .colour = pageGreen,   \
-         .gruppe = AppPageGroup::verbindungen,                                                                         \
+    PAGE(verbindungen, .file = "ConnectionsPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Verbindungen"),           \
+         .symbol = "link", .colour = pageGreen, .gruppe = AppPageGroup::verbindungen,                                  \
          .beschreibung =                                                                                               \
              QT_TRANSLATE_NOOP("Kelvane", "Gemeinsames Passwort, verbundene Apps, API-Schlüssel und Claude."),         \
          .descriptionKanzelfunk = QT_TRANSLATE_NOOP("Kelvane", "Sprache der App, Claude und verbundene Apps."),        \
@@ -67,13 +67,13 @@ enum class AppPageGroup { operation, ton, verbindungen, hilfe };
                           "verbunden", "API-Schlüssel", "Schlüssel",     "Claude",  "ElevenLabs", "MCP",               \
                           "Dienste",   "Einrichtung",   "Einstellungen", "Sprache", "Language",   "Deutsch",           \
                           "English",   "Allgemein",     "General"})                                                    \
-    PAGE(konto, .titel = QT_TRANSLATE_NOOP("Kelvane", "Konto"), .symbol = "person.crop.circle", .colour = pageBlue,    \
-         .gruppe = AppPageGroup::verbindungen,                                                                         \
+    PAGE(konto, .file = "AccountPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Konto"),                             \
+         .symbol = "person.crop.circle", .colour = pageBlue, .gruppe = AppPageGroup::verbindungen,                     \
          .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
              "Kelvane", "Anmelden mit dem Konto der Gemeinde – Stimmen und Glossar kommen von dort."),                 \
          .onlyKanzelfunk = true, .suchbegriffe = {"Konto", "Anmelden", "Abmelden", "Stimmen", "Glossar", "Zugang"})    \
-    PAGE(log, .titel = QT_TRANSLATE_NOOP("Kelvane", "Log"), .symbol = "list.bullet.rectangle", .colour = pageSlate,    \
-         .gruppe = AppPageGroup::hilfe,                                                                                \
+    PAGE(log, .file = "LogPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Log"), .symbol = "list.bullet.rectangle",  \
+         .colour = pageSlate, .gruppe = AppPageGroup::hilfe,                                                           \
          .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "Was die App gerade tut – für die Fehlersuche."),                \
          .suchbegriffe = {"Fehler", "Meldungen", "Protokoll"})
 

@@ -117,7 +117,7 @@ constexpr UiPattern uiPatternTable[] = {
                        "Das gewählte Gerät fehlt. Die Ausgabe geht dann auf die Standardausgabe des Computers (%1).")},
     {QT_TRANSLATE_N_NOOP("Kelvane", "%n Ausgänge")},
 
-    // The connections page (ConnectionsTexts.cpp, VerbindungenPageModel.cpp, KelvaneConnectionsModel.cpp).
+    // The connections page (ConnectionsTexts.cpp, ConnectionsPageModel.cpp, KelvaneConnectionsModel.cpp).
     {QT_TRANSLATE_NOOP("Kelvane", "%1 · von Hand")},
     {QT_TRANSLATE_NOOP("Kelvane", "Schlüssel holen: %1")},
     {QT_TRANSLATE_NOOP("Kelvane", "Schritt %1 von 6: %2"), uiPart(2)},

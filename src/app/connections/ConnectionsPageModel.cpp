@@ -44,8 +44,8 @@ QString pageScoreHue(KelvaneNetState::Bewertung b)
 
 } // namespace
 
-VerbindungenPageModel::VerbindungenPageModel(AppModel& app, KelvaneConnectionsModel& modell, AccountView* konto,
-                                             QObject* parent)
+ConnectionsPageModel::ConnectionsPageModel(AppModel& app, KelvaneConnectionsModel& modell, AccountView* konto,
+                                           QObject* parent)
     : QObject(parent), app_(app), model_(modell),
       refresh_(std::make_unique<KelvaneRefresh>(modell, app.clockPtr(), 2.0))
 {
@@ -53,10 +53,10 @@ VerbindungenPageModel::VerbindungenPageModel(AppModel& app, KelvaneConnectionsMo
                         &KelvaneConnectionsModel::appsChanged, &KelvaneConnectionsModel::diensteChanged,
                         &KelvaneConnectionsModel::claudeChanged, &KelvaneConnectionsModel::netChanged,
                         &KelvaneConnectionsModel::appsHintChanged})
-        connect(&modell, signal, this, &VerbindungenPageModel::changed);
+        connect(&modell, signal, this, &ConnectionsPageModel::changed);
     // The Bonjour switch is off while the server is.
-    connect(&app, &AppModel::serverRunningChanged, this, &VerbindungenPageModel::changed);
-    connect(&app, &AppModel::changeFailuresChanged, this, &VerbindungenPageModel::changed);
+    connect(&app, &AppModel::serverRunningChanged, this, &ConnectionsPageModel::changed);
+    connect(&app, &AppModel::changeFailuresChanged, this, &ConnectionsPageModel::changed);
     if (!konto) return;
     QPointer<AccountView> accountPointer = konto;
     auto follow = [this, accountPointer] {
@@ -71,27 +71,27 @@ VerbindungenPageModel::VerbindungenPageModel(AppModel& app, KelvaneConnectionsMo
     };
 }
 
-VerbindungenPageModel* VerbindungenPageModel::create(QQmlEngine* engine, QJSEngine*)
+ConnectionsPageModel* ConnectionsPageModel::create(QQmlEngine* engine, QJSEngine*)
 {
     AppModel* app = AppModel::create(engine, nullptr);
-    return app ? new VerbindungenPageModel(*app, app->verbindungen(), app->accountObject()) : nullptr;
+    return app ? new ConnectionsPageModel(*app, app->verbindungen(), app->accountObject()) : nullptr;
 }
 
-VerbindungenPageModel::~VerbindungenPageModel()
+ConnectionsPageModel::~ConnectionsPageModel()
 {
     if (networkChecks_) networkShown(false, false);
 }
 
-bool VerbindungenPageModel::kanzelfunk() const { return app_.kanzelfunk(); }
+bool ConnectionsPageModel::kanzelfunk() const { return app_.kanzelfunk(); }
 
-QVariantMap VerbindungenPageModel::advanced() const
+QVariantMap ConnectionsPageModel::advanced() const
 {
     return {{"bonjour", bonjour_},
             {"bonjourAn", app_.serverRunning()},
             {"bonjourFehler", QString::fromStdString(app_.changeFailure("bonjour"))}};
 }
 
-QVariantMap VerbindungenPageModel::konto() const
+QVariantMap ConnectionsPageModel::konto() const
 {
     const QString name =
         accountCongregation_ && !accountCongregation_->empty() ? pageQ(*accountCongregation_) : QStringLiteral("–");
@@ -102,7 +102,7 @@ QVariantMap VerbindungenPageModel::konto() const
             {"tone", accountSignedIn_ ? "green" : "orange"}};
 }
 
-void VerbindungenPageModel::setAccount(bool angemeldet, std::optional<std::string> congregation)
+void ConnectionsPageModel::setAccount(bool angemeldet, std::optional<std::string> congregation)
 {
     if (angemeldet == accountSignedIn_ && congregation == accountCongregation_) return;
     accountSignedIn_ = angemeldet;
@@ -110,7 +110,7 @@ void VerbindungenPageModel::setAccount(bool angemeldet, std::optional<std::strin
     Q_EMIT changed();
 }
 
-void VerbindungenPageModel::kundenbereichOpen()
+void ConnectionsPageModel::kundenbereichOpen()
 {
     if (!accountSignedIn_) return;
     if (accountOpen) {
@@ -122,7 +122,7 @@ void VerbindungenPageModel::kundenbereichOpen()
     app_.platform().openURL(std::string(url.buffer()));
 }
 
-void VerbindungenPageModel::bonjourRead()
+void ConnectionsPageModel::bonjourRead()
 {
     // A later read or a switch the user set wins over an answer still under way.
     const auto reading = ++bonjourReading_;
@@ -138,7 +138,7 @@ void VerbindungenPageModel::bonjourRead()
         });
 }
 
-void VerbindungenPageModel::bonjourSet(bool an)
+void ConnectionsPageModel::bonjourSet(bool an)
 {
     ++bonjourReading_;
     if (an != bonjour_) {
@@ -153,7 +153,7 @@ void VerbindungenPageModel::bonjourSet(bool an)
              });
 }
 
-void VerbindungenPageModel::networkShown(bool on, bool pruefen)
+void ConnectionsPageModel::networkShown(bool on, bool pruefen)
 {
     if (networkChecks_) {
         QObject::disconnect(networkConnection_);
@@ -167,7 +167,7 @@ void VerbindungenPageModel::networkShown(bool on, bool pruefen)
     app_.addresses().run(app_.addressConfig());
 }
 
-QVariantMap VerbindungenPageModel::passwort() const
+QVariantMap ConnectionsPageModel::passwort() const
 {
     const auto st = T::passwordStatus(passwordError_, saved_, model_.passwordProblem(), model_.passwordSet());
     return {{"gesetzt", model_.passwordSet()},
@@ -179,7 +179,7 @@ QVariantMap VerbindungenPageModel::passwort() const
             {"fuss", pageQ(T::passwordFooter(model_.marke.verbund))}};
 }
 
-QVariantMap VerbindungenPageModel::apps() const
+QVariantMap ConnectionsPageModel::apps() const
 {
     QVariantList zeilen;
     for (const auto& a : model_.appRows()) {
@@ -208,7 +208,7 @@ QVariantMap VerbindungenPageModel::apps() const
             {"adresseDa", static_cast<bool>(model_.addressSet)}};
 }
 
-QVariantList VerbindungenPageModel::dienste() const
+QVariantList ConnectionsPageModel::dienste() const
 {
     QVariantList out;
     for (const auto& d : model_.dienste()) {
@@ -239,7 +239,7 @@ QVariantList VerbindungenPageModel::dienste() const
     return out;
 }
 
-QVariantMap VerbindungenPageModel::claude() const
+QVariantMap ConnectionsPageModel::claude() const
 {
     const auto& c = model_.claude();
     if (!c) return {{"da", false}};
@@ -253,12 +253,12 @@ QVariantMap VerbindungenPageModel::claude() const
             {"linkTitel", pageQ(c->linkTitel.value_or(pageText("Anleitung")))}};
 }
 
-QVariantMap VerbindungenPageModel::fuss() const
+QVariantMap ConnectionsPageModel::fuss() const
 {
     return {{"einrichtungDa", static_cast<bool>(model_.setupOpen)}, {"hilfeLink", pageQ(model_.hilfeLink)}};
 }
 
-QVariantMap VerbindungenPageModel::einrichtung() const
+QVariantMap ConnectionsPageModel::einrichtung() const
 {
     const bool appsShown = !model_.shownApps.empty();
     QVariantList indikator;
@@ -303,7 +303,7 @@ QVariantMap VerbindungenPageModel::einrichtung() const
             {"primaer", pageQ(pageText(primaer))}};
 }
 
-void VerbindungenPageModel::shown(bool on)
+void ConnectionsPageModel::shown(bool on)
 {
     shown_ = std::max(0, shown_ + (on ? 1 : -1));
     if (shown_ > 0)
@@ -312,17 +312,17 @@ void VerbindungenPageModel::shown(bool on)
         refresh_->stop();
 }
 
-bool VerbindungenPageModel::passwordFits(const QString& text) const { return T::passwordFits(text.toStdString()); }
+bool ConnectionsPageModel::passwordFits(const QString& text) const { return T::passwordFits(text.toStdString()); }
 
-void VerbindungenPageModel::passwordSave(const QString& text)
+void ConnectionsPageModel::passwordSave(const QString& text)
 {
     if (!T::passwordFits(text.toStdString())) return;
     passwordRefresh(text.toStdString());
 }
 
-void VerbindungenPageModel::passwordDelete() { passwordRefresh(std::nullopt); }
+void ConnectionsPageModel::passwordDelete() { passwordRefresh(std::nullopt); }
 
-void VerbindungenPageModel::passwordRefresh(std::optional<std::string> wert)
+void ConnectionsPageModel::passwordRefresh(std::optional<std::string> wert)
 {
     saves_ = true;
     Q_EMIT changed();
@@ -347,7 +347,7 @@ void VerbindungenPageModel::passwordRefresh(std::optional<std::string> wert)
     });
 }
 
-void VerbindungenPageModel::pruefen()
+void ConnectionsPageModel::pruefen()
 {
     if (!model_.nowCheck || checks_) return;
     checks_ = true;
@@ -363,7 +363,7 @@ void VerbindungenPageModel::pruefen()
     });
 }
 
-QString VerbindungenPageModel::adresseOeffnen(const QString& art)
+QString ConnectionsPageModel::adresseOeffnen(const QString& art)
 {
     addressOpen_ = art.toStdString();
     addressError_.reset();
@@ -372,7 +372,7 @@ QString VerbindungenPageModel::adresseOeffnen(const QString& art)
     return kind ? pageQ(model_.addressFromHand(*kind)) : QString();
 }
 
-void VerbindungenPageModel::addressAdopt(const QString& art, const QString& text)
+void ConnectionsPageModel::addressAdopt(const QString& art, const QString& text)
 {
     auto kind = KelvaneAppInfo::fromRawValue(art.toStdString());
     if (!kind) return;
@@ -410,9 +410,9 @@ std::string keyErrorText(const std::string& fehler)
     return pageText(fehler.c_str());
 }
 
-bool VerbindungenPageModel::keyFits(const QString& text) const { return T::keyFits(text.toStdString()); }
+bool ConnectionsPageModel::keyFits(const QString& text) const { return T::keyFits(text.toStdString()); }
 
-void VerbindungenPageModel::keySave(const QString& idText, const QString& text)
+void ConnectionsPageModel::keySave(const QString& idText, const QString& text)
 {
     const std::string key = T::trimmed(text.toStdString());
     if (!T::keyFits(key)) return;
@@ -434,13 +434,13 @@ void VerbindungenPageModel::keySave(const QString& idText, const QString& text)
     });
 }
 
-void VerbindungenPageModel::keyChange(const QString& id, bool an)
+void ConnectionsPageModel::keyChange(const QString& id, bool an)
 {
     change_[id.toStdString()] = an;
     Q_EMIT changed();
 }
 
-void VerbindungenPageModel::serviceTest(const QString& idText)
+void ConnectionsPageModel::serviceTest(const QString& idText)
 {
     const std::string id = idText.toStdString();
     model_.testSet(id, KelvaneServiceTest{KelvaneServiceTest::Art::laeuft, ""});
@@ -459,7 +459,7 @@ void VerbindungenPageModel::serviceTest(const QString& idText)
     });
 }
 
-void VerbindungenPageModel::serviceShown(const QString& id)
+void ConnectionsPageModel::serviceShown(const QString& id)
 {
     // Decided before the test starts: starting it replaces the list being read.
     bool testen = false;
@@ -468,7 +468,7 @@ void VerbindungenPageModel::serviceShown(const QString& id)
     if (testen) serviceTest(id);
 }
 
-void VerbindungenPageModel::claudeRun()
+void ConnectionsPageModel::claudeRun()
 {
     if (claudeRunning_) return;
     claudeRunning_ = true;
@@ -488,20 +488,20 @@ void VerbindungenPageModel::claudeRun()
         then();
 }
 
-void VerbindungenPageModel::setupOpen()
+void ConnectionsPageModel::setupOpen()
 {
     if (model_.setupOpen) model_.setupOpen();
 }
 
-void VerbindungenPageModel::open(const QString& url) { app_.platform().openURL(url.toStdString()); }
+void ConnectionsPageModel::open(const QString& url) { app_.platform().openURL(url.toStdString()); }
 
-void VerbindungenPageModel::setupBegun()
+void ConnectionsPageModel::setupBegun()
 {
     step_ = T::startStep(app_.arguments());
     Q_EMIT changed();
 }
 
-void VerbindungenPageModel::stepGo(int direction)
+void ConnectionsPageModel::stepGo(int direction)
 {
     if (auto ziel = T::weiter(step_, direction, !model_.shownApps.empty())) {
         step_ = *ziel;
@@ -509,7 +509,7 @@ void VerbindungenPageModel::stepGo(int direction)
     }
 }
 
-void VerbindungenPageModel::setupEnd(bool)
+void ConnectionsPageModel::setupEnd(bool)
 {
     app_.setSetupShow(false);
     app_.setupDoneRemember();

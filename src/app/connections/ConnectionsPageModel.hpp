@@ -35,7 +35,7 @@ class AccountView;
 // A failed key save as the page shows it, with the way on where there is one.
 std::string keyErrorText(const std::string& fehler);
 
-class VerbindungenPageModel : public QObject {
+class ConnectionsPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -58,12 +58,12 @@ class VerbindungenPageModel : public QObject {
 public:
     // With `konto`, the setup sheet's account step follows the account and opens its pages
     // through it.
-    VerbindungenPageModel(AppModel& app, KelvaneConnectionsModel& modell, AccountView* konto = nullptr,
-                          QObject* parent = nullptr);
+    ConnectionsPageModel(AppModel& app, KelvaneConnectionsModel& modell, AccountView* konto = nullptr,
+                         QObject* parent = nullptr);
     // The page's model in `engine` (the page and the setup sheet share it), made when first
     // asked for, for the engine's AppModel and its account; the engine owns it.
-    static VerbindungenPageModel* create(QQmlEngine* engine, QJSEngine*);
-    ~VerbindungenPageModel() override;
+    static ConnectionsPageModel* create(QQmlEngine* engine, QJSEngine*);
+    ~ConnectionsPageModel() override;
 
     QVariantMap passwort() const;
     QVariantMap apps() const;

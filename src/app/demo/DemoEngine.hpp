@@ -61,7 +61,7 @@ struct DemoEngineOptions {
 class DemoEngine final : public AllRolesEngine, public std::enable_shared_from_this<DemoEngine> {
 public:
     using Options = DemoEngineOptions;
-    using Karte = JSON;
+    using Card = JSON;
 
     static std::shared_ptr<DemoEngine> create(boost::asio::any_io_executor executor, Options options = {});
     struct Private {};
@@ -110,9 +110,9 @@ public:
     Task<std::optional<VideoPreviewFrame>> videoSpeakerPreview() override;
 
     Task<std::optional<Bytes>> speakerCards() override;
-    Task<AppAnswer> cloneSampleCheck(std::string karte, Path datei) override;
-    Task<AppAnswer> voiceClone(std::string karte, Path datei, bool klonen, bool einverstanden) override;
-    Task<AppAnswer> cloneDelete(std::string karte, std::string stimme) override;
+    Task<AppAnswer> cloneSampleCheck(std::string card, Path datei) override;
+    Task<AppAnswer> voiceClone(std::string card, Path datei, bool klonen, bool einverstanden) override;
+    Task<AppAnswer> cloneDelete(std::string card, std::string stimme) override;
     Task<AppAnswer> clonePreview(std::string stimme, std::string sprache) override;
     // The demonstration has no input to record from: the button says so.
     Task<AppSampleRecording> sampleRecording() override;
@@ -120,8 +120,8 @@ public:
     Task<AppSampleRecording> stopSampleRecording() override;
     Task<AppAnswer> sprecherWaehlen(std::string mode) override;
     Task<AppAnswer> speakerSave(Bytes json) override;
-    Task<AppAnswer> speakerDelete(std::string karte) override;
-    Task<AppAnswer> speakerPhoto(std::string karte, std::optional<Bytes> bild) override;
+    Task<AppAnswer> speakerDelete(std::string card) override;
+    Task<AppAnswer> speakerPhoto(std::string card, std::optional<Bytes> bild) override;
 
     // Interface outputs, listening and the coupling hub of the demonstration (DemoEngineAudio.cpp).
     Task<std::vector<OutputDeviceInfo>> outputDevices() override;
@@ -175,7 +175,7 @@ private:
     int draw(int low, int high);
     double drawReal(double low, double high);
     std::optional<Bytes> cardsJSON(const std::optional<JSON>& clone) const;
-    JSON* karte(const std::string& id);
+    JSON* findCard(const std::string& id);
     AppVideoSpeaker videoState();
     std::vector<VideoFaceFrame> demoFaces();
     std::optional<std::string> testPattern(bool breath);

@@ -72,7 +72,7 @@ void DemoEngine::startCards(bool cloneDone)
     demoCards_ = {std::move(finn), std::move(ute)};
 }
 
-JSON* DemoEngine::karte(const std::string& id)
+JSON* DemoEngine::findCard(const std::string& id)
 {
     for (auto& card : demoCards_) {
         auto it = card.find("id");
@@ -119,7 +119,7 @@ AppEngine::Task<std::optional<AppEngine::Bytes>> DemoEngine::speakerCards()
 AppEngine::Task<AppAnswer> DemoEngine::sprecherWaehlen(std::string id)
 {
     std::lock_guard lock(mutex_);
-    if (id != "auto" && id != "male" && id != "female" && !karte(id))
+    if (id != "auto" && id != "male" && id != "female" && !findCard(id))
         co_return AppAnswer::withError("Sprecher unbekannt");
     demoMode_ = id;
     co_return demoCardAnswer(cardsJSON(std::nullopt));
@@ -138,7 +138,7 @@ AppEngine::Task<AppAnswer> DemoEngine::speakerSave(Bytes data)
     const auto idValue = object.find("id");
     const std::string id = idValue != object.end() && idValue->is_string() ? idValue->get<std::string>() : "";
     const auto hidden = object.find("hidden");
-    if (JSON* card = karte(id)) {
+    if (JSON* card = findCard(id)) {
         for (const char* key : {"name", "elevenVoiceID", "gender", "color"})
             if (auto it = object.find(key); it != object.end()) (*card)[key] = *it;
         if (hidden != object.end() && hidden->is_boolean()) {
@@ -184,12 +184,12 @@ AppEngine::Task<AppAnswer> DemoEngine::voiceClone(std::string id, Path, bool klo
 {
     {
         std::lock_guard lock(mutex_);
-        if (!karte(id)) co_return AppAnswer::withError("Sprecher unbekannt");
+        if (!findCard(id)) co_return AppAnswer::withError("Sprecher unbekannt");
     }
     co_await demoCardPause(options_.cloneDuration);
     std::lock_guard lock(mutex_);
     // The card may have gone during the wait; the demo then answers as for an unknown card.
-    JSON* card = karte(id);
+    JSON* card = findCard(id);
     if (!card) co_return AppAnswer::withError("Sprecher unbekannt");
     (*card)["enrolled"] = true;
     if (!klonen) co_return demoCardAnswer(cardsJSON(std::nullopt));
@@ -216,7 +216,7 @@ AppEngine::Task<AppAnswer> DemoEngine::voiceClone(std::string id, Path, bool klo
 AppEngine::Task<AppAnswer> DemoEngine::cloneDelete(std::string id, std::string stimme)
 {
     std::lock_guard lock(mutex_);
-    JSON* card = karte(id);
+    JSON* card = findCard(id);
     if (!card) co_return AppAnswer::withError("Sprecher unbekannt");
     if (auto clones = card->find("appClones"); clones != card->end() && clones->is_array()) {
         JSON kept = JSON::array();

@@ -51,7 +51,7 @@ PlatformCard::PlatformCard(AppModel& model, AccountView& konto, PlatformCardSetu
     if (!setup_.timeOfDay) setup_.timeOfDay = cardTimeOfDay;
     connect(&model_, &AppModel::sessionLiveChanged, this, &PlatformCard::newDraw);
     connect(&account_, &AccountView::standChanged, this, &PlatformCard::newDraw);
-    connect(&model_, &AppModel::changeFailuresChanged, this, &PlatformCard::karteChanged);
+    connect(&model_, &AppModel::changeFailuresChanged, this, &PlatformCard::cardChanged);
 }
 
 PlatformCard::~PlatformCard()
@@ -59,7 +59,7 @@ PlatformCard::~PlatformCard()
     if (timer_) timer_->cancel();
 }
 
-QVariantMap PlatformCard::karte() const
+QVariantMap PlatformCard::card() const
 {
     const auto& k = card_;
     QVariantList verlaengern;
@@ -160,11 +160,11 @@ void PlatformCard::apply(std::optional<PlatformView> view)
 void PlatformCard::newDraw()
 {
     if (!view_) return;
-    auto k = PlattformKarteTexte::karte(*view_, model_.sessionLive(), account_.signedOut(), setup_.timeOfDay);
+    auto k = PlattformKarteTexte::card(*view_, model_.sessionLive(), account_.signedOut(), setup_.timeOfDay);
     chips_.assign(view_->aktiv ? PlattformKarteTexte::eintraege(*view_) : std::vector<PlattformKarteTexte::Eintrag>{});
     if (k == card_) return;
     card_ = std::move(k);
-    Q_EMIT karteChanged();
+    Q_EMIT cardChanged();
 }
 
 void PlatformCard::action(std::function<boost::asio::awaitable<void>(OnlineEngine&)> op)

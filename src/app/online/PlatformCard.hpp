@@ -42,7 +42,7 @@ class PlatformCard : public QObject {
     QML_NAMED_ELEMENT(PlattformKarteModell)
     QML_UNCREATABLE("kommt von AppModel.online")
     Q_PROPERTY(bool vorhanden READ vorhanden NOTIFY vorhandenChanged)
-    Q_PROPERTY(QVariantMap karte READ karte NOTIFY karteChanged)
+    Q_PROPERTY(QVariantMap card READ card NOTIFY cardChanged)
     Q_PROPERTY(QObject* chips READ chipsObject CONSTANT)
 
 public:
@@ -52,7 +52,7 @@ public:
     ~PlatformCard() override;
 
     bool vorhanden() const { return view_.has_value(); }
-    QVariantMap karte() const;
+    QVariantMap card() const;
     const std::optional<PlatformView>& view() const { return view_; }
     const PlattformKarteTexte::Card& cardText() const { return card_; }
     const RecordListModel<PlattformKarteTexte::Eintrag>& chips() const { return chips_; }
@@ -82,7 +82,7 @@ public:
 
 Q_SIGNALS:
     void vorhandenChanged();
-    void karteChanged();
+    void cardChanged();
     void viewChanged();
 
 private:

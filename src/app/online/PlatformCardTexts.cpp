@@ -101,7 +101,7 @@ std::vector<Eintrag> eintraege(const PlatformView& a)
     return out;
 }
 
-Card karte(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit& timeOfDay)
+Card card(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit& timeOfDay)
 {
     Card k;
     k.online = a.weg == PlatformPath::online;

@@ -93,7 +93,7 @@ struct Card {
     bool operator==(const Card&) const = default;
 };
 
-Card karte(const PlatformView& view, bool sessionLive, bool signedOut, const Uhrzeit& timeOfDay);
+Card card(const PlatformView& view, bool sessionLive, bool signedOut, const Uhrzeit& timeOfDay);
 
 // The address of the account's speaker-card editor: the account server's base and the path.
 std::string speakerEditor(const std::string& basis);

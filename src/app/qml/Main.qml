@@ -182,7 +182,7 @@ ApplicationWindow {
 
     // The account's sender-conflict notice above the sidebar and the page; the login view in
     // place of both while the account is signed out and no local service runs.
-    KontoHinweisLeiste {
+    AccountHintStrip {
         id: accountStrip
         konto: AppModel.konto
         visible: hinweis.zeigen && !AppModel.konto.signInShow
@@ -190,7 +190,7 @@ ApplicationWindow {
         anchors.right: parent.right
         anchors.top: parent.top
     }
-    KontoAnmelden {
+    AccountSignIn {
         konto: AppModel.konto
         visible: AppModel.konto.signInShow
         anchors.fill: parent
@@ -287,8 +287,8 @@ ApplicationWindow {
         Loader {
             anchors.fill: parent
             active: einrichtung.visible
-            sourceComponent: EinrichtungAssistent {
-                pageModel: VerbindungenPageModel
+            sourceComponent: SetupAssistant {
+                pageModel: ConnectionsPageModel
                 adressenPruefen: Navigation.setupChecksAddresses
             }
         }

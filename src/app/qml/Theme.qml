@@ -250,7 +250,7 @@ QtObject {
     }
 
     // The card background: the faintest level of the foreground.
-    function karte(pal) {
+    function cardBackground(pal) {
         return theme.text(pal, theme.cardShare)
     }
 

@@ -13,6 +13,8 @@ namespace {
 
 // One page's navigation entry: a row of KELVANE_APP_PAGES without its name.
 struct AppPageEntry {
+    // The page's view below pages/ ("SpeakerCardsPage.qml"), named apart from the raw value.
+    const char* file;
     const char* titel;
     const char* symbol;
     QColor colour;
@@ -61,6 +63,7 @@ std::string appPageRawValue(AppPage page)
 
 QString appPageTitle(AppPage page) { return uiText(appPageEntry(page).titel); }
 std::string appPageSymbol(AppPage page) { return appPageEntry(page).symbol; }
+std::string appPageFile(AppPage page) { return appPageEntry(page).file; }
 QColor appPageColour(AppPage page) { return appPageEntry(page).colour; }
 AppPageGroup appPageGroup(AppPage page) { return appPageEntry(page).gruppe; }
 

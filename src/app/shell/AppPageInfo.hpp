@@ -28,6 +28,8 @@ std::string appPageRawValue(AppPage page);
 QString appPageTitle(AppPage page);
 // A name of our symbol set (src/app/qml/icons/<name>.svg).
 std::string appPageSymbol(AppPage page);
+// The page's view, a file below pages/ of the QML module ("LivePage.qml").
+std::string appPageFile(AppPage page);
 QColor appPageColour(AppPage page);
 QString appPageDescription(AppPage page, bool kanzelfunk);
 std::vector<std::string> appPageSuchbegriffe(AppPage page);

@@ -23,12 +23,7 @@ QString groupName(AppPageGroup gruppe)
 }
 } // namespace
 
-QString pageFileName(AppPage page)
-{
-    QString name = QString::fromStdString(appPageRawValue(page));
-    name[0] = name[0].toUpper();
-    return name + "Page.qml";
-}
+QString pageFileName(AppPage page) { return QString::fromStdString(appPageFile(page)); }
 
 Navigation::Navigation(AppModel* model, const std::vector<std::string>& arguments, bool kanzelfunk, QObject* parent)
     : QObject(parent), model_(model), kanzelfunk_(kanzelfunk), page_(AppPage::status)

@@ -95,7 +95,7 @@ private:
     QString suche_;
 };
 
-// The file name a page's view has: "<Name>Page.qml", the raw name with a capital first letter.
+// The file name a page's view has below pages/ ("LivePage.qml"), as its row gives it.
 QString pageFileName(AppPage page);
 
 } // namespace kelvane

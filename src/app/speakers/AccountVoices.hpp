@@ -56,7 +56,7 @@ struct AccountVoicesActions {
 class AccountVoices : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("kommt von SprecherkartenPageModel.konto")
+    QML_UNCREATABLE("kommt von SpeakerCardsPageModel.konto")
     Q_PROPERTY(bool online READ online NOTIFY changed)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
 

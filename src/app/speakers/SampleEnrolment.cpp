@@ -59,15 +59,15 @@ std::string sampleVerdictText(const SampleCheck& check)
     return sampleTr(head).toStdString() + teile;
 }
 
-SampleEnrolment::SampleEnrolment(AppModel& app, SprecherkartenPageModel& pageModel, QObject* parent)
+SampleEnrolment::SampleEnrolment(AppModel& app, SpeakerCardsPageModel& pageModel, QObject* parent)
     : QObject(parent), app_(app), page_(pageModel)
 {
     file_ = page_.startFile();
     agreed_ = page_.startAgreed();
     clone_ = page_.klonenErlaubt();
-    connect(&page_, &SprecherkartenPageModel::changed, this, &SampleEnrolment::pageChanged);
-    connect(&page_, &SprecherkartenPageModel::kartenChanged, this, &SampleEnrolment::pageChanged);
-    connect(&page_, &SprecherkartenPageModel::gezeigtChanged, this, [this] {
+    connect(&page_, &SpeakerCardsPageModel::changed, this, &SampleEnrolment::pageChanged);
+    connect(&page_, &SpeakerCardsPageModel::cardsChanged, this, &SampleEnrolment::pageChanged);
+    connect(&page_, &SpeakerCardsPageModel::gezeigtChanged, this, [this] {
         if (recordingTimer_) recordingTimer_->cancel();
         recordingTimer_.reset();
         if (page_.gezeigt()) recordingAsk([](SpeakerEngine& e) { return e.sampleRecording(); });
@@ -83,8 +83,8 @@ SampleEnrolment::~SampleEnrolment()
 
 std::string SampleEnrolment::schluessel() const
 {
-    const SpeakerCardInfo* karte = page_.currentCard();
-    return file_.value_or("") + "|" + (karte ? karte->id : "");
+    const SpeakerCardInfo* card = page_.currentCard();
+    return file_.value_or("") + "|" + (card ? card->id : "");
 }
 
 void SampleEnrolment::pageChanged()
@@ -101,14 +101,14 @@ void SampleEnrolment::pruefen()
     check_.reset();
     pruefError_.reset();
     checksJust_ = false;
-    const SpeakerCardInfo* karte = page_.currentCard();
-    if (!file_ || !karte) {
+    const SpeakerCardInfo* card = page_.currentCard();
+    if (!file_ || !card) {
         Q_EMIT changed();
         return;
     }
     checksJust_ = true;
     Q_EMIT changed();
-    const std::string id = karte->id;
+    const std::string id = card->id;
     const std::string pfad = *file_;
     QPointer<SampleEnrolment> self(this);
     app_.call<AppAnswer>([id, pfad](SpeakerEngine& e) { return e.cloneSampleCheck(id, pfad); },
@@ -127,8 +127,8 @@ void SampleEnrolment::pruefen()
 
 void SampleEnrolment::cardChoose(const QString& id)
 {
-    const SpeakerCardInfo* karte = page_.currentCard();
-    if (karte && karte->id == id.toStdString()) return;
+    const SpeakerCardInfo* card = page_.currentCard();
+    if (card && card->id == id.toStdString()) return;
     file_.reset();
     agreed_ = false;
     page_.setNotice(std::nullopt);
@@ -176,11 +176,11 @@ bool SampleEnrolment::kannEinlernen() const
 
 void SampleEnrolment::enrolmentStart()
 {
-    const SpeakerCardInfo* karte = page_.currentCard();
-    if (!file_ || !karte || !kannEinlernen()) return;
+    const SpeakerCardInfo* card = page_.currentCard();
+    if (!file_ || !card || !kannEinlernen()) return;
     page_.setWorking(true);
     page_.setNotice(std::nullopt);
-    const std::string id = karte->id;
+    const std::string id = card->id;
     const std::string pfad = *file_;
     const bool klonen = clone_;
     const bool einverstanden = agreed_;
@@ -194,7 +194,7 @@ void SampleEnrolment::enrolmentStart()
             if (error) antwort = AppAnswer::withError("Einlernen fehlgeschlagen");
             if (antwort.fehler) {
                 // The file and the consent stay for another try.
-                s.page_.setNotice(SprecherkartenPageModel::Meldung{false, *antwort.fehler});
+                s.page_.setNotice(SpeakerCardsPageModel::Meldung{false, *antwort.fehler});
                 return;
             }
             const auto wasRead = readSpeakerCardsAnswer(antwort);
@@ -202,11 +202,11 @@ void SampleEnrolment::enrolmentStart()
             if (!s.clone_) {
                 // Dropping the file clears the message line, so the line comes after it.
                 s.setFile(std::nullopt);
-                s.page_.setNotice(SprecherkartenPageModel::Meldung{
+                s.page_.setNotice(SpeakerCardsPageModel::Meldung{
                     true, sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt.")).toStdString()});
             } else if (wasRead && wasRead->clone && wasRead->clone->ok) {
                 s.setFile(std::nullopt);
-                s.page_.setNotice(SprecherkartenPageModel::Meldung{
+                s.page_.setNotice(SpeakerCardsPageModel::Meldung{
                     true,
                     sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt und Stimme geklont – Hörprobe unten anhören."))
                         .toStdString()});
@@ -214,7 +214,7 @@ void SampleEnrolment::enrolmentStart()
             } else {
                 std::string grund = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "unbekannter Fehler")).toStdString();
                 if (wasRead && wasRead->clone && wasRead->clone->error) grund = *wasRead->clone->error;
-                s.page_.setNotice(SprecherkartenPageModel::Meldung{
+                s.page_.setNotice(SpeakerCardsPageModel::Meldung{
                     false,
                     sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt, aber nicht geklont: ")).toStdString() + grund});
             }
@@ -224,11 +224,11 @@ void SampleEnrolment::enrolmentStart()
 
 void SampleEnrolment::previewPlay(const QString& sprache)
 {
-    const SpeakerCardInfo* karte = page_.currentCard();
-    if (!karte || probeRunning_ || karte->elevenVoiceID.empty()) return;
+    const SpeakerCardInfo* card = page_.currentCard();
+    if (!card || probeRunning_ || card->elevenVoiceID.empty()) return;
     probeRunning_ = sprache.toStdString();
     Q_EMIT changed();
-    const std::string stimme = karte->elevenVoiceID;
+    const std::string stimme = card->elevenVoiceID;
     const std::string code = *probeRunning_;
     QPointer<SampleEnrolment> self(this);
     app_.call<AppAnswer>([stimme, code](SpeakerEngine& e) { return e.clonePreview(stimme, code); },
@@ -237,7 +237,7 @@ void SampleEnrolment::previewPlay(const QString& sprache)
                              self->probeRunning_.reset();
                              if (error) antwort = AppAnswer::withError("Hörprobe fehlgeschlagen");
                              if (antwort.fehler) {
-                                 self->page_.setNotice(SprecherkartenPageModel::Meldung{false, *antwort.fehler});
+                                 self->page_.setNotice(SpeakerCardsPageModel::Meldung{false, *antwort.fehler});
                              } else if (antwort.daten) {
                                  self->probe_ = *antwort.daten;
                                  if (!self->player_) self->player_ = makePulsePreviewPlayer();
@@ -290,12 +290,12 @@ void SampleEnrolment::recordingApply(AppSampleRecording stand, bool start)
             newFile = stand.file->string();
             ownRecording_.reset();
         } else if (stand.error) {
-            page_.setNotice(SprecherkartenPageModel::Meldung{false, *stand.error});
+            page_.setNotice(SpeakerCardsPageModel::Meldung{false, *stand.error});
             ownRecording_.reset();
         }
     } else if (start && !stand.running && stand.error) {
         // A refused start: the recording before keeps its number.
-        page_.setNotice(SprecherkartenPageModel::Meldung{false, *stand.error});
+        page_.setNotice(SpeakerCardsPageModel::Meldung{false, *stand.error});
     }
     recording_ = std::move(stand);
     // The file of the recording is the sample as if it had been chosen: the check runs on it.
@@ -319,13 +319,13 @@ void SampleEnrolment::recordingNext()
 
 QVariantMap SampleEnrolment::enrolmentData() const
 {
-    const SpeakerCardInfo* karte = page_.currentCard();
-    if (!karte) return {{"da", false}};
-    QVariantList karten;
+    const SpeakerCardInfo* card = page_.currentCard();
+    if (!card) return {{"da", false}};
+    QVariantList cards;
     int index = 0;
-    for (const auto& k : page_.karten()) {
-        if (k.id == karte->id) index = karten.size();
-        karten << QVariantMap{{"text", sampleQ(k.name)}, {"tag", sampleQ(k.id)}};
+    for (const auto& k : page_.cards()) {
+        if (k.id == card->id) index = cards.size();
+        cards << QVariantMap{{"text", sampleQ(k.name)}, {"tag", sampleQ(k.id)}};
     }
     QString pruefArt = "keine";
     if (checksJust_)
@@ -349,9 +349,9 @@ QVariantMap SampleEnrolment::enrolmentData() const
         aufnahmeText = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme wird gespeichert …"));
     return {
         {"da", true},
-        {"titel", sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Einlernen – %1")).arg(sampleQ(karte->name))},
-        {"karten", karten},
-        {"karteIndex", index},
+        {"titel", sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Einlernen – %1")).arg(sampleQ(card->name))},
+        {"cards", cards},
+        {"cardIndex", index},
         {"datei", file_ ? QFileInfo(sampleQ(*file_)).fileName() : QString()},
         {"pruefArt", pruefArt},
         {"pruefFehler", sampleQ(pruefError_.value_or(""))},
@@ -380,9 +380,9 @@ QVariantMap SampleEnrolment::enrolmentData() const
 
 QVariantMap SampleEnrolment::cloneData() const
 {
-    const SpeakerCardInfo* karte = page_.currentCard();
-    const std::vector<CloneInfo> klone = karte && karte->appClones ? *karte->appClones : std::vector<CloneInfo>{};
-    if (!karte || (karte->elevenVoiceID.empty() && klone.empty())) return {{"da", false}};
+    const SpeakerCardInfo* card = page_.currentCard();
+    const std::vector<CloneInfo> klone = card && card->appClones ? *card->appClones : std::vector<CloneInfo>{};
+    if (!card || (card->elevenVoiceID.empty() && klone.empty())) return {{"da", false}};
     QString zugewiesen = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Geklonte Stimme"));
     for (const auto& k : klone)
         if (k.assigned) {
@@ -400,11 +400,11 @@ QVariantMap SampleEnrolment::cloneData() const
     }
     return {
         {"da", true},
-        {"zugewiesenZeigen", !karte->elevenVoiceID.empty()},
+        {"zugewiesenZeigen", !card->elevenVoiceID.empty()},
         {"zugewiesen", zugewiesen},
         {"einverstaendnis",
-         karte->cloneConsentAt
-             ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "bestätigt am %1")).arg(datumText(sampleQ(*karte->cloneConsentAt)))
+         card->cloneConsentAt
+             ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "bestätigt am %1")).arg(datumText(sampleQ(*card->cloneConsentAt)))
              : QString()},
         {"probeLaeuft", sampleQ(probeRunning_.value_or(""))},
         {"klone", zeilen},

@@ -4,7 +4,7 @@
 // and the engine's check of it, the option to clone the voice as well with the speaker's
 // consent, the enrolment, the listening samples of the assigned voice and the list of the
 // clones the application made. The card list, the chosen card, the result line and the busy
-// flag are the cards page's (SprecherkartenPageModel); the file, the check and the consent live here.
+// flag are the cards page's (SpeakerCardsPageModel); the file, the check and the consent live here.
 //
 // The check runs whenever the pair (file, card) changes and at first; an answer for a pair that
 // is no longer the current one is dropped. An enrolment sends `klonen` and `einverstanden` as
@@ -48,12 +48,12 @@ std::string recordingRunText(double sekunden);
 class SampleEnrolment : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("kommt von SprecherkartenPageModel.sample")
+    QML_UNCREATABLE("kommt von SpeakerCardsPageModel.sample")
     Q_PROPERTY(QVariantMap enrolment READ enrolmentData NOTIFY changed)
     Q_PROPERTY(QVariantMap klon READ cloneData NOTIFY changed)
 
 public:
-    SampleEnrolment(AppModel& app, SprecherkartenPageModel& pageModel, QObject* parent = nullptr);
+    SampleEnrolment(AppModel& app, SpeakerCardsPageModel& pageModel, QObject* parent = nullptr);
     ~SampleEnrolment() override;
 
     // The card picker of the section: another card clears file, check and consent.
@@ -103,7 +103,7 @@ private:
     void recordingNext();
 
     AppModel& app_;
-    SprecherkartenPageModel& page_;
+    SpeakerCardsPageModel& page_;
     std::function<std::optional<std::string>()> fileChooser_;
     std::optional<std::string> file_;
     std::optional<SampleCheck> check_;

@@ -29,7 +29,7 @@ QString tileKindName(SpeakerTile::Art art)
     case SpeakerTile::Art::automatic: return QStringLiteral("auto");
     case SpeakerTile::Art::mann: return QStringLiteral("mann");
     case SpeakerTile::Art::frau: return QStringLiteral("frau");
-    case SpeakerTile::Art::karte: break;
+    case SpeakerTile::Art::card: break;
     }
     return QStringLiteral("karte");
 }
@@ -70,7 +70,7 @@ std::optional<std::string> cardsPictureChoose()
 
 } // namespace
 
-SprecherkartenPageModel::SprecherkartenPageModel(AppModel& app, QObject* parent)
+SpeakerCardsPageModel::SpeakerCardsPageModel(AppModel& app, QObject* parent)
     : QObject(parent), app_(app), tiles_([](const SpeakerTile& k) { return k.modus; }, tileData, "kachel", this),
       pictureChooser_(cardsPictureChoose)
 {
@@ -93,37 +93,37 @@ SprecherkartenPageModel::SprecherkartenPageModel(AppModel& app, QObject* parent)
             online_->inAccountEdit();
     };
     account_ = new AccountVoices(std::move(actions), this);
-    connect(account_, &AccountVoices::changed, this, &SprecherkartenPageModel::changed);
+    connect(account_, &AccountVoices::changed, this, &SpeakerCardsPageModel::changed);
     // The section follows the model's view itself: the card's texts and chips show only while
     // sending, and a speaker list or a choice made outside a broadcast changes neither.
-    connect(online_, &PlatformCard::viewChanged, this, &SprecherkartenPageModel::accountFollow);
-    connect(accountView_, &AccountView::standChanged, this, &SprecherkartenPageModel::accountFollow);
+    connect(online_, &PlatformCard::viewChanged, this, &SpeakerCardsPageModel::accountFollow);
+    connect(accountView_, &AccountView::standChanged, this, &SpeakerCardsPageModel::accountFollow);
     connect(&app_, &AppModel::cardsVersionChanged, this, [this] {
         if (gezeigt()) laden();
     });
     newShow();
 }
 
-SprecherkartenPageModel* SprecherkartenPageModel::create(QQmlEngine* engine, QJSEngine*)
+SpeakerCardsPageModel* SpeakerCardsPageModel::create(QQmlEngine* engine, QJSEngine*)
 {
     AppModel* app = AppModel::create(engine, nullptr);
-    return app ? new SprecherkartenPageModel(*app) : nullptr;
+    return app ? new SpeakerCardsPageModel(*app) : nullptr;
 }
 
-SprecherkartenPageModel::~SprecherkartenPageModel()
+SpeakerCardsPageModel::~SpeakerCardsPageModel()
 {
     // The sections read the page while they go.
     delete sample_;
     if (loopsTimer_) loopsTimer_->cancel();
 }
 
-SampleEnrolment* SprecherkartenPageModel::sample()
+SampleEnrolment* SpeakerCardsPageModel::sample()
 {
     if (!sample_) sample_ = new SampleEnrolment(app_, *this, this);
     return sample_;
 }
 
-void SprecherkartenPageModel::shown(bool on)
+void SpeakerCardsPageModel::shown(bool on)
 {
     const bool vorher = gezeigt();
     shown_ = std::max(0, shown_ + (on ? 1 : -1));
@@ -140,7 +140,7 @@ void SprecherkartenPageModel::shown(bool on)
     loopNext(loopsRound_);
 }
 
-void SprecherkartenPageModel::accountFollow()
+void SpeakerCardsPageModel::accountFollow()
 {
     AccountVoicesState stand;
     if (const auto& view = online_->view()) {
@@ -154,10 +154,10 @@ void SprecherkartenPageModel::accountFollow()
     account_->setState(std::move(stand));
 }
 
-void SprecherkartenPageModel::laden()
+void SpeakerCardsPageModel::laden()
 {
     const std::uint64_t nummer = ++cardsRequest_;
-    QPointer<SprecherkartenPageModel> self(this);
+    QPointer<SpeakerCardsPageModel> self(this);
     app_.call<std::optional<std::string>>(
         [](SpeakerEngine& engine) { return engine.speakerCards(); },
         [self, nummer](AppModel&, std::exception_ptr error, std::optional<std::string> daten) {
@@ -166,9 +166,9 @@ void SprecherkartenPageModel::laden()
         });
 }
 
-void SprecherkartenPageModel::loopNext(std::uint64_t round)
+void SpeakerCardsPageModel::loopNext(std::uint64_t round)
 {
-    QPointer<SprecherkartenPageModel> self(this);
+    QPointer<SpeakerCardsPageModel> self(this);
     loopsTimer_ = app_.clock().after(cardsPacer, [self, round] {
         if (!self || round != self->loopsRound_) return;
         // A window out of sight (in the tray, minimised) asks nothing; the loop waits on.
@@ -185,7 +185,7 @@ void SprecherkartenPageModel::loopNext(std::uint64_t round)
     });
 }
 
-void SprecherkartenPageModel::cardsApply(const std::optional<std::string>& daten)
+void SpeakerCardsPageModel::cardsApply(const std::optional<std::string>& daten)
 {
     auto antwort = readSpeakerCardsAnswer(daten);
     if (!antwort) return;
@@ -194,28 +194,28 @@ void SprecherkartenPageModel::cardsApply(const std::optional<std::string>& daten
     if (antwort->mode) mode_ = *antwort->mode;
     currentID_ = std::move(antwort->currentID);
     currentName_ = std::move(antwort->currentName);
-    for (const auto& karte : cards_)
-        if (karte.photo && !photos_.contains(*karte.photo)) photoLaden(karte);
+    for (const auto& card : cards_)
+        if (card.photo && !photos_.contains(*card.photo)) photoLaden(card);
     newShow();
-    if (newCards) Q_EMIT kartenChanged();
+    if (newCards) Q_EMIT cardsChanged();
 }
 
-void SprecherkartenPageModel::cardsAdopt(std::vector<SpeakerCardInfo> karten)
+void SpeakerCardsPageModel::cardsAdopt(std::vector<SpeakerCardInfo> cards)
 {
-    if (karten == cards_) return;
-    cards_ = std::move(karten);
-    for (const auto& karte : cards_)
-        if (karte.photo && !photos_.contains(*karte.photo)) photoLaden(karte);
+    if (cards == cards_) return;
+    cards_ = std::move(cards);
+    for (const auto& card : cards_)
+        if (card.photo && !photos_.contains(*card.photo)) photoLaden(card);
     newShow();
-    Q_EMIT kartenChanged();
+    Q_EMIT cardsChanged();
 }
 
-void SprecherkartenPageModel::photoLaden(const SpeakerCardInfo& karte)
+void SpeakerCardsPageModel::photoLaden(const SpeakerCardInfo& card)
 {
-    const std::string foto = *karte.photo;
+    const std::string foto = *card.photo;
     if (photos_.contains(foto) || !photosInFlight_.insert(foto).second) return;
-    QPointer<SprecherkartenPageModel> self(this);
-    std::string id = karte.id;
+    QPointer<SpeakerCardsPageModel> self(this);
+    std::string id = card.id;
     app_.call<std::optional<QImage>>(
         [id](SpeakerEngine& engine) -> asio::awaitable<std::optional<QImage>> {
             std::string cardID = id;
@@ -233,68 +233,68 @@ void SprecherkartenPageModel::photoLaden(const SpeakerCardInfo& karte)
         });
 }
 
-void SprecherkartenPageModel::newShow()
+void SpeakerCardsPageModel::newShow()
 {
     tiles_.assign(speakerTiles(cards_, mode_, currentID_, photos_));
     Q_EMIT changed();
 }
 
-QVariantList SprecherkartenPageModel::ausgeblendet() const
+QVariantList SpeakerCardsPageModel::ausgeblendet() const
 {
     QVariantList out;
-    for (const SpeakerCardInfo* karte : speakerHidden(cards_))
+    for (const SpeakerCardInfo* card : speakerHidden(cards_))
         out.push_back(
-            QVariantMap{{"id", QString::fromStdString(karte->id)}, {"name", QString::fromStdString(karte->name)}});
+            QVariantMap{{"id", QString::fromStdString(card->id)}, {"name", QString::fromStdString(card->name)}});
     return out;
 }
 
-const SpeakerCardInfo* SprecherkartenPageModel::currentCard() const
+const SpeakerCardInfo* SpeakerCardsPageModel::currentCard() const
 {
     if (chosen_)
-        for (const auto& karte : cards_)
-            if (karte.id == *chosen_) return &karte;
+        for (const auto& card : cards_)
+            if (card.id == *chosen_) return &card;
     return cards_.empty() ? nullptr : &cards_.front();
 }
 
-QVariantMap SprecherkartenPageModel::currentCardData() const
+QVariantMap SpeakerCardsPageModel::currentCardData() const
 {
-    const SpeakerCardInfo* karte = currentCard();
-    if (!karte) return {};
-    return {{"id", QString::fromStdString(karte->id)}, {"name", QString::fromStdString(karte->name)}};
+    const SpeakerCardInfo* card = currentCard();
+    if (!card) return {};
+    return {{"id", QString::fromStdString(card->id)}, {"name", QString::fromStdString(card->name)}};
 }
 
-QVariantMap SprecherkartenPageModel::noticeData() const
+QVariantMap SpeakerCardsPageModel::noticeData() const
 {
     if (!notice_) return {};
     return {{"ok", notice_->ok}, {"text", QString::fromStdString(notice_->text)}};
 }
 
-void SprecherkartenPageModel::setChosen(std::optional<std::string> id)
+void SpeakerCardsPageModel::setChosen(std::optional<std::string> id)
 {
     if (chosen_ == id) return;
     chosen_ = std::move(id);
     Q_EMIT changed();
 }
 
-void SprecherkartenPageModel::setNotice(std::optional<Meldung> meldung)
+void SpeakerCardsPageModel::setNotice(std::optional<Meldung> meldung)
 {
     if (notice_ == meldung) return;
     notice_ = std::move(meldung);
     Q_EMIT changed();
 }
 
-void SprecherkartenPageModel::setWorking(bool arbeitet)
+void SpeakerCardsPageModel::setWorking(bool arbeitet)
 {
     if (working_ == arbeitet) return;
     working_ = arbeitet;
     Q_EMIT changed();
 }
 
-void SprecherkartenPageModel::answerCollect(std::function<asio::awaitable<AppAnswer>(SpeakerEngine&)> op,
-                                            std::function<void(SprecherkartenPageModel&, AppAnswer)> done)
+void SpeakerCardsPageModel::answerCollect(std::function<asio::awaitable<AppAnswer>(SpeakerEngine&)> op,
+                                          std::function<void(SpeakerCardsPageModel&, AppAnswer)> done)
 {
     changeBegins();
-    QPointer<SprecherkartenPageModel> self(this);
+    QPointer<SpeakerCardsPageModel> self(this);
     app_.call<AppAnswer>(
         std::move(op), [self, done = std::move(done)](AppModel&, std::exception_ptr error, AppAnswer antwort) {
             if (!self) return;
@@ -305,14 +305,14 @@ void SprecherkartenPageModel::answerCollect(std::function<asio::awaitable<AppAns
         });
 }
 
-void SprecherkartenPageModel::toggle(const QString& modeText)
+void SpeakerCardsPageModel::toggle(const QString& modeText)
 {
     const std::string modus = modeText.toStdString();
     const std::string vorher = mode_;
     mode_ = modus;
     newShow();
     answerCollect([modus](SpeakerEngine& engine) { return engine.sprecherWaehlen(modus); },
-                  [vorher, modus](SprecherkartenPageModel& pageModel, AppAnswer antwort) {
+                  [vorher, modus](SpeakerCardsPageModel& pageModel, AppAnswer antwort) {
                       if (antwort.fehler) {
                           pageModel.mode_ = vorher;
                           pageModel.umschaltError_ = antwort.fehler;
@@ -326,7 +326,7 @@ void SprecherkartenPageModel::toggle(const QString& modeText)
                   });
 }
 
-void SprecherkartenPageModel::visibleSet(const QString& idText, bool sichtbar)
+void SpeakerCardsPageModel::visibleSet(const QString& idText, bool sichtbar)
 {
     const std::string id = idText.toStdString();
     auto it = std::find_if(cards_.begin(), cards_.end(), [&](const SpeakerCardInfo& k) { return k.id == id; });
@@ -334,7 +334,7 @@ void SprecherkartenPageModel::visibleSet(const QString& idText, bool sichtbar)
     auto anfrage = speakerViewRequest(*it, sichtbar);
     if (!anfrage) return;
     answerCollect([anfrage = *anfrage](SpeakerEngine& engine) { return engine.speakerSave(anfrage); },
-                  [](SprecherkartenPageModel& pageModel, AppAnswer antwort) {
+                  [](SpeakerCardsPageModel& pageModel, AppAnswer antwort) {
                       if (antwort.fehler) {
                           pageModel.umschaltError_ = antwort.fehler;
                           pageModel.newShow();
@@ -344,25 +344,25 @@ void SprecherkartenPageModel::visibleSet(const QString& idText, bool sichtbar)
                   });
 }
 
-void SprecherkartenPageModel::edit(const QString& idText)
+void SpeakerCardsPageModel::edit(const QString& idText)
 {
     const std::string id = idText.toStdString();
-    for (const auto& karte : cards_)
-        if (karte.id == id) {
-            editorOpen(speakerDraftOff(cards_, karte, photos_));
+    for (const auto& card : cards_)
+        if (card.id == id) {
+            editorOpen(speakerDraftOff(cards_, card, photos_));
             setChosen(id);
             return;
         }
 }
 
-void SprecherkartenPageModel::anlegen() { editorOpen(speakerDraftNew(cards_)); }
+void SpeakerCardsPageModel::anlegen() { editorOpen(speakerDraftNew(cards_)); }
 
-void SprecherkartenPageModel::editorOpen(SpeakerDraft draft)
+void SpeakerCardsPageModel::editorOpen(SpeakerDraft draft)
 {
     if (editor_) editor_->deleteLater();
     std::vector<SpeakerEditorModel::Stimme> stimmen;
     for (auto& s : voicesList(draft.id)) stimmen.push_back({std::move(s.wert), std::move(s.text)});
-    QPointer<SprecherkartenPageModel> self(this);
+    QPointer<SpeakerCardsPageModel> self(this);
     SpeakerEditorModel::Aktion speichern = [self](SpeakerDraft e, Antwort done) {
         if (self) self->cardSave(std::move(e), std::move(done));
     };
@@ -373,11 +373,11 @@ void SprecherkartenPageModel::editorOpen(SpeakerDraft draft)
         };
     editor_ = new SpeakerEditorModel(std::move(draft), std::move(stimmen), std::move(speichern), std::move(remove),
                                      pictureChooser_, this);
-    connect(editor_, &SpeakerEditorModel::schliessen, this, &SprecherkartenPageModel::editorClose);
+    connect(editor_, &SpeakerEditorModel::schliessen, this, &SpeakerCardsPageModel::editorClose);
     Q_EMIT editorChanged();
 }
 
-void SprecherkartenPageModel::editorClose()
+void SpeakerCardsPageModel::editorClose()
 {
     if (!editor_) return;
     editor_->deleteLater();
@@ -385,14 +385,14 @@ void SprecherkartenPageModel::editorClose()
     Q_EMIT editorChanged();
 }
 
-QString SprecherkartenPageModel::initiale(const QString& name) const { return speakerInitials(name); }
+QString SpeakerCardsPageModel::initiale(const QString& name) const { return speakerInitials(name); }
 
-QString SprecherkartenPageModel::colour(int index) const { return speakerColour(index).name(); }
+QString SpeakerCardsPageModel::colour(int index) const { return speakerColour(index).name(); }
 
-void SprecherkartenPageModel::cardSave(SpeakerDraft draft, Antwort done)
+void SpeakerCardsPageModel::cardSave(SpeakerDraft draft, Antwort done)
 {
     std::set<std::string> vorher;
-    for (const auto& karte : cards_) vorher.insert(karte.id);
+    for (const auto& card : cards_) vorher.insert(card.id);
     auto anfrage = speakerStoreRequest(draft);
     if (!anfrage) {
         done(uiText(QT_TRANSLATE_NOOP("Kelvane", "Nicht gespeichert")).toStdString());
@@ -400,7 +400,7 @@ void SprecherkartenPageModel::cardSave(SpeakerDraft draft, Antwort done)
     }
     answerCollect([anfrage = *anfrage](SpeakerEngine& engine) { return engine.speakerSave(anfrage); },
                   [draft = std::move(draft), vorher = std::move(vorher),
-                   done = std::move(done)](SprecherkartenPageModel& pageModel, AppAnswer antwort) mutable {
+                   done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer antwort) mutable {
                       if (antwort.fehler) return done(antwort.fehler);
                       pageModel.cardsApply(antwort.daten);
                       const bool neu = draft.id.empty();
@@ -408,9 +408,9 @@ void SprecherkartenPageModel::cardSave(SpeakerDraft draft, Antwort done)
                       if (!neu)
                           id = draft.id;
                       else
-                          for (const auto& karte : pageModel.cards_)
-                              if (vorher.empty() || !vorher.contains(karte.id)) {
-                                  id = karte.id;
+                          for (const auto& card : pageModel.cards_)
+                              if (vorher.empty() || !vorher.contains(card.id)) {
+                                  id = card.id;
                                   break;
                               }
                       if (!id) return done(std::nullopt);
@@ -418,16 +418,16 @@ void SprecherkartenPageModel::cardSave(SpeakerDraft draft, Antwort done)
                   });
 }
 
-void SprecherkartenPageModel::photoSend(std::string id, SpeakerDraft draft, bool neu, Antwort done)
+void SpeakerCardsPageModel::photoSend(std::string id, SpeakerDraft draft, bool neu, Antwort done)
 {
-    auto fertig = [id, neu](SprecherkartenPageModel& pageModel, const Antwort& done) {
+    auto fertig = [id, neu](SpeakerCardsPageModel& pageModel, const Antwort& done) {
         if (neu) pageModel.setChosen(id);
         done(std::nullopt);
     };
     if (!draft.newPicture && !draft.pictureRemove) return fertig(*this, done);
     std::optional<std::string> bild = std::move(draft.newPicture);
     answerCollect([id, bild](SpeakerEngine& engine) { return engine.speakerPhoto(id, bild); },
-                  [fertig, done = std::move(done)](SprecherkartenPageModel& pageModel, AppAnswer antwort) {
+                  [fertig, done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer antwort) {
                       // The card itself is saved; only the picture failed.
                       if (antwort.fehler) return done(antwort.fehler);
                       pageModel.cardsApply(antwort.daten);
@@ -435,11 +435,11 @@ void SprecherkartenPageModel::photoSend(std::string id, SpeakerDraft draft, bool
                   });
 }
 
-void SprecherkartenPageModel::cardDelete(SpeakerDraft draft, Antwort done)
+void SpeakerCardsPageModel::cardDelete(SpeakerDraft draft, Antwort done)
 {
     const std::string id = draft.id;
     answerCollect([id](SpeakerEngine& engine) { return engine.speakerDelete(id); },
-                  [id, done = std::move(done)](SprecherkartenPageModel& pageModel, AppAnswer antwort) {
+                  [id, done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer antwort) {
                       if (antwort.fehler) return done(antwort.fehler);
                       pageModel.cardsApply(antwort.daten);
                       if (pageModel.chosen_ == id) pageModel.setChosen(std::nullopt);
@@ -447,11 +447,11 @@ void SprecherkartenPageModel::cardDelete(SpeakerDraft draft, Antwort done)
                   });
 }
 
-void SprecherkartenPageModel::cloneDeleteAsk(const QString& voiceIDText)
+void SpeakerCardsPageModel::cloneDeleteAsk(const QString& voiceIDText)
 {
-    const SpeakerCardInfo* karte = currentCard();
-    if (!karte || !karte->appClones) return;
-    for (const auto& klon : *karte->appClones)
+    const SpeakerCardInfo* card = currentCard();
+    if (!card || !card->appClones) return;
+    for (const auto& klon : *card->appClones)
         if (klon.voiceID == voiceIDText.toStdString()) {
             delete_ = klon;
             Q_EMIT changed();
@@ -459,7 +459,7 @@ void SprecherkartenPageModel::cloneDeleteAsk(const QString& voiceIDText)
         }
 }
 
-void SprecherkartenPageModel::cloneDeleteConfirm()
+void SpeakerCardsPageModel::cloneDeleteConfirm()
 {
     auto klon = std::move(delete_);
     delete_.reset();
@@ -467,25 +467,25 @@ void SprecherkartenPageModel::cloneDeleteConfirm()
     if (klon) deleteClonePermanently(std::move(*klon));
 }
 
-void SprecherkartenPageModel::cloneDeleteCancel()
+void SpeakerCardsPageModel::cloneDeleteCancel()
 {
     if (!delete_) return;
     delete_.reset();
     Q_EMIT changed();
 }
 
-void SprecherkartenPageModel::deleteClonePermanently(CloneInfo klon)
+void SpeakerCardsPageModel::deleteClonePermanently(CloneInfo klon)
 {
-    const SpeakerCardInfo* karte = currentCard();
-    if (!karte) return;
-    const std::string id = karte->id;
+    const SpeakerCardInfo* card = currentCard();
+    if (!card) return;
+    const std::string id = card->id;
     setWorking(true);
     answerCollect([id, stimme = klon.voiceID](SpeakerEngine& engine) { return engine.cloneDelete(id, stimme); },
-                  [](SprecherkartenPageModel& pageModel, AppAnswer antwort) {
+                  [](SpeakerCardsPageModel& pageModel, AppAnswer antwort) {
                       pageModel.setWorking(false);
                       if (antwort.fehler) return pageModel.setNotice(Meldung{false, *antwort.fehler});
-                      if (auto karten = readSpeakerCardsAnswer(antwort.daten))
-                          pageModel.cardsAdopt(std::move(karten->profiles));
+                      if (auto cards = readSpeakerCardsAnswer(antwort.daten))
+                          pageModel.cardsAdopt(std::move(cards->profiles));
                       pageModel.setNotice(Meldung{
                           true, uiText(QT_TRANSLATE_NOOP("Kelvane", "Geklonte Stimme gelöscht.")).toStdString()});
                   });

@@ -46,7 +46,7 @@ class AccountView;
 class PlatformCard;
 class SampleEnrolment;
 
-class SprecherkartenPageModel : public QObject {
+class SpeakerCardsPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -70,11 +70,11 @@ class SprecherkartenPageModel : public QObject {
 public:
     using Antwort = std::function<void(std::optional<std::string>)>;
 
-    SprecherkartenPageModel(AppModel& app, QObject* parent = nullptr);
+    SpeakerCardsPageModel(AppModel& app, QObject* parent = nullptr);
     // The page's model in `engine`, made when a page first asks: for the engine's AppModel;
     // the engine owns it.
-    static SprecherkartenPageModel* create(QQmlEngine* engine, QJSEngine*);
-    ~SprecherkartenPageModel() override;
+    static SpeakerCardsPageModel* create(QQmlEngine* engine, QJSEngine*);
+    ~SpeakerCardsPageModel() override;
 
     // The page came on screen or left it (counted: a scene may show it twice).
     Q_INVOKABLE void shown(bool on);
@@ -96,7 +96,7 @@ public:
     Q_INVOKABLE void cloneDeleteCancel();
 
     // The page's state, for the sections of the sample check and enrolment as well.
-    const std::vector<SpeakerCardInfo>& karten() const { return cards_; }
+    const std::vector<SpeakerCardInfo>& cards() const { return cards_; }
     const std::string& modeValue() const { return mode_; }
     const std::optional<std::string>& aktuellID() const { return currentID_; }
     const std::optional<std::string>& aktuellName() const { return currentName_; }
@@ -105,7 +105,7 @@ public:
     // The card `gewaehlt` names, else the first; none without cards.
     const SpeakerCardInfo* currentCard() const;
     // Takes over only the card list (the enrolment's answer).
-    void cardsAdopt(std::vector<SpeakerCardInfo> karten);
+    void cardsAdopt(std::vector<SpeakerCardInfo> cards);
     struct Meldung {
         bool ok = false;
         std::string text;
@@ -158,7 +158,7 @@ public:
 Q_SIGNALS:
     void changed();
     void editorChanged();
-    void kartenChanged();
+    void cardsChanged();
     // The page came on screen or left it.
     void gezeigtChanged();
 
@@ -168,11 +168,11 @@ private:
     void loopNext(std::uint64_t round);
     // A change goes out: loads still under way are from before it and are dropped.
     void changeBegins() { ++cardsRequest_; }
-    void photoLaden(const SpeakerCardInfo& karte);
+    void photoLaden(const SpeakerCardInfo& card);
     void newShow();
     void editorOpen(SpeakerDraft draft);
     void answerCollect(std::function<boost::asio::awaitable<AppAnswer>(SpeakerEngine&)> op,
-                       std::function<void(SprecherkartenPageModel&, AppAnswer)> done);
+                       std::function<void(SpeakerCardsPageModel&, AppAnswer)> done);
     void photoSend(std::string id, SpeakerDraft draft, bool neu, Antwort done);
     QObject* tilesModel() { return &tiles_; }
 

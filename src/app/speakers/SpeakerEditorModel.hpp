@@ -25,7 +25,7 @@ namespace kelvane {
 class SpeakerEditorModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("kommt von SprecherkartenPageModel.editor")
+    QML_UNCREATABLE("kommt von SpeakerCardsPageModel.editor")
     Q_PROPERTY(QString titel READ titel CONSTANT)
     Q_PROPERTY(QString knopf READ knopf CONSTANT)
     Q_PROPERTY(bool neu READ neu CONSTANT)

@@ -12,51 +12,51 @@ namespace {
 
 QString stripText(const char* german) { return uiText(german); }
 
-bool stripHidden(const SpeakerCardInfo& karte) { return karte.hidden.value_or(false); }
+bool stripHidden(const SpeakerCardInfo& card) { return card.hidden.value_or(false); }
 
 } // namespace
 
-long long speakerColourIndex(const std::vector<SpeakerCardInfo>& karten, const SpeakerCardInfo& karte)
+long long speakerColourIndex(const std::vector<SpeakerCardInfo>& cards, const SpeakerCardInfo& card)
 {
-    if (karte.color) return *karte.color;
-    for (std::size_t i = 0; i < karten.size(); ++i)
-        if (karten[i].id == karte.id) return static_cast<long long>(i % 8);
+    if (card.color) return *card.color;
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        if (cards[i].id == card.id) return static_cast<long long>(i % 8);
     return 0;
 }
 
-QString speakerVoiceText(const SpeakerCardInfo& karte)
+QString speakerVoiceText(const SpeakerCardInfo& card)
 {
-    if (!karte.elevenVoiceID.empty()) {
-        if (karte.appClones)
-            for (const auto& klon : *karte.appClones)
+    if (!card.elevenVoiceID.empty()) {
+        if (card.appClones)
+            for (const auto& klon : *card.appClones)
                 if (klon.assigned) return QString::fromStdString(klon.name);
         return stripText(QT_TRANSLATE_NOOP("Kelvane", "Stimmklon"));
     }
-    if (karte.gender == "female") return stripText(QT_TRANSLATE_NOOP("Kelvane", "Frauenstimme"));
+    if (card.gender == "female") return stripText(QT_TRANSLATE_NOOP("Kelvane", "Frauenstimme"));
     return stripText(QT_TRANSLATE_NOOP("Kelvane", "Männerstimme"));
 }
 
-QString speakerCardsRow(const SpeakerCardInfo& karte, const std::string& modus,
+QString speakerCardsRow(const SpeakerCardInfo& card, const std::string& modus,
                         const std::optional<std::string>& aktuellID)
 {
-    if (modus == "auto" && aktuellID == karte.id)
+    if (modus == "auto" && aktuellID == card.id)
         return stripText(QT_TRANSLATE_NOOP("Kelvane", "von Automatik erkannt"));
-    return karte.enrolled ? stripText(QT_TRANSLATE_NOOP("Kelvane", "eingelernt"))
-                          : stripText(QT_TRANSLATE_NOOP("Kelvane", "nicht eingelernt"));
+    return card.enrolled ? stripText(QT_TRANSLATE_NOOP("Kelvane", "eingelernt"))
+                         : stripText(QT_TRANSLATE_NOOP("Kelvane", "nicht eingelernt"));
 }
 
-QString speakerPhotoAddress(const SpeakerCardInfo& karte, const SpeakerPhotoAddresses& photos)
+QString speakerPhotoAddress(const SpeakerCardInfo& card, const SpeakerPhotoAddresses& photos)
 {
-    if (!karte.photo) return {};
-    auto it = photos.find(*karte.photo);
+    if (!card.photo) return {};
+    auto it = photos.find(*card.photo);
     return it != photos.end() ? it->second : QString();
 }
 
-std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& karten, const std::string& modus,
+std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& cards, const std::string& modus,
                                       const std::optional<std::string>& aktuellID, const SpeakerPhotoAddresses& photos)
 {
     std::vector<SpeakerTile> out;
-    out.reserve(karten.size() + 3);
+    out.reserve(cards.size() + 3);
     SpeakerTile automatic;
     automatic.modus = "auto";
     automatic.art = SpeakerTile::Art::automatic;
@@ -66,19 +66,19 @@ std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& karten
     automatic.aktiv = modus == "auto";
     automatic.hervorheben = true;
     out.push_back(std::move(automatic));
-    for (const auto& karte : karten) {
-        if (stripHidden(karte)) continue;
+    for (const auto& card : cards) {
+        if (stripHidden(card)) continue;
         SpeakerTile k;
-        k.modus = karte.id;
-        k.art = SpeakerTile::Art::karte;
-        k.name = QString::fromStdString(karte.name);
-        k.stimme = speakerVoiceText(karte);
-        k.zeile = speakerCardsRow(karte, modus, aktuellID);
-        k.aktiv = modus == karte.id;
+        k.modus = card.id;
+        k.art = SpeakerTile::Art::card;
+        k.name = QString::fromStdString(card.name);
+        k.stimme = speakerVoiceText(card);
+        k.zeile = speakerCardsRow(card, modus, aktuellID);
+        k.aktiv = modus == card.id;
         k.bearbeitbar = true;
         k.initiale = speakerInitials(k.name);
-        k.colour = speakerColourIndex(karten, karte);
-        k.foto = speakerPhotoAddress(karte, photos);
+        k.colour = speakerColourIndex(cards, card);
+        k.foto = speakerPhotoAddress(card, photos);
         out.push_back(std::move(k));
     }
     for (const bool mann : {true, false}) {
@@ -96,11 +96,11 @@ std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& karten
     return out;
 }
 
-std::vector<const SpeakerCardInfo*> speakerHidden(const std::vector<SpeakerCardInfo>& karten)
+std::vector<const SpeakerCardInfo*> speakerHidden(const std::vector<SpeakerCardInfo>& cards)
 {
     std::vector<const SpeakerCardInfo*> out;
-    for (const auto& karte : karten)
-        if (stripHidden(karte)) out.push_back(&karte);
+    for (const auto& card : cards)
+        if (stripHidden(card)) out.push_back(&card);
     return out;
 }
 
@@ -112,7 +112,7 @@ QString speakerHeadExtra(const std::string& modus, const std::optional<std::stri
     return QStringLiteral("· ") + name;
 }
 
-QString speakerSwitchHint(const std::string& modus, const std::vector<SpeakerCardInfo>& karten)
+QString speakerSwitchHint(const std::string& modus, const std::vector<SpeakerCardInfo>& cards)
 {
     QString label;
     if (modus == "auto")
@@ -123,9 +123,9 @@ QString speakerSwitchHint(const std::string& modus, const std::vector<SpeakerCar
         label = stripText(QT_TRANSLATE_NOOP("Kelvane", "Frau spricht"));
     else {
         label = QString::fromStdString(modus);
-        for (const auto& karte : karten)
-            if (karte.id == modus) {
-                label = QString::fromStdString(karte.name);
+        for (const auto& card : cards)
+            if (card.id == modus) {
+                label = QString::fromStdString(card.name);
                 break;
             }
     }
@@ -133,53 +133,53 @@ QString speakerSwitchHint(const std::string& modus, const std::vector<SpeakerCar
            stripText(QT_TRANSLATE_NOOP("Kelvane", " – gilt für alles, was ab dem Klick reinkommt."));
 }
 
-std::vector<SpeakerVoiceChoice> speakerVoicesList(const std::vector<SpeakerCardInfo>& karten, const std::string& id)
+std::vector<SpeakerVoiceChoice> speakerVoicesList(const std::vector<SpeakerCardInfo>& cards, const std::string& id)
 {
     std::vector<SpeakerVoiceChoice> out{
         {"male", stripText(QT_TRANSLATE_NOOP("Kelvane", "Männerstimme (Standard)"))},
         {"female", stripText(QT_TRANSLATE_NOOP("Kelvane", "Frauenstimme (Standard)"))},
     };
-    const SpeakerCardInfo* karte = nullptr;
-    for (const auto& k : karten)
+    const SpeakerCardInfo* card = nullptr;
+    for (const auto& k : cards)
         if (k.id == id) {
-            karte = &k;
+            card = &k;
             break;
         }
-    if (!karte) return out;
+    if (!card) return out;
     std::set<std::string> listed;
-    if (karte->appClones)
-        for (const auto& klon : *karte->appClones) {
+    if (card->appClones)
+        for (const auto& klon : *card->appClones) {
             if (!listed.insert(klon.voiceID).second) continue;
             out.push_back({"klon:" + klon.voiceID,
                            stripText(QT_TRANSLATE_NOOP("Kelvane", "Stimmklon: ")) + QString::fromStdString(klon.name)});
         }
-    if (!karte->elevenVoiceID.empty() && !listed.contains(karte->elevenVoiceID))
+    if (!card->elevenVoiceID.empty() && !listed.contains(card->elevenVoiceID))
         out.push_back(
-            {"klon:" + karte->elevenVoiceID, stripText(QT_TRANSLATE_NOOP("Kelvane", "Stimmklon (zugewiesen)"))});
+            {"klon:" + card->elevenVoiceID, stripText(QT_TRANSLATE_NOOP("Kelvane", "Stimmklon (zugewiesen)"))});
     return out;
 }
 
-SpeakerDraft speakerDraftOff(const std::vector<SpeakerCardInfo>& karten, const SpeakerCardInfo& karte,
+SpeakerDraft speakerDraftOff(const std::vector<SpeakerCardInfo>& cards, const SpeakerCardInfo& card,
                              const SpeakerPhotoAddresses& photos)
 {
     SpeakerDraft e;
-    e.id = karte.id;
-    e.name = QString::fromStdString(karte.name);
-    e.colour = static_cast<int>(speakerColourIndex(karten, karte));
-    if (!karte.elevenVoiceID.empty())
-        e.stimme = "klon:" + karte.elevenVoiceID;
+    e.id = card.id;
+    e.name = QString::fromStdString(card.name);
+    e.colour = static_cast<int>(speakerColourIndex(cards, card));
+    if (!card.elevenVoiceID.empty())
+        e.stimme = "klon:" + card.elevenVoiceID;
     else
-        e.stimme = karte.gender == "female" ? "female" : "male";
-    e.sichtbar = !karte.hidden.value_or(false);
-    const QString foto = speakerPhotoAddress(karte, photos);
+        e.stimme = card.gender == "female" ? "female" : "male";
+    e.sichtbar = !card.hidden.value_or(false);
+    const QString foto = speakerPhotoAddress(card, photos);
     if (!foto.isEmpty()) e.foto = foto;
     return e;
 }
 
-SpeakerDraft speakerDraftNew(const std::vector<SpeakerCardInfo>& karten)
+SpeakerDraft speakerDraftNew(const std::vector<SpeakerCardInfo>& cards)
 {
     SpeakerDraft e;
-    e.colour = static_cast<int>(karten.size() % 8);
+    e.colour = static_cast<int>(cards.size() % 8);
     return e;
 }
 
@@ -205,9 +205,9 @@ std::optional<std::string> speakerStoreRequest(const SpeakerDraft& draft)
     }
 }
 
-std::optional<std::string> speakerViewRequest(const SpeakerCardInfo& karte, bool sichtbar)
+std::optional<std::string> speakerViewRequest(const SpeakerCardInfo& card, bool sichtbar)
 {
-    const JSON anfrage{{"id", karte.id}, {"name", karte.name}, {"hidden", !sichtbar}};
+    const JSON anfrage{{"id", card.id}, {"name", card.name}, {"hidden", !sichtbar}};
     try {
         return anfrage.dump();
     } catch (const JSON::exception&) {

@@ -3,7 +3,7 @@
 // The "Wer spricht?" bar and the cards page's rules, as plain functions of the cards the engine
 // reported: the tiles with their texts and states, a card's colour and voice text, the header's
 // addition, the notice after a switch, the editor's voice list and the requests a save or a
-// show/hide sends. SprecherkartenPageModel applies them; the tests read them without a view.
+// show/hide sends. SpeakerCardsPageModel applies them; the tests read them without a view.
 
 #include <QString>
 #include <map>
@@ -19,9 +19,9 @@ namespace kelvane {
 
 // One tile of the bar. `modus` is what a click chooses: "auto", "male", "female" or a card's id.
 struct SpeakerTile {
-    enum class Art { karte, automatic, mann, frau };
+    enum class Art { card, automatic, mann, frau };
     std::string modus;
-    Art art = Art::karte;
+    Art art = Art::card;
     QString name;
     QString stimme;
     QString zeile;
@@ -40,20 +40,20 @@ struct SpeakerTile {
 using SpeakerPhotoAddresses = std::map<std::string, QString>;
 
 // The card's `color`, else its place among all cards (hidden ones too) modulo 8.
-long long speakerColourIndex(const std::vector<SpeakerCardInfo>& karten, const SpeakerCardInfo& karte);
+long long speakerColourIndex(const std::vector<SpeakerCardInfo>& cards, const SpeakerCardInfo& card);
 // The assigned clone's name ("Stimmklon" without one) or the standard voice of the gender.
-QString speakerVoiceText(const SpeakerCardInfo& karte);
-QString speakerCardsRow(const SpeakerCardInfo& karte, const std::string& modus,
+QString speakerVoiceText(const SpeakerCardInfo& card);
+QString speakerCardsRow(const SpeakerCardInfo& card, const std::string& modus,
                         const std::optional<std::string>& aktuellID);
 // The picture's address when the card has a photo and it is loaded.
-QString speakerPhotoAddress(const SpeakerCardInfo& karte, const SpeakerPhotoAddresses& photos);
+QString speakerPhotoAddress(const SpeakerCardInfo& card, const SpeakerPhotoAddresses& photos);
 // Automatic, the shown cards, man, woman; "Sprecher anlegen" is the view's own.
-std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& karten, const std::string& modus,
+std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& cards, const std::string& modus,
                                       const std::optional<std::string>& aktuellID, const SpeakerPhotoAddresses& photos);
-std::vector<const SpeakerCardInfo*> speakerHidden(const std::vector<SpeakerCardInfo>& karten);
+std::vector<const SpeakerCardInfo*> speakerHidden(const std::vector<SpeakerCardInfo>& cards);
 // What follows "Wer spricht?": "· erkannt: Ute" in automatic mode, "· Ute" otherwise, "" without a name.
 QString speakerHeadExtra(const std::string& modus, const std::optional<std::string>& aktuellName);
-QString speakerSwitchHint(const std::string& modus, const std::vector<SpeakerCardInfo>& karten);
+QString speakerSwitchHint(const std::string& modus, const std::vector<SpeakerCardInfo>& cards);
 
 struct SpeakerVoiceChoice {
     std::string wert;
@@ -61,16 +61,16 @@ struct SpeakerVoiceChoice {
 };
 // The standard voices, then the card's own clones (each voice once), then its assigned voice
 // when it is none of them.
-std::vector<SpeakerVoiceChoice> speakerVoicesList(const std::vector<SpeakerCardInfo>& karten, const std::string& id);
+std::vector<SpeakerVoiceChoice> speakerVoicesList(const std::vector<SpeakerCardInfo>& cards, const std::string& id);
 
 // The working copy of a card, opened from the bar or for a new card.
-SpeakerDraft speakerDraftOff(const std::vector<SpeakerCardInfo>& karten, const SpeakerCardInfo& karte,
+SpeakerDraft speakerDraftOff(const std::vector<SpeakerCardInfo>& cards, const SpeakerCardInfo& card,
                              const SpeakerPhotoAddresses& photos);
-SpeakerDraft speakerDraftNew(const std::vector<SpeakerCardInfo>& karten);
+SpeakerDraft speakerDraftNew(const std::vector<SpeakerCardInfo>& cards);
 
 // The body of speakerSave for a save of the editor, and for taking a card out of the bar
 // or putting it back. None when it cannot be encoded.
 std::optional<std::string> speakerStoreRequest(const SpeakerDraft& draft);
-std::optional<std::string> speakerViewRequest(const SpeakerCardInfo& karte, bool sichtbar);
+std::optional<std::string> speakerViewRequest(const SpeakerCardInfo& card, bool sichtbar);
 
 } // namespace kelvane

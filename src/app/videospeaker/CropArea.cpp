@@ -64,12 +64,12 @@ CropArea::CropArea(QQuickItem* parent) : QQuickPaintedItem(parent)
     setAntialiasing(true);
 }
 
-void CropArea::setPage(VideoSprecherPageModel* pageModel)
+void CropArea::setPage(VideoSpeakerPageModel* pageModel)
 {
     if (pageModel == page_) return;
     disconnect(connection_);
     page_ = pageModel;
-    if (page_) connection_ = connect(page_, &VideoSprecherPageModel::editorChanged, this, [this] { update(); });
+    if (page_) connection_ = connect(page_, &VideoSpeakerPageModel::editorChanged, this, [this] { update(); });
     Q_EMIT pageModelChanged();
     update();
 }

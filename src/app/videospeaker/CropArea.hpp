@@ -19,7 +19,7 @@ namespace kelvane {
 class CropArea : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(kelvane::VideoSprecherPageModel* pageModel READ pageModel WRITE setPage NOTIFY pageModelChanged)
+    Q_PROPERTY(kelvane::VideoSpeakerPageModel* pageModel READ pageModel WRITE setPage NOTIFY pageModelChanged)
     Q_PROPERTY(QColor akzent READ akzent WRITE setAccent NOTIFY akzentChanged)
 
 public:
@@ -31,8 +31,8 @@ public:
 
     explicit CropArea(QQuickItem* parent = nullptr);
 
-    VideoSprecherPageModel* pageModel() const { return page_; }
-    void setPage(VideoSprecherPageModel* pageModel);
+    VideoSpeakerPageModel* pageModel() const { return page_; }
+    void setPage(VideoSpeakerPageModel* pageModel);
     QColor akzent() const { return accent_; }
     void setAccent(const QColor& colour);
 
@@ -49,7 +49,7 @@ protected:
     void mouseUngrabEvent() override;
 
 private:
-    QPointer<VideoSprecherPageModel> page_;
+    QPointer<VideoSpeakerPageModel> page_;
     QMetaObject::Connection connection_;
     QColor accent_{"#007aff"};
 };

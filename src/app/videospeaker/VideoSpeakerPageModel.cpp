@@ -28,8 +28,8 @@ QString pageQ(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
-VideoSprecherPageModel::VideoSprecherPageModel(AppModel& model, QObject* parent,
-                                               std::function<std::string(double)> timeOfDay)
+VideoSpeakerPageModel::VideoSpeakerPageModel(AppModel& model, QObject* parent,
+                                             std::function<std::string(double)> timeOfDay)
     : QObject(parent), model_(model), timeOfDay_(timeOfDay ? std::move(timeOfDay) : pageTimeOfDay)
 {
     auto all = [this] {
@@ -41,40 +41,40 @@ VideoSprecherPageModel::VideoSprecherPageModel(AppModel& model, QObject* parent,
         sequenceSource();
     };
     connect(&model_, &AppModel::videoSpeakerChanged, this, all);
-    connect(&model_, &AppModel::ndiSourcesChanged, this, &VideoSprecherPageModel::bildChanged);
-    connect(&model_, &AppModel::changeFailuresChanged, this, &VideoSprecherPageModel::bildChanged);
-    connect(&model_, &AppModel::ndiSearchingChanged, this, &VideoSprecherPageModel::bildChanged);
-    connect(&model_, &AppModel::serverRunningChanged, this, &VideoSprecherPageModel::zustandChanged);
+    connect(&model_, &AppModel::ndiSourcesChanged, this, &VideoSpeakerPageModel::bildChanged);
+    connect(&model_, &AppModel::changeFailuresChanged, this, &VideoSpeakerPageModel::bildChanged);
+    connect(&model_, &AppModel::ndiSearchingChanged, this, &VideoSpeakerPageModel::bildChanged);
+    connect(&model_, &AppModel::serverRunningChanged, this, &VideoSpeakerPageModel::zustandChanged);
     for (auto signal : {&AppModel::videoVorschauChanged, &AppModel::videoPreviewSourceChanged,
                         &AppModel::videoFacesChanged, &AppModel::videoPreviewMissingChanged}) {
-        connect(&model_, signal, this, &VideoSprecherPageModel::ausschnittChanged);
-        connect(&model_, signal, this, &VideoSprecherPageModel::editorChanged);
+        connect(&model_, signal, this, &VideoSpeakerPageModel::ausschnittChanged);
+        connect(&model_, signal, this, &VideoSpeakerPageModel::editorChanged);
     }
 }
 
-VideoSprecherPageModel* VideoSprecherPageModel::create(QQmlEngine* engine, QJSEngine*)
+VideoSpeakerPageModel* VideoSpeakerPageModel::create(QQmlEngine* engine, QJSEngine*)
 {
     AppModel* app = AppModel::create(engine, nullptr);
-    return app ? new VideoSprecherPageModel(*app) : nullptr;
+    return app ? new VideoSpeakerPageModel(*app) : nullptr;
 }
 
-VideoSprecherPageModel::~VideoSprecherPageModel()
+VideoSpeakerPageModel::~VideoSpeakerPageModel()
 {
     for (auto* timer : {&statusTimer_, &previewTimer_, &brandsTimer_})
         if (*timer) (*timer)->cancel();
 }
 
-VideoSpeakerSettings VideoSprecherPageModel::settings() const
+VideoSpeakerSettings VideoSpeakerPageModel::settings() const
 {
     return model_.videoSpeaker() ? model_.videoSpeaker()->settings : VideoSpeakerSettings{};
 }
 
-VideoSpeakerStatus VideoSprecherPageModel::status() const
+VideoSpeakerStatus VideoSpeakerPageModel::status() const
 {
     return model_.videoSpeaker() ? model_.videoSpeaker()->status : VideoSpeakerStatus{};
 }
 
-CropTexts::SourceSize VideoSprecherPageModel::quelle() const
+CropTexts::SourceSize VideoSpeakerPageModel::quelle() const
 {
     const QSizeF vorschau = model_.videoPreviewSource();
     if (vorschau.width() > 0) return {vorschau.width(), vorschau.height()};
@@ -82,31 +82,31 @@ CropTexts::SourceSize VideoSprecherPageModel::quelle() const
     return {static_cast<double>(s.pictureWidth), static_cast<double>(s.pictureHeight)};
 }
 
-VideoRaster VideoSprecherPageModel::raster() const { return CropTexts::raster(settings()); }
+VideoRaster VideoSpeakerPageModel::raster() const { return CropTexts::raster(settings()); }
 
-VideoCrop VideoSprecherPageModel::gespeichert() const { return settings().ausschnitt; }
+VideoCrop VideoSpeakerPageModel::gespeichert() const { return settings().ausschnitt; }
 
-VideoCrop VideoSprecherPageModel::angezeigt() const { return draft_.value_or(gespeichert()); }
+VideoCrop VideoSpeakerPageModel::angezeigt() const { return draft_.value_or(gespeichert()); }
 
-std::optional<DetectionDisplay> VideoSprecherPageModel::detection() const
+std::optional<DetectionDisplay> VideoSpeakerPageModel::detection() const
 {
     if (!settings().enabled) return std::nullopt;
     return DetectionDisplay{status(), model_.videoFaces()};
 }
 
-double VideoSprecherPageModel::seitenverhaeltnis() const
+double VideoSpeakerPageModel::seitenverhaeltnis() const
 {
     const auto q = quelle();
     return q.breite > 0 && q.hoehe > 0 ? q.breite / q.hoehe : 16.0 / 9.0;
 }
 
-QString VideoSprecherPageModel::platzhalter() const
+QString VideoSpeakerPageModel::platzhalter() const
 {
     const auto& video = model_.videoSpeaker();
     return pageQ(CropTexts::platzhalter(settings(), video.has_value(), video && video->ndiAvailable));
 }
 
-QVariantMap VideoSprecherPageModel::bild() const
+QVariantMap VideoSpeakerPageModel::bild() const
 {
     const auto s = settings();
     QVariantList quellen;
@@ -135,7 +135,7 @@ QVariantMap VideoSprecherPageModel::bild() const
             {"fehler", pageQ(model_.changeFailure("video"))}};
 }
 
-QVariantMap VideoSprecherPageModel::zustand() const
+QVariantMap VideoSpeakerPageModel::zustand() const
 {
     const auto s = settings();
     const auto st = status();
@@ -157,7 +157,7 @@ QVariantMap VideoSprecherPageModel::zustand() const
             {"adminAktiv", model_.serverRunning()}};
 }
 
-QVariantMap VideoSprecherPageModel::ausschnitt() const
+QVariantMap VideoSpeakerPageModel::ausschnitt() const
 {
     const auto s = settings();
     const VideoRaster r = raster();
@@ -187,7 +187,7 @@ QVariantMap VideoSprecherPageModel::ausschnitt() const
             {"erkennungAn", s.enabled}};
 }
 
-QVariantList VideoSprecherPageModel::brandsList() const
+QVariantList VideoSpeakerPageModel::brandsList() const
 {
     QVariantList out;
     for (const auto& marke : DetectionTexts::brands(status(), jetzt()))
@@ -195,7 +195,7 @@ QVariantList VideoSprecherPageModel::brandsList() const
     return out;
 }
 
-QString VideoSprecherPageModel::editorValue() const
+QString VideoSpeakerPageModel::editorValue() const
 {
     const VideoCrop a = angezeigt();
     return uiText(QT_TRANSLATE_NOOP("Kelvane", "x %1, y %2, Breite %3, Höhe %4 Prozent"))
@@ -203,7 +203,7 @@ QString VideoSprecherPageModel::editorValue() const
              QString::number(a.h, 'f', 0));
 }
 
-void VideoSprecherPageModel::shown(bool on)
+void VideoSpeakerPageModel::shown(bool on)
 {
     if (on == shown_) return;
     if (!on) {
@@ -218,7 +218,7 @@ void VideoSprecherPageModel::shown(bool on)
     brandsTimer_ = model_.clock().after(brandsPacer, [this] { brandsStep(); });
 }
 
-void VideoSprecherPageModel::stoppen()
+void VideoSpeakerPageModel::stoppen()
 {
     shown_ = false;
     ++visibility_;
@@ -235,10 +235,10 @@ void VideoSprecherPageModel::stoppen()
     model_.videoPreviewClear();
 }
 
-void VideoSprecherPageModel::statusStep()
+void VideoSpeakerPageModel::statusStep()
 {
     const auto token = visibility_;
-    QPointer<VideoSprecherPageModel> self(this);
+    QPointer<VideoSpeakerPageModel> self(this);
     model_.videoSpeakerLaden([self, token] {
         if (!self || !self->shown_ || token != self->visibility_) return;
         self->statusTimer_ = self->model_.clock().after(statusPacer, [self] {
@@ -247,7 +247,7 @@ void VideoSprecherPageModel::statusStep()
     });
 }
 
-void VideoSprecherPageModel::previewStart()
+void VideoSpeakerPageModel::previewStart()
 {
     const auto run = ++previewRun_;
     previewSource_ = settings().ndiSource;
@@ -256,9 +256,9 @@ void VideoSprecherPageModel::previewStart()
     previewStep(run);
 }
 
-void VideoSprecherPageModel::previewStep(std::uint64_t run)
+void VideoSpeakerPageModel::previewStep(std::uint64_t run)
 {
-    QPointer<VideoSprecherPageModel> self(this);
+    QPointer<VideoSpeakerPageModel> self(this);
     model_.videoPreviewLaden([self, run] {
         if (!self || !self->shown_ || run != self->previewRun_) return;
         self->previewTimer_ = self->model_.clock().after(previewPacer, [self, run] {
@@ -267,7 +267,7 @@ void VideoSprecherPageModel::previewStep(std::uint64_t run)
     });
 }
 
-void VideoSprecherPageModel::brandsStep()
+void VideoSpeakerPageModel::brandsStep()
 {
     if (!shown_) return;
     Q_EMIT brandsChanged();
@@ -276,18 +276,18 @@ void VideoSprecherPageModel::brandsStep()
     brandsTimer_ = model_.clock().after(brandsPacer, [this] { brandsStep(); });
 }
 
-void VideoSprecherPageModel::sequenceSource()
+void VideoSpeakerPageModel::sequenceSource()
 {
     if (shown_ && previewSource_ != settings().ndiSource) previewStart();
 }
 
-void VideoSprecherPageModel::setEnabled(bool on)
+void VideoSpeakerPageModel::setEnabled(bool on)
 {
     if (!model_.videoSpeaker()) return;
     model_.videoSpeakerChange(on, std::nullopt);
 }
 
-void VideoSprecherPageModel::setSource(const QString& name)
+void VideoSpeakerPageModel::setSource(const QString& name)
 {
     if (!model_.videoSpeaker()) return;
     model_.videoSpeakerChange(std::nullopt, name.toStdString());
@@ -307,7 +307,7 @@ void pageCropSend(AppModel& model, std::optional<VideoCrop> ausschnitt, std::opt
 
 } // namespace
 
-void VideoSprecherPageModel::setRaster(const QString& key)
+void VideoSpeakerPageModel::setRaster(const QString& key)
 {
     const std::string k = key.toStdString();
     if (k == "1x1")
@@ -316,7 +316,7 @@ void VideoSprecherPageModel::setRaster(const QString& key)
         pageCropSend(model_, std::nullopt, k);
 }
 
-void VideoSprecherPageModel::setPercent(const QString& feld, const QString& text)
+void VideoSpeakerPageModel::setPercent(const QString& feld, const QString& text)
 {
     const auto wert = CropTexts::percentRead(text.toStdString(), QLocale().decimalPoint().toStdString());
     if (wert) {
@@ -327,9 +327,9 @@ void VideoSprecherPageModel::setPercent(const QString& feld, const QString& text
     Q_EMIT ausschnittChanged();
 }
 
-void VideoSprecherPageModel::zuruecksetzen() { pageCropSend(model_, VideoCrop::full, std::string("1x1")); }
+void VideoSpeakerPageModel::zuruecksetzen() { pageCropSend(model_, VideoCrop::full, std::string("1x1")); }
 
-void VideoSprecherPageModel::setDraft(std::optional<VideoCrop> draft)
+void VideoSpeakerPageModel::setDraft(std::optional<VideoCrop> draft)
 {
     if (draft == draft_) return;
     draft_ = std::move(draft);
@@ -337,7 +337,7 @@ void VideoSprecherPageModel::setDraft(std::optional<VideoCrop> draft)
     Q_EMIT editorChanged();
 }
 
-void VideoSprecherPageModel::editorPrint(CropPoint point, double w, double h)
+void VideoSpeakerPageModel::editorPrint(CropPoint point, double w, double h)
 {
     if (!editorAktiv()) return;
     pressed_ = true;
@@ -346,13 +346,13 @@ void VideoSprecherPageModel::editorPrint(CropPoint point, double w, double h)
     printH_ = h;
 }
 
-void VideoSprecherPageModel::editorMove(CropPoint point)
+void VideoSpeakerPageModel::editorMove(CropPoint point)
 {
     if (!pressed_) return;
     if (auto neu = editor_.drag(gespeichert(), print_, point, printW_, printH_)) setDraft(*neu);
 }
 
-void VideoSprecherPageModel::editorCancel()
+void VideoSpeakerPageModel::editorCancel()
 {
     if (!pressed_) return;
     pressed_ = false;
@@ -360,7 +360,7 @@ void VideoSprecherPageModel::editorCancel()
     setDraft(std::nullopt);
 }
 
-void VideoSprecherPageModel::editorLos(CropPoint point)
+void VideoSpeakerPageModel::editorLos(CropPoint point)
 {
     if (!pressed_) return;
     pressed_ = false;

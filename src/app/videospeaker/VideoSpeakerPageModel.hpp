@@ -33,7 +33,7 @@
 
 namespace kelvane {
 
-class VideoSprecherPageModel : public QObject {
+class VideoSpeakerPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -49,12 +49,12 @@ public:
     static constexpr double brandsPacer = 1.0;
 
     // `timeOfDay` writes a time of day for the last-change row; none: the locale's.
-    explicit VideoSprecherPageModel(AppModel& model, QObject* parent = nullptr,
-                                    std::function<std::string(double)> timeOfDay = {});
+    explicit VideoSpeakerPageModel(AppModel& model, QObject* parent = nullptr,
+                                   std::function<std::string(double)> timeOfDay = {});
     // The page's model in `engine`, made when a page first asks: for the engine's AppModel;
     // the engine owns it.
-    static VideoSprecherPageModel* create(QQmlEngine* engine, QJSEngine*);
-    ~VideoSprecherPageModel() override;
+    static VideoSpeakerPageModel* create(QQmlEngine* engine, QJSEngine*);
+    ~VideoSpeakerPageModel() override;
 
     QVariantMap bild() const;
     QVariantMap zustand() const;

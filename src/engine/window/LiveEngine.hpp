@@ -254,15 +254,15 @@ private:
     public:
         explicit SpeakerRole(LiveEngine& core) : core_(core) {}
         Task<std::optional<Bytes>> speakerCards() override;
-        Task<AppAnswer> cloneSampleCheck(std::string karte, Path datei) override;
-        Task<AppAnswer> voiceClone(std::string karte, Path datei, bool klonen, bool einverstanden) override;
-        Task<AppAnswer> cloneDelete(std::string karte, std::string stimme) override;
+        Task<AppAnswer> cloneSampleCheck(std::string card, Path datei) override;
+        Task<AppAnswer> voiceClone(std::string card, Path datei, bool klonen, bool einverstanden) override;
+        Task<AppAnswer> cloneDelete(std::string card, std::string stimme) override;
         Task<AppAnswer> clonePreview(std::string stimme, std::string sprache) override;
         Task<AppAnswer> sprecherWaehlen(std::string mode) override;
         Task<AppAnswer> speakerSave(Bytes json) override;
-        Task<AppAnswer> speakerDelete(std::string karte) override;
-        Task<AppAnswer> speakerPhoto(std::string karte, std::optional<Bytes> bild) override;
-        Task<std::optional<Path>> sprecherFotoDatei(std::string karte) override;
+        Task<AppAnswer> speakerDelete(std::string card) override;
+        Task<AppAnswer> speakerPhoto(std::string card, std::optional<Bytes> bild) override;
+        Task<std::optional<Path>> sprecherFotoDatei(std::string card) override;
         Task<AppSampleRecording> sampleRecording() override;
         Task<AppSampleRecording> startSampleRecording() override;
         Task<AppSampleRecording> stopSampleRecording() override;

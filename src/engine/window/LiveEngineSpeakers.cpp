@@ -78,42 +78,42 @@ LiveEngine::Task<std::optional<LiveEngine::Bytes>> LiveEngine::SpeakerRole::spea
     co_return co_await speakerCardsOf(core_.session_)->speakersJSON();
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::cloneSampleCheck(std::string karte, Path datei)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::cloneSampleCheck(std::string card, Path datei)
 {
     auto file = readChosenFile(datei);
     if (!file) co_return AppAnswer::withError(unreadableFile);
     auto session = speakerCardsOf(core_.session_);
-    Operation op = [session, karte = std::move(karte), file = std::move(*file)]() mutable {
-        return session->checkCloneSample(karte, std::move(file.bytes), file.type, std::nullopt, std::nullopt);
+    Operation op = [session, card = std::move(card), file = std::move(*file)]() mutable {
+        return session->checkCloneSample(card, std::move(file.bytes), file.type, std::nullopt, std::nullopt);
     };
     co_return co_await core_.antwort(std::move(op));
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::voiceClone(std::string karte, Path datei, bool klonen,
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::voiceClone(std::string card, Path datei, bool klonen,
                                                                 bool einverstanden)
 {
     auto file = readChosenFile(datei);
     if (!file) co_return AppAnswer::withError(unreadableFile);
     auto session = speakerCardsOf(core_.session_);
     if (!klonen) {
-        Operation op = [session, karte = std::move(karte), file = std::move(*file)]() mutable {
-            return session->enrollSpeaker(karte, std::move(file.bytes), file.type);
+        Operation op = [session, card = std::move(card), file = std::move(*file)]() mutable {
+            return session->enrollSpeaker(card, std::move(file.bytes), file.type);
         };
         co_return co_await core_.antwort(std::move(op));
     }
-    Operation op = [session, karte = std::move(karte), file = std::move(*file), einverstanden]() mutable {
-        return session->cloneSpeakerVoice(karte, std::move(file.bytes), file.type, einverstanden, true, std::nullopt,
+    Operation op = [session, card = std::move(card), file = std::move(*file), einverstanden]() mutable {
+        return session->cloneSpeakerVoice(card, std::move(file.bytes), file.type, einverstanden, true, std::nullopt,
                                           std::nullopt);
     };
     std::optional<std::string> was = "Stimme geklont und zugewiesen";
     co_return co_await core_.speakerChange(std::move(was), std::move(op));
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::cloneDelete(std::string karte, std::string stimme)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::cloneDelete(std::string card, std::string stimme)
 {
     auto session = speakerCardsOf(core_.session_);
-    Operation op = [session, karte = std::move(karte), stimme = std::move(stimme)] {
-        return session->deleteSpeakerClone(karte, stimme);
+    Operation op = [session, card = std::move(card), stimme = std::move(stimme)] {
+        return session->deleteSpeakerClone(card, stimme);
     };
     std::optional<std::string> was = "Klon gelöscht";
     co_return co_await core_.speakerChange(std::move(was), std::move(op));
@@ -157,25 +157,25 @@ LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::speakerSave(Bytes json)
     co_return co_await core_.speakerChange(std::nullopt, std::move(op));
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::speakerDelete(std::string karte)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::speakerDelete(std::string card)
 {
     auto session = speakerCardsOf(core_.session_);
-    Operation op = [session, karte = std::move(karte)] { return session->deleteSpeaker(karte); };
+    Operation op = [session, card = std::move(card)] { return session->deleteSpeaker(card); };
     co_return co_await core_.speakerChange(std::nullopt, std::move(op));
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::speakerPhoto(std::string karte, std::optional<Bytes> bild)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::speakerPhoto(std::string card, std::optional<Bytes> bild)
 {
     auto session = speakerCardsOf(core_.session_);
-    Operation op = [session, karte = std::move(karte), bild = std::move(bild)] {
-        return bild ? session->setSpeakerPhoto(karte, *bild) : session->deleteSpeakerPhoto(karte);
+    Operation op = [session, card = std::move(card), bild = std::move(bild)] {
+        return bild ? session->setSpeakerPhoto(card, *bild) : session->deleteSpeakerPhoto(card);
     };
     co_return co_await core_.speakerChange(std::nullopt, std::move(op));
 }
 
-LiveEngine::Task<std::optional<LiveEngine::Path>> LiveEngine::SpeakerRole::sprecherFotoDatei(std::string karte)
+LiveEngine::Task<std::optional<LiveEngine::Path>> LiveEngine::SpeakerRole::sprecherFotoDatei(std::string card)
 {
-    co_return co_await speakerCardsOf(core_.session_)->speakerPhotoFile(std::move(karte));
+    co_return co_await speakerCardsOf(core_.session_)->speakerPhotoFile(std::move(card));
 }
 
 LiveEngine::Task<AppSampleRecording> LiveEngine::SpeakerRole::sampleRecording()

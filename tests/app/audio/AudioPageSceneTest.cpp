@@ -287,7 +287,7 @@ TEST_F(AudioPageScene, ConnectionsPageWithAppsInEachState)
 {
     model->startServer();
     ASSERT_TRUE(until([&] { return model->serverRunning(); }));
-    show("Verbindungen", {900, 1300});
+    show("Connections", {900, 1300});
     ASSERT_TRUE(until([&] { return model->verbindungen().apps().size() == 4 && model->verbindungen().claude(); }));
     shoot("verbindungen",
           {"Gemeinsames Passwort", "eingetragen", "Verbundene Apps", "Presenter", "Technik-Mac · 192.168.1.31:8600",
@@ -308,8 +308,8 @@ TEST_F(AudioPageScene, EveryStepOfTheSetupAssistant)
     model->startServer();
     ASSERT_TRUE(until([&] { return model->serverRunning(); }));
     model->setSetupShow(true);
-    VerbindungenPageModel pageModel(*model, model->verbindungen(), model->accountObject());
-    showFile("pages/verbindungen/EinrichtungAssistent.qml", {640, 540},
+    ConnectionsPageModel pageModel(*model, model->verbindungen(), model->accountObject());
+    showFile("pages/connections/SetupAssistant.qml", {640, 540},
              {{"pageModel", QVariant::fromValue(static_cast<QObject*>(&pageModel))}});
     ASSERT_TRUE(until([&] { return model->verbindungen().apps().size() == 4; }));
     const std::vector<std::pair<QString, QStringList>> steps{

@@ -302,7 +302,7 @@ TEST_F(AppModelFixture, WithoutAHubThePageShowsNothingKnownAndBonjourOn)
     EXPECT_FALSE(v.appsHint());
     EXPECT_TRUE(v.apps().empty());
     EXPECT_EQ(v.addressFromHand(KelvaneApp::presenter), "");
-    VerbindungenPageModel page(m, m.verbindungen(), m.accountObject());
+    ConnectionsPageModel page(m, m.verbindungen(), m.accountObject());
     auto* pageModel = &page;
     pageModel->bonjourSet(false);
     EXPECT_FALSE(pageModel->bonjour());
@@ -316,7 +316,7 @@ TEST_F(AppModelFixture, TheBonjourSwitchShowsTheHubsValueAndSendsTheUsersChoice)
     auto stand = ruleState(true, false);
     engine->zentrale = stand;
     auto& m = make();
-    VerbindungenPageModel page(m, m.verbindungen(), m.accountObject());
+    ConnectionsPageModel page(m, m.verbindungen(), m.accountObject());
     auto* pageModel = &page;
     pageModel->bonjourRead();
     ASSERT_TRUE(until([&] { return !pageModel->bonjour(); }));
@@ -355,7 +355,7 @@ TEST_F(AppModelFixture, AfterTheAppModelIsGoneEveryActionAnswersNothing)
 TEST_F(AppModelFixture, TheNetworkStepChecksTheAddressesOnlyWhenAskedAndRestartsOnAChange)
 {
     auto& m = make();
-    VerbindungenPageModel page(m, m.verbindungen(), m.accountObject());
+    ConnectionsPageModel page(m, m.verbindungen(), m.accountObject());
     auto* pageModel = &page;
     pageModel->networkShown(true, false);
     EXPECT_FALSE(m.addresses().looping());
@@ -375,7 +375,7 @@ TEST_F(AppModelFixture, TheAccountStepFollowsTheAccount)
     auto s = setup();
     s.kanzelfunk = true;
     auto& m = make(std::move(s));
-    VerbindungenPageModel page(m, m.verbindungen(), m.accountObject());
+    ConnectionsPageModel page(m, m.verbindungen(), m.accountObject());
     auto* pageModel = &page;
     auto konto = pageModel->konto();
     EXPECT_FALSE(konto.value("angemeldet").toBool());

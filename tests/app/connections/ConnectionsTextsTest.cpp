@@ -228,9 +228,9 @@ TEST_F(AppModelFixture, SavingThePasswordShowsSavedForThreeSecondsAfterTheRefres
     stand.bonjour = true;
     engine->zentrale = stand;
     auto& m = make();
-    VerbindungenPageModel pageModel(m, m.verbindungen());
+    ConnectionsPageModel pageModel(m, m.verbindungen());
     int emptied = 0;
-    QObject::connect(&pageModel, &VerbindungenPageModel::passwordSaved, [&] { ++emptied; });
+    QObject::connect(&pageModel, &ConnectionsPageModel::passwordSaved, [&] { ++emptied; });
     pageModel.passwordSave("  kurz ");
     EXPECT_FALSE(pageModel.speichert());
     pageModel.passwordSave(" geheim1 ");
@@ -256,7 +256,7 @@ TEST_F(AppModelFixture, SavingThePasswordShowsSavedForThreeSecondsAfterTheRefres
 TEST_F(AppModelFixture, TheConnectionsPageRefreshesOnlyWhileShown)
 {
     auto& m = make();
-    VerbindungenPageModel pageModel(m, m.verbindungen());
+    ConnectionsPageModel pageModel(m, m.verbindungen());
     settle();
     const auto before = engine->count("zentraleStand");
     pageModel.shown(true);
@@ -277,7 +277,7 @@ TEST_F(AppModelFixture, AStoredKeyNeverTestedIsTestedWhenItsRowShows)
     // The key test's stand-in: no request leaves the machine.
     ::setenv("KELVANELIVE_FAKE_DIENST_TEST", "ok", 1);
     auto& m = make();
-    VerbindungenPageModel pageModel(m, m.verbindungen());
+    ConnectionsPageModel pageModel(m, m.verbindungen());
     pageModel.serviceShown("claude");
     EXPECT_EQ(m.verbindungen().dienste()[0].test.art, KelvaneServiceTest::Art::laeuft);
     ASSERT_TRUE(until([&] { return m.verbindungen().dienste()[0].test.art != KelvaneServiceTest::Art::laeuft; }));
@@ -291,7 +291,7 @@ TEST_F(AppModelFixture, AStoredKeyNeverTestedIsTestedWhenItsRowShows)
 TEST_F(AppModelFixture, TheAssistantStartsAtTheCommandLinesStepAndClosingMarksItDone)
 {
     auto& m = make({"--no-start", "--einrichtung-schritt", "4"});
-    VerbindungenPageModel pageModel(m, m.verbindungen());
+    ConnectionsPageModel pageModel(m, m.verbindungen());
     m.setSetupShow(true);
     pageModel.setupBegun();
     EXPECT_EQ(pageModel.schritt(), S::apps);

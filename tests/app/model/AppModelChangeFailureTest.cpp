@@ -149,7 +149,7 @@ TEST_F(ChangeFailureTest, TheBonjourSwitchShowsTheHubsStateAfterAFailedWrite)
     stand.bonjour = true;
     engine->zentrale = stand;
     auto& m = make();
-    VerbindungenPageModel page(m, m.verbindungen(), m.accountObject());
+    ConnectionsPageModel page(m, m.verbindungen(), m.accountObject());
     page.bonjourRead();
     settle();
     ASSERT_TRUE(page.bonjour());
@@ -169,17 +169,17 @@ TEST_F(ChangeFailureTest, TheOnlineCardSaysItsChoiceDidNotTake)
     auto s = setup();
     s.kanzelfunk = true;
     auto& m = make(std::move(s));
-    auto& karte = *m.onlineObject();
-    karte.setActive(true);
-    ASSERT_TRUE(until([&] { return karte.vorhanden(); }));
+    auto& card = *m.onlineObject();
+    card.setActive(true);
+    ASSERT_TRUE(until([&] { return card.vorhanden(); }));
     failWrites("onlineWegSetzen", "online.json nicht gespeichert: Datenplatte voll");
-    karte.pathSet("online");
-    ASSERT_TRUE(until([&] { return !karte.karte()["fehler"].toString().isEmpty(); }));
-    EXPECT_EQ(karte.karte()["fehler"].toString().toStdString(), "online.json nicht gespeichert: Datenplatte voll");
+    card.pathSet("online");
+    ASSERT_TRUE(until([&] { return !card.card()["fehler"].toString().isEmpty(); }));
+    EXPECT_EQ(card.card()["fehler"].toString().toStdString(), "online.json nicht gespeichert: Datenplatte voll");
     writeAgain();
-    karte.pathSet("online");
-    ASSERT_TRUE(until([&] { return karte.karte()["fehler"].toString().isEmpty(); }));
-    karte.setActive(false);
+    card.pathSet("online");
+    ASSERT_TRUE(until([&] { return card.card()["fehler"].toString().isEmpty(); }));
+    card.setActive(false);
 }
 
 } // namespace KELVANE_FILE_LOCAL

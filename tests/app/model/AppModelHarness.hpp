@@ -314,19 +314,19 @@ public:
     {
         co_return co_await answer("sprecherkarten", locked(cardsData));
     }
-    Task<AppAnswer> cloneSampleCheck(std::string karte, Path datei) override
+    Task<AppAnswer> cloneSampleCheck(std::string card, Path datei) override
     {
-        co_return co_await answer("klonSamplePruefen " + karte + " " + datei.string(), answerFor("klonSamplePruefen"));
+        co_return co_await answer("klonSamplePruefen " + card + " " + datei.string(), answerFor("klonSamplePruefen"));
     }
-    Task<AppAnswer> voiceClone(std::string karte, Path datei, bool klonen, bool einverstanden) override
+    Task<AppAnswer> voiceClone(std::string card, Path datei, bool klonen, bool einverstanden) override
     {
-        co_return co_await answer("stimmeKlonen " + karte + " " + datei.string() + " " + flag(klonen) + " " +
+        co_return co_await answer("stimmeKlonen " + card + " " + datei.string() + " " + flag(klonen) + " " +
                                       flag(einverstanden),
                                   answerFor("stimmeKlonen"));
     }
-    Task<AppAnswer> cloneDelete(std::string karte, std::string stimme) override
+    Task<AppAnswer> cloneDelete(std::string card, std::string stimme) override
     {
-        co_return co_await answer("klonLoeschen " + karte + " " + stimme, answerFor("klonLoeschen"));
+        co_return co_await answer("klonLoeschen " + card + " " + stimme, answerFor("klonLoeschen"));
     }
     Task<AppAnswer> clonePreview(std::string stimme, std::string sprache) override
     {
@@ -340,26 +340,26 @@ public:
     {
         co_return co_await answer("sprecherSpeichern " + json, answerFor("sprecherSpeichern"));
     }
-    Task<AppAnswer> speakerDelete(std::string karte) override
+    Task<AppAnswer> speakerDelete(std::string card) override
     {
-        co_return co_await answer("sprecherLoeschen " + karte, answerFor("sprecherLoeschen"));
+        co_return co_await answer("sprecherLoeschen " + card, answerFor("sprecherLoeschen"));
     }
-    Task<AppAnswer> speakerPhoto(std::string karte, std::optional<Bytes> bild) override
+    Task<AppAnswer> speakerPhoto(std::string card, std::optional<Bytes> bild) override
     {
         // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
         std::string groesse = "-";
         if (bild) groesse = std::to_string(bild->size());
-        std::string call = "sprecherFoto " + karte + " " + groesse;
+        std::string call = "sprecherFoto " + card + " " + groesse;
         co_return co_await answer(std::move(call), answerFor("sprecherFoto"));
     }
-    Task<std::optional<Path>> sprecherFotoDatei(std::string karte) override
+    Task<std::optional<Path>> sprecherFotoDatei(std::string card) override
     {
         std::optional<Path> file;
         {
             std::lock_guard lock(mutex);
-            if (auto it = photoFiles.find(karte); it != photoFiles.end()) file = it->second;
+            if (auto it = photoFiles.find(card); it != photoFiles.end()) file = it->second;
         }
-        co_return co_await answer("sprecherFotoDatei " + karte, file);
+        co_return co_await answer("sprecherFotoDatei " + card, file);
     }
 
     Task<AppSampleRecording> sampleRecording() override

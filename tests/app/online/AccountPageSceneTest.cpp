@@ -100,7 +100,7 @@ TEST_F(AccountPageScene, LoginViewReadyWaitingAndWithAMessage)
     stand.zustand = AccountPhase::signedOut;
     konto(stand);
     ASSERT_TRUE(until([&] { return model->accountObject()->signInShow(); }));
-    show("pages/konto/KontoAnmelden.qml", {900, 640}, {{"konto", QVariant::fromValue(model->accountObject())}});
+    show("pages/account/AccountSignIn.qml", {900, 640}, {{"konto", QVariant::fromValue(model->accountObject())}});
     bild("konto-anmelden", {"Kanzelfunk", "Im Browser anmelden", "Noch kein Konto? Registrieren"},
          {"Weiter im Browser"});
     EXPECT_TRUE(page.item("imBrowserAnmelden")->isEnabled());
@@ -133,7 +133,7 @@ TEST_F(AccountPageScene, ReturnStartsTheSignInWhereverTheFocusIs)
     stand.zustand = AccountPhase::signedOut;
     konto(stand);
     ASSERT_TRUE(until([&] { return model->accountObject()->signInShow(); }));
-    show("pages/konto/KontoAnmelden.qml", {900, 640}, {{"konto", QVariant::fromValue(model->accountObject())}});
+    show("pages/account/AccountSignIn.qml", {900, 640}, {{"konto", QVariant::fromValue(model->accountObject())}});
     page.view->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.view.get()));
     ASSERT_FALSE(page.item("imBrowserAnmelden")->hasActiveFocus());
@@ -158,7 +158,7 @@ TEST_F(AccountPageScene, ReturnStartsTheSignInWhereverTheFocusIs)
 // offers nothing that would do nothing.
 TEST_F(AccountPageScene, AnEngineWithoutAnAccountIsNoEndlessCheck)
 {
-    show("pages/KontoPage.qml", {900, 760});
+    show("pages/AccountPage.qml", {900, 760});
     ASSERT_TRUE(until([&] { return model->accountObject()->withoutAccount(); }));
     bild("konto-seite-demo", {"in der Demo ohne Konto", "Noch keine Stimmen-Auswahl geladen."}, {"wird geprüft"});
     for (const char* knopf : {"jetztPruefen", "kundenbereich", "abmelden", "stimmenVerwalten", "glossarBearbeiten"})
@@ -171,7 +171,7 @@ TEST_F(AccountPageScene, TheConflictBarTakesNoRoomWithoutANotice)
     stand.zustand = AccountPhase::angemeldet;
     konto(stand);
     ASSERT_TRUE(until([&] { return model->accountObject()->vorhanden(); }));
-    show("pages/konto/KontoHinweisLeiste.qml", {900, 80}, {{"konto", QVariant::fromValue(model->accountObject())}});
+    show("pages/account/AccountHintStrip.qml", {900, 80}, {{"konto", QVariant::fromValue(model->accountObject())}});
     EXPECT_FALSE(page.root()->isVisible());
     EXPECT_EQ(page.root()->implicitHeight(), 0);
 
@@ -210,7 +210,7 @@ TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
     stand.glossaryStandardCount = 31;
     konto(stand);
     ASSERT_TRUE(until([&] { return model->accountObject()->zeilen().size() == 3; }));
-    show("pages/KontoPage.qml", {900, 760});
+    show("pages/AccountPage.qml", {900, 760});
     bild("konto-seite",
          {"angemeldet", "Jetzt prüfen", "Kundenbereich öffnen …", "Abmelden", "Deutsch <Predigt>",
           "Stimme von Pfarrer Lenz", "Polina", "nur online", "Begriffe aus dem Konto", "48", "davon Standard-Glossar",
@@ -274,7 +274,7 @@ TEST_F(AccountPageScene, OnlineCardInEachState)
     konto(stand);
     PlatformView local;
     online(local);
-    show("pages/online/PlattformKarte.qml", {760, 700}, {{"modell", QVariant::fromValue(model->onlineObject())}});
+    show("pages/online/PlatformCard.qml", {760, 700}, {{"modell", QVariant::fromValue(model->onlineObject())}});
     ASSERT_TRUE(until([&] { return model->onlineObject()->vorhanden(); }));
     bild("karte-lokal",
          {"Lokal – dieser Computer", "Online über das Konto", "Handys im WLAN hören direkt an diesem Computer."},
@@ -338,7 +338,7 @@ TEST_F(AccountPageScene, TheStartButtonExplainsWhyItIsOff)
     off.weg = PlatformPath::online;
     online(off);
     ASSERT_TRUE(until([&] { return model->accountObject()->vorhanden(); }));
-    show("pages/online/PlattformKarte.qml", {760, 400}, {{"modell", QVariant::fromValue(model->onlineObject())}});
+    show("pages/online/PlatformCard.qml", {760, 400}, {{"modell", QVariant::fromValue(model->onlineObject())}});
     ASSERT_TRUE(until([&] { return model->onlineObject()->vorhanden(); }));
     settle();
     bild("karte-abgemeldet", {"Zuerst im Konto anmelden."});

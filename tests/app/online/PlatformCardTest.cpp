@@ -12,7 +12,7 @@ namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
 struct PlattformKarteTest : AppModelFixture {
-    PlatformCard& karte()
+    PlatformCard& card()
     {
         auto s = setup();
         s.kanzelfunk = true;
@@ -35,7 +35,7 @@ struct PlattformKarteTest : AppModelFixture {
 TEST_F(PlattformKarteTest, ItAsksOnlyWhileOnScreen)
 {
     setView(online());
-    auto& k = karte();
+    auto& k = card();
     settle();
     clock->advance(3);
     settle();
@@ -56,7 +56,7 @@ TEST_F(PlattformKarteTest, ItAsksOnlyWhileOnScreen)
 TEST_F(PlattformKarteTest, ItAsksWhileAnyPageShowsIt)
 {
     setView(online());
-    auto& k = karte();
+    auto& k = card();
     k.setActive(true);
     k.setActive(true);
     k.setActive(false);
@@ -83,17 +83,17 @@ TEST_F(PlattformKarteTest, TheStartReasonFollowsTheAccountAndTheLocalSession)
         engine->konto = AccountState{};
         engine->konto->zustand = AccountPhase::signedOut;
     }
-    auto& k = karte();
+    auto& k = card();
     k.setActive(true);
     ASSERT_TRUE(until([&] { return k.vorhanden() && model->accountObject()->vorhanden(); }));
     settle();
-    EXPECT_EQ(k.karte()["startGrund"].toString(), "Zuerst im Konto anmelden.");
+    EXPECT_EQ(k.card()["startGrund"].toString(), "Zuerst im Konto anmelden.");
     SessionInfo live;
     live.live = true;
     engine->pushStatus(live);
-    ASSERT_TRUE(until([&] { return k.karte()["startGrund"].toString() == "Erst die lokale Sitzung beenden."; }));
-    EXPECT_FALSE(k.karte()["startAktiv"].toBool());
-    EXPECT_FALSE(k.karte()["wegAenderbar"].toBool());
+    ASSERT_TRUE(until([&] { return k.card()["startGrund"].toString() == "Erst die lokale Sitzung beenden."; }));
+    EXPECT_FALSE(k.card()["startAktiv"].toBool());
+    EXPECT_FALSE(k.card()["wegAenderbar"].toBool());
 }
 
 TEST_F(PlattformKarteTest, ATempoChangeReplacesOnlyItsField)
@@ -103,7 +103,7 @@ TEST_F(PlattformKarteTest, ATempoChangeReplacesOnlyItsField)
     a.zustand = PlatformPhase::laeuft();
     a.tempo = {TempoSetting::Modus::auto_, TempoSetting::Grund::brisk, false};
     setView(a);
-    auto& k = karte();
+    auto& k = card();
     k.setActive(true);
     ASSERT_TRUE(until([&] { return k.vorhanden(); }));
     k.tempoModeSet("manuell");
@@ -123,7 +123,7 @@ TEST_F(PlattformKarteTest, EveryControlCallsItsOperation)
     a.listenersURL = "https://hoeren.example.org/st-petri?k=42";
     a.listenersDisplay = "hoeren.example.org/st-petri";
     setView(a);
-    auto& k = karte();
+    auto& k = card();
     k.setActive(true);
     ASSERT_TRUE(until([&] { return k.vorhanden(); }));
     k.pathSet("lokal");
@@ -151,7 +151,7 @@ TEST_F(PlattformKarteTest, TheChipsAreARowModelWhileSending)
 {
     auto a = online();
     setView(a);
-    auto& k = karte();
+    auto& k = card();
     k.setActive(true);
     ASSERT_TRUE(until([&] { return k.vorhanden(); }));
     EXPECT_TRUE(k.chips().empty());

@@ -31,7 +31,7 @@ TEST(PlattformKarteTexte, TheLocalPathShowsOnlyThePickerAndItsLine)
     auto a = sending();
     a.weg = PlatformPath::local;
     a.meldung = "x";
-    const auto k = karte(a, false, false, uhr);
+    const auto k = card(a, false, false, uhr);
     EXPECT_FALSE(k.online);
     EXPECT_FALSE(k.zustandZeigen);
     EXPECT_TRUE(k.meldung.empty());
@@ -40,7 +40,7 @@ TEST(PlattformKarteTexte, TheLocalPathShowsOnlyThePickerAndItsLine)
 TEST(PlattformKarteTexte, OnlineButOffHasNoStateLineAndNoSendingRows)
 {
     auto a = onlineView();
-    auto k = karte(a, false, false, uhr);
+    auto k = card(a, false, false, uhr);
     EXPECT_TRUE(k.online);
     EXPECT_FALSE(k.aktiv);
     EXPECT_FALSE(k.zustandZeigen);
@@ -55,7 +55,7 @@ TEST(PlattformKarteTexte, OnlineButOffHasNoStateLineAndNoSendingRows)
     t.endTimeOfDay = "11:30";
     a.event = t;
     a.scheduleAutostart = false;
-    k = karte(a, false, false, uhr);
+    k = card(a, false, false, uhr);
     EXPECT_TRUE(k.terminZeigen);
     EXPECT_EQ(k.terminText, "Nächste Sendung: Gottesdienst \u00b7 10:00\u201311:30");
     EXPECT_FALSE(k.autostart);
@@ -64,29 +64,29 @@ TEST(PlattformKarteTexte, OnlineButOffHasNoStateLineAndNoSendingRows)
 TEST(PlattformKarteTexte, TheStateLineByState)
 {
     auto a = sending();
-    EXPECT_EQ(karte(a, false, false, uhr).zustandText, "Online live \u00b7 0 Handys");
+    EXPECT_EQ(card(a, false, false, uhr).zustandText, "Online live \u00b7 0 Handys");
     PlatformStatus s;
     s.listenerTotal = 23;
     a.status = s;
-    auto k = karte(a, false, false, uhr);
+    auto k = card(a, false, false, uhr);
     EXPECT_EQ(k.zustandText, "Online live \u00b7 23 Handys");
     EXPECT_EQ(k.zustandTone, Tone::green);
     EXPECT_TRUE(k.zustandFett);
 
     a.zustand = PlatformPhase::connects();
-    k = karte(a, false, false, uhr);
+    k = card(a, false, false, uhr);
     EXPECT_EQ(k.zustandText, "Verbindet mit dem Konto \u2026");
     EXPECT_EQ(k.zustandSymbol, "arrow.triangle.2.circlepath");
 
     a.zustand = PlatformPhase::disconnected(1000);
     a.jetzt = 1007.9;
-    k = karte(a, false, false, uhr);
+    k = card(a, false, false, uhr);
     EXPECT_EQ(k.zustandText, "Verbindung weg seit 7 s \u2013 verbindet neu \u2026");
     EXPECT_EQ(k.zustandTone, Tone::orange);
 
     a.aktiv = false;
     a.zustand = PlatformPhase::fehler("Gerade sendet schon ein anderes Gerät dieser Gemeinde.");
-    k = karte(a, false, false, uhr);
+    k = card(a, false, false, uhr);
     EXPECT_EQ(k.zustandText, "Gerade sendet schon ein anderes Gerät dieser Gemeinde.");
     EXPECT_EQ(k.zustandSymbol, "exclamationmark.triangle.fill");
 }
@@ -94,20 +94,20 @@ TEST(PlattformKarteTexte, TheStateLineByState)
 TEST(PlattformKarteTexte, PickerAndStartButtonAndTheirReasons)
 {
     auto a = onlineView();
-    auto k = karte(a, true, false, uhr);
+    auto k = card(a, true, false, uhr);
     EXPECT_FALSE(k.wegAenderbar);
     EXPECT_FALSE(k.startAktiv);
     EXPECT_EQ(k.startGrund, "Erst die lokale Sitzung beenden.");
-    k = karte(a, true, true, uhr);
+    k = card(a, true, true, uhr);
     EXPECT_EQ(k.startGrund, "Erst die lokale Sitzung beenden.") << "the local session is named first";
-    k = karte(a, false, true, uhr);
+    k = card(a, false, true, uhr);
     EXPECT_FALSE(k.startAktiv);
     EXPECT_EQ(k.startGrund, "Zuerst im Konto anmelden.");
-    k = karte(a, false, false, uhr);
+    k = card(a, false, false, uhr);
     EXPECT_TRUE(k.wegAenderbar);
     EXPECT_TRUE(k.startAktiv);
     EXPECT_EQ(k.startGrund, "");
-    k = karte(sending(), false, false, uhr);
+    k = card(sending(), false, false, uhr);
     EXPECT_FALSE(k.wegAenderbar) << "no change of path while sending";
 }
 
@@ -115,11 +115,11 @@ TEST(PlattformKarteTexte, WatchdogAndEndSoonBoxes)
 {
     auto a = onlineView();
     a.guard = std::pair<std::string, std::string>{"stille", "Seit 5 Minuten kein Ton."};
-    auto k = karte(a, false, false, uhr);
+    auto k = card(a, false, false, uhr);
     EXPECT_TRUE(k.waechterZeigen);
     EXPECT_FALSE(k.waechterBeenden) << "only 'Läuft weiter' while not sending";
     a.aktiv = true;
-    EXPECT_TRUE(karte(a, false, false, uhr).waechterBeenden);
+    EXPECT_TRUE(card(a, false, false, uhr).waechterBeenden);
 
     ScheduleNotice m;
     m.art = "ende_bald";
@@ -127,14 +127,14 @@ TEST(PlattformKarteTexte, WatchdogAndEndSoonBoxes)
     m.text = "Gleich ist Schluss.";
     m.verlaengern = {15, 30};
     a.endBald = m;
-    k = karte(a, false, false, uhr);
+    k = card(a, false, false, uhr);
     EXPECT_EQ(k.endeBaldText, "Die geplante Sendung endet um 11:30.");
     EXPECT_EQ(k.verlaengern, (std::vector<std::int64_t>{15, 30}));
     a.endBald->endTimeOfDay.reset();
-    EXPECT_EQ(karte(a, false, false, uhr).endeBaldText, "Gleich ist Schluss.");
+    EXPECT_EQ(card(a, false, false, uhr).endeBaldText, "Gleich ist Schluss.");
     a.endBald->text.reset();
     a.endBald->verlaengern.clear();
-    k = karte(a, false, false, uhr);
+    k = card(a, false, false, uhr);
     EXPECT_EQ(k.endeBaldText, "Die geplante Sendung endet gleich.");
     EXPECT_TRUE(k.verlaengern.empty());
 }
@@ -145,12 +145,12 @@ TEST(PlattformKarteTexte, TheScheduleLineTakesTheExtendedEnd)
     PlatformStatus s;
     s.schedule = ScheduleInfo{"Gottesdienst", 5000};
     a.status = s;
-    EXPECT_EQ(karte(a, false, false, uhr).planZeile, "Geplant: Gottesdienst \u00b7 bis T5000");
+    EXPECT_EQ(card(a, false, false, uhr).planZeile, "Geplant: Gottesdienst \u00b7 bis T5000");
     a.extendedUntil = 6800;
-    EXPECT_EQ(karte(a, false, false, uhr).planZeile, "Geplant: Gottesdienst \u00b7 bis T6800");
+    EXPECT_EQ(card(a, false, false, uhr).planZeile, "Geplant: Gottesdienst \u00b7 bis T6800");
     a.status->schedule->ende.reset();
     a.extendedUntil.reset();
-    EXPECT_EQ(karte(a, false, false, uhr).planZeile, "Geplant: Gottesdienst");
+    EXPECT_EQ(card(a, false, false, uhr).planZeile, "Geplant: Gottesdienst");
 }
 
 TEST(PlattformKarteTexte, LanguageLinesByVoiceWord)
@@ -172,7 +172,7 @@ TEST(PlattformKarteTexte, LanguageLinesByVoiceWord)
     s.sprachen = {{"en", "Englisch", "aktiv", 3}, {"fa", "Persisch", std::nullopt, 0}};
     s.hinweise = {"Persisch ohne Stimme"};
     a.status = s;
-    const auto k = karte(a, false, false, uhr);
+    const auto k = card(a, false, false, uhr);
     EXPECT_EQ(k.sprachenZeile, "Englisch: Stimme \u00b7 3 hören \u00b7 Persisch: Text");
     EXPECT_EQ(k.hinweise, std::vector<std::string>{"Persisch ohne Stimme"});
 }
@@ -188,28 +188,28 @@ TEST(PlattformKarteTexte, TheSeatsBlock)
     p.onlyText = 0;
     s.seats = p;
     a.status = s;
-    auto k = karte(a, false, false, uhr);
+    auto k = card(a, false, false, uhr);
     EXPECT_TRUE(k.plaetzeZeigen);
     EXPECT_EQ(k.plaetzeText, "Stimmen-Plätze belegt \u2013 Ton nur in: Englisch, UK, sonst Text.");
     EXPECT_EQ(k.nurTextZeile, "");
     a.status->seats->onlyText = 5;
-    EXPECT_EQ(karte(a, false, false, uhr).nurTextZeile, "5 Zuhörer hören gerade nur Text.");
+    EXPECT_EQ(card(a, false, false, uhr).nurTextZeile, "5 Zuhörer hören gerade nur Text.");
     a.status->seats->max = 0;
-    EXPECT_FALSE(karte(a, false, false, uhr).plaetzeZeigen);
+    EXPECT_FALSE(card(a, false, false, uhr).plaetzeZeigen);
 }
 
 TEST(PlattformKarteTexte, TheLastThreeSentencesAndTheListenerLink)
 {
     auto a = sending();
     for (int i = 1; i <= 5; ++i) a.lastSentences.push_back({"en", "Satz " + std::to_string(i)});
-    auto k = karte(a, false, false, uhr);
+    auto k = card(a, false, false, uhr);
     EXPECT_EQ(k.saetze, (std::vector<std::string>{"EN \u00b7 Satz 3", "EN \u00b7 Satz 4", "EN \u00b7 Satz 5"}));
     a.listenersURL = "https://hoeren.example.org/st-petri?k=42";
-    k = karte(a, false, false, uhr);
+    k = card(a, false, false, uhr);
     EXPECT_EQ(k.linkText, "hoeren.example.org");
     EXPECT_EQ(k.linkURL, "https://hoeren.example.org/st-petri?k=42");
     a.listenersDisplay = "hoeren.example.org/st-petri";
-    EXPECT_EQ(karte(a, false, false, uhr).linkText, "hoeren.example.org/st-petri");
+    EXPECT_EQ(card(a, false, false, uhr).linkText, "hoeren.example.org/st-petri");
 }
 
 TEST(PlattformKarteTexte, TempoAndGateAsTheModelHoldsThem)
@@ -217,7 +217,7 @@ TEST(PlattformKarteTexte, TempoAndGateAsTheModelHoldsThem)
     auto a = sending();
     a.gateMode = GateMode::pause;
     a.tempo = {TempoSetting::Modus::manual, TempoSetting::Grund::brisk, false};
-    const auto k = karte(a, false, false, uhr);
+    const auto k = card(a, false, false, uhr);
     EXPECT_EQ(k.tor, "pause");
     EXPECT_EQ(k.tempoModus, "manuell");
     EXPECT_EQ(k.tempoGrund, "zuegig");

@@ -198,7 +198,7 @@ TEST_F(QRPageScene, TheConnectionsPage)
 {
     model->startServer();
     ASSERT_TRUE(bis([&] { return model->serverRunning(); }));
-    showFile("pages/VerbindungenPage.qml", {900, 1400});
+    showFile("pages/ConnectionsPage.qml", {900, 1400});
     ASSERT_TRUE(bis([&] { return model->verbindungen().apps().size() == 4 && model->verbindungen().claude(); }));
     auto* advanced = page.root();
     advanced->setProperty("erweitertOffen", true);
@@ -213,7 +213,7 @@ TEST_F(QRPageScene, TheConnectionsPage)
                                "Technik-Mac", "Passwort stimmt nicht", "nicht erreichbar", "Dienste", "Schlüssel: ",
                                "Bereit für Claude", "Einrichtungsassistent …", "Bonjour (finden und gefunden werden)"});
     // Leaving the page ends the refresh.
-    auto& pageModel = page.singleton<VerbindungenPageModel>("VerbindungenPageModel");
+    auto& pageModel = page.singleton<ConnectionsPageModel>("ConnectionsPageModel");
     EXPECT_TRUE(pageModel.refresh().laeuft());
     page.view->setSource(QUrl());
     EXPECT_FALSE(pageModel.refresh().laeuft());
@@ -224,9 +224,9 @@ TEST_F(QRPageScene, TheSetupSheetsSixSteps)
     model->startServer();
     ASSERT_TRUE(bis([&] { return model->serverRunning(); }));
     model->setSetupShow(true);
-    VerbindungenPageModel pageModel(*model, model->verbindungen(), model->accountObject());
+    ConnectionsPageModel pageModel(*model, model->verbindungen(), model->accountObject());
     if (kanzelfunk) pageModel.setAccount(false, std::nullopt);
-    showFile("pages/verbindungen/EinrichtungAssistent.qml", {640, 640},
+    showFile("pages/connections/SetupAssistant.qml", {640, 640},
              {{"pageModel", QVariant::fromValue(static_cast<QObject*>(&pageModel))}, {"adressenPruefen", true}});
     ASSERT_TRUE(bis([&] { return model->verbindungen().apps().size() == 4; }));
     const QStringList own = kanzelfunk ? QStringList{"Konto", "Noch nicht angemeldet", "Kundenbereich öffnen …"}

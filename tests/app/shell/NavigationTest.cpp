@@ -115,7 +115,7 @@ TEST(Navigation, PageFilesComeFromTheResourcesElseThePlaceholder)
 {
     Navigation nav(nullptr, {}, false);
     EXPECT_EQ(pageFileName(AppPage::status), "StatusPage.qml");
-    EXPECT_EQ(pageFileName(AppPage::verbindungen), "VerbindungenPage.qml");
+    EXPECT_EQ(pageFileName(AppPage::verbindungen), "ConnectionsPage.qml");
     EXPECT_EQ(nav.pageFile("log"), "qrc:/qt/qml/Kelvane/pages/LogPage.qml");
     EXPECT_EQ(nav.pageFile("nope"), "");
     EXPECT_EQ(nav.pageInfo("qr").value("titel").toString(), "QR-Code");

@@ -18,12 +18,12 @@ constexpr const char* fitsNot =
 
 struct SampleEnrolmentTest : AppModelFixture {
     SampleEnrolment* sample = nullptr;
-    std::unique_ptr<SprecherkartenPageModel> pageModel;
+    std::unique_ptr<SpeakerCardsPageModel> pageModel;
 
     void SetUp() override
     {
         make();
-        pageModel = std::make_unique<SprecherkartenPageModel>(*model);
+        pageModel = std::make_unique<SpeakerCardsPageModel>(*model);
         pageModel->cardsApply(std::string(twoCards));
         sample = pageModel->sample();
         settle();
@@ -75,7 +75,7 @@ TEST_F(SampleEnrolmentTest, WithoutCloningAFailedCheckStillAllowsEnrolment)
     sample->enrolmentStart();
     settle();
     EXPECT_EQ(engine->count("stimmeKlonen a /tmp/kaputt.wav aus aus"), 1u);
-    EXPECT_EQ(pageModel->noticeValue(), (SprecherkartenPageModel::Meldung{true, "Eingelernt."}));
+    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Meldung{true, "Eingelernt."}));
     EXPECT_FALSE(sample->datei());
 }
 
@@ -108,7 +108,7 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
     EXPECT_FALSE(sample->kannEinlernen());
     settle();
     EXPECT_FALSE(pageModel->arbeitet());
-    EXPECT_EQ(pageModel->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Sprecher unbekannt"}));
+    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Meldung{false, "Sprecher unbekannt"}));
     EXPECT_TRUE(sample->datei());
     EXPECT_EQ(engine->count("stimmeKlonen a /tmp/anna.wav an an"), 1u);
 
@@ -118,8 +118,8 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
     sample->enrolmentStart();
     settle();
     EXPECT_EQ(pageModel->noticeValue(),
-              (SprecherkartenPageModel::Meldung{false, "Eingelernt, aber nicht geklont: Tarif erlaubt kein Klonen"}));
-    EXPECT_TRUE(pageModel->karten().front().enrolled);
+              (SpeakerCardsPageModel::Meldung{false, "Eingelernt, aber nicht geklont: Tarif erlaubt kein Klonen"}));
+    EXPECT_TRUE(pageModel->cards().front().enrolled);
     EXPECT_TRUE(sample->datei());
     EXPECT_TRUE(sample->einverstanden());
 
@@ -131,7 +131,7 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
     sample->enrolmentStart();
     settle();
     EXPECT_EQ(pageModel->noticeValue(),
-              (SprecherkartenPageModel::Meldung{true, "Eingelernt und Stimme geklont – Hörprobe unten anhören."}));
+              (SpeakerCardsPageModel::Meldung{true, "Eingelernt und Stimme geklont – Hörprobe unten anhören."}));
     EXPECT_FALSE(sample->datei());
     EXPECT_FALSE(sample->einverstanden());
     EXPECT_FALSE(sample->pruefung());
@@ -155,7 +155,7 @@ TEST_F(SampleEnrolmentTest, AListeningSampleLocksBothButtonsUntilItsAnswer)
     EXPECT_EQ(engine->count("klonHoerprobe v1 en"), 0u);
     engine->release("klonHoerprobe", 0);
     ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
-    EXPECT_EQ(pageModel->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Hörprobe fehlgeschlagen"}));
+    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Meldung{false, "Hörprobe fehlgeschlagen"}));
     // An assigned voice without a clone of the app: "Geklonte Stimme", no clone rows.
     EXPECT_EQ(sample->cloneData().value("zugewiesen").toString(), "Geklonte Stimme");
     EXPECT_TRUE(sample->cloneData().value("klone").toList().isEmpty());
@@ -177,7 +177,7 @@ TEST_F(SampleEnrolmentTest, AListeningSampleGoesToThePlayerAFailureDoesNot)
     sample->previewPlay("de");
     ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
     EXPECT_TRUE(player->played.empty());
-    EXPECT_EQ(pageModel->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Hörprobe fehlgeschlagen"}));
+    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Meldung{false, "Hörprobe fehlgeschlagen"}));
 
     answers("klonHoerprobe", daten("RIFF-de"));
     engine->held.insert("klonHoerprobe");
@@ -290,7 +290,7 @@ TEST_F(SampleRecordingTest, ARefusedStartAndAFailedRecordingShowTheEngineText)
     recordingAnswer("startSampleRecording", refused);
     sample->recordingToggle();
     ASSERT_TRUE(until([&] { return pageModel->noticeValue().has_value(); }));
-    EXPECT_EQ(pageModel->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Aufnahme läuft schon"}));
+    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Meldung{false, "Aufnahme läuft schon"}));
     EXPECT_FALSE(e().value("aufnahmeLaeuft").toBool());
 
     recordingAnswer("startSampleRecording", recordingState(4, true, 0));
@@ -302,7 +302,7 @@ TEST_F(SampleRecordingTest, ARefusedStartAndAFailedRecordingShowTheEngineText)
     recordingAnswer("stopSampleRecording", leer);
     sample->recordingToggle();
     ASSERT_TRUE(until([&] { return pageModel->noticeValue().has_value(); }));
-    EXPECT_EQ(pageModel->noticeValue(), (SprecherkartenPageModel::Meldung{false, "Eingang lieferte kein Audio"}));
+    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Meldung{false, "Eingang lieferte kein Audio"}));
     EXPECT_FALSE(sample->datei());
     // The failure is shown once: a later look at the same state brings no new line.
     recordingAnswer("sampleRecording", leer);

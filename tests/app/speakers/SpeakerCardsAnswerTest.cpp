@@ -33,16 +33,11 @@ JSON fullCard()
 
 JSON briefCard() { return JSON{{"id", "finn"}, {"name", "Finn"}, {"elevenVoiceID", ""}, {"enrolled", false}}; }
 
-JSON dokument(JSON karten)
+JSON dokument(JSON cards)
 {
-    return JSON{{"profiles", std::move(karten)},
-                {"mode", "auto"},
-                {"currentID", nullptr},
-                {"currentName", nullptr},
-                {"detection", true},
-                {"model", "logmel"},
-                {"enrolling", false},
-                {"threshold", 0.4}};
+    return JSON{{"profiles", std::move(cards)}, {"mode", "auto"},    {"currentID", nullptr},
+                {"currentName", nullptr},       {"detection", true}, {"model", "logmel"},
+                {"enrolling", false},           {"threshold", 0.4}};
 }
 
 std::optional<SpeakerCardsAnswer> lesen(const JSON& document) { return readSpeakerCardsAnswer(json::dump(document)); }
@@ -163,9 +158,9 @@ TEST(SpeakerCardsAnswer, TheDocumentItselfMustHoldTheCardList)
 
 TEST(SpeakerCardsAnswer, AnIntegralColourMayBeWrittenAsADecimal)
 {
-    JSON karte = briefCard();
-    karte["color"] = 4.0;
-    const auto a = lesen(dokument(JSON::array({karte})));
+    JSON card = briefCard();
+    card["color"] = 4.0;
+    const auto a = lesen(dokument(JSON::array({card})));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->profiles[0].color, 4);
 }

@@ -55,9 +55,8 @@ TEST_F(SpeakerCardsNarrowScene, AtTheNarrowestWindowNoTilePassesThePageMargin)
     QQuickItem* pageModel = nullptr;
     ASSERT_TRUE(until([&] { return (pageModel = window->findChild<QQuickItem*>("kartenPage")) != nullptr; }));
     ASSERT_TRUE(until([&] {
-        return apptest::singleton<SprecherkartenPageModel>(*qmlEngine(window), "SprecherkartenPageModel")
-                   ->karten()
-                   .size() == 2;
+        return apptest::singleton<SpeakerCardsPageModel>(*qmlEngine(window), "SpeakerCardsPageModel")->cards().size() ==
+               2;
     }));
     ASSERT_TRUE(until([&] { return window->width() == window->minimumWidth(); }));
     rest();

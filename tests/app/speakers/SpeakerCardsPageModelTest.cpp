@@ -15,7 +15,7 @@ namespace KELVANE_FILE_LOCAL {
 
 using apptest::AppModelFixture;
 
-SpeakerCardInfo karte(std::string id, std::string name)
+SpeakerCardInfo card(std::string id, std::string name)
 {
     SpeakerCardInfo k;
     k.id = std::move(id);
@@ -23,12 +23,12 @@ SpeakerCardInfo karte(std::string id, std::string name)
     return k;
 }
 
-std::string dokument(std::vector<SpeakerCardInfo> karten, std::optional<std::string> mode = "auto",
+std::string dokument(std::vector<SpeakerCardInfo> cards, std::optional<std::string> mode = "auto",
                      std::optional<std::string> currentID = std::nullopt,
                      std::optional<std::string> currentName = std::nullopt)
 {
     SpeakerCardsAnswer a;
-    a.profiles = std::move(karten);
+    a.profiles = std::move(cards);
     a.mode = std::move(mode);
     a.currentID = std::move(currentID);
     a.currentName = std::move(currentName);
@@ -38,19 +38,19 @@ std::string dokument(std::vector<SpeakerCardInfo> karten, std::optional<std::str
 AppAnswer withData(std::string daten) { return AppAnswer{std::move(daten), std::nullopt}; }
 
 struct SpeakerCardsPageModelTest : AppModelFixture {
-    std::unique_ptr<SprecherkartenPageModel> pageModel;
+    std::unique_ptr<SpeakerCardsPageModel> pageModel;
 
     void SetUp() override
     {
         make();
-        pageModel = std::make_unique<SprecherkartenPageModel>(*model);
+        pageModel = std::make_unique<SpeakerCardsPageModel>(*model);
     }
     void answers(const std::string& op, AppAnswer a)
     {
         std::lock_guard lock(engine->mutex);
         engine->speakerAnswers[op] = std::move(a);
     }
-    void karten(std::string daten)
+    void cards(std::string daten)
     {
         std::lock_guard lock(engine->mutex);
         engine->cardsData = std::move(daten);
@@ -66,9 +66,9 @@ struct SpeakerCardsPageModelTest : AppModelFixture {
 
 TEST_F(SpeakerCardsPageModelTest, LoadsWhenShownThenEveryOneAndAHalfSecondsAndNeverWhileHidden)
 {
-    karten(dokument({karte("ute", "Ute")}));
+    cards(dokument({card("ute", "Ute")}));
     pageModel->shown(true);
-    ASSERT_TRUE(until([&] { return pageModel->karten().size() == 1; }));
+    ASSERT_TRUE(until([&] { return pageModel->cards().size() == 1; }));
     EXPECT_EQ(engine->count("sprecherkarten"), 1u);
     clock->advance(1.4);
     settle();
@@ -95,9 +95,9 @@ TEST_F(SpeakerCardsPageModelTest, LoadsWhenShownThenEveryOneAndAHalfSecondsAndNe
 
 TEST_F(SpeakerCardsPageModelTest, AWindowOutOfSightAsksNothingUntilItShowsAgain)
 {
-    karten(dokument({karte("ute", "Ute")}));
+    cards(dokument({card("ute", "Ute")}));
     pageModel->shown(true);
-    ASSERT_TRUE(until([&] { return pageModel->karten().size() == 1; }));
+    ASSERT_TRUE(until([&] { return pageModel->cards().size() == 1; }));
     platform->isVisible = false;
     clock->advance(1.5);
     settle();
@@ -111,9 +111,9 @@ TEST_F(SpeakerCardsPageModelTest, AWindowOutOfSightAsksNothingUntilItShowsAgain)
 
 TEST_F(SpeakerCardsPageModelTest, OnePollIsOneEngineCall)
 {
-    karten(dokument({karte("ute", "Ute")}));
+    cards(dokument({card("ute", "Ute")}));
     pageModel->shown(true);
-    ASSERT_TRUE(until([&] { return pageModel->karten().size() == 1; }));
+    ASSERT_TRUE(until([&] { return pageModel->cards().size() == 1; }));
     settle();
     engine->clearCalls();
     clock->advance(1.5);
@@ -124,60 +124,60 @@ TEST_F(SpeakerCardsPageModelTest, OnePollIsOneEngineCall)
 
 TEST_F(SpeakerCardsPageModelTest, AnUndoOrRedoReloadsTheCards)
 {
-    karten(dokument({karte("ute", "Ute")}));
+    cards(dokument({card("ute", "Ute")}));
     pageModel->shown(true);
-    ASSERT_TRUE(until([&] { return pageModel->karten().size() == 1; }));
+    ASSERT_TRUE(until([&] { return pageModel->cards().size() == 1; }));
     {
         std::lock_guard lock(engine->mutex);
         engine->undoResult = AppHistoryResult{true, "Sprecher geändert", std::nullopt};
     }
-    karten(dokument({karte("ute", "Ute"), karte("finn", "Finn")}));
+    cards(dokument({card("ute", "Ute"), card("finn", "Finn")}));
     model->rueckgaengig();
-    ASSERT_TRUE(until([&] { return pageModel->karten().size() == 2; }));
+    ASSERT_TRUE(until([&] { return pageModel->cards().size() == 2; }));
     EXPECT_EQ(engine->count("sprecherkarten"), 2u);
 }
 
 TEST_F(SpeakerCardsPageModelTest, ALoadThatANewerRequestOvertookIsDropped)
 {
-    karten(dokument({karte("alt", "Alt")}));
+    cards(dokument({card("alt", "Alt")}));
     engine->held.insert("sprecherkarten");
     pageModel->shown(true);
     ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 1; }));
     // A switch goes out while the load is under way; its answer is the newer state.
-    answers("sprecherWaehlen", withData(dokument({karte("neu", "Neu")}, "neu")));
+    answers("sprecherWaehlen", withData(dokument({card("neu", "Neu")}, "neu")));
     pageModel->toggle("neu");
-    ASSERT_TRUE(until([&] { return pageModel->karten().size() == 1 && pageModel->karten()[0].id == "neu"; }));
+    ASSERT_TRUE(until([&] { return pageModel->cards().size() == 1 && pageModel->cards()[0].id == "neu"; }));
     engine->release("sprecherkarten", 0);
     settle();
-    EXPECT_EQ(pageModel->karten()[0].id, "neu");
+    EXPECT_EQ(pageModel->cards()[0].id, "neu");
     EXPECT_EQ(pageModel->modeValue(), "neu");
 }
 
 TEST_F(SpeakerCardsPageModelTest, ARepliesModeIsKeptWhenAbsentAndWhoSpeaksIsAlwaysTaken)
 {
-    pageModel->cardsApply(dokument({karte("ute", "Ute")}, "male", "ute", "Ute"));
+    pageModel->cardsApply(dokument({card("ute", "Ute")}, "male", "ute", "Ute"));
     EXPECT_EQ(pageModel->modeValue(), "male");
     EXPECT_EQ(pageModel->aktuellName(), "Ute");
     EXPECT_EQ(pageModel->headExtra(), "· Ute");
-    pageModel->cardsApply(dokument({karte("ute", "Ute")}, std::nullopt));
+    pageModel->cardsApply(dokument({card("ute", "Ute")}, std::nullopt));
     EXPECT_EQ(pageModel->modeValue(), "male");
     EXPECT_FALSE(pageModel->aktuellID());
     EXPECT_EQ(pageModel->headExtra(), "");
     // An unreadable reply changes nothing.
     pageModel->cardsApply(std::string("{\"profiles\": [{\"id\": 1}]}"));
-    EXPECT_EQ(pageModel->karten().size(), 1u);
-    pageModel->cardsApply(dokument({karte("ute", "Ute")}, "auto", "ute", "Ute"));
+    EXPECT_EQ(pageModel->cards().size(), 1u);
+    pageModel->cardsApply(dokument({card("ute", "Ute")}, "auto", "ute", "Ute"));
     EXPECT_EQ(pageModel->headExtra(), "· erkannt: Ute");
 }
 
 TEST_F(SpeakerCardsPageModelTest, TheBarShowsAutomaticCardsManWomanWithTheirStates)
 {
-    SpeakerCardInfo ute = karte("ute", "Ute");
+    SpeakerCardInfo ute = card("ute", "Ute");
     ute.enrolled = true;
     ute.gender = "female";
-    SpeakerCardInfo finn = karte("finn", "finn");
+    SpeakerCardInfo finn = card("finn", "finn");
     finn.elevenVoiceID = "v1";
-    SpeakerCardInfo weg = karte("weg", "Weg");
+    SpeakerCardInfo weg = card("weg", "Weg");
     weg.hidden = true;
     pageModel->cardsApply(dokument({ute, finn, weg}, "auto", "ute", "Ute"));
     const auto& k = pageModel->tileRows();
@@ -198,8 +198,8 @@ TEST_F(SpeakerCardsPageModelTest, TheBarShowsAutomaticCardsManWomanWithTheirStat
 
 TEST_F(SpeakerCardsPageModelTest, ARefusedSwitchPutsTheEarlierChoiceBackAndShowsTheText)
 {
-    pageModel->cardsApply(dokument({karte("ute", "Ute")}, "auto"));
-    answers("sprecherWaehlen", withData(dokument({karte("ute", "Ute")}, "male")));
+    pageModel->cardsApply(dokument({card("ute", "Ute")}, "auto"));
+    answers("sprecherWaehlen", withData(dokument({card("ute", "Ute")}, "male")));
     pageModel->toggle("male");
     EXPECT_EQ(pageModel->modeValue(), "male");
     ASSERT_TRUE(until([&] { return pageModel->umschaltHint() != ""; }));
@@ -214,7 +214,7 @@ TEST_F(SpeakerCardsPageModelTest, ARefusedSwitchPutsTheEarlierChoiceBackAndShows
     EXPECT_EQ(pageModel->umschaltError(), "Sprecher unbekannt");
     EXPECT_NE(pageModel->umschaltHint(), "");
 
-    answers("sprecherWaehlen", withData(dokument({karte("ute", "Ute")}, "ute")));
+    answers("sprecherWaehlen", withData(dokument({card("ute", "Ute")}, "ute")));
     pageModel->toggle("ute");
     ASSERT_TRUE(until([&] { return pageModel->umschaltError() == ""; }));
     EXPECT_EQ(pageModel->umschaltHint().toStdString(), "Ab jetzt: Ute – gilt für alles, was ab dem Klick reinkommt.");
@@ -222,8 +222,8 @@ TEST_F(SpeakerCardsPageModelTest, ARefusedSwitchPutsTheEarlierChoiceBackAndShows
 
 TEST_F(SpeakerCardsPageModelTest, HidingSendsIdNameAndHiddenOnly)
 {
-    pageModel->cardsApply(dokument({karte("ute", "Ute")}));
-    SpeakerCardInfo versteckt = karte("ute", "Ute");
+    pageModel->cardsApply(dokument({card("ute", "Ute")}));
+    SpeakerCardInfo versteckt = card("ute", "Ute");
     versteckt.hidden = true;
     answers("sprecherSpeichern", withData(dokument({versteckt})));
     pageModel->visibleSet("ute", false);
@@ -235,7 +235,7 @@ TEST_F(SpeakerCardsPageModelTest, HidingSendsIdNameAndHiddenOnly)
 
 TEST_F(SpeakerCardsPageModelTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKeepsTheEdits)
 {
-    pageModel->cardsApply(dokument({karte("ute", "Ute")}));
+    pageModel->cardsApply(dokument({card("ute", "Ute")}));
     pageModel->edit("ute");
     ASSERT_TRUE(pageModel->editor());
     auto* editor = pageModel->editor();
@@ -258,17 +258,17 @@ TEST_F(SpeakerCardsPageModelTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKe
                                                       {"elevenVoiceID", ""},
                                                       {"gender", "male"}}));
 
-    SpeakerCardInfo neu = karte("ute", "Ute Kern");
+    SpeakerCardInfo neu = card("ute", "Ute Kern");
     neu.color = 5;
     answers("sprecherSpeichern", withData(dokument({neu})));
     editor->speichern();
     ASSERT_TRUE(until([&] { return pageModel->editor() == nullptr; }));
-    EXPECT_EQ(pageModel->karten()[0].name, "Ute Kern");
+    EXPECT_EQ(pageModel->cards()[0].name, "Ute Kern");
 }
 
 TEST_F(SpeakerCardsPageModelTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
 {
-    pageModel->cardsApply(dokument({karte("ute", "Ute")}));
+    pageModel->cardsApply(dokument({card("ute", "Ute")}));
     pageModel->anlegen();
     auto* editor = pageModel->editor();
     ASSERT_TRUE(editor);
@@ -290,8 +290,8 @@ TEST_F(SpeakerCardsPageModelTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
     EXPECT_FALSE(editor->draft().pictureRemove);
     editor->setName("Gast");
     editor->setVoice("female");
-    answers("sprecherSpeichern", withData(dokument({karte("ute", "Ute"), karte("gast-1", "Gast")})));
-    answers("sprecherFoto", withData(dokument({karte("ute", "Ute"), karte("gast-1", "Gast")})));
+    answers("sprecherSpeichern", withData(dokument({card("ute", "Ute"), card("gast-1", "Gast")})));
+    answers("sprecherFoto", withData(dokument({card("ute", "Ute"), card("gast-1", "Gast")})));
     editor->speichern();
     ASSERT_TRUE(until([&] { return pageModel->editor() == nullptr; }));
     EXPECT_EQ(aufrufe("sprecherFoto "), std::vector<std::string>{"sprecherFoto gast-1 " + std::to_string(png.size())});
@@ -317,7 +317,7 @@ TEST_F(SpeakerCardsPageModelTest, ABlankNameIsRefusedWithoutCallingTheEngine)
 
 TEST_F(SpeakerCardsPageModelTest, DeletingACardAsksInTheEditorAndClearsTheChoice)
 {
-    pageModel->cardsApply(dokument({karte("ute", "Ute"), karte("finn", "Finn")}));
+    pageModel->cardsApply(dokument({card("ute", "Ute"), card("finn", "Finn")}));
     pageModel->edit("finn");
     EXPECT_EQ(pageModel->gewaehlt(), "finn");
     auto* editor = pageModel->editor();
@@ -327,7 +327,7 @@ TEST_F(SpeakerCardsPageModelTest, DeletingACardAsksInTheEditorAndClearsTheChoice
     editor->setRemoveAsk(true);
     editor->setName("Finn A.");
     EXPECT_EQ(editor->deleteTitle().toStdString(), "„Finn A.“ löschen?");
-    answers("sprecherLoeschen", withData(dokument({karte("ute", "Ute")})));
+    answers("sprecherLoeschen", withData(dokument({card("ute", "Ute")})));
     editor->remove();
     ASSERT_TRUE(until([&] { return pageModel->editor() == nullptr; }));
     EXPECT_EQ(aufrufe("sprecherLoeschen "), std::vector<std::string>{"sprecherLoeschen finn"});
@@ -337,7 +337,7 @@ TEST_F(SpeakerCardsPageModelTest, DeletingACardAsksInTheEditorAndClearsTheChoice
 
 TEST_F(SpeakerCardsPageModelTest, AClonesDeletionAsksFirstThenTakesOverOnlyTheCards)
 {
-    SpeakerCardInfo ute = karte("ute", "Ute");
+    SpeakerCardInfo ute = card("ute", "Ute");
     ute.elevenVoiceID = "k1";
     ute.appClones = std::vector<CloneInfo>{CloneInfo{"k1", "Ute (Kelvane)", "2026-11-24T19:30:00Z", 96.0, true}};
     pageModel->cardsApply(dokument({ute}, "ute"));
@@ -348,13 +348,13 @@ TEST_F(SpeakerCardsPageModelTest, AClonesDeletionAsksFirstThenTakesOverOnlyTheCa
     EXPECT_TRUE(aufrufe("klonLoeschen").empty());
 
     pageModel->cloneDeleteAsk("k1");
-    answers("klonLoeschen", withData(dokument({karte("ute", "Ute")}, "auto")));
+    answers("klonLoeschen", withData(dokument({card("ute", "Ute")}, "auto")));
     pageModel->cloneDeleteConfirm();
     EXPECT_TRUE(pageModel->arbeitet());
     ASSERT_TRUE(until([&] { return !pageModel->arbeitet(); }));
     EXPECT_EQ(aufrufe("klonLoeschen "), std::vector<std::string>{"klonLoeschen ute k1"});
-    EXPECT_EQ(pageModel->noticeValue(), (SprecherkartenPageModel::Meldung{true, "Geklonte Stimme gelöscht."}));
-    EXPECT_EQ(pageModel->karten()[0].elevenVoiceID, "");
+    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Meldung{true, "Geklonte Stimme gelöscht."}));
+    EXPECT_EQ(pageModel->cards()[0].elevenVoiceID, "");
     EXPECT_EQ(pageModel->modeValue(), "ute");
 }
 
@@ -369,7 +369,7 @@ TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEngines
         std::lock_guard lock(engine->mutex);
         engine->photoFiles["ute"] = pfad.toStdString();
     }
-    SpeakerCardInfo ute = karte("ute", "Ute");
+    SpeakerCardInfo ute = card("ute", "Ute");
     ute.photo = "/api/speakers/ute/photo?v=1";
     pageModel->cardsApply(dokument({ute}));
     pageModel->cardsApply(dokument({ute}));
@@ -390,7 +390,7 @@ TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEngines
     EXPECT_NE(pageModel->tileRows()[1].foto, adresse);
 
     // A card whose photo cannot be read keeps its initial and is asked for again.
-    SpeakerCardInfo finn = karte("finn", "Finn");
+    SpeakerCardInfo finn = card("finn", "Finn");
     finn.photo = "/api/speakers/finn/photo?v=1";
     pageModel->cardsApply(dokument({ute, finn}));
     ASSERT_TRUE(until([&] { return engine->count("sprecherFotoDatei finn") == 1; }));
@@ -405,12 +405,12 @@ TEST_F(SpeakerCardsPageModelTest, CommandLinePresetsAreRead)
     pageModel.reset();
     model.reset();
     make({"--no-start", "--karte", "gibtsnicht", "--klon-datei", "/tmp/probe.wav", "--klon-einverstanden"});
-    pageModel = std::make_unique<SprecherkartenPageModel>(*model);
+    pageModel = std::make_unique<SpeakerCardsPageModel>(*model);
     auto* s = pageModel.get();
     EXPECT_EQ(s->gewaehlt(), "gibtsnicht");
     EXPECT_EQ(s->startFile(), "/tmp/probe.wav");
     EXPECT_TRUE(s->startAgreed());
-    s->cardsApply(dokument({karte("ute", "Ute")}));
+    s->cardsApply(dokument({card("ute", "Ute")}));
     EXPECT_EQ(s->currentCard()->id, "ute");
     EXPECT_EQ(s->gewaehlt(), "gibtsnicht");
 }
@@ -422,7 +422,7 @@ TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldThe
     auto s = setup();
     s.kanzelfunk = true;
     make(std::move(s));
-    pageModel = std::make_unique<SprecherkartenPageModel>(*model);
+    pageModel = std::make_unique<SpeakerCardsPageModel>(*model);
     EXPECT_FALSE(pageModel->konto()->online());
     PlatformView view;
     view.weg = PlatformPath::online;
@@ -476,7 +476,7 @@ TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldThe
 
 TEST(SpeakerStrip, VoiceListOffersStandardVoicesClonesOnceAndTheAssignedOne)
 {
-    SpeakerCardInfo ute = karte("ute", "Ute");
+    SpeakerCardInfo ute = card("ute", "Ute");
     ute.elevenVoiceID = "fremd";
     ute.appClones = std::vector<CloneInfo>{CloneInfo{"k1", "A", "", std::nullopt, false},
                                            CloneInfo{"k1", "A2", "", std::nullopt, false}};
@@ -493,13 +493,13 @@ TEST(SpeakerStrip, VoiceListOffersStandardVoicesClonesOnceAndTheAssignedOne)
 
 TEST(SpeakerStrip, ColourIndexFollowsThePlaceWithoutAColour)
 {
-    std::vector<SpeakerCardInfo> karten;
-    for (int i = 0; i < 9; ++i) karten.push_back(karte("k" + std::to_string(i), "K"));
-    EXPECT_EQ(speakerColourIndex(karten, karten[8]), 0);
-    karten[8].color = 6;
-    EXPECT_EQ(speakerColourIndex(karten, karten[8]), 6);
-    karten.pop_back();
-    EXPECT_EQ(speakerDraftNew(karten).colour, 0);
+    std::vector<SpeakerCardInfo> cards;
+    for (int i = 0; i < 9; ++i) cards.push_back(card("k" + std::to_string(i), "K"));
+    EXPECT_EQ(speakerColourIndex(cards, cards[8]), 0);
+    cards[8].color = 6;
+    EXPECT_EQ(speakerColourIndex(cards, cards[8]), 6);
+    cards.pop_back();
+    EXPECT_EQ(speakerDraftNew(cards).colour, 0);
 }
 
 TEST(SpeakerStrip, TheClonesVoiceIDGoesWithoutAGender)

@@ -60,13 +60,13 @@ std::string cardsTestPattern(QColor back, QColor vorne)
 
 struct SpeakerCardsScene : DemoPageScene {
     SpeakerCardsScene() { cardsView(page); }
-    SprecherkartenPageModel& pageModel() { return page.singleton<SprecherkartenPageModel>("SprecherkartenPageModel"); }
+    SpeakerCardsPageModel& pageModel() { return page.singleton<SpeakerCardsPageModel>("SpeakerCardsPageModel"); }
 };
 
 TEST_F(SpeakerCardsScene, TheBarInEachModeAndTheEditor)
 {
-    showFile("pages/KartenPage.qml", {900, 1000});
-    ASSERT_TRUE(until([&] { return pageModel().karten().size() == 2; }));
+    showFile("pages/SpeakerCardsPage.qml", {900, 1000});
+    ASSERT_TRUE(until([&] { return pageModel().cards().size() == 2; }));
     shoot("karten-automatisch",
           {"Wer spricht?", "Automatisch", "spricht gerade", "Finn Adler", "Ute Kern", "Mann spricht", "Frau spricht",
            "Sprecher anlegen", "2 Karten", "· erkannt: Ute Kern", "von Automatik erkannt"});
@@ -118,8 +118,8 @@ TEST_F(SpeakerCardsScene, TheBarInEachModeAndTheEditor)
 
 TEST_F(SpeakerCardsScene, TheAccountsVoicesWhileSendingOnline)
 {
-    showFile("pages/KartenPage.qml", {900, 800});
-    ASSERT_TRUE(until([&] { return pageModel().karten().size() == 2; }));
+    showFile("pages/SpeakerCardsPage.qml", {900, 800});
+    ASSERT_TRUE(until([&] { return pageModel().cards().size() == 2; }));
     AccountVoicesState stand;
     stand.online = true;
     stand.interpreter = true;
@@ -274,8 +274,8 @@ TEST_F(SpeakerCardsRealScene, CardsMadeInTheWindowWithPhotosReachTheAdminListAnd
 {
     model->startServer();
     ASSERT_TRUE(until([&] { return model->serverRunning(); }));
-    page.showFile("pages/KartenPage.qml", {900, 1000}, {model.get(), navigation.get(), nullptr, nullptr});
-    auto& pageModel = page.singleton<SprecherkartenPageModel>("SprecherkartenPageModel");
+    page.showFile("pages/SpeakerCardsPage.qml", {900, 1000}, {model.get(), navigation.get(), nullptr, nullptr});
+    auto& pageModel = page.singleton<SpeakerCardsPageModel>("SpeakerCardsPageModel");
     const std::vector<std::tuple<const char*, QColor, QColor>> people = {
         {"Pastor Walther", QColor("#c9d6e8"), QColor("#e0b48c")},
         {"Maria Berg", QColor("#e8d6c9"), QColor("#c48c6c")},
@@ -301,7 +301,7 @@ TEST_F(SpeakerCardsRealScene, CardsMadeInTheWindowWithPhotosReachTheAdminListAnd
     EXPECT_NE(liste.find("Pastor Walther"), std::string::npos) << liste;
     EXPECT_NE(liste.find("\"photo\""), std::string::npos) << liste;
 
-    const std::string id = pageModel.karten().front().id;
+    const std::string id = pageModel.cards().front().id;
     pageModel.toggle(QString::fromStdString(id));
     ASSERT_TRUE(until([&] { return pageModel.umschaltHint().contains("Pastor Walther"); }));
     page.shoot("karten-echt-gewaehlt", {"Ab jetzt: Pastor Walther", "spricht gerade"});

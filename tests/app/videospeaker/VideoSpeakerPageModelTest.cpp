@@ -13,7 +13,7 @@ namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
 struct VideoSpeakerPageModelTest : AppModelFixture {
-    std::unique_ptr<VideoSprecherPageModel> pageModel;
+    std::unique_ptr<VideoSpeakerPageModel> pageModel;
 
     static AppVideoSpeaker stand(std::string quelle = "MULTIVIEW (Nah)")
     {
@@ -30,7 +30,7 @@ struct VideoSpeakerPageModelTest : AppModelFixture {
     {
         make();
         settle();
-        pageModel = std::make_unique<VideoSprecherPageModel>(*model);
+        pageModel = std::make_unique<VideoSpeakerPageModel>(*model);
     }
 
     std::vector<std::string> sent(const std::string& prefix)

@@ -44,7 +44,7 @@ struct VideoSpeakerPageScene : DemoPageScene {
         return false;
     }
 
-    void show(QSize size) { showFile("pages/BildPage.qml", size); }
+    void show(QSize size) { showFile("pages/VideoSpeakerPage.qml", size); }
 
     QQuickItem* editor() { return page.item("ausschnittEditor"); }
 
@@ -55,7 +55,7 @@ struct VideoSpeakerPageScene : DemoPageScene {
         return e->mapToScene(QPointF(e->width() * px / 100, e->height() * py / 100)).toPoint();
     }
 
-    VideoSprecherPageModel& pageModel() { return page.singleton<VideoSprecherPageModel>("VideoSprecherPageModel"); }
+    VideoSpeakerPageModel& pageModel() { return page.singleton<VideoSpeakerPageModel>("VideoSpeakerPageModel"); }
 };
 
 TEST_F(VideoSpeakerPageScene, DetectionOnTheDrawnMultiviewAndACropBeingEdited)

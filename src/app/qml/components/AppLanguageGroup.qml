@@ -20,7 +20,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: content.implicitHeight + 20
         radius: Theme.groupRadius
-        color: Theme.karte(palette)
+        color: Theme.cardBackground(palette)
         ColumnLayout {
             id: content
             anchors.fill: parent

@@ -4,13 +4,13 @@ import Kelvane
 
 // The card at the top of a page: its tile, title and description.
 Rectangle {
-    id: karte
+    id: card
     // What Navigation.pageInfo gives of the page: {titel, symbol, colour, beschreibung}.
     required property var info
 
     implicitHeight: row.implicitHeight + 24
     radius: Theme.groupRadius
-    color: Theme.karte(palette)
+    color: Theme.cardBackground(palette)
 
     RowLayout {
         id: row
@@ -22,8 +22,8 @@ Rectangle {
         spacing: Theme.wideSpace
 
         SymbolTile {
-            symbol: karte.info.symbol || ""
-            colour: karte.info.colour || Theme.tileWithout
+            symbol: card.info.symbol || ""
+            colour: card.info.colour || Theme.tileWithout
             groesse: Theme.cardTile
             Layout.alignment: Qt.AlignVCenter
         }
@@ -31,14 +31,14 @@ Rectangle {
             spacing: Theme.hairSpace
             Layout.fillWidth: true
             Text {
-                text: karte.info.titel || ""
+                text: card.info.titel || ""
                 font.bold: true
                 font.pixelSize: Theme.titleFont
                 color: palette.windowText
                 Layout.fillWidth: true
             }
             Text {
-                text: karte.info.beschreibung || ""
+                text: card.info.beschreibung || ""
                 wrapMode: Text.WordWrap
                 font.pixelSize: Theme.bodyFont
                 color: Theme.text(palette, Theme.hintShare)

@@ -52,7 +52,7 @@ Item {
                 active: page.status.kanzelfunk
                 visible: active && AppModel.online.vorhanden
                 Layout.fillWidth: true
-                sourceComponent: PlattformKarte { modell: AppModel.online }
+                sourceComponent: PlatformCard { modell: AppModel.online }
             }
             Image {
                 visible: !page.status.kanzelfunk && page.status.logoURL !== ""
@@ -140,7 +140,7 @@ Item {
                 Layout.fillWidth: true
                 implicitHeight: eingang.implicitHeight + 20
                 radius: Theme.cardRadius
-                color: Theme.karte(palette)
+                color: Theme.cardBackground(palette)
                 RowLayout {
                     id: eingang
                     anchors.fill: parent

@@ -7,7 +7,7 @@ import Kelvane
 // pairings, and an address by hand for an app that is not found by itself.
 KelvaneGroup {
     id: gruppe
-    required property VerbindungenPageModel pageModel
+    required property ConnectionsPageModel pageModel
     property bool withTitle: true
     readonly property var a: pageModel.apps
     titel: withTitle ? qsTranslate("Kelvane", "Verbundene Apps") : ""

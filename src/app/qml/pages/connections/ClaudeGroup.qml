@@ -6,7 +6,7 @@ import Kelvane
 // Whether Claude can reach this app over MCP, with its action and the instructions.
 KelvaneGroup {
     id: gruppe
-    required property VerbindungenPageModel pageModel
+    required property ConnectionsPageModel pageModel
     readonly property var c: pageModel.claude
     visible: c.da
     titel: qsTranslate("Kelvane", "Claude & MCP")

@@ -7,7 +7,7 @@ import Kelvane
 // password is never shown back; the field is empty after every save.
 KelvaneGroup {
     id: gruppe
-    required property VerbindungenPageModel pageModel
+    required property ConnectionsPageModel pageModel
     property bool withTitle: true
     readonly property var p: pageModel.passwort
     titel: withTitle ? qsTranslate("Kelvane", "Gemeinsames Passwort") : ""

@@ -7,7 +7,7 @@ import Kelvane
 // test, and a secure field to enter or replace it. A key is never shown.
 KelvaneGroup {
     id: gruppe
-    required property VerbindungenPageModel pageModel
+    required property ConnectionsPageModel pageModel
     property bool withTitle: true
     // What is typed into a key field, by service: every change of the page's state builds the
     // rows anew, and a failed save must not take the typed key with it.

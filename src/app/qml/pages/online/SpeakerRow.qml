@@ -8,7 +8,7 @@ import Kelvane
 ScrollView {
     id: zeile
     objectName: "sprecherZeile"
-    required property PlattformKarteModell karte
+    required property PlattformKarteModell card
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
     ScrollBar.vertical.policy: ScrollBar.AlwaysOff
     implicitHeight: row.implicitHeight
@@ -17,7 +17,7 @@ ScrollView {
         id: row
         spacing: Theme.space
         Repeater {
-            model: zeile.karte.chips
+            model: zeile.card.chips
             delegate: Button {
                 id: knopf
                 required property var chip
@@ -29,7 +29,7 @@ ScrollView {
                 topPadding: Theme.smallSpace
                 bottomPadding: Theme.smallSpace
                 Layout.minimumWidth: Theme.speakerChipWidth
-                onClicked: zeile.karte.sprecherWaehlen(knopf.chip.id) // qmllint disable unqualified
+                onClicked: zeile.card.sprecherWaehlen(knopf.chip.id) // qmllint disable unqualified
                 ToolTip.visible: hovered && knopf.chip.hilfe !== ""
                 ToolTip.text: knopf.chip.hilfe
                 background: Rectangle {
@@ -71,7 +71,7 @@ ScrollView {
         ToolButton {
             objectName: "sprecherNeuLaden"
             icon.source: Theme.symbol("arrow.clockwise", palette.buttonText.toString())
-            onClicked: zeile.karte.speakerNewLaden()
+            onClicked: zeile.card.speakerNewLaden()
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Sprecherkarten neu laden")
         }
@@ -79,7 +79,7 @@ ScrollView {
             objectName: "imKontoBearbeiten"
             text: "<a href='k'>" + qsTranslate("Kelvane", "Im Konto bearbeiten") + "</a>"
             font.pixelSize: Theme.smallFont
-            onLinkActivated: zeile.karte.inAccountEdit()
+            onLinkActivated: zeile.card.inAccountEdit()
             HoverHandler { id: editHover }
             ToolTip.visible: editHover.hovered
             ToolTip.text: qsTranslate("Kelvane", "Tempo, Akzent und Begriffe der Karten ändert ihr im Konto im Browser.")

@@ -4,17 +4,17 @@ import Kelvane
 
 // The status page's card: a faint rounded panel around a column.
 Rectangle {
-    id: karte
+    id: card
     default property alias content: column.data
     property real abstand: 10
     property real rand: 16
     implicitHeight: column.implicitHeight + 2 * rand
     radius: Theme.cardRadius
-    color: Theme.karte(palette)
+    color: Theme.cardBackground(palette)
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: karte.rand
-        spacing: karte.abstand
+        anchors.margins: card.rand
+        spacing: card.abstand
     }
 }

@@ -67,7 +67,7 @@ ColumnLayout {
             Rectangle {
                 anchors.fill: parent
                 radius: height / 2
-                color: Theme.karte(palette)
+                color: Theme.cardBackground(palette)
             }
             Rectangle {
                 height: parent.height

@@ -5,7 +5,7 @@ import Kelvane
 
 // "Sprachen live": per target language whether text and voice run and who reads and listens.
 Card {
-    id: karte
+    id: card
     required property StatusPageModel status
     // The model's maps as plain values: qmllint 6.4 looks for their keys as members of
     // QVariantMap and finds none.
@@ -22,7 +22,7 @@ Card {
             Layout.fillWidth: true
         }
         Label {
-            text: karte.voices.summary
+            text: card.voices.summary
             color: Theme.colour("secondary", palette)
         }
     }
@@ -31,19 +31,19 @@ Card {
         wrapMode: Text.Wrap
         textFormat: Text.StyledText
         text: "<font color='" + Theme.colour("secondary", palette) + "'>" + qsTranslate("Kelvane", "Stimmen gerade: ")
-              + "</font><b>" + karte.voices.voicesNow + "</b>"
-        color: Theme.colour(karte.voices.voicesNowTone, palette)
-        Accessible.name: karte.voices.voicesNowLabel
+              + "</font><b>" + card.voices.voicesNow + "</b>"
+        color: Theme.colour(card.voices.voicesNowTone, palette)
+        Accessible.name: card.voices.voicesNowLabel
     }
     Label {
-        visible: karte.voices.noSessionHint
+        visible: card.voices.noSessionHint
         text: qsTranslate("Kelvane", "Keine Sitzung · Reinhören, sobald sie läuft")
         color: Theme.colour("secondary", palette)
     }
     // Qt 6.4's qmllint takes the card's ids for unknown names inside a delegate with required
     // properties (6.5 knows them with ComponentBehavior: Bound).
     Repeater {
-        model: karte.status.activeLanguages
+        model: card.status.activeLanguages
         delegate: ColumnLayout {
             id: aktiv
             required property var row
@@ -53,7 +53,7 @@ Card {
             Rectangle { visible: aktiv.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
             LanguageRow {
                 row: aktiv.row
-                status: karte.status // qmllint disable unqualified
+                status: card.status // qmllint disable unqualified
                 Layout.fillWidth: true
                 Layout.topMargin: Theme.smallSpace
                 Layout.bottomMargin: Theme.smallSpace
@@ -61,18 +61,18 @@ Card {
         }
     }
     ColumnLayout {
-        visible: karte.voices.idleCount > 0
+        visible: card.voices.idleCount > 0
         Layout.fillWidth: true
         spacing: Theme.tightSpace
         Label {
-            text: (karte.idleExpanded ? "▾ " : "▸ ") + karte.voices.idleLabel
+            text: (card.idleExpanded ? "▾ " : "▸ ") + card.voices.idleLabel
             color: Theme.colour("secondary", palette)
             elide: Text.ElideRight
             Layout.fillWidth: true
-            TapHandler { onTapped: karte.idleExpanded = !karte.idleExpanded }
+            TapHandler { onTapped: card.idleExpanded = !card.idleExpanded }
         }
         Repeater {
-            model: karte.idleExpanded ? karte.status.idleLanguages : null
+            model: card.idleExpanded ? card.status.idleLanguages : null
             delegate: ColumnLayout {
                 id: idle
                 required property var row
@@ -80,20 +80,20 @@ Card {
                 Layout.fillWidth: true
                 spacing: 0
                 Rectangle { visible: idle.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
-                LanguageRow { row: idle.row; status: karte.status; Layout.fillWidth: true } // qmllint disable unqualified
+                LanguageRow { row: idle.row; status: card.status; Layout.fillWidth: true } // qmllint disable unqualified
             }
         }
     }
     // The on-device translator's model, downloaded on the operator's go only.
     ModelDownload {
         objectName: "uebersetzungsmodell"
-        visible: karte.uebersetzungsmodell.shown === true
-        zeile: karte.uebersetzungsmodell
+        visible: card.uebersetzungsmodell.shown === true
+        zeile: card.uebersetzungsmodell
         titel: qsTranslate("Kelvane", "Übersetzung ohne Netz")
-        untertitel: karte.uebersetzungsmodell.modelle ?? ""
+        untertitel: card.uebersetzungsmodell.modelle ?? ""
         knopf: qsTranslate("Kelvane", "Modell herunterladen")
-        onLaden: karte.status.installTranslationModel()
-        onAbbrechen: karte.status.cancelTranslationModel()
+        onLaden: card.status.installTranslationModel()
+        onAbbrechen: card.status.cancelTranslationModel()
     }
     Label {
         Layout.fillWidth: true

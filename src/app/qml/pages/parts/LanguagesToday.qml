@@ -5,7 +5,7 @@ import Kelvane
 
 // "Sprachen heute": which languages the phones are offered today, one check box each.
 Card {
-    id: karte
+    id: card
     required property DayLanguagesModel sprachen
     abstand: 8
 
@@ -17,7 +17,7 @@ Card {
             Layout.fillWidth: true
         }
         Label {
-            text: karte.sprachen.summary
+            text: card.sprachen.summary
             color: Theme.colour("secondary", palette)
         }
     }
@@ -29,14 +29,14 @@ Card {
     }
     NotSaved {
         objectName: "sprachenNichtGespeichert"
-        text: karte.sprachen.fehler
+        text: card.sprachen.fehler
     }
     Flow {
         objectName: "sprachenHeute"
         Layout.fillWidth: true
         spacing: 0
         Repeater {
-            model: karte.sprachen.rows
+            model: card.sprachen.rows
             // The box keeps its own width inside an even cell: a right-to-left name would
             // otherwise be set at the far end of the cell, away from its box.
             delegate: Item {
@@ -52,7 +52,7 @@ Card {
                     text: cell.modelData.name + (cell.modelData.source ? " · " + qsTranslate("Kelvane", "Predigtsprache") : "")
                     ToolTip.visible: hovered && cell.modelData.englishName !== ""
                     ToolTip.text: cell.modelData.englishName + " (" + cell.modelData.code + ")"
-                    onToggled: karte.sprachen.setOffered(cell.modelData.code, box.checked) // qmllint disable unqualified
+                    onToggled: card.sprachen.setOffered(cell.modelData.code, box.checked) // qmllint disable unqualified
                 }
             }
         }

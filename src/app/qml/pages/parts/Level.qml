@@ -41,7 +41,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: height / 2
-        color: Theme.karte(palette)
+        color: Theme.cardBackground(palette)
     }
     Rectangle {
         height: parent.height

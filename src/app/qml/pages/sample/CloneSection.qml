@@ -8,7 +8,7 @@ import Kelvane
 ColumnLayout {
     id: section
     required property SampleEnrolment sample
-    required property SprecherkartenPageModel pageModel
+    required property SpeakerCardsPageModel pageModel
     readonly property var k: sample.klon
     visible: k.da
     spacing: Theme.smallSpace

@@ -26,11 +26,11 @@ ColumnLayout {
             titel: qsTranslate("Kelvane", "Sprecherkarte")
             ClearChoice {
                 objectName: "sampleKarte"
-                model: section.e.karten || []
-                currentIndex: section.e.karteIndex || 0
+                model: section.e.cards || []
+                currentIndex: section.e.cardIndex || 0
                 Layout.fillWidth: true
                 Layout.maximumWidth: Theme.pickerMaximumWidth
-                onActivated: index => section.sample.cardChoose(section.e.karten[index].tag)
+                onActivated: index => section.sample.cardChoose(section.e.cards[index].tag)
             }
         }
         RowLayout {

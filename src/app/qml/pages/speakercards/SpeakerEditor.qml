@@ -9,7 +9,7 @@ import Kelvane
 Popup {
     id: sheet
     required property SpeakerEditorModel editor
-    required property SprecherkartenPageModel pageModel
+    required property SpeakerCardsPageModel pageModel
 
     modal: true
     focus: true

@@ -7,7 +7,7 @@ import Kelvane
 // cards taken out of the bar, and the notice of the last switch or its error.
 ColumnLayout {
     id: strip
-    required property SprecherkartenPageModel pageModel
+    required property SpeakerCardsPageModel pageModel
     spacing: Theme.mediumSpace
 
     Item {

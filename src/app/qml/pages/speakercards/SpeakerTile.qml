@@ -7,7 +7,7 @@ import Kelvane
 // name, the voice in a capsule and a state line; a click chooses, the pencil edits.
 Item {
     id: kachel
-    // A row of SprecherkartenPageModel.tiles: modus, art, name, stimme, zeile, aktiv, hervorheben,
+    // A row of SpeakerCardsPageModel.tiles: modus, art, name, stimme, zeile, aktiv, hervorheben,
     // bearbeitbar, initiale, colour, foto.
     required property var daten
     signal gewaehlt(string modus)

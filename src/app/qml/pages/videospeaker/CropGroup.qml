@@ -7,7 +7,7 @@ import Kelvane
 // the four percent values, what is chosen, and the warning for a crop too narrow to judge.
 Card {
     id: gruppe
-    required property VideoSprecherPageModel pageModel
+    required property VideoSpeakerPageModel pageModel
     readonly property var a: pageModel.ausschnitt
     objectName: "ausschnittKarte"
 

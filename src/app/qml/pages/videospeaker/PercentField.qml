@@ -7,7 +7,7 @@ import Kelvane
 // the field is left or Return is pressed (the model brings it into range).
 RowLayout {
     id: fieldRow
-    required property VideoSprecherPageModel pageModel
+    required property VideoSpeakerPageModel pageModel
     required property string feld
     required property string label
     required property string wert

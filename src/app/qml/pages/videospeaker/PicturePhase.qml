@@ -7,7 +7,7 @@ import Kelvane
 // the last change and the costs; the link to the admin's advanced settings.
 Card {
     id: gruppe
-    required property VideoSprecherPageModel pageModel
+    required property VideoSpeakerPageModel pageModel
     readonly property var zu: pageModel.zustand
     objectName: "zustandKarte"
 

@@ -10,7 +10,7 @@ import Kelvane
 Item {
     id: page
     objectName: "verbindungenPage"
-    readonly property VerbindungenPageModel pageModel: VerbindungenPageModel
+    readonly property ConnectionsPageModel pageModel: ConnectionsPageModel
     readonly property var apps: pageModel.apps
     readonly property var fuss: pageModel.fuss
     readonly property var advanced: pageModel.advanced

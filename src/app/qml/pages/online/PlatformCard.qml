@@ -8,10 +8,10 @@ import Kelvane
 // schedule, gate, tempo, speakers, latest sentences, listener link and start button. Every text
 // from the platform is shown as plain text.
 Rectangle {
-    id: karte
+    id: card
     objectName: "plattformKarte"
     required property PlattformKarteModell modell
-    readonly property var k: modell.karte
+    readonly property var k: modell.card
     implicitHeight: column.implicitHeight + 24
     radius: Theme.cardRadius
     color: Theme.text(palette, 0.06)
@@ -29,15 +29,15 @@ Rectangle {
 
         Segments {
             objectName: "sendeweg"
-            enabled: karte.k.wegAenderbar
+            enabled: card.k.wegAenderbar
             Layout.alignment: Qt.AlignLeft
             eintraege: [{text: qsTranslate("Kelvane", "Lokal – dieser Computer"), tag: "lokal"},
                         {text: qsTranslate("Kelvane", "Online über das Konto"), tag: "online"}]
-            wert: karte.k.online ? "online" : "lokal"
-            onGewaehlt: function (tag) { karte.modell.pathSet(tag) }
+            wert: card.k.online ? "online" : "lokal"
+            onGewaehlt: function (tag) { card.modell.pathSet(tag) }
         }
         Label {
-            visible: !karte.k.online
+            visible: !card.k.online
             text: qsTranslate("Kelvane", "Handys im WLAN hören direkt an diesem Computer. Übersetzung und Stimme laufen hier.")
             font.pixelSize: Theme.smallFont
             color: Theme.colour("secondary", palette)
@@ -46,7 +46,7 @@ Rectangle {
         }
 
         ColumnLayout {
-            visible: karte.k.online
+            visible: card.k.online
             spacing: Theme.space
             Layout.fillWidth: true
 
@@ -64,16 +64,16 @@ Rectangle {
             // The state line.
             RowLayout {
                 objectName: "zustandZeile"
-                visible: karte.k.zustandZeigen
+                visible: card.k.zustandZeigen
                 spacing: Theme.smallSpace
                 Layout.fillWidth: true
-                Symbol { name: karte.k.zustandSymbol; tone: karte.k.zustandTone; groesse: Theme.inlineSymbol }
+                Symbol { name: card.k.zustandSymbol; tone: card.k.zustandTone; groesse: Theme.inlineSymbol }
                 Label {
                     objectName: "zustandText"
-                    text: karte.k.zustandText
+                    text: card.k.zustandText
                     textFormat: Text.PlainText
-                    color: Theme.colour(karte.k.zustandTone, palette)
-                    font.weight: karte.k.zustandFett ? Font.DemiBold : Font.Normal
+                    color: Theme.colour(card.k.zustandTone, palette)
+                    font.weight: card.k.zustandFett ? Font.DemiBold : Font.Normal
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -82,7 +82,7 @@ Rectangle {
             // The platform's watchdog.
             Rectangle {
                 objectName: "waechter"
-                visible: karte.k.waechterZeigen
+                visible: card.k.waechterZeigen
                 Layout.fillWidth: true
                 implicitHeight: guardColumn.implicitHeight + 20
                 radius: Theme.bannerRadius
@@ -92,19 +92,19 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: Theme.mediumSpace
                     spacing: Theme.smallSpace
-                    Notice { text: karte.k.waechterText }
+                    Notice { text: card.k.waechterText }
                     RowLayout {
                         spacing: Theme.space
                         Button {
-                            visible: karte.k.waechterBeenden
+                            visible: card.k.waechterBeenden
                             text: qsTranslate("Kelvane", "Sendung beenden")
                             icon.source: Theme.symbol("stop.fill", Theme.red)
-                            onClicked: karte.modell.stoppen()
+                            onClicked: card.modell.stoppen()
                         }
                         Button {
                             objectName: "laeuftWeiter"
                             text: qsTranslate("Kelvane", "Läuft weiter")
-                            onClicked: karte.modell.guardDiscard()
+                            onClicked: card.modell.guardDiscard()
                         }
                     }
                 }
@@ -112,7 +112,7 @@ Rectangle {
 
             // The scheduled broadcast ends soon.
             Rectangle {
-                visible: karte.k.endeBaldZeigen
+                visible: card.k.endeBaldZeigen
                 Layout.fillWidth: true
                 implicitHeight: endColumn.implicitHeight + 20
                 radius: Theme.bannerRadius
@@ -122,15 +122,15 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: Theme.mediumSpace
                     spacing: Theme.smallSpace
-                    Notice { symbol: "clock.badge.exclamationmark"; tone: "primary"; text: karte.k.endeBaldText }
+                    Notice { symbol: "clock.badge.exclamationmark"; tone: "primary"; text: card.k.endeBaldText }
                     RowLayout {
                         spacing: Theme.space
                         Repeater {
-                            model: karte.k.verlaengern
+                            model: card.k.verlaengern
                             delegate: Button {
                                 required property int modelData
                                 text: "+" + modelData + " min"
-                                onClicked: karte.modell.verlaengern(modelData) // qmllint disable unqualified
+                                onClicked: card.modell.verlaengern(modelData) // qmllint disable unqualified
                             }
                         }
                     }
@@ -139,32 +139,32 @@ Rectangle {
 
             // The schedule.
             Notice {
-                visible: karte.k.aktiv && karte.k.planZeile !== ""
+                visible: card.k.aktiv && card.k.planZeile !== ""
                 symbol: "calendar"
                 tone: "secondary"
                 klein: true
-                text: karte.k.planZeile
+                text: card.k.planZeile
             }
             ColumnLayout {
-                visible: karte.k.terminZeigen
+                visible: card.k.terminZeigen
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
-                Notice { objectName: "termin"; symbol: "calendar"; tone: "primary"; text: karte.k.terminText }
+                Notice { objectName: "termin"; symbol: "calendar"; tone: "primary"; text: card.k.terminText }
                 CheckBox {
                     objectName: "autostart"
                     text: qsTranslate("Kelvane", "Geplante Sendung selbst starten")
-                    checked: karte.k.autostart
+                    checked: card.k.autostart
                     font.pixelSize: Theme.smallFont
                     onToggled: {
-                        karte.modell.autostartSet(checked)
-                        checked = Qt.binding(function () { return karte.k.autostart })
+                        card.modell.autostartSet(checked)
+                        checked = Qt.binding(function () { return card.k.autostart })
                     }
                     ToolTip.visible: hovered
                     ToolTip.text: qsTranslate("Kelvane", "Die App startet die Online-Sendung zum geplanten Beginn, solange sie läuft und angemeldet ist.")
                 }
             }
             Label {
-                visible: !karte.k.aktiv
+                visible: !card.k.aktiv
                 text: qsTranslate("Kelvane", "Stimme je Sprache: Seite Konto (gilt ab dem Start).")
                 font.pixelSize: Theme.smallFont
                 color: Theme.colour("secondary", palette)
@@ -175,12 +175,12 @@ Rectangle {
 
             // Languages, notices and seats.
             ColumnLayout {
-                visible: karte.k.sprachenZeigen
+                visible: card.k.sprachenZeigen
                 spacing: Theme.hairSpace
                 Layout.fillWidth: true
                 Label {
                     objectName: "sprachen"
-                    text: karte.k.sprachenZeile
+                    text: card.k.sprachenZeile
                     textFormat: Text.PlainText
                     font.pixelSize: Theme.smallFont
                     color: Theme.colour("secondary", palette)
@@ -188,7 +188,7 @@ Rectangle {
                     Layout.fillWidth: true
                 }
                 Repeater {
-                    model: karte.k.hinweise
+                    model: card.k.hinweise
                     delegate: Label {
                         required property string modelData
                         text: modelData
@@ -201,22 +201,22 @@ Rectangle {
                 }
             }
             Notice {
-                visible: karte.k.plaetzeZeigen
+                visible: card.k.plaetzeZeigen
                 symbol: "speaker.wave.2"
                 tone: "secondary"
                 klein: true
-                text: karte.k.plaetzeText
+                text: card.k.plaetzeText
             }
             Label {
-                visible: karte.k.plaetzeZeigen && karte.k.nurTextZeile !== ""
-                text: karte.k.nurTextZeile
+                visible: card.k.plaetzeZeigen && card.k.nurTextZeile !== ""
+                text: card.k.nurTextZeile
                 font.pixelSize: Theme.smallFont
                 color: Theme.colour("secondary", palette)
             }
 
             // Gate and tempo.
             RowLayout {
-                visible: karte.k.aktiv
+                visible: card.k.aktiv
                 spacing: Theme.mediumSpace
                 Label { text: qsTranslate("Kelvane", "Ton an die Übersetzung"); color: Theme.colour("secondary", palette) }
                 Segments {
@@ -225,15 +225,15 @@ Rectangle {
                     eintraege: [{text: qsTranslate("Kelvane", "Automatisch"), tag: "auto"},
                                 {text: qsTranslate("Kelvane", "Immer"), tag: "immer"},
                                 {text: qsTranslate("Kelvane", "Pause (Lobpreis)"), tag: "pause"}]
-                    wert: karte.k.tor
-                    onGewaehlt: function (tag) { karte.modell.torSet(tag) }
+                    wert: card.k.tor
+                    onGewaehlt: function (tag) { card.modell.torSet(tag) }
                     HoverHandler { id: torHover }
                     ToolTip.visible: torHover.hovered
                     ToolTip.text: qsTranslate("Kelvane", "Automatisch: nur Sprache wird übersetzt. Immer: auch Stille und Musik (kostet bei Stimmen). Pause: nichts, die Handys zeigen „Lobpreis“.")
                 }
             }
             RowLayout {
-                visible: karte.k.aktiv
+                visible: card.k.aktiv
                 spacing: Theme.mediumSpace
                 HoverHandler { id: tempoHover }
                 ToolTip.visible: tempoHover.hovered
@@ -243,43 +243,43 @@ Rectangle {
                     objectName: "tempoModus"
                     eintraege: [{text: qsTranslate("Kelvane", "Auto"), tag: "auto"},
                                 {text: qsTranslate("Kelvane", "Manuell"), tag: "manuell"}]
-                    wert: karte.k.tempoModus
-                    onGewaehlt: function (tag) { karte.modell.tempoModeSet(tag) }
+                    wert: card.k.tempoModus
+                    onGewaehlt: function (tag) { card.modell.tempoModeSet(tag) }
                 }
                 Segments {
                     objectName: "tempoGrund"
-                    visible: karte.k.tempoModus === "manuell"
+                    visible: card.k.tempoModus === "manuell"
                     eintraege: [{text: qsTranslate("Kelvane", "Ruhig"), tag: "ruhig"},
                                 {text: qsTranslate("Kelvane", "Normal"), tag: "normal"},
                                 {text: qsTranslate("Kelvane", "Zügig"), tag: "zuegig"}]
-                    wert: karte.k.tempoGrund
-                    onGewaehlt: function (tag) { karte.modell.tempoReasonSet(tag) }
+                    wert: card.k.tempoGrund
+                    onGewaehlt: function (tag) { card.modell.tempoReasonSet(tag) }
                 }
                 CheckBox {
-                    visible: karte.k.tempoModus === "manuell"
+                    visible: card.k.tempoModus === "manuell"
                     text: qsTranslate("Kelvane", "Bei Rückstand schneller")
                     font.pixelSize: Theme.smallFont
-                    checked: karte.k.beschleunigen
+                    checked: card.k.beschleunigen
                     onToggled: {
-                        karte.modell.speedUpSet(checked)
-                        checked = Qt.binding(function () { return karte.k.beschleunigen })
+                        card.modell.speedUpSet(checked)
+                        checked = Qt.binding(function () { return card.k.beschleunigen })
                     }
                 }
             }
 
             SpeakerRow {
-                visible: karte.k.aktiv
-                karte: karte.modell
+                visible: card.k.aktiv
+                card: card.modell
                 Layout.fillWidth: true
             }
 
             // The latest sentences.
             ColumnLayout {
-                visible: karte.k.saetze.length > 0
+                visible: card.k.saetze.length > 0
                 spacing: Theme.hairSpace
                 Layout.fillWidth: true
                 Repeater {
-                    model: karte.k.saetze
+                    model: card.k.saetze
                     delegate: Label {
                         required property string modelData
                         text: modelData
@@ -296,12 +296,12 @@ Rectangle {
 
             // The listener link.
             RowLayout {
-                visible: karte.k.linkZeigen
+                visible: card.k.linkZeigen
                 spacing: Theme.space
                 Symbol { name: "qrcode"; tone: "secondary"; groesse: Theme.inlineSymbol }
                 TextEdit {
                     objectName: "zuhoererLink"
-                    text: karte.k.linkText
+                    text: card.k.linkText
                     textFormat: TextEdit.PlainText
                     readOnly: true
                     selectByMouse: true
@@ -311,18 +311,18 @@ Rectangle {
                 Button {
                     objectName: "kopieren"
                     text: qsTranslate("Kelvane", "Kopieren")
-                    onClicked: karte.modell.linkCopy()
+                    onClicked: card.modell.linkCopy()
                 }
             }
 
             Notice {
                 objectName: "meldung"
-                visible: karte.k.meldung !== ""
-                text: karte.k.meldung
+                visible: card.k.meldung !== ""
+                text: card.k.meldung
             }
             NotSaved {
                 objectName: "plattformNichtGespeichert"
-                text: karte.k.fehler
+                text: card.k.fehler
             }
 
             // Start and stop.
@@ -330,24 +330,24 @@ Rectangle {
                 spacing: Theme.mediumSpace
                 Button {
                     objectName: "onlineBeenden"
-                    visible: karte.k.aktiv
+                    visible: card.k.aktiv
                     text: qsTranslate("Kelvane", "Online-Sendung beenden")
                     icon.source: Theme.symbol("stop.fill", Theme.red)
-                    onClicked: karte.modell.stoppen()
+                    onClicked: card.modell.stoppen()
                 }
                 Button {
                     objectName: "onlineSenden"
-                    visible: !karte.k.aktiv
-                    enabled: karte.k.startAktiv
+                    visible: !card.k.aktiv
+                    enabled: card.k.startAktiv
                     highlighted: true
                     text: qsTranslate("Kelvane", "Online senden")
                     icon.source: Theme.symbol("dot.radiowaves.left.and.right", palette.buttonText.toString())
-                    onClicked: karte.modell.starten()
+                    onClicked: card.modell.starten()
                 }
                 Label {
                     objectName: "startGrund"
-                    visible: !karte.k.aktiv && karte.k.startGrund !== ""
-                    text: karte.k.startGrund
+                    visible: !card.k.aktiv && card.k.startGrund !== ""
+                    text: card.k.startGrund
                     font.pixelSize: Theme.smallFont
                     color: Theme.colour("secondary", palette)
                 }

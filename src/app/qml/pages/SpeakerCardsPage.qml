@@ -10,7 +10,7 @@ import "speakercards"
 Item {
     id: page
     objectName: "kartenPage"
-    readonly property SprecherkartenPageModel pageModel: SprecherkartenPageModel
+    readonly property SpeakerCardsPageModel pageModel: SpeakerCardsPageModel
 
     Component.onCompleted: pageModel.shown(true)
     Component.onDestruction: pageModel.shown(false)

@@ -8,7 +8,7 @@ import Kelvane
 // close it alike and mark the setup done.
 ColumnLayout {
     id: assistant
-    required property VerbindungenPageModel pageModel
+    required property ConnectionsPageModel pageModel
     // The sheet checks the addresses itself: not over the status page, whose list does.
     property bool adressenPruefen: true
     readonly property var e: pageModel.einrichtung

@@ -9,7 +9,7 @@ import Kelvane
 Item {
     id: page
     objectName: "bildPage"
-    readonly property VideoSprecherPageModel pageModel: VideoSprecherPageModel
+    readonly property VideoSpeakerPageModel pageModel: VideoSpeakerPageModel
     readonly property var bild: pageModel.bild
     readonly property var zustand: pageModel.zustand
     // The polls run only while the page is on screen in a shown window.
