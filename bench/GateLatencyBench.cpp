@@ -261,7 +261,7 @@ Run replay(const fs::path& wav, bool soundGate, std::latch* together = nullptr, 
             *polling = -1;
         },
         boost::asio::detached);
-    rig.await([&] { return rig.session->clientConnected("de", false); });
+    rig.await([&] { return rig.session->roles().get<AudienceController>()->clientConnected("de", false); });
     if (together) together->arrive_and_wait();
     const double cpuBefore = processCPU();
     const double analysisBefore = threadCPU(soundAnalysisThread);

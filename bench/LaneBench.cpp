@@ -73,8 +73,9 @@ void BM_MeterTickElevenLanes(benchmark::State& state)
     runOn(io, session->strand(), [&]() -> asio::awaitable<void> {
         events.emplace(session->subscribe());
         co_await session->start();
-        for (const auto& l : session->settings().languages) co_await session->adminAudioHeartbeat(l.code, "bench");
-        co_await session->setOutputMetering(true);
+        for (const auto& l : session->settings().languages)
+            co_await session->roles().get<AudienceController>()->adminAudioHeartbeat(l.code, "bench");
+        co_await session->roles().get<AudienceController>()->setOutputMetering(true);
     });
     if (LiveSessionProbe(session).languages().lanes.size() != 11) {
         state.SkipWithError("not 11 lanes");

@@ -60,7 +60,7 @@ void BM_SessionFinalTextToEvents(benchmark::State& state)
     runOn(io, strand, [&]() -> asio::awaitable<void> {
         stream.emplace(session->subscribe());
         for (const auto& language : session->settings().languages)
-            co_await session->clientConnected(language.code, false);
+            co_await session->roles().get<AudienceController>()->clientConnected(language.code, false);
         co_await session->start();
     });
     asio::co_spawn(

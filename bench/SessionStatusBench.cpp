@@ -54,7 +54,7 @@ struct BusyService {
         runToEnd(io, session->strand(), [this]() -> asio::awaitable<void> {
             co_await session->start();
             for (const auto& language : session->settings().languages)
-                co_await session->clientConnected(language.code, false);
+                co_await session->roles().get<AudienceController>()->clientConnected(language.code, false);
             for (int i = 0; i < 5000; ++i) {
                 std::vector<SegmentedSentence> segments{
                     SegmentedSentence{1,

@@ -330,8 +330,8 @@ inline Counts replay(const fs::path& wav, const Replay& how, std::chrono::second
                     OnDeviceRecognizer::DecoderFactory{}, ClockPtr{}, std::make_shared<WhisperModels>(models));
         },
         false);
-    rig.await([&] { return rig.session->clientConnected(how.language, false); });
-    rig.await([&] { return rig.session->clientConnected(other, false); });
+    rig.await([&] { return rig.session->roles().get<AudienceController>()->clientConnected(how.language, false); });
+    rig.await([&] { return rig.session->roles().get<AudienceController>()->clientConnected(other, false); });
     rig.await([&] { return rig.session->start(); });
     Counts counts;
     counts.finished = rig.runUntil([&] { return rig.logged("Audioquelle beendet"); }, guard);

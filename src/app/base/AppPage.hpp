@@ -22,31 +22,31 @@ enum class AppPageGroup { operation, ton, verbindungen, hilfe };
 // gives it.
 #define KELVANE_APP_PAGES(PAGE)                                                                                        \
     PAGE(status, .file = "StatusPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Status"), .symbol = "server.rack",   \
-         .colour = pageBlue, .gruppe = AppPageGroup::operation,                                                        \
+         .colour = pageBlue, .group = AppPageGroup::operation,                                                         \
          .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "Server, Adresse, Handys und Stimmen auf einen Blick."),         \
          .suchbegriffe = {"Server", "Adresse", "Handys", "Stimmen", "Sprachen", "Netzwerk", "Zertifikat", "Online"})   \
     PAGE(live, .file = "LivePage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Live"), .symbol = "waveform",            \
-         .colour = pageIndigo, .gruppe = AppPageGroup::operation,                                                      \
+         .colour = pageIndigo, .group = AppPageGroup::operation,                                                       \
          .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "Mitschrift und Übersetzung in Echtzeit."),                      \
          .suchbegriffe = {"Mitschrift", "Sätze", "Übersetzung", "Latenz"})                                             \
     PAGE(qr, .file = "QrPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "QR-Code"), .symbol = "qrcode",               \
-         .colour = pageGrey, .gruppe = AppPageGroup::operation,                                                        \
+         .colour = pageGrey, .group = AppPageGroup::operation,                                                         \
          .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "QR-Code für die Besucher, groß und zum Drucken."),              \
          .suchbegriffe = {"Drucken", "Aushang", "Besucher"})                                                           \
     PAGE(input, .file = "InputPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Eingang"), .symbol = "mic.fill",       \
-         .colour = pageTeal, .gruppe = AppPageGroup::ton,                                                              \
+         .colour = pageTeal, .group = AppPageGroup::ton,                                                               \
          .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
              "Kelvane", "Woher die Predigt kommt: Mikrofon, Audio-Interface oder NDI – mit Pegel und Reinhören."),     \
          .suchbegriffe = {"Mikrofon", "Interface", "NDI", "Pegel", "Gain", "Reinhören", "Kanal"})                      \
     PAGE(bild, .file = "VideoSpeakerPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Sprecher über das Bild"),        \
-         .symbol = "person.crop.rectangle", .colour = pageOrange, .gruppe = AppPageGroup::ton,                         \
+         .symbol = "person.crop.rectangle", .colour = pageOrange, .group = AppPageGroup::ton,                          \
          .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
              "Kelvane", "Stimme nach dem Bild der Nahaufnahme wählen – mit Ausschnitt für ein Multiview."),            \
          .suchbegriffe = {"Sprecher über das Bild", "Bild", "Haiku", "Nahaufnahme", "Multiview", "Ausschnitt",         \
                           "Kachel", "Crop", "Raster", "Kamera", "NDI", "Gesicht"})                                     \
     /* Cloning is offered exactly in the church edition. */                                                            \
     PAGE(karten, .file = "SpeakerCardsPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Sprecherkarten"),              \
-         .symbol = "person.2.wave.2.fill", .colour = pageMint, .gruppe = AppPageGroup::ton,                            \
+         .symbol = "person.2.wave.2.fill", .colour = pageMint, .group = AppPageGroup::ton,                             \
          .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
              "Kelvane", "Redner einlernen und ihre Stimme klonen – mit Einverständnis und Hörprobe."),                 \
          .descriptionKanzelfunk = QT_TRANSLATE_NOOP(                                                                   \
@@ -54,12 +54,12 @@ enum class AppPageGroup { operation, ton, verbindungen, hilfe };
          .suchbegriffe = {"Sprecherkarten", "Einlernen", "Klon", "klonen", "Stimme", "Sample", "Einverständnis",       \
                           "Hörprobe"})                                                                                 \
     PAGE(output, .file = "OutputPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Ausgang"),                           \
-         .symbol = "hifispeaker.fill", .colour = pagePurple, .gruppe = AppPageGroup::ton,                              \
+         .symbol = "hifispeaker.fill", .colour = pagePurple, .group = AppPageGroup::ton,                               \
          .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
              "Kelvane", "Sprachen direkt auf ein Audio-Interface oder eine Übersetzeranlage ausgeben."),               \
          .suchbegriffe = {"Audio-Interface", "Sprache", "Kanal", "Pegel"})                                             \
     PAGE(verbindungen, .file = "ConnectionsPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Verbindungen"),           \
-         .symbol = "link", .colour = pageGreen, .gruppe = AppPageGroup::verbindungen,                                  \
+         .symbol = "link", .colour = pageGreen, .group = AppPageGroup::verbindungen,                                   \
          .beschreibung =                                                                                               \
              QT_TRANSLATE_NOOP("Kelvane", "Gemeinsames Passwort, verbundene Apps, API-Schlüssel und Claude."),         \
          .descriptionKanzelfunk = QT_TRANSLATE_NOOP("Kelvane", "Sprache der App, Claude und verbundene Apps."),        \
@@ -68,12 +68,12 @@ enum class AppPageGroup { operation, ton, verbindungen, hilfe };
                           "Dienste",   "Einrichtung",   "Einstellungen", "Sprache", "Language",   "Deutsch",           \
                           "English",   "Allgemein",     "General"})                                                    \
     PAGE(konto, .file = "AccountPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Konto"),                             \
-         .symbol = "person.crop.circle", .colour = pageBlue, .gruppe = AppPageGroup::verbindungen,                     \
+         .symbol = "person.crop.circle", .colour = pageBlue, .group = AppPageGroup::verbindungen,                      \
          .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
              "Kelvane", "Anmelden mit dem Konto der Gemeinde – Stimmen und Glossar kommen von dort."),                 \
          .onlyKanzelfunk = true, .suchbegriffe = {"Konto", "Anmelden", "Abmelden", "Stimmen", "Glossar", "Zugang"})    \
     PAGE(log, .file = "LogPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Log"), .symbol = "list.bullet.rectangle",  \
-         .colour = pageSlate, .gruppe = AppPageGroup::hilfe,                                                           \
+         .colour = pageSlate, .group = AppPageGroup::hilfe,                                                            \
          .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "Was die App gerade tut – für die Fehlersuche."),                \
          .suchbegriffe = {"Fehler", "Meldungen", "Protokoll"})
 

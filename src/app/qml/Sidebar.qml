@@ -91,15 +91,15 @@ Rectangle {
                 Repeater {
                     model: Navigation.sections
                     delegate: ColumnLayout {
-                        id: gruppe
-                        // {gruppe, pages: [{name, titel, symbol, colour}]}
+                        id: group
+                        // {group, pages: [{name, titel, symbol, colour}]}
                         required property var modelData
                         required property int index
                         spacing: 0
                         Layout.fillWidth: true
-                        Item { Layout.preferredHeight: gruppe.index === 0 && !Navigation.headerVisible ? 0 : 10 }
+                        Item { Layout.preferredHeight: group.index === 0 && !Navigation.headerVisible ? 0 : 10 }
                         Repeater {
-                            model: gruppe.modelData.pages
+                            model: group.modelData.pages
                             delegate: ItemDelegate {
                                 id: eintrag
                                 required property var modelData

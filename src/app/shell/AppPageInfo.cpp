@@ -18,7 +18,7 @@ struct AppPageEntry {
     const char* titel;
     const char* symbol;
     QColor colour;
-    AppPageGroup gruppe;
+    AppPageGroup group;
     const char* beschreibung;
     // The Kanzelfunk edition's description where it differs; none: beschreibung.
     const char* descriptionKanzelfunk = nullptr;
@@ -65,7 +65,7 @@ QString appPageTitle(AppPage page) { return uiText(appPageEntry(page).titel); }
 std::string appPageSymbol(AppPage page) { return appPageEntry(page).symbol; }
 std::string appPageFile(AppPage page) { return appPageEntry(page).file; }
 QColor appPageColour(AppPage page) { return appPageEntry(page).colour; }
-AppPageGroup appPageGroup(AppPage page) { return appPageEntry(page).gruppe; }
+AppPageGroup appPageGroup(AppPage page) { return appPageEntry(page).group; }
 
 QString appPageDescription(AppPage page, bool kanzelfunk)
 {

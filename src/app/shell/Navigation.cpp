@@ -11,9 +11,9 @@
 namespace kelvane {
 
 namespace {
-QString groupName(AppPageGroup gruppe)
+QString groupName(AppPageGroup group)
 {
-    switch (gruppe) {
+    switch (group) {
     case AppPageGroup::operation: return "betrieb";
     case AppPageGroup::ton: return "ton";
     case AppPageGroup::verbindungen: return "verbindungen";
@@ -74,13 +74,13 @@ QVariantList Navigation::sections() const
 {
     const auto hits = hit();
     QVariantList list;
-    for (AppPageGroup gruppe :
+    for (AppPageGroup group :
          {AppPageGroup::operation, AppPageGroup::ton, AppPageGroup::verbindungen, AppPageGroup::hilfe}) {
         QVariantList pages;
         for (AppPage page : hits)
-            if (appPageGroup(page) == gruppe) pages << pageInfo(QString::fromStdString(appPageRawValue(page)));
+            if (appPageGroup(page) == group) pages << pageInfo(QString::fromStdString(appPageRawValue(page)));
         if (pages.isEmpty()) continue;
-        list << QVariantMap{{"gruppe", groupName(gruppe)}, {"pages", pages}};
+        list << QVariantMap{{"group", groupName(group)}, {"pages", pages}};
     }
     return list;
 }

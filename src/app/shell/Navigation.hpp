@@ -36,7 +36,7 @@ class Navigation : public QObject {
     Q_PROPERTY(QString suche READ suche WRITE setSearch NOTIFY sucheChanged)
     // The header shows only while the search is empty.
     Q_PROPERTY(bool headerVisible READ headerVisible NOTIFY sucheChanged)
-    // [{gruppe, pages: [{name, titel, symbol, colour, beschreibung}]}], only groups with hits.
+    // [{group, pages: [{name, titel, symbol, colour, beschreibung}]}], only groups with hits.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY sucheChanged)
     // "Keine Treffer für „…“" while the search has no hit, else empty.
     Q_PROPERTY(QString noHitText READ noHitText NOTIFY sucheChanged)

@@ -2,6 +2,8 @@
 
 namespace kelvane {
 
+AudienceController::Task<void> AudienceController::clientConnected(std::string, bool) { co_return; }
+AudienceController::Task<void> AudienceController::clientDisconnected(std::string, bool) { co_return; }
 AudienceController::Task<void> AudienceController::audioHeartbeat(std::string, std::string) { co_return; }
 AudienceController::Task<void> AudienceController::adminAudioHeartbeat(std::string, std::string) { co_return; }
 AudienceController::Task<void> AudienceController::adminAudioSignOff(std::string, std::string) { co_return; }

@@ -19,6 +19,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/AtomicFileNotices.hpp"
 #include "core/util/JSON.hpp"
+#include "engine/audience/SessionAudience.hpp"
 #include "engine/costs/SessionCosts.hpp"
 #include "engine/cues/SessionCues.hpp"
 #include "engine/diagnostics/SessionDiagnostics.hpp"
@@ -73,6 +74,7 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
     session->makeSessionLog();
     session->makePlayback();
     session->makeTestFiles();
+    session->makeAudience();
     session->makePronunciation();
     session->makeSpeakerCards();
     return session;
@@ -98,6 +100,7 @@ ControllerRoles LiveSession::roles()
     roles.set(std::shared_ptr<SessionLogController>(self, sessionLog_.get()));
     roles.set(std::shared_ptr<PlaybackController>(self, playback_.get()));
     roles.set(std::shared_ptr<TestFilesController>(self, testFiles_.get()));
+    roles.set(std::shared_ptr<AudienceController>(self, audience_.get()));
     return roles;
 }
 

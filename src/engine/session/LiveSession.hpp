@@ -62,6 +62,7 @@ struct VideoSpeakerStatus;
 class LiveSession;
 class LiveEngine;
 class PronunciationAdvisor;
+class SessionAudience;
 class SessionCosts;
 class SessionLog;
 class SessionPlayback;
@@ -133,7 +134,8 @@ public:
     // The object that answers each controller role: the session, or the area that is the role
     // itself (training, interface outputs, diagnostics, the speaker by picture, cues,
     // ProPresenter, the running order, the remote control, the speaker cards, the costs, the
-    // pronunciation, the log, the playback, the test files). Each holds the session.
+    // pronunciation, the log, the playback, the test files, the audience). Each holds the
+    // session.
     ControllerRoles roles();
 
     // The controller operations.
@@ -157,14 +159,6 @@ public:
     Task<void> setLanguage(std::string code, bool active) override;
     Task<void> setRecording(bool on) override;
     Task<void> setHints(std::string text) override;
-
-    Task<void> clientConnected(std::string language, bool audio) override;
-    Task<void> clientDisconnected(std::string language, bool audio) override;
-    Task<void> audioHeartbeat(std::string language, std::string client) override;
-    Task<void> adminAudioHeartbeat(std::string language, std::string client) override;
-    Task<void> adminAudioSignOff(std::string language, std::string client) override;
-    Task<void> setOutputMetering(bool on) override;
-    Task<void> setAdminInputMeter(std::string client, bool on) override;
 
     Task<Bytes> settingsJSON() override;
     Task<Bytes> updateSettings(Bytes json) override;
@@ -214,6 +208,13 @@ public:
 private:
     // Answered by the areas in roles(): the roles' defaults are out of reach on the session, so
     // a caller that holds the session asks the area's role instead of getting a default.
+    using AudienceController::adminAudioHeartbeat;
+    using AudienceController::adminAudioSignOff;
+    using AudienceController::audioHeartbeat;
+    using AudienceController::clientConnected;
+    using AudienceController::clientDisconnected;
+    using AudienceController::setAdminInputMeter;
+    using AudienceController::setOutputMetering;
     using CostsController::costsJSON;
     using CostsController::elevenLabsAccountJSON;
     using CueController::lookaheadPause;
@@ -386,8 +387,6 @@ private:
     bool noteSourceChange(const SourceLanguage& language, double at);
     Task<void> flushOpenSentence();
     static constexpr std::size_t sourceChangeLimit = 32;
-    static constexpr std::size_t clientIDLimit = 128;
-    static constexpr std::size_t clientsPerLanguageLimit = 2000;
 
     // Translation (LiveSessionTranslation.cpp)
     TranslatorChain makeTranslators();
@@ -544,6 +543,12 @@ private:
     // LiveSessionTestFiles.cpp), made with the session. The stop asks it about a test restart.
     class TestFilesHost;
     void makeTestFiles();
+
+    // The visitors' and admin pages' audience (SessionAudience, the session's
+    // AudienceController; its host in LiveSessionAudience.cpp), made with the session. The
+    // counts per language stay in LanguageState: lanes, listening and status read them.
+    class AudienceHost;
+    void makeAudience();
 
     // Voice lanes (LiveSessionLanes.cpp)
     Task<void> startLane(std::string code);
@@ -816,6 +821,8 @@ private:
     std::shared_ptr<SessionPlayback> playback_;
     std::shared_ptr<TestFilesHost> testFilesHost_;
     std::shared_ptr<SessionTestFiles> testFiles_;
+    std::shared_ptr<AudienceHost> audienceHost_;
+    std::shared_ptr<SessionAudience> audience_;
     std::shared_ptr<CostsHost> costsHost_;
     std::shared_ptr<SessionCosts> costs_;
     std::shared_ptr<PronunciationHost> pronunciationHost_;

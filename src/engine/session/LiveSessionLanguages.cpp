@@ -16,9 +16,6 @@ namespace {
 
 constexpr double heartbeatWindow = 10.0;
 
-// Language codes and client ids come from visitors' connections.
-bool usableCode(const std::string& code) { return !code.empty() && code.size() <= 35; }
-
 } // namespace
 
 LiveSession::Task<void> LiveSession::setLanguage(std::string code, bool active)
@@ -43,58 +40,6 @@ LiveSession::Task<void> LiveSession::setLanguage(std::string code, bool active)
         it->second.textIdleSince = now() - settings().textStopSeconds;
     }
     co_await updateActiveLanguages();
-}
-
-LiveSession::Task<void> LiveSession::clientConnected(std::string language, bool)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::clientConnected, std::move(language), false);
-    // Only offered languages are counted, so visitors cannot grow the maps with made-up codes.
-    auto known = Language::byCode(language, settings().languages);
-    if (!usableCode(language) || !known || !known->offered) co_return;
-    auto& readers = languages_.audience[language].readers;
-    readers = readers.value_or(0) + 1;
-    if (*readers == 1) co_await updateActiveLanguages();
-}
-
-LiveSession::Task<void> LiveSession::clientDisconnected(std::string language, bool)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::clientDisconnected, std::move(language), false);
-    // The rule of clientConnected: a visitor who was never counted is never taken off.
-    auto known = Language::byCode(language, settings().languages);
-    if (!usableCode(language) || !known || !known->offered) co_return;
-    auto it = languages_.audience.find(language);
-    if (it == languages_.audience.end() || !it->second.readers) {
-        it = languages_.audience.try_emplace(language).first;
-        it->second.readers = 0;
-    }
-    int& readers = *it->second.readers;
-    readers = std::max(readers - 1, 0);
-    if (readers == 0) co_await updateActiveLanguages();
-}
-
-LiveSession::Task<void> LiveSession::audioHeartbeat(std::string language, std::string client)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::audioHeartbeat, std::move(language), std::move(client));
-    if (!service_.live) co_return;
-    // Red resources take the voices off; a player still polling must not keep its language wanted.
-    if (resources_.level == ResourceLevel::red) co_return;
-    if (!Language::byCode(language, settings().languages)) co_return;
-    if (language == service_.source.rawValue || !languages_.laneCapable.contains(language)) co_return;
-    if (client.empty() || client.size() > clientIDLimit) co_return;
-    auto& audience = languages_.audience[language];
-    auto& clients = audience.heartbeats;
-    if (!clients.contains(client) && clients.size() >= clientsPerLanguageLimit) co_return;
-    const double t = now();
-    clients[client] = t;
-    audience.lastHeartbeatAt = t;
-    pruneHeartbeats(language);
-    if (!languages_.lanes.contains(language)) {
-        co_await startLane(language);
-        co_await updateActiveLanguages();
-    }
 }
 
 void LiveSession::pruneHeartbeats(const std::string& code)

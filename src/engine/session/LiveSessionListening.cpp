@@ -22,8 +22,6 @@ namespace {
 
 constexpr double listenerWindow = 10.0;
 constexpr double audienceWindow = 45.0;
-constexpr double signOffBlock = 3.0;
-constexpr double signOffMemory = 10.0;
 
 } // namespace
 
@@ -193,48 +191,6 @@ LiveSession::Task<std::string> LiveSession::listenJSON(std::string body)
 
 // Admin listening in.
 
-LiveSession::Task<void> LiveSession::adminAudioHeartbeat(std::string language, std::string client)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand)
-        co_return co_await enter(&LiveSession::adminAudioHeartbeat, std::move(language), std::move(client));
-    if (!service_.live) co_return;
-    if (!Language::byCode(language, settings().languages)) co_return;
-    if (language == service_.source.rawValue || !languages_.laneCapable.contains(language)) co_return;
-    if (resources_.level == ResourceLevel::red) co_return;
-    if (client.empty() || client.size() > clientIDLimit) co_return;
-    auto& l = languages_;
-    const double t = now();
-    if (auto off = l.adminSignedOffAt.find(language + "|" + client);
-        off != l.adminSignedOffAt.end() && t - off->second < signOffBlock)
-        co_return;
-    auto& audience = l.audience[language];
-    auto& clients = audience.adminHeartbeats;
-    if (!clients.contains(client) && clients.size() >= clientsPerLanguageLimit) co_return;
-    clients[client] = t;
-    audience.lastAdminHeartbeatAt = t;
-    if (!l.lanes.contains(language)) {
-        co_await startLane(language);
-        co_await updateActiveLanguages();
-    }
-}
-
-LiveSession::Task<void> LiveSession::adminAudioSignOff(std::string language, std::string client)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::adminAudioSignOff, std::move(language), std::move(client));
-    auto& l = languages_;
-    if (auto it = l.audience.find(language); it != l.audience.end()) it->second.adminHeartbeats.erase(client);
-    const double t = now();
-    std::erase_if(l.adminSignedOffAt, [&](const auto& entry) { return t - entry.second >= signOffMemory; });
-    // Only known languages are remembered, so made-up codes cannot grow the map.
-    if (Language::byCode(language, settings().languages) && !client.empty() && client.size() <= clientIDLimit)
-        l.adminSignedOffAt[language + "|" + client] = t;
-    if (!l.lanes.contains(language) && !l.textForListeningOnly.contains(language)) co_return;
-    l.audience[language].lastAdminHeartbeatAt = t;
-    co_await releaseLaneIfUnheard(language);
-}
-
 int LiveSession::adminListenerCount(const std::string& language) const
 {
     int count = 0;
@@ -302,24 +258,7 @@ LiveSession::Task<void> LiveSession::recountListeners()
     }
 }
 
-LiveSession::Task<void> LiveSession::setAdminInputMeter(std::string client, bool on)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::setAdminInputMeter, std::move(client), on);
-    if (client.empty() || client.size() > clientIDLimit) co_return;
-    setInputMeterHold("admin-" + client, on, false);
-}
-
 // Lane meters.
-
-LiveSession::Task<void> LiveSession::setOutputMetering(bool on)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::setOutputMetering, on);
-    metering_.clients = std::max(0, metering_.clients + (on ? 1 : -1));
-    updateMeterTask();
-    co_return;
-}
 
 bool LiveSession::meteringWanted() const
 {

@@ -38,6 +38,7 @@
 #include "core/voice/LatencyTracker.hpp"
 #include "core/voice/LevelMeter.hpp"
 #include "core/voice/ListenSink.hpp"
+#include "engine/audience/LanguageAudience.hpp"
 #include "engine/diagnostics/SystemStats.hpp"
 #include "engine/recording/TestRecordingBuffer.hpp"
 #include "engine/session/LiveSessionConfig.hpp"
@@ -216,21 +217,7 @@ struct LiveSessionState {
     // Target languages, readers and listeners (LiveSessionLanguages.cpp, admin listening in
     // LiveSessionListening.cpp).
     struct LanguageState {
-        // Who reads and hears one language, and since when its text has had nobody. An empty
-        // field was never set (or has been cleared), which the rules tell apart from zero.
-        struct Audience {
-            // Visitors' text pages.
-            std::optional<int> readers;
-            // Visitors' players with a recent heartbeat; counted from the first heartbeat on.
-            std::optional<int> listeners;
-            // Visitors' players: client id → last heartbeat.
-            std::map<std::string, double> heartbeats;
-            std::optional<double> lastHeartbeatAt;
-            // Admin pages listening in: client id → last heartbeat.
-            std::map<std::string, double> adminHeartbeats;
-            std::optional<double> lastAdminHeartbeatAt;
-            std::optional<double> textIdleSince;
-        };
+        using Audience = LanguageAudience;
         std::map<std::string, Audience> audience;
         std::set<std::string> textRunning;
         std::set<std::string> textForListeningOnly;
@@ -238,8 +225,6 @@ struct LiveSessionState {
         std::set<std::string> adminHeldLastTick;
         std::set<std::string> startingLanes;
         std::set<std::string> laneCapable;
-        // "code|client" → time of the page's sign-off; blocks its heartbeats for a moment.
-        std::map<std::string, double> adminSignedOffAt;
         std::map<std::string, LaneState> lanes;
         // Lanes whose stream writer failed to open: no new try before `retryAt`, one log
         // line per streak of failures.

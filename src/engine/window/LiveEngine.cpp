@@ -433,7 +433,7 @@ LiveEngine::Task<void> LiveEngine::ServiceRole::stop() { co_await core_.session_
 LiveEngine::Task<void> LiveEngine::ServiceRole::setScene(Scene scene) { co_await core_.session_->setScene(scene); }
 LiveEngine::Task<void> LiveEngine::AudioRole::setOutputMetering(bool on)
 {
-    co_await core_.session_->setOutputMetering(on);
+    co_await core_.session_->roles().get<AudienceController>()->setOutputMetering(on);
 }
 LiveEngine::Task<void> LiveEngine::ServiceRole::keepLanguage(std::string code)
 {

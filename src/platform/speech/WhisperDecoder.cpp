@@ -1116,6 +1116,10 @@ std::string WhisperDecoder::after(std::string_view text, std::string_view gone)
 std::vector<float> WhisperDecoder::beforeAudio(std::size_t samples) const
 {
     if (before_.empty() || options_.hearBefore <= 0) return {};
+    // A sentence held open at the prompt's end is decided by how the segment's text begins
+    // (goes on with it or not, and so when it goes); heard first, its audio changed that: on a
+    // German sermon with 0.3 s pauses a held sentence went with the one after it, 8 s late.
+    if (held_) return {};
     const auto gap = std::max<std::int64_t>(0, segmentStart_ - beforeEnd_);
     if (gap > std::int64_t(beforeGap * whisperRate)) return {};
     const auto quiet = std::size_t(std::min<std::int64_t>(gap, std::int64_t(beforeQuiet * whisperRate)));

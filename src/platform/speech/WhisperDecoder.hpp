@@ -86,9 +86,10 @@
 //    last final's (withoutHeardBefore); where they align poorly, the segment is decoded again
 //    alone, as before. Only
 //    the finals (and their candidates): a partial's text is soon replaced, and a probe hears its
-//    seam. Not within beforeGap of quiet after a final, nor after a final that leaves no text
-//    to prime with (a loop, a second try, an echo: its audio would feed the loop as its text
-//    would), nor beyond the encoder's 15 s floor.
+//    seam. Not while a sentence is held (below: how the segment's text begins decides it), not
+//    beyond beforeGap of quiet after a final, nor after a final that leaves no text to prime
+//    with (a loop, a second try, an echo: its audio would feed the loop as its text would), nor
+//    beyond the encoder's 15 s floor.
 //  - Echoes are cut from every text (withoutEchoes): the last final said again, a sentence
 //    said twice in a row.
 //  - A decoded text is dropped when Whisper rates it likely silence (no-speech probability

@@ -14,7 +14,7 @@ namespace KELVANE_FILE_LOCAL {
 std::vector<QString> sectionGroups(const Navigation& nav)
 {
     std::vector<QString> groups;
-    for (const QVariant& section : nav.sections()) groups.push_back(section.toMap().value("gruppe").toString());
+    for (const QVariant& section : nav.sections()) groups.push_back(section.toMap().value("group").toString());
     return groups;
 }
 

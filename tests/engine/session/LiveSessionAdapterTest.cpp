@@ -33,13 +33,14 @@ TEST(LiveSessionAdapter, OperationsFromAnotherStrandRunOnTheSession)
     IdleService s;
     s.setUp("");
     LiveSessionControllerPtr controller = s.session;
+    const auto audience = s.session->roles().get<AudienceController>();
     SessionInfo before, during;
     fromOutside(s, [&]() -> asio::awaitable<void> {
         before = co_await controller->status();
         co_await controller->start();
         // With or without audio, a visitor counts as one reader.
-        co_await controller->clientConnected("fr", true);
-        co_await controller->clientConnected("fr", false);
+        co_await audience->clientConnected("fr", true);
+        co_await audience->clientConnected("fr", false);
         during = co_await controller->status();
         co_await controller->stop();
     });

@@ -61,8 +61,8 @@ TEST(LiveSessionDirector, TheCloudVoiceAndASystemVoiceSpeakTheirLanguagesThrough
     ASSERT_TRUE(rig.probe().voices().director);
     EXPECT_EQ(rig.probe().voices().voiceDescriptions.at("fr"), "ElevenLabs");
     EXPECT_EQ(rig.probe().voices().voiceDescriptions.at("uk"), "Systemstimme");
-    rig.await([&] { return rig.session->audioHeartbeat("fr", "besucher"); });
-    rig.await([&] { return rig.session->audioHeartbeat("uk", "besucher"); });
+    rig.await([&] { return rig.session->roles().get<AudienceController>()->audioHeartbeat("fr", "besucher"); });
+    rig.await([&] { return rig.session->roles().get<AudienceController>()->audioHeartbeat("uk", "besucher"); });
     ASSERT_TRUE(rig.probe().languages().lanes.contains("fr"));
     ASSERT_TRUE(rig.probe().languages().lanes.contains("uk"));
 
@@ -114,7 +114,7 @@ TEST(LiveSessionDirector, TheCostLimitHandsTheRestOfTheServiceToFreeVoices)
         });
     rig.await([&] { return rig.session->start(); });
     EXPECT_EQ(rig.probe().voices().voiceDescriptions.at("fr"), "ElevenLabs");
-    rig.await([&] { return rig.session->audioHeartbeat("fr", "besucher"); });
+    rig.await([&] { return rig.session->roles().get<AudienceController>()->audioHeartbeat("fr", "besucher"); });
     auto spoken = [&] {
         std::size_t n = 0;
         for (const auto& e : rig.all<PipelineEvent::Spoken>())

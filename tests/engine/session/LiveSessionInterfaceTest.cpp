@@ -323,7 +323,7 @@ TEST(LiveSessionInterface, LevelsOfEveryLineRoundedToFourDecimals)
     s.change(enAndOriginal);
     s.sink(0)->level = {0.123456, 0.0444449};
     s.sink(1)->level = {0.5, 0.25};
-    s.await([&] { return s.session->setOutputMetering(true); });
+    s.await([&] { return s.session->roles().get<AudienceController>()->setOutputMetering(true); });
     ASSERT_TRUE(s.runUntil([&] { return !s.all<PipelineEvent::InterfaceLevel>().empty(); }));
     const auto level = s.all<PipelineEvent::InterfaceLevel>().front().value;
     EXPECT_EQ(level.peak, 0.1235);

@@ -36,7 +36,7 @@ struct LaneService : test::IdleService {
     }
     void heartbeat(const std::string& code, const std::string& client = "v1")
     {
-        await([&] { return session->audioHeartbeat(code, client); });
+        await([&] { return session->roles().get<AudienceController>()->audioHeartbeat(code, client); });
     }
     int audioAvailable(const std::string& code, bool available) const
     {
@@ -74,7 +74,7 @@ TEST(LiveSessionLanes, AVisitorHeartbeatDuringAReplayGivesAPlayableStream)
         },
         false);
     rig.await([&] { return rig.session->start(); });
-    rig.await([&] { return rig.session->audioHeartbeat("fr", "besucher"); });
+    rig.await([&] { return rig.session->roles().get<AudienceController>()->audioHeartbeat("fr", "besucher"); });
     ASSERT_TRUE(rig.probe().languages().lanes.contains("fr"));
     EXPECT_TRUE(rig.logged("Audio fr: Strom gestartet"));
 
@@ -395,7 +395,8 @@ TEST(LiveSessionLanes, ASpeedChangeDuringALaneStartStillReachesTheLane)
     bool changed = false;
     s.await([&]() -> asio::awaitable<void> {
         auto& lanes = s.probe().languages();
-        asio::co_spawn(s.session->strand(), s.session->audioHeartbeat("fr", "v1"), asio::detached);
+        asio::co_spawn(s.session->strand(), s.session->roles().get<AudienceController>()->audioHeartbeat("fr", "v1"),
+                       asio::detached);
         // Wait until the lane is being started but not yet stored, then change the speed.
         for (int i = 0; i < 1000 && !changed; ++i) {
             if (lanes.startingLanes.contains("fr") && !lanes.lanes.contains("fr")) {

@@ -155,10 +155,10 @@ TEST(LiveSessionListening, AdminPagesHoldAndReleaseALane)
     p.make();
     p.goLive();
     auto heartbeat = [&](const std::string& client) {
-        p.await([&] { return p.session->adminAudioHeartbeat("fr", client); });
+        p.await([&] { return p.session->roles().get<AudienceController>()->adminAudioHeartbeat("fr", client); });
     };
     auto signOff = [&](const std::string& client) {
-        p.await([&] { return p.session->adminAudioSignOff("fr", client); });
+        p.await([&] { return p.session->roles().get<AudienceController>()->adminAudioSignOff("fr", client); });
     };
     heartbeat("a");
     ASSERT_TRUE(p.hasLane("fr"));
@@ -171,7 +171,7 @@ TEST(LiveSessionListening, AdminPagesHoldAndReleaseALane)
     EXPECT_TRUE(p.hasLane("fr"));
 
     // The last page goes; a visitor heard 30 s ago still holds the lane.
-    p.await([&] { return p.session->audioHeartbeat("fr", "besucher"); });
+    p.await([&] { return p.session->roles().get<AudienceController>()->audioHeartbeat("fr", "besucher"); });
     p.clock->advance(30);
     signOff("a");
     EXPECT_TRUE(p.hasLane("fr"));
@@ -197,11 +197,11 @@ TEST(LiveSessionListening, RedResourcesAndTheSermonLanguageIgnoreHeartbeats)
     p.make("",
            [](LiveSessionConfig& c) { c.readSystem = [] { return SystemStats::Reading{0, 0, 100.0, 50.0, 1000.0}; }; });
     p.goLive();
-    p.await([&] { return p.session->adminAudioHeartbeat("de", "a"); });
+    p.await([&] { return p.session->roles().get<AudienceController>()->adminAudioHeartbeat("de", "a"); });
     EXPECT_FALSE(p.hasLane("de"));
     p.await([&] { return p.probe().resourceTick(); });
     ASSERT_EQ(p.probe().resources().level, ResourceLevel::red);
-    p.await([&] { return p.session->adminAudioHeartbeat("fr", "a"); });
+    p.await([&] { return p.session->roles().get<AudienceController>()->adminAudioHeartbeat("fr", "a"); });
     EXPECT_FALSE(p.hasLane("fr"));
     EXPECT_EQ(p.probe().adminListenerCount("fr"), 0);
 }
@@ -210,7 +210,9 @@ TEST(LiveSessionListening, MeteringClientsAndTheLevelEvents)
 {
     Periphery p;
     p.make();
-    auto metering = [&](bool on) { p.await([&] { return p.session->setOutputMetering(on); }); };
+    auto metering = [&](bool on) {
+        p.await([&] { return p.session->roles().get<AudienceController>()->setOutputMetering(on); });
+    };
     metering(true);
     metering(true);
     metering(false);
@@ -224,7 +226,7 @@ TEST(LiveSessionListening, MeteringClientsAndTheLevelEvents)
     metering(true);
     for (int i = 0; i < 3; ++i) p.await([&] { return p.probe().meterTick(); });
     EXPECT_TRUE(p.all<PipelineEvent::LaneLevels>().empty()) << "nothing before the first lane";
-    p.await([&] { return p.session->adminAudioHeartbeat("fr", "a"); });
+    p.await([&] { return p.session->roles().get<AudienceController>()->adminAudioHeartbeat("fr", "a"); });
     ASSERT_TRUE(p.hasLane("fr"));
     p.await([&] { return p.probe().meterTick(); });
     p.await([&] { return p.probe().meterTick(); });
@@ -251,7 +253,7 @@ TEST(LiveSessionMonitor, HoldsKeepTheMonitorUntilTheLastGoes)
     p.make();
     p.onSession([&] { p.probe().setInputMeterHold("mac", true, true); });
     EXPECT_TRUE(p.probe().inputMonitorRunning());
-    p.await([&] { return p.session->setAdminInputMeter("seite1", true); });
+    p.await([&] { return p.session->roles().get<AudienceController>()->setAdminInputMeter("seite1", true); });
     p.onSession([&] {
         p.probe().startInputMonitor();
         p.probe().startInputMonitor();
@@ -263,7 +265,7 @@ TEST(LiveSessionMonitor, HoldsKeepTheMonitorUntilTheLastGoes)
 
     p.onSession([&] { p.probe().setInputMeterHold("mac", false, true); });
     EXPECT_TRUE(p.probe().inputMonitorRunning());
-    p.await([&] { return p.session->setAdminInputMeter("seite1", false); });
+    p.await([&] { return p.session->roles().get<AudienceController>()->setAdminInputMeter("seite1", false); });
     EXPECT_FALSE(p.probe().inputMonitorRunning());
     EXPECT_EQ(p.all<PipelineEvent::InputLevel>().back().value, 0);
 
@@ -385,8 +387,8 @@ TEST(LiveSessionResources, TrafficLightStepsUpAtOnceAndDownSlowly)
         c.readSystem = [&used] { return SystemStats::Reading{0, 0, 100.0, 10000.0 * (100 - used) / 100, 10000.0}; };
     });
     p.goLive();
-    p.await([&] { return p.session->adminAudioHeartbeat("fr", "a"); });
-    p.await([&] { return p.session->adminAudioHeartbeat("uk", "a"); });
+    p.await([&] { return p.session->roles().get<AudienceController>()->adminAudioHeartbeat("fr", "a"); });
+    p.await([&] { return p.session->roles().get<AudienceController>()->adminAudioHeartbeat("uk", "a"); });
     ASSERT_EQ(p.probe().languages().lanes.size(), 2u);
     auto tick = [&](double u) {
         used = u;

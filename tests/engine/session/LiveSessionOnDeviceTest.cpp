@@ -45,7 +45,7 @@ struct OnDeviceService : test::IdleService {
             };
             c.translatorMakers.apple = [a = apple]() -> TranslatorPtr { return a; };
         });
-        await([&] { return session->clientConnected("fr", false); });
+        await([&] { return session->roles().get<AudienceController>()->clientConnected("fr", false); });
     }
     std::optional<std::string> translation(const std::string& language)
     {
@@ -144,7 +144,7 @@ TEST(LiveSessionOnDevice, TheOperatorReadsThatNoModelHereWritesTheLanguage)
         OnDeviceService s;
         s.install();
         s.begin(settings);
-        s.await([&] { return s.session->clientConnected("uk", false); });
+        s.await([&] { return s.session->roles().get<AudienceController>()->clientConnected("uk", false); });
         s.commitText("Gott ist treu.", 1, 2);
         ASSERT_TRUE(s.runUntil([&] { return s.translation("uk").has_value(); })) << settings;
         EXPECT_EQ(s.translation("uk"), "[uk] Gott ist treu.") << settings;

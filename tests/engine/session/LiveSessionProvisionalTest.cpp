@@ -20,7 +20,7 @@ struct ProvisionalService : IdleService {
             c.provisionalTranslator = interim;
             c.provisionalSleep = sleeper.function();
         });
-        await([&] { return session->clientConnected("fr", false); });
+        await([&] { return session->roles().get<AudienceController>()->clientConnected("fr", false); });
     }
     void partial(const std::string& text)
     {

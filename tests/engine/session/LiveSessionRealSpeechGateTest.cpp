@@ -46,7 +46,7 @@ TEST(LiveSessionRealSpeechGate, TheGateHoldsBackNoSentenceOfAReader)
         R"({"sourceLanguage": "en", "sourceDefaultsVersion": 1, "translatorEngine": "fake",)"
         R"( "translationTimeout": 5, "soundGate": true})",
         [&](LiveSessionConfig& c) { c.audioSource = std::make_shared<ReplayInput>(wav, 2.0); }, false);
-    rig.await([&] { return rig.session->clientConnected("de", false); });
+    rig.await([&] { return rig.session->roles().get<AudienceController>()->clientConnected("de", false); });
     rig.await([&] { return rig.session->start(); });
     ASSERT_TRUE(rig.runUntil([&] { return rig.logged("Audioquelle beendet"); }, 120s));
     rig.runUntil(

@@ -84,7 +84,7 @@ TEST(LiveSessionRealSpeech, LibriVoxClipsGiveTheirWordsAndTranslations)
     rig.build(
         R"({"sourceLanguage": "en", "sourceDefaultsVersion": 1, "translatorEngine": "fake", "translationTimeout": 5})",
         [&](LiveSessionConfig& c) { c.audioSource = std::make_shared<ReplayInput>(wav, 2.0); }, false);
-    rig.await([&] { return rig.session->clientConnected("de", false); });
+    rig.await([&] { return rig.session->roles().get<AudienceController>()->clientConnected("de", false); });
     rig.await([&] { return rig.session->start(); });
     ASSERT_TRUE(rig.runUntil([&] { return rig.logged("Audioquelle beendet"); }, 120s));
     rig.runUntil(

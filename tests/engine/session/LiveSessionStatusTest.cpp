@@ -64,7 +64,7 @@ TEST(LiveSessionStatus, SnapshotOfARunningService)
         s.probe().extensions().makeRecorder = [recorder](const std::filesystem::path&, double) { return recorder; };
     });
     s.await([&] { return s.session->setRecording(true); });
-    s.await([&] { return s.session->clientConnected("ar", false); });
+    s.await([&] { return s.session->roles().get<AudienceController>()->clientConnected("ar", false); });
     s.commitText("Der Herr sei mit euch.", 1, 2);
     // The test translator answers from the pool; on a loaded machine it can take longer than any
     // fixed wait, and a translation that lands after the clock's jump would count it as its delay.

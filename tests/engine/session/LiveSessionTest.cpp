@@ -19,6 +19,7 @@
 #include "core/translation/TranslationError.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "engine/SessionRig.hpp"
+#include "engine/audience/SessionAudience.hpp"
 #include "fakes/WAVFile.hpp"
 #include "platform/media/ReplayInput.hpp"
 
@@ -476,10 +477,10 @@ TEST(LiveSessionLanguages, ReadersStartAndStopALanguageWithItsGracePeriod)
     IdleService s;
     s.start(R"({"textStopSeconds": 60})");
     EXPECT_EQ(s.languageEvents(), (std::vector<std::pair<std::string, bool>>{{"en", true}}));
-    s.await([&] { return s.session->clientConnected("fr", false); });
-    s.await([&] { return s.session->clientConnected("fr", false); });
-    s.await([&] { return s.session->clientDisconnected("fr", false); });
-    s.await([&] { return s.session->clientDisconnected("fr", false); });
+    s.await([&] { return s.session->roles().get<AudienceController>()->clientConnected("fr", false); });
+    s.await([&] { return s.session->roles().get<AudienceController>()->clientConnected("fr", false); });
+    s.await([&] { return s.session->roles().get<AudienceController>()->clientDisconnected("fr", false); });
+    s.await([&] { return s.session->roles().get<AudienceController>()->clientDisconnected("fr", false); });
     EXPECT_EQ(s.languageEvents().back(), std::make_pair(std::string("fr"), true));
     s.onSession([&] { EXPECT_EQ(s.probe().activeTextLanguages(), (std::vector<std::string>{"en", "fr"})); });
 
@@ -491,6 +492,29 @@ TEST(LiveSessionLanguages, ReadersStartAndStopALanguageWithItsGracePeriod)
     EXPECT_EQ(s.languageEvents().back(), std::make_pair(std::string("fr"), false));
     EXPECT_TRUE(s.logged("Sprache fr: 60 s ohne Leser, Übersetzung gestoppt"));
     s.onSession([&] { EXPECT_EQ(s.probe().activeTextLanguages(), (std::vector<std::string>{"en"})); });
+}
+
+TEST(LiveSessionAudience, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
+{
+    IdleService s;
+    s.start("");
+    const auto role = s.session->roles().get<AudienceController>();
+    EXPECT_NE(dynamic_cast<SessionAudience*>(role.get()), nullptr);
+    EXPECT_FALSE(role.owner_before(s.session) || s.session.owner_before(role))
+        << "the role shares the session's ownership";
+    // From the context itself, off the session's strand.
+    bool done = false;
+    std::exception_ptr error;
+    boost::asio::co_spawn(
+        s.io.get_executor(), [&]() -> boost::asio::awaitable<void> { co_await role->clientConnected("fr", false); },
+        [&](std::exception_ptr e) {
+            error = e;
+            done = true;
+        });
+    s.runUntil([&] { return done; });
+    ASSERT_TRUE(done);
+    if (error) std::rethrow_exception(error);
+    s.onSession([&] { EXPECT_EQ(s.probe().activeTextLanguages(), (std::vector<std::string>{"en", "fr"})); });
 }
 
 TEST(LiveSessionLanguages, TheAlwaysRunningLanguageCannotBeSwitchedOff)
@@ -513,7 +537,8 @@ TEST(LiveSessionLanguages, ALanguageStartedByControlOrByItsFirstReaderIsTranslat
     using Start = std::function<LiveSession::Task<void>(LiveSession&)>;
     const std::vector<std::pair<std::string, Start>> cases{
         {"control", [](LiveSession& session) { return session.setLanguage("tr", true); }},
-        {"reader", [](LiveSession& session) { return session.clientConnected("tr", false); }},
+        {"reader",
+         [](LiveSession& session) { return session.roles().get<AudienceController>()->clientConnected("tr", false); }},
     };
     for (const auto& [how, startTurkish] : cases) {
         SCOPED_TRACE(how);
@@ -543,10 +568,10 @@ TEST(LiveSessionLanguages, CountsOnlyOfferedLanguagesAndCapsClientIDs)
         R"({"languages": [{"code": "en", "nativeName": "English", "englishName": "English", "rtl": false, "offered": true},
                               {"code": "fr", "nativeName": "Français", "englishName": "French", "rtl": false, "offered": false}]})");
     for (const std::string& code : std::vector<std::string>{"xx", "fr", std::string(5000, 'a')})
-        s.await([&] { return s.session->clientConnected(code, false); });
-    s.await([&] { return s.session->clientDisconnected("zz", false); });
+        s.await([&] { return s.session->roles().get<AudienceController>()->clientConnected(code, false); });
+    s.await([&] { return s.session->roles().get<AudienceController>()->clientDisconnected("zz", false); });
     s.onSession([&] { EXPECT_TRUE(s.probe().readers().empty()); });
-    s.await([&] { return s.session->clientConnected("en", false); });
+    s.await([&] { return s.session->roles().get<AudienceController>()->clientConnected("en", false); });
     s.onSession([&] { EXPECT_EQ(s.probe().readers().at("en"), 1); });
 }
 
@@ -811,7 +836,7 @@ TEST(LiveSessionTranslation, ALanguageTheTranslatorLacksIsToldOnce)
                           {"code": "uk", "nativeName": "Українська", "englishName": "Ukrainian", "rtl": false, "offered": true}]})",
         0, [&](LiveSessionConfig& c) { c.translators = {{offline, dummy}}; });
     // A phone reads Ukrainian; English runs anyway.
-    rig.await([&] { return rig.session->clientConnected("uk", false); });
+    rig.await([&] { return rig.session->roles().get<AudienceController>()->clientConnected("uk", false); });
     const auto warnings = [&](const std::string& start) {
         int n = 0;
         for (const auto& line : rig.session->service().log)
@@ -881,7 +906,7 @@ TEST(LiveSessionRoad, ReplayedServiceGivesSentencesAndTranslationsInOrder)
             c.translators = {{translator}};
         },
         false);
-    rig.await([&] { return rig.session->clientConnected("fr", false); });
+    rig.await([&] { return rig.session->roles().get<AudienceController>()->clientConnected("fr", false); });
     rig.await([&] { return rig.session->start(); });
     ASSERT_TRUE(rig.runUntil([&] { return rig.logged("Audioquelle beendet"); }, 15s));
     const auto sentences = rig.all<PipelineEvent::Sentence>();

@@ -89,7 +89,7 @@ TEST(LiveSessionWhisperHub, ALibriVoxClipThroughWhisperTinyBecomesASentenceOnAPh
             c.recognizer = recognizer;
         },
         false);
-    rig.await([&] { return rig.session->clientConnected("de", false); });
+    rig.await([&] { return rig.session->roles().get<AudienceController>()->clientConnected("de", false); });
     rig.await([&] { return rig.session->start(); });
     const bool ended = rig.runUntil([&] { return rig.logged("Audioquelle beendet"); }, 120s);
     std::string log;

@@ -1644,6 +1644,24 @@ TEST(WhisperDecoder, AFinalHearsTheSentenceBeforeFirst)
     }
 }
 
+// A sentence held over a short pause: whether the next segment goes on with it shows in how its
+// text begins, so that decode hears nothing before it.
+TEST(WhisperDecoder, TheSegmentAfterAHeldSentenceIsHeardAlone)
+{
+    DecoderRun run;
+    run.whisper.answer = [](const WhisperEngine::Request& r) {
+        return WhisperEngine::Result{r.prompt.empty() ? "Er kam heim." : "Dann ging er.", 0.01f, "de"};
+    };
+    double t = run.feed(0, 6.5, loud);
+    t = run.feed(t, 0.3, 0);
+    EXPECT_EQ(run.decoder.heldText(), "Er kam heim");
+    t = run.feed(t, 1.0, loud);
+    run.feed(t, 1.0, 0);
+    EXPECT_EQ(run.decoder.counts().heldSentences, 1);
+    EXPECT_EQ(run.decoder.counts().heardBefore, 0);
+    EXPECT_LT(double(run.whisper.calls.back().samples) / 16000, 2.0);
+}
+
 // After a final that looped, its audio is no more heard first than its text is the prompt.
 TEST(WhisperDecoder, AFinalThatLoopedIsNotHeardBeforeTheNext)
 {

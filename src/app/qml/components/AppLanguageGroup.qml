@@ -6,7 +6,7 @@ import Kelvane
 // The interface-language group: German, English or the system's language, and the restart
 // that makes a new choice take effect.
 ColumnLayout {
-    id: gruppe
+    id: group
     required property Sprache sprache
     // As a plain list: qmllint 6.4 knows no indexOf of a QStringList.
     readonly property var rawValues: sprache.rawValues
@@ -32,16 +32,16 @@ ColumnLayout {
                 Label { text: qsTranslate("Kelvane", "Sprache") }
                 ComboBox {
                     objectName: "appSprache"
-                    model: gruppe.sprache.labels
-                    currentIndex: gruppe.rawValues.indexOf(gruppe.sprache.wahl)
-                    onActivated: function(index) { gruppe.sprache.wahl = gruppe.rawValues[index] }
+                    model: group.sprache.labels
+                    currentIndex: group.rawValues.indexOf(group.sprache.wahl)
+                    onActivated: function(index) { group.sprache.wahl = group.rawValues[index] }
                     Layout.maximumWidth: Theme.pickerMaximumWidth
                     Layout.preferredWidth: Theme.languagePickerWidth
                 }
                 Item { Layout.fillWidth: true }
             }
             RowLayout {
-                visible: gruppe.sprache.hintVisible
+                visible: group.sprache.hintVisible
                 spacing: Theme.space
                 Image {
                     source: Theme.symbol("arrow.clockwise.circle", Theme.fieldSymbol)
@@ -54,7 +54,7 @@ ColumnLayout {
                 Item { Layout.fillWidth: true }
                 Button {
                     text: qsTranslate("Kelvane", "Jetzt neu starten")
-                    onClicked: gruppe.sprache.restartAsk = true
+                    onClicked: group.sprache.restartAsk = true
                 }
             }
         }
@@ -72,11 +72,11 @@ ColumnLayout {
         parent: Overlay.overlay
         anchors.centerIn: parent
         width: Theme.sheetWidth
-        visible: gruppe.sprache.restartAsk
-        onClosed: gruppe.sprache.restartAsk = false
+        visible: group.sprache.restartAsk
+        onClosed: group.sprache.restartAsk = false
         Label {
             width: parent.width
-            text: gruppe.sprache.dialogText
+            text: group.sprache.dialogText
             wrapMode: Text.WordWrap
         }
         // The button roles belong to QPlatformDialogHelper, whose enumeration the type
@@ -91,6 +91,6 @@ ColumnLayout {
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
         }
-        onAccepted: gruppe.sprache.newStart()
+        onAccepted: group.sprache.newStart()
     }
 }

@@ -5,15 +5,15 @@ import Kelvane
 
 // The card of a connections group: an optional title, the rows, an optional footnote.
 ColumnLayout {
-    id: gruppe
+    id: group
     property string titel
     property string fuss
     default property alias content: column.data
     spacing: Theme.smallSpace
     Layout.fillWidth: true
     Label {
-        visible: gruppe.titel !== ""
-        text: gruppe.titel
+        visible: group.titel !== ""
+        text: group.titel
         font.bold: true
         font.pixelSize: Theme.nameFont
         leftPadding: Theme.hairSpace
@@ -35,8 +35,8 @@ ColumnLayout {
         }
     }
     Label {
-        visible: gruppe.fuss !== ""
-        text: gruppe.fuss
+        visible: group.fuss !== ""
+        text: group.fuss
         font.pixelSize: Theme.smallFont
         color: Theme.colour("secondary", palette)
         wrapMode: Text.Wrap

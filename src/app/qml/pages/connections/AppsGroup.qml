@@ -6,7 +6,7 @@ import Kelvane
 // The sibling apps: one row per app with its device, address and pairing state, the check of all
 // pairings, and an address by hand for an app that is not found by itself.
 KelvaneGroup {
-    id: gruppe
+    id: group
     required property ConnectionsPageModel pageModel
     property bool withTitle: true
     readonly property var a: pageModel.apps
@@ -14,13 +14,13 @@ KelvaneGroup {
     fuss: a.fuss
 
     Notice {
-        visible: gruppe.a.hinweis !== ""
+        visible: group.a.hinweis !== ""
         symbol: "info.circle"
         tone: "secondary"
-        text: gruppe.a.hinweis
+        text: group.a.hinweis
     }
     Repeater {
-        model: gruppe.a.zeilen
+        model: group.a.zeilen
         delegate: ColumnLayout {
             id: zeile
             required property var modelData
@@ -77,13 +77,13 @@ KelvaneGroup {
                 }
                 ToolButton {
                     id: handButton
-                    visible: gruppe.a.adresseDa // qmllint disable unqualified
+                    visible: group.a.adresseDa // qmllint disable unqualified
                     icon.source: Theme.symbol("ellipsis.circle", palette.buttonText.toString())
                     ToolTip.visible: hovered
                     ToolTip.text: qsTranslate("Kelvane", "Adresse von Hand")
                     Accessible.name: qsTranslate("Kelvane", "Adresse von Hand für") + " " + zeile.modelData.name
                     onClicked: {
-                        handField.text = gruppe.pageModel.adresseOeffnen(zeile.modelData.art) // qmllint disable unqualified
+                        handField.text = group.pageModel.adresseOeffnen(zeile.modelData.art) // qmllint disable unqualified
                         handPopup.open()
                     }
                     Popup {
@@ -91,9 +91,9 @@ KelvaneGroup {
                         y: handButton.height
                         width: Theme.addressPopoverWidth
                         padding: Theme.roomySpace
-                        onClosed: gruppe.pageModel.adresseOeffnen("") // qmllint disable unqualified
+                        onClosed: group.pageModel.adresseOeffnen("") // qmllint disable unqualified
                         Connections {
-                            target: gruppe.pageModel // qmllint disable unqualified
+                            target: group.pageModel // qmllint disable unqualified
                             function onAddressDone() { handPopup.close() }
                         }
                         ColumnLayout {
@@ -114,11 +114,11 @@ KelvaneGroup {
                                 id: handField
                                 placeholderText: qsTranslate("Kelvane", "z. B. 10.0.0.5:8080")
                                 Layout.fillWidth: true
-                                onAccepted: gruppe.pageModel.addressAdopt(zeile.modelData.art, text) // qmllint disable unqualified
+                                onAccepted: group.pageModel.addressAdopt(zeile.modelData.art, text) // qmllint disable unqualified
                             }
                             Label {
                                 visible: text !== ""
-                                text: gruppe.pageModel.addressError // qmllint disable unqualified
+                                text: group.pageModel.addressError // qmllint disable unqualified
                                 textFormat: Text.PlainText
                                 font.pixelSize: Theme.smallFont
                                 color: Theme.orange
@@ -134,7 +134,7 @@ KelvaneGroup {
                                 Button {
                                     text: qsTranslate("Kelvane", "Übernehmen")
                                     highlighted: true
-                                    onClicked: gruppe.pageModel.addressAdopt(zeile.modelData.art, handField.text) // qmllint disable unqualified
+                                    onClicked: group.pageModel.addressAdopt(zeile.modelData.art, handField.text) // qmllint disable unqualified
                                 }
                             }
                         }
@@ -144,21 +144,21 @@ KelvaneGroup {
         }
     }
     RowLayout {
-        visible: gruppe.a.pruefenDa
+        visible: group.a.pruefenDa
         Layout.fillWidth: true
         Item { Layout.fillWidth: true }
         BusyIndicator {
-            visible: gruppe.a.prueft
+            visible: group.a.prueft
             running: visible
             Layout.preferredWidth: Theme.busyIndicator
             Layout.preferredHeight: Theme.busyIndicator
         }
         Button {
             objectName: "jetztPruefen"
-            visible: !gruppe.a.prueft
+            visible: !group.a.prueft
             text: qsTranslate("Kelvane", "Jetzt prüfen")
-            enabled: gruppe.a.pruefenAn
-            onClicked: gruppe.pageModel.pruefen()
+            enabled: group.a.pruefenAn
+            onClicked: group.pageModel.pruefen()
         }
     }
 }

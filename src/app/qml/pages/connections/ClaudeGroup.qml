@@ -5,7 +5,7 @@ import Kelvane
 
 // Whether Claude can reach this app over MCP, with its action and the instructions.
 KelvaneGroup {
-    id: gruppe
+    id: group
     required property ConnectionsPageModel pageModel
     readonly property var c: pageModel.claude
     visible: c.da
@@ -21,13 +21,13 @@ KelvaneGroup {
             Layout.fillWidth: true
             PhaseBadge {
                 objectName: "claudeStand"
-                text: gruppe.c.text !== undefined ? gruppe.c.text : ""
-                tone: gruppe.c.tone !== undefined ? gruppe.c.tone : "grey"
+                text: group.c.text !== undefined ? group.c.text : ""
+                tone: group.c.tone !== undefined ? group.c.tone : "grey"
                 betont: true
             }
             TextEdit {
                 visible: text !== ""
-                text: gruppe.c.detail !== undefined ? gruppe.c.detail : ""
+                text: group.c.detail !== undefined ? group.c.detail : ""
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true
@@ -39,25 +39,25 @@ KelvaneGroup {
         }
         BusyIndicator {
             padding: 0
-            visible: gruppe.c.laeuft === true
+            visible: group.c.laeuft === true
             running: visible
             Layout.preferredWidth: Theme.busyIndicator
             Layout.preferredHeight: Theme.busyIndicator
         }
         Button {
-            visible: gruppe.c.knopf !== undefined && gruppe.c.knopf !== "" && gruppe.c.laeuft !== true
-            text: gruppe.c.knopf !== undefined ? gruppe.c.knopf : ""
-            onClicked: gruppe.pageModel.claudeRun()
+            visible: group.c.knopf !== undefined && group.c.knopf !== "" && group.c.laeuft !== true
+            text: group.c.knopf !== undefined ? group.c.knopf : ""
+            onClicked: group.pageModel.claudeRun()
         }
     }
     Label {
-        visible: gruppe.c.link !== undefined && gruppe.c.link !== ""
-        text: gruppe.c.linkTitel !== undefined ? gruppe.c.linkTitel : ""
+        visible: group.c.link !== undefined && group.c.link !== ""
+        text: group.c.linkTitel !== undefined ? group.c.linkTitel : ""
         color: palette.link
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: gruppe.pageModel.open(gruppe.c.link)
+            onClicked: group.pageModel.open(group.c.link)
         }
     }
 }

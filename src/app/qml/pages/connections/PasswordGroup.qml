@@ -6,7 +6,7 @@ import Kelvane
 // The shared pairing password: entered, shown in clear on request, saved or deleted. The stored
 // password is never shown back; the field is empty after every save.
 KelvaneGroup {
-    id: gruppe
+    id: group
     required property ConnectionsPageModel pageModel
     property bool withTitle: true
     readonly property var p: pageModel.passwort
@@ -14,7 +14,7 @@ KelvaneGroup {
     fuss: p.fuss
 
     Connections {
-        target: gruppe.pageModel
+        target: group.pageModel
         function onPasswordSaved() {
             feld.text = ""
             zeigen.checked = false
@@ -28,10 +28,10 @@ KelvaneGroup {
             id: feld
             objectName: "passwortFeld"
             echoMode: zeigen.checked ? TextInput.Normal : TextInput.Password
-            placeholderText: gruppe.p.platzhalter
+            placeholderText: group.p.platzhalter
             Accessible.name: qsTranslate("Kelvane", "Gemeinsames Passwort")
             Layout.fillWidth: true
-            onAccepted: if (gruppe.pageModel.passwordFits(text)) gruppe.pageModel.passwordSave(text)
+            onAccepted: if (group.pageModel.passwordFits(text)) group.pageModel.passwordSave(text)
         }
         ToolButton {
             id: zeigen
@@ -45,8 +45,8 @@ KelvaneGroup {
             objectName: "passwortSpeichern"
             text: qsTranslate("Kelvane", "Speichern")
             highlighted: true
-            enabled: gruppe.pageModel.passwordFits(feld.text) && !gruppe.p.speichert
-            onClicked: gruppe.pageModel.passwordSave(feld.text)
+            enabled: group.pageModel.passwordFits(feld.text) && !group.p.speichert
+            onClicked: group.pageModel.passwordSave(feld.text)
         }
     }
     RowLayout {
@@ -54,12 +54,12 @@ KelvaneGroup {
         Layout.fillWidth: true
         Notice {
             objectName: "passwortStatus"
-            symbol: gruppe.p.statusSymbol
-            tone: gruppe.p.statusTone
-            text: gruppe.p.statusText
+            symbol: group.p.statusSymbol
+            tone: group.p.statusTone
+            text: group.p.statusText
         }
         Button {
-            visible: gruppe.p.gesetzt
+            visible: group.p.gesetzt
             flat: true
             text: qsTranslate("Kelvane", "Löschen …")
             onClicked: deleteAsk.open()
@@ -80,7 +80,7 @@ KelvaneGroup {
             Item { Layout.fillWidth: true }
             Button {
                 text: qsTranslate("Kelvane", "Löschen")
-                onClicked: { deleteAsk.close(); gruppe.pageModel.passwordDelete() }
+                onClicked: { deleteAsk.close(); group.pageModel.passwordDelete() }
             }
             Button {
                 text: qsTranslate("Kelvane", "Abbrechen")

@@ -6,7 +6,7 @@ import Kelvane
 // The outside services whose keys this computer keeps: whether a key is stored, the free key
 // test, and a secure field to enter or replace it. A key is never shown.
 KelvaneGroup {
-    id: gruppe
+    id: group
     required property ConnectionsPageModel pageModel
     property bool withTitle: true
     // What is typed into a key field, by service: every change of the page's state builds the
@@ -16,7 +16,7 @@ KelvaneGroup {
     fuss: qsTranslate("Kelvane", "Schlüssel bleiben im Schlüsselbund (Secret Service) dieses Computers und werden nie angezeigt. „Testen“ fragt nur das Konto ab und kostet nichts.")
 
     Repeater {
-        model: gruppe.pageModel.dienste
+        model: group.pageModel.dienste
         delegate: ColumnLayout {
             id: service
             required property var modelData
@@ -24,12 +24,12 @@ KelvaneGroup {
             spacing: Theme.space
             Layout.fillWidth: true
             // Later: the test it may start changes the list this row belongs to.
-            Component.onCompleted: Qt.callLater(gruppe.pageModel.serviceShown, modelData.id) // qmllint disable unqualified
+            Component.onCompleted: Qt.callLater(group.pageModel.serviceShown, modelData.id) // qmllint disable unqualified
             Connections {
-                target: gruppe.pageModel // qmllint disable unqualified
+                target: group.pageModel // qmllint disable unqualified
                 function onKeySaved(id) {
                     if (id !== service.modelData.id) return
-                    delete gruppe.drafts[id] // qmllint disable unqualified
+                    delete group.drafts[id] // qmllint disable unqualified
                     schluessel.text = ""
                 }
             }
@@ -65,13 +65,13 @@ KelvaneGroup {
                     visible: service.modelData.testen
                     enabled: !service.modelData.testLaeuft
                     text: qsTranslate("Kelvane", "Testen")
-                    onClicked: gruppe.pageModel.serviceTest(service.modelData.id) // qmllint disable unqualified
+                    onClicked: group.pageModel.serviceTest(service.modelData.id) // qmllint disable unqualified
                 }
                 Button {
                     visible: service.modelData.aendernKnopf
                     flat: true
                     text: qsTranslate("Kelvane", "Ändern …")
-                    onClicked: gruppe.pageModel.keyChange(service.modelData.id, true) // qmllint disable unqualified
+                    onClicked: group.pageModel.keyChange(service.modelData.id, true) // qmllint disable unqualified
                 }
             }
             RowLayout {
@@ -81,28 +81,28 @@ KelvaneGroup {
                 TextField {
                     id: schluessel
                     objectName: "schluessel_" + service.modelData.id
-                    text: gruppe.drafts[service.modelData.id] ?? "" // qmllint disable unqualified
-                    onTextChanged: gruppe.drafts[service.modelData.id] = text // qmllint disable unqualified
+                    text: group.drafts[service.modelData.id] ?? "" // qmllint disable unqualified
+                    onTextChanged: group.drafts[service.modelData.id] = text // qmllint disable unqualified
                     echoMode: TextInput.Password
                     placeholderText: service.modelData.platzhalter
                     Accessible.name: service.modelData.zugang
                     Layout.fillWidth: true
-                    onAccepted: gruppe.pageModel.keySave(service.modelData.id, text) // qmllint disable unqualified
+                    onAccepted: group.pageModel.keySave(service.modelData.id, text) // qmllint disable unqualified
                 }
                 Button {
                     text: qsTranslate("Kelvane", "Speichern")
                     highlighted: true
-                    enabled: gruppe.pageModel.keyFits(schluessel.text) // qmllint disable unqualified
-                    onClicked: gruppe.pageModel.keySave(service.modelData.id, schluessel.text) // qmllint disable unqualified
+                    enabled: group.pageModel.keyFits(schluessel.text) // qmllint disable unqualified
+                    onClicked: group.pageModel.keySave(service.modelData.id, schluessel.text) // qmllint disable unqualified
                 }
                 Button {
                     visible: service.modelData.aendern
                     flat: true
                     text: qsTranslate("Kelvane", "Abbrechen")
                     onClicked: {
-                        delete gruppe.drafts[service.modelData.id] // qmllint disable unqualified
+                        delete group.drafts[service.modelData.id] // qmllint disable unqualified
                         schluessel.text = ""
-                        gruppe.pageModel.keyChange(service.modelData.id, false) // qmllint disable unqualified
+                        group.pageModel.keyChange(service.modelData.id, false) // qmllint disable unqualified
                     }
                 }
             }
@@ -114,7 +114,7 @@ KelvaneGroup {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: gruppe.pageModel.open(service.modelData.link) // qmllint disable unqualified
+                    onClicked: group.pageModel.open(service.modelData.link) // qmllint disable unqualified
                 }
             }
             Label {

@@ -5,7 +5,7 @@ import Kelvane
 
 // A section shown directly, or folded under a title that the user opens and closes.
 ColumnLayout {
-    id: gruppe
+    id: group
     required property bool collapsed
     // Shown as given, not looked up.
     required property string titel
@@ -16,7 +16,7 @@ ColumnLayout {
     Layout.fillWidth: true
 
     RowLayout {
-        visible: gruppe.collapsed
+        visible: group.collapsed
         spacing: Theme.smallSpace
         Image {
             source: Theme.symbol("chevron.right", palette.windowText.toString())
@@ -24,19 +24,19 @@ ColumnLayout {
             sourceSize.height: Theme.smallSymbol * Theme.symbolScale
             Layout.preferredWidth: Theme.smallSymbol
             Layout.preferredHeight: Theme.smallSymbol
-            rotation: gruppe.offen ? 90 : 0
+            rotation: group.offen ? 90 : 0
         }
         Label {
-            text: gruppe.titel
+            text: group.titel
             textFormat: Text.PlainText
             font.bold: true
         }
         Item { Layout.fillWidth: true }
-        TapHandler { onTapped: gruppe.offen = !gruppe.offen }
+        TapHandler { onTapped: group.offen = !group.offen }
     }
     ColumnLayout {
         id: column
-        visible: !gruppe.collapsed || gruppe.offen
+        visible: !group.collapsed || group.offen
         spacing: Theme.largerSpace
         Layout.fillWidth: true
     }

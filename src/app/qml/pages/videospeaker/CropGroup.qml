@@ -6,7 +6,7 @@ import Kelvane
 // The section "Ausschnitt": the editor over the preview, the detection row, the grid presets,
 // the four percent values, what is chosen, and the warning for a crop too narrow to judge.
 Card {
-    id: gruppe
+    id: group
     required property VideoSpeakerPageModel pageModel
     readonly property var a: pageModel.ausschnitt
     objectName: "ausschnittKarte"
@@ -15,31 +15,31 @@ Card {
         id: rahmen
         Layout.fillWidth: true
         readonly property real breite: Math.min(width, Theme.cropEditorMaximumWidth)
-        Layout.preferredHeight: breite / gruppe.a.seitenverhaeltnis + 8
+        Layout.preferredHeight: breite / group.a.seitenverhaeltnis + 8
         CropArea {
             objectName: "ausschnittEditor"
-            pageModel: gruppe.pageModel
+            pageModel: group.pageModel
             akzent: palette.highlight
-            enabled: gruppe.a.editorAktiv
+            enabled: group.a.editorAktiv
             width: rahmen.breite
-            height: rahmen.breite / gruppe.a.seitenverhaeltnis
+            height: rahmen.breite / group.a.seitenverhaeltnis
             x: (rahmen.width - width) / 2
             y: 4
             Accessible.role: Accessible.Graphic
             Accessible.name: qsTranslate("Kelvane", "Ausschnitt")
-            Accessible.description: gruppe.pageModel.editorValue
+            Accessible.description: group.pageModel.editorValue
         }
     }
 
     Flow {
         objectName: "erkennungZeile"
-        visible: gruppe.a.erkennungAn
+        visible: group.a.erkennungAn
         spacing: Theme.smallSpace
         Layout.fillWidth: true
         Layout.maximumWidth: Theme.cropEditorMaximumWidth
         Layout.alignment: Qt.AlignHCenter
         Repeater {
-            model: gruppe.pageModel.brands
+            model: group.pageModel.brands
             DetectionBrand {
                 required property var modelData
                 text: modelData.text
@@ -53,12 +53,12 @@ Card {
         TabBar {
             id: rasterChoice
             objectName: "rasterWahl"
-            currentIndex: gruppe.a.rasterIndex
+            currentIndex: group.a.rasterIndex
             Layout.fillWidth: true
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Spalten × Zeilen des Multiviews, oder „ATEM 2+8“ (oben Preview und Program groß, darunter 8 Kameras). Danach die Kachel mit der Nahaufnahme anklicken.")
             Repeater {
-                model: gruppe.a.vorlagen
+                model: group.a.vorlagen
                 TabButton {
                     id: rasterButton
                     required property var modelData
@@ -67,8 +67,8 @@ Card {
                     text: rasterButton.modelData.text
                     width: implicitWidth
                     onClicked: {
-                        gruppe.pageModel.setRaster(rasterButton.modelData.tag) // qmllint disable unqualified
-                        rasterChoice.currentIndex = Qt.binding(() => gruppe.a.rasterIndex) // qmllint disable unqualified
+                        group.pageModel.setRaster(rasterButton.modelData.tag) // qmllint disable unqualified
+                        rasterChoice.currentIndex = Qt.binding(() => group.a.rasterIndex) // qmllint disable unqualified
                     }
                 }
             }
@@ -77,30 +77,30 @@ Card {
 
     FormRow {
         titel: qsTranslate("Kelvane", "Ausschnitt in %")
-        PercentField { pageModel: gruppe.pageModel; feld: "x"; label: "x"; wert: gruppe.a.x }
-        PercentField { pageModel: gruppe.pageModel; feld: "y"; label: "y"; wert: gruppe.a.y }
-        PercentField { pageModel: gruppe.pageModel; feld: "b"; label: qsTranslate("Kelvane", "Breite"); wert: gruppe.a.b }
-        PercentField { pageModel: gruppe.pageModel; feld: "h"; label: qsTranslate("Kelvane", "Höhe"); wert: gruppe.a.h }
+        PercentField { pageModel: group.pageModel; feld: "x"; label: "x"; wert: group.a.x }
+        PercentField { pageModel: group.pageModel; feld: "y"; label: "y"; wert: group.a.y }
+        PercentField { pageModel: group.pageModel; feld: "b"; label: qsTranslate("Kelvane", "Breite"); wert: group.a.b }
+        PercentField { pageModel: group.pageModel; feld: "h"; label: qsTranslate("Kelvane", "Höhe"); wert: group.a.h }
         Item { Layout.fillWidth: true }
     }
 
     FormRow {
-        titel: gruppe.a.titel
+        titel: group.a.titel
         Item { Layout.fillWidth: true }
         Button {
             objectName: "zuruecksetzen"
             text: qsTranslate("Kelvane", "Zurücksetzen")
-            enabled: gruppe.a.zuruecksetzen
+            enabled: group.a.zuruecksetzen
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Ganzes Bild analysieren")
-            onClicked: gruppe.pageModel.zuruecksetzen()
+            onClicked: group.pageModel.zuruecksetzen()
         }
     }
 
     Notice {
         objectName: "zuSchmal"
-        visible: gruppe.a.zuSchmal !== ""
-        text: gruppe.a.zuSchmal
+        visible: group.a.zuSchmal !== ""
+        text: group.a.zuSchmal
     }
 
     GroupFooter {

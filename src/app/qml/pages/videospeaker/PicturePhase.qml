@@ -6,7 +6,7 @@ import Kelvane
 // The section "Zustand": the state line with its dot and, while the feature is on, the speaker,
 // the last change and the costs; the link to the admin's advanced settings.
 Card {
-    id: gruppe
+    id: group
     required property VideoSpeakerPageModel pageModel
     readonly property var zu: pageModel.zustand
     objectName: "zustandKarte"
@@ -17,24 +17,24 @@ Card {
             width: Theme.stateDot
             height: Theme.stateDot
             radius: width / 2
-            color: Theme.colour(gruppe.zu.tone, palette)
+            color: Theme.colour(group.zu.tone, palette)
             Accessible.ignored: true
         }
         Label {
             objectName: "zustandText"
-            text: gruppe.zu.text
+            text: group.zu.text
             textFormat: Text.PlainText
-            color: gruppe.zu.tone === "grey" ? Theme.colour("secondary", palette) : palette.windowText
+            color: group.zu.tone === "grey" ? Theme.colour("secondary", palette) : palette.windowText
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
     }
     FormRow {
-        visible: gruppe.zu.enabled
+        visible: group.zu.enabled
         titel: qsTranslate("Kelvane", "Sprecher")
         Label {
             objectName: "sprecherText"
-            text: gruppe.zu.sprecher
+            text: group.zu.sprecher
             textFormat: Text.PlainText
             color: Theme.colour("secondary", palette)
             wrapMode: Text.Wrap
@@ -42,11 +42,11 @@ Card {
         }
     }
     FormRow {
-        visible: gruppe.zu.enabled
+        visible: group.zu.enabled
         titel: qsTranslate("Kelvane", "Letzter Wechsel")
         Label {
             objectName: "wechselText"
-            text: gruppe.zu.wechsel
+            text: group.zu.wechsel
             textFormat: Text.PlainText
             color: Theme.colour("secondary", palette)
             wrapMode: Text.Wrap
@@ -54,17 +54,17 @@ Card {
         }
     }
     FormRow {
-        visible: gruppe.zu.enabled
+        visible: group.zu.enabled
         titel: qsTranslate("Kelvane", "Kosten")
         Label {
             objectName: "kostenText"
-            text: gruppe.zu.kosten
+            text: group.zu.kosten
             textFormat: Text.PlainText
             font.family: "monospace"
             color: Theme.colour("secondary", palette)
         }
         Notice {
-            visible: gruppe.zu.grenze
+            visible: group.zu.grenze
             text: qsTranslate("Kelvane", "Grenze erreicht")
             Layout.fillWidth: false
         }
@@ -72,7 +72,7 @@ Card {
     }
     Notice {
         objectName: "keinSchluessel"
-        visible: gruppe.zu.enabled && gruppe.zu.keinSchluessel
+        visible: group.zu.enabled && group.zu.keinSchluessel
         text: qsTranslate("Kelvane", "Kein Schlüssel für die Übersetzung: die Bildanalyse kann nicht fragen.")
     }
     RowLayout {
@@ -89,10 +89,10 @@ Card {
         Button {
             objectName: "adminErweitert"
             text: qsTranslate("Kelvane", "Erweitert im Admin …")
-            enabled: gruppe.zu.adminAktiv
+            enabled: group.zu.adminAktiv
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Öffnet den Admin im Browser – Zustand und Vorschau im Reiter „Bild“")
-            onClicked: gruppe.pageModel.adminOpen()
+            onClicked: group.pageModel.adminOpen()
             Layout.alignment: Qt.AlignTop
         }
     }
