@@ -59,7 +59,7 @@ std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& karten
     out.reserve(karten.size() + 3);
     SpeakerTile automatic;
     automatic.modus = "auto";
-    automatic.art = SpeakerTile::Art::automatic;
+    automatic.art = SpeakerTile::Kind::automatic;
     automatic.name = stripText(QT_TRANSLATE_NOOP("Kelvane", "Automatisch"));
     automatic.stimme = stripText(QT_TRANSLATE_NOOP("Kelvane", "folgt dem Sprecher"));
     automatic.zeile = stripText(QT_TRANSLATE_NOOP("Kelvane", "App schaltet selbst um"));
@@ -70,7 +70,7 @@ std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& karten
         if (stripHidden(karte)) continue;
         SpeakerTile k;
         k.modus = karte.id;
-        k.art = SpeakerTile::Art::karte;
+        k.art = SpeakerTile::Kind::karte;
         k.name = QString::fromStdString(karte.name);
         k.stimme = speakerVoiceText(karte);
         k.zeile = speakerCardsRow(karte, modus, aktuellID);
@@ -84,7 +84,7 @@ std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& karten
     for (const bool mann : {true, false}) {
         SpeakerTile k;
         k.modus = mann ? "male" : "female";
-        k.art = mann ? SpeakerTile::Art::mann : SpeakerTile::Art::frau;
+        k.art = mann ? SpeakerTile::Kind::mann : SpeakerTile::Kind::frau;
         k.name = mann ? stripText(QT_TRANSLATE_NOOP("Kelvane", "Mann spricht"))
                       : stripText(QT_TRANSLATE_NOOP("Kelvane", "Frau spricht"));
         k.stimme = mann ? stripText(QT_TRANSLATE_NOOP("Kelvane", "Männerstimme"))

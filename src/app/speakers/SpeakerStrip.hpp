@@ -19,9 +19,9 @@ namespace kelvane {
 
 // One tile of the bar. `modus` is what a click chooses: "auto", "male", "female" or a card's id.
 struct SpeakerTile {
-    enum class Art { karte, automatic, mann, frau };
+    enum class Kind { karte, automatic, mann, frau };
     std::string modus;
-    Art art = Art::karte;
+    Kind art = Kind::karte;
     QString name;
     QString stimme;
     QString zeile;

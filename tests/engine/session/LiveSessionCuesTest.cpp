@@ -57,9 +57,9 @@ struct CueSession : IdleService {
 
 Cue speakerCue(double t)
 {
-    return Cue(4, Cue::Art::sprecher, Cue::Stufe::sicher,
-               {Cue::Kandidat("predigt", std::nullopt, std::nullopt, "Anna Muster", 0.95)}, "Vorstellung", 2,
-               Cue::Quelle::vorstellung, t);
+    return Cue(4, Cue::Kind::sprecher, Cue::Level::sure,
+               {Cue::Candidate("predigt", std::nullopt, std::nullopt, "Anna Muster", 0.95)}, "Vorstellung", 2,
+               Cue::Source::introduction, t);
 }
 
 TEST(LiveSessionCues, TheCueRoleIsTheAreaAndHoldsTheSession)
@@ -77,7 +77,7 @@ TEST(LiveSessionCues, PrepareMakesOneCoordinatorWithItsTicker)
     CueCoordinator* first = &s.cues();
     EXPECT_TRUE(first->hasTicker());
     EXPECT_TRUE(first->clientAvailable());
-    EXPECT_FALSE(first->pausiert());
+    EXPECT_FALSE(first->paused());
     s.await([&] { return s.session->prepare(); });
     s.onSession([&] { s.probe().setupCues(); });
     EXPECT_EQ(&s.cues(), first);
@@ -139,7 +139,7 @@ TEST(LiveSessionCues, ThePauseSwitchReachesTheCoordinatorAndSurvivesARestart)
         s.await([&]() -> boost::asio::awaitable<void> { co_await s.cueRole()->setLookaheadPause(on, von); });
     };
     paused(*first, true, std::nullopt);
-    EXPECT_TRUE(first->cues().pausiert());
+    EXPECT_TRUE(first->cues().paused());
     EXPECT_TRUE(first->logged("KI-Vorausschau pausiert (API): keine Claude-Aufrufe, keine Cues"));
     paused(*first, true, std::string("Anna"));
     EXPECT_EQ(first->count("KI-Vorausschau pausiert (API): keine Claude-Aufrufe, keine Cues"), 1u);
@@ -149,10 +149,10 @@ TEST(LiveSessionCues, ThePauseSwitchReachesTheCoordinatorAndSurvivesARestart)
     CueSession again("", [&](LiveSessionConfig& c) {
         test::writeText(c.settingsURL.parent_path() / "vorausschau-pause.json", stored);
     });
-    EXPECT_TRUE(again.cues().pausiert());
+    EXPECT_TRUE(again.cues().paused());
     EXPECT_EQ(again.count("KI-Vorausschau bleibt pausiert (seit dem letzten Start)"), 1u);
     paused(again, false, std::string("Bert"));
-    EXPECT_FALSE(again.cues().pausiert());
+    EXPECT_FALSE(again.cues().paused());
     EXPECT_TRUE(again.logged("KI-Vorausschau fortgesetzt (Bert)"));
 }
 
@@ -165,7 +165,7 @@ TEST(LiveSessionCues, TheSongOrderGoesToTheDirectorOnceAChange)
     setlist.id = "s";
     setlist.name = "Sonntag";
     for (int i = 1; i <= 16; ++i) {
-        PlaybackStatus::Lied lied;
+        PlaybackStatus::Song lied;
         lied.id = "l" + std::to_string(i);
         lied.titel = "Lied " + std::to_string(i);
         stand.songs.push_back(lied);
@@ -239,8 +239,8 @@ TEST(LiveSessionCues, AWorshipBlockByTheSceneLetsThePreachersIntroductionGoOnAir
     for (const auto& e : s.all<PipelineEvent::Cue>())
         if (!e.value.candidates.empty() && e.value.candidates.front().id == "predigt") anna.push_back(e.value);
     ASSERT_FALSE(anna.empty());
-    EXPECT_EQ(anna.front().stufe, Cue::Stufe::sicher);
-    EXPECT_EQ(anna.front().grund, "stellt sich vor");
+    EXPECT_EQ(anna.front().stufe, Cue::Level::sure);
+    EXPECT_EQ(anna.front().reason, "stellt sich vor");
 }
 
 } // namespace KELVANE_FILE_LOCAL
