@@ -39,12 +39,12 @@ void BM_CouplingVerify(benchmark::State& state)
     const double now = benchNow();
     const auto head =
         K::headerLines(benchKey, "PUT", "/api/v1/playback", body, "bridge", std::string("Pult"), now, K::newNonce());
-    K::Pruefer::HeadLookup lookup = [&head](std::string_view name) -> std::optional<std::string> {
+    K::Checker::HeadLookup lookup = [&head](std::string_view name) -> std::optional<std::string> {
         auto it = head.find(std::string(name));
         if (it == head.end()) return std::nullopt;
         return it->second;
     };
-    K::Pruefer checker;
+    K::Checker checker;
     const std::optional<K::Key> key = benchKey;
     for (auto _ : state) {
         auto result = checker.pruefen(key, "PUT", "/api/v1/playback", body, lookup, now);
@@ -60,10 +60,10 @@ void BM_CouplingNoncePrune(benchmark::State& state)
     const std::optional<K::Key> key = benchKey;
     for (auto _ : state) {
         state.PauseTiming();
-        K::Pruefer checker;
+        K::Checker checker;
         for (std::size_t i = 0; i < 20000; ++i) checker.remember("alte-nonce-" + std::to_string(i), now - 200);
         const auto head = K::headerLines(benchKey, "GET", "/", "", "show", std::nullopt, now, K::newNonce());
-        K::Pruefer::HeadLookup lookup = [&head](std::string_view name) -> std::optional<std::string> {
+        K::Checker::HeadLookup lookup = [&head](std::string_view name) -> std::optional<std::string> {
             auto it = head.find(std::string(name));
             if (it == head.end()) return std::nullopt;
             return it->second;
@@ -126,7 +126,7 @@ void BM_CouplingPresenterReports(benchmark::State& state)
         const auto vorher = store.eintrag("video");
         store.setzen({neu.objekt, now, neu.aktiv}, "video");
         if (!vorher || PresenterNotice::essentialDifferent(vorher->objekt, neu.objekt))
-            broadcaster->broadcast(ServerEvent::Zeile{APIFormat::message("video", store.objekt("video", now))});
+            broadcaster->broadcast(ServerEvent::Line{APIFormat::message("video", store.objekt("video", now))});
         io.poll();
     }
     state.SetItemsProcessed(state.iterations());

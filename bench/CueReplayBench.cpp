@@ -35,10 +35,10 @@ void CueEmitOne(benchmark::State& state)
     callbacks.onLog = [&](LogLevel, const std::string& text) { lines += text.size(); };
     auto coordinator = CueCoordinator::create(asio::make_strand(io), LookaheadSettings{}, RunningOrder{}, nullptr,
                                               nullptr, clock, {}, nullptr, callbacks);
-    const std::vector<Cue> one{Cue(1, Cue::Art::vers, Cue::Stufe::sicher,
-                                   {Cue::Kandidat("joh3", "joh3a", "Johannes 3,16", std::nullopt, 0.92),
-                                    Cue::Kandidat("joh3", "joh3b", "Johannes 3,17", std::nullopt, 0.4)},
-                                   "Stelle genannt", 12, Cue::Quelle::stelle, clock->now(), 0.25)};
+    const std::vector<Cue> one{Cue(1, Cue::Kind::verse, Cue::Level::sure,
+                                   {Cue::Candidate("joh3", "joh3a", "Johannes 3,16", std::nullopt, 0.92),
+                                    Cue::Candidate("joh3", "joh3b", "Johannes 3,17", std::nullopt, 0.4)},
+                                   "Stelle genannt", 12, Cue::Source::stelle, clock->now(), 0.25)};
     for (auto _ : state) {
         CueCoordinatorProbe::emit(*coordinator, one);
         clock->advance(0.01);

@@ -111,7 +111,7 @@ SpeakerCardsBench& bench()
     return b;
 }
 
-template <class F> void warten(F fertig)
+template <class F> void wait(F fertig)
 {
     const auto ende = Clock::now() + std::chrono::seconds(20);
     while (!fertig() && Clock::now() < ende) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -141,7 +141,7 @@ void BM_CardsSeite50WithPhotosLaden(benchmark::State& state)
         QObject::connect(view.get(), &QQuickWindow::frameSwapped, [&] {
             if (pageModel->photos().size() == cardsCount) drawn = true;
         });
-        warten([&] {
+        wait([&] {
             if (pageModel->photos().size() == cardsCount && !drawn) view->update();
             return drawn;
         });
@@ -162,7 +162,7 @@ void BM_SpeakerCardsPage50Scroll(benchmark::State& state)
     Navigation navigation(model.get(), {}, false);
     auto view = pageShow(*model, navigation);
     auto* pageModel = apptest::singleton<SpeakerCardsPageModel>(*view->engine(), "SpeakerCardsPageModel");
-    warten([&] { return pageModel->photos().size() == cardsCount; });
+    wait([&] { return pageModel->photos().size() == cardsCount; });
     auto* scroller = view->rootObject()->findChild<QQuickItem*>("kartenScroller");
     QQuickItem* flick = scroller ? scroller->property("contentItem").value<QQuickItem*>() : nullptr;
     if (!flick) {
@@ -191,7 +191,7 @@ void BM_SpeakerCardsPage50Scroll(benchmark::State& state)
             const std::size_t vorher = frames.size();
             flick->setProperty("contentY", y);
             view->update();
-            warten([&] { return frames.size() > vorher; });
+            wait([&] { return frames.size() > vorher; });
         }
         std::vector<double> sorted = frames;
         std::sort(sorted.begin(), sorted.end());

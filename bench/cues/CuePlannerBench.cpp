@@ -94,15 +94,15 @@ PlannerBenchService plannerBenchService()
     std::mt19937 random(44);
     PlannerBenchService s;
     for (int i = 0; i < 300; ++i) {
-        RunningOrder::Eintrag e;
+        RunningOrder::Entry e;
         e.id = "E" + std::to_string(i + 1);
         if (i < 20) {
-            e.art = RunningOrderKind::vers;
+            e.art = RunningOrderKind::verse;
             e.stelle = std::string(books[i % 8]) + " " + std::to_string(i + 1) + ",1-12";
             e.text = plannerBenchText(random, 150);
             s.readings.push_back(*e.text);
         } else if (i < 120) {
-            e.art = RunningOrderKind::vers;
+            e.art = RunningOrderKind::verse;
             e.stelle = std::string(books[i % 8]) + " " + std::to_string(i % 40 + 1) + "," + std::to_string(i % 9 + 1);
         } else if (i < 220) {
             e.art = RunningOrderKind::name;
@@ -259,18 +259,18 @@ void plannerTick(benchmark::State& state)
     double now = 1000;
     std::vector<double> ms, cpuMS;
     CueDirectorPlan plan;
-    plan.naechste.push_back(CueDirectorStep("E2", std::nullopt, CueDirectorStep::Wann::inS, 30.0, 0.95, "gleich"));
+    plan.next.push_back(CueDirectorStep("E2", std::nullopt, CueDirectorStep::When::inS, 30.0, 0.95, "gleich"));
     std::int64_t n = 0;
     for (auto _ : state) {
         now += 1;
         // Keep a few live cues and a director schedule, untimed: a verse, a speaker, a guess.
         if (n++ % 20 == 0) {
-            p.raiseSure(Cue::Art::vers, Cue::Kandidat("E1", std::nullopt, std::nullopt, std::nullopt, 1),
-                        Cue::Quelle::stelle, "Stelle genannt", now);
-            p.raiseSure(Cue::Art::sprecher, Cue::Kandidat("E130", std::nullopt, std::nullopt, std::nullopt, 1),
-                        Cue::Quelle::stimme, "Stimme erkannt", now);
-            p.propose(Cue::Art::announcement, {Cue::Kandidat("E230", std::nullopt, std::nullopt, std::nullopt, 0.7)},
-                      "Claude", Cue::Quelle::claude, now);
+            p.raiseSure(Cue::Kind::verse, Cue::Candidate("E1", std::nullopt, std::nullopt, std::nullopt, 1),
+                        Cue::Source::stelle, "Stelle genannt", now);
+            p.raiseSure(Cue::Kind::sprecher, Cue::Candidate("E130", std::nullopt, std::nullopt, std::nullopt, 1),
+                        Cue::Source::stimme, "Stimme erkannt", now);
+            p.propose(Cue::Kind::announcement, {Cue::Candidate("E230", std::nullopt, std::nullopt, std::nullopt, 0.7)},
+                      "Claude", Cue::Source::claude, now);
             p.cueDirector(plan, p.nextCueDirectorID, now, now);
         }
         const double startedCPU = plannerThreadSeconds();

@@ -114,7 +114,7 @@ void BM_LookaheadCallsOnOneConnection(benchmark::State& state)
                 [&]() -> asio::awaitable<void> {
                     for (int i = 0; i < calls; ++i) {
                         LookaheadAnswer answer = co_await client.ask(request);
-                        if (answer.vers) ++answered;
+                        if (answer.verse) ++answered;
                     }
                 },
                 asio::detached);

@@ -48,7 +48,7 @@ struct OnlineRig {
         modell = kelvane::PlatformModel::create(strand, std::move(o));
         bool fertig = false;
         asio::co_spawn(io, modell->starten(), [&](std::exception_ptr) { fertig = true; });
-        runUntil([&] { return fertig && modell->zustand().art == kelvane::PlatformModel::Zustand::Art::laeuft; });
+        runUntil([&] { return fertig && modell->zustand().art == kelvane::PlatformModel::Phase::Kind::laeuft; });
     }
     ~OnlineRig()
     {
@@ -136,8 +136,8 @@ void BM_OnlineWiederverbindung(benchmark::State& state)
     for (auto _ : state) {
         const auto verbindungen = rig.platform.requests().size();
         rig.platform.senderDisconnect();
-        rig.runUntil([&] { return rig.modell->versuche() == 1; });
-        rig.runUntil([&] { return rig.modell->versuche() == 0 && rig.platform.requests().size() > verbindungen; }, 10s);
+        rig.runUntil([&] { return rig.modell->attempts() == 1; });
+        rig.runUntil([&] { return rig.modell->attempts() == 0 && rig.platform.requests().size() > verbindungen; }, 10s);
     }
 }
 BENCHMARK(BM_OnlineWiederverbindung)->UseRealTime()->Iterations(3)->Unit(benchmark::kSecond);

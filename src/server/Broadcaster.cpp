@@ -49,7 +49,7 @@ bool Broadcaster::isStatusRelevant(PipelineEvent::Kind kind)
     case K::hints:
     case K::propresenter:
     case K::sourceAuto:
-    case K::vorausschau: return true;
+    case K::lookahead: return true;
     default: return false;
     }
 }

@@ -115,8 +115,8 @@ asio::awaitable<void> sleepFor(double seconds)
 JSON keySources()
 {
     auto& dienste = ServiceKeys::shared();
-    return JSON{{"claude", std::string(ServiceKeys::rawValue(dienste.quelle(ServiceKeys::Art::claude)))},
-                {"elevenlabs", std::string(ServiceKeys::rawValue(dienste.quelle(ServiceKeys::Art::elevenlabs)))}};
+    return JSON{{"claude", std::string(ServiceKeys::rawValue(dienste.quelle(ServiceKeys::Kind::claude)))},
+                {"elevenlabs", std::string(ServiceKeys::rawValue(dienste.quelle(ServiceKeys::Kind::elevenlabs)))}};
 }
 
 void addVisitorReloadRoute(Router& router, const RouteContext& routes)
@@ -180,7 +180,7 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
     });
     if (!config_.guestNetwork) config_.guestNetwork = GuestNetwork::makeSystem();
     if (!config_.verlauf) config_.verlauf = std::make_shared<History>(executor_, History::standardLimit);
-    if (config_.controller) config_.verlauf->connect(HistoryAreas::fuer(config_.roles));
+    if (config_.controller) config_.verlauf->connect(HistoryAreas::forController(config_.roles));
     // The adapters are no part of the session, so their area comes from their own routes.
     if (auto accesses = controlAdapterArea(config_)) config_.verlauf->connect({std::move(*accesses)});
     makeCoupling();

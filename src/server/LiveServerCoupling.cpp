@@ -41,7 +41,7 @@ void LiveServer::makeCoupling()
 
     std::weak_ptr<CouplingHub> weak = hub_;
     access_.internSecret = [weak]() -> std::optional<std::string> {
-        if (auto z = weak.lock()) return z->internGeheimnis();
+        if (auto z = weak.lock()) return z->internalSecret();
         return std::nullopt;
     };
     access_.hasCouplingSignature = [](const Request& r) {
@@ -52,13 +52,13 @@ void LiveServer::makeCoupling()
         auto z = weak.lock();
         if (!z) co_return false;
         const auto key = co_await z->coupling()->laden();
-        KelvaneCoupling::Pruefer::HeadLookup lookup = [&r](std::string_view name) -> std::optional<std::string> {
+        KelvaneCoupling::Checker::HeadLookup lookup = [&r](std::string_view name) -> std::optional<std::string> {
             if (auto v = r.header(name)) return std::string(*v);
             return std::nullopt;
         };
         const std::string pfad = r.target.empty() ? std::string("/") : r.target;
         const auto result = z->coupling()->checker().pruefen(key, "GET", pfad, "", lookup, clock->now());
-        if (const auto* sender = std::get_if<KelvaneCoupling::Absender>(&result)) {
+        if (const auto* sender = std::get_if<KelvaneCoupling::Sender>(&result)) {
             z->apps()->requestSeen(sender->app, sender->device, std::nullopt, clock->now());
             co_return true;
         }
@@ -72,7 +72,7 @@ void LiveServer::makeCoupling()
                      [weak]() -> asio::awaitable<std::optional<std::string>> {
                          auto z = weak.lock();
                          if (!z) co_return std::nullopt;
-                         co_return HistoryJSON::daten(z->einstellungen().json());
+                         co_return HistoryJSON::daten(z->settings().json());
                      },
                      [weak](std::string document) -> asio::awaitable<void> {
                          auto z = weak.lock();
@@ -157,7 +157,7 @@ asio::awaitable<void> LiveServer::presenterWatch(std::weak_ptr<LiveServer> weak)
         const double now = self->config_.clock->now();
         for (const auto& art : self->presenter_->expire(now)) {
             self->broadcaster_->broadcast(
-                ServerEvent::Zeile{APIFormat::message(art, self->presenter_->objekt(art, now))});
+                ServerEvent::Line{APIFormat::message(art, self->presenter_->objekt(art, now))});
             if (const auto& log = self->config_.roles.get<SessionLogController>())
                 co_await log->noteLine(LogLevel::warning,
                                        "Presenter: " + art + " ohne Meldung seit 45 s – als beendet verteilt");

@@ -115,17 +115,17 @@ struct ServerEvent {
         SessionInfo value;
     };
     // A complete JSON message text made by its sender (the coupling hub), passed on unchanged.
-    struct Zeile {
+    struct Line {
         std::string text;
     };
     struct Reload {};
 
     ServerEvent(PipelineEvent event) : value(std::move(event)) {}
     ServerEvent(Status status) : value(std::move(status)) {}
-    ServerEvent(Zeile zeile) : value(std::move(zeile)) {}
+    ServerEvent(Line zeile) : value(std::move(zeile)) {}
     ServerEvent(Reload reload) : value(reload) {}
 
-    std::variant<PipelineEvent, Status, Zeile, Reload> value;
+    std::variant<PipelineEvent, Status, Line, Reload> value;
     // Filled by the connections that render this event.
     RenderedTexts rendered;
 };

@@ -21,7 +21,7 @@ constexpr std::size_t serviceKeysBodyLimit = 4096;
 constexpr std::string_view serviceKeysUnknown = "Dienst unbekannt (claude, elevenlabs)";
 
 // Blocking: presence and source come from the keychain.
-JSON serviceKeysEntry(ServiceKeys& dienste, ServiceKeys::Art art)
+JSON serviceKeysEntry(ServiceKeys& dienste, ServiceKeys::Kind art)
 {
     const auto quelle = dienste.quelle(art);
     return JSON{{"id", std::string(ServiceKeys::rawValue(art))},
@@ -34,14 +34,14 @@ JSON serviceKeysEntry(ServiceKeys& dienste, ServiceKeys::Art art)
                 {"quelleText", std::string(ServiceKeys::text(quelle))}};
 }
 
-asio::awaitable<JSON> serviceKeysEntryOn(std::shared_ptr<ServiceKeys> dienste, ServiceKeys::Art art)
+asio::awaitable<JSON> serviceKeysEntryOn(std::shared_ptr<ServiceKeys> dienste, ServiceKeys::Kind art)
 {
     auto read = [dienste, art]() -> asio::awaitable<JSON> { co_return serviceKeysEntry(*dienste, art); };
     co_return co_await asio::co_spawn(blockingPool(), std::move(read), asio::use_awaitable);
 }
 
 // "claude" or "elevenlabs" exactly; 404 for anything else.
-ServiceKeys::Art serviceKeysKind(const LiveRequestContext& context)
+ServiceKeys::Kind serviceKeysKind(const LiveRequestContext& context)
 {
     const auto art = ServiceKeys::artFromString(context.parameter("id").value_or(""));
     if (!art) throw HTTPError(404, std::string(serviceKeysUnknown));

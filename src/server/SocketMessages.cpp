@@ -195,7 +195,7 @@ std::vector<std::string> eventMessages(const ServerEvent& event, double now)
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, ServerEvent::Status>) {
                 out.push_back(jsonObjectString(e.value, JSON{{"type", "status"}}));
-            } else if constexpr (std::is_same_v<E, ServerEvent::Zeile>) {
+            } else if constexpr (std::is_same_v<E, ServerEvent::Line>) {
                 out.push_back(e.text);
             } else if constexpr (std::is_same_v<E, ServerEvent::Reload>) {
             } else {
@@ -224,7 +224,7 @@ std::vector<std::string> eventMessages(const ServerEvent& event, double now)
                     out.push_back(interfaceLevelMessage(toString(x->value.state), x->value.peak, x->value.rms));
                 } else if (auto x = p.get<PipelineEvent::Propresenter>()) {
                     out.push_back(jsonObjectString(x->value, JSON{{"type", "propresenter"}}));
-                } else if (auto x = p.get<PipelineEvent::Leinwand>()) {
+                } else if (auto x = p.get<PipelineEvent::Screen>()) {
                     out.push_back(jsonObjectString(x->value, JSON{{"type", "leinwand"}}));
                 } else if (auto x = p.get<PipelineEvent::Countdown>()) {
                     if (x->value)

@@ -38,24 +38,24 @@ int main()
     auto url = BrowserSignIn::signInURL(basis, redirect, state, BrowserSignIn::challenge(verifier), "Sakristei-Mac+1");
     std::cout << JSON{{"url", url.buffer()}}.dump() << std::endl;
 
-    auto rueckruf = asio::co_spawn(io, receiver->warten(std::chrono::seconds(60)), asio::use_future).get();
+    auto callback = asio::co_spawn(io, receiver->wait(std::chrono::seconds(60)), asio::use_future).get();
     JSON out = {
-        {"rueckruf", rueckruf ? (rueckruf->art == BrowserSignIn::Rueckruf::Art::code ? "code" : "fehler") : "keiner"},
-        {"text", rueckruf && rueckruf->art == BrowserSignIn::Rueckruf::Art::fehler ? rueckruf->text : ""},
+        {"rueckruf", callback ? (callback->art == BrowserSignIn::Callback::Kind::code ? "code" : "fehler") : "keiner"},
+        {"text", callback && callback->art == BrowserSignIn::Callback::Kind::fehler ? callback->text : ""},
         {"getauscht", false}};
     bool ok = false;
-    if (rueckruf && rueckruf->art == BrowserSignIn::Rueckruf::Art::code) {
+    if (callback && callback->art == BrowserSignIn::Callback::Kind::code) {
         HTTPClient client;
         HTTPRequest r{.method = "POST",
-                      .url = std::string(BrowserSignIn::anhaengen(basis, "api/v1/auth/app/token").buffer())};
+                      .url = std::string(BrowserSignIn::append(basis, "api/v1/auth/app/token").buffer())};
         r.headers.add("Content-Type", "application/json");
         r.body = platform::schreiben(
-            JSON{{"code", rueckruf->text}, {"code_verifier", verifier}, {"state", state}, {"redirect", redirect}});
+            JSON{{"code", callback->text}, {"code_verifier", verifier}, {"state", state}, {"redirect", redirect}});
         auto answer = test::runAwaitable(client.fetch(r));
         ok = answer.status == 200 && platform.issuedAccesses().size() == 1;
         out["getauscht"] = ok;
     }
-    if (rueckruf)
+    if (callback)
         asio::co_spawn(io, receiver->finish(std::string(BrowserSignIn::doneURL(basis, ok).buffer())), asio::use_future)
             .get();
     std::cout << out.dump() << std::endl;

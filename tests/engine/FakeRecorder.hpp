@@ -62,13 +62,13 @@ public:
     bool finished = false;
     // The cue notes may come from any thread; the session calls them on its strand.
     std::vector<std::pair<Cue, double>> cues;
-    struct Gezeigt {
+    struct Shown {
         std::string id;
         std::optional<std::string> teil;
         std::optional<double> t;
         double at = 0;
     };
-    std::vector<Gezeigt> gezeigt;
+    std::vector<Shown> gezeigt;
 };
 
 } // namespace kelvane::test

@@ -55,16 +55,16 @@ CueDirectorPlan FakeCueDirector::plan(const CueDirectorRequest& request) const
         asked.context = std::move(transcript);
         asked.partial = std::move(partial);
         const LookaheadAnswer answer = lookahead->rules(asked);
-        auto add = [&](const std::optional<LookaheadAnswer::Vorschlag>& proposal, CueDirectorStep::Wann when,
+        auto add = [&](const std::optional<LookaheadAnswer::Proposal>& proposal, CueDirectorStep::When when,
                        bool teil) {
             if (!proposal || proposal->candidates.empty() || !proposal->candidates.front().id) return;
-            const Cue::Kandidat& first = proposal->candidates.front();
-            out.naechste.emplace_back(*first.id, teil ? first.teil : std::nullopt, when, std::nullopt, first.sicherheit,
-                                      proposal->grund);
+            const Cue::Candidate& first = proposal->candidates.front();
+            out.next.emplace_back(*first.id, teil ? first.teil : std::nullopt, when, std::nullopt, first.confidence,
+                                  proposal->reason);
         };
-        add(answer.vers, CueDirectorStep::Wann::atStartRead, true);
-        add(answer.sprecher, CueDirectorStep::Wann::jetzt, false);
-        add(answer.announcement, CueDirectorStep::Wann::jetzt, false);
+        add(answer.verse, CueDirectorStep::When::atStartRead, true);
+        add(answer.sprecher, CueDirectorStep::When::jetzt, false);
+        add(answer.announcement, CueDirectorStep::When::jetzt, false);
     }
     const TokenUsage usage{LookaheadPrompt::tokens(request.volatileText), 400, LookaheadPrompt::tokens(request.stable),
                            0};

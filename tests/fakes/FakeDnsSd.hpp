@@ -14,14 +14,14 @@ namespace kelvane::test {
 // it, as a service that does not accept the connection).
 class FakeDnsSd final : public DnsSd {
 public:
-    struct Registrierung {
+    struct Registration {
         unsigned schnittstelle;
         std::string name, typ, txt;
         int port;
     };
 
     std::map<std::string, unsigned> indices{{"eth0", 2}, {"wlan0", 3}};
-    std::map<std::string, Ziel> ziele;
+    std::map<std::string, Target> ziele;
 
     unsigned interfacesIndex(const std::string& name) override
     {
@@ -38,14 +38,14 @@ public:
         return std::make_unique<Abmelder>(this, name, schnittstelle);
     }
 
-    std::unique_ptr<Handle> suchen(const std::string& typ, std::function<void(std::vector<Fund>)> results) override
+    std::unique_ptr<Handle> search(const std::string& typ, std::function<void(std::vector<Fund>)> results) override
     {
         std::lock_guard lock(mutex);
         browser[typ] = std::move(results);
         return std::make_unique<Beender>(this, typ);
     }
 
-    void resolve(const Fund& fund, std::function<void(std::optional<Ziel>)> fertig) override
+    void resolve(const Fund& fund, std::function<void(std::optional<Target>)> fertig) override
     {
         ++resolutions;
         auto it = ziele.find(fund.name);
@@ -66,7 +66,7 @@ public:
     }
 
     std::mutex mutex;
-    std::vector<Registrierung> aktiv;
+    std::vector<Registration> aktiv;
     std::map<std::string, std::function<void(std::vector<Fund>)>> browser;
     int registrations = 0;
     int resolutions = 0;
@@ -78,7 +78,7 @@ private:
         {
             std::lock_guard lock(owner->mutex);
             std::erase_if(owner->aktiv,
-                          [&](const Registrierung& r) { return r.name == name && r.schnittstelle == index; });
+                          [&](const Registration& r) { return r.name == name && r.schnittstelle == index; });
         }
         FakeDnsSd* owner;
         std::string name;

@@ -14,7 +14,7 @@ namespace kelvane::test {
 
 class FakeLiveSessionPort final : public LiveSessionPort {
 public:
-    Sprachen languagesValue{"de", {"en"}};
+    Languages languagesValue{"de", {"en"}};
     std::vector<GlossaryEntry> glossar;
     int glossaryWritten = 0;
     InputTap tap;
@@ -31,7 +31,7 @@ public:
     mutable std::mutex audioMutex;
     std::vector<Ton> tones; // guarded by audioMutex
 
-    Task<Sprachen> sprachen() override { co_return languagesValue; }
+    Task<Languages> sprachen() override { co_return languagesValue; }
     Task<std::vector<GlossaryEntry>> glossary() override { co_return glossar; }
     Task<void> setGlossary(std::vector<GlossaryEntry> entries) override
     {

@@ -67,9 +67,9 @@ std::optional<std::string_view> fakeSignal(std::string_view text, const auto& ph
     return std::nullopt;
 }
 
-LookaheadAnswer::Vorschlag fakeProposal(Cue::Kandidat candidate, std::string grund)
+LookaheadAnswer::Proposal fakeProposal(Cue::Candidate candidate, std::string reason)
 {
-    return {{std::move(candidate)}, std::move(grund)};
+    return {{std::move(candidate)}, std::move(reason)};
 }
 
 std::string fakeQuoted(std::string_view signal) { return "„" + std::string(signal) + "“"; }
@@ -121,10 +121,10 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
         const BibleReference reference = references.front().normalized();
         const auto matches = runningOrder.entries(reference);
         if (!matches.empty()) {
-            out.vers = fakeProposal(Cue::Kandidat(matches.front().eintrag, matches.front().teil, {}, {}, 0.85),
-                                    "Stelle angesagt");
+            out.verse = fakeProposal(Cue::Candidate(matches.front().eintrag, matches.front().teil, {}, {}, 0.85),
+                                     "Stelle angesagt");
         } else {
-            out.vers = fakeProposal(Cue::Kandidat({}, {}, reference.description(), {}, 0.8), "Stelle angesagt");
+            out.verse = fakeProposal(Cue::Candidate({}, {}, reference.description(), {}, 0.8), "Stelle angesagt");
         }
     } else {
         std::optional<std::string_view> signal = fakeSignal(current, verseSignals);
@@ -134,7 +134,7 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
             std::set<std::string> spoken;
             for (auto& w : fakeWords(wider))
                 if (fakeLength(w) > 4) spoken.insert(w);
-            const RunningOrder::Stelle* best = nullptr;
+            const RunningOrder::Passage* best = nullptr;
             std::size_t bestOverlap = 0;
             const auto places = runningOrder.stellen();
             for (const auto& place : places) {
@@ -151,13 +151,13 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
                 }
             }
             if (best && bestOverlap >= 2) {
-                out.vers = fakeProposal(Cue::Kandidat(best->eintrag, best->teil, {}, {}, 0.65),
-                                        fakeQuoted(*signal) + ", Wörter passen");
+                out.verse = fakeProposal(Cue::Candidate(best->eintrag, best->teil, {}, {}, 0.65),
+                                         fakeQuoted(*signal) + ", Wörter passen");
             } else {
                 for (const auto& entry : runningOrder.verse()) {
                     if (shown.count(entry.id)) continue;
-                    out.vers =
-                        fakeProposal(Cue::Kandidat(entry.id, {}, {}, {}, 0.5), fakeQuoted(*signal) + ", nächster Vers");
+                    out.verse = fakeProposal(Cue::Candidate(entry.id, {}, {}, {}, 0.5),
+                                             fakeQuoted(*signal) + ", nächster Vers");
                     break;
                 }
             }
@@ -169,7 +169,7 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
     std::set<std::string> spokenNames;
     for (const auto& w : currentWords) spokenNames.insert(fakeSquashed(w));
     const auto names = runningOrder.namen();
-    const RunningOrder::Eintrag* named = nullptr;
+    const RunningOrder::Entry* named = nullptr;
     for (const auto& entry : names) {
         for (const auto& word : fakeWords(fakeFolded(entry.name.value_or("")))) {
             const std::string n = fakeSquashed(word);
@@ -185,11 +185,12 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
         if (named) break;
     }
     if (named) {
-        if (speakerSignal) out.sprecher = fakeProposal(Cue::Kandidat(named->id, {}, {}, {}, 0.9), "Übergabe mit Namen");
+        if (speakerSignal)
+            out.sprecher = fakeProposal(Cue::Candidate(named->id, {}, {}, {}, 0.9), "Übergabe mit Namen");
     } else if (speakerSignal) {
         for (const auto& entry : names) {
             if (shown.count(entry.id)) continue;
-            out.sprecher = fakeProposal(Cue::Kandidat(entry.id, {}, {}, {}, 0.5), fakeQuoted(*speakerSignal));
+            out.sprecher = fakeProposal(Cue::Candidate(entry.id, {}, {}, {}, 0.5), fakeQuoted(*speakerSignal));
             break;
         }
     }
@@ -210,7 +211,7 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
             if (hit) break;
         }
         if (hit) {
-            out.announcement = fakeProposal(Cue::Kandidat(entry.id, {}, {}, {}, 0.6), "Titelwort genannt");
+            out.announcement = fakeProposal(Cue::Candidate(entry.id, {}, {}, {}, 0.6), "Titelwort genannt");
             break;
         }
     }

@@ -111,13 +111,13 @@ std::size_t FakePlatform::senderConnections() const
 std::vector<std::string> FakePlatform::senderMessages() const
 {
     std::lock_guard lock(impl_->mutex);
-    return impl_->nachrichten;
+    return impl_->messages;
 }
 
 std::vector<std::string> FakePlatform::senderBlocks() const
 {
     std::lock_guard lock(impl_->mutex);
-    return impl_->bloecke;
+    return impl_->blocks;
 }
 
 bool FakePlatform::waitOnSender(std::size_t verbindungen, std::chrono::milliseconds zeit) const
@@ -129,13 +129,13 @@ bool FakePlatform::waitOnSender(std::size_t verbindungen, std::chrono::milliseco
 bool FakePlatform::waitOnMessages(std::size_t anzahl, std::chrono::milliseconds zeit) const
 {
     std::unique_lock lock(impl_->mutex);
-    return impl_->changed.wait_for(lock, zeit, [&] { return impl_->nachrichten.size() >= anzahl; });
+    return impl_->changed.wait_for(lock, zeit, [&] { return impl_->messages.size() >= anzahl; });
 }
 
 bool FakePlatform::waitOnBlocks(std::size_t anzahl, std::chrono::milliseconds zeit) const
 {
     std::unique_lock lock(impl_->mutex);
-    return impl_->changed.wait_for(lock, zeit, [&] { return impl_->bloecke.size() >= anzahl; });
+    return impl_->changed.wait_for(lock, zeit, [&] { return impl_->blocks.size() >= anzahl; });
 }
 
 void FakePlatform::setSpeaker(std::string body)
@@ -200,7 +200,7 @@ std::string FakePlatform::ulawFrame(std::uint32_t rate, const std::vector<std::u
     return f;
 }
 
-std::vector<FakePlatform::Anmeldung> FakePlatform::signIns() const
+std::vector<FakePlatform::SignIn> FakePlatform::signIns() const
 {
     std::lock_guard lock(impl_->mutex);
     return impl_->signIns;

@@ -52,11 +52,11 @@ public:
     };
 
     // One sign-in the page was opened for.
-    struct Anmeldung {
+    struct SignIn {
         std::string redirect;
         std::string state;
         std::string challenge;
-        std::string methode;
+        std::string method;
         std::string geraetename;
         std::string code;
         bool redeemed = false;
@@ -121,7 +121,7 @@ public:
     static std::string ulawFrame(std::uint32_t rate, const std::vector<std::uint8_t>& bytes);
 
     // Browser sign-in.
-    std::vector<Anmeldung> signIns() const;
+    std::vector<SignIn> signIns() const;
     // The access tokens handed out by the code exchange.
     std::vector<std::string> issuedAccesses() const;
 

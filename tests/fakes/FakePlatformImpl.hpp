@@ -78,15 +78,15 @@ struct FakePlatform::Impl {
     std::string bereit = R"({"type":"bereit"})";
     std::vector<std::string> afterReady;
     std::map<std::string, std::string> answers{{"ping", R"({"type":"pong"})"}};
-    std::vector<std::string> nachrichten;
-    std::vector<std::string> bloecke;
+    std::vector<std::string> messages;
+    std::vector<std::string> blocks;
     std::vector<std::string> visitorsMessages;
     std::vector<std::string> rahmen;
     std::string sprecher =
         R"({"sprecher":[{"id":"sp_anna","name":"Anna","farbe":2,"stimmeName":"Rachel","sichtbar":true},)"
         R"({"id":"sp_kaputt","name":17},{"id":"sp_bert","name":"Bert","tempo":"ruhig","akzent":"gb"}]})";
     std::optional<std::string> schedule;
-    std::vector<Anmeldung> signIns;
+    std::vector<SignIn> signIns;
     std::vector<std::string> emitted;
     std::vector<std::string> visitorsTokens;
     std::vector<RecordedRequest> requests;

@@ -80,9 +80,9 @@ std::string platformNow()
 
 PlatformAnswer platformJSON(int status, const json& body) { return {status, "application/json", body.dump()}; }
 
-PlatformAnswer platformError(int status, std::string_view code, std::string_view nachricht)
+PlatformAnswer platformError(int status, std::string_view code, std::string_view message)
 {
-    return platformJSON(status, {{"fehler", {{"code", code}, {"nachricht", nachricht}}}});
+    return platformJSON(status, {{"fehler", {{"code", code}, {"nachricht", message}}}});
 }
 
 } // namespace
@@ -106,12 +106,12 @@ PlatformAnswer FakePlatform::Impl::signInPage(const boost::urls::url_view& u)
     if (!redirect.starts_with("http://127.0.0.1:") || q["state"].empty() || q["code_challenge"].empty() ||
         q["code_challenge_method"] != "S256")
         return {400, "text/html; charset=utf-8", "<!doctype html><p id=\"fehler\">Anmeldung ungültig</p>"};
-    Anmeldung a{redirect,
-                q["state"],
-                q["code_challenge"],
-                q["code_challenge_method"],
-                q["geraetename"],
-                "kfc_" + platformRandomness(24)};
+    SignIn a{redirect,
+             q["state"],
+             q["code_challenge"],
+             q["code_challenge_method"],
+             q["geraetename"],
+             "kfc_" + platformRandomness(24)};
     const std::string ziel = redirect + "?state=" + platformEncoded(a.state) + "&code=" + platformEncoded(a.code);
     const std::string abort = redirect + "?error=abgebrochen&state=" + platformEncoded(a.state);
     note([&] { signIns.push_back(a); });

@@ -62,14 +62,14 @@ template <class WS> asio::awaitable<void> FakePlatform::Impl::senderRead(WS& ws,
         if (ec) co_return;
         std::string data = beast::buffers_to_string(buffer.data());
         if (ws.got_binary()) {
-            note([&] { bloecke.push_back(std::move(data)); });
+            note([&] { blocks.push_back(std::move(data)); });
             continue;
         }
         const json m = json::parse(data, nullptr, false);
         std::optional<std::string> antwort;
         {
             std::lock_guard lock(mutex);
-            nachrichten.push_back(data);
+            messages.push_back(data);
             changed.notify_all();
             if (m.is_object() && m.contains("type") && m["type"].is_string()) {
                 auto it = answers.find(m["type"].get<std::string>());

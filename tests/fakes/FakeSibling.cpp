@@ -15,13 +15,13 @@ double fakeSiblingNow()
 
 } // namespace
 
-std::vector<std::string> signedHeads(const KelvaneCoupling::Key& schluessel, std::string_view methode,
+std::vector<std::string> signedHeads(const KelvaneCoupling::Key& schluessel, std::string_view method,
                                      std::string_view pfad, std::string_view body, std::string_view app,
                                      std::string device, double offset)
 {
     std::vector<std::string> out;
     for (const auto& [name, value] : KelvaneCoupling::headerLines(
-             schluessel, methode, pfad, body, app, device, fakeSiblingNow() + offset, KelvaneCoupling::newNonce()))
+             schluessel, method, pfad, body, app, device, fakeSiblingNow() + offset, KelvaneCoupling::newNonce()))
         out.push_back(name + ": " + value);
     return out;
 }
@@ -43,12 +43,12 @@ FakeSibling::FakeSibling(Options options)
         };
         const auto result =
             checker_.pruefen(key_, r.method, r.target, r.body, lookup, fakeSiblingNow() + options_.clockOffset);
-        if (const auto* fehler = std::get_if<KelvaneCoupling::Fehler>(&result)) {
+        if (const auto* fehler = std::get_if<KelvaneCoupling::Error>(&result)) {
             answer.status = 401;
             answer.body = JSON{{"error", {{"message", std::string(KelvaneCoupling::text(*fehler))}}}}.dump();
             return answer;
         }
-        const auto& sender = std::get<KelvaneCoupling::Absender>(result);
+        const auto& sender = std::get<KelvaneCoupling::Sender>(result);
         const std::string app = options_.answerApp.value_or(options_.art);
         answer.body = JSON{{"app", app},
                            {"verfahren", "KL1"},
@@ -61,10 +61,10 @@ FakeSibling::FakeSibling(Options options)
     });
 }
 
-KelvaneCoupling::Kopfzeilen FakeSibling::sign(std::string_view methode, std::string_view pfad, std::string_view body,
-                                              double jetzt) const
+KelvaneCoupling::HeaderLines FakeSibling::sign(std::string_view method, std::string_view pfad, std::string_view body,
+                                               double jetzt) const
 {
-    return KelvaneCoupling::headerLines(key_, methode, pfad, body, options_.art, options_.device, jetzt,
+    return KelvaneCoupling::headerLines(key_, method, pfad, body, options_.art, options_.device, jetzt,
                                         KelvaneCoupling::newNonce());
 }
 

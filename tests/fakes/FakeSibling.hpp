@@ -17,7 +17,7 @@
 namespace kelvane::test {
 
 // The coupling headers of a request signed now with `schluessel`, as "Name: value" lines.
-std::vector<std::string> signedHeads(const KelvaneCoupling::Key& schluessel, std::string_view methode,
+std::vector<std::string> signedHeads(const KelvaneCoupling::Key& schluessel, std::string_view method,
                                      std::string_view pfad, std::string_view body = "",
                                      std::string_view app = "presenter", std::string device = "Pult",
                                      double offset = 0);
@@ -45,13 +45,13 @@ public:
     std::size_t anfragen() const { return server_.requests().size(); }
 
     // Headers of a request of this sibling to another app, signed now.
-    KelvaneCoupling::Kopfzeilen sign(std::string_view methode, std::string_view pfad, std::string_view body,
-                                     double jetzt) const;
+    KelvaneCoupling::HeaderLines sign(std::string_view method, std::string_view pfad, std::string_view body,
+                                      double jetzt) const;
 
 private:
     Options options_;
     KelvaneCoupling::Key key_;
-    KelvaneCoupling::Pruefer checker_;
+    KelvaneCoupling::Checker checker_;
     FakeHTTPServer server_;
 };
 

@@ -33,7 +33,7 @@ public:
         contexts.emplace_back(reason, at);
     }
     std::optional<std::string> heardGender() override { return heard; }
-    Uebergabe handOverSentences(double handover, double tolerance) override
+    Handover handOverSentences(double handover, double tolerance) override
     {
         handOvers.push_back({handover, tolerance});
         return answer;
@@ -51,7 +51,7 @@ public:
     std::vector<std::pair<std::string, std::optional<double>>> contexts;
     std::optional<std::string> heard;
     std::vector<HandOver> handOvers;
-    Uebergabe answer;
+    Handover answer;
     int booked = 0;
     double bookedUSD = 0;
     SpeakerProfileStore cards{std::nullopt};

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2: art = HistoryList{"examples", "term", true, {"ignored"}, {"photoBase64"}}; break;
     default: art = HistoryWhole{}; break;
     }
-    const auto diff = HistoryJSON::unterschied(art, vorher, nachher);
+    const auto diff = HistoryJSON::difference(art, vorher, nachher);
     if (!diff) return 0;
     const auto alt = HistoryJSON::lesen(diff->alt);
     const auto neu = HistoryJSON::lesen(diff->neu);
@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(HistoryJSON::lesen(undone) && HistoryJSON::lesen(redone), "a restored state is no JSON");
     if (!list->pfad && list->gross.empty() && restorable(HistoryJSON::lesen(vorher), *list) &&
         restorable(HistoryJSON::lesen(nachher), *list)) {
-        fuzz::check(!HistoryJSON::unterschied(art, vorher, undone), "undo did not bring back the earlier list");
-        fuzz::check(!HistoryJSON::unterschied(art, nachher, redone), "redo did not bring back the later list");
+        fuzz::check(!HistoryJSON::difference(art, vorher, undone), "undo did not bring back the earlier list");
+        fuzz::check(!HistoryJSON::difference(art, nachher, redone), "redo did not bring back the later list");
     }
     return 0;
 }

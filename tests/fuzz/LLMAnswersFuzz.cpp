@@ -13,20 +13,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto all = fuzz::text(data, size);
     if (auto answer = LookaheadAnswer::parse(all)) {
-        for (const auto* proposal : {&answer->vers, &answer->sprecher, &answer->announcement}) {
+        for (const auto* proposal : {&answer->verse, &answer->sprecher, &answer->announcement}) {
             if (!*proposal) continue;
             fuzz::check(!(*proposal)->candidates.empty(), "a proposal without candidates");
             fuzz::check((*proposal)->candidates.size() <= 5, "more than five candidates");
             for (const auto& k : (*proposal)->candidates)
-                fuzz::check(k.sicherheit >= 0 && k.sicherheit <= 1, "a confidence out of range");
+                fuzz::check(k.confidence >= 0 && k.confidence <= 1, "a confidence out of range");
         }
     }
     if (auto plan = CueDirectorPlan::parse(all)) {
-        fuzz::check(plan->naechste.size() <= 5, "more than five steps");
-        for (const auto& step : plan->naechste) {
+        fuzz::check(plan->next.size() <= 5, "more than five steps");
+        for (const auto& step : plan->next) {
             fuzz::check(!step.id.empty(), "a step without id");
-            fuzz::check(step.sicherheit >= 0 && step.sicherheit <= 1, "a confidence out of range");
-            fuzz::check(!step.inS || (step.when == CueDirectorStep::Wann::inS && *step.inS >= 0 && *step.inS <= 120),
+            fuzz::check(step.confidence >= 0 && step.confidence <= 1, "a confidence out of range");
+            fuzz::check(!step.inS || (step.when == CueDirectorStep::When::inS && *step.inS >= 0 && *step.inS <= 120),
                         "a delay where none belongs or out of range");
         }
         if (plan->hide && plan->hide->inS)

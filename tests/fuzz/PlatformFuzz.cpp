@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (float s : frame->samples)
             if (!(s >= -1.0f && s < 1.0f)) std::abort();
     }
-    if (auto rueckruf = BrowserSignIn::evaluateCallback(bytes, "state-1"))
-        if (rueckruf->art == BrowserSignIn::Rueckruf::Art::code &&
-            !rueckruf->text.starts_with(BrowserSignIn::codePrefix))
+    if (auto callback = BrowserSignIn::evaluateCallback(bytes, "state-1"))
+        if (callback->art == BrowserSignIn::Callback::Kind::code &&
+            !callback->text.starts_with(BrowserSignIn::codePrefix))
             std::abort();
     return 0;
 }

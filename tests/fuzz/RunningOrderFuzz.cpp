@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RunningOrder::Parsed parsed;
     try {
         parsed = RunningOrder::parse(all, 1);
-    } catch (const RunningOrder::Fehler&) {
+    } catch (const RunningOrder::Error&) {
         return 0;
     }
     const RunningOrder& order = parsed.runningOrder;

@@ -117,9 +117,9 @@ SessionInfo MockSessionController::snapshot() const
     info.cpu = 12.0;
     info.memoryMB = 800.0;
     info.freeMemoryMB = 9000.0;
-    if (kiPause_.pausiert) {
+    if (kiPause_.paused) {
         LookaheadStatus lookahead;
-        lookahead.pausiert = true;
+        lookahead.paused = true;
         lookahead.pausedSince = kiPause_.seit;
         lookahead.pausedFrom = kiPause_.von;
         info.lookahead = lookahead;
@@ -558,20 +558,20 @@ MockSessionController::Task<std::vector<Cue>> MockSessionController::recentCues(
     co_return newestOf(later, limit);
 }
 
-MockSessionController::Task<void> MockSessionController::injectScreen(std::optional<ScreenState> leinwand,
+MockSessionController::Task<void> MockSessionController::injectScreen(std::optional<ScreenState> screen,
                                                                       std::optional<CountdownState> countdown)
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand)
-        co_return co_await enter(&MockSessionController::injectScreen, std::move(leinwand), std::move(countdown));
+        co_return co_await enter(&MockSessionController::injectScreen, std::move(screen), std::move(countdown));
     ProPresenterStatus status = ppLive_.value_or(ProPresenterStatus{});
     status.connected = true;
-    const auto oldScreen = status.leinwand;
+    const auto oldScreen = status.screen;
     const auto oldCountdown = status.countdown;
-    status.leinwand = leinwand;
+    status.screen = screen;
     status.countdown = countdown;
     ppLive_ = status;
-    if (leinwand && leinwand != oldScreen) emit(PipelineEvent::Leinwand{*leinwand});
+    if (screen && screen != oldScreen) emit(PipelineEvent::Screen{*screen});
     if (countdown != oldCountdown) emit(PipelineEvent::Countdown{countdown});
 }
 
@@ -587,9 +587,9 @@ MockSessionController::Task<LookaheadPause> MockSessionController::setLookaheadP
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&MockSessionController::setLookaheadPause, paused, std::move(von));
-    if (paused == kiPause_.pausiert) co_return kiPause_;
+    if (paused == kiPause_.paused) co_return kiPause_;
     if (paused) {
-        kiPause_.pausiert = true;
+        kiPause_.paused = true;
         kiPause_.seit = clock_->now();
         kiPause_.von = LookaheadPause::clean(von);
     } else {

@@ -85,7 +85,7 @@ public:
     // A cue as if the planner had made it: logged and published.
     Task<void> injectCue(Cue cue);
     // A screen and countdown state as if ProPresenter had reported them.
-    Task<void> injectScreen(std::optional<ScreenState> leinwand, std::optional<CountdownState> countdown);
+    Task<void> injectScreen(std::optional<ScreenState> screen, std::optional<CountdownState> countdown);
 
     std::set<std::string> adminInputMeterClients() const;
     std::int64_t adminInputMeterOffCount() const { return adminInputMeterOffCount_.load(); }

@@ -63,7 +63,7 @@ TEST(AccountRoutes, EachRouteCallsItsOperationForTheTechnicianOnly)
     auto control = std::make_shared<RecordedControl>();
     AccountControl::install(control);
     struct Fall {
-        std::string methode, pfad, body, call;
+        std::string method, pfad, body, call;
         int status = 200;
     };
     const std::vector<Fall> cases = {
@@ -83,21 +83,21 @@ TEST(AccountRoutes, EachRouteCallsItsOperationForTheTechnicianOnly)
         {"PUT", "/api/online/autostart", R"({"an":"nein"})", "", 400},
     };
     for (const auto& fall : cases) {
-        SCOPED_TRACE(fall.methode + " " + fall.pfad + " " + fall.body);
+        SCOPED_TRACE(fall.method + " " + fall.pfad + " " + fall.body);
         control->aufrufe.clear();
         test::HTTPReply r;
-        if (fall.methode == "GET") r = test::get(k.s.port, fall.pfad, {technicianHead});
-        if (fall.methode == "POST") r = test::post(k.s.port, fall.pfad, fall.body, {technicianHead});
-        if (fall.methode == "PUT") r = test::put(k.s.port, fall.pfad, fall.body, {technicianHead});
+        if (fall.method == "GET") r = test::get(k.s.port, fall.pfad, {technicianHead});
+        if (fall.method == "POST") r = test::post(k.s.port, fall.pfad, fall.body, {technicianHead});
+        if (fall.method == "PUT") r = test::put(k.s.port, fall.pfad, fall.body, {technicianHead});
         EXPECT_EQ(r.status, fall.status);
         EXPECT_EQ(control->aufrufe,
                   fall.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{fall.call});
         control->aufrufe.clear();
         for (const auto& who : std::vector<std::vector<std::string>>{{}, {"Authorization: Bearer lesen"}}) {
             test::HTTPReply refused;
-            if (fall.methode == "GET") refused = test::get(k.s.port, fall.pfad, who);
-            if (fall.methode == "POST") refused = test::post(k.s.port, fall.pfad, fall.body, who);
-            if (fall.methode == "PUT") refused = test::put(k.s.port, fall.pfad, fall.body, who);
+            if (fall.method == "GET") refused = test::get(k.s.port, fall.pfad, who);
+            if (fall.method == "POST") refused = test::post(k.s.port, fall.pfad, fall.body, who);
+            if (fall.method == "PUT") refused = test::put(k.s.port, fall.pfad, fall.body, who);
             EXPECT_EQ(refused.status, who.empty() ? 401 : 403);
         }
         EXPECT_TRUE(control->aufrufe.empty());

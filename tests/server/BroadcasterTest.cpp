@@ -157,7 +157,7 @@ TEST_F(BroadcasterTest, ReaderCounts)
 TEST_F(BroadcasterTest, StopEndsEveryStreamAfterItsBuffer)
 {
     auto [id, stream] = broadcaster->subscribe(std::string("de"));
-    broadcaster->broadcast(ServerEvent{ServerEvent::Zeile{"{}"}});
+    broadcaster->broadcast(ServerEvent{ServerEvent::Line{"{}"}});
     broadcaster->stop();
     const auto got = drain(stream);
     EXPECT_EQ(got.size(), 1u);

@@ -91,15 +91,15 @@ TEST(ServiceKeyRoutes, TheListShowsSourcesAndTheMCPBlock)
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("content-type"), "application/json; charset=utf-8");
     EXPECT_EQ(r.header("cache-control"), "no-store");
-    const auto entry = [](ServiceKeys::Art art, bool gesetzt, ServiceKeys::Quelle quelle) {
+    const auto entry = [](ServiceKeys::Kind art, bool gesetzt, ServiceKeys::Source quelle) {
         return JSON{{"id", ServiceKeys::rawValue(art)},        {"name", ServiceKeys::name(art)},
                     {"zweck", ServiceKeys::purpose(art)},      {"gesetzt", gesetzt},
                     {"link", ServiceKeys::link(art)},          {"platzhalter", ServiceKeys::platzhalter(art)},
                     {"quelle", ServiceKeys::rawValue(quelle)}, {"quelleText", ServiceKeys::text(quelle)}};
     };
     const JSON expected{{"dienste",
-                         {entry(ServiceKeys::Art::claude, false, ServiceKeys::Quelle::fehlt),
-                          entry(ServiceKeys::Art::elevenlabs, true, ServiceKeys::Quelle::umgebung)}},
+                         {entry(ServiceKeys::Kind::claude, false, ServiceKeys::Source::fehlt),
+                          entry(ServiceKeys::Kind::elevenlabs, true, ServiceKeys::Source::umgebung)}},
                         {"mcp", {{"doku", "/api/v1/docs/mcp"}, {"pfad", "/mcp"}, {"tokenGesetzt", false}}}};
     // Compact with sorted keys, as the API writes.
     EXPECT_EQ(r.body, expected.dump());
@@ -177,7 +177,7 @@ TEST(ServiceKeyRoutes, AKeyIsRefusedUnlessItComesCleanlyFromTheAdmin)
     EXPECT_EQ(entry["gesetzt"], true);
     EXPECT_EQ(entry["quelle"], "schluesselbund");
     EXPECT_FALSE(entry.contains("test"));
-    EXPECT_EQ(d.dienste->schluessel(ServiceKeys::Art::claude), "sk-12345");
+    EXPECT_EQ(d.dienste->schluessel(ServiceKeys::Kind::claude), "sk-12345");
     EXPECT_EQ(d.logged(), "Claude-Schlüssel geändert (Admin) – gilt ab dem nächsten Start der Sitzung\n");
 
     // An environment key stays in force and says so.

@@ -125,7 +125,7 @@ TEST(VisitorRenderer, StatusWithoutTheLanguageSendsAudioFalseOnce)
     EXPECT_TRUE(visitorMessages(status, en, now).empty());
     EXPECT_EQ(visitorMessages(ServerEvent{ServerEvent::Reload{}}, en, now),
               std::vector<std::string>{R"({"type":"reload"})"});
-    EXPECT_TRUE(visitorMessages(ServerEvent{ServerEvent::Zeile{"{}"}}, en, now).empty());
+    EXPECT_TRUE(visitorMessages(ServerEvent{ServerEvent::Line{"{}"}}, en, now).empty());
 }
 
 TEST(VisitorRenderer, AnUntranslatedLanguageIsToldOnceAndUntoldWhenTranslationsCome)
@@ -206,7 +206,7 @@ TEST(AdminRenderer, Messages)
               std::vector<std::string>{R"({"laeuft":false,"type":"countdown"})"});
     EXPECT_EQ(eventMessages(pipeline(PipelineEvent::Translation{3, "en", "x"}), 10.12345),
               std::vector<std::string>{R"({"at":10.123,"language":"en","seq":3,"text":"x","type":"translation"})"});
-    EXPECT_EQ(eventMessages(ServerEvent{ServerEvent::Zeile{"{\"a\":1}"}}, now), std::vector<std::string>{"{\"a\":1}"});
+    EXPECT_EQ(eventMessages(ServerEvent{ServerEvent::Line{"{\"a\":1}"}}, now), std::vector<std::string>{"{\"a\":1}"});
     EXPECT_TRUE(eventMessages(ServerEvent{ServerEvent::Reload{}}, now).empty());
     EXPECT_TRUE(eventMessages(pipeline(PipelineEvent::Scene{Scene::prayer}), now).empty());
     Sentence bare(4, SourceLanguage::de(), "Text");

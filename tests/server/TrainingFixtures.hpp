@@ -19,7 +19,7 @@ struct TrainingService {
 
 inline std::vector<TrainingService> graceServices()
 {
-    const std::vector<std::pair<std::string, std::string>> gnade{
+    const std::vector<std::pair<std::string, std::string>> grace{
         {"Wir leben allein aus Gnade und Vertrauen.", "We live by grace and trust alone."},
         {"Seine Gnade ist jeden Morgen neu.", "His grace is new every morning."},
         {"Gottes Gnade vergibt uns jeden Tag.", "God's mercy forgives us every day."},
@@ -40,8 +40,8 @@ inline std::vector<TrainingService> graceServices()
             services[s].sentences.push_back(std::move(sentence));
         }
         for (std::size_t g = s * 3; g < s * 3 + 3; ++g) {
-            Sentence sentence(seq++, SourceLanguage::de(), gnade[g].first);
-            sentence.translations["en"] = gnade[g].second;
+            Sentence sentence(seq++, SourceLanguage::de(), grace[g].first);
+            sentence.translations["en"] = grace[g].second;
             services[s].sentences.push_back(std::move(sentence));
         }
     }

@@ -332,14 +332,14 @@ TEST(TrainingRoutes, TheTestSentenceMapsTheSessionsRefusals)
 TEST(TrainingRoutes, AnExportCarriedToAFreshSessionGivesTheSameGlossaryAndExamples)
 {
     TrainingServer from;
-    GlossaryEntry gnade;
-    gnade.term = "Gnade";
-    gnade.translations["en"] = "grace";
-    gnade.core = false;
+    GlossaryEntry grace;
+    grace.term = "Gnade";
+    grace.translations["en"] = "grace";
+    grace.core = false;
     GlossaryEntry zacharias;
     zacharias.term = "Zacharias";
     zacharias.misheard = {MisheardForm{"Sacharja", std::nullopt, {}}};
-    from.session->setGlossaryEntries({gnade, zacharias});
+    from.session->setGlossaryEntries({grace, zacharias});
     from.session->data = TrainingData{{storedExample("A", "Gnade sei mit euch.", 1700000000)}, {"name:emmaus"}};
     const JSON file = from.ok("GET", "/api/training/export");
     EXPECT_EQ(file["format"], "kelvane-training");

@@ -151,7 +151,7 @@ public:
     {
         std::string out;
         for (const auto& e : coordinator_->log()->reasoning()->recent(10000)) {
-            if (e.art == ReasoningEntry::Art::cue) continue;
+            if (e.art == ReasoningEntry::Kind::cue) continue;
             JSON j = e;
             j.erase("n");
             j["t"] = std::round((e.t - start) * 1000) / 1000;
@@ -219,7 +219,7 @@ private:
                 }
                 folie = j.get<ScreenSlide>();
             }
-            c.leinwand(folie, allowed_);
+            c.screen(folie, allowed_);
         }
         if (const auto* v = json::member(e, "gezeigt")) {
             std::optional<std::string> teil;

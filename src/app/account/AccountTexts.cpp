@@ -107,7 +107,7 @@ Notice hinweis(const std::optional<SenderNotice>& meldung)
     Notice h;
     h.zeigen = true;
     h.titel =
-        meldung->art == SenderNotice::Art::adopted ? "Übernommen von der Website" : "Ein anderes Gerät sendet gerade";
+        meldung->art == SenderNotice::Kind::adopted ? "Übernommen von der Website" : "Ein anderes Gerät sendet gerade";
     h.text = meldung->text;
     return h;
 }

@@ -15,14 +15,14 @@ namespace {
 
 QString inputQ(const std::string& text) { return QString::fromStdString(text); }
 
-QVariantList inputEntries(const std::vector<InputTexts::Eintrag>& list)
+QVariantList inputEntries(const std::vector<InputTexts::Entry>& list)
 {
     QVariantList out;
     for (const auto& e : list) out << QVariantMap{{"text", inputQ(e.text)}, {"tag", inputQ(e.tag)}};
     return out;
 }
 
-int inputIndexOf(const std::vector<InputTexts::Eintrag>& list, const std::string& tag)
+int inputIndexOf(const std::vector<InputTexts::Entry>& list, const std::string& tag)
 {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].tag == tag) return static_cast<int>(i);
@@ -90,11 +90,11 @@ QVariantMap InputPageModel::quelle() const
     const auto ndi = InputTexts::ndiQuellen(m.ndiSource(), m.ndiSources());
     const auto datei = InputTexts::replayDatei(m.replayFile());
     const auto uebernahme = InputTexts::uebernahme(m.audioSaved(), m.sessionLive(), m.changeFailure("eingang"));
-    using Art = InputTexts::Uebernahme::Art;
-    const char* takeoverKind = uebernahme.art == Art::gespeichert ? "gespeichert"
-                               : uebernahme.art == Art::restart   ? "neustart"
-                               : uebernahme.art == Art::fehler    ? "fehler"
-                                                                  : "nichts";
+    using Kind = InputTexts::Uebernahme::Kind;
+    const char* takeoverKind = uebernahme.art == Kind::gespeichert ? "gespeichert"
+                               : uebernahme.art == Kind::restart   ? "neustart"
+                               : uebernahme.art == Kind::fehler    ? "fehler"
+                                                                   : "nichts";
     return {{"art", inputQ(InputTexts::kindForView(m.audioKind()))},
             {"arten", inputEntries(arten)},
             {"artIndex", std::max(0, inputIndexOf(arten, InputTexts::kindForView(m.audioKind())))},

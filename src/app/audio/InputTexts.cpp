@@ -42,7 +42,7 @@ std::string inputName(const Sprachname& name, const std::string& code)
 
 } // namespace
 
-std::vector<Eintrag> arten()
+std::vector<Entry> arten()
 {
     return {
         {inputText("Audiogerät"), "device"}, {inputText("NDI-Quelle"), "ndi"}, {inputText("Replay-Datei"), "replay"}};
@@ -50,25 +50,25 @@ std::vector<Eintrag> arten()
 
 std::string kindForView(const std::string& kind) { return kind == "ndi" || kind == "replay" ? kind : "device"; }
 
-std::vector<Eintrag> geraete(const std::vector<AudioDeviceInfo>& devices)
+std::vector<Entry> geraete(const std::vector<AudioDeviceInfo>& devices)
 {
-    std::vector<Eintrag> list{{inputText("Standard-Eingang"), "", true}};
+    std::vector<Entry> list{{inputText("Standard-Eingang"), "", true}};
     for (const auto& d : devices)
         list.push_back({inputWhole(d.name + " (" + std::to_string(d.channels) + " Kanäle)"), d.uid});
     return list;
 }
 
-std::vector<Eintrag> kanaele(int count)
+std::vector<Entry> kanaele(int count)
 {
-    std::vector<Eintrag> list;
+    std::vector<Entry> list;
     for (int i = 0; i < std::max(count, 1); ++i)
         list.push_back({inputWhole("Kanal " + std::to_string(i + 1)), std::to_string(i)});
     return list;
 }
 
-std::vector<Eintrag> ndiQuellen(const std::string& chosen, const std::vector<NDISourceInfo>& found)
+std::vector<Entry> ndiQuellen(const std::string& chosen, const std::vector<NDISourceInfo>& found)
 {
-    std::vector<Eintrag> list;
+    std::vector<Entry> list;
     const bool known = std::any_of(found.begin(), found.end(), [&](const auto& s) { return s.name == chosen; });
     if (chosen.empty() || !known) list.push_back({chosen.empty() ? inputText("Keine gewählt") : chosen, chosen});
     for (const auto& s : found) list.push_back({s.name, s.name});
@@ -90,24 +90,24 @@ Datei replayDatei(const std::string& path)
 
 Uebernahme uebernahme(bool audioSaved, bool sessionLive, const std::string& failure)
 {
-    if (!failure.empty()) return {Uebernahme::Art::fehler, failure};
-    if (audioSaved) return {Uebernahme::Art::gespeichert, inputText("Gespeichert")};
+    if (!failure.empty()) return {Uebernahme::Kind::fehler, failure};
+    if (audioSaved) return {Uebernahme::Kind::gespeichert, inputText("Gespeichert")};
     if (sessionLive)
-        return {Uebernahme::Art::restart, inputText("Die laufende Sitzung startet mit dem neuen Eingang neu.")};
+        return {Uebernahme::Kind::restart, inputText("Die laufende Sitzung startet mit dem neuen Eingang neu.")};
     return {};
 }
 
-std::vector<Eintrag> sourceLanguages(const std::vector<SourceLanguage>& audible, const SourceLanguage& source,
-                                     const Sprachname& name)
+std::vector<Entry> sourceLanguages(const std::vector<SourceLanguage>& audible, const SourceLanguage& source,
+                                   const Sprachname& name)
 {
     std::vector<std::string> codes;
     for (const auto& s : audible) codes.push_back(s.rawValue);
     if (std::find(codes.begin(), codes.end(), source.rawValue) == codes.end()) codes.push_back(source.rawValue);
-    std::vector<Eintrag> options;
+    std::vector<Entry> options;
     for (const auto& code : codes) options.push_back({inputName(name, code), code});
     std::stable_sort(options.begin(), options.end(),
-                     [](const Eintrag& a, const Eintrag& b) { return inputNameBefore(a.text, b.text); });
-    options.insert(options.begin(), Eintrag{inputText("Automatisch (Deutsch ↔ Englisch)"), "auto"});
+                     [](const Entry& a, const Entry& b) { return inputNameBefore(a.text, b.text); });
+    options.insert(options.begin(), Entry{inputText("Automatisch (Deutsch ↔ Englisch)"), "auto"});
     return options;
 }
 
@@ -187,7 +187,7 @@ Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>&
     return r;
 }
 
-std::vector<Eintrag> sprachmodelle()
+std::vector<Entry> sprachmodelle()
 {
     return {{inputText("tiny (75 MB, schnell, ungenauer)"), "tiny"},
             {inputText("base-q8_0 (80 MB, Standard)"), "base-q8_0"},

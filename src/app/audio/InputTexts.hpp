@@ -21,24 +21,24 @@ namespace kelvane::InputTexts {
 
 // One picker entry: its text and the value it stands for. `standard` marks the entry of the
 // system's default input, whose value is none.
-struct Eintrag {
+struct Entry {
     std::string text;
     std::string tag;
     bool standard = false;
-    bool operator==(const Eintrag&) const = default;
+    bool operator==(const Entry&) const = default;
 };
 
 // "device", "ndi", "replay" with their labels.
-std::vector<Eintrag> arten();
+std::vector<Entry> arten();
 // Any kind but the three is laid out as "device".
 std::string kindForView(const std::string& kind);
 
 // "Standard-Eingang", then "Name (N Kanäle)".
-std::vector<Eintrag> geraete(const std::vector<AudioDeviceInfo>& devices);
+std::vector<Entry> geraete(const std::vector<AudioDeviceInfo>& devices);
 // "Kanal 1" … "Kanal N".
-std::vector<Eintrag> kanaele(int count);
+std::vector<Entry> kanaele(int count);
 // The saved source stays first and named while the search did not find it.
-std::vector<Eintrag> ndiQuellen(const std::string& chosen, const std::vector<NDISourceInfo>& found);
+std::vector<Entry> ndiQuellen(const std::string& chosen, const std::vector<NDISourceInfo>& found);
 // Beside "Neu suchen": "Suche im Netz …", "Noch keine Quelle gefunden." or nothing.
 std::string ndiHinweis(bool searching, bool noneFound);
 // The replay row: the file name, or "Keine Datei gewählt" (then `gewaehlt` is false).
@@ -52,8 +52,8 @@ Datei replayDatei(const std::string& path);
 // The apply row's status: why the input was not saved, "Gespeichert" (saved), the running
 // session's note, or nothing.
 struct Uebernahme {
-    enum class Art { nothing, gespeichert, restart, fehler };
-    Art art = Art::nothing;
+    enum class Kind { nothing, gespeichert, restart, fehler };
+    Kind art = Kind::nothing;
     std::string text;
     bool operator==(const Uebernahme&) const = default;
 };
@@ -61,8 +61,8 @@ Uebernahme uebernahme(bool audioSaved, bool sessionLive, const std::string& fail
 
 using Sprachname = std::function<std::string(const std::string& code)>;
 // "auto" first, then the heard languages (and the current one) sorted by name.
-std::vector<Eintrag> sourceLanguages(const std::vector<SourceLanguage>& audible, const SourceLanguage& source,
-                                     const Sprachname& name);
+std::vector<Entry> sourceLanguages(const std::vector<SourceLanguage>& audible, const SourceLanguage& source,
+                                   const Sprachname& name);
 std::string sermonChoice(bool sourceAuto, const SourceLanguage& source);
 // "Dieser Computer hört": base languages, once each, sorted, joined with ", ".
 std::string audibleText(const std::vector<SourceLanguage>& audible, const Sprachname& name);
@@ -99,7 +99,7 @@ Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>&
 // bar while it loads and after, the line beside the bar and the error. The same row serves
 // any model the window downloads; sprachmodell() fills it for the recognizer's.
 struct ModelRow {
-    std::vector<Eintrag> optionen;
+    std::vector<Entry> optionen;
     int index = 0;
     bool laeuft = false;
     // 0 to 1.
@@ -134,7 +134,7 @@ private:
 // interface language.
 std::string restText(double sekunden);
 // The Whisper models offered, smallest first (SpeechModelController::names).
-std::vector<Eintrag> sprachmodelle();
+std::vector<Entry> sprachmodelle();
 // The choice shows, in this order, the operator's pick on the page, the model downloading or
 // asked for last, the one the settings name, else the standard one (base-q8_0). The error is the
 // refusal of the last go, else the download's.

@@ -75,9 +75,9 @@ bool needsRoomConfirmation(const std::string& uid, const InterfaceOutputSettings
     return false;
 }
 
-std::vector<Eintrag> deviceEntries(const InterfaceOutputSettings& s, const Devices& devices)
+std::vector<Entry> deviceEntries(const InterfaceOutputSettings& s, const Devices& devices)
 {
-    std::vector<Eintrag> list;
+    std::vector<Entry> list;
     if (s.deviceUID.empty())
         list.push_back({routingText("Bitte wählen"), ""});
     else if (!selectedDevice(s, devices))
@@ -312,9 +312,9 @@ std::optional<std::string> delayText(const InterfaceOutputStatus& status, const 
 std::string Pending::id() const
 {
     switch (art) {
-    case Art::room: return "room-" + uid;
-    case Art::voice: return "voice-" + code + "-" + (row ? std::to_string(*row) : std::string("-1"));
-    case Art::fallback: return "fallback-" + uid;
+    case Kind::room: return "room-" + uid;
+    case Kind::voice: return "voice-" + code + "-" + (row ? std::to_string(*row) : std::string("-1"));
+    case Kind::fallback: return "fallback-" + uid;
     }
     return "";
 }
@@ -324,11 +324,11 @@ Dialog dialog(const Pending& p, const Languages& languages)
     const std::string feedback = routingText(
         "Nicht über Lautsprecher im Raum mit offenem Predigt-Mikrofon ausgeben – es kommt zu Rückkopplung.");
     switch (p.art) {
-    case Pending::Art::room:
+    case Pending::Kind::room:
         return {routingText("Rückkopplung vermeiden"),
                 feedback + " " + routingText("Bitte Kopfhörer oder die Übersetzeranlage verwenden."),
                 routingText("Trotzdem ausgeben")};
-    case Pending::Art::voice: {
+    case Pending::Kind::voice: {
         const auto* l = routingLanguage(languages, p.code);
         return {routingText("Diese Sprache läuft gerade nicht"),
                 routingWhole((l ? l->name : p.code) +
@@ -336,7 +336,7 @@ Dialog dialog(const Pending& p, const Languages& languages)
                              "Stimm-Minuten, solange die Ausgabe an ist und eine Sitzung läuft."),
                 routingText("Sprache hinzufügen")};
     }
-    case Pending::Art::fallback:
+    case Pending::Kind::fallback:
         if (p.room)
             return {routingText("Auf Standardausgabe umstellen?"),
                     routingWhole("Die Standardausgabe des Computers (" + p.name + ") ist ein Lautsprecher im Raum.") +
@@ -353,13 +353,13 @@ Dialog dialog(const Pending& p, const Languages& languages)
 void confirm(InterfaceOutputSettings& s, const Pending& p, const Devices& devices)
 {
     switch (p.art) {
-    case Pending::Art::room:
+    case Pending::Kind::room:
         routingAddConfirmed(s, p.uid);
         s.deviceUID = p.uid;
         s.enabled = true;
         return;
-    case Pending::Art::voice: assignLanguage(s, p.code, p.row.value_or(0), !p.row, deviceChannels(s, devices)); return;
-    case Pending::Art::fallback:
+    case Pending::Kind::voice: assignLanguage(s, p.code, p.row.value_or(0), !p.row, deviceChannels(s, devices)); return;
+    case Pending::Kind::fallback:
         s.deviceUID = p.uid;
         fitLinesToDevice(s, devices);
         if (p.room) routingAddConfirmed(s, p.uid);

@@ -32,14 +32,14 @@ void storeLines(InterfaceOutputSettings& s, const std::vector<InterfaceLine>& li
 // A room speaker in the list that the operator has not accepted yet.
 bool needsRoomConfirmation(const std::string& uid, const InterfaceOutputSettings& s, const Devices& devices);
 
-struct Eintrag {
+struct Entry {
     std::string text;
     std::string tag;
-    bool operator==(const Eintrag&) const = default;
+    bool operator==(const Entry&) const = default;
 };
 // "Bitte wählen" or the absent device "(nicht angeschlossen)", then the devices, the default
 // one marked " · Standard".
-std::vector<Eintrag> deviceEntries(const InterfaceOutputSettings& s, const Devices& devices);
+std::vector<Entry> deviceEntries(const InterfaceOutputSettings& s, const Devices& devices);
 // A chosen device is absent from a list that is not empty.
 bool deviceMissing(const InterfaceOutputSettings& s, const Devices& devices);
 std::string missingText(const InterfaceOutputSettings& s);
@@ -106,22 +106,22 @@ std::optional<std::string> delayText(const InterfaceOutputStatus& status, const 
 
 // A choice waiting for the operator's confirmation.
 struct Pending {
-    enum class Art { room, voice, fallback };
-    Art art = Art::room;
+    enum class Kind { room, voice, fallback };
+    Kind art = Kind::room;
     std::string uid;
     std::string code;
     std::optional<std::size_t> row;
     std::string name;
     bool room = false;
 
-    static Pending roomFor(std::string uid) { return {Art::room, std::move(uid), "", std::nullopt, "", false}; }
+    static Pending roomFor(std::string uid) { return {Kind::room, std::move(uid), "", std::nullopt, "", false}; }
     static Pending voiceFor(std::string code, std::optional<std::size_t> row)
     {
-        return {Art::voice, "", std::move(code), row, "", false};
+        return {Kind::voice, "", std::move(code), row, "", false};
     }
     static Pending fallbackTo(const OutputDeviceInfo& d)
     {
-        return {Art::fallback, d.uid, "", std::nullopt, d.name, d.isRoomSpeaker()};
+        return {Kind::fallback, d.uid, "", std::nullopt, d.name, d.isRoomSpeaker()};
     }
     std::string id() const;
     bool operator==(const Pending&) const = default;

@@ -226,7 +226,7 @@ QVariantList ConnectionsPageModel::dienste() const
                            {"betont", z.betont},
                            {"tooltip", pageQ(z.tooltip)},
                            {"testen", z.testen},
-                           {"testLaeuft", d.test.art == KelvaneServiceTest::Art::laeuft},
+                           {"testLaeuft", d.test.art == KelvaneServiceTest::Kind::laeuft},
                            {"aendernKnopf", z.aendernKnopf},
                            {"aendern", it != change_.end() && it->second},
                            {"editor", z.editor},
@@ -443,7 +443,7 @@ void ConnectionsPageModel::keyChange(const QString& id, bool an)
 void ConnectionsPageModel::serviceTest(const QString& idText)
 {
     const std::string id = idText.toStdString();
-    model_.testSet(id, KelvaneServiceTest{KelvaneServiceTest::Art::laeuft, ""});
+    model_.testSet(id, KelvaneServiceTest{KelvaneServiceTest::Kind::laeuft, ""});
     Q_EMIT changed();
     if (!model_.serviceTest) {
         model_.testSet(id, KelvaneServiceTest::fehler(pageText("nicht verfügbar")));
@@ -464,7 +464,7 @@ void ConnectionsPageModel::serviceShown(const QString& id)
     // Decided before the test starts: starting it replaces the list being read.
     bool testen = false;
     for (const auto& d : model_.dienste())
-        if (d.id == id.toStdString() && d.gesetzt && d.test.art == KelvaneServiceTest::Art::never) testen = true;
+        if (d.id == id.toStdString() && d.gesetzt && d.test.art == KelvaneServiceTest::Kind::never) testen = true;
     if (testen) serviceTest(id);
 }
 

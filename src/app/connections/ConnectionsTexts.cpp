@@ -112,7 +112,7 @@ bool keyFits(const std::string& eingabe) { return textsCharacters(trimmed(eingab
 
 ServiceRow serviceRow(const KelvaneService& d, bool aendern)
 {
-    using T = KelvaneServiceTest::Art;
+    using T = KelvaneServiceTest::Kind;
     ServiceRow z;
     z.titel = d.name + " · " + d.purpose;
     z.zustandArt = d.test.art == T::laeuft ? "laeuft" : "marke";
@@ -237,7 +237,7 @@ std::vector<Point> zusammenfassung(const KelvaneConnectionsModel& m, const std::
         out.push_back({textsText("Verbundene Apps"), !names.empty(),
                        names.empty() ? textsText("noch keine – später erneut prüfen") : text});
     }
-    using T = KelvaneServiceTest::Art;
+    using T = KelvaneServiceTest::Kind;
     for (const auto& d : m.dienste()) {
         if (d.test.art == T::ok)
             out.push_back({d.name, true, d.test.text});

@@ -148,11 +148,11 @@ KelvaneConnectionPhase Verbindungszustand::offAnswer(std::optional<int> status, 
 }
 
 std::optional<std::string> Verbindungszustand::detail(std::optional<int> status,
-                                                      const std::optional<std::string>& grund)
+                                                      const std::optional<std::string>& reason)
 {
-    if (!status) return grund;
+    if (!status) return reason;
     if (*status == 401 || *status == 403) {
-        const auto klein = connectionKlein(grund.value_or(""));
+        const auto klein = connectionKlein(reason.value_or(""));
         if (klein.find("uhr") != std::string::npos || klein.find("zeitstempel") != std::string::npos)
             return connectionText("Uhrzeit der Computer weicht ab (mehr als 1 Minute)");
         if (klein.find("kein") != std::string::npos && klein.find("passwort") != std::string::npos)
@@ -160,7 +160,7 @@ std::optional<std::string> Verbindungszustand::detail(std::optional<int> status,
         return connectionText("Dort ist ein anderes Passwort eingetragen – in allen Apps neu eintragen");
     }
     if (*status == 404) return connectionText("Ältere Version ohne Kopplung – bitte aktualisieren");
-    return grund;
+    return reason;
 }
 
 bool kelvaneTextBefore(std::string_view a, std::string_view b)

@@ -44,7 +44,7 @@ KelvaneConnectionPhase offCouplingHub(std::string_view word);
 // From a sibling's answer to the pairing request: no status is no answer.
 KelvaneConnectionPhase offAnswer(std::optional<int> status, std::optional<bool> proofValid);
 // The explanation under a failed row.
-std::optional<std::string> detail(std::optional<int> status, const std::optional<std::string>& grund);
+std::optional<std::string> detail(std::optional<int> status, const std::optional<std::string>& reason);
 } // namespace Verbindungszustand
 
 struct KelvaneBrand {

@@ -219,16 +219,16 @@ KelvaneNetState KelvaneConnectionsModel::netState(const std::vector<OwnAddress>&
     return net;
 }
 
-KelvaneService KelvaneConnectionsModel::service(ServiceKeys::Art art, bool gesetzt, ServiceKeys::Quelle quelle,
+KelvaneService KelvaneConnectionsModel::service(ServiceKeys::Kind art, bool gesetzt, ServiceKeys::Source quelle,
                                                 KelvaneServiceTest test)
 {
     KelvaneService d;
     d.id = std::string(ServiceKeys::rawValue(art));
     d.name = std::string(ServiceKeys::name(art));
     d.purpose = connectionsText(std::string(ServiceKeys::purpose(art)).c_str());
-    d.symbol = art == ServiceKeys::Art::claude ? "text.bubble.fill" : "waveform";
+    d.symbol = art == ServiceKeys::Kind::claude ? "text.bubble.fill" : "waveform";
     // Claude's own colour (sRGB 0.8, 0.47, 0.33), and the system's indigo.
-    d.colour = art == ServiceKeys::Art::claude ? "#cc7854" : "#5856d6";
+    d.colour = art == ServiceKeys::Kind::claude ? "#cc7854" : "#5856d6";
     d.gesetzt = gesetzt;
     d.hinweis = connectionsText("Schlüssel:") + " " + connectionsText(std::string(ServiceKeys::text(quelle)).c_str());
     d.link = std::string(ServiceKeys::link(art));
@@ -356,7 +356,7 @@ void KelvaneConnectionsModel::bind(AppModel& app)
             if (fertig) fertig(KelvaneServiceTest{});
             return;
         }
-        const ServiceKeys::Art art = *kind;
+        const ServiceKeys::Kind art = *kind;
         weak->call<ServiceKeys::TestResult>(
             [art](CouplingEngine&) -> boost::asio::awaitable<ServiceKeys::TestResult> {
                 auto ergebnis = co_await ServiceKeys::shared().testen(art, connectionsTestClient());

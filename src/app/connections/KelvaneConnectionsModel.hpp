@@ -43,11 +43,11 @@ struct KelvaneConnectedApp {
 };
 
 struct KelvaneServiceTest {
-    enum class Art { ok, fehler, never, laeuft };
-    Art art = Art::never;
+    enum class Kind { ok, fehler, never, laeuft };
+    Kind art = Kind::never;
     std::string text;
-    static KelvaneServiceTest ok(std::string t) { return {Art::ok, std::move(t)}; }
-    static KelvaneServiceTest fehler(std::string t) { return {Art::fehler, std::move(t)}; }
+    static KelvaneServiceTest ok(std::string t) { return {Kind::ok, std::move(t)}; }
+    static KelvaneServiceTest fehler(std::string t) { return {Kind::fehler, std::move(t)}; }
     bool operator==(const KelvaneServiceTest&) const = default;
 };
 
@@ -156,10 +156,10 @@ public:
     static KelvaneNetState netState(const std::vector<OwnAddress>& eigene, const std::optional<AddressHint>& monitor,
                                     const std::optional<std::string>& zentraleHinweis);
     // The row of one outside service.
-    static KelvaneService service(ServiceKeys::Art art, bool gesetzt, ServiceKeys::Quelle quelle,
+    static KelvaneService service(ServiceKeys::Kind art, bool gesetzt, ServiceKeys::Source quelle,
                                   KelvaneServiceTest test);
     // Where a service's key comes from; the key store's answer unless a test says otherwise.
-    std::function<ServiceKeys::Quelle(ServiceKeys::Art)> serviceSource = [](ServiceKeys::Art art) {
+    std::function<ServiceKeys::Source(ServiceKeys::Kind)> serviceSource = [](ServiceKeys::Kind art) {
         return ServiceKeys::shared().quelle(art);
     };
     // Ties the actions to the app model (held weakly) and its engine, and lists the services.

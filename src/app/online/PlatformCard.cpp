@@ -16,7 +16,7 @@ namespace {
 
 QString cardQ(const std::string& text) { return QString::fromStdString(text); }
 
-QVariant cardChipVariant(const PlattformKarteTexte::Eintrag& e)
+QVariant cardChipVariant(const PlattformKarteTexte::Entry& e)
 {
     // The two automatic choices are the card's own; the others are the account's speakers.
     const bool eigen = e.id == PlatformSpeaker::automatic || e.id == PlatformSpeaker::interpreter;
@@ -46,7 +46,7 @@ QVariantList cardTexts(const std::vector<std::string>& texts)
 
 PlatformCard::PlatformCard(AppModel& model, AccountView& konto, PlatformCardSetup setup, QObject* parent)
     : QObject(parent), model_(model), account_(konto), setup_(std::move(setup)),
-      chips_([](const PlattformKarteTexte::Eintrag& e) { return e.id; }, cardChipVariant, "chip", this)
+      chips_([](const PlattformKarteTexte::Entry& e) { return e.id; }, cardChipVariant, "chip", this)
 {
     if (!setup_.timeOfDay) setup_.timeOfDay = cardTimeOfDay;
     connect(&model_, &AppModel::sessionLiveChanged, this, &PlatformCard::newDraw);
@@ -71,7 +71,7 @@ QVariantMap PlatformCard::card() const
             {"aktiv", k.aktiv},
             {"wegAenderbar", k.wegAenderbar},
             {"zustandZeigen", k.zustandZeigen},
-            {"zustandText", k.zustandArt == PlatformPhase::Art::fehler ? cardQ(k.zustandText) : uiText(k.zustandText)},
+            {"zustandText", k.zustandArt == PlatformPhase::Kind::fehler ? cardQ(k.zustandText) : uiText(k.zustandText)},
             {"zustandSymbol", cardQ(k.zustandSymbol)},
             {"zustandTone", cardQ(std::string(toString(k.zustandTone)))},
             {"zustandFett", k.zustandFett},
@@ -161,7 +161,7 @@ void PlatformCard::newDraw()
 {
     if (!view_) return;
     auto k = PlattformKarteTexte::card(*view_, model_.sessionLive(), account_.signedOut(), setup_.timeOfDay);
-    chips_.assign(view_->aktiv ? PlattformKarteTexte::eintraege(*view_) : std::vector<PlattformKarteTexte::Eintrag>{});
+    chips_.assign(view_->aktiv ? PlattformKarteTexte::eintraege(*view_) : std::vector<PlattformKarteTexte::Entry>{});
     if (k == card_) return;
     card_ = std::move(k);
     Q_EMIT cardChanged();
@@ -231,12 +231,12 @@ void PlatformCard::tempoModeSet(const QString& modus)
     tempoSend(t);
 }
 
-void PlatformCard::tempoReasonSet(const QString& grund)
+void PlatformCard::tempoReasonSet(const QString& baseTempo)
 {
-    const auto g = tempoReasonFromString(grund.toStdString());
+    const auto g = baseTempoFromString(baseTempo.toStdString());
     if (!g || !view_) return;
     TempoSetting t = view_->tempo;
-    t.grund = *g;
+    t.baseTempo = *g;
     tempoSend(t);
 }
 

@@ -55,7 +55,7 @@ public:
     QVariantMap card() const;
     const std::optional<PlatformView>& view() const { return view_; }
     const PlattformKarteTexte::Card& cardText() const { return card_; }
-    const RecordListModel<PlattformKarteTexte::Eintrag>& chips() const { return chips_; }
+    const RecordListModel<PlattformKarteTexte::Entry>& chips() const { return chips_; }
     bool switchedActive() const { return active_; }
 
     // The card came on screen (true) or left it.
@@ -73,7 +73,7 @@ public:
     Q_INVOKABLE void torSet(const QString& modus);
     // One field of the tempo; the others stay as the model holds them.
     Q_INVOKABLE void tempoModeSet(const QString& modus);
-    Q_INVOKABLE void tempoReasonSet(const QString& grund);
+    Q_INVOKABLE void tempoReasonSet(const QString& reason);
     Q_INVOKABLE void speedUpSet(bool an);
     Q_INVOKABLE void sprecherWaehlen(const QString& id);
     Q_INVOKABLE void speakerNewLaden();
@@ -101,7 +101,7 @@ private:
     int shownBy_ = 0;
     std::optional<PlatformView> view_;
     PlattformKarteTexte::Card card_;
-    RecordListModel<PlattformKarteTexte::Eintrag> chips_;
+    RecordListModel<PlattformKarteTexte::Entry> chips_;
     ClockTimerPtr timer_;
     std::uint64_t query_ = 0;
 };

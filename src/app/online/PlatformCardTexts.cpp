@@ -80,16 +80,16 @@ std::string languageRow(const PlatformStatus::Sprache& s)
     return s.name + ": " + zustand;
 }
 
-std::vector<Eintrag> eintraege(const PlatformView& a)
+std::vector<Entry> eintraege(const PlatformView& a)
 {
-    std::vector<Eintrag> out;
+    std::vector<Entry> out;
     out.push_back({std::string(PlatformSpeaker::automatic), "Automatisch",
                    "Stimme folgt dem Redner \u00b7 zählt durchgehend", std::nullopt, std::nullopt});
     if (a.interpreter)
         out.push_back({std::string(PlatformSpeaker::interpreter), "Automatisch \u00b7 Dolmetscher",
                        "spricht fortlaufend mit eigener Stimme", std::nullopt, std::nullopt});
     for (const auto& s : a.sprecher) {
-        Eintrag e{s.id, s.name, speakerBelow(s), std::nullopt, speakerHelp(s)};
+        Entry e{s.id, s.name, speakerBelow(s), std::nullopt, speakerHelp(s)};
         if (s.terms && !s.terms->empty()) e.detail = "Begriffe & Hinweise";
         out.push_back(std::move(e));
     }
@@ -111,20 +111,20 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit
 
     k.zustandArt = a.zustand.art;
     switch (a.zustand.art) {
-    case PlatformPhase::Art::off: break;
-    case PlatformPhase::Art::connects:
+    case PlatformPhase::Kind::off: break;
+    case PlatformPhase::Kind::connects:
         k.zustandZeigen = true;
         k.zustandText = "Verbindet mit dem Konto \u2026";
         k.zustandSymbol = "arrow.triangle.2.circlepath";
         break;
-    case PlatformPhase::Art::laeuft:
+    case PlatformPhase::Kind::laeuft:
         k.zustandZeigen = true;
         k.zustandText = "Online live \u00b7 " + std::to_string(a.status ? a.status->listenerTotal : 0) + " Handys";
         k.zustandSymbol = "dot.radiowaves.left.and.right";
         k.zustandTone = Tone::green;
         k.zustandFett = true;
         break;
-    case PlatformPhase::Art::disconnected: {
+    case PlatformPhase::Kind::disconnected: {
         const auto sekunden = static_cast<long long>(std::max(0.0, std::floor(a.jetzt - a.zustand.seit)));
         k.zustandZeigen = true;
         k.zustandText = "Verbindung weg seit " + std::to_string(sekunden) + " s \u2013 verbindet neu \u2026";
@@ -132,7 +132,7 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit
         k.zustandTone = Tone::orange;
         break;
     }
-    case PlatformPhase::Art::fehler:
+    case PlatformPhase::Kind::fehler:
         k.zustandZeigen = true;
         k.zustandText = a.zustand.text;
         k.zustandSymbol = "exclamationmark.triangle.fill";
@@ -194,7 +194,7 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit
 
     k.tor = std::string(toString(a.gateMode));
     k.tempoModus = std::string(toString(a.tempo.modus));
-    k.tempoGrund = std::string(toString(a.tempo.grund));
+    k.tempoGrund = std::string(toString(a.tempo.baseTempo));
     k.beschleunigen = a.tempo.beschleunigen;
 
     const std::size_t von = a.lastSentences.size() > 3 ? a.lastSentences.size() - 3 : 0;

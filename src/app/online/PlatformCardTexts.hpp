@@ -22,7 +22,7 @@ std::optional<std::string> speakerHelp(const PlatformSpeaker& sprecher);
 std::string languageRow(const PlatformStatus::Sprache& sprache);
 
 // One chip of the speaker row.
-struct Eintrag {
+struct Entry {
     std::string id;
     std::string name;
     std::string unter;
@@ -30,9 +30,9 @@ struct Eintrag {
     std::optional<std::string> hilfe;
     bool gewaehlt = false;
     bool aktiv = true;
-    bool operator==(const Eintrag&) const = default;
+    bool operator==(const Entry&) const = default;
 };
-std::vector<Eintrag> eintraege(const PlatformView& view);
+std::vector<Entry> eintraege(const PlatformView& view);
 
 // The time of day, short, in the user's locale.
 using Uhrzeit = std::function<std::string(double secondsSeit1970)>;
@@ -42,7 +42,7 @@ struct Card {
     bool aktiv = false;
     bool wegAenderbar = true;
 
-    PlatformPhase::Art zustandArt = PlatformPhase::Art::off;
+    PlatformPhase::Kind zustandArt = PlatformPhase::Kind::off;
     bool zustandZeigen = false;
     std::string zustandText;
     std::string zustandSymbol;

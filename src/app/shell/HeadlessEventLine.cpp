@@ -73,7 +73,7 @@ std::string headlessEventLine(const PipelineEvent& event)
                 j["cue"] = json::encode(c.value);
             } else if constexpr (std::is_same_v<C, E::Vorausschau>) {
                 j["vorausschau"] = json::encode(c.value);
-            } else if constexpr (std::is_same_v<C, E::Leinwand>) {
+            } else if constexpr (std::is_same_v<C, E::Screen>) {
                 j["leinwand"] = json::encode(c.value);
             } else if constexpr (std::is_same_v<C, E::Countdown>) {
                 j["countdown"] = headlessOptional(c.value);

@@ -212,11 +212,11 @@ void SampleEnrolment::enrolmentStart()
                         .toStdString()});
                 s.agreed_ = false;
             } else {
-                std::string grund = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "unbekannter Fehler")).toStdString();
-                if (wasRead && wasRead->clone && wasRead->clone->error) grund = *wasRead->clone->error;
+                std::string reason = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "unbekannter Fehler")).toStdString();
+                if (wasRead && wasRead->clone && wasRead->clone->error) reason = *wasRead->clone->error;
                 s.page_.setNotice(SpeakerCardsPageModel::Meldung{
                     false,
-                    sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt, aber nicht geklont: ")).toStdString() + grund});
+                    sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt, aber nicht geklont: ")).toStdString() + reason});
             }
             Q_EMIT s.changed();
         });

@@ -23,13 +23,13 @@ namespace {
 
 constexpr double cardsPacer = 1.5;
 
-QString tileKindName(SpeakerTile::Art art)
+QString tileKindName(SpeakerTile::Kind art)
 {
     switch (art) {
-    case SpeakerTile::Art::automatic: return QStringLiteral("auto");
-    case SpeakerTile::Art::mann: return QStringLiteral("mann");
-    case SpeakerTile::Art::frau: return QStringLiteral("frau");
-    case SpeakerTile::Art::card: break;
+    case SpeakerTile::Kind::automatic: return QStringLiteral("auto");
+    case SpeakerTile::Kind::mann: return QStringLiteral("mann");
+    case SpeakerTile::Kind::frau: return QStringLiteral("frau");
+    case SpeakerTile::Kind::card: break;
     }
     return QStringLiteral("karte");
 }

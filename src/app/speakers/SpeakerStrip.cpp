@@ -59,7 +59,7 @@ std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& cards,
     out.reserve(cards.size() + 3);
     SpeakerTile automatic;
     automatic.modus = "auto";
-    automatic.art = SpeakerTile::Art::automatic;
+    automatic.art = SpeakerTile::Kind::automatic;
     automatic.name = stripText(QT_TRANSLATE_NOOP("Kelvane", "Automatisch"));
     automatic.stimme = stripText(QT_TRANSLATE_NOOP("Kelvane", "folgt dem Sprecher"));
     automatic.zeile = stripText(QT_TRANSLATE_NOOP("Kelvane", "App schaltet selbst um"));
@@ -70,7 +70,7 @@ std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& cards,
         if (stripHidden(card)) continue;
         SpeakerTile k;
         k.modus = card.id;
-        k.art = SpeakerTile::Art::card;
+        k.art = SpeakerTile::Kind::card;
         k.name = QString::fromStdString(card.name);
         k.stimme = speakerVoiceText(card);
         k.zeile = speakerCardsRow(card, modus, aktuellID);
@@ -84,7 +84,7 @@ std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& cards,
     for (const bool mann : {true, false}) {
         SpeakerTile k;
         k.modus = mann ? "male" : "female";
-        k.art = mann ? SpeakerTile::Art::mann : SpeakerTile::Art::frau;
+        k.art = mann ? SpeakerTile::Kind::mann : SpeakerTile::Kind::frau;
         k.name = mann ? stripText(QT_TRANSLATE_NOOP("Kelvane", "Mann spricht"))
                       : stripText(QT_TRANSLATE_NOOP("Kelvane", "Frau spricht"));
         k.stimme = mann ? stripText(QT_TRANSLATE_NOOP("Kelvane", "Männerstimme"))

@@ -19,9 +19,9 @@ namespace kelvane {
 
 // One tile of the bar. `modus` is what a click chooses: "auto", "male", "female" or a card's id.
 struct SpeakerTile {
-    enum class Art { card, automatic, mann, frau };
+    enum class Kind { card, automatic, mann, frau };
     std::string modus;
-    Art art = Art::card;
+    Kind art = Kind::card;
     QString name;
     QString stimme;
     QString zeile;

@@ -35,12 +35,12 @@ void areaRand(QPainter& p, const QRectF& r, const QColor& colour, double breite)
 
 // A caption on a capsule with its top-left corner at `corner`; answers the capsule.
 QRectF areaBrand(QPainter& p, const QString& text, QPointF corner, const QFont& font, const QColor& schrift,
-                 const QColor& grund, double innerX, double innerY)
+                 const QColor& reason, double innerX, double innerY)
 {
     const QFontMetricsF metrics(font);
     const QRectF rahmen(corner, QSizeF(metrics.horizontalAdvance(text) + 2 * innerX, metrics.height() + 2 * innerY));
     p.setPen(Qt::NoPen);
-    p.setBrush(grund);
+    p.setBrush(reason);
     p.drawRoundedRect(rahmen, rahmen.height() / 2, rahmen.height() / 2);
     p.setFont(font);
     p.setPen(schrift);

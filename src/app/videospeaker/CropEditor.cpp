@@ -53,15 +53,15 @@ std::optional<VideoCrop> CropEditor::drag(const VideoCrop& ausschnitt, CropPoint
                 abstand = d;
             }
         }
-        Modus m;
+        Mode m;
         m.start = ausschnitt;
         if (abstand <= handleProximity) {
-            m.art = Modus::Art::handle;
+            m.art = Mode::Kind::handle;
             m.handle = next;
         } else if (start.x >= r.x && start.x <= r.x + r.b && start.y >= r.y && start.y <= r.y + r.h) {
-            m.art = Modus::Art::slide;
+            m.art = Mode::Kind::slide;
         } else {
-            m.art = Modus::Art::neu;
+            m.art = Mode::Kind::neu;
         }
         mode_ = m;
     }
@@ -74,7 +74,7 @@ std::optional<VideoCrop> CropEditor::drag(const VideoCrop& ausschnitt, CropPoint
     const double bottom0 = s.y + s.h;
     VideoCrop out = s;
     switch (mode_->art) {
-    case Modus::Art::neu: {
+    case Mode::Kind::neu: {
         const double sx = start.x / w * 100, sy = start.y / h * 100;
         const double cx = jetzt.x / w * 100, cy = jetzt.y / h * 100;
         out.x = std::max(std::min(sx, cx), 0.0);
@@ -83,11 +83,11 @@ std::optional<VideoCrop> CropEditor::drag(const VideoCrop& ausschnitt, CropPoint
         out.h = std::max(std::min(std::max(sy, cy), 100.0) - out.y, VideoCrop::minPercent);
         break;
     }
-    case Modus::Art::slide:
+    case Mode::Kind::slide:
         out.x = std::min(std::max(s.x + dx, 0.0), 100 - s.b);
         out.y = std::min(std::max(s.y + dy, 0.0), 100 - s.h);
         break;
-    case Modus::Art::handle: {
+    case Mode::Kind::handle: {
         const auto g = mode_->handle;
         double left = s.x, top = s.y, right = right0, bottom = bottom0;
         if (editorMovedLinks(g)) left = std::min(std::max(s.x + dx, 0.0), right0 - VideoCrop::minPercent);

@@ -34,12 +34,12 @@ public:
     // A movement below this is a click.
     static constexpr double clickPath = 3.0;
 
-    struct Modus {
-        enum class Art { slide, handle, neu };
-        Art art = Art::neu;
+    struct Mode {
+        enum class Kind { slide, handle, neu };
+        Kind art = Kind::neu;
         CropHandle handle = CropHandle::lo;
         VideoCrop start;
-        bool operator==(const Modus&) const = default;
+        bool operator==(const Mode&) const = default;
     };
 
     // What a release hands on: the crop of a drag or the tile of a click, or nothing.
@@ -60,12 +60,12 @@ public:
     Ende release(const VideoRaster& raster, const std::optional<VideoCrop>& draft, CropPoint start, CropPoint jetzt,
                  double w, double h);
 
-    const std::optional<Modus>& modus() const { return mode_; }
+    const std::optional<Mode>& modus() const { return mode_; }
     // The page went away in the middle of a drag.
     void abbrechen() { mode_.reset(); }
 
 private:
-    std::optional<Modus> mode_;
+    std::optional<Mode> mode_;
 };
 
 // The grid drawn over the picture, in points.

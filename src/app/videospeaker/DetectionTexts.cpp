@@ -57,7 +57,7 @@ std::optional<std::string> DetectionDisplay::verdictText(double jetzt) const
 
 namespace DetectionTexts {
 
-std::string reasonName(const std::string& grund)
+std::string reasonName(const std::string& reason)
 {
     static const std::map<std::string, const char*> namen{
         {"start", QT_TRANSLATE_NOOP("Kelvane", "Start")},
@@ -70,8 +70,8 @@ std::string reasonName(const std::string& grund)
         {"bild", QT_TRANSLATE_NOOP("Kelvane", "Bild")},
         {"dauernd", QT_TRANSLATE_NOOP("Kelvane", "immer")},
     };
-    auto it = namen.find(grund);
-    return it == namen.end() ? grund : detectionTr(it->second);
+    auto it = namen.find(reason);
+    return it == namen.end() ? reason : detectionTr(it->second);
 }
 
 DetectionText zustandText(const VideoSpeakerSettings& settings, const VideoSpeakerStatus& status, bool ndiAvailable)

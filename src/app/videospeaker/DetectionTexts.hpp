@@ -53,11 +53,11 @@ struct DetectionRect {
 };
 
 struct DetectionOverlay {
-    struct Gesicht {
+    struct Face {
         DetectionRect rahmen;
         // The speaker's face: drawn in full and thicker.
         bool sprecher = false;
-        bool operator==(const Gesicht&) const = default;
+        bool operator==(const Face&) const = default;
     };
     struct Label {
         std::string text;
@@ -67,7 +67,7 @@ struct DetectionOverlay {
     };
     // The tile in which the speaker was found; none when the number names no tile of the grid.
     std::optional<DetectionRect> speakerTile;
-    std::vector<Gesicht> gesichter;
+    std::vector<Face> gesichter;
     // The verdict over the speaker's face.
     std::optional<Label> urteil;
     bool operator==(const DetectionOverlay&) const = default;
@@ -89,7 +89,7 @@ std::string switchText(const VideoSpeakerStatus& status, const std::function<std
 // The tags of the detection row at `jetzt`, in their order.
 std::vector<DetectionText> brands(const VideoSpeakerStatus& status, double jetzt);
 // The display name of an arming reason; an unknown one comes back as it is.
-std::string reasonName(const std::string& grund);
+std::string reasonName(const std::string& reason);
 
 // The overlay for an editor of w × h points over the committed crop.
 DetectionOverlay overlay(const DetectionDisplay& anzeige, const VideoRaster& raster, const VideoCrop& ausschnitt,

@@ -27,7 +27,7 @@ public:
     virtual ~RunningOrderController() = default;
 
     virtual Task<RunningOrder> runningOrder();
-    // Parses, stores and passes on a running order; RunningOrder::Fehler for invalid input.
+    // Parses, stores and passes on a running order; RunningOrder::Error for invalid input.
     virtual Task<RunningOrderSet> setRunningOrder(Bytes json);
     // Marks an entry (or one of its parts) as shown; the identifiers marked so far.
     virtual Task<std::vector<std::string>> runningOrderShown(std::string id, std::optional<std::string> teil,

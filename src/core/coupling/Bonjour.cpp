@@ -8,14 +8,14 @@
 namespace kelvane {
 
 std::vector<std::string> BonjourDisplay::starten(const std::string& name, int port,
-                                                 const std::vector<std::string>& schnittstellen,
+                                                 const std::vector<std::string>& interfaces,
                                                  const std::map<std::string, std::string>& txt)
 {
     stoppen();
     const std::string daten = BonjourLogic::txtData(txt);
     std::vector<std::unique_ptr<DnsSd::Handle>> refs;
     std::vector<std::string> namen;
-    for (const auto& s : schnittstellen) {
+    for (const auto& s : interfaces) {
         const unsigned index = dnssd_ ? dnssd_->interfacesIndex(s) : 0;
         if (index == 0) continue;
         auto ref = dnssd_->registrieren(index, name, std::string(BonjourLogic::ownType), port, daten);
@@ -41,20 +41,20 @@ void BonjourDisplay::stoppen()
     refs.clear();
 }
 
-std::vector<std::string> BonjourDisplay::schnittstellen() const
+std::vector<std::string> BonjourDisplay::interfaces() const
 {
     std::lock_guard lock(mutex_);
     return interfaces_;
 }
 
 std::shared_ptr<BonjourSearch> BonjourSearch::create(DnsSdPtr dnssd, std::shared_ptr<CouplingHubApps> apps,
-                                                     Gaeste guests, Uhr jetzt)
+                                                     Guests guests, Clock jetzt)
 {
     return std::shared_ptr<BonjourSearch>(
         new BonjourSearch(std::move(dnssd), std::move(apps), std::move(guests), std::move(jetzt)));
 }
 
-BonjourSearch::BonjourSearch(DnsSdPtr dnssd, std::shared_ptr<CouplingHubApps> apps, Gaeste guests, Uhr jetzt)
+BonjourSearch::BonjourSearch(DnsSdPtr dnssd, std::shared_ptr<CouplingHubApps> apps, Guests guests, Clock jetzt)
     : dnssd_(std::move(dnssd)), apps_(std::move(apps)), guests_(std::move(guests)), now_(std::move(jetzt))
 {
 }
@@ -68,7 +68,7 @@ void BonjourSearch::starten()
     std::vector<std::unique_ptr<DnsSd::Handle>> browsers;
     std::weak_ptr<BonjourSearch> weak = weak_from_this();
     for (const auto& typ : BonjourLogic::soughtTypes()) {
-        auto browser = dnssd_->suchen(typ, [weak, typ](std::vector<DnsSd::Fund> finds) {
+        auto browser = dnssd_->search(typ, [weak, typ](std::vector<DnsSd::Fund> finds) {
             if (auto self = weak.lock()) self->results(finds, typ);
         });
         if (browser) browsers.push_back(std::move(browser));
@@ -96,7 +96,7 @@ void BonjourSearch::results(const std::vector<DnsSd::Fund>& finds, const std::st
     std::set<std::string> seen;
     for (const auto& fund : finds) {
         if (fund.name.empty()) continue;
-        const auto& ifs = fund.schnittstellen;
+        const auto& ifs = fund.interfaces;
         if (!g.empty() && !ifs.empty() &&
             std::all_of(ifs.begin(), ifs.end(), [&](const std::string& i) { return g.contains(i); }))
             continue;
@@ -123,7 +123,7 @@ void BonjourSearch::results(const std::vector<DnsSd::Fund>& finds, const std::st
 void BonjourSearch::resolve(const DnsSd::Fund& fund, const std::string& art, const std::string& name)
 {
     std::weak_ptr<BonjourSearch> weak = weak_from_this();
-    dnssd_->resolve(fund, [weak, art, name](std::optional<DnsSd::Ziel> ziel) {
+    dnssd_->resolve(fund, [weak, art, name](std::optional<DnsSd::Target> ziel) {
         auto self = weak.lock();
         if (!self || !ziel) return;
         std::string host = ziel->host.substr(0, ziel->host.find('%'));

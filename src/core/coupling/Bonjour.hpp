@@ -25,10 +25,10 @@ public:
     ~BonjourDisplay() { stoppen(); }
 
     // Replaces every earlier registration; the interfaces on which registering succeeded.
-    std::vector<std::string> starten(const std::string& name, int port, const std::vector<std::string>& schnittstellen,
+    std::vector<std::string> starten(const std::string& name, int port, const std::vector<std::string>& interfaces,
                                      const std::map<std::string, std::string>& txt);
     void stoppen();
-    std::vector<std::string> schnittstellen() const;
+    std::vector<std::string> interfaces() const;
 
 private:
     DnsSdPtr dnssd_;
@@ -39,11 +39,11 @@ private:
 
 class BonjourSearch : public std::enable_shared_from_this<BonjourSearch> {
 public:
-    using Gaeste = std::function<std::set<std::string>()>;
-    using Uhr = std::function<double()>;
+    using Guests = std::function<std::set<std::string>()>;
+    using Clock = std::function<double()>;
 
-    static std::shared_ptr<BonjourSearch> create(DnsSdPtr dnssd, std::shared_ptr<CouplingHubApps> apps, Gaeste guests,
-                                                 Uhr jetzt);
+    static std::shared_ptr<BonjourSearch> create(DnsSdPtr dnssd, std::shared_ptr<CouplingHubApps> apps, Guests guests,
+                                                 Clock jetzt);
     ~BonjourSearch();
 
     void starten();
@@ -52,13 +52,13 @@ public:
     void results(const std::vector<DnsSd::Fund>& finds, const std::string& typ);
 
 private:
-    BonjourSearch(DnsSdPtr dnssd, std::shared_ptr<CouplingHubApps> apps, Gaeste guests, Uhr jetzt);
+    BonjourSearch(DnsSdPtr dnssd, std::shared_ptr<CouplingHubApps> apps, Guests guests, Clock jetzt);
     void resolve(const DnsSd::Fund& fund, const std::string& art, const std::string& name);
 
     DnsSdPtr dnssd_;
     std::shared_ptr<CouplingHubApps> apps_;
-    Gaeste guests_;
-    Uhr now_;
+    Guests guests_;
+    Clock now_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<DnsSd::Handle>> browsers_; // guarded by mutex_
 };

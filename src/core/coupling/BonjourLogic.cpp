@@ -82,11 +82,11 @@ std::string txtData(const std::map<std::string, std::string>& eintraege)
     return out;
 }
 
-Erlaubt allowedInterfaces(const std::vector<NetInterface>& alle, const std::vector<NetInterface>& guests)
+Allowed allowedInterfaces(const std::vector<NetInterface>& alle, const std::vector<NetInterface>& guests)
 {
     std::set<std::string> namen;
     for (const auto& i : alle) namen.insert(i.name);
-    Erlaubt out;
+    Allowed out;
     std::vector<std::string> shared;
     for (const auto& name : namen) {
         std::size_t e = 0, g = 0;

@@ -24,11 +24,11 @@ std::optional<std::string> art(std::string_view typ);
 std::map<std::string, std::string> txt(std::string_view version);
 std::string txtData(const std::map<std::string, std::string>& eintraege);
 
-struct Erlaubt {
+struct Allowed {
     std::vector<std::string> namen;
     std::optional<std::string> hinweis;
 };
-Erlaubt allowedInterfaces(const std::vector<NetInterface>& alle, const std::vector<NetInterface>& guests);
+Allowed allowedInterfaces(const std::vector<NetInterface>& alle, const std::vector<NetInterface>& guests);
 
 struct HostPort {
     std::string host;

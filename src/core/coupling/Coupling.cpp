@@ -29,7 +29,7 @@ asio::thread_pool& couplingPool()
 
 } // namespace
 
-CouplingPasswordStore::Gelesen PasswordInMemory::lesen()
+CouplingPasswordStore::ReadResult PasswordInMemory::lesen()
 {
     std::lock_guard lock(mutex_);
     return {value_, false};
@@ -45,7 +45,7 @@ bool PasswordInMemory::schreiben(const std::optional<std::string>& text)
     return true;
 }
 
-CouplingPasswordStore::Gelesen KeychainPassword::lesen()
+CouplingPasswordStore::ReadResult KeychainPassword::lesen()
 {
     if (!KeychainRule::couplingAllowed() || !keychain_) return {};
     const auto found = keychain_->find(KeychainRule::couplingService(), std::string(konto));
@@ -63,11 +63,11 @@ bool KeychainPassword::schreiben(const std::optional<std::string>& text)
     return keychain_->removeAll(service);
 }
 
-Coupling::SetError::SetError(Art art) : std::runtime_error(text(art)), art_(art) {}
+Coupling::SetError::SetError(Kind art) : std::runtime_error(text(art)), art_(art) {}
 
-std::string Coupling::SetError::text(Art art)
+std::string Coupling::SetError::text(Kind art)
 {
-    if (art == Art::length)
+    if (art == Kind::length)
         return "Passwort muss " + std::to_string(KelvaneCoupling::passwordMin) + "\u2013" +
                std::to_string(KelvaneCoupling::passwordMax) + " Zeichen haben";
     return "Passwort konnte nicht im Schlüsselbund gespeichert werden";
@@ -114,7 +114,7 @@ std::optional<KelvaneCoupling::Key> Coupling::schluessel()
         if (state_.geladen && state_.service == service) return state_.schluessel;
     }
     const auto wasRead = store_->lesen();
-    if (wasRead.fehlgeschlagen) {
+    if (wasRead.failed) {
         // Not cached: the keychain may answer a moment later, and the coupling must not stay
         // off until the program restarts.
         if (!lesefehlerReported_.exchange(true))
@@ -141,13 +141,13 @@ void Coupling::setzen(const std::optional<std::string>& passwort)
     const std::string trimmed(text::trim(passwort.value_or(std::string{})));
     if (!trimmed.empty()) {
         auto key = derive(trimmed);
-        if (!key) throw SetError(SetError::Art::length);
-        if (!store_->schreiben(trimmed)) throw SetError(SetError::Art::speichern);
+        if (!key) throw SetError(SetError::Kind::length);
+        if (!store_->schreiben(trimmed)) throw SetError(SetError::Kind::speichern);
         std::lock_guard lock(mutex_);
         state_ = State{true, std::move(key), KeychainRule::couplingService()};
         return;
     }
-    if (!store_->schreiben(std::nullopt)) throw SetError(SetError::Art::speichern);
+    if (!store_->schreiben(std::nullopt)) throw SetError(SetError::Kind::speichern);
     std::lock_guard lock(mutex_);
     state_ = State{true, std::nullopt, KeychainRule::couplingService()};
 }

@@ -34,15 +34,15 @@ class SecretStore;
 
 class CouplingPasswordStore {
 public:
-    struct Gelesen {
+    struct ReadResult {
         // None when none is stored (or what is stored is no password text).
         std::optional<std::string> passwort;
         // The store could not be asked (keychain locked or not running): nothing is known yet.
-        bool fehlgeschlagen = false;
-        bool operator==(const Gelesen&) const = default;
+        bool failed = false;
+        bool operator==(const ReadResult&) const = default;
     };
     virtual ~CouplingPasswordStore() = default;
-    virtual Gelesen lesen() = 0;
+    virtual ReadResult lesen() = 0;
     // None or empty removes the stored password. True on success.
     virtual bool schreiben(const std::optional<std::string>& text) = 0;
 };
@@ -50,7 +50,7 @@ public:
 class PasswordInMemory final : public CouplingPasswordStore {
 public:
     explicit PasswordInMemory(std::optional<std::string> start = std::nullopt) : value_(std::move(start)) {}
-    Gelesen lesen() override;
+    ReadResult lesen() override;
     bool schreiben(const std::optional<std::string>& text) override;
 
 private:
@@ -64,7 +64,7 @@ class KeychainPassword final : public CouplingPasswordStore {
 public:
     static constexpr std::string_view konto = "gemeinsames-passwort";
     explicit KeychainPassword(std::shared_ptr<SecretStore> keychain) : keychain_(std::move(keychain)) {}
-    Gelesen lesen() override;
+    ReadResult lesen() override;
     bool schreiben(const std::optional<std::string>& text) override;
 
 private:
@@ -79,14 +79,14 @@ public:
 
     class SetError : public std::runtime_error {
     public:
-        enum class Art { length, speichern };
-        explicit SetError(Art art);
-        Art art() const noexcept { return art_; }
+        enum class Kind { length, speichern };
+        explicit SetError(Kind art);
+        Kind art() const noexcept { return art_; }
         // "Passwort muss 6–200 Zeichen haben", "Passwort konnte nicht im Schlüsselbund gespeichert werden".
-        static std::string text(Art art);
+        static std::string text(Kind art);
 
     private:
-        Art art_;
+        Kind art_;
     };
 
     // Without KELVANELIVE_NO_KEYCHAIN: the keychain item in `keychain`; with it: memory,
@@ -113,7 +113,7 @@ public:
     // `setzen()` on the pool thread; rethrows its SetError.
     boost::asio::awaitable<void> setAside(std::optional<std::string> passwort);
 
-    KelvaneCoupling::Pruefer& checker() { return checker_; }
+    KelvaneCoupling::Checker& checker() { return checker_; }
     // How many derivations this object ran (tests check that the cache holds).
     int derivations() const { return derivations_.load(); }
 
@@ -129,7 +129,7 @@ private:
     std::shared_ptr<CouplingPasswordStore> store_;
     mutable std::mutex mutex_;
     State state_; // guarded by mutex_
-    KelvaneCoupling::Pruefer checker_;
+    KelvaneCoupling::Checker checker_;
     std::atomic<int> derivations_{0};
     // One warning per run of failed reads, not one per request.
     std::atomic<bool> lesefehlerReported_{false};

@@ -29,11 +29,11 @@ public:
         std::string name;
         std::string typ;
         // Interfaces on which the service was seen.
-        std::vector<std::string> schnittstellen;
+        std::vector<std::string> interfaces;
         // The TXT record, once known.
         std::map<std::string, std::string> txt;
     };
-    struct Ziel {
+    struct Target {
         std::string host;
         int port = 0;
     };
@@ -46,10 +46,10 @@ public:
     virtual std::unique_ptr<Handle> registrieren(unsigned schnittstelle, const std::string& name,
                                                  const std::string& typ, int port, const std::string& txtData) = 0;
     // `results` gets the whole current result set of the type after every change.
-    virtual std::unique_ptr<Handle> suchen(const std::string& typ, std::function<void(std::vector<Fund>)> results) = 0;
+    virtual std::unique_ptr<Handle> search(const std::string& typ, std::function<void(std::vector<Fund>)> results) = 0;
     // `fertig` is called once with the address, or with none when it does not resolve within
     // five seconds.
-    virtual void resolve(const Fund& fund, std::function<void(std::optional<Ziel>)> fertig) = 0;
+    virtual void resolve(const Fund& fund, std::function<void(std::optional<Target>)> fertig) = 0;
 };
 
 using DnsSdPtr = std::shared_ptr<DnsSd>;

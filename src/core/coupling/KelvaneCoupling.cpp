@@ -112,38 +112,38 @@ std::string Key::pruefzeichen() const
     return std::string(out, 4);
 }
 
-std::string_view rawValue(Fehler f)
+std::string_view rawValue(Error f)
 {
     switch (f) {
-    case Fehler::fehlt: return "fehlt";
-    case Fehler::noPassword: return "keinPasswort";
-    case Fehler::unknownVersion: return "unbekannteVersion";
-    case Fehler::invalid: return "ungueltig";
-    case Fehler::abgelaufen: return "abgelaufen";
-    case Fehler::repeated: return "wiederholt";
-    case Fehler::wrong: return "falsch";
+    case Error::fehlt: return "fehlt";
+    case Error::noPassword: return "keinPasswort";
+    case Error::unknownVersion: return "unbekannteVersion";
+    case Error::invalid: return "ungueltig";
+    case Error::abgelaufen: return "abgelaufen";
+    case Error::repeated: return "wiederholt";
+    case Error::wrong: return "falsch";
     }
     return "falsch";
 }
 
-std::optional<Fehler> errorOff(std::string_view raw)
+std::optional<Error> errorOff(std::string_view raw)
 {
-    for (auto f : {Fehler::fehlt, Fehler::noPassword, Fehler::unknownVersion, Fehler::invalid, Fehler::abgelaufen,
-                   Fehler::repeated, Fehler::wrong})
+    for (auto f : {Error::fehlt, Error::noPassword, Error::unknownVersion, Error::invalid, Error::abgelaufen,
+                   Error::repeated, Error::wrong})
         if (rawValue(f) == raw) return f;
     return std::nullopt;
 }
 
-std::string_view text(Fehler f)
+std::string_view text(Error f)
 {
     switch (f) {
-    case Fehler::fehlt: return "keine Kopplung";
-    case Fehler::noPassword: return "kein Kopplungs-Passwort eingetragen";
-    case Fehler::unknownVersion: return "unbekanntes Kopplungsverfahren";
-    case Fehler::invalid: return "Kopplungs-Kopfzeilen ungültig";
-    case Fehler::abgelaufen: return "Zeitstempel außerhalb ±60 s (Uhr prüfen)";
-    case Fehler::repeated: return "Anfrage wiederholt (Nonce schon benutzt)";
-    case Fehler::wrong: return "Passwort passt nicht";
+    case Error::fehlt: return "keine Kopplung";
+    case Error::noPassword: return "kein Kopplungs-Passwort eingetragen";
+    case Error::unknownVersion: return "unbekanntes Kopplungsverfahren";
+    case Error::invalid: return "Kopplungs-Kopfzeilen ungültig";
+    case Error::abgelaufen: return "Zeitstempel außerhalb ±60 s (Uhr prüfen)";
+    case Error::repeated: return "Anfrage wiederholt (Nonce schon benutzt)";
+    case Error::wrong: return "Passwort passt nicht";
     }
     return "Passwort passt nicht";
 }
@@ -155,14 +155,14 @@ std::string sha256Hex(std::string_view bytes)
     return hexText(digest, sizeof digest);
 }
 
-std::string canonical(std::string_view methode, std::string_view pfad, std::int64_t zeit, std::string_view nonce,
+std::string canonical(std::string_view method, std::string_view pfad, std::int64_t zeit, std::string_view nonce,
                       std::string_view app, std::string_view body)
 {
     std::string out;
     out.reserve(128 + pfad.size() + nonce.size() + app.size());
     out.append(version);
     out.push_back('\n');
-    out.append(couplingAsciiUpper(methode));
+    out.append(couplingAsciiUpper(method));
     out.push_back('\n');
     out.append(pfad);
     out.push_back('\n');
@@ -191,13 +191,13 @@ std::string newNonce()
     return out;
 }
 
-Kopfzeilen headerLines(const Key& schluessel, std::string_view methode, std::string_view pfad, std::string_view body,
-                       std::string_view app, const std::optional<std::string>& device, double zeit,
-                       std::string_view nonce)
+HeaderLines headerLines(const Key& schluessel, std::string_view method, std::string_view pfad, std::string_view body,
+                        std::string_view app, const std::optional<std::string>& device, double zeit,
+                        std::string_view nonce)
 {
     const auto sekunden = static_cast<std::int64_t>(std::floor(zeit));
-    const std::string signatur = schluessel.hmac(canonical(methode, pfad, sekunden, nonce, app, body));
-    Kopfzeilen out;
+    const std::string signatur = schluessel.hmac(canonical(method, pfad, sekunden, nonce, app, body));
+    HeaderLines out;
     out[std::string(Kopf::app)] = text::lower(app);
     out[std::string(Kopf::zeit)] = std::to_string(sekunden);
     out[std::string(Kopf::nonce)] = std::string(nonce);
@@ -225,37 +225,37 @@ bool sameConstant(std::string_view a, std::string_view b)
     return acc == 0;
 }
 
-Pruefer::Ergebnis Pruefer::pruefen(const std::optional<Key>& schluessel, std::string_view methode,
-                                   std::string_view pfad, std::string_view body, const HeadLookup& head, double jetzt)
+Checker::Result Checker::pruefen(const std::optional<Key>& schluessel, std::string_view method, std::string_view pfad,
+                                 std::string_view body, const HeadLookup& head, double jetzt)
 {
     const auto signatur = head(Kopf::signatur);
-    if (!signatur) return Fehler::fehlt;
-    if (!schluessel) return Fehler::noPassword;
+    if (!signatur) return Error::fehlt;
+    if (!schluessel) return Error::noPassword;
     const std::string prefix = std::string(version) + ":";
-    if (!signatur->starts_with(prefix)) return Fehler::unknownVersion;
+    if (!signatur->starts_with(prefix)) return Error::unknownVersion;
 
     const auto appHead = head(Kopf::app);
-    if (!appHead) return Fehler::invalid;
+    if (!appHead) return Error::invalid;
     const std::string app = text::lower(*appHead);
-    if (!couplingAppValid(app)) return Fehler::invalid;
+    if (!couplingAppValid(app)) return Error::invalid;
 
     const auto timeHead = head(Kopf::zeit);
-    if (!timeHead) return Fehler::invalid;
+    if (!timeHead) return Error::invalid;
     const auto zeit = couplingTimeRead(*timeHead);
-    if (!zeit) return Fehler::invalid;
+    if (!zeit) return Error::invalid;
 
     const auto nonce = head(Kopf::nonce);
-    if (!nonce) return Fehler::invalid;
+    if (!nonce) return Error::invalid;
     const auto nonceLength = text::graphemeCount(*nonce);
-    if (nonceLength < 16 || nonceLength > 64) return Fehler::invalid;
+    if (nonceLength < 16 || nonceLength > 64) return Error::invalid;
 
     const auto mac = base64Decode(std::string_view(*signatur).substr(prefix.size()));
-    if (!mac || mac->size() != 32) return Fehler::invalid;
+    if (!mac || mac->size() != 32) return Error::invalid;
 
-    if (std::fabs(jetzt - static_cast<double>(*zeit)) > tolerance) return Fehler::abgelaufen;
+    if (std::fabs(jetzt - static_cast<double>(*zeit)) > tolerance) return Error::abgelaufen;
 
-    const std::string erwartet = schluessel->hmac(canonical(methode, pfad, *zeit, *nonce, app, body));
-    if (!sameConstant(erwartet, *mac)) return Fehler::wrong;
+    const std::string erwartet = schluessel->hmac(canonical(method, pfad, *zeit, *nonce, app, body));
+    if (!sameConstant(erwartet, *mac)) return Error::wrong;
 
     {
         std::lock_guard lock(mutex_);
@@ -263,21 +263,21 @@ Pruefer::Ergebnis Pruefer::pruefen(const std::optional<Key>& schluessel, std::st
             std::erase_if(seen_, [jetzt](const auto& entry) { return !(jetzt - entry.second < nonceMemory); });
             cleanedUp_ = jetzt;
         }
-        if (!seen_.emplace(*nonce, jetzt).second) return Fehler::repeated;
+        if (!seen_.emplace(*nonce, jetzt).second) return Error::repeated;
     }
 
-    Absender sender{app, std::nullopt, *nonce};
+    Sender sender{app, std::nullopt, *nonce};
     if (auto device = head(Kopf::device)) sender.device = couplingFirstCharacters(*device, 80);
     return sender;
 }
 
-std::size_t Pruefer::remembered() const
+std::size_t Checker::remembered() const
 {
     std::lock_guard lock(mutex_);
     return seen_.size();
 }
 
-void Pruefer::remember(std::string nonce, double zeit)
+void Checker::remember(std::string nonce, double zeit)
 {
     std::lock_guard lock(mutex_);
     seen_.emplace(std::move(nonce), zeit);

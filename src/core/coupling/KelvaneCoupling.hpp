@@ -7,7 +7,7 @@
 // name and text layout here is a wire contract with programs built elsewhere; one byte off
 // and they refuse each other.
 //
-// Thread safety: the free functions and Key values are safe from any thread; Pruefer
+// Thread safety: the free functions and Key values are safe from any thread; Checker
 // guards its nonce memory with its own mutex (see there).
 
 #include <array>
@@ -63,32 +63,32 @@ struct Key {
     bool operator==(const Key&) const = default;
 };
 
-enum class Fehler { fehlt, noPassword, unknownVersion, invalid, abgelaufen, repeated, wrong };
+enum class Error { fehlt, noPassword, unknownVersion, invalid, abgelaufen, repeated, wrong };
 
-std::string_view rawValue(Fehler f);
-std::optional<Fehler> errorOff(std::string_view raw);
+std::string_view rawValue(Error f);
+std::optional<Error> errorOff(std::string_view raw);
 // The text shown and sent to the peer.
-std::string_view text(Fehler f);
+std::string_view text(Error f);
 
-struct Absender {
+struct Sender {
     std::string app;
     std::optional<std::string> device;
     std::string nonce;
-    bool operator==(const Absender&) const = default;
+    bool operator==(const Sender&) const = default;
 };
 
 std::string sha256Hex(std::string_view bytes);
-std::string canonical(std::string_view methode, std::string_view pfad, std::int64_t zeit, std::string_view nonce,
+std::string canonical(std::string_view method, std::string_view pfad, std::int64_t zeit, std::string_view nonce,
                       std::string_view app, std::string_view body);
 // 22 characters of the URL-safe Base64 alphabet. Throws std::runtime_error when the system has no
 // randomness to give.
 std::string newNonce();
 
-using Kopfzeilen = std::map<std::string, std::string>;
+using HeaderLines = std::map<std::string, std::string>;
 // The coupling headers of one request; `zeit` in seconds since 1970 (its floor is signed).
-Kopfzeilen headerLines(const Key& schluessel, std::string_view methode, std::string_view pfad, std::string_view body,
-                       std::string_view app, const std::optional<std::string>& device, double zeit,
-                       std::string_view nonce);
+HeaderLines headerLines(const Key& schluessel, std::string_view method, std::string_view pfad, std::string_view body,
+                        std::string_view app, const std::optional<std::string>& device, double zeit,
+                        std::string_view nonce);
 std::string proof(const Key& schluessel, std::string_view nonce, std::string_view app);
 
 // Equal only when the lengths and every byte are; the time taken depends on the length alone.
@@ -98,15 +98,15 @@ bool sameConstant(std::string_view a, std::string_view b);
 // flood of bad requests never grows it; the lookup and the insertion happen under one hold
 // of the lock, so two concurrent uses of one signed request succeed exactly once. The HMAC is
 // computed outside the lock.
-class Pruefer {
+class Checker {
 public:
     static constexpr std::size_t maxNonces = 20000;
-    using Ergebnis = std::variant<Absender, Fehler>;
+    using Result = std::variant<Sender, Error>;
     using HeadLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
     // `pfad` is the request target as it arrived ("/" when empty); `jetzt` seconds since 1970.
-    Ergebnis pruefen(const std::optional<Key>& schluessel, std::string_view methode, std::string_view pfad,
-                     std::string_view body, const HeadLookup& head, double jetzt);
+    Result pruefen(const std::optional<Key>& schluessel, std::string_view method, std::string_view pfad,
+                   std::string_view body, const HeadLookup& head, double jetzt);
 
     std::size_t remembered() const;
     // For the benchmark and tests: fills the memory as accepted requests would.

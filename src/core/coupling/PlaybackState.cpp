@@ -17,7 +17,7 @@ namespace kelvane {
 
 namespace {
 
-using Stand = PlaybackStatus;
+using Status = PlaybackStatus;
 
 // The sender's body is read through one of two value types with the same surface, so both
 // readers share every rule: the general tree (the aktuell route, and the body where the fast
@@ -171,13 +171,13 @@ std::optional<double> playbackISOTime(std::string_view text)
     std::from_chars(digits.data(), digits.data() + digits.size(), fraction);
     return *whole + fraction;
 }
-template <class W> Stand::Aktuell playbackCurrentRead(W object)
+template <class W> Status::Current playbackCurrentRead(W object)
 {
-    Stand::Aktuell a;
+    Status::Current a;
     a.setlist = playbackTextValue(playbackKey(object, "setlist"));
     a.lied = playbackTextValue(playbackKey(object, "lied"));
     a.arrangement = playbackTextValue(playbackKey(object, "arrangement"));
-    a.teil = playbackCutOpt(playbackTextValue(playbackKey(object, "teil")), Stand::maxText);
+    a.teil = playbackCutOpt(playbackTextValue(playbackKey(object, "teil")), Status::maxText);
     a.pacer = playbackNumberIf(playbackKey(object, "takt"), playbackNotNegative);
     a.sek = playbackNumberIf(playbackKey(object, "sek"), playbackNotNegative);
     if (const W laeuft = playbackKey(object, "laeuft"); laeuft && laeuft.isBoolean()) a.laeuft = laeuft.boolean();
@@ -297,11 +297,11 @@ template <class W> std::optional<std::string> playbackTaktartValue(W value)
     return std::to_string(*counter) + "/" + std::to_string(*denominator);
 }
 
-template <class W> Stand::Lied playbackSongRead(W object, std::size_t i, std::vector<std::string>& warnungen, bool& ok)
+template <class W> Status::Song playbackSongRead(W object, std::size_t i, std::vector<std::string>& warnungen, bool& ok)
 {
     ok = false;
-    Stand::Lied lied;
-    auto titel = playbackCutOpt(playbackTextValue(playbackKey(object, "titel")), Stand::maxText);
+    Status::Song lied;
+    auto titel = playbackCutOpt(playbackTextValue(playbackKey(object, "titel")), Status::maxText);
     auto id = playbackTextValue(playbackKey(object, "id"));
     const bool withoutId = !id;
     if (!id && !titel) {
@@ -317,8 +317,8 @@ template <class W> Stand::Lied playbackSongRead(W object, std::size_t i, std::ve
     lied.id = playbackCut(*id, 120);
     lied.titel = *titel;
     const std::string vor = "Lied " + lied.id;
-    lied.artist = playbackCutOpt(playbackTextValue(playbackKey(object, "kuenstler")), Stand::maxText);
-    lied.tonart = playbackCutOpt(playbackTextValue(playbackKey(object, "tonart")), 12);
+    lied.artist = playbackCutOpt(playbackTextValue(playbackKey(object, "kuenstler")), Status::maxText);
+    lied.musicalKey = playbackCutOpt(playbackTextValue(playbackKey(object, "tonart")), 12);
     lied.bpm = playbackTempo(playbackKey(object, "bpm"));
     lied.taktart = playbackTaktartValue(playbackKey(object, "taktart"));
     lied.durationSek = playbackNumberIf(playbackKey(object, "dauerSek"), playbackPositive);
@@ -328,30 +328,30 @@ template <class W> Stand::Lied playbackSongRead(W object, std::size_t i, std::ve
     if (const W arrs = playbackKey(object, "arrangements"); arrs && arrs.isArray()) {
         // The lists are made as long as the body's at once: a song's parts and cues were most of
         // the allocations and moves of a full state.
-        lied.arrangements.reserve(std::min(arrs.size(), Stand::maxArrangements));
-        arrs.each(Stand::maxArrangements, [&](std::size_t a, W element) {
+        lied.arrangements.reserve(std::min(arrs.size(), Status::maxArrangements));
+        arrs.each(Status::maxArrangements, [&](std::size_t a, W element) {
             if (!element.isObject()) return true;
-            Stand::Arrangement arr;
+            Status::Arrangement arr;
             arr.id = playbackCut(playbackTextValue(playbackKey(element, "id")).value_or("arr-" + std::to_string(a + 1)),
                                  120);
             auto name = playbackTextValue(playbackKey(element, "name"));
-            arr.name = name ? playbackCut(*name, Stand::maxText) : "Arrangement " + std::to_string(a + 1);
+            arr.name = name ? playbackCut(*name, Status::maxText) : "Arrangement " + std::to_string(a + 1);
             if (const W teile = playbackKey(element, "teile"); teile && teile.isArray()) {
-                if (teile.size() > Stand::maxParts) warnungen.push_back(vor + ": mehr als 200 Teile – Rest ignoriert");
-                arr.teile.reserve(std::min(teile.size(), Stand::maxParts));
-                teile.each(Stand::maxParts, [&](std::size_t, W part) {
+                if (teile.size() > Status::maxParts) warnungen.push_back(vor + ": mehr als 200 Teile – Rest ignoriert");
+                arr.teile.reserve(std::min(teile.size(), Status::maxParts));
+                teile.each(Status::maxParts, [&](std::size_t, W part) {
                     if (!part.isObject()) return true;
                     auto partName = playbackTextValue(playbackKey(part, "name"));
                     if (!partName) partName = playbackTextValue(playbackKey(part, "kurz"));
                     if (!partName) return true;
-                    Stand::Teil teil;
-                    teil.name = playbackCut(*partName, Stand::maxText);
+                    Status::Part teil;
+                    teil.name = playbackCut(*partName, Status::maxText);
                     teil.brief = playbackCutOpt(playbackTextValue(playbackKey(part, "kurz")), 12);
                     teil.startPacer = playbackNumberIf(playbackKey(part, "startTakt"), playbackFromOne);
                     teil.lengthBars = playbackNumberIf(playbackKey(part, "laengeTakte"), playbackPositive);
                     teil.startSek = playbackNumberIf(playbackKey(part, "startSek"), playbackNotNegative);
                     teil.durationSek = playbackNumberIf(playbackKey(part, "dauerSek"), playbackPositive);
-                    teil.gruppe = playbackCutOpt(playbackTextValue(playbackKey(part, "gruppe")), Stand::maxText);
+                    teil.gruppe = playbackCutOpt(playbackTextValue(playbackKey(part, "gruppe")), Status::maxText);
                     if (part.contains("startTakt") && !teil.startPacer)
                         warnungen.push_back(vor + ": startTakt < 1 bei „" + teil.name + "“");
                     arr.teile.push_back(std::move(teil));
@@ -364,9 +364,9 @@ template <class W> Stand::Lied playbackSongRead(W object, std::size_t i, std::ve
     }
 
     if (const W tempos = playbackKey(object, "tempos"); tempos && tempos.isArray()) {
-        tempos.each(Stand::maxTempos, [&](std::size_t, W element) {
+        tempos.each(Status::maxTempos, [&](std::size_t, W element) {
             if (!element.isObject()) return true;
-            Stand::TempoSwitch w;
+            Status::TempoSwitch w;
             w.pacer = playbackNumberValue(playbackKey(element, "takt"));
             w.sek = playbackNumberValue(playbackKey(element, "sek"));
             w.bpm = playbackTempo(playbackKey(element, "bpm"));
@@ -377,22 +377,22 @@ template <class W> Stand::Lied playbackSongRead(W object, std::size_t i, std::ve
     }
 
     if (const W cues = playbackKey(object, "cues"); cues && cues.isArray()) {
-        if (cues.size() > Stand::maxCues) warnungen.push_back(vor + ": mehr als 2000 Cues – Rest ignoriert");
-        lied.cues.reserve(std::min(cues.size(), Stand::maxCues));
-        cues.each(Stand::maxCues, [&](std::size_t, W element) {
+        if (cues.size() > Status::maxCues) warnungen.push_back(vor + ": mehr als 2000 Cues – Rest ignoriert");
+        lied.cues.reserve(std::min(cues.size(), Status::maxCues));
+        cues.each(Status::maxCues, [&](std::size_t, W element) {
             if (!element.isObject()) return true;
-            Stand::PlaybackCue cue;
+            Status::PlaybackCue cue;
             const auto art = playbackTextValue(playbackKey(element, "art"));
             cue.art = art && art->size() == 10 && text::asciiLower(*art) == "automation" ? "automation" : "midi";
             cue.pacer = playbackNumberValue(playbackKey(element, "takt"));
             cue.sek = playbackNumberValue(playbackKey(element, "sek"));
-            cue.name = playbackCutOpt(playbackTextValue(playbackKey(element, "name")), Stand::maxText);
+            cue.name = playbackCutOpt(playbackTextValue(playbackKey(element, "name")), Status::maxText);
             cue.typ = playbackCutOpt(playbackTextValue(playbackKey(element, "typ")), 20);
             cue.channel = playbackWholeIn(playbackKey(element, "kanal"), 1, 16);
             cue.nummer = playbackWholeIn(playbackKey(element, "nummer"), 0, 16383);
             cue.wert = playbackWholeIn(playbackKey(element, "wert"), 0, 16383);
-            cue.bus = playbackCutOpt(playbackTextValue(playbackKey(element, "bus")), Stand::maxText);
-            cue.ziel = playbackCutOpt(playbackTextValue(playbackKey(element, "ziel")), Stand::maxText);
+            cue.bus = playbackCutOpt(playbackTextValue(playbackKey(element, "bus")), Status::maxText);
+            cue.ziel = playbackCutOpt(playbackTextValue(playbackKey(element, "ziel")), Status::maxText);
             cue.arrangement = playbackTextValue(playbackKey(element, "arrangement"));
             lied.cues.push_back(std::move(cue));
             return true;
@@ -402,10 +402,10 @@ template <class W> Stand::Lied playbackSongRead(W object, std::size_t i, std::ve
     return lied;
 }
 
-template <class W> Stand::Gelesen playbackRead(W root, double now)
+template <class W> Status::ReadResult playbackRead(W root, double now)
 {
-    using Fehler = Stand::Fehler;
-    Stand::Gelesen out;
+    using Error = Status::Error;
+    Status::ReadResult out;
     auto& s = out.stand;
     auto& w = out.warnungen;
     if (auto q = playbackTextValue(playbackKey(root, "quelle"))) s.quelle = playbackCut(*q, 60);
@@ -419,13 +419,13 @@ template <class W> Stand::Gelesen playbackRead(W root, double now)
     const W setlists = playbackKey(root, "setlists");
     const bool hatSongs = songs && songs.isArray();
     const bool hatSetlists = setlists && setlists.isArray();
-    if (!hatSongs && !hatSetlists) throw Fehler(Fehler::Art::leer);
+    if (!hatSongs && !hatSetlists) throw Error(Error::Kind::leer);
 
     std::set<std::string, std::less<>> songIds;
     if (hatSongs) {
-        s.songs.reserve(std::min(songs.size(), Stand::maxSongs));
+        s.songs.reserve(std::min(songs.size(), Status::maxSongs));
         songs.each(std::numeric_limits<std::size_t>::max(), [&](std::size_t i, W element) {
-            if (s.songs.size() >= Stand::maxSongs) {
+            if (s.songs.size() >= Status::maxSongs) {
                 w.push_back("mehr als 3000 Lieder – Rest ignoriert");
                 return false;
             }
@@ -449,7 +449,7 @@ template <class W> Stand::Gelesen playbackRead(W root, double now)
     std::set<std::string, std::less<>> setlistIds;
     if (hatSetlists) {
         setlists.each(std::numeric_limits<std::size_t>::max(), [&](std::size_t d, W element) {
-            if (s.setlists.size() >= Stand::maxSetlists) {
+            if (s.setlists.size() >= Status::maxSetlists) {
                 w.push_back("mehr als 300 Setlists – Rest ignoriert");
                 return false;
             }
@@ -457,7 +457,7 @@ template <class W> Stand::Gelesen playbackRead(W root, double now)
                 w.push_back("setlists[" + std::to_string(d) + "] ist kein Objekt");
                 return true;
             }
-            Stand::Setlist setlist;
+            Status::Setlist setlist;
             auto id = playbackTextValue(playbackKey(element, "id"));
             if (!id) {
                 id = "setlist-" + std::to_string(d + 1);
@@ -469,14 +469,14 @@ template <class W> Stand::Gelesen playbackRead(W root, double now)
             }
             setlist.id = *id;
             auto name = playbackTextValue(playbackKey(element, "name"));
-            setlist.name = name ? playbackCut(*name, Stand::maxText) : "Setlist " + std::to_string(d + 1);
+            setlist.name = name ? playbackCut(*name, Status::maxText) : "Setlist " + std::to_string(d + 1);
             setlist.datum = playbackCutOpt(playbackTextValue(playbackKey(element, "datum")), 40);
             W eintraege = playbackKey(element, "eintraege");
             if (!eintraege || !eintraege.isArray()) eintraege = playbackKey(element, "lieder");
             if (eintraege && eintraege.isArray()) {
-                setlist.eintraege.reserve(std::min(eintraege.size(), Stand::maxSongs));
-                eintraege.each(Stand::maxSongs, [&](std::size_t k, W e) {
-                    Stand::SetlistEntry eintrag;
+                setlist.eintraege.reserve(std::min(eintraege.size(), Status::maxSongs));
+                eintraege.each(Status::maxSongs, [&](std::size_t k, W e) {
+                    Status::SetlistEntry eintrag;
                     std::optional<std::string> songId;
                     if (auto direct = playbackTextValue(e)) {
                         songId = direct;
@@ -484,7 +484,7 @@ template <class W> Stand::Gelesen playbackRead(W root, double now)
                         songId = playbackTextValue(playbackKey(e, "lied"));
                         if (!songId) songId = playbackTextValue(playbackKey(e, "id"));
                         eintrag.arrangement = playbackTextValue(playbackKey(e, "arrangement"));
-                        eintrag.tonart = playbackCutOpt(playbackTextValue(playbackKey(e, "tonart")), 12);
+                        eintrag.musicalKey = playbackCutOpt(playbackTextValue(playbackKey(e, "tonart")), 12);
                         eintrag.bpm = playbackTempo(playbackKey(e, "bpm"));
                     }
                     if (!songId) {
@@ -514,52 +514,52 @@ template <class W> Stand::Gelesen playbackRead(W root, double now)
 }
 
 constexpr auto playbackEntryFields = std::make_tuple(
-    json::field("lied", &Stand::SetlistEntry::lied), json::field("arrangement", &Stand::SetlistEntry::arrangement),
-    json::field("tonart", &Stand::SetlistEntry::tonart), json::field("bpm", &Stand::SetlistEntry::bpm));
-constexpr auto playbackSetlistFields =
-    std::make_tuple(json::field("id", &Stand::Setlist::id), json::field("name", &Stand::Setlist::name),
-                    json::field("datum", &Stand::Setlist::datum), json::field("eintraege", &Stand::Setlist::eintraege));
+    json::field("lied", &Status::SetlistEntry::lied), json::field("arrangement", &Status::SetlistEntry::arrangement),
+    json::field("tonart", &Status::SetlistEntry::musicalKey), json::field("bpm", &Status::SetlistEntry::bpm));
+constexpr auto playbackSetlistFields = std::make_tuple(
+    json::field("id", &Status::Setlist::id), json::field("name", &Status::Setlist::name),
+    json::field("datum", &Status::Setlist::datum), json::field("eintraege", &Status::Setlist::eintraege));
 constexpr auto playbackPartFields = std::make_tuple(
-    json::field("name", &Stand::Teil::name), json::field("kurz", &Stand::Teil::brief),
-    json::field("startTakt", &Stand::Teil::startPacer), json::field("laengeTakte", &Stand::Teil::lengthBars),
-    json::field("startSek", &Stand::Teil::startSek), json::field("dauerSek", &Stand::Teil::durationSek),
-    json::field("gruppe", &Stand::Teil::gruppe));
+    json::field("name", &Status::Part::name), json::field("kurz", &Status::Part::brief),
+    json::field("startTakt", &Status::Part::startPacer), json::field("laengeTakte", &Status::Part::lengthBars),
+    json::field("startSek", &Status::Part::startSek), json::field("dauerSek", &Status::Part::durationSek),
+    json::field("gruppe", &Status::Part::gruppe));
 constexpr auto playbackArrangementFields =
-    std::make_tuple(json::field("id", &Stand::Arrangement::id), json::field("name", &Stand::Arrangement::name),
-                    json::field("teile", &Stand::Arrangement::teile));
-constexpr auto playbackTempoFields =
-    std::make_tuple(json::field("takt", &Stand::TempoSwitch::pacer), json::field("sek", &Stand::TempoSwitch::sek),
-                    json::field("bpm", &Stand::TempoSwitch::bpm), json::field("taktart", &Stand::TempoSwitch::taktart));
-constexpr auto playbackCueFields =
-    std::make_tuple(json::field("art", &Stand::PlaybackCue::art), json::field("takt", &Stand::PlaybackCue::pacer),
-                    json::field("sek", &Stand::PlaybackCue::sek), json::field("name", &Stand::PlaybackCue::name),
-                    json::field("typ", &Stand::PlaybackCue::typ), json::field("kanal", &Stand::PlaybackCue::channel),
-                    json::field("nummer", &Stand::PlaybackCue::nummer), json::field("wert", &Stand::PlaybackCue::wert),
-                    json::field("bus", &Stand::PlaybackCue::bus), json::field("ziel", &Stand::PlaybackCue::ziel),
-                    json::field("arrangement", &Stand::PlaybackCue::arrangement));
+    std::make_tuple(json::field("id", &Status::Arrangement::id), json::field("name", &Status::Arrangement::name),
+                    json::field("teile", &Status::Arrangement::teile));
+constexpr auto playbackTempoFields = std::make_tuple(
+    json::field("takt", &Status::TempoSwitch::pacer), json::field("sek", &Status::TempoSwitch::sek),
+    json::field("bpm", &Status::TempoSwitch::bpm), json::field("taktart", &Status::TempoSwitch::taktart));
+constexpr auto playbackCueFields = std::make_tuple(
+    json::field("art", &Status::PlaybackCue::art), json::field("takt", &Status::PlaybackCue::pacer),
+    json::field("sek", &Status::PlaybackCue::sek), json::field("name", &Status::PlaybackCue::name),
+    json::field("typ", &Status::PlaybackCue::typ), json::field("kanal", &Status::PlaybackCue::channel),
+    json::field("nummer", &Status::PlaybackCue::nummer), json::field("wert", &Status::PlaybackCue::wert),
+    json::field("bus", &Status::PlaybackCue::bus), json::field("ziel", &Status::PlaybackCue::ziel),
+    json::field("arrangement", &Status::PlaybackCue::arrangement));
 constexpr auto playbackSongFields = std::make_tuple(
-    json::field("id", &Stand::Lied::id), json::field("titel", &Stand::Lied::titel),
-    json::field("kuenstler", &Stand::Lied::artist), json::field("tonart", &Stand::Lied::tonart),
-    json::field("bpm", &Stand::Lied::bpm), json::field("taktart", &Stand::Lied::taktart),
-    json::field("dauerSek", &Stand::Lied::durationSek), json::field("arrangements", &Stand::Lied::arrangements),
-    json::field("tempos", &Stand::Lied::tempos), json::field("cues", &Stand::Lied::cues));
+    json::field("id", &Status::Song::id), json::field("titel", &Status::Song::titel),
+    json::field("kuenstler", &Status::Song::artist), json::field("tonart", &Status::Song::musicalKey),
+    json::field("bpm", &Status::Song::bpm), json::field("taktart", &Status::Song::taktart),
+    json::field("dauerSek", &Status::Song::durationSek), json::field("arrangements", &Status::Song::arrangements),
+    json::field("tempos", &Status::Song::tempos), json::field("cues", &Status::Song::cues));
 constexpr auto playbackCurrentFields =
-    std::make_tuple(json::field("setlist", &Stand::Aktuell::setlist), json::field("lied", &Stand::Aktuell::lied),
-                    json::field("arrangement", &Stand::Aktuell::arrangement),
-                    json::field("teil", &Stand::Aktuell::teil), json::field("takt", &Stand::Aktuell::pacer),
-                    json::field("sek", &Stand::Aktuell::sek), json::field("laeuft", &Stand::Aktuell::laeuft),
-                    json::field("zeit", &Stand::Aktuell::zeit), json::field("bpm", &Stand::Aktuell::bpm));
+    std::make_tuple(json::field("setlist", &Status::Current::setlist), json::field("lied", &Status::Current::lied),
+                    json::field("arrangement", &Status::Current::arrangement),
+                    json::field("teil", &Status::Current::teil), json::field("takt", &Status::Current::pacer),
+                    json::field("sek", &Status::Current::sek), json::field("laeuft", &Status::Current::laeuft),
+                    json::field("zeit", &Status::Current::zeit), json::field("bpm", &Status::Current::bpm));
 constexpr auto playbackStateFields =
-    std::make_tuple(json::field("quelle", &Stand::quelle), json::field("version", &Stand::version),
-                    json::field("geraet", &Stand::device), json::field("stand", &Stand::stand),
-                    json::field("revision", &Stand::revision), json::field("aktiveSetlist", &Stand::activeSetlist),
-                    json::field("setlists", &Stand::setlists), json::field("lieder", &Stand::songs),
-                    json::field("aktuell", &Stand::aktuell), json::field("empfangen", &Stand::received));
+    std::make_tuple(json::field("quelle", &Status::quelle), json::field("version", &Status::version),
+                    json::field("geraet", &Status::device), json::field("stand", &Status::stand),
+                    json::field("revision", &Status::revision), json::field("aktiveSetlist", &Status::activeSetlist),
+                    json::field("setlists", &Status::setlists), json::field("lieder", &Status::songs),
+                    json::field("aktuell", &Status::aktuell), json::field("empfangen", &Status::received));
 
 } // namespace
-PlaybackStatus::Fehler::Fehler(Art art)
-    : std::runtime_error(art == Art::noObject ? "Body muss ein JSON-Objekt sein"
-                                              : "setlists oder lieder fehlt (mindestens eins von beiden)"),
+PlaybackStatus::Error::Error(Kind art)
+    : std::runtime_error(art == Kind::noObject ? "Body muss ein JSON-Objekt sein"
+                                               : "setlists oder lieder fehlt (mindestens eins von beiden)"),
       art_(art)
 {
 }
@@ -581,12 +581,12 @@ std::optional<std::string> PlaybackStatus::taktartValue(const JSON* value)
     return playbackTaktartValue(PlaybackTreeValue(value));
 }
 
-PlaybackStatus::Gelesen PlaybackStatus::parse(std::string_view body, double now)
+PlaybackStatus::ReadResult PlaybackStatus::parse(std::string_view body, double now)
 {
     simdjson::dom::parser parser;
     simdjson::dom::element root;
     if (parser.parse(body.data(), body.size()).get(root) == simdjson::SUCCESS) {
-        if (root.type() != simdjson::dom::element_type::OBJECT) throw Fehler(Fehler::Art::noObject);
+        if (root.type() != simdjson::dom::element_type::OBJECT) throw Error(Error::Kind::noObject);
         return playbackRead(PlaybackDocValue(root), now);
     }
     // What simdjson refuses may still be JSON to the tree, which reads an integer beyond 64
@@ -594,15 +594,15 @@ PlaybackStatus::Gelesen PlaybackStatus::parse(std::string_view body, double now)
     return playbackStateParseThroughTree(body, now);
 }
 
-PlaybackStatus::Gelesen playbackStateParseThroughTree(std::string_view body, double now)
+PlaybackStatus::ReadResult playbackStateParseThroughTree(std::string_view body, double now)
 {
-    using Fehler = PlaybackStatus::Fehler;
+    using Error = PlaybackStatus::Error;
     const JSON root = JSON::parse(body, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) throw Fehler(Fehler::Art::noObject);
+    if (root.is_discarded() || !root.is_object()) throw Error(Error::Kind::noObject);
     return playbackRead(PlaybackTreeValue(&root), now);
 }
 
-PlaybackStatus::Aktuell PlaybackStatus::parseCurrent(const JSON& object)
+PlaybackStatus::Current PlaybackStatus::parseCurrent(const JSON& object)
 {
     return playbackCurrentRead(PlaybackTreeValue(&object));
 }
@@ -610,18 +610,18 @@ void to_json(JSON& j, const PlaybackStatus::SetlistEntry& v) { json::putFields(j
 void from_json(const JSON& j, PlaybackStatus::SetlistEntry& v) { v = json::readFields(j, playbackEntryFields); }
 void to_json(JSON& j, const PlaybackStatus::Setlist& v) { json::putFields(j, v, playbackSetlistFields); }
 void from_json(const JSON& j, PlaybackStatus::Setlist& v) { v = json::readFields(j, playbackSetlistFields); }
-void to_json(JSON& j, const PlaybackStatus::Teil& v) { json::putFields(j, v, playbackPartFields); }
-void from_json(const JSON& j, PlaybackStatus::Teil& v) { v = json::readFields(j, playbackPartFields); }
+void to_json(JSON& j, const PlaybackStatus::Part& v) { json::putFields(j, v, playbackPartFields); }
+void from_json(const JSON& j, PlaybackStatus::Part& v) { v = json::readFields(j, playbackPartFields); }
 void to_json(JSON& j, const PlaybackStatus::Arrangement& v) { json::putFields(j, v, playbackArrangementFields); }
 void from_json(const JSON& j, PlaybackStatus::Arrangement& v) { v = json::readFields(j, playbackArrangementFields); }
 void to_json(JSON& j, const PlaybackStatus::TempoSwitch& v) { json::putFields(j, v, playbackTempoFields); }
 void from_json(const JSON& j, PlaybackStatus::TempoSwitch& v) { v = json::readFields(j, playbackTempoFields); }
 void to_json(JSON& j, const PlaybackStatus::PlaybackCue& v) { json::putFields(j, v, playbackCueFields); }
 void from_json(const JSON& j, PlaybackStatus::PlaybackCue& v) { v = json::readFields(j, playbackCueFields); }
-void to_json(JSON& j, const PlaybackStatus::Lied& v) { json::putFields(j, v, playbackSongFields); }
-void from_json(const JSON& j, PlaybackStatus::Lied& v) { v = json::readFields(j, playbackSongFields); }
-void to_json(JSON& j, const PlaybackStatus::Aktuell& v) { json::putFields(j, v, playbackCurrentFields); }
-void from_json(const JSON& j, PlaybackStatus::Aktuell& v) { v = json::readFields(j, playbackCurrentFields); }
+void to_json(JSON& j, const PlaybackStatus::Song& v) { json::putFields(j, v, playbackSongFields); }
+void from_json(const JSON& j, PlaybackStatus::Song& v) { v = json::readFields(j, playbackSongFields); }
+void to_json(JSON& j, const PlaybackStatus::Current& v) { json::putFields(j, v, playbackCurrentFields); }
+void from_json(const JSON& j, PlaybackStatus::Current& v) { v = json::readFields(j, playbackCurrentFields); }
 void to_json(JSON& j, const PlaybackStatus& v) { json::putFields(j, v, playbackStateFields); }
 void from_json(const JSON& j, PlaybackStatus& v) { v = json::readFields(j, playbackStateFields); }
 

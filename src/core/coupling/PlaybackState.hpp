@@ -26,7 +26,7 @@ struct PlaybackStatus {
     struct SetlistEntry {
         std::string lied;
         std::optional<std::string> arrangement;
-        std::optional<std::string> tonart;
+        std::optional<std::string> musicalKey;
         std::optional<double> bpm;
         bool operator==(const SetlistEntry&) const = default;
     };
@@ -37,7 +37,7 @@ struct PlaybackStatus {
         std::vector<SetlistEntry> eintraege;
         bool operator==(const Setlist&) const = default;
     };
-    struct Teil {
+    struct Part {
         std::string name;
         std::optional<std::string> brief;
         std::optional<double> startPacer;
@@ -45,12 +45,12 @@ struct PlaybackStatus {
         std::optional<double> startSek;
         std::optional<double> durationSek;
         std::optional<std::string> gruppe;
-        bool operator==(const Teil&) const = default;
+        bool operator==(const Part&) const = default;
     };
     struct Arrangement {
         std::string id;
         std::string name;
-        std::vector<Teil> teile;
+        std::vector<Part> teile;
         bool operator==(const Arrangement&) const = default;
     };
     struct TempoSwitch {
@@ -74,20 +74,20 @@ struct PlaybackStatus {
         std::optional<std::string> arrangement;
         bool operator==(const PlaybackCue&) const = default;
     };
-    struct Lied {
+    struct Song {
         std::string id;
         std::string titel;
         std::optional<std::string> artist;
-        std::optional<std::string> tonart;
+        std::optional<std::string> musicalKey;
         std::optional<double> bpm;
         std::optional<std::string> taktart;
         std::optional<double> durationSek;
         std::vector<Arrangement> arrangements;
         std::vector<TempoSwitch> tempos;
         std::vector<PlaybackCue> cues;
-        bool operator==(const Lied&) const = default;
+        bool operator==(const Song&) const = default;
     };
-    struct Aktuell {
+    struct Current {
         std::optional<std::string> setlist;
         std::optional<std::string> lied;
         std::optional<std::string> arrangement;
@@ -97,17 +97,17 @@ struct PlaybackStatus {
         std::optional<bool> laeuft;
         std::optional<double> zeit;
         std::optional<double> bpm;
-        bool operator==(const Aktuell&) const = default;
+        bool operator==(const Current&) const = default;
     };
 
-    class Fehler : public std::runtime_error {
+    class Error : public std::runtime_error {
     public:
-        enum class Art { noObject, leer };
-        explicit Fehler(Art art);
-        Art art() const noexcept { return art_; }
+        enum class Kind { noObject, leer };
+        explicit Error(Kind art);
+        Kind art() const noexcept { return art_; }
 
     private:
-        Art art_;
+        Kind art_;
     };
 
     static constexpr std::size_t maxBody = 2097152;
@@ -126,16 +126,16 @@ struct PlaybackStatus {
     std::optional<std::int64_t> revision;
     std::optional<std::string> activeSetlist;
     std::vector<Setlist> setlists;
-    std::vector<Lied> songs;
-    std::optional<Aktuell> aktuell;
+    std::vector<Song> songs;
+    std::optional<Current> aktuell;
     double received = 0;
 
     bool operator==(const PlaybackStatus&) const = default;
 
-    struct Gelesen;
-    // Throws Fehler when the body is no JSON object or holds neither list.
-    static Gelesen parse(std::string_view body, double now);
-    static Aktuell parseCurrent(const JSON& object);
+    struct ReadResult;
+    // Throws Error when the body is no JSON object or holds neither list.
+    static ReadResult parse(std::string_view body, double now);
+    static Current parseCurrent(const JSON& object);
 
     // Value readers of the sender's JSON; none for what they cannot read.
     static std::optional<std::string> textValue(const JSON* value);
@@ -145,11 +145,11 @@ struct PlaybackStatus {
 
     // The read-only views (PlaybackStateViews.cpp).
     struct RunningOrderStep {
-        const Lied* lied = nullptr;
+        const Song* lied = nullptr;
         const Arrangement* arrangement = nullptr;
         const SetlistEntry* eintrag = nullptr;
     };
-    const Lied* lied(const std::optional<std::string>& id) const;
+    const Song* lied(const std::optional<std::string>& id) const;
     const Setlist* activeSetlistObject() const;
     // Pointers into this state: valid while it lives unchanged.
     std::vector<RunningOrderStep> runningOrder() const;
@@ -159,7 +159,7 @@ struct PlaybackStatus {
     static std::string numberText(double value);
 };
 
-struct PlaybackStatus::Gelesen {
+struct PlaybackStatus::ReadResult {
     PlaybackStatus stand;
     std::vector<std::string> warnungen;
 };
@@ -168,18 +168,18 @@ void to_json(JSON& j, const PlaybackStatus::SetlistEntry& v);
 void from_json(const JSON& j, PlaybackStatus::SetlistEntry& v);
 void to_json(JSON& j, const PlaybackStatus::Setlist& v);
 void from_json(const JSON& j, PlaybackStatus::Setlist& v);
-void to_json(JSON& j, const PlaybackStatus::Teil& v);
-void from_json(const JSON& j, PlaybackStatus::Teil& v);
+void to_json(JSON& j, const PlaybackStatus::Part& v);
+void from_json(const JSON& j, PlaybackStatus::Part& v);
 void to_json(JSON& j, const PlaybackStatus::Arrangement& v);
 void from_json(const JSON& j, PlaybackStatus::Arrangement& v);
 void to_json(JSON& j, const PlaybackStatus::TempoSwitch& v);
 void from_json(const JSON& j, PlaybackStatus::TempoSwitch& v);
 void to_json(JSON& j, const PlaybackStatus::PlaybackCue& v);
 void from_json(const JSON& j, PlaybackStatus::PlaybackCue& v);
-void to_json(JSON& j, const PlaybackStatus::Lied& v);
-void from_json(const JSON& j, PlaybackStatus::Lied& v);
-void to_json(JSON& j, const PlaybackStatus::Aktuell& v);
-void from_json(const JSON& j, PlaybackStatus::Aktuell& v);
+void to_json(JSON& j, const PlaybackStatus::Song& v);
+void from_json(const JSON& j, PlaybackStatus::Song& v);
+void to_json(JSON& j, const PlaybackStatus::Current& v);
+void from_json(const JSON& j, PlaybackStatus::Current& v);
 void to_json(JSON& j, const PlaybackStatus& v);
 void from_json(const JSON& j, PlaybackStatus& v);
 

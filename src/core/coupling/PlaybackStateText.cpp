@@ -150,7 +150,7 @@ void playbackWriteEntry(PlaybackTextWriter& w, const PlaybackStatus::SetlistEntr
     w.field("arrangement", e.arrangement);
     w.field("bpm", e.bpm);
     w.field("lied", e.lied);
-    w.field("tonart", e.tonart);
+    w.field("tonart", e.musicalKey);
     w.close();
 }
 
@@ -170,7 +170,7 @@ void playbackWriteSetlist(PlaybackTextWriter& w, const PlaybackStatus::Setlist& 
     w.close();
 }
 
-void playbackWritePart(PlaybackTextWriter& w, const PlaybackStatus::Teil& t)
+void playbackWritePart(PlaybackTextWriter& w, const PlaybackStatus::Part& t)
 {
     w.open();
     w.field("dauerSek", t.durationSek);
@@ -225,7 +225,7 @@ void playbackWriteCue(PlaybackTextWriter& w, const PlaybackStatus::PlaybackCue& 
     w.close();
 }
 
-void playbackWriteSong(PlaybackTextWriter& w, const PlaybackStatus::Lied& l)
+void playbackWriteSong(PlaybackTextWriter& w, const PlaybackStatus::Song& l)
 {
     w.open();
     w.key("arrangements");
@@ -255,11 +255,11 @@ void playbackWriteSong(PlaybackTextWriter& w, const PlaybackStatus::Lied& l)
     }
     w.closeList();
     w.field("titel", l.titel);
-    w.field("tonart", l.tonart);
+    w.field("tonart", l.musicalKey);
     w.close();
 }
 
-void playbackWriteCurrent(PlaybackTextWriter& w, const PlaybackStatus::Aktuell& a)
+void playbackWriteCurrent(PlaybackTextWriter& w, const PlaybackStatus::Current& a)
 {
     w.open();
     w.field("arrangement", a.arrangement);

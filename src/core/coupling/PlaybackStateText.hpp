@@ -15,6 +15,6 @@ namespace kelvane {
 std::string playbackStateText(const PlaybackStatus& stand);
 
 // PlaybackStatus::parse through the tree (PlaybackState.cpp): the reference its tests compare with.
-PlaybackStatus::Gelesen playbackStateParseThroughTree(std::string_view body, double now);
+PlaybackStatus::ReadResult playbackStateParseThroughTree(std::string_view body, double now);
 
 } // namespace kelvane

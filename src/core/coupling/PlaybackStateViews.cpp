@@ -8,7 +8,7 @@
 
 namespace kelvane {
 
-const PlaybackStatus::Lied* PlaybackStatus::lied(const std::optional<std::string>& id) const
+const PlaybackStatus::Song* PlaybackStatus::lied(const std::optional<std::string>& id) const
 {
     if (!id) return nullptr;
     for (const auto& l : songs)
@@ -28,12 +28,12 @@ const PlaybackStatus::Setlist* PlaybackStatus::activeSetlistObject() const
 std::vector<PlaybackStatus::RunningOrderStep> PlaybackStatus::runningOrder() const
 {
     std::vector<RunningOrderStep> out;
-    auto first = [](const Lied& l) -> const Arrangement* {
+    auto first = [](const Song& l) -> const Arrangement* {
         return l.arrangements.empty() ? nullptr : &l.arrangements.front();
     };
     if (const auto* setlist = activeSetlistObject()) {
         for (const auto& e : setlist->eintraege) {
-            const Lied* l = lied(e.lied);
+            const Song* l = lied(e.lied);
             if (!l) continue;
             const Arrangement* arr = first(*l);
             if (e.arrangement)
@@ -72,8 +72,8 @@ std::vector<std::string> PlaybackStatus::contextRows(std::size_t maxSongs, bool 
         std::string line = std::to_string(i + 1) + ". " + l->titel;
         if (l->artist) line += " – " + *l->artist;
         std::vector<std::string> attribute;
-        const auto tonart = eintrag && eintrag->tonart ? eintrag->tonart : l->tonart;
-        if (tonart) attribute.push_back(*tonart);
+        const auto musicalKey = eintrag && eintrag->musicalKey ? eintrag->musicalKey : l->musicalKey;
+        if (musicalKey) attribute.push_back(*musicalKey);
         const auto bpm = eintrag && eintrag->bpm ? eintrag->bpm : l->bpm;
         if (bpm) attribute.push_back(numberText(*bpm) + " bpm");
         if (l->taktart) attribute.push_back(*l->taktart);
@@ -94,7 +94,7 @@ std::vector<std::string> PlaybackStatus::contextRows(std::size_t maxSongs, bool 
         out.push_back(std::move(line));
     }
     if (withCurrent && aktuell) {
-        if (const Lied* l = lied(aktuell->lied)) {
+        if (const Song* l = lied(aktuell->lied)) {
             std::string line = "Jetzt: " + l->titel;
             if (aktuell->teil) line += ", " + *aktuell->teil;
             if (aktuell->pacer) line += ", Takt " + numberText(*aktuell->pacer);

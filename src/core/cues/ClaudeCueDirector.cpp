@@ -34,7 +34,7 @@ asio::awaitable<CueDirectorPlan> ClaudeCueDirector::think(CueDirectorRequest req
     plan.usage = reply.usage;
     plan.usd = ClaudePrices::cost(priced, reply.usage);
     plan.latency = reply.latency;
-    plan.abgeschnitten = plan.abgeschnitten || reply.stopReason == "max_tokens";
+    plan.truncated = plan.truncated || reply.stopReason == "max_tokens";
     plan.stopReason = reply.stopReason;
     plan.raw = std::move(reply.text);
     plan.denktext = std::move(reply.thinking);

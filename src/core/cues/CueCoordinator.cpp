@@ -85,7 +85,7 @@ std::vector<std::string> coordinatorContext(const LookaheadRequest& request)
 std::string coordinatorArt(RunningOrderKind art)
 {
     switch (art) {
-    case RunningOrderKind::vers: return "vers";
+    case RunningOrderKind::verse: return "vers";
     case RunningOrderKind::name: return "sprecher";
     case RunningOrderKind::announcement: return "ansage";
     }
@@ -160,10 +160,10 @@ void CueCoordinator::seek(bool backwards)
     emit(planner_.seek(now(), backwards));
 }
 
-void CueCoordinator::setPaused(bool pausiert)
+void CueCoordinator::setPaused(bool paused)
 {
-    if (pausiert == planner_.pausiert) return;
-    if (pausiert) {
+    if (paused == planner_.paused) return;
+    if (paused) {
         cancelRequests();
         emit(planner_.pause(now()));
     } else {
@@ -210,24 +210,24 @@ std::optional<std::vector<std::string>> CueCoordinator::gezeigt(const std::strin
     return planner_.shownIDs();
 }
 
-std::optional<ScreenMatch> CueCoordinator::leinwand(const std::optional<ScreenSlide>& folie, bool allowed)
+std::optional<ScreenMatch> CueCoordinator::screen(const std::optional<ScreenSlide>& folie, bool allowed)
 {
     inputAllowed(allowed);
-    emit(planner_.leinwand(folie, now()));
+    emit(planner_.screen(folie, now()));
     startCueDirectorIfDue();
     return planner_.screenMatch();
 }
 
 void CueCoordinator::countdown(const std::optional<CountdownState>& stand)
 {
-    if (planner_.pausiert) return;
+    if (planner_.paused) return;
     emit(planner_.countdown(stand, now()));
 }
 
-void CueCoordinator::ton(bool gesang, bool rede)
+void CueCoordinator::ton(bool singing, bool speaking)
 {
-    if (planner_.pausiert) return;
-    emit(planner_.ton(gesang, rede, now()));
+    if (planner_.paused) return;
+    emit(planner_.ton(singing, speaking, now()));
 }
 
 void CueCoordinator::tick()
@@ -241,7 +241,7 @@ void CueCoordinator::emit(const std::vector<Cue>& cues)
     for (const auto& c : cues) {
         log_->record(c);
         if (callbacks_.onCue) callbacks_.onCue(c);
-        ReasoningEntry entry(now(), ReasoningEntry::Art::cue);
+        ReasoningEntry entry(now(), ReasoningEntry::Kind::cue);
         entry.cue = c;
         log_->reasoning()->add(std::move(entry));
         if (callbacks_.onLog) callbacks_.onLog(LogLevel::info, logText(c));
@@ -259,7 +259,7 @@ std::string CueCoordinator::logText(const Cue& cue)
             label = *top->id;
         else
             label = "frei";
-        percent = coordinatorPercent(top->sicherheit);
+        percent = coordinatorPercent(top->confidence);
     }
     return "Vorausschau: " + std::string(toString(cue.art)) + " " + std::string(toString(cue.stufe)) + " " + label +
            " (" + std::string(toString(cue.quelle)) + ", " + std::to_string(percent) + " %)";
@@ -404,16 +404,16 @@ void CueCoordinator::finishLookahead(const LookaheadAnswer& answer, const Lookah
     const auto cues = planner_.answer(answer, request.id, now());
     emit(cues);
 
-    ReasoningEntry entry(now(), ReasoningEntry::Art::fast);
+    ReasoningEntry entry(now(), ReasoningEntry::Kind::fast);
     entry.anfrage = request.id;
     entry.occasion = std::string(toString(request.trigger));
     entry.durationMs = coordinatorMilliseconds(answer.latency);
     entry.usd = answer.usd;
     coordinatorTokens(entry, answer.usage);
     entry.zeilen = candidateLines(answer);
-    entry.rules = planner_.notizen;
+    entry.rules = planner_.notes;
     entry.follow = cueLines(cues);
-    entry.kontext = coordinatorContext(request);
+    entry.context = coordinatorContext(request);
     if (entry.zeilen.empty() && answer.raw && !answer.raw->empty() && !LookaheadAnswer::parse(*answer.raw))
         entry.hinweis = "Antwort nicht lesbar";
     log_->reasoning()->add(std::move(entry));
@@ -433,11 +433,11 @@ void CueCoordinator::failLookahead(const std::exception_ptr& error, const Lookah
     if (callbacks_.onLog)
         callbacks_.onLog(LogLevel::warning,
                          "Vorausschau: Anfrage " + std::to_string(request.id) + " gescheitert: " + d);
-    ReasoningEntry entry(now(), ReasoningEntry::Art::fast);
+    ReasoningEntry entry(now(), ReasoningEntry::Kind::fast);
     entry.anfrage = request.id;
     entry.occasion = std::string(toString(request.trigger));
     entry.hinweis = "Fehler: " + std::string(text::prefixGraphemes(d, 200));
-    entry.kontext = coordinatorContext(request);
+    entry.context = coordinatorContext(request);
     log_->reasoning()->add(std::move(entry));
 }
 
@@ -481,13 +481,13 @@ void CueCoordinator::finishCueDirector(const CueDirectorPlan& plan, const CueDir
 {
     const bool registered = unregister(cueDirectorTasks_, request.id, generation);
     if (registered) requestEnded();
-    log_->noteCueDirectorCall(plan.usd, plan.latency, plan.abgeschnitten);
+    log_->noteCueDirectorCall(plan.usd, plan.latency, plan.truncated);
     if (plan.usage && callbacks_.onUsage) callbacks_.onUsage(*plan.usage, plan.usd.value_or(0));
     if (!registered) return;
     const auto cues = planner_.cueDirector(plan, request.id, request.at, now());
     emit(cues);
 
-    ReasoningEntry entry(now(), ReasoningEntry::Art::cueDirector);
+    ReasoningEntry entry(now(), ReasoningEntry::Kind::cueDirector);
     entry.anfrage = request.id;
     entry.occasion = std::string(toString(request.trigger));
     entry.durationMs = coordinatorMilliseconds(plan.latency);
@@ -497,10 +497,10 @@ void CueCoordinator::finishCueDirector(const CueDirectorPlan& plan, const CueDir
     entry.zeilen = stepLines(plan);
     if (plan.hide) entry.hide = fadeOutText(*plan.hide);
     entry.denktext = plan.denktext;
-    entry.rules = planner_.notizen;
+    entry.rules = planner_.notes;
     entry.follow = cueLines(cues);
-    entry.kontext = request.kontext;
-    if (plan.abgeschnitten)
+    entry.context = request.context;
+    if (plan.truncated)
         entry.hinweis = std::string("abgeschnitten") +
                         (plan.stopReason == std::optional<std::string>("max_tokens") ? " (max_tokens)" : ", gerettet");
     log_->reasoning()->add(std::move(entry));
@@ -519,29 +519,29 @@ void CueCoordinator::failCueDirector(const std::exception_ptr& error, const CueD
     if (callbacks_.onLog)
         callbacks_.onLog(LogLevel::warning,
                          "Regie-Denker: Anfrage " + std::to_string(request.id) + " gescheitert: " + d);
-    ReasoningEntry entry(now(), ReasoningEntry::Art::cueDirector);
+    ReasoningEntry entry(now(), ReasoningEntry::Kind::cueDirector);
     entry.anfrage = request.id;
     entry.occasion = std::string(toString(request.trigger));
     entry.hinweis = "Fehler: " + std::string(text::prefixGraphemes(d, 200));
-    entry.kontext = request.kontext;
+    entry.context = request.context;
     log_->reasoning()->add(std::move(entry));
 }
 
-std::vector<ReasoningEntry::Zeile> CueCoordinator::candidateLines(const LookaheadAnswer& answer) const
+std::vector<ReasoningEntry::Line> CueCoordinator::candidateLines(const LookaheadAnswer& answer) const
 {
-    std::vector<ReasoningEntry::Zeile> out;
-    const std::pair<const char*, const std::optional<LookaheadAnswer::Vorschlag>*> kinds[] = {
-        {"vers", &answer.vers}, {"sprecher", &answer.sprecher}, {"ansage", &answer.announcement}};
+    std::vector<ReasoningEntry::Line> out;
+    const std::pair<const char*, const std::optional<LookaheadAnswer::Proposal>*> kinds[] = {
+        {"vers", &answer.verse}, {"sprecher", &answer.sprecher}, {"ansage", &answer.announcement}};
     for (const auto& [art, proposal] : kinds) {
         if (!*proposal) continue;
         const auto& list = (*proposal)->candidates;
         for (std::size_t i = 0; i < list.size() && i < 3; ++i) {
             const auto& k = list[i];
-            ReasoningEntry::Zeile z;
+            ReasoningEntry::Line z;
             z.art = art;
             if (k.id) {
                 z.id = k.teil ? *k.id + "/" + *k.teil : *k.id;
-                z.label = planner_.bezeichnung(k.id, k.teil);
+                z.label = planner_.labelOf(k.id, k.teil);
             } else if (k.stelle) {
                 z.label = *k.stelle;
             } else if (k.name) {
@@ -549,25 +549,25 @@ std::vector<ReasoningEntry::Zeile> CueCoordinator::candidateLines(const Lookahea
             } else {
                 z.label = "?";
             }
-            z.sicherheit = k.sicherheit;
-            if (i == 0) z.grund = (*proposal)->grund;
+            z.confidence = k.confidence;
+            if (i == 0) z.reason = (*proposal)->reason;
             out.push_back(std::move(z));
         }
     }
     return out;
 }
 
-std::vector<ReasoningEntry::Zeile> CueCoordinator::stepLines(const CueDirectorPlan& plan) const
+std::vector<ReasoningEntry::Line> CueCoordinator::stepLines(const CueDirectorPlan& plan) const
 {
-    std::vector<ReasoningEntry::Zeile> out;
-    for (const auto& step : plan.naechste) {
-        ReasoningEntry::Zeile z;
+    std::vector<ReasoningEntry::Line> out;
+    for (const auto& step : plan.next) {
+        ReasoningEntry::Line z;
         const auto* entry = planner_.runningOrder.eintrag(step.id);
         z.art = entry ? coordinatorArt(entry->art) : std::string("?");
         z.id = step.teil ? step.id + "/" + *step.teil : step.id;
-        z.label = planner_.bezeichnung(step.id, step.teil);
-        z.sicherheit = step.sicherheit;
-        z.grund = step.grund;
+        z.label = planner_.labelOf(step.id, step.teil);
+        z.confidence = step.confidence;
+        z.reason = step.reason;
         z.when = std::string(toString(step.when));
         z.inS = step.inS;
         out.push_back(std::move(z));
@@ -577,8 +577,8 @@ std::vector<ReasoningEntry::Zeile> CueCoordinator::stepLines(const CueDirectorPl
 
 std::string CueCoordinator::fadeOutText(const CueDirectorHide& hide) const
 {
-    std::string text = planner_.bezeichnung(hide.id, std::nullopt) + " · " + timingWords(toString(hide.when), hide.inS);
-    if (!hide.grund.empty()) text += " – " + hide.grund;
+    std::string text = planner_.labelOf(hide.id, std::nullopt) + " · " + timingWords(toString(hide.when), hide.inS);
+    if (!hide.reason.empty()) text += " – " + hide.reason;
     return text;
 }
 

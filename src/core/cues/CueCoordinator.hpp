@@ -79,7 +79,7 @@ public:
     // Session control. reset() cancels every running request of the old service.
     void reset();
     void seek(bool backwards);
-    void setPaused(bool pausiert);
+    void setPaused(bool paused);
 
     // Inputs; those with an allowed flag take it first.
     void partial(std::string_view text, bool allowed);
@@ -90,9 +90,9 @@ public:
     // None (and nothing emitted) when the planner knows neither the id nor the part;
     // otherwise the shown ids.
     std::optional<std::vector<std::string>> gezeigt(const std::string& id, const std::optional<std::string>& teil);
-    std::optional<ScreenMatch> leinwand(const std::optional<ScreenSlide>& folie, bool allowed);
+    std::optional<ScreenMatch> screen(const std::optional<ScreenSlide>& folie, bool allowed);
     void countdown(const std::optional<CountdownState>& stand);
-    void ton(bool gesang, bool rede);
+    void ton(bool singing, bool speaking);
     void tick();
 
     // Reads.
@@ -101,7 +101,7 @@ public:
     std::int64_t stableTokens() const { return planner_.stableTokens(); }
     std::int64_t cueDirectorStableTokens() const { return planner_.cueDirectorStableTokens(); }
     const std::vector<std::string>& liedablauf() const { return planner_.liedablauf; }
-    bool pausiert() const { return planner_.pausiert; }
+    bool paused() const { return planner_.paused; }
     const LookaheadSettings& settings() const { return planner_.settings; }
     const RunningOrder& runningOrder() const { return planner_.runningOrder; }
     bool allowed() const { return planner_.allowed; }
@@ -151,8 +151,8 @@ private:
                            std::uint64_t generation);
     void requestEnded();
 
-    std::vector<ReasoningEntry::Zeile> candidateLines(const LookaheadAnswer& answer) const;
-    std::vector<ReasoningEntry::Zeile> stepLines(const CueDirectorPlan& plan) const;
+    std::vector<ReasoningEntry::Line> candidateLines(const LookaheadAnswer& answer) const;
+    std::vector<ReasoningEntry::Line> stepLines(const CueDirectorPlan& plan) const;
     std::string fadeOutText(const CueDirectorHide& hide) const;
 
     static boost::asio::awaitable<void> lookaheadTask(std::weak_ptr<CueCoordinator> weak, LookaheadClientPtr client,

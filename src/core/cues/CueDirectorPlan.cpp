@@ -13,10 +13,10 @@ namespace kelvane {
 
 const CueDirectorPlan CueDirectorPlan::leer{};
 
-CueDirectorStep::CueDirectorStep(std::string id_, std::optional<std::string> part_, Wann when_,
+CueDirectorStep::CueDirectorStep(std::string id_, std::optional<std::string> part_, When when_,
                                  std::optional<double> inS_, double confidence_, std::string reason_)
     : id(std::move(id_)), teil(std::move(part_)), when(when_), inS(inS_),
-      sicherheit(std::isnan(confidence_) ? 0.0 : std::clamp(confidence_, 0.0, 1.0)), grund(std::move(reason_))
+      confidence(std::isnan(confidence_) ? 0.0 : std::clamp(confidence_, 0.0, 1.0)), reason(std::move(reason_))
 {
 }
 
@@ -54,28 +54,28 @@ std::optional<CueDirectorStep> cueDirectorStep(const JSON& element, bool repaire
     // A repaired answer may have lost the end of its last element.
     if (repaired && (!element.contains("wann") || !element.contains("sicherheit"))) return std::nullopt;
     const auto inS0 = cueDirectorNumber(json::member(element, "in_s"));
-    using Wann = CueDirectorStep::Wann;
-    Wann when = Wann::warten;
+    using When = CueDirectorStep::When;
+    When when = When::wait;
     std::optional<double> delay;
     if (auto w = cueDirectorLowerText(json::member(element, "wann"))) {
-        if (auto known = enumFromString<Wann>(*w)) {
+        if (auto known = enumFromString<When>(*w)) {
             when = *known;
-            if (when == Wann::inS) delay = inS0.value_or(cueDirectorDefaultDelay);
+            if (when == When::inS) delay = inS0.value_or(cueDirectorDefaultDelay);
         } else if (auto seconds = answer::decimal(*w)) {
-            when = Wann::inS;
+            when = When::inS;
             delay = seconds;
         } else if (w->find("lesen") != std::string::npos) {
-            when = Wann::atStartRead;
+            when = When::atStartRead;
         } else if (w->starts_with("in")) {
-            when = Wann::inS;
+            when = When::inS;
             delay = inS0 ? inS0 : cueDirectorFirstNumber(*w);
             if (!delay) delay = cueDirectorDefaultDelay;
         }
     } else if (auto seconds = cueDirectorNumber(json::member(element, "wann"))) {
-        when = Wann::inS;
+        when = When::inS;
         delay = seconds;
     }
-    if (when == Wann::inS && delay) {
+    if (when == When::inS && delay) {
         delay = cueDirectorDelay(*delay);
     } else {
         delay.reset();
@@ -91,28 +91,28 @@ std::optional<CueDirectorHide> cueDirectorFadeOut(const JSON* value)
     auto id = answer::text(json::member(*value, "id"), cueDirectorIDBound);
     if (!id) return std::nullopt;
     const auto inS0 = cueDirectorNumber(json::member(*value, "in_s"));
-    using Wann = CueDirectorHide::Wann;
-    CueDirectorHide out{*id, Wann::jetzt, std::nullopt, ""};
+    using When = CueDirectorHide::When;
+    CueDirectorHide out{*id, When::jetzt, std::nullopt, ""};
     if (auto w = cueDirectorLowerText(json::member(*value, "wann"))) {
         if (*w == "jetzt") {
-            out.when = Wann::jetzt;
+            out.when = When::jetzt;
         } else if (*w == "nach_lesen") {
-            out.when = Wann::afterRead;
+            out.when = When::afterRead;
         } else if (*w == "in_s") {
-            out.when = Wann::inS;
+            out.when = When::inS;
             out.inS = inS0.value_or(cueDirectorDefaultDelay);
         } else if (auto seconds = answer::decimal(*w)) {
-            out.when = Wann::inS;
+            out.when = When::inS;
             out.inS = seconds;
         } else if (w->find("lesen") != std::string::npos) {
-            out.when = Wann::afterRead;
+            out.when = When::afterRead;
         }
     } else if (auto seconds = cueDirectorNumber(json::member(*value, "wann"))) {
-        out.when = Wann::inS;
+        out.when = When::inS;
         out.inS = seconds;
     }
     if (out.inS) out.inS = cueDirectorDelay(*out.inS);
-    out.grund = answer::text(json::member(*value, "grund"), cueDirectorTextBound).value_or("");
+    out.reason = answer::text(json::member(*value, "grund"), cueDirectorTextBound).value_or("");
     return out;
 }
 
@@ -136,7 +136,7 @@ std::optional<CueDirectorPlan> CueDirectorPlan::parse(std::string_view text)
     }
 
     CueDirectorPlan plan;
-    plan.abgeschnitten = repaired;
+    plan.truncated = repaired;
     const JSON* list = json::member(*object, "naechste");
     std::vector<const JSON*> elements;
     if (list && list->is_array()) {
@@ -146,7 +146,7 @@ std::optional<CueDirectorPlan> CueDirectorPlan::parse(std::string_view text)
     }
     for (const JSON* element : elements) {
         if (!element->is_object()) continue;
-        if (auto step = cueDirectorStep(*element, repaired)) plan.naechste.push_back(std::move(*step));
+        if (auto step = cueDirectorStep(*element, repaired)) plan.next.push_back(std::move(*step));
     }
     plan.hide = cueDirectorFadeOut(json::member(*object, "ausblenden"));
     return plan;

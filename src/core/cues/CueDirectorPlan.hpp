@@ -15,39 +15,39 @@ namespace kelvane {
 
 // One entry the director expects next, and when to put it on air.
 struct CueDirectorStep {
-    enum class Wann {
+    enum class When {
         jetzt,       // on air now
         atStartRead, // a verse he is about to read: on air the moment he starts
         inS,         // in about inS seconds
-        warten,      // coming, but not yet
+        wait,        // coming, but not yet
     };
 
     std::string id;
     std::optional<std::string> teil;
-    Wann when = Wann::warten;
-    // Only for Wann::inS.
+    When when = When::wait;
+    // Only for When::inS.
     std::optional<double> inS;
     // 0 ... 1.
-    double sicherheit = 0;
-    std::string grund;
+    double confidence = 0;
+    std::string reason;
 
     CueDirectorStep() = default;
     // Clamps the confidence into [0, 1]; not a number becomes 0.
-    CueDirectorStep(std::string id, std::optional<std::string> teil, Wann when, std::optional<double> inS,
-                    double sicherheit, std::string grund);
+    CueDirectorStep(std::string id, std::optional<std::string> teil, When when, std::optional<double> inS,
+                    double confidence, std::string reason);
 
     bool operator==(const CueDirectorStep&) const = default;
 };
 
 // The director's advice on which entry on air may go off.
 struct CueDirectorHide {
-    enum class Wann { jetzt, inS, afterRead };
+    enum class When { jetzt, inS, afterRead };
 
     std::string id;
-    Wann when = Wann::jetzt;
-    // Only for Wann::inS.
+    When when = When::jetzt;
+    // Only for When::inS.
     std::optional<double> inS;
-    std::string grund;
+    std::string reason;
 
     bool operator==(const CueDirectorHide&) const = default;
 };
@@ -55,13 +55,13 @@ struct CueDirectorHide {
 // The director's answer as the planner sees it.
 struct CueDirectorPlan {
     // Most likely first.
-    std::vector<CueDirectorStep> naechste;
+    std::vector<CueDirectorStep> next;
     std::optional<CueDirectorHide> hide;
     std::optional<TokenUsage> usage;
     std::optional<double> usd;
     std::optional<double> latency;
     // The answer was cut off: repaired JSON or the service's stop reason "max_tokens".
-    bool abgeschnitten = false;
+    bool truncated = false;
     std::optional<std::string> stopReason;
     std::optional<std::string> raw;
     // The model's summarized reasoning and the reasoning tokens the service reported.
@@ -71,27 +71,27 @@ struct CueDirectorPlan {
     static const CueDirectorPlan leer;
 
     // Reads the object from the first "{" to the last "}", else the largest readable prefix
-    // of a cut-off answer (abgeschnitten). At most five steps; values out of range are mended,
+    // of a cut-off answer (truncated). At most five steps; values out of range are mended,
     // broken elements dropped. Nothing when no JSON object can be read.
     static std::optional<CueDirectorPlan> parse(std::string_view text);
 
     bool operator==(const CueDirectorPlan&) const = default;
 };
 
-template <> struct json::EnumNames<CueDirectorStep::Wann> {
-    static constexpr std::array<std::pair<CueDirectorStep::Wann, std::string_view>, 4> table{{
-        {CueDirectorStep::Wann::jetzt, "jetzt"},
-        {CueDirectorStep::Wann::atStartRead, "bei_beginn_lesen"},
-        {CueDirectorStep::Wann::inS, "in_s"},
-        {CueDirectorStep::Wann::warten, "warten"},
+template <> struct json::EnumNames<CueDirectorStep::When> {
+    static constexpr std::array<std::pair<CueDirectorStep::When, std::string_view>, 4> table{{
+        {CueDirectorStep::When::jetzt, "jetzt"},
+        {CueDirectorStep::When::atStartRead, "bei_beginn_lesen"},
+        {CueDirectorStep::When::inS, "in_s"},
+        {CueDirectorStep::When::wait, "warten"},
     }};
 };
 
-template <> struct json::EnumNames<CueDirectorHide::Wann> {
-    static constexpr std::array<std::pair<CueDirectorHide::Wann, std::string_view>, 3> table{{
-        {CueDirectorHide::Wann::jetzt, "jetzt"},
-        {CueDirectorHide::Wann::inS, "in_s"},
-        {CueDirectorHide::Wann::afterRead, "nach_lesen"},
+template <> struct json::EnumNames<CueDirectorHide::When> {
+    static constexpr std::array<std::pair<CueDirectorHide::When, std::string_view>, 3> table{{
+        {CueDirectorHide::When::jetzt, "jetzt"},
+        {CueDirectorHide::When::inS, "in_s"},
+        {CueDirectorHide::When::afterRead, "nach_lesen"},
     }};
 };
 

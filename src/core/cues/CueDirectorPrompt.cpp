@@ -106,7 +106,7 @@ std::string CueDirectorPrompt::liedablauf(const std::vector<std::string>& lines)
            cueDirectorJoined(lines, "\n");
 }
 
-std::string CueDirectorPrompt::volatileText(const Zustand& z)
+std::string CueDirectorPrompt::volatileText(const Snapshot& z)
 {
     const double span = z.verlauf.empty() ? 0 : std::round(z.verlauf.front().alter);
     std::string out = "Transcript of the last " + std::to_string(static_cast<long long>(span)) +
@@ -126,8 +126,8 @@ std::string CueDirectorPrompt::volatileText(const Zustand& z)
     out += "Already shown earlier: ";
     out += z.gezeigt.empty() ? std::string("nothing") : cueDirectorJoined(z.gezeigt, ", ");
     out += "\n";
-    if (z.leinwand) out += "Screen in the room (ProPresenter) shows: " + *z.leinwand + "\n";
-    if (z.letzterPlan) out += "Your last plan: " + *z.letzterPlan + "\n";
+    if (z.screen) out += "Screen in the room (ProPresenter) shows: " + *z.screen + "\n";
+    if (z.lastPlan) out += "Your last plan: " + *z.lastPlan + "\n";
     out += "Why you are asked now: " + z.occasion;
     return out;
 }

@@ -13,31 +13,31 @@ namespace kelvane {
 // the song order), the state text of the moment, and the schema its answer must follow.
 struct CueDirectorPrompt {
     // What the state text tells; the planner fills it.
-    struct Zustand {
-        struct Satz {
+    struct Snapshot {
+        struct Sentence {
             // Seconds before now.
             double alter = 0;
             std::string text;
-            bool operator==(const Satz&) const = default;
+            bool operator==(const Sentence&) const = default;
         };
         // Oldest first.
-        std::vector<Satz> verlauf;
+        std::vector<Sentence> verlauf;
         std::string partial;
         std::vector<std::string> onBroadcast;
         std::vector<std::string> hunches;
         std::vector<std::string> unchecked;
         std::vector<std::string> gezeigt;
-        std::optional<std::string> letzterPlan;
+        std::optional<std::string> lastPlan;
         std::string occasion;
-        std::optional<std::string> leinwand;
-        bool operator==(const Zustand&) const = default;
+        std::optional<std::string> screen;
+        bool operator==(const Snapshot&) const = default;
     };
 
     // `congregation`: the church's name (the setting); empty names none.
     static std::string stable(const std::vector<std::string>& runningOrderLines, std::string_view congregation = {});
     // Empty for no songs; put directly after the stable text.
     static std::string liedablauf(const std::vector<std::string>& lines);
-    static std::string volatileText(const Zustand& zustand);
+    static std::string volatileText(const Snapshot& zustand);
     // Built anew on each use.
     static JSON schema();
 

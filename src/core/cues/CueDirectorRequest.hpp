@@ -30,7 +30,7 @@ struct CueDirectorRequest {
     std::string stable;
     std::string volatileText;
     // The last sentences and the text being spoken, for the reasoning feed.
-    std::vector<std::string> kontext;
+    std::vector<std::string> context;
 
     bool operator==(const CueDirectorRequest&) const = default;
 };

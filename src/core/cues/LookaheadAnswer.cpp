@@ -15,11 +15,11 @@ constexpr std::size_t lookaheadCandidates = 5;
 
 enum class FallbackField { stelle, name };
 
-std::optional<LookaheadAnswer::Vorschlag> lookaheadProposal(const JSON* proposal, const char* fallbackKey,
-                                                            FallbackField field)
+std::optional<LookaheadAnswer::Proposal> lookaheadProposal(const JSON* proposal, const char* fallbackKey,
+                                                           FallbackField field)
 {
     if (!proposal || !proposal->is_object()) return std::nullopt;
-    LookaheadAnswer::Vorschlag out;
+    LookaheadAnswer::Proposal out;
     const JSON* list = json::member(*proposal, "kandidaten");
     if (list && list->is_array()) {
         const std::size_t n = std::min(list->size(), lookaheadCandidates);
@@ -29,12 +29,12 @@ std::optional<LookaheadAnswer::Vorschlag> lookaheadProposal(const JSON* proposal
             // A present "sicherheit" that is no number does not fall back to "s".
             const JSON* sure = json::member(c, "sicherheit");
             if (!sure) sure = json::member(c, "s");
-            const double sicherheit = answer::number(sure).value_or(0.5);
+            const double confidence = answer::number(sure).value_or(0.5);
             out.candidates.emplace_back(answer::text(json::member(c, "id"), lookaheadIDBound),
                                         answer::text(json::member(c, "teil"), lookaheadTextBound),
                                         answer::text(json::member(c, "stelle"), lookaheadTextBound),
                                         answer::text(json::member(c, "name"), lookaheadTextBound),
-                                        answer::confidence(sicherheit));
+                                        answer::confidence(confidence));
         }
     }
     if (auto fallback = answer::text(json::member(*proposal, fallbackKey), lookaheadTextBound)) {
@@ -44,14 +44,14 @@ std::optional<LookaheadAnswer::Vorschlag> lookaheadProposal(const JSON* proposal
                 if (!k.id && !target) target = *fallback;
             }
         } else {
-            const double sicherheit = answer::number(json::member(*proposal, "sicherheit")).value_or(0.5);
-            Cue::Kandidat k({}, {}, {}, {}, answer::confidence(sicherheit));
+            const double confidence = answer::number(json::member(*proposal, "sicherheit")).value_or(0.5);
+            Cue::Candidate k({}, {}, {}, {}, answer::confidence(confidence));
             (field == FallbackField::stelle ? k.stelle : k.name) = *fallback;
             out.candidates.push_back(std::move(k));
         }
     }
     if (out.candidates.empty()) return std::nullopt;
-    out.grund = answer::text(json::member(*proposal, "grund"), lookaheadTextBound).value_or("");
+    out.reason = answer::text(json::member(*proposal, "grund"), lookaheadTextBound).value_or("");
     return out;
 }
 
@@ -65,7 +65,7 @@ std::optional<LookaheadAnswer> LookaheadAnswer::parse(std::string_view text)
     const JSON object = JSON::parse(text.substr(first, last - first + 1), nullptr, false);
     if (object.is_discarded() || !object.is_object()) return std::nullopt;
     LookaheadAnswer out;
-    out.vers = lookaheadProposal(json::member(object, "vers_kommt"), "stelle", FallbackField::stelle);
+    out.verse = lookaheadProposal(json::member(object, "vers_kommt"), "stelle", FallbackField::stelle);
     out.sprecher = lookaheadProposal(json::member(object, "sprecher_kommt"), "name", FallbackField::name);
     out.announcement = lookaheadProposal(json::member(object, "ansage_kommt"), "titel", FallbackField::name);
     return out;

@@ -13,17 +13,17 @@ namespace kelvane {
 // What a look-ahead client answers: up to three proposals (a verse is about to be read,
 // another person about to speak, a prepared announcement about to come) and what the call cost.
 struct LookaheadAnswer {
-    struct Vorschlag {
+    struct Proposal {
         // In the model's order; never empty in an answer read by parse().
-        std::vector<Cue::Kandidat> candidates;
+        std::vector<Cue::Candidate> candidates;
         // A short German reason; may be empty.
-        std::string grund;
-        bool operator==(const Vorschlag&) const = default;
+        std::string reason;
+        bool operator==(const Proposal&) const = default;
     };
 
-    std::optional<Vorschlag> vers;
-    std::optional<Vorschlag> sprecher;
-    std::optional<Vorschlag> announcement;
+    std::optional<Proposal> verse;
+    std::optional<Proposal> sprecher;
+    std::optional<Proposal> announcement;
     std::optional<TokenUsage> usage;
     // US dollars.
     std::optional<double> usd;

@@ -7,12 +7,12 @@
 
 namespace kelvane {
 
-std::string_view toString(ReasoningEntry::Art art)
+std::string_view toString(ReasoningEntry::Kind art)
 {
     switch (art) {
-    case ReasoningEntry::Art::fast: return "schnell";
-    case ReasoningEntry::Art::cueDirector: return "regie";
-    case ReasoningEntry::Art::cue: return "cue";
+    case ReasoningEntry::Kind::fast: return "schnell";
+    case ReasoningEntry::Kind::cueDirector: return "regie";
+    case ReasoningEntry::Kind::cue: return "cue";
     }
     return "schnell";
 }
@@ -35,9 +35,9 @@ std::string reasoningLastGraphemes(std::string_view text, std::size_t count)
 
 } // namespace
 
-void to_json(JSON& j, const ReasoningEntry::Zeile& z)
+void to_json(JSON& j, const ReasoningEntry::Line& z)
 {
-    j = JSON{{"art", z.art}, {"label", z.label}, {"sicherheit", z.sicherheit}, {"grund", z.grund}};
+    j = JSON{{"art", z.art}, {"label", z.label}, {"sicherheit", z.confidence}, {"grund", z.reason}};
     reasoningPutOptional(j, "id", z.id);
     reasoningPutOptional(j, "wann", z.when);
     reasoningPutOptional(j, "inS", z.inS);
@@ -51,7 +51,7 @@ void to_json(JSON& j, const ReasoningEntry& e)
              {"zeilen", e.zeilen},
              {"regeln", e.rules},
              {"folgen", e.follow},
-             {"kontext", e.kontext}};
+             {"kontext", e.context}};
     reasoningPutOptional(j, "anfrage", e.anfrage);
     reasoningPutOptional(j, "anlass", e.occasion);
     reasoningPutOptional(j, "dauerMs", e.durationMs);
@@ -80,8 +80,8 @@ ReasoningEntry ReasoningFeed::add(ReasoningEntry entry)
 {
     if (entry.denktext && text::graphemeCount(*entry.denktext) > maxDenktext)
         entry.denktext = std::string(text::prefixGraphemes(*entry.denktext, maxDenktext)) + " …";
-    if (entry.kontext.size() > 3) entry.kontext.erase(entry.kontext.begin(), entry.kontext.end() - 3);
-    for (auto& line : entry.kontext)
+    if (entry.context.size() > 3) entry.context.erase(entry.context.begin(), entry.context.end() - 3);
+    for (auto& line : entry.context)
         if (text::graphemeCount(line) > maxContext) line = "…" + reasoningLastGraphemes(line, maxContext);
 
     std::vector<AsyncStream<ReasoningEntry>::Continuation> targets;

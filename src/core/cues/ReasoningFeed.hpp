@@ -23,26 +23,26 @@
 namespace kelvane {
 
 struct ReasoningEntry {
-    enum class Art { fast, cueDirector, cue };
-    struct Zeile {
+    enum class Kind { fast, cueDirector, cue };
+    struct Line {
         // "vers", "sprecher", "ansage" or "?".
         std::string art;
         std::optional<std::string> id;
         std::string label;
-        double sicherheit = 0;
-        std::string grund;
+        double confidence = 0;
+        std::string reason;
         std::optional<std::string> when;
         std::optional<double> inS;
-        bool operator==(const Zeile&) const = default;
+        bool operator==(const Line&) const = default;
     };
 
     ReasoningEntry() = default;
-    ReasoningEntry(double t_, Art art_) : t(t_), art(art_) {}
+    ReasoningEntry(double t_, Kind art_) : t(t_), art(art_) {}
 
     // Given by the feed, from 1.
     std::int64_t n = 0;
     double t = 0;
-    Art art = Art::fast;
+    Kind art = Kind::fast;
     std::optional<std::int64_t> anfrage;
     std::optional<std::string> occasion;
     std::optional<std::int64_t> durationMs;
@@ -51,19 +51,19 @@ struct ReasoningEntry {
     std::optional<std::int64_t> tokensCache;
     std::optional<std::int64_t> tokensOut;
     std::optional<std::int64_t> tokensThink;
-    std::vector<Zeile> zeilen;
+    std::vector<Line> zeilen;
     std::optional<std::string> hide;
     std::optional<std::string> denktext;
     std::vector<std::string> rules;
     std::vector<std::string> follow;
-    std::vector<std::string> kontext;
+    std::vector<std::string> context;
     std::optional<std::string> hinweis;
     std::optional<Cue> cue;
     bool operator==(const ReasoningEntry&) const = default;
 };
 
-std::string_view toString(ReasoningEntry::Art art);
-void to_json(JSON& j, const ReasoningEntry::Zeile& z);
+std::string_view toString(ReasoningEntry::Kind art);
+void to_json(JSON& j, const ReasoningEntry::Line& z);
 void to_json(JSON& j, const ReasoningEntry& e);
 
 class ReasoningFeed : public std::enable_shared_from_this<ReasoningFeed> {

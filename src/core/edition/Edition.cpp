@@ -53,7 +53,7 @@ void Edition::setAccountAccess(std::optional<std::string> zugang)
     published.zugang = std::move(zugang);
 }
 
-bool Edition::entscheideKanzelfunk(std::optional<std::string_view> kfEdition, std::optional<std::string_view> bundleID)
+bool Edition::decideKanzelfunk(std::optional<std::string_view> kfEdition, std::optional<std::string_view> bundleID)
 {
     return edition::decideKanzelfunk(kfEdition, bundleID);
 }

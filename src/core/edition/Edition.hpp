@@ -43,8 +43,7 @@ public:
     static bool allowedAppleTranslation();
 
     // The decisions above as pure functions, for the process values and for tests.
-    static bool entscheideKanzelfunk(std::optional<std::string_view> kfEdition,
-                                     std::optional<std::string_view> bundleID);
+    static bool decideKanzelfunk(std::optional<std::string_view> kfEdition, std::optional<std::string_view> bundleID);
     static std::string nameFor(bool kanzelfunk);
     static std::string standardTranslatorFor(bool kanzelfunk);
     // A usable KF_KONTO_URL: an absolute https URL with a host, or http to a loopback host

@@ -40,7 +40,7 @@ constexpr auto wsTuple = asio::as_tuple(asio::use_awaitable);
 
 // One queued frame; a close carries its code.
 struct WsOutput {
-    enum class Art { text, binary, schluss } art = Art::text;
+    enum class Kind { text, binary, ending } art = Kind::text;
     std::string daten;
     std::uint16_t code = 1000;
 };
@@ -72,9 +72,9 @@ public:
                 self->abbrechen();
                 co_return std::nullopt;
             }
-            WebSocketMessage nachricht{!self->ws_.got_text(), beast::buffers_to_string(buffer.data())};
+            WebSocketMessage message{!self->ws_.got_text(), beast::buffers_to_string(buffer.data())};
             if (auto code = std::exchange(self->endThen_, std::nullopt)) self->beginClose(self, *code);
-            co_return nachricht;
+            co_return message;
         };
         // The caller's cancellation reaches the read as a cancel of the socket on the strand. Left
         // to co_spawn, this Boost forwards it by dispatching to the strand with a pointer into
@@ -94,9 +94,9 @@ public:
         // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
         auto run = asio::co_spawn(strand_, std::move(lesen),
                                   asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
-        struct Freigabe {
+        struct Release {
             asio::cancellation_slot slot;
-            ~Freigabe()
+            ~Release()
             {
                 if (slot.is_connected()) slot.clear();
             }
@@ -104,9 +104,9 @@ public:
         co_return co_await std::move(run);
     }
 
-    void text(std::string daten) override { enqueue({WsOutput::Art::text, std::move(daten)}); }
-    void binary(std::string daten) override { enqueue({WsOutput::Art::binary, std::move(daten)}); }
-    void schliessen(std::uint16_t code) override { enqueue({WsOutput::Art::schluss, {}, code}); }
+    void text(std::string daten) override { enqueue({WsOutput::Kind::text, std::move(daten)}); }
+    void binary(std::string daten) override { enqueue({WsOutput::Kind::binary, std::move(daten)}); }
+    void schliessen(std::uint16_t code) override { enqueue({WsOutput::Kind::ending, {}, code}); }
 
     std::size_t waiting() const override
     {
@@ -120,7 +120,7 @@ private:
         {
             std::lock_guard lock(mutex_);
             if (closed_) return;
-            if (frame.art == WsOutput::Art::schluss) closed_ = true;
+            if (frame.art == WsOutput::Kind::ending) closed_ = true;
             output_.push_back(std::move(frame));
             if (writes_) return;
             writes_ = true;
@@ -143,7 +143,7 @@ private:
                 self->output_.pop_front();
             }
             if (self->zu_ || self->closes_) continue;
-            if (frame.art == WsOutput::Art::schluss) {
+            if (frame.art == WsOutput::Kind::ending) {
                 if (self->reads_) {
                     // The read under way ends first; the peer has the close time to answer.
                     self->endThen_ = frame.code;
@@ -153,7 +153,7 @@ private:
                 }
                 continue;
             }
-            self->ws_.text(frame.art == WsOutput::Art::text);
+            self->ws_.text(frame.art == WsOutput::Kind::text);
             auto [ec, n] = co_await self->ws_.async_write(asio::buffer(frame.daten), wsTuple);
             if (ec) self->abbrechen();
         }
@@ -246,12 +246,12 @@ asio::awaitable<WebSocketConnectionPtr> WebSocketClient::open(std::string url, W
     if (!parsed || !parsed->has_authority() || parsed->host().empty())
         throw client::HTTPError(client::HTTPError::Kind::invalidURL, "Adresse ungültig");
     const std::string scheme(parsed->scheme());
-    const bool sicher = scheme == "wss";
-    if (!sicher && scheme != "ws") throw client::HTTPError(client::HTTPError::Kind::invalidURL, "Adresse ungültig");
+    const bool sure = scheme == "wss";
+    if (!sure && scheme != "ws") throw client::HTTPError(client::HTTPError::Kind::invalidURL, "Adresse ungültig");
     const std::string host(parsed->host_name().empty() ? parsed->host() : parsed->host_name());
-    if (!sicher && !URLRules::isLoopbackHost(*parsed))
+    if (!sure && !URLRules::isLoopbackHost(*parsed))
         throw client::HTTPError(client::HTTPError::Kind::insecureURL, host + ": nur wss");
-    const std::string port = parsed->has_port() ? std::string(parsed->port()) : (sicher ? "443" : "80");
+    const std::string port = parsed->has_port() ? std::string(parsed->port()) : (sure ? "443" : "80");
     std::string target(parsed->encoded_path());
     if (target.empty()) target = "/";
     if (parsed->has_query()) target += "?" + std::string(parsed->encoded_query());
@@ -261,7 +261,7 @@ asio::awaitable<WebSocketConnectionPtr> WebSocketClient::open(std::string url, W
     Strand strand = asio::make_strand(executor);
     auto results = co_await wsResolve(host, port);
 
-    if (!sicher) {
+    if (!sure) {
         auto connection =
             std::make_shared<WsConnection<beast::tcp_stream>>(strand, optionen.maxMessage, beast::tcp_stream(strand));
         auto& lowest = beast::get_lowest_layer(connection->ws());

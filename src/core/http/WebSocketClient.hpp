@@ -6,7 +6,7 @@
 //
 //   auto link = co_await WebSocketClient::open(url, {.fields = {{"Authorization", "Bearer …"}}});
 //   link->text(R"({"type":"ping"})");      // queued, in order; failures only show in received()
-//   while (auto nachricht = co_await link->received()) handle(*nachricht);
+//   while (auto message = co_await link->received()) handle(*message);
 //   link->schliessen(1000);                // after the queued messages
 //
 // Thread safety: text(), binary() and schliessen() may be called from any thread; the socket

@@ -56,15 +56,15 @@ bool glossaryTextMap(const JSON& o, const char* key, std::optional<std::map<std:
 }
 
 struct GlossaryContextEntry {
-    std::string quelle, begriff, ziel, notiz;
+    std::string quelle, term, ziel, note;
     std::vector<std::string> fehlhoerer;
     bool onlyService = false;
 };
 
 struct GlossaryTerm {
-    std::string begriff, notiz;
+    std::string term, note;
     std::optional<std::string> serviceId;
-    std::map<std::string, std::string> uebersetzungen;
+    std::map<std::string, std::string> translations;
     std::vector<std::string> fehlhoerer;
     bool deleted = false;
 };
@@ -72,43 +72,43 @@ struct GlossaryTerm {
 std::optional<GlossaryContextEntry> glossaryContextEntry(const JSON& o)
 {
     if (!o.is_object()) return std::nullopt;
-    std::optional<std::string> quelle, begriff, ziel, notiz;
+    std::optional<std::string> quelle, term, ziel, note;
     GlossaryContextEntry e;
-    if (!glossaryText(o, "quelle", true, quelle) || !glossaryText(o, "begriff", true, begriff) ||
-        !glossaryText(o, "ziel", true, ziel) || !glossaryText(o, "notiz", false, notiz) ||
+    if (!glossaryText(o, "quelle", true, quelle) || !glossaryText(o, "begriff", true, term) ||
+        !glossaryText(o, "ziel", true, ziel) || !glossaryText(o, "notiz", false, note) ||
         !glossaryTexts(o, "fehlhoerer", e.fehlhoerer) || !glossaryFlag(o, "nurGottesdienst", e.onlyService))
         return std::nullopt;
     e.quelle = *quelle;
-    e.begriff = *begriff;
+    e.term = *term;
     e.ziel = *ziel;
-    e.notiz = notiz.value_or("");
+    e.note = note.value_or("");
     return e;
 }
 
 std::optional<GlossaryTerm> glossaryTerm(const JSON& o)
 {
     if (!o.is_object()) return std::nullopt;
-    std::optional<std::string> begriff, notiz;
-    std::optional<std::map<std::string, std::string>> uebersetzungen;
+    std::optional<std::string> term, note;
+    std::optional<std::map<std::string, std::string>> translations;
     GlossaryTerm b;
-    if (!glossaryText(o, "begriff", true, begriff) || !glossaryText(o, "gottesdienstId", false, b.serviceId) ||
-        !glossaryTextMap(o, "uebersetzungen", uebersetzungen) || !glossaryText(o, "notiz", false, notiz) ||
+    if (!glossaryText(o, "begriff", true, term) || !glossaryText(o, "gottesdienstId", false, b.serviceId) ||
+        !glossaryTextMap(o, "uebersetzungen", translations) || !glossaryText(o, "notiz", false, note) ||
         !glossaryTexts(o, "fehlhoerer", b.fehlhoerer) || !glossaryFlag(o, "geloescht", b.deleted))
         return std::nullopt;
-    b.begriff = *begriff;
-    b.notiz = notiz.value_or("");
-    if (uebersetzungen) b.uebersetzungen = std::move(*uebersetzungen);
+    b.term = *term;
+    b.note = note.value_or("");
+    if (translations) b.translations = std::move(*translations);
     return b;
 }
 
 } // namespace
 
-GlossaryEntry AccountGlossary::eintrag(const std::string& begriff, const std::string& notiz,
+GlossaryEntry AccountGlossary::eintrag(const std::string& term, const std::string& note,
                                        const std::vector<std::string>& fehlhoerer)
 {
     GlossaryEntry e;
-    e.term = begriff;
-    e.note = notiz;
+    e.term = term;
+    e.note = note;
     e.group = std::string(gruppe);
     e.core = std::nullopt;
     for (const auto& f : fehlhoerer) e.misheard.push_back(MisheardForm{f, std::nullopt, {}});
@@ -133,10 +133,10 @@ bool AccountGlossary::contextAdd(const std::string& sprache, std::string_view by
     if (pronunciation && !pronunciation->empty()) pronunciation_[sprache] = std::move(*pronunciation);
     for (const auto& e : eintraege) {
         if (e.onlyService) continue;
-        const std::string key = text::lower(e.begriff);
+        const std::string key = text::lower(e.term);
         auto it = terms_.find(key);
         if (it == terms_.end()) {
-            it = terms_.emplace(key, eintrag(e.begriff, e.notiz, e.fehlhoerer)).first;
+            it = terms_.emplace(key, eintrag(e.term, e.note, e.fehlhoerer)).first;
             order_.push_back(key);
         }
         if (!e.ziel.empty()) it->second.translations[sprache] = e.ziel;
@@ -163,10 +163,10 @@ bool AccountGlossary::termsAdd(std::string_view bytes)
     if (!terms) return false;
     for (const auto& b : *terms) {
         if (b.deleted || b.serviceId) continue;
-        const std::string key = text::lower(b.begriff);
+        const std::string key = text::lower(b.term);
         if (terms_.contains(key)) continue;
-        GlossaryEntry e = eintrag(b.begriff, b.notiz, b.fehlhoerer);
-        e.translations = b.uebersetzungen;
+        GlossaryEntry e = eintrag(b.term, b.note, b.fehlhoerer);
+        e.translations = b.translations;
         terms_.emplace(key, std::move(e));
         order_.push_back(key);
     }

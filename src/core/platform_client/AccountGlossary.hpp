@@ -34,7 +34,7 @@ public:
     // term no own entry has.
     static std::vector<GlossaryEntry> merge(const std::vector<GlossaryEntry>& local,
                                             const std::vector<GlossaryEntry>& konto);
-    static GlossaryEntry eintrag(const std::string& begriff, const std::string& notiz,
+    static GlossaryEntry eintrag(const std::string& term, const std::string& note,
                                  const std::vector<std::string>& fehlhoerer);
 
 private:

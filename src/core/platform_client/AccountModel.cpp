@@ -68,12 +68,12 @@ template <class T> AccountModel::Task<T> AccountModel::inStrand(Task<T> task)
     return enterStrand(strand_, std::move(task));
 }
 
-std::string AccountModel::zustandText(Zustand zustand)
+std::string AccountModel::zustandText(Phase zustand)
 {
     switch (zustand) {
-    case Zustand::pruefe: return "pruefe";
-    case Zustand::signedOut: return "abgemeldet";
-    case Zustand::angemeldet: return "angemeldet";
+    case Phase::pruefe: return "pruefe";
+    case Phase::signedOut: return "abgemeldet";
+    case Phase::angemeldet: return "angemeldet";
     }
     return "pruefe";
 }
@@ -142,7 +142,7 @@ AccountModel::Task<void> AccountModel::checkInStrand()
     if (!options_.kanzelfunk) co_return;
     auto zugang = co_await accessRead();
     if (!zugang) {
-        state_.zustand = Zustand::signedOut;
+        state_.zustand = Phase::signedOut;
         co_return;
     }
     co_await signInFinish(*zugang);
@@ -151,8 +151,8 @@ AccountModel::Task<void> AccountModel::checkInStrand()
 AccountModel::Task<void> AccountModel::signInFinish(std::string zugang)
 {
     Edition::setAccountAccess(zugang);
-    if (state_.zustand != Zustand::angemeldet) log("Konto: angemeldet");
-    state_.zustand = Zustand::angemeldet;
+    if (state_.zustand != Phase::angemeldet) log("Konto: angemeldet");
+    state_.zustand = Phase::angemeldet;
     co_await voicesLaden(zugang);
     co_await glossaryMatch(zugang);
 }
@@ -220,7 +220,7 @@ AccountModel::Task<void> AccountModel::signOutInStrand()
     if (zugang) {
         HTTPRequest request;
         request.method = "POST";
-        request.url = std::string(BrowserSignIn::anhaengen(options_.basis, "api/v1/tokens/selbst/widerrufen").buffer());
+        request.url = std::string(BrowserSignIn::append(options_.basis, "api/v1/tokens/selbst/widerrufen").buffer());
         request.headers.add("Authorization", "Bearer " + *zugang);
         request.connectTimeout = std::chrono::seconds(8);
         request.idleTimeout = std::chrono::seconds(8);
@@ -239,7 +239,7 @@ AccountModel::Task<void> AccountModel::signOutInStrand()
     state_.glossarAnzahl.reset();
     state_.glossaryStandardCount.reset();
     glossaryState_.clear();
-    state_.zustand = Zustand::signedOut;
+    state_.zustand = Phase::signedOut;
     log("Konto: abgemeldet");
 }
 
@@ -250,7 +250,7 @@ AccountModel::Task<void> AccountModel::open(std::string pfad)
 
 AccountModel::Task<void> AccountModel::openInStrand(std::string pfad)
 {
-    const std::string plain(BrowserSignIn::anhaengen(options_.basis, pfad).buffer());
+    const std::string plain(BrowserSignIn::append(options_.basis, pfad).buffer());
     const std::string ziel = "/" + pfad;
     const auto zugang = Edition::accountAccess();
     std::string adresse = plain;
@@ -274,17 +274,17 @@ AccountModel::Task<void> AccountModel::hintConfirm()
     return inStrand(weg(self));
 }
 
-AccountModel::Task<AccountModel::Stand> AccountModel::stand()
+AccountModel::Task<AccountModel::State> AccountModel::stand()
 {
     auto self = shared_from_this();
-    auto lesen = [](std::shared_ptr<AccountModel> self) -> Task<Stand> { co_return self->state_; };
+    auto lesen = [](std::shared_ptr<AccountModel> self) -> Task<State> { co_return self->state_; };
     return inStrand(lesen(self));
 }
 
 AccountModel::Task<std::optional<std::string>> AccountModel::abrufen(
     std::string pfad, std::string zugang, std::vector<std::pair<std::string, std::string>> query)
 {
-    boost::urls::url adresse = BrowserSignIn::anhaengen(options_.basis, pfad);
+    boost::urls::url adresse = BrowserSignIn::append(options_.basis, pfad);
     for (const auto& [name, wert] : query) adresse.params().append({name, wert});
     HTTPRequest request;
     request.url = std::string(adresse.buffer());
@@ -333,7 +333,7 @@ AccountModel::Task<void> AccountModel::voiceChooseInStrand(std::string sprache, 
     state_.stimmeFehler.reset();
     HTTPRequest request;
     request.method = "PUT";
-    boost::urls::url adresse = BrowserSignIn::anhaengen(options_.basis, "api/v1/stimmen/auswahl");
+    boost::urls::url adresse = BrowserSignIn::append(options_.basis, "api/v1/stimmen/auswahl");
     adresse.segments().push_back(sprache);
     request.url = std::string(adresse.buffer());
     request.headers.add("Authorization", "Bearer " + *zugang);
@@ -361,7 +361,7 @@ AccountModel::Task<void> AccountModel::glossaryMatch(std::string zugang)
 {
     LiveSessionPortPtr sitzung = options_.sitzung ? options_.sitzung() : nullptr;
     if (!sitzung) co_return;
-    const LiveSessionPort::Sprachen sprachen = co_await sitzung->sprachen();
+    const LiveSessionPort::Languages sprachen = co_await sitzung->sprachen();
     AccountGlossary collection;
     int successes = 0;
     for (const auto& ziel : sprachen.ziele) {
@@ -519,9 +519,9 @@ AccountModel::Task<void> AccountModel::browserSignInRun(std::uint64_t run)
     if (!env("KF_KEIN_BROWSER") && options_.browserOpen) options_.browserOpen(seite);
     log("Konto: Anmeldung im Browser wartet");
 
-    auto rueckruf = co_await receiver->warten(options_.browserTime);
+    auto callback = co_await receiver->wait(options_.browserTime);
     if (!aktuell()) co_return;
-    if (!rueckruf) {
+    if (!callback) {
         state_.meldung = "Keine Rückmeldung aus dem Browser. Bitte noch einmal „Im Browser anmelden“ klicken.";
         schliessen();
         co_return;
@@ -531,7 +531,7 @@ AccountModel::Task<void> AccountModel::browserSignInRun(std::uint64_t run)
         const std::string fertig(BrowserSignIn::doneURL(basis, ok).buffer());
         co_await receiver->finish(fertig);
     };
-    if (rueckruf->art == BrowserSignIn::Rueckruf::Art::fehler) {
+    if (callback->art == BrowserSignIn::Callback::Kind::fehler) {
         state_.meldung = "Die Anmeldung im Browser wurde nicht abgeschlossen. Bitte noch einmal versuchen.";
         auto antwort = answers();
         co_await std::move(antwort);
@@ -541,11 +541,11 @@ AccountModel::Task<void> AccountModel::browserSignInRun(std::uint64_t run)
 
     HTTPRequest request;
     request.method = "POST";
-    request.url = std::string(BrowserSignIn::anhaengen(basis, "api/v1/auth/app/token").buffer());
+    request.url = std::string(BrowserSignIn::append(basis, "api/v1/auth/app/token").buffer());
     request.headers.add("Content-Type", "application/json");
     request.headers.add("Accept", "application/json");
     request.body = platform::schreiben(
-        JSON{{"code", rueckruf->text}, {"code_verifier", verifier}, {"state", state}, {"redirect", redirect}});
+        JSON{{"code", callback->text}, {"code_verifier", verifier}, {"state", state}, {"redirect", redirect}});
     request.connectTimeout = std::chrono::seconds(15);
     request.idleTimeout = std::chrono::seconds(15);
     for (int attempt = 0;; ++attempt) {
@@ -576,7 +576,7 @@ AccountModel::Task<void> AccountModel::browserSignInRun(std::uint64_t run)
             state_.browserURL.reset();
             co_await accessSetInStrand(*token);
             if (!aktuell()) co_return;
-            ok = state_.zustand == Zustand::angemeldet;
+            ok = state_.zustand == Phase::angemeldet;
             break;
         }
         if (antwort->status >= 500 && attempt < 2) {
@@ -584,14 +584,14 @@ AccountModel::Task<void> AccountModel::browserSignInRun(std::uint64_t run)
             if (!aktuell()) co_return;
             continue;
         }
-        std::optional<std::string> code, nachricht;
+        std::optional<std::string> code, message;
         if (auto parsed = platform::parse(antwort->body); parsed && parsed->is_object()) {
             if (const JSON* f = platform::objekt(*parsed, "fehler")) {
                 code = platform::text(*f, "code");
-                if (code) nachricht = platform::text(*f, "nachricht");
+                if (code) message = platform::text(*f, "nachricht");
             }
         }
-        state_.meldung = BrowserSignIn::fehlerText(code, nachricht, antwort->status);
+        state_.meldung = BrowserSignIn::failureText(code, message, antwort->status);
         break;
     }
     auto antwort = answers();

@@ -63,9 +63,9 @@ class AccountModel : public std::enable_shared_from_this<AccountModel> {
 public:
     template <class T> using Task = boost::asio::awaitable<T>;
 
-    using Zustand = AccountPhase;
+    using Phase = AccountPhase;
     // What the pages and the API show.
-    using Stand = AccountState;
+    using State = AccountState;
 
     static constexpr const char* service = "Kanzelfunk-Konto";
     static constexpr const char* konto = "zugang";
@@ -89,14 +89,14 @@ public:
     Task<void> voiceChoose(std::string sprache, std::string wahl);
     // The "OK" of the sender-conflict bar.
     Task<void> hintConfirm();
-    Task<Stand> stand();
+    Task<State> stand();
     // Ends every task; the model does nothing afterwards.
     void beenden();
 
     // Waits until the browser sign-in of this moment has ended (tests and the headless run).
     Task<void> browserDone();
 
-    static std::string zustandText(Zustand zustand);
+    static std::string zustandText(Phase zustand);
 
     // The parts below run on the strand only.
     Task<void> voicesLaden(std::string zugang);
@@ -134,7 +134,7 @@ private:
     bool started_ = false;
     bool ended_ = false;
 
-    Stand state_;
+    State state_;
     std::vector<GlossaryEntry> glossaryState_;
 
     // The browser sign-in: a number per run, so the closing steps of a replaced run leave the

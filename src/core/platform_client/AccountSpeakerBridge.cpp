@@ -8,7 +8,7 @@ AccountSpeakerBridge& AccountSpeakerBridge::shared()
     return bridge;
 }
 
-AccountSpeakerBridge::Lesen AccountSpeakerBridge::lesen() const
+AccountSpeakerBridge::Reader AccountSpeakerBridge::lesen() const
 {
     std::lock_guard lock(mutex_);
     return read_;
@@ -20,7 +20,7 @@ AccountSpeakerBridge::Waehlen AccountSpeakerBridge::choose() const
     return choose_;
 }
 
-void AccountSpeakerBridge::setRead(Lesen lesen)
+void AccountSpeakerBridge::setRead(Reader lesen)
 {
     std::lock_guard lock(mutex_);
     read_ = std::move(lesen);

@@ -20,7 +20,7 @@ namespace kelvane {
 class AccountSpeakerBridge {
 public:
     // The JSON bytes of the account's speaker list.
-    using Lesen = std::function<boost::asio::awaitable<std::string>()>;
+    using Reader = std::function<boost::asio::awaitable<std::string>()>;
     // Makes the speaker with that id the active one.
     using Waehlen = std::function<boost::asio::awaitable<void>(std::string id)>;
 
@@ -29,15 +29,15 @@ public:
 
     static AccountSpeakerBridge& shared();
 
-    Lesen lesen() const;
+    Reader lesen() const;
     Waehlen choose() const;
     // An empty function removes the installed one.
-    void setRead(Lesen lesen);
+    void setRead(Reader lesen);
     void setChoose(Waehlen choose);
 
 private:
     mutable std::mutex mutex_;
-    Lesen read_;     // guarded by mutex_
+    Reader read_;    // guarded by mutex_
     Waehlen choose_; // guarded by mutex_
 };
 

@@ -189,8 +189,8 @@ JSON AccountTranslator::body(const TranslationRequest& request, const std::strin
             vorher.push_back(cut(request.context[i], maxSentenceCharacters));
         body["vorher"] = std::move(vorher);
     }
-    const std::string kontext = contextText(request, ziele);
-    if (!kontext.empty()) body["kontext"] = cut(kontext, maxContextCharacters);
+    const std::string context = contextText(request, ziele);
+    if (!context.empty()) body["kontext"] = cut(context, maxContextCharacters);
     body["ziele"] = std::move(ziele);
     return body;
 }
@@ -234,8 +234,8 @@ asio::awaitable<void> AccountTranslator::run(Exchange exchange)
         std::vector<std::string> missing;
         for (const auto& code : targets) {
             const std::string* text = nullptr;
-            if (first.uebersetzungen)
-                if (auto it = first.uebersetzungen->find(code); it != first.uebersetzungen->end()) text = &it->second;
+            if (first.translations)
+                if (auto it = first.translations->find(code); it != first.translations->end()) text = &it->second;
             if (text)
                 out.yield(TranslationPiece{code, *text});
             else
@@ -243,9 +243,9 @@ asio::awaitable<void> AccountTranslator::run(Exchange exchange)
         }
         if (!missing.empty()) {
             Antwort second = co_await send(exchange, exchange.requestID + ":r", missing);
-            if (second.uebersetzungen)
+            if (second.translations)
                 for (const auto& code : missing)
-                    if (auto it = second.uebersetzungen->find(code); it != second.uebersetzungen->end())
+                    if (auto it = second.translations->find(code); it != second.translations->end())
                         out.yield(TranslationPiece{code, it->second});
         }
         out.finish();

@@ -52,7 +52,7 @@ public:
     // The decoded answer of the endpoint.
     struct Antwort {
         std::optional<std::string> id;
-        std::optional<std::map<std::string, std::string>> uebersetzungen;
+        std::optional<std::map<std::string, std::string>> translations;
         std::optional<std::map<std::string, std::string>> fehler;
         std::optional<std::int64_t> costsMikro;
 

@@ -54,7 +54,7 @@ std::optional<AccountVoice> AccountVoice::off(const JSON& object)
     if (const auto it = object.find("wahl"); it != object.end() && !it->is_null()) {
         if (!it->is_object()) return std::nullopt;
         stimme.wahl =
-            Wahl{accountVoiceText(*it, "art"), accountVoiceText(*it, "id"), accountVoiceText(*it, "anzeigeName")};
+            Choice{accountVoiceText(*it, "art"), accountVoiceText(*it, "id"), accountVoiceText(*it, "anzeigeName")};
     }
     if (const auto it = object.find("standard"); it != object.end() && !it->is_null()) {
         if (!it->is_object()) return std::nullopt;

@@ -13,12 +13,12 @@
 namespace kelvane {
 
 struct AccountVoice {
-    struct Wahl {
+    struct Choice {
         // "klon" marks a cloned preacher voice.
         std::string art;
         std::string id;
         std::string displayName;
-        bool operator==(const Wahl&) const = default;
+        bool operator==(const Choice&) const = default;
     };
     struct Standard {
         std::string id;
@@ -37,7 +37,7 @@ struct AccountVoice {
 
     std::string sprache;
     std::string name;
-    std::optional<Wahl> wahl;
+    std::optional<Choice> wahl;
     std::optional<Standard> standard;
     std::optional<std::vector<Option>> optionen;
     std::optional<std::string> aktuell;

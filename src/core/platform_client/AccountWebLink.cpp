@@ -88,7 +88,7 @@ asio::awaitable<std::optional<boost::urls::url>> AccountWebLink::holen(boost::ur
     if (!targetAllowed(ziel)) co_return std::nullopt;
     HTTPRequest request;
     request.method = "POST";
-    request.url = std::string(BrowserSignIn::anhaengen(basis, "api/v1/auth/web-anmeldung").buffer());
+    request.url = std::string(BrowserSignIn::append(basis, "api/v1/auth/web-anmeldung").buffer());
     request.headers.add("Authorization", "Bearer " + zugang);
     request.headers.add("Content-Type", "application/json");
     request.headers.add("Accept", "application/json");

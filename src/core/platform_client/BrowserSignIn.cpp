@@ -54,7 +54,7 @@ std::string BrowserSignIn::redirect(std::uint16_t port)
     return "http://127.0.0.1:" + std::to_string(port) + std::string(pfad);
 }
 
-boost::urls::url BrowserSignIn::anhaengen(const boost::urls::url& basis, std::string_view relative)
+boost::urls::url BrowserSignIn::append(const boost::urls::url& basis, std::string_view relative)
 {
     boost::urls::url u = basis;
     std::string path(basis.encoded_path());
@@ -70,7 +70,7 @@ boost::urls::url BrowserSignIn::signInURL(const boost::urls::url& basis, std::st
                                           std::string_view state, std::string_view challengeText,
                                           std::string_view geraetename)
 {
-    boost::urls::url u = anhaengen(basis, "konto/app-anmelden");
+    boost::urls::url u = append(basis, "konto/app-anmelden");
     std::string query = "redirect=" + signInEncoded(redirectAddress) + "&state=" + signInEncoded(state) +
                         "&code_challenge=" + signInEncoded(challengeText) + "&code_challenge_method=S256" +
                         "&geraetename=" + signInEncoded(text::prefixGraphemes(geraetename, 100));
@@ -80,7 +80,7 @@ boost::urls::url BrowserSignIn::signInURL(const boost::urls::url& basis, std::st
 
 boost::urls::url BrowserSignIn::doneURL(const boost::urls::url& basis, bool ok)
 {
-    boost::urls::url u = anhaengen(basis, "konto/app-anmelden/fertig");
+    boost::urls::url u = append(basis, "konto/app-anmelden/fertig");
     if (!ok) u.set_encoded_query("ergebnis=fehler");
     return u;
 }
@@ -94,7 +94,7 @@ bool BrowserSignIn::sameInConstantTime(std::string_view a, std::string_view b)
     return acc == 0;
 }
 
-std::optional<BrowserSignIn::Rueckruf> BrowserSignIn::evaluateCallback(std::string_view requestRow,
+std::optional<BrowserSignIn::Callback> BrowserSignIn::evaluateCallback(std::string_view requestRow,
                                                                        std::string_view expectedState)
 {
     std::vector<std::string_view> pieces;
@@ -124,17 +124,17 @@ std::optional<BrowserSignIn::Rueckruf> BrowserSignIn::evaluateCallback(std::stri
             if (!find(p.key)) params.emplace_back(p.key, p.has_value ? p.value : std::string());
         }
     }
-    if (const std::string* error = find("error")) return Rueckruf::fehler(*error);
+    if (const std::string* error = find("error")) return Callback::fehler(*error);
     const std::string* state = find("state");
-    if (!state || !sameInConstantTime(*state, expectedState)) return Rueckruf::fehler("state passt nicht");
+    if (!state || !sameInConstantTime(*state, expectedState)) return Callback::fehler("state passt nicht");
     const std::string* code = find("code");
     if (!code || !code->starts_with(codePrefix) || text::graphemeCount(*code) > codeLengthMax)
-        return Rueckruf::fehler("code fehlt");
-    return Rueckruf::code(*code);
+        return Callback::fehler("code fehlt");
+    return Callback::code(*code);
 }
 
-std::string BrowserSignIn::fehlerText(const std::optional<std::string>& code,
-                                      const std::optional<std::string>& nachricht, int status)
+std::string BrowserSignIn::failureText(const std::optional<std::string>& code,
+                                       const std::optional<std::string>& message, int status)
 {
     if (code == "code_ungueltig")
         return "Die Anmeldung ist nicht mehr gültig. Bitte noch einmal \u201eIm Browser anmelden\u201c klicken.";
@@ -143,7 +143,7 @@ std::string BrowserSignIn::fehlerText(const std::optional<std::string>& code,
     if (code == "kein_admin")
         return "Diesen Computer kann nur ein Admin der Gemeinde verbinden \u2013 bitte frag euren Admin.";
     if (status == 429) return "Zu viele Anmeldeversuche. Bitte eine Minute warten.";
-    return "Anmeldung fehlgeschlagen (" + (nachricht ? *nachricht : "Antwort " + std::to_string(status)) + ").";
+    return "Anmeldung fehlgeschlagen (" + (message ? *message : "Antwort " + std::to_string(status)) + ").";
 }
 
 } // namespace kelvane

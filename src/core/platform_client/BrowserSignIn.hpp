@@ -25,17 +25,17 @@ public:
     static constexpr std::string_view codePrefix = "kfc_";
     static constexpr std::size_t codeLengthMax = 100;
 
-    struct Rueckruf {
-        enum class Art {
+    struct Callback {
+        enum class Kind {
             code,   // the platform granted the sign-in; the text is the code to exchange
             fehler, // the platform's error value, or "state passt nicht" / "code fehlt"
         };
-        Art art = Art::fehler;
+        Kind art = Kind::fehler;
         std::string text;
 
-        static Rueckruf code(std::string c) { return {Art::code, std::move(c)}; }
-        static Rueckruf fehler(std::string t) { return {Art::fehler, std::move(t)}; }
-        bool operator==(const Rueckruf&) const = default;
+        static Callback code(std::string c) { return {Kind::code, std::move(c)}; }
+        static Callback fehler(std::string t) { return {Kind::fehler, std::move(t)}; }
+        bool operator==(const Callback&) const = default;
     };
 
     // URL-safe Base64 without padding.
@@ -50,16 +50,16 @@ public:
                                       std::string_view challenge, std::string_view geraetename);
     static boost::urls::url doneURL(const boost::urls::url& basis, bool ok);
     // Nothing: the request is not the callback (answer 404 and go on waiting).
-    static std::optional<Rueckruf> evaluateCallback(std::string_view requestRow, std::string_view expectedState);
+    static std::optional<Callback> evaluateCallback(std::string_view requestRow, std::string_view expectedState);
     // The German message for a failed code exchange.
-    static std::string fehlerText(const std::optional<std::string>& code, const std::optional<std::string>& nachricht,
-                                  int status);
+    static std::string failureText(const std::optional<std::string>& code, const std::optional<std::string>& message,
+                                   int status);
 
     // Byte-wise equality that visits every byte whatever it finds, so the time taken tells
     // nothing about how much of a guess was right.
     static bool sameInConstantTime(std::string_view a, std::string_view b);
     // The base address with a relative path appended ("a/b" under "https://h/x" is "https://h/x/a/b").
-    static boost::urls::url anhaengen(const boost::urls::url& basis, std::string_view pfad);
+    static boost::urls::url append(const boost::urls::url& basis, std::string_view pfad);
 };
 
 } // namespace kelvane

@@ -24,7 +24,7 @@ public:
     // Called from the session's audio threads with every input chunk.
     using InputTap = std::function<void(std::span<const std::int16_t> samples, double rate)>;
 
-    struct Sprachen {
+    struct Languages {
         std::string quelle;
         // The offered languages other than the sermon language, in table order.
         std::vector<std::string> ziele;
@@ -32,7 +32,7 @@ public:
 
     virtual ~LiveSessionPort() = default;
 
-    virtual Task<Sprachen> sprachen() = 0;
+    virtual Task<Languages> sprachen() = 0;
     virtual Task<std::vector<GlossaryEntry>> glossary() = 0;
     virtual Task<void> setGlossary(std::vector<GlossaryEntry> entries) = 0;
     // An empty function removes the tap.

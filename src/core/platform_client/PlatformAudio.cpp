@@ -69,14 +69,14 @@ bool PlatformAudio::rahmen(std::string_view bytes, double& rate, std::vector<flo
     return true;
 }
 
-std::optional<PlatformAudio::Rahmen> PlatformAudio::rahmen(std::string_view bytes)
+std::optional<PlatformAudio::Frame> PlatformAudio::rahmen(std::string_view bytes)
 {
-    Rahmen out;
+    Frame out;
     if (!rahmen(bytes, out.rate, out.samples)) return std::nullopt;
     return out;
 }
 
-std::optional<PlatformAudio::Zugang> PlatformAudio::zugang(const boost::urls::url& link)
+std::optional<PlatformAudio::Access> PlatformAudio::zugang(const boost::urls::url& link)
 {
     const auto scheme = link.scheme();
     if ((scheme != "https" && scheme != "http") || !link.has_authority() || link.host().empty()) return std::nullopt;
@@ -88,7 +88,7 @@ std::optional<PlatformAudio::Zugang> PlatformAudio::zugang(const boost::urls::ur
         break;
     }
     if (slug.empty() || text::graphemeCount(slug) > 63) return std::nullopt;
-    Zugang z;
+    Access z;
     try {
         z.basis.set_scheme(scheme);
         z.basis.set_encoded_host(link.encoded_host());

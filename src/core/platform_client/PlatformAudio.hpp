@@ -21,11 +21,11 @@ class PlatformAudio {
 public:
     PlatformAudio() = delete;
 
-    struct Rahmen {
+    struct Frame {
         double rate = 0;
         std::vector<float> samples;
     };
-    struct Zugang {
+    struct Access {
         // Scheme, host and port only.
         boost::urls::url basis;
         std::string slug;
@@ -33,11 +33,11 @@ public:
     };
 
     // Nothing for a malformed or unknown frame, which the listener drops.
-    static std::optional<Rahmen> rahmen(std::string_view bytes);
+    static std::optional<Frame> rahmen(std::string_view bytes);
     // The same into `samples` (cleared first), for a listener that keeps its buffer; false
     // where rahmen() gives nothing.
     static bool rahmen(std::string_view bytes, double& rate, std::vector<float>& samples);
-    static std::optional<Zugang> zugang(const boost::urls::url& link);
+    static std::optional<Access> zugang(const boost::urls::url& link);
     static std::optional<boost::urls::url> adresse(const boost::urls::url& basis);
 
     static std::string anmelden(std::string_view token);

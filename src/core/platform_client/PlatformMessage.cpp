@@ -48,7 +48,7 @@ PlatformMessage PlatformMessage::lesen(std::string_view bytes)
     if (!type) return {};
 
     if (*type == "bereit") {
-        Bereit b;
+        Ready b;
         if (const JSON* laufend = platform::objekt(m, "laufend"))
             b.laeuft = platform::text(*laufend, "zustand") == "laeuft";
         if (const JSON* congregation = platform::objekt(m, "gemeinde"))
@@ -61,19 +61,19 @@ PlatformMessage PlatformMessage::lesen(std::string_view bytes)
         auto sprache = platform::text(m, "sprache");
         auto text = platform::text(m, "text");
         if (!sprache || !text) return {};
-        return platformCase(Satz{std::move(*sprache), std::move(*text)});
+        return platformCase(Sentence{std::move(*sprache), std::move(*text)});
     }
     if (*type == "fehler")
-        return platformCase(Fehler{
+        return platformCase(Error{
             platformShortened(platform::text(m, "code").value_or("fehler"), codeLimit, false),
             platformShortened(platform::text(m, "nachricht").value_or(std::string(errorStandard)), textLimit, true)});
     if (*type == "uebernommen")
-        return platformCase(Uebernommen{
+        return platformCase(TakenOver{
             platformShortened(platform::text(m, "nachricht").value_or(std::string(adoptedStandard)), textLimit, true)});
     if (*type == "waechter") {
         auto text = platform::text(m, "text");
         if (!text || text->empty()) return {};
-        return platformCase(Waechter{platform::text(m, "art").value_or(""), std::move(*text)});
+        return platformCase(Watchdog{platform::text(m, "art").value_or(""), std::move(*text)});
     }
     if (*type == "zeitplan") return platformScheduleNotice(m);
     if (*type == "pong") return platformCase(Pong{});

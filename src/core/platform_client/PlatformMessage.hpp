@@ -1,7 +1,7 @@
 #pragma once
 
 // One message the platform sends on the sender link, read into a closed set of cases. Reading
-// never fails: whatever cannot be read is `Unbekannt`, which the sending part ignores, and the
+// never fails: whatever cannot be read is `Unknown`, which the sending part ignores, and the
 // platform is trusted for no size or path.
 
 #include <cstdint>
@@ -29,36 +29,36 @@ struct ScheduleNotice {
 
 namespace platform_Message {
 
-struct Bereit {
+struct Ready {
     // A broadcast of this congregation is already running.
     bool laeuft = false;
     // The interpreter voice is offered.
     bool interpreter = false;
     std::optional<std::string> congregation;
-    bool operator==(const Bereit&) const = default;
+    bool operator==(const Ready&) const = default;
 };
 struct Status {
     PlatformStatus status;
     bool operator==(const Status&) const = default;
 };
-struct Satz {
+struct Sentence {
     std::string sprache;
     std::string text;
-    bool operator==(const Satz&) const = default;
+    bool operator==(const Sentence&) const = default;
 };
-struct Fehler {
+struct Error {
     std::string code;
-    std::string nachricht;
-    bool operator==(const Fehler&) const = default;
+    std::string message;
+    bool operator==(const Error&) const = default;
 };
-struct Uebernommen {
-    std::string nachricht;
-    bool operator==(const Uebernommen&) const = default;
+struct TakenOver {
+    std::string message;
+    bool operator==(const TakenOver&) const = default;
 };
-struct Waechter {
+struct Watchdog {
     std::string art;
     std::string text;
-    bool operator==(const Waechter&) const = default;
+    bool operator==(const Watchdog&) const = default;
 };
 struct Schedule {
     ScheduleNotice meldung;
@@ -68,24 +68,24 @@ struct Pong {
     bool operator==(const Pong&) const = default;
 };
 // The type text is not kept.
-struct Unbekannt {
-    bool operator==(const Unbekannt&) const = default;
+struct Unknown {
+    bool operator==(const Unknown&) const = default;
 };
 
 } // namespace platform_Message
 
 struct PlatformMessage {
-    using Bereit = platform_Message::Bereit;
+    using Ready = platform_Message::Ready;
     using Status = platform_Message::Status;
-    using Satz = platform_Message::Satz;
-    using Fehler = platform_Message::Fehler;
-    using Uebernommen = platform_Message::Uebernommen;
-    using Waechter = platform_Message::Waechter;
+    using Sentence = platform_Message::Sentence;
+    using Error = platform_Message::Error;
+    using TakenOver = platform_Message::TakenOver;
+    using Watchdog = platform_Message::Watchdog;
     using Schedule = platform_Message::Schedule;
     using Pong = platform_Message::Pong;
-    using Unbekannt = platform_Message::Unbekannt;
+    using Unknown = platform_Message::Unknown;
 
-    std::variant<Bereit, Status, Satz, Fehler, Uebernommen, Waechter, Schedule, Pong, Unbekannt> fall = Unbekannt{};
+    std::variant<Ready, Status, Sentence, Error, TakenOver, Watchdog, Schedule, Pong, Unknown> fall = Unknown{};
 
     static constexpr std::string_view errorStandard = "Fehler auf der Plattform.";
     // The platform's texts go into the status and the log: longer ones are cut, in graphemes,

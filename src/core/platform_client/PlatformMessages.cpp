@@ -46,7 +46,7 @@ std::string PlatformMessages::tempo(const TempoSetting& control)
 {
     return platform::schreiben({{"type", "tempo"},
                                 {"beschleunigen", control.beschleunigen},
-                                {"grund", toString(control.grund)},
+                                {"grund", toString(control.baseTempo)},
                                 {"modus", toString(control.modus)}});
 }
 

@@ -24,13 +24,13 @@ namespace asio = boost::asio;
 
 void SenderLink::setzen(WebSocketConnectionPtr connection)
 {
-    std::vector<Wartend> waiting;
-    std::optional<std::uint16_t> schluss;
+    std::vector<Waiting> waiting;
+    std::optional<std::uint16_t> ending;
     {
         std::lock_guard lock(mutex_);
         connection_ = connection;
         waiting.swap(waiting_);
-        schluss = end_;
+        ending = end_;
     }
     for (auto& w : waiting) {
         if (w.binary)
@@ -38,7 +38,7 @@ void SenderLink::setzen(WebSocketConnectionPtr connection)
         else
             connection->text(std::move(w.daten));
     }
-    if (schluss) connection->schliessen(*schluss);
+    if (ending) connection->schliessen(*ending);
 }
 
 void SenderLink::text(std::string daten)
@@ -93,16 +93,16 @@ std::uint64_t SenderLink::sent() const
 
 void AudioBuffer::hinzu(std::span<const std::int16_t> samples, double rate)
 {
-    std::vector<std::string> bloecke;
+    std::vector<std::string> blocks;
     SenderLinkPtr link;
     {
         std::lock_guard lock(mutex_);
         meter_.hinzu(samples);
         if (!link_) return;
         link = link_;
-        bloecke = blocker_.hinzu(samples, rate);
+        blocks = blocker_.hinzu(samples, rate);
     }
-    for (auto& block : bloecke) link->binary(std::move(block));
+    for (auto& block : blocks) link->binary(std::move(block));
 }
 
 double AudioBuffer::levelCollect()
@@ -131,7 +131,7 @@ bool AudioBuffer::connected() const
     return link_ != nullptr;
 }
 
-std::string_view toString(PlatformModel::Weg weg) { return weg == PlatformModel::Weg::online ? "online" : "lokal"; }
+std::string_view toString(PlatformModel::Path weg) { return weg == PlatformModel::Path::online ? "online" : "lokal"; }
 
 // One listener of the platform's voice in one language, as a visitor's phone listens. Its loop
 // runs on a strand of its own and holds the listener weakly.
@@ -183,7 +183,7 @@ public:
         if (!ws) co_return false;
         HTTPRequest request;
         request.method = "POST";
-        request.url = std::string(BrowserSignIn::anhaengen(zugang->basis, "api/v1/live/besucher/zugang").buffer());
+        request.url = std::string(BrowserSignIn::append(zugang->basis, "api/v1/live/besucher/zugang").buffer());
         request.headers.add("Content-Type", "application/json");
         JSON body = {{"slug", zugang->slug}};
         if (zugang->code) body["code"] = *zugang->code;
@@ -221,17 +221,17 @@ public:
         std::vector<float> samples;
         double rate = 0;
         for (;;) {
-            auto nachricht = co_await connection->received();
+            auto message = co_await connection->received();
             ++*counter;
-            if (!nachricht) break;
-            if (nachricht->binary) {
-                if (!PlatformAudio::rahmen(nachricht->daten, rate, samples)) continue;
+            if (!message) break;
+            if (message->binary) {
+                if (!PlatformAudio::rahmen(message->daten, rate, samples)) continue;
                 auto weiter = session_->onlineAudio(code_, samples, rate);
                 co_await std::move(weiter);
                 ton = true;
                 continue;
             }
-            auto j = platform::parse(nachricht->daten);
+            auto j = platform::parse(message->daten);
             if (!j || !j->is_object()) continue;
             const auto type = platform::text(*j, "type");
             if (!type) continue;
@@ -294,12 +294,12 @@ PlatformModel::PlatformModel(asio::any_io_executor strand, PlatformModelOptions 
       linkTasks_(std::make_unique<TaskGroup>(strand_))
 {
     if (!options_.uhr) options_.uhr = std::make_shared<SystemWaitingClock>();
-    if (!options_.einstellungen) options_.einstellungen = std::make_shared<PlatformSettings>();
+    if (!options_.settings) options_.settings = std::make_shared<PlatformSettings>();
     if (!options_.basis) options_.basis = [] { return Edition::accountBasis(); };
     if (!options_.zugang) options_.zugang = [] { return Edition::accountAccess(); };
-    const auto& e = *options_.einstellungen;
+    const auto& e = *options_.settings;
     if (auto w = e.lesen(PlatformSettings::sendeweg); w && w->is_string() && w->get<std::string>() == "online")
-        path_ = Weg::online;
+        path_ = Path::online;
     if (auto a = e.lesen(PlatformSettings::scheduleAutostart); a && a->is_boolean())
         scheduleAutostart_ = a->get<bool>();
     if (auto t = e.lesen(PlatformSettings::tempoSetting); t && t->is_object())
@@ -327,16 +327,16 @@ std::optional<std::string> PlatformModel::zugang() const { return options_.zugan
 boost::urls::url PlatformModel::basis() const { return options_.basis(); }
 LiveSessionPortPtr PlatformModel::sitzung() const { return options_.sitzung ? options_.sitzung() : nullptr; }
 
-bool PlatformModel::aktiv() const { return phase_.art != Zustand::Art::off && phase_.art != Zustand::Art::fehler; }
+bool PlatformModel::aktiv() const { return phase_.art != Phase::Kind::off && phase_.art != Phase::Kind::fehler; }
 
-std::string PlatformModel::zustandText(const Zustand& zustand)
+std::string PlatformModel::zustandText(const Phase& zustand)
 {
     switch (zustand.art) {
-    case Zustand::Art::disconnected: return "getrennt";
-    case Zustand::Art::fehler: return "fehler";
-    case Zustand::Art::off: return "aus";
-    case Zustand::Art::connects: return "verbindet";
-    case Zustand::Art::laeuft: return "laeuft";
+    case Phase::Kind::disconnected: return "getrennt";
+    case Phase::Kind::fehler: return "fehler";
+    case Phase::Kind::off: return "aus";
+    case Phase::Kind::connects: return "verbindet";
+    case Phase::Kind::laeuft: return "laeuft";
     }
     return "aus";
 }
@@ -358,22 +358,22 @@ void PlatformModel::sendText(const std::string& daten)
 
 // Send path, settings and the operator's commands.
 
-PlatformModel::Task<void> PlatformModel::setPath(Weg weg)
+PlatformModel::Task<void> PlatformModel::setPath(Path weg)
 {
     auto self = shared_from_this();
-    auto setzen = [](std::shared_ptr<PlatformModel> self, Weg weg) -> Task<void> {
+    auto setzen = [](std::shared_ptr<PlatformModel> self, Path weg) -> Task<void> {
         self->setPathInStrand(weg);
         co_return;
     };
     return inStrand(setzen(self, weg));
 }
 
-void PlatformModel::setPathInStrand(Weg weg)
+void PlatformModel::setPathInStrand(Path weg)
 {
     // Stored first: a choice that is not on disk is not taken (WriteError to the caller).
-    options_.einstellungen->schreiben(PlatformSettings::sendeweg, std::string(toString(weg)));
+    options_.settings->schreiben(PlatformSettings::sendeweg, std::string(toString(weg)));
     path_ = weg;
-    if (path_ == Weg::online) accessPacerStartInStrand();
+    if (path_ == Path::online) accessPacerStartInStrand();
     schedulePacerStartInStrand();
 }
 
@@ -381,7 +381,7 @@ PlatformModel::Task<void> PlatformModel::setScheduleAutostart(bool an)
 {
     auto self = shared_from_this();
     auto setzen = [](std::shared_ptr<PlatformModel> self, bool an) -> Task<void> {
-        self->options_.einstellungen->schreiben(PlatformSettings::scheduleAutostart, an);
+        self->options_.settings->schreiben(PlatformSettings::scheduleAutostart, an);
         self->scheduleAutostart_ = an;
         co_return;
     };
@@ -450,7 +450,7 @@ void PlatformModel::stopInStrand()
         link->text(PlatformMessages::stopp());
         link->schliessen(1000);
     }
-    phase_ = Zustand::off();
+    phase_ = Phase::off();
     endBald_.reset();
     log("Online-Senden: gestoppt");
     inputBind(false);
@@ -460,7 +460,7 @@ PlatformModel::Task<void> PlatformModel::sessionStart()
 {
     auto self = shared_from_this();
     auto los = [](std::shared_ptr<PlatformModel> self) -> Task<void> {
-        if (self->path_ == Weg::online && !self->fallbackActive_) {
+        if (self->path_ == Path::online && !self->fallbackActive_) {
             if (!self->aktiv()) self->startInStrand();
             co_return;
         }
@@ -508,10 +508,10 @@ PlatformModel::Task<void> PlatformModel::tempoSet(TempoSetting tempo)
 
 void PlatformModel::tempoSetInStrand(const TempoSetting& tempo)
 {
-    options_.einstellungen->schreiben(PlatformSettings::tempoSetting,
-                                      JSON{{"modus", tempo.modus == TempoSetting::Modus::manual ? "manuell" : "auto"},
-                                           {"grund", std::string(toString(tempo.grund))},
-                                           {"beschleunigen", tempo.beschleunigen}});
+    options_.settings->schreiben(PlatformSettings::tempoSetting,
+                                 JSON{{"modus", tempo.modus == TempoSetting::Mode::manual ? "manuell" : "auto"},
+                                      {"grund", std::string(toString(tempo.baseTempo))},
+                                      {"beschleunigen", tempo.beschleunigen}});
     tempo_ = tempo;
     sendText(PlatformMessages::tempo(tempo));
 }
@@ -552,7 +552,7 @@ void PlatformModel::connect()
     auto adresse = PlatformMessages::adresse(basis());
     if (!adresse) return;
     disconnect();
-    if (phase_.art != Zustand::Art::disconnected && phase_.art != Zustand::Art::laeuft) phase_ = Zustand::connects();
+    if (phase_.art != Phase::Kind::disconnected && phase_.art != Phase::Kind::laeuft) phase_ = Phase::connects();
     link_ = std::make_shared<SenderLink>();
     const std::uint64_t nr = linkNr_;
     auto weak = weak_from_this();
@@ -598,15 +598,15 @@ PlatformModel::Task<void> PlatformModel::received(std::weak_ptr<PlatformModel> w
     }
     link->setzen(connection);
     for (;;) {
-        auto nachricht = co_await connection->received();
+        auto message = co_await connection->received();
         auto self = weak.lock();
         if (!self || self->linkNr_ != nr) co_return;
-        if (!nachricht) {
+        if (!message) {
             self->log("Online-Senden: Verbindung verloren");
             self->connectionLost();
             co_return;
         }
-        self->messageProcess(PlatformMessage::lesen(nachricht->daten));
+        self->messageProcess(PlatformMessage::lesen(message->daten));
     }
 }
 
@@ -660,7 +660,7 @@ PlatformModel::Task<void> PlatformModel::inputSet(std::weak_ptr<PlatformModel> w
 
 // The platform's messages, the loss of the link and the fallback.
 
-void PlatformModel::stopSequence(Zustand zustand)
+void PlatformModel::stopSequence(Phase zustand)
 {
     wanted_ = false;
     disconnect();
@@ -668,10 +668,10 @@ void PlatformModel::stopSequence(Zustand zustand)
     inputBind(false);
 }
 
-void PlatformModel::messageProcess(const PlatformMessage& nachricht)
+void PlatformModel::messageProcess(const PlatformMessage& message)
 {
     using N = PlatformMessage;
-    if (const auto* b = nachricht.as<N::Bereit>()) {
+    if (const auto* b = message.as<N::Ready>()) {
         interpreter_ = b->interpreter;
         attempts_ = 0;
         fallback_.connected();
@@ -679,9 +679,9 @@ void PlatformModel::messageProcess(const PlatformMessage& nachricht)
         if (!b->laeuft) {
             startSend(true);
         } else if (started_) {
-            phase_ = Zustand::laeuft();
+            phase_ = Phase::laeuft();
         } else {
-            phase_ = Zustand::fehler(otherDeviceText);
+            phase_ = Phase::fehler(otherDeviceText);
             wanted_ = false;
             disconnect();
             inputBind(false);
@@ -689,50 +689,50 @@ void PlatformModel::messageProcess(const PlatformMessage& nachricht)
         }
         return;
     }
-    if (const auto* s = nachricht.as<N::Status>()) {
+    if (const auto* s = message.as<N::Status>()) {
         status_ = s->status;
         if (s->status.tempo && *s->status.tempo != tempo_) tempo_ = *s->status.tempo;
         if (s->status.laeuft) {
             if (!started_) log("Online-Senden: Sendung läuft");
             started_ = true;
-            phase_ = Zustand::laeuft();
+            phase_ = Phase::laeuft();
             activeSpeaker_ = s->status.speakerID;
             if (s->status.schedule && s->status.schedule->ende) extendedUntil_ = s->status.schedule->ende;
         } else if (started_) {
             log("Online-Senden: die Plattform hat die Sendung beendet");
-            stopSequence(Zustand::off());
+            stopSequence(Phase::off());
         }
         return;
     }
-    if (const auto* satz = nachricht.as<N::Satz>()) {
+    if (const auto* satz = message.as<N::Sentence>()) {
         lastSentences_.push_back({satz->sprache, satz->text});
         while (lastSentences_.size() > 6) lastSentences_.erase(lastSentences_.begin());
         return;
     }
-    if (const auto* f = nachricht.as<N::Fehler>()) {
+    if (const auto* f = message.as<N::Error>()) {
         if (f->code == "ungueltig" && !started_ && !triedWithoutLanguages_) {
             triedWithoutLanguages_ = true;
             startSend(false);
             return;
         }
         if (started_ && f->code != "zugang") {
-            notice_ = f->nachricht;
+            notice_ = f->message;
             return;
         }
         log("Online-Senden: Fehler der Plattform (" + f->code + ")");
-        stopSequence(Zustand::fehler(f->nachricht));
+        stopSequence(Phase::fehler(f->message));
         return;
     }
-    if (const auto* u = nachricht.as<N::Uebernommen>()) {
+    if (const auto* u = message.as<N::TakenOver>()) {
         log("Online-Senden: auf einem anderen Gerät übernommen");
-        stopSequence(Zustand::fehler(u->nachricht));
+        stopSequence(Phase::fehler(u->message));
         return;
     }
-    if (const auto* w = nachricht.as<N::Waechter>()) {
+    if (const auto* w = message.as<N::Watchdog>()) {
         guard_ = std::make_pair(w->art, w->text);
         return;
     }
-    if (const auto* z = nachricht.as<N::Schedule>()) {
+    if (const auto* z = message.as<N::Schedule>()) {
         if (z->meldung.art == "ende_bald") {
             endBald_ = z->meldung;
         } else if (z->meldung.art == "verlaengert") {
@@ -748,21 +748,20 @@ void PlatformModel::connectionLost()
     if (!wanted_ || ended_) return;
     const double jetzt = options_.uhr->now();
     fallback_.disconnected(jetzt);
-    phase_ = Zustand::disconnected(fallback_.disconnectedSince().value_or(jetzt));
+    phase_ = Phase::disconnected(fallback_.disconnectedSince().value_or(jetzt));
     if (fallback_.shouldLocal(jetzt)) {
         activateFallback(fallbackText);
         return;
     }
     ++attempts_;
-    const double warten = std::min(attempts_ + 1, 5);
-    log("Online-Senden: neuer Versuch in " + std::to_string(static_cast<int>(warten)) + " s");
-    tasks_.spawn(reconnect(weak_from_this(), warten, options_.uhr), "Online: neu verbinden");
+    const double wait = std::min(attempts_ + 1, 5);
+    log("Online-Senden: neuer Versuch in " + std::to_string(static_cast<int>(wait)) + " s");
+    tasks_.spawn(reconnect(weak_from_this(), wait, options_.uhr), "Online: neu verbinden");
 }
 
-PlatformModel::Task<void> PlatformModel::reconnect(std::weak_ptr<PlatformModel> weak, double warten,
-                                                   WaitingClockPtr uhr)
+PlatformModel::Task<void> PlatformModel::reconnect(std::weak_ptr<PlatformModel> weak, double wait, WaitingClockPtr uhr)
 {
-    co_await uhr->wait(warten);
+    co_await uhr->wait(wait);
     auto self = weak.lock();
     if (!self || !self->wanted_) co_return;
     self->connect();
@@ -772,7 +771,7 @@ void PlatformModel::activateFallback(const std::string& text)
 {
     wanted_ = false;
     disconnect();
-    phase_ = Zustand::fehler(text);
+    phase_ = Phase::fehler(text);
     notice_ = text;
     log("Online-Senden: " + text);
     tasks_.spawn(
@@ -819,7 +818,7 @@ PlatformModel::Task<void> PlatformModel::startMessage(std::weak_ptr<PlatformMode
         if (auto sitzung = self->sitzung()) {
             auto lesen = sitzung->sprachen();
             self.reset();
-            const LiveSessionPort::Sprachen sprachen = co_await std::move(lesen);
+            const LiveSessionPort::Languages sprachen = co_await std::move(lesen);
             self = weak.lock();
             if (!self) co_return;
             quelle = PlatformMessages::quellCode(sprachen.quelle);
@@ -831,7 +830,7 @@ PlatformModel::Task<void> PlatformModel::startMessage(std::weak_ptr<PlatformMode
         self->link_->text(PlatformMessages::start(quelle, ziele, self->activeSpeaker_, self->startEvent_, audio));
     if (self->startEvent_ && self->startEvent_->modus != self->gateMode_) self->gateMode_ = self->startEvent_->modus;
     self->torSetInStrand(self->gateMode_);
-    if (auto t = self->options_.einstellungen->lesen(PlatformSettings::tempoSetting); t && t->is_object())
+    if (auto t = self->options_.settings->lesen(PlatformSettings::tempoSetting); t && t->is_object())
         if (TempoSetting::lesen(&*t)) self->sendText(PlatformMessages::tempo(self->tempo_));
 }
 
@@ -850,7 +849,7 @@ PlatformModel::Task<void> PlatformModel::schedulePacerStart()
 void PlatformModel::schedulePacerStartInStrand()
 {
     const std::uint64_t nr = ++scheduleNr_;
-    if (path_ != Weg::online) {
+    if (path_ != Path::online) {
         event_.reset();
         return;
     }
@@ -863,7 +862,7 @@ PlatformModel::Task<void> PlatformModel::scheduleLoop(std::weak_ptr<PlatformMode
     for (;;) {
         {
             auto self = weak.lock();
-            if (!self || self->scheduleNr_ != nr || self->path_ != Weg::online) co_return;
+            if (!self || self->scheduleNr_ != nr || self->path_ != Path::online) co_return;
             auto query = self->scheduleQueriesOnce();
             co_await std::move(query);
             if (self->scheduleNr_ != nr) co_return;
@@ -880,7 +879,7 @@ PlatformModel::Task<void> PlatformModel::scheduleQueriesOnce()
         co_return;
     }
     HTTPRequest request;
-    request.url = std::string(BrowserSignIn::anhaengen(basis(), "api/v1/live/zeitplan/naechster").buffer());
+    request.url = std::string(BrowserSignIn::append(basis(), "api/v1/live/zeitplan/naechster").buffer());
     request.headers.add("Authorization", "Bearer " + *token);
     request.connectTimeout = std::chrono::seconds(10);
     request.idleTimeout = std::chrono::seconds(10);
@@ -941,7 +940,7 @@ PlatformModel::Task<void> PlatformModel::accessPacerStart()
 void PlatformModel::accessPacerStartInStrand()
 {
     const std::uint64_t nr = ++accessNr_;
-    if (path_ != Weg::online || !zugang()) return;
+    if (path_ != Path::online || !zugang()) return;
     tasks_.spawn(accessLoop(weak_from_this(), nr, options_.uhr), "Online: Zuhörer-Link");
 }
 
@@ -949,15 +948,15 @@ PlatformModel::Task<void> PlatformModel::accessLoop(std::weak_ptr<PlatformModel>
                                                     WaitingClockPtr uhr)
 {
     for (;;) {
-        double warten = 60;
+        double wait = 60;
         {
             auto self = weak.lock();
-            if (!self || self->accessNr_ != nr || self->path_ != Weg::online || !self->zugang()) co_return;
+            if (!self || self->accessNr_ != nr || self->path_ != Path::online || !self->zugang()) co_return;
             auto query = self->accessQueriesOnce();
-            warten = co_await std::move(query);
+            wait = co_await std::move(query);
             if (self->accessNr_ != nr) co_return;
         }
-        co_await uhr->wait(warten);
+        co_await uhr->wait(wait);
     }
 }
 
@@ -966,7 +965,7 @@ PlatformModel::Task<double> PlatformModel::accessQueriesOnce()
     const auto token = zugang();
     if (!token) co_return 60.0;
     HTTPRequest request;
-    request.url = std::string(BrowserSignIn::anhaengen(basis(), "api/v1/live/zugang/aktuell").buffer());
+    request.url = std::string(BrowserSignIn::append(basis(), "api/v1/live/zugang/aktuell").buffer());
     request.headers.add("Authorization", "Bearer " + *token);
     request.connectTimeout = std::chrono::seconds(10);
     request.idleTimeout = std::chrono::seconds(10);
@@ -1034,7 +1033,7 @@ PlatformModel::Task<std::string> PlatformModel::speakerJSON()
 std::string PlatformModel::speakerJSONNow()
 {
     const auto token = zugang();
-    if (path_ == Weg::online && token)
+    if (path_ == Path::online && token)
         tasks_.spawn(
             [](std::weak_ptr<PlatformModel> weak, std::string zugang) -> Task<void> {
                 auto self = weak.lock();
@@ -1050,7 +1049,7 @@ std::string PlatformModel::speakerJSONNow()
         if (s.akzent == std::optional<std::string>("gb")) o["akzent"] = "gb";
         liste.push_back(std::move(o));
     }
-    JSON antwort = {{"online", path_ == Weg::online},
+    JSON antwort = {{"online", path_ == Path::online},
                     {"angemeldet", token.has_value()},
                     {"aktiv", activeSpeaker_},
                     {"dolmetscher", interpreter_},
@@ -1072,7 +1071,7 @@ PlatformModel::Task<void> PlatformModel::speakerNewLaden()
 PlatformModel::Task<void> PlatformModel::speakerLaden(std::string zugang)
 {
     HTTPRequest request;
-    request.url = std::string(BrowserSignIn::anhaengen(basis(), "api/v1/stimmen/sprecher").buffer());
+    request.url = std::string(BrowserSignIn::append(basis(), "api/v1/stimmen/sprecher").buffer());
     request.headers.add("Authorization", "Bearer " + zugang);
     request.connectTimeout = std::chrono::seconds(10);
     request.idleTimeout = std::chrono::seconds(10);
@@ -1111,12 +1110,12 @@ PlatformModel::Task<void> PlatformModel::outputLoop(std::weak_ptr<PlatformModel>
             LiveSessionPortPtr sitzung = self->sitzung();
             if (self->outputNr_ != nr || self->ended_ || !sitzung) {
                 if (self->outputNr_ == nr) {
-                    auto schluss = ende(self, sitzung);
-                    co_await std::move(schluss);
+                    auto ending = ende(self, sitzung);
+                    co_await std::move(ending);
                 }
                 co_return;
             }
-            const bool should = self->wanted_ && self->started_ && self->path_ == Weg::online;
+            const bool should = self->wanted_ && self->started_ && self->path_ == Path::online;
             if (should != self->outputAn_) {
                 co_await sitzung->setOnlineOutput(should);
                 self->outputAn_ = should;
@@ -1182,8 +1181,8 @@ PlatformModel::Task<JSON> PlatformModel::stateJSON()
                   {"serverVersatz", self->serverOffset_},
                   {"versuche", self->attempts_},
                   {"angemeldet", self->zugang().has_value()}};
-        if (self->phase_.art == Zustand::Art::fehler) j["text"] = self->phase_.text;
-        if (self->phase_.art == Zustand::Art::disconnected) j["getrenntSeit"] = self->phase_.seit;
+        if (self->phase_.art == Phase::Kind::fehler) j["text"] = self->phase_.text;
+        if (self->phase_.art == Phase::Kind::disconnected) j["getrenntSeit"] = self->phase_.seit;
         if (self->notice_) j["meldung"] = *self->notice_;
         if (self->listenersURL_) j["zuhoererURL"] = *self->listenersURL_;
         if (self->listenersDisplay_) j["zuhoererAnzeige"] = *self->listenersDisplay_;

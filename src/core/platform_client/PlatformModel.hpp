@@ -58,13 +58,13 @@ public:
     std::uint64_t sent() const;
 
 private:
-    struct Wartend {
+    struct Waiting {
         bool binary = false;
         std::string daten;
     };
     mutable std::mutex mutex_;
     WebSocketConnectionPtr connection_; // guarded by mutex_
-    std::vector<Wartend> waiting_;      // guarded by mutex_
+    std::vector<Waiting> waiting_;      // guarded by mutex_
     std::optional<std::uint16_t> end_;  // guarded by mutex_
     std::uint64_t sent_ = 0;            // guarded by mutex_
 };
@@ -98,7 +98,7 @@ struct PlatformModelOptions {
     // Trusted instead of the system's CA store for the WebSocket links (tests).
     std::optional<std::string> trustedCaPem{};
     WaitingClockPtr uhr{};
-    PlatformSettingsPtr einstellungen{};
+    PlatformSettingsPtr settings{};
     // The running session; none in a demonstration.
     std::function<LiveSessionPortPtr()> sitzung{};
     // The account server's base address, read before each link and request.
@@ -112,9 +112,9 @@ class PlatformModel : public std::enable_shared_from_this<PlatformModel> {
 public:
     template <class T> using Task = boost::asio::awaitable<T>;
 
-    using Weg = PlatformPath;
-    using Zustand = PlatformPhase;
-    using Satz = PlatformSentence;
+    using Path = PlatformPath;
+    using Phase = PlatformPhase;
+    using Sentence = PlatformSentence;
 
     static constexpr double fallbackLimit = 20;
     static constexpr double pingPacer = 15;
@@ -134,7 +134,7 @@ public:
     Task<void> accessPacerStart();
     Task<void> schedulePacerStart();
 
-    Task<void> setPath(Weg weg);
+    Task<void> setPath(Path weg);
     Task<void> setScheduleAutostart(bool an);
     Task<void> starten();
     Task<void> stoppen();
@@ -158,7 +158,7 @@ public:
 
     // The parts below run on the strand only; tests call them there.
     bool aktiv() const;
-    void messageProcess(const PlatformMessage& nachricht);
+    void messageProcess(const PlatformMessage& message);
     void connectionLost();
     void connect();
     void disconnect();
@@ -172,7 +172,7 @@ public:
     std::string speakerJSONNow();
 
     // Read on the strand (tests, benchmarks).
-    Weg weg() const { return path_; }
+    Path weg() const { return path_; }
     bool scheduleAutostart() const { return scheduleAutostart_; }
     GateMode gateMode() const { return gateMode_; }
     const TempoSetting& tempo() const { return tempo_; }
@@ -180,12 +180,12 @@ public:
     const std::optional<ScheduleNotice>& endBald() const { return endBald_; }
     const std::optional<std::pair<std::string, std::string>>& guard() const { return guard_; }
     std::optional<double> extendedUntil() const { return extendedUntil_; }
-    const Zustand& zustand() const { return phase_; }
+    const Phase& zustand() const { return phase_; }
     const std::optional<PlatformStatus>& status() const { return status_; }
     bool interpreter() const { return interpreter_; }
     const std::vector<PlatformSpeaker>& sprecher() const { return speaker_; }
     const std::string& activeSpeaker() const { return activeSpeaker_; }
-    const std::vector<Satz>& lastSentences() const { return lastSentences_; }
+    const std::vector<Sentence>& lastSentences() const { return lastSentences_; }
     const std::optional<std::string>& listenersURL() const { return listenersURL_; }
     const std::optional<std::string>& listenersDisplay() const { return listenersDisplay_; }
     const std::optional<std::string>& meldung() const { return notice_; }
@@ -194,13 +194,13 @@ public:
     const std::set<std::string>& autoStarted() const { return autoStarted_; }
     const std::optional<ScheduleEvent>& startEvent() const { return startEvent_; }
     bool wanted() const { return wanted_; }
-    bool gestartet() const { return started_; }
-    int versuche() const { return attempts_; }
+    bool started() const { return started_; }
+    int attempts() const { return attempts_; }
     const SenderLinkPtr& link() const { return link_; }
     // The listeners of the audio-interface outputs, by language.
     std::vector<std::string> listenerLanguages() const;
 
-    static std::string zustandText(const Zustand& zustand);
+    static std::string zustandText(const Phase& zustand);
 
 private:
     class Listener;
@@ -208,7 +208,7 @@ private:
     PlatformModel(boost::asio::any_io_executor strand, PlatformModelOptions optionen);
 
     template <class T> Task<T> inStrand(Task<T> task);
-    void setPathInStrand(Weg weg);
+    void setPathInStrand(Path weg);
     void startInStrand();
     void stopInStrand();
     void inputBind(bool an);
@@ -219,7 +219,7 @@ private:
     void torSetInStrand(GateMode modus);
     void tempoSetInStrand(const TempoSetting& tempo);
     void speakerChooseInStrand(const std::string& id);
-    void stopSequence(Zustand zustand);
+    void stopSequence(Phase zustand);
     void log(const std::string& zeile) const;
     std::optional<std::string> zugang() const;
     boost::urls::url basis() const;
@@ -229,7 +229,7 @@ private:
                                std::string zugang, SenderLinkPtr link);
     static Task<void> pingLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, WaitingClockPtr uhr);
     static Task<void> levelLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, WaitingClockPtr uhr);
-    static Task<void> reconnect(std::weak_ptr<PlatformModel> weak, double warten, WaitingClockPtr uhr);
+    static Task<void> reconnect(std::weak_ptr<PlatformModel> weak, double wait, WaitingClockPtr uhr);
     static Task<void> scheduleLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, WaitingClockPtr uhr);
     static Task<void> accessLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, WaitingClockPtr uhr);
     static Task<void> outputLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, WaitingClockPtr uhr);
@@ -243,20 +243,20 @@ private:
     std::unique_ptr<TaskGroup> linkTasks_;
     bool ended_ = false;
 
-    Weg path_ = Weg::local;
+    Path path_ = Path::local;
     bool scheduleAutostart_ = true;
     GateMode gateMode_ = GateMode::auto_;
-    TempoSetting tempo_{TempoSetting::Modus::auto_, TempoSetting::Grund::normal, true};
+    TempoSetting tempo_{TempoSetting::Mode::auto_, TempoSetting::BaseTempo::normal, true};
     std::optional<ScheduleEvent> event_;
     std::optional<ScheduleNotice> endBald_;
     std::optional<std::pair<std::string, std::string>> guard_;
     std::optional<double> extendedUntil_;
-    Zustand phase_;
+    Phase phase_;
     std::optional<PlatformStatus> status_;
     bool interpreter_ = false;
     std::vector<PlatformSpeaker> speaker_;
     std::string activeSpeaker_{PlatformSpeaker::automatic};
-    std::vector<Satz> lastSentences_;
+    std::vector<Sentence> lastSentences_;
     std::optional<std::string> listenersURL_;
     std::optional<std::string> listenersDisplay_;
     std::optional<std::string> notice_;
@@ -284,6 +284,6 @@ private:
 
 using PlatformModelPtr = std::shared_ptr<PlatformModel>;
 
-std::string_view toString(PlatformModel::Weg weg);
+std::string_view toString(PlatformModel::Path weg);
 
 } // namespace kelvane

@@ -23,18 +23,18 @@ struct ScheduleInfo {
 
 // The voice seats: how many languages can have a voice at once and who holds them.
 struct PlatformSeats {
-    struct Belegt {
+    struct Taken {
         std::string code;
         bool fest = false;
         std::int64_t hoerer = 0;
 
-        bool operator==(const Belegt&) const = default;
+        bool operator==(const Taken&) const = default;
     };
 
     std::int64_t max = 0;
     std::vector<std::string> fest;
     std::int64_t flex = 0;
-    std::vector<Belegt> taken;
+    std::vector<Taken> taken;
     // Listeners who get text only right now.
     std::int64_t onlyText = 0;
 

@@ -21,18 +21,18 @@ namespace kelvane {
 enum class PlatformPath { local, online };
 
 struct PlatformPhase {
-    enum class Art { disconnected, fehler, off, connects, laeuft };
-    Art art = Art::off;
+    enum class Kind { disconnected, fehler, off, connects, laeuft };
+    Kind art = Kind::off;
     // disconnected: the first moment of this loss.
     double seit = 0;
     // fehler: the text for the operator.
     std::string text;
 
     static PlatformPhase off() { return {}; }
-    static PlatformPhase connects() { return {Art::connects, 0, {}}; }
-    static PlatformPhase laeuft() { return {Art::laeuft, 0, {}}; }
-    static PlatformPhase disconnected(double seit) { return {Art::disconnected, seit, {}}; }
-    static PlatformPhase fehler(std::string text) { return {Art::fehler, 0, std::move(text)}; }
+    static PlatformPhase connects() { return {Kind::connects, 0, {}}; }
+    static PlatformPhase laeuft() { return {Kind::laeuft, 0, {}}; }
+    static PlatformPhase disconnected(double seit) { return {Kind::disconnected, seit, {}}; }
+    static PlatformPhase fehler(std::string text) { return {Kind::fehler, 0, std::move(text)}; }
     bool operator==(const PlatformPhase&) const = default;
 };
 

@@ -12,7 +12,7 @@
 namespace kelvane {
 
 struct SenderNotice {
-    enum class Art {
+    enum class Kind {
         adopted,      // taken over on the website; this computer no longer sends
         senderActive, // another device is sending
     };
@@ -20,12 +20,12 @@ struct SenderNotice {
     // The notification under which a SenderNotice is posted as the object.
     static constexpr std::string_view notificationName = "KF.SenderMeldung";
 
-    Art art = Art::senderActive;
+    Kind art = Kind::senderActive;
     // The finished German notice.
     std::string text;
 
-    static SenderNotice adopted(std::string text) { return {Art::adopted, std::move(text)}; }
-    static SenderNotice senderActive(std::string text) { return {Art::senderActive, std::move(text)}; }
+    static SenderNotice adopted(std::string text) { return {Kind::adopted, std::move(text)}; }
+    static SenderNotice senderActive(std::string text) { return {Kind::senderActive, std::move(text)}; }
 
     // The notice a parsed reply carries, or nothing; never fails.
     static std::optional<SenderNotice> lesen(const JSON& value);

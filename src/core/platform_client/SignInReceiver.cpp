@@ -85,7 +85,7 @@ struct SignInReceiver::Impl {
     asio::steady_timer signal;
     std::string expectedState;
     bool stopped = false;
-    std::optional<BrowserSignIn::Rueckruf> ergebnis;
+    std::optional<BrowserSignIn::Callback> ergebnis;
     std::shared_ptr<tcp::socket> held;
     std::vector<std::weak_ptr<tcp::socket>> offen;
 
@@ -129,14 +129,14 @@ struct SignInReceiver::Impl {
         // Closed by the time limit or the stop: nobody is there to answer.
         if (!socket->is_open()) co_return;
         const std::string zeile = SignInReceiver::requestRow(head);
-        std::optional<BrowserSignIn::Rueckruf> rueckruf;
-        if (!self->ergebnis && !self->stopped) rueckruf = BrowserSignIn::evaluateCallback(zeile, self->expectedState);
-        if (!rueckruf) {
+        std::optional<BrowserSignIn::Callback> callback;
+        if (!self->ergebnis && !self->stopped) callback = BrowserSignIn::evaluateCallback(zeile, self->expectedState);
+        if (!callback) {
             co_await asio::async_write(*socket, asio::buffer(receiverNotFound), receiverTuple);
             self->schliessen(*socket);
             co_return;
         }
-        self->ergebnis = std::move(rueckruf);
+        self->ergebnis = std::move(callback);
         self->held = socket;
         self->allClose();
         self->signal.cancel();
@@ -192,7 +192,7 @@ std::uint16_t SignInReceiver::port() const
     return ec ? 0 : endpoint.port();
 }
 
-asio::awaitable<std::optional<BrowserSignIn::Rueckruf>> SignInReceiver::warten(std::chrono::milliseconds zeit)
+asio::awaitable<std::optional<BrowserSignIn::Callback>> SignInReceiver::wait(std::chrono::milliseconds zeit)
 {
     std::shared_ptr<Impl> self = impl_;
     co_await asio::dispatch(asio::bind_executor(self->strand, asio::use_awaitable));

@@ -9,11 +9,11 @@
 //   auto receiver = SignInReceiver::starten(executor, state);
 //   std::string redirect = BrowserSignIn::redirect(receiver->port());
 //   ... open signInURL in the browser ...
-//   auto rueckruf = co_await receiver->warten(std::chrono::seconds(900));
+//   auto callback = co_await receiver->wait(std::chrono::seconds(900));
 //   ... exchange the code ...
 //   co_await receiver->finish(BrowserSignIn::doneURL(basis, ok).buffer());
 //
-// Thread safety: all its work runs on a strand of its own; warten() and finish() may be
+// Thread safety: all its work runs on a strand of its own; wait() and finish() may be
 // awaited from any executor, one caller at a time. Nothing it receives is logged.
 
 #include <chrono>
@@ -40,12 +40,12 @@ public:
 
     std::uint16_t port() const;
 
-    // The first callback that yields a Rueckruf, or nothing after `zeit` or stoppen(). Its
+    // The first callback that yields a Callback, or nothing after `zeit` or stoppen(). Its
     // connection is held for finish(); no further connection is accepted.
-    boost::asio::awaitable<std::optional<BrowserSignIn::Rueckruf>> warten(std::chrono::milliseconds zeit);
+    boost::asio::awaitable<std::optional<BrowserSignIn::Callback>> wait(std::chrono::milliseconds zeit);
     // Answers the held callback "303 See Other" to `ziel` and closes; a no-op without one.
     boost::asio::awaitable<void> finish(std::string ziel);
-    // Closes the listener and every connection; a waiting warten() returns nothing. Any thread.
+    // Closes the listener and every connection; a waiting wait() returns nothing. Any thread.
     void stoppen();
 
     // The request line of a received head: its first non-empty line, read as UTF-8 from the

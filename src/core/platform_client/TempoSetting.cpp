@@ -5,31 +5,28 @@
 
 namespace kelvane {
 
-std::string_view toString(TempoSetting::Modus modus)
-{
-    return modus == TempoSetting::Modus::manual ? "manuell" : "auto";
-}
+std::string_view toString(TempoSetting::Mode modus) { return modus == TempoSetting::Mode::manual ? "manuell" : "auto"; }
 
-std::string_view toString(TempoSetting::Grund grund)
+std::string_view toString(TempoSetting::BaseTempo baseTempo)
 {
-    switch (grund) {
-    case TempoSetting::Grund::quiet: return "ruhig";
-    case TempoSetting::Grund::normal: return "normal";
-    case TempoSetting::Grund::brisk: return "zuegig";
+    switch (baseTempo) {
+    case TempoSetting::BaseTempo::quiet: return "ruhig";
+    case TempoSetting::BaseTempo::normal: return "normal";
+    case TempoSetting::BaseTempo::brisk: return "zuegig";
     }
     return "normal";
 }
 
-std::optional<TempoSetting::Modus> tempoModeFromString(std::string_view text)
+std::optional<TempoSetting::Mode> tempoModeFromString(std::string_view text)
 {
     for (auto m : TempoSetting::allModes)
         if (toString(m) == text) return m;
     return std::nullopt;
 }
 
-std::optional<TempoSetting::Grund> tempoReasonFromString(std::string_view text)
+std::optional<TempoSetting::BaseTempo> baseTempoFromString(std::string_view text)
 {
-    for (auto g : TempoSetting::allReasons)
+    for (auto g : TempoSetting::allBaseTempos)
         if (toString(g) == text) return g;
     return std::nullopt;
 }
@@ -42,9 +39,9 @@ std::optional<TempoSetting> TempoSetting::lesen(const JSON* object)
     auto beschleunigen = platform::flag(*object, "beschleunigen");
     if (!modeText || !reasonText || !beschleunigen) return std::nullopt;
     auto modus = tempoModeFromString(*modeText);
-    auto grund = tempoReasonFromString(*reasonText);
-    if (!modus || !grund) return std::nullopt;
-    return TempoSetting{*modus, *grund, *beschleunigen};
+    auto baseTempo = baseTempoFromString(*reasonText);
+    if (!modus || !baseTempo) return std::nullopt;
+    return TempoSetting{*modus, *baseTempo, *beschleunigen};
 }
 
 } // namespace kelvane

@@ -11,19 +11,19 @@
 namespace kelvane {
 
 struct TempoSetting {
-    enum class Modus {
+    enum class Mode {
         auto_,  // "auto": the tempo follows the speaker profile
         manual, // one fixed base tempo for all voices
     };
-    enum class Grund { quiet, normal, brisk };
+    enum class BaseTempo { quiet, normal, brisk };
 
-    Modus modus = Modus::auto_;
-    Grund grund = Grund::normal;
+    Mode modus = Mode::auto_;
+    BaseTempo baseTempo = BaseTempo::normal;
     // Voices speed up when they fall behind.
     bool beschleunigen = false;
 
-    static constexpr Modus allModes[] = {Modus::auto_, Modus::manual};
-    static constexpr Grund allReasons[] = {Grund::quiet, Grund::normal, Grund::brisk};
+    static constexpr Mode allModes[] = {Mode::auto_, Mode::manual};
+    static constexpr BaseTempo allBaseTempos[] = {BaseTempo::quiet, BaseTempo::normal, BaseTempo::brisk};
 
     // Nothing when the object is absent or one of its three keys is missing or not valid.
     static std::optional<TempoSetting> lesen(const JSON* object);
@@ -31,9 +31,9 @@ struct TempoSetting {
     bool operator==(const TempoSetting&) const = default;
 };
 
-std::string_view toString(TempoSetting::Modus modus);
-std::string_view toString(TempoSetting::Grund grund);
-std::optional<TempoSetting::Modus> tempoModeFromString(std::string_view text);
-std::optional<TempoSetting::Grund> tempoReasonFromString(std::string_view text);
+std::string_view toString(TempoSetting::Mode modus);
+std::string_view toString(TempoSetting::BaseTempo baseTempo);
+std::optional<TempoSetting::Mode> tempoModeFromString(std::string_view text);
+std::optional<TempoSetting::BaseTempo> baseTempoFromString(std::string_view text);
 
 } // namespace kelvane

@@ -75,7 +75,7 @@ std::optional<CountdownState> CountdownDetection::update(const std::optional<std
     for (const auto& t : list) {
         if (!t.running()) continue;
         bool countsDown = t.countdown.value_or(false);
-        if (auto kind = timerArten.find(text::upper(t.uuid)); kind != timerArten.end()) countsDown = kind->second;
+        if (auto kind = timerKinds.find(text::upper(t.uuid)); kind != timerKinds.end()) countsDown = kind->second;
         if (!countsDown) continue;
         if (auto stand = timerState(t, now)) return stand;
         break;

@@ -24,12 +24,12 @@ struct CountdownDetection {
     };
 
     // Upper-cased timer UUID → counts down; replaced whole by each reading of the kinds.
-    std::map<std::string, bool> timerArten;
+    std::map<std::string, bool> timerKinds;
 
     // "countdown" or "vorlauf" in the folded name, blanks removed.
     static bool isCountdownName(std::string_view name);
 
-    // Never changes timerArten.
+    // Never changes timerKinds.
     std::optional<CountdownState> update(const std::optional<std::vector<ProPresenterTimer>>& timers,
                                          const std::optional<Video>& video, double now);
 

@@ -138,11 +138,11 @@ std::optional<std::string> ppSongPart(std::string_view gruppe)
     return std::nullopt;
 }
 
-bool ppIsSong(std::string_view gruppe, const std::vector<std::string>& gruppen)
+bool ppIsSong(std::string_view gruppe, const std::vector<std::string>& groupNames)
 {
     if (ppSongPart(gruppe)) return true;
     std::set<std::string> distinct;
-    for (const auto& g : gruppen)
+    for (const auto& g : groupNames)
         if (auto part = ppSongPart(g)) distinct.insert(*part);
     return distinct.size() > 1;
 }
@@ -706,8 +706,8 @@ asio::awaitable<void> HTTPProPresenterService::updateActiveSlide(std::optional<P
         if (std::none_of(screenReferences.begin(), screenReferences.end(),
                          [&](const BibleReference& known) { return ppSamePassage(known, r); }))
             screenReferences.push_back(std::move(r));
-    std::vector<std::string> gruppen;
-    for (const auto& other : shown.slides) gruppen.push_back(other.groupName);
+    std::vector<std::string> groupNames;
+    for (const auto& other : shown.slides) groupNames.push_back(other.groupName);
 
     ScreenState stand;
     stand.presentation = shown.name;
@@ -718,9 +718,9 @@ asio::awaitable<void> HTTPProPresenterService::updateActiveSlide(std::optional<P
     stand.quelle = resolved.source;
     stand.confidence = std::round(resolved.confidence * 100) / 100;
     for (const auto& r : screenReferences) stand.stellen.push_back(r.description());
-    stand.lied = ppIsSong(s.groupName, gruppen);
+    stand.lied = ppIsSong(s.groupName, groupNames);
     stand.t = wall_->now();
-    status_.leinwand = stand;
+    status_.screen = stand;
     ScreenSlide folie;
     folie.presentationUUID = shown.uuid;
     folie.presentation = shown.name;
@@ -732,7 +732,7 @@ asio::awaitable<void> HTTPProPresenterService::updateActiveSlide(std::optional<P
     folie.confidence = resolved.confidence;
     folie.references = std::move(screenReferences);
     folie.lied = stand.lied;
-    emit(ProPresenterEvent::Leinwand{stand, std::move(folie)});
+    emit(ProPresenterEvent::Screen{stand, std::move(folie)});
 
     const auto percent = static_cast<std::int64_t>(std::trunc(resolved.confidence * 100));
     log(LogLevel::info, "Folie " + std::to_string(index + 1) + " in „" + shown.name +
@@ -863,7 +863,7 @@ asio::awaitable<void> HTTPProPresenterService::pollCountdown()
             if (!timerKindsAt_ || now - *timerKindsAt_ > ppTimerKindsEvery) {
                 timerKindsAt_ = now;
                 try {
-                    countdownDetection_.timerArten = co_await client.timerKinds();
+                    countdownDetection_.timerKinds = co_await client.timerKinds();
                 } catch (const boost::system::system_error& e) {
                     if (e.code() == asio::error::operation_aborted) throw;
                 } catch (const std::exception&) {

@@ -62,12 +62,12 @@ struct ProPresenterEvent {
         std::string message;
     };
     // The slide now on the screen, for the cue planning.
-    struct Leinwand {
+    struct Screen {
         ScreenState value;
         // The slide itself, for the cue planner's matching and reading.
         ScreenSlide folie;
     };
-    std::variant<Connection, ActiveSlide, PlaylistChanged, ContextReady, Countdown, Log, Leinwand> value;
+    std::variant<Connection, ActiveSlide, PlaylistChanged, ContextReady, Countdown, Log, Screen> value;
 };
 
 class ProPresenterService {

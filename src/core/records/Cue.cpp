@@ -7,18 +7,18 @@
 
 namespace kelvane {
 
-Cue::Kandidat::Kandidat(std::optional<std::string> id_, std::optional<std::string> part_,
-                        std::optional<std::string> place_, std::optional<std::string> name_, double confidence_)
+Cue::Candidate::Candidate(std::optional<std::string> id_, std::optional<std::string> part_,
+                          std::optional<std::string> place_, std::optional<std::string> name_, double confidence_)
     : id(std::move(id_)), teil(std::move(part_)), stelle(std::move(place_)), name(std::move(name_))
 {
     if (std::isnan(confidence_)) {
-        sicherheit = 0;
+        confidence = 0;
         return;
     }
-    sicherheit = std::clamp(std::round(confidence_ * 100) / 100, 0.0, 1.0);
+    confidence = std::clamp(std::round(confidence_ * 100) / 100, 0.0, 1.0);
 }
 
-bool Cue::Kandidat::sameItem(const Kandidat& other) const
+bool Cue::Candidate::sameItem(const Candidate& other) const
 {
     if (id && other.id) return *id == *other.id && (!teil || !other.teil || *teil == *other.teil);
     if (id || other.id) return false;
@@ -27,14 +27,14 @@ bool Cue::Kandidat::sameItem(const Kandidat& other) const
     return mine == theirs;
 }
 
-Cue::Cue(std::int64_t id_, Art art_, Stufe stage_, std::vector<Kandidat> candidates_, std::string reason_,
-         std::int64_t seq_, Quelle source_, double t_, std::optional<double> read_)
-    : id(id_), art(art_), stufe(stage_), candidates(std::move(candidates_)), grund(std::move(reason_)), seq(seq_),
+Cue::Cue(std::int64_t id_, Kind art_, Level stage_, std::vector<Candidate> candidates_, std::string reason_,
+         std::int64_t seq_, Source source_, double t_, std::optional<double> read_)
+    : id(id_), art(art_), stufe(stage_), candidates(std::move(candidates_)), reason(std::move(reason_)), seq(seq_),
       quelle(source_), t(t_), wasRead(read_)
 {
 }
 
-std::optional<Cue::Kandidat> Cue::top() const
+std::optional<Cue::Candidate> Cue::top() const
 {
     if (candidates.empty()) return std::nullopt;
     return candidates.front();
@@ -43,16 +43,16 @@ std::optional<Cue::Kandidat> Cue::top() const
 namespace {
 
 constexpr auto cueCandidateFields =
-    std::make_tuple(json::field("id", &Cue::Kandidat::id), json::field("teil", &Cue::Kandidat::teil),
-                    json::field("stelle", &Cue::Kandidat::stelle), json::field("name", &Cue::Kandidat::name),
-                    json::field("sicherheit", &Cue::Kandidat::sicherheit));
+    std::make_tuple(json::field("id", &Cue::Candidate::id), json::field("teil", &Cue::Candidate::teil),
+                    json::field("stelle", &Cue::Candidate::stelle), json::field("name", &Cue::Candidate::name),
+                    json::field("sicherheit", &Cue::Candidate::confidence));
 
 constexpr auto cueFields = std::tuple{
     json::field("id", &Cue::id),
     json::field("art", &Cue::art),
     json::field("stufe", &Cue::stufe),
     json::field("kandidaten", &Cue::candidates),
-    json::field("grund", &Cue::grund),
+    json::field("grund", &Cue::reason),
     json::field("seq", &Cue::seq),
     json::field("quelle", &Cue::quelle),
     json::field("t", &Cue::t),
@@ -65,8 +65,8 @@ constexpr auto cueFields = std::tuple{
 
 } // namespace
 
-void to_json(JSON& j, const Cue::Kandidat& v) { json::putFields(j, v, cueCandidateFields); }
-void from_json(const JSON& j, Cue::Kandidat& v) { v = json::readFields(j, cueCandidateFields); }
+void to_json(JSON& j, const Cue::Candidate& v) { json::putFields(j, v, cueCandidateFields); }
+void from_json(const JSON& j, Cue::Candidate& v) { v = json::readFields(j, cueCandidateFields); }
 
 void to_json(JSON& j, const Cue& v) { json::putFields(j, v, cueFields); }
 void from_json(const JSON& j, Cue& v) { v = json::readFields(j, cueFields); }

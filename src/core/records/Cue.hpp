@@ -17,29 +17,29 @@ namespace kelvane {
 // (cues.jsonl of recordings, pages, API).
 struct Cue {
     // What the lower third shows.
-    enum class Art { vers, sprecher, announcement, lied };
-    enum class Stufe {
-        hunch,  // expected soon; the operator may prepare it
-        sicher, // on now; the graphic should be on air
-        over,   // over or withdrawn; the graphic goes off
+    enum class Kind { verse, sprecher, announcement, lied };
+    enum class Level {
+        hunch, // expected soon; the operator may prepare it
+        sure,  // on now; the graphic should be on air
+        over,  // over or withdrawn; the graphic goes off
     };
     // Which input produced this state.
-    enum class Quelle {
+    enum class Source {
         claude,
         stelle,
-        zitat,
+        quote,
         stimme,
         teilwechsel,
-        vorstellung,
+        introduction,
         cueDirector,
         outline,
-        leinwand,
+        screen,
         countdown,
-        gesang,
+        singing,
     };
 
     // One candidate item; a cue lists them best first.
-    struct Kandidat {
+    struct Candidate {
         // Running-order entry and a part of it.
         std::optional<std::string> id;
         std::optional<std::string> teil;
@@ -48,30 +48,30 @@ struct Cue {
         // Person's name or announcement title, also when no entry is known.
         std::optional<std::string> name;
         // Confidence 0 to 1. Read from JSON as it comes; only the constructor rounds and clamps.
-        double sicherheit = 0;
+        double confidence = 0;
 
-        Kandidat() = default;
+        Candidate() = default;
         // Rounds the confidence to two decimals and clamps it to 0 ... 1; NaN becomes 0.
-        Kandidat(std::optional<std::string> id, std::optional<std::string> teil, std::optional<std::string> stelle,
-                 std::optional<std::string> name, double sicherheit);
+        Candidate(std::optional<std::string> id, std::optional<std::string> teil, std::optional<std::string> stelle,
+                  std::optional<std::string> name, double confidence);
 
         // Whether both name the same item: equal ids (parts equal unless one has none), or,
         // without ids, equal keys (the passage, else the name).
-        bool sameItem(const Kandidat& other) const;
+        bool sameItem(const Candidate& other) const;
 
-        bool operator==(const Kandidat&) const = default;
+        bool operator==(const Candidate&) const = default;
     };
 
     // Given by the planner's cue counter; all states of one cue share it.
     std::int64_t id = 0;
-    Art art = Art::vers;
-    Stufe stufe = Stufe::hunch;
-    std::vector<Kandidat> candidates;
+    Kind art = Kind::verse;
+    Level stufe = Level::hunch;
+    std::vector<Candidate> candidates;
     // German reason for the operator and the director ("Stelle genannt").
-    std::string grund;
+    std::string reason;
     // Latest committed sentence when this state was made.
     std::int64_t seq = 0;
-    Quelle quelle = Quelle::claude;
+    Source quelle = Source::claude;
     // Seconds since 1970 from the coordinator's clock.
     double t = 0;
     // Share of the passage read aloud so far, 0 ... 1.
@@ -84,50 +84,50 @@ struct Cue {
     std::optional<double> hideIn;
 
     Cue() = default;
-    Cue(std::int64_t id, Art art, Stufe stufe, std::vector<Kandidat> candidates, std::string grund, std::int64_t seq,
-        Quelle quelle, double t, std::optional<double> wasRead = std::nullopt);
+    Cue(std::int64_t id, Kind art, Level stufe, std::vector<Candidate> candidates, std::string reason, std::int64_t seq,
+        Source quelle, double t, std::optional<double> wasRead = std::nullopt);
 
     // The best candidate, if any.
-    std::optional<Kandidat> top() const;
+    std::optional<Candidate> top() const;
 
     bool operator==(const Cue&) const = default;
 };
 
-template <> struct json::EnumNames<Cue::Art> {
-    static constexpr std::array<std::pair<Cue::Art, std::string_view>, 4> table{{
-        {Cue::Art::vers, "vers"},
-        {Cue::Art::sprecher, "sprecher"},
-        {Cue::Art::announcement, "ansage"},
-        {Cue::Art::lied, "lied"},
+template <> struct json::EnumNames<Cue::Kind> {
+    static constexpr std::array<std::pair<Cue::Kind, std::string_view>, 4> table{{
+        {Cue::Kind::verse, "vers"},
+        {Cue::Kind::sprecher, "sprecher"},
+        {Cue::Kind::announcement, "ansage"},
+        {Cue::Kind::lied, "lied"},
     }};
 };
 
-template <> struct json::EnumNames<Cue::Stufe> {
-    static constexpr std::array<std::pair<Cue::Stufe, std::string_view>, 3> table{{
-        {Cue::Stufe::hunch, "vorahnung"},
-        {Cue::Stufe::sicher, "sicher"},
-        {Cue::Stufe::over, "vorbei"},
+template <> struct json::EnumNames<Cue::Level> {
+    static constexpr std::array<std::pair<Cue::Level, std::string_view>, 3> table{{
+        {Cue::Level::hunch, "vorahnung"},
+        {Cue::Level::sure, "sicher"},
+        {Cue::Level::over, "vorbei"},
     }};
 };
 
-template <> struct json::EnumNames<Cue::Quelle> {
-    static constexpr std::array<std::pair<Cue::Quelle, std::string_view>, 11> table{{
-        {Cue::Quelle::claude, "claude"},
-        {Cue::Quelle::stelle, "stelle"},
-        {Cue::Quelle::zitat, "zitat"},
-        {Cue::Quelle::stimme, "stimme"},
-        {Cue::Quelle::teilwechsel, "teilwechsel"},
-        {Cue::Quelle::vorstellung, "vorstellung"},
-        {Cue::Quelle::cueDirector, "regie"},
-        {Cue::Quelle::outline, "gliederung"},
-        {Cue::Quelle::leinwand, "leinwand"},
-        {Cue::Quelle::countdown, "countdown"},
-        {Cue::Quelle::gesang, "gesang"},
+template <> struct json::EnumNames<Cue::Source> {
+    static constexpr std::array<std::pair<Cue::Source, std::string_view>, 11> table{{
+        {Cue::Source::claude, "claude"},
+        {Cue::Source::stelle, "stelle"},
+        {Cue::Source::quote, "zitat"},
+        {Cue::Source::stimme, "stimme"},
+        {Cue::Source::teilwechsel, "teilwechsel"},
+        {Cue::Source::introduction, "vorstellung"},
+        {Cue::Source::cueDirector, "regie"},
+        {Cue::Source::outline, "gliederung"},
+        {Cue::Source::screen, "leinwand"},
+        {Cue::Source::countdown, "countdown"},
+        {Cue::Source::singing, "gesang"},
     }};
 };
 
-void to_json(JSON& j, const Cue::Kandidat& v);
-void from_json(const JSON& j, Cue::Kandidat& v);
+void to_json(JSON& j, const Cue::Candidate& v);
+void from_json(const JSON& j, Cue::Candidate& v);
 void to_json(JSON& j, const Cue& v);
 void from_json(const JSON& j, Cue& v);
 

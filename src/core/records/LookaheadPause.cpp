@@ -27,7 +27,7 @@ std::string LookaheadPause::clean(const std::optional<std::string>& name)
 namespace {
 
 constexpr auto lookaheadPauseFields =
-    std::make_tuple(json::field("pausiert", &LookaheadPause::pausiert), json::field("seit", &LookaheadPause::seit),
+    std::make_tuple(json::field("pausiert", &LookaheadPause::paused), json::field("seit", &LookaheadPause::seit),
                     json::field("von", &LookaheadPause::von));
 
 } // namespace

@@ -14,7 +14,7 @@ struct LookaheadPause {
     // Most characters kept of the name of who paused.
     static constexpr std::size_t maxFrom = 60;
 
-    bool pausiert = false;
+    bool paused = false;
     // Seconds since 1970 when it was paused.
     std::optional<double> seit;
     // Who paused it, cleaned by clean().

@@ -32,7 +32,7 @@ constexpr auto lookaheadStatusFields = std::tuple{
     json::field("regieUSD", &LookaheadStatus::cueDirectorUSD),
     json::field("regieAvgLatencyMs", &LookaheadStatus::cueDirectorAvgLatencyMs),
     json::field("regieEstimateUSD", &LookaheadStatus::cueDirectorEstimateUSD),
-    json::field("pausiert", &LookaheadStatus::pausiert),
+    json::field("pausiert", &LookaheadStatus::paused),
     json::field("pausiertSeit", &LookaheadStatus::pausedSince),
     json::field("pausiertVon", &LookaheadStatus::pausedFrom),
 };

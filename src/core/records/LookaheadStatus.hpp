@@ -41,7 +41,7 @@ struct LookaheadStatus {
     double cueDirectorUSD = 0;
     std::optional<std::int64_t> cueDirectorAvgLatencyMs;
     double cueDirectorEstimateUSD = 0;
-    bool pausiert = false;
+    bool paused = false;
     // Seconds since 1970.
     std::optional<double> pausedSince;
     std::optional<std::string> pausedFrom;

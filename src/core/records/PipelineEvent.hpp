@@ -154,9 +154,9 @@ struct PipelineEvent {
         LookaheadPause value;
         bool operator==(const Vorausschau&) const = default;
     };
-    struct Leinwand {
+    struct Screen {
         ScreenState value;
-        bool operator==(const Leinwand&) const = default;
+        bool operator==(const Screen&) const = default;
     };
     // Absent when there is no countdown.
     struct Countdown {
@@ -173,7 +173,7 @@ struct PipelineEvent {
     using Value = std::variant<Partial, Sentence, Translation, TranslationFailed, Provisional, Scene, Live, Paused,
                                Source, InputLevel, LaneLevels, InterfaceLevel, InterfaceOutput, ResourceLevel,
                                LanguageActive, AudioAvailable, Spoken, Recording, Hints, Propresenter, SourceAuto, Cue,
-                               Vorausschau, Leinwand, Countdown, Log>;
+                               Vorausschau, Screen, Countdown, Log>;
 
     enum class Kind {
         partial,
@@ -198,8 +198,8 @@ struct PipelineEvent {
         propresenter,
         sourceAuto,
         cue,
-        vorausschau,
-        leinwand,
+        lookahead,
+        screen,
         countdown,
         log,
     };
@@ -248,8 +248,8 @@ template <> struct json::EnumNames<PipelineEvent::Kind> {
         {K::propresenter, "propresenter"},
         {K::sourceAuto, "sourceAuto"},
         {K::cue, "cue"},
-        {K::vorausschau, "vorausschau"},
-        {K::leinwand, "leinwand"},
+        {K::lookahead, "vorausschau"},
+        {K::screen, "leinwand"},
         {K::countdown, "countdown"},
         {K::log, "log"},
     }};

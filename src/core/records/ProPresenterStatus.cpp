@@ -24,7 +24,7 @@ constexpr auto proPresenterStatusFields = std::tuple{
     json::field("autoSpeakerID", &ProPresenterStatus::autoSpeakerID),
     json::field("manualOverride", &ProPresenterStatus::manualOverride),
     json::field("lastError", &ProPresenterStatus::lastError),
-    json::field("leinwand", &ProPresenterStatus::leinwand),
+    json::field("leinwand", &ProPresenterStatus::screen),
     json::field("countdown", &ProPresenterStatus::countdown),
     json::field("timerNames", &ProPresenterStatus::timerNames),
 };

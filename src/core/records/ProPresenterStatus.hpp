@@ -36,7 +36,7 @@ struct ProPresenterStatus {
     std::optional<std::string> autoSpeakerID;
     bool manualOverride = false;
     std::optional<std::string> lastError;
-    std::optional<ScreenState> leinwand;
+    std::optional<ScreenState> screen;
     std::optional<CountdownState> countdown;
     std::vector<std::string> timerNames;
 

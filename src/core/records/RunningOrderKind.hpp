@@ -9,12 +9,12 @@
 namespace kelvane {
 
 // Kind of a running-order entry. Stands alone so that records matching slides to entries
-// need not pull in the whole running order; `RunningOrder::Art` names the same type.
-enum class RunningOrderKind { vers, name, announcement };
+// need not pull in the whole running order; `RunningOrder::Kind` names the same type.
+enum class RunningOrderKind { verse, name, announcement };
 
 template <> struct json::EnumNames<RunningOrderKind> {
     static constexpr std::array<std::pair<RunningOrderKind, std::string_view>, 3> table{{
-        {RunningOrderKind::vers, "vers"},
+        {RunningOrderKind::verse, "vers"},
         {RunningOrderKind::name, "name"},
         {RunningOrderKind::announcement, "ansage"},
     }};

@@ -11,16 +11,16 @@ namespace {
 constexpr auto screenMatchFields =
     std::make_tuple(json::field("id", &ScreenMatch::id), json::field("art", &ScreenMatch::art),
                     json::field("teil", &ScreenMatch::teil), json::field("label", &ScreenMatch::label),
-                    json::field("sicherheit", &ScreenMatch::sicherheit), json::field("grund", &ScreenMatch::grund));
+                    json::field("sicherheit", &ScreenMatch::confidence), json::field("grund", &ScreenMatch::reason));
 
 } // namespace
 
 ScreenMatch ScreenMatch::make(std::string id, RunningOrderKind art, std::optional<std::string> teil, std::string label,
-                              double sicherheit, std::string grund)
+                              double confidence, std::string reason)
 {
     // `!(x >= 0)` also catches not-a-number.
-    double s = !(sicherheit >= 0) ? 0.0 : std::round(std::fmin(sicherheit, 1.0) * 100.0) / 100.0;
-    return ScreenMatch{std::move(id), art, std::move(teil), std::move(label), s, std::move(grund)};
+    double s = !(confidence >= 0) ? 0.0 : std::round(std::fmin(confidence, 1.0) * 100.0) / 100.0;
+    return ScreenMatch{std::move(id), art, std::move(teil), std::move(label), s, std::move(reason)};
 }
 
 void to_json(JSON& j, const ScreenMatch& v) { json::putFields(j, v, screenMatchFields); }

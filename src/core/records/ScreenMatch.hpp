@@ -11,17 +11,17 @@ namespace kelvane {
 // The running-order entry a screen slide was matched to.
 struct ScreenMatch {
     std::string id;
-    RunningOrderKind art = RunningOrderKind::vers;
+    RunningOrderKind art = RunningOrderKind::verse;
     std::optional<std::string> teil;
     std::string label;
     // 0 to 1 with at most two decimals when built through make().
-    double sicherheit = 0;
-    std::string grund;
+    double confidence = 0;
+    std::string reason;
 
-    // Normalizes sicherheit: below 0 or not a number gives 0, otherwise capped at 1 and
+    // Normalizes confidence: below 0 or not a number gives 0, otherwise capped at 1 and
     // rounded to two decimals (halves away from zero).
     static ScreenMatch make(std::string id, RunningOrderKind art, std::optional<std::string> teil, std::string label,
-                            double sicherheit, std::string grund);
+                            double confidence, std::string reason);
 
     bool operator==(const ScreenMatch&) const = default;
 };

@@ -91,11 +91,11 @@ bool ScreenSlide::isSongGroup(std::string_view gruppe)
     return !kept.empty() && screenSongGroups().contains(kept);
 }
 
-bool ScreenSlide::isSong(std::string_view gruppe, const std::vector<std::string>& gruppen)
+bool ScreenSlide::isSong(std::string_view gruppe, const std::vector<std::string>& groupNames)
 {
     if (isSongGroup(gruppe)) return true;
     std::set<std::string> parts;
-    for (const auto& g : gruppen)
+    for (const auto& g : groupNames)
         if (isSongGroup(g)) parts.insert(screenFoldLower(g));
     return parts.size() >= 2;
 }

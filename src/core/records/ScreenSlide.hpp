@@ -38,7 +38,7 @@ struct ScreenSlide {
     static bool isSongGroup(std::string_view gruppe);
     // A song slide: its group is a song part, or the presentation's groups hold two
     // different song parts.
-    static bool isSong(std::string_view gruppe, const std::vector<std::string>& gruppen);
+    static bool isSong(std::string_view gruppe, const std::vector<std::string>& groupNames);
 
     bool operator==(const ScreenSlide&) const = default;
 };

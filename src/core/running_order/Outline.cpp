@@ -147,7 +147,7 @@ std::vector<std::string> Outline::titleWords(std::string_view titel, std::string
     return out;
 }
 
-bool Outline::titelGesagt(std::string_view titel, std::string_view input, bool locker, std::string_view congregation)
+bool Outline::titleSaid(std::string_view titel, std::string_view input, bool locker, std::string_view congregation)
 {
     std::vector<std::u32string> words;
     for (const auto& w : splitOnSpaces(input)) words.push_back(text::toCodePoints(w));
@@ -179,7 +179,7 @@ bool Outline::titelGesagt(std::string_view titel, std::string_view input, bool l
 
 bool Outline::screenSignal(std::string_view input) { return outlineScreenPattern().contains(input); }
 
-std::optional<int> Outline::nummer(const RunningOrder::Eintrag& eintrag)
+std::optional<int> Outline::nummer(const RunningOrder::Entry& eintrag)
 {
     for (const auto* candidate : {&eintrag.text, &eintrag.titel}) {
         if (!*candidate) continue;

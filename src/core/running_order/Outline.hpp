@@ -34,11 +34,11 @@ struct Outline {
     // words of the church's name (`congregation`, the setting; its place word among them) are stop
     // words like the brand word: a title that names the church does not point to one heading.
     static std::vector<std::string> titleWords(std::string_view titel, std::string_view congregation = {});
-    static bool titelGesagt(std::string_view titel, std::string_view text, bool locker,
-                            std::string_view congregation = {});
+    static bool titleSaid(std::string_view titel, std::string_view text, bool locker,
+                          std::string_view congregation = {});
     static bool screenSignal(std::string_view text);
     // The outline number 1 to 9 that an entry's text or title begins with ("3. Gott ruft").
-    static std::optional<int> nummer(const RunningOrder::Eintrag& eintrag);
+    static std::optional<int> nummer(const RunningOrder::Entry& eintrag);
 };
 
 } // namespace kelvane

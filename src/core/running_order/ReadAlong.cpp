@@ -76,8 +76,8 @@ template <class S> double readAlongSimilarityOf(const S& a, const S& b)
 // The local alignment shared by all three forms; `similarity(i, j)` of text word i and
 // spoken word j.
 template <class Similarity>
-std::optional<ReadAlong::Treffer> readAlongAlign(int m, int n, const std::vector<bool>& content, Similarity similarity,
-                                                 const std::vector<std::uint8_t>* live = nullptr)
+std::optional<ReadAlong::Match> readAlongAlign(int m, int n, const std::vector<bool>& content, Similarity similarity,
+                                               const std::vector<std::uint8_t>* live = nullptr)
 {
     if (m < 1 || n < 1) return std::nullopt;
     std::vector<ReadAlongCell> previous(static_cast<std::size_t>(n) + 1);
@@ -238,8 +238,8 @@ const ReadAlong::Table::Row& ReadAlong::Table::entry(const std::string& spoken)
     return rows.emplace(spoken, std::move(made)).first->second;
 }
 
-std::optional<ReadAlong::Treffer> ReadAlong::align(const std::vector<int>& columns, const std::vector<bool>& content,
-                                                   const std::vector<std::vector<double>>& rows)
+std::optional<ReadAlong::Match> ReadAlong::align(const std::vector<int>& columns, const std::vector<bool>& content,
+                                                 const std::vector<std::vector<double>>& rows)
 {
     return readAlongAlign(static_cast<int>(columns.size()), static_cast<int>(rows.size()), content, [&](int i, int j) {
         const auto& row = rows[static_cast<std::size_t>(j)];
@@ -248,17 +248,17 @@ std::optional<ReadAlong::Treffer> ReadAlong::align(const std::vector<int>& colum
     });
 }
 
-std::optional<ReadAlong::Treffer> ReadAlong::align(const std::vector<const double*>& textSimilarities, int n,
-                                                   const std::vector<bool>& content,
-                                                   const std::vector<std::uint8_t>* live)
+std::optional<ReadAlong::Match> ReadAlong::align(const std::vector<const double*>& textSimilarities, int n,
+                                                 const std::vector<bool>& content,
+                                                 const std::vector<std::uint8_t>* live)
 {
     return readAlongAlign(
         static_cast<int>(textSimilarities.size()), n, content,
         [&](int i, int j) { return textSimilarities[static_cast<std::size_t>(i)][j]; }, live);
 }
 
-std::optional<ReadAlong::Treffer> ReadAlong::align(const std::vector<int>& textIDs, const std::vector<bool>& content,
-                                                   const std::vector<int>& spoken, Vocab& vocab)
+std::optional<ReadAlong::Match> ReadAlong::align(const std::vector<int>& textIDs, const std::vector<bool>& content,
+                                                 const std::vector<int>& spoken, Vocab& vocab)
 {
     return readAlongAlign(
         static_cast<int>(textIDs.size()), static_cast<int>(spoken.size()), content, [&](int i, int j) {
@@ -266,7 +266,7 @@ std::optional<ReadAlong::Treffer> ReadAlong::align(const std::vector<int>& textI
         });
 }
 
-std::optional<ReadAlong::Treffer> ReadAlong::align(const Text& text, const std::vector<std::string>& spoken)
+std::optional<ReadAlong::Match> ReadAlong::align(const Text& text, const std::vector<std::string>& spoken)
 {
     Vocab vocab;
     const auto textIDs = vocab.idsOf(text.words);
@@ -274,17 +274,17 @@ std::optional<ReadAlong::Treffer> ReadAlong::align(const Text& text, const std::
     return align(textIDs, text.content, spokenIDs, vocab);
 }
 
-double ReadAlong::Treffer::progress() const
+double ReadAlong::Match::progress() const
 {
     if (m <= 0) return 0;
     return static_cast<double>(endS + 1) / static_cast<double>(m);
 }
 
-bool ReadAlong::Treffer::anchored() const { return matches >= 3 && contents >= 2; }
+bool ReadAlong::Match::anchored() const { return matches >= 3 && contents >= 2; }
 
-bool ReadAlong::Treffer::readingNow(int slack) const { return endW >= n - 1 - slack; }
+bool ReadAlong::Match::readingNow(int slack) const { return endW >= n - 1 - slack; }
 
-bool ReadAlong::Treffer::strongStart() const
+bool ReadAlong::Match::strongStart() const
 {
     const int span = std::max(1, endW - startW + 1);
     if (static_cast<double>(matches) < 0.55 * span) return false;

@@ -74,7 +74,7 @@ struct ReadAlong {
     };
 
     // One alignment. Positions ending in S count text words, those ending in W spoken words.
-    struct Treffer {
+    struct Match {
         double score = 0;
         int startS = 0;
         int endS = -1;
@@ -93,7 +93,7 @@ struct ReadAlong {
         // Dense and long enough to trust as the start of a reading.
         bool strongStart() const;
 
-        bool operator==(const Treffer&) const = default;
+        bool operator==(const Match&) const = default;
     };
 
     // Folded, lower-cased words; words of numerals only (verse numbers) dropped.
@@ -107,19 +107,19 @@ struct ReadAlong {
 
     // The text given as column numbers and content flags, the spoken words as their rows
     // (copies: a row of the table may be cleared while the window is gathered).
-    static std::optional<Treffer> align(const std::vector<int>& columns, const std::vector<bool>& content,
-                                        const std::vector<std::vector<double>>& rows);
+    static std::optional<Match> align(const std::vector<int>& columns, const std::vector<bool>& content,
+                                      const std::vector<std::vector<double>>& rows);
     // The same from each text word's similarities to the n spoken words, in spoken order (a
     // caller aligning many texts against one window gathers each column once). `live`, when
     // given, flags each text word that some spoken word can match (a content word a like one,
     // another word an equal one), so the rows of the others are skipped unread.
-    static std::optional<Treffer> align(const std::vector<const double*>& textSimilarities, int n,
-                                        const std::vector<bool>& content, const std::vector<std::uint8_t>* live);
+    static std::optional<Match> align(const std::vector<const double*>& textSimilarities, int n,
+                                      const std::vector<bool>& content, const std::vector<std::uint8_t>* live);
     // Text word ids against spoken word ids, the similarity from the vocabulary.
-    static std::optional<Treffer> align(const std::vector<int>& text, const std::vector<bool>& content,
-                                        const std::vector<int>& spoken, Vocab& vocab);
+    static std::optional<Match> align(const std::vector<int>& text, const std::vector<bool>& content,
+                                      const std::vector<int>& spoken, Vocab& vocab);
     // A text against spoken words through a vocabulary made for the call.
-    static std::optional<Treffer> align(const Text& text, const std::vector<std::string>& spoken);
+    static std::optional<Match> align(const Text& text, const std::vector<std::string>& spoken);
 };
 
 } // namespace kelvane

@@ -75,9 +75,9 @@ inline bool readAlongStep(const ReadAlongCell& diagonal, const ReadAlongCell& up
     return true;
 }
 
-inline ReadAlong::Treffer readAlongHit(const ReadAlongCell& best, int m, int n)
+inline ReadAlong::Match readAlongHit(const ReadAlongCell& best, int m, int n)
 {
-    ReadAlong::Treffer hit;
+    ReadAlong::Match hit;
     hit.score = best.score;
     hit.startS = best.startS;
     hit.endS = best.endS;

@@ -5,28 +5,28 @@
 
 namespace kelvane {
 
-std::optional<ReadAlong::Treffer> ReadAlongProgress::align(const std::vector<int>& columns,
-                                                           const std::vector<bool>& content,
-                                                           const std::vector<const std::vector<double>*>& rows,
-                                                           const std::vector<const std::string*>& words)
+std::optional<ReadAlong::Match> ReadAlongProgress::align(const std::vector<int>& columns,
+                                                         const std::vector<bool>& content,
+                                                         const std::vector<const std::vector<double>*>& rows,
+                                                         const std::vector<const std::string*>& words)
 {
     return alignWith(columns, content, rows, nullptr, words);
 }
 
-std::optional<ReadAlong::Treffer> ReadAlongProgress::align(const std::vector<int>& columns,
-                                                           const std::vector<bool>& content,
-                                                           const std::vector<const std::vector<double>*>& rows,
-                                                           const std::vector<const std::vector<int>*>& like,
-                                                           const std::vector<const std::string*>& words)
+std::optional<ReadAlong::Match> ReadAlongProgress::align(const std::vector<int>& columns,
+                                                         const std::vector<bool>& content,
+                                                         const std::vector<const std::vector<double>*>& rows,
+                                                         const std::vector<const std::vector<int>*>& like,
+                                                         const std::vector<const std::string*>& words)
 {
     return alignWith(columns, content, rows, &like, words);
 }
 
-std::optional<ReadAlong::Treffer> ReadAlongProgress::alignWith(const std::vector<int>& columns,
-                                                               const std::vector<bool>& content,
-                                                               const std::vector<const std::vector<double>*>& rows,
-                                                               const std::vector<const std::vector<int>*>* like,
-                                                               const std::vector<const std::string*>& words)
+std::optional<ReadAlong::Match> ReadAlongProgress::alignWith(const std::vector<int>& columns,
+                                                             const std::vector<bool>& content,
+                                                             const std::vector<const std::vector<double>*>& rows,
+                                                             const std::vector<const std::vector<int>*>* like,
+                                                             const std::vector<const std::string*>& words)
 {
     const std::size_t m = columns.size();
     const std::size_t n = rows.size();
@@ -35,7 +35,7 @@ std::optional<ReadAlong::Treffer> ReadAlongProgress::alignWith(const std::vector
     if (!kept) {
         spoken_.clear();
         m_ = m;
-        column_.assign(m, Zelle{});
+        column_.assign(m, Cell{});
         live_.clear();
         best_.reset();
     }
@@ -120,8 +120,8 @@ void ReadAlongProgress::matchesOf(const std::vector<double>& row, const std::vec
 // same cell whichever order the cells are made in.
 void ReadAlongProgress::step(const std::vector<bool>& content, int j)
 {
-    const auto better = [&](const Zelle& z, int i) {
-        const Zelle& b = *best_;
+    const auto better = [&](const Cell& z, int i) {
+        const Cell& b = *best_;
         if (z.score != b.score) return z.score > b.score;
         if (z.endW != b.endW) return z.endW > b.endW;
         return i < bestS_ || (i == bestS_ && j < bestW_);
@@ -141,22 +141,22 @@ void ReadAlongProgress::step(const std::vector<bool>& content, int j)
     };
     nextLive_.clear();
     // The last column's cell of the row made before, as it was before it was overwritten.
-    Zelle before;
+    Cell before;
     int made = -2;
-    const Zelle empty;
+    const Cell empty;
     for (int i = candidate(-1); i < m;) {
         const auto ui = static_cast<std::size_t>(i);
         const bool follows = made == i - 1;
         // A row above that was not made keeps the last column's cell, and its cell of this
         // column is empty.
-        const Zelle& diagonal = follows ? before : (i > 0 ? column_[ui - 1] : empty);
-        const Zelle& upper = follows ? column_[ui - 1] : empty;
-        const Zelle leftCell = column_[ui];
+        const Cell& diagonal = follows ? before : (i > 0 ? column_[ui - 1] : empty);
+        const Cell& upper = follows ? column_[ui - 1] : empty;
+        const Cell leftCell = column_[ui];
         while (b < matches_.size() && matches_[b].first < i) ++b;
         // A similarity that makes no match weighs nothing either (readAlongStep), so the rows
         // without a match are made with none.
         const double s = b < matches_.size() && matches_[b].first == i ? matches_[b].second : 0.0;
-        Zelle out;
+        Cell out;
         const bool filled = readAlongStep(diagonal, upper, leftCell, s, content[ui], i, j, out);
         before = leftCell;
         column_[ui] = out;

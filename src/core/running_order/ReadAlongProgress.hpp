@@ -28,27 +28,27 @@ public:
     // `columns` and `content` as in ReadAlong::align; `rows[j]` the table row of the window's
     // word `words[j]`. The kept cells are taken up where the words aligned so far are the start
     // of `words` and the text has as many words as before, else made anew.
-    std::optional<ReadAlong::Treffer> align(const std::vector<int>& columns, const std::vector<bool>& content,
-                                            const std::vector<const std::vector<double>*>& rows,
-                                            const std::vector<const std::string*>& words);
+    std::optional<ReadAlong::Match> align(const std::vector<int>& columns, const std::vector<bool>& content,
+                                          const std::vector<const std::vector<double>*>& rows,
+                                          const std::vector<const std::string*>& words);
     // The same with `like[j]` the columns, in ascending order, whose similarity in `rows[j]` is
     // above 0 (ReadAlong::Table::Row).
-    std::optional<ReadAlong::Treffer> align(const std::vector<int>& columns, const std::vector<bool>& content,
-                                            const std::vector<const std::vector<double>*>& rows,
-                                            const std::vector<const std::vector<int>*>& like,
-                                            const std::vector<const std::string*>& words);
+    std::optional<ReadAlong::Match> align(const std::vector<int>& columns, const std::vector<bool>& content,
+                                          const std::vector<const std::vector<double>*>& rows,
+                                          const std::vector<const std::vector<int>*>& like,
+                                          const std::vector<const std::string*>& words);
 
     std::size_t cells() const { return column_.size(); }
     // The length of the text the cells are for.
     std::size_t textWords() const { return m_; }
 
 private:
-    using Zelle = ReadAlongCell;
+    using Cell = ReadAlongCell;
 
-    std::optional<ReadAlong::Treffer> alignWith(const std::vector<int>& columns, const std::vector<bool>& content,
-                                                const std::vector<const std::vector<double>*>& rows,
-                                                const std::vector<const std::vector<int>*>* like,
-                                                const std::vector<const std::string*>& words);
+    std::optional<ReadAlong::Match> alignWith(const std::vector<int>& columns, const std::vector<bool>& content,
+                                              const std::vector<const std::vector<double>*>& rows,
+                                              const std::vector<const std::vector<int>*>* like,
+                                              const std::vector<const std::string*>& words);
     void index(const std::vector<int>& columns);
     void matchesOf(const std::vector<double>& row, const std::vector<int>* like, const std::vector<bool>& content);
     void step(const std::vector<bool>& content, int j);
@@ -56,9 +56,9 @@ private:
     std::vector<std::string> spoken_;
     std::size_t m_ = 0;
     // The cells of the last spoken word; all empty but those listed in `live_`, ascending.
-    std::vector<Zelle> column_;
+    std::vector<Cell> column_;
     std::vector<int> live_;
-    std::optional<Zelle> best_;
+    std::optional<Cell> best_;
     int bestS_ = 0;
     int bestW_ = 0;
 

@@ -16,14 +16,14 @@ namespace kelvane {
 namespace {
 
 constexpr auto runningOrderPartFields =
-    std::make_tuple(json::field("id", &RunningOrder::Teil::id), json::field("stelle", &RunningOrder::Teil::stelle),
-                    json::field("text", &RunningOrder::Teil::text));
+    std::make_tuple(json::field("id", &RunningOrder::Part::id), json::field("stelle", &RunningOrder::Part::stelle),
+                    json::field("text", &RunningOrder::Part::text));
 
 constexpr auto runningOrderEntryFields = std::make_tuple(
-    json::field("id", &RunningOrder::Eintrag::id), json::field("art", &RunningOrder::Eintrag::art),
-    json::field("stelle", &RunningOrder::Eintrag::stelle), json::field("teile", &RunningOrder::Eintrag::teile),
-    json::field("name", &RunningOrder::Eintrag::name), json::field("rolle", &RunningOrder::Eintrag::role),
-    json::field("titel", &RunningOrder::Eintrag::titel), json::field("text", &RunningOrder::Eintrag::text));
+    json::field("id", &RunningOrder::Entry::id), json::field("art", &RunningOrder::Entry::art),
+    json::field("stelle", &RunningOrder::Entry::stelle), json::field("teile", &RunningOrder::Entry::teile),
+    json::field("name", &RunningOrder::Entry::name), json::field("rolle", &RunningOrder::Entry::role),
+    json::field("titel", &RunningOrder::Entry::titel), json::field("text", &RunningOrder::Entry::text));
 
 constexpr auto runningOrderRunningOrderFields =
     std::make_tuple(json::field("titel", &RunningOrder::titel), json::field("eintraege", &RunningOrder::eintraege),
@@ -95,11 +95,11 @@ public:
         else if (value && value->is_int64() && value->get(negative) == simdjson::SUCCESS)
             raw = std::to_string(negative);
         else
-            throw RunningOrder::Fehler(label + ": id fehlt");
+            throw RunningOrder::Error(label + ": id fehlt");
         std::string id(text::trimIf(raw, runningOrderIsTrimmed));
         if (id.empty() || text::prefixGraphemes(id, RunningOrder::maxIDLength).size() < id.size())
-            throw RunningOrder::Fehler(label + ": id leer oder zu lang");
-        if (!seen_.insert(id).second) throw RunningOrder::Fehler(label + ": id „" + id + "“ doppelt");
+            throw RunningOrder::Error(label + ": id leer oder zu lang");
+        if (!seen_.insert(id).second) throw RunningOrder::Error(label + ": id „" + id + "“ doppelt");
         return id;
     }
 
@@ -112,7 +112,7 @@ std::optional<RunningOrderKind> runningOrderImportedKind(RunningOrderValue entry
     const auto value = runningOrderString(runningOrderMember(entry, "art"));
     if (!value) return std::nullopt;
     const std::string lowered = text::lower(*value);
-    if (lowered == "vers") return RunningOrderKind::vers;
+    if (lowered == "vers") return RunningOrderKind::verse;
     if (lowered == "name") return RunningOrderKind::name;
     if (lowered == "ansage") return RunningOrderKind::announcement;
     return std::nullopt;
@@ -123,13 +123,13 @@ std::string runningOrderNotRecognised(const std::string& label, const std::strin
     return label + ": Stelle „" + stelle + "“ nicht erkannt";
 }
 
-RunningOrder::Eintrag runningOrderImportedEntry(RunningOrderValue value, const std::string& label, RunningOrderIDs& ids,
-                                                std::vector<std::string>& warnungen)
+RunningOrder::Entry runningOrderImportedEntry(RunningOrderValue value, const std::string& label, RunningOrderIDs& ids,
+                                              std::vector<std::string>& warnungen)
 {
-    if (!value.is_object()) throw RunningOrder::Fehler(label + ": kein Objekt");
-    RunningOrder::Eintrag entry;
+    if (!value.is_object()) throw RunningOrder::Error(label + ": kein Objekt");
+    RunningOrder::Entry entry;
     const auto art = runningOrderImportedKind(value);
-    if (!art) throw RunningOrder::Fehler(label + ": art muss vers, name oder ansage sein");
+    if (!art) throw RunningOrder::Error(label + ": art muss vers, name oder ansage sein");
     entry.art = *art;
     entry.id = ids.take(runningOrderMember(value, "id"), label);
     entry.stelle = runningOrderImportedText(value, "stelle", 120);
@@ -140,13 +140,13 @@ RunningOrder::Eintrag runningOrderImportedEntry(RunningOrderValue value, const s
     if (const auto teile = runningOrderMember(value, "teile")) {
         simdjson::dom::array list;
         if (teile->get(list) != simdjson::SUCCESS || list.size() > 30)
-            throw RunningOrder::Fehler(label + ": teile muss eine Liste sein (höchstens 30)");
-        std::vector<RunningOrder::Teil> parts;
+            throw RunningOrder::Error(label + ": teile muss eine Liste sein (höchstens 30)");
+        std::vector<RunningOrder::Part> parts;
         parts.reserve(list.size());
         std::size_t k = 0;
         for (const RunningOrderValue item : list) {
             const std::string itemLabel = runningOrderPartLabel(label, ++k);
-            RunningOrder::Teil part;
+            RunningOrder::Part part;
             if (item.is_string()) {
                 part.id = ids.take(item, itemLabel);
             } else if (item.is_object()) {
@@ -154,25 +154,25 @@ RunningOrder::Eintrag runningOrderImportedEntry(RunningOrderValue value, const s
                 part.stelle = runningOrderImportedText(item, "stelle", 120);
                 part.text = runningOrderImportedText(item, "text", 2000);
             } else {
-                throw RunningOrder::Fehler(itemLabel + ": kein Objekt");
+                throw RunningOrder::Error(itemLabel + ": kein Objekt");
             }
             parts.push_back(std::move(part));
         }
         entry.teile = std::move(parts);
     }
-    if (entry.art == RunningOrderKind::name && !entry.name) throw RunningOrder::Fehler(label + ": Name braucht name");
-    if (entry.art == RunningOrderKind::vers) {
-        if (!entry.stelle) throw RunningOrder::Fehler(label + ": Vers braucht stelle");
+    if (entry.art == RunningOrderKind::name && !entry.name) throw RunningOrder::Error(label + ": Name braucht name");
+    if (entry.art == RunningOrderKind::verse) {
+        if (!entry.stelle) throw RunningOrder::Error(label + ": Vers braucht stelle");
         if (!runningOrderFirstReference(entry.stelle))
             warnungen.push_back(runningOrderNotRecognised(label, *entry.stelle));
     }
     return entry;
 }
 
-std::vector<RunningOrder::Eintrag> runningOrderOfKind(const std::vector<RunningOrder::Eintrag>& entries,
-                                                      RunningOrderKind art)
+std::vector<RunningOrder::Entry> runningOrderOfKind(const std::vector<RunningOrder::Entry>& entries,
+                                                    RunningOrderKind art)
 {
-    std::vector<RunningOrder::Eintrag> out;
+    std::vector<RunningOrder::Entry> out;
     for (const auto& e : entries)
         if (e.art == art) out.push_back(e);
     return out;
@@ -180,10 +180,10 @@ std::vector<RunningOrder::Eintrag> runningOrderOfKind(const std::vector<RunningO
 
 } // namespace
 
-void to_json(JSON& j, const RunningOrder::Teil& v) { json::putFields(j, v, runningOrderPartFields); }
-void from_json(const JSON& j, RunningOrder::Teil& v) { v = json::readFields(j, runningOrderPartFields); }
-void to_json(JSON& j, const RunningOrder::Eintrag& v) { json::putFields(j, v, runningOrderEntryFields); }
-void from_json(const JSON& j, RunningOrder::Eintrag& v) { v = json::readFields(j, runningOrderEntryFields); }
+void to_json(JSON& j, const RunningOrder::Part& v) { json::putFields(j, v, runningOrderPartFields); }
+void from_json(const JSON& j, RunningOrder::Part& v) { v = json::readFields(j, runningOrderPartFields); }
+void to_json(JSON& j, const RunningOrder::Entry& v) { json::putFields(j, v, runningOrderEntryFields); }
+void from_json(const JSON& j, RunningOrder::Entry& v) { v = json::readFields(j, runningOrderEntryFields); }
 void to_json(JSON& j, const RunningOrder& v) { json::putFields(j, v, runningOrderRunningOrderFields); }
 void from_json(const JSON& j, RunningOrder& v) { v = json::readFields(j, runningOrderRunningOrderFields); }
 
@@ -195,7 +195,7 @@ RunningOrder::Parsed RunningOrder::parse(std::string_view bytes, double now)
     simdjson::dom::parser parser;
     RunningOrderValue top;
     if (parser.parse(padded).get(top) != simdjson::SUCCESS || (!top.is_object() && !top.is_array()))
-        throw Fehler("kein gültiges JSON");
+        throw Error("kein gültiges JSON");
 
     Parsed out;
     simdjson::dom::array entries;
@@ -208,12 +208,12 @@ RunningOrder::Parsed RunningOrder::parse(std::string_view bytes, double now)
         auto list = runningOrderMember(top, "eintraege");
         if (!list) list = runningOrderMember(top, "einträge");
         if (list) {
-            if (list->get(entries) != simdjson::SUCCESS) throw Fehler("eintraege muss eine Liste sein");
+            if (list->get(entries) != simdjson::SUCCESS) throw Error("eintraege muss eine Liste sein");
             anyEntries = true;
         }
     }
     if (anyEntries) {
-        if (entries.size() > maxEntries) throw Fehler("höchstens " + std::to_string(maxEntries) + " Einträge");
+        if (entries.size() > maxEntries) throw Error("höchstens " + std::to_string(maxEntries) + " Einträge");
         RunningOrderIDs ids;
         out.runningOrder.eintraege.reserve(entries.size());
         std::size_t n = 0;
@@ -227,17 +227,17 @@ RunningOrder::Parsed RunningOrder::parse(std::string_view bytes, double now)
 
 std::string RunningOrder::fold(std::string_view input) { return text::foldForMatch(input); }
 
-std::optional<BibleReference> RunningOrder::Eintrag::reference() const { return runningOrderFirstReference(stelle); }
+std::optional<BibleReference> RunningOrder::Entry::reference() const { return runningOrderFirstReference(stelle); }
 
-std::vector<RunningOrder::Eintrag> RunningOrder::verse() const
+std::vector<RunningOrder::Entry> RunningOrder::verse() const
 {
-    return runningOrderOfKind(eintraege, RunningOrderKind::vers);
+    return runningOrderOfKind(eintraege, RunningOrderKind::verse);
 }
-std::vector<RunningOrder::Eintrag> RunningOrder::namen() const
+std::vector<RunningOrder::Entry> RunningOrder::namen() const
 {
     return runningOrderOfKind(eintraege, RunningOrderKind::name);
 }
-std::vector<RunningOrder::Eintrag> RunningOrder::announcements() const
+std::vector<RunningOrder::Entry> RunningOrder::announcements() const
 {
     return runningOrderOfKind(eintraege, RunningOrderKind::announcement);
 }
@@ -247,26 +247,26 @@ std::vector<std::string> RunningOrder::placesWarnings() const
     std::vector<std::string> out;
     for (std::size_t n = 0; n < eintraege.size(); ++n) {
         const auto& e = eintraege[n];
-        if (e.art == RunningOrderKind::vers && e.stelle && !runningOrderFirstReference(e.stelle))
+        if (e.art == RunningOrderKind::verse && e.stelle && !runningOrderFirstReference(e.stelle))
             out.push_back(runningOrderNotRecognised(runningOrderEntryLabel(n + 1), *e.stelle));
     }
     return out;
 }
 
-std::vector<RunningOrder::Stelle> RunningOrder::stellen() const
+std::vector<RunningOrder::Passage> RunningOrder::stellen() const
 {
-    std::vector<Stelle> out;
+    std::vector<Passage> out;
     for (const auto& e : eintraege) {
-        if (e.art != RunningOrderKind::vers) continue;
-        if (auto r = runningOrderFirstReference(e.stelle)) out.push_back(Stelle{e.id, std::nullopt, *r});
+        if (e.art != RunningOrderKind::verse) continue;
+        if (auto r = runningOrderFirstReference(e.stelle)) out.push_back(Passage{e.id, std::nullopt, *r});
         if (!e.teile) continue;
         for (const auto& t : *e.teile)
-            if (auto r = runningOrderFirstReference(t.stelle)) out.push_back(Stelle{e.id, t.id, *r});
+            if (auto r = runningOrderFirstReference(t.stelle)) out.push_back(Passage{e.id, t.id, *r});
     }
     return out;
 }
 
-const RunningOrder::Eintrag* RunningOrder::eintrag(std::string_view id) const
+const RunningOrder::Entry* RunningOrder::eintrag(std::string_view id) const
 {
     for (const auto& e : eintraege)
         if (e.id == id) return &e;
@@ -280,24 +280,24 @@ const RunningOrder::Eintrag* RunningOrder::eintrag(std::string_view id) const
 
 std::optional<std::string> RunningOrder::stelle(std::string_view id, const std::optional<std::string>& teil) const
 {
-    const Eintrag* e = eintrag(id);
+    const Entry* e = eintrag(id);
     if (!e) return std::nullopt;
-    const auto partOf = [e](std::string_view partID) -> const Teil* {
+    const auto partOf = [e](std::string_view partID) -> const Part* {
         if (!e->teile) return nullptr;
         for (const auto& t : *e->teile)
             if (t.id == partID) return &t;
         return nullptr;
     };
     if (teil)
-        if (const Teil* t = partOf(*teil); t && t->stelle) return t->stelle;
+        if (const Part* t = partOf(*teil); t && t->stelle) return t->stelle;
     if (e->id == id || !e->teile || e->teile->empty()) return e->stelle;
-    if (const Teil* t = partOf(id); t && t->stelle) return t->stelle;
+    if (const Part* t = partOf(id); t && t->stelle) return t->stelle;
     return e->stelle;
 }
 
 std::optional<std::string> RunningOrder::name(std::string_view id) const
 {
-    const Eintrag* e = eintrag(id);
+    const Entry* e = eintrag(id);
     return e ? e->name : std::nullopt;
 }
 

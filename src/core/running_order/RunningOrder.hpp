@@ -27,23 +27,23 @@ namespace kelvane {
 class BibleStore;
 
 struct RunningOrder {
-    using Art = RunningOrderKind;
+    using Kind = RunningOrderKind;
 
     static constexpr std::size_t maxEntries = 300;
     static constexpr std::size_t maxIDLength = 80;
 
-    struct Teil {
+    struct Part {
         std::string id;
         std::optional<std::string> stelle;
         std::optional<std::string> text;
-        bool operator==(const Teil&) const = default;
+        bool operator==(const Part&) const = default;
     };
-    struct Eintrag {
+    struct Entry {
         std::string id;
-        RunningOrderKind art = RunningOrderKind::vers;
+        RunningOrderKind art = RunningOrderKind::verse;
         std::optional<std::string> stelle;
         // Absent and empty differ: an import that gave an empty list keeps it.
-        std::optional<std::vector<Teil>> teile;
+        std::optional<std::vector<Part>> teile;
         std::optional<std::string> name;
         std::optional<std::string> role;
         std::optional<std::string> titel;
@@ -51,19 +51,19 @@ struct RunningOrder {
 
         // The first Bible reference in `stelle`, normalized; none without one.
         std::optional<BibleReference> reference() const;
-        bool operator==(const Eintrag&) const = default;
+        bool operator==(const Entry&) const = default;
     };
     // One Bible place of the order: the entry, the part when it belongs to one.
-    struct Stelle {
+    struct Passage {
         std::string eintrag;
         std::optional<std::string> teil;
         BibleReference reference;
-        bool operator==(const Stelle&) const = default;
+        bool operator==(const Passage&) const = default;
     };
     // The import's refusal, with its German text.
-    class Fehler : public std::runtime_error {
+    class Error : public std::runtime_error {
     public:
-        explicit Fehler(std::string text) : std::runtime_error(text), text_(std::move(text)) {}
+        explicit Error(std::string text) : std::runtime_error(text), text_(std::move(text)) {}
         const std::string& text() const noexcept { return text_; }
 
     private:
@@ -82,28 +82,28 @@ struct RunningOrder {
     using VerseStart = std::function<std::optional<std::string>(const BibleReference&)>;
 
     std::optional<std::string> titel;
-    std::vector<Eintrag> eintraege;
+    std::vector<Entry> eintraege;
     // Seconds since 1970.
     std::optional<double> changed;
 
     // The import of a running order from JSON bytes: the new order (changed = now) and its
-    // warnings, or Fehler with the first problem found.
+    // warnings, or Error with the first problem found.
     static Parsed parse(std::string_view json, double now);
     // Comparison form: ß as ss, case and diacritics folded, words of letters and digits joined
     // by single spaces ("Jesus' Gebet – Teil 2!" -> "jesus gebet teil 2"); text::foldForMatch.
     static std::string fold(std::string_view text);
 
     bool isEmpty() const { return eintraege.empty(); }
-    std::vector<Eintrag> verse() const;
-    std::vector<Eintrag> namen() const;
-    std::vector<Eintrag> announcements() const;
+    std::vector<Entry> verse() const;
+    std::vector<Entry> namen() const;
+    std::vector<Entry> announcements() const;
     // Verse entries whose passage names no recognisable reference, as the import warns.
     std::vector<std::string> placesWarnings() const;
-    // The places of the entries of kind vers and of their parts, in order; a text that names
+    // The places of the entries of kind verse and of their parts, in order; a text that names
     // no passage gives none.
-    std::vector<Stelle> stellen() const;
+    std::vector<Passage> stellen() const;
     // The entry with this id, else the entry owning a part with this id.
-    const Eintrag* eintrag(std::string_view id) const;
+    const Entry* eintrag(std::string_view id) const;
     // The passage of an entry or of one of its parts (see the rules in the source).
     std::optional<std::string> stelle(std::string_view id, const std::optional<std::string>& teil) const;
     std::optional<std::string> name(std::string_view id) const;
@@ -113,11 +113,11 @@ struct RunningOrder {
     // the shorter passage, then the earlier one.
     std::vector<Match> entries(const BibleReference& reference) const;
     // The same over places already found (stellen() parses every passage anew).
-    static std::vector<Match> entries(const std::vector<Stelle>& places, const BibleReference& reference);
+    static std::vector<Match> entries(const std::vector<Passage>& places, const BibleReference& reference);
     // The name entry whose name the text contains or is contained in.
-    const Eintrag* nameEntry(std::string_view text) const;
+    const Entry* nameEntry(std::string_view text) const;
     // The name entry that the words of a self-introduction fit ("Matias" finds Matthias).
-    const Eintrag* nameEntry(const std::vector<std::string>& introduced) const;
+    const Entry* nameEntry(const std::vector<std::string>& introduced) const;
     // The position of the entry that the id names (an entry's or a part's id).
     std::optional<std::size_t> index(std::string_view id) const;
 
@@ -147,10 +147,10 @@ struct RunningOrder::Parsed {
     std::vector<std::string> warnungen;
 };
 
-void to_json(JSON& j, const RunningOrder::Teil& v);
-void from_json(const JSON& j, RunningOrder::Teil& v);
-void to_json(JSON& j, const RunningOrder::Eintrag& v);
-void from_json(const JSON& j, RunningOrder::Eintrag& v);
+void to_json(JSON& j, const RunningOrder::Part& v);
+void from_json(const JSON& j, RunningOrder::Part& v);
+void to_json(JSON& j, const RunningOrder::Entry& v);
+void from_json(const JSON& j, RunningOrder::Entry& v);
 // "titel", "eintraege", "geaendert"; optional keys left out; "eintraege" required when read.
 void to_json(JSON& j, const RunningOrder& v);
 void from_json(const JSON& j, RunningOrder& v);

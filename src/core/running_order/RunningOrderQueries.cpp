@@ -185,7 +185,7 @@ std::vector<RunningOrder::Match> RunningOrder::entries(const BibleReference& ref
     return entries(stellen(), reference);
 }
 
-std::vector<RunningOrder::Match> RunningOrder::entries(const std::vector<Stelle>& places,
+std::vector<RunningOrder::Match> RunningOrder::entries(const std::vector<Passage>& places,
                                                        const BibleReference& reference)
 {
     struct Candidate {
@@ -228,7 +228,7 @@ std::vector<RunningOrder::Match> RunningOrder::entries(const std::vector<Stelle>
     return out;
 }
 
-const RunningOrder::Eintrag* RunningOrder::nameEntry(std::string_view textIn) const
+const RunningOrder::Entry* RunningOrder::nameEntry(std::string_view textIn) const
 {
     std::set<std::string> tokens;
     for (auto& w : splitOnSpaces(fold(textIn)))
@@ -254,7 +254,7 @@ const RunningOrder::Eintrag* RunningOrder::nameEntry(std::string_view textIn) co
     return nullptr;
 }
 
-const RunningOrder::Eintrag* RunningOrder::nameEntry(const std::vector<std::string>& introduced) const
+const RunningOrder::Entry* RunningOrder::nameEntry(const std::vector<std::string>& introduced) const
 {
     std::vector<std::string> forms;
     for (const auto& w : introduced) {
@@ -279,7 +279,7 @@ const RunningOrder::Eintrag* RunningOrder::nameEntry(const std::vector<std::stri
 
 std::optional<std::size_t> RunningOrder::index(std::string_view id) const
 {
-    const Eintrag* e = eintrag(id);
+    const Entry* e = eintrag(id);
     if (!e) return std::nullopt;
     for (std::size_t i = 0; i < eintraege.size(); ++i)
         if (eintraege[i].id == e->id) return i;
@@ -315,7 +315,7 @@ std::vector<PreparedVerse> RunningOrder::slidesVerse(BibleStore& bibles, const s
 {
     std::vector<PreparedVerse> out;
     for (const auto& e : eintraege) {
-        if (e.art != RunningOrderKind::vers) continue;
+        if (e.art != RunningOrderKind::verse) continue;
         const auto entryReference = e.reference();
         if (e.teile) {
             const auto& parts = *e.teile;
@@ -354,10 +354,10 @@ std::vector<ReadAlong::Text> RunningOrder::readAlongTexts() const
 {
     std::vector<ReadAlong::Text> out;
     for (const auto& e : eintraege) {
-        if (e.art != RunningOrderKind::vers) continue;
+        if (e.art != RunningOrderKind::verse) continue;
         const auto entryReference = e.reference();
         const bool partsHaveText =
-            e.teile && std::any_of(e.teile->begin(), e.teile->end(), [](const Teil& t) { return t.text.has_value(); });
+            e.teile && std::any_of(e.teile->begin(), e.teile->end(), [](const Part& t) { return t.text.has_value(); });
         if (partsHaveText) {
             const auto& parts = *e.teile;
             for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -397,7 +397,7 @@ std::vector<std::string> RunningOrder::compactLines(const VerseStart& verseStart
             out.push_back(queryJoinFields({e.id, std::string("Ansage"), what}));
             break;
         }
-        case RunningOrderKind::vers: {
+        case RunningOrderKind::verse: {
             auto opening = queryOpening(e.text, words);
             if (!opening) opening = startOf(e.reference());
             out.push_back(queryJoinFields({e.id, std::string("Vers"), e.stelle, opening}));

@@ -87,7 +87,7 @@ std::vector<std::string> RunningOrder::textWarnings(BibleStore& bibles, std::str
     };
     for (std::size_t n = 0; n < eintraege.size(); ++n) {
         const auto& e = eintraege[n];
-        if (e.art != RunningOrderKind::vers) continue;
+        if (e.art != RunningOrderKind::verse) continue;
         const std::string number = "Eintrag " + std::to_string(n + 1);
         add(e.stelle, e.text, number + " (" + e.id + ")");
         if (e.teile)

@@ -15,7 +15,7 @@ namespace {
 
 struct ScreenMatchScore {
     std::string id;
-    RunningOrderKind art = RunningOrderKind::vers;
+    RunningOrderKind art = RunningOrderKind::verse;
     std::optional<std::string> teil;
     double wert = 0;
     double text = 0;
@@ -179,7 +179,7 @@ std::optional<BibleReference> matcherFirstReference(const std::optional<std::str
     return found.front().normalized();
 }
 
-std::optional<std::string> matcherMatchingPart(ScreenMatchWords& woerter, const RunningOrder::Eintrag& e,
+std::optional<std::string> matcherMatchingPart(ScreenMatchWords& woerter, const RunningOrder::Entry& e,
                                                const std::vector<int>& slideWords,
                                                const std::vector<BibleReference>& slideRefs)
 {
@@ -225,14 +225,14 @@ ScreenMatch matcherMatch(const ScreenMatchScore& b, const RunningOrder& runningO
         else if (e->name)
             label = *e->name;
     }
-    std::string grund;
+    std::string reason;
     if (b.stelle >= 0.6) {
-        grund = b.text >= 0.35 ? "Stelle und Text" : "Stelle";
+        reason = b.text >= 0.35 ? "Stelle und Text" : "Stelle";
     } else {
-        grund = (b.art == RunningOrderKind::announcement ? "Titel/Text " : "Text ") +
-                std::to_string(static_cast<long long>(std::round(b.text * 100))) + " %";
+        reason = (b.art == RunningOrderKind::announcement ? "Titel/Text " : "Text ") +
+                 std::to_string(static_cast<long long>(std::round(b.text * 100))) + " %";
     }
-    return ScreenMatch::make(b.id, b.art, b.teil, std::move(label), b.wert, std::move(grund));
+    return ScreenMatch::make(b.id, b.art, b.teil, std::move(label), b.wert, std::move(reason));
 }
 
 } // namespace
@@ -293,7 +293,7 @@ std::vector<ScreenMatch> ScreenMatcher::candidates(const ScreenSlide& folie, con
             }
         }
         double m = 0;
-        if (e.art == RunningOrderKind::vers && !refs.empty()) {
+        if (e.art == RunningOrderKind::verse && !refs.empty()) {
             std::vector<BibleReference> own;
             if (const auto r = e.reference()) own.push_back(*r);
             if (e.teile)

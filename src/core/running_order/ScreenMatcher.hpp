@@ -23,7 +23,7 @@ struct ScreenMatcher {
     // The most a cue may take from the screen alone.
     static constexpr double aloneAtMost = 0.85;
     // From here on a match counts as clear.
-    static constexpr double klar = 0.85;
+    static constexpr double clearAtLeast = 0.85;
 
     // At most three matches, best first; none for a song slide, an empty running order or a
     // slide without words and references.

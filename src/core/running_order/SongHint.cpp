@@ -16,9 +16,9 @@ constexpr std::int64_t songAlmostOver = 61;
 constexpr double speechHeard = 35;
 constexpr double probeDurationAtMost = 3;
 
-std::vector<Cue::Kandidat> songCandidate(double sicherheit)
+std::vector<Cue::Candidate> songCandidate(double confidence)
 {
-    return {Cue::Kandidat(std::nullopt, std::nullopt, std::nullopt, std::string(SongHint::anzeige), sicherheit)};
+    return {Cue::Candidate(std::nullopt, std::nullopt, std::nullopt, std::string(SongHint::anzeige), confidence)};
 }
 
 } // namespace
@@ -32,11 +32,11 @@ void SongHint::enter(Phase phase, double now)
 int SongHint::singingCount(double since, double now) const
 {
     return static_cast<int>(std::count_if(window_.begin(), window_.end(), [&](const Probe& p) {
-        return p.t >= since && now - p.t <= singingLook && p.gesang;
+        return p.t >= since && now - p.t <= singingLook && p.singing;
     }));
 }
 
-SongHint::Cues SongHint::sure(const std::string& grund, Cue::Quelle quelle, double now, std::int64_t seq,
+SongHint::Cues SongHint::sure(const std::string& reason, Cue::Source quelle, double now, std::int64_t seq,
                               const NextID& id)
 {
     Cue c;
@@ -48,11 +48,11 @@ SongHint::Cues SongHint::sure(const std::string& grund, Cue::Quelle quelle, doub
         c.hideIn = cue_->hideIn;
     } else {
         c.id = id();
-        c.art = Cue::Art::lied;
+        c.art = Cue::Kind::lied;
     }
-    c.stufe = Cue::Stufe::sicher;
+    c.stufe = Cue::Level::sure;
     c.candidates = songCandidate(1.0);
-    c.grund = grund;
+    c.reason = reason;
     c.seq = seq;
     c.quelle = quelle;
     c.t = now;
@@ -60,10 +60,10 @@ SongHint::Cues SongHint::sure(const std::string& grund, Cue::Quelle quelle, doub
     return {c};
 }
 
-SongHint::Cues SongHint::presentiment(std::string grund, std::optional<std::int64_t> rest, double now, std::int64_t seq,
-                                      const NextID& id)
+SongHint::Cues SongHint::presentiment(std::string reason, std::optional<std::int64_t> rest, double now,
+                                      std::int64_t seq, const NextID& id)
 {
-    Cue c(id(), Cue::Art::lied, Cue::Stufe::hunch, songCandidate(0.7), std::move(grund), seq, Cue::Quelle::countdown,
+    Cue c(id(), Cue::Kind::lied, Cue::Level::hunch, songCandidate(0.7), std::move(reason), seq, Cue::Source::countdown,
           now);
     if (rest) {
         c.when = "in_s";
@@ -73,13 +73,13 @@ SongHint::Cues SongHint::presentiment(std::string grund, std::optional<std::int6
     return {c};
 }
 
-SongHint::Cues SongHint::endSongCue(const std::string& grund, double now, std::int64_t seq)
+SongHint::Cues SongHint::endSongCue(const std::string& reason, double now, std::int64_t seq)
 {
     if (!cue_) return {};
     Cue c = *cue_;
     cue_.reset();
-    c.stufe = Cue::Stufe::over;
-    c.grund = grund;
+    c.stufe = Cue::Level::over;
+    c.reason = reason;
     c.seq = seq;
     c.t = now;
     c.when.reset();
@@ -87,21 +87,21 @@ SongHint::Cues SongHint::endSongCue(const std::string& grund, double now, std::i
     return {c};
 }
 
-SongHint::Cues SongHint::leinwand(bool lied, bool runningOrder, double now, std::int64_t seq, const NextID& id)
+SongHint::Cues SongHint::screen(bool lied, bool runningOrder, double now, std::int64_t seq, const NextID& id)
 {
     songSlide_ = lied;
     if (phase_ == Phase::abgelaufen && lied) {
         enter(Phase::lobpreis, now);
-        return sure("Liedfolie in ProPresenter", Cue::Quelle::leinwand, now, seq, id);
+        return sure("Liedfolie in ProPresenter", Cue::Source::screen, now, seq, id);
     }
     if (phase_ == Phase::lobpreis && runningOrder) {
-        enter(Phase::ruhe, now);
+        enter(Phase::quiet, now);
         lockedUntil_ = now + lock;
         return endSongCue("Leinwand zeigt Ansage", now, seq);
     }
-    if (phase_ == Phase::ruhe && lied && now >= lockedUntil_ && singingCount(now - singingLook, now) >= 2) {
+    if (phase_ == Phase::quiet && lied && now >= lockedUntil_ && singingCount(now - singingLook, now) >= 2) {
         enter(Phase::lobpreis, now);
-        return sure("Liedfolie und Gesang", Cue::Quelle::leinwand, now, seq, id);
+        return sure("Liedfolie und Gesang", Cue::Source::screen, now, seq, id);
     }
     return {};
 }
@@ -115,7 +115,7 @@ SongHint::Cues SongHint::countdown(const std::optional<CountdownState>& stand, d
             lastCountdown_ = stand;
             return {};
         }
-        if (phase_ == Phase::ruhe || phase_ == Phase::abgelaufen) enter(Phase::countdown, now);
+        if (phase_ == Phase::quiet || phase_ == Phase::abgelaufen) enter(Phase::countdown, now);
         Cues out;
         if (stand->rest <= hunchFrom && !cue_)
             out = presentiment("Countdown noch " + std::to_string(stand->rest) + " s", stand->rest, now, seq, id);
@@ -131,7 +131,7 @@ SongHint::Cues SongHint::countdown(const std::optional<CountdownState>& stand, d
     if ((stand && stand->rest <= 0) || nearEnd) {
         out = countdownRanOut(now, seq, id);
     } else {
-        enter(Phase::ruhe, now);
+        enter(Phase::quiet, now);
         out = endSongCue("Countdown angehalten", now, seq);
     }
     if (stand) lastCountdown_ = stand;
@@ -144,10 +144,10 @@ SongHint::Cues SongHint::countdownRanOut(double now, std::int64_t seq, const Nex
     phase_ = Phase::abgelaufen;
     if (songSlide_) {
         enter(Phase::lobpreis, now);
-        return sure("Liedfolie in ProPresenter", Cue::Quelle::leinwand, now, seq, id);
+        return sure("Liedfolie in ProPresenter", Cue::Source::screen, now, seq, id);
     }
     if (!cue_) return presentiment("Countdown abgelaufen", std::nullopt, now, seq, id);
-    cue_->grund = "Countdown abgelaufen";
+    cue_->reason = "Countdown abgelaufen";
     cue_->when.reset();
     cue_->inS.reset();
     cue_->seq = seq;
@@ -155,18 +155,18 @@ SongHint::Cues SongHint::countdownRanOut(double now, std::int64_t seq, const Nex
     return {*cue_};
 }
 
-SongHint::Cues SongHint::ton(bool gesang, bool rede, double now, std::int64_t seq, const NextID& id)
+SongHint::Cues SongHint::ton(bool singing, bool speaking, double now, std::int64_t seq, const NextID& id)
 {
-    window_.push_back(Probe{now, gesang, rede});
+    window_.push_back(Probe{now, singing, speaking});
     std::erase_if(window_, [&](const Probe& p) { return now - p.t > songWindowDuration; });
-    if (phase_ == Phase::ruhe && songSlide_ && now >= lockedUntil_ &&
+    if (phase_ == Phase::quiet && songSlide_ && now >= lockedUntil_ &&
         singingCount(now - singingLook, now) >= singingWindow) {
         enter(Phase::lobpreis, now);
-        return sure("Liedfolie und Gesang", Cue::Quelle::leinwand, now, seq, id);
+        return sure("Liedfolie und Gesang", Cue::Source::screen, now, seq, id);
     }
     if (phase_ == Phase::abgelaufen && singingCount(phaseSince_, now) >= singingWindow) {
         enter(Phase::lobpreis, now);
-        return sure("Gesang nach dem Countdown", Cue::Quelle::gesang, now, seq, id);
+        return sure("Gesang nach dem Countdown", Cue::Source::singing, now, seq, id);
     }
     return {};
 }
@@ -184,35 +184,35 @@ SongHint::Cues SongHint::tick(double now, std::int64_t seq)
             const double until = i + 1 < window_.size() ? window_[i + 1].t : now;
             const double span = std::clamp(until - p.t, 0.0, probeDurationAtMost);
             heard += span;
-            if (p.rede) speech += span;
+            if (p.speaking) speech += span;
         }
         // 85 % of the time heard; the small allowance lets exactly 85 % count despite rounding.
         if (now - phaseSince_ >= speechEnd && !songSlide_ && heard > speechHeard && 0.85 * heard <= speech + 1e-9) {
-            enter(Phase::ruhe, now);
+            enter(Phase::quiet, now);
             lockedUntil_ = now + lock;
             return endSongCue("Rede erkannt", now, seq);
         }
         if (now - phaseSince_ >= lobpreisMax) {
-            enter(Phase::ruhe, now);
+            enter(Phase::quiet, now);
             return endSongCue("Lobpreis vorbei (Zeit)", now, seq);
         }
         return {};
     }
     if (phase_ == Phase::abgelaufen && now - phaseSince_ >= waitMax) {
-        enter(Phase::ruhe, now);
+        enter(Phase::quiet, now);
         return endSongCue("kein Lobpreis erkannt", now, seq);
     }
     return {};
 }
 
-SongHint::Cues SongHint::beenden(const std::string& grund, double now, std::int64_t seq)
+SongHint::Cues SongHint::beenden(const std::string& reason, double now, std::int64_t seq)
 {
-    if (phase_ != Phase::ruhe) phaseSince_ = now;
-    phase_ = Phase::ruhe;
+    if (phase_ != Phase::quiet) phaseSince_ = now;
+    phase_ = Phase::quiet;
     window_.clear();
     lastCountdown_.reset();
     songSlide_ = false;
-    return endSongCue(grund, now, seq);
+    return endSongCue(reason, now, seq);
 }
 
 } // namespace kelvane

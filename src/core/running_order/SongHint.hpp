@@ -24,7 +24,7 @@ namespace kelvane {
 class SongHint {
 public:
     enum class Phase {
-        ruhe,       // no song expected
+        quiet,      // no song expected
         countdown,  // a countdown runs towards the start
         abgelaufen, // the countdown ran out; singing is awaited
         lobpreis,   // worship is on, the lyrics are on air
@@ -32,8 +32,8 @@ public:
 
     struct Probe {
         double t = 0;
-        bool gesang = false;
-        bool rede = false;
+        bool singing = false;
+        bool speaking = false;
         bool operator==(const Probe&) const = default;
     };
 
@@ -51,31 +51,31 @@ public:
     static constexpr std::string_view anzeige = "Liedtexte";
 
     // A new slide: `lied` it is a song slide, `runningOrder` it matches a running-order entry.
-    Cues leinwand(bool lied, bool runningOrder, double now, std::int64_t seq, const NextID& id);
+    Cues screen(bool lied, bool runningOrder, double now, std::int64_t seq, const NextID& id);
     Cues countdown(const std::optional<CountdownState>& stand, double now, std::int64_t seq, const NextID& id);
     // One sample of the sound classifier.
-    Cues ton(bool gesang, bool rede, double now, std::int64_t seq, const NextID& id);
+    Cues ton(bool singing, bool speaking, double now, std::int64_t seq, const NextID& id);
     Cues tick(double now, std::int64_t seq);
-    Cues beenden(const std::string& grund, double now, std::int64_t seq);
+    Cues beenden(const std::string& reason, double now, std::int64_t seq);
 
     Phase phase() const { return phase_; }
     const std::optional<Cue>& cue() const { return cue_; }
     double phaseSince() const { return phaseSince_; }
     const std::optional<CountdownState>& lastCountdown() const { return lastCountdown_; }
-    const std::vector<Probe>& fenster() const { return window_; }
+    const std::vector<Probe>& windowSeconds() const { return window_; }
     bool songSlide() const { return songSlide_; }
     double lockedUntil() const { return lockedUntil_; }
 
 private:
-    Cues sure(const std::string& grund, Cue::Quelle quelle, double now, std::int64_t seq, const NextID& id);
-    Cues presentiment(std::string grund, std::optional<std::int64_t> rest, double now, std::int64_t seq,
+    Cues sure(const std::string& reason, Cue::Source quelle, double now, std::int64_t seq, const NextID& id);
+    Cues presentiment(std::string reason, std::optional<std::int64_t> rest, double now, std::int64_t seq,
                       const NextID& id);
-    Cues endSongCue(const std::string& grund, double now, std::int64_t seq);
+    Cues endSongCue(const std::string& reason, double now, std::int64_t seq);
     Cues countdownRanOut(double now, std::int64_t seq, const NextID& id);
     int singingCount(double since, double now) const;
     void enter(Phase phase, double now);
 
-    Phase phase_ = Phase::ruhe;
+    Phase phase_ = Phase::quiet;
     std::optional<Cue> cue_;
     double phaseSince_ = 0;
     std::optional<CountdownState> lastCountdown_;
@@ -86,7 +86,7 @@ private:
 
 template <> struct json::EnumNames<SongHint::Phase> {
     static constexpr std::array<std::pair<SongHint::Phase, std::string_view>, 4> table{{
-        {SongHint::Phase::ruhe, "ruhe"},
+        {SongHint::Phase::quiet, "ruhe"},
         {SongHint::Phase::countdown, "countdown"},
         {SongHint::Phase::abgelaufen, "abgelaufen"},
         {SongHint::Phase::lobpreis, "lobpreis"},

@@ -28,7 +28,7 @@ std::int64_t integerMember(const JSON& object, const char* key)
 
 std::optional<std::string> ElevenLabsAccount::keychainAPIKey()
 {
-    return ServiceKeys::shared().keychainAPIKey(ServiceKeys::Art::elevenlabs);
+    return ServiceKeys::shared().keychainAPIKey(ServiceKeys::Kind::elevenlabs);
 }
 
 JSON ElevenLabsAccount::parseAccount(std::string_view body, int status)

@@ -18,7 +18,7 @@ KeychainOneShotReader::KeychainOneShotReader(std::shared_ptr<SecretStore> store,
 {
 }
 
-KeychainOneShotReader::KeychainOneShotReader(Abfrage query) : query_(std::move(query)) {}
+KeychainOneShotReader::KeychainOneShotReader(Query query) : query_(std::move(query)) {}
 
 std::optional<std::string> KeychainOneShotReader::lesen()
 {

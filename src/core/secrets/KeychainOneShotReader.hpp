@@ -24,10 +24,10 @@ public:
     static constexpr std::int32_t statusError = -25293;
 
     // Status and the item's bytes.
-    using Abfrage = std::function<std::pair<std::int32_t, std::optional<std::string>>()>;
+    using Query = std::function<std::pair<std::int32_t, std::optional<std::string>>()>;
 
     KeychainOneShotReader(std::shared_ptr<SecretStore> store, std::string service, std::optional<std::string> konto);
-    explicit KeychainOneShotReader(Abfrage query);
+    explicit KeychainOneShotReader(Query query);
 
     // The item as UTF-8 text; nullopt when missing, empty, not UTF-8, or after a refusal.
     std::optional<std::string> lesen();
@@ -35,7 +35,7 @@ public:
     void unlock();
 
 private:
-    Abfrage query_;
+    Query query_;
     mutable std::mutex mutex_;
     bool locked_ = false; // guarded by mutex_
 };

@@ -120,46 +120,46 @@ void ServiceKeys::install(std::shared_ptr<ServiceKeys> dienste)
     sharedSlot() = std::move(dienste);
 }
 
-std::string_view ServiceKeys::rawValue(Art art) { return art == Art::claude ? "claude" : "elevenlabs"; }
-std::string_view toString(ServiceKeys::Art art) { return ServiceKeys::rawValue(art); }
-std::string_view ServiceKeys::name(Art art) { return art == Art::claude ? "Claude" : "ElevenLabs"; }
-std::string_view ServiceKeys::purpose(Art art) { return art == Art::claude ? "Übersetzung" : "Stimmen"; }
-std::string_view ServiceKeys::keychainService(Art art)
+std::string_view ServiceKeys::rawValue(Kind art) { return art == Kind::claude ? "claude" : "elevenlabs"; }
+std::string_view toString(ServiceKeys::Kind art) { return ServiceKeys::rawValue(art); }
+std::string_view ServiceKeys::name(Kind art) { return art == Kind::claude ? "Claude" : "ElevenLabs"; }
+std::string_view ServiceKeys::purpose(Kind art) { return art == Kind::claude ? "Übersetzung" : "Stimmen"; }
+std::string_view ServiceKeys::keychainService(Kind art)
 {
-    return art == Art::claude ? "Tavrolux-Claude-API" : ElevenLabsAccount::keychainService;
+    return art == Kind::claude ? "Tavrolux-Claude-API" : ElevenLabsAccount::keychainService;
 }
-std::string_view ServiceKeys::link(Art art)
+std::string_view ServiceKeys::link(Kind art)
 {
-    return art == Art::claude ? "https://console.anthropic.com/settings/keys"
-                              : "https://elevenlabs.io/app/settings/api-keys";
+    return art == Kind::claude ? "https://console.anthropic.com/settings/keys"
+                               : "https://elevenlabs.io/app/settings/api-keys";
 }
-std::string_view ServiceKeys::platzhalter(Art art) { return art == Art::claude ? "sk-ant-…" : "sk_…"; }
+std::string_view ServiceKeys::platzhalter(Kind art) { return art == Kind::claude ? "sk-ant-…" : "sk_…"; }
 
-std::optional<ServiceKeys::Art> ServiceKeys::artFromString(std::string_view raw)
+std::optional<ServiceKeys::Kind> ServiceKeys::artFromString(std::string_view raw)
 {
-    for (Art art : allCases)
+    for (Kind art : allCases)
         if (rawValue(art) == raw) return art;
     return std::nullopt;
 }
 
-std::string_view ServiceKeys::rawValue(Quelle quelle)
+std::string_view ServiceKeys::rawValue(Source quelle)
 {
     switch (quelle) {
-    case Quelle::schluesselbund: return "schluesselbund";
-    case Quelle::builtIn: return "eingebaut";
-    case Quelle::umgebung: return "umgebung";
-    case Quelle::fehlt: return "fehlt";
+    case Source::schluesselbund: return "schluesselbund";
+    case Source::builtIn: return "eingebaut";
+    case Source::umgebung: return "umgebung";
+    case Source::fehlt: return "fehlt";
     }
     return "fehlt";
 }
 
-std::string_view ServiceKeys::text(Quelle quelle)
+std::string_view ServiceKeys::text(Source quelle)
 {
     switch (quelle) {
-    case Quelle::schluesselbund: return "im Schlüsselbund";
-    case Quelle::builtIn: return "eingebaut (wird beim Start in den Schlüsselbund übernommen)";
-    case Quelle::umgebung: return "aus der Umgebung (Test)";
-    case Quelle::fehlt: return "fehlt";
+    case Source::schluesselbund: return "im Schlüsselbund";
+    case Source::builtIn: return "eingebaut (wird beim Start in den Schlüsselbund übernommen)";
+    case Source::umgebung: return "aus der Umgebung (Test)";
+    case Source::fehlt: return "fehlt";
     }
     return "fehlt";
 }
@@ -170,23 +170,23 @@ bool ServiceKeys::memoryMode() const { return env("KELVANELIVE_NO_KEYCHAIN").has
 
 bool ServiceKeys::kelvaneAllowed() const { return !config_.kanzelfunk && !memoryMode(); }
 
-std::optional<std::string> ServiceKeys::runtimeAPIKey(Art art) const
+std::optional<std::string> ServiceKeys::runtimeAPIKey(Kind art) const
 {
-    auto value = env(art == Art::claude ? "KELVANELIVE_CLAUDE_KEY" : "KELVANELIVE_ELEVEN_KEY");
+    auto value = env(art == Kind::claude ? "KELVANELIVE_CLAUDE_KEY" : "KELVANELIVE_ELEVEN_KEY");
     if (!value) return std::nullopt;
     return ServiceKeyText::usable(*value);
 }
 
-std::optional<std::string> ServiceKeys::memoryKey(Art art)
+std::optional<std::string> ServiceKeys::memoryKey(Kind art)
 {
     SecretLookup found = config_.memory->find(std::string(keychainService(art)), std::nullopt);
     if (found.status != SecretStatus::found || !found.data) return std::nullopt;
     return ServiceKeyText::usable(*found.data);
 }
 
-std::optional<std::string> ServiceKeys::embeddedKey(Art art) const
+std::optional<std::string> ServiceKeys::embeddedKey(Kind art) const
 {
-    const auto& slot = art == Art::claude ? config_.embedded.claudeKey : config_.embedded.elevenLabsKey;
+    const auto& slot = art == Kind::claude ? config_.embedded.claudeKey : config_.embedded.elevenLabsKey;
     if (!slot) return std::nullopt;
     return ServiceKeyText::usable(*slot);
 }
@@ -202,7 +202,7 @@ KeychainOneShotReader& ServiceKeys::reader(std::string_view service)
     return *it->second;
 }
 
-std::optional<std::string> ServiceKeys::keychainAPIKey(Art art)
+std::optional<std::string> ServiceKeys::keychainAPIKey(Kind art)
 {
     // The same order as the key status and the key test, so no key is reported that a request
     // could not use.
@@ -234,30 +234,30 @@ bool ServiceKeys::keychainSave(std::string_view text, std::string_view service)
     return config_.keychain->replace(serviceName, keychainAccount, serviceName, trimmed);
 }
 
-bool ServiceKeys::gesetzt(Art art)
+bool ServiceKeys::gesetzt(Kind art)
 {
     if (runtimeAPIKey(art)) return true;
     if (memoryMode()) return memoryKey(art).has_value();
     return keychainExists(keychainService(art)) || embeddedKey(art).has_value();
 }
 
-ServiceKeys::Quelle ServiceKeys::quelle(Art art)
+ServiceKeys::Source ServiceKeys::quelle(Kind art)
 {
-    if (runtimeAPIKey(art)) return Quelle::umgebung;
-    if (memoryMode()) return memoryKey(art) ? Quelle::schluesselbund : Quelle::fehlt;
-    if (keychainExists(keychainService(art))) return Quelle::schluesselbund;
-    if (embeddedKey(art)) return Quelle::builtIn;
-    return Quelle::fehlt;
+    if (runtimeAPIKey(art)) return Source::umgebung;
+    if (memoryMode()) return memoryKey(art) ? Source::schluesselbund : Source::fehlt;
+    if (keychainExists(keychainService(art))) return Source::schluesselbund;
+    if (embeddedKey(art)) return Source::builtIn;
+    return Source::fehlt;
 }
 
-std::optional<std::string> ServiceKeys::schluessel(Art art)
+std::optional<std::string> ServiceKeys::schluessel(Kind art)
 {
     if (auto key = runtimeAPIKey(art)) return key;
     if (memoryMode()) return memoryKey(art);
     return keychainAPIKey(art);
 }
 
-std::optional<std::string> ServiceKeys::speichern(Art art, std::string_view entered)
+std::optional<std::string> ServiceKeys::speichern(Kind art, std::string_view entered)
 {
     const std::string_view trimmed = text::isValidUTF8(entered) ? text::trim(entered) : entered;
     const std::size_t length = text::isValidUTF8(trimmed) ? text::graphemeCount(trimmed) : trimmed.size();
@@ -281,7 +281,7 @@ std::optional<std::string> ServiceKeys::speichern(Art art, std::string_view ente
         if (auto it = caches_.find(art); it != caches_.end()) cache = it->second;
     }
     if (cache) {
-        auto override = art == Art::claude ? runtimeAPIKey(art) : std::nullopt;
+        auto override = art == Kind::claude ? runtimeAPIKey(art) : std::nullopt;
         cache->update(override ? override : std::optional<std::string>(key));
     }
     return std::nullopt;
@@ -290,14 +290,14 @@ std::optional<std::string> ServiceKeys::speichern(Art art, std::string_view ente
 void ServiceKeys::copyToKeychainIfMissing()
 {
     if (!kelvaneAllowed()) return;
-    for (Art art : allCases) {
+    for (Kind art : allCases) {
         auto slot = embeddedKey(art);
         const std::string service(keychainService(art));
         if (slot && !keychainExists(service)) keychainSave(*slot, service);
     }
 }
 
-std::shared_ptr<KeyCache> ServiceKeys::keyCache(Art art, asio::any_io_executor blockingPool)
+std::shared_ptr<KeyCache> ServiceKeys::keyCache(Kind art, asio::any_io_executor blockingPool)
 {
     std::lock_guard lock(mutex_);
     auto& cache = caches_[art];
@@ -314,7 +314,7 @@ std::shared_ptr<KeyCache> ServiceKeys::keyCache(Art art, asio::any_io_executor b
     return cache;
 }
 
-std::function<std::optional<std::string>()> ServiceKeys::keyProvider(Art art, asio::any_io_executor blockingPool)
+std::function<std::optional<std::string>()> ServiceKeys::keyProvider(Kind art, asio::any_io_executor blockingPool)
 {
     return [cache = keyCache(art, std::move(blockingPool))] { return cache->current(); };
 }
@@ -352,18 +352,18 @@ ServiceKeys::TestResult ServiceKeys::elevenAnswer(int status, std::string_view b
 }
 
 // A plain function that copies the argument into the coroutine (see HTTPClient::open).
-asio::awaitable<ServiceKeys::TestResult> ServiceKeys::testen(Art art, const HTTPClient& client,
+asio::awaitable<ServiceKeys::TestResult> ServiceKeys::testen(Kind art, const HTTPClient& client,
                                                              const std::optional<asio::any_io_executor>& blockingPool)
 {
     std::optional<asio::any_io_executor> pool = blockingPool;
     return testWith(art, client, std::move(pool));
 }
 
-asio::awaitable<ServiceKeys::TestResult> ServiceKeys::testWith(Art art, const HTTPClient& client,
+asio::awaitable<ServiceKeys::TestResult> ServiceKeys::testWith(Kind art, const HTTPClient& client,
                                                                std::optional<asio::any_io_executor> blockingPool)
 {
     if (auto fake = env("KELVANELIVE_FAKE_DIENST_TEST")) {
-        if (*fake == "ok") co_return ok(art == Art::claude ? "Schlüssel gültig" : "Konto: Creator");
+        if (*fake == "ok") co_return ok(art == Kind::claude ? "Schlüssel gültig" : "Konto: Creator");
         co_return notOk("Schlüssel ungültig");
     }
     std::optional<std::string> key;
@@ -377,7 +377,7 @@ asio::awaitable<ServiceKeys::TestResult> ServiceKeys::testWith(Art art, const HT
     if (!key) co_return notOk("kein Schlüssel");
 
     HTTPRequest request{.method = "GET", .connectTimeout = keyTestTimeout, .idleTimeout = keyTestTimeout};
-    if (art == Art::claude) {
+    if (art == Kind::claude) {
         request.url = urlFor(config_.claudeBaseURL, "v1/models", "limit=1");
         request.headers.add("x-api-key", *key);
         request.headers.add("anthropic-version", "2023-06-01");
@@ -388,7 +388,7 @@ asio::awaitable<ServiceKeys::TestResult> ServiceKeys::testWith(Art art, const HT
     try {
         HTTPResponse response = co_await client.fetch(std::move(request), HTTPResponseReader::errorBodyLimit);
         // No conditional expression of class type in a coroutine (g++ 12 co_await temporaries, CONTRIBUTING.md).
-        if (art == Art::claude) co_return claudeAnswer(response.status);
+        if (art == Kind::claude) co_return claudeAnswer(response.status);
         co_return elevenAnswer(response.status, response.body);
     } catch (const client::HTTPError&) {
         co_return notOk("nicht erreichbar");

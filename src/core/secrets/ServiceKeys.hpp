@@ -38,10 +38,10 @@ class HTTPClient;
 
 class ServiceKeys : public std::enable_shared_from_this<ServiceKeys> {
 public:
-    enum class Art { claude, elevenlabs };
-    static constexpr Art allCases[] = {Art::claude, Art::elevenlabs};
+    enum class Kind { claude, elevenlabs };
+    static constexpr Kind allCases[] = {Kind::claude, Kind::elevenlabs};
 
-    enum class Quelle { schluesselbund, builtIn, umgebung, fehlt };
+    enum class Source { schluesselbund, builtIn, umgebung, fehlt };
 
     struct TestResult {
         bool ok = false;
@@ -72,15 +72,15 @@ public:
     static void install(std::shared_ptr<ServiceKeys> dienste);
 
     // Texts and names of a service.
-    static std::string_view rawValue(Art art);
-    static std::string_view name(Art art);
-    static std::string_view purpose(Art art);
-    static std::string_view keychainService(Art art);
-    static std::string_view link(Art art);
-    static std::string_view platzhalter(Art art);
-    static std::string_view rawValue(Quelle quelle);
-    static std::string_view text(Quelle quelle);
-    static std::optional<Art> artFromString(std::string_view raw);
+    static std::string_view rawValue(Kind art);
+    static std::string_view name(Kind art);
+    static std::string_view purpose(Kind art);
+    static std::string_view keychainService(Kind art);
+    static std::string_view link(Kind art);
+    static std::string_view platzhalter(Kind art);
+    static std::string_view rawValue(Source quelle);
+    static std::string_view text(Source quelle);
+    static std::optional<Kind> artFromString(std::string_view raw);
 
     // The product edition, which works through the vendor's account and needs no own keys.
     bool kanzelfunk() const { return config_.kanzelfunk; }
@@ -88,17 +88,17 @@ public:
     bool kelvaneAllowed() const;
     bool memoryMode() const;
 
-    bool gesetzt(Art art);
-    Quelle quelle(Art art);
+    bool gesetzt(Kind art);
+    Source quelle(Kind art);
     // The key for the key test.
-    std::optional<std::string> schluessel(Art art);
+    std::optional<std::string> schluessel(Kind art);
     // Stores an entered key; nullopt on success, else the German error text.
-    std::optional<std::string> speichern(Art art, std::string_view text);
+    std::optional<std::string> speichern(Kind art, std::string_view text);
 
     // The environment override of a service, trimmed; nullopt when absent, blank or unusable.
-    std::optional<std::string> runtimeAPIKey(Art art) const;
+    std::optional<std::string> runtimeAPIKey(Kind art) const;
     // The key lookup of the translator (claude) and the cloud voices (elevenlabs).
-    std::optional<std::string> keychainAPIKey(Art art);
+    std::optional<std::string> keychainAPIKey(Kind art);
 
     // KeychainStore: the keychain item of a service.
     bool keychainExists(std::string_view service);
@@ -110,30 +110,30 @@ public:
 
     // A key provider for requests: reads a cache filled on `blockingPool`, never the
     // keychain. The cache follows every successful speichern().
-    std::function<std::optional<std::string>()> keyProvider(Art art, boost::asio::any_io_executor blockingPool);
-    std::shared_ptr<KeyCache> keyCache(Art art, boost::asio::any_io_executor blockingPool);
+    std::function<std::optional<std::string>()> keyProvider(Kind art, boost::asio::any_io_executor blockingPool);
+    std::shared_ptr<KeyCache> keyCache(Kind art, boost::asio::any_io_executor blockingPool);
 
     // One cheap authenticated request; never fails, every problem is a verdict. The key is
     // looked up on `blockingPool` when one is given.
     boost::asio::awaitable<TestResult> testen(
-        Art art, const HTTPClient& client,
+        Kind art, const HTTPClient& client,
         const std::optional<boost::asio::any_io_executor>& blockingPool = std::nullopt);
     static TestResult claudeAnswer(int status);
     static TestResult elevenAnswer(int status, std::string_view body);
 
 private:
-    boost::asio::awaitable<TestResult> testWith(Art art, const HTTPClient& client,
+    boost::asio::awaitable<TestResult> testWith(Kind art, const HTTPClient& client,
                                                 std::optional<boost::asio::any_io_executor> blockingPool);
     std::optional<std::string> env(std::string_view name) const;
-    std::optional<std::string> memoryKey(Art art);
-    std::optional<std::string> embeddedKey(Art art) const;
+    std::optional<std::string> memoryKey(Kind art);
+    std::optional<std::string> embeddedKey(Kind art) const;
 
     Config config_;
     std::mutex mutex_;
     std::map<std::string, std::unique_ptr<KeychainOneShotReader>, std::less<>> readers_; // guarded by mutex_
-    std::map<Art, std::shared_ptr<KeyCache>> caches_;                                    // guarded by mutex_
+    std::map<Kind, std::shared_ptr<KeyCache>> caches_;                                   // guarded by mutex_
 };
 
-std::string_view toString(ServiceKeys::Art art);
+std::string_view toString(ServiceKeys::Kind art);
 
 } // namespace kelvane

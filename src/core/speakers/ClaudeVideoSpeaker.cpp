@@ -141,10 +141,10 @@ JSON ClaudeVideoSpeaker::frameBody(const VideoFrameRequest& request) const
 JSON ClaudeVideoSpeaker::textBody(const SpeakerTextRequest& request) const
 {
     std::string lines;
-    const std::size_t from = request.davor.size() > 6 ? request.davor.size() - 6 : 0;
-    for (std::size_t i = from; i < request.davor.size(); ++i) {
+    const std::size_t from = request.earlier.size() > 6 ? request.earlier.size() - 6 : 0;
+    for (std::size_t i = from; i < request.earlier.size(); ++i) {
         if (!lines.empty()) lines += '\n';
-        lines += "- " + request.davor[i];
+        lines += "- " + request.earlier[i];
     }
     if (lines.empty()) lines = "(none)";
     JSON content =

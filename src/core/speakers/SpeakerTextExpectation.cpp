@@ -67,8 +67,8 @@ std::optional<SpeakerTextExpectation> SpeakerTextExpectation::parse(std::string_
     }
     if (auto w = object->find("wer"); w != object->end() && w->is_string())
         out.who = std::string(text::prefixGraphemes(w->get_ref<const std::string&>(), 80));
-    out.sicherheit = 0.5;
-    if (auto s = object->find("sicherheit"); s != object->end() && s->is_number()) out.sicherheit = s->get<double>();
+    out.confidence = 0.5;
+    if (auto s = object->find("sicherheit"); s != object->end() && s->is_number()) out.confidence = s->get<double>();
     return out;
 }
 

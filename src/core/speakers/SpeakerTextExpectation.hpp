@@ -18,21 +18,21 @@ struct SpeakerTextExpectation {
     std::string who;
     std::string geschlecht = "unklar";
     // Not limited to a range.
-    double sicherheit = 0;
+    double confidence = 0;
     TokenUsage usage;
     double usd = 0;
     double latency = 0;
 
     static SpeakerTextExpectation no() { return {}; }
     static SpeakerTextExpectation make(std::string expectation, std::string art, std::string who,
-                                       std::string geschlecht, double sicherheit)
+                                       std::string geschlecht, double confidence)
     {
         SpeakerTextExpectation e;
         e.expectation = std::move(expectation);
         e.art = std::move(art);
         e.who = std::move(who);
         e.geschlecht = std::move(geschlecht);
-        e.sicherheit = sicherheit;
+        e.confidence = confidence;
         return e;
     }
 

@@ -12,26 +12,26 @@ namespace kelvane {
 // the paid picture judge is asked only while a change of speaker is likely. Arming never
 // shortens a reason.
 struct VideoArming {
-    enum class Grund { start, text, cue, bauchbinde, face, guest, wechsel, bild, constant };
-    static constexpr std::array<Grund, 9> alle{Grund::start,      Grund::text, Grund::cue,
-                                               Grund::bauchbinde, Grund::face, Grund::guest,
-                                               Grund::wechsel,    Grund::bild, Grund::constant};
+    enum class Reason { start, text, cue, bauchbinde, face, guest, wechsel, bild, constant };
+    static constexpr std::array<Reason, 9> alle{Reason::start,      Reason::text, Reason::cue,
+                                                Reason::bauchbinde, Reason::face, Reason::guest,
+                                                Reason::wechsel,    Reason::bild, Reason::constant};
 
     // Arming time of `text` when the expected change is "bald".
     static constexpr double textBald = 45.0;
     // The default arming time of a reason: its own, else 15 s.
-    static double duration(Grund g);
+    static double duration(Reason g);
 
-    static std::string_view name(Grund g);
-    static std::optional<Grund> grund(std::string_view name);
+    static std::string_view name(Reason g);
+    static std::optional<Reason> reason(std::string_view name);
 
-    std::map<Grund, double> bis;
+    std::map<Reason, double> bis;
 
-    void arm(Grund g, double now, std::optional<double> seconds = std::nullopt);
-    void disarm(Grund g);
+    void arm(Reason g, double now, std::optional<double> seconds = std::nullopt);
+    void disarm(Reason g);
     void reset();
     // Armed at `now`, latest end first.
-    std::vector<Grund> aktiv(double now) const;
+    std::vector<Reason> aktiv(double now) const;
     bool sharp(double now) const;
 
     bool operator==(const VideoArming&) const = default;

@@ -28,7 +28,7 @@ struct VideoFrameRequest {
 
 struct SpeakerTextRequest {
     // Earlier sentences, oldest first.
-    std::vector<std::string> davor;
+    std::vector<std::string> earlier;
     std::string satz;
 };
 

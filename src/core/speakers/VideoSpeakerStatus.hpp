@@ -33,11 +33,11 @@ struct VideoSpeakerStatus {
     std::int64_t laufend = 0;
     std::optional<std::int64_t> latencyMedianMs;
     std::optional<std::int64_t> latencyP90Ms;
-    std::int64_t textAnfragen = 0;
+    std::int64_t textRequests = 0;
     double usd = 0;
     bool costsLimitReached = false;
     std::int64_t faceTrigger = 0;
-    std::optional<std::int64_t> gesichtMs;
+    std::optional<std::int64_t> faceMs;
     std::vector<VideoSpeakerSwitchInfo> wechsel;
     // The LLM judge can be asked (its key is present).
     bool available = false;

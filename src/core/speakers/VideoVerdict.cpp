@@ -25,7 +25,7 @@ template <std::size_t N> bool videoListed(const std::array<std::string_view, N>&
 VideoVerdict::VideoVerdict(std::string picture_, bool mikroAmMouth_, std::string person_, std::string gender_,
                            double confidence_)
     : bild(std::move(picture_)), mikroAmMouth(mikroAmMouth_), person(std::move(person_)),
-      geschlecht(std::move(gender_)), sicherheit(normalizedConfidence(confidence_))
+      geschlecht(std::move(gender_)), confidence(normalizedConfidence(confidence_))
 {
 }
 
@@ -56,11 +56,11 @@ std::optional<VideoVerdict> VideoVerdict::parse(std::string_view answer)
         const auto& g = it->get_ref<const std::string&>();
         if (g == "m" || g == "w") geschlecht = g;
     }
-    double sicherheit = 0;
-    if (auto it = object->find("sicherheit"); it != object->end() && it->is_number()) sicherheit = it->get<double>();
+    double confidence = 0;
+    if (auto it = object->find("sicherheit"); it != object->end() && it->is_number()) confidence = it->get<double>();
     std::string bild = pictureIt->get<std::string>();
     if (!videoListed(pictureKinds, bild)) bild = "leer";
-    return VideoVerdict(std::move(bild), mouthIt->get<bool>(), std::move(person), std::move(geschlecht), sicherheit);
+    return VideoVerdict(std::move(bild), mouthIt->get<bool>(), std::move(person), std::move(geschlecht), confidence);
 }
 
 } // namespace kelvane

@@ -21,7 +21,7 @@ struct VideoVerdict {
     // "m", "w" or "unklar".
     std::string geschlecht = "unklar";
     // 0 … 1.
-    double sicherheit = 0;
+    double confidence = 0;
     TokenUsage usage;
     double usd = 0;
     // Seconds from sending the request to the answer.
@@ -33,7 +33,7 @@ struct VideoVerdict {
 
     VideoVerdict() = default;
     // The confidence is normalized: not finite gives 0, then limited to 0 … 1.
-    VideoVerdict(std::string bild, bool mikroAmMouth, std::string person, std::string geschlecht, double sicherheit);
+    VideoVerdict(std::string bild, bool mikroAmMouth, std::string person, std::string geschlecht, double confidence);
 
     // The answer text may carry prose or code fences around its JSON object. Absent when the
     // object is missing or "bild" or "mikro_am_mund" is missing or of the wrong type; other

@@ -6,7 +6,7 @@ namespace kelvane {
 
 std::optional<VideoVoteDecider::Stimme> VideoVoteDecider::stimme(const VideoVerdict& v) const
 {
-    if (v.sicherheit < minConfidence || !v.mikroAmMouth || (v.bild != "nah" && v.bild != "halbnah"))
+    if (v.confidence < minConfidence || !v.mikroAmMouth || (v.bild != "nah" && v.bild != "halbnah"))
         return std::nullopt;
     if (!currentGender) {
         if (v.geschlecht == "unklar") return std::nullopt;
@@ -32,14 +32,14 @@ std::optional<VideoSwitch> VideoVoteDecider::feed(int bild, double zeit, const V
 {
     auto vote = stimme(v);
     if (!vote) return std::nullopt;
-    votes.push_back(Vote{bild, zeit, *vote, v.sicherheit});
+    votes.push_back(Vote{bild, zeit, *vote, v.confidence});
     std::stable_sort(votes.begin(), votes.end(), [](const Vote& a, const Vote& b) { return a.zeit < b.zeit; });
     const double t = votes.back().zeit;
     std::erase_if(votes, [t](const Vote& x) { return x.zeit < t - 10; });
 
     std::vector<const Vote*> window;
     for (const auto& x : votes)
-        if (x.zeit >= t - fenster - 1e-9) window.push_back(&x);
+        if (x.zeit >= t - windowSeconds - 1e-9) window.push_back(&x);
     if (static_cast<int>(window.size()) > n) window.erase(window.begin(), window.end() - n);
     std::vector<const Vote*> other;
     for (const Vote* x : window)
@@ -53,14 +53,14 @@ std::optional<VideoSwitch> VideoVoteDecider::feed(int bild, double zeit, const V
     const Vote* best = other.front();
     int m = 0, f = 0, back = 0;
     for (const Vote* x : other) {
-        if (x->sicherheit > best->sicherheit) best = x;
+        if (x->confidence > best->confidence) best = x;
         if (x->stimme.geschlecht == "m") ++m;
         if (x->stimme.geschlecht == "w") ++f;
-        if (x->stimme.zurueck) ++back;
+        if (x->stimme.back) ++back;
     }
     w.referencePicture = best->bild;
     w.geschlecht = m == f ? "unklar" : (m > f ? "m" : "w");
-    w.zurueck = 2 * back > static_cast<int>(other.size());
+    w.back = 2 * back > static_cast<int>(other.size());
     votes.clear();
     return w;
 }

@@ -15,7 +15,7 @@ struct VideoSwitch {
     // The time of the verdict that completed the confirmation.
     double confirmed = 0;
     // Back to the previous speaker.
-    bool zurueck = false;
+    bool back = false;
     // Majority of the confirming votes: "m", "w" or "unklar".
     std::string geschlecht = "unklar";
     // The picture of the most confident confirming vote: the new speaker's reference.
@@ -31,14 +31,11 @@ struct VideoVoteDecider {
     struct Stimme {
         // false: the same speaker.
         bool other = false;
-        bool zurueck = false;
+        bool back = false;
         std::string geschlecht = "unklar";
 
         static Stimme same() { return {}; }
-        static Stimme otherPerson(bool zurueck, std::string geschlecht)
-        {
-            return {true, zurueck, std::move(geschlecht)};
-        }
+        static Stimme otherPerson(bool back, std::string geschlecht) { return {true, back, std::move(geschlecht)}; }
         bool operator==(const Stimme&) const = default;
     };
 
@@ -46,13 +43,13 @@ struct VideoVoteDecider {
         int bild = 0;
         double zeit = 0;
         Stimme stimme;
-        double sicherheit = 0;
+        double confidence = 0;
         bool operator==(const Vote&) const = default;
     };
 
     int k = 3;
     int n = 4;
-    double fenster = 1.0;
+    double windowSeconds = 1.0;
     double minConfidence = 0.5;
     std::optional<std::string> currentGender;
     std::optional<std::string> beforeGender;

@@ -6,12 +6,12 @@ namespace kelvane {
 
 std::optional<std::string> ClaudeKeys::runtimeAPIKey()
 {
-    return ServiceKeys::shared().runtimeAPIKey(ServiceKeys::Art::claude);
+    return ServiceKeys::shared().runtimeAPIKey(ServiceKeys::Kind::claude);
 }
 
 std::optional<std::string> ClaudeKeys::keychainAPIKey()
 {
-    return ServiceKeys::shared().keychainAPIKey(ServiceKeys::Art::claude);
+    return ServiceKeys::shared().keychainAPIKey(ServiceKeys::Kind::claude);
 }
 
 } // namespace kelvane

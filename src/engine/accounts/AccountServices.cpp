@@ -110,7 +110,7 @@ std::shared_ptr<AccountServices> AccountServices::create(const std::shared_ptr<L
     p.http = http;
     p.trustedCaPem = optionen.trustedCaPem;
     p.uhr = uhr;
-    p.einstellungen = std::make_shared<PlatformSettings>(optionen.ordner / PlatformSettings::fileName);
+    p.settings = std::make_shared<PlatformSettings>(optionen.ordner / PlatformSettings::fileName);
     p.sitzung = sessionFetch;
     p.log = logRow;
     dienste->platform_ = PlatformModel::create(session->strand(), std::move(p));
@@ -135,7 +135,7 @@ void AccountServices::beenden()
 
 AccountServices::Task<void> AccountServices::sessionStart() { co_await platform_->sessionStart(); }
 
-std::string AccountServices::stateJSON(const AccountModel::Stand& s)
+std::string AccountServices::stateJSON(const AccountModel::State& s)
 {
     JSON j = {{"zustand", AccountModel::zustandText(s.zustand)}, {"arbeitet", s.arbeitet}};
     JSON stimmen = JSON::array();
@@ -154,7 +154,7 @@ std::string AccountServices::stateJSON(const AccountModel::Stand& s)
 
 AccountServices::Task<std::string> AccountServices::accountJSON()
 {
-    const AccountModel::Stand stand = co_await account_->stand();
+    const AccountModel::State stand = co_await account_->stand();
     co_return stateJSON(stand);
 }
 
@@ -163,7 +163,7 @@ AccountServices::Task<std::string> AccountServices::anmelden()
     co_await account_->imBrowserAnmelden();
     // The address is known once the receiver listens: a few milliseconds.
     for (int i = 0; i < 200; ++i) {
-        const AccountModel::Stand stand = co_await account_->stand();
+        const AccountModel::State stand = co_await account_->stand();
         if (stand.browserURL || !stand.arbeitet) co_return stateJSON(stand);
         auto pause = clock_->wait(0.01);
         co_await std::move(pause);
@@ -216,7 +216,7 @@ AccountServices::Task<std::string> AccountServices::onlineStop()
 AccountServices::Task<std::optional<std::string>> AccountServices::pathSet(std::string weg)
 {
     if (weg != "lokal" && weg != "online") co_return std::nullopt;
-    co_await platform_->setPath(weg == "online" ? PlatformModel::Weg::online : PlatformModel::Weg::local);
+    co_await platform_->setPath(weg == "online" ? PlatformModel::Path::online : PlatformModel::Path::local);
     co_return co_await onlineJSON();
 }
 

@@ -63,7 +63,7 @@ public:
     Task<std::optional<std::string>> pathSet(std::string weg) override;
     Task<std::string> autostartSet(bool an) override;
 
-    static std::string stateJSON(const AccountModel::Stand& stand);
+    static std::string stateJSON(const AccountModel::State& stand);
 
 private:
     AccountServices() = default;

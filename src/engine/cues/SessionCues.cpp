@@ -95,7 +95,7 @@ void SessionCues::setup()
         CueCoordinator::create(setup_.strand, current, host_.runningOrder(), std::move(client), std::move(cueDirector),
                                setup_.clock, cuesVerseStart(setup_.bibles), state_.cueLog, std::move(callbacks));
     state_.lookaheadAvailable = state_.cues->clientAvailable();
-    if (pauseStore().pause.pausiert) {
+    if (pauseStore().pause.paused) {
         state_.cues->setPaused(true);
         host_.note(LogLevel::info, "KI-Vorausschau bleibt pausiert (seit dem letzten Start)");
     }
@@ -169,7 +169,7 @@ LookaheadPause SessionCues::setPause(bool paused, const std::optional<std::strin
 {
     LookaheadPauseStore& store = pauseStore();
     // A request that does not change the switch keeps its time and name.
-    if (store.pause.pausiert == paused) return store.pause;
+    if (store.pause.paused == paused) return store.pause;
     LookaheadPause next;
     if (paused) next = LookaheadPause{true, host_.now(), LookaheadPause::clean(von)};
     const std::string who = LookaheadPause::clean(von);
@@ -261,7 +261,7 @@ LookaheadStatus SessionCues::status()
     out.verse = static_cast<std::int64_t>(order.verse().size());
     out.namen = static_cast<std::int64_t>(order.namen().size());
     const bool speechGate = host_.speechGateOpen();
-    out.active = s.anyClaude() && speechGate && !pause.pausiert && !order.isEmpty();
+    out.active = s.anyClaude() && speechGate && !pause.paused && !order.isEmpty();
     // Without making a client: a new HTTP client reads the system's certificate store.
     if (state_.cues) {
         out.available = state_.lookaheadAvailable;
@@ -304,7 +304,7 @@ LookaheadStatus SessionCues::status()
     const auto recent = log.recent(static_cast<std::int64_t>(CueLog::keep));
     out.cues = static_cast<std::int64_t>(recent.size());
     if (!recent.empty()) out.lastCue = recent.back();
-    out.pausiert = pause.pausiert;
+    out.paused = pause.paused;
     out.pausedSince = pause.seit;
     out.pausedFrom = pause.von;
     return out;

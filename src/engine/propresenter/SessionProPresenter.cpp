@@ -210,10 +210,10 @@ SessionProPresenter::Task<void> SessionProPresenter::handleEvent(ProPresenterEve
         host_.note(LogLevel::info, "Folien-Kontext übernommen: " + std::to_string(ready->value.slideCount()) +
                                        " Folien, " + std::to_string(ready->value.preparedVerses.size()) +
                                        " Verse; Erkennungs-Hinweise gelten ab dem nächsten Pipeline-Start");
-    } else if (auto* screen = std::get_if<ProPresenterEvent::Leinwand>(&event.value)) {
+    } else if (auto* screen = std::get_if<ProPresenterEvent::Screen>(&event.value)) {
         ScreenState stand = host_.screenShown(screen->folie, screen->value);
         c.screenState = stand;
-        host_.emit(PipelineEvent::Leinwand{std::move(stand)});
+        host_.emit(PipelineEvent::Screen{std::move(stand)});
     } else if (auto* countdown = std::get_if<ProPresenterEvent::Countdown>(&event.value)) {
         host_.countdownShown(countdown->value);
         host_.emit(PipelineEvent::Countdown{countdown->value});
@@ -226,7 +226,7 @@ SessionProPresenter::Task<void> SessionProPresenter::handleEvent(ProPresenterEve
     ProPresenterStatus status = co_await service->currentStatus();
     if (c.link != service) co_return;
     // The screen state is the session's own; the service's view of it does not count.
-    status.leinwand = c.screenState;
+    status.screen = c.screenState;
     const bool changed = !c.status || withoutCountdown(*c.status) != withoutCountdown(status);
     c.status = status;
     if (changed) host_.emit(PipelineEvent::Propresenter{std::move(status)});

@@ -42,7 +42,7 @@ public:
         virtual void recordShown(const std::string& id, const std::optional<std::string>& part,
                                  std::optional<double> t) = 0;
         // A shown entry, for the speaker recognition by picture.
-        virtual void noteShownEntry(const RunningOrder::Eintrag& entry) = 0;
+        virtual void noteShownEntry(const RunningOrder::Entry& entry) = 0;
     };
 
     // `settingsURL`: ablauf.json lies beside it. `executor`: the session's strand, where the

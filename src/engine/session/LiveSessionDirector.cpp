@@ -56,7 +56,7 @@ std::shared_ptr<VoiceDirector> LiveSession::makeVoiceDirector()
     };
     o.eleven.baseURL = config_.elevenLabsBaseURL;
     o.eleven.apiKeyProvider = setup.elevenKey ? setup.elevenKey
-                                              : ServiceKeys::shared().keyProvider(ServiceKeys::Art::elevenlabs,
+                                              : ServiceKeys::shared().keyProvider(ServiceKeys::Kind::elevenlabs,
                                                                                   directorKeyPool().get_executor());
     o.eleven.client = setup.elevenClient;
     o.eleven.model = settings().elevenLabsModel;

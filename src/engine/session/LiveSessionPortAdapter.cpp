@@ -25,16 +25,16 @@ asio::awaitable<T> inSitzungsStrand(const std::weak_ptr<LiveSession>& weak, cons
 
 } // namespace
 
-LiveSessionPortAdapter::Task<LiveSessionPort::Sprachen> LiveSessionPortAdapter::sprachen()
+LiveSessionPortAdapter::Task<LiveSessionPort::Languages> LiveSessionPortAdapter::sprachen()
 {
-    const auto step = [](std::shared_ptr<LiveSession> s) -> Task<Sprachen> {
+    const auto step = [](std::shared_ptr<LiveSession> s) -> Task<Languages> {
         const AppSettings settings = s->currentSettings();
-        Sprachen out{settings.sourceLanguage, {}};
+        Languages out{settings.sourceLanguage, {}};
         for (const auto& l : settings.languages)
             if (l.offered && l.code != settings.sourceLanguage) out.ziele.push_back(l.code);
         co_return out;
     };
-    return inSitzungsStrand<Sprachen>(session_, step, Sprachen{});
+    return inSitzungsStrand<Languages>(session_, step, Languages{});
 }
 
 LiveSessionPortAdapter::Task<std::vector<GlossaryEntry>> LiveSessionPortAdapter::glossary()

@@ -49,11 +49,11 @@ public:
     {
         auto cues = session_.cueCoordinator();
         if (!cues) return linkView;
-        const auto match = cues->leinwand(folie, session_.speechGateOpen());
+        const auto match = cues->screen(folie, session_.speechGateOpen());
         if (match)
             session_.note(LogLevel::info, "Leinwand: Folie " + std::to_string(folie.index + 1) + " passt zu " +
-                                              match->id + " (" + std::to_string(std::lround(match->sicherheit * 100)) +
-                                              " %, " + match->grund + ")");
+                                              match->id + " (" + std::to_string(std::lround(match->confidence * 100)) +
+                                              " %, " + match->reason + ")");
         return ScreenState::make(folie, match, session_.now());
     }
     void countdownShown(const std::optional<CountdownState>& countdown) override

@@ -66,9 +66,9 @@ std::shared_ptr<VoiceDirector> LiveSession::directorForPreview()
         VoiceDirector::Options o;
         o.eleven.baseURL = config_.elevenLabsBaseURL;
         const bool injected = config_.voiceDirector && config_.voiceDirector->elevenKey;
-        o.eleven.apiKeyProvider =
-            injected ? config_.voiceDirector->elevenKey
-                     : ServiceKeys::shared().keyProvider(ServiceKeys::Art::elevenlabs, previewKeyPool().get_executor());
+        o.eleven.apiKeyProvider = injected ? config_.voiceDirector->elevenKey
+                                           : ServiceKeys::shared().keyProvider(ServiceKeys::Kind::elevenlabs,
+                                                                               previewKeyPool().get_executor());
         if (config_.voiceDirector) {
             o.eleven.client = config_.voiceDirector->elevenClient;
             o.neuralEngine = config_.voiceDirector->neuralEngine;

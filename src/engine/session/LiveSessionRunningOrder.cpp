@@ -33,7 +33,7 @@ public:
         if (auto recorder = session_.service_.recorder)
             recorder->noteShown(id, part, t, session_.pipeline_.lastChunkAudioEnd);
     }
-    void noteShownEntry(const RunningOrder::Eintrag& entry) override
+    void noteShownEntry(const RunningOrder::Entry& entry) override
     {
         session_.videoSpeaker().noteShownRunningOrderEntry(entry);
     }

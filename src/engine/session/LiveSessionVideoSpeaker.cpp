@@ -37,10 +37,10 @@ public:
 
     std::optional<std::string> heardGender() override { return session_.speakerRuntime().heardGender(); }
 
-    Uebergabe handOverSentences(double handover, double tolerance) override
+    Handover handOverSentences(double handover, double tolerance) override
     {
         const auto& sentences = session_.commit_.sentences;
-        Uebergabe out;
+        Handover out;
         for (const auto& sentence : sentences)
             if (handover <= sentence.end.value_or(0) + tolerance) {
                 out.satz = sentence.seq;

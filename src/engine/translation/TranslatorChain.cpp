@@ -40,7 +40,7 @@ asio::any_io_executor keyReadPool()
 
 std::function<std::optional<std::string>()> claudeKeyProvider()
 {
-    return ServiceKeys::shared().keyProvider(ServiceKeys::Art::claude, keyReadPool());
+    return ServiceKeys::shared().keyProvider(ServiceKeys::Kind::claude, keyReadPool());
 }
 
 TranslatorMakers TranslatorMakers::standard()

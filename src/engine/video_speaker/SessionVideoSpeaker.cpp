@@ -128,8 +128,9 @@ std::function<void(const std::string&)> SessionVideoSpeaker::postingLog()
 std::shared_ptr<VideoSpeakerClient> SessionVideoSpeaker::makeClient()
 {
     if (config_.client) return config_.client;
-    auto key = config_.key ? config_.key
-                           : ServiceKeys::shared().keyProvider(ServiceKeys::Art::claude, videoKeyPool().get_executor());
+    auto key = config_.key
+                   ? config_.key
+                   : ServiceKeys::shared().keyProvider(ServiceKeys::Kind::claude, videoKeyPool().get_executor());
     const std::string base = config_.baseURL.empty() ? std::string(ClaudeAPI::defaultBaseURL) : config_.baseURL;
     return std::make_shared<ClaudeVideoSpeaker>(host_.settings().videoSpeaker.model, base, std::move(key),
                                                 HTTPClient{});
@@ -143,7 +144,7 @@ void SessionVideoSpeaker::start()
     v.client = makeClient();
     const auto& s = host_.settings().videoSpeaker;
     if (!s.enabled) return;
-    v.arming.arm(VideoArming::Grund::start, host_.now());
+    v.arming.arm(VideoArming::Reason::start, host_.now());
     openInput();
     startLoop();
     host_.note(LogLevel::info, "Sprecher über das Bild an: Quelle „" + s.ndiSource + "“, Modus " + s.modus);
@@ -221,7 +222,7 @@ void SessionVideoSpeaker::settingsChanged(const VideoSpeakerSettings& old)
         if (auto input = std::exchange(v.videoInput, nullptr)) input->stop();
         if (host_.live() && s.enabled) {
             if (!v.client) v.client = makeClient();
-            v.arming.arm(VideoArming::Grund::start, host_.now());
+            v.arming.arm(VideoArming::Reason::start, host_.now());
             openInput();
             startLoop();
         } else if (!s.enabled) {
@@ -483,14 +484,14 @@ VideoSpeakerStatus SessionVideoSpeaker::status()
         status.latencyP90Ms =
             static_cast<std::int64_t>(sorted[std::min(n - 1, static_cast<std::size_t>(n * 0.9))] * 1000);
     }
-    status.textAnfragen = v.textRequests;
+    status.textRequests = v.textRequests;
     status.usd = std::round(v.usd * 10000) / 10000;
     status.costsLimitReached = s.costsLimitUSD > 0 && v.usd >= s.costsLimitUSD;
     status.faceTrigger = v.faceTriggers;
     if (!v.faceMs.empty()) {
         std::vector<double> sorted(v.faceMs.begin(), v.faceMs.end());
         std::sort(sorted.begin(), sorted.end());
-        status.gesichtMs = static_cast<std::int64_t>(sorted[sorted.size() / 2]);
+        status.faceMs = static_cast<std::int64_t>(sorted[sorted.size() / 2]);
     }
     status.wechsel.assign(v.switches.begin(), v.switches.end());
     auto client = v.client ? v.client : makeClient();
@@ -549,7 +550,7 @@ void SessionVideoSpeaker::fillDetection(VideoSpeakerStatus& status)
     }
     if (v.lastVerdict && (v.lastVerdict->geschlecht == "m" || v.lastVerdict->geschlecht == "w")) {
         status.verdictGender = v.lastVerdict->geschlecht;
-        status.verdictConfidence = std::round(v.lastVerdict->sicherheit * 100) / 100;
+        status.verdictConfidence = std::round(v.lastVerdict->confidence * 100) / 100;
         status.verdictT = v.lastVerdict->t;
     }
     if (v.lastDecision) {

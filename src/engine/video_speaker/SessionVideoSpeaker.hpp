@@ -60,13 +60,13 @@ public:
         virtual std::optional<std::string> heardGender() = 0;
         // The committed sentences that end after `handover`, less `tolerance`, take the voice
         // the timeline now gives them.
-        struct Uebergabe {
+        struct Handover {
             // The first of them.
             std::optional<std::int64_t> satz;
             // Its voice had not started yet (or there is no such sentence or no director).
             bool inTime = true;
         };
-        virtual Uebergabe handOverSentences(double handover, double tolerance) = 0;
+        virtual Handover handOverSentences(double handover, double tolerance) = 0;
         // The judge's tokens and their cost, booked at now().
         virtual void bookUsage(const TokenUsage& usage, double usd) = 0;
         // The speaker cards; the store guards itself.
@@ -122,7 +122,7 @@ public:
     // Every committed sentence: the phrase rules and the LLM text judge arm the picture judge.
     void checkSpeakerText(const Sentence& sentence);
     void noteSpeakerCue(const Cue& cue);
-    void noteShownRunningOrderEntry(const std::optional<RunningOrder::Eintrag>& entry);
+    void noteShownRunningOrderEntry(const std::optional<RunningOrder::Entry>& entry);
 
     VideoSpeakerStatus status();
     // The person the picture shows now; none before the first is recognised.

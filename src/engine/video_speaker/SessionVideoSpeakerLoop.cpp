@@ -204,7 +204,7 @@ void SessionVideoSpeaker::applyFaceCheck(bool neu, const std::vector<VideoFaceFr
     videoKeepNewest(v.faceMs, VideoSpeakerRuntime::faceMsLimit);
     if (neu) {
         ++v.faceTriggers;
-        if (s.faceSharp) v.arming.arm(VideoArming::Grund::face, host_.now());
+        if (s.faceSharp) v.arming.arm(VideoArming::Reason::face, host_.now());
     }
 }
 
@@ -253,8 +253,9 @@ void SessionVideoSpeaker::handleVerdict(const VideoVerdict& verdict, int nr, std
     if (gen != v.refGen) return;
     if (!host_.live()) return;
     writeLog(verdict, nr, audio, wall);
-    v.lastVerdict = VideoSpeakerRuntime::Urteil{host_.now(), verdict.geschlecht, verdict.sicherheit, verdict.bild};
-    if (auto vote = v.decider.stimme(verdict); vote && vote->other) v.arming.arm(VideoArming::Grund::bild, host_.now());
+    v.lastVerdict = VideoSpeakerRuntime::Urteil{host_.now(), verdict.geschlecht, verdict.confidence, verdict.bild};
+    if (auto vote = v.decider.stimme(verdict); vote && vote->other)
+        v.arming.arm(VideoArming::Reason::bild, host_.now());
     if (auto change = v.decider.feed(nr, audio, verdict)) applySwitch(*change, wall);
 }
 
@@ -271,7 +272,7 @@ void SessionVideoSpeaker::writeLog(const VideoVerdict& verdict, int nr, double a
               {"mund", verdict.mikroAmMouth},
               {"person", verdict.person},
               {"g", verdict.geschlecht},
-              {"s", verdict.sicherheit},
+              {"s", verdict.confidence},
               {"lat", verdict.latency},
               {"gruende", gruende(host_.now())},
               {"aktuell", v.current ? describe(v.current) : std::string()}};
@@ -291,7 +292,7 @@ void SessionVideoSpeaker::applySwitch(const VideoSwitch& c, double pictureTime)
 
     VideoPerson next;
     std::string g;
-    const bool back = c.zurueck && v.previous;
+    const bool back = c.back && v.previous;
     if (back) {
         next = *v.previous;
         g = next.geschlecht;
@@ -347,10 +348,10 @@ void SessionVideoSpeaker::applySwitch(const VideoSwitch& c, double pictureTime)
     v.currentSince = t;
     if (!v.baseNr) {
         v.baseNr = next.nr;
-        v.arming.disarm(VideoArming::Grund::start);
+        v.arming.disarm(VideoArming::Reason::start);
     }
     v.decider.newPerson(g, old ? std::optional<std::string>(old->geschlecht) : std::nullopt);
-    v.arming.arm(VideoArming::Grund::wechsel, t);
+    v.arming.arm(VideoArming::Reason::wechsel, t);
 
     host_.updateVoiceContext("Bild", c.handover);
 
@@ -379,13 +380,13 @@ void SessionVideoSpeaker::checkSpeakerText(const Sentence& sentence)
     const auto s = host_.settings().videoSpeaker;
     if (!host_.live() || !s.enabled) return;
     auto& v = state_;
-    std::vector<std::string> davor(v.textContext.begin(), v.textContext.end());
+    std::vector<std::string> earlier(v.textContext.begin(), v.textContext.end());
     v.textContext.push_back(sentence.text);
     videoKeepNewest(v.textContext, VideoSpeakerRuntime::textContextLimit);
     if (s.textSharp) {
         const std::string e = SpeakerTextRules::expectation(sentence.text);
         if (e != "keine")
-            v.arming.arm(VideoArming::Grund::text, host_.now(),
+            v.arming.arm(VideoArming::Reason::text, host_.now(),
                          e == "bald" ? std::optional<double>(VideoArming::textBald) : std::nullopt);
     }
     if (s.textHaiku && !costsLimitReached() && v.client && v.client->isAvailable()) {
@@ -400,7 +401,7 @@ void SessionVideoSpeaker::checkSpeakerText(const Sentence& sentence)
                 backOnStrand(weak, [answer = std::move(*answer)](SessionVideoSpeaker& self) {
                     self.handleTextExpectation(answer);
                 });
-            }(weakSelf(), v.client, SpeakerTextRequest{std::move(davor), sentence.text}),
+            }(weakSelf(), v.client, SpeakerTextRequest{std::move(earlier), sentence.text}),
             "Textanfrage");
     }
 }
@@ -413,7 +414,7 @@ void SessionVideoSpeaker::handleTextExpectation(const SpeakerTextExpectation& e)
     v.usd += e.usd;
     if (e.usd > 0 || e.usage.total() >= 1) host_.bookUsage(e.usage, e.usd);
     if (!host_.live() || e.expectation == "keine") return;
-    v.arming.arm(VideoArming::Grund::text, host_.now(),
+    v.arming.arm(VideoArming::Reason::text, host_.now(),
                  e.expectation == "bald" ? std::optional<double>(VideoArming::textBald) : std::nullopt);
     if (!e.who.empty() || e.geschlecht != "unklar") {
         v.hints.push_back(SpeakerHint{e.who, e.geschlecht, "text", host_.now()});
@@ -426,9 +427,9 @@ void SessionVideoSpeaker::noteSpeakerCue(const Cue& cue)
 {
     assert(onStrand());
     if (!host_.live() || !host_.settings().videoSpeaker.enabled) return;
-    if (cue.art != Cue::Art::sprecher || cue.stufe == Cue::Stufe::over || cue.quelle == Cue::Quelle::stimme) return;
+    if (cue.art != Cue::Kind::sprecher || cue.stufe == Cue::Level::over || cue.quelle == Cue::Source::stimme) return;
     auto& v = state_;
-    v.arming.arm(VideoArming::Grund::cue, host_.now());
+    v.arming.arm(VideoArming::Reason::cue, host_.now());
     for (std::size_t i = 0; i < cue.candidates.size() && i < 2; ++i) {
         const auto& k = cue.candidates[i];
         std::string name = k.name.value_or("");
@@ -440,14 +441,14 @@ void SessionVideoSpeaker::noteSpeakerCue(const Cue& cue)
         v.hints.erase(v.hints.begin(), v.hints.end() - static_cast<long>(VideoSpeakerRuntime::hintsHardLimit));
 }
 
-void SessionVideoSpeaker::noteShownRunningOrderEntry(const std::optional<RunningOrder::Eintrag>& entry)
+void SessionVideoSpeaker::noteShownRunningOrderEntry(const std::optional<RunningOrder::Entry>& entry)
 {
     assert(onStrand());
     if (!host_.live() || !host_.settings().videoSpeaker.enabled) return;
     if (!entry || entry->art != RunningOrderKind::name || !entry->name || entry->name->empty()) return;
     auto& v = state_;
     const SpeakerHint hint{*entry->name, "unklar", "bauchbinde", host_.now()};
-    v.arming.arm(VideoArming::Grund::bauchbinde, host_.now());
+    v.arming.arm(VideoArming::Reason::bauchbinde, host_.now());
     v.hints.push_back(hint);
     if (v.hints.size() > VideoSpeakerRuntime::hintsHardLimit)
         v.hints.erase(v.hints.begin(), v.hints.end() - static_cast<long>(VideoSpeakerRuntime::hintsHardLimit));

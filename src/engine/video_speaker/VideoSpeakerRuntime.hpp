@@ -41,7 +41,7 @@ struct VideoSpeakerRuntime {
     struct Urteil {
         double t = 0;
         std::string geschlecht;
-        double sicherheit = 0;
+        double confidence = 0;
         std::string bild;
     };
     struct Entscheidung {

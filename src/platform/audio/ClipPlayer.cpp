@@ -74,10 +74,10 @@ void ClipPlayer::stop()
     wake_.notify_all();
 }
 
-ClipPlayer::Stand ClipPlayer::stand() const
+ClipPlayer::Counts ClipPlayer::stand() const
 {
     std::lock_guard lock(mutex_);
-    Stand out = counts_;
+    Counts out = counts_;
     out.busy = decoding_ || pending_.has_value() || current_ != nullptr;
     out.playingSeconds = current_ ? current_->clip.seconds() : 0.0;
     return out;

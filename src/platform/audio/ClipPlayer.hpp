@@ -41,7 +41,7 @@ public:
     // Ends the clip playing, and one still being decoded.
     void stop();
 
-    struct Stand {
+    struct Counts {
         // Clips that reached an output, and the ones dropped (no audio, or no output).
         std::uint64_t started = 0;
         std::uint64_t dropped = 0;
@@ -52,7 +52,7 @@ public:
         // Why the last clip found no output.
         std::optional<std::string> outputError;
     };
-    Stand stand() const;
+    Counts stand() const;
 
 private:
     struct Playing;
@@ -69,7 +69,7 @@ private:
     bool decoding_ = false;
     bool closing_ = false;
     std::unique_ptr<Playing> current_;
-    Stand counts_;
+    Counts counts_;
     std::thread worker_;
 };
 

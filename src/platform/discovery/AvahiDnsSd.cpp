@@ -60,26 +60,26 @@ struct AvahiWait {
     AvahiSearch* suche;
     std::string name;
     AvahiTimeout* timeout = nullptr;
-    std::function<void(std::optional<DnsSd::Ziel>)> fertig;
+    std::function<void(std::optional<DnsSd::Target>)> fertig;
 };
 
 struct AvahiSearch {
-    struct Eintrag {
-        std::set<std::string> schnittstellen;
+    struct Entry {
+        std::set<std::string> interfaces;
         std::map<std::string, std::string> txt;
-        std::optional<DnsSd::Ziel> ziel;
+        std::optional<DnsSd::Target> ziel;
     };
 
     AvahiDnsSdImpl* owner = nullptr;
     std::string typ;
     std::function<void(std::vector<DnsSd::Fund>)> results;
     AvahiServiceBrowser* browser = nullptr;
-    std::map<std::string, Eintrag> finds;
+    std::map<std::string, Entry> finds;
     // (interface, name) pairs as the browser reports them: a service seen twice on one
     // interface (IPv4 and IPv6) counts once per interface.
     std::map<std::string, std::set<std::pair<AvahiIfIndex, AvahiProtocol>>> sightings;
     std::set<AvahiServiceResolver*> resolver;
-    std::vector<std::unique_ptr<AvahiWait>> warten;
+    std::vector<std::unique_ptr<AvahiWait>> wait;
 
     void report();
     void targetKnown(const std::string& name);
@@ -127,10 +127,10 @@ public:
             avahi_entry_group_free(group);
             return nullptr;
         }
-        return std::make_unique<Gruppe>(poll_, group);
+        return std::make_unique<Group>(poll_, group);
     }
 
-    std::unique_ptr<Handle> suchen(const std::string& typ, std::function<void(std::vector<Fund>)> results) override
+    std::unique_ptr<Handle> search(const std::string& typ, std::function<void(std::vector<Fund>)> results) override
     {
         AvahiLock lock(poll_);
         if (!client_ || avahi_client_get_state(client_) != AVAHI_CLIENT_S_RUNNING) return nullptr;
@@ -142,15 +142,15 @@ public:
             avahi_service_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, typ.c_str(), nullptr,
                                       static_cast<AvahiLookupFlags>(0), &AvahiDnsSdImpl::browse, suche.get());
         if (!suche->browser) return nullptr;
-        suchen_[typ] = suche.get();
+        search_[typ] = suche.get();
         return std::make_unique<Browser>(this, std::move(suche));
     }
 
-    void resolve(const Fund& fund, std::function<void(std::optional<Ziel>)> fertig) override
+    void resolve(const Fund& fund, std::function<void(std::optional<Target>)> fertig) override
     {
         AvahiLock lock(poll_);
-        auto it = suchen_.find(fund.typ);
-        if (it == suchen_.end()) return;
+        auto it = search_.find(fund.typ);
+        if (it == search_.end()) return;
         AvahiSearch* suche = it->second;
         if (auto f = suche->finds.find(fund.name); f != suche->finds.end() && f->second.ziel) {
             fertig(f->second.ziel);
@@ -164,7 +164,7 @@ public:
         avahi_elapse_time(&tv, 5000, 0);
         const AvahiPoll* api = avahi_threaded_poll_get(poll_);
         w->timeout = api->timeout_new(api, &tv, &AvahiDnsSdImpl::abgelaufen, w.get());
-        suche->warten.push_back(std::move(w));
+        suche->wait.push_back(std::move(w));
     }
 
     AvahiClient* client() const { return client_; }
@@ -172,10 +172,10 @@ public:
     const AvahiPoll* api() const { return avahi_threaded_poll_get(poll_); }
 
 private:
-    class Gruppe final : public Handle {
+    class Group final : public Handle {
     public:
-        Gruppe(AvahiThreadedPoll* poll, AvahiEntryGroup* group) : poll_(poll), group_(group) {}
-        ~Gruppe() override
+        Group(AvahiThreadedPoll* poll, AvahiEntryGroup* group) : poll_(poll), group_(group) {}
+        ~Group() override
         {
             AvahiLock lock(poll_);
             avahi_entry_group_free(group_);
@@ -192,9 +192,9 @@ private:
         ~Browser() override
         {
             AvahiLock lock(owner_->poll_);
-            owner_->suchen_.erase(suche_->typ);
+            owner_->search_.erase(suche_->typ);
             for (auto* r : suche_->resolver) avahi_service_resolver_free(r);
-            for (auto& w : suche_->warten)
+            for (auto& w : suche_->wait)
                 if (w->timeout) owner_->api()->timeout_free(w->timeout);
             avahi_service_browser_free(suche_->browser);
         }
@@ -219,7 +219,7 @@ private:
         if (event == AVAHI_BROWSER_NEW) {
             auto& view = suche->sightings[name];
             view.insert({interface, protocol});
-            suche->finds[name].schnittstellen.insert(avahiInterface(interface));
+            suche->finds[name].interfaces.insert(avahiInterface(interface));
             // IPv4 only: the check URLs and the peers' addresses are IPv4.
             if (auto* r = avahi_service_resolver_new(suche->owner->client(), interface, protocol, name, type, domain,
                                                      AVAHI_PROTO_INET, static_cast<AvahiLookupFlags>(0),
@@ -235,7 +235,7 @@ private:
             } else {
                 std::set<std::string> ifs;
                 for (const auto& [i, p] : view) ifs.insert(avahiInterface(i));
-                suche->finds[name].schnittstellen = ifs;
+                suche->finds[name].interfaces = ifs;
             }
             suche->report();
         }
@@ -262,7 +262,7 @@ private:
                 if (address && address->proto == AVAHI_PROTO_INET) {
                     char text[AVAHI_ADDRESS_STR_MAX];
                     avahi_address_snprint(text, sizeof text, address);
-                    f->second.ziel = DnsSd::Ziel{text, port};
+                    f->second.ziel = DnsSd::Target{text, port};
                 }
                 const std::string n = name;
                 suche->report();
@@ -279,14 +279,14 @@ private:
         auto* suche = w->suche;
         auto fertig = std::move(w->fertig);
         suche->owner->api()->timeout_free(w->timeout);
-        std::erase_if(suche->warten, [w](const auto& p) { return p.get() == w; });
+        std::erase_if(suche->wait, [w](const auto& p) { return p.get() == w; });
         if (fertig) fertig(std::nullopt);
     }
 
     AvahiThreadedPoll* poll_;
     AvahiClient* client_ = nullptr;
     // Guarded by the poll's lock.
-    std::map<std::string, AvahiSearch*> suchen_;
+    std::map<std::string, AvahiSearch*> search_;
 };
 
 void AvahiSearch::report()
@@ -296,8 +296,8 @@ void AvahiSearch::report()
         DnsSd::Fund f;
         f.name = name;
         f.typ = typ;
-        for (const auto& s : e.schnittstellen)
-            if (!s.empty()) f.schnittstellen.push_back(s);
+        for (const auto& s : e.interfaces)
+            if (!s.empty()) f.interfaces.push_back(s);
         f.txt = e.txt;
         out.push_back(std::move(f));
     }
@@ -309,8 +309,8 @@ void AvahiSearch::targetKnown(const std::string& name)
     auto f = finds.find(name);
     if (f == finds.end() || !f->second.ziel) return;
     const auto ziel = f->second.ziel;
-    std::vector<std::function<void(std::optional<DnsSd::Ziel>)>> bereit;
-    std::erase_if(warten, [&](const std::unique_ptr<AvahiWait>& w) {
+    std::vector<std::function<void(std::optional<DnsSd::Target>)>> bereit;
+    std::erase_if(wait, [&](const std::unique_ptr<AvahiWait>& w) {
         if (w->name != name) return false;
         if (w->timeout) owner->api()->timeout_free(w->timeout);
         bereit.push_back(std::move(w->fertig));

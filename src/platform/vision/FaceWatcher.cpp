@@ -55,12 +55,12 @@ double faceSecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-VideoFaceFrame faceBox(const FaceWatcher::Gesicht& g)
+VideoFaceFrame faceBox(const FaceWatcher::Face& g)
 {
     return VideoFaceFrame::vision(g.x, 1 - g.y - g.hoehe, g.breite, g.hoehe);
 }
 
-std::optional<VideoFrame> faceCrop(const VideoFrame& picture, const FaceWatcher::Gesicht& g)
+std::optional<VideoFrame> faceCrop(const VideoFrame& picture, const FaceWatcher::Face& g)
 {
     const double w = picture.width, h = picture.height;
     const double x0 = std::max(0.0, (g.x - 0.15 * g.breite) * w);
@@ -80,13 +80,13 @@ std::optional<VideoFrame> faceCrop(const VideoFrame& picture, const FaceWatcher:
 
 FaceWatcher::FaceWatcher() : recognizer_(standard()) {}
 
-FaceWatcher::FaceWatcher(Erkenner recognizer) : recognizer_(std::move(recognizer)) {}
+FaceWatcher::FaceWatcher(Recognizer recognizer) : recognizer_(std::move(recognizer)) {}
 
 bool FaceWatcher::isAvailable() { return threadCascade() != nullptr; }
 
-std::vector<FaceWatcher::Gesicht> FaceWatcher::hairFaces(const VideoFrame& picture)
+std::vector<FaceWatcher::Face> FaceWatcher::hairFaces(const VideoFrame& picture)
 {
-    std::vector<Gesicht> out;
+    std::vector<Face> out;
     auto* cascade = threadCascade();
     if (!cascade || picture.empty()) return out;
     std::vector<cv::Rect> found;
@@ -105,20 +105,20 @@ std::vector<FaceWatcher::Gesicht> FaceWatcher::hairFaces(const VideoFrame& pictu
         return out;
     }
     for (const auto& r : found)
-        out.push_back(Gesicht{double(r.x) / picture.width, double(r.y) / picture.height,
-                              double(r.width) / picture.width, double(r.height) / picture.height});
+        out.push_back(Face{double(r.x) / picture.width, double(r.y) / picture.height, double(r.width) / picture.width,
+                           double(r.height) / picture.height});
     return out;
 }
 
-FaceWatcher::Erkenner FaceWatcher::standard()
+FaceWatcher::Recognizer FaceWatcher::standard()
 {
-    return Erkenner{&FaceWatcher::hairFaces,
-                    [](const VideoFrame& crop) -> std::optional<LBPColourFeature> {
-                        auto m = LBPColourFeature::von(crop);
-                        if (m.empty()) return std::nullopt;
-                        return m;
-                    },
-                    [](const LBPColourFeature& a, const LBPColourFeature& b) { return a.abstand(b); }};
+    return Recognizer{&FaceWatcher::hairFaces,
+                      [](const VideoFrame& crop) -> std::optional<LBPColourFeature> {
+                          auto m = LBPColourFeature::von(crop);
+                          if (m.empty()) return std::nullopt;
+                          return m;
+                      },
+                      [](const LBPColourFeature& a, const LBPColourFeature& b) { return a.abstand(b); }};
 }
 
 void FaceWatcher::reset()
@@ -128,12 +128,12 @@ void FaceWatcher::reset()
     pendingNew_ = 0;
 }
 
-FaceWatcher::Ergebnis FaceWatcher::check(const VideoFrame& picture, double at)
+FaceWatcher::Result FaceWatcher::check(const VideoFrame& picture, double at)
 {
     const auto started = std::chrono::steady_clock::now();
-    Ergebnis out;
-    std::vector<Gesicht> kept;
-    for (const auto& g : recognizer_.gesichter ? recognizer_.gesichter(picture) : std::vector<Gesicht>{})
+    Result out;
+    std::vector<Face> kept;
+    for (const auto& g : recognizer_.gesichter ? recognizer_.gesichter(picture) : std::vector<Face>{})
         if (g.breite >= minFaceWidth) kept.push_back(g);
     out.gesichter = static_cast<int>(kept.size());
     for (const auto& g : kept) out.rahmen.push_back(faceBox(g));
@@ -141,7 +141,7 @@ FaceWatcher::Ergebnis FaceWatcher::check(const VideoFrame& picture, double at)
         out.sekunden = faceSecondsSince(started);
         return out;
     }
-    const Gesicht* largest = &kept.front();
+    const Face* largest = &kept.front();
     for (const auto& g : kept)
         if (g.breite > largest->breite) largest = &g;
     const bool gapped = at - lastFaceAt_ >= gap;
@@ -176,12 +176,13 @@ FaceWatcher::Ergebnis FaceWatcher::check(const VideoFrame& picture, double at)
     return out;
 }
 
-std::vector<VideoFaceFrame> FaceWatcher::rahmen(const Erkenner& recognizer, const VideoFrame& picture, double minWidth)
+std::vector<VideoFaceFrame> FaceWatcher::rahmen(const Recognizer& recognizer, const VideoFrame& picture,
+                                                double minWidth)
 {
-    std::vector<Gesicht> kept;
-    for (const auto& g : recognizer.gesichter ? recognizer.gesichter(picture) : std::vector<Gesicht>{})
+    std::vector<Face> kept;
+    for (const auto& g : recognizer.gesichter ? recognizer.gesichter(picture) : std::vector<Face>{})
         if (g.breite >= minWidth) kept.push_back(g);
-    std::stable_sort(kept.begin(), kept.end(), [](const Gesicht& a, const Gesicht& b) { return a.breite > b.breite; });
+    std::stable_sort(kept.begin(), kept.end(), [](const Face& a, const Face& b) { return a.breite > b.breite; });
     if (kept.size() > 12) kept.resize(12);
     std::vector<VideoFaceFrame> out;
     for (const auto& g : kept) out.push_back(faceBox(g));
@@ -221,11 +222,11 @@ std::optional<LBPColourFeature> FaceWatcher::feature(const std::string& jpeg, do
 {
     auto picture = decode(jpeg);
     if (!picture) return std::nullopt;
-    std::vector<Gesicht> kept;
+    std::vector<Face> kept;
     for (const auto& g : hairFaces(*picture))
         if (g.breite >= minWidth) kept.push_back(g);
     if (kept.empty()) return std::nullopt;
-    const Gesicht* largest = &kept.front();
+    const Face* largest = &kept.front();
     for (const auto& g : kept)
         if (g.breite > largest->breite) largest = &g;
     auto crop = faceCrop(*picture, *largest);

@@ -24,17 +24,17 @@ namespace kelvane {
 class FaceWatcher {
 public:
     // A face in fractions of the picture, origin top left.
-    struct Gesicht {
+    struct Face {
         double x = 0, y = 0, breite = 0, hoehe = 0;
     };
     // Tests replace the detector and the descriptor; the defaults are the cascade and the LBP
     // histogram.
-    struct Erkenner {
-        std::function<std::vector<Gesicht>(const VideoFrame&)> gesichter;
+    struct Recognizer {
+        std::function<std::vector<Face>(const VideoFrame&)> gesichter;
         std::function<std::optional<LBPColourFeature>(const VideoFrame& face)> feature;
         std::function<float(const LBPColourFeature&, const LBPColourFeature&)> abstand;
     };
-    struct Ergebnis {
+    struct Result {
         bool neu = false;
         int gesichter = 0;
         double sekunden = 0;
@@ -43,19 +43,19 @@ public:
     };
 
     FaceWatcher();
-    explicit FaceWatcher(Erkenner recognizer);
+    explicit FaceWatcher(Recognizer recognizer);
 
     double minFaceWidth = 0.08;
     float newDistance = 0.6f;
     double gap = 1.5;
 
     void reset();
-    Ergebnis check(const VideoFrame& picture, double at);
+    Result check(const VideoFrame& picture, double at);
 
     // Boxes of the at most 12 widest faces at least `minWidth` wide, widest first.
     static std::vector<VideoFaceFrame> rahmen(const VideoFrame& picture, double minWidth);
     static std::vector<VideoFaceFrame> rahmen(const std::string& jpeg, double minWidth);
-    static std::vector<VideoFaceFrame> rahmen(const Erkenner& recognizer, const VideoFrame& picture, double minWidth);
+    static std::vector<VideoFaceFrame> rahmen(const Recognizer& recognizer, const VideoFrame& picture, double minWidth);
 
     // The descriptor of the largest face in a JPEG, as check() compares it; none without a face.
     static std::optional<LBPColourFeature> feature(const std::string& jpeg, double minWidth = 0.08);
@@ -63,12 +63,12 @@ public:
 
     // The cascade's file could be loaded; without it no face is ever found.
     static bool isAvailable();
-    static Erkenner standard();
+    static Recognizer standard();
     // The Haar cascade over the picture.
-    static std::vector<Gesicht> hairFaces(const VideoFrame& picture);
+    static std::vector<Face> hairFaces(const VideoFrame& picture);
 
 private:
-    Erkenner recognizer_;
+    Recognizer recognizer_;
     std::optional<LBPColourFeature> lastPrint_;
     double lastFaceAt_ = 0;
     int pendingNew_ = 0;

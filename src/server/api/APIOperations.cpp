@@ -378,7 +378,7 @@ APIOperations::Task<JSON> APIOperations::propresenter()
     const auto& p = info.propresenter;
     auto slide = APIFormat::propresenter(p);
     JSON out{{"slide", slide ? std::move(*slide) : JSON(nullptr)},
-             {"leinwand", APIFormat::leinwand(p ? p->leinwand : std::nullopt)},
+             {"leinwand", APIFormat::screen(p ? p->screen : std::nullopt)},
              {"countdown", p && p->countdown ? APIFormat::countdown(p->countdown, now()) : JSON(nullptr)},
              {"timers", p ? JSON(p->timerNames) : JSON::array()}};
     const auto context = co_await propresenter_.propresenterContext();
@@ -504,10 +504,10 @@ APIOperations::Task<JSON> APIOperations::runningOrder()
     const SessionInfo info = co_await status_.status();
     if (info.lookahead)
         out["vorausschau"] =
-            JSON{{"enabled", info.lookahead->enabled},  {"regieDenker", info.lookahead->cueDirector},
-                 {"active", info.lookahead->active},    {"available", info.lookahead->available},
-                 {"model", info.lookahead->model},      {"regieModel", info.lookahead->cueDirectorModel},
-                 {"pausiert", info.lookahead->pausiert}};
+            JSON{{"enabled", info.lookahead->enabled}, {"regieDenker", info.lookahead->cueDirector},
+                 {"active", info.lookahead->active},   {"available", info.lookahead->available},
+                 {"model", info.lookahead->model},     {"regieModel", info.lookahead->cueDirectorModel},
+                 {"pausiert", info.lookahead->paused}};
     co_return out;
 }
 
@@ -522,10 +522,10 @@ APIOperations::Task<JSON> APIOperations::glossarySuggestions(std::int64_t sessio
     co_return objectOf(answer);
 }
 
-APIOperations::Task<JSON> APIOperations::vorausschau()
+APIOperations::Task<JSON> APIOperations::lookahead()
 {
     const LookaheadPause pause = co_await cues_.lookaheadPause();
-    JSON out = APIFormat::vorausschau(pause);
+    JSON out = APIFormat::lookahead(pause);
     const SessionInfo info = co_await status_.status();
     const auto& la = info.lookahead;
     out["enabled"] = la && la->enabled;
@@ -546,7 +546,7 @@ APIOperations::Task<JSON> APIOperations::setLookahead(std::string body)
     std::optional<std::string> name;
     if (von) name = von->get<std::string>();
     co_await cues_.setLookaheadPause(paused->get<bool>(), name);
-    co_return co_await vorausschau();
+    co_return co_await lookahead();
 }
 
 APIOperations::Task<JSON> APIOperations::glossary(std::optional<std::string> query, std::optional<std::string> group,
@@ -621,7 +621,7 @@ APIOperations::Task<JSON> APIOperations::setRunningOrder(std::string body)
             co_return co_await runningOrder_.setRunningOrder(body);
         };
         result = co_await recorded<RunningOrderController::RunningOrderSet>("ablauf", nullptr, change);
-    } catch (const RunningOrder::Fehler& e) {
+    } catch (const RunningOrder::Error& e) {
         throw APIError::badRequest(e.text());
     } catch (const ControllerError& e) {
         // Only a refused order is the caller's fault; a store that cannot write is ours.

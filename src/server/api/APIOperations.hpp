@@ -124,7 +124,7 @@ public:
     // Proposed glossary entries; `sessions` recordings are read (1 … 50), names and terms seen
     // at least `minCount` times (2 … 50) are listed. A session without suggestions: badRequest.
     Task<JSON> glossarySuggestions(std::int64_t sessions, std::int64_t minCount);
-    Task<JSON> vorausschau();
+    Task<JSON> lookahead();
     Task<JSON> setLookahead(std::string body);
     Task<JSON> glossary(std::optional<std::string> query, std::optional<std::string> group, std::int64_t limit);
     Task<JSON> cues(std::int64_t limit, std::optional<double> after);

@@ -18,7 +18,7 @@ JSON orNull(const std::optional<std::string>& value) { return value ? JSON(*valu
 std::string_view matchKind(RunningOrderKind art)
 {
     switch (art) {
-    case RunningOrderKind::vers: return "vers";
+    case RunningOrderKind::verse: return "vers";
     case RunningOrderKind::name: return "sprecher";
     case RunningOrderKind::announcement: return "ansage";
     }
@@ -175,7 +175,7 @@ JSON cue(const Cue& c)
 {
     JSON candidates = JSON::array();
     for (const auto& k : c.candidates) {
-        JSON item{{"sicherheit", k.sicherheit}};
+        JSON item{{"sicherheit", k.confidence}};
         if (k.id) item["id"] = *k.id;
         if (k.teil) item["teil"] = *k.teil;
         if (k.stelle) item["stelle"] = *k.stelle;
@@ -185,7 +185,7 @@ JSON cue(const Cue& c)
     JSON out{{"id", c.id},
              {"art", std::string(toString(c.art))},
              {"stufe", std::string(toString(c.stufe))},
-             {"grund", c.grund},
+             {"grund", c.reason},
              {"seq", c.seq},
              {"quelle", std::string(toString(c.quelle))},
              {"t", rounded(c.t, 3)},
@@ -204,11 +204,11 @@ std::vector<Cue> currentCues(const std::vector<Cue>& cues)
     for (const auto& c : cues) newest[c.id] = &c;
     std::vector<Cue> out;
     for (const auto& [id, c] : newest)
-        if (c->stufe != Cue::Stufe::over) out.push_back(*c);
+        if (c->stufe != Cue::Level::over) out.push_back(*c);
     return out;
 }
 
-JSON leinwand(const std::optional<ScreenState>& stand)
+JSON screen(const std::optional<ScreenState>& stand)
 {
     if (!stand) return nullptr;
     JSON eintrag = nullptr;
@@ -217,8 +217,8 @@ JSON leinwand(const std::optional<ScreenState>& stand)
         eintrag = JSON{{"id", z.id},
                        {"art", std::string(matchKind(z.art))},
                        {"label", z.label},
-                       {"sicherheit", z.sicherheit},
-                       {"grund", z.grund}};
+                       {"sicherheit", z.confidence},
+                       {"grund", z.reason}};
         if (z.teil) eintrag["teil"] = *z.teil;
     }
     return JSON{{"presentation", stand->presentation},
@@ -233,9 +233,9 @@ JSON leinwand(const std::optional<ScreenState>& stand)
                 {"eintrag", std::move(eintrag)}};
 }
 
-JSON vorausschau(const LookaheadPause& pause)
+JSON lookahead(const LookaheadPause& pause)
 {
-    return JSON{{"pausiert", pause.pausiert},
+    return JSON{{"pausiert", pause.paused},
                 {"seit", pause.seit ? JSON(rounded(*pause.seit, 3)) : JSON(nullptr)},
                 {"von", orNull(pause.von)}};
 }

@@ -212,7 +212,7 @@ void addAPIRoutes(Router& router, const RouteContext& routes)
                                          }));
     api.get("/vorausschau",
             answered(self, Role::read, [](APIOperations& ops, const RouteContext&, Request&, LiveRequestContext&) {
-                return ops.vorausschau();
+                return ops.lookahead();
             }));
     api.put("/vorausschau", answered(self, Role::technician,
                                      [](APIOperations& ops, const RouteContext&, Request& request,

@@ -117,8 +117,8 @@ public:
                    {"status", std::move(status)},
                    {"langs", langsValue(state_.langs)},
                    {"partials", state_.partials},
-                   {"vorausschau", APIFormat::vorausschau(pause)},
-                   {"leinwand", pp ? APIFormat::leinwand(pp->leinwand) : APIFormat::leinwand(ScreenState{})},
+                   {"vorausschau", APIFormat::lookahead(pause)},
+                   {"leinwand", pp ? APIFormat::screen(pp->screen) : APIFormat::screen(ScreenState{})},
                    {"video", presenter.objekt("video", now)},
                    {"liedtext", presenter.objekt("liedtext", now)},
                    {"countdown", std::move(countdown)},
@@ -258,7 +258,7 @@ void addAPIStreamRoute(Router::Group& api, const RouteContext& routes)
             self, co_await asio::this_coro::executor, LangFilter::parse(request.queryParameter("lang")),
             request.queryParameter("partial") != std::optional<std::string>("0"));
         co_await connection->open(sinceOf(request, true));
-        const AssistantMonitor::Verbindung record{"sse", *role, carriesToken(request), wallNow(self)};
+        const AssistantMonitor::Connection record{"sse", *role, carriesToken(request), wallNow(self)};
 
         Response reply(200);
         reply.set("Content-Type", "text/event-stream; charset=utf-8");
@@ -300,7 +300,7 @@ void addAPIWebSocketRoute(WebSocketRouter& router, const RouteContext& routes)
             const auto role = co_await routes.streamRole(request, context);
             auto& monitor = routes.apiShared().monitor;
             const std::int64_t number = monitor.connect(
-                AssistantMonitor::Verbindung{"ws", role.value_or(Role::read), carriesToken(request), wallNow(routes)});
+                AssistantMonitor::Connection{"ws", role.value_or(Role::read), carriesToken(request), wallNow(routes)});
             APIConnection::Send send = [&socket](const std::string& text) -> asio::awaitable<bool> {
                 auto shared = std::make_shared<const std::string>(text);
                 co_await socket.writeText(std::move(shared));

@@ -47,7 +47,7 @@ std::vector<std::string> APIStreamState::messages(const ServerEvent& event, doub
                 return pipelineMessages(value, now);
             else if constexpr (std::is_same_v<T, ServerEvent::Status>)
                 return statusMessages(value.value, now);
-            else if constexpr (std::is_same_v<T, ServerEvent::Zeile>)
+            else if constexpr (std::is_same_v<T, ServerEvent::Line>)
                 return {value.text};
             else
                 return {};
@@ -109,9 +109,9 @@ std::vector<std::string> APIStreamState::pipelineMessages(const PipelineEvent& e
             } else if constexpr (std::is_same_v<T, E::Cue>) {
                 out.push_back(APIFormat::message("cue", APIFormat::cue(v.value)));
             } else if constexpr (std::is_same_v<T, E::Vorausschau>) {
-                out.push_back(APIFormat::message("vorausschau", APIFormat::vorausschau(v.value)));
-            } else if constexpr (std::is_same_v<T, E::Leinwand>) {
-                out.push_back(APIFormat::message("leinwand", APIFormat::leinwand(v.value)));
+                out.push_back(APIFormat::message("vorausschau", APIFormat::lookahead(v.value)));
+            } else if constexpr (std::is_same_v<T, E::Screen>) {
+                out.push_back(APIFormat::message("leinwand", APIFormat::screen(v.value)));
             } else if constexpr (std::is_same_v<T, E::Countdown>) {
                 out.push_back(APIFormat::message("countdown", APIFormat::countdown(v.value, now)));
             }

@@ -19,7 +19,7 @@ void AssistantMonitor::shownReported(std::string id, std::optional<std::string> 
                                      double now)
 {
     std::lock_guard lock(mutex);
-    gezeigt = Gezeigt{std::move(id), std::move(teil), now, t};
+    gezeigt = Shown{std::move(id), std::move(teil), now, t};
     ++shownCount;
     ++version;
 }
@@ -27,24 +27,24 @@ void AssistantMonitor::shownReported(std::string id, std::optional<std::string> 
 JSON AssistantMonitor::statusObject() const
 {
     std::lock_guard lock(mutex);
-    std::vector<const Verbindung*> sorted;
+    std::vector<const Connection*> sorted;
     for (const auto& [n, v] : verbindungen) sorted.push_back(&v);
     // Numbers rise with the connect time, so ties keep the order of connecting.
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Verbindung* a, const Verbindung* b) { return a->seit < b->seit; });
+                     [](const Connection* a, const Connection* b) { return a->seit < b->seit; });
     JSON list = JSON::array();
-    std::int64_t mitToken = 0;
+    std::int64_t withToken = 0;
     std::optional<double> seit;
     for (const auto* v : sorted) {
         list.push_back(
             JSON{{"art", v->art}, {"rolle", std::string(toString(v->role))}, {"token", v->token}, {"seit", v->seit}});
         if (v->token) {
-            ++mitToken;
+            ++withToken;
             if (!seit) seit = v->seit;
         }
     }
     JSON out{{"verbindungen", std::move(list)},
-             {"mitToken", mitToken},
+             {"mitToken", withToken},
              {"seit", seit ? JSON(*seit) : JSON(nullptr)},
              {"gezeigtAnzahl", shownCount}};
     if (runningOrderAt)

@@ -17,7 +17,7 @@
 namespace kelvane {
 
 struct AssistantMonitor {
-    struct Verbindung {
+    struct Connection {
         // "sse" or "ws".
         std::string art;
         Role role = Role::read;
@@ -25,7 +25,7 @@ struct AssistantMonitor {
         bool token = false;
         double seit = 0;
     };
-    struct Gezeigt {
+    struct Shown {
         std::string id;
         std::optional<std::string> teil;
         double at = 0;
@@ -33,17 +33,17 @@ struct AssistantMonitor {
     };
 
     mutable std::mutex mutex;
-    std::map<std::int64_t, Verbindung> verbindungen;
+    std::map<std::int64_t, Connection> verbindungen;
     std::int64_t next = 1;
     std::optional<double> runningOrderAt;
     std::int64_t runningOrderEntries = 0;
     std::vector<std::string> runningOrderWarnings;
-    std::optional<Gezeigt> gezeigt;
+    std::optional<Shown> gezeigt;
     std::int64_t shownCount = 0;
     std::uint64_t version = 0;
 
     // Adds a connection; its number.
-    std::int64_t connect(Verbindung connection)
+    std::int64_t connect(Connection connection)
     {
         std::lock_guard lock(mutex);
         const std::int64_t n = next++;

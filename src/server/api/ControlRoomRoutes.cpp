@@ -53,7 +53,7 @@ asio::awaitable<JSON> ControlRoom::status(const RouteContext& server)
     JSON out{{"verbindungen", api.monitor.statusObject()}, {"jetzt", api.now()}, {"puffer", puffer}};
     std::int64_t verse = 0, namen = 0, announcements = 0;
     for (const auto& e : runningOrder.eintraege) {
-        if (e.art == RunningOrderKind::vers) ++verse;
+        if (e.art == RunningOrderKind::verse) ++verse;
         if (e.art == RunningOrderKind::name) ++namen;
         if (e.art == RunningOrderKind::announcement) ++announcements;
     }

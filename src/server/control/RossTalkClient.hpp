@@ -31,7 +31,7 @@ public:
     RossTalkClient(Private, boost::asio::any_io_executor executor, std::string host, std::int64_t port);
 
     // Sends the line with CR LF and returns the first reply line. ControlError "RossTalk
-    // antwortet nicht" after the time limit, "Verbindung beendet" when the peer closes
+    // antwortet nicht" after the time limit, "Connection beendet" when the peer closes
     // without a line; network errors as they are.
     Task<std::string> send(std::string_view line, std::chrono::milliseconds timeout);
     Task<void> close();

@@ -308,9 +308,9 @@ asio::awaitable<JSON> CouplingHub::stateJSON()
                 {"port", port},
                 {"bonjour", bonjourActive()},
                 {"bonjourErlaubt", config_.bonjourAllowed},
-                {"schnittstellen", display_->schnittstellen()}};
+                {"schnittstellen", display_->interfaces()}};
     if (auto h = hintText()) selbst["hinweis"] = *h;
-    JSON manual = einstellungen().json()["manuell"];
+    JSON manual = settings().json()["manuell"];
     JSON out{{"selbst", std::move(selbst)},
              {"verfahren", std::string(KelvaneCoupling::version)},
              {"passwortGesetzt", key.has_value()},
@@ -323,7 +323,7 @@ asio::awaitable<JSON> CouplingHub::stateJSON()
 
 void CouplingHub::manualMatch()
 {
-    const auto liste = einstellungen().manual;
+    const auto liste = settings().manual;
     apps_->remove([&](const CouplingHubApps::App& a) {
         if (a.quellen != std::set<std::string>{"manuell"}) return false;
         return std::none_of(liste.begin(), liste.end(),
@@ -357,28 +357,28 @@ asio::awaitable<void> CouplingHub::pruefen()
     if (ziele.empty()) co_return;
 
     // Every app at once; the pass ends when the last one has answered or given up.
-    struct Warten {
-        explicit Warten(asio::any_io_executor e) : fertig(e, asio::steady_timer::time_point::max()) {}
+    struct Wait {
+        explicit Wait(asio::any_io_executor e) : fertig(e, asio::steady_timer::time_point::max()) {}
         asio::steady_timer fertig;
         std::atomic<std::size_t> offen{0};
     };
     auto executor = co_await asio::this_coro::executor;
-    auto warten = std::make_shared<Warten>(executor);
-    warten->offen = ziele.size();
+    auto wait = std::make_shared<Wait>(executor);
+    wait->offen = ziele.size();
     auto self = shared_from_this();
     for (auto& app : ziele) {
         auto check = appCheck(std::move(app), *key);
-        asio::co_spawn(executor_, std::move(check), [warten, executor, self](std::exception_ptr) {
-            if (--warten->offen == 0) asio::post(executor, [warten] { warten->fertig.cancel(); });
+        asio::co_spawn(executor_, std::move(check), [wait, executor, self](std::exception_ptr) {
+            if (--wait->offen == 0) asio::post(executor, [wait] { wait->fertig.cancel(); });
         });
     }
     boost::system::error_code ec;
-    co_await warten->fertig.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    co_await wait->fertig.async_wait(asio::redirect_error(asio::use_awaitable, ec));
 }
 
-std::string CouplingHub::ablehnungsHint(const std::optional<std::string>& grund)
+std::string CouplingHub::ablehnungsHint(const std::optional<std::string>& reason)
 {
-    const std::string g = text::lower(grund.value_or(std::string{}));
+    const std::string g = text::lower(reason.value_or(std::string{}));
     if (g.find("uhr") != std::string::npos || g.find("zeitstempel") != std::string::npos)
         return "Oder die Uhrzeit der Computer weicht ab (mehr als 1 Minute).";
     if (g.find("kein") != std::string::npos && g.find("passwort") != std::string::npos)
@@ -433,7 +433,7 @@ asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCou
         erreicht = false;
     }
 
-    struct Ausgang {
+    struct Output {
         std::optional<std::string> fehler;
         bool coupled = false;
         bool passwordWrong = false;
@@ -500,7 +500,7 @@ std::vector<std::pair<std::string, std::string>> CouplingHub::manualList() const
     return out;
 }
 
-CouplingHubSettings CouplingHub::einstellungen() const
+CouplingHubSettings CouplingHub::settings() const
 {
     std::lock_guard lock(settingsMutex_);
     return settings_;
@@ -508,12 +508,12 @@ CouplingHubSettings CouplingHub::einstellungen() const
 
 void CouplingHub::settingsSet(const JSON& object)
 {
-    CouplingHubSettings neu = einstellungen();
+    CouplingHubSettings neu = settings();
     if (const JSON* b = json::member(object, "bonjour"); b && b->is_boolean()) neu.bonjour = b->get<bool>();
     if (const JSON* m = json::member(object, "manuell")) {
         if (!m->is_array() || m->size() > CouplingHubSettings::maxManual)
             throw APIError::badRequest("manuell muss eine Liste (≤ 20) sein");
-        std::vector<CouplingHubSettings::Manuell> liste;
+        std::vector<CouplingHubSettings::Manual> liste;
         for (const auto& e : *m) {
             const JSON* a = json::member(e, "adresse");
             if (!a || !a->is_string()) throw APIError::badRequest("adresse ungültig (z. B. 10.0.0.5:8080)");
@@ -548,7 +548,7 @@ void CouplingHub::addressSet(const std::string& art, const std::string& adresse)
 {
     const std::string t(text::trim(adresse));
     JSON liste = JSON::array();
-    for (const auto& m : einstellungen().manual)
+    for (const auto& m : settings().manual)
         if (m.art != art) liste.push_back(JSON{{"adresse", m.adresse}, {"art", m.art}});
     if (!t.empty()) liste.push_back(JSON{{"adresse", t}, {"art", art}});
     try {

@@ -39,13 +39,13 @@ namespace kelvane {
 class HTTPClient;
 
 struct CouplingHubSettings {
-    struct Manuell {
+    struct Manual {
         std::string adresse;
         std::string art;
-        bool operator==(const Manuell&) const = default;
+        bool operator==(const Manual&) const = default;
     };
     bool bonjour = true;
-    std::vector<Manuell> manual;
+    std::vector<Manual> manual;
     bool operator==(const CouplingHubSettings&) const = default;
 
     static constexpr std::size_t maxManual = 20;
@@ -90,7 +90,7 @@ public:
     const CouplingPtr& coupling() const { return config_.coupling; }
     const std::shared_ptr<CouplingHubApps>& apps() const { return apps_; }
     // Empty when the system gave no randomness at start: then no request counts as verified.
-    const std::string& internGeheimnis() const { return internSecret_; }
+    const std::string& internalSecret() const { return internSecret_; }
 
     // Stores the port, merges the hand entries and (re)starts the hub task.
     void starten(int port);
@@ -109,7 +109,7 @@ public:
     std::size_t manualCount() const;
     // (art, adresse) in stored order.
     std::vector<std::pair<std::string, std::string>> manualList() const;
-    CouplingHubSettings einstellungen() const;
+    CouplingHubSettings settings() const;
     // Throws APIError::badRequest with the German text of the first refused element, WriteError
     // when the file cannot be written (nothing changes then).
     void settingsSet(const JSON& object);
@@ -121,7 +121,7 @@ public:
     void bonjourRound();
     void cleanUp();
 
-    static std::string ablehnungsHint(const std::optional<std::string>& grund);
+    static std::string ablehnungsHint(const std::optional<std::string>& reason);
 
 private:
     CouplingHub(boost::asio::any_io_executor executor, Config config);

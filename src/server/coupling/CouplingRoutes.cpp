@@ -50,9 +50,9 @@ private:
     std::string bytes_;
 };
 
-std::string_view couplingRecordText(K::Fehler f)
+std::string_view couplingRecordText(K::Error f)
 {
-    if (f == K::Fehler::abgelaufen) return "Uhrzeit der Computer weicht ab (mehr als 1 Minute).";
+    if (f == K::Error::abgelaufen) return "Uhrzeit der Computer weicht ab (mehr als 1 Minute).";
     return "Dort ist ein anderes eingetragen – in allen Apps gleich eintragen.";
 }
 
@@ -72,24 +72,24 @@ asio::awaitable<Response> couplingVerify(std::weak_ptr<CouplingHub> weak, ClockP
     if (!isSigned || !zentrale) co_return co_await next(request, context);
 
     // Without the hub's secret a verified request could not be told from a forged mark.
-    if (zentrale->internGeheimnis().empty())
+    if (zentrale->internalSecret().empty())
         throw HTTPError(503, std::string("Kopplung nicht verfügbar: keine Zufallszahlen vom System"));
     std::string body = co_await request.collectBody(couplingSignedLimit);
     const auto key = co_await zentrale->coupling()->laden();
     const double now = clock->now();
     const std::string pfad = request.target.empty() ? std::string("/") : request.target;
-    K::Pruefer::HeadLookup lookup = [&request](std::string_view name) { return couplingHeader(request, name); };
+    K::Checker::HeadLookup lookup = [&request](std::string_view name) { return couplingHeader(request, name); };
     const auto result = zentrale->coupling()->checker().pruefen(key, toString(request.method), pfad, body, lookup, now);
     const auto peer = couplingPeer(context);
-    if (const auto* fehler = std::get_if<K::Fehler>(&result)) {
+    if (const auto* fehler = std::get_if<K::Error>(&result)) {
         const auto app = couplingHeader(request, K::Kopf::app);
-        if ((*fehler == K::Fehler::abgelaufen || *fehler == K::Fehler::wrong) && app)
+        if ((*fehler == K::Error::abgelaufen || *fehler == K::Error::wrong) && app)
             zentrale->apps()->refused(*app, couplingHeader(request, K::Kopf::device), peer,
                                       std::string(couplingRecordText(*fehler)), now);
         throw HTTPError(401, std::string(K::text(*fehler)));
     }
-    const auto& sender = std::get<K::Absender>(result);
-    request.headers.push_back({std::string(couplingIntern), zentrale->internGeheimnis()});
+    const auto& sender = std::get<K::Sender>(result);
+    request.headers.push_back({std::string(couplingIntern), zentrale->internalSecret()});
     zentrale->apps()->requestSeen(sender.app, sender.device, peer, now);
     CouplingReadBody again(std::move(body));
     request.body = &again;
@@ -115,7 +115,7 @@ asio::awaitable<void> couplingNoteAwait(const RouteContext& self, LogLevel level
 bool couplingIsIntern(const Request& request, const CouplingHub& zentrale)
 {
     auto mark = request.header(couplingIntern);
-    return mark && !zentrale.internGeheimnis().empty() && credentials::equalSecrets(*mark, zentrale.internGeheimnis());
+    return mark && !zentrale.internalSecret().empty() && credentials::equalSecrets(*mark, zentrale.internalSecret());
 }
 
 JSON couplingAnswer(const Request& request, CouplingHub& zentrale, const std::optional<K::Key>& key)
@@ -138,7 +138,7 @@ JSON couplingAnswer(const Request& request, CouplingHub& zentrale, const std::op
 asio::awaitable<void> couplingDistribute(const RouteContext& self, std::string art)
 {
     JSON view = self.presenter().objekt(art, self.config().clock->now());
-    self.broadcaster().broadcast(ServerEvent::Zeile{APIFormat::message(art, std::move(view))});
+    self.broadcaster().broadcast(ServerEvent::Line{APIFormat::message(art, std::move(view))});
     co_return;
 }
 
@@ -148,13 +148,13 @@ asio::awaitable<Response> couplingPresenterPut(const RouteContext& self, Request
     auto parsed = APIFormat::parse(body);
     if (!parsed || !parsed->is_object()) throw HTTPError(400, std::string("Body muss ein JSON-Objekt sein"));
     const double now = self.config().clock->now();
-    PresenterNotice::Normalisiert neu;
+    PresenterNotice::Normalized neu;
     try {
         neu = PresenterNotice::normalise(art, *parsed, now);
-    } catch (const PresenterNotice::Fehler& e) {
+    } catch (const PresenterNotice::Error& e) {
         throw HTTPError(400, std::string(e.what()));
     }
-    const auto absender = couplingSender(request, self.zentrale().internGeheimnis());
+    const auto absender = couplingSender(request, self.zentrale().internalSecret());
     if (absender) neu.objekt["absender"] = *absender;
     const auto vorher = self.presenter().eintrag(art);
     self.presenter().setzen({neu.objekt, now, neu.aktiv}, art);
@@ -173,10 +173,10 @@ asio::awaitable<Response> couplingPlaybackPut(const RouteContext& self, Request&
 {
     const std::string body = co_await request.collectBody(PlaybackStatus::maxBody);
     const double now = self.config().clock->now();
-    std::optional<PlaybackStatus::Gelesen> wasRead;
+    std::optional<PlaybackStatus::ReadResult> wasRead;
     try {
         wasRead = PlaybackStatus::parse(body, now);
-    } catch (const PlaybackStatus::Fehler& e) {
+    } catch (const PlaybackStatus::Error& e) {
         throw HTTPError(400, std::string(e.what()));
     }
     auto warnungen = std::move(wasRead->warnungen);
@@ -184,10 +184,10 @@ asio::awaitable<Response> couplingPlaybackPut(const RouteContext& self, Request&
         alt && alt->stand.revision && wasRead->stand.revision && *wasRead->stand.revision < *alt->stand.revision)
         warnungen.push_back("revision " + std::to_string(*wasRead->stand.revision) + " ist kleiner als die vorige (" +
                             std::to_string(*alt->stand.revision) + ") – trotzdem übernommen");
-    const auto von = couplingSender(request, self.zentrale().internGeheimnis());
+    const auto von = couplingSender(request, self.zentrale().internalSecret());
     PlaybackStatus stand = wasRead->stand;
     self.playback().setzen({std::move(wasRead->stand), warnungen, von});
-    self.broadcaster().broadcast(ServerEvent::Zeile{APIFormat::message("playback", self.playback().json())});
+    self.broadcaster().broadcast(ServerEvent::Line{APIFormat::message("playback", self.playback().json())});
     if (auto playback = self.controller<PlaybackController>()) co_await playback->playbackChanged(stand);
     const JSON summary = stand.zusammenfassung();
     std::string line = "Playback übernommen: " + std::to_string(summary.value("setlists", 0)) + " Setlists, " +
@@ -207,7 +207,7 @@ asio::awaitable<Response> couplingCurrentPut(const RouteContext& self, Request& 
     auto updated = self.playback().currentSet(aktuell);
     if (!updated) throw HTTPError(400, std::string("erst den ganzen Stand schicken (PUT /api/v1/playback)"));
     JSON objekt = JSON(aktuell);
-    self.broadcaster().broadcast(ServerEvent::Zeile{APIFormat::message("playback_aktuell", objekt)});
+    self.broadcaster().broadcast(ServerEvent::Line{APIFormat::message("playback_aktuell", objekt)});
     if (auto playback = self.controller<PlaybackController>()) co_await playback->playbackChanged(updated->stand);
     co_return couplingJSON(JSON{{"ok", true}, {"aktuell", objekt}});
 }
@@ -230,10 +230,10 @@ std::optional<std::string> couplingPeer(const LiveRequestContext& context)
     return ip.to_string();
 }
 
-std::optional<std::string> couplingSender(const Request& request, const std::string& internGeheimnis)
+std::optional<std::string> couplingSender(const Request& request, const std::string& internalSecret)
 {
     auto mark = request.header(couplingIntern);
-    if (!mark || internGeheimnis.empty() || !credentials::equalSecrets(*mark, internGeheimnis)) return std::nullopt;
+    if (!mark || internalSecret.empty() || !credentials::equalSecrets(*mark, internalSecret)) return std::nullopt;
     std::string out = couplingHeader(request, K::Kopf::app).value_or("?");
     if (auto device = couplingHeader(request, K::Kopf::device)) out += " · " + *device;
     return std::string(text::prefixGraphemes(out, 100));

@@ -27,6 +27,6 @@ void addCouplingRoutes(Router& router, const RouteContext& routes);
 // The peer's address as text, an IPv4 address mapped into IPv6 without "::ffff:".
 std::optional<std::string> couplingPeer(const LiveRequestContext& context);
 // "app · device" of a request the middleware verified (cut to 100 characters); none otherwise.
-std::optional<std::string> couplingSender(const Request& request, const std::string& internGeheimnis);
+std::optional<std::string> couplingSender(const Request& request, const std::string& internalSecret);
 
 } // namespace kelvane

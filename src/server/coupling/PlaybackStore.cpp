@@ -18,7 +18,7 @@ PlaybackStore::PlaybackStore(std::optional<std::filesystem::path> datei) : file_
         JSON parsed = JSON::parse(*text, nullptr, false);
         try {
             if (!parsed.is_discarded()) {
-                state_ = Eintrag{parsed.get<PlaybackStatus>(), {}, std::nullopt};
+                state_ = Entry{parsed.get<PlaybackStatus>(), {}, std::nullopt};
                 return;
             }
         } catch (const std::exception&) {
@@ -32,13 +32,13 @@ PlaybackStore::PlaybackStore(std::optional<std::filesystem::path> datei) : file_
     }
 }
 
-std::optional<PlaybackStore::Eintrag> PlaybackStore::eintrag() const
+std::optional<PlaybackStore::Entry> PlaybackStore::eintrag() const
 {
     std::lock_guard lock(mutex_);
     return state_;
 }
 
-void PlaybackStore::setzen(Eintrag eintrag)
+void PlaybackStore::setzen(Entry eintrag)
 {
     // On disk first: a state that could not be written is not taken, and the route says so
     // (WriteError) instead of a restart losing what it acknowledged.
@@ -48,7 +48,7 @@ void PlaybackStore::setzen(Eintrag eintrag)
     state_ = std::move(eintrag);
 }
 
-std::optional<PlaybackStore::Eintrag> PlaybackStore::currentSet(PlaybackStatus::Aktuell aktuell)
+std::optional<PlaybackStore::Entry> PlaybackStore::currentSet(PlaybackStatus::Current aktuell)
 {
     std::lock_guard lock(mutex_);
     if (!state_) return std::nullopt;

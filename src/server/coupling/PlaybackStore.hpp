@@ -20,7 +20,7 @@ namespace kelvane {
 
 class PlaybackStore {
 public:
-    struct Eintrag {
+    struct Entry {
         PlaybackStatus stand;
         std::vector<std::string> warnungen;
         std::optional<std::string> von;
@@ -29,11 +29,11 @@ public:
     // Loads the file; one that does not decode is kept aside and the store starts empty.
     explicit PlaybackStore(std::optional<std::filesystem::path> datei);
 
-    std::optional<Eintrag> eintrag() const;
+    std::optional<Entry> eintrag() const;
     // Written to the file, then held; WriteError when the file could not be written, and the
     // store keeps what it had.
-    void setzen(Eintrag eintrag);
-    std::optional<Eintrag> currentSet(PlaybackStatus::Aktuell aktuell);
+    void setzen(Entry eintrag);
+    std::optional<Entry> currentSet(PlaybackStatus::Current aktuell);
     // The answer of GET /api/v1/playback.
     JSON json() const;
 
@@ -41,7 +41,7 @@ private:
     std::optional<std::filesystem::path> file_;
     std::mutex writeMutex_;
     mutable std::mutex mutex_;
-    std::optional<Eintrag> state_; // guarded by mutex_
+    std::optional<Entry> state_; // guarded by mutex_
 };
 
 } // namespace kelvane

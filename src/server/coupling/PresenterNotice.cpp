@@ -19,7 +19,7 @@ std::optional<bool> presenterTrue(const JSON& r, std::string_view key)
 {
     const JSON* v = json::member(r, key);
     if (!v) return std::nullopt;
-    if (!v->is_boolean()) throw PresenterNotice::Fehler(std::string(key) + " muss true oder false sein");
+    if (!v->is_boolean()) throw PresenterNotice::Error(std::string(key) + " muss true oder false sein");
     return v->get<bool>();
 }
 
@@ -45,8 +45,8 @@ std::optional<std::vector<std::string>> presenterRows(const JSON& r, std::string
 {
     const JSON* v = json::member(r, key);
     if (!v) return std::nullopt;
-    if (!v->is_array()) throw PresenterNotice::Fehler(std::string(key) + " muss eine Liste von Texten sein");
-    if (v->size() > 20) throw PresenterNotice::Fehler(std::string(key) + ": höchstens 20 Zeilen");
+    if (!v->is_array()) throw PresenterNotice::Error(std::string(key) + " muss eine Liste von Texten sein");
+    if (v->size() > 20) throw PresenterNotice::Error(std::string(key) + ": höchstens 20 Zeilen");
     std::vector<std::string> out;
     for (const auto& e : *v) {
         std::string line;
@@ -62,7 +62,7 @@ std::optional<std::string> presenterArea(const JSON& r)
     if (!f) return std::nullopt;
     const std::string lower = text::lower(*f);
     if (lower != "leinwand" && lower != "led" && lower != "beide")
-        throw PresenterNotice::Fehler("flaeche muss leinwand, led oder beide sein");
+        throw PresenterNotice::Error("flaeche muss leinwand, led oder beide sein");
     return lower;
 }
 
@@ -70,14 +70,14 @@ std::optional<std::string> presenterArea(const JSON& r)
 
 namespace PresenterNotice {
 
-Normalisiert video(const JSON& r, double jetzt)
+Normalized video(const JSON& r, double jetzt)
 {
     const auto laeuft = presenterTrue(r, "laeuft");
-    if (!laeuft) throw Fehler("laeuft (true/false) fehlt");
+    if (!laeuft) throw Error("laeuft (true/false) fehlt");
     JSON o{{"laeuft", *laeuft}, {"quelle", "presenter"}, {"t", presenterMilli(jetzt)}};
     auto titel = presenterText(r, "titel", 200);
     if (!titel) titel = presenterText(r, "name", 200);
-    if (*laeuft && !titel) throw Fehler("titel fehlt");
+    if (*laeuft && !titel) throw Error("titel fehlt");
     if (titel) {
         o["titel"] = *titel;
         o["name"] = *titel;
@@ -89,13 +89,13 @@ Normalisiert video(const JSON& r, double jetzt)
     if (auto ende = presenterNumber(r, "endeUm")) {
         o["endeUm"] = *ende;
     } else if (*laeuft && rest) {
-        std::optional<bool> pausiert;
+        std::optional<bool> paused;
         try {
-            pausiert = presenterTrue(r, "pausiert");
-        } catch (const Fehler&) {
+            paused = presenterTrue(r, "pausiert");
+        } catch (const Error&) {
             // Refused below, where the field is read for itself.
         }
-        if (pausiert != true) o["endeUm"] = presenterMilli(jetzt + *rest);
+        if (paused != true) o["endeUm"] = presenterMilli(jetzt + *rest);
     }
     o["countdown"] = presenterTrue(r, "countdown").value_or(false);
     if (auto p = presenterTrue(r, "pausiert")) o["pausiert"] = *p;
@@ -104,14 +104,14 @@ Normalisiert video(const JSON& r, double jetzt)
     return {std::move(o), *laeuft};
 }
 
-Normalisiert liedtext(const JSON& r, double jetzt)
+Normalized liedtext(const JSON& r, double jetzt)
 {
     const auto an = presenterTrue(r, "an");
-    if (!an) throw Fehler("an (true/false) fehlt");
+    if (!an) throw Error("an (true/false) fehlt");
     JSON o{{"an", *an}, {"quelle", "presenter"}, {"t", presenterMilli(jetzt)}};
     auto zeilen = presenterRows(r, "zeilen").value_or(std::vector<std::string>{});
     if (!*an) zeilen.clear();
-    if (*an && zeilen.empty()) throw Fehler("zeilen fehlen (Liedfolie an)");
+    if (*an && zeilen.empty()) throw Error("zeilen fehlen (Liedfolie an)");
     o["zeilen"] = zeilen;
     if (auto englisch = presenterRows(r, "englisch"))
         if (*an && std::any_of(englisch->begin(), englisch->end(), [](const std::string& l) { return !l.empty(); }))
@@ -123,18 +123,18 @@ Normalisiert liedtext(const JSON& r, double jetzt)
     return {std::move(o), *an};
 }
 
-Normalisiert countdown(const JSON& r, double jetzt)
+Normalized countdown(const JSON& r, double jetzt)
 {
     const auto laeuft = presenterTrue(r, "laeuft");
-    if (!laeuft) throw Fehler("laeuft (true/false) fehlt");
+    if (!laeuft) throw Error("laeuft (true/false) fehlt");
     std::string quelle = text::lower(presenterText(r, "quelle", 20).value_or("timer"));
-    if (quelle != "timer" && quelle != "video") throw Fehler("quelle muss timer oder video sein");
+    if (quelle != "timer" && quelle != "video") throw Error("quelle muss timer oder video sein");
     JSON o{{"laeuft", *laeuft}, {"quelle", quelle}, {"von", "presenter"}, {"t", presenterMilli(jetzt)}};
     auto name = presenterText(r, "name", 200);
     if (!name) name = presenterText(r, "titel", 200);
     const auto rest = presenterNumber(r, "rest");
     const auto ende = presenterNumber(r, "endeUm");
-    if (*laeuft && (!name || (!rest && !ende))) throw Fehler("name und rest (s) fehlen");
+    if (*laeuft && (!name || (!rest && !ende))) throw Error("name und rest (s) fehlen");
     o["name"] = name ? JSON(*name) : JSON(nullptr);
     if (ende) o["endeUm"] = *ende;
     std::optional<double> whole;
@@ -149,12 +149,12 @@ Normalisiert countdown(const JSON& r, double jetzt)
     return {std::move(o), *laeuft};
 }
 
-Normalisiert normalise(std::string_view art, const JSON& report, double jetzt)
+Normalized normalise(std::string_view art, const JSON& report, double jetzt)
 {
     if (art == "video") return video(report, jetzt);
     if (art == "liedtext") return liedtext(report, jetzt);
     if (art == "countdown") return countdown(report, jetzt);
-    throw Fehler("unbekannte Art " + std::string(art));
+    throw Error("unbekannte Art " + std::string(art));
 }
 
 JSON leer(std::string_view art)
@@ -203,7 +203,7 @@ bool essentialDifferent(const JSON& vorher, const JSON& neu)
 
 } // namespace PresenterNotice
 
-std::optional<PresenterStore::Eintrag> PresenterStore::eintrag(std::string_view art) const
+std::optional<PresenterStore::Entry> PresenterStore::eintrag(std::string_view art) const
 {
     std::lock_guard lock(mutex_);
     auto it = state_.find(art);
@@ -211,7 +211,7 @@ std::optional<PresenterStore::Eintrag> PresenterStore::eintrag(std::string_view 
     return it->second;
 }
 
-void PresenterStore::setzen(Eintrag eintrag, std::string_view art)
+void PresenterStore::setzen(Entry eintrag, std::string_view art)
 {
     std::lock_guard lock(mutex_);
     state_.insert_or_assign(std::string(art), std::move(eintrag));
@@ -238,8 +238,8 @@ JSON PresenterStore::objekt(std::string_view art, double jetzt) const
     o["vorhanden"] = true;
     o["alterS"] = static_cast<std::int64_t>(std::round(jetzt - e->received));
     const JSON* ende = json::member(o, "endeUm");
-    const JSON* pausiert = json::member(o, "pausiert");
-    if (e->aktiv && ende && ende->is_number() && !(pausiert && pausiert->is_boolean() && pausiert->get<bool>())) {
+    const JSON* paused = json::member(o, "pausiert");
+    if (e->aktiv && ende && ende->is_number() && !(paused && paused->is_boolean() && paused->get<bool>())) {
         const double rest = ende->get<double>() - jetzt;
         if (art == "countdown")
             o["rest"] = static_cast<std::int64_t>(std::round(rest));

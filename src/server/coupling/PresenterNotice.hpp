@@ -23,7 +23,7 @@ namespace kelvane {
 namespace PresenterNotice {
 
 // A refused report; its text goes back to the sender.
-class Fehler : public std::runtime_error {
+class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -32,16 +32,16 @@ public:
 inline constexpr std::string_view arten[] = {"video", "liedtext", "countdown"};
 inline constexpr double silenceLimit = 45;
 
-struct Normalisiert {
+struct Normalized {
     JSON objekt;
     bool aktiv = false;
 };
 
-Normalisiert video(const JSON& report, double jetzt);
-Normalisiert liedtext(const JSON& report, double jetzt);
-Normalisiert countdown(const JSON& report, double jetzt);
-// Throws Fehler "unbekannte Art …" for any other kind.
-Normalisiert normalise(std::string_view art, const JSON& report, double jetzt);
+Normalized video(const JSON& report, double jetzt);
+Normalized liedtext(const JSON& report, double jetzt);
+Normalized countdown(const JSON& report, double jetzt);
+// Throws Error "unbekannte Art …" for any other kind.
+Normalized normalise(std::string_view art, const JSON& report, double jetzt);
 
 JSON leer(std::string_view art);
 JSON stale(JSON objekt, std::string_view art, double jetzt);
@@ -51,14 +51,14 @@ bool essentialDifferent(const JSON& vorher, const JSON& neu);
 
 class PresenterStore {
 public:
-    struct Eintrag {
+    struct Entry {
         JSON objekt;
         double received = 0;
         bool aktiv = false;
     };
 
-    std::optional<Eintrag> eintrag(std::string_view art) const;
-    void setzen(Eintrag eintrag, std::string_view art);
+    std::optional<Entry> eintrag(std::string_view art) const;
+    void setzen(Entry eintrag, std::string_view art);
     // Ends every active kind silent for more than 45 s; the kinds ended, sorted.
     std::vector<std::string> expire(double jetzt);
 
@@ -68,7 +68,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::map<std::string, Eintrag, std::less<>> state_; // guarded by mutex_
+    std::map<std::string, Entry, std::less<>> state_; // guarded by mutex_
 };
 
 } // namespace kelvane

@@ -72,7 +72,7 @@ void History::warn(const std::string& text) const
     if (log) log(text);
 }
 
-asio::awaitable<asio::any_io_executor> History::strang()
+asio::awaitable<asio::any_io_executor> History::strandExecutor()
 {
     auto here = co_await asio::this_coro::executor;
     asio::any_io_executor strand;
@@ -91,7 +91,7 @@ asio::awaitable<std::optional<std::string>> History::zustand(std::shared_ptr<con
         co_return co_await area->lesen();
     } catch (const std::exception&) {
         // The change itself goes ahead and reports its own failures; it is only not recorded.
-        warn("Verlauf: " + area->titel + " nicht lesbar: " + HistoryJSON::fehlerText(std::current_exception()));
+        warn("Verlauf: " + area->titel + " nicht lesbar: " + HistoryJSON::failureText(std::current_exception()));
     }
     co_return std::nullopt;
 }
@@ -116,21 +116,21 @@ asio::awaitable<std::optional<HistoryEntry>> History::aufzeichnen(std::string be
                                                                   std::string nachher, std::optional<std::string> was,
                                                                   HistorySource quelle, double jetzt)
 {
-    auto strand = co_await strang();
+    auto strand = co_await strandExecutor();
     auto op = recordHere(std::move(bereich), std::move(vorher), std::move(nachher), std::move(was), quelle, jetzt);
     co_return co_await enterStrand(strand, std::move(op));
 }
 
 asio::awaitable<std::optional<HistoryEntry>> History::rueckgaengig()
 {
-    auto strand = co_await strang();
+    auto strand = co_await strandExecutor();
     auto op = schritt(true);
     co_return co_await enterStrand(strand, std::move(op));
 }
 
 asio::awaitable<std::optional<HistoryEntry>> History::repeat()
 {
-    auto strand = co_await strang();
+    auto strand = co_await strandExecutor();
     auto op = schritt(false);
     co_return co_await enterStrand(strand, std::move(op));
 }
@@ -141,29 +141,29 @@ asio::awaitable<HistoryState> History::stand()
     co_return both.first;
 }
 
-asio::awaitable<History::Eintraege> History::eintraege(int limit)
+asio::awaitable<History::Entries> History::eintraege(int limit)
 {
     auto both = co_await stateAndEntries(limit);
     co_return std::move(both.second);
 }
 
-asio::awaitable<std::pair<HistoryState, History::Eintraege>> History::stateAndEntries(int limit)
+asio::awaitable<std::pair<HistoryState, History::Entries>> History::stateAndEntries(int limit)
 {
-    auto strand = co_await strang();
+    auto strand = co_await strandExecutor();
     auto op = readHere(limit);
     co_return co_await enterStrand(strand, std::move(op));
 }
 
 asio::awaitable<AsyncStream<HistoryState>> History::watch()
 {
-    auto strand = co_await strang();
+    auto strand = co_await strandExecutor();
     auto op = watchHere();
     co_return co_await enterStrand(strand, std::move(op));
 }
 
 asio::awaitable<void> History::leeren()
 {
-    auto strand = co_await strang();
+    auto strand = co_await strandExecutor();
     auto op = clearHere();
     co_await enterStrand(strand, std::move(op));
 }
@@ -183,9 +183,9 @@ std::optional<HistoryEntry> History::recordNow(const std::string& areaName, cons
 {
     auto area = bereich(areaName);
     if (!area) return std::nullopt;
-    auto difference = HistoryJSON::unterschied(area->art, vorher, nachher);
+    auto difference = HistoryJSON::difference(area->art, vorher, nachher);
     if (!difference) return std::nullopt;
-    std::string text = was ? *was : area->beschreibe(difference->change);
+    std::string text = was ? *was : area->describe(difference->change);
 
     if (before_.empty() && !rueck_.empty()) {
         const auto& newest = rueck_.back();
@@ -251,8 +251,8 @@ asio::awaitable<std::optional<HistoryEntry>> History::schritt(bool rueck)
             throw;
         } catch (...) {
             const std::string action = rueck ? "rückgängig machen" : "wiederholen";
-            throw HistoryError::fehlgeschlagen(entry.was + " ließ sich nicht " + action + ": " +
-                                               HistoryJSON::fehlerText(failure));
+            throw HistoryError::failed(entry.was + " ließ sich nicht " + action + ": " +
+                                       HistoryJSON::failureText(failure));
         }
     }
 
@@ -278,7 +278,7 @@ asio::awaitable<void> History::apply(std::shared_ptr<const HistoryArea> area, st
     co_await area->schreiben(std::move(ziel));
 }
 
-asio::awaitable<std::pair<HistoryState, History::Eintraege>> History::readHere(int limit)
+asio::awaitable<std::pair<HistoryState, History::Entries>> History::readHere(int limit)
 {
     auto both = std::make_pair(stateNow(), entriesNow(limit));
     co_return both;
@@ -311,7 +311,7 @@ HistoryState History::stateNow() const
     return s;
 }
 
-History::Eintraege History::entriesNow(int limit) const
+History::Entries History::entriesNow(int limit) const
 {
     const auto keep = static_cast<std::size_t>(std::max(limit, 0));
     auto newest = [keep](const std::vector<HistoryEntry>& list) {
@@ -319,7 +319,7 @@ History::Eintraege History::entriesNow(int limit) const
         for (auto it = list.rbegin(); it != list.rend() && out.size() < keep; ++it) out.push_back(*it);
         return out;
     };
-    return Eintraege{newest(rueck_), newest(before_)};
+    return Entries{newest(rueck_), newest(before_)};
 }
 
 void History::report()

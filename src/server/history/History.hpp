@@ -100,7 +100,7 @@ public:
     boost::asio::awaitable<std::optional<HistoryEntry>> rueckgaengig();
     boost::asio::awaitable<std::optional<HistoryEntry>> repeat();
 
-    struct Eintraege {
+    struct Entries {
         // Newest first: the first of `rueck` is what the next undo reverts, the first of `vor`
         // what the next redo re-applies.
         std::vector<HistoryEntry> rueck;
@@ -108,9 +108,9 @@ public:
     };
     boost::asio::awaitable<HistoryState> stand();
     // The `limit` newest entries of each list; a negative limit counts as 0.
-    boost::asio::awaitable<Eintraege> eintraege(int limit);
+    boost::asio::awaitable<Entries> eintraege(int limit);
     // Both in one turn of the strand, so that they describe one moment.
-    boost::asio::awaitable<std::pair<HistoryState, Eintraege>> stateAndEntries(int limit);
+    boost::asio::awaitable<std::pair<HistoryState, Entries>> stateAndEntries(int limit);
     // A stream of summaries that starts with the current one and keeps only the newest
     // undelivered one.
     boost::asio::awaitable<AsyncStream<HistoryState>> watch();
@@ -121,7 +121,7 @@ public:
     double jetzt() const { return clock_->now(); }
 
 private:
-    boost::asio::awaitable<boost::asio::any_io_executor> strang();
+    boost::asio::awaitable<boost::asio::any_io_executor> strandExecutor();
     // The state of an area, or none when it cannot be read (logged).
     boost::asio::awaitable<std::optional<std::string>> zustand(std::shared_ptr<const HistoryArea> area);
     // The recording half of `mit`, after the change succeeded.
@@ -135,14 +135,14 @@ private:
                                                                    HistorySource quelle, double jetzt);
     boost::asio::awaitable<std::optional<HistoryEntry>> schritt(bool rueck);
     boost::asio::awaitable<void> apply(std::shared_ptr<const HistoryArea> area, std::string ziel, std::string erwartet);
-    boost::asio::awaitable<std::pair<HistoryState, Eintraege>> readHere(int limit);
+    boost::asio::awaitable<std::pair<HistoryState, Entries>> readHere(int limit);
     boost::asio::awaitable<AsyncStream<HistoryState>> watchHere();
     boost::asio::awaitable<void> clearHere();
     std::optional<HistoryEntry> recordNow(const std::string& bereich, const std::string& vorher,
                                           const std::string& nachher, const std::optional<std::string>& was,
                                           HistorySource quelle, double jetzt);
     HistoryState stateNow() const;
-    Eintraege entriesNow(int limit) const;
+    Entries entriesNow(int limit) const;
     void report();
 
     const int limit_;

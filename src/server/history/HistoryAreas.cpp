@@ -57,7 +57,7 @@ asio::awaitable<void> historyWriteGlossary(GlossaryControllerPtr c, std::string 
             // Reported below, with the area's own text.
         }
     }
-    if (!entries) throw HistoryError::fehlgeschlagen("Glossar ungültig");
+    if (!entries) throw HistoryError::failed("Glossar ungültig");
     co_await c->setGlossary(std::move(*entries));
 }
 
@@ -105,7 +105,7 @@ asio::awaitable<void> historyWriteTraining(TrainingControllerPtr c, std::string 
             // Reported below, with the area's own text.
         }
     }
-    if (!data) throw HistoryError::fehlgeschlagen("Training ungültig");
+    if (!data) throw HistoryError::failed("Training ungültig");
     co_await c->setTraining(std::move(*data));
 }
 
@@ -146,7 +146,7 @@ asio::awaitable<void> historyWriteVideo(VideoSpeakerControllerPtr c, std::string
 
 // For an area whose owner has no operations here: nothing is ever recorded, so a write can
 // only come from a mistake.
-HistoryArea::Lesen historyReadsNothing()
+HistoryArea::Reader historyReadsNothing()
 {
     return []() -> asio::awaitable<Bytes> { co_return std::nullopt; };
 }
@@ -157,7 +157,7 @@ asio::awaitable<void> historyRefusesWrite(std::string title)
     co_return;
 }
 
-HistoryArea::Schreiben historyWritesNothing(std::string title)
+HistoryArea::Writer historyWritesNothing(std::string title)
 {
     return [title](std::string) { return historyRefusesWrite(title); };
 }
@@ -254,10 +254,10 @@ std::optional<std::string> HistoryAreas::settingsObject(std::string_view antwort
 asio::awaitable<void> HistoryAreas::speakerCardsWrite(SpeakerControllerPtr controller, std::string ziel)
 {
     const auto target = arrayOfObjects(ziel);
-    if (!target) throw HistoryError::fehlgeschlagen("Sprecherkarten nicht lesbar");
+    if (!target) throw HistoryError::failed("Sprecherkarten nicht lesbar");
     const auto currentBytes = co_await controller->speakerCardsJSON();
     const auto current = arrayOfObjects(currentBytes);
-    if (!current) throw HistoryError::fehlgeschlagen("Sprecherkarten nicht lesbar");
+    if (!current) throw HistoryError::failed("Sprecherkarten nicht lesbar");
 
     std::set<std::string> targetIDs;
     for (const auto& card : *target) targetIDs.insert(cardID(card));
@@ -298,19 +298,19 @@ asio::awaitable<void> HistoryAreas::speakerCardsWrite(SpeakerControllerPtr contr
     }
 }
 
-HistoryArea HistoryAreas::accesses(HistoryArea::Lesen lesen, HistoryArea::Schreiben schreiben)
+HistoryArea HistoryAreas::accesses(HistoryArea::Reader lesen, HistoryArea::Writer schreiben)
 {
     return HistoryArea{"zugaenge",           "Zugänge (OSC, RossTalk, Vuvezivir)",
                        HistoryPart{},        std::move(lesen),
                        std::move(schreiben), nullptr};
 }
 
-std::vector<HistoryArea> HistoryAreas::fuer(LiveSessionControllerPtr controller)
+std::vector<HistoryArea> HistoryAreas::forController(LiveSessionControllerPtr controller)
 {
-    return fuer(ControllerRoles::of(controller));
+    return forController(ControllerRoles::of(controller));
 }
 
-std::vector<HistoryArea> HistoryAreas::fuer(const ControllerRoles& roles)
+std::vector<HistoryArea> HistoryAreas::forController(const ControllerRoles& roles)
 {
     const auto settings = roles.get<SettingsController>();
     const auto glossary = roles.get<GlossaryController>();

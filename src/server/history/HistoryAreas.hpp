@@ -25,14 +25,14 @@ namespace kelvane {
 class SpeakerController;
 
 struct HistoryAreas {
-    // einstellungen, glossar, hinweise, sprecher, runningOrder, training, zuordnung, interface,
+    // settings, glossar, hinweise, sprecher, runningOrder, training, zuordnung, interface,
     // video, apps, in this order. An area whose owner offers no operations yet (connected apps)
     // reads none, so nothing of it is recorded.
-    static std::vector<HistoryArea> fuer(LiveSessionControllerPtr controller);
+    static std::vector<HistoryArea> forController(LiveSessionControllerPtr controller);
     // The same, each area read and written through the object that answers its role.
-    static std::vector<HistoryArea> fuer(const ControllerRoles& roles);
+    static std::vector<HistoryArea> forController(const ControllerRoles& roles);
     // The show-control access area, for the owner of the control adapters to connect.
-    static HistoryArea accesses(HistoryArea::Lesen lesen, HistoryArea::Schreiben schreiben);
+    static HistoryArea accesses(HistoryArea::Reader lesen, HistoryArea::Writer schreiben);
 
     // Settings paths the settings area never compares, records or restores.
     static const std::set<std::string, std::less<>>& settingsExclude();

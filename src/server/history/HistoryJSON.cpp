@@ -213,8 +213,8 @@ const JSON* HistoryJSON::liste(const JSON& dokument, const std::optional<std::st
     return list;
 }
 
-std::optional<HistoryJSON::Unterschied> HistoryJSON::listenDifference(const JSON& alt, const JSON& neu,
-                                                                      const HistoryList& liste)
+std::optional<HistoryJSON::Difference> HistoryJSON::listenDifference(const JSON& alt, const JSON& neu,
+                                                                     const HistoryList& liste)
 {
     const JSON* before = HistoryJSON::liste(alt, liste.pfad);
     const JSON* after = HistoryJSON::liste(neu, liste.pfad);
@@ -301,11 +301,11 @@ std::optional<HistoryJSON::Unterschied> HistoryJSON::listenDifference(const JSON
         {"eintraege", std::move(itemsAfter)}, {"felder", fieldsAfter}, {"positionen", std::move(placesAfter)}};
     change.alt = std::move(fieldsBefore);
     change.neu = std::move(fieldsAfter);
-    return Unterschied{daten(storedBefore), daten(storedAfter), std::move(signatur), std::move(change)};
+    return Difference{daten(storedBefore), daten(storedAfter), std::move(signatur), std::move(change)};
 }
 
-std::optional<HistoryJSON::Unterschied> HistoryJSON::unterschied(const HistoryKind& art, std::string_view vorher,
-                                                                 std::string_view nachher)
+std::optional<HistoryJSON::Difference> HistoryJSON::difference(const HistoryKind& art, std::string_view vorher,
+                                                               std::string_view nachher)
 {
     const auto before = lesen(vorher);
     const auto after = lesen(nachher);
@@ -322,7 +322,7 @@ std::optional<HistoryJSON::Unterschied> HistoryJSON::unterschied(const HistoryKi
             if (auto list = teil->listen.find(path); list != teil->listen.end())
                 if (auto marks = keyedListMarks(valueAtPath(*before, path), valueAtPath(*after, path), list->second))
                     path += "[" + *marks + "]";
-        Unterschied out{daten(parts->first), daten(parts->second), joined(sorted, ","), {}};
+        Difference out{daten(parts->first), daten(parts->second), joined(sorted, ","), {}};
         out.change.pfade = std::move(paths);
         out.change.alt = std::move(parts->first);
         out.change.neu = std::move(parts->second);
@@ -331,7 +331,7 @@ std::optional<HistoryJSON::Unterschied> HistoryJSON::unterschied(const HistoryKi
     if (const auto* liste = std::get_if<HistoryList>(&art)) return listenDifference(*before, *after, *liste);
     if (same(&*before, &*after)) return std::nullopt;
     // A fresh signature each time: whole-document changes never merge.
-    Unterschied out{daten(*before), daten(*after), "ganz-" + randomUUID(), {}};
+    Difference out{daten(*before), daten(*after), "ganz-" + randomUUID(), {}};
     out.change.alt = *before;
     out.change.neu = *after;
     return out;
@@ -342,7 +342,7 @@ std::string HistoryJSON::listApply(std::string_view stand, const HistoryList& li
 {
     const auto current = lesen(stand);
     const JSON* list = current ? HistoryJSON::liste(*current, liste.pfad) : nullptr;
-    if (!list) throw HistoryError::fehlgeschlagen("Stand nicht lesbar");
+    if (!list) throw HistoryError::failed("Stand nicht lesbar");
 
     const JSON target = objectOrEmpty(ziel);
     const JSON leaving = objectOrEmpty(weg);
@@ -398,7 +398,7 @@ std::string HistoryJSON::listApply(std::string_view stand, const HistoryList& li
     return daten(document);
 }
 
-std::string HistoryJSON::fehlerText(std::exception_ptr failure)
+std::string HistoryJSON::failureText(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);

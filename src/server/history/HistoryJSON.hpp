@@ -22,7 +22,7 @@ namespace kelvane {
 struct HistoryJSON {
     static const std::vector<std::string>& secretWords();
 
-    struct Unterschied {
+    struct Difference {
         // Canonical bytes of the states as stored: undo writes `alt`, redo `neu`.
         std::string alt;
         std::string neu;
@@ -31,8 +31,8 @@ struct HistoryJSON {
     };
 
     // None when either state is no JSON or nothing recordable changed.
-    static std::optional<Unterschied> unterschied(const HistoryKind& art, std::string_view vorher,
-                                                  std::string_view nachher);
+    static std::optional<Difference> difference(const HistoryKind& art, std::string_view vorher,
+                                                std::string_view nachher);
 
     // The current state `stand` with the stored list state `ziel` restored and the items of
     // `weg` (the state being left) taken out. Throws HistoryError "Stand nicht lesbar" when
@@ -55,7 +55,7 @@ struct HistoryJSON {
                                                                const std::string& pfad,
                                                                const std::set<std::string, std::less<>>& exclude,
                                                                std::vector<std::string>& pfade);
-    static std::optional<Unterschied> listenDifference(const JSON& alt, const JSON& neu, const HistoryList& liste);
+    static std::optional<Difference> listenDifference(const JSON& alt, const JSON& neu, const HistoryList& liste);
     // The item list (an array of objects) of a document: the document itself without `pfad`,
     // else its member `pfad`; none otherwise.
     static const JSON* liste(const JSON& dokument, const std::optional<std::string>& pfad);
@@ -63,7 +63,7 @@ struct HistoryJSON {
     static bool isSecret(std::string_view key);
     // The failure's own text (a HistoryError's, a ControllerError's, an HTTPError's message),
     // else what() of any other exception.
-    static std::string fehlerText(std::exception_ptr failure);
+    static std::string failureText(std::exception_ptr failure);
 };
 
 } // namespace kelvane

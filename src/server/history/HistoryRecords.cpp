@@ -33,13 +33,13 @@ void HistoryContext::bind(LiveRequestContext& context, HistorySource quelle)
     context.values.insert_or_assign(std::string(schluessel), std::string(toString(quelle)));
 }
 
-std::string HistoryArea::beschreibe(const HistoryChange& change) const
+std::string HistoryArea::describe(const HistoryChange& change) const
 {
     if (!beschreiben) return titel;
     return beschreiben(change);
 }
 
-JSON HistoryEntry::json(const std::optional<std::string>& titel, bool werte) const
+JSON HistoryEntry::json(const std::optional<std::string>& titel, bool withValues) const
 {
     JSON out{{"id", id},
              {"zeit", historyTime(zeit)},
@@ -47,7 +47,7 @@ JSON HistoryEntry::json(const std::optional<std::string>& titel, bool werte) con
              {"was", was},
              {"quelle", std::string(toString(quelle))}};
     if (titel) out["bereichTitel"] = *titel;
-    if (werte) {
+    if (withValues) {
         out["alt"] = HistoryJSON::lesen(alt).value_or(JSON(nullptr));
         out["neu"] = HistoryJSON::lesen(neu).value_or(JSON(nullptr));
     }
@@ -59,7 +59,7 @@ HistoryError HistoryError::areaMissing(const std::string& name)
     return HistoryError(Kind::areaMissing, "Bereich " + name + " ist gerade nicht verfügbar");
 }
 
-HistoryError HistoryError::fehlgeschlagen(const std::string& text) { return HistoryError(Kind::fehlgeschlagen, text); }
+HistoryError HistoryError::failed(const std::string& text) { return HistoryError(Kind::failed, text); }
 
 HistoryError HistoryError::busy() { return HistoryError(Kind::busy, "Gerade läuft schon ein Rückgängig-Schritt"); }
 

@@ -96,20 +96,20 @@ struct HistoryChange {
 // also at the same time.
 struct HistoryArea {
     // The current state as JSON bytes; none when it cannot be read now.
-    using Lesen = std::function<boost::asio::awaitable<std::optional<std::string>>()>;
+    using Reader = std::function<boost::asio::awaitable<std::optional<std::string>>()>;
     // Writes a stored state back; may fail.
-    using Schreiben = std::function<boost::asio::awaitable<void>(std::string)>;
-    using Beschreiben = std::function<std::string(const HistoryChange&)>;
+    using Writer = std::function<boost::asio::awaitable<void>(std::string)>;
+    using Describe = std::function<std::string(const HistoryChange&)>;
 
     std::string name;
     std::string titel;
     HistoryKind art;
-    Lesen lesen;
-    Schreiben schreiben;
+    Reader lesen;
+    Writer schreiben;
     // None: every change is described by `titel`.
-    Beschreiben beschreiben;
+    Describe beschreiben;
 
-    std::string beschreibe(const HistoryChange& change) const;
+    std::string describe(const HistoryChange& change) const;
 };
 
 // One recorded change.
@@ -130,8 +130,8 @@ struct HistoryEntry {
     bool operator==(const HistoryEntry&) const = default;
 
     // "id", "zeit" (ISO 8601 UTC with milliseconds), "bereich", "was", "quelle"; "bereichTitel"
-    // with a title; "alt" and "neu" parsed (null when they do not parse) with `werte`.
-    JSON json(const std::optional<std::string>& titel, bool werte) const;
+    // with a title; "alt" and "neu" parsed (null when they do not parse) with `withValues`.
+    JSON json(const std::optional<std::string>& titel, bool withValues) const;
 };
 
 // The summary observers receive.
@@ -148,10 +148,10 @@ struct HistoryState {
 // The failures of undo and redo; what() is the German text the client sees.
 class HistoryError : public std::runtime_error {
 public:
-    enum class Kind { areaMissing, fehlgeschlagen, busy };
+    enum class Kind { areaMissing, failed, busy };
 
     static HistoryError areaMissing(const std::string& name);
-    static HistoryError fehlgeschlagen(const std::string& text);
+    static HistoryError failed(const std::string& text);
     static HistoryError busy();
 
     Kind kind() const noexcept { return kind_; }

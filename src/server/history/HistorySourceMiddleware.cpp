@@ -23,7 +23,7 @@ HistorySource HistorySourceMiddleware::quelle(const Request& request) const
     }
     if (request.path().starts_with("/mcp")) return HistorySource::mcp;
     if (auto intern = request.header("X-Kelvane-Intern");
-        intern && !internGeheimnis.empty() && credentials::equalSecrets(*intern, internGeheimnis))
+        intern && !internalSecret.empty() && credentials::equalSecrets(*intern, internalSecret))
         return HistorySource::app;
     if (auto authorization = request.header("Authorization");
         authorization && historyASCIIPrefix(*authorization, "bearer "))

@@ -13,7 +13,7 @@ namespace kelvane {
 // rights the route's own role test settles.
 struct HistorySourceMiddleware {
     // Empty while there is no coupling hub: then no request counts as an app.
-    std::string internGeheimnis;
+    std::string internalSecret;
 
     HistorySource quelle(const Request& request) const;
 };

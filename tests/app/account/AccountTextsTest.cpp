@@ -9,7 +9,7 @@ namespace KELVANE_FILE_LOCAL {
 
 using namespace AccountTexts;
 
-AccountVoice stimme(std::optional<AccountVoice::Wahl> wahl, std::optional<std::vector<AccountVoice::Option>> optionen,
+AccountVoice stimme(std::optional<AccountVoice::Choice> wahl, std::optional<std::vector<AccountVoice::Option>> optionen,
                     std::optional<std::string> aktuell = std::nullopt)
 {
     AccountVoice s;
@@ -33,21 +33,22 @@ TEST(AccountTexts, TheStatusRowIsGreenOnlyWhenSignedIn)
 
 TEST(AccountTexts, TheSelectionKeyIsTheCurrentThenTheChoiceThenStandard)
 {
-    EXPECT_EQ(choiceKey(stimme(AccountVoice::Wahl{"eleven", "v1", "Emma"}, std::nullopt, "eleven:v2")), "eleven:v2");
-    EXPECT_EQ(choiceKey(stimme(AccountVoice::Wahl{"eleven", "v1", "Emma"}, std::nullopt)), "eleven:v1");
+    EXPECT_EQ(choiceKey(stimme(AccountVoice::Choice{"eleven", "v1", "Emma"}, std::nullopt, "eleven:v2")), "eleven:v2");
+    EXPECT_EQ(choiceKey(stimme(AccountVoice::Choice{"eleven", "v1", "Emma"}, std::nullopt)), "eleven:v1");
     EXPECT_EQ(choiceKey(stimme(std::nullopt, std::nullopt)), "standard");
 }
 
 TEST(AccountTexts, ARowWithAtMostOneRealChoiceShowsThePlainText)
 {
-    const auto without = voiceRow(stimme(AccountVoice::Wahl{"eleven", "v1", "Emma"}, std::nullopt));
+    const auto without = voiceRow(stimme(AccountVoice::Choice{"eleven", "v1", "Emma"}, std::nullopt));
     EXPECT_FALSE(without.picker);
     EXPECT_EQ(without.anzeige, "Emma");
-    const auto leer = voiceRow(stimme(AccountVoice::Wahl{"eleven", "v1", "Emma"}, std::vector<AccountVoice::Option>{}));
+    const auto leer =
+        voiceRow(stimme(AccountVoice::Choice{"eleven", "v1", "Emma"}, std::vector<AccountVoice::Option>{}));
     EXPECT_FALSE(leer.picker);
     // An option without a choice to send back is never offered.
     const auto one =
-        voiceRow(stimme(AccountVoice::Wahl{"eleven", "v1", "Emma"},
+        voiceRow(stimme(AccountVoice::Choice{"eleven", "v1", "Emma"},
                         std::vector<AccountVoice::Option>{{"eleven:v1", "eleven", "Emma"}, {"", "eleven", "Leer"}}));
     EXPECT_FALSE(one.picker);
     EXPECT_TRUE(one.eintraege.empty());
@@ -56,13 +57,13 @@ TEST(AccountTexts, ARowWithAtMostOneRealChoiceShowsThePlainText)
 TEST(AccountTexts, TheCurrentChoiceIsAlwaysInThePicker)
 {
     const std::vector<AccountVoice::Option> two{{"standard", "standard", "Ava"}, {"eleven:v1", "eleven", "Emma"}};
-    const auto included = voiceRow(stimme(AccountVoice::Wahl{"eleven", "v1", "Emma"}, two));
+    const auto included = voiceRow(stimme(AccountVoice::Choice{"eleven", "v1", "Emma"}, two));
     ASSERT_TRUE(included.picker);
     ASSERT_EQ(included.eintraege.size(), 2u);
     EXPECT_EQ(included.gewaehlt, 1);
     EXPECT_EQ(included.eintraege[0], (VoiceEntry{"Ava (Standard)", "standard"}));
 
-    const auto foreign = voiceRow(stimme(AccountVoice::Wahl{"eleven", "v9", "Lenz"}, two));
+    const auto foreign = voiceRow(stimme(AccountVoice::Choice{"eleven", "v9", "Lenz"}, two));
     ASSERT_EQ(foreign.eintraege.size(), 3u);
     EXPECT_EQ(foreign.gewaehlt, 2);
     EXPECT_EQ(foreign.eintraege[2], (VoiceEntry{"Lenz", "eleven:v9"}));
@@ -75,15 +76,15 @@ TEST(AccountTexts, TheCurrentChoiceIsAlwaysInThePicker)
 
 TEST(AccountTexts, TheCloneTestIsExactTheServerOnlyTestIgnoresCase)
 {
-    EXPECT_TRUE(cloneVoice(stimme(AccountVoice::Wahl{"klon", "k1", "Lenz"}, std::nullopt)));
-    EXPECT_FALSE(cloneVoice(stimme(AccountVoice::Wahl{"Klon", "k1", "Lenz"}, std::nullopt)));
+    EXPECT_TRUE(cloneVoice(stimme(AccountVoice::Choice{"klon", "k1", "Lenz"}, std::nullopt)));
+    EXPECT_FALSE(cloneVoice(stimme(AccountVoice::Choice{"Klon", "k1", "Lenz"}, std::nullopt)));
     EXPECT_FALSE(cloneVoice(stimme(std::nullopt, std::nullopt)));
-    EXPECT_TRUE(onlyServer(stimme(AccountVoice::Wahl{"eleven", "AZURE:de-Katja", "Katja"}, std::nullopt)));
-    EXPECT_TRUE(onlyServer(stimme(AccountVoice::Wahl{"FLIESSEND", "x", "X"}, std::nullopt)));
-    EXPECT_TRUE(onlyServer(stimme(AccountVoice::Wahl{"Fließend", "x", "X"}, std::nullopt)));
-    EXPECT_FALSE(onlyServer(stimme(AccountVoice::Wahl{"eleven", "v1", "Emma"}, std::nullopt)));
+    EXPECT_TRUE(onlyServer(stimme(AccountVoice::Choice{"eleven", "AZURE:de-Katja", "Katja"}, std::nullopt)));
+    EXPECT_TRUE(onlyServer(stimme(AccountVoice::Choice{"FLIESSEND", "x", "X"}, std::nullopt)));
+    EXPECT_TRUE(onlyServer(stimme(AccountVoice::Choice{"Fließend", "x", "X"}, std::nullopt)));
+    EXPECT_FALSE(onlyServer(stimme(AccountVoice::Choice{"eleven", "v1", "Emma"}, std::nullopt)));
     EXPECT_FALSE(onlyServer(stimme(std::nullopt, std::nullopt)));
-    const auto zeile = voiceRow(stimme(AccountVoice::Wahl{"klon", "azure:x", "Lenz"}, std::nullopt));
+    const auto zeile = voiceRow(stimme(AccountVoice::Choice{"klon", "azure:x", "Lenz"}, std::nullopt));
     EXPECT_TRUE(zeile.klon);
     EXPECT_TRUE(zeile.nurOnline);
 }

@@ -175,7 +175,7 @@ TEST_F(AccountViewTest, VoiceRowsAreKeyedByLanguage)
     AccountVoice en;
     en.sprache = "en";
     en.name = "Englisch";
-    en.wahl = AccountVoice::Wahl{"eleven", "v1", "Emma"};
+    en.wahl = AccountVoice::Choice{"eleven", "v1", "Emma"};
     en.optionen = std::vector<AccountVoice::Option>{{"standard", "standard", "Ava"}, {"eleven:v1", "eleven", "Emma"}};
     AccountVoice uk;
     uk.sprache = "uk";

@@ -18,7 +18,7 @@ std::string testName(const std::string& code)
     return "";
 }
 
-std::vector<std::string> texts(const std::vector<Eintrag>& list)
+std::vector<std::string> texts(const std::vector<Entry>& list)
 {
     std::vector<std::string> out;
     for (const auto& e : list) out.push_back(e.text);
@@ -74,10 +74,10 @@ TEST(InputTexts, ReplayFileAndApplyRow)
 {
     EXPECT_EQ(replayDatei("/tmp/x/predigt.wav"), (Datei{"predigt.wav", true}));
     EXPECT_EQ(replayDatei(""), (Datei{"Keine Datei gewählt", false}));
-    EXPECT_EQ(uebernahme(true, true).art, Uebernahme::Art::gespeichert);
+    EXPECT_EQ(uebernahme(true, true).art, Uebernahme::Kind::gespeichert);
     EXPECT_EQ(uebernahme(true, true).text, "Gespeichert");
     EXPECT_EQ(uebernahme(false, true).text, "Die laufende Sitzung startet mit dem neuen Eingang neu.");
-    EXPECT_EQ(uebernahme(false, false).art, Uebernahme::Art::nothing);
+    EXPECT_EQ(uebernahme(false, false).art, Uebernahme::Kind::nothing);
 }
 
 TEST(InputTexts, SermonLanguagesSortedByNameWithAutomaticFirstAndTheCurrentOneKept)

@@ -46,7 +46,7 @@ std::vector<std::string> codes(const std::vector<InterfaceLine>& lines)
     return out;
 }
 
-std::vector<std::string> titles(const std::vector<R::Eintrag>& list)
+std::vector<std::string> titles(const std::vector<R::Entry>& list)
 {
     std::vector<std::string> out;
     for (const auto& e : list) out.push_back(e.text);

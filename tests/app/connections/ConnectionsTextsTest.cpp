@@ -101,7 +101,7 @@ TEST(ConnectionsTexts, AServiceRowsStateAndControls)
     EXPECT_TRUE(T::serviceRow(service(true), true).editor);
     EXPECT_FALSE(T::serviceRow(service(true), true).aendernKnopf);
 
-    EXPECT_EQ(T::serviceRow(service(true, KelvaneServiceTest{KelvaneServiceTest::Art::laeuft, ""}), false).zustandArt,
+    EXPECT_EQ(T::serviceRow(service(true, KelvaneServiceTest{KelvaneServiceTest::Kind::laeuft, ""}), false).zustandArt,
               "laeuft");
     auto ok = T::serviceRow(service(true, KelvaneServiceTest::ok("Schlüssel gültig")), false);
     EXPECT_EQ(ok.marke, "Schlüssel gültig");
@@ -199,7 +199,7 @@ TEST(ConnectionsTexts, TheSummary)
     running.id = "claude";
     running.name = "Claude";
     running.gesetzt = true;
-    running.test = KelvaneServiceTest{KelvaneServiceTest::Art::laeuft, ""};
+    running.test = KelvaneServiceTest{KelvaneServiceTest::Kind::laeuft, ""};
     KelvaneService bad;
     bad.id = "elevenlabs";
     bad.name = "ElevenLabs";
@@ -279,8 +279,8 @@ TEST_F(AppModelFixture, AStoredKeyNeverTestedIsTestedWhenItsRowShows)
     auto& m = make();
     ConnectionsPageModel pageModel(m, m.verbindungen());
     pageModel.serviceShown("claude");
-    EXPECT_EQ(m.verbindungen().dienste()[0].test.art, KelvaneServiceTest::Art::laeuft);
-    ASSERT_TRUE(until([&] { return m.verbindungen().dienste()[0].test.art != KelvaneServiceTest::Art::laeuft; }));
+    EXPECT_EQ(m.verbindungen().dienste()[0].test.art, KelvaneServiceTest::Kind::laeuft);
+    ASSERT_TRUE(until([&] { return m.verbindungen().dienste()[0].test.art != KelvaneServiceTest::Kind::laeuft; }));
     EXPECT_EQ(m.verbindungen().dienste()[0].test, KelvaneServiceTest::ok("Schlüssel gültig"));
     // Tested once: showing the row again asks nothing.
     pageModel.serviceShown("claude");

@@ -426,7 +426,7 @@ public:
     }
     Task<void> onlineTempoSet(TempoSetting t) override
     {
-        co_await step("onlineTempoSetzen " + std::string(toString(t.modus)) + " " + std::string(toString(t.grund)) +
+        co_await step("onlineTempoSetzen " + std::string(toString(t.modus)) + " " + std::string(toString(t.baseTempo)) +
                       " " + flag(t.beschleunigen));
     }
     Task<void> onlineSpeakerChoose(std::string id) override { co_await step("onlineSprecherWaehlen " + id); }

@@ -193,18 +193,18 @@ TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
     AccountVoice en;
     en.sprache = "en";
     en.name = "Englisch";
-    en.wahl = AccountVoice::Wahl{"eleven", "v1", "Emma"};
+    en.wahl = AccountVoice::Choice{"eleven", "v1", "Emma"};
     en.optionen = std::vector<AccountVoice::Option>{{"standard", "standard", "Ava"}, {"eleven:v1", "eleven", "Emma"}};
     AccountVoice de;
     de.sprache = "de";
     de.name = "Deutsch <Predigt>";
-    de.wahl = AccountVoice::Wahl{"klon", "k1", "Stimme von Pfarrer Lenz"};
+    de.wahl = AccountVoice::Choice{"klon", "k1", "Stimme von Pfarrer Lenz"};
     de.optionen = std::vector<AccountVoice::Option>{{"standard", "standard", "Anna"},
                                                     {"klon:k1", "klon", "Stimme von Pfarrer Lenz"}};
     AccountVoice uk;
     uk.sprache = "uk";
     uk.name = "Ukrainisch";
-    uk.wahl = AccountVoice::Wahl{"fliessend", "azure:uk-Polina", "Polina"};
+    uk.wahl = AccountVoice::Choice{"fliessend", "azure:uk-Polina", "Polina"};
     stand.stimmen = {en, de, uk};
     stand.glossarAnzahl = 48;
     stand.glossaryStandardCount = 31;

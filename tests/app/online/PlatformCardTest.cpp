@@ -101,7 +101,7 @@ TEST_F(PlattformKarteTest, ATempoChangeReplacesOnlyItsField)
     auto a = online();
     a.aktiv = true;
     a.zustand = PlatformPhase::laeuft();
-    a.tempo = {TempoSetting::Modus::auto_, TempoSetting::Grund::brisk, false};
+    a.tempo = {TempoSetting::Mode::auto_, TempoSetting::BaseTempo::brisk, false};
     setView(a);
     auto& k = card();
     k.setActive(true);

@@ -216,7 +216,7 @@ TEST(PlattformKarteTexte, TempoAndGateAsTheModelHoldsThem)
 {
     auto a = sending();
     a.gateMode = GateMode::pause;
-    a.tempo = {TempoSetting::Modus::manual, TempoSetting::Grund::brisk, false};
+    a.tempo = {TempoSetting::Mode::manual, TempoSetting::BaseTempo::brisk, false};
     const auto k = card(a, false, false, uhr);
     EXPECT_EQ(k.tor, "pause");
     EXPECT_EQ(k.tempoModus, "manuell");

@@ -53,7 +53,7 @@ TEST(HeadlessEventLine, EveryCaseIsOneObjectWithItsTypeAndItsPayload)
         {E::SourceAuto{true}, {"value"}},
         {E::Cue{}, {"cue"}},
         {E::Vorausschau{}, {"vorausschau"}},
-        {E::Leinwand{}, {"leinwand"}},
+        {E::Screen{}, {"leinwand"}},
         {E::Countdown{CountdownState{"Beginn", 90, true, "timer", 1'800'000'000}}, {"countdown"}},
         {E::Countdown{std::nullopt}, {"countdown"}},
         {E::Log{LogLevel::warning, "Schlüsselbund fehlt"}, {"level", "message"}},

@@ -8,7 +8,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using Art = CropEditor::Modus::Art;
+using Kind = CropEditor::Mode::Kind;
 
 // An editor of 200 × 100 points: one point is half a percent across and one percent down.
 constexpr double W = 200;
@@ -39,7 +39,7 @@ TEST(CropEditor, APressNearAHandlePullsItEvenInsideTheCrop)
     z.print({56, 30}); // 6 and 5 points from the top-left handle, inside the crop
     z.after({56, 40});
     ASSERT_TRUE(z.editor.modus());
-    EXPECT_EQ(z.editor.modus()->art, Art::handle);
+    EXPECT_EQ(z.editor.modus()->art, Kind::handle);
     EXPECT_EQ(z.editor.modus()->handle, CropHandle::lo);
     EXPECT_EQ(*z.draft, (VideoCrop{25, 35, 50, 40}));
 }
@@ -49,7 +49,7 @@ TEST(CropEditor, APressInsideAwayFromHandlesMovesOutsideDrawsNew)
     Zug z;
     z.print({100, 40});
     z.after({120, 50});
-    EXPECT_EQ(z.editor.modus()->art, Art::slide);
+    EXPECT_EQ(z.editor.modus()->art, Kind::slide);
     EXPECT_EQ(*z.draft, (VideoCrop{35, 35, 50, 50}));
     // Against the edge: stops there, size unchanged.
     z.after({300, 200});
@@ -59,7 +59,7 @@ TEST(CropEditor, APressInsideAwayFromHandlesMovesOutsideDrawsNew)
     Zug n;
     n.print({180, 90});
     n.after({160, 80});
-    EXPECT_EQ(n.editor.modus()->art, Art::neu);
+    EXPECT_EQ(n.editor.modus()->art, Kind::neu);
     // Drawn to the left and upwards: the top-left corner is the smaller of the two points.
     EXPECT_EQ(*n.draft, (VideoCrop{80, 80, 10, 10}));
     // Beyond the view: clamped to 0 and 100.

@@ -195,7 +195,7 @@ TEST(DetectionTexts, OverlayFramesInPointsWithTheLabelNeverAboveThePicture)
     ASSERT_TRUE(o.speakerTile);
     EXPECT_EQ(*o.speakerTile, (DetectionRect{200, 0, 200, 100}));
     ASSERT_EQ(o.gesichter.size(), 2u);
-    EXPECT_EQ(o.gesichter[0], (DetectionOverlay::Gesicht{{240, 4, 40, 40}, true}));
+    EXPECT_EQ(o.gesichter[0], (DetectionOverlay::Face{{240, 4, 40, 40}, true}));
     EXPECT_FALSE(o.gesichter[1].sprecher);
     ASSERT_TRUE(o.urteil);
     // The box's top is at 4 points: the label goes to 0 rather than above the view.

@@ -97,10 +97,10 @@ TEST(Bonjour, AdvertisesOnExistingInterfacesOnly)
               (std::vector<std::string>{"eth0", "wlan0"}));
     EXPECT_EQ(dnssd->aktiv.size(), 2u);
     EXPECT_EQ(dnssd->aktiv[0].typ, "_kelvane-translation._tcp");
-    EXPECT_EQ(anzeige.schnittstellen().size(), 2u);
+    EXPECT_EQ(anzeige.interfaces().size(), 2u);
     anzeige.stoppen();
     EXPECT_TRUE(dnssd->aktiv.empty());
-    EXPECT_TRUE(anzeige.schnittstellen().empty());
+    EXPECT_TRUE(anzeige.interfaces().empty());
 }
 
 TEST(Bonjour, BrowsingFindsResolvesMarksGoneAndIgnoresGuests)

@@ -19,17 +19,17 @@ namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
 using test::FakeSecretStore;
-using Art = Coupling::SetError::Art;
+using Kind = Coupling::SetError::Kind;
 
 // Each test sets the two switches it relies on and restores them.
-class Umgebung {
+class Environment {
 public:
-    Umgebung(std::optional<std::string> without, std::optional<std::string> test)
+    Environment(std::optional<std::string> without, std::optional<std::string> test)
     {
         remember("KELVANELIVE_NO_KEYCHAIN", without);
         remember("KELVANELIVE_KOPPLUNG_TESTPASSWORT", test);
     }
-    ~Umgebung()
+    ~Environment()
     {
         for (const auto& [name, value] : alt_) {
             if (value)
@@ -52,7 +52,7 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> alt_;
 };
 
-std::optional<Art> setError(Coupling& k, std::optional<std::string> text)
+std::optional<Kind> setError(Coupling& k, std::optional<std::string> text)
 {
     try {
         k.setzen(text);
@@ -68,9 +68,9 @@ TEST(Coupling, LengthRuleKeepsThePreviousPassword)
     EXPECT_EQ(setError(k, std::string("sechs6")), std::nullopt);
     const auto code = k.pruefzeichen();
     ASSERT_TRUE(code);
-    EXPECT_EQ(setError(k, std::string("fuenf")), Art::length);
+    EXPECT_EQ(setError(k, std::string("fuenf")), Kind::length);
     EXPECT_EQ(k.pruefzeichen(), code);
-    EXPECT_EQ(Coupling::SetError::text(Art::length), "Passwort muss 6–200 Zeichen haben");
+    EXPECT_EQ(Coupling::SetError::text(Kind::length), "Passwort muss 6–200 Zeichen haben");
 }
 
 TEST(Coupling, StoresTheTrimmedTextOfTwoHundredCharacters)
@@ -120,7 +120,7 @@ TEST(Coupling, LoadingRunsOffTheCallersThreadAndReturnsToIt)
 // while the pool thread is inside it.
 class WaitingStore final : public CouplingPasswordStore {
 public:
-    Gelesen lesen() override
+    ReadResult lesen() override
     {
         std::unique_lock lock(mutex_);
         inside_ = true;
@@ -178,7 +178,7 @@ TEST(Coupling, SettingOffTheStrandRethrowsTheLengthError)
         try {
             co_await k->setAside(std::string("kurz"));
         } catch (const Coupling::SetError& e) {
-            co_return e.art() == Art::length ? 1 : 2;
+            co_return e.art() == Kind::length ? 1 : 2;
         }
         co_return 0;
     };
@@ -187,7 +187,7 @@ TEST(Coupling, SettingOffTheStrandRethrowsTheLengthError)
 
 TEST(Coupling, NoKeychainStartsEmptyWithoutTestPassword)
 {
-    Umgebung env(std::string(""), std::nullopt);
+    Environment env(std::string(""), std::nullopt);
     auto k = Coupling::standard(nullptr);
     EXPECT_FALSE(k->isSet());
     EXPECT_EQ(setError(*k, std::string("geheim1")), std::nullopt);
@@ -196,7 +196,7 @@ TEST(Coupling, NoKeychainStartsEmptyWithoutTestPassword)
 
 TEST(Coupling, NoKeychainWithTestPasswordNeverAsksTheKeychain)
 {
-    Umgebung env(std::string("1"), std::string("testpasswort"));
+    Environment env(std::string("1"), std::string("testpasswort"));
     auto keychain = std::make_shared<FakeSecretStore>();
     auto k = Coupling::standard(keychain);
     EXPECT_TRUE(k->isSet());
@@ -205,7 +205,7 @@ TEST(Coupling, NoKeychainWithTestPasswordNeverAsksTheKeychain)
 
 TEST(Coupling, KeychainItemHasTheCouplingServiceAndAccount)
 {
-    Umgebung env(std::nullopt, std::nullopt);
+    Environment env(std::nullopt, std::nullopt);
     auto keychain = std::make_shared<FakeSecretStore>();
     auto k = Coupling::standard(keychain);
     EXPECT_EQ(setError(*k, std::string("geheim1")), std::nullopt);
@@ -216,21 +216,21 @@ TEST(Coupling, KeychainItemHasTheCouplingServiceAndAccount)
 
 TEST(Coupling, KeychainRefusalIsAnErrorAndKeepsTheCache)
 {
-    Umgebung env(std::nullopt, std::nullopt);
+    Environment env(std::nullopt, std::nullopt);
     auto keychain = std::make_shared<FakeSecretStore>();
     auto k = Coupling::standard(keychain);
     EXPECT_EQ(setError(*k, std::string("geheim1")), std::nullopt);
     keychain->refuseWrites = true;
-    EXPECT_EQ(setError(*k, std::string("anderes1")), Art::speichern);
+    EXPECT_EQ(setError(*k, std::string("anderes1")), Kind::speichern);
     // A failed deletion reports the error, never success.
-    EXPECT_EQ(setError(*k, std::nullopt), Art::speichern);
+    EXPECT_EQ(setError(*k, std::nullopt), Kind::speichern);
     EXPECT_TRUE(k->isSet());
-    EXPECT_EQ(Coupling::SetError::text(Art::speichern), "Passwort konnte nicht im Schlüsselbund gespeichert werden");
+    EXPECT_EQ(Coupling::SetError::text(Kind::speichern), "Passwort konnte nicht im Schlüsselbund gespeichert werden");
 }
 
 TEST(Coupling, AnUnreadableKeychainIsAskedAgainUntilItAnswers)
 {
-    Umgebung env(std::nullopt, std::nullopt);
+    Environment env(std::nullopt, std::nullopt);
     auto keychain = std::make_shared<FakeSecretStore>();
     ASSERT_TRUE(keychain->items().replace(KeychainRule::couplingService(), "gemeinsames-passwort", "x", "geheim1"));
     keychain->refuseReads = true;
@@ -249,7 +249,7 @@ TEST(Coupling, AnUnreadableKeychainIsAskedAgainUntilItAnswers)
 
 TEST(Coupling, AKeychainWithoutTheItemIsCachedAsNoPassword)
 {
-    Umgebung env(std::nullopt, std::nullopt);
+    Environment env(std::nullopt, std::nullopt);
     auto keychain = std::make_shared<FakeSecretStore>();
     auto k = Coupling::standard(keychain);
     EXPECT_FALSE(k->isSet());
@@ -259,10 +259,10 @@ TEST(Coupling, AKeychainWithoutTheItemIsCachedAsNoPassword)
 
 TEST(Coupling, KeychainSwitchedOffWhileInUseRefusesToStore)
 {
-    Umgebung env(std::nullopt, std::nullopt);
+    Environment env(std::nullopt, std::nullopt);
     auto k = std::make_shared<Coupling>(std::make_shared<KeychainPassword>(std::make_shared<FakeSecretStore>()));
-    Umgebung off(std::string(""), std::nullopt);
-    EXPECT_EQ(setError(*k, std::string("geheim1")), Art::speichern);
+    Environment off(std::string(""), std::nullopt);
+    EXPECT_EQ(setError(*k, std::string("geheim1")), Kind::speichern);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -11,27 +11,27 @@ namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
 namespace K = KelvaneCoupling;
-using K::Fehler;
+using K::Error;
 
 const K::Key schluessel = K::Key::offRawData(std::string(32, 'k'));
 const K::Key other = K::Key::offRawData(std::string(32, 'x'));
 constexpr double jetzt = 1'700'000'000;
 
-struct Anfrage {
-    std::string methode = "PUT";
+struct Request {
+    std::string method = "PUT";
     std::string pfad = "/api/v1/presenter/video";
     std::string body = R"({"laeuft":true})";
-    K::Kopfzeilen head;
+    K::HeaderLines head;
 };
 
-Anfrage isSigned(const K::Key& key = schluessel, std::string nonce = "nonce-0123456789abc", double zeit = jetzt)
+Request isSigned(const K::Key& key = schluessel, std::string nonce = "nonce-0123456789abc", double zeit = jetzt)
 {
-    Anfrage a;
-    a.head = K::headerLines(key, a.methode, a.pfad, a.body, "Presenter", std::string("Pult"), zeit, nonce);
+    Request a;
+    a.head = K::headerLines(key, a.method, a.pfad, a.body, "Presenter", std::string("Pult"), zeit, nonce);
     return a;
 }
 
-K::Pruefer::Ergebnis pruefe(K::Pruefer& p, const Anfrage& a, std::optional<K::Key> key = schluessel, double now = jetzt)
+K::Checker::Result pruefe(K::Checker& p, const Request& a, std::optional<K::Key> key = schluessel, double now = jetzt)
 {
     auto lookup = [&](std::string_view name) -> std::optional<std::string> {
         for (const auto& [n, v] : a.head)
@@ -41,21 +41,21 @@ K::Pruefer::Ergebnis pruefe(K::Pruefer& p, const Anfrage& a, std::optional<K::Ke
                 return v;
         return std::nullopt;
     };
-    return p.pruefen(key, a.methode, a.pfad, a.body, lookup, now);
+    return p.pruefen(key, a.method, a.pfad, a.body, lookup, now);
 }
 
-std::optional<Fehler> errorFrom(const K::Pruefer::Ergebnis& e)
+std::optional<Error> errorFrom(const K::Checker::Result& e)
 {
-    if (auto f = std::get_if<Fehler>(&e)) return *f;
+    if (auto f = std::get_if<Error>(&e)) return *f;
     return std::nullopt;
 }
 
 TEST(KelvaneCoupling, SignedRequestPassesWithLowerCasedAppAndDevice)
 {
-    K::Pruefer p;
+    K::Checker p;
     const auto result = pruefe(p, isSigned());
-    ASSERT_TRUE(std::holds_alternative<K::Absender>(result));
-    const auto& sender = std::get<K::Absender>(result);
+    ASSERT_TRUE(std::holds_alternative<K::Sender>(result));
+    const auto& sender = std::get<K::Sender>(result);
     EXPECT_EQ(sender.app, "presenter");
     EXPECT_EQ(sender.device, "Pult");
     EXPECT_EQ(sender.nonce, "nonce-0123456789abc");
@@ -66,44 +66,44 @@ TEST(KelvaneCoupling, VerifierOrderTable)
 {
     struct Case {
         const char* name;
-        std::function<void(Anfrage&)> change;
+        std::function<void(Request&)> change;
         std::optional<K::Key> key;
-        Fehler expected;
+        Error expected;
     };
     const std::vector<Case> cases{
-        {"no signature, no key", [](Anfrage& a) { a.head.erase("X-Kelvane-Signatur"); }, std::nullopt, Fehler::fehlt},
-        {"signature, no key, broken headers", [](Anfrage& a) { a.head.erase("X-Kelvane-App"); }, std::nullopt,
-         Fehler::noPassword},
-        {"lower-case tag", [](Anfrage& a) { a.head["X-Kelvane-Signatur"].replace(0, 3, "kl1"); }, schluessel,
-         Fehler::unknownVersion},
-        {"no app", [](Anfrage& a) { a.head.erase("X-Kelvane-App"); }, schluessel, Fehler::invalid},
-        {"app with a full stop", [](Anfrage& a) { a.head["X-Kelvane-App"] = "pre.senter"; }, schluessel,
-         Fehler::invalid},
-        {"app with a space", [](Anfrage& a) { a.head["X-Kelvane-App"] = "pre senter"; }, schluessel, Fehler::invalid},
-        {"app of 41 characters", [](Anfrage& a) { a.head["X-Kelvane-App"] = std::string(41, 'a'); }, schluessel,
-         Fehler::invalid},
-        {"time with a fraction", [](Anfrage& a) { a.head["X-Kelvane-Zeit"] += ".5"; }, schluessel, Fehler::invalid},
-        {"time with a leading blank", [](Anfrage& a) { a.head["X-Kelvane-Zeit"] = " " + a.head["X-Kelvane-Zeit"]; },
-         schluessel, Fehler::invalid},
-        {"nonce of 15", [](Anfrage& a) { a.head["X-Kelvane-Nonce"] = std::string(15, 'n'); }, schluessel,
-         Fehler::invalid},
-        {"nonce of 65", [](Anfrage& a) { a.head["X-Kelvane-Nonce"] = std::string(65, 'n'); }, schluessel,
-         Fehler::invalid},
+        {"no signature, no key", [](Request& a) { a.head.erase("X-Kelvane-Signatur"); }, std::nullopt, Error::fehlt},
+        {"signature, no key, broken headers", [](Request& a) { a.head.erase("X-Kelvane-App"); }, std::nullopt,
+         Error::noPassword},
+        {"lower-case tag", [](Request& a) { a.head["X-Kelvane-Signatur"].replace(0, 3, "kl1"); }, schluessel,
+         Error::unknownVersion},
+        {"no app", [](Request& a) { a.head.erase("X-Kelvane-App"); }, schluessel, Error::invalid},
+        {"app with a full stop", [](Request& a) { a.head["X-Kelvane-App"] = "pre.senter"; }, schluessel,
+         Error::invalid},
+        {"app with a space", [](Request& a) { a.head["X-Kelvane-App"] = "pre senter"; }, schluessel, Error::invalid},
+        {"app of 41 characters", [](Request& a) { a.head["X-Kelvane-App"] = std::string(41, 'a'); }, schluessel,
+         Error::invalid},
+        {"time with a fraction", [](Request& a) { a.head["X-Kelvane-Zeit"] += ".5"; }, schluessel, Error::invalid},
+        {"time with a leading blank", [](Request& a) { a.head["X-Kelvane-Zeit"] = " " + a.head["X-Kelvane-Zeit"]; },
+         schluessel, Error::invalid},
+        {"nonce of 15", [](Request& a) { a.head["X-Kelvane-Nonce"] = std::string(15, 'n'); }, schluessel,
+         Error::invalid},
+        {"nonce of 65", [](Request& a) { a.head["X-Kelvane-Nonce"] = std::string(65, 'n'); }, schluessel,
+         Error::invalid},
         {"signature of 31 bytes",
-         [](Anfrage& a) { a.head["X-Kelvane-Signatur"] = "KL1:" + base64Encode(std::string(31, 's')); }, schluessel,
-         Fehler::invalid},
+         [](Request& a) { a.head["X-Kelvane-Signatur"] = "KL1:" + base64Encode(std::string(31, 's')); }, schluessel,
+         Error::invalid},
         {"signature of 33 bytes",
-         [](Anfrage& a) { a.head["X-Kelvane-Signatur"] = "KL1:" + base64Encode(std::string(33, 's')); }, schluessel,
-         Fehler::invalid},
-        {"signature with a blank", [](Anfrage& a) { a.head["X-Kelvane-Signatur"].insert(6, " "); }, schluessel,
-         Fehler::invalid},
-        {"old and wrong", [](Anfrage& a) { a.head["X-Kelvane-Zeit"] = std::to_string(1'699'999'900); }, other,
-         Fehler::abgelaufen},
-        {"other password", [](Anfrage&) {}, other, Fehler::wrong},
-        {"body changed by one byte", [](Anfrage& a) { a.body.back() = ']'; }, schluessel, Fehler::wrong},
+         [](Request& a) { a.head["X-Kelvane-Signatur"] = "KL1:" + base64Encode(std::string(33, 's')); }, schluessel,
+         Error::invalid},
+        {"signature with a blank", [](Request& a) { a.head["X-Kelvane-Signatur"].insert(6, " "); }, schluessel,
+         Error::invalid},
+        {"old and wrong", [](Request& a) { a.head["X-Kelvane-Zeit"] = std::to_string(1'699'999'900); }, other,
+         Error::abgelaufen},
+        {"other password", [](Request&) {}, other, Error::wrong},
+        {"body changed by one byte", [](Request& a) { a.body.back() = ']'; }, schluessel, Error::wrong},
     };
     for (const auto& c : cases) {
-        K::Pruefer p;
+        K::Checker p;
         auto a = isSigned();
         c.change(a);
         EXPECT_EQ(errorFrom(pruefe(p, a, c.key)), c.expected) << c.name;
@@ -113,29 +113,29 @@ TEST(KelvaneCoupling, VerifierOrderTable)
 
 TEST(KelvaneCoupling, DeviceHeaderIsNotSigned)
 {
-    K::Pruefer p;
+    K::Checker p;
     auto a = isSigned();
     a.head["X-Kelvane-Geraet"] = std::string(90, 'g');
     const auto result = pruefe(p, a);
-    ASSERT_TRUE(std::holds_alternative<K::Absender>(result));
-    EXPECT_EQ(std::get<K::Absender>(result).device, std::string(80, 'g'));
+    ASSERT_TRUE(std::holds_alternative<K::Sender>(result));
+    EXPECT_EQ(std::get<K::Sender>(result).device, std::string(80, 'g'));
 }
 
 TEST(KelvaneCoupling, ClockWindowIsSixtySecondsEitherWay)
 {
     for (double offset : {60.0, -60.0}) {
-        K::Pruefer p;
+        K::Checker p;
         EXPECT_FALSE(errorFrom(pruefe(p, isSigned(), schluessel, jetzt + offset)).has_value()) << offset;
     }
     for (double offset : {60.5, -60.5}) {
-        K::Pruefer p;
-        EXPECT_EQ(errorFrom(pruefe(p, isSigned(), schluessel, jetzt + offset)), Fehler::abgelaufen) << offset;
+        K::Checker p;
+        EXPECT_EQ(errorFrom(pruefe(p, isSigned(), schluessel, jetzt + offset)), Error::abgelaufen) << offset;
     }
 }
 
 TEST(KelvaneCoupling, TimeWithPlusSignParses)
 {
-    K::Pruefer p;
+    K::Checker p;
     auto a = isSigned();
     a.head["X-Kelvane-Zeit"] = "+" + a.head["X-Kelvane-Zeit"];
     EXPECT_FALSE(errorFrom(pruefe(p, a)).has_value());
@@ -144,21 +144,21 @@ TEST(KelvaneCoupling, TimeWithPlusSignParses)
 TEST(KelvaneCoupling, NonceOfSixteenAndSixtyFourPasses)
 {
     for (std::size_t n : {16u, 64u}) {
-        K::Pruefer p;
+        K::Checker p;
         EXPECT_FALSE(errorFrom(pruefe(p, isSigned(schluessel, std::string(n, 'n')))).has_value()) << n;
     }
 }
 
 TEST(KelvaneCoupling, ReplayWithinTheMemoryIsRefused)
 {
-    K::Pruefer p;
+    K::Checker p;
     EXPECT_FALSE(errorFrom(pruefe(p, isSigned())).has_value());
-    EXPECT_EQ(errorFrom(pruefe(p, isSigned(), schluessel, jetzt + 30)), Fehler::repeated);
+    EXPECT_EQ(errorFrom(pruefe(p, isSigned(), schluessel, jetzt + 30)), Error::repeated);
 }
 
 TEST(KelvaneCoupling, PruningKeepsOnlyYoungNonces)
 {
-    K::Pruefer p;
+    K::Checker p;
     for (int i = 0; i < 50; ++i) p.remember("alt-" + std::to_string(i), jetzt - 200);
     for (int i = 0; i < 5; ++i) p.remember("jung-" + std::to_string(i), jetzt - 60);
     EXPECT_FALSE(errorFrom(pruefe(p, isSigned())).has_value());
@@ -172,8 +172,8 @@ TEST(KelvaneCoupling, PruningKeepsOnlyYoungNonces)
 
 TEST(KelvaneCoupling, MoreThanTwentyThousandNoncesPruneAtOnce)
 {
-    K::Pruefer p;
-    for (std::size_t i = 0; i <= K::Pruefer::maxNonces; ++i) p.remember("n" + std::to_string(i), jetzt - 130);
+    K::Checker p;
+    for (std::size_t i = 0; i <= K::Checker::maxNonces; ++i) p.remember("n" + std::to_string(i), jetzt - 130);
     // The first request prunes at time 0 as well: the last pruning lies far back.
     EXPECT_FALSE(errorFrom(pruefe(p, isSigned())).has_value());
     EXPECT_EQ(p.remembered(), 1u);
@@ -182,7 +182,7 @@ TEST(KelvaneCoupling, MoreThanTwentyThousandNoncesPruneAtOnce)
 TEST(KelvaneCoupling, TwoIdenticalConcurrentRequestsSucceedOnce)
 {
     for (int round = 0; round < 20; ++round) {
-        K::Pruefer p;
+        K::Checker p;
         const auto a = isSigned(schluessel, "gleich-" + std::to_string(round) + "-0123456789");
         std::atomic<int> ok{0};
         std::vector<std::thread> threads;
@@ -232,10 +232,10 @@ TEST(KelvaneCoupling, ProofBindsNonceAndKind)
 
 TEST(KelvaneCoupling, ErrorRawValuesAndTexts)
 {
-    EXPECT_EQ(K::errorOff("wiederholt"), Fehler::repeated);
+    EXPECT_EQ(K::errorOff("wiederholt"), Error::repeated);
     EXPECT_FALSE(K::errorOff("Wiederholt").has_value());
-    EXPECT_EQ(K::text(Fehler::repeated), "Anfrage wiederholt (Nonce schon benutzt)");
-    EXPECT_EQ(K::text(Fehler::abgelaufen), "Zeitstempel außerhalb ±60 s (Uhr prüfen)");
+    EXPECT_EQ(K::text(Error::repeated), "Anfrage wiederholt (Nonce schon benutzt)");
+    EXPECT_EQ(K::text(Error::abgelaufen), "Zeitstempel außerhalb ±60 s (Uhr prüfen)");
 }
 
 TEST(KelvaneCoupling, ConstantTimeComparison)

@@ -10,16 +10,16 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using Stand = PlaybackStatus;
+using Status = PlaybackStatus;
 constexpr double now = 1'700'000'100;
 
-Stand::Gelesen wasRead(const JSON& body) { return Stand::parse(body.dump(), now); }
+Status::ReadResult wasRead(const JSON& body) { return Status::parse(body.dump(), now); }
 
-std::optional<Stand::Fehler::Art> errorFrom(std::string_view body)
+std::optional<Status::Error::Kind> errorFrom(std::string_view body)
 {
     try {
-        Stand::parse(body, now);
-    } catch (const Stand::Fehler& e) {
+        Status::parse(body, now);
+    } catch (const Status::Error& e) {
         return e.art();
     }
     return std::nullopt;
@@ -33,10 +33,10 @@ bool hat(const std::vector<std::string>& warnungen, const std::string& text)
 TEST(PlaybackStand, RefusesWhatIsNoObjectOrHoldsNeitherList)
 {
     for (const char* body : {"kein json", "[]", "\"text\"", "42"})
-        EXPECT_EQ(errorFrom(body), Stand::Fehler::Art::noObject) << body;
+        EXPECT_EQ(errorFrom(body), Status::Error::Kind::noObject) << body;
     for (const char* body : {"{}", R"({"lieder": 1, "setlists": "x"})"})
-        EXPECT_EQ(errorFrom(body), Stand::Fehler::Art::leer) << body;
-    EXPECT_STREQ(Stand::Fehler(Stand::Fehler::Art::leer).what(),
+        EXPECT_EQ(errorFrom(body), Status::Error::Kind::leer) << body;
+    EXPECT_STREQ(Status::Error(Status::Error::Kind::leer).what(),
                  "setlists oder lieder fehlt (mindestens eins von beiden)");
 }
 
@@ -196,12 +196,12 @@ TEST(PlaybackStand, PartsTemposAndCues)
 
 TEST(PlaybackStand, CurrentPositionNeverFails)
 {
-    const auto a = Stand::parseCurrent(JSON{{"bpm", 400}, {"takt", -1}, {"laeuft", "ja"}, {"lied", 17}});
+    const auto a = Status::parseCurrent(JSON{{"bpm", 400}, {"takt", -1}, {"laeuft", "ja"}, {"lied", 17}});
     EXPECT_FALSE(a.bpm);
     EXPECT_FALSE(a.pacer);
     EXPECT_FALSE(a.laeuft);
     EXPECT_EQ(a.lied, "17");
-    EXPECT_EQ(Stand::parseCurrent(JSON::object()), Stand::Aktuell{});
+    EXPECT_EQ(Status::parseCurrent(JSON::object()), Status::Current{});
 }
 
 TEST(PlaybackStand, CanonicalFormRoundTripsAndNeedsItsRequiredKeys)
@@ -211,10 +211,10 @@ TEST(PlaybackStand, CanonicalFormRoundTripsAndNeedsItsRequiredKeys)
                                 {"revision", 3}});
     const JSON encoded = r.stand;
     EXPECT_FALSE(encoded.contains("version"));
-    EXPECT_EQ(encoded.get<Stand>(), r.stand);
+    EXPECT_EQ(encoded.get<Status>(), r.stand);
     JSON without = encoded;
     without.erase("empfangen");
-    EXPECT_THROW(without.get<Stand>(), std::exception);
+    EXPECT_THROW(without.get<Status>(), std::exception);
 }
 
 // Bodies as a sender might write them, as text, so that numbers keep the form they were
@@ -429,8 +429,8 @@ private:
 };
 
 struct PlaybackOutcome {
-    std::optional<Stand::Gelesen> wasRead;
-    std::optional<Stand::Fehler::Art> fehler;
+    std::optional<Status::ReadResult> wasRead;
+    std::optional<Status::Error::Kind> fehler;
 };
 
 template <class Parse> PlaybackOutcome playbackOutcome(Parse parse)
@@ -438,7 +438,7 @@ template <class Parse> PlaybackOutcome playbackOutcome(Parse parse)
     PlaybackOutcome out;
     try {
         out.wasRead = parse();
-    } catch (const Stand::Fehler& e) {
+    } catch (const Status::Error& e) {
         out.fehler = e.art();
     }
     return out;
@@ -453,7 +453,7 @@ TEST(PlaybackStand, FastReaderReadsEveryBodyAsTheTreeDoes)
     for (int i = 0; i < 300; ++i) {
         std::string body = generator.body();
         if (i % 10 == 9) body.resize(body.size() * static_cast<std::size_t>(i % 7) / 7);
-        const auto fast = playbackOutcome([&] { return Stand::parse(body, now); });
+        const auto fast = playbackOutcome([&] { return Status::parse(body, now); });
         const auto tree = playbackOutcome([&] { return playbackStateParseThroughTree(body, now); });
         ASSERT_EQ(fast.fehler, tree.fehler) << body;
         if (!tree.wasRead) continue;
@@ -474,32 +474,32 @@ TEST(PlaybackStand, StoredTextIsTheTreesDump)
     for (int i = 0; i < 150; ++i) {
         const std::string body = generator.body();
         try {
-            const auto r = Stand::parse(body, now + i * 0.125);
+            const auto r = Status::parse(body, now + i * 0.125);
             ASSERT_EQ(playbackStateText(r.stand), JSON(r.stand).dump()) << body;
-        } catch (const Stand::Fehler&) {
+        } catch (const Status::Error&) {
         }
     }
-    Stand leer;
+    Status leer;
     EXPECT_EQ(playbackStateText(leer), JSON(leer).dump());
-    Stand control;
+    Status control;
     control.quelle = std::string("a\x01\x1f\"\\/\b\f\n\r\t\x7f z") + std::string(1, '\0');
     control.received = 1e-7;
-    control.aktuell = Stand::Aktuell{};
+    control.aktuell = Status::Current{};
     EXPECT_EQ(playbackStateText(control), JSON(control).dump());
-    Stand numbers;
+    Status numbers;
     for (const double v : {0.0, -0.0, 1.0, -1.0, 0.5, 72.0, 100.0, 1e2, 123456789012345.0, 999999999999999.0, 1e15,
                            -1e15, 1e16, 2.5e-5, 1e-7, 1e300, 0.1 + 0.2, 4503599627370497.0}) {
-        Stand::Lied lied;
+        Status::Song lied;
         lied.id = "l";
         lied.bpm = v;
         lied.durationSek = -v;
         numbers.songs.push_back(lied);
     }
     EXPECT_EQ(playbackStateText(numbers), JSON(numbers).dump());
-    Stand infinite;
+    Status infinite;
     infinite.stand = std::numeric_limits<double>::infinity();
     EXPECT_THROW(playbackStateText(infinite), EncodeError);
-    Stand broken;
+    Status broken;
     broken.quelle = "\xff";
     EXPECT_THROW(playbackStateText(broken), JSON::type_error);
 }

@@ -6,9 +6,9 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using Stand = PlaybackStatus;
+using Status = PlaybackStatus;
 
-Stand stand(const JSON& body) { return Stand::parse(body.dump(), 1000).stand; }
+Status stand(const JSON& body) { return Status::parse(body.dump(), 1000).stand; }
 
 JSON example()
 {
@@ -100,9 +100,9 @@ TEST(PlaybackStateViews, CurrentLineNeedsAKnownSong)
 
 TEST(PlaybackStateViews, NumberTexts)
 {
-    EXPECT_EQ(Stand::numberText(120), "120");
-    EXPECT_EQ(Stand::numberText(72.5), "72.5");
-    EXPECT_EQ(Stand::numberText(12.34), "12.3");
+    EXPECT_EQ(Status::numberText(120), "120");
+    EXPECT_EQ(Status::numberText(72.5), "72.5");
+    EXPECT_EQ(Status::numberText(12.34), "12.3");
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -70,12 +70,12 @@ TEST_F(ClaudeCueDirectorTest, ThinksWithTheGoldenBody)
     auto [plan, error] = think();
     ASSERT_FALSE(error);
     ASSERT_TRUE(plan);
-    EXPECT_EQ(plan->naechste,
-              (std::vector<CueDirectorStep>{{"v1", {}, CueDirectorStep::Wann::atStartRead, {}, 0.8, "Er kündigt an"}}));
+    EXPECT_EQ(plan->next,
+              (std::vector<CueDirectorStep>{{"v1", {}, CueDirectorStep::When::atStartRead, {}, 0.8, "Er kündigt an"}}));
     EXPECT_EQ(plan->denktext, "Also vorbereiten.\n\nEr sagt gleich den Vers.");
     EXPECT_EQ(plan->reasoningTokens, 120);
     EXPECT_EQ(plan->stopReason, "end_turn");
-    EXPECT_FALSE(plan->abgeschnitten);
+    EXPECT_FALSE(plan->truncated);
     EXPECT_EQ(plan->usage, (TokenUsage{900, 400, 3000, 0}));
     const auto p = ClaudePrices::price("claude-sonnet-5-5");
     EXPECT_DOUBLE_EQ(*plan->usd, (900 * p.input + 400 * p.output + 3000 * p.cacheRead) / 1e6);
@@ -116,7 +116,7 @@ TEST_F(ClaudeCueDirectorTest, TextBlocksAreJoinedBeforeParsing)
     server.enqueueMessage(FakeMessage::text(R"({"naechste":[],)").alsoText(R"("ausblenden":null})").withUsage(10, 5));
     auto [plan, error] = think();
     ASSERT_TRUE(plan);
-    EXPECT_TRUE(plan->naechste.empty());
+    EXPECT_TRUE(plan->next.empty());
     EXPECT_EQ(plan->usage, (TokenUsage{10, 5, 0, 0}));
     const auto p = ClaudePrices::price("claude-sonnet-5-5");
     EXPECT_DOUBLE_EQ(*plan->usd, (10 * p.input + 5 * p.output) / 1e6);
@@ -127,19 +127,19 @@ TEST_F(ClaudeCueDirectorTest, CutOffAnswers)
     server.enqueueMessage(FakeMessage::text(R"({"naechste":[],"ausblenden":null})").stop("max_tokens"));
     auto [complete, e1] = think();
     ASSERT_TRUE(complete);
-    EXPECT_TRUE(complete->abgeschnitten);
+    EXPECT_TRUE(complete->truncated);
     server.enqueueMessage(
         FakeMessage::text(R"({"naechste":[{"id":"a1","teil":null,"wann":"jetzt","in_s":null,"sicherheit":0.9,"gr)")
             .stop("max_tokens"));
     auto [cut, e2] = think();
     ASSERT_TRUE(cut);
-    EXPECT_TRUE(cut->abgeschnitten);
-    EXPECT_EQ(cut->naechste.size(), 1u);
+    EXPECT_TRUE(cut->truncated);
+    EXPECT_EQ(cut->next.size(), 1u);
     server.enqueueMessage(FakeMessage::text("Ich weiß es nicht."));
     auto [none, e3] = think();
     ASSERT_TRUE(none);
-    EXPECT_TRUE(none->naechste.empty());
-    EXPECT_FALSE(none->abgeschnitten);
+    EXPECT_TRUE(none->next.empty());
+    EXPECT_FALSE(none->truncated);
     EXPECT_EQ(none->raw, "Ich weiß es nicht.");
     EXPECT_TRUE(none->usd);
 }

@@ -64,8 +64,8 @@ TEST_F(ClaudeLookaheadTest, AsksWithTheGoldenBodyAndReadsTheAnswer)
             .withUsage(260, 45, 1200, 0));
     auto [answer, error] = ask();
     ASSERT_FALSE(error);
-    ASSERT_TRUE(answer && answer->vers);
-    EXPECT_EQ(answer->vers->candidates.at(0).id, "v1");
+    ASSERT_TRUE(answer && answer->verse);
+    EXPECT_EQ(answer->verse->candidates.at(0).id, "v1");
     EXPECT_EQ(answer->usage, (TokenUsage{260, 45, 1200, 0}));
     const auto p = ClaudePrices::price("claude-haiku-5-5");
     EXPECT_DOUBLE_EQ(*answer->usd, (260 * p.input + 45 * p.output + 1200 * p.cacheRead) / 1e6);
@@ -121,7 +121,7 @@ TEST_F(ClaudeLookaheadTest, ProseWithoutJSONIsNothingComingButCounted)
     server.enqueueMessage(FakeMessage::text("Ich sehe nichts Besonderes.").withUsage(100, 10));
     auto [answer, error] = ask();
     ASSERT_TRUE(answer);
-    EXPECT_FALSE(answer->vers || answer->sprecher || answer->announcement);
+    EXPECT_FALSE(answer->verse || answer->sprecher || answer->announcement);
     EXPECT_EQ(answer->usage, (TokenUsage{100, 10, 0, 0}));
     EXPECT_GT(*answer->usd, 0);
     EXPECT_TRUE(answer->latency);
@@ -135,7 +135,7 @@ TEST_F(ClaudeLookaheadTest, TextBlocksAreJoinedAndThinkingSkipped)
     server.enqueueMessage(std::move(message));
     auto [answer, error] = ask(make("claude-sonnet-5-5"));
     ASSERT_TRUE(answer && answer->announcement);
-    EXPECT_EQ(answer->announcement->candidates, (std::vector<Cue::Kandidat>{Cue::Kandidat("a1", {}, {}, {}, 0.7)}));
+    EXPECT_EQ(answer->announcement->candidates, (std::vector<Cue::Candidate>{Cue::Candidate("a1", {}, {}, {}, 0.7)}));
     EXPECT_EQ(answer->raw, R"({"ansage_kommt":{"kandidaten":[{"id":"a1","s":0.7}]}})");
 }
 
@@ -146,7 +146,7 @@ TEST_F(ClaudeLookaheadTest, ACutOffAnswerIsReadAsFarAsItsBracesAllow)
             .stop("max_tokens"));
     auto [answer, error] = ask();
     ASSERT_TRUE(answer);
-    EXPECT_FALSE(answer->vers);
+    EXPECT_FALSE(answer->verse);
     EXPECT_TRUE(answer->raw);
 }
 

@@ -131,7 +131,7 @@ struct Rig {
         r.id = id;
         r.at = clock->now();
         r.trigger = CueDirectorRequest::Trigger::stelle;
-        r.kontext = {"a", "b", "c"};
+        r.context = {"a", "b", "c"};
         return r;
     }
     std::vector<ReasoningEntry> feed() const { return log->reasoning()->recent(100); }
@@ -166,15 +166,15 @@ LookaheadAnswer paidAnswer(double latency)
 TEST(CueCoordinatorTest, EmitRecordsCallsFeedsAndLogsEveryCue)
 {
     Rig rig;
-    const Cue a(1, Cue::Art::vers, Cue::Stufe::sicher, {Cue::Kandidat("V1", "L3b", std::nullopt, std::nullopt, 0.874)},
-                "Folie", 0, Cue::Quelle::leinwand, rig.clock->now());
-    const Cue b(2, Cue::Art::sprecher, Cue::Stufe::hunch, {}, "", 0, Cue::Quelle::stimme, rig.clock->now());
+    const Cue a(1, Cue::Kind::verse, Cue::Level::sure, {Cue::Candidate("V1", "L3b", std::nullopt, std::nullopt, 0.874)},
+                "Folie", 0, Cue::Source::screen, rig.clock->now());
+    const Cue b(2, Cue::Kind::sprecher, Cue::Level::hunch, {}, "", 0, Cue::Source::stimme, rig.clock->now());
     CueCoordinatorProbe::emit(*rig.coordinator, {a, b});
     EXPECT_EQ(rig.cues, (std::vector<Cue>{a, b}));
     EXPECT_EQ(rig.log->recent(10), (std::vector<Cue>{a, b}));
     const auto feed = rig.feed();
     ASSERT_EQ(feed.size(), 2u);
-    EXPECT_EQ(feed[0].art, ReasoningEntry::Art::cue);
+    EXPECT_EQ(feed[0].art, ReasoningEntry::Kind::cue);
     EXPECT_EQ(feed[0].cue, a);
     EXPECT_EQ(feed[0].t, rig.clock->now());
     ASSERT_EQ(rig.lines.size(), 2u);
@@ -185,24 +185,24 @@ TEST(CueCoordinatorTest, EmitRecordsCallsFeedsAndLogsEveryCue)
 }
 
 struct LogTextCase {
-    std::vector<Cue::Kandidat> candidates;
+    std::vector<Cue::Candidate> candidates;
     std::string expected;
 };
 
 TEST(CueCoordinatorTest, TheLogLineNamesTheTopCandidate)
 {
     const std::vector<LogTextCase> cases{
-        {{Cue::Kandidat("V1", "L3b", std::nullopt, std::nullopt, 0.874)}, "vers sicher L3b (regie, 87 %)"},
-        {{Cue::Kandidat("V1", std::nullopt, std::nullopt, std::nullopt, 0.875)}, "vers sicher V1 (regie, 88 %)"},
-        {{Cue::Kandidat(std::nullopt, std::nullopt, "Joh 3,16", std::nullopt, 0.125)},
+        {{Cue::Candidate("V1", "L3b", std::nullopt, std::nullopt, 0.874)}, "vers sicher L3b (regie, 87 %)"},
+        {{Cue::Candidate("V1", std::nullopt, std::nullopt, std::nullopt, 0.875)}, "vers sicher V1 (regie, 88 %)"},
+        {{Cue::Candidate(std::nullopt, std::nullopt, "Joh 3,16", std::nullopt, 0.125)},
          "vers sicher frei (regie, 13 %)"},
-        {{Cue::Kandidat("V1", std::nullopt, std::nullopt, std::nullopt, 1.0),
-          Cue::Kandidat("N1", std::nullopt, std::nullopt, std::nullopt, 0.2)},
+        {{Cue::Candidate("V1", std::nullopt, std::nullopt, std::nullopt, 1.0),
+          Cue::Candidate("N1", std::nullopt, std::nullopt, std::nullopt, 0.2)},
          "vers sicher V1 (regie, 100 %)"},
         {{}, "vers sicher - (regie, 0 %)"},
     };
     for (const auto& c : cases) {
-        const Cue cue(7, Cue::Art::vers, Cue::Stufe::sicher, c.candidates, "", 0, Cue::Quelle::cueDirector, 0);
+        const Cue cue(7, Cue::Kind::verse, Cue::Level::sure, c.candidates, "", 0, Cue::Source::cueDirector, 0);
         EXPECT_EQ(CueCoordinator::logText(cue), "Vorausschau: " + c.expected);
     }
 }
@@ -226,10 +226,10 @@ TEST(CueCoordinatorTest, TimingWordsAndCueLines)
     };
     for (const auto& c : cases) EXPECT_EQ(CueCoordinator::timingWords(c.word, c.inS), c.expected) << c.word;
 
-    Cue timed(12, Cue::Art::vers, Cue::Stufe::sicher, {}, "", 0, Cue::Quelle::cueDirector, 0);
+    Cue timed(12, Cue::Kind::verse, Cue::Level::sure, {}, "", 0, Cue::Source::cueDirector, 0);
     timed.when = "in_s";
     timed.inS = 4;
-    const Cue plain(3, Cue::Art::lied, Cue::Stufe::over, {}, "", 0, Cue::Quelle::gesang, 0);
+    const Cue plain(3, Cue::Kind::lied, Cue::Level::over, {}, "", 0, Cue::Source::singing, 0);
     EXPECT_EQ(CueCoordinator::cueLines({timed, plain}),
               (std::vector<std::string>{"#12 vers sicher (in 4 s)", "#3 lied vorbei"}));
 }
@@ -238,15 +238,15 @@ TEST(CueCoordinatorTest, AnAnswerIsCountedPaidAppliedAndShown)
 {
     Rig rig;
     rig.lookahead->answer = paidAnswer(0.25);
-    LookaheadAnswer::Vorschlag vers;
-    vers.grund = "wir lesen";
+    LookaheadAnswer::Proposal verse;
+    verse.reason = "wir lesen";
     for (int i = 0; i < 5; ++i)
-        vers.candidates.push_back(Cue::Kandidat(i == 0 ? std::optional<std::string>("V1") : std::nullopt,
-                                                i == 0 ? std::optional<std::string>("a") : std::nullopt,
-                                                i == 1 ? std::optional<std::string>("Psalm 23") : std::nullopt,
-                                                i == 2 ? std::optional<std::string>("Anna") : std::nullopt,
-                                                0.9 - 0.1 * i));
-    rig.lookahead->answer.vers = vers;
+        verse.candidates.push_back(Cue::Candidate(i == 0 ? std::optional<std::string>("V1") : std::nullopt,
+                                                  i == 0 ? std::optional<std::string>("a") : std::nullopt,
+                                                  i == 1 ? std::optional<std::string>("Psalm 23") : std::nullopt,
+                                                  i == 2 ? std::optional<std::string>("Anna") : std::nullopt,
+                                                  0.9 - 0.1 * i));
+    rig.lookahead->answer.verse = verse;
     rig.coordinator->setAllowed(true);
     CueCoordinatorProbe::startLookahead(*rig.coordinator, rig.request(5));
     rig.settle();
@@ -263,7 +263,7 @@ TEST(CueCoordinatorTest, AnAnswerIsCountedPaidAppliedAndShown)
     const auto feed = rig.feed();
     ASSERT_FALSE(feed.empty());
     const ReasoningEntry& e = feed.back();
-    EXPECT_EQ(e.art, ReasoningEntry::Art::fast);
+    EXPECT_EQ(e.art, ReasoningEntry::Kind::fast);
     EXPECT_EQ(e.anfrage, 5);
     EXPECT_EQ(e.occasion, "partial");
     EXPECT_EQ(e.durationMs, 250);
@@ -271,15 +271,15 @@ TEST(CueCoordinatorTest, AnAnswerIsCountedPaidAppliedAndShown)
     EXPECT_EQ(e.tokensOut, 20);
     EXPECT_EQ(e.tokensCache, 34);
     EXPECT_EQ(e.tokensThink, std::nullopt);
-    EXPECT_EQ(e.kontext, (std::vector<std::string>{"zwei", "drei", "wir lesen"}));
+    EXPECT_EQ(e.context, (std::vector<std::string>{"zwei", "drei", "wir lesen"}));
     // Five candidates give three lines; only the first carries the reason.
     ASSERT_EQ(e.zeilen.size(), 3u);
     EXPECT_EQ(e.zeilen[0].art, "vers");
     EXPECT_EQ(e.zeilen[0].id, "V1/a");
-    EXPECT_EQ(e.zeilen[0].grund, "wir lesen");
+    EXPECT_EQ(e.zeilen[0].reason, "wir lesen");
     EXPECT_EQ(e.zeilen[1].id, std::nullopt);
     EXPECT_EQ(e.zeilen[1].label, "Psalm 23");
-    EXPECT_EQ(e.zeilen[1].grund, "");
+    EXPECT_EQ(e.zeilen[1].reason, "");
     EXPECT_EQ(e.zeilen[2].label, "Anna");
     EXPECT_EQ(e.hinweis, std::nullopt);
 }
@@ -429,13 +429,13 @@ TEST(CueCoordinatorTest, FailuresAreCountedLoggedAndShownUnlessTheyAreCancellati
         EXPECT_EQ(rig.lines[0].second, "Vorausschau: Anfrage 3 gescheitert: " + d);
         EXPECT_EQ(rig.lines[1].second, "Regie-Denker: Anfrage 4 gescheitert: " + d);
         ASSERT_EQ(feed.size(), 2u);
-        EXPECT_EQ(feed[0].art, ReasoningEntry::Art::fast);
+        EXPECT_EQ(feed[0].art, ReasoningEntry::Kind::fast);
         EXPECT_EQ(feed[0].hinweis, "Fehler: " + d.substr(0, 200));
         EXPECT_EQ(feed[0].occasion, "partial");
-        EXPECT_EQ(feed[0].kontext, (std::vector<std::string>{"zwei", "drei", "wir lesen"}));
-        EXPECT_EQ(feed[1].art, ReasoningEntry::Art::cueDirector);
+        EXPECT_EQ(feed[0].context, (std::vector<std::string>{"zwei", "drei", "wir lesen"}));
+        EXPECT_EQ(feed[1].art, ReasoningEntry::Kind::cueDirector);
         EXPECT_EQ(feed[1].occasion, "stelle");
-        EXPECT_EQ(feed[1].kontext, (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_EQ(feed[1].context, (std::vector<std::string>{"a", "b", "c"}));
     }
 }
 
@@ -460,7 +460,7 @@ TEST(CueCoordinatorTest, TheFeedShortensAnErrorByCharactersNotBytes)
 
 struct CutCase {
     std::optional<std::string> stopReason;
-    bool abgeschnitten;
+    bool truncated;
     std::optional<std::string> hinweis;
 };
 
@@ -474,23 +474,23 @@ TEST(CueCoordinatorTest, DirectorPlansShowStepsFadeOutAndWhetherTheyWereCutOff)
     for (const auto& c : cases) {
         Rig rig;
         CueDirectorPlan& plan = rig.cueDirector->plan;
-        plan.abgeschnitten = c.abgeschnitten;
+        plan.truncated = c.truncated;
         plan.stopReason = c.stopReason;
         plan.latency = 1.2344;
         plan.reasoningTokens = 77;
         plan.denktext = "erst lesen";
-        plan.naechste = {CueDirectorStep("V1", "b", CueDirectorStep::Wann::inS, 4.0, 0.9, "gleich"),
-                         CueDirectorStep("X9", std::nullopt, CueDirectorStep::Wann::warten, std::nullopt, 0.4, "")};
-        plan.hide = CueDirectorHide{"N1", CueDirectorHide::Wann::inS, 4.6, "fertig"};
+        plan.next = {CueDirectorStep("V1", "b", CueDirectorStep::When::inS, 4.0, 0.9, "gleich"),
+                     CueDirectorStep("X9", std::nullopt, CueDirectorStep::When::wait, std::nullopt, 0.4, "")};
+        plan.hide = CueDirectorHide{"N1", CueDirectorHide::When::inS, 4.6, "fertig"};
         CueCoordinatorProbe::startCueDirector(*rig.coordinator, rig.cueDirectorRequest(2));
         rig.settle();
         rig.cueDirector->release();
         rig.settle();
-        EXPECT_EQ(rig.log->cueDirectorTruncated(), c.abgeschnitten ? 1 : 0);
+        EXPECT_EQ(rig.log->cueDirectorTruncated(), c.truncated ? 1 : 0);
         const auto feed = rig.feed();
         ASSERT_FALSE(feed.empty());
         const ReasoningEntry& e = feed.back();
-        EXPECT_EQ(e.art, ReasoningEntry::Art::cueDirector);
+        EXPECT_EQ(e.art, ReasoningEntry::Kind::cueDirector);
         EXPECT_EQ(e.hinweis, c.hinweis);
         EXPECT_EQ(e.durationMs, 1234);
         EXPECT_EQ(e.tokensThink, 77);
@@ -546,7 +546,7 @@ TEST(CueCoordinatorTest, ThePauseSwitch)
         CueCoordinatorProbe::startLookahead(*rig.coordinator, rig.request(1));
         rig.settle();
         for (bool call : c.calls) rig.coordinator->setPaused(call);
-        EXPECT_EQ(rig.coordinator->pausiert(), c.paused);
+        EXPECT_EQ(rig.coordinator->paused(), c.paused);
         EXPECT_EQ(rig.coordinator->requestsRunning(), c.running);
     }
     // A second pause cancels nothing: the request started after the first one runs on.
@@ -560,7 +560,7 @@ TEST(CueCoordinatorTest, ThePauseSwitch)
     rig.coordinator->countdown(CountdownState{});
     rig.coordinator->ton(true, false);
     EXPECT_EQ(rig.cues.size(), before);
-    EXPECT_EQ(rig.coordinator->songPhase(), SongHint::Phase::ruhe);
+    EXPECT_EQ(rig.coordinator->songPhase(), SongHint::Phase::quiet);
 }
 
 TEST(CueCoordinatorTest, OneTickerHeldWeakly)
@@ -611,7 +611,7 @@ TEST(CueCoordinatorTest, ResetEmptiesTheLogButKeepsTheFeed)
 {
     Rig rig;
     CueCoordinatorProbe::emit(*rig.coordinator,
-                              {Cue(1, Cue::Art::vers, Cue::Stufe::sicher, {}, "", 0, Cue::Quelle::stelle, 1)});
+                              {Cue(1, Cue::Kind::verse, Cue::Level::sure, {}, "", 0, Cue::Source::stelle, 1)});
     rig.log->noteCall(1, 1);
     rig.coordinator->reset();
     EXPECT_EQ(rig.log->calls(), 0);

@@ -8,16 +8,16 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using W = CueDirectorStep::Wann;
-using A = CueDirectorHide::Wann;
+using W = CueDirectorStep::When;
+using A = CueDirectorHide::When;
 
 CueDirectorStep step(const std::string& json)
 {
     auto plan = CueDirectorPlan::parse(R"({"naechste":[)" + json + "]}");
     EXPECT_TRUE(plan);
-    EXPECT_EQ(plan ? plan->naechste.size() : 0u, 1u) << json;
-    if (!plan || plan->naechste.empty()) return {};
-    return plan->naechste[0];
+    EXPECT_EQ(plan ? plan->next.size() : 0u, 1u) << json;
+    if (!plan || plan->next.empty()) return {};
+    return plan->next[0];
 }
 
 std::optional<CueDirectorHide> fadeOut(const std::string& json)
@@ -32,8 +32,8 @@ TEST(CueDirectorPlan, ReadsTheObjectAmidProse)
     auto plan = CueDirectorPlan::parse(R"(Ich denke: {"naechste":[{"id":"v2","teil":"v2b","wann":"jetzt","in_s":null,
         "sicherheit":0.9,"grund":"Er liest"}],"ausblenden":{"id":"n1","wann":"in_s","in_s":4,"grund":"fertig"}} Ende.)");
     ASSERT_TRUE(plan);
-    EXPECT_FALSE(plan->abgeschnitten);
-    EXPECT_EQ(plan->naechste, (std::vector<CueDirectorStep>{{"v2", "v2b", W::jetzt, std::nullopt, 0.9, "Er liest"}}));
+    EXPECT_FALSE(plan->truncated);
+    EXPECT_EQ(plan->next, (std::vector<CueDirectorStep>{{"v2", "v2b", W::jetzt, std::nullopt, 0.9, "Er liest"}}));
     EXPECT_EQ(plan->hide, (CueDirectorHide{"n1", A::inS, 4.0, "fertig"}));
     EXPECT_FALSE(CueDirectorPlan::parse("kein Plan"));
     EXPECT_FALSE(CueDirectorPlan::parse("{\"naechste\":["));
@@ -43,17 +43,17 @@ TEST(CueDirectorPlan, StepsAreAListOfAtMostFive)
 {
     auto one = CueDirectorPlan::parse(R"({"naechste":{"id":"a1","wann":"jetzt"}})");
     ASSERT_TRUE(one);
-    EXPECT_EQ(one->naechste.size(), 1u);
+    EXPECT_EQ(one->next.size(), 1u);
     auto seven =
         CueDirectorPlan::parse(R"({"naechste":[{"id":"1"},{"id":"2"},{"id":"3"},{"id":"4"},{"id":"5"},{"id":"6"},
         {"id":"7"}]})");
     ASSERT_TRUE(seven);
-    EXPECT_EQ(seven->naechste.size(), 5u);
+    EXPECT_EQ(seven->next.size(), 5u);
     auto broken = CueDirectorPlan::parse(R"({"naechste":[1,{"id":"null"},{"id":"  "},{"id":7},{"id":"ok"}]})");
     ASSERT_TRUE(broken);
-    ASSERT_EQ(broken->naechste.size(), 1u);
-    EXPECT_EQ(broken->naechste[0].id, "ok");
-    EXPECT_EQ(CueDirectorPlan::parse(R"({"naechste":"x"})")->naechste.size(), 0u);
+    ASSERT_EQ(broken->next.size(), 1u);
+    EXPECT_EQ(broken->next[0].id, "ok");
+    EXPECT_EQ(CueDirectorPlan::parse(R"({"naechste":"x"})")->next.size(), 0u);
 }
 
 TEST(CueDirectorPlan, WhenReadings)
@@ -69,16 +69,16 @@ TEST(CueDirectorPlan, WhenReadings)
         {R"({"id":"a","wann":"8,5"})", W::inS, 8.5},
         {R"({"id":"a","wann":12})", W::inS, 12.0},
         {R"({"id":"a","wann":"beim Lesen"})", W::atStartRead, std::nullopt},
-        {R"({"id":"a","wann":"gleich"})", W::warten, std::nullopt},
+        {R"({"id":"a","wann":"gleich"})", W::wait, std::nullopt},
         {R"({"id":"a","wann":"jetzt","in_s":10})", W::jetzt, std::nullopt},
         {R"({"id":"a","wann":"in_s","in_s":500})", W::inS, 120.0},
         {R"({"id":"a","wann":"in_s"})", W::inS, 5.0},
         {R"({"id":"a","wann":"IN_S","in_s":" 7,5 "})", W::inS, 7.5},
         {R"({"id":"a","wann":"in 3","in_s":9})", W::inS, 9.0},
         {R"({"id":"a","wann":"-4"})", W::inS, 0.0},
-        {R"({"id":"a","wann":null})", W::warten, std::nullopt},
+        {R"({"id":"a","wann":null})", W::wait, std::nullopt},
         {R"({"id":"a","wann":"BEI_BEGINN_LESEN","in_s":3})", W::atStartRead, std::nullopt},
-        {R"({"id":"a"})", W::warten, std::nullopt},
+        {R"({"id":"a"})", W::wait, std::nullopt},
     };
     for (const auto& c : cases) {
         auto s = step(c.json);
@@ -89,16 +89,16 @@ TEST(CueDirectorPlan, WhenReadings)
 
 TEST(CueDirectorPlan, ConfidencePartAndReason)
 {
-    EXPECT_DOUBLE_EQ(step(R"({"id":"a","sicherheit":"0,8"})").sicherheit, 0.8);
-    EXPECT_DOUBLE_EQ(step(R"({"id":"a"})").sicherheit, 0.5);
-    EXPECT_DOUBLE_EQ(step(R"({"id":"a","sicherheit":1.7})").sicherheit, 1.0);
-    EXPECT_DOUBLE_EQ(step(R"({"id":"a","sicherheit":-1})").sicherheit, 0.0);
+    EXPECT_DOUBLE_EQ(step(R"({"id":"a","sicherheit":"0,8"})").confidence, 0.8);
+    EXPECT_DOUBLE_EQ(step(R"({"id":"a"})").confidence, 0.5);
+    EXPECT_DOUBLE_EQ(step(R"({"id":"a","sicherheit":1.7})").confidence, 1.0);
+    EXPECT_DOUBLE_EQ(step(R"({"id":"a","sicherheit":-1})").confidence, 0.0);
     auto s =
         step(R"({"id":")" + std::string(90, 'i') + R"(","teil":"null","grund":")" + std::string(200, 'g') + R"("})");
     EXPECT_EQ(s.id, std::string(80, 'i'));
     EXPECT_FALSE(s.teil);
-    EXPECT_EQ(s.grund, std::string(160, 'g'));
-    EXPECT_DOUBLE_EQ(CueDirectorStep("x", {}, W::jetzt, {}, std::nan(""), "").sicherheit, 0.0);
+    EXPECT_EQ(s.reason, std::string(160, 'g'));
+    EXPECT_DOUBLE_EQ(CueDirectorStep("x", {}, W::jetzt, {}, std::nan(""), "").confidence, 0.0);
 }
 
 TEST(CueDirectorPlan, FadeOutReadings)
@@ -120,18 +120,18 @@ TEST(CueDirectorPlan, ACutOffAnswerIsRepaired)
     auto plan = CueDirectorPlan::parse(
         R"({"naechste":[{"id":"v1","teil":null,"wann":"jetzt","in_s":null,"sicherheit":0.9,"grund":"Er li)");
     ASSERT_TRUE(plan);
-    EXPECT_TRUE(plan->abgeschnitten);
-    EXPECT_EQ(plan->naechste, (std::vector<CueDirectorStep>{{"v1", {}, W::jetzt, {}, 0.9, ""}}));
+    EXPECT_TRUE(plan->truncated);
+    EXPECT_EQ(plan->next, (std::vector<CueDirectorStep>{{"v1", {}, W::jetzt, {}, 0.9, ""}}));
     // The second element lost its confidence: dropped, as it may have been cut.
     plan = CueDirectorPlan::parse(
         R"({"naechste":[{"id":"v1","wann":"jetzt","sicherheit":0.9},{"id":"v2","wann":"warten","sich)");
     ASSERT_TRUE(plan);
-    EXPECT_EQ(plan->naechste.size(), 1u);
-    EXPECT_TRUE(plan->abgeschnitten);
+    EXPECT_EQ(plan->next.size(), 1u);
+    EXPECT_TRUE(plan->truncated);
     plan = CueDirectorPlan::parse(R"({"naechste":[{"id":"a"}]}{"naechste":[]})");
     ASSERT_TRUE(plan);
-    EXPECT_TRUE(plan->abgeschnitten);
-    EXPECT_TRUE(plan->naechste.empty());
+    EXPECT_TRUE(plan->truncated);
+    EXPECT_TRUE(plan->next.empty());
 }
 
 TEST(JSONRepair, ClosesAtTheLastBoundary)
@@ -157,9 +157,9 @@ TEST(JSONRepair, EveryPrefixOfAnAnswerReadsOrGivesNothing)
     for (std::size_t n = 0; n <= answer.size(); ++n) {
         auto plan = CueDirectorPlan::parse(answer.substr(0, n));
         if (!plan) continue;
-        EXPECT_LE(plan->naechste.size(), 2u);
-        steps = std::max(steps, plan->naechste.size());
-        EXPECT_EQ(plan->abgeschnitten, n < answer.size()) << n;
+        EXPECT_LE(plan->next.size(), 2u);
+        steps = std::max(steps, plan->next.size());
+        EXPECT_EQ(plan->truncated, n < answer.size()) << n;
     }
     EXPECT_EQ(steps, 2u);
 }

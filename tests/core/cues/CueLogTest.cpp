@@ -10,7 +10,7 @@ namespace KELVANE_FILE_LOCAL {
 
 Cue cueAt(std::int64_t id, double t)
 {
-    return Cue(id, Cue::Art::vers, Cue::Stufe::sicher, {}, "", 0, Cue::Quelle::stelle, t);
+    return Cue(id, Cue::Kind::verse, Cue::Level::sure, {}, "", 0, Cue::Source::stelle, t);
 }
 
 std::vector<std::int64_t> ids(const std::vector<Cue>& cues)
@@ -114,7 +114,7 @@ TEST(CueLogTest, ClearEmptiesCuesAndStatisticsButKeepsTheFeed)
     log.noteError();
     log.noteCueDirectorCall(1, 1, true);
     log.noteCueDirectorError();
-    log.reasoning()->add(ReasoningEntry(1, ReasoningEntry::Art::cue));
+    log.reasoning()->add(ReasoningEntry(1, ReasoningEntry::Kind::cue));
     log.clear();
     EXPECT_TRUE(log.recent(10).empty());
     EXPECT_EQ(log.calls(), 0);

@@ -16,11 +16,11 @@ namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
-using K = Cue::Kandidat;
+using K = Cue::Candidate;
 
-RunningOrder::Eintrag entry(std::string id, RunningOrderKind art)
+RunningOrder::Entry entry(std::string id, RunningOrderKind art)
 {
-    RunningOrder::Eintrag e;
+    RunningOrder::Entry e;
     e.id = std::move(id);
     e.art = art;
     return e;
@@ -29,10 +29,10 @@ RunningOrder::Eintrag entry(std::string id, RunningOrderKind art)
 RunningOrder sampleRunningOrder()
 {
     RunningOrder a;
-    auto v1 = entry("v1", RunningOrderKind::vers);
+    auto v1 = entry("v1", RunningOrderKind::verse);
     v1.stelle = "Matthäus 13,1-9";
-    v1.teile = std::vector<RunningOrder::Teil>{{"v1b", "Matthäus 13,5-6", std::nullopt}};
-    auto v2 = entry("v2", RunningOrderKind::vers);
+    v1.teile = std::vector<RunningOrder::Part>{{"v1b", "Matthäus 13,5-6", std::nullopt}};
+    auto v2 = entry("v2", RunningOrderKind::verse);
     v2.stelle = "Johannes 3,16";
     auto n1 = entry("n1", RunningOrderKind::name);
     n1.name = "Matthias Berger";
@@ -73,30 +73,30 @@ protected:
 TEST_F(FakeLookaheadTest, AReferenceSaid)
 {
     auto a = fake.rules(said("Wir schlagen Johannes 3,16 auf."));
-    ASSERT_TRUE(a.vers);
-    EXPECT_EQ(a.vers->candidates, (std::vector<K>{K("v2", {}, {}, {}, 0.85)}));
-    EXPECT_EQ(a.vers->grund, "Stelle angesagt");
+    ASSERT_TRUE(a.verse);
+    EXPECT_EQ(a.verse->candidates, (std::vector<K>{K("v2", {}, {}, {}, 0.85)}));
+    EXPECT_EQ(a.verse->reason, "Stelle angesagt");
     a = fake.rules(said("Wir lesen Römer 8,28."));
-    ASSERT_TRUE(a.vers);
-    ASSERT_EQ(a.vers->candidates.size(), 1u);
-    EXPECT_FALSE(a.vers->candidates[0].id);
-    EXPECT_TRUE(a.vers->candidates[0].stelle);
-    EXPECT_DOUBLE_EQ(a.vers->candidates[0].sicherheit, 0.8);
+    ASSERT_TRUE(a.verse);
+    ASSERT_EQ(a.verse->candidates.size(), 1u);
+    EXPECT_FALSE(a.verse->candidates[0].id);
+    EXPECT_TRUE(a.verse->candidates[0].stelle);
+    EXPECT_DOUBLE_EQ(a.verse->candidates[0].confidence, 0.8);
 }
 
 TEST_F(FakeLookaheadTest, AReadingSignalWithTheVersesWords)
 {
     auto a = fake.rules(
         said("Da steht es ganz deutlich.", "felsigen Boden und wenig Erde", {}, {"Manches fiel auf felsigen Boden."}));
-    ASSERT_TRUE(a.vers);
-    EXPECT_EQ(a.vers->candidates, (std::vector<K>{K("v1", "v1b", {}, {}, 0.65)}));
-    EXPECT_EQ(a.vers->grund, "„da steht“, Wörter passen");
+    ASSERT_TRUE(a.verse);
+    EXPECT_EQ(a.verse->candidates, (std::vector<K>{K("v1", "v1b", {}, {}, 0.65)}));
+    EXPECT_EQ(a.verse->reason, "„da steht“, Wörter passen");
     a = fake.rules(said("Und dann Vers 3.", "", {"v1"}));
-    ASSERT_TRUE(a.vers);
-    EXPECT_EQ(a.vers->candidates, (std::vector<K>{K("v2", {}, {}, {}, 0.5)}));
-    EXPECT_EQ(a.vers->grund, "„vers“, nächster Vers");
-    EXPECT_FALSE(fake.rules(said("Und dann Vers 3.", "", {"v1", "v2"})).vers);
-    EXPECT_FALSE(fake.rules(said("Heute ist ein schöner Tag.")).vers);
+    ASSERT_TRUE(a.verse);
+    EXPECT_EQ(a.verse->candidates, (std::vector<K>{K("v2", {}, {}, {}, 0.5)}));
+    EXPECT_EQ(a.verse->reason, "„vers“, nächster Vers");
+    EXPECT_FALSE(fake.rules(said("Und dann Vers 3.", "", {"v1", "v2"})).verse);
+    EXPECT_FALSE(fake.rules(said("Heute ist ein schöner Tag.")).verse);
 }
 
 TEST_F(FakeLookaheadTest, Speakers)
@@ -104,12 +104,12 @@ TEST_F(FakeLookaheadTest, Speakers)
     auto a = fake.rules(said("Mein Name ist Mathias."));
     ASSERT_TRUE(a.sprecher);
     EXPECT_EQ(a.sprecher->candidates, (std::vector<K>{K("n1", {}, {}, {}, 0.9)}));
-    EXPECT_EQ(a.sprecher->grund, "Übergabe mit Namen");
+    EXPECT_EQ(a.sprecher->reason, "Übergabe mit Namen");
     EXPECT_FALSE(fake.rules(said("Mathias hat gestern gekocht.")).sprecher);
     a = fake.rules(said("Ich gebe ab an unseren Gast.", "", {"n1"}));
     ASSERT_TRUE(a.sprecher);
     EXPECT_EQ(a.sprecher->candidates, (std::vector<K>{K("n2", {}, {}, {}, 0.5)}));
-    EXPECT_EQ(a.sprecher->grund, "„gebe ab“");
+    EXPECT_EQ(a.sprecher->reason, "„gebe ab“");
     a = fake.rules(said("Begrüßt mit mir die liebe Annakeller"));
     ASSERT_TRUE(a.sprecher);
     EXPECT_EQ(a.sprecher->candidates.at(0).id, "n2");
@@ -120,7 +120,7 @@ TEST_F(FakeLookaheadTest, Announcements)
     auto a = fake.rules(said("Bald ist Weihnachten, Leute."));
     ASSERT_TRUE(a.announcement);
     EXPECT_EQ(a.announcement->candidates, (std::vector<K>{K("a1", {}, {}, {}, 0.6)}));
-    EXPECT_EQ(a.announcement->grund, "Titelwort genannt");
+    EXPECT_EQ(a.announcement->reason, "Titelwort genannt");
     EXPECT_FALSE(fake.rules(said("Bald ist Weihnachten.", "", {"a1"})).announcement);
     EXPECT_FALSE(fake.rules(said("Die Kinder kommen nach vorne.")).announcement);
     EXPECT_TRUE(fake.rules(said("Jetzt kommt die Kindersegnungsfeier.")).announcement);
@@ -165,19 +165,19 @@ TEST(FakeCueDirector, StepsFromTheLookaheadRules)
 {
     FakeLookahead lookahead(sampleRunningOrder(), sampleVerse, std::make_shared<LookaheadRequestLog>());
     FakeCueDirector cueDirector(sampleRunningOrder(), std::make_shared<CueDirectorRequestLog>(), lookahead);
-    CueDirectorPrompt::Zustand z;
+    CueDirectorPrompt::Snapshot z;
     z.verlauf = {{30, "Lange her."}, {12, "Manches fiel auf felsigen Boden."}, {2, "Da steht es ganz deutlich."}};
     z.partial = "Mein Name ist Mathias";
     CueDirectorRequest request;
     request.volatileText = CueDirectorPrompt::volatileText(z);
     request.stable = std::string(33, 's');
     const CueDirectorPlan plan = cueDirector.plan(request);
-    ASSERT_EQ(plan.naechste.size(), 2u);
+    ASSERT_EQ(plan.next.size(), 2u);
     EXPECT_EQ(
-        plan.naechste[0],
-        (CueDirectorStep{"v1", "v1b", CueDirectorStep::Wann::atStartRead, {}, 0.65, "„da steht“, Wörter passen"}));
-    EXPECT_EQ(plan.naechste[1].id, "n1");
-    EXPECT_EQ(plan.naechste[1].when, CueDirectorStep::Wann::jetzt);
+        plan.next[0],
+        (CueDirectorStep{"v1", "v1b", CueDirectorStep::When::atStartRead, {}, 0.65, "„da steht“, Wörter passen"}));
+    EXPECT_EQ(plan.next[1].id, "n1");
+    EXPECT_EQ(plan.next[1].when, CueDirectorStep::When::jetzt);
     EXPECT_FALSE(plan.hide);
     EXPECT_EQ(plan.usage->output, 400);
     EXPECT_EQ(plan.usage->cacheRead, 10);
@@ -190,16 +190,16 @@ TEST(FakeCueDirector, WithoutRulesAnEmptyPlanWithCosts)
     CueDirectorRequest request;
     request.volatileText = std::string(330, 'v');
     const CueDirectorPlan plan = cueDirector.plan(request);
-    EXPECT_TRUE(plan.naechste.empty());
+    EXPECT_TRUE(plan.next.empty());
     EXPECT_EQ(plan.usage, (TokenUsage{100, 400, 0, 0}));
     EXPECT_DOUBLE_EQ(*plan.usd, ClaudePrices::cost("claude-haiku-5-5", TokenUsage{100, 400, 0, 0}));
     FakeCueDirector fixed(RunningOrder{}, std::make_shared<CueDirectorRequestLog>(), std::nullopt,
                           [](const CueDirectorRequest&) {
                               CueDirectorPlan p;
-                              p.naechste.push_back({"a1", {}, CueDirectorStep::Wann::jetzt, {}, 1, "fest"});
+                              p.next.push_back({"a1", {}, CueDirectorStep::When::jetzt, {}, 1, "fest"});
                               return p;
                           });
-    EXPECT_EQ(fixed.plan(request).naechste.size(), 1u);
+    EXPECT_EQ(fixed.plan(request).next.size(), 1u);
     EXPECT_EQ(fixed.name(), "Attrappe (Regie)");
 }
 

@@ -5,14 +5,14 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using K = Cue::Kandidat;
+using K = Cue::Candidate;
 
-LookaheadAnswer::Vorschlag vers(const std::string& json)
+LookaheadAnswer::Proposal verse(const std::string& json)
 {
     auto answer = LookaheadAnswer::parse(R"({"vers_kommt":)" + json + "}");
     EXPECT_TRUE(answer);
-    if (!answer || !answer->vers) return {};
-    return *answer->vers;
+    if (!answer || !answer->verse) return {};
+    return *answer->verse;
 }
 
 TEST(LookaheadAnswer, ReadsTheObjectBetweenTheOuterBraces)
@@ -35,9 +35,9 @@ TEST(LookaheadAnswer, ReadsThreeProposals)
         "stelle":null,"grund":" Vers angesagt "},"sprecher_kommt":{"kandidaten":[{"id":"n2","sicherheit":0.8}],
         "name":null,"grund":"Übergabe"},"ansage_kommt":"nein"})");
     ASSERT_TRUE(a);
-    ASSERT_TRUE(a->vers);
-    EXPECT_EQ(a->vers->candidates, (std::vector<K>{K("v3", "v3b", {}, {}, 0.7)}));
-    EXPECT_EQ(a->vers->grund, "Vers angesagt");
+    ASSERT_TRUE(a->verse);
+    EXPECT_EQ(a->verse->candidates, (std::vector<K>{K("v3", "v3b", {}, {}, 0.7)}));
+    EXPECT_EQ(a->verse->reason, "Vers angesagt");
     ASSERT_TRUE(a->sprecher);
     EXPECT_EQ(a->sprecher->candidates, (std::vector<K>{K("n2", {}, {}, {}, 0.8)}));
     EXPECT_FALSE(a->announcement);
@@ -62,32 +62,32 @@ TEST(LookaheadAnswer, ConfidencesAreMended)
         {R"({"id":"a","sicherheit":0.125})", 0.13},
     };
     for (const auto& c : cases) {
-        auto p = vers(R"({"kandidaten":[)" + c.candidate + "]}");
+        auto p = verse(R"({"kandidaten":[)" + c.candidate + "]}");
         ASSERT_EQ(p.candidates.size(), 1u) << c.candidate;
-        EXPECT_DOUBLE_EQ(p.candidates[0].sicherheit, c.expected) << c.candidate;
+        EXPECT_DOUBLE_EQ(p.candidates[0].confidence, c.expected) << c.candidate;
     }
 }
 
 TEST(LookaheadAnswer, IdsAndTextsAreCleaned)
 {
     for (const char* id : {R"("null")", R"("NULL")", R"("   ")", "17", "null"})
-        EXPECT_FALSE(vers(std::string(R"({"kandidaten":[{"id":)") + id + "}]}").candidates.at(0).id) << id;
-    auto p = vers(R"({"kandidaten":[{"id":")" + std::string(100, 'x') + R"("}]})");
+        EXPECT_FALSE(verse(std::string(R"({"kandidaten":[{"id":)") + id + "}]}").candidates.at(0).id) << id;
+    auto p = verse(R"({"kandidaten":[{"id":")" + std::string(100, 'x') + R"("}]})");
     EXPECT_EQ(*p.candidates[0].id, std::string(80, 'x'));
-    p = vers(R"({"kandidaten":[{"id":"v1","name":")" + std::string(200, 'n') + R"("}]})");
+    p = verse(R"({"kandidaten":[{"id":"v1","name":")" + std::string(200, 'n') + R"("}]})");
     EXPECT_EQ(*p.candidates[0].name, std::string(160, 'n'));
 }
 
 TEST(LookaheadAnswer, FallbackValues)
 {
-    auto p = vers(R"({"kandidaten":[],"stelle":"Joh 3,16","sicherheit":0.4})");
+    auto p = verse(R"({"kandidaten":[],"stelle":"Joh 3,16","sicherheit":0.4})");
     EXPECT_EQ(p.candidates, (std::vector<K>{K({}, {}, "Joh 3,16", {}, 0.4)}));
-    p = vers(R"({"kandidaten":[{"id":"v1","sicherheit":0.9},{"sicherheit":0.6}],"stelle":"Joh 3,16"})");
+    p = verse(R"({"kandidaten":[{"id":"v1","sicherheit":0.9},{"sicherheit":0.6}],"stelle":"Joh 3,16"})");
     EXPECT_EQ(p.candidates, (std::vector<K>{K("v1", {}, {}, {}, 0.9), K({}, {}, "Joh 3,16", {}, 0.6)}));
     auto a = LookaheadAnswer::parse(R"({"ansage_kommt":{"titel":"Weihnachtsspecials"}})");
     ASSERT_TRUE(a && a->announcement);
     EXPECT_EQ(a->announcement->candidates, (std::vector<K>{K({}, {}, {}, "Weihnachtsspecials", 0.5)}));
-    EXPECT_EQ(a->announcement->grund, "");
+    EXPECT_EQ(a->announcement->reason, "");
     a = LookaheadAnswer::parse(R"({"sprecher_kommt":{"kandidaten":[{"sicherheit":0.7}],"name":"Anna"}})");
     ASSERT_TRUE(a && a->sprecher);
     EXPECT_EQ(a->sprecher->candidates, (std::vector<K>{K({}, {}, {}, "Anna", 0.7)}));
@@ -95,11 +95,11 @@ TEST(LookaheadAnswer, FallbackValues)
 
 TEST(LookaheadAnswer, AtMostFiveCandidatesAreLookedAt)
 {
-    auto p = vers(R"({"kandidaten":[{"id":"1"},{"id":"2"},{"id":"3"},{"id":"4"},{"id":"5"},{"id":"6"},{"id":"7"}]})");
+    auto p = verse(R"({"kandidaten":[{"id":"1"},{"id":"2"},{"id":"3"},{"id":"4"},{"id":"5"},{"id":"6"},{"id":"7"}]})");
     EXPECT_EQ(p.candidates.size(), 5u);
     auto a = LookaheadAnswer::parse(R"({"vers_kommt":{"kandidaten":[1,"x",null,[],true,{"id":"6"}]}})");
     ASSERT_TRUE(a);
-    EXPECT_FALSE(a->vers);
+    EXPECT_FALSE(a->verse);
 }
 
 TEST(LookaheadAnswer, ACutOffAnswerIsNotRepaired)

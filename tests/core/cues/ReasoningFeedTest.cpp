@@ -22,25 +22,25 @@ std::vector<std::int64_t> numbers(const std::vector<ReasoningEntry>& entries)
 TEST(ReasoningFeedTest, NumbersKeepsTheNewestAndShortens)
 {
     auto feed = ReasoningFeed::create(3);
-    for (int i = 0; i < 5; ++i) feed->add(ReasoningEntry(i, ReasoningEntry::Art::fast));
+    for (int i = 0; i < 5; ++i) feed->add(ReasoningEntry(i, ReasoningEntry::Kind::fast));
     EXPECT_EQ(numbers(feed->recent(10)), (std::vector<std::int64_t>{3, 4, 5}));
     EXPECT_EQ(numbers(feed->recent(2)), (std::vector<std::int64_t>{4, 5}));
     EXPECT_TRUE(feed->recent(-1).empty());
     feed->clear();
     EXPECT_EQ(feed->count(), 0);
-    ReasoningEntry long_(9, ReasoningEntry::Art::cueDirector);
+    ReasoningEntry long_(9, ReasoningEntry::Kind::cueDirector);
     long_.denktext = std::string(4001, 'd');
-    long_.kontext = {"a", "b", "c", std::string(401, 'k')};
+    long_.context = {"a", "b", "c", std::string(401, 'k')};
     const ReasoningEntry stored = feed->add(long_);
     EXPECT_EQ(stored.n, 6);
     EXPECT_EQ(*stored.denktext, std::string(4000, 'd') + " …");
-    EXPECT_EQ(stored.kontext, (std::vector<std::string>{"b", "c", "…" + std::string(400, 'k')}));
+    EXPECT_EQ(stored.context, (std::vector<std::string>{"b", "c", "…" + std::string(400, 'k')}));
     EXPECT_EQ(ReasoningFeed::create(0)->add(ReasoningEntry()).n, 1);
 }
 
 TEST(ReasoningFeedTest, JSONFormLeavesOutAbsentFields)
 {
-    ReasoningEntry e(2.5, ReasoningEntry::Art::cue);
+    ReasoningEntry e(2.5, ReasoningEntry::Kind::cue);
     e.n = 3;
     e.zeilen.push_back({"vers", std::nullopt, "Joh 3,16", 0.5, "Zitat", std::nullopt, std::nullopt});
     e.hinweis = "Fehler";
@@ -51,11 +51,11 @@ TEST(ReasoningFeedTest, JSONFormLeavesOutAbsentFields)
 TEST(ReasoningFeedTest, SubscriptionsReceiveNewEntriesUntilUnsubscribed)
 {
     auto feed = ReasoningFeed::create();
-    feed->add(ReasoningEntry(0, ReasoningEntry::Art::fast));
+    feed->add(ReasoningEntry(0, ReasoningEntry::Kind::fast));
     auto subscription = feed->subscribe();
     EXPECT_EQ(feed->subscriberCount(), 1);
-    feed->add(ReasoningEntry(1, ReasoningEntry::Art::cueDirector));
-    feed->add(ReasoningEntry(2, ReasoningEntry::Art::cue));
+    feed->add(ReasoningEntry(1, ReasoningEntry::Kind::cueDirector));
+    feed->add(ReasoningEntry(2, ReasoningEntry::Kind::cue));
     feed->unsubscribe(subscription.id);
     feed->unsubscribe(subscription.id);
     EXPECT_EQ(feed->subscriberCount(), 0);

@@ -46,8 +46,8 @@ TEST(ReasoningFeedThreads, WritersNeverWaitForReaders)
     for (int w = 0; w < writers; ++w) {
         threads.emplace_back([&, w] {
             for (int i = 0; i < perWriter; ++i) {
-                ReasoningEntry e(i, w % 2 ? ReasoningEntry::Art::cueDirector : ReasoningEntry::Art::fast);
-                e.kontext = {"eins", "zwei", "drei", "vier"};
+                ReasoningEntry e(i, w % 2 ? ReasoningEntry::Kind::cueDirector : ReasoningEntry::Kind::fast);
+                e.context = {"eins", "zwei", "drei", "vier"};
                 feed->add(e);
                 if (i % 50 == 0) {
                     auto extra = feed->subscribe();
@@ -93,9 +93,9 @@ TEST(ReasoningFeedThreads, WritersNeverWaitForReaders)
 TEST(ReasoningFeedThreads, ALateSubscriberSeesOnlyLaterEntries)
 {
     auto feed = ReasoningFeed::create();
-    for (int i = 0; i < 3; ++i) feed->add(ReasoningEntry(i, ReasoningEntry::Art::cue));
+    for (int i = 0; i < 3; ++i) feed->add(ReasoningEntry(i, ReasoningEntry::Kind::cue));
     auto subscription = feed->subscribe();
-    for (int i = 0; i < 250; ++i) feed->add(ReasoningEntry(i, ReasoningEntry::Art::cue));
+    for (int i = 0; i < 250; ++i) feed->add(ReasoningEntry(i, ReasoningEntry::Kind::cue));
     feed->unsubscribe(subscription.id);
     std::vector<std::int64_t> got;
     asio::io_context io;

@@ -22,7 +22,7 @@ TEST(Edition, OnlyExactlyOneSelectsKanzelfunk)
                                            {std::nullopt, std::nullopt, false},
                                            {std::nullopt, Edition::kanzelfunkBundleID, true},
                                            {"0", "invalid.kelvane.live", false}})
-        EXPECT_EQ(Edition::entscheideKanzelfunk(c.env, c.bundle), c.kanzelfunk) << c.env.value_or("(fehlt)");
+        EXPECT_EQ(Edition::decideKanzelfunk(c.env, c.bundle), c.kanzelfunk) << c.env.value_or("(fehlt)");
 }
 
 TEST(Edition, EditionIsDecidedOncePerProcess)

@@ -25,8 +25,8 @@ inline LanguageStatus sampleLanguageStatus(const std::string& code = "en")
 
 inline Cue sampleCue()
 {
-    Cue cue(7, Cue::Art::vers, Cue::Stufe::sicher, {Cue::Kandidat("L1", "a", "Joh 3,16", std::nullopt, 0.9)},
-            "Stelle genannt", 41, Cue::Quelle::stelle, 1.7e9, 0.4);
+    Cue cue(7, Cue::Kind::verse, Cue::Level::sure, {Cue::Candidate("L1", "a", "Joh 3,16", std::nullopt, 0.9)},
+            "Stelle genannt", 41, Cue::Source::stelle, 1.7e9, 0.4);
     cue.when = "in_s";
     cue.inS = 3;
     cue.hide = "nach_lesen";
@@ -54,12 +54,12 @@ inline ProPresenterStatus sampleProPresenterStatus()
     s.autoSpeakerID = "pfarrer";
     s.manualOverride = true;
     s.lastError = "HTTP 503";
-    s.leinwand = ScreenState{"Lesung",    "AB12-CD",
-                             3,           "Verse 1",
-                             "Denn also", SlideTextSource::ocr,
-                             0.81,        {"Joh 3,16"},
-                             false,       ScreenMatch::make("e1", RunningOrderKind::vers, "t1", "Joh 3", 0.7, "Text"),
-                             1.7e9};
+    s.screen = ScreenState{"Lesung",    "AB12-CD",
+                           3,           "Verse 1",
+                           "Denn also", SlideTextSource::ocr,
+                           0.81,        {"Joh 3,16"},
+                           false,       ScreenMatch::make("e1", RunningOrderKind::verse, "t1", "Joh 3", 0.7, "Text"),
+                           1.7e9};
     s.countdown = CountdownState{"Beginn", 90, true, "timer", 1.7e9};
     s.timerNames = {"Beginn", "Predigt"};
     return s;
@@ -93,7 +93,7 @@ inline LookaheadStatus sampleLookaheadStatus()
     s.cueDirectorUSD = 0.3;
     s.cueDirectorAvgLatencyMs = 4200;
     s.cueDirectorEstimateUSD = 1.1;
-    s.pausiert = true;
+    s.paused = true;
     s.pausedSince = 1.7e9;
     s.pausedFrom = "admin";
     return s;

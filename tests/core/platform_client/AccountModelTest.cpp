@@ -73,7 +73,7 @@ struct AccountModelRig {
     {
         return test::runOnUntil(io, pred, grenze);
     }
-    AccountModel::Stand stand() { return run(modell->stand()); }
+    AccountModel::State stand() { return run(modell->stand()); }
     std::size_t anfragen(std::string_view pfad)
     {
         std::size_t n = 0;
@@ -99,7 +99,7 @@ TEST(AccountModel, ConstructionSendsNothingAndReadsNoKeychain)
 {
     AccountModelRig rig;
     const auto s = rig.stand();
-    EXPECT_EQ(s.zustand, AccountModel::Zustand::pruefe);
+    EXPECT_EQ(s.zustand, AccountModel::Phase::pruefe);
     EXPECT_TRUE(s.stimmen.empty());
     EXPECT_FALSE(s.glossarAnzahl || s.browserURL || s.meldung || s.senderHint || s.stimmeFehler);
     EXPECT_FALSE(s.arbeitet);
@@ -114,7 +114,7 @@ TEST(AccountModel, StartedTwiceRefreshesOnceAndAgainAfterFifteenMinutes)
     rig.run(rig.modell->starten());
     rig.run(rig.modell->starten());
     ASSERT_TRUE(rig.runUntil([&] { return rig.anfragen("/api/v1/glossar/") >= 1; }));
-    EXPECT_EQ(rig.stand().zustand, AccountModel::Zustand::angemeldet);
+    EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::angemeldet);
     EXPECT_EQ(Edition::accountAccess(), gutAccess);
     EXPECT_EQ(rig.anfragen("/api/v1/stimmen/auswahl"), 1u);
     ASSERT_TRUE(rig.runUntil([&] { return rig.uhr->nextWait() > 0; }));
@@ -129,7 +129,7 @@ TEST(AccountModel, TheChurchEditionStaysIdle)
     rig.store->items().replace(AccountModel::service, AccountModel::konto, "x", gutAccess);
     rig.run(rig.modell->starten());
     rig.run(rig.modell->pruefen());
-    EXPECT_EQ(rig.stand().zustand, AccountModel::Zustand::pruefe);
+    EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::pruefe);
     EXPECT_EQ(rig.store->finds.load(), 0);
     EXPECT_FALSE(Edition::accountAccess());
 }
@@ -139,12 +139,12 @@ TEST(AccountModel, TheTestTokenSignsInWithAnEmptyKeychainAndAnEmptyOneIsIgnored)
     {
         AccountModelRig rig(true, {{"KF_TEST_ZUGANG", gutAccess}});
         rig.run(rig.modell->pruefen());
-        EXPECT_EQ(rig.stand().zustand, AccountModel::Zustand::angemeldet);
+        EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::angemeldet);
     }
     {
         AccountModelRig rig(true, {{"KF_TEST_ZUGANG", ""}});
         rig.run(rig.modell->pruefen());
-        EXPECT_EQ(rig.stand().zustand, AccountModel::Zustand::signedOut);
+        EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::signedOut);
     }
 }
 
@@ -154,7 +154,7 @@ TEST(AccountModel, ASignInWhosePlatformDoesNotAnswerSaysSo)
         AccountModelRig rig(true, {{"KF_TEST_ZUGANG", gutAccess}}, "https://127.0.0.1:1/");
         rig.run(rig.modell->pruefen());
         const auto s = rig.stand();
-        EXPECT_EQ(s.zustand, AccountModel::Zustand::angemeldet);
+        EXPECT_EQ(s.zustand, AccountModel::Phase::angemeldet);
         EXPECT_TRUE(s.unreachable);
     }
     {
@@ -170,7 +170,7 @@ TEST(AccountModel, AKeychainThatRefusesToReadCountsAsSignedOutAndIsAskedOnce)
     rig.store->refuseReads = true;
     rig.run(rig.modell->pruefen());
     rig.run(rig.modell->pruefen());
-    EXPECT_EQ(rig.stand().zustand, AccountModel::Zustand::signedOut);
+    EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::signedOut);
     EXPECT_EQ(rig.store->finds.load(), 1);
 }
 
@@ -201,7 +201,7 @@ TEST(AccountModel, TokensAreTrimmedCheckedAndStored)
         EXPECT_FALSE(s.arbeitet);
         const auto item = rig.store->items().find(AccountModel::service, std::string(AccountModel::konto));
         EXPECT_EQ(item.data, fall.gespeichert);
-        EXPECT_EQ(s.zustand, fall.gespeichert ? AccountModel::Zustand::angemeldet : AccountModel::Zustand::pruefe);
+        EXPECT_EQ(s.zustand, fall.gespeichert ? AccountModel::Phase::angemeldet : AccountModel::Phase::pruefe);
         EXPECT_EQ(Edition::accountAccess(), fall.gespeichert);
     }
 }
@@ -216,7 +216,7 @@ TEST(AccountModel, SignOutRevokesDeletesAndUnpublishesTheToken)
     EXPECT_EQ(rig.store->items().find(AccountModel::service, std::nullopt).status, SecretStatus::notFound);
     EXPECT_FALSE(Edition::accountAccess());
     const auto s = rig.stand();
-    EXPECT_EQ(s.zustand, AccountModel::Zustand::signedOut);
+    EXPECT_EQ(s.zustand, AccountModel::Phase::signedOut);
     EXPECT_TRUE(s.stimmen.empty());
     EXPECT_FALSE(s.glossarAnzahl);
     for (const auto& zeile : rig.logRows) EXPECT_EQ(zeile.find(gutAccess), std::string::npos) << zeile;
@@ -227,7 +227,7 @@ TEST(AccountModel, SignOutWithoutATokenSendsNothing)
     AccountModelRig rig;
     rig.run(rig.modell->abmelden());
     EXPECT_TRUE(rig.platform.requests().empty());
-    EXPECT_EQ(rig.stand().zustand, AccountModel::Zustand::signedOut);
+    EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::signedOut);
 }
 
 TEST(AccountModel, PagesOpenSignedInOnlyWhereThePathAllowsIt)
@@ -515,7 +515,7 @@ TEST(AccountModel, BrowserSignInAndItsErrors)
         EXPECT_FALSE(s.arbeitet);
         EXPECT_FALSE(s.browserURL);
         EXPECT_EQ(s.meldung, fall.meldung);
-        EXPECT_EQ(s.zustand == AccountModel::Zustand::angemeldet, fall.angemeldet);
+        EXPECT_EQ(s.zustand == AccountModel::Phase::angemeldet, fall.angemeldet);
         EXPECT_EQ(rig.anfragen("/api/v1/auth/app/token"), fall.tausche);
         EXPECT_EQ(ziel, std::string(
                             BrowserSignIn::doneURL(boost::urls::url(rig.platform.url("/")), fall.angemeldet).buffer()));

@@ -12,12 +12,12 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-AccountSpeakerBridge::Lesen liste(std::string bytes)
+AccountSpeakerBridge::Reader liste(std::string bytes)
 {
     return [bytes]() -> boost::asio::awaitable<std::string> { co_return bytes; };
 }
 
-std::string ausfuehren(const AccountSpeakerBridge::Lesen& lesen)
+std::string ausfuehren(const AccountSpeakerBridge::Reader& lesen)
 {
     boost::asio::io_context io;
     auto future = boost::asio::co_spawn(io, lesen(), boost::asio::use_future);

@@ -142,9 +142,9 @@ TEST(AccountTranslatorBody, KeysAndLimits)
     EXPECT_EQ(text::graphemeCount(limited["satz"].get<std::string>()), 2000u);
     EXPECT_EQ(limited["ziele"].size(), 12u);
     EXPECT_EQ(limited["vorher"], JSON::parse(R"(["nur einer"])"));
-    const std::string kontext = limited["kontext"];
-    EXPECT_EQ(std::count(kontext.begin(), kontext.end(), '|'), 19);
-    EXPECT_EQ(kontext.rfind("T19"), kontext.size() - 3);
+    const std::string context = limited["kontext"];
+    EXPECT_EQ(std::count(context.begin(), context.end(), '|'), 19);
+    EXPECT_EQ(context.rfind("T19"), context.size() - 3);
 }
 
 TEST(AccountTranslatorBody, EndpointAndRetryAfter)

@@ -6,7 +6,7 @@ namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
 using B = BrowserSignIn;
-using R = BrowserSignIn::Rueckruf;
+using R = BrowserSignIn::Callback;
 
 const std::string state = B::randomness();
 const std::string code = "kfc_" + std::string(20, 'x');
@@ -102,15 +102,15 @@ TEST(BrowserSignIn, Addresses)
 
 TEST(BrowserSignIn, ExchangeErrorTexts)
 {
-    EXPECT_EQ(B::fehlerText("kein_admin", "x", 429),
+    EXPECT_EQ(B::failureText("kein_admin", "x", 429),
               "Diesen Computer kann nur ein Admin der Gemeinde verbinden \u2013 bitte frag euren Admin.");
-    EXPECT_EQ(B::fehlerText("code_ungueltig", {}, 400),
+    EXPECT_EQ(B::failureText("code_ungueltig", {}, 400),
               "Die Anmeldung ist nicht mehr gültig. Bitte noch einmal \u201eIm Browser anmelden\u201c klicken.");
-    EXPECT_EQ(B::fehlerText("abgelaufen", {}, 400),
+    EXPECT_EQ(B::failureText("abgelaufen", {}, 400),
               "Die Anmeldung hat zu lange gedauert. Bitte noch einmal \u201eIm Browser anmelden\u201c klicken.");
-    EXPECT_EQ(B::fehlerText("anderes", {}, 429), "Zu viele Anmeldeversuche. Bitte eine Minute warten.");
-    EXPECT_EQ(B::fehlerText({}, {}, 500), "Anmeldung fehlgeschlagen (Antwort 500).");
-    EXPECT_EQ(B::fehlerText({}, "Server weg", 502), "Anmeldung fehlgeschlagen (Server weg).");
+    EXPECT_EQ(B::failureText("anderes", {}, 429), "Zu viele Anmeldeversuche. Bitte eine Minute warten.");
+    EXPECT_EQ(B::failureText({}, {}, 500), "Anmeldung fehlgeschlagen (Antwort 500).");
+    EXPECT_EQ(B::failureText({}, "Server weg", 502), "Anmeldung fehlgeschlagen (Server weg).");
 }
 
 TEST(BrowserSignIn, ConstantTimeEquality)

@@ -43,9 +43,9 @@ using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
 
 // A blocking WebSocket client over TLS, trusting the fake's certificate.
-class Verbindung {
+class Connection {
 public:
-    Verbindung(const test::FakePlatform& platform, const boost::urls::url& adresse, std::optional<std::string> bearer)
+    Connection(const test::FakePlatform& platform, const boost::urls::url& adresse, std::optional<std::string> bearer)
         : tls_(ssl::context::tls_client), ws_(io_, tls_)
     {
         tls_.add_certificate_authority(asio::buffer(platform.certificatePEM()));
@@ -100,16 +100,16 @@ TEST(FakePlatform, SenderLinkConversation)
     auto adresse = PlatformMessages::adresse(basisFrom(platform));
     ASSERT_TRUE(adresse);
     EXPECT_EQ(adresse->scheme(), "wss");
-    Verbindung link(platform, *adresse, platform.zugang());
+    Connection link(platform, *adresse, platform.zugang());
 
     auto bereit = PlatformMessage::lesen(link.lesen());
-    ASSERT_TRUE(bereit.is<PlatformMessage::Bereit>());
-    EXPECT_EQ(*bereit.as<PlatformMessage::Bereit>(), (PlatformMessage::Bereit{false, true, "St. Petri"}));
+    ASSERT_TRUE(bereit.is<PlatformMessage::Ready>());
+    EXPECT_EQ(*bereit.as<PlatformMessage::Ready>(), (PlatformMessage::Ready{false, true, "St. Petri"}));
 
     const std::vector<std::string> sent = {
         PlatformMessages::start("de", std::vector<std::string>{"en", "fr"}, "sp_anna", std::nullopt, std::nullopt),
         PlatformMessages::tor(GateMode::auto_),
-        PlatformMessages::tempo({TempoSetting::Modus::auto_, TempoSetting::Grund::normal, true})};
+        PlatformMessages::tempo({TempoSetting::Mode::auto_, TempoSetting::BaseTempo::normal, true})};
     for (const auto& m : sent) link.text(m);
     auto status = PlatformMessage::lesen(link.lesen());
     ASSERT_TRUE(status.is<PlatformMessage::Status>());
@@ -119,16 +119,16 @@ TEST(FakePlatform, SenderLinkConversation)
     // One second of 48 kHz audio in 10 ms chunks: ten blocks, in order.
     PlatformAudioBlocker blocker;
     LevelMeter pegel;
-    std::size_t bloecke = 0;
+    std::size_t blocks = 0;
     for (int chunk = 0; chunk < 100; ++chunk) {
         std::vector<std::int16_t> samples(480, static_cast<std::int16_t>(chunk * 100));
         pegel.hinzu(samples);
         for (const auto& block : blocker.hinzu(samples, 48000)) {
             link.binary(block);
-            ++bloecke;
+            ++blocks;
         }
     }
-    EXPECT_EQ(bloecke, 10u);
+    EXPECT_EQ(blocks, 10u);
     link.text(PlatformMessages::pegel(pegel.collect()));
     link.text(PlatformMessages::ping());
     EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Pong>());
@@ -138,9 +138,9 @@ TEST(FakePlatform, SenderLinkConversation)
     platform.send(R"({"type":"zeitplan","art":"ende_bald","verlaengern":[15,30]})");
     platform.send(R"({"type":"neu"})");
     EXPECT_EQ(PlatformMessage::lesen(link.lesen()),
-              (PlatformMessage{PlatformMessage::Satz{"en", "Peace be with you."}}));
+              (PlatformMessage{PlatformMessage::Sentence{"en", "Peace be with you."}}));
     EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Schedule>());
-    EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Unbekannt>());
+    EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Unknown>());
 
     link.text(PlatformMessages::stopp());
     ASSERT_TRUE(platform.waitOnMessages(6));
@@ -160,8 +160,8 @@ TEST(FakePlatform, SenderLinkNeedsTheAccountToken)
 {
     test::FakePlatform platform;
     auto adresse = PlatformMessages::adresse(basisFrom(platform));
-    EXPECT_THROW(Verbindung(platform, *adresse, std::nullopt), boost::system::system_error);
-    EXPECT_THROW(Verbindung(platform, *adresse, std::string("kfa_falsch")), boost::system::system_error);
+    EXPECT_THROW(Connection(platform, *adresse, std::nullopt), boost::system::system_error);
+    EXPECT_THROW(Connection(platform, *adresse, std::string("kfa_falsch")), boost::system::system_error);
     EXPECT_EQ(platform.senderConnections(), 0u);
 }
 
@@ -217,7 +217,7 @@ TEST(FakePlatform, VisitorLinkPlaysPCMAndMuLaw)
 
     HTTPClient client({.trustedCaPem = platform.certificatePEM()});
     HTTPRequest r{.method = "POST",
-                  .url = std::string(BrowserSignIn::anhaengen(zugang->basis, "api/v1/live/besucher/zugang").buffer())};
+                  .url = std::string(BrowserSignIn::append(zugang->basis, "api/v1/live/besucher/zugang").buffer())};
     r.headers.add("Content-Type", "application/json");
     r.body = platform::schreiben(JSON{{"slug", zugang->slug}, {"code", *zugang->code}});
     auto token = test::runAwaitable(client.fetch(r));
@@ -227,7 +227,7 @@ TEST(FakePlatform, VisitorLinkPlaysPCMAndMuLaw)
     auto adresse = PlatformAudio::adresse(zugang->basis);
     ASSERT_TRUE(adresse);
     EXPECT_EQ(adresse->buffer(), "wss://127.0.0.1:" + std::to_string(platform.port()) + "/ws/besucher");
-    Verbindung link(platform, *adresse, std::nullopt);
+    Connection link(platform, *adresse, std::nullopt);
     link.text(PlatformAudio::anmelden(visitorToken));
     EXPECT_EQ(JSON::parse(link.lesen())["type"], "hello");
     EXPECT_EQ(JSON::parse(link.lesen())["type"], "ping");
@@ -264,7 +264,7 @@ TEST(FakePlatform, SignInThroughTheLoopbackReceiver)
     const std::string state = BrowserSignIn::randomness();
     auto receiver = SignInReceiver::starten(io.get_executor(), state);
     const std::string redirect = BrowserSignIn::redirect(receiver->port());
-    auto warten = asio::co_spawn(io, receiver->warten(30s), asio::use_future);
+    auto wait = asio::co_spawn(io, receiver->wait(30s), asio::use_future);
 
     auto seite = test::runAwaitable(client.fetch(
         HTTPRequest{.url = std::string(BrowserSignIn::signInURL(basisFrom(platform), redirect, state,
@@ -278,12 +278,12 @@ TEST(FakePlatform, SignInThroughTheLoopbackReceiver)
     for (auto at = ziel.find("&amp;"); at != std::string::npos; at = ziel.find("&amp;")) ziel.replace(at, 5, "&");
 
     HTTPClient browser;
-    auto rueckruf =
+    auto callback =
         std::async(std::launch::async, [&] { return test::runAwaitable(browser.fetch(HTTPRequest{.url = ziel})); });
-    ASSERT_EQ(warten.wait_for(10s), std::future_status::ready);
-    const auto ergebnis = warten.get();
+    ASSERT_EQ(wait.wait_for(10s), std::future_status::ready);
+    const auto ergebnis = wait.get();
     ASSERT_TRUE(ergebnis);
-    ASSERT_EQ(ergebnis->art, BrowserSignIn::Rueckruf::Art::code);
+    ASSERT_EQ(ergebnis->art, BrowserSignIn::Callback::Kind::code);
 
     auto tauschen = [&](const std::string& v) {
         HTTPRequest r{.method = "POST", .url = platform.url("/api/v1/auth/app/token")};
@@ -295,8 +295,9 @@ TEST(FakePlatform, SignInThroughTheLoopbackReceiver)
     auto wrong = tauschen(BrowserSignIn::randomness());
     EXPECT_EQ(wrong.status, 400);
     const JSON fehler = JSON::parse(wrong.body)["fehler"];
-    EXPECT_EQ(BrowserSignIn::fehlerText(fehler["code"].get<std::string>(), fehler["nachricht"].get<std::string>(), 400),
-              "Die Anmeldung ist nicht mehr gültig. Bitte noch einmal \u201eIm Browser anmelden\u201c klicken.");
+    EXPECT_EQ(
+        BrowserSignIn::failureText(fehler["code"].get<std::string>(), fehler["nachricht"].get<std::string>(), 400),
+        "Die Anmeldung ist nicht mehr gültig. Bitte noch einmal \u201eIm Browser anmelden\u201c klicken.");
     auto richtig = tauschen(verifier);
     ASSERT_EQ(richtig.status, 200);
     EXPECT_EQ(JSON::parse(richtig.body)["zugang"], platform.issuedAccesses().at(0));
@@ -305,7 +306,7 @@ TEST(FakePlatform, SignInThroughTheLoopbackReceiver)
     asio::co_spawn(io, receiver->finish(std::string(BrowserSignIn::doneURL(basisFrom(platform), true).buffer())),
                    asio::use_future)
         .get();
-    auto antwort = rueckruf.get();
+    auto antwort = callback.get();
     EXPECT_EQ(antwort.status, 303);
     EXPECT_EQ(antwort.headers.get("location"), platform.url("/konto/app-anmelden/fertig"));
     receiver->stoppen();

@@ -33,26 +33,26 @@ TEST(PlatformMessage, RecordedMessagesOfEveryType)
     status.pegel = 0.42;
     status.schedule = ScheduleInfo{"Gottesdienst", ende};
     status.seats = PlatformSeats{2, {"en"}, 1, {{"en", true, 4}, {"fr", false, 0}}, 3};
-    status.tempo = TempoSetting{TempoSetting::Modus::manual, TempoSetting::Grund::quiet, true};
+    status.tempo = TempoSetting{TempoSetting::Mode::manual, TempoSetting::BaseTempo::quiet, true};
 
     const std::vector<std::pair<std::string, N>> table = {
         {R"({"type":"bereit","laufend":{"zustand":"laeuft"},"gemeinde":{"name":"St. Petri"},"dolmetscher":true})",
-         {N::Bereit{true, true, "St. Petri"}}},
+         {N::Ready{true, true, "St. Petri"}}},
         {R"({"type":"status","zustand":"laeuft","sprachen":[{"code":"en","name":"English","stimme":"Rachel","tonHoerer":4},)"
          R"({"code":"fr","name":"Français"}],"hoererGesamt":17,"sprecher":{"id":"sp_7","moeglich":true},)"
          R"("hinweise":[{"text":"Ton leise"}],"pegel":0.42,"zeitplan":{"name":"Gottesdienst","ende":"2026-12-20T11:30:00Z"},)"
          R"("plaetze":{"max":2,"fest":["en"],"flex":1,"belegt":[{"code":"en","fest":true,"hoerer":4},{"code":"fr"}],"nurText":3},)"
          R"("tempo":{"modus":"manuell","grund":"ruhig","beschleunigen":true}})",
          {N::Status{status}}},
-        {R"({"type":"satz","sprache":"en","text":"Grace be with you."})", {N::Satz{"en", "Grace be with you."}}},
-        {R"({"type":"fehler","code":"zugang","nachricht":"Token ungültig"})", {N::Fehler{"zugang", "Token ungültig"}}},
-        {R"({"type":"uebernommen","nachricht":"Übernommen von Empore"})", {N::Uebernommen{"Übernommen von Empore"}}},
+        {R"({"type":"satz","sprache":"en","text":"Grace be with you."})", {N::Sentence{"en", "Grace be with you."}}},
+        {R"({"type":"fehler","code":"zugang","nachricht":"Token ungültig"})", {N::Error{"zugang", "Token ungültig"}}},
+        {R"({"type":"uebernommen","nachricht":"Übernommen von Empore"})", {N::TakenOver{"Übernommen von Empore"}}},
         {R"({"type":"waechter","art":"stille","text":"Seit 30 s kein Ton"})",
-         {N::Waechter{"stille", "Seit 30 s kein Ton"}}},
+         {N::Watchdog{"stille", "Seit 30 s kein Ton"}}},
         {R"({"type":"zeitplan","art":"ende_bald","ende":"2026-12-20T11:30:00Z","endeUhrzeit":"11:30","text":"Noch 10 Minuten","verlaengern":[15,30]})",
          {N::Schedule{{"ende_bald", ende, "11:30", "Noch 10 Minuten", {15, 30}}}}},
         {R"({"type":"pong"})", {N::Pong{}}},
-        {R"({"type":"neu","x":1})", {N::Unbekannt{}}},
+        {R"({"type":"neu","x":1})", {N::Unknown{}}},
     };
     for (const auto& [bytes, expected] : table) EXPECT_EQ(lies(bytes), expected) << bytes;
 }
@@ -61,14 +61,14 @@ TEST(PlatformMessage, WhatIsNoMessageIsUnknown)
 {
     for (std::string_view bytes : {"", "[]", "null", "\"status\"", "{", R"({"typ":"status"})", R"({"type":"Status"})",
                                    R"({"type":7})", "{\"type\":\"pong\"} x"})
-        EXPECT_TRUE(lies(bytes).is<N::Unbekannt>()) << bytes;
+        EXPECT_TRUE(lies(bytes).is<N::Unknown>()) << bytes;
 }
 
 TEST(PlatformMessage, ReadyDefaults)
 {
-    EXPECT_EQ(lies(R"({"type":"bereit"})"), (N{N::Bereit{false, false, std::nullopt}}));
-    EXPECT_EQ(lies(R"({"type":"bereit","laufend":{"zustand":"pause"},"gemeinde":{}})"), N{N::Bereit{}});
-    EXPECT_EQ(lies(R"({"type":"bereit","dolmetscher":"ja"})"), N{N::Bereit{}});
+    EXPECT_EQ(lies(R"({"type":"bereit"})"), (N{N::Ready{false, false, std::nullopt}}));
+    EXPECT_EQ(lies(R"({"type":"bereit","laufend":{"zustand":"pause"},"gemeinde":{}})"), N{N::Ready{}});
+    EXPECT_EQ(lies(R"({"type":"bereit","dolmetscher":"ja"})"), N{N::Ready{}});
 }
 
 TEST(PlatformMessage, StatusDefaults)
@@ -147,12 +147,12 @@ TEST(PlatformMessage, Tempo)
     EXPECT_FALSE(statusOf(R"({"type":"status","tempo":{"modus":"auto","grund":"normal"}})").tempo);
     EXPECT_FALSE(statusOf(R"({"type":"status","tempo":"auto"})").tempo);
     EXPECT_EQ(statusOf(R"({"type":"status","tempo":{"modus":"manuell","grund":"zuegig","beschleunigen":false}})").tempo,
-              (TempoSetting{TempoSetting::Modus::manual, TempoSetting::Grund::brisk, false}));
+              (TempoSetting{TempoSetting::Mode::manual, TempoSetting::BaseTempo::brisk, false}));
     const JSON stored = JSON::parse(R"({"modus":"auto","grund":"ruhig","beschleunigen":true})");
     EXPECT_EQ(TempoSetting::lesen(&stored),
-              (TempoSetting{TempoSetting::Modus::auto_, TempoSetting::Grund::quiet, true}));
+              (TempoSetting{TempoSetting::Mode::auto_, TempoSetting::BaseTempo::quiet, true}));
     EXPECT_FALSE(TempoSetting::lesen(nullptr));
-    EXPECT_EQ(tempoReasonFromString("zuegig"), TempoSetting::Grund::brisk);
+    EXPECT_EQ(baseTempoFromString("zuegig"), TempoSetting::BaseTempo::brisk);
     EXPECT_FALSE(tempoModeFromString("Auto"));
 }
 
@@ -160,32 +160,32 @@ TEST(PlatformMessage, AnErrorTextIsCutToWhatAStatusLineShows)
 {
     const std::string lang(1024 * 1024, 'x');
     const auto fehler = lies(R"({"type":"fehler","code":")" + lang + R"(","nachricht":"ä)" + lang + R"("})");
-    ASSERT_TRUE(fehler.is<N::Fehler>());
-    const auto& f = *fehler.as<N::Fehler>();
-    EXPECT_EQ(f.nachricht, "ä" + std::string(PlatformMessage::textLimit - 2, 'x') + "…");
+    ASSERT_TRUE(fehler.is<N::Error>());
+    const auto& f = *fehler.as<N::Error>();
+    EXPECT_EQ(f.message, "ä" + std::string(PlatformMessage::textLimit - 2, 'x') + "…");
     EXPECT_EQ(f.code.size(), PlatformMessage::codeLimit);
     const auto adopted = lies(R"({"type":"uebernommen","nachricht":")" + lang + R"("})");
-    ASSERT_TRUE(adopted.is<N::Uebernommen>());
-    EXPECT_EQ(adopted.as<N::Uebernommen>()->nachricht.size(), PlatformMessage::textLimit - 1 + 3);
+    ASSERT_TRUE(adopted.is<N::TakenOver>());
+    EXPECT_EQ(adopted.as<N::TakenOver>()->message.size(), PlatformMessage::textLimit - 1 + 3);
     // A short text stays as it came.
     EXPECT_EQ(lies(R"({"type":"fehler","code":"zugang","nachricht":"Token ungültig"})"),
-              (N{N::Fehler{"zugang", "Token ungültig"}}));
+              (N{N::Error{"zugang", "Token ungültig"}}));
 }
 
 TEST(PlatformMessage, SentenceErrorTakeoverWatchdog)
 {
-    EXPECT_TRUE(lies(R"({"type":"satz","sprache":"en"})").is<N::Unbekannt>());
-    EXPECT_TRUE(lies(R"({"type":"satz","text":"x"})").is<N::Unbekannt>());
-    EXPECT_EQ(lies(R"({"type":"fehler"})"), (N{N::Fehler{"fehler", "Fehler auf der Plattform."}}));
+    EXPECT_TRUE(lies(R"({"type":"satz","sprache":"en"})").is<N::Unknown>());
+    EXPECT_TRUE(lies(R"({"type":"satz","text":"x"})").is<N::Unknown>());
+    EXPECT_EQ(lies(R"({"type":"fehler"})"), (N{N::Error{"fehler", "Fehler auf der Plattform."}}));
     EXPECT_EQ(lies(R"({"type":"uebernommen"})"),
-              N{N::Uebernommen{"Die Übersetzung wurde auf einem anderen Gerät übernommen."}});
-    EXPECT_TRUE(lies(R"({"type":"waechter","art":"x","text":""})").is<N::Unbekannt>());
-    EXPECT_EQ(lies(R"({"type":"waechter","text":"t"})"), (N{N::Waechter{"", "t"}}));
+              N{N::TakenOver{"Die Übersetzung wurde auf einem anderen Gerät übernommen."}});
+    EXPECT_TRUE(lies(R"({"type":"waechter","art":"x","text":""})").is<N::Unknown>());
+    EXPECT_EQ(lies(R"({"type":"waechter","text":"t"})"), (N{N::Watchdog{"", "t"}}));
 }
 
 TEST(PlatformMessage, ScheduleNotice)
 {
-    EXPECT_TRUE(lies(R"({"type":"zeitplan","text":"x"})").is<N::Unbekannt>());
+    EXPECT_TRUE(lies(R"({"type":"zeitplan","text":"x"})").is<N::Unknown>());
     auto n = lies(R"({"type":"zeitplan","art":"verlaengert","verlaengern":[15,30,45,"15",30.7,true]})");
     ASSERT_TRUE(n.is<N::Schedule>());
     EXPECT_EQ(n.as<N::Schedule>()->meldung.verlaengern, (std::vector<std::int64_t>{15, 30, 30}));

@@ -9,7 +9,7 @@ namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
 using P = PlatformMessages;
-using Texte = std::vector<std::string>;
+using Texts = std::vector<std::string>;
 
 ScheduleEvent service()
 {
@@ -23,13 +23,13 @@ ScheduleEvent service()
 TEST(PlatformMessages, StartGoldenBytes)
 {
     EXPECT_EQ(P::start({}, {}, {}, {}, {}), R"({"type":"start"})");
-    EXPECT_EQ(P::start("de", Texte{"en", "fr"}, "sp_1", service(), Texte{"en"}),
+    EXPECT_EQ(P::start("de", Texts{"en", "fr"}, "sp_1", service(), Texts{"en"}),
               R"({"audio":["en"],"quelle":"de","sprecher":"sp_1","type":"start",)"
               R"("zeitplan":{"id":"z\/1","termin":"2026-12-20T10:00:00.000+01:00"},"ziele":["en","fr"]})");
     EXPECT_EQ(P::start({}, {}, "auto", {}, {}), R"({"type":"start"})");
     EXPECT_EQ(P::start({}, {}, "", {}, {}), R"({"type":"start"})");
     EXPECT_EQ(P::start({}, {}, "Auto", {}, {}), R"({"sprecher":"Auto","type":"start"})");
-    EXPECT_EQ(P::start("", Texte{}, {}, {}, Texte{}), R"({"quelle":"","type":"start"})");
+    EXPECT_EQ(P::start("", Texts{}, {}, {}, Texts{}), R"({"quelle":"","type":"start"})");
 }
 
 TEST(PlatformMessages, ControlGoldenBytes)
@@ -38,7 +38,7 @@ TEST(PlatformMessages, ControlGoldenBytes)
     EXPECT_EQ(P::ping(), R"({"type":"ping"})");
     EXPECT_EQ(&P::ping(), &P::ping());
     EXPECT_EQ(&P::stopp(), &P::stopp());
-    EXPECT_EQ(P::tempo({TempoSetting::Modus::manual, TempoSetting::Grund::brisk, true}),
+    EXPECT_EQ(P::tempo({TempoSetting::Mode::manual, TempoSetting::BaseTempo::brisk, true}),
               R"({"beschleunigen":true,"grund":"zuegig","modus":"manuell","type":"tempo"})");
     EXPECT_EQ(P::tempo({}), R"({"beschleunigen":false,"grund":"normal","modus":"auto","type":"tempo"})");
     EXPECT_EQ(P::tor(GateMode::always), R"({"modus":"immer","type":"tor"})");

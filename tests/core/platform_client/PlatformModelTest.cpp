@@ -31,12 +31,12 @@ namespace KELVANE_FILE_LOCAL {
 
 namespace asio = boost::asio;
 using namespace std::chrono_literals;
-using Art = PlatformModel::Zustand::Art;
+using Kind = PlatformModel::Phase::Kind;
 
 struct PlatformRig {
     explicit PlatformRig(PlatformSettingsPtr e = std::make_shared<PlatformSettings>(), bool withSession = true,
                          bool tls = true)
-        : platform(test::FakePlatform::Options{.tls = tls}), einstellungen(std::move(e)), strand(asio::make_strand(io))
+        : platform(test::FakePlatform::Options{.tls = tls}), settings(std::move(e)), strand(asio::make_strand(io))
     {
         zugang = platform.zugang();
         sitzung = std::make_shared<test::FakeLiveSessionPort>();
@@ -46,7 +46,7 @@ struct PlatformRig {
             o.trustedCaPem = platform.certificatePEM();
         }
         o.uhr = uhr;
-        o.einstellungen = einstellungen;
+        o.settings = settings;
         if (withSession) o.sitzung = [this]() -> LiveSessionPortPtr { return sitzung; };
         o.basis = [this] { return boost::urls::url(basisErsatz ? *basisErsatz : platform.url("/")); };
         o.zugang = [this] { return zugang; };
@@ -99,7 +99,7 @@ struct PlatformRig {
     std::optional<std::string> zugang;
     // Another platform address, for one that cannot be reached.
     std::optional<std::string> basisErsatz;
-    PlatformSettingsPtr einstellungen;
+    PlatformSettingsPtr settings;
     std::shared_ptr<test::ManualClock> uhr = std::make_shared<test::ManualClock>();
     std::shared_ptr<test::FakeLiveSessionPort> sitzung;
     std::vector<std::string> logRows;
@@ -112,20 +112,20 @@ TEST(PlatformModel, StoredSettingsAndTheirDefaults)
 {
     struct Fall {
         std::optional<JSON> weg, autostart, tempo;
-        PlatformModel::Weg pathShould;
+        PlatformModel::Path pathShould;
         bool autostartShould;
         TempoSetting tempoShould;
     };
-    const TempoSetting standard{TempoSetting::Modus::auto_, TempoSetting::Grund::normal, true};
+    const TempoSetting standard{TempoSetting::Mode::auto_, TempoSetting::BaseTempo::normal, true};
     const std::vector<Fall> faelle = {
-        {std::nullopt, std::nullopt, std::nullopt, PlatformModel::Weg::local, true, standard},
-        {"Online", "ja", JSON{{"modus", "x"}}, PlatformModel::Weg::local, true, standard},
+        {std::nullopt, std::nullopt, std::nullopt, PlatformModel::Path::local, true, standard},
+        {"Online", "ja", JSON{{"modus", "x"}}, PlatformModel::Path::local, true, standard},
         {"online",
          false,
          JSON{{"modus", "manuell"}, {"grund", "zuegig"}, {"beschleunigen", false}},
-         PlatformModel::Weg::online,
+         PlatformModel::Path::online,
          false,
-         {TempoSetting::Modus::manual, TempoSetting::Grund::brisk, false}},
+         {TempoSetting::Mode::manual, TempoSetting::BaseTempo::brisk, false}},
     };
     for (const auto& fall : faelle) {
         auto e = std::make_shared<PlatformSettings>();
@@ -136,7 +136,7 @@ TEST(PlatformModel, StoredSettingsAndTheirDefaults)
         EXPECT_EQ(rig.modell->weg(), fall.pathShould);
         EXPECT_EQ(rig.modell->scheduleAutostart(), fall.autostartShould);
         EXPECT_EQ(rig.modell->tempo(), fall.tempoShould);
-        EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::off());
+        EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::off());
     }
 }
 
@@ -147,14 +147,14 @@ TEST(PlatformModel, SettingsSurviveARestartInTheirFile)
     const auto datei = ordner / PlatformSettings::fileName;
     {
         PlatformRig rig(std::make_shared<PlatformSettings>(datei));
-        rig.run(rig.modell->setPath(PlatformModel::Weg::online));
+        rig.run(rig.modell->setPath(PlatformModel::Path::online));
         rig.run(rig.modell->setScheduleAutostart(false));
-        rig.run(rig.modell->tempoSet({TempoSetting::Modus::manual, TempoSetting::Grund::quiet, false}));
+        rig.run(rig.modell->tempoSet({TempoSetting::Mode::manual, TempoSetting::BaseTempo::quiet, false}));
     }
     PlatformRig rig(std::make_shared<PlatformSettings>(datei));
-    EXPECT_EQ(rig.modell->weg(), PlatformModel::Weg::online);
+    EXPECT_EQ(rig.modell->weg(), PlatformModel::Path::online);
     EXPECT_FALSE(rig.modell->scheduleAutostart());
-    EXPECT_EQ(rig.modell->tempo(), (TempoSetting{TempoSetting::Modus::manual, TempoSetting::Grund::quiet, false}));
+    EXPECT_EQ(rig.modell->tempo(), (TempoSetting{TempoSetting::Mode::manual, TempoSetting::BaseTempo::quiet, false}));
     std::filesystem::remove_all(ordner);
 }
 
@@ -164,7 +164,7 @@ TEST(PlatformModel, WithoutATokenAStartOnlySaysSo)
     rig.zugang.reset();
     rig.run(rig.modell->starten());
     EXPECT_EQ(rig.modell->meldung(), std::string(PlatformModel::withoutAccountText));
-    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::off());
+    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::off());
     EXPECT_FALSE(rig.modell->wanted());
     EXPECT_TRUE(rig.sitzung->aufrufe.empty());
 }
@@ -175,9 +175,9 @@ TEST(PlatformModel, AStartSendsLanguagesAudioInOrderPingAndLevelAndAStopClosesAf
     rig.sitzung->languagesValue = {"de", {"en", "uk"}};
     rig.platform.setAnswer("start", R"({"type":"status","zustand":"laeuft","sprecher":{"id":"sp_anna"}})");
     rig.run(rig.modell->starten());
-    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::connects());
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::laeuft; }));
-    EXPECT_TRUE(rig.modell->gestartet());
+    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::connects());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::laeuft; }));
+    EXPECT_TRUE(rig.modell->started());
     EXPECT_EQ(rig.modell->activeSpeaker(), "sp_anna");
     EXPECT_EQ(rig.sitzung->aufrufe, (std::vector<std::string>{"tap an", "halten plattform an"}));
     ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderMessages().size() >= 2; }));
@@ -199,12 +199,12 @@ TEST(PlatformModel, AStartSendsLanguagesAudioInOrderPingAndLevelAndAStopClosesAf
     });
     audio.join();
     ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderBlocks().size() >= 10; }));
-    const auto bloecke = rig.platform.senderBlocks();
-    ASSERT_EQ(bloecke.size(), 10u);
-    for (std::size_t i = 0; i < bloecke.size(); ++i) {
-        ASSERT_EQ(bloecke[i].size(), 3200u);
+    const auto blocks = rig.platform.senderBlocks();
+    ASSERT_EQ(blocks.size(), 10u);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        ASSERT_EQ(blocks[i].size(), 3200u);
         std::int16_t middle = 0;
-        std::memcpy(&middle, bloecke[i].data() + 1600, 2);
+        std::memcpy(&middle, blocks[i].data() + 1600, 2);
         EXPECT_EQ(middle, static_cast<std::int16_t>(100 * (i + 1))) << i;
     }
 
@@ -225,7 +225,7 @@ TEST(PlatformModel, AStartSendsLanguagesAudioInOrderPingAndLevelAndAStopClosesAf
     rig.run(rig.modell->stoppen());
     ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderConnections() == 0; }));
     EXPECT_EQ(rig.types().back(), "stopp");
-    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::off());
+    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::off());
     ASSERT_TRUE(rig.runUntil([&] { return rig.sitzung->aufrufe.size() == 4; }));
     EXPECT_EQ(rig.sitzung->aufrufe.at(2), "tap aus");
     // No reconnect after the own close.
@@ -239,14 +239,14 @@ TEST(PlatformModel, MessagesChangeTheModelAsTheirCaseSays)
     using N = PlatformMessage;
     PlatformRig rig;
     rig.inStrand([](PlatformModel& m) {
-        for (int i = 0; i < 10; ++i) m.messageProcess(N{N::Satz{"de", "Satz " + std::to_string(i)}});
+        for (int i = 0; i < 10; ++i) m.messageProcess(N{N::Sentence{"de", "Satz " + std::to_string(i)}});
     });
     ASSERT_EQ(rig.modell->lastSentences().size(), 6u);
     EXPECT_EQ(rig.modell->lastSentences().front().text, "Satz 4");
     EXPECT_EQ(rig.modell->lastSentences().back().text, "Satz 9");
 
     rig.inStrand([](PlatformModel& m) {
-        m.messageProcess(N{N::Waechter{"stille", "Seit 2 Minuten Stille"}});
+        m.messageProcess(N{N::Watchdog{"stille", "Seit 2 Minuten Stille"}});
         m.messageProcess(N{N::Schedule{{"ende_bald", 1.0, "11:00", "Endet bald", {15, 30}}}});
     });
     EXPECT_EQ(rig.modell->guard()->second, "Seit 2 Minuten Stille");
@@ -260,17 +260,17 @@ TEST(PlatformModel, MessagesChangeTheModelAsTheirCaseSays)
         PlatformStatus s;
         s.laeuft = true;
         s.speakerID = "sp_bert";
-        s.tempo = TempoSetting{TempoSetting::Modus::manual, TempoSetting::Grund::quiet, false};
+        s.tempo = TempoSetting{TempoSetting::Mode::manual, TempoSetting::BaseTempo::quiet, false};
         m.messageProcess(N{N::Status{s}});
-        m.messageProcess(N{N::Fehler{"stimme", "Stimme hakt"}});
+        m.messageProcess(N{N::Error{"stimme", "Stimme hakt"}});
     });
-    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::laeuft());
+    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::laeuft());
     EXPECT_EQ(rig.modell->meldung(), std::string("Stimme hakt"));
-    EXPECT_EQ(rig.modell->tempo().grund, TempoSetting::Grund::quiet);
+    EXPECT_EQ(rig.modell->tempo().baseTempo, TempoSetting::BaseTempo::quiet);
     // Taken over from the platform, not stored.
-    EXPECT_FALSE(rig.einstellungen->lesen(PlatformSettings::tempoSetting));
-    rig.inStrand([](PlatformModel& m) { m.messageProcess(N{N::Fehler{"zugang", "Token ungültig"}}); });
-    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::fehler("Token ungültig"));
+    EXPECT_FALSE(rig.settings->lesen(PlatformSettings::tempoSetting));
+    rig.inStrand([](PlatformModel& m) { m.messageProcess(N{N::Error{"zugang", "Token ungültig"}}); });
+    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::fehler("Token ungültig"));
     EXPECT_FALSE(rig.modell->wanted());
 }
 
@@ -279,7 +279,7 @@ TEST(PlatformModel, AnotherDeviceSendingAndARejectedStartMessage)
     PlatformRig rig;
     rig.platform.setReady(R"({"type":"bereit","laufend":{"zustand":"laeuft"}})");
     rig.run(rig.modell->starten());
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::fehler; }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::fehler; }));
     EXPECT_EQ(rig.modell->zustand().text, PlatformModel::otherDeviceText);
     EXPECT_FALSE(rig.modell->wanted());
     ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderConnections() == 0; }));
@@ -289,7 +289,7 @@ TEST(PlatformModel, AnotherDeviceSendingAndARejectedStartMessage)
     PlatformRig two;
     two.platform.setAnswer("start", R"({"type":"fehler","code":"ungueltig","nachricht":"Sprachen ungültig"})");
     two.run(two.modell->starten());
-    ASSERT_TRUE(two.runUntil([&] { return two.modell->zustand().art == Art::fehler; }));
+    ASSERT_TRUE(two.runUntil([&] { return two.modell->zustand().art == Kind::fehler; }));
     EXPECT_EQ(two.modell->zustand().text, "Sprachen ungültig");
     std::vector<JSON> starts;
     for (const auto& n : two.platform.senderMessages())
@@ -316,7 +316,7 @@ TEST(PlatformModel, AFrameThatCannotBeReadBehindAnotherDevicesReadyEndsTheLinkAn
         rig.platform.setReady(R"({"type":"bereit","laufend":{"zustand":"laeuft"}})");
         rig.platform.setAfterReady(bad);
         rig.run(rig.modell->starten());
-        ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::fehler; }));
+        ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::fehler; }));
         EXPECT_EQ(rig.modell->zustand().text, PlatformModel::otherDeviceText);
         EXPECT_TRUE(rig.runUntil([&] { return rig.platform.senderConnections() == 0; }));
         // The model ends: nothing of the link is left to run.
@@ -331,10 +331,10 @@ TEST(PlatformModel, AFrameThatCannotBeReadBehindAnotherDevicesReadyEndsTheLinkAn
 TEST(PlatformModel, ALostLinkReconnectsAfterGrowingWaitsAndFallsBackToLocalAfterTwentySeconds)
 {
     PlatformRig rig;
-    rig.run(rig.modell->setPath(PlatformModel::Weg::online));
+    rig.run(rig.modell->setPath(PlatformModel::Path::online));
     rig.platform.setAnswer("start", R"({"type":"status","zustand":"laeuft"})");
     rig.run(rig.modell->starten());
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::laeuft; }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::laeuft; }));
     const double lost = rig.uhr->now();
     rig.platform.setSenderRefuse(503);
     rig.platform.senderDisconnect();
@@ -353,28 +353,28 @@ TEST(PlatformModel, ALostLinkReconnectsAfterGrowingWaitsAndFallsBackToLocalAfter
     for (int k = 0;; ++k) {
         const auto asked = rig.uhr->requested().size();
         ASSERT_TRUE(rig.runUntil([&] {
-            return rig.modell->zustand().art == Art::fehler ||
-                   (rig.modell->versuche() == k + 1 && attemptRows().size() == std::size_t(k + 1));
+            return rig.modell->zustand().art == Kind::fehler ||
+                   (rig.modell->attempts() == k + 1 && attemptRows().size() == std::size_t(k + 1));
         }));
-        if (rig.modell->zustand().art == Art::fehler) break;
-        EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::disconnected(lost));
+        if (rig.modell->zustand().art == Kind::fehler) break;
+        EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::disconnected(lost));
         // The attempt's wait starts in a handler posted with the loss: it asks for its time before
         // the clock moves.
         rig.io.restart();
         rig.io.poll();
-        const double warten = attemptRows().back();
+        const double wait = attemptRows().back();
         const auto& a = rig.uhr->requested();
-        EXPECT_NE(std::find(a.begin() + asked, a.end(), warten), a.end()) << k;
-        waits.push_back(warten);
-        rig.uhr->advance(warten);
+        EXPECT_NE(std::find(a.begin() + asked, a.end(), wait), a.end()) << k;
+        waits.push_back(wait);
+        rig.uhr->advance(wait);
         ASSERT_LT(waits.size(), 20u);
     }
     EXPECT_EQ(waits, (std::vector<double>{2, 3, 4, 5, 5, 5}));
     EXPECT_GE(rig.uhr->now() - lost, PlatformModel::fallbackLimit);
-    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::fehler(PlatformModel::fallbackText));
+    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::fehler(PlatformModel::fallbackText));
     EXPECT_EQ(rig.modell->meldung(), std::string(PlatformModel::fallbackText));
     ASSERT_TRUE(rig.runUntil([&] { return rig.sitzung->localStarted == 1; }));
-    EXPECT_EQ(rig.modell->weg(), PlatformModel::Weg::online);
+    EXPECT_EQ(rig.modell->weg(), PlatformModel::Path::online);
     EXPECT_FALSE(rig.modell->wanted());
     // Set only while the local start runs.
     EXPECT_TRUE(rig.runUntil([&] { return !rig.modell->fallbackActive(); }));
@@ -385,15 +385,15 @@ TEST(PlatformModel, AShortDropOfTheOwnBroadcastComesBackWithoutAStartMessage)
     PlatformRig rig;
     rig.platform.setAnswer("start", R"({"type":"status","zustand":"laeuft"})");
     rig.run(rig.modell->starten());
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::laeuft; }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::laeuft; }));
     rig.platform.setReady(R"({"type":"bereit","laufend":{"zustand":"laeuft"}})");
     rig.platform.senderDisconnect();
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::disconnected; }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::disconnected; }));
     const auto starts = rig.types().size();
-    ASSERT_TRUE(rig.runUntil([&] { return rig.uhr->nextWait() > 0 && rig.modell->versuche() == 1; }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.uhr->nextWait() > 0 && rig.modell->attempts() == 1; }));
     rig.uhr->advance(2);
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::laeuft; }));
-    EXPECT_EQ(rig.modell->versuche(), 0);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::laeuft; }));
+    EXPECT_EQ(rig.modell->attempts(), 0);
     EXPECT_EQ(rig.types().size(), starts);
     ASSERT_TRUE(rig.runUntil([&] { return rig.modell->audioBuffer()->connected(); }));
 }
@@ -402,8 +402,8 @@ TEST(PlatformModel, AfterAStopALossChangesNothing)
 {
     PlatformRig rig;
     rig.inStrand([](PlatformModel& m) { m.connectionLost(); });
-    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Zustand::off());
-    EXPECT_EQ(rig.modell->versuche(), 0);
+    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::off());
+    EXPECT_EQ(rig.modell->attempts(), 0);
 }
 
 std::string scheduleAnswer(const std::string& jetzt, const std::string& start, const std::string& ende,
@@ -422,7 +422,7 @@ TEST(PlatformModel, TheScheduleRunsOnThePlatformsClockAndStartsOnce)
     const double mac = *ScheduleEvent::datum("2026-12-20T09:58:00Z");
     rig.uhr->set(mac);
     rig.platform.setSchedule(scheduleAnswer("2026-12-20T09:59:30Z", "2026-12-20T10:00:00Z", "2026-12-20T11:30:00Z"));
-    rig.run(rig.modell->setPath(PlatformModel::Weg::online));
+    rig.run(rig.modell->setPath(PlatformModel::Path::online));
     ASSERT_TRUE(rig.runUntil([&] { return rig.modell->event().has_value(); }));
     EXPECT_DOUBLE_EQ(rig.modell->serverOffset(), 90);
     EXPECT_FALSE(rig.modell->aktiv());
@@ -448,7 +448,7 @@ TEST(PlatformModel, TheScheduleRunsOnThePlatformsClockAndStartsOnce)
     EXPECT_FALSE(rig.modell->aktiv());
 
     // Switching to local clears the event at once and ends the polling.
-    rig.run(rig.modell->setPath(PlatformModel::Weg::local));
+    rig.run(rig.modell->setPath(PlatformModel::Path::local));
     EXPECT_FALSE(rig.modell->event());
 }
 
@@ -475,7 +475,7 @@ TEST(PlatformModel, NoAutomaticStartWhileTheLocalServiceRunsOrThePlatformSendsOr
         rig.uhr->set(*ScheduleEvent::datum("2026-12-20T10:10:00Z"));
         rig.platform.setSchedule(
             scheduleAnswer("2026-12-20T10:10:00Z", "2026-12-20T10:00:00Z", fall.ende, false, fall.laeuft));
-        rig.run(rig.modell->setPath(PlatformModel::Weg::online));
+        rig.run(rig.modell->setPath(PlatformModel::Path::online));
         ASSERT_TRUE(rig.runUntil([&] { return rig.anfragen("/api/v1/live/zeitplan/naechster") >= 1; }));
         rig.io.run_for(30ms);
         EXPECT_FALSE(rig.modell->aktiv());
@@ -490,7 +490,7 @@ TEST(PlatformModel, ABegunEventIsDueAtOnceAndAFailedPollKeepsTheOld)
     rig.uhr->set(*ScheduleEvent::datum("2026-12-20T09:00:00Z"));
     rig.platform.setSchedule(
         scheduleAnswer("2026-12-20T09:00:00Z", "2026-12-20T10:00:00Z", "2026-12-20T11:30:00Z", true));
-    rig.run(rig.modell->setPath(PlatformModel::Weg::online));
+    rig.run(rig.modell->setPath(PlatformModel::Path::online));
     ASSERT_TRUE(rig.runUntil([&] { return rig.modell->event().has_value(); }));
     EXPECT_TRUE(rig.modell->event()->startDue(rig.uhr->now(), rig.modell->serverOffset()));
     rig.platform.setSchedule("kein json");
@@ -508,7 +508,7 @@ TEST(PlatformModel, TheListenerLinkIsAskedAgainWhenThePlatformSays)
     struct Fall {
         std::string body;
         int status;
-        double warten;
+        double wait;
         std::optional<std::string> url;
         std::optional<std::string> anzeige;
     };
@@ -526,8 +526,8 @@ TEST(PlatformModel, TheListenerLinkIsAskedAgainWhenThePlatformSays)
         SCOPED_TRACE(fall.body);
         PlatformRig rig;
         rig.platform.setListenersLink(fall.status, fall.body);
-        const double warten = rig.run(asio::co_spawn(rig.strand, rig.modell->accessQueriesOnce(), asio::use_awaitable));
-        EXPECT_EQ(warten, fall.warten);
+        const double wait = rig.run(asio::co_spawn(rig.strand, rig.modell->accessQueriesOnce(), asio::use_awaitable));
+        EXPECT_EQ(wait, fall.wait);
         EXPECT_EQ(rig.modell->listenersURL(), fall.url);
         EXPECT_EQ(rig.modell->listenersDisplay(), fall.anzeige);
     }
@@ -547,7 +547,7 @@ TEST(PlatformModel, TheSpeakerBridgeAnswersTheLocalAPI)
     rig.io.run_for(20ms);
     EXPECT_EQ(rig.anfragen("/api/v1/stimmen/sprecher"), 0u);
 
-    rig.run(rig.modell->setPath(PlatformModel::Weg::online));
+    rig.run(rig.modell->setPath(PlatformModel::Path::online));
     (void)rig.run(lesen());
     ASSERT_TRUE(rig.runUntil([&] { return rig.modell->sprecher().size() == 2; }));
     const JSON online = JSON::parse(rig.run(lesen()));
@@ -589,10 +589,10 @@ TEST(PlatformModel, ListeningAsAVisitorFeedsTheOutputsOfTheBroadcastsLanguages)
     rig.platform.setAnswer("start", R"({"type":"status","zustand":"laeuft"})");
     rig.platform.setVisitorsFrame({test::FakePlatform::pcmFrame(24000, std::vector<std::int16_t>(480, 1000)), "kaputt",
                                    test::FakePlatform::pcmFrame(24000, std::vector<std::int16_t>(240, -1000))});
-    rig.run(rig.modell->setPath(PlatformModel::Weg::online));
+    rig.run(rig.modell->setPath(PlatformModel::Path::online));
     rig.run(rig.modell->starten());
     ASSERT_TRUE(rig.runUntil([&] { return rig.modell->listenersURL().has_value(); }));
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Art::laeuft; }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::laeuft; }));
     // The output task's next pass switches the outputs and starts the listener.
     ASSERT_TRUE(rig.runUntil([&] {
         if (rig.uhr->nextWait() > 0 && rig.modell->listenerLanguages().empty()) rig.uhr->advance(rig.uhr->nextWait());

@@ -13,7 +13,7 @@ TEST(SenderNotice, TakeoverOnTheWebsite)
 {
     auto m = SenderNotice::lesen(std::string_view(R"({"type":"ende","grund":"uebernommen"})"));
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->art, SenderNotice::Art::adopted);
+    EXPECT_EQ(m->art, SenderNotice::Kind::adopted);
     EXPECT_EQ(m->text,
               "Die Übersetzung wurde auf der Website übernommen. Dieser Computer sendet nicht mehr. Erst wieder "
               "starten, wenn dort gestoppt wurde.");
@@ -25,7 +25,7 @@ TEST(SenderNotice, ActiveSenderVariants)
     auto browser = SenderNotice::lesen(std::string_view(
         R"({"antworten":[{"x":1},{"fehler":{"code":"sender_aktiv","details":{"sender":{"art":"browser","name":"Empore"}}}}]})"));
     ASSERT_TRUE(browser);
-    EXPECT_EQ(browser->art, SenderNotice::Art::senderActive);
+    EXPECT_EQ(browser->art, SenderNotice::Kind::senderActive);
     EXPECT_EQ(browser->text, "Gerade sendet schon die Website (Browser)" + tail);
 
     auto other = SenderNotice::lesen(std::string_view(R"({"type":"fehler","code":"sender_aktiv"})"));

@@ -37,9 +37,9 @@ struct Loopback {
         thread.join();
     }
 
-    std::future<std::optional<BrowserSignIn::Rueckruf>> warten(std::chrono::milliseconds zeit)
+    std::future<std::optional<BrowserSignIn::Callback>> wait(std::chrono::milliseconds zeit)
     {
-        return asio::co_spawn(io, receiver->warten(zeit), asio::use_future);
+        return asio::co_spawn(io, receiver->wait(zeit), asio::use_future);
     }
 };
 
@@ -63,7 +63,7 @@ TEST(SignInReceiver, OneCallbackThenTheFinishPage)
     const auto port = l.receiver->port();
     ASSERT_NE(port, 0);
     ASSERT_NE(port, BrowserSignIn::blockedPort);
-    auto result = l.warten(10s);
+    auto result = l.wait(10s);
 
     // An idle connection (a browser's preconnect) does not hold the others up.
     asio::io_context idleIO;
@@ -79,7 +79,7 @@ TEST(SignInReceiver, OneCallbackThenTheFinishPage)
     std::thread callback(
         [&] { browser.set_value(send(port, zeile("/anmeldung?state=" + l.state + "&code=kfc_abc"))); });
     ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
-    EXPECT_EQ(result.get(), BrowserSignIn::Rueckruf::code("kfc_abc"));
+    EXPECT_EQ(result.get(), BrowserSignIn::Callback::code("kfc_abc"));
 
     // Held until the exchange is done; nothing more is accepted.
     asio::co_spawn(l.io, l.receiver->finish("https://konto.example/konto/app-anmelden/fertig"), asio::use_future).get();
@@ -103,10 +103,10 @@ TEST(SignInReceiver, OneCallbackThenTheFinishPage)
 TEST(SignInReceiver, AWrongStateIsAFailedCallback)
 {
     Loopback l;
-    auto result = l.warten(10s);
+    auto result = l.wait(10s);
     std::thread callback([&] { send(l.receiver->port(), zeile("/anmeldung?code=kfc_abc")); });
     ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
-    EXPECT_EQ(result.get(), BrowserSignIn::Rueckruf::fehler("state passt nicht"));
+    EXPECT_EQ(result.get(), BrowserSignIn::Callback::fehler("state passt nicht"));
     asio::co_spawn(l.io, l.receiver->finish("https://k.example/fertig?ergebnis=fehler"), asio::use_future).get();
     callback.join();
 }
@@ -142,13 +142,13 @@ TEST(SignInReceiver, HeadsEndingInLFOrInPiecesOrAtTheStreamsEndAreJudged)
     EXPECT_EQ(piecewise(port, {"GET /favicon.ico HTTP/1.1"}, true).substr(0, 12), "HTTP/1.1 404");
     EXPECT_EQ(piecewise(port, {}, true).substr(0, 12), "HTTP/1.1 404");
 
-    auto result = l.warten(10s);
+    auto result = l.wait(10s);
     std::promise<std::string> browser;
     std::thread callback([&] {
         browser.set_value(piecewise(port, {"GET /anmeldung?state=" + l.state + "&code=kfc_lf HTTP/1.1"}, true));
     });
     ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
-    EXPECT_EQ(result.get(), BrowserSignIn::Rueckruf::code("kfc_lf"));
+    EXPECT_EQ(result.get(), BrowserSignIn::Callback::code("kfc_lf"));
     asio::co_spawn(l.io, l.receiver->finish("https://k.example/fertig"), asio::use_future).get();
     callback.join();
     EXPECT_EQ(browser.get_future().get().substr(0, 22), "HTTP/1.1 303 See Other");
@@ -183,12 +183,12 @@ TEST(SignInReceiver, TheRequestLineIsTheFirstNonEmptyLineOfTheHeadsStart)
 TEST(SignInReceiver, TimeOutAndStop)
 {
     Loopback l;
-    auto timedOut = l.warten(1ms);
+    auto timedOut = l.wait(1ms);
     ASSERT_EQ(timedOut.wait_for(10s), std::future_status::ready);
     EXPECT_FALSE(timedOut.get());
 
     Loopback s;
-    auto stopped = s.warten(1h);
+    auto stopped = s.wait(1h);
     s.receiver->stoppen();
     ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
     EXPECT_FALSE(stopped.get());

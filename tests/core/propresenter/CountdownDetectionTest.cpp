@@ -39,9 +39,9 @@ TEST(CountdownDetection, TimerKindsRuleOverTheTimersOwnFlag)
     intro.countdown = true;
     std::vector<ProPresenterTimer> timers{intro};
     EXPECT_EQ(e.update(timers, std::nullopt, t0)->name, "Intro");
-    e.timerArten = {{"AB", false}};
+    e.timerKinds = {{"AB", false}};
     EXPECT_EQ(e.update(timers, std::nullopt, t0), std::nullopt);
-    e.timerArten = {{"AB", true}};
+    e.timerKinds = {{"AB", true}};
     timers[0].countdown = false;
     EXPECT_EQ(e.update(timers, std::nullopt, t0)->name, "Intro");
 }
@@ -49,7 +49,7 @@ TEST(CountdownDetection, TimerKindsRuleOverTheTimersOwnFlag)
 TEST(CountdownDetection, RunningNamedTimerWithoutSecondsFallsToTheKinds)
 {
     CountdownDetection e;
-    e.timerArten = {{"K", true}};
+    e.timerKinds = {{"K", true}};
     std::vector<ProPresenterTimer> timers{timer("Countdown", std::nullopt, "running", "n"),
                                           timer("Gottesdienst", 100, "running", "k")};
     EXPECT_EQ(e.update(timers, std::nullopt, t0)->name, "Gottesdienst");

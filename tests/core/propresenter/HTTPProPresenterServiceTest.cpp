@@ -167,7 +167,7 @@ TEST(HTTPProPresenterService, ConnectsAndReadsTheLiveSlide)
     const auto slides = link.all<Event::ActiveSlide>();
     ASSERT_EQ(slides.size(), 1u);
     EXPECT_EQ(slides[0].text, "Ehre sei Gott");
-    const auto screens = link.all<Event::Leinwand>();
+    const auto screens = link.all<Event::Screen>();
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_EQ(screens[0].value.gruppe, "Chorus");
     EXPECT_TRUE(screens[0].value.lied);

@@ -18,7 +18,7 @@ struct Script {
 
 struct Outcome {
     std::optional<SlideReading> plain;
-    std::optional<SlideContext::ScreenReading> leinwand;
+    std::optional<SlideContext::ScreenReading> screen;
     std::vector<std::string> targets;
     int recognitions = 0;
 };
@@ -51,8 +51,8 @@ Outcome readScreen(const Script& script)
     for (const auto& r : script.thumbnails) server.enqueue(r);
     Outcome out;
     ProPresenterClient client(ProPresenterEndpoint{"127.0.0.1", server.port()});
-    out.leinwand = test::runAwaitable(SlideContext::readThumbnailScreen(
-        client, "U", 2, std::chrono::duration<double>(0), scriptedOCR(script, out.recognitions)));
+    out.screen = test::runAwaitable(SlideContext::readThumbnailScreen(client, "U", 2, std::chrono::duration<double>(0),
+                                                                      scriptedOCR(script, out.recognitions)));
     for (const auto& r : server.requests()) out.targets.push_back(r.target);
     return out;
 }
@@ -66,9 +66,9 @@ TEST(SlideThumbnailReading, FirstRequestFailsNothingIsRead)
     auto plain = readPlain(script);
     EXPECT_EQ(plain.plain, std::nullopt);
     EXPECT_EQ(plain.targets, (std::vector<std::string>{"/v1/presentation/U/thumbnail/2?quality=1000"}));
-    auto leinwand = readScreen(script);
-    EXPECT_EQ(leinwand.leinwand, std::nullopt);
-    EXPECT_EQ(leinwand.targets.size(), 1u);
+    auto screen = readScreen(script);
+    EXPECT_EQ(screen.screen, std::nullopt);
+    EXPECT_EQ(screen.targets.size(), 1u);
 }
 
 TEST(SlideThumbnailReading, PlainReadingWithItsOneRetry)
@@ -133,7 +133,7 @@ TEST(SlideThumbnailReading, ScreenSlideDecisionTable)
     };
     for (const auto& c : cases) {
         auto out = readScreen(c.script);
-        EXPECT_EQ(out.leinwand, c.result) << c.what;
+        EXPECT_EQ(out.screen, c.result) << c.what;
         EXPECT_EQ(out.targets.size(), c.requests) << c.what;
         if (c.requests > 1 && c.result && c.result->text != "Txt") {
             EXPECT_EQ(out.targets.back(), "/v1/presentation/U/thumbnail/2?quality=400") << c.what;
@@ -141,7 +141,7 @@ TEST(SlideThumbnailReading, ScreenSlideDecisionTable)
     }
     // A blank reading is retried once; sure enough, it is final with its blank text.
     Script blank{{image("A"), image("A")}, {{"A", SlideReading{" ", 0.9}}}};
-    EXPECT_EQ(readScreen(blank).leinwand, (R{" ", 0.9, "A"}));
+    EXPECT_EQ(readScreen(blank).screen, (R{" ", 0.9, "A"}));
 }
 
 } // namespace KELVANE_FILE_LOCAL

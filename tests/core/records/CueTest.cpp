@@ -10,12 +10,12 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using K = Cue::Kandidat;
+using K = Cue::Candidate;
 
 Cue sample()
 {
-    return Cue(3, Cue::Art::vers, Cue::Stufe::sicher, {K("L1", "a", "Joh 3,16", std::nullopt, 0.8)}, "Stelle genannt",
-               12, Cue::Quelle::stelle, 1700000000.5);
+    return Cue(3, Cue::Kind::verse, Cue::Level::sure, {K("L1", "a", "Joh 3,16", std::nullopt, 0.8)}, "Stelle genannt",
+               12, Cue::Source::stelle, 1700000000.5);
 }
 
 TEST(CueTest, CandidateRoundsAndClamps)
@@ -28,10 +28,10 @@ TEST(CueTest, CandidateRoundsAndClamps)
                                                                        {7, 1},
                                                                        {std::nan(""), 0},
                                                                        {std::numeric_limits<double>::infinity(), 1}})
-        EXPECT_DOUBLE_EQ(K(std::nullopt, std::nullopt, std::nullopt, std::nullopt, input).sicherheit, stored) << input;
+        EXPECT_DOUBLE_EQ(K(std::nullopt, std::nullopt, std::nullopt, std::nullopt, input).confidence, stored) << input;
 
     K read = json::decode<K>(JSON::parse(R"({"sicherheit":1.5})"));
-    EXPECT_EQ(read.sicherheit, 1.5);
+    EXPECT_EQ(read.confidence, 1.5);
 }
 
 TEST(CueTest, JSONWithoutDirectorTiming)

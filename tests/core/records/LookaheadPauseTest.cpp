@@ -87,7 +87,7 @@ TEST(LookaheadPauseStore, AFailedWriteStillChangesTheSwitch)
     test::writeText(dir.path() / "datei", "x");
     LookaheadPauseStore store(dir.path() / "datei" / "vorausschau-pause.json");
     EXPECT_ANY_THROW(store.replace(LookaheadPause{true, 1.0, "API"}));
-    EXPECT_TRUE(store.pause.pausiert);
+    EXPECT_TRUE(store.pause.paused);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -36,7 +36,7 @@ TEST(PipelineEventTest, CasesInDeclarationOrder)
         E::SourceAuto{true},
         E::Cue{},
         E::Vorausschau{LookaheadPause{true, 5.0, "Anna"}},
-        E::Leinwand{},
+        E::Screen{},
         E::Countdown{},
         E::Log{LogLevel::warning, "Achtung"},
     };

@@ -43,11 +43,11 @@ TEST(ProPresenterStatus, TextValues)
 TEST(ScreenRecords, Coding)
 {
     const ProPresenterStatus full = test::sampleProPresenterStatus();
-    test::expectCoding(*full.leinwand,
+    test::expectCoding(*full.screen,
                        {"presentation", "presentationUUID", "index", "gruppe", "kurztext", "quelle", "confidence",
                         "stellen", "lied", "t"},
                        {"eintrag"});
-    test::expectCoding(*full.leinwand->eintrag, {"id", "art", "label", "sicherheit", "grund"}, {"teil"});
+    test::expectCoding(*full.screen->eintrag, {"id", "art", "label", "sicherheit", "grund"}, {"teil"});
     test::expectCoding(*full.countdown, {"name", "rest", "laeuft", "quelle", "t"}, {});
 }
 
@@ -58,7 +58,7 @@ TEST(ScreenRecords, MatchConfidenceIsNormalized)
         double stored;
     };
     for (const Case& c : std::vector<Case>{{1.234, 1}, {-0.2, 0}, {0.125, 0.13}, {std::nan(""), 0}, {0.5, 0.5}}) {
-        EXPECT_EQ(ScreenMatch::make("e", RunningOrderKind::name, std::nullopt, "", c.given, "").sicherheit, c.stored)
+        EXPECT_EQ(ScreenMatch::make("e", RunningOrderKind::name, std::nullopt, "", c.given, "").confidence, c.stored)
             << c.given;
     }
 }

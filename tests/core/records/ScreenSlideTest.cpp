@@ -76,10 +76,10 @@ TEST(ScreenSlideTest, MatchRoundsItsConfidence)
         double stored;
     } cases[] = {{1.234, 1}, {-0.2, 0}, {0.125, 0.13}, {std::nan(""), 0}, {0.5, 0.5}};
     for (const auto& c : cases)
-        EXPECT_EQ(ScreenMatch::make("l", RunningOrderKind::vers, std::nullopt, "Joh 3,16", c.in, "Stelle").sicherheit,
+        EXPECT_EQ(ScreenMatch::make("l", RunningOrderKind::verse, std::nullopt, "Joh 3,16", c.in, "Stelle").confidence,
                   c.stored)
             << c.in;
-    const auto z = ScreenMatch::make("l", RunningOrderKind::vers, std::nullopt, "Joh 3,16", 0.7, "Stelle");
+    const auto z = ScreenMatch::make("l", RunningOrderKind::verse, std::nullopt, "Joh 3,16", 0.7, "Stelle");
     const JSON j = z;
     EXPECT_FALSE(j.contains("teil"));
     EXPECT_EQ(j.get<ScreenMatch>(), z);
@@ -110,7 +110,7 @@ TEST(ScreenSlideTest, ScreenStateOfASlide)
     EXPECT_THROW(missing.get<ScreenState>(), DecodeError);
 
     const auto matched =
-        ScreenState::make(f, ScreenMatch::make("l", RunningOrderKind::vers, "a", "Joh 3,16", 0.7, "Stelle"), 1);
+        ScreenState::make(f, ScreenMatch::make("l", RunningOrderKind::verse, "a", "Joh 3,16", 0.7, "Stelle"), 1);
     EXPECT_EQ(JSON(matched)["eintrag"]["teil"], "a");
     EXPECT_EQ(slide(std::string(300, 'x')).kurztext(120).size(),
               std::string(119, 'x').size() + std::string("…").size());

@@ -59,8 +59,8 @@ TEST(OutlineTest, TitleWordsLeaveOutStopWordsShortWordsAndNumbers)
     EXPECT_EQ(Outline::titleWords("Gemeindefest in St. Johannis"),
               (std::vector<std::string>{"gemeindefest", "johannis"}));
     const std::string_view name = "Evangelische Kirchengemeinde St. Johannis";
-    EXPECT_TRUE(Outline::titelGesagt("Gemeindefest in St. Johannis", "heute ist gemeindefest", false, name));
-    EXPECT_FALSE(Outline::titelGesagt("Gemeindefest in St. Johannis", "wir in st johannis", false, name));
+    EXPECT_TRUE(Outline::titleSaid("Gemeindefest in St. Johannis", "heute ist gemeindefest", false, name));
+    EXPECT_FALSE(Outline::titleSaid("Gemeindefest in St. Johannis", "wir in st johannis", false, name));
 }
 
 TEST(OutlineTest, WasTheTitleSpoken)
@@ -92,7 +92,7 @@ TEST(OutlineTest, WasTheTitleSpoken)
         {"Wort", "gotteswort", false, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Outline::titelGesagt(c.titel, c.text, c.locker), c.said)
+        EXPECT_EQ(Outline::titleSaid(c.titel, c.text, c.locker), c.said)
             << c.titel << " / " << c.text << " / " << c.locker;
 }
 
@@ -104,10 +104,10 @@ TEST(OutlineTest, ScreenTalk)
     EXPECT_FALSE(Outline::screenSignal(""));
 }
 
-RunningOrder::Eintrag announcement(std::optional<std::string> titel, std::optional<std::string> text,
-                                   std::string id = "a")
+RunningOrder::Entry announcement(std::optional<std::string> titel, std::optional<std::string> text,
+                                 std::string id = "a")
 {
-    RunningOrder::Eintrag e;
+    RunningOrder::Entry e;
     e.id = std::move(id);
     e.art = RunningOrderKind::announcement;
     e.titel = std::move(titel);
@@ -138,16 +138,16 @@ TEST(OutlineTest, OutlineNumberOfAnEntry)
         EXPECT_EQ(Outline::nummer(announcement(c.titel, c.text)), c.nummer) << c.text.value_or("");
 }
 
-RunningOrder orderOf(std::vector<RunningOrder::Eintrag> entries)
+RunningOrder orderOf(std::vector<RunningOrder::Entry> entries)
 {
     RunningOrder a;
     a.eintraege = std::move(entries);
     return a;
 }
 
-RunningOrder::Eintrag person(std::string id)
+RunningOrder::Entry person(std::string id)
 {
-    RunningOrder::Eintrag e;
+    RunningOrder::Entry e;
     e.id = std::move(id);
     e.art = RunningOrderKind::name;
     e.name = "Max";

@@ -130,7 +130,7 @@ TEST(ReadAlongTest, TheThreeFormsAgree)
 
 TEST(ReadAlongTest, JudgementsOfAHit)
 {
-    ReadAlong::Treffer hit;
+    ReadAlong::Match hit;
     hit.m = 20;
     hit.startS = 0;
     hit.startW = 0;
@@ -197,8 +197,8 @@ TEST(ReadAlongTest, TheRowCacheOfAHugeTableStaysBounded)
 
 // The alignment cell by cell as first written, every neighbour copied: the fast form must give
 // the same hit for any table.
-std::optional<ReadAlong::Treffer> plainAlign(const std::vector<int>& columns, const std::vector<bool>& content,
-                                             const std::vector<std::vector<double>>& rows)
+std::optional<ReadAlong::Match> plainAlign(const std::vector<int>& columns, const std::vector<bool>& content,
+                                           const std::vector<std::vector<double>>& rows)
 {
     struct Cell {
         double score = 0;
@@ -264,7 +264,7 @@ std::optional<ReadAlong::Treffer> plainAlign(const std::vector<int>& columns, co
         std::swap(previous, current);
     }
     if (!best || best->endS < 0) return std::nullopt;
-    ReadAlong::Treffer hit;
+    ReadAlong::Match hit;
     hit.score = best->score;
     hit.startS = best->startS;
     hit.endS = best->endS;

@@ -226,8 +226,8 @@ TEST(RunningOrderQueriesTest, CompactLinesForThePrompts)
     EXPECT_EQ(three[1], "  t1 | Teil von lesung1 | Johannes 3,17 | \"Denn Gott hat …\"");
     // Only an order read back from a file can hold a reading without a passage.
     RunningOrder bare;
-    bare.eintraege.push_back(RunningOrder::Eintrag{"x", RunningOrderKind::vers, std::nullopt, std::nullopt,
-                                                   std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    bare.eintraege.push_back(RunningOrder::Entry{"x", RunningOrderKind::verse, std::nullopt, std::nullopt, std::nullopt,
+                                                 std::nullopt, std::nullopt, std::nullopt});
     EXPECT_EQ(bare.compactLines(start, 12), std::vector<std::string>{"x | Vers"});
 }
 

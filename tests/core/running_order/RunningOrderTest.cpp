@@ -19,7 +19,7 @@ std::string refusalOf(const std::string& json)
 {
     try {
         RunningOrder::parse(json, 1);
-    } catch (const RunningOrder::Fehler& e) {
+    } catch (const RunningOrder::Error& e) {
         return e.text();
     }
     return {};
@@ -83,16 +83,16 @@ TEST(RunningOrderTest, ImportIsTolerantWhereTheFormAllows)
                                             9);
     const auto& e = parsed.runningOrder.eintraege;
     ASSERT_EQ(e.size(), 4u);
-    EXPECT_EQ(e[0].art, RunningOrderKind::vers);
+    EXPECT_EQ(e[0].art, RunningOrderKind::verse);
     EXPECT_EQ(e[0].id, "l1");
     ASSERT_TRUE(e[0].teile);
-    EXPECT_EQ((*e[0].teile)[0], (RunningOrder::Teil{"t1", std::nullopt, std::nullopt}));
-    EXPECT_EQ((*e[0].teile)[1], (RunningOrder::Teil{"7", "Joh 3,17", "Denn"}));
+    EXPECT_EQ((*e[0].teile)[0], (RunningOrder::Part{"t1", std::nullopt, std::nullopt}));
+    EXPECT_EQ((*e[0].teile)[1], (RunningOrder::Part{"7", "Joh 3,17", "Denn"}));
     EXPECT_EQ(e[1].name, std::string(120, 'n'));
     EXPECT_EQ(e[1].role, std::nullopt);
     EXPECT_EQ(e[1].text, std::nullopt);
     EXPECT_EQ(e[1].teile, std::nullopt);
-    EXPECT_EQ(e[2].teile, std::vector<RunningOrder::Teil>{});
+    EXPECT_EQ(e[2].teile, std::vector<RunningOrder::Part>{});
     EXPECT_EQ(parsed.warnungen, std::vector<std::string>{"Eintrag 4: Stelle „Lied 5“ nicht erkannt"});
     EXPECT_EQ(parsed.runningOrder.placesWarnings(), parsed.warnungen);
     EXPECT_EQ(parsed.runningOrder.verse().size(), 2u);

@@ -24,8 +24,8 @@ struct Expected {
     std::string id;
     std::optional<std::string> teil;
     std::string label;
-    double sicherheit;
-    std::string grund;
+    double confidence;
+    std::string reason;
 };
 
 void expectMatches(const ScreenSlide& f, const RunningOrder& order, const std::vector<Expected>& expected,
@@ -37,8 +37,8 @@ void expectMatches(const ScreenSlide& f, const RunningOrder& order, const std::v
         EXPECT_EQ(found[i].id, expected[i].id) << name;
         EXPECT_EQ(found[i].teil, expected[i].teil) << name;
         EXPECT_EQ(found[i].label, expected[i].label) << name;
-        EXPECT_DOUBLE_EQ(found[i].sicherheit, expected[i].sicherheit) << name;
-        EXPECT_EQ(found[i].grund, expected[i].grund) << name;
+        EXPECT_DOUBLE_EQ(found[i].confidence, expected[i].confidence) << name;
+        EXPECT_EQ(found[i].reason, expected[i].reason) << name;
     }
 }
 
@@ -147,7 +147,7 @@ TEST(ScreenMatcherTest, NearlyEqualValuesGoByCoverage)
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].id, "kurz");
     EXPECT_EQ(found[1].id, "lang");
-    EXPECT_EQ(found[0].sicherheit, found[1].sicherheit);
+    EXPECT_EQ(found[0].confidence, found[1].confidence);
 }
 
 } // namespace KELVANE_FILE_LOCAL

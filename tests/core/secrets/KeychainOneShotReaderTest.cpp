@@ -8,19 +8,19 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using Leser = KeychainOneShotReader;
+using Reader = KeychainOneShotReader;
 
 TEST(KeychainOneShotReader, StopsAskingAfterARefusalUntilReleased)
 {
     int asked = 0;
-    std::int32_t status = Leser::statusError;
-    Leser reader([&] {
+    std::int32_t status = Reader::statusError;
+    Reader reader([&] {
         ++asked;
-        return std::pair{status, status == Leser::statusOk ? std::optional<std::string>("sk-key") : std::nullopt};
+        return std::pair{status, status == Reader::statusOk ? std::optional<std::string>("sk-key") : std::nullopt};
     });
     EXPECT_EQ(reader.lesen(), std::nullopt);
     EXPECT_TRUE(reader.isLocked());
-    status = Leser::statusOk;
+    status = Reader::statusOk;
     EXPECT_EQ(reader.lesen(), std::nullopt);
     EXPECT_EQ(asked, 1);
     reader.unlock();
@@ -32,9 +32,9 @@ TEST(KeychainOneShotReader, StopsAskingAfterARefusalUntilReleased)
 TEST(KeychainOneShotReader, AMissingItemDoesNotBlock)
 {
     int asked = 0;
-    Leser reader([&] {
+    Reader reader([&] {
         ++asked;
-        return std::pair{Leser::statusNotFound, std::optional<std::string>()};
+        return std::pair{Reader::statusNotFound, std::optional<std::string>()};
     });
     EXPECT_EQ(reader.lesen(), std::nullopt);
     EXPECT_EQ(reader.lesen(), std::nullopt);
@@ -46,7 +46,7 @@ TEST(KeychainOneShotReader, UnusableDataIsNoText)
 {
     const std::optional<std::string> cases[] = {std::nullopt, std::string(), std::string("\xff\xfe")};
     for (const auto& data : cases) {
-        Leser reader([&] { return std::pair{Leser::statusOk, data}; });
+        Reader reader([&] { return std::pair{Reader::statusOk, data}; });
         EXPECT_EQ(reader.lesen(), std::nullopt);
         EXPECT_FALSE(reader.isLocked());
     }

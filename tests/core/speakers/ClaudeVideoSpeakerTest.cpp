@@ -83,7 +83,7 @@ TEST(ClaudeVideoSpeaker, TextBodyKeepsTheLastSixSentences)
 {
     const auto c = client();
     SpeakerTextRequest r;
-    for (int i = 1; i <= 9; ++i) r.davor.push_back("S" + std::to_string(i));
+    for (int i = 1; i <= 9; ++i) r.earlier.push_back("S" + std::to_string(i));
     r.satz = "Neu";
     const JSON body = c.textBody(r);
     EXPECT_EQ(body["messages"][0]["content"][0]["text"],

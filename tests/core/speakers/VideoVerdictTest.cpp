@@ -11,10 +11,10 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-VideoVerdict verdict(std::string person, std::string geschlecht, double sicherheit = 0.9, std::string bild = "nah",
+VideoVerdict verdict(std::string person, std::string geschlecht, double confidence = 0.9, std::string bild = "nah",
                      bool mouth = true)
 {
-    return VideoVerdict(std::move(bild), mouth, std::move(person), std::move(geschlecht), sicherheit);
+    return VideoVerdict(std::move(bild), mouth, std::move(person), std::move(geschlecht), confidence);
 }
 
 TEST(VideoVerdict, ParsesTheObjectInsideProse)
@@ -39,10 +39,10 @@ TEST(VideoVerdict, ReplacesValuesOutsideTheirLists)
     EXPECT_EQ(v->bild, "leer");
     EXPECT_EQ(v->person, "unklar");
     EXPECT_EQ(v->geschlecht, "unklar");
-    EXPECT_EQ(v->sicherheit, 0.0);
-    EXPECT_EQ(VideoVerdict::parse(R"({"bild":"nah","mikro_am_mund":true,"sicherheit":1.7})")->sicherheit, 1.0);
-    EXPECT_EQ(VideoVerdict::parse(R"({"bild":"nah","mikro_am_mund":true,"sicherheit":-0.2})")->sicherheit, 0.0);
-    EXPECT_EQ(VideoVerdict::parse(R"({"bild":"nah","mikro_am_mund":true,"sicherheit":1})")->sicherheit, 1.0);
+    EXPECT_EQ(v->confidence, 0.0);
+    EXPECT_EQ(VideoVerdict::parse(R"({"bild":"nah","mikro_am_mund":true,"sicherheit":1.7})")->confidence, 1.0);
+    EXPECT_EQ(VideoVerdict::parse(R"({"bild":"nah","mikro_am_mund":true,"sicherheit":-0.2})")->confidence, 0.0);
+    EXPECT_EQ(VideoVerdict::parse(R"({"bild":"nah","mikro_am_mund":true,"sicherheit":1})")->confidence, 1.0);
 }
 
 TEST(VideoVoteDecider, WhichVerdictsVote)
@@ -120,8 +120,8 @@ TEST(VideoVoteDecider, MajoritiesOfGenderAndReturn)
     };
     EXPECT_EQ(confirm({verdict("neu", "m"), verdict("neu", "m"), verdict("neu", "w")})->geschlecht, "m");
     EXPECT_EQ(confirm({verdict("neu", "m"), verdict("neu", "w"), verdict("vorher", "unklar")})->geschlecht, "unklar");
-    EXPECT_TRUE(confirm({verdict("vorher", "w"), verdict("vorher", "w"), verdict("neu", "w")})->zurueck);
-    EXPECT_FALSE(confirm({verdict("vorher", "w"), verdict("neu", "w"), verdict("neu", "w")})->zurueck);
+    EXPECT_TRUE(confirm({verdict("vorher", "w"), verdict("vorher", "w"), verdict("neu", "w")})->back);
+    EXPECT_FALSE(confirm({verdict("vorher", "w"), verdict("neu", "w"), verdict("neu", "w")})->back);
     VideoVoteDecider four;
     four.k = 4;
     four.newPerson("m", "w");
@@ -130,7 +130,7 @@ TEST(VideoVoteDecider, MajoritiesOfGenderAndReturn)
     four.feed(3, 0.3, verdict("neu", "w"));
     auto w = four.feed(4, 0.4, verdict("neu", "w"));
     ASSERT_TRUE(w);
-    EXPECT_FALSE(w->zurueck);
+    EXPECT_FALSE(w->back);
     // The most confident vote gives the reference picture; the earliest of equals wins.
     VideoVoteDecider d;
     d.newPerson("m", std::nullopt);
@@ -155,7 +155,7 @@ TEST(VideoVoteDecider, OldVotesAreDroppedAndTimesSorted)
 
 TEST(VideoArming, NeverShortensAnEnd)
 {
-    using G = VideoArming::Grund;
+    using G = VideoArming::Reason;
     VideoArming a;
     a.arm(G::face, 100);
     EXPECT_EQ(a.bis.at(G::face), 108);
@@ -175,9 +175,9 @@ TEST(VideoArming, NeverShortensAnEnd)
     EXPECT_FALSE(a.bis.contains(G::guest));
     a.reset();
     EXPECT_TRUE(a.bis.empty());
-    EXPECT_EQ(VideoArming::grund("bauchbinde"), G::bauchbinde);
-    EXPECT_FALSE(VideoArming::grund("Bauchbinde"));
-    for (auto g : VideoArming::alle) EXPECT_EQ(VideoArming::grund(VideoArming::name(g)), g);
+    EXPECT_EQ(VideoArming::reason("bauchbinde"), G::bauchbinde);
+    EXPECT_FALSE(VideoArming::reason("Bauchbinde"));
+    for (auto g : VideoArming::alle) EXPECT_EQ(VideoArming::reason(VideoArming::name(g)), g);
 }
 
 TEST(SpeakerTextExpectation, ParsesAndDefaults)
@@ -190,7 +190,7 @@ TEST(SpeakerTextExpectation, ParsesAndDefaults)
     ASSERT_TRUE(d);
     EXPECT_EQ(d->art, "keine");
     EXPECT_EQ(d->geschlecht, "unklar");
-    EXPECT_EQ(d->sicherheit, 0.5);
+    EXPECT_EQ(d->confidence, 0.5);
     EXPECT_FALSE(SpeakerTextExpectation::parse(R"({"erwartung":"später"})"));
     EXPECT_FALSE(SpeakerTextExpectation::parse(R"({"art":"person"})"));
     const std::string hundred(100, 'a');

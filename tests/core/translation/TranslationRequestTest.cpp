@@ -9,14 +9,14 @@ namespace KELVANE_FILE_LOCAL {
 
 TEST(TranslationRequestTest, InitializerDefaults)
 {
-    GlossaryEntry gnade;
-    gnade.term = "Gnade";
+    GlossaryEntry grace;
+    grace.term = "Gnade";
     GlossaryEntry amen;
     amen.term = "Amen";
-    TranslationRequest r(9, "Gnade sei mit euch", SourceLanguage::de(), {"en", "fr"}, {gnade}, {"Vorher"}, "Predigt",
+    TranslationRequest r(9, "Gnade sei mit euch", SourceLanguage::de(), {"en", "fr"}, {grace}, {"Vorher"}, "Predigt",
                          {amen});
     EXPECT_EQ(r.seq, 9);
-    EXPECT_EQ(r.glossary, std::vector<GlossaryEntry>{gnade});
+    EXPECT_EQ(r.glossary, std::vector<GlossaryEntry>{grace});
     EXPECT_EQ(r.glossaryHits, std::vector<GlossaryEntry>{amen});
     EXPECT_EQ(r.context, std::vector<std::string>{"Vorher"});
     EXPECT_EQ(r.hints, "Predigt");

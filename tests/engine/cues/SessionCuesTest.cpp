@@ -94,9 +94,9 @@ struct CuesAlone {
 
 Cue speakerCue(double t)
 {
-    return Cue(4, Cue::Art::sprecher, Cue::Stufe::sicher,
-               {Cue::Kandidat("predigt", std::nullopt, std::nullopt, "Anna Muster", 0.95)}, "Vorstellung", 2,
-               Cue::Quelle::vorstellung, t);
+    return Cue(4, Cue::Kind::sprecher, Cue::Level::sure,
+               {Cue::Candidate("predigt", std::nullopt, std::nullopt, "Anna Muster", 0.95)}, "Vorstellung", 2,
+               Cue::Source::introduction, t);
 }
 
 TEST(SessionCues, SetupMakesOneCoordinatorPausedByTheStoredSwitch)
@@ -116,7 +116,7 @@ TEST(SessionCues, SetupMakesOneCoordinatorPausedByTheStoredSwitch)
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->hasTicker());
     EXPECT_TRUE(first->clientAvailable());
-    EXPECT_TRUE(first->pausiert());
+    EXPECT_TRUE(first->paused());
     EXPECT_EQ(s.count("KI-Vorausschau bleibt pausiert (seit dem letzten Start)"), 1u);
     s.area->setup();
     EXPECT_EQ(s.area->coordinator().get(), first);
@@ -153,21 +153,21 @@ TEST(SessionCues, ThePauseSwitchIsToldAndAnnouncedOncePerChange)
         s.area->setup();
         const double at = s.host.clock.now();
         const LookaheadPause paused = s.area->setPause(true, std::nullopt);
-        EXPECT_TRUE(paused.pausiert);
+        EXPECT_TRUE(paused.paused);
         EXPECT_EQ(paused.seit, at);
-        EXPECT_TRUE(s.coordinator().pausiert());
+        EXPECT_TRUE(s.coordinator().paused());
         EXPECT_TRUE(s.host.logged("KI-Vorausschau pausiert (API): keine Claude-Aufrufe, keine Cues"));
         EXPECT_EQ(s.host.logged("KI-Pause nicht gespeichert: "), unwritable);
         s.host.clock.advance(30);
         EXPECT_EQ(s.area->setPause(true, std::string("Bert")), paused) << "no change keeps time and name";
         EXPECT_EQ(s.host.all<PipelineEvent::Vorausschau>().size(), 1u);
-        EXPECT_TRUE(s.area->status().pausiert);
+        EXPECT_TRUE(s.area->status().paused);
 
-        EXPECT_FALSE(s.area->setPause(false, std::string("Bert")).pausiert);
-        EXPECT_FALSE(s.coordinator().pausiert());
+        EXPECT_FALSE(s.area->setPause(false, std::string("Bert")).paused);
+        EXPECT_FALSE(s.coordinator().paused());
         EXPECT_TRUE(s.host.logged("KI-Vorausschau fortgesetzt (Bert)"));
         EXPECT_EQ(s.host.all<PipelineEvent::Vorausschau>().size(), 2u);
-        EXPECT_FALSE(s.area->pause().pausiert);
+        EXPECT_FALSE(s.area->pause().paused);
     }
 }
 
@@ -226,10 +226,10 @@ TEST(SessionCues, TheRoleEntersTheStrandFromAnyExecutor)
     CueCoordinatorProbe::emit(s.coordinator(), {cue});
     s.settle();
     EXPECT_EQ(s.elsewhere(role.recentCues(10, std::nullopt)), std::vector<Cue>{cue});
-    EXPECT_TRUE(s.elsewhere(role.setLookaheadPause(true, std::string("Anna"))).pausiert);
-    EXPECT_TRUE(s.coordinator().pausiert());
+    EXPECT_TRUE(s.elsewhere(role.setLookaheadPause(true, std::string("Anna"))).paused);
+    EXPECT_TRUE(s.coordinator().paused());
     const LookaheadPause read = s.elsewhere(role.lookaheadPause());
-    EXPECT_TRUE(read.pausiert);
+    EXPECT_TRUE(read.paused);
     EXPECT_EQ(read.von, "Anna");
     EXPECT_EQ(s.elsewhere(role.reasoningFeed()), s.area->feed());
 }

@@ -212,13 +212,13 @@ TEST(SessionProPresenter, TheScreenGoesThroughThePlannerAndACountdownAloneIsNoSt
     ScreenMatch match;
     match.id = "lesung";
     s.host.plannerMatch = match;
-    s.push({ProPresenterEvent::Leinwand{ScreenState{}, folie}});
-    const auto screens = s.host.all<PipelineEvent::Leinwand>();
+    s.push({ProPresenterEvent::Screen{ScreenState{}, folie}});
+    const auto screens = s.host.all<PipelineEvent::Screen>();
     ASSERT_EQ(screens.size(), 1u);
     ASSERT_TRUE(screens[0].value.eintrag);
     EXPECT_EQ(screens[0].value.eintrag->id, "lesung");
     ASSERT_TRUE(s.area->status());
-    EXPECT_EQ(s.area->status()->leinwand, screens[0].value) << "the status carries the session's screen state";
+    EXPECT_EQ(s.area->status()->screen, screens[0].value) << "the status carries the session's screen state";
 
     const auto afterScreen = s.host.all<PipelineEvent::Propresenter>().size();
     EXPECT_GT(afterScreen, statusEvents);

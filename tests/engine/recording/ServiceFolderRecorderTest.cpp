@@ -391,7 +391,7 @@ TEST(ServiceFolderRecorder, CueLinesAreWholeSortedLinesAlsoAfterFinish)
     auto r = rig.make();
     Cue cue;
     cue.id = 7;
-    cue.grund = "Johannes 3/16";
+    cue.reason = "Johannes 3/16";
     rig.at(12.34567);
     r->noteCue(cue, 12.345);
     r->noteShown("vers-1", std::nullopt, std::numeric_limits<double>::infinity(), 13);

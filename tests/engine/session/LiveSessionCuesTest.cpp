@@ -58,9 +58,9 @@ struct CueSession : IdleService {
 
 Cue speakerCue(double t)
 {
-    return Cue(4, Cue::Art::sprecher, Cue::Stufe::sicher,
-               {Cue::Kandidat("predigt", std::nullopt, std::nullopt, "Anna Muster", 0.95)}, "Vorstellung", 2,
-               Cue::Quelle::vorstellung, t);
+    return Cue(4, Cue::Kind::sprecher, Cue::Level::sure,
+               {Cue::Candidate("predigt", std::nullopt, std::nullopt, "Anna Muster", 0.95)}, "Vorstellung", 2,
+               Cue::Source::introduction, t);
 }
 
 TEST(LiveSessionCues, TheCueRoleIsTheAreaAndHoldsTheSession)
@@ -165,7 +165,7 @@ PlaybackStatus oneSetlist(int count)
     setlist.id = "s";
     setlist.name = "Sonntag";
     for (int i = 1; i <= count; ++i) {
-        PlaybackStatus::Lied lied;
+        PlaybackStatus::Song lied;
         lied.id = "l" + std::to_string(i);
         lied.titel = "Lied " + std::to_string(i);
         state.songs.push_back(lied);
@@ -271,8 +271,8 @@ TEST(LiveSessionCues, AWorshipBlockByTheSceneLetsThePreachersIntroductionGoOnAir
     for (const auto& e : s.all<PipelineEvent::Cue>())
         if (!e.value.candidates.empty() && e.value.candidates.front().id == "predigt") anna.push_back(e.value);
     ASSERT_FALSE(anna.empty());
-    EXPECT_EQ(anna.front().stufe, Cue::Stufe::sicher);
-    EXPECT_EQ(anna.front().grund, "stellt sich vor");
+    EXPECT_EQ(anna.front().stufe, Cue::Level::sure);
+    EXPECT_EQ(anna.front().reason, "stellt sich vor");
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -86,10 +86,10 @@ TEST(LiveSessionLookahead, TheStatusCarriesTheLookahead)
     EXPECT_EQ(s.estimateCalls, 414);
     EXPECT_GT(s.estimateUSD, 0);
     EXPECT_GT(s.cueDirectorEstimateUSD, 0);
-    EXPECT_FALSE(s.pausiert);
+    EXPECT_FALSE(s.paused);
     rig.setPause(true, std::string("Anna"));
     const auto paused = *rig.status().lookahead;
-    EXPECT_TRUE(paused.pausiert);
+    EXPECT_TRUE(paused.paused);
     EXPECT_EQ(paused.pausedFrom, "Anna");
     EXPECT_EQ(paused.pausedSince, rig.clock->now());
 }

@@ -25,7 +25,7 @@ TEST(LiveSessionPortAdapter, LanguagesGlossaryTapAndHold)
     rig.build(adapterSettings, [&](LiveSessionConfig& c) { c.audioSource = quelle; });
     auto adapter = std::make_shared<LiveSessionPortAdapter>(rig.session);
 
-    LiveSessionPort::Sprachen sprachen;
+    LiveSessionPort::Languages sprachen;
     rig.await([&]() -> boost::asio::awaitable<void> { sprachen = co_await adapter->sprachen(); });
     EXPECT_EQ(sprachen.quelle, "de");
     // The offered ones in table order (the settings may add languages of newer defaults).
@@ -78,7 +78,7 @@ TEST(LiveSessionPortAdapter, WithoutTheSessionEveryCallAnswersEmpty)
 {
     boost::asio::io_context io;
     LiveSessionPortAdapter adapter{std::weak_ptr<LiveSession>{}};
-    LiveSessionPort::Sprachen sprachen{"x", {"y"}};
+    LiveSessionPort::Languages sprachen{"x", {"y"}};
     std::vector<std::string> ausgang{"z"};
     bool live = true;
     test::runOn(io, [&]() -> boost::asio::awaitable<void> {

@@ -55,7 +55,7 @@ struct RunningOrderService : IdleService {
     {
         try {
             set(json);
-        } catch (const RunningOrder::Fehler& e) {
+        } catch (const RunningOrder::Error& e) {
             return e.text();
         }
         return {};

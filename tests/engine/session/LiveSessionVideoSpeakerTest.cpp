@@ -184,7 +184,7 @@ TEST(LiveSessionVideoSpeaker, AHandOverFromThePreacherToAGuest)
     EXPECT_EQ(s.video().current->nr, 1);
     EXPECT_EQ(s.video().current->geschlecht, "m");
     EXPECT_TRUE(s.video().refCurrent);
-    EXPECT_FALSE(s.video().arming.bis.contains(VideoArming::Grund::start));
+    EXPECT_FALSE(s.video().arming.bis.contains(VideoArming::Reason::start));
 
     // The announcement arms the judge for 45 s, so pictures keep going out after "wechsel".
     s.clock->advance(25);
@@ -379,14 +379,14 @@ TEST(LiveSessionVideoSpeaker, ALowerThirdGivesTheGuestACard)
     const std::string id = JSON::parse(reply)["profiles"].back()["id"];
     s.onSession([&] {
         s.video().current = VideoPerson{2, "w", std::nullopt};
-        RunningOrder::Eintrag entry;
+        RunningOrder::Entry entry;
         entry.id = "e1";
         entry.art = RunningOrderKind::name;
         entry.name = "Anna Vogt";
         s.probe().videoSpeaker().noteShownRunningOrderEntry(entry);
     });
     EXPECT_EQ(s.video().current->karte, id);
-    EXPECT_TRUE(s.video().arming.bis.contains(VideoArming::Grund::bauchbinde));
+    EXPECT_TRUE(s.video().arming.bis.contains(VideoArming::Reason::bauchbinde));
     std::string described;
     s.onSession([&] { described = s.probe().videoSpeaker().describe(s.video().current); });
     EXPECT_EQ(described, "Person 2 (w) · Anna Vogt");

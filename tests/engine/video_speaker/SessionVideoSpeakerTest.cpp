@@ -163,7 +163,7 @@ TEST(SessionVideoSpeaker, AGuestNamedByACueFromTheRunningOrderTakesOverWithHerCa
 {
     Alone a;
     const auto card = a.host->cards.upsert(std::nullopt, "Anna Vogt", "", std::string("female"));
-    RunningOrder::Eintrag entry;
+    RunningOrder::Entry entry;
     entry.id = "e1";
     entry.art = RunningOrderKind::name;
     entry.name = "Anna Vogt";
@@ -185,9 +185,9 @@ TEST(SessionVideoSpeaker, AGuestNamedByACueFromTheRunningOrderTakesOverWithHerCa
     a.host->clock.advance(25);
     EXPECT_TRUE(a.gruende().empty());
     Cue cue;
-    cue.art = Cue::Art::sprecher;
-    cue.stufe = Cue::Stufe::sicher;
-    cue.candidates.push_back(Cue::Kandidat("e1", std::nullopt, std::nullopt, std::nullopt, 0.9));
+    cue.art = Cue::Kind::sprecher;
+    cue.stufe = Cue::Level::sure;
+    cue.candidates.push_back(Cue::Candidate("e1", std::nullopt, std::nullopt, std::nullopt, 0.9));
     a.onStrand([&] { a.area->noteSpeakerCue(cue); });
     ASSERT_FALSE(a.area->state().hints.empty());
     EXPECT_EQ(a.area->state().hints.back().name, "Anna Vogt");

@@ -8,11 +8,11 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using Gesicht = FaceWatcher::Gesicht;
+using Face = FaceWatcher::Face;
 
 // A scripted detector: the picture's first pixel's red value picks the scene.
 struct ScriptedFaces {
-    std::map<int, std::vector<Gesicht>> scenes;
+    std::map<int, std::vector<Face>> scenes;
     // Person id of the largest face by scene; distances by pair of ids.
     std::map<int, int> person;
     std::map<std::pair<int, int>, float> distance;
@@ -27,7 +27,7 @@ VideoFrame scene(int n)
 
 FaceWatcher scripted(std::shared_ptr<ScriptedFaces> s)
 {
-    FaceWatcher::Erkenner e;
+    FaceWatcher::Recognizer e;
     e.gesichter = [s](const VideoFrame& f) { return s->scenes[f.rgb[0]]; };
     // The crop is cut from the picture, so its first pixel is the scene's only where the face
     // box starts at the corner; the scenes below put their largest face there.
@@ -48,9 +48,9 @@ FaceWatcher scripted(std::shared_ptr<ScriptedFaces> s)
 std::shared_ptr<ScriptedFaces> twoPeople()
 {
     auto s = std::make_shared<ScriptedFaces>();
-    s->scenes[1] = {Gesicht{0, 0, 0.3, 0.3}};
-    s->scenes[2] = {Gesicht{0, 0, 0.3, 0.3}};
-    s->scenes[3] = {Gesicht{0, 0, 0.3, 0.3}};
+    s->scenes[1] = {Face{0, 0, 0.3, 0.3}};
+    s->scenes[2] = {Face{0, 0, 0.3, 0.3}};
+    s->scenes[3] = {Face{0, 0, 0.3, 0.3}};
     s->scenes[9] = {};
     s->person = {{1, 1}, {2, 2}, {3, 3}};
     s->distance[{1, 3}] = 0.6f;
@@ -72,7 +72,7 @@ TEST(FaceWatcher, NoFacesChangeNothing)
 TEST(FaceWatcher, NarrowFacesDoNotCount)
 {
     auto s = std::make_shared<ScriptedFaces>();
-    s->scenes[1] = {Gesicht{0, 0, 0.0799, 0.1}, Gesicht{0.5, 0.5, 0.08, 0.1}};
+    s->scenes[1] = {Face{0, 0, 0.0799, 0.1}, Face{0.5, 0.5, 0.08, 0.1}};
     auto w = scripted(s);
     auto r = w.check(scene(1), 5);
     EXPECT_EQ(r.gesichter, 1);
@@ -110,10 +110,10 @@ TEST(FaceWatcher, AGapMakesEvenTheSamePersonNew)
 
 TEST(FaceWatcher, BoxesOfTheTwelveWidestFacesWidestFirst)
 {
-    FaceWatcher::Erkenner e;
+    FaceWatcher::Recognizer e;
     e.gesichter = [](const VideoFrame&) {
-        std::vector<Gesicht> out;
-        for (int i = 0; i < 15; ++i) out.push_back(Gesicht{0.01 * i, 0, 0.02 + 0.01 * i, 0.1});
+        std::vector<Face> out;
+        for (int i = 0; i < 15; ++i) out.push_back(Face{0.01 * i, 0, 0.02 + 0.01 * i, 0.1});
         return out;
     };
     const auto boxes = FaceWatcher::rahmen(e, scene(1), 0.015);

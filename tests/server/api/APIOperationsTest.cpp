@@ -43,7 +43,7 @@ struct Rig {
         config.recordingsFolder = dir.path() / "rec";
         mock = MockSessionController::create(io.get_executor(), config, clock);
         shared.verlauf = std::make_shared<History>(io.get_executor());
-        shared.verlauf->connect(HistoryAreas::fuer(mock));
+        shared.verlauf->connect(HistoryAreas::forController(mock));
         shared.now = [c = clock] { return c->now(); };
         shared.schluessel = [] { return JSON{{"claude", "fehlt"}, {"elevenlabs", "fehlt"}}; };
     }
@@ -191,9 +191,9 @@ TEST(APIOperationsTest, GlossaryTermsCompareCanonicallyThenWithoutCase)
         GlossaryEntry cafe;
         cafe.term = composed;
         cafe.translations["en"] = "café";
-        GlossaryEntry gnade;
-        gnade.term = "Gnade";
-        rig.run(rig.mock->setGlossary({cafe, gnade}));
+        GlossaryEntry grace;
+        grace.term = "Gnade";
+        rig.run(rig.mock->setGlossary({cafe, grace}));
         if (*c.refusal) {
             EXPECT_EQ(rig.refusal(c.op), c.refusal) << c.name;
         } else {
@@ -610,7 +610,7 @@ TEST(APIOperationsTest, GlossaryListAndCues)
     EXPECT_EQ(rig.run(o.glossary("", std::nullopt, -1))["entries"].size(), 1u);
 
     for (std::int64_t id = 1; id <= 3; ++id)
-        rig.run(rig.mock->injectCue(Cue(id, Cue::Art::vers, Cue::Stufe::sicher, {}, "", 0, Cue::Quelle::stelle,
+        rig.run(rig.mock->injectCue(Cue(id, Cue::Kind::verse, Cue::Level::sure, {}, "", 0, Cue::Source::stelle,
                                         1000.0 + static_cast<double>(id))));
     const auto cues = rig.run(o.cues(500, 1003.0));
     EXPECT_TRUE(cues["cues"].empty());
@@ -629,7 +629,7 @@ public:
     Task<LookaheadPause> lookaheadPause() override { co_return pause; }
     Task<LookaheadPause> setLookaheadPause(bool paused, std::optional<std::string> von) override
     {
-        pause.pausiert = paused;
+        pause.paused = paused;
         pause.von = LookaheadPause::clean(von);
         co_return pause;
     }
@@ -651,16 +651,16 @@ TEST(APIOperationsTest, EachRoleIsAskedOfTheTablesObjectForIt)
 {
     Rig rig;
     auto cueArea = std::make_shared<CueArea>();
-    cueArea->cues.push_back(Cue(7, Cue::Art::vers, Cue::Stufe::sicher, {}, "", 0, Cue::Quelle::stelle, 1001.0));
+    cueArea->cues.push_back(Cue(7, Cue::Kind::verse, Cue::Level::sure, {}, "", 0, Cue::Source::stelle, 1001.0));
     auto roles = ControllerRoles::of(rig.mock);
     roles.set<CueController>(cueArea).set<ProPresenterController>(std::make_shared<PresenterArea>());
     APIOperations o(roles, rig.shared, HistorySource::api);
 
     EXPECT_EQ(rig.run(o.cues(10, std::nullopt))["cues"].size(), 1u);
     rig.run(o.setLookahead(R"({"pausiert": true, "von": "Regie"})"));
-    EXPECT_TRUE(cueArea->pause.pausiert);
-    EXPECT_EQ(rig.run(o.vorausschau())["von"], "Regie");
-    EXPECT_FALSE(rig.run(rig.mock->lookaheadPause()).pausiert);
+    EXPECT_TRUE(cueArea->pause.paused);
+    EXPECT_EQ(rig.run(o.lookahead())["von"], "Regie");
+    EXPECT_FALSE(rig.run(rig.mock->lookaheadPause()).paused);
     EXPECT_EQ(rig.run(o.propresenter())["playlists"][0]["name"], "Gottesdienst");
     // The session's own roles still answer through it.
     EXPECT_EQ(rig.run(o.status())["live"], rig.run(rig.ops().status())["live"]);

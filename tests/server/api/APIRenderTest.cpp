@@ -139,19 +139,19 @@ TEST(APIRenderTest, StatusObjectRoundsAndFillsNulls)
 
 TEST(APIRenderTest, CurrentCuesKeepTheNewestStateOfEachCueNotOver)
 {
-    const auto cue = [](std::int64_t id, Cue::Stufe stufe) {
-        return Cue(id, Cue::Art::vers, stufe, {}, "", 0, Cue::Quelle::stelle, 0);
+    const auto cue = [](std::int64_t id, Cue::Level stufe) {
+        return Cue(id, Cue::Kind::verse, stufe, {}, "", 0, Cue::Source::stelle, 0);
     };
     const auto current = APIFormat::currentCues(
-        {cue(1, Cue::Stufe::sicher), cue(2, Cue::Stufe::hunch), cue(1, Cue::Stufe::over), cue(3, Cue::Stufe::sicher)});
+        {cue(1, Cue::Level::sure), cue(2, Cue::Level::hunch), cue(1, Cue::Level::over), cue(3, Cue::Level::sure)});
     ASSERT_EQ(current.size(), 2u);
     EXPECT_EQ(current[0].id, 2);
     EXPECT_EQ(current[1].id, 3);
 
-    Cue timedCue = cue(9, Cue::Stufe::sicher);
+    Cue timedCue = cue(9, Cue::Level::sure);
     timedCue.t = 12.34567;
     timedCue.inS = 2.25;
-    timedCue.candidates = {Cue::Kandidat(std::string("e1"), std::nullopt, std::nullopt, std::nullopt, 0.5)};
+    timedCue.candidates = {Cue::Candidate(std::string("e1"), std::nullopt, std::nullopt, std::nullopt, 0.5)};
     EXPECT_EQ(
         APIFormat::text(APIFormat::cue(timedCue)),
         R"({"art":"vers","grund":"","id":9,"inS":2.3,"kandidaten":[{"id":"e1","sicherheit":0.5}],"quelle":"stelle","seq":0,"stufe":"sicher","t":12.346})");
@@ -161,14 +161,13 @@ TEST(APIRenderTest, CountdownAndScreenWithoutState)
 {
     EXPECT_EQ(APIFormat::countdown(std::nullopt, 5.0001),
               (JSON{{"name", nullptr}, {"rest", nullptr}, {"laeuft", false}, {"quelle", nullptr}, {"t", 5}}));
-    EXPECT_EQ(APIFormat::leinwand(std::nullopt), nullptr);
+    EXPECT_EQ(APIFormat::screen(std::nullopt), nullptr);
     ScreenState stand;
     stand.eintrag = ScreenMatch::make("p", RunningOrderKind::name, std::nullopt, "Pastor", 0.9, "Name");
-    const auto screen = APIFormat::leinwand(stand);
+    const auto screen = APIFormat::screen(stand);
     EXPECT_EQ(screen["eintrag"]["art"], "sprecher");
     EXPECT_FALSE(screen["eintrag"].contains("teil"));
-    EXPECT_EQ(APIFormat::vorausschau(LookaheadPause{}),
-              (JSON{{"pausiert", false}, {"seit", nullptr}, {"von", nullptr}}));
+    EXPECT_EQ(APIFormat::lookahead(LookaheadPause{}), (JSON{{"pausiert", false}, {"seit", nullptr}, {"von", nullptr}}));
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -153,12 +153,12 @@ TEST(APIStreamStateTest, MarkSentAndUnwritableStatus)
 TEST(APIStreamStateTest, OtherEventsPassOnOrGiveNothing)
 {
     APIStreamState state;
-    EXPECT_EQ(state.messages(ServerEvent(ServerEvent::Zeile{R"({"type":"video"})"}), 1),
+    EXPECT_EQ(state.messages(ServerEvent(ServerEvent::Line{R"({"type":"video"})"}), 1),
               std::vector<std::string>{R"({"type":"video"})"});
     EXPECT_TRUE(state.messages(ServerEvent(ServerEvent::Reload{}), 1).empty());
     EXPECT_EQ(parsed(send(state, PipelineEvent::Countdown{}, 7.0))[0]["laeuft"], false);
     EXPECT_EQ(parsed(send(state, PipelineEvent::Cue{Cue{}}))[0]["type"], "cue");
-    EXPECT_EQ(parsed(send(state, PipelineEvent::Leinwand{ScreenState{}}))[0]["type"], "leinwand");
+    EXPECT_EQ(parsed(send(state, PipelineEvent::Screen{ScreenState{}}))[0]["type"], "leinwand");
     EXPECT_EQ(parsed(send(state, PipelineEvent::Vorausschau{LookaheadPause{}}))[0]["type"], "vorausschau");
 }
 

@@ -125,7 +125,7 @@ TEST(ControlRoomTest, UpgradeNeedsAdmin)
 TEST(ControlRoomTest, FeedSendsStatusEntriesAndPings)
 {
     ControlRoomServer s(true, 20ms, 30ms);
-    s.session->feed->add(ReasoningEntry(1.5, ReasoningEntry::Art::cueDirector));
+    s.session->feed->add(ReasoningEntry(1.5, ReasoningEntry::Kind::cueDirector));
     test::TestWebSocket socket(s.port(), "/api/regie/live", {"Authorization: Bearer a"});
     const JSON first = readJSON(socket);
     EXPECT_EQ(first["type"], "regie");
@@ -134,7 +134,7 @@ TEST(ControlRoomTest, FeedSendsStatusEntriesAndPings)
     EXPECT_TRUE(first.contains("verbindungen"));
     ASSERT_TRUE(test::eventually([&] { return s.session->feed->subscriberCount() == 1; }));
 
-    s.session->feed->add(ReasoningEntry(2, ReasoningEntry::Art::cue));
+    s.session->feed->add(ReasoningEntry(2, ReasoningEntry::Kind::cue));
     s.monitor().connect({"sse", Role::read, true, 3});
     bool reasoning = false, ping = false, status = false;
     for (int i = 0; i < 50 && !(reasoning && ping && status); ++i) {

@@ -90,24 +90,24 @@ TEST(CouplingHub, AWriteLeftByAKilledProgramIsRemovedAtStart)
 TEST(CouplingHub, WithoutRandomnessThereIsNoSecretAndNoNonce)
 {
     Hub without(noRandomness);
-    EXPECT_TRUE(without.zentrale->internGeheimnis().empty());
+    EXPECT_TRUE(without.zentrale->internalSecret().empty());
     {
         FixedRandomness broken;
         EXPECT_THROW(KelvaneCoupling::newNonce(), std::runtime_error);
     }
     Hub hub;
-    EXPECT_EQ(hub.zentrale->internGeheimnis().size(), 64u);
+    EXPECT_EQ(hub.zentrale->internalSecret().size(), 64u);
     EXPECT_EQ(KelvaneCoupling::newNonce().size(), 22u);
 }
 
 // What the signed-request step answers, or the status it refused with; `intern` whether the
 // request reached the route marked as verified.
-struct Durchgang {
+struct Pass {
     int status = 0;
     bool intern = false;
 };
 
-Durchgang through(Hub& hub, const std::vector<std::string>& lines)
+Pass through(Hub& hub, const std::vector<std::string>& lines)
 {
     Request request;
     request.target = "/api/v1/kopplung";
@@ -118,7 +118,7 @@ Durchgang through(Hub& hub, const std::vector<std::string>& lines)
     LiveRequestContext context;
     context.remoteAddress = SocketAddress{asio::ip::make_address("10.0.0.9"), 1};
     auto step = couplingMiddleware(hub.zentrale, std::make_shared<WallClock>());
-    Durchgang out;
+    Pass out;
     Handler next = [&out](Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
         out.intern = r.header("X-Kelvane-Intern").has_value();
         co_return Response::json("{}");

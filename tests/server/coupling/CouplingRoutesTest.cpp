@@ -45,16 +45,16 @@ struct HubServer {
     JSON json(const test::HTTPReply& r) { return JSON::parse(r.body); }
 };
 
-std::vector<std::string> isSigned(std::string_view methode, std::string_view pfad, std::string_view body = "",
+std::vector<std::string> isSigned(std::string_view method, std::string_view pfad, std::string_view body = "",
                                   const K::Key& key = schluessel, double offset = 0)
 {
-    return test::signedHeads(key, methode, pfad, body, "presenter", "Pult", offset);
+    return test::signedHeads(key, method, pfad, body, "presenter", "Pult", offset);
 }
 
 TEST(CouplingMiddleware, AClientsOwnMarkNeverReachesARoute)
 {
     HubServer h;
-    const auto secret = h.zentrale().internGeheimnis();
+    const auto secret = h.zentrale().internalSecret();
     EXPECT_EQ(secret.size(), 64u);
     // The check path shows whether the request counted as coupled.
     const auto r = test::get(h.port(), "/api/v1/kopplung", {"X-Kelvane-Intern: " + secret, "X-Kelvane-Nonce: n"});

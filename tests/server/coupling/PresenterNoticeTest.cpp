@@ -17,7 +17,7 @@ std::string fehler(std::string_view art, const JSON& report)
 {
     try {
         P::normalise(art, report, now);
-    } catch (const P::Fehler& e) {
+    } catch (const P::Error& e) {
         return e.what();
     }
     return {};
@@ -144,7 +144,7 @@ TEST(CouplingHub, DeviceNameIsCutToSixtyThreeCharacters)
     auto z = CouplingHub::create(io.get_executor(), std::move(config));
     EXPECT_EQ(z->geraetename().size(), 63u);
     auto other = CouplingHub::create(io.get_executor(), CouplingHub::Config{});
-    EXPECT_NE(z->internGeheimnis(), other->internGeheimnis());
+    EXPECT_NE(z->internalSecret(), other->internalSecret());
 }
 
 TEST(CouplingHub, SettingsAndTheirFile)
@@ -171,7 +171,7 @@ TEST(CouplingHub, SettingsAndTheirFile)
     // Another hub reads the file back.
     auto again = CouplingHub::create(io.get_executor(), config);
     EXPECT_EQ(again->manualList(), (std::vector<std::pair<std::string, std::string>>{{"show", "[fe80::1%en0]:9000"}}));
-    EXPECT_EQ(again->einstellungen().bonjour, false);
+    EXPECT_EQ(again->settings().bonjour, false);
     // The hand entries are in the list; one that leaves the settings leaves the list.
     again->addressSet("show", "");
     EXPECT_TRUE(again->apps()->liste().empty());
@@ -185,7 +185,7 @@ TEST(CouplingHub, AnUnreadableSettingsFileIsKeptAside)
     config.datei = dir.path() / "zentrale.json";
     boost::asio::io_context io;
     auto z = CouplingHub::create(io.get_executor(), config);
-    EXPECT_TRUE(z->einstellungen().manual.empty());
+    EXPECT_TRUE(z->settings().manual.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "zentrale.json"));
 }
 

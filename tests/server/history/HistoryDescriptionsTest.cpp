@@ -17,7 +17,7 @@ HistoryChange paths(std::vector<std::string> p, const char* alt = "{}", const ch
 // The difference the history computes, so the texts are checked on what it really hands over.
 HistoryChange listChange(const HistoryList& art, const char* before, const char* after)
 {
-    auto d = HistoryJSON::unterschied(art, before, after);
+    auto d = HistoryJSON::difference(art, before, after);
     return d ? d->change : HistoryChange{};
 }
 

@@ -59,7 +59,7 @@ class PartDifference : public ::testing::TestWithParam<PartCase> {};
 TEST_P(PartDifference, StoresOnlyTheChangedValues)
 {
     const auto& c = GetParam();
-    const auto d = HistoryJSON::unterschied(HistoryPart{c.exclude}, c.vorher, c.nachher);
+    const auto d = HistoryJSON::difference(HistoryPart{c.exclude}, c.vorher, c.nachher);
     ASSERT_EQ(d.has_value(), c.signatur.has_value());
     if (!d) return;
     EXPECT_EQ(d->signatur, *c.signatur);
@@ -158,7 +158,7 @@ TEST_P(KeyedListInAPart, SignatureNamesTheTouchedItems)
 {
     const auto& c = GetParam();
     const HistoryPart art{{}, {{"languages", "code"}, {"a.list", "id"}}};
-    const auto d = HistoryJSON::unterschied(art, c.vorher, c.nachher);
+    const auto d = HistoryJSON::difference(art, c.vorher, c.nachher);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->signatur, c.signatur);
     // The paths the describer sees stay plain key paths.
@@ -204,7 +204,7 @@ class ListDifference : public ::testing::TestWithParam<ListCase> {};
 TEST_P(ListDifference, StoresTheChangedItemsWithTheirPositions)
 {
     const auto& c = GetParam();
-    const auto d = HistoryJSON::unterschied(c.art, c.vorher, c.nachher);
+    const auto d = HistoryJSON::difference(c.art, c.vorher, c.nachher);
     ASSERT_EQ(d.has_value(), c.signatur.has_value());
     if (!d) return;
     EXPECT_EQ(d->signatur, *c.signatur);
@@ -261,8 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HistoryJSON, ListChangeDescribesTheUnalteredItems)
 {
-    const auto d = HistoryJSON::unterschied(speakerKind, R"([{"id":"a","name":"Anna","photoBase64":"p","token":"t"}])",
-                                            R"([{"id":"a","name":"Anne","photoBase64":"p","token":"t"}])");
+    const auto d = HistoryJSON::difference(speakerKind, R"([{"id":"a","name":"Anna","photoBase64":"p","token":"t"}])",
+                                           R"([{"id":"a","name":"Anne","photoBase64":"p","token":"t"}])");
     ASSERT_TRUE(d);
     ASSERT_EQ(d->change.eintraege.size(), 1u);
     EXPECT_EQ(d->change.eintraege[0].alt, JSON::parse(R"({"id":"a","name":"Anna","photoBase64":"p","token":"t"})"));
@@ -272,9 +272,9 @@ TEST(HistoryJSON, ListChangeDescribesTheUnalteredItems)
 TEST(HistoryJSON, WholeDocumentsKeepEverythingAndNeverShareASignature)
 {
     const HistoryKind whole = HistoryWhole{};
-    EXPECT_FALSE(HistoryJSON::unterschied(whole, R"({"hints":"a"})", R"({ "hints" : "a" })"));
-    const auto first = HistoryJSON::unterschied(whole, R"({"hints":"a","token":1})", R"({"hints":"b","token":2})");
-    const auto second = HistoryJSON::unterschied(whole, R"({"hints":"a","token":1})", R"({"hints":"b","token":2})");
+    EXPECT_FALSE(HistoryJSON::difference(whole, R"({"hints":"a"})", R"({ "hints" : "a" })"));
+    const auto first = HistoryJSON::difference(whole, R"({"hints":"a","token":1})", R"({"hints":"b","token":2})");
+    const auto second = HistoryJSON::difference(whole, R"({"hints":"a","token":1})", R"({"hints":"b","token":2})");
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->alt, R"({"hints":"a","token":1})");
     EXPECT_EQ(first->signatur.rfind("ganz-", 0), 0u);
@@ -337,7 +337,7 @@ TEST(HistoryJSON, ApplyingToAnUnreadableStateFails)
             HistoryJSON::listApply(stand, trainingKind, "{}", "{}");
             ADD_FAILURE() << stand;
         } catch (const HistoryError& e) {
-            EXPECT_EQ(e, HistoryError::fehlgeschlagen("Stand nicht lesbar"));
+            EXPECT_EQ(e, HistoryError::failed("Stand nicht lesbar"));
         }
     }
 }
@@ -354,7 +354,7 @@ TEST(HistoryJSON, UndoAndRedoOfAListDifferenceRoundTrip)
         {R"([{"term":"a"},{"term":"b"},{"term":"c"},{"term":"d"}])", R"([{"term":"b"},{"term":"d","n":1}])"},
     };
     for (const auto& [before, after] : transitions) {
-        const auto d = HistoryJSON::unterschied(glossaryKind, before, after);
+        const auto d = HistoryJSON::difference(glossaryKind, before, after);
         ASSERT_TRUE(d) << before;
         EXPECT_EQ(HistoryJSON::listApply(after, glossaryKind, d->alt, d->neu), canonical(before)) << before;
         EXPECT_EQ(HistoryJSON::listApply(before, glossaryKind, d->neu, d->alt), canonical(after)) << after;
@@ -363,7 +363,7 @@ TEST(HistoryJSON, UndoAndRedoOfAListDifferenceRoundTrip)
 
 TEST(HistoryJSON, FailureTextsAreTheFailuresOwn)
 {
-    auto text = [](auto error) { return HistoryJSON::fehlerText(std::make_exception_ptr(error)); };
+    auto text = [](auto error) { return HistoryJSON::failureText(std::make_exception_ptr(error)); };
     EXPECT_EQ(text(HistoryError::areaMissing("glossar")), "Bereich glossar ist gerade nicht verfügbar");
     EXPECT_EQ(text(ControllerError::unavailable("Sprecherkarten nicht verfügbar")), "Sprecherkarten nicht verfügbar");
     EXPECT_EQ(text(HTTPError(400, std::string("Port ungültig"))), "Port ungültig");

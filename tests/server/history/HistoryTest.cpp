@@ -51,7 +51,7 @@ asio::awaitable<void> writeMemory(MemoryAreaPtr m, bool merge, std::string state
     m->state = HistoryJSON::daten(current);
 }
 
-HistoryArea memoryArea(std::string name, HistoryKind art, MemoryAreaPtr m, HistoryArea::Beschreiben describe = {})
+HistoryArea memoryArea(std::string name, HistoryKind art, MemoryAreaPtr m, HistoryArea::Describe describe = {})
 {
     const bool merge = std::holds_alternative<HistoryPart>(art);
     return HistoryArea{name,
@@ -133,7 +133,7 @@ TEST(HistoryRecords, EntryJSONAndErrors)
     EXPECT_EQ(historyTime(0.9996), "1970-01-01T00:00:01.000Z");
 
     HistoryArea undescribed{"x", "Titel", HistoryWhole{}, {}, {}, {}};
-    EXPECT_EQ(undescribed.beschreibe(HistoryChange{{"a"}, {}, JSON(1), JSON(2)}), "Titel");
+    EXPECT_EQ(undescribed.describe(HistoryChange{{"a"}, {}, JSON(1), JSON(2)}), "Titel");
 }
 
 TEST_F(HistoryActor, LimitKeepsTheNewestEntries)

@@ -43,7 +43,7 @@ namespace kelvane {
 
 struct CuePlanner {
     using Cues = std::vector<Cue>;
-    using Kandidaten = std::vector<Cue::Kandidat>;
+    using Candidates = std::vector<Cue::Candidate>;
 
     static constexpr double minusInfinity = -std::numeric_limits<double>::infinity();
 
@@ -72,36 +72,36 @@ struct CuePlanner {
     };
 
     // One director step waiting for its time.
-    struct Geplant {
+    struct Planned {
         enum class Was {
             zeigen,     // on air as a sure cue
             anticipate, // a presentiment counting down to `zeit`
             hide,       // the sure cue `cueID` goes off air
         };
         Was was = Was::zeigen;
-        Cue::Art art = Cue::Art::vers;
-        Cue::Kandidat kandidat;
-        std::string grund;
+        Cue::Kind art = Cue::Kind::verse;
+        Cue::Candidate kandidat;
+        std::string reason;
         // anticipate: when it will be shown.
         double zeit = 0;
         // hide: the cue to take off.
         std::int64_t cueID = 0;
 
-        bool operator==(const Geplant&) const = default;
+        bool operator==(const Planned&) const = default;
     };
 
-    struct Geplanter {
+    struct Scheduled {
         double due = 0;
-        Geplant what;
-        bool operator==(const Geplanter&) const = default;
+        Planned what;
+        bool operator==(const Scheduled&) const = default;
     };
 
     // The slide on the screen with its running-order candidates (best first) and its arrival.
-    struct Leinwand {
+    struct Screen {
         ScreenSlide folie;
         std::vector<ScreenMatch> candidates;
         double at = 0;
-        bool operator==(const Leinwand&) const = default;
+        bool operator==(const Screen&) const = default;
     };
 
     // The sermon point being announced.
@@ -123,17 +123,17 @@ struct CuePlanner {
         bool operator==(const Stimme&) const = default;
     };
 
-    struct Kapitel {
+    struct Chapter {
         std::string book;
         int chapter = 0;
         double at = 0;
-        bool operator==(const Kapitel&) const = default;
+        bool operator==(const Chapter&) const = default;
     };
 
-    struct Satz {
+    struct Sentence {
         double t = 0;
         std::string text;
-        bool operator==(const Satz&) const = default;
+        bool operator==(const Sentence&) const = default;
     };
 
     struct LastPlan {
@@ -143,28 +143,28 @@ struct CuePlanner {
     };
 
     // A look-ahead proposal held back for the director's check.
-    struct Gehalten {
-        Cue::Art art = Cue::Art::vers;
-        Kandidaten list;
-        std::string grund;
+    struct Held {
+        Cue::Kind art = Cue::Kind::verse;
+        Candidates list;
+        std::string reason;
         double at = 0;
-        bool operator==(const Gehalten&) const = default;
+        bool operator==(const Held&) const = default;
     };
 
     // A verse ready to go on air when its reading begins.
-    struct Bereit {
-        Cue::Kandidat kandidat;
+    struct Ready {
+        Cue::Candidate kandidat;
         double until = 0;
-        std::string grund;
-        bool operator==(const Bereit&) const = default;
+        std::string reason;
+        bool operator==(const Ready&) const = default;
     };
 
     // The verse on air that is being read now.
-    struct Lesung {
+    struct Reading {
         std::string book;
         int chapter = 0;
         std::string id;
-        bool operator==(const Lesung&) const = default;
+        bool operator==(const Reading&) const = default;
     };
 
     // The words of a name entry that count as naming it (4 characters or more, folded).
@@ -227,7 +227,7 @@ struct CuePlanner {
     RunningOrder::VerseStart verseStart;
     bool clientAvailable = true;
     bool allowed = false;
-    bool pausiert = false;
+    bool paused = false;
     std::vector<std::string> context;
     std::string partialText;
     std::int64_t finalWords = 0;
@@ -243,7 +243,7 @@ struct CuePlanner {
     std::set<std::string> shownParts;
     std::map<std::string, double> shownAt;
     std::map<std::string, double> abgelaufen;
-    std::optional<Leinwand> screenState;
+    std::optional<Screen> screenState;
     std::optional<std::string> screenConfirmed;
     SongHint lied;
     std::optional<std::size_t> position;
@@ -252,7 +252,7 @@ struct CuePlanner {
     bool afterLobpreis = false;
     std::optional<Point> point;
     double lastMarkerAt = minusInfinity;
-    std::vector<RunningOrder::Eintrag> headings;
+    std::vector<RunningOrder::Entry> headings;
     std::map<std::string, int> numbers;
     int lastName = -1;
     std::optional<Stimme> lastVoice;
@@ -274,18 +274,18 @@ struct CuePlanner {
     CueDirectorPacer cueDirectorPacing;
     std::optional<CueDirectorRequest::Trigger> cueDirectorWanted;
     std::int64_t nextCueDirectorID = 1;
-    std::vector<Satz> history;
+    std::vector<Sentence> history;
     std::optional<LastPlan> lastPlan;
-    std::vector<Gehalten> held;
-    std::map<std::string, Bereit> armed;
-    std::vector<Geplanter> scheduled;
+    std::vector<Held> held;
+    std::map<std::string, Ready> armed;
+    std::vector<Scheduled> scheduled;
     std::map<std::string, double> suppressed;
     std::map<std::string, double> sureAt;
     std::set<std::string> lastMarkers;
-    std::vector<std::string> notizen;
-    std::optional<Kapitel> lastChapter;
+    std::vector<std::string> notes;
+    std::optional<Chapter> lastChapter;
     // The running order's Bible places, parsed once per running order (built).
-    std::vector<RunningOrder::Stelle> stellen;
+    std::vector<RunningOrder::Passage> stellen;
     // The name words of the mention markers (built).
     std::vector<NameWords> markerNames;
 
@@ -311,8 +311,8 @@ struct CuePlanner {
     std::optional<ScreenMatch> bestMatch(const std::vector<ScreenMatch>& candidates) const;
 
     // Shared steps of the rules (CuePlannerState.cpp).
-    Cue endCue(std::size_t at, const std::string& grund, double now);
-    Cues endAll(const std::string& grund, double now);
+    Cue endCue(std::size_t at, const std::string& reason, double now);
+    Cues endAll(const std::string& reason, double now);
     void wantCueDirector(CueDirectorRequest::Trigger trigger);
     void resetCueDirector();
     void rebuildReadIndex();
@@ -332,20 +332,20 @@ struct CuePlanner {
     // RunningOrder::fold in lower case, the comparison form of the rules.
     static std::string foldedLower(std::string_view text);
     // The first active cue of a kind in a stage.
-    std::optional<std::size_t> findActive(Cue::Art art, Cue::Stufe stufe) const;
+    std::optional<std::size_t> findActive(Cue::Kind art, Cue::Level stufe) const;
     // A sure cue of the kind whose first candidate has this entry id.
-    bool sureWithID(Cue::Art art, const std::string& id) const;
+    bool sureWithID(Cue::Kind art, const std::string& id) const;
 
     // Presentiments and sure cues (CuePlannerRaise.cpp).
-    Cues propose(Cue::Art art, Kandidaten candidates, const std::string& grund, Cue::Quelle quelle, double now);
-    Cues proposeTimed(Cue::Art art, const Cue::Kandidat& kandidat, const std::string& grund,
+    Cues propose(Cue::Kind art, Candidates candidates, const std::string& reason, Cue::Source quelle, double now);
+    Cues proposeTimed(Cue::Kind art, const Cue::Candidate& kandidat, const std::string& reason,
                       const std::optional<std::string>& when, std::optional<double> inS, double now);
-    Cues raiseSure(Cue::Art art, Cue::Kandidat kandidat, Cue::Quelle quelle, const std::string& grund, double now);
-    std::string bezeichnung(const std::optional<std::string>& id, const std::optional<std::string>& teil) const;
-    static std::string candidateLabel(const Cue::Kandidat& kandidat);
-    static std::optional<std::string> candidateKey(const Cue::Kandidat& kandidat);
-    Cue::Kandidat candidate(const std::string& id, RunningOrder::Art art, const std::optional<std::string>& teil,
-                            double sicherheit) const;
+    Cues raiseSure(Cue::Kind art, Cue::Candidate kandidat, Cue::Source quelle, const std::string& reason, double now);
+    std::string labelOf(const std::optional<std::string>& id, const std::optional<std::string>& teil) const;
+    static std::string candidateLabel(const Cue::Candidate& kandidat);
+    static std::optional<std::string> candidateKey(const Cue::Candidate& kandidat);
+    Cue::Candidate candidate(const std::string& id, RunningOrder::Kind art, const std::optional<std::string>& teil,
+                             double confidence) const;
     // An announcement whose title another announcement shown lately already listed.
     bool coveredByOverview(const std::optional<std::string>& id, double now) const;
 
@@ -363,7 +363,7 @@ struct CuePlanner {
     std::vector<RunningOrder::Match> entriesMatching(const BibleReference& reference) const;
     // The place of an entry and part: the first with the same part (none matching none),
     // else the entry's first.
-    const RunningOrder::Stelle* passageOf(const std::string& id, const std::optional<std::string>& teil) const;
+    const RunningOrder::Passage* passageOf(const std::string& id, const std::optional<std::string>& teil) const;
     // The newest sure verse cue whose first candidate has an entry id.
     std::optional<std::size_t> verseOnAir() const;
     // "vers 7", "Verse 7-9", "vers 7 bis 9" (case-insensitive), compiled once.
@@ -375,14 +375,14 @@ struct CuePlanner {
     // Sermon points, reading progress and read slides (CuePlannerSermon.cpp).
     Cues sermonPoint(std::string_view text, bool partial, double now);
     Cues readAlong(const std::vector<int>& ids, const std::vector<std::string>& words, double now);
-    Cues switchPart(std::size_t index, const ReadAlong::Text& text, const std::string& grund, double wasRead,
+    Cues switchPart(std::size_t index, const ReadAlong::Text& text, const std::string& reason, double wasRead,
                     double now);
     Cues slideRead(double now);
     Cues readingAnnounced(std::string_view text, double now);
     // The last two sentences and the partial text, joined with blanks.
     std::string signalText() const;
     // The cue kind of an entry kind.
-    static Cue::Art artOf(RunningOrder::Art art);
+    static Cue::Kind artOf(RunningOrder::Kind art);
 
     // Transcript intake (CuePlannerTranscript.cpp).
     Intake partial(std::string_view text, double now);
@@ -401,9 +401,9 @@ struct CuePlanner {
     Cues voice(const std::string& name, double now);
     // Nothing at all when the id names no entry or part.
     std::optional<Cues> gezeigt(const std::string& id, const std::optional<std::string>& teil, double now);
-    Cues leinwand(const std::optional<ScreenSlide>& folie, double now);
+    Cues screen(const std::optional<ScreenSlide>& folie, double now);
     Cues countdown(const std::optional<CountdownState>& stand, double now);
-    Cues ton(bool gesang, bool rede, double now);
+    Cues ton(bool singing, bool speaking, double now);
     Cues tick(double now);
     void failed(std::int64_t request);
     Cues slideHint(double now);
@@ -414,21 +414,22 @@ struct CuePlanner {
     std::optional<std::string> headingID(std::optional<int> number) const;
     std::optional<std::pair<std::string, int>> bookChapter(const std::optional<std::string>& id,
                                                            const std::optional<std::string>& teil) const;
-    Kandidaten vettedCandidates(const Kandidaten& candidates, Cue::Art art) const;
-    static std::string percentText(double sicherheit);
+    Candidates vettedCandidates(const Candidates& candidates, Cue::Kind art) const;
+    static std::string percentText(double confidence);
     bool hasReadingSignal() const;
-    std::optional<Lesung> currentReading(double now) const;
-    bool passesDirector(Cue::Art art, const Kandidaten& candidates, const std::string& grund, double now);
-    Kandidaten notShown(const Kandidaten& list) const;
-    void noteDropped(const std::string& label, const Kandidaten& raw, const Kandidaten& vetted);
-    void noteShown(const std::string& label, const Kandidaten& before, const Kandidaten& after);
-    void noteCap(const std::string& label, const Kandidaten& before, const Kandidaten& after, const std::string& grund);
-    void noteNoCue(const std::string& label, const Kandidaten& list, const Cues& cues);
+    std::optional<Reading> currentReading(double now) const;
+    bool passesDirector(Cue::Kind art, const Candidates& candidates, const std::string& reason, double now);
+    Candidates notShown(const Candidates& list) const;
+    void noteDropped(const std::string& label, const Candidates& raw, const Candidates& vetted);
+    void noteShown(const std::string& label, const Candidates& before, const Candidates& after);
+    void noteCap(const std::string& label, const Candidates& before, const Candidates& after,
+                 const std::string& reason);
+    void noteNoCue(const std::string& label, const Candidates& list, const Cues& cues);
 
     // Director requests (CuePlannerCueDirector.cpp).
     std::optional<CueDirectorRequest> cueDirectorRequest(double now);
     void cueDirectorFailed(std::int64_t request);
-    CueDirectorPrompt::Zustand zustand(double now, CueDirectorRequest::Trigger trigger) const;
+    CueDirectorPrompt::Snapshot zustand(double now, CueDirectorRequest::Trigger trigger) const;
     std::string cueDirectorPhase(double now, CueDirectorRequest::Trigger trigger) const;
     std::string cueDirectorLabel(const std::optional<std::string>& id, const std::optional<std::string>& teil) const;
     std::string hunchLine(const Active& record) const;

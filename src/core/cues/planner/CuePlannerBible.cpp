@@ -50,7 +50,7 @@ std::vector<RunningOrder::Match> CuePlanner::entriesMatching(const BibleReferenc
     return RunningOrder::entries(stellen, reference);
 }
 
-const RunningOrder::Stelle* CuePlanner::passageOf(const std::string& id, const std::optional<std::string>& teil) const
+const RunningOrder::Passage* CuePlanner::passageOf(const std::string& id, const std::optional<std::string>& teil) const
 {
     for (const auto& s : stellen)
         if (s.eintrag == id && s.teil == teil) return &s;
@@ -63,7 +63,7 @@ std::optional<std::size_t> CuePlanner::verseOnAir() const
 {
     for (std::size_t i = active.size(); i-- > 0;) {
         const auto& c = active[i].cue;
-        if (c.art == Cue::Art::vers && c.stufe == Cue::Stufe::sicher && !c.candidates.empty() &&
+        if (c.art == Cue::Kind::verse && c.stufe == Cue::Level::sure && !c.candidates.empty() &&
             c.candidates.front().id)
             return i;
     }
@@ -85,7 +85,7 @@ CuePlanner::Cues CuePlanner::mentions(const std::vector<BibleReference>& referen
         refs.push_back(r);
     }
     if (!refs.empty()) {
-        lastChapter = Kapitel{refs.back().book, refs.back().chapter, now};
+        lastChapter = Chapter{refs.back().book, refs.back().chapter, now};
     } else if (auto r = chapterMention(t, partial, now)) {
         refs.push_back(std::move(*r));
     } else if (const auto m = bibleVersePattern().find(t)) {
@@ -111,26 +111,26 @@ CuePlanner::Cues CuePlanner::mentions(const std::vector<BibleReference>& referen
                         break;
                     }
             if (!part)
-                if (const RunningOrder::Eintrag* e = runningOrder.eintrag(best->eintrag);
+                if (const RunningOrder::Entry* e = runningOrder.eintrag(best->eintrag);
                     e && e->teile && !e->teile->empty())
                     part = e->teile->front().id;
-            Cue::Kandidat k(best->eintrag, part, runningOrder.stelle(best->eintrag, part), std::nullopt, 1.0);
-            return raiseSure(Cue::Art::vers, std::move(k), Cue::Quelle::stelle, "Stelle genannt", now);
+            Cue::Candidate k(best->eintrag, part, runningOrder.stelle(best->eintrag, part), std::nullopt, 1.0);
+            return raiseSure(Cue::Kind::verse, std::move(k), Cue::Source::stelle, "Stelle genannt", now);
         }
     }
     if (!matches.empty()) {
-        Kandidaten list;
+        Candidates list;
         for (const auto& m : matches) {
             if (isShown(m.eintrag, m.teil)) continue;
             if (list.size() >= 3) break;
             list.emplace_back(m.eintrag, m.teil, runningOrder.stelle(m.eintrag, m.teil), std::nullopt,
                               list.empty() ? 0.7 : 0.4);
         }
-        return propose(Cue::Art::vers, std::move(list), "Kapitel genannt", Cue::Quelle::stelle, now);
+        return propose(Cue::Kind::verse, std::move(list), "Kapitel genannt", Cue::Source::stelle, now);
     }
     if (!ref.verseStart) return {};
-    Cue::Kandidat k(std::nullopt, std::nullopt, n.description(), std::nullopt, 1.0);
-    return raiseSure(Cue::Art::vers, std::move(k), Cue::Quelle::stelle, "Stelle genannt (nicht im Ablauf)", now);
+    Cue::Candidate k(std::nullopt, std::nullopt, n.description(), std::nullopt, 1.0);
+    return raiseSure(Cue::Kind::verse, std::move(k), Cue::Source::stelle, "Stelle genannt (nicht im Ablauf)", now);
 }
 
 std::optional<BibleReference> CuePlanner::chapterMention(std::string_view text, bool partial, double now)
@@ -145,12 +145,12 @@ std::optional<BibleReference> CuePlanner::chapterMention(std::string_view text, 
         book = lastChapter->book;
     } else if (const auto onAir = verseOnAir()) {
         const auto& first = active[*onAir].cue.candidates.front();
-        if (const RunningOrder::Stelle* s = passageOf(*first.id, first.teil)) book = s->reference.book;
+        if (const RunningOrder::Passage* s = passageOf(*first.id, first.teil)) book = s->reference.book;
     }
     if (!book) return std::nullopt;
     const auto verse = bibleNumber(*m, text, 2);
     const auto verseEnd = bibleNumber(*m, text, 3);
-    lastChapter = Kapitel{*book, *chapter, now};
+    lastChapter = Chapter{*book, *chapter, now};
     if (!verse) return std::nullopt;
     return bibleReferenceOf(*book, *chapter, *verse, verseEnd);
 }
@@ -158,12 +158,12 @@ std::optional<BibleReference> CuePlanner::chapterMention(std::string_view text, 
 std::optional<BibleReference> CuePlanner::verseMention(int verse, std::optional<int> verseEnd, double now)
 {
     const bool haveR = lastChapter && now - lastChapter->at <= chapterMemory;
-    std::optional<Kapitel> v;
+    std::optional<Chapter> v;
     double vCreated = 0;
     if (const auto onAir = verseOnAir()) {
         const auto& first = active[*onAir].cue.candidates.front();
-        if (const RunningOrder::Stelle* s = passageOf(*first.id, first.teil)) {
-            v = Kapitel{s->reference.book, s->reference.chapter, 0};
+        if (const RunningOrder::Passage* s = passageOf(*first.id, first.teil)) {
+            v = Chapter{s->reference.book, s->reference.chapter, 0};
             vCreated = active[*onAir].created;
         }
     }
@@ -183,10 +183,10 @@ std::optional<BibleReference> CuePlanner::verseMention(int verse, std::optional<
     } else {
         return std::nullopt;
     }
-    std::vector<std::pair<std::size_t, const RunningOrder::Eintrag*>> after, before;
+    std::vector<std::pair<std::size_t, const RunningOrder::Entry*>> after, before;
     for (std::size_t i = 0; i < runningOrder.eintraege.size(); ++i) {
         const auto& e = runningOrder.eintraege[i];
-        if (e.art != RunningOrderKind::vers) continue;
+        if (e.art != RunningOrderKind::verse) continue;
         if (!position || i > *position)
             after.emplace_back(i, &e);
         else
@@ -195,7 +195,7 @@ std::optional<BibleReference> CuePlanner::verseMention(int verse, std::optional<
     std::reverse(before.begin(), before.end());
     after.insert(after.end(), before.begin(), before.end());
     for (const auto& [index, e] : after) {
-        const RunningOrder::Stelle* s = passageOf(e->id, std::nullopt);
+        const RunningOrder::Passage* s = passageOf(e->id, std::nullopt);
         if (s && s->reference.book == book) chapters.emplace_back(book, s->reference.chapter);
     }
     for (const auto& [b, c] : chapters) {
@@ -248,7 +248,7 @@ std::optional<std::size_t> CuePlanner::sureVerseIndex(const std::optional<std::s
     if (!id) return std::nullopt;
     for (std::size_t i = 0; i < active.size(); ++i) {
         const auto& c = active[i].cue;
-        if (c.art == Cue::Art::vers && c.stufe == Cue::Stufe::sicher && !c.candidates.empty() &&
+        if (c.art == Cue::Kind::verse && c.stufe == Cue::Level::sure && !c.candidates.empty() &&
             c.candidates.front().id == id)
             return i;
     }
@@ -259,7 +259,7 @@ std::optional<std::size_t> CuePlanner::partIndex(const std::optional<std::string
                                                  const std::optional<std::string>& teil) const
 {
     if (!id) return std::nullopt;
-    const RunningOrder::Eintrag* e = runningOrder.eintrag(*id);
+    const RunningOrder::Entry* e = runningOrder.eintrag(*id);
     if (!e || !e->teile || e->teile->empty()) return std::nullopt;
     if (!teil) return 0;
     for (std::size_t i = 0; i < e->teile->size(); ++i)
@@ -280,9 +280,9 @@ CuePlanner::Cues CuePlanner::quotation(const BibleReference& quote, double now)
             break;
         }
     if (!chosen) chosen = bestPassageMatch(matches);
-    Cue::Kandidat k = chosen ? Cue::Kandidat(chosen->eintrag, chosen->teil,
-                                             runningOrder.stelle(chosen->eintrag, chosen->teil), std::nullopt, 1.0)
-                             : Cue::Kandidat(std::nullopt, std::nullopt, n.description(), std::nullopt, 1.0);
+    Cue::Candidate k = chosen ? Cue::Candidate(chosen->eintrag, chosen->teil,
+                                               runningOrder.stelle(chosen->eintrag, chosen->teil), std::nullopt, 1.0)
+                              : Cue::Candidate(std::nullopt, std::nullopt, n.description(), std::nullopt, 1.0);
     if (k.id) {
         if (const auto at = sureVerseIndex(k.id)) {
             Active& record = active[*at];
@@ -297,7 +297,7 @@ CuePlanner::Cues CuePlanner::quotation(const BibleReference& quote, double now)
             }
         }
     }
-    return raiseSure(Cue::Art::vers, std::move(k), Cue::Quelle::zitat, "Vers wörtlich erkannt", now);
+    return raiseSure(Cue::Kind::verse, std::move(k), Cue::Source::quote, "Vers wörtlich erkannt", now);
 }
 
 } // namespace kelvane

@@ -31,13 +31,13 @@ const char* cueDirectorOccasion(CueDirectorRequest::Trigger trigger)
     return "";
 }
 
-const char* cueDirectorWhenWord(CueDirectorStep::Wann when)
+const char* cueDirectorWhenWord(CueDirectorStep::When when)
 {
     switch (when) {
-    case CueDirectorStep::Wann::jetzt: return "jetzt";
-    case CueDirectorStep::Wann::atStartRead: return "bei_beginn_lesen";
-    case CueDirectorStep::Wann::inS: return "in_s";
-    case CueDirectorStep::Wann::warten: return "warten";
+    case CueDirectorStep::When::jetzt: return "jetzt";
+    case CueDirectorStep::When::atStartRead: return "bei_beginn_lesen";
+    case CueDirectorStep::When::inS: return "in_s";
+    case CueDirectorStep::When::wait: return "warten";
     }
     return "";
 }
@@ -46,7 +46,7 @@ const char* cueDirectorWhenWord(CueDirectorStep::Wann when)
 
 std::optional<CueDirectorRequest> CuePlanner::cueDirectorRequest(double now)
 {
-    if (!settings.cueDirectorThinker || !cueDirectorAvailable || !allowed || pausiert || runningOrder.isEmpty()) {
+    if (!settings.cueDirectorThinker || !cueDirectorAvailable || !allowed || paused || runningOrder.isEmpty()) {
         cueDirectorWanted.reset();
         return std::nullopt;
     }
@@ -69,8 +69,8 @@ std::optional<CueDirectorRequest> CuePlanner::cueDirectorRequest(double now)
     request.stable = cueDirectorStable;
     request.volatileText = cueDirectorPhase(now, *trigger);
     for (std::size_t i = history.size() > 2 ? history.size() - 2 : 0; i < history.size(); ++i)
-        request.kontext.push_back(history[i].text);
-    if (!partialText.empty()) request.kontext.push_back(partialText);
+        request.context.push_back(history[i].text);
+    if (!partialText.empty()) request.context.push_back(partialText);
     return request;
 }
 
@@ -80,7 +80,7 @@ std::string CuePlanner::cueDirectorLabel(const std::optional<std::string>& id,
                                          const std::optional<std::string>& teil) const
 {
     if (!id) return "?";
-    const RunningOrder::Eintrag* e = runningOrder.eintrag(*id);
+    const RunningOrder::Entry* e = runningOrder.eintrag(*id);
     if (!e) return *id;
     std::string out = e->id;
     if (teil) out += "/" + *teil;
@@ -100,8 +100,8 @@ std::string CuePlanner::hunchLine(const Active& record) const
     if (c.candidates.empty()) return "?";
     const auto& k = c.candidates.front();
     return cueDirectorLabel(k.id, k.teil) +
-           cueDirectorFormat(" %.1f (%s)", k.sicherheit,
-                             c.quelle == Cue::Quelle::cueDirector ? "your plan" : "fast guess");
+           cueDirectorFormat(" %.1f (%s)", k.confidence,
+                             c.quelle == Cue::Source::cueDirector ? "your plan" : "fast guess");
 }
 
 std::string CuePlanner::stepLine(const CueDirectorStep& step)
@@ -110,19 +110,19 @@ std::string CuePlanner::stepLine(const CueDirectorStep& step)
     out += " ";
     out += cueDirectorWhenWord(step.when);
     if (step.inS) out += cueDirectorFormat(" %.0f s", *step.inS);
-    out += " " + cueDirectorFormat("%.2f", step.sicherheit);
+    out += " " + cueDirectorFormat("%.2f", step.confidence);
     return out;
 }
 
-CueDirectorPrompt::Zustand CuePlanner::zustand(double now, CueDirectorRequest::Trigger trigger) const
+CueDirectorPrompt::Snapshot CuePlanner::zustand(double now, CueDirectorRequest::Trigger trigger) const
 {
-    CueDirectorPrompt::Zustand z;
+    CueDirectorPrompt::Snapshot z;
     for (const auto& s : history)
         if (now - s.t <= historySeconds) z.verlauf.push_back({now - s.t, s.text});
     z.partial = partialText;
     for (const auto& a : active) {
         const auto& c = a.cue;
-        if (c.stufe == Cue::Stufe::sicher) {
+        if (c.stufe == Cue::Level::sure) {
             std::string line = "?";
             if (!c.candidates.empty() && c.candidates.front().id) {
                 const auto& k = c.candidates.front();
@@ -132,7 +132,7 @@ CueDirectorPrompt::Zustand CuePlanner::zustand(double now, CueDirectorRequest::T
             if (c.wasRead) line += cueDirectorFormat(", read %.0f %%", *c.wasRead * 100);
             if (a.lastRead && now - *a.lastRead < 4) line += ", he is reading it now";
             z.onBroadcast.push_back(std::move(line));
-        } else if (c.stufe == Cue::Stufe::hunch) {
+        } else if (c.stufe == Cue::Level::hunch) {
             z.hunches.push_back(hunchLine(a));
         }
     }
@@ -140,7 +140,7 @@ CueDirectorPrompt::Zustand CuePlanner::zustand(double now, CueDirectorRequest::T
         if (h.list.empty()) continue;
         const auto& k = h.list.front();
         z.unchecked.push_back(cueDirectorLabel(k.id, k.teil) +
-                              cueDirectorFormat(" %.1f \xE2\x80\x9E%s\xE2\x80\x9C", k.sicherheit, h.grund.c_str()));
+                              cueDirectorFormat(" %.1f \xE2\x80\x9E%s\xE2\x80\x9C", k.confidence, h.reason.c_str()));
     }
     const auto& times = shownAt.empty() ? sureAt : shownAt;
     std::vector<std::pair<std::string, double>> recent(times.begin(), times.end());
@@ -148,7 +148,7 @@ CueDirectorPrompt::Zustand CuePlanner::zustand(double now, CueDirectorRequest::T
     if (recent.size() > 8) recent.resize(8);
     for (const auto& [id, at] : recent) {
         std::string line = id;
-        if (const RunningOrder::Eintrag* e = runningOrder.eintrag(id)) {
+        if (const RunningOrder::Entry* e = runningOrder.eintrag(id)) {
             std::string detail;
             if (auto s = runningOrder.stelle(id, std::nullopt))
                 detail = *s;
@@ -162,15 +162,15 @@ CueDirectorPrompt::Zustand CuePlanner::zustand(double now, CueDirectorRequest::T
     }
     if (lastPlan) {
         std::string line = cueDirectorFormat("%.0f s ago: ", now - lastPlan->at);
-        if (lastPlan->plan.naechste.empty()) {
+        if (lastPlan->plan.next.empty()) {
             line += "nothing coming";
         } else {
-            for (std::size_t i = 0; i < lastPlan->plan.naechste.size(); ++i) {
+            for (std::size_t i = 0; i < lastPlan->plan.next.size(); ++i) {
                 if (i > 0) line += "; ";
-                line += stepLine(lastPlan->plan.naechste[i]);
+                line += stepLine(lastPlan->plan.next[i]);
             }
         }
-        z.letzterPlan = std::move(line);
+        z.lastPlan = std::move(line);
     }
     z.occasion = cueDirectorOccasion(trigger);
     if (screenState && now - screenState->at < 600) {
@@ -181,8 +181,8 @@ CueDirectorPrompt::Zustand CuePlanner::zustand(double now, CueDirectorRequest::T
         if (f.lied) line += " – song lyrics";
         if (const auto match = bestMatch(screenState->candidates))
             line += " – matches " + cueDirectorLabel(match->id, std::nullopt) +
-                    cueDirectorFormat(" %.2f", match->sicherheit);
-        z.leinwand = std::move(line);
+                    cueDirectorFormat(" %.2f", match->confidence);
+        z.screen = std::move(line);
     }
     return z;
 }

@@ -24,44 +24,44 @@ CuePlanner::Cues CuePlanner::setAllowed(bool value, double now)
         partialWords = 0;
         Cues result;
         for (std::size_t i = active.size(); i-- > 0;)
-            if (active[i].cue.stufe == Cue::Stufe::hunch) result.push_back(endCue(i, "Lobpreis/Pause", now));
+            if (active[i].cue.stufe == Cue::Level::hunch) result.push_back(endCue(i, "Lobpreis/Pause", now));
         return result;
     }
     if (notAllowedSince && hadSpeech && now - *notAllowedSince >= lobpreisMin) afterLobpreis = true;
     notAllowedSince.reset();
     hadSpeech = true;
-    if (screenState && now - screenState->at < screenAtMost && !pausiert) return slideHint(now);
+    if (screenState && now - screenState->at < screenAtMost && !paused) return slideHint(now);
     return {};
 }
 
 CuePlanner::Cues CuePlanner::voice(const std::string& name, double now)
 {
-    if (!allowed || pausiert || name.empty()) return {};
+    if (!allowed || paused || name.empty()) return {};
     if (lastVoice && lastVoice->name == name && now - lastVoice->at < voiceRepeat) return {};
     lastVoice = Stimme{name, now};
-    const RunningOrder::Eintrag* e = runningOrder.nameEntry(std::string_view(name));
+    const RunningOrder::Entry* e = runningOrder.nameEntry(std::string_view(name));
     bool expected = false;
     if (e)
         for (const auto& a : active)
-            if (a.cue.art == Cue::Art::sprecher && a.cue.stufe == Cue::Stufe::hunch &&
+            if (a.cue.art == Cue::Kind::sprecher && a.cue.stufe == Cue::Level::hunch &&
                 std::any_of(a.cue.candidates.begin(), a.cue.candidates.end(),
-                            [&](const Cue::Kandidat& k) { return k.id == e->id; }))
+                            [&](const Cue::Candidate& k) { return k.id == e->id; }))
                 expected = true;
     std::optional<std::string> shownName = name;
     if (e && e->name) shownName = e->name;
-    Cue::Kandidat k(e ? std::optional<std::string>(e->id) : std::nullopt, std::nullopt, std::nullopt, shownName,
-                    expected ? 1.0 : 0.8);
-    return raiseSure(Cue::Art::sprecher, std::move(k), Cue::Quelle::stimme, "Stimme erkannt", now);
+    Cue::Candidate k(e ? std::optional<std::string>(e->id) : std::nullopt, std::nullopt, std::nullopt, shownName,
+                     expected ? 1.0 : 0.8);
+    return raiseSure(Cue::Kind::sprecher, std::move(k), Cue::Source::stimme, "Stimme erkannt", now);
 }
 
 std::optional<CuePlanner::Cues> CuePlanner::gezeigt(const std::string& id, const std::optional<std::string>& teil,
                                                     double now)
 {
-    const RunningOrder::Eintrag* e = runningOrder.eintrag(id);
+    const RunningOrder::Entry* e = runningOrder.eintrag(id);
     if (!e) return std::nullopt;
     std::optional<std::string> part = id == e->id ? teil : std::optional<std::string>(id);
     if (part && !(e->teile && std::any_of(e->teile->begin(), e->teile->end(),
-                                          [&](const RunningOrder::Teil& t) { return t.id == *part; })))
+                                          [&](const RunningOrder::Part& t) { return t.id == *part; })))
         part.reset();
     const std::string entryID = e->id;
     if (std::find(shown.begin(), shown.end(), entryID) == shown.end()) shown.push_back(entryID);
@@ -69,11 +69,11 @@ std::optional<CuePlanner::Cues> CuePlanner::gezeigt(const std::string& id, const
     shownAt[entryID] = now;
     position = runningOrder.index(entryID);
     armed.erase(entryID);
-    std::erase_if(held, [&](const Gehalten& h) { return !h.list.empty() && h.list.front().id == entryID; });
+    std::erase_if(held, [&](const Held& h) { return !h.list.empty() && h.list.front().id == entryID; });
     Cues result;
     for (std::size_t i = active.size(); i-- > 0;) {
         const auto& c = active[i].cue;
-        if (c.stufe != Cue::Stufe::hunch || c.candidates.empty() || c.candidates.front().id != entryID) continue;
+        if (c.stufe != Cue::Level::hunch || c.candidates.empty() || c.candidates.front().id != entryID) continue;
         const auto& firstPart = c.candidates.front().teil;
         if (!firstPart || !part || firstPart == part) result.push_back(endCue(i, "gezeigt", now));
     }
@@ -81,12 +81,12 @@ std::optional<CuePlanner::Cues> CuePlanner::gezeigt(const std::string& id, const
     return result;
 }
 
-CuePlanner::Cues CuePlanner::leinwand(const std::optional<ScreenSlide>& folie, double now)
+CuePlanner::Cues CuePlanner::screen(const std::optional<ScreenSlide>& folie, double now)
 {
     std::optional<std::string> old;
     if (screenState) old = screenState->folie.key();
     if (folie) {
-        screenState = Leinwand{*folie, ScreenMatcher::candidates(*folie, runningOrder), now};
+        screenState = Screen{*folie, ScreenMatcher::candidates(*folie, runningOrder), now};
         if (!(old && *old == folie->key())) screenConfirmed.reset();
     } else {
         screenState.reset();
@@ -96,21 +96,21 @@ CuePlanner::Cues CuePlanner::leinwand(const std::optional<ScreenSlide>& folie, d
     Cues result;
     // A blank screen goes to the song tracker too: the song slide is gone, and speech may end
     // worship again.
-    if (!pausiert) {
-        const bool matched = z && z->sicherheit >= ScreenMatcher::visibleFrom;
+    if (!paused) {
+        const bool matched = z && z->confidence >= ScreenMatcher::visibleFrom;
         inputsAppend(result,
-                     lied.leinwand(folie && folie->lied, matched, now, latestSeq, [this] { return takeCueID(); }));
+                     lied.screen(folie && folie->lied, matched, now, latestSeq, [this] { return takeCueID(); }));
     }
-    const std::string grund = folie ? "Leinwand zeigt andere Folie" : "Leinwand leer";
+    const std::string reason = folie ? "Leinwand zeigt andere Folie" : "Leinwand leer";
     for (std::size_t i = active.size(); i-- > 0;) {
         const auto& c = active[i].cue;
-        if (c.quelle != Cue::Quelle::leinwand || c.stufe != Cue::Stufe::hunch) continue;
-        if (z && z->sicherheit >= ScreenMatcher::visibleFrom && !c.candidates.empty() &&
+        if (c.quelle != Cue::Source::screen || c.stufe != Cue::Level::hunch) continue;
+        if (z && z->confidence >= ScreenMatcher::visibleFrom && !c.candidates.empty() &&
             c.candidates.front().id == z->id)
             continue;
-        result.push_back(endCue(i, grund, now));
+        result.push_back(endCue(i, reason, now));
     }
-    if (allowed && !pausiert) {
+    if (allowed && !paused) {
         inputsAppend(result, slideHint(now));
         inputsAppend(result, slideRead(now));
     }
@@ -121,32 +121,32 @@ CuePlanner::Cues CuePlanner::slideHint(double now)
 {
     if (!screenState) return {};
     const auto z = bestMatch(screenState->candidates);
-    if (!z || z->sicherheit < ScreenMatcher::visibleFrom) return {};
+    if (!z || z->confidence < ScreenMatcher::visibleFrom) return {};
     if (isShown(z->id, std::nullopt)) return {};
-    const Cue::Art art = artOf(z->art);
+    const Cue::Kind art = artOf(z->art);
     if (sureWithID(art, z->id)) return {};
-    Cue::Kandidat k = candidate(z->id, z->art, std::nullopt, std::min(z->sicherheit, ScreenMatcher::aloneAtMost));
-    const std::string grund =
+    Cue::Candidate k = candidate(z->id, z->art, std::nullopt, std::min(z->confidence, ScreenMatcher::aloneAtMost));
+    const std::string reason =
         "Leinwand zeigt Folie " + std::to_string(screenState->folie.index + 1) + " (" + z->label + ")";
     for (auto& a : active)
-        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::hunch && !a.cue.candidates.empty() &&
-            a.cue.candidates.front().sameItem(k) && a.cue.quelle != Cue::Quelle::leinwand) {
+        if (a.cue.art == art && a.cue.stufe == Cue::Level::hunch && !a.cue.candidates.empty() &&
+            a.cue.candidates.front().sameItem(k) && a.cue.quelle != Cue::Source::screen) {
             a.updated = now;
             return {};
         }
-    return propose(art, {std::move(k)}, grund, Cue::Quelle::leinwand, now);
+    return propose(art, {std::move(k)}, reason, Cue::Source::screen, now);
 }
 
 CuePlanner::Cues CuePlanner::countdown(const std::optional<CountdownState>& stand, double now)
 {
-    if (pausiert) return {};
+    if (paused) return {};
     return lied.countdown(stand, now, latestSeq, [this] { return takeCueID(); });
 }
 
-CuePlanner::Cues CuePlanner::ton(bool gesang, bool rede, double now)
+CuePlanner::Cues CuePlanner::ton(bool singing, bool speaking, double now)
 {
-    if (pausiert) return {};
-    return lied.ton(gesang, rede, now, latestSeq, [this] { return takeCueID(); });
+    if (paused) return {};
+    return lied.ton(singing, speaking, now, latestSeq, [this] { return takeCueID(); });
 }
 
 void CuePlanner::failed(std::int64_t request)
@@ -157,7 +157,7 @@ void CuePlanner::failed(std::int64_t request)
 CuePlanner::Cues CuePlanner::tick(double now)
 {
     if (inFlight && now - inFlightSince > inFlightTimeout) inFlight.reset();
-    if (pausiert) return {};
+    if (paused) return {};
     Cues result = dueCueDirectorSteps(now);
     inputsAppend(result, lied.tick(now, latestSeq));
     // The expiries are found from the newest cue back and handed out oldest first. Only they are
@@ -169,26 +169,26 @@ CuePlanner::Cues CuePlanner::tick(double now)
         Active& a = active[i];
         const Cue& c = a.cue;
         switch (c.stufe) {
-        case Cue::Stufe::hunch:
-            if (c.quelle == Cue::Quelle::leinwand) {
+        case Cue::Level::hunch:
+            if (c.quelle == Cue::Source::screen) {
                 if (now - a.created >= screenAtMost) expired.push_back(endCue(i, "Leinwand: Folie steht lange", now));
             } else if (now - a.updated >= expiry || now - a.created >= maxHunchLife) {
-                if (c.quelle == Cue::Quelle::claude)
+                if (c.quelle == Cue::Source::claude)
                     for (const auto& k : c.candidates)
                         if (const auto key = candidateKey(k)) abgelaufen[*key] = now;
                 expired.push_back(endCue(i, "nicht bestätigt", now));
             }
             break;
-        case Cue::Stufe::sicher: {
+        case Cue::Level::sure: {
             const double age = now - a.confirmedAt.value_or(a.updated);
-            if (c.art == Cue::Art::sprecher || c.art == Cue::Art::announcement) {
+            if (c.art == Cue::Kind::sprecher || c.art == Cue::Kind::announcement) {
                 double limit = expiry;
-                if (c.art == Cue::Art::announcement && settings.cueDirectorThinker && cueDirectorAvailable)
+                if (c.art == Cue::Kind::announcement && settings.cueDirectorThinker && cueDirectorAvailable)
                     limit = announcementWithCueDirector;
                 if (age >= limit)
                     expired.push_back(
-                        endCue(i, c.art == Cue::Art::announcement ? "Ansage vorbei" : "Wechsel vorbei", now));
-            } else if (c.art == Cue::Art::vers) {
+                        endCue(i, c.art == Cue::Kind::announcement ? "Ansage vorbei" : "Wechsel vorbei", now));
+            } else if (c.art == Cue::Kind::verse) {
                 if (a.partOpen && a.teilwechselAt && now - *a.teilwechselAt >= partCheck)
                     expired.push_back(endCue(i, "Teil nicht gelesen", now));
                 else if (age >= maxSureVerse || (age >= expiry && a.sentencesSince > 1))
@@ -196,7 +196,7 @@ CuePlanner::Cues CuePlanner::tick(double now)
             }
             break;
         }
-        case Cue::Stufe::over: active.erase(active.begin() + static_cast<std::ptrdiff_t>(i)); break;
+        case Cue::Level::over: active.erase(active.begin() + static_cast<std::ptrdiff_t>(i)); break;
         }
     }
     std::reverse(expired.begin(), expired.end());
@@ -208,40 +208,39 @@ CuePlanner::Cues CuePlanner::dueCueDirectorSteps(double now)
 {
     if (!settings.cueDirectorThinker) return {};
     std::erase_if(armed, [&](const auto& entry) { return now > entry.second.until; });
-    std::erase_if(held, [&](const Gehalten& h) { return now - h.at > heldFor; });
+    std::erase_if(held, [&](const Held& h) { return now - h.at > heldFor; });
     std::erase_if(suppressed, [&](const auto& entry) { return entry.second <= now; });
-    std::vector<Geplanter> due;
-    std::vector<Geplanter> later;
+    std::vector<Scheduled> due;
+    std::vector<Scheduled> later;
     for (auto& s : scheduled) (now >= s.due ? due : later).push_back(std::move(s));
     scheduled = std::move(later);
     Cues result;
-    const auto planned = [&](const Cue::Kandidat& k) {
+    const auto planned = [&](const Cue::Candidate& k) {
         if (!lastPlan) return false;
-        return std::any_of(lastPlan->plan.naechste.begin(), lastPlan->plan.naechste.end(),
-                           [&](const CueDirectorStep& s) {
-                               if (s.when == CueDirectorStep::Wann::warten) return false;
-                               return (k.id && s.id == *k.id) || (k.teil && s.id == *k.teil);
-                           });
+        return std::any_of(lastPlan->plan.next.begin(), lastPlan->plan.next.end(), [&](const CueDirectorStep& s) {
+            if (s.when == CueDirectorStep::When::wait) return false;
+            return (k.id && s.id == *k.id) || (k.teil && s.id == *k.teil);
+        });
     };
     for (const auto& step : due) {
-        const Geplant& g = step.what;
+        const Planned& g = step.what;
         switch (g.was) {
-        case Geplant::Was::zeigen:
+        case Planned::Was::zeigen:
             if (planned(g.kandidat))
                 inputsAppend(result,
-                             raiseSure(g.art, g.kandidat, Cue::Quelle::cueDirector, "geplant: " + g.grund, now));
+                             raiseSure(g.art, g.kandidat, Cue::Source::cueDirector, "geplant: " + g.reason, now));
             break;
-        case Geplant::Was::anticipate:
+        case Planned::Was::anticipate:
             if (!planned(g.kandidat)) break;
-            inputsAppend(result, proposeTimed(g.art, g.kandidat, g.grund, std::string("in_s"),
+            inputsAppend(result, proposeTimed(g.art, g.kandidat, g.reason, std::string("in_s"),
                                               std::max(0.0, g.zeit - now), now));
-            if (g.art == Cue::Art::vers && g.kandidat.id)
-                armed[*g.kandidat.id] = Bereit{g.kandidat, g.zeit + 15, g.grund};
+            if (g.art == Cue::Kind::verse && g.kandidat.id)
+                armed[*g.kandidat.id] = Ready{g.kandidat, g.zeit + 15, g.reason};
             break;
-        case Geplant::Was::hide:
+        case Planned::Was::hide:
             for (std::size_t i = 0; i < active.size(); ++i) {
                 Active& a = active[i];
-                if (a.cue.id != g.cueID || a.cue.stufe != Cue::Stufe::sicher) continue;
+                if (a.cue.id != g.cueID || a.cue.stufe != Cue::Level::sure) continue;
                 if (a.lastRead && now - *a.lastRead < 4)
                     a.hideAfterRead = true;
                 else
@@ -253,7 +252,7 @@ CuePlanner::Cues CuePlanner::dueCueDirectorSteps(double now)
     }
     for (std::size_t i = active.size(); i-- > 0;) {
         const Active& a = active[i];
-        if (a.cue.stufe != Cue::Stufe::sicher || !a.hideAfterRead) continue;
+        if (a.cue.stufe != Cue::Level::sure || !a.hideAfterRead) continue;
         const double d = now - (a.lastRead ? *a.lastRead : a.confirmedAt.value_or(a.updated));
         if ((a.cue.wasRead && d >= afterReadDeadline && *a.cue.wasRead >= 0.9) || d >= 22)
             result.push_back(endCue(i, "Regie: ausblenden (gelesen)", now));

@@ -26,16 +26,16 @@ CuePlanner::Cues CuePlanner::introduction(std::string_view text, bool partial, d
         std::vector<std::string> words{std::string(*m.group(f, 1))};
         if (partial && m.groups[1]->end >= f.size()) continue;
         if (m.groups.size() > 2 && m.groups[2]) words.emplace_back(*m.group(f, 2));
-        const RunningOrder::Eintrag* e = runningOrder.nameEntry(words);
+        const RunningOrder::Entry* e = runningOrder.nameEntry(words);
         if (!e) continue;
-        if (sureWithID(Cue::Art::sprecher, e->id)) return {};
+        if (sureWithID(Cue::Kind::sprecher, e->id)) return {};
         if (afterLobpreis && !isShown(e->id, std::nullopt))
-            return raiseSure(Cue::Art::sprecher, Cue::Kandidat(e->id, std::nullopt, std::nullopt, e->name, 1.0),
-                             Cue::Quelle::vorstellung, "stellt sich vor", now);
-        const std::string grund =
+            return raiseSure(Cue::Kind::sprecher, Cue::Candidate(e->id, std::nullopt, std::nullopt, e->name, 1.0),
+                             Cue::Source::introduction, "stellt sich vor", now);
+        const std::string reason =
             afterLobpreis ? "stellt sich vor (schon gezeigt)" : "stellt sich vor (vor dem Lobpreis)";
-        return propose(Cue::Art::sprecher, {Cue::Kandidat(e->id, std::nullopt, std::nullopt, e->name, 0.85)}, grund,
-                       Cue::Quelle::vorstellung, now);
+        return propose(Cue::Kind::sprecher, {Cue::Candidate(e->id, std::nullopt, std::nullopt, e->name, 0.85)}, reason,
+                       Cue::Source::introduction, now);
     }
     return {};
 }

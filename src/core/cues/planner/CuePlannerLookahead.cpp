@@ -15,9 +15,9 @@ void lookaheadAppend(CuePlanner::Cues& into, CuePlanner::Cues more)
     for (auto& c : more) into.push_back(std::move(c));
 }
 
-void lookaheadCap(CuePlanner::Kandidaten& list, double cap)
+void lookaheadCap(CuePlanner::Candidates& list, double cap)
 {
-    for (auto& k : list) k.sicherheit = std::min(k.sicherheit, cap);
+    for (auto& k : list) k.confidence = std::min(k.confidence, cap);
 }
 
 const text::Regex& lookaheadReadingWords()
@@ -32,118 +32,118 @@ long lookaheadRound(double x) { return std::lround(x + std::copysign(1e-9, x)); 
 
 } // namespace
 
-std::string CuePlanner::percentText(double sicherheit)
+std::string CuePlanner::percentText(double confidence)
 {
-    return std::to_string(lookaheadRound(sicherheit * 100)) + " %";
+    return std::to_string(lookaheadRound(confidence * 100)) + " %";
 }
 
-void CuePlanner::noteDropped(const std::string& label, const Kandidaten& raw, const Kandidaten& vetted)
+void CuePlanner::noteDropped(const std::string& label, const Candidates& raw, const Candidates& vetted)
 {
     std::size_t weak = 0, other = 0;
     for (const auto& r : raw) {
-        const RunningOrder::Eintrag* e = r.id ? runningOrder.eintrag(*r.id) : nullptr;
+        const RunningOrder::Entry* e = r.id ? runningOrder.eintrag(*r.id) : nullptr;
         bool missing = false;
         if (e)
-            missing = std::none_of(vetted.begin(), vetted.end(), [&](const Cue::Kandidat& v) { return v.id == e->id; });
+            missing =
+                std::none_of(vetted.begin(), vetted.end(), [&](const Cue::Candidate& v) { return v.id == e->id; });
         else
-            missing = std::none_of(vetted.begin(), vetted.end(), [](const Cue::Kandidat& v) { return !v.id; });
+            missing = std::none_of(vetted.begin(), vetted.end(), [](const Cue::Candidate& v) { return !v.id; });
         if (!missing) continue;
-        if (r.sicherheit < minConfidence)
+        if (r.confidence < minConfidence)
             ++weak;
         else
             ++other;
     }
     if (weak > 0)
-        notizen.push_back(label + ": " + std::to_string(weak) + " unter " + percentText(minConfidence) +
-                          " → ignoriert");
+        notes.push_back(label + ": " + std::to_string(weak) + " unter " + percentText(minConfidence) + " → ignoriert");
     if (other > 0)
-        notizen.push_back(label + ": " + std::to_string(other) +
-                          " Kandidat(en) nicht im Ablauf oder falsche Art → ignoriert");
+        notes.push_back(label + ": " + std::to_string(other) +
+                        " Kandidat(en) nicht im Ablauf oder falsche Art → ignoriert");
 }
 
-void CuePlanner::noteShown(const std::string& label, const Kandidaten& before, const Kandidaten& after)
+void CuePlanner::noteShown(const std::string& label, const Candidates& before, const Candidates& after)
 {
     std::string labels;
     for (const auto& k : before) {
-        if (std::any_of(after.begin(), after.end(), [&](const Cue::Kandidat& a) { return a.sameItem(k); })) continue;
+        if (std::any_of(after.begin(), after.end(), [&](const Cue::Candidate& a) { return a.sameItem(k); })) continue;
         if (!labels.empty()) labels += ", ";
         labels += candidateLabel(k);
     }
-    if (!labels.empty()) notizen.push_back(label + ": " + labels + " schon gezeigt → gestrichen");
+    if (!labels.empty()) notes.push_back(label + ": " + labels + " schon gezeigt → gestrichen");
 }
 
-void CuePlanner::noteCap(const std::string& label, const Kandidaten& before, const Kandidaten& after,
-                         const std::string& grund)
+void CuePlanner::noteCap(const std::string& label, const Candidates& before, const Candidates& after,
+                         const std::string& reason)
 {
     if (before.empty()) return;
-    const Cue::Kandidat& first = before.front();
+    const Cue::Candidate& first = before.front();
     for (const auto& a : after) {
         if (!a.sameItem(first)) continue;
-        if (a.sicherheit < first.sicherheit - 0.001)
-            notizen.push_back(label + " " + candidateLabel(first) + ": " + percentText(first.sicherheit) + " → " +
-                              percentText(a.sicherheit) + " (" + grund + " " + percentText(a.sicherheit) + ")");
+        if (a.confidence < first.confidence - 0.001)
+            notes.push_back(label + " " + candidateLabel(first) + ": " + percentText(first.confidence) + " → " +
+                            percentText(a.confidence) + " (" + reason + " " + percentText(a.confidence) + ")");
         return;
     }
 }
 
-void CuePlanner::noteNoCue(const std::string& label, const Kandidaten& list, const Cues& cues)
+void CuePlanner::noteNoCue(const std::string& label, const Candidates& list, const Cues& cues)
 {
     if (!cues.empty() || list.empty()) return;
-    const Cue::Kandidat& t = list.front();
-    if (t.sicherheit < claudeNewFrom)
-        notizen.push_back(label + " " + candidateLabel(t) + ": " + percentText(t.sicherheit) + " – unter " +
-                          percentText(claudeNewFrom) + ", keine neue Vorahnung");
+    const Cue::Candidate& t = list.front();
+    if (t.confidence < claudeNewFrom)
+        notes.push_back(label + " " + candidateLabel(t) + ": " + percentText(t.confidence) + " – unter " +
+                        percentText(claudeNewFrom) + ", keine neue Vorahnung");
     else
-        notizen.push_back(label + " " + candidateLabel(t) +
-                          ": kein neuer Cue (schon so gemeldet, schon sicher oder Sperre nach abgelaufener Vorahnung)");
+        notes.push_back(label + " " + candidateLabel(t) +
+                        ": kein neuer Cue (schon so gemeldet, schon sicher oder Sperre nach abgelaufener Vorahnung)");
 }
 
-CuePlanner::Kandidaten CuePlanner::notShown(const Kandidaten& list) const
+CuePlanner::Candidates CuePlanner::notShown(const Candidates& list) const
 {
-    Kandidaten out;
+    Candidates out;
     for (const auto& k : list)
         if (!k.id || !isShown(k.id, k.teil)) out.push_back(k);
     return out;
 }
 
-CuePlanner::Kandidaten CuePlanner::vettedCandidates(const Kandidaten& candidates, Cue::Art art) const
+CuePlanner::Candidates CuePlanner::vettedCandidates(const Candidates& candidates, Cue::Kind art) const
 {
-    Kandidaten kept;
-    for (Cue::Kandidat k : candidates) {
-        if (k.sicherheit < minConfidence) continue;
-        const RunningOrder::Eintrag* e = k.id ? runningOrder.eintrag(*k.id) : nullptr;
+    Candidates kept;
+    for (Cue::Candidate k : candidates) {
+        if (k.confidence < minConfidence) continue;
+        const RunningOrder::Entry* e = k.id ? runningOrder.eintrag(*k.id) : nullptr;
         if (k.id && !e) {
             k.id.reset();
             k.teil.reset();
         }
         if (!k.id) {
-            if (art == Cue::Art::announcement || (!k.stelle && !k.name)) continue;
+            if (art == Cue::Kind::announcement || (!k.stelle && !k.name)) continue;
         } else {
-            const bool fits = (art == Cue::Art::vers && e->art == RunningOrderKind::vers) ||
-                              (art == Cue::Art::sprecher && e->art == RunningOrderKind::name) ||
-                              (art == Cue::Art::announcement && e->art == RunningOrderKind::announcement);
+            const bool fits = (art == Cue::Kind::verse && e->art == RunningOrderKind::verse) ||
+                              (art == Cue::Kind::sprecher && e->art == RunningOrderKind::name) ||
+                              (art == Cue::Kind::announcement && e->art == RunningOrderKind::announcement);
             if (!fits) continue;
             if (*k.id != e->id) {
                 k.teil = *k.id;
                 k.id = e->id;
             }
             if (k.teil && !(e->teile && std::any_of(e->teile->begin(), e->teile->end(),
-                                                    [&](const RunningOrder::Teil& t) { return t.id == *k.teil; })))
+                                                    [&](const RunningOrder::Part& t) { return t.id == *k.teil; })))
                 k.teil.reset();
-            if (art == Cue::Art::vers) {
+            if (art == Cue::Kind::verse) {
                 k.stelle = runningOrder.stelle(e->id, k.teil);
-            } else if (art == Cue::Art::sprecher) {
+            } else if (art == Cue::Kind::sprecher) {
                 k.name = e->name;
             } else {
                 k.name = e->titel;
                 k.stelle.reset();
             }
         }
-        if (std::any_of(kept.begin(), kept.end(), [&](const Cue::Kandidat& o) { return o.sameItem(k); })) continue;
+        if (std::any_of(kept.begin(), kept.end(), [&](const Cue::Candidate& o) { return o.sameItem(k); })) continue;
         kept.push_back(std::move(k));
     }
     std::stable_sort(kept.begin(), kept.end(),
-                     [](const Cue::Kandidat& a, const Cue::Kandidat& b) { return a.sicherheit > b.sicherheit; });
+                     [](const Cue::Candidate& a, const Cue::Candidate& b) { return a.confidence > b.confidence; });
     if (kept.size() > 3) kept.resize(3);
     return kept;
 }
@@ -152,7 +152,7 @@ std::optional<std::pair<std::string, int>> CuePlanner::bookChapter(const std::op
                                                                    const std::optional<std::string>& teil) const
 {
     if (!id) return std::nullopt;
-    const RunningOrder::Stelle* s = passageOf(*id, teil);
+    const RunningOrder::Passage* s = passageOf(*id, teil);
     if (!s) return std::nullopt;
     return std::make_pair(s->reference.book, s->reference.chapter);
 }
@@ -170,7 +170,7 @@ bool CuePlanner::hasReadingSignal() const
     return lookaheadReadingWords().contains(f);
 }
 
-std::optional<CuePlanner::Lesung> CuePlanner::currentReading(double now) const
+std::optional<CuePlanner::Reading> CuePlanner::currentReading(double now) const
 {
     const auto at = verseOnAir();
     if (!at) return std::nullopt;
@@ -181,7 +181,7 @@ std::optional<CuePlanner::Lesung> CuePlanner::currentReading(double now) const
     const bool readNow = a.lastRead && now - *a.lastRead < 6;
     const bool fresh = (!a.cue.wasRead || *a.cue.wasRead < 0.9) && now - a.confirmedAt.value_or(a.created) < 20;
     if (!readNow && !fresh) return std::nullopt;
-    return Lesung{place->first, place->second, *k.id};
+    return Reading{place->first, place->second, *k.id};
 }
 
 std::optional<std::string> CuePlanner::headingID(std::optional<int> number) const
@@ -201,90 +201,90 @@ std::optional<std::string> CuePlanner::headingID(std::optional<int> number) cons
     return std::nullopt;
 }
 
-bool CuePlanner::passesDirector(Cue::Art art, const Kandidaten& candidates, const std::string& grund, double now)
+bool CuePlanner::passesDirector(Cue::Kind art, const Candidates& candidates, const std::string& reason, double now)
 {
     if (!settings.cueDirectorThinker || !cueDirectorAvailable || candidates.empty()) return true;
-    const Cue::Kandidat& t = candidates.front();
-    const double s = t.sicherheit;
+    const Cue::Candidate& t = candidates.front();
+    const double s = t.confidence;
     if (t.id) {
         const auto blocked = suppressed.find(*t.id);
         if (blocked != suppressed.end() && blocked->second > now && s < 0.9) {
-            notizen.push_back(candidateLabel(t) + ": vom Regie-Denker verworfen, noch " +
-                              std::to_string(lookaheadRound(blocked->second - now)) + " s gesperrt");
+            notes.push_back(candidateLabel(t) + ": vom Regie-Denker verworfen, noch " +
+                            std::to_string(lookaheadRound(blocked->second - now)) + " s gesperrt");
             return false;
         }
     }
     for (const auto& a : active)
-        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::hunch && !a.cue.candidates.empty() &&
+        if (a.cue.art == art && a.cue.stufe == Cue::Level::hunch && !a.cue.candidates.empty() &&
             a.cue.candidates.front().sameItem(t))
             return true;
     if (s >= uncheckedFrom) return true;
     if (lastPlan && now - lastPlan->at <= planGilt)
-        for (const auto& step : lastPlan->plan.naechste)
-            if (step.when != CueDirectorStep::Wann::warten &&
+        for (const auto& step : lastPlan->plan.next)
+            if (step.when != CueDirectorStep::When::wait &&
                 ((t.id && step.id == *t.id) || (t.teil && step.id == *t.teil)))
                 return true;
-    std::erase_if(held, [&](const Gehalten& h) { return h.art == art; });
-    held.push_back(Gehalten{art, candidates, grund, now});
+    std::erase_if(held, [&](const Held& h) { return h.art == art; });
+    held.push_back(Held{art, candidates, reason, now});
     wantCueDirector(CueDirectorRequest::Trigger::hunch);
-    notizen.push_back(candidateLabel(t) + " " + percentText(s) + ": unter " + percentText(uncheckedFrom) +
-                      " – wartet auf Prüfung durch den Regie-Denker");
+    notes.push_back(candidateLabel(t) + " " + percentText(s) + ": unter " + percentText(uncheckedFrom) +
+                    " – wartet auf Prüfung durch den Regie-Denker");
     return false;
 }
 
 CuePlanner::Cues CuePlanner::answer(const LookaheadAnswer& answer, std::int64_t request, double now)
 {
     if (inFlight == request) inFlight.reset();
-    notizen.clear();
-    if (pausiert) {
-        notizen.push_back("verworfen: KI-Regie pausiert");
+    notes.clear();
+    if (paused) {
+        notes.push_back("verworfen: KI-Regie pausiert");
         return {};
     }
     if (!allowed) {
-        if (answer.vers || answer.sprecher || answer.announcement)
-            notizen.push_back("verworfen: gerade nicht erlaubt (Lobpreis/Pause)");
+        if (answer.verse || answer.sprecher || answer.announcement)
+            notes.push_back("verworfen: gerade nicht erlaubt (Lobpreis/Pause)");
         return {};
     }
     Cues result;
-    if (answer.vers) {
-        const auto& v = *answer.vers;
-        const Kandidaten vetted = vettedCandidates(v.candidates, Cue::Art::vers);
+    if (answer.verse) {
+        const auto& v = *answer.verse;
+        const Candidates vetted = vettedCandidates(v.candidates, Cue::Kind::verse);
         noteDropped("Vers", v.candidates, vetted);
-        Kandidaten capped = notShown(vetted);
+        Candidates capped = notShown(vetted);
         lookaheadCap(capped, claudeVerseCap);
         noteShown("Vers", vetted, capped);
         noteCap("Vers", vetted, capped, "Claude allein höchstens");
-        Kandidaten list = capped;
+        Candidates list = capped;
         if (!hasReadingSignal()) {
             lookaheadCap(list, 0.5);
             noteCap("Vers", capped, list, "kein Lese-Signal → höchstens");
         }
         if (const auto reading = currentReading(now)) {
             const std::size_t before = list.size();
-            std::erase_if(list, [&](const Cue::Kandidat& k) {
+            std::erase_if(list, [&](const Cue::Candidate& k) {
                 if (!k.id || *k.id == reading->id) return false;
                 const auto place = bookChapter(k.id, k.teil);
                 return place && place->first == reading->book && place->second == reading->chapter;
             });
             if (list.size() < before)
-                notizen.push_back("Vers: anderer Vers aus dem Kapitel, das gerade gelesen wird → gestrichen");
+                notes.push_back("Vers: anderer Vers aus dem Kapitel, das gerade gelesen wird → gestrichen");
         }
-        if (passesDirector(Cue::Art::vers, list, v.grund, now)) {
-            Cues cues = propose(Cue::Art::vers, list, v.grund, Cue::Quelle::claude, now);
+        if (passesDirector(Cue::Kind::verse, list, v.reason, now)) {
+            Cues cues = propose(Cue::Kind::verse, list, v.reason, Cue::Source::claude, now);
             noteNoCue("Vers", list, cues);
             lookaheadAppend(result, std::move(cues));
         }
     }
     if (answer.sprecher) {
         const auto& v = *answer.sprecher;
-        const Kandidaten vetted = vettedCandidates(v.candidates, Cue::Art::sprecher);
+        const Candidates vetted = vettedCandidates(v.candidates, Cue::Kind::sprecher);
         noteDropped("Redner", v.candidates, vetted);
-        Kandidaten capped = notShown(vetted);
+        Candidates capped = notShown(vetted);
         lookaheadCap(capped, 0.85);
         noteShown("Redner", vetted, capped);
         noteCap("Redner", vetted, capped, "Claude allein nie sicher, höchstens");
-        if (passesDirector(Cue::Art::sprecher, capped, v.grund, now)) {
-            Cues cues = propose(Cue::Art::sprecher, capped, v.grund, Cue::Quelle::claude, now);
+        if (passesDirector(Cue::Kind::sprecher, capped, v.reason, now)) {
+            Cues cues = propose(Cue::Kind::sprecher, capped, v.reason, Cue::Source::claude, now);
             noteNoCue("Redner", capped, cues);
             lookaheadAppend(result, std::move(cues));
         }
@@ -292,46 +292,46 @@ CuePlanner::Cues CuePlanner::answer(const LookaheadAnswer& answer, std::int64_t 
     if (answer.announcement) {
         const auto& v = *answer.announcement;
         const std::string signal = foldedLower(signalText());
-        const Kandidaten vetted = vettedCandidates(v.candidates, Cue::Art::announcement);
+        const Candidates vetted = vettedCandidates(v.candidates, Cue::Kind::announcement);
         noteDropped("Ansage", v.candidates, vetted);
-        const Kandidaten fresh = notShown(vetted);
+        const Candidates fresh = notShown(vetted);
         noteShown("Ansage", vetted, fresh);
         const auto isHeading = [&](const std::optional<std::string>& id) {
             return id && std::any_of(headings.begin(), headings.end(),
-                                     [&](const RunningOrder::Eintrag& h) { return h.id == *id; });
+                                     [&](const RunningOrder::Entry& h) { return h.id == *id; });
         };
         const auto next = headingID(std::nullopt);
-        Kandidaten list = fresh;
+        Candidates list = fresh;
         for (auto& c : list) {
-            const RunningOrder::Eintrag* e = c.id ? runningOrder.eintrag(*c.id) : nullptr;
+            const RunningOrder::Entry* e = c.id ? runningOrder.eintrag(*c.id) : nullptr;
             if (!e) continue;
-            const bool titleSaid = Outline::titelGesagt(e->titel.value_or(""), signal, false, settings.congregation);
+            const bool titleSaid = Outline::titleSaid(e->titel.value_or(""), signal, false, settings.congregation);
             if (isHeading(c.id)) {
                 if (now - lastMarkerAt <= markerGilt) continue;
                 if (titleSaid) {
-                    if (next != c.id) c.sicherheit = std::min(c.sicherheit, 0.85);
+                    if (next != c.id) c.confidence = std::min(c.confidence, 0.85);
                 } else {
-                    c.sicherheit = std::min(c.sicherheit, headingCap);
+                    c.confidence = std::min(c.confidence, headingCap);
                 }
-            } else if (c.sicherheit >= 0.9 && !Outline::screenSignal(signal) && !titleSaid) {
-                c.sicherheit = announcementWithoutSignal;
+            } else if (c.confidence >= 0.9 && !Outline::screenSignal(signal) && !titleSaid) {
+                c.confidence = announcementWithoutSignal;
             }
         }
         std::stable_sort(list.begin(), list.end(),
-                         [](const Cue::Kandidat& a, const Cue::Kandidat& b) { return a.sicherheit > b.sicherheit; });
+                         [](const Cue::Candidate& a, const Cue::Candidate& b) { return a.confidence > b.confidence; });
         if (!list.empty()) {
-            const Cue::Kandidat& top = list.front();
+            const Cue::Candidate& top = list.front();
             const auto old = std::find_if(fresh.begin(), fresh.end(),
-                                          [&](const Cue::Kandidat& f) { return top.id ? f.id == top.id : !f.id; });
-            if (old != fresh.end() && old->sicherheit - 0.001 > top.sicherheit)
-                notizen.push_back("Ansage " + candidateLabel(top) + ": " + percentText(old->sicherheit) + " → " +
-                                  percentText(top.sicherheit) + " (" +
-                                  (isHeading(top.id) ? "Überschrift ohne Ankündigung/wörtlichen Titel"
-                                                     : "kein Leinwand-Signal, Titel nicht gesagt") +
-                                  ")");
+                                          [&](const Cue::Candidate& f) { return top.id ? f.id == top.id : !f.id; });
+            if (old != fresh.end() && old->confidence - 0.001 > top.confidence)
+                notes.push_back("Ansage " + candidateLabel(top) + ": " + percentText(old->confidence) + " → " +
+                                percentText(top.confidence) + " (" +
+                                (isHeading(top.id) ? "Überschrift ohne Ankündigung/wörtlichen Titel"
+                                                   : "kein Leinwand-Signal, Titel nicht gesagt") +
+                                ")");
         }
-        if (passesDirector(Cue::Art::announcement, list, v.grund, now)) {
-            Cues cues = propose(Cue::Art::announcement, list, v.grund, Cue::Quelle::claude, now);
+        if (passesDirector(Cue::Kind::announcement, list, v.reason, now)) {
+            Cues cues = propose(Cue::Kind::announcement, list, v.reason, Cue::Source::claude, now);
             noteNoCue("Ansage", list, cues);
             lookaheadAppend(result, std::move(cues));
         }

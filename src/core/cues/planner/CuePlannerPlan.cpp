@@ -13,20 +13,20 @@ void planAppend(CuePlanner::Cues& into, CuePlanner::Cues more)
     for (auto& c : more) into.push_back(std::move(c));
 }
 
-const char* planHideWord(CueDirectorHide::Wann when)
+const char* planHideWord(CueDirectorHide::When when)
 {
     switch (when) {
-    case CueDirectorHide::Wann::jetzt: return "jetzt";
-    case CueDirectorHide::Wann::inS: return "in_s";
-    case CueDirectorHide::Wann::afterRead: return "nach_lesen";
+    case CueDirectorHide::When::jetzt: return "jetzt";
+    case CueDirectorHide::When::inS: return "in_s";
+    case CueDirectorHide::When::afterRead: return "nach_lesen";
     }
     return "";
 }
 
 struct PlanStep {
     const CueDirectorStep* step;
-    Cue::Art art;
-    Cue::Kandidat kandidat;
+    Cue::Kind art;
+    Cue::Candidate kandidat;
 };
 
 } // namespace
@@ -34,126 +34,127 @@ struct PlanStep {
 CuePlanner::Cues CuePlanner::cueDirector(const CueDirectorPlan& plan, std::int64_t request, double askedAt, double now)
 {
     cueDirectorPacing.finished(request);
-    notizen.clear();
-    if (pausiert) {
-        notizen.push_back("verworfen: KI-Regie pausiert");
+    notes.clear();
+    if (paused) {
+        notes.push_back("verworfen: KI-Regie pausiert");
         return {};
     }
     if (!allowed) {
-        if (!plan.naechste.empty() || plan.hide) notizen.push_back("verworfen: gerade nicht erlaubt (Lobpreis/Pause)");
+        if (!plan.next.empty() || plan.hide) notes.push_back("verworfen: gerade nicht erlaubt (Lobpreis/Pause)");
         return {};
     }
     lastPlan = LastPlan{now, plan};
 
     std::vector<PlanStep> accepted;
-    for (const auto& step : plan.naechste) {
-        const double s = step.sicherheit;
+    for (const auto& step : plan.next) {
+        const double s = step.confidence;
         if (s < minConfidence) {
-            notizen.push_back((step.teil ? *step.teil : step.id) + ": " + percentText(s) + " – zu unsicher, ignoriert");
+            notes.push_back((step.teil ? *step.teil : step.id) + ": " + percentText(s) + " – zu unsicher, ignoriert");
             continue;
         }
-        const RunningOrder::Eintrag* e = runningOrder.eintrag(step.id);
+        const RunningOrder::Entry* e = runningOrder.eintrag(step.id);
         if (!e) {
-            notizen.push_back(step.id + ": nicht im Ablauf, ignoriert");
+            notes.push_back(step.id + ": nicht im Ablauf, ignoriert");
             continue;
         }
-        const Cue::Art art = artOf(e->art);
+        const Cue::Kind art = artOf(e->art);
         const double rounded = std::min(1.0, std::round(s * 100) / 100);
         const auto vetted =
-            vettedCandidates({Cue::Kandidat(step.id, step.teil, std::nullopt, std::nullopt, rounded)}, art);
+            vettedCandidates({Cue::Candidate(step.id, step.teil, std::nullopt, std::nullopt, rounded)}, art);
         if (vetted.empty()) continue;
-        const Cue::Kandidat& k = vetted.front();
+        const Cue::Candidate& k = vetted.front();
         if (std::any_of(accepted.begin(), accepted.end(), [&](const PlanStep& a) { return a.kandidat.id == k.id; }))
             continue;
-        const double threshold = art == Cue::Art::vers ? cueDirectorVerseSureFrom : cueDirectorSureFrom;
-        if (step.when == CueDirectorStep::Wann::jetzt && s < threshold)
-            notizen.push_back(candidateLabel(k) + " jetzt mit " + percentText(s) + ": unter " + percentText(threshold) +
-                              " → nur Vorahnung");
-        if (step.when == CueDirectorStep::Wann::atStartRead && art == Cue::Art::vers)
-            notizen.push_back(candidateLabel(k) + ": vorgemerkt – sicher erst, wenn die Erkennung das Lesen hört");
+        const double threshold = art == Cue::Kind::verse ? cueDirectorVerseSureFrom : cueDirectorSureFrom;
+        if (step.when == CueDirectorStep::When::jetzt && s < threshold)
+            notes.push_back(candidateLabel(k) + " jetzt mit " + percentText(s) + ": unter " + percentText(threshold) +
+                            " → nur Vorahnung");
+        if (step.when == CueDirectorStep::When::atStartRead && art == Cue::Kind::verse)
+            notes.push_back(candidateLabel(k) + ": vorgemerkt – sicher erst, wenn die Erkennung das Lesen hört");
         accepted.push_back({&step, art, k});
     }
     std::set<std::string> expected, waiting;
     for (const auto& a : accepted)
-        (a.step->when == CueDirectorStep::Wann::warten ? waiting : expected).insert(*a.kandidat.id);
+        (a.step->when == CueDirectorStep::When::wait ? waiting : expected).insert(*a.kandidat.id);
 
     Cues ended;
     for (std::size_t i = active.size(); i-- > 0;) {
         const Active& a = active[i];
         const Cue& c = a.cue;
-        if (c.stufe != Cue::Stufe::hunch || (c.quelle != Cue::Quelle::claude && c.quelle != Cue::Quelle::cueDirector) ||
+        if (c.stufe != Cue::Level::hunch || (c.quelle != Cue::Source::claude && c.quelle != Cue::Source::cueDirector) ||
             a.created > askedAt || c.candidates.empty() || !c.candidates.front().id)
             continue;
         const bool named = std::any_of(c.candidates.begin(), c.candidates.end(),
-                                       [&](const Cue::Kandidat& k) { return k.id && expected.contains(*k.id); });
+                                       [&](const Cue::Candidate& k) { return k.id && expected.contains(*k.id); });
         if (named) continue;
         const std::string x = *c.candidates.front().id;
         const bool notYet = waiting.contains(x);
         suppressed[x] = now + discardedFor;
-        notizen.push_back("Vorahnung " + x + " beendet (" + (notYet ? "noch nicht" : "nicht erwartet") + "), " +
-                          std::to_string(static_cast<int>(discardedFor)) + " s gesperrt");
+        notes.push_back("Vorahnung " + x + " beendet (" + (notYet ? "noch nicht" : "nicht erwartet") + "), " +
+                        std::to_string(static_cast<int>(discardedFor)) + " s gesperrt");
         ended.push_back(endCue(i, notYet ? "Regie: noch nicht" : "Regie: nicht erwartet", now));
     }
     for (const auto& id : waiting)
         if (!expected.contains(id)) suppressed[id] = now + discardedFor;
 
     Cues released;
-    std::vector<Gehalten> waitingGuesses = std::move(held);
+    std::vector<Held> waitingGuesses = std::move(held);
     held.clear();
     for (const auto& h : waitingGuesses) {
         if (now - h.at > 23 || h.list.empty()) continue;
-        const Cue::Kandidat& t = h.list.front();
+        const Cue::Candidate& t = h.list.front();
         if (t.id && expected.contains(*t.id)) {
-            notizen.push_back("schnelle Vorahnung " + candidateLabel(t) + " geprüft: erwartet → geht hinaus");
-            planAppend(released, propose(h.art, h.list, h.grund, Cue::Quelle::claude, now));
+            notes.push_back("schnelle Vorahnung " + candidateLabel(t) + " geprüft: erwartet → geht hinaus");
+            planAppend(released, propose(h.art, h.list, h.reason, Cue::Source::claude, now));
         } else {
-            notizen.push_back("schnelle Vorahnung " + candidateLabel(t) + " geprüft: nicht erwartet → bleibt dunkel");
+            notes.push_back("schnelle Vorahnung " + candidateLabel(t) + " geprüft: nicht erwartet → bleibt dunkel");
         }
     }
 
     Cues steps;
     for (const auto& a : accepted) {
         const CueDirectorStep& step = *a.step;
-        if (step.when == CueDirectorStep::Wann::warten) continue;
+        if (step.when == CueDirectorStep::When::wait) continue;
         const std::string& x = *a.kandidat.id;
-        const double s = step.sicherheit;
-        const double threshold = a.art == Cue::Art::vers ? cueDirectorVerseSureFrom : cueDirectorSureFrom;
+        const double s = step.confidence;
+        const double threshold = a.art == Cue::Kind::verse ? cueDirectorVerseSureFrom : cueDirectorSureFrom;
         suppressed.erase(x);
         switch (step.when) {
-        case CueDirectorStep::Wann::jetzt:
+        case CueDirectorStep::When::jetzt:
             if (s >= threshold)
-                planAppend(steps, raiseSure(a.art, a.kandidat, Cue::Quelle::cueDirector, step.grund, now));
+                planAppend(steps, raiseSure(a.art, a.kandidat, Cue::Source::cueDirector, step.reason, now));
             else
-                planAppend(steps, proposeTimed(a.art, a.kandidat, step.grund, std::string("jetzt"), std::nullopt, now));
+                planAppend(steps,
+                           proposeTimed(a.art, a.kandidat, step.reason, std::string("jetzt"), std::nullopt, now));
             break;
-        case CueDirectorStep::Wann::atStartRead:
-            planAppend(steps,
-                       proposeTimed(a.art, a.kandidat, step.grund, std::string("bei_beginn_lesen"), std::nullopt, now));
-            if (a.art == Cue::Art::vers) armed[x] = Bereit{a.kandidat, now + readyFor, step.grund};
+        case CueDirectorStep::When::atStartRead:
+            planAppend(steps, proposeTimed(a.art, a.kandidat, step.reason, std::string("bei_beginn_lesen"),
+                                           std::nullopt, now));
+            if (a.art == Cue::Kind::verse) armed[x] = Ready{a.kandidat, now + readyFor, step.reason};
             break;
-        case CueDirectorStep::Wann::inS: {
+        case CueDirectorStep::When::inS: {
             const double d = step.inS.value_or(5);
             if (d <= 2 && s >= threshold) {
-                planAppend(steps, raiseSure(a.art, a.kandidat, Cue::Quelle::cueDirector, step.grund, now));
+                planAppend(steps, raiseSure(a.art, a.kandidat, Cue::Source::cueDirector, step.reason, now));
                 break;
             }
-            std::erase_if(scheduled, [&](const Geplanter& g) {
-                return g.what.was != Geplant::Was::hide && g.what.kandidat.id == x;
+            std::erase_if(scheduled, [&](const Scheduled& g) {
+                return g.what.was != Planned::Was::hide && g.what.kandidat.id == x;
             });
             if (d <= distantPlan) {
-                planAppend(steps, proposeTimed(a.art, a.kandidat, step.grund, std::string("in_s"), d, now));
+                planAppend(steps, proposeTimed(a.art, a.kandidat, step.reason, std::string("in_s"), d, now));
             } else {
-                Geplant g{Geplant::Was::anticipate, a.art, a.kandidat, step.grund, now + d, 0};
+                Planned g{Planned::Was::anticipate, a.art, a.kandidat, step.reason, now + d, 0};
                 scheduled.push_back({now + d - hunchBefore, std::move(g)});
             }
             if (s >= threshold) {
-                Geplant g{Geplant::Was::zeigen, a.art, a.kandidat, step.grund, 0, 0};
+                Planned g{Planned::Was::zeigen, a.art, a.kandidat, step.reason, 0, 0};
                 scheduled.push_back({std::max(now, now + d - 1), std::move(g)});
             }
-            if (a.art == Cue::Art::vers) armed[x] = Bereit{a.kandidat, now + std::max(d + 15, readyFor), step.grund};
+            if (a.art == Cue::Kind::verse) armed[x] = Ready{a.kandidat, now + std::max(d + 15, readyFor), step.reason};
             break;
         }
-        case CueDirectorStep::Wann::warten: break;
+        case CueDirectorStep::When::wait: break;
         }
     }
 
@@ -163,7 +164,7 @@ CuePlanner::Cues CuePlanner::cueDirector(const CueDirectorPlan& plan, std::int64
         std::optional<std::size_t> at;
         for (std::size_t i = 0; i < active.size(); ++i) {
             const Cue& c = active[i].cue;
-            if (c.stufe != Cue::Stufe::sicher || c.candidates.empty()) continue;
+            if (c.stufe != Cue::Level::sure || c.candidates.empty()) continue;
             const auto& k = c.candidates.front();
             if (k.id == advice.id || k.teil == advice.id) {
                 at = i;
@@ -171,24 +172,24 @@ CuePlanner::Cues CuePlanner::cueDirector(const CueDirectorPlan& plan, std::int64
             }
         }
         if (!at) {
-            notizen.push_back("Ausblenden " + advice.id + ": ist nicht auf Sendung, ignoriert");
+            notes.push_back("Ausblenden " + advice.id + ": ist nicht auf Sendung, ignoriert");
         } else {
             Active& record = active[*at];
             const bool reading = record.lastRead && now - *record.lastRead < 4;
-            if (reading && advice.when == CueDirectorHide::Wann::jetzt)
-                notizen.push_back("Ausblenden " + advice.id + " jetzt: er liest noch → erst nach dem Lesen");
+            if (reading && advice.when == CueDirectorHide::When::jetzt)
+                notes.push_back("Ausblenden " + advice.id + " jetzt: er liest noch → erst nach dem Lesen");
             Cue& c = record.cue;
             c.hide = planHideWord(advice.when);
             switch (advice.when) {
-            case CueDirectorHide::Wann::inS: c.hideIn = advice.inS.value_or(5); break;
-            case CueDirectorHide::Wann::jetzt: c.hideIn = 0; break;
-            case CueDirectorHide::Wann::afterRead: c.hideIn.reset(); break;
+            case CueDirectorHide::When::inS: c.hideIn = advice.inS.value_or(5); break;
+            case CueDirectorHide::When::jetzt: c.hideIn = 0; break;
+            case CueDirectorHide::When::afterRead: c.hideIn.reset(); break;
             }
-            c.grund = "Regie: ausblenden – " + advice.grund;
+            c.reason = "Regie: ausblenden – " + advice.reason;
             c.seq = latestSeq;
             c.t = now;
             switch (advice.when) {
-            case CueDirectorHide::Wann::jetzt:
+            case CueDirectorHide::When::jetzt:
                 if (!reading) {
                     fade.push_back(c);
                     fade.push_back(endCue(*at, "Regie: ausblenden", now));
@@ -199,17 +200,17 @@ CuePlanner::Cues CuePlanner::cueDirector(const CueDirectorPlan& plan, std::int64
                     fade.push_back(c);
                 }
                 break;
-            case CueDirectorHide::Wann::inS: {
+            case CueDirectorHide::When::inS: {
                 fade.push_back(c);
                 const std::int64_t id = c.id;
-                std::erase_if(scheduled, [&](const Geplanter& g) {
-                    return g.what.was == Geplant::Was::hide && g.what.cueID == id;
+                std::erase_if(scheduled, [&](const Scheduled& g) {
+                    return g.what.was == Planned::Was::hide && g.what.cueID == id;
                 });
-                Geplant g{Geplant::Was::hide, c.art, {}, advice.grund, 0, id};
+                Planned g{Planned::Was::hide, c.art, {}, advice.reason, 0, id};
                 scheduled.push_back({now + advice.inS.value_or(5), std::move(g)});
                 break;
             }
-            case CueDirectorHide::Wann::afterRead:
+            case CueDirectorHide::When::afterRead:
                 record.hideAfterRead = true;
                 fade.push_back(c);
                 break;

@@ -8,15 +8,15 @@ namespace kelvane {
 
 namespace {
 
-bool raiseIsRuleSource(Cue::Quelle q)
+bool raiseIsRuleSource(Cue::Source q)
 {
-    return q == Cue::Quelle::stelle || q == Cue::Quelle::vorstellung || q == Cue::Quelle::outline ||
-           q == Cue::Quelle::leinwand;
+    return q == Cue::Source::stelle || q == Cue::Source::introduction || q == Cue::Source::outline ||
+           q == Cue::Source::screen;
 }
 
 // The sure cue already holds this candidate: the same entry (parts aside), or without ids the
 // same passage text, else the same name.
-bool raiseHoldsSame(const Cue::Kandidat& first, const Cue::Kandidat& kandidat)
+bool raiseHoldsSame(const Cue::Candidate& first, const Cue::Candidate& kandidat)
 {
     if (kandidat.id) return first.id == kandidat.id;
     if (first.id) return false;
@@ -34,17 +34,17 @@ std::string CuePlanner::foldedLower(std::string_view text)
     return ascii ? f : text::lower(f);
 }
 
-std::optional<std::size_t> CuePlanner::findActive(Cue::Art art, Cue::Stufe stufe) const
+std::optional<std::size_t> CuePlanner::findActive(Cue::Kind art, Cue::Level stufe) const
 {
     for (std::size_t i = 0; i < active.size(); ++i)
         if (active[i].cue.art == art && active[i].cue.stufe == stufe) return i;
     return std::nullopt;
 }
 
-bool CuePlanner::sureWithID(Cue::Art art, const std::string& id) const
+bool CuePlanner::sureWithID(Cue::Kind art, const std::string& id) const
 {
     return std::any_of(active.begin(), active.end(), [&](const Active& a) {
-        return a.cue.art == art && a.cue.stufe == Cue::Stufe::sicher && !a.cue.candidates.empty() &&
+        return a.cue.art == art && a.cue.stufe == Cue::Level::sure && !a.cue.candidates.empty() &&
                a.cue.candidates.front().id == id;
     });
 }
@@ -52,13 +52,13 @@ bool CuePlanner::sureWithID(Cue::Art art, const std::string& id) const
 bool CuePlanner::coveredByOverview(const std::optional<std::string>& id, double now) const
 {
     if (!id) return false;
-    const RunningOrder::Eintrag* e = runningOrder.eintrag(*id);
+    const RunningOrder::Entry* e = runningOrder.eintrag(*id);
     if (!e || e->art != RunningOrderKind::announcement || !e->titel) return false;
     const std::string title = foldedLower(*e->titel);
     if (text::codePointCount(title) <= 4) return false;
     for (const auto& [shownID, at] : shownAt) {
         if (now - at > overviewLock) continue;
-        const RunningOrder::Eintrag* other = runningOrder.eintrag(shownID);
+        const RunningOrder::Entry* other = runningOrder.eintrag(shownID);
         if (!other || other->id == e->id || other->art != RunningOrderKind::announcement) continue;
         if (other->text && foldedLower(*other->text).find(title) != std::string::npos) return true;
         if (!other->teile) continue;
@@ -68,33 +68,33 @@ bool CuePlanner::coveredByOverview(const std::optional<std::string>& id, double 
     return false;
 }
 
-CuePlanner::Cues CuePlanner::propose(Cue::Art art, Kandidaten candidates, const std::string& grund, Cue::Quelle quelle,
-                                     double now)
+CuePlanner::Cues CuePlanner::propose(Cue::Kind art, Candidates candidates, const std::string& reason,
+                                     Cue::Source quelle, double now)
 {
     if (candidates.empty()) return {};
-    const bool claude = quelle == Cue::Quelle::claude;
-    double s = candidates.front().sicherheit;
-    if (art == Cue::Art::announcement && claude && s >= 0.9 && coveredByOverview(candidates.front().id, now)) {
-        candidates.front().sicherheit = 0.85;
+    const bool claude = quelle == Cue::Source::claude;
+    double s = candidates.front().confidence;
+    if (art == Cue::Kind::announcement && claude && s >= 0.9 && coveredByOverview(candidates.front().id, now)) {
+        candidates.front().confidence = 0.85;
         s = 0.85;
     }
-    const Cue::Kandidat& top = candidates.front();
-    if (art != Cue::Art::vers && claude && s >= speakerSureFrom)
-        return raiseSure(art, top, Cue::Quelle::claude, grund, now);
+    const Cue::Candidate& top = candidates.front();
+    if (art != Cue::Kind::verse && claude && s >= speakerSureFrom)
+        return raiseSure(art, top, Cue::Source::claude, reason, now);
     for (const auto& a : active)
-        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::sicher && !a.cue.candidates.empty() &&
+        if (a.cue.art == art && a.cue.stufe == Cue::Level::sure && !a.cue.candidates.empty() &&
             a.cue.candidates.front().sameItem(top))
             return {};
-    const auto waiting = findActive(art, Cue::Stufe::hunch);
+    const auto waiting = findActive(art, Cue::Level::hunch);
     if (claude && s < claudeNewFrom && !waiting) return {};
-    const bool isAnnouncement = art == Cue::Art::announcement;
+    const bool isAnnouncement = art == Cue::Kind::announcement;
     if (claude && s < (isAnnouncement ? 0.9 : 0.85)) {
         if (const auto key = candidateKey(top)) {
             const auto expired = abgelaufen.find(*key);
             if (expired != abgelaufen.end() &&
                 now - expired->second < (isAnnouncement ? announcementLock : anticipateAgainAfter)) {
                 const bool same = std::any_of(active.begin(), active.end(), [&](const Active& a) {
-                    return a.cue.art == art && a.cue.stufe == Cue::Stufe::hunch && !a.cue.candidates.empty() &&
+                    return a.cue.art == art && a.cue.stufe == Cue::Level::hunch && !a.cue.candidates.empty() &&
                            a.cue.candidates.front().sameItem(top);
                 });
                 if (!same) return {};
@@ -103,7 +103,7 @@ CuePlanner::Cues CuePlanner::propose(Cue::Art art, Kandidaten candidates, const 
     }
     if (!waiting) {
         Active record;
-        record.cue = Cue(takeCueID(), art, Cue::Stufe::hunch, std::move(candidates), grund, latestSeq, quelle, now);
+        record.cue = Cue(takeCueID(), art, Cue::Level::hunch, std::move(candidates), reason, latestSeq, quelle, now);
         record.created = record.updated = now;
         active.push_back(std::move(record));
         return {active.back().cue};
@@ -111,30 +111,30 @@ CuePlanner::Cues CuePlanner::propose(Cue::Art art, Kandidaten candidates, const 
     Active& w = active[*waiting];
     const bool hasFirst = !w.cue.candidates.empty();
     if (hasFirst) {
-        const Cue::Kandidat& first = w.cue.candidates.front();
+        const Cue::Candidate& first = w.cue.candidates.front();
         const bool guarded = (claude && raiseIsRuleSource(w.cue.quelle)) ||
-                             (quelle == Cue::Quelle::cueDirector && w.cue.quelle == Cue::Quelle::leinwand);
-        if (guarded && !top.sameItem(first) && s < first.sicherheit) return {};
+                             (quelle == Cue::Source::cueDirector && w.cue.quelle == Cue::Source::screen);
+        if (guarded && !top.sameItem(first) && s < first.confidence) return {};
     }
     if (now - w.created < maxHunchLife) w.updated = now;
     const bool worth = !(hasFirst && top.sameItem(w.cue.candidates.front()) &&
-                         std::abs(s - w.cue.candidates.front().sicherheit) < 0.15);
+                         std::abs(s - w.cue.candidates.front().confidence) < 0.15);
     w.cue.candidates = std::move(candidates);
     if (!worth) return {};
-    w.cue.grund = grund;
+    w.cue.reason = reason;
     w.cue.quelle = quelle;
     w.cue.seq = latestSeq;
     w.cue.t = now;
     return {w.cue};
 }
 
-CuePlanner::Cues CuePlanner::proposeTimed(Cue::Art art, const Cue::Kandidat& kandidat, const std::string& grund,
+CuePlanner::Cues CuePlanner::proposeTimed(Cue::Kind art, const Cue::Candidate& kandidat, const std::string& reason,
                                           const std::optional<std::string>& when, std::optional<double> inS, double now)
 {
-    Cues result = propose(art, {kandidat}, grund, Cue::Quelle::cueDirector, now);
+    Cues result = propose(art, {kandidat}, reason, Cue::Source::cueDirector, now);
     Active* found = nullptr;
     for (auto& a : active)
-        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::hunch && !a.cue.candidates.empty() &&
+        if (a.cue.art == art && a.cue.stufe == Cue::Level::hunch && !a.cue.candidates.empty() &&
             a.cue.candidates.front().sameItem(kandidat)) {
             found = &a;
             break;
@@ -150,8 +150,8 @@ CuePlanner::Cues CuePlanner::proposeTimed(Cue::Art art, const Cue::Kandidat& kan
             return result;
         }
     if (changed) {
-        cue.grund = grund;
-        cue.quelle = Cue::Quelle::cueDirector;
+        cue.reason = reason;
+        cue.quelle = Cue::Source::cueDirector;
         cue.seq = latestSeq;
         cue.t = now;
         result.push_back(cue);
@@ -159,18 +159,18 @@ CuePlanner::Cues CuePlanner::proposeTimed(Cue::Art art, const Cue::Kandidat& kan
     return result;
 }
 
-CuePlanner::Cues CuePlanner::raiseSure(Cue::Art art, Cue::Kandidat kandidat, Cue::Quelle quelle,
-                                       const std::string& grund, double now)
+CuePlanner::Cues CuePlanner::raiseSure(Cue::Kind art, Cue::Candidate kandidat, Cue::Source quelle,
+                                       const std::string& reason, double now)
 {
     for (auto& a : active) {
-        if (a.cue.art != art || a.cue.stufe != Cue::Stufe::sicher || a.cue.candidates.empty()) continue;
-        const Cue::Kandidat& first = a.cue.candidates.front();
+        if (a.cue.art != art || a.cue.stufe != Cue::Level::sure || a.cue.candidates.empty()) continue;
+        const Cue::Candidate& first = a.cue.candidates.front();
         if (!raiseHoldsSame(first, kandidat)) continue;
         a.confirmedAt = now;
         a.sentencesSince = 0;
         if (!kandidat.teil) kandidat.teil = first.teil;
         if (kandidat.teil == first.teil) {
-            if (quelle == a.cue.quelle || (quelle != Cue::Quelle::zitat && quelle != Cue::Quelle::stimme)) return {};
+            if (quelle == a.cue.quelle || (quelle != Cue::Source::quote && quelle != Cue::Source::stimme)) return {};
         } else {
             a.readPart.reset();
             a.reported = 0;
@@ -178,22 +178,22 @@ CuePlanner::Cues CuePlanner::raiseSure(Cue::Art art, Cue::Kandidat kandidat, Cue
         }
         a.cue.candidates = {std::move(kandidat)};
         a.cue.quelle = quelle;
-        a.cue.grund = grund;
+        a.cue.reason = reason;
         a.cue.seq = latestSeq;
         a.cue.t = now;
         return {a.cue};
     }
     std::optional<std::int64_t> waitingID;
     for (const auto& a : active)
-        if (a.cue.art == art && a.cue.stufe == Cue::Stufe::hunch &&
+        if (a.cue.art == art && a.cue.stufe == Cue::Level::hunch &&
             std::any_of(a.cue.candidates.begin(), a.cue.candidates.end(),
-                        [&](const Cue::Kandidat& k) { return k.sameItem(kandidat); })) {
+                        [&](const Cue::Candidate& k) { return k.sameItem(kandidat); })) {
             waitingID = a.cue.id;
             break;
         }
     Cues result;
     for (std::size_t i = active.size(); i-- > 0;)
-        if (active[i].cue.art == art && active[i].cue.stufe == Cue::Stufe::sicher)
+        if (active[i].cue.art == art && active[i].cue.stufe == Cue::Level::sure)
             result.push_back(endCue(i, "abgelöst", now));
     const std::optional<std::string> entryID = kandidat.id;
     Active* record = nullptr;
@@ -201,10 +201,10 @@ CuePlanner::Cues CuePlanner::raiseSure(Cue::Art art, Cue::Kandidat kandidat, Cue
         for (auto& a : active)
             if (a.cue.id == *waitingID) record = &a;
     if (record) {
-        record->cue.stufe = Cue::Stufe::sicher;
+        record->cue.stufe = Cue::Level::sure;
         record->cue.candidates = {std::move(kandidat)};
         record->cue.quelle = quelle;
-        record->cue.grund = grund;
+        record->cue.reason = reason;
         record->cue.seq = latestSeq;
         record->cue.t = now;
         record->updated = now;
@@ -212,7 +212,7 @@ CuePlanner::Cues CuePlanner::raiseSure(Cue::Art art, Cue::Kandidat kandidat, Cue
         record->sentencesSince = 0;
     } else {
         Active fresh;
-        fresh.cue = Cue(takeCueID(), art, Cue::Stufe::sicher, {std::move(kandidat)}, grund, latestSeq, quelle, now);
+        fresh.cue = Cue(takeCueID(), art, Cue::Level::sure, {std::move(kandidat)}, reason, latestSeq, quelle, now);
         fresh.created = fresh.updated = now;
         fresh.confirmedAt = now;
         active.push_back(std::move(fresh));
@@ -222,18 +222,18 @@ CuePlanner::Cues CuePlanner::raiseSure(Cue::Art art, Cue::Kandidat kandidat, Cue
     if (entryID) {
         sureAt[*entryID] = now;
         armed.erase(*entryID);
-        std::erase_if(held, [&](const Gehalten& h) { return !h.list.empty() && h.list.front().id == entryID; });
+        std::erase_if(held, [&](const Held& h) { return !h.list.empty() && h.list.front().id == entryID; });
         position = runningOrder.index(*entryID);
     }
-    if (quelle != Cue::Quelle::cueDirector) wantCueDirector(CueDirectorRequest::Trigger::overlay);
+    if (quelle != Cue::Source::cueDirector) wantCueDirector(CueDirectorRequest::Trigger::overlay);
     result.push_back(std::move(made));
     return result;
 }
 
-std::string CuePlanner::bezeichnung(const std::optional<std::string>& id, const std::optional<std::string>& teil) const
+std::string CuePlanner::labelOf(const std::optional<std::string>& id, const std::optional<std::string>& teil) const
 {
     if (!id) return "?";
-    const RunningOrder::Eintrag* e = runningOrder.eintrag(*id);
+    const RunningOrder::Entry* e = runningOrder.eintrag(*id);
     if (!e) return *id;
     std::optional<std::string> part = teil;
     if (!part && e->id != *id) part = *id;
@@ -250,17 +250,17 @@ std::string CuePlanner::bezeichnung(const std::optional<std::string>& id, const 
     return out;
 }
 
-Cue::Art CuePlanner::artOf(RunningOrder::Art art)
+Cue::Kind CuePlanner::artOf(RunningOrder::Kind art)
 {
     switch (art) {
-    case RunningOrderKind::vers: return Cue::Art::vers;
-    case RunningOrderKind::name: return Cue::Art::sprecher;
-    case RunningOrderKind::announcement: return Cue::Art::announcement;
+    case RunningOrderKind::verse: return Cue::Kind::verse;
+    case RunningOrderKind::name: return Cue::Kind::sprecher;
+    case RunningOrderKind::announcement: return Cue::Kind::announcement;
     }
-    return Cue::Art::vers;
+    return Cue::Kind::verse;
 }
 
-std::string CuePlanner::candidateLabel(const Cue::Kandidat& k)
+std::string CuePlanner::candidateLabel(const Cue::Candidate& k)
 {
     if (k.id) return k.teil ? *k.id + "/" + *k.teil : *k.id;
     if (k.stelle) return *k.stelle;
@@ -268,25 +268,25 @@ std::string CuePlanner::candidateLabel(const Cue::Kandidat& k)
     return "frei";
 }
 
-std::optional<std::string> CuePlanner::candidateKey(const Cue::Kandidat& k)
+std::optional<std::string> CuePlanner::candidateKey(const Cue::Candidate& k)
 {
     if (!k.id) return std::nullopt;
     return *k.id + "/" + k.teil.value_or("");
 }
 
-Cue::Kandidat CuePlanner::candidate(const std::string& id, RunningOrder::Art art,
-                                    const std::optional<std::string>& teil, double sicherheit) const
+Cue::Candidate CuePlanner::candidate(const std::string& id, RunningOrder::Kind art,
+                                     const std::optional<std::string>& teil, double confidence) const
 {
-    const RunningOrder::Eintrag* e = runningOrder.eintrag(id);
+    const RunningOrder::Entry* e = runningOrder.eintrag(id);
     switch (art) {
-    case RunningOrderKind::vers:
-        return Cue::Kandidat(id, teil, runningOrder.stelle(id, teil), std::nullopt, sicherheit);
+    case RunningOrderKind::verse:
+        return Cue::Candidate(id, teil, runningOrder.stelle(id, teil), std::nullopt, confidence);
     case RunningOrderKind::name:
-        return Cue::Kandidat(id, std::nullopt, std::nullopt, e ? e->name : std::nullopt, sicherheit);
+        return Cue::Candidate(id, std::nullopt, std::nullopt, e ? e->name : std::nullopt, confidence);
     case RunningOrderKind::announcement:
-        return Cue::Kandidat(id, std::nullopt, std::nullopt, e ? e->titel : std::nullopt, sicherheit);
+        return Cue::Candidate(id, std::nullopt, std::nullopt, e ? e->titel : std::nullopt, confidence);
     }
-    return Cue::Kandidat(id, teil, std::nullopt, std::nullopt, sicherheit);
+    return Cue::Candidate(id, teil, std::nullopt, std::nullopt, confidence);
 }
 
 } // namespace kelvane

@@ -57,10 +57,10 @@ CuePlanner::Cues CuePlanner::sermonPoint(std::string_view text, bool partial, do
         point = Point{*m, now, h, "", false};
         lastMarkerAt = now;
         if (!m->needsTitle && h && !isShown(h, std::nullopt))
-            if (const RunningOrder::Eintrag* e = runningOrder.eintrag(*h); e && !sureWithID(Cue::Art::announcement, *h))
-                result = propose(Cue::Art::announcement,
-                                 {Cue::Kandidat(*h, std::nullopt, std::nullopt, e->titel, pointHunch)},
-                                 "kündigt Predigtpunkt an", Cue::Quelle::outline, now);
+            if (const RunningOrder::Entry* e = runningOrder.eintrag(*h); e && !sureWithID(Cue::Kind::announcement, *h))
+                result = propose(Cue::Kind::announcement,
+                                 {Cue::Candidate(*h, std::nullopt, std::nullopt, e->titel, pointHunch)},
+                                 "kündigt Predigtpunkt an", Cue::Source::outline, now);
     }
     if (!point || now - point->at > pointWindow) {
         point.reset();
@@ -68,19 +68,19 @@ CuePlanner::Cues CuePlanner::sermonPoint(std::string_view text, bool partial, do
     }
     if (point->done) return result;
     const std::string s(text::trimBlanks(point->text + " " + rest));
-    std::vector<const RunningOrder::Eintrag*> order;
+    std::vector<const RunningOrder::Entry*> order;
     for (const auto& h : headings) order.push_back(&h);
-    const auto rank = [&](const RunningOrder::Eintrag* h) {
+    const auto rank = [&](const RunningOrder::Entry* h) {
         if (point->id && h->id == *point->id) return 0;
         return isShown(h->id, std::nullopt) ? 2 : 1;
     };
     std::stable_sort(order.begin(), order.end(),
-                     [&](const RunningOrder::Eintrag* a, const RunningOrder::Eintrag* b) { return rank(a) < rank(b); });
-    const RunningOrder::Eintrag* named = nullptr;
-    for (const RunningOrder::Eintrag* h : order) {
+                     [&](const RunningOrder::Entry* a, const RunningOrder::Entry* b) { return rank(a) < rank(b); });
+    const RunningOrder::Entry* named = nullptr;
+    for (const RunningOrder::Entry* h : order) {
         if (!h->titel) continue;
         const bool locker = point->id && h->id == *point->id;
-        if (Outline::titelGesagt(*h->titel, s, locker, settings.congregation)) {
+        if (Outline::titleSaid(*h->titel, s, locker, settings.congregation)) {
             named = h;
             break;
         }
@@ -90,30 +90,30 @@ CuePlanner::Cues CuePlanner::sermonPoint(std::string_view text, bool partial, do
         return result;
     }
     point->done = true;
-    if (sureWithID(Cue::Art::announcement, named->id)) return result;
+    if (sureWithID(Cue::Kind::announcement, named->id)) return result;
     Cues more;
     if (coveredByOverview(named->id, now))
-        more =
-            propose(Cue::Art::announcement, {Cue::Kandidat(named->id, std::nullopt, std::nullopt, named->titel, 0.85)},
-                    "Punkt in der Übersicht", Cue::Quelle::outline, now);
+        more = propose(Cue::Kind::announcement,
+                       {Cue::Candidate(named->id, std::nullopt, std::nullopt, named->titel, 0.85)},
+                       "Punkt in der Übersicht", Cue::Source::outline, now);
     else
         more =
-            raiseSure(Cue::Art::announcement, Cue::Kandidat(named->id, std::nullopt, std::nullopt, named->titel, 1.0),
-                      Cue::Quelle::outline, "Predigtpunkt mit Titel", now);
+            raiseSure(Cue::Kind::announcement, Cue::Candidate(named->id, std::nullopt, std::nullopt, named->titel, 1.0),
+                      Cue::Source::outline, "Predigtpunkt mit Titel", now);
     for (auto& c : more) result.push_back(std::move(c));
     return result;
 }
 
-CuePlanner::Cues CuePlanner::switchPart(std::size_t index, const ReadAlong::Text& text, const std::string& grund,
+CuePlanner::Cues CuePlanner::switchPart(std::size_t index, const ReadAlong::Text& text, const std::string& reason,
                                         double wasRead, double now)
 {
     Active& record = active[index];
     if (record.cue.candidates.empty()) return {};
-    const Cue::Kandidat& first = record.cue.candidates.front();
-    Cue::Kandidat k(first.id, text.teil, runningOrder.stelle(text.eintrag, text.teil), first.name, 1.0);
+    const Cue::Candidate& first = record.cue.candidates.front();
+    Cue::Candidate k(first.id, text.teil, runningOrder.stelle(text.eintrag, text.teil), first.name, 1.0);
     record.cue.candidates = {std::move(k)};
-    record.cue.quelle = Cue::Quelle::teilwechsel;
-    record.cue.grund = grund;
+    record.cue.quelle = Cue::Source::teilwechsel;
+    record.cue.reason = reason;
     record.cue.seq = latestSeq;
     record.cue.t = now;
     record.cue.wasRead = wasRead;
@@ -176,7 +176,7 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
     windowText.reserve(rows.size());
     for (std::size_t i = totalWords - take; i < totalWords; ++i) windowText.push_back(&windowWord(i));
     if (readProgress.size() != read.size()) readProgress.assign(read.size(), {});
-    std::vector<std::optional<std::optional<ReadAlong::Treffer>>> aligned(read.size());
+    std::vector<std::optional<std::optional<ReadAlong::Match>>> aligned(read.size());
     const auto align = [&](std::size_t t) {
         if (!aligned[t]) {
             if (readProgress[t].textWords() != readCols[t].size()) {
@@ -245,7 +245,7 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
                 active[cueIndex].partOpen = true;
             } else if (g - record.reported >= 0.25 || (g >= 0.999 && record.reported < 0.999)) {
                 record.reported = g;
-                record.cue.grund = "liest (" + std::to_string(p) + " %)";
+                record.cue.reason = "liest (" + std::to_string(p) + " %)";
                 record.cue.seq = latestSeq;
                 record.cue.t = now;
                 result.push_back(record.cue);
@@ -288,7 +288,7 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
     const std::unordered_set<int> window(windowIDs.begin(), windowIDs.end());
     struct Finding {
         std::size_t text;
-        ReadAlong::Treffer hit;
+        ReadAlong::Match hit;
     };
     std::vector<Finding> findings;
     for (std::size_t t = 0; t < read.size(); ++t) {
@@ -320,8 +320,8 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
     }
     const ReadAlong::Text& text = read[chosen->text];
     const double progress = chosen->hit.progress();
-    Cue::Kandidat k(text.eintrag, text.teil, runningOrder.stelle(text.eintrag, text.teil), std::nullopt, 1.0);
-    for (auto& c : raiseSure(Cue::Art::vers, std::move(k), Cue::Quelle::zitat, "Folientext wird gelesen", now))
+    Cue::Candidate k(text.eintrag, text.teil, runningOrder.stelle(text.eintrag, text.teil), std::nullopt, 1.0);
+    for (auto& c : raiseSure(Cue::Kind::verse, std::move(k), Cue::Source::quote, "Folientext wird gelesen", now))
         result.push_back(std::move(c));
     if (const auto at = sureVerseIndex(text.eintrag)) {
         Active& record = active[*at];
@@ -339,26 +339,26 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
 
 CuePlanner::Cues CuePlanner::slideRead(double now)
 {
-    if (!allowed || pausiert || !screenState) return {};
+    if (!allowed || paused || !screenState) return {};
     const std::string key = screenState->folie.key();
     if (screenConfirmed == key) return {};
     const auto z = screenMatch();
-    if (!z || z->sicherheit < ScreenMatcher::klar) return {};
-    const Cue::Art art = artOf(z->art);
+    if (!z || z->confidence < ScreenMatcher::clearAtLeast) return {};
+    const Cue::Kind art = artOf(z->art);
     if (sureWithID(art, z->id)) return {};
-    const RunningOrder::Eintrag* e = runningOrder.eintrag(z->id);
-    std::optional<std::string> grund;
+    const RunningOrder::Entry* e = runningOrder.eintrag(z->id);
+    std::optional<std::string> reason;
     if (z->art == RunningOrderKind::name) return {};
     if (z->art == RunningOrderKind::announcement) {
-        if (e && e->titel && Outline::titelGesagt(*e->titel, foldedLower(signalText()), false, settings.congregation))
-            grund = "Leinwand + Titel gesagt";
+        if (e && e->titel && Outline::titleSaid(*e->titel, foldedLower(signalText()), false, settings.congregation))
+            reason = "Leinwand + Titel gesagt";
     } else if (lastChapter && now - lastChapter->at <= screenChapterWindow &&
                screenState->at - lastChapter->at <= screenChapterWindow) {
-        if (const RunningOrder::Stelle* s = passageOf(e ? e->id : z->id, std::nullopt);
+        if (const RunningOrder::Passage* s = passageOf(e ? e->id : z->id, std::nullopt);
             s && s->reference.book == lastChapter->book && s->reference.chapter == lastChapter->chapter)
-            grund = "Leinwand + Kapitel genannt";
+            reason = "Leinwand + Kapitel genannt";
     }
-    if (!grund) {
+    if (!reason) {
         std::vector<std::string> heard = spokenWords;
         for (auto& w : ReadAlong::words(partialText)) heard.push_back(std::move(w));
         std::string r;
@@ -368,13 +368,13 @@ CuePlanner::Cues CuePlanner::slideRead(double now)
         }
         const auto slideWords = ScreenMatcher::contentWords(ScreenMatcher::withoutPlacesRows(screenState->folie.text));
         if (ScreenMatcher::sharedWords(ScreenMatcher::contentWords(r), slideWords) >= screenReadWords)
-            grund = "Leinwand wird gelesen";
+            reason = "Leinwand wird gelesen";
     }
-    if (!grund) return {};
+    if (!reason) return {};
     screenConfirmed = key;
     std::optional<std::string> part = z->teil;
-    if (!part && z->art == RunningOrderKind::vers && e && e->teile && !e->teile->empty()) part = e->teile->front().id;
-    return raiseSure(art, candidate(z->id, z->art, part, 1.0), Cue::Quelle::leinwand, *grund, now);
+    if (!part && z->art == RunningOrderKind::verse && e && e->teile && !e->teile->empty()) part = e->teile->front().id;
+    return raiseSure(art, candidate(z->id, z->art, part, 1.0), Cue::Source::screen, *reason, now);
 }
 
 CuePlanner::Cues CuePlanner::readingAnnounced(std::string_view text, double now)
@@ -384,11 +384,11 @@ CuePlanner::Cues CuePlanner::readingAnnounced(std::string_view text, double now)
     if (armed.empty() || !ReadingAnnouncements::readsSame(text, 10)) return {};
     auto best = armed.begin();
     for (auto it = armed.begin(); it != armed.end(); ++it)
-        if (it->second.kandidat.sicherheit > best->second.kandidat.sicherheit) best = it;
-    Cue::Kandidat k = best->second.kandidat;
+        if (it->second.kandidat.confidence > best->second.kandidat.confidence) best = it;
+    Cue::Candidate k = best->second.kandidat;
     armed.erase(best);
-    k.sicherheit = std::max(k.sicherheit, 0.85);
-    return proposeTimed(Cue::Art::vers, k, "kündigt Lesen an (Regie)", std::string("jetzt"), std::nullopt, now);
+    k.confidence = std::max(k.confidence, 0.85);
+    return proposeTimed(Cue::Kind::verse, k, "kündigt Lesen an (Regie)", std::string("jetzt"), std::nullopt, now);
 }
 
 } // namespace kelvane

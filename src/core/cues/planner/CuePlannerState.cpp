@@ -149,9 +149,9 @@ CuePlanner::Cues CuePlanner::seek(double now, bool backwards)
 
 CuePlanner::Cues CuePlanner::pause(double now)
 {
-    if (pausiert) return {};
+    if (paused) return {};
     Cues result = endAll("KI-Regie pausiert", now);
-    pausiert = true;
+    paused = true;
     clearSpeech();
     resetCueDirector();
     for (auto& c : lied.beenden("KI-Regie pausiert", now, latestSeq)) result.push_back(std::move(c));
@@ -160,8 +160,8 @@ CuePlanner::Cues CuePlanner::pause(double now)
 
 CuePlanner::Cues CuePlanner::resume(double)
 {
-    if (!pausiert) return {};
-    pausiert = false;
+    if (!paused) return {};
+    paused = false;
     lastCallWords = finalWords;
     lastCallAt = minusInfinity;
     inFlight.reset();
@@ -186,10 +186,10 @@ std::vector<std::string> CuePlanner::shownIDs() const
 {
     std::vector<std::string> out;
     for (const auto& id : shown) {
-        const RunningOrder::Eintrag* e = runningOrder.eintrag(id);
-        if (e && e->art == RunningOrderKind::vers && e->teile && !e->teile->empty()) {
+        const RunningOrder::Entry* e = runningOrder.eintrag(id);
+        if (e && e->art == RunningOrderKind::verse && e->teile && !e->teile->empty()) {
             const bool all = std::all_of(e->teile->begin(), e->teile->end(),
-                                         [&](const RunningOrder::Teil& t) { return shownParts.contains(t.id); });
+                                         [&](const RunningOrder::Part& t) { return shownParts.contains(t.id); });
             if (!all) {
                 for (const auto& t : *e->teile)
                     if (shownParts.contains(t.id)) out.push_back(t.id);
@@ -206,7 +206,7 @@ bool CuePlanner::isShown(const std::optional<std::string>& id, const std::option
     if (!id) return false;
     if (teil) return shownParts.contains(*teil);
     if (shownParts.contains(*id)) return true;
-    const RunningOrder::Eintrag* e = runningOrder.eintrag(*id);
+    const RunningOrder::Entry* e = runningOrder.eintrag(*id);
     const std::string& entryID = e ? e->id : *id;
     return std::find(shown.begin(), shown.end(), entryID) != shown.end();
 }
@@ -237,10 +237,10 @@ std::size_t CuePlanner::distance(std::size_t n) const
 std::optional<ScreenMatch> CuePlanner::bestMatch(const std::vector<ScreenMatch>& candidates) const
 {
     if (candidates.empty()) return std::nullopt;
-    const double first = candidates.front().sicherheit;
+    const double first = candidates.front().confidence;
     std::vector<const ScreenMatch*> ties;
     for (const auto& c : candidates)
-        if (c.sicherheit >= first - 0.03 - 1e-9) ties.push_back(&c);
+        if (c.confidence >= first - 0.03 - 1e-9) ties.push_back(&c);
     if (ties.size() == 1) return *ties.front();
     const ScreenMatch* best = ties.front();
     bool bestShown = isShown(best->id, std::nullopt);
@@ -258,25 +258,25 @@ std::optional<ScreenMatch> CuePlanner::bestMatch(const std::vector<ScreenMatch>&
     return *best;
 }
 
-Cue CuePlanner::endCue(std::size_t at, const std::string& grund, double now)
+Cue CuePlanner::endCue(std::size_t at, const std::string& reason, double now)
 {
     Active record = std::move(active[at]);
-    if (record.cue.stufe == Cue::Stufe::sicher && !grund.starts_with("Regie"))
+    if (record.cue.stufe == Cue::Level::sure && !reason.starts_with("Regie"))
         wantCueDirector(CueDirectorRequest::Trigger::overlay);
     active.erase(active.begin() + static_cast<std::ptrdiff_t>(at));
     Cue out = std::move(record.cue);
-    out.stufe = Cue::Stufe::over;
-    out.grund = grund;
+    out.stufe = Cue::Level::over;
+    out.reason = reason;
     out.seq = latestSeq;
     out.t = now;
     return out;
 }
 
-CuePlanner::Cues CuePlanner::endAll(const std::string& grund, double now)
+CuePlanner::Cues CuePlanner::endAll(const std::string& reason, double now)
 {
     Cues out;
     out.reserve(active.size());
-    for (std::size_t i = active.size(); i-- > 0;) out.push_back(endCue(i, grund, now));
+    for (std::size_t i = active.size(); i-- > 0;) out.push_back(endCue(i, reason, now));
     std::reverse(out.begin(), out.end());
     return out;
 }

@@ -40,13 +40,13 @@ std::unordered_set<std::string> transcriptLetterRuns(std::string_view f)
     return out;
 }
 
-const char* transcriptArtWord(Cue::Art art)
+const char* transcriptArtWord(Cue::Kind art)
 {
     switch (art) {
-    case Cue::Art::vers: return "vers";
-    case Cue::Art::sprecher: return "sprecher";
-    case Cue::Art::announcement: return "ansage";
-    case Cue::Art::lied: return "lied";
+    case Cue::Kind::verse: return "vers";
+    case Cue::Kind::sprecher: return "sprecher";
+    case Cue::Kind::announcement: return "ansage";
+    case Cue::Kind::lied: return "lied";
     }
     return "vers";
 }
@@ -55,7 +55,7 @@ const char* transcriptArtWord(Cue::Art art)
 
 CuePlanner::Intake CuePlanner::partial(std::string_view text, double now)
 {
-    if (!allowed || pausiert) return {};
+    if (!allowed || paused) return {};
     Intake out;
     partialText = std::string(text);
     partialWords = static_cast<std::int64_t>(wordCount(text));
@@ -90,10 +90,11 @@ CuePlanner::Intake CuePlanner::sentence(std::int64_t seq, std::string_view text,
                                         const std::optional<BibleReference>& quote, double now)
 {
     latestSeq = std::max(latestSeq, seq);
-    if (!allowed || pausiert) return {};
+    if (!allowed || paused) return {};
     Intake out;
-    history.push_back(Satz{now, std::string(text)});
-    if (now - history.front().t > 80) std::erase_if(history, [&](const Satz& s) { return now - s.t > historySeconds; });
+    history.push_back(Sentence{now, std::string(text)});
+    if (now - history.front().t > 80)
+        std::erase_if(history, [&](const Sentence& s) { return now - s.t > historySeconds; });
     if (settings.cueDirectorThinker) {
         bool stelle = !references.empty() || quote.has_value();
         if (!stelle)
@@ -111,7 +112,7 @@ CuePlanner::Intake CuePlanner::sentence(std::int64_t seq, std::string_view text,
     partialWords = 0;
     partialText.clear();
     for (auto& a : active)
-        if (a.cue.art == Cue::Art::vers && a.cue.stufe == Cue::Stufe::sicher) ++a.sentencesSince;
+        if (a.cue.art == Cue::Kind::verse && a.cue.stufe == Cue::Level::sure) ++a.sentencesSince;
     if (quote)
         transcriptAppend(out.cues, quotation(*quote, now));
     else
@@ -133,7 +134,7 @@ CuePlanner::Intake CuePlanner::sentence(std::int64_t seq, std::string_view text,
 
 std::optional<LookaheadRequest> CuePlanner::makeRequest(LookaheadRequest::Trigger trigger, double now)
 {
-    if (!settings.enabled || !allowed || pausiert || !clientAvailable || runningOrder.isEmpty()) return std::nullopt;
+    if (!settings.enabled || !allowed || paused || !clientAvailable || runningOrder.isEmpty()) return std::nullopt;
     if (inFlight) {
         if (now - inFlightSince > inFlightTimeout)
             inFlight.reset();
@@ -149,13 +150,13 @@ std::optional<LookaheadRequest> CuePlanner::makeRequest(LookaheadRequest::Trigge
     inFlightSince = now;
     std::vector<std::string> expected;
     for (const auto& a : active) {
-        if (a.cue.stufe == Cue::Stufe::over || a.cue.candidates.empty()) continue;
+        if (a.cue.stufe == Cue::Level::over || a.cue.candidates.empty()) continue;
         const auto& k = a.cue.candidates.front();
         const std::string label = k.teil ? *k.teil : k.id ? *k.id : k.stelle ? *k.stelle : k.name ? *k.name : "?";
         char confidence[32];
-        std::snprintf(confidence, sizeof confidence, "%.2f", k.sicherheit);
+        std::snprintf(confidence, sizeof confidence, "%.2f", k.confidence);
         expected.push_back(std::string(transcriptArtWord(a.cue.art)) + " " + label + " " +
-                           (a.cue.stufe == Cue::Stufe::sicher ? "sicher" : "vorahnung") + " " + confidence);
+                           (a.cue.stufe == Cue::Level::sure ? "sicher" : "vorahnung") + " " + confidence);
     }
     LookaheadRequest request;
     request.id = id;

@@ -68,9 +68,9 @@ TEST(CuePlannerBible, AChapterRanksItsPassagesAndSkipsShownOnes)
     ASSERT_EQ(cues.size(), 1u);
     ASSERT_EQ(cues[0].candidates.size(), 2u);
     EXPECT_EQ(cues[0].candidates[0].id, "A");
-    EXPECT_EQ(cues[0].candidates[0].sicherheit, 0.7);
+    EXPECT_EQ(cues[0].candidates[0].confidence, 0.7);
     EXPECT_EQ(cues[0].candidates[1].id, "B");
-    EXPECT_EQ(cues[0].candidates[1].sicherheit, 0.4);
+    EXPECT_EQ(cues[0].candidates[1].confidence, 0.4);
 
     auto q = test::allowedPlanner(bibleOrder());
     q.gezeigt("A", std::nullopt, 999);
@@ -78,7 +78,7 @@ TEST(CuePlannerBible, AChapterRanksItsPassagesAndSkipsShownOnes)
     ASSERT_EQ(cues.size(), 1u);
     ASSERT_EQ(cues[0].candidates.size(), 1u);
     EXPECT_EQ(cues[0].candidates[0].id, "B");
-    EXPECT_EQ(cues[0].candidates[0].sicherheit, 0.7);
+    EXPECT_EQ(cues[0].candidates[0].confidence, 0.7);
 }
 
 TEST(CuePlannerBible, TheSamePassageTwicePicksTheNearestAhead)
@@ -122,7 +122,7 @@ TEST(CuePlannerBible, ChapterMemoryTable)
         if (bar != std::string::npos) {
             EXPECT_TRUE(heard(p, first.substr(bar + 1), false, 1010).empty());
         }
-        if (c.lukasOnAir) p.raiseSure(Cue::Art::vers, kandidat("L", 1), Cue::Quelle::stelle, "x", 1500);
+        if (c.lukasOnAir) p.raiseSure(Cue::Kind::verse, kandidat("L", 1), Cue::Source::stelle, "x", 1500);
         std::optional<BibleReference> found;
         const std::string second = c.second;
         if (second.starts_with("Kapitel"))
@@ -154,7 +154,7 @@ TEST(CuePlannerBible, QuotationLockAfterAPartChange)
     } cases[] = {{10, false}, {20, true}};
     for (const auto& c : cases) {
         auto p = test::allowedPlanner();
-        p.raiseSure(Cue::Art::vers, kandidat("E2", 1, "A2"), Cue::Quelle::teilwechsel, "Teil 2 begonnen", 1000);
+        p.raiseSure(Cue::Kind::verse, kandidat("E2", 1, "A2"), Cue::Source::teilwechsel, "Teil 2 begonnen", 1000);
         p.active[0].teilwechselAt = 1000;
         const auto quote = BibleReferenceParser::references("Johannes 3,16").at(0);
         const auto cues = p.quotation(quote, 1000 + c.sinceChange);
@@ -162,8 +162,8 @@ TEST(CuePlannerBible, QuotationLockAfterAPartChange)
         EXPECT_EQ(p.active[0].cue.candidates[0].teil, c.movedBack ? "A1" : "A2");
         EXPECT_EQ(p.active[0].confirmedAt, 1000 + c.sinceChange);
         if (c.movedBack) {
-            EXPECT_EQ(cues[0].grund, "Vers wörtlich erkannt");
-            EXPECT_EQ(cues[0].quelle, Cue::Quelle::zitat);
+            EXPECT_EQ(cues[0].reason, "Vers wörtlich erkannt");
+            EXPECT_EQ(cues[0].quelle, Cue::Source::quote);
         }
     }
 }

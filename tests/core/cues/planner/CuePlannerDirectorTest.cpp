@@ -9,13 +9,13 @@ namespace KELVANE_FILE_LOCAL {
 using test::kandidat;
 using test::summary;
 using Strings = std::vector<std::string>;
-using Q = Cue::Quelle;
-using A = Cue::Art;
-using W = CueDirectorStep::Wann;
+using Q = Cue::Source;
+using A = Cue::Kind;
+using W = CueDirectorStep::When;
 
-LookaheadAnswer::Vorschlag suggestion(std::vector<Cue::Kandidat> list, std::string grund = "Claude")
+LookaheadAnswer::Proposal suggestion(std::vector<Cue::Candidate> list, std::string reason = "Claude")
 {
-    return {std::move(list), std::move(grund)};
+    return {std::move(list), std::move(reason)};
 }
 
 CuePlanner readingContext(bool cueDirector = false)
@@ -31,7 +31,7 @@ TEST(CuePlannerLookahead, VettingNotesAndCapsTable)
     const struct {
         const char* name;
         bool readingSignal;
-        std::vector<Cue::Kandidat> vers;
+        std::vector<Cue::Candidate> verse;
         Strings notes;
         std::optional<double> top;
     } cases[] = {
@@ -63,15 +63,15 @@ TEST(CuePlannerLookahead, VettingNotesAndCapsTable)
         auto p = c.readingSignal ? readingContext() : test::allowedPlanner();
         p.inFlight = 3;
         LookaheadAnswer answer;
-        answer.vers = suggestion(c.vers);
+        answer.verse = suggestion(c.verse);
         const auto cues = p.answer(answer, 3, 1000);
         EXPECT_FALSE(p.inFlight);
-        EXPECT_EQ(p.notizen, c.notes);
+        EXPECT_EQ(p.notes, c.notes);
         ASSERT_EQ(cues.size(), c.top ? 1u : 0u);
         if (c.top) {
-            EXPECT_EQ(cues[0].candidates[0].sicherheit, *c.top);
+            EXPECT_EQ(cues[0].candidates[0].confidence, *c.top);
             EXPECT_EQ(cues[0].quelle, Q::claude);
-            EXPECT_EQ(cues[0].stufe, Cue::Stufe::hunch);
+            EXPECT_EQ(cues[0].stufe, Cue::Level::hunch);
         }
     }
 }
@@ -81,33 +81,33 @@ TEST(CuePlannerLookahead, ShownPausedAndNotAllowed)
     auto p = readingContext();
     p.gezeigt("E3", std::nullopt, 999);
     LookaheadAnswer answer;
-    answer.vers = suggestion({kandidat("E3", 0.8)});
+    answer.verse = suggestion({kandidat("E3", 0.8)});
     EXPECT_TRUE(p.answer(answer, 1, 1000).empty());
-    EXPECT_EQ(p.notizen, Strings{"Vers: E3 schon gezeigt → gestrichen"});
+    EXPECT_EQ(p.notes, Strings{"Vers: E3 schon gezeigt → gestrichen"});
 
     p.pause(1001);
     p.inFlight = 7;
     EXPECT_TRUE(p.answer(answer, 7, 1002).empty());
-    EXPECT_EQ(p.notizen, Strings{"verworfen: KI-Regie pausiert"});
+    EXPECT_EQ(p.notes, Strings{"verworfen: KI-Regie pausiert"});
     EXPECT_FALSE(p.inFlight);
 
     auto q = test::allowedPlanner();
     q.setAllowed(false, 1000);
     EXPECT_TRUE(q.answer(LookaheadAnswer{}, 1, 1001).empty());
-    EXPECT_TRUE(q.notizen.empty());
+    EXPECT_TRUE(q.notes.empty());
     EXPECT_TRUE(q.answer(answer, 1, 1001).empty());
-    EXPECT_EQ(q.notizen, Strings{"verworfen: gerade nicht erlaubt (Lobpreis/Pause)"});
+    EXPECT_EQ(q.notes, Strings{"verworfen: gerade nicht erlaubt (Lobpreis/Pause)"});
 }
 
 TEST(CuePlannerLookahead, AReadingInProgressStrikesOtherVersesOfItsChapter)
 {
     auto p = readingContext();
-    p.raiseSure(A::vers, kandidat("E2", 1, "A1"), Q::stelle, "x", 990);
+    p.raiseSure(A::verse, kandidat("E2", 1, "A1"), Q::stelle, "x", 990);
     p.active[0].cue.wasRead = 0.4;
     LookaheadAnswer answer;
-    answer.vers = suggestion({kandidat("E3", 0.8), kandidat("E4", 0.6)});
+    answer.verse = suggestion({kandidat("E3", 0.8), kandidat("E4", 0.6)});
     const auto cues = p.answer(answer, 1, 1000);
-    EXPECT_EQ(p.notizen.back(), "Vers: anderer Vers aus dem Kapitel, das gerade gelesen wird → gestrichen");
+    EXPECT_EQ(p.notes.back(), "Vers: anderer Vers aus dem Kapitel, das gerade gelesen wird → gestrichen");
     ASSERT_EQ(cues.size(), 1u);
     EXPECT_EQ(cues[0].candidates.size(), 1u);
     EXPECT_EQ(cues[0].candidates[0].id, "E4");
@@ -120,10 +120,10 @@ TEST(CuePlannerLookahead, ASpeakerGuessNeverGoesOnAirByItself)
     answer.sprecher = suggestion({kandidat("P1", 0.99)});
     const auto cues = p.answer(answer, 1, 1000);
     ASSERT_EQ(cues.size(), 1u);
-    EXPECT_EQ(cues[0].stufe, Cue::Stufe::hunch);
-    EXPECT_EQ(cues[0].candidates[0].sicherheit, 0.85);
+    EXPECT_EQ(cues[0].stufe, Cue::Level::hunch);
+    EXPECT_EQ(cues[0].candidates[0].confidence, 0.85);
     EXPECT_EQ(cues[0].candidates[0].name, "Matthias Müller");
-    EXPECT_EQ(p.notizen, Strings{"Redner P1: 99 % → 85 % (Claude allein nie sicher, höchstens 85 %)"});
+    EXPECT_EQ(p.notes, Strings{"Redner P1: 99 % → 85 % (Claude allein nie sicher, höchstens 85 %)"});
 }
 
 TEST(CuePlannerLookahead, AnnouncementCapsTable)
@@ -160,8 +160,8 @@ TEST(CuePlannerLookahead, AnnouncementCapsTable)
         answer.announcement = suggestion({kandidat(c.id, 0.95)});
         const auto cues = p.answer(answer, 1, 1000);
         ASSERT_EQ(cues.size(), 1u);
-        EXPECT_EQ(cues[0].candidates[0].sicherheit, c.top);
-        EXPECT_EQ(p.notizen, c.notes);
+        EXPECT_EQ(cues[0].candidates[0].confidence, c.top);
+        EXPECT_EQ(p.notes, c.notes);
     }
 }
 
@@ -169,7 +169,7 @@ TEST(CuePlannerLookahead, TheDirectorGateTable)
 {
     const struct {
         const char* name;
-        double sicherheit;
+        double confidence;
         std::optional<double> rejectedAgo;
         bool passes;
         std::string noteEnd;
@@ -185,12 +185,12 @@ TEST(CuePlannerLookahead, TheDirectorGateTable)
         p.context = {"schaut euch das Video an"};
         if (c.rejectedAgo) p.suppressed["N1"] = 1000 - *c.rejectedAgo + 20;
         LookaheadAnswer answer;
-        answer.announcement = suggestion({kandidat("N1", c.sicherheit)});
+        answer.announcement = suggestion({kandidat("N1", c.confidence)});
         const auto cues = p.answer(answer, 1, 1000);
         EXPECT_EQ(cues.size(), c.passes ? 1u : 0u);
         if (!c.passes) {
-            ASSERT_FALSE(p.notizen.empty());
-            EXPECT_TRUE(p.notizen.back().ends_with(c.noteEnd)) << p.notizen.back();
+            ASSERT_FALSE(p.notes.empty());
+            EXPECT_TRUE(p.notes.back().ends_with(c.noteEnd)) << p.notes.back();
         }
         if (!c.passes && !c.rejectedAgo) {
             EXPECT_EQ(p.held.size(), 1u);
@@ -203,9 +203,9 @@ TEST(CuePlannerLookahead, NoNewCueNotes)
 {
     auto p = readingContext();
     LookaheadAnswer answer;
-    answer.vers = suggestion({kandidat("E3", 0.4)});
+    answer.verse = suggestion({kandidat("E3", 0.4)});
     EXPECT_TRUE(p.answer(answer, 1, 1000).empty());
-    EXPECT_EQ(p.notizen, Strings{"Vers E3: 40 % – unter 50 %, keine neue Vorahnung"});
+    EXPECT_EQ(p.notes, Strings{"Vers E3: 40 % – unter 50 %, keine neue Vorahnung"});
     EXPECT_EQ(CuePlanner::percentText(0.3), "30 %");
     EXPECT_EQ(CuePlanner::percentText(0.125), "13 %");
 }
@@ -219,7 +219,7 @@ TEST(CuePlannerCueDirectorRequest, PacingTable)
     EXPECT_EQ(first->id, 1);
     EXPECT_EQ(first->trigger, CueDirectorRequest::Trigger::stelle);
     EXPECT_EQ(first->stable, p.cueDirectorStable);
-    EXPECT_TRUE(first->kontext.empty());
+    EXPECT_TRUE(first->context.empty());
     p.cueDirector(CueDirectorPlan{}, 1, 1000, 1000.5);
     p.cueDirectorWanted = CueDirectorRequest::Trigger::hunch;
     EXPECT_FALSE(p.cueDirectorRequest(1001));
@@ -244,12 +244,12 @@ TEST(CuePlannerCueDirectorRequest, StateLines)
 {
     auto p = readingContext(true);
     auto order = test::plannerOrder();
-    RunningOrder::Eintrag bare;
+    RunningOrder::Entry bare;
     bare.id = "E9";
     bare.art = RunningOrderKind::announcement;
     order.eintraege.push_back(bare);
     p.setRunningOrder(order, 990);
-    p.raiseSure(A::vers, kandidat("E2", 1, "A2"), Q::stelle, "x", 988);
+    p.raiseSure(A::verse, kandidat("E2", 1, "A2"), Q::stelle, "x", 988);
     p.active[0].created = 988;
     p.active[0].cue.wasRead = 0.4;
     p.active[0].lastRead = 998;
@@ -262,11 +262,11 @@ TEST(CuePlannerCueDirectorRequest, StateLines)
     EXPECT_EQ(z.onBroadcast,
               (Strings{"E2/A2 (Johannes 3,17-18) since 12 s, read 40 %, he is reading it now", "E9 () since 10 s"}));
     EXPECT_EQ(z.hunches, Strings{"P1 (Matthias Müller) 0.8 (your plan)"});
-    EXPECT_EQ(z.letzterPlan, "40 s ago: nothing coming");
+    EXPECT_EQ(z.lastPlan, "40 s ago: nothing coming");
     EXPECT_EQ(z.gezeigt.size(), 8u);
     EXPECT_EQ(z.gezeigt.front(), "E8 92 s ago");
     EXPECT_EQ(z.occasion, "a lower third just went on or off air");
-    EXPECT_FALSE(z.leinwand);
+    EXPECT_FALSE(z.screen);
     EXPECT_EQ(CuePlanner::stepLine(CueDirectorStep("E3", std::string("E3b"), W::inS, 10.0, 0.85, "")),
               "E3b in_s 10 s 0.85");
 }
@@ -274,7 +274,7 @@ TEST(CuePlannerCueDirectorRequest, StateLines)
 CueDirectorPlan planOf(std::vector<CueDirectorStep> steps, std::optional<CueDirectorHide> fade = std::nullopt)
 {
     CueDirectorPlan plan;
-    plan.naechste = std::move(steps);
+    plan.next = std::move(steps);
     plan.hide = std::move(fade);
     return plan;
 }
@@ -286,7 +286,7 @@ TEST(CuePlannerPlan, StepTimingTable)
         const char* id;
         W when;
         std::optional<double> inS;
-        double sicherheit;
+        double confidence;
         Strings cues;
         Strings notes;
         std::size_t scheduled;
@@ -322,9 +322,9 @@ TEST(CuePlannerPlan, StepTimingTable)
         SCOPED_TRACE(c.name);
         auto p = readingContext(true);
         const auto cues = p.cueDirector(
-            planOf({CueDirectorStep(c.id, std::nullopt, c.when, c.inS, c.sicherheit, "gleich")}), 1, 990, 1000);
+            planOf({CueDirectorStep(c.id, std::nullopt, c.when, c.inS, c.confidence, "gleich")}), 1, 990, 1000);
         EXPECT_EQ(summary(cues), c.cues);
-        EXPECT_EQ(p.notizen, c.notes);
+        EXPECT_EQ(p.notes, c.notes);
         EXPECT_EQ(p.scheduled.size(), c.scheduled);
         EXPECT_EQ(p.armed.contains("E4"), c.armedFor.has_value());
         if (c.armedFor) {
@@ -334,7 +334,7 @@ TEST(CuePlannerPlan, StepTimingTable)
             EXPECT_EQ(p.scheduled[0].due, 1007);
             EXPECT_EQ(p.scheduled[1].due, 1011);
         }
-        if (!cues.empty() && c.when == W::inS && c.sicherheit < 0.9) {
+        if (!cues.empty() && c.when == W::inS && c.confidence < 0.9) {
             EXPECT_EQ(cues[0].inS, 5.0);
         }
     }
@@ -344,7 +344,7 @@ TEST(CuePlannerPlan, TwoStepsForOneEntryUseTheFirst)
 {
     auto p = readingContext(true);
     const auto cues = p.cueDirector(planOf({CueDirectorStep("P1", std::nullopt, W::jetzt, std::nullopt, 0.9, "a"),
-                                            CueDirectorStep("P1", std::nullopt, W::warten, std::nullopt, 0.9, "b")}),
+                                            CueDirectorStep("P1", std::nullopt, W::wait, std::nullopt, 0.9, "b")}),
                                     1, 990, 1000);
     EXPECT_EQ(summary(cues), Strings{"sprecher sicher P1 a"});
     EXPECT_FALSE(p.suppressed.contains("P1"));
@@ -353,34 +353,34 @@ TEST(CuePlannerPlan, TwoStepsForOneEntryUseTheFirst)
 TEST(CuePlannerPlan, GuessesTheDirectorDoesNotExpectEndAndAreLocked)
 {
     auto p = readingContext(true);
-    p.propose(A::vers, {kandidat("E3", 0.85)}, "Claude", Q::claude, 980);
+    p.propose(A::verse, {kandidat("E3", 0.85)}, "Claude", Q::claude, 980);
     p.propose(A::sprecher, {kandidat("P1", 0.85)}, "Claude", Q::claude, 980);
     p.propose(A::announcement, {kandidat("N1", 0.85)}, "Claude", Q::claude, 995);
-    const auto cues = p.cueDirector(
-        planOf({CueDirectorStep("P1", std::nullopt, W::warten, std::nullopt, 0.6, "später")}), 1, 990, 1000);
+    const auto cues = p.cueDirector(planOf({CueDirectorStep("P1", std::nullopt, W::wait, std::nullopt, 0.6, "später")}),
+                                    1, 990, 1000);
     EXPECT_EQ(summary(cues), (Strings{"sprecher vorbei P1 Regie: noch nicht", "vers vorbei E3 Regie: nicht erwartet"}));
-    EXPECT_EQ(p.notizen, (Strings{"Vorahnung P1 beendet (noch nicht), 20 s gesperrt",
-                                  "Vorahnung E3 beendet (nicht erwartet), 20 s gesperrt"}));
+    EXPECT_EQ(p.notes, (Strings{"Vorahnung P1 beendet (noch nicht), 20 s gesperrt",
+                                "Vorahnung E3 beendet (nicht erwartet), 20 s gesperrt"}));
     EXPECT_EQ(p.active.size(), 1u);
     EXPECT_EQ(p.suppressed.at("E3"), 1020);
     LookaheadAnswer answer;
-    answer.vers = suggestion({kandidat("E3", 0.85)});
+    answer.verse = suggestion({kandidat("E3", 0.85)});
     EXPECT_TRUE(p.answer(answer, 2, 1010).empty());
-    EXPECT_TRUE(p.notizen.back().ends_with(": vom Regie-Denker verworfen, noch 10 s gesperrt"));
+    EXPECT_TRUE(p.notes.back().ends_with(": vom Regie-Denker verworfen, noch 10 s gesperrt"));
 }
 
 TEST(CuePlannerPlan, HeldGuessesAreReleasedOrDropped)
 {
     auto p = readingContext(true);
-    p.held.push_back({A::vers, {kandidat("E4", 0.7)}, "Claude", 990});
+    p.held.push_back({A::verse, {kandidat("E4", 0.7)}, "Claude", 990});
     p.held.push_back({A::sprecher, {kandidat("P1", 0.7)}, "Claude", 990});
     p.held.push_back({A::announcement, {kandidat("N1", 0.7)}, "Claude", 970});
-    const auto cues = p.cueDirector(planOf({CueDirectorStep("E4", std::nullopt, W::warten, std::nullopt, 0.6, "x"),
+    const auto cues = p.cueDirector(planOf({CueDirectorStep("E4", std::nullopt, W::wait, std::nullopt, 0.6, "x"),
                                             CueDirectorStep("P1", std::nullopt, W::inS, 20.0, 0.6, "y")}),
                                     1, 990, 1000);
     EXPECT_EQ(summary(cues), Strings{"sprecher vorahnung P1 Claude"});
-    EXPECT_EQ(p.notizen, (Strings{"schnelle Vorahnung E4 geprüft: nicht erwartet → bleibt dunkel",
-                                  "schnelle Vorahnung P1 geprüft: erwartet → geht hinaus"}));
+    EXPECT_EQ(p.notes, (Strings{"schnelle Vorahnung E4 geprüft: nicht erwartet → bleibt dunkel",
+                                "schnelle Vorahnung P1 geprüft: erwartet → geht hinaus"}));
     EXPECT_TRUE(p.held.empty());
 }
 
@@ -388,7 +388,7 @@ TEST(CuePlannerPlan, FadeOutsTable)
 {
     const struct {
         const char* name;
-        CueDirectorHide::Wann when;
+        CueDirectorHide::When when;
         std::optional<double> inS;
         bool reading;
         Strings cues;
@@ -396,28 +396,28 @@ TEST(CuePlannerPlan, FadeOutsTable)
         bool afterReading;
     } cases[] = {
         {"now",
-         CueDirectorHide::Wann::jetzt,
+         CueDirectorHide::When::jetzt,
          {},
          false,
          {"vers sicher E4 Regie: ausblenden – fertig", "vers vorbei E4 Regie: ausblenden"},
          "jetzt",
          false},
         {"now while reading",
-         CueDirectorHide::Wann::jetzt,
+         CueDirectorHide::When::jetzt,
          {},
          true,
          {"vers sicher E4 Regie: ausblenden – fertig"},
          "nach_lesen",
          true},
         {"in ten seconds",
-         CueDirectorHide::Wann::inS,
+         CueDirectorHide::When::inS,
          10.0,
          false,
          {"vers sicher E4 Regie: ausblenden – fertig"},
          "in_s",
          false},
         {"after reading",
-         CueDirectorHide::Wann::afterRead,
+         CueDirectorHide::When::afterRead,
          {},
          false,
          {"vers sicher E4 Regie: ausblenden – fertig"},
@@ -427,28 +427,28 @@ TEST(CuePlannerPlan, FadeOutsTable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto p = readingContext(true);
-        p.raiseSure(A::vers, kandidat("E4", 1), Q::stelle, "x", 990);
+        p.raiseSure(A::verse, kandidat("E4", 1), Q::stelle, "x", 990);
         if (c.reading) p.active[0].lastRead = 998;
-        p.scheduled.push_back({1003, {CuePlanner::Geplant::Was::hide, A::vers, {}, "alt", 0, 1}});
+        p.scheduled.push_back({1003, {CuePlanner::Planned::Was::hide, A::verse, {}, "alt", 0, 1}});
         const auto cues = p.cueDirector(planOf({}, CueDirectorHide{"E4", c.when, c.inS, "fertig"}), 1, 990, 1000);
         EXPECT_EQ(summary(cues), c.cues);
         EXPECT_EQ(cues[0].hide, c.word);
         if (!p.active.empty()) {
             EXPECT_EQ(p.active[0].hideAfterRead, c.afterReading);
         }
-        if (c.when == CueDirectorHide::Wann::inS) {
+        if (c.when == CueDirectorHide::When::inS) {
             ASSERT_EQ(p.scheduled.size(), 1u);
             EXPECT_EQ(p.scheduled[0].due, 1010);
             EXPECT_EQ(cues[0].hideIn, 10.0);
         }
         if (c.reading) {
-            EXPECT_EQ(p.notizen, Strings{"Ausblenden E4 jetzt: er liest noch → erst nach dem Lesen"});
+            EXPECT_EQ(p.notes, Strings{"Ausblenden E4 jetzt: er liest noch → erst nach dem Lesen"});
         }
     }
     auto p = readingContext(true);
     EXPECT_TRUE(
-        p.cueDirector(planOf({}, CueDirectorHide{"E4", CueDirectorHide::Wann::jetzt, {}, "x"}), 1, 990, 1000).empty());
-    EXPECT_EQ(p.notizen, Strings{"Ausblenden E4: ist nicht auf Sendung, ignoriert"});
+        p.cueDirector(planOf({}, CueDirectorHide{"E4", CueDirectorHide::When::jetzt, {}, "x"}), 1, 990, 1000).empty());
+    EXPECT_EQ(p.notes, Strings{"Ausblenden E4: ist nicht auf Sendung, ignoriert"});
 }
 
 TEST(CuePlannerPlan, APlanWhilePausedOrNotAllowedIsDiscarded)
@@ -456,11 +456,11 @@ TEST(CuePlannerPlan, APlanWhilePausedOrNotAllowedIsDiscarded)
     auto p = readingContext(true);
     p.setAllowed(false, 995);
     EXPECT_TRUE(p.cueDirector(planOf({}), 1, 990, 1000).empty());
-    EXPECT_TRUE(p.notizen.empty());
+    EXPECT_TRUE(p.notes.empty());
     EXPECT_TRUE(
         p.cueDirector(planOf({CueDirectorStep("E4", std::nullopt, W::jetzt, std::nullopt, 0.95, "x")}), 1, 990, 1000)
             .empty());
-    EXPECT_EQ(p.notizen, Strings{"verworfen: gerade nicht erlaubt (Lobpreis/Pause)"});
+    EXPECT_EQ(p.notes, Strings{"verworfen: gerade nicht erlaubt (Lobpreis/Pause)"});
     EXPECT_FALSE(p.lastPlan);
 }
 

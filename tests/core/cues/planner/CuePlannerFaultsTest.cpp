@@ -31,14 +31,14 @@ TEST(CuePlannerFaults, ReadingAlongSurvivesTheVocabularyStartingOver)
 TEST(CuePlannerFaults, TheTimerKeepsADirectorReplacementInOrder)
 {
     auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
-    p.raiseSure(Cue::Art::vers, kandidat("E3", 1), Cue::Quelle::stelle, "Stelle genannt", 1000);
-    p.propose(Cue::Art::sprecher, {kandidat("E1", 0.7)}, "x", Cue::Quelle::vorstellung, 1060);
-    p.propose(Cue::Art::announcement, {kandidat("N1", 0.7)}, "x", Cue::Quelle::outline, 1061);
+    p.raiseSure(Cue::Kind::verse, kandidat("E3", 1), Cue::Source::stelle, "Stelle genannt", 1000);
+    p.propose(Cue::Kind::sprecher, {kandidat("E1", 0.7)}, "x", Cue::Source::introduction, 1060);
+    p.propose(Cue::Kind::announcement, {kandidat("N1", 0.7)}, "x", Cue::Source::outline, 1061);
     CueDirectorPlan plan;
-    plan.naechste.push_back(CueDirectorStep("E4", std::nullopt, CueDirectorStep::Wann::inS, 20.0, 0.95, "gleich"));
+    plan.next.push_back(CueDirectorStep("E4", std::nullopt, CueDirectorStep::When::inS, 20.0, 0.95, "gleich"));
     p.lastPlan = CuePlanner::LastPlan{1070, plan};
     p.scheduled.push_back(
-        {1085, {CuePlanner::Geplant::Was::zeigen, Cue::Art::vers, kandidat("E4", 0.95), "gleich", 0, 0}});
+        {1085, {CuePlanner::Planned::Was::zeigen, Cue::Kind::verse, kandidat("E4", 0.95), "gleich", 0, 0}});
     EXPECT_EQ(summary(p.tick(1085)),
               (Strings{"vers vorbei E3 abgelöst", "vers sicher E4 geplant: gleich",
                        "sprecher vorbei E1 nicht bestätigt", "ansage vorbei N1 nicht bestätigt"}));

@@ -9,8 +9,8 @@ namespace KELVANE_FILE_LOCAL {
 using test::kandidat;
 using test::summary;
 using Strings = std::vector<std::string>;
-using Q = Cue::Quelle;
-using A = Cue::Art;
+using Q = Cue::Source;
+using A = Cue::Kind;
 
 TEST(CuePlannerTranscript, WhilePausedASentenceOnlyRaisesTheSequence)
 {
@@ -74,9 +74,9 @@ TEST(CuePlannerTranscript, LookAheadRequestPacing)
 TEST(CuePlannerTranscript, ExpectedLinesNameKindLabelStageAndConfidence)
 {
     auto p = test::allowedPlanner();
-    p.raiseSure(A::vers, kandidat("E2", 1, "A2"), Q::stelle, "x", 1000);
-    p.propose(A::sprecher, {Cue::Kandidat()}, "x", Q::stimme, 1000);
-    p.active.back().cue.candidates[0].sicherheit = 0.5;
+    p.raiseSure(A::verse, kandidat("E2", 1, "A2"), Q::stelle, "x", 1000);
+    p.propose(A::sprecher, {Cue::Candidate()}, "x", Q::stimme, 1000);
+    p.active.back().cue.candidates[0].confidence = 0.5;
     p.lastCallAt = 0;
     const auto request = p.makeRequest(LookaheadRequest::Trigger::satz, 1001 + 10);
     ASSERT_FALSE(request);
@@ -139,9 +139,9 @@ TEST(CuePlannerInputs, SetAllowedWorshipTimingTable)
 TEST(CuePlannerInputs, BecomingNotAllowedEndsThePresentimentsOnly)
 {
     auto p = test::allowedPlanner();
-    p.propose(A::vers, {kandidat("E3", 0.7)}, "x", Q::stelle, 1000);
-    p.raiseSure(A::announcement, kandidat("N1", 1), Q::leinwand, "x", 1000);
-    p.propose(A::sprecher, {kandidat("P1", 0.7)}, "x", Q::vorstellung, 1000);
+    p.propose(A::verse, {kandidat("E3", 0.7)}, "x", Q::stelle, 1000);
+    p.raiseSure(A::announcement, kandidat("N1", 1), Q::screen, "x", 1000);
+    p.propose(A::sprecher, {kandidat("P1", 0.7)}, "x", Q::introduction, 1000);
     EXPECT_EQ(summary(p.setAllowed(false, 1001)),
               (Strings{"sprecher vorbei P1 Lobpreis/Pause", "vers vorbei E3 Lobpreis/Pause"}));
     EXPECT_EQ(p.active.size(), 1u);
@@ -157,8 +157,8 @@ TEST(CuePlannerInputs, VoiceRepeatsTable)
         auto p = test::allowedPlanner();
         const auto first = p.voice("Anna Beispiel", 1000);
         ASSERT_EQ(first.size(), 1u);
-        EXPECT_EQ(first[0].candidates[0].sicherheit, 0.8);
-        EXPECT_EQ(first[0].grund, "Stimme erkannt");
+        EXPECT_EQ(first[0].candidates[0].confidence, 0.8);
+        EXPECT_EQ(first[0].reason, "Stimme erkannt");
         p.active.front().cue.quelle = Q::cueDirector;
         EXPECT_EQ(p.voice("Anna Beispiel", 1000 + c.second).size(), c.again ? 1u : 0u);
         EXPECT_EQ(p.lastVoice->at, c.again ? 1000 + c.second : 1000);
@@ -168,9 +168,9 @@ TEST(CuePlannerInputs, VoiceRepeatsTable)
     ASSERT_EQ(stranger.size(), 1u);
     EXPECT_FALSE(stranger[0].candidates[0].id);
     EXPECT_EQ(stranger[0].candidates[0].name, "Otto Normal");
-    p.propose(A::sprecher, {kandidat("P1", 0.85)}, "x", Q::vorstellung, 1001);
+    p.propose(A::sprecher, {kandidat("P1", 0.85)}, "x", Q::introduction, 1001);
     const auto expected = p.voice("Matthias Müller", 1002);
-    EXPECT_EQ(expected.back().candidates[0].sicherheit, 1.0);
+    EXPECT_EQ(expected.back().candidates[0].confidence, 1.0);
     p.setAllowed(false, 1003);
     EXPECT_TRUE(p.voice("Anna Beispiel", 1004).empty());
     EXPECT_EQ(p.lastVoice->name, "Matthias Müller");
@@ -179,7 +179,7 @@ TEST(CuePlannerInputs, VoiceRepeatsTable)
 TEST(CuePlannerInputs, ShownPartsEndTheirPresentiments)
 {
     auto p = test::allowedPlanner();
-    p.propose(A::vers, {kandidat("E2", 0.7, std::string("A1"))}, "x", Q::stelle, 1000);
+    p.propose(A::verse, {kandidat("E2", 0.7, std::string("A1"))}, "x", Q::stelle, 1000);
     auto cues = p.gezeigt("A2", std::nullopt, 1001);
     ASSERT_TRUE(cues);
     EXPECT_TRUE(cues->empty());
@@ -208,17 +208,17 @@ TEST(CuePlannerInputs, SlidesRaiseAndEndTheirPresentiments)
     auto p = test::allowedPlanner();
     const auto verse =
         slideOf("P", 3, "Römer 8,28\nWir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen");
-    auto cues = p.leinwand(verse, 1000);
+    auto cues = p.screen(verse, 1000);
     ASSERT_FALSE(cues.empty());
-    EXPECT_EQ(cues[0].quelle, Q::leinwand);
-    EXPECT_TRUE(cues[0].grund.starts_with("Leinwand zeigt Folie 4 ("));
-    EXPECT_LE(cues[0].candidates[0].sicherheit, 0.85);
+    EXPECT_EQ(cues[0].quelle, Q::screen);
+    EXPECT_TRUE(cues[0].reason.starts_with("Leinwand zeigt Folie 4 ("));
+    EXPECT_LE(cues[0].candidates[0].confidence, 0.85);
     p.screenConfirmed = verse.key();
-    p.leinwand(verse, 1001);
+    p.screen(verse, 1001);
     EXPECT_EQ(p.screenConfirmed, verse.key());
     p.setAllowed(false, 1002);
-    p.propose(A::vers, {kandidat("E4", 0.8)}, "x", Q::leinwand, 1002);
-    EXPECT_EQ(summary(p.leinwand(std::nullopt, 1003)), Strings{"vers vorbei E4 Leinwand leer"});
+    p.propose(A::verse, {kandidat("E4", 0.8)}, "x", Q::screen, 1002);
+    EXPECT_EQ(summary(p.screen(std::nullopt, 1003)), Strings{"vers vorbei E4 Leinwand leer"});
     EXPECT_FALSE(p.screenConfirmed);
 }
 
@@ -230,8 +230,8 @@ TEST(CuePlannerInputs, ABlankScreenAfterTheSongLetsSpeechEndWorship)
     auto song = slideOf("LIED", 0, "Großer Gott, wir loben dich");
     song.lied = true;
     for (int i = 0; i < 4; ++i) p.ton(true, false, 1000 + i * 1.5);
-    EXPECT_EQ(summary(p.leinwand(song, 1006)), Strings{"lied sicher Liedtexte Liedfolie und Gesang"});
-    p.leinwand(std::nullopt, 1060);
+    EXPECT_EQ(summary(p.screen(song, 1006)), Strings{"lied sicher Liedtexte Liedfolie und Gesang"});
+    p.screen(std::nullopt, 1060);
     EXPECT_FALSE(p.lied.songSlide());
     Strings ended;
     for (double t = 1061; t < 1120; t += 1.5) {
@@ -250,8 +250,8 @@ TEST(CuePlannerInputs, BecomingAllowedLooksAtARecentSlide)
     } cases[] = {{299, false, true}, {300, false, false}, {10, true, false}};
     for (const auto& c : cases) {
         CuePlanner p(test::plannerSettings(), test::plannerOrder(), nullptr);
-        p.leinwand(slideOf("P", 0, "Wir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen"), 1000);
-        if (c.paused) p.pausiert = true;
+        p.screen(slideOf("P", 0, "Wir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen"), 1000);
+        if (c.paused) p.paused = true;
         EXPECT_EQ(!p.setAllowed(true, 1000 + c.age).empty(), c.cue) << c.age;
     }
 }
@@ -261,43 +261,43 @@ TEST(CuePlannerInputs, TickExpiriesTable)
     const struct {
         const char* name;
         A art;
-        Cue::Stufe stufe;
+        Cue::Level stufe;
         Q quelle;
         double age;
         std::int64_t sentences;
         bool cueDirector;
-        std::optional<std::string> grund;
+        std::optional<std::string> reason;
     } cases[] = {
-        {"a slide presentiment outlives the expiry", A::vers, Cue::Stufe::hunch, Q::leinwand, 299, 0, false, {}},
-        {"until 300 s", A::vers, Cue::Stufe::hunch, Q::leinwand, 300, 0, false, "Leinwand: Folie steht lange"},
-        {"a guess at 46 s", A::vers, Cue::Stufe::hunch, Q::claude, 46, 0, false, "nicht bestätigt"},
-        {"a rule presentiment at the expiry", A::vers, Cue::Stufe::hunch, Q::stelle, 20, 0, false, "nicht bestätigt"},
-        {"a verse after two sentences", A::vers, Cue::Stufe::sicher, Q::stelle, 20, 2, false, "Vers vorbei"},
-        {"a verse after one sentence", A::vers, Cue::Stufe::sicher, Q::stelle, 89, 1, false, {}},
-        {"a verse at 90 s", A::vers, Cue::Stufe::sicher, Q::stelle, 90, 1, false, "Vers vorbei"},
-        {"a speaker", A::sprecher, Cue::Stufe::sicher, Q::stimme, 20, 0, false, "Wechsel vorbei"},
-        {"an announcement with the director", A::announcement, Cue::Stufe::sicher, Q::claude, 179, 0, true, {}},
-        {"an announcement at 180 s", A::announcement, Cue::Stufe::sicher, Q::claude, 180, 0, true, "Ansage vorbei"},
-        {"an announcement without a director", A::announcement, Cue::Stufe::sicher, Q::claude, 20, 0, false,
+        {"a slide presentiment outlives the expiry", A::verse, Cue::Level::hunch, Q::screen, 299, 0, false, {}},
+        {"until 300 s", A::verse, Cue::Level::hunch, Q::screen, 300, 0, false, "Leinwand: Folie steht lange"},
+        {"a guess at 46 s", A::verse, Cue::Level::hunch, Q::claude, 46, 0, false, "nicht bestätigt"},
+        {"a rule presentiment at the expiry", A::verse, Cue::Level::hunch, Q::stelle, 20, 0, false, "nicht bestätigt"},
+        {"a verse after two sentences", A::verse, Cue::Level::sure, Q::stelle, 20, 2, false, "Vers vorbei"},
+        {"a verse after one sentence", A::verse, Cue::Level::sure, Q::stelle, 89, 1, false, {}},
+        {"a verse at 90 s", A::verse, Cue::Level::sure, Q::stelle, 90, 1, false, "Vers vorbei"},
+        {"a speaker", A::sprecher, Cue::Level::sure, Q::stimme, 20, 0, false, "Wechsel vorbei"},
+        {"an announcement with the director", A::announcement, Cue::Level::sure, Q::claude, 179, 0, true, {}},
+        {"an announcement at 180 s", A::announcement, Cue::Level::sure, Q::claude, 180, 0, true, "Ansage vorbei"},
+        {"an announcement without a director", A::announcement, Cue::Level::sure, Q::claude, 20, 0, false,
          "Ansage vorbei"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(c.cueDirector));
         p.cueDirectorAvailable = c.cueDirector;
-        const char* id = c.art == A::vers ? "E3" : c.art == A::sprecher ? "E1" : "N1";
-        if (c.stufe == Cue::Stufe::sicher)
+        const char* id = c.art == A::verse ? "E3" : c.art == A::sprecher ? "E1" : "N1";
+        if (c.stufe == Cue::Level::sure)
             p.raiseSure(c.art, kandidat(id, 1), c.quelle, "x", 1000);
         else
             p.propose(c.art, {kandidat(id, 0.7)}, "x", c.quelle, 1000);
         p.active[0].sentencesSince = c.sentences;
-        if (c.quelle == Q::claude && c.stufe == Cue::Stufe::hunch) p.active[0].updated = 1000 + c.age - 1;
+        if (c.quelle == Q::claude && c.stufe == Cue::Level::hunch) p.active[0].updated = 1000 + c.age - 1;
         const auto cues = p.tick(1000 + c.age);
-        ASSERT_EQ(cues.size(), c.grund ? 1u : 0u);
-        if (c.grund) {
-            EXPECT_EQ(cues[0].grund, *c.grund);
+        ASSERT_EQ(cues.size(), c.reason ? 1u : 0u);
+        if (c.reason) {
+            EXPECT_EQ(cues[0].reason, *c.reason);
         }
-        if (c.quelle == Q::claude && c.stufe == Cue::Stufe::hunch) {
+        if (c.quelle == Q::claude && c.stufe == Cue::Level::hunch) {
             EXPECT_EQ(p.abgelaufen.at("E3/"), 1000 + c.age);
         }
     }
@@ -306,7 +306,7 @@ TEST(CuePlannerInputs, TickExpiriesTable)
 TEST(CuePlannerInputs, AnUnreadPartChangeEndsTheVerse)
 {
     auto p = test::allowedPlanner();
-    p.raiseSure(A::vers, kandidat("E2", 1, "A2"), Q::teilwechsel, "x", 1000);
+    p.raiseSure(A::verse, kandidat("E2", 1, "A2"), Q::teilwechsel, "x", 1000);
     p.active[0].partOpen = true;
     p.active[0].teilwechselAt = 1000;
     EXPECT_TRUE(p.tick(1009).empty());
@@ -319,7 +319,7 @@ TEST(CuePlannerInputs, TickWhilePausedOnlyForgetsAnOldRequest)
     p.raiseSure(A::sprecher, kandidat("E1", 1), Q::stimme, "x", 1000);
     p.inFlight = 4;
     p.inFlightSince = 1000;
-    p.pausiert = true;
+    p.paused = true;
     EXPECT_TRUE(p.tick(1100).empty());
     EXPECT_FALSE(p.inFlight);
 }
@@ -333,8 +333,8 @@ TEST(CuePlannerInputs, DirectorFadeOutAfterTheReading)
     } cases[] = {{1011, 0.95, false}, {1012, 0.95, true}, {1012, 0.5, false}, {1022, 0.5, true}};
     for (const auto& c : cases) {
         auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
-        p.raiseSure(A::vers, kandidat("E4", 1), Q::stelle, "x", 990);
-        p.scheduled.push_back({995, {CuePlanner::Geplant::Was::hide, A::vers, {}, "fertig", 0, 1}});
+        p.raiseSure(A::verse, kandidat("E4", 1), Q::stelle, "x", 990);
+        p.scheduled.push_back({995, {CuePlanner::Planned::Was::hide, A::verse, {}, "fertig", 0, 1}});
         p.active[0].lastRead = 997;
         p.active[0].cue.wasRead = c.wasRead;
         p.tick(998);
@@ -343,25 +343,25 @@ TEST(CuePlannerInputs, DirectorFadeOutAfterTheReading)
         const auto cues = p.tick(c.at);
         EXPECT_EQ(cues.size(), c.ended ? 1u : 0u) << c.at << " " << c.wasRead;
         if (c.ended) {
-            EXPECT_EQ(cues[0].grund, "Regie: ausblenden (gelesen)");
+            EXPECT_EQ(cues[0].reason, "Regie: ausblenden (gelesen)");
         }
     }
 }
 
 TEST(CuePlannerInputs, AScheduledStepNoLongerPlannedIsDropped)
 {
-    for (const auto when : {CueDirectorStep::Wann::jetzt, CueDirectorStep::Wann::warten}) {
+    for (const auto when : {CueDirectorStep::When::jetzt, CueDirectorStep::When::wait}) {
         auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
         CueDirectorPlan plan;
-        plan.naechste.push_back(CueDirectorStep("E4", std::nullopt, when, std::nullopt, 0.95, "gleich"));
+        plan.next.push_back(CueDirectorStep("E4", std::nullopt, when, std::nullopt, 0.95, "gleich"));
         p.lastPlan = CuePlanner::LastPlan{1000, plan};
         p.scheduled.push_back(
-            {1001, {CuePlanner::Geplant::Was::zeigen, A::vers, kandidat("E4", 0.95), "gleich", 0, 0}});
+            {1001, {CuePlanner::Planned::Was::zeigen, A::verse, kandidat("E4", 0.95), "gleich", 0, 0}});
         const auto cues = p.tick(1002);
-        EXPECT_EQ(summary(cues).size(), when == CueDirectorStep::Wann::jetzt ? 1u : 0u);
+        EXPECT_EQ(summary(cues).size(), when == CueDirectorStep::When::jetzt ? 1u : 0u);
         EXPECT_TRUE(p.scheduled.empty());
         if (!cues.empty()) {
-            EXPECT_EQ(cues[0].grund, "geplant: gleich");
+            EXPECT_EQ(cues[0].reason, "geplant: gleich");
         }
     }
 }

@@ -15,7 +15,7 @@ using Strings = std::vector<std::string>;
 RunningOrder sermonOrder()
 {
     auto order = test::plannerOrder();
-    RunningOrder::Eintrag overview;
+    RunningOrder::Entry overview;
     overview.id = "U1";
     overview.art = RunningOrderKind::announcement;
     overview.titel = "Übersicht";
@@ -105,7 +105,7 @@ TEST(CuePlannerSermon, APartialTextSeesTheTitleButStoresNothing)
 CuePlanner readingPlanner(const std::optional<std::string>& part)
 {
     auto p = test::allowedPlanner();
-    p.raiseSure(Cue::Art::vers, kandidat("E2", 1, part), Cue::Quelle::stelle, "Stelle genannt", 1000);
+    p.raiseSure(Cue::Kind::verse, kandidat("E2", 1, part), Cue::Source::stelle, "Stelle genannt", 1000);
     return p;
 }
 
@@ -129,7 +129,7 @@ TEST(CuePlannerSermon, ReadingAlongReportsQuartersAndMovesToTheNextPart)
     }
     const auto& record = p.active.front();
     EXPECT_TRUE(record.partOpen);
-    EXPECT_EQ(record.cue.quelle, Cue::Quelle::teilwechsel);
+    EXPECT_EQ(record.cue.quelle, Cue::Source::teilwechsel);
     EXPECT_EQ(record.cue.wasRead, 0);
     EXPECT_EQ(record.readPart, "A2");
 }
@@ -157,7 +157,7 @@ TEST(CuePlannerSermon, AnotherReadingOfTheRunningOrderGoesOnAir)
         p.sentence(1, "Wir wissen aber dass denen die Gott lieben alle Dinge zum Besten dienen", {}, std::nullopt, 1000)
             .cues;
     ASSERT_EQ(summary(cues), Strings{"vers sicher E4 Folientext wird gelesen"});
-    EXPECT_EQ(cues[0].quelle, Cue::Quelle::zitat);
+    EXPECT_EQ(cues[0].quelle, Cue::Source::quote);
     ASSERT_TRUE(cues[0].wasRead);
     EXPECT_GT(*cues[0].wasRead, 0.5);
     EXPECT_EQ(p.active.front().reported, *cues[0].wasRead);
@@ -167,31 +167,31 @@ TEST(CuePlannerSermon, ReadSlideThresholdsTable)
 {
     const struct {
         const char* name;
-        double sicherheit;
+        double confidence;
         RunningOrderKind art;
         const char* id;
         const char* spoken;
         std::optional<double> chapterAgo;
-        std::optional<std::string> grund;
+        std::optional<std::string> reason;
     } cases[] = {
         {"just below clear",
          0.84,
-         RunningOrderKind::vers,
+         RunningOrderKind::verse,
          "E4",
          "wissen denen gott lieben dinge besten dienen",
          {},
          {}},
         {"clear and read",
          0.85,
-         RunningOrderKind::vers,
+         RunningOrderKind::verse,
          "E4",
          "wissen denen gott lieben dinge besten dienen",
          {},
          "Leinwand wird gelesen"},
-        {"clear but too few words", 0.95, RunningOrderKind::vers, "E4", "wissen denen gott lieben", {}, {}},
+        {"clear but too few words", 0.95, RunningOrderKind::verse, "E4", "wissen denen gott lieben", {}, {}},
         {"a name slide", 0.95, RunningOrderKind::name, "P1", "matthias muller predigt heute", {}, {}},
-        {"the chapter named lately", 0.9, RunningOrderKind::vers, "E4", "", 30.0, "Leinwand + Kapitel genannt"},
-        {"the chapter named long before", 0.9, RunningOrderKind::vers, "E4", "", 100.0, {}},
+        {"the chapter named lately", 0.9, RunningOrderKind::verse, "E4", "", 30.0, "Leinwand + Kapitel genannt"},
+        {"the chapter named long before", 0.9, RunningOrderKind::verse, "E4", "", 100.0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,15 +200,15 @@ TEST(CuePlannerSermon, ReadSlideThresholdsTable)
         folie.presentationUUID = "X";
         folie.text = "Römer 8,28\nWir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen";
         p.screenState =
-            CuePlanner::Leinwand{folie, {ScreenMatch::make(c.id, c.art, std::nullopt, "x", c.sicherheit, "")}, 1000};
-        if (c.chapterAgo) p.lastChapter = CuePlanner::Kapitel{"Rom", 8, 1000 - *c.chapterAgo};
+            CuePlanner::Screen{folie, {ScreenMatch::make(c.id, c.art, std::nullopt, "x", c.confidence, "")}, 1000};
+        if (c.chapterAgo) p.lastChapter = CuePlanner::Chapter{"Rom", 8, 1000 - *c.chapterAgo};
         for (auto& w : ReadAlong::words(c.spoken)) p.spokenWords.push_back(w);
         const auto cues = p.slideRead(1000);
-        ASSERT_EQ(cues.size(), c.grund ? 1u : 0u);
-        if (c.grund) {
-            EXPECT_EQ(cues[0].grund, *c.grund);
-            EXPECT_EQ(cues[0].quelle, Cue::Quelle::leinwand);
-            EXPECT_EQ(cues[0].stufe, Cue::Stufe::sicher);
+        ASSERT_EQ(cues.size(), c.reason ? 1u : 0u);
+        if (c.reason) {
+            EXPECT_EQ(cues[0].reason, *c.reason);
+            EXPECT_EQ(cues[0].quelle, Cue::Source::screen);
+            EXPECT_EQ(cues[0].stufe, Cue::Level::sure);
             EXPECT_TRUE(p.slideRead(1001).empty());
         }
     }
@@ -224,7 +224,7 @@ TEST(CuePlannerSermon, AnArmedVerseIsReleasedWhenTheReadingIsAnnounced)
     const auto cues = p.readingAnnounced("und jetzt lesen wir gemeinsam", 1001);
     ASSERT_EQ(summary(cues), Strings{"vers vorahnung E4 kündigt Lesen an (Regie)"});
     EXPECT_EQ(cues[0].when, "jetzt");
-    EXPECT_EQ(cues[0].candidates[0].sicherheit, 0.85);
+    EXPECT_EQ(cues[0].candidates[0].confidence, 0.85);
     EXPECT_TRUE(p.armed.empty());
 }
 

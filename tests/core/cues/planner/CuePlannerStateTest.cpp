@@ -39,10 +39,10 @@ TEST(CuePlannerState, ANewRunningOrderClosesEveryCueAndForgetsUnknownIds)
     auto p = test::allowedPlanner();
     ASSERT_TRUE(p.gezeigt("E2", "A1", 1000));
     ASSERT_TRUE(p.gezeigt("E4", std::nullopt, 1000));
-    p.raiseSure(Cue::Art::vers, kandidat("E4", 1), Cue::Quelle::stelle, "Stelle genannt", 1001);
+    p.raiseSure(Cue::Kind::verse, kandidat("E4", 1), Cue::Source::stelle, "Stelle genannt", 1001);
     const auto next = p.nextCueID;
     auto without = test::plannerOrder();
-    std::erase_if(without.eintraege, [](const RunningOrder::Eintrag& e) { return e.id == "E2"; });
+    std::erase_if(without.eintraege, [](const RunningOrder::Entry& e) { return e.id == "E2"; });
     const auto cues = p.setRunningOrder(without, 1002);
     EXPECT_EQ(summary(cues), Strings{"vers vorbei E4 Ablauf geändert"});
     EXPECT_EQ(p.shown, Strings{"E4"});
@@ -71,7 +71,7 @@ TEST(CuePlannerState, SessionControlTable)
     struct Case {
         const char* name;
         int op; // 0 reset, 1 seek forwards, 2 seek backwards, 3 pause
-        const char* grund;
+        const char* reason;
         bool keepsShown, keepsSureAt, keepsPosition, hadSpeech;
         std::int64_t latestSeq;
     };
@@ -86,7 +86,7 @@ TEST(CuePlannerState, SessionControlTable)
         auto p = test::allowedPlanner();
         p.sentence(7, "Wir lesen heute gemeinsam", {}, std::nullopt, 1001);
         p.gezeigt("E4", std::nullopt, 1002);
-        p.raiseSure(Cue::Art::vers, kandidat("E4", 1), Cue::Quelle::stelle, "Stelle genannt", 1003);
+        p.raiseSure(Cue::Kind::verse, kandidat("E4", 1), Cue::Source::stelle, "Stelle genannt", 1003);
         p.lied.countdown(CountdownState{"Start", 20, true, "timer", 1003}, 1003, 7, [&] { return p.takeCueID(); });
         const auto next = p.nextCueID;
         CuePlanner::Cues cues;
@@ -97,8 +97,8 @@ TEST(CuePlannerState, SessionControlTable)
         default: cues = p.pause(1010); break;
         }
         ASSERT_EQ(cues.size(), 2u);
-        EXPECT_EQ(cues[0].grund, c.grund);
-        EXPECT_EQ(cues[1].art, Cue::Art::lied);
+        EXPECT_EQ(cues[0].reason, c.reason);
+        EXPECT_EQ(cues[1].art, Cue::Kind::lied);
         EXPECT_EQ(cues[1].seq, c.latestSeq);
         EXPECT_EQ(p.latestSeq, c.latestSeq);
         EXPECT_EQ(!p.shown.empty(), c.keepsShown);
@@ -114,13 +114,13 @@ TEST(CuePlannerState, SessionControlTable)
 TEST(CuePlannerState, PauseAndResumeAreGuarded)
 {
     auto p = test::allowedPlanner();
-    p.raiseSure(Cue::Art::vers, kandidat("E4", 1), Cue::Quelle::stelle, "Stelle genannt", 1001);
+    p.raiseSure(Cue::Kind::verse, kandidat("E4", 1), Cue::Source::stelle, "Stelle genannt", 1001);
     EXPECT_EQ(p.pause(1002).size(), 1u);
     EXPECT_TRUE(p.pause(1003).empty());
-    EXPECT_TRUE(p.pausiert);
+    EXPECT_TRUE(p.paused);
     p.lastCallAt = 5;
     EXPECT_TRUE(p.resume(1004).empty());
-    EXPECT_FALSE(p.pausiert);
+    EXPECT_FALSE(p.paused);
     EXPECT_EQ(p.lastCallAt, CuePlanner::minusInfinity);
     p.lastCallAt = 5;
     p.resume(1005);
@@ -156,17 +156,17 @@ TEST(CuePlannerState, ShownIDsNameThePartsShownOfAnEntryNotWhollyShown)
 TEST(CuePlannerState, EndingASureCueWishesForTheDirectorUnlessTheDirectorEndedIt)
 {
     const struct {
-        const char* grund;
+        const char* reason;
         bool wish;
     } cases[] = {{"Vers vorbei", true}, {"Regie: ausblenden", false}};
     for (const auto& c : cases) {
         auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
-        p.raiseSure(Cue::Art::vers, kandidat("E4", 1), Cue::Quelle::cueDirector, "x", 1001);
+        p.raiseSure(Cue::Kind::verse, kandidat("E4", 1), Cue::Source::cueDirector, "x", 1001);
         ASSERT_FALSE(p.cueDirectorWanted);
-        const Cue closed = p.endCue(0, c.grund, 1005);
-        EXPECT_EQ(closed.stufe, Cue::Stufe::over);
+        const Cue closed = p.endCue(0, c.reason, 1005);
+        EXPECT_EQ(closed.stufe, Cue::Level::over);
         EXPECT_EQ(closed.t, 1005);
-        EXPECT_EQ(p.cueDirectorWanted.has_value(), c.wish) << c.grund;
+        EXPECT_EQ(p.cueDirectorWanted.has_value(), c.wish) << c.reason;
     }
 }
 
@@ -196,7 +196,7 @@ TEST(CuePlannerState, BestSlideMatchPrefersUnshownEntriesAheadOfThePosition)
     auto p = test::allowedPlanner();
     p.position = 3;
     const std::vector<ScreenMatch> ties{
-        ScreenMatch::make("E2", RunningOrderKind::vers, std::nullopt, "Johannes 3,16", 0.80, ""),
+        ScreenMatch::make("E2", RunningOrderKind::verse, std::nullopt, "Johannes 3,16", 0.80, ""),
         ScreenMatch::make("H2", RunningOrderKind::announcement, std::nullopt, "Gott rettet", 0.78, ""),
     };
     EXPECT_EQ(p.bestMatch(ties)->id, "H2");

@@ -51,10 +51,10 @@ inline CuePlanner allowedPlanner(const RunningOrder& runningOrder = plannerOrder
     return p;
 }
 
-inline Cue::Kandidat kandidat(const std::string& id, double sicherheit,
-                              const std::optional<std::string>& teil = std::nullopt)
+inline Cue::Candidate kandidat(const std::string& id, double confidence,
+                               const std::optional<std::string>& teil = std::nullopt)
 {
-    return Cue::Kandidat(id, teil, std::nullopt, std::nullopt, sicherheit);
+    return Cue::Candidate(id, teil, std::nullopt, std::nullopt, confidence);
 }
 
 // "art stufe id grund" of each cue, for compact expectations.
@@ -62,19 +62,19 @@ inline std::vector<std::string> summary(const std::vector<Cue>& cues)
 {
     std::vector<std::string> out;
     for (const auto& c : cues) {
-        std::string art = c.art == Cue::Art::vers           ? "vers"
-                          : c.art == Cue::Art::sprecher     ? "sprecher"
-                          : c.art == Cue::Art::announcement ? "ansage"
-                                                            : "lied";
-        std::string stufe = c.stufe == Cue::Stufe::hunch    ? "vorahnung"
-                            : c.stufe == Cue::Stufe::sicher ? "sicher"
-                                                            : "vorbei";
+        std::string art = c.art == Cue::Kind::verse          ? "vers"
+                          : c.art == Cue::Kind::sprecher     ? "sprecher"
+                          : c.art == Cue::Kind::announcement ? "ansage"
+                                                             : "lied";
+        std::string stufe = c.stufe == Cue::Level::hunch  ? "vorahnung"
+                            : c.stufe == Cue::Level::sure ? "sicher"
+                                                          : "vorbei";
         std::string who = "-";
         if (!c.candidates.empty()) {
             const auto& k = c.candidates.front();
             who = k.id ? *k.id + (k.teil ? "/" + *k.teil : "") : k.stelle ? *k.stelle : k.name.value_or("?");
         }
-        out.push_back(art + " " + stufe + " " + who + " " + c.grund);
+        out.push_back(art + " " + stufe + " " + who + " " + c.reason);
     }
     return out;
 }
