@@ -447,7 +447,7 @@ void PlatformModel::stopInStrand()
     disconnect();
     if (link) {
         // The stop message leaves before the close frame: both go through the link's one queue.
-        link->text(PlatformMessages::stopp());
+        link->text(PlatformMessages::stop());
         link->schliessen(1000);
     }
     phase_ = Phase::off();

@@ -142,7 +142,7 @@ TEST(FakePlatform, SenderLinkConversation)
     EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Schedule>());
     EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Unknown>());
 
-    link.text(PlatformMessages::stopp());
+    link.text(PlatformMessages::stop());
     ASSERT_TRUE(platform.waitOnMessages(6));
     ASSERT_TRUE(platform.waitOnBlocks(10));
     auto received = platform.senderMessages();

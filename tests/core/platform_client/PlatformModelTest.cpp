@@ -344,9 +344,9 @@ TEST(PlatformModel, ALostLinkReconnectsAfterGrowingWaitsAndFallsBackToLocalAfter
     // from the line the model says it with.
     const auto attemptRows = [&] {
         std::vector<double> out;
-        const std::string vorn = "Online-Senden: neuer Versuch in ";
+        const std::string prefix = "Online-Senden: neuer Versuch in ";
         for (const auto& z : rig.logRows)
-            if (z.starts_with(vorn)) out.push_back(std::stod(z.substr(vorn.size())));
+            if (z.starts_with(prefix)) out.push_back(std::stod(z.substr(prefix.size())));
         return out;
     };
     std::vector<double> waits;
