@@ -200,8 +200,8 @@ AccountModel::Task<void> AccountModel::accessSetInStrand(std::string token)
         co_return;
     }
     state_.arbeitet = true;
-    const bool gespeichert = co_await accessSave(zugang);
-    if (!gespeichert) {
+    const bool saved = co_await accessSave(zugang);
+    if (!saved) {
         state_.meldung = "Der Zugang konnte nicht im Schlüsselbund gespeichert werden.";
         state_.arbeitet = browserRunning_;
         log("Konto: Zugang nicht gespeichert");
