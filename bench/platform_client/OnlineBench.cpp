@@ -45,14 +45,14 @@ struct OnlineRig {
         o.basis = [this] { return boost::urls::url(platform.url("/")); };
         const std::string token = platform.zugang();
         o.zugang = [token] { return std::optional<std::string>(token); };
-        modell = kelvane::PlatformModel::create(strand, std::move(o));
+        model = kelvane::PlatformModel::create(strand, std::move(o));
         bool fertig = false;
-        asio::co_spawn(io, modell->starten(), [&](std::exception_ptr) { fertig = true; });
-        runUntil([&] { return fertig && modell->zustand().art == kelvane::PlatformModel::Phase::Kind::laeuft; });
+        asio::co_spawn(io, model->starten(), [&](std::exception_ptr) { fertig = true; });
+        runUntil([&] { return fertig && model->zustand().art == kelvane::PlatformModel::Phase::Kind::laeuft; });
     }
     ~OnlineRig()
     {
-        modell->beenden();
+        model->beenden();
         io.restart();
         io.run_for(20ms);
     }
@@ -70,7 +70,7 @@ struct OnlineRig {
     kelvane::test::FakePlatform platform;
     asio::io_context io;
     asio::strand<asio::io_context::executor_type> strand;
-    kelvane::PlatformModelPtr modell;
+    kelvane::PlatformModelPtr model;
 };
 
 // One second of 48 kHz input in 10 ms chunks through the session's tap, until the fake has its
@@ -83,7 +83,7 @@ void BM_OnlineLinkSecondOfAudio(benchmark::State& state)
     std::vector<std::int16_t> chunk(480);
     for (std::size_t i = 0; i < chunk.size(); ++i)
         chunk[i] = static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * 200 * static_cast<double>(i) / 48000));
-    if (!rig.runUntil([&] { return rig.modell->audioBuffer()->connected(); })) {
+    if (!rig.runUntil([&] { return rig.model->audioBuffer()->connected(); })) {
         state.SkipWithError("kein Link");
         return;
     }
@@ -101,7 +101,7 @@ void BM_OnlineLinkSecondOfAudio(benchmark::State& state)
     double cpu = 0;
     for (auto _ : state) {
         const double vorher = onlineThreadCPU() + ioCPU();
-        for (int c = 0; c < 100; ++c) rig.modell->audioBuffer()->hinzu(chunk, 48000);
+        for (int c = 0; c < 100; ++c) rig.model->audioBuffer()->hinzu(chunk, 48000);
         erwartet += 10;
         if (!rig.platform.waitOnBlocks(erwartet, 10s)) state.SkipWithError("Blöcke fehlen");
         cpu += onlineThreadCPU() + ioCPU() - vorher;
@@ -122,7 +122,7 @@ void BM_OnlineSentenceUntilModel(benchmark::State& state)
         const std::string text = "Satz " + std::to_string(++n);
         rig.platform.send(R"({"type":"satz","sprache":"de","text":")" + text + R"("})");
         rig.runUntil([&] {
-            const auto& s = rig.modell->lastSentences();
+            const auto& s = rig.model->lastSentences();
             return !s.empty() && s.back().text == text;
         });
     }
@@ -136,8 +136,8 @@ void BM_OnlineWiederverbindung(benchmark::State& state)
     for (auto _ : state) {
         const auto verbindungen = rig.platform.requests().size();
         rig.platform.senderDisconnect();
-        rig.runUntil([&] { return rig.modell->attempts() == 1; });
-        rig.runUntil([&] { return rig.modell->attempts() == 0 && rig.platform.requests().size() > verbindungen; }, 10s);
+        rig.runUntil([&] { return rig.model->attempts() == 1; });
+        rig.runUntil([&] { return rig.model->attempts() == 0 && rig.platform.requests().size() > verbindungen; }, 10s);
     }
 }
 BENCHMARK(BM_OnlineWiederverbindung)->UseRealTime()->Iterations(3)->Unit(benchmark::kSecond);

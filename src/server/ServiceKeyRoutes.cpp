@@ -115,12 +115,12 @@ void addServiceKeyRoutes(Router& router, const RouteContext& routes)
                      const auto art = serviceKeysKind(context);
                      auto dienste = self.dienste();
                      std::optional<asio::any_io_executor> pool = blockingPool().get_executor();
-                     const auto ergebnis = co_await dienste->testen(art, serviceKeysTestClient(), pool);
+                     const auto result = co_await dienste->testen(art, serviceKeysTestClient(), pool);
                      co_await self.controller<SessionLogController>()->noteLine(
-                         ergebnis.ok ? LogLevel::info : LogLevel::warning,
-                         std::string(ServiceKeys::name(art)) + " getestet: " + ergebnis.text);
+                         result.ok ? LogLevel::info : LogLevel::warning,
+                         std::string(ServiceKeys::name(art)) + " getestet: " + result.text);
                      JSON entry = co_await serviceKeysEntryOn(dienste, art);
-                     entry["test"] = JSON{{"ok", ergebnis.ok}, {"text", ergebnis.text}};
+                     entry["test"] = JSON{{"ok", result.ok}, {"text", result.text}};
                      co_return serviceKeysAnswer(entry);
                  }));
 }

@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     };
     auto apps = std::make_shared<CouplingHubApps>();
     BonjourDisplay anzeige(dnssd);
-    auto suche = BonjourSearch::create(dnssd, apps, {}, now);
+    auto search = BonjourSearch::create(dnssd, apps, {}, now);
     std::vector<std::string> advertised;
     bool browsing = false;
     const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(sekunden);
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         if (advertised.empty())
             advertised = anzeige.starten("Kelvane Live (probe)", port, {schnittstelle}, BonjourLogic::txt("1"));
         if (!browsing) {
-            suche->starten();
+            search->starten();
             browsing = true;
         }
         for (const auto& a : apps->liste())
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     // Long enough for the other side to read our record.
     if (found) std::this_thread::sleep_for(std::chrono::seconds(3));
-    suche->stoppen();
+    search->stoppen();
     anzeige.stoppen();
     return found && !advertised.empty() ? 0 : 1;
 }

@@ -114,9 +114,9 @@ Allowed allowedInterfaces(const std::vector<NetInterface>& alle, const std::vect
     return out;
 }
 
-std::optional<HostPort> adresse(std::string_view eingabe, int standardPort)
+std::optional<HostPort> adresse(std::string_view input, int standardPort)
 {
-    std::string_view t = text::trim(eingabe);
+    std::string_view t = text::trim(input);
     if (text::asciiLower(t.substr(0, 7)) == "http://") t.remove_prefix(7);
     if (text::asciiLower(t.substr(0, 8)) == "https://") t.remove_prefix(8);
     t = t.substr(0, t.find('/'));

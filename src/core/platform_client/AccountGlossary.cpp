@@ -185,14 +185,14 @@ std::vector<GlossaryEntry> AccountGlossary::merge(const std::vector<GlossaryEntr
                                                   const std::vector<GlossaryEntry>& konto)
 {
     std::vector<GlossaryEntry> out;
-    std::set<std::string> eigene;
+    std::set<std::string> ownTerms;
     for (const auto& e : local) {
         if (e.group == gruppe) continue;
-        eigene.insert(text::lower(e.term));
+        ownTerms.insert(text::lower(e.term));
         out.push_back(e);
     }
     for (const auto& e : konto)
-        if (!eigene.contains(text::lower(e.term))) out.push_back(e);
+        if (!ownTerms.contains(text::lower(e.term))) out.push_back(e);
     return out;
 }
 

@@ -200,8 +200,8 @@ AccountModel::Task<void> AccountModel::accessSetInStrand(std::string token)
         co_return;
     }
     state_.arbeitet = true;
-    const bool gespeichert = co_await accessSave(zugang);
-    if (!gespeichert) {
+    const bool saved = co_await accessSave(zugang);
+    if (!saved) {
         state_.meldung = "Der Zugang konnte nicht im Schlüsselbund gespeichert werden.";
         state_.arbeitet = browserRunning_;
         log("Konto: Zugang nicht gespeichert");
@@ -281,7 +281,7 @@ AccountModel::Task<AccountModel::State> AccountModel::stand()
     return inStrand(lesen(self));
 }
 
-AccountModel::Task<std::optional<std::string>> AccountModel::abrufen(
+AccountModel::Task<std::optional<std::string>> AccountModel::fetch(
     std::string pfad, std::string zugang, std::vector<std::pair<std::string, std::string>> query)
 {
     boost::urls::url adresse = BrowserSignIn::append(options_.basis, pfad);
@@ -307,8 +307,8 @@ AccountModel::Task<void> AccountModel::voicesLaden(std::string zugang)
     std::optional<std::string> body;
     try {
         std::string pfad = "api/v1/stimmen/auswahl";
-        auto abruf = abrufen(std::move(pfad), zugang, {});
-        body = co_await std::move(abruf);
+        auto pending = fetch(std::move(pfad), zugang, {});
+        body = co_await std::move(pending);
     } catch (const std::exception& e) {
         if (!state_.unreachable) log(std::string("Konto: Stimmen nicht geladen (") + e.what() + ")");
         state_.unreachable = true;
@@ -370,8 +370,8 @@ AccountModel::Task<void> AccountModel::glossaryMatch(std::string zugang)
             std::string pfad = "api/v1/glossar/kontext";
             std::vector<std::pair<std::string, std::string>> query = {{"sprache", ziel}, {"quelle", sprachen.quelle}};
             // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
-            auto abruf = abrufen(std::move(pfad), zugang, std::move(query));
-            body = co_await std::move(abruf);
+            auto pending = fetch(std::move(pfad), zugang, std::move(query));
+            body = co_await std::move(pending);
         } catch (const std::exception& e) {
             log("Konto: Glossar für " + ziel + " nicht geladen (" + e.what() + ")");
             continue;
@@ -391,8 +391,8 @@ AccountModel::Task<void> AccountModel::glossaryMatch(std::string zugang)
         std::optional<std::string> body;
         try {
             std::string pfad = "api/v1/glossar/begriffe";
-            auto abruf = abrufen(std::move(pfad), zugang, {});
-            body = co_await std::move(abruf);
+            auto pending = fetch(std::move(pfad), zugang, {});
+            body = co_await std::move(pending);
         } catch (const std::exception& e) {
             log(std::string("Konto: Begriffsliste nicht geladen (") + e.what() + ")");
             co_return;

@@ -121,8 +121,8 @@ private:
     Task<bool> accessSave(std::string token);
     Task<void> accessDelete();
     // GET with the token: the body of a 200 reply; nothing for JSON null; throws otherwise.
-    Task<std::optional<std::string>> abrufen(std::string pfad, std::string zugang,
-                                             std::vector<std::pair<std::string, std::string>> query);
+    Task<std::optional<std::string>> fetch(std::string pfad, std::string zugang,
+                                           std::vector<std::pair<std::string, std::string>> query);
     std::optional<std::string> env(const std::string& name) const;
     void log(const std::string& zeile) const;
 

@@ -14,7 +14,7 @@ AccountSpeakerBridge::Reader AccountSpeakerBridge::lesen() const
     return read_;
 }
 
-AccountSpeakerBridge::Waehlen AccountSpeakerBridge::choose() const
+AccountSpeakerBridge::Choose AccountSpeakerBridge::choose() const
 {
     std::lock_guard lock(mutex_);
     return choose_;
@@ -26,7 +26,7 @@ void AccountSpeakerBridge::setRead(Reader lesen)
     read_ = std::move(lesen);
 }
 
-void AccountSpeakerBridge::setChoose(Waehlen choose)
+void AccountSpeakerBridge::setChoose(Choose choose)
 {
     std::lock_guard lock(mutex_);
     choose_ = std::move(choose);

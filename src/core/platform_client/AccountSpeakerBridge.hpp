@@ -22,7 +22,7 @@ public:
     // The JSON bytes of the account's speaker list.
     using Reader = std::function<boost::asio::awaitable<std::string>()>;
     // Makes the speaker with that id the active one.
-    using Waehlen = std::function<boost::asio::awaitable<void>(std::string id)>;
+    using Choose = std::function<boost::asio::awaitable<void>(std::string id)>;
 
     // The answer while no reader is installed.
     static constexpr std::string_view local = R"({"online":false,"sprecher":[]})";
@@ -30,15 +30,15 @@ public:
     static AccountSpeakerBridge& shared();
 
     Reader lesen() const;
-    Waehlen choose() const;
+    Choose choose() const;
     // An empty function removes the installed one.
     void setRead(Reader lesen);
-    void setChoose(Waehlen choose);
+    void setChoose(Choose choose);
 
 private:
     mutable std::mutex mutex_;
-    Reader read_;    // guarded by mutex_
-    Waehlen choose_; // guarded by mutex_
+    Reader read_;   // guarded by mutex_
+    Choose choose_; // guarded by mutex_
 };
 
 } // namespace kelvane

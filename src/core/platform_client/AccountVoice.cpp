@@ -81,9 +81,9 @@ std::optional<std::vector<AccountVoice>> AccountVoice::antwort(std::string_view 
     auto parsed = platform::parse(bytes);
     if (!parsed || !parsed->is_object()) return std::nullopt;
     std::vector<AccountVoice> stimmen;
-    const auto auswahl = parsed->find("auswahl");
-    if (auswahl == parsed->end() || !auswahl->is_array()) return stimmen;
-    for (const auto& element : *auswahl)
+    const auto choice = parsed->find("auswahl");
+    if (choice == parsed->end() || !choice->is_array()) return stimmen;
+    for (const auto& element : *choice)
         if (auto stimme = off(element)) stimmen.push_back(std::move(*stimme));
     return stimmen;
 }

@@ -30,7 +30,7 @@ std::string PlatformMessages::start(const std::optional<std::string>& quelle,
     return platform::schreiben(m);
 }
 
-const std::string& PlatformMessages::stopp()
+const std::string& PlatformMessages::stop()
 {
     static const std::string bytes = platform::schreiben({{"type", "stopp"}});
     return bytes;

@@ -25,7 +25,7 @@ public:
                              const std::optional<std::string>& sprecher, const std::optional<ScheduleEvent>& schedule,
                              const std::optional<std::vector<std::string>>& audio);
     // Built once; the same bytes every time.
-    static const std::string& stopp();
+    static const std::string& stop();
     static const std::string& ping();
     static std::string tempo(const TempoSetting& control);
     // The first 64 graphemes of the id.

@@ -447,7 +447,7 @@ void PlatformModel::stopInStrand()
     disconnect();
     if (link) {
         // The stop message leaves before the close frame: both go through the link's one queue.
-        link->text(PlatformMessages::stopp());
+        link->text(PlatformMessages::stop());
         link->schliessen(1000);
     }
     phase_ = Phase::off();
@@ -1007,15 +1007,15 @@ PlatformModel::Task<void> PlatformModel::bridgeConnect()
     auto los = [](std::shared_ptr<PlatformModel> self) -> Task<void> {
         std::weak_ptr<PlatformModel> weak = self;
         AccountSpeakerBridge::shared().setRead([weak]() -> Task<std::string> {
-            auto modell = weak.lock();
-            if (!modell) co_return std::string(AccountSpeakerBridge::local);
-            auto lesen = modell->speakerJSON();
+            auto model = weak.lock();
+            if (!model) co_return std::string(AccountSpeakerBridge::local);
+            auto lesen = model->speakerJSON();
             co_return co_await std::move(lesen);
         });
         AccountSpeakerBridge::shared().setChoose([weak](std::string id) -> Task<void> {
-            auto modell = weak.lock();
-            if (!modell) co_return;
-            auto choose = modell->sprecherWaehlen(std::move(id));
+            auto model = weak.lock();
+            if (!model) co_return;
+            auto choose = model->sprecherWaehlen(std::move(id));
             co_await std::move(choose);
         });
         co_return;
@@ -1138,12 +1138,12 @@ PlatformModel::Task<void> PlatformModel::outputLoop(std::weak_ptr<PlatformModel>
             }
             for (const auto& code : wanted) {
                 if (self->listener_.contains(code)) continue;
-                std::weak_ptr<PlatformModel> modell = self;
+                std::weak_ptr<PlatformModel> model = self;
                 auto strand = self->strand_;
                 std::function<Task<std::optional<std::string>>()> link =
-                    [modell, strand]() -> Task<std::optional<std::string>> {
-                    auto lesen = [modell]() -> Task<std::optional<std::string>> {
-                        auto m = modell.lock();
+                    [model, strand]() -> Task<std::optional<std::string>> {
+                    auto lesen = [model]() -> Task<std::optional<std::string>> {
+                        auto m = model.lock();
                         if (!m) co_return std::nullopt;
                         co_return m->listenersURL_;
                     };
@@ -1192,9 +1192,9 @@ PlatformModel::Task<JSON> PlatformModel::stateJSON()
                            {"startUhrzeit", self->event_->startTimeOfDay},
                            {"endeUhrzeit", self->event_->endTimeOfDay}};
         if (self->status_) j["hoererGesamt"] = self->status_->listenerTotal;
-        JSON saetze = JSON::array();
-        for (const auto& s : self->lastSentences_) saetze.push_back({{"sprache", s.sprache}, {"text", s.text}});
-        j["letzteSaetze"] = std::move(saetze);
+        JSON sentences = JSON::array();
+        for (const auto& s : self->lastSentences_) sentences.push_back({{"sprache", s.sprache}, {"text", s.text}});
+        j["letzteSaetze"] = std::move(sentences);
         if (self->guard_) j["waechter"] = {{"art", self->guard_->first}, {"text", self->guard_->second}};
         j["hoerer"] = self->listenerLanguages();
         co_return j;

@@ -46,16 +46,16 @@ std::string SignInReceiver::requestRow(std::string_view head)
 {
     // A cut inside a multibyte character at the limit leaves one U+FFFD, as any ill-formed byte.
     const std::string text = text::toValidUTF8(head.substr(0, std::min(head.size(), receiverTextLimit)));
-    std::size_t anfang = 0;
+    std::size_t start = 0;
     for (std::size_t at = 0; at < text.size();) {
         const auto characters = text::decodeAt(text, at);
         if (receiverLineEnd(characters.codePoint)) {
-            if (at > anfang) return text.substr(anfang, at - anfang);
-            anfang = at + characters.length;
+            if (at > start) return text.substr(start, at - start);
+            start = at + characters.length;
         }
         at += characters.length;
     }
-    return text.substr(anfang);
+    return text.substr(start);
 }
 
 bool SignInReceiver::headComplete(std::string_view head)
@@ -85,7 +85,7 @@ struct SignInReceiver::Impl {
     asio::steady_timer signal;
     std::string expectedState;
     bool stopped = false;
-    std::optional<BrowserSignIn::Callback> ergebnis;
+    std::optional<BrowserSignIn::Callback> result;
     std::shared_ptr<tcp::socket> held;
     std::vector<std::weak_ptr<tcp::socket>> offen;
 
@@ -130,13 +130,13 @@ struct SignInReceiver::Impl {
         if (!socket->is_open()) co_return;
         const std::string zeile = SignInReceiver::requestRow(head);
         std::optional<BrowserSignIn::Callback> callback;
-        if (!self->ergebnis && !self->stopped) callback = BrowserSignIn::evaluateCallback(zeile, self->expectedState);
+        if (!self->result && !self->stopped) callback = BrowserSignIn::evaluateCallback(zeile, self->expectedState);
         if (!callback) {
             co_await asio::async_write(*socket, asio::buffer(receiverNotFound), receiverTuple);
             self->schliessen(*socket);
             co_return;
         }
-        self->ergebnis = std::move(callback);
+        self->result = std::move(callback);
         self->held = socket;
         self->allClose();
         self->signal.cancel();
@@ -196,16 +196,16 @@ asio::awaitable<std::optional<BrowserSignIn::Callback>> SignInReceiver::wait(std
 {
     std::shared_ptr<Impl> self = impl_;
     co_await asio::dispatch(asio::bind_executor(self->strand, asio::use_awaitable));
-    if (!self->stopped && !self->ergebnis) {
+    if (!self->stopped && !self->result) {
         self->signal.expires_after(zeit);
         co_await self->signal.async_wait(receiverTuple);
     }
-    if (!self->ergebnis) {
+    if (!self->result) {
         // Timed out or stopped: nothing more is accepted.
         self->stopped = true;
         self->allClose();
     }
-    co_return self->ergebnis;
+    co_return self->result;
 }
 
 asio::awaitable<void> SignInReceiver::finish(std::string ziel)

@@ -360,16 +360,16 @@ asio::awaitable<void> CouplingHub::pruefen()
     struct Wait {
         explicit Wait(asio::any_io_executor e) : fertig(e, asio::steady_timer::time_point::max()) {}
         asio::steady_timer fertig;
-        std::atomic<std::size_t> offen{0};
+        std::atomic<std::size_t> open{0};
     };
     auto executor = co_await asio::this_coro::executor;
     auto wait = std::make_shared<Wait>(executor);
-    wait->offen = ziele.size();
+    wait->open = ziele.size();
     auto self = shared_from_this();
     for (auto& app : ziele) {
         auto check = appCheck(std::move(app), *key);
         asio::co_spawn(executor_, std::move(check), [wait, executor, self](std::exception_ptr) {
-            if (--wait->offen == 0) asio::post(executor, [wait] { wait->fertig.cancel(); });
+            if (--wait->open == 0) asio::post(executor, [wait] { wait->fertig.cancel(); });
         });
     }
     boost::system::error_code ec;
@@ -413,7 +413,7 @@ asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCou
 
     int status = 0;
     JSON body = JSON::object();
-    bool erreicht = false;
+    bool reached = false;
     try {
         asio::steady_timer limit(co_await asio::this_coro::executor, config_.totalTime);
         // A refused connection must end the race at once, not lose it to the timer.
@@ -424,13 +424,13 @@ asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCou
         auto first = co_await std::move(race);
         if (first.index() == 0 && std::get<0>(first)) {
             const auto& answer = *std::get<0>(first);
-            erreicht = true;
+            reached = true;
             status = answer.status;
             JSON parsed = JSON::parse(answer.body, nullptr, false);
             if (parsed.is_object()) body = std::move(parsed);
         }
     } catch (const std::exception&) {
-        erreicht = false;
+        reached = false;
     }
 
     struct Output {
@@ -440,7 +440,7 @@ asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCou
         bool refused = false;
         bool seen = false;
     } off;
-    if (!erreicht) {
+    if (!reached) {
         off.fehler = "nicht erreichbar";
     } else if (status == 200) {
         const JSON* g = json::member(body, "gekoppelt");

@@ -109,8 +109,8 @@ TEST(Bonjour, BrowsingFindsResolvesMarksGoneAndIgnoresGuests)
     dnssd->ziele["Pult"] = {"10.0.0.5%eth0", 9000};
     auto apps = std::make_shared<CouplingHubApps>();
     std::set<std::string> guests{"wlan0"};
-    auto suche = BonjourSearch::create(dnssd, apps, [&] { return guests; }, [] { return 100.0; });
-    suche->starten();
+    auto search = BonjourSearch::create(dnssd, apps, [&] { return guests; }, [] { return 100.0; });
+    search->starten();
     ASSERT_EQ(dnssd->browser.size(), 3u);
     const std::string typ = "_kelvane-presenter._tcp";
     dnssd->report(typ, {{"Pult", typ, {"eth0"}, {{"pfad", "/x/kopplung"}}}, {"Gast", typ, {"wlan0"}, {}}});
@@ -129,7 +129,7 @@ TEST(Bonjour, BrowsingFindsResolvesMarksGoneAndIgnoresGuests)
     dnssd->report(typ, {{"Pult", typ, {"eth0"}, {}}});
     EXPECT_FALSE(apps->liste()[0].weg);
     EXPECT_EQ(dnssd->resolutions, 2);
-    suche->stoppen();
+    search->stoppen();
     EXPECT_TRUE(dnssd->browser.empty());
 }
 
@@ -137,8 +137,8 @@ TEST(Bonjour, AServiceThatDoesNotResolveKeepsNoAddress)
 {
     auto dnssd = std::make_shared<test::FakeDnsSd>();
     auto apps = std::make_shared<CouplingHubApps>();
-    auto suche = BonjourSearch::create(dnssd, apps, {}, [] { return 1.0; });
-    suche->starten();
+    auto search = BonjourSearch::create(dnssd, apps, {}, [] { return 1.0; });
+    search->starten();
     dnssd->report("_kelvane-show._tcp", {{"Licht", "_kelvane-show._tcp", {}, {}}});
     EXPECT_FALSE(apps->liste().at(0).host);
 }

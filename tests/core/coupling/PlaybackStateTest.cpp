@@ -93,17 +93,17 @@ TEST(PlaybackStand, TempoAndTimeSignatureReadings)
         EXPECT_EQ(r.stand.songs[0].bpm, c.expected) << c.bpm.dump();
         EXPECT_EQ(hat(r.warnungen, "Lied x: bpm außerhalb 20–400"), !c.expected.has_value()) << c.bpm.dump();
     }
-    struct Takt {
+    struct TimeSignature {
         JSON value;
         std::optional<std::string> expected;
     };
-    for (const auto& c : std::vector<Takt>{{"6/8", "6/8"},
-                                           {" 4 / 4 ", "4/4"},
-                                           {JSON{{"zaehler", 7}, {"nenner", 8}}, "7/8"},
-                                           {"4/3", std::nullopt},
-                                           {"0/4", std::nullopt},
-                                           {"33/4", std::nullopt},
-                                           {"4/4/4", std::nullopt}}) {
+    for (const auto& c : std::vector<TimeSignature>{{"6/8", "6/8"},
+                                                    {" 4 / 4 ", "4/4"},
+                                                    {JSON{{"zaehler", 7}, {"nenner", 8}}, "7/8"},
+                                                    {"4/3", std::nullopt},
+                                                    {"0/4", std::nullopt},
+                                                    {"33/4", std::nullopt},
+                                                    {"4/4/4", std::nullopt}}) {
         const auto r = wasRead(JSON{{"lieder", {{{"id", "x"}, {"titel", "T"}, {"taktart", c.value}}}}});
         EXPECT_EQ(r.stand.songs[0].taktart, c.expected) << c.value.dump();
         EXPECT_EQ(hat(r.warnungen, "Lied x: taktart nicht lesbar"), !c.expected.has_value());

@@ -58,11 +58,11 @@ struct AccountModelRig {
         o.stderrRow = [this](const std::string& zeile) { stderrRows.push_back(zeile); };
         o.kanzelfunk = kanzelfunk;
         o.geraetename = "Kirchen-PC";
-        modell = AccountModel::create(strand, std::move(o));
+        model = AccountModel::create(strand, std::move(o));
     }
     ~AccountModelRig()
     {
-        modell->beenden();
+        model->beenden();
         io.run_for(50ms);
         Edition::setAccountAccess(std::nullopt);
     }
@@ -73,7 +73,7 @@ struct AccountModelRig {
     {
         return test::runOnUntil(io, pred, grenze);
     }
-    AccountModel::State stand() { return run(modell->stand()); }
+    AccountModel::State stand() { return run(model->stand()); }
     std::size_t anfragen(std::string_view pfad)
     {
         std::size_t n = 0;
@@ -90,7 +90,7 @@ struct AccountModelRig {
     std::vector<std::string> opened, logRows, stderrRows;
     asio::io_context io;
     asio::strand<asio::io_context::executor_type> strand;
-    AccountModelPtr modell;
+    AccountModelPtr model;
 };
 
 const std::string gutAccess = "kfa_fake-zugang";
@@ -111,8 +111,8 @@ TEST(AccountModel, StartedTwiceRefreshesOnceAndAgainAfterFifteenMinutes)
 {
     AccountModelRig rig;
     rig.store->items().replace(AccountModel::service, AccountModel::konto, "x", gutAccess);
-    rig.run(rig.modell->starten());
-    rig.run(rig.modell->starten());
+    rig.run(rig.model->starten());
+    rig.run(rig.model->starten());
     ASSERT_TRUE(rig.runUntil([&] { return rig.anfragen("/api/v1/glossar/") >= 1; }));
     EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::angemeldet);
     EXPECT_EQ(Edition::accountAccess(), gutAccess);
@@ -127,8 +127,8 @@ TEST(AccountModel, TheChurchEditionStaysIdle)
 {
     AccountModelRig rig(false);
     rig.store->items().replace(AccountModel::service, AccountModel::konto, "x", gutAccess);
-    rig.run(rig.modell->starten());
-    rig.run(rig.modell->pruefen());
+    rig.run(rig.model->starten());
+    rig.run(rig.model->pruefen());
     EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::pruefe);
     EXPECT_EQ(rig.store->finds.load(), 0);
     EXPECT_FALSE(Edition::accountAccess());
@@ -138,12 +138,12 @@ TEST(AccountModel, TheTestTokenSignsInWithAnEmptyKeychainAndAnEmptyOneIsIgnored)
 {
     {
         AccountModelRig rig(true, {{"KF_TEST_ZUGANG", gutAccess}});
-        rig.run(rig.modell->pruefen());
+        rig.run(rig.model->pruefen());
         EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::angemeldet);
     }
     {
         AccountModelRig rig(true, {{"KF_TEST_ZUGANG", ""}});
-        rig.run(rig.modell->pruefen());
+        rig.run(rig.model->pruefen());
         EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::signedOut);
     }
 }
@@ -152,14 +152,14 @@ TEST(AccountModel, ASignInWhosePlatformDoesNotAnswerSaysSo)
 {
     {
         AccountModelRig rig(true, {{"KF_TEST_ZUGANG", gutAccess}}, "https://127.0.0.1:1/");
-        rig.run(rig.modell->pruefen());
+        rig.run(rig.model->pruefen());
         const auto s = rig.stand();
         EXPECT_EQ(s.zustand, AccountModel::Phase::angemeldet);
         EXPECT_TRUE(s.unreachable);
     }
     {
         AccountModelRig rig(true, {{"KF_TEST_ZUGANG", gutAccess}});
-        rig.run(rig.modell->pruefen());
+        rig.run(rig.model->pruefen());
         EXPECT_FALSE(rig.stand().unreachable);
     }
 }
@@ -168,8 +168,8 @@ TEST(AccountModel, AKeychainThatRefusesToReadCountsAsSignedOutAndIsAskedOnce)
 {
     AccountModelRig rig;
     rig.store->refuseReads = true;
-    rig.run(rig.modell->pruefen());
-    rig.run(rig.modell->pruefen());
+    rig.run(rig.model->pruefen());
+    rig.run(rig.model->pruefen());
     EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::signedOut);
     EXPECT_EQ(rig.store->finds.load(), 1);
 }
@@ -179,9 +179,9 @@ TEST(AccountModel, TokensAreTrimmedCheckedAndStored)
     const std::string wrong = "Das ist kein App-Zugang. Er beginnt mit „kfa_“ – im Konto unter Profil › Zugänge › "
                               "„Mac-App“ anlegen.";
     struct Fall {
-        std::string eingabe;
+        std::string input;
         bool refuseWrites;
-        std::optional<std::string> gespeichert;
+        std::optional<std::string> saved;
         std::optional<std::string> meldung;
     };
     const std::vector<Fall> cases = {
@@ -192,26 +192,26 @@ TEST(AccountModel, TokensAreTrimmedCheckedAndStored)
         {gutAccess, true, std::nullopt, "Der Zugang konnte nicht im Schlüsselbund gespeichert werden."},
     };
     for (const auto& fall : cases) {
-        SCOPED_TRACE(fall.eingabe);
+        SCOPED_TRACE(fall.input);
         AccountModelRig rig;
         rig.store->refuseWrites = fall.refuseWrites;
-        rig.run(rig.modell->accessSet(fall.eingabe));
+        rig.run(rig.model->accessSet(fall.input));
         const auto s = rig.stand();
         EXPECT_EQ(s.meldung, fall.meldung);
         EXPECT_FALSE(s.arbeitet);
         const auto item = rig.store->items().find(AccountModel::service, std::string(AccountModel::konto));
-        EXPECT_EQ(item.data, fall.gespeichert);
-        EXPECT_EQ(s.zustand, fall.gespeichert ? AccountModel::Phase::angemeldet : AccountModel::Phase::pruefe);
-        EXPECT_EQ(Edition::accountAccess(), fall.gespeichert);
+        EXPECT_EQ(item.data, fall.saved);
+        EXPECT_EQ(s.zustand, fall.saved ? AccountModel::Phase::angemeldet : AccountModel::Phase::pruefe);
+        EXPECT_EQ(Edition::accountAccess(), fall.saved);
     }
 }
 
 TEST(AccountModel, SignOutRevokesDeletesAndUnpublishesTheToken)
 {
     AccountModelRig rig;
-    rig.run(rig.modell->accessSet(gutAccess));
+    rig.run(rig.model->accessSet(gutAccess));
     ASSERT_EQ(Edition::accountAccess(), gutAccess);
-    rig.run(rig.modell->abmelden());
+    rig.run(rig.model->abmelden());
     EXPECT_EQ(rig.platform.revokedAccesses(), std::vector<std::string>{gutAccess});
     EXPECT_EQ(rig.store->items().find(AccountModel::service, std::nullopt).status, SecretStatus::notFound);
     EXPECT_FALSE(Edition::accountAccess());
@@ -225,7 +225,7 @@ TEST(AccountModel, SignOutRevokesDeletesAndUnpublishesTheToken)
 TEST(AccountModel, SignOutWithoutATokenSendsNothing)
 {
     AccountModelRig rig;
-    rig.run(rig.modell->abmelden());
+    rig.run(rig.model->abmelden());
     EXPECT_TRUE(rig.platform.requests().empty());
     EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::signedOut);
 }
@@ -245,7 +245,7 @@ TEST(AccountModel, PagesOpenSignedInOnlyWhereThePathAllowsIt)
         SCOPED_TRACE(fall.pfad);
         AccountModelRig rig;
         if (fall.angemeldet) Edition::setAccountAccess(gutAccess);
-        rig.run(rig.modell->open(fall.pfad));
+        rig.run(rig.model->open(fall.pfad));
         ASSERT_EQ(rig.opened.size(), 1u);
         if (fall.isSigned)
             EXPECT_NE(rig.opened[0].find("/konto/mac-anmeldung?code=kfw_"), std::string::npos) << rig.opened[0];
@@ -257,7 +257,7 @@ TEST(AccountModel, PagesOpenSignedInOnlyWhereThePathAllowsIt)
 TEST(AccountModel, TheSenderNoticeIsKeptAndOtherObjectsAreIgnored)
 {
     AccountModelRig rig;
-    rig.run(rig.modell->starten());
+    rig.run(rig.model->starten());
     NotificationCenter::defaultCenter().post(SenderNotice::notificationName, std::string("kein Hinweis"));
     rig.io.run_for(10ms);
     EXPECT_FALSE(rig.stand().senderHint);
@@ -265,7 +265,7 @@ TEST(AccountModel, TheSenderNoticeIsKeptAndOtherObjectsAreIgnored)
     NotificationCenter::defaultCenter().post(SenderNotice::notificationName, meldung);
     ASSERT_TRUE(rig.runUntil([&] { return rig.stand().senderHint.has_value(); }));
     EXPECT_EQ(rig.stand().senderHint, meldung);
-    rig.run(rig.modell->hintConfirm());
+    rig.run(rig.model->hintConfirm());
     EXPECT_FALSE(rig.stand().senderHint);
 }
 
@@ -277,7 +277,7 @@ TEST(AccountModel, VoicesLoadOneByOneAndASaveReportsItsStatusAndReloads)
         R"("optionen":[{"wahl":"standard","art":"standard"},{"wahl":"klon:1","art":"klon"}],"aktuell":"standard"},)"
         R"({"sprache":"fr"},{"sprache":"uk","name":"Ukrainisch"}]})",
         409);
-    rig.run(rig.modell->accessSet(gutAccess));
+    rig.run(rig.model->accessSet(gutAccess));
     auto s = rig.stand();
     ASSERT_EQ(s.stimmen.size(), 2u);
     EXPECT_EQ(s.stimmen[0].anzeige(), "Emma (Standard)");
@@ -294,7 +294,7 @@ TEST(AccountModel, VoicesLoadOneByOneAndASaveReportsItsStatusAndReloads)
     for (const auto& [status, text] : cases) {
         rig.platform.setVoices(R"({"auswahl":[]})", status);
         const auto vorher = rig.anfragen("/api/v1/stimmen/auswahl");
-        rig.run(rig.modell->voiceChoose("en", "klon:1"));
+        rig.run(rig.model->voiceChoose("en", "klon:1"));
         EXPECT_EQ(rig.stand().stimmeFehler, text) << status;
         // The PUT and the reload.
         EXPECT_EQ(rig.anfragen("/api/v1/stimmen/auswahl"), vorher + 2);
@@ -304,7 +304,7 @@ TEST(AccountModel, VoicesLoadOneByOneAndASaveReportsItsStatusAndReloads)
 
     // An empty choice sends nothing.
     const auto vorher = rig.anfragen("/api/v1/stimmen/auswahl");
-    rig.run(rig.modell->voiceChoose("en", ""));
+    rig.run(rig.model->voiceChoose("en", ""));
     EXPECT_EQ(rig.anfragen("/api/v1/stimmen/auswahl"), vorher);
 }
 
@@ -371,7 +371,7 @@ TEST(AccountModel, TheGlossarySyncWritesOnceKeepsOwnEntriesAndAFailedSyncChanges
         R"({"eintraege":[{"quelle":"standard","begriff":"Abendmahl","ziel":"Lord's Supper"},)"
         R"({"quelle":"gemeinde","begriff":"gnade","ziel":"grace"}],"aussprache":{"Petri":"Peetri"}})");
     rig.platform.setGlossaryContext("fr", 500, "{}");
-    rig.run(rig.modell->accessSet(gutAccess));
+    rig.run(rig.model->accessSet(gutAccess));
     auto s = rig.stand();
     EXPECT_EQ(s.glossarAnzahl, 2);
     EXPECT_EQ(s.glossaryStandardCount, 1);
@@ -383,14 +383,14 @@ TEST(AccountModel, TheGlossarySyncWritesOnceKeepsOwnEntriesAndAFailedSyncChanges
     EXPECT_EQ(rig.anfragen("/api/v1/glossar/begriffe"), 0u);
 
     // The same account data again: nothing is written.
-    rig.run(rig.modell->pruefen());
+    rig.run(rig.model->pruefen());
     EXPECT_EQ(rig.sitzung->glossaryWritten, 1);
 
     // Every context and the term list fail: the local glossary stays as it was.
     rig.platform.setGlossaryContext("en", 503, "{}");
     rig.platform.setTerms(500, "{}");
     const auto vorher = rig.sitzung->glossar;
-    rig.run(rig.modell->pruefen());
+    rig.run(rig.model->pruefen());
     EXPECT_EQ(rig.sitzung->glossar, vorher);
     EXPECT_EQ(rig.sitzung->glossaryWritten, 1);
     EXPECT_EQ(rig.stand().glossarAnzahl, 2);
@@ -406,7 +406,7 @@ TEST(AccountModel, AGlossaryAnswerBeyondTheLimitIsRefusedEvenWhereItsCutWouldRea
         "en", 200,
         R"({"eintraege":[{"quelle":"standard","begriff":"Abendmahl","ziel":"Lord's Supper"}]})" +
             std::string(5 * 1024 * 1024, ' '));
-    rig.run(rig.modell->accessSet(gutAccess));
+    rig.run(rig.model->accessSet(gutAccess));
     EXPECT_TRUE(rig.sitzung->glossar.empty());
     EXPECT_EQ(rig.stand().glossarAnzahl, 0);
     EXPECT_EQ(rig.sitzung->glossaryWritten, 0);
@@ -417,7 +417,7 @@ TEST(AccountModel, WithoutTargetLanguagesOnlyTheTermListIsAsked)
     AccountModelRig rig;
     rig.sitzung->languagesValue = {"de", {}};
     rig.platform.setTerms(200, R"({"begriffe":[{"begriff":"Segen","uebersetzungen":{"en":"blessing"}}]})");
-    rig.run(rig.modell->accessSet(gutAccess));
+    rig.run(rig.model->accessSet(gutAccess));
     EXPECT_EQ(rig.anfragen("/api/v1/glossar/kontext"), 0u);
     ASSERT_EQ(rig.sitzung->glossar.size(), 1u);
     EXPECT_EQ(rig.sitzung->glossar[0].translations.at("en"), "blessing");
@@ -437,10 +437,10 @@ std::optional<std::string> browserFollows(const std::string& seite, const std::s
         [&]() -> asio::awaitable<void> {
             HTTPRequest r{.url = seite};
             HTTPResponse page = co_await web.fetch(r);
-            const std::string marke = "id=\"" + link + "\" href=\"";
-            auto a = page.body.find(marke);
+            const std::string marker = "id=\"" + link + "\" href=\"";
+            auto a = page.body.find(marker);
             if (a == std::string::npos) co_return;
-            a += marke.size();
+            a += marker.size();
             std::string href = page.body.substr(a, page.body.find('"', a) - a);
             for (std::size_t p; (p = href.find("&amp;")) != std::string::npos;) href.replace(p, 5, "&");
             HTTPClient local;
@@ -493,7 +493,7 @@ TEST(AccountModel, BrowserSignInAndItsErrors)
         SCOPED_TRACE(fall.name);
         AccountModelRig rig(true, {{"KF_TEST_ANMELDEN", "1"}});
         rig.platform.setTokenAnswers(fall.answers);
-        rig.run(rig.modell->imBrowserAnmelden());
+        rig.run(rig.model->imBrowserAnmelden());
         ASSERT_TRUE(rig.runUntil([&] { return !rig.opened.empty(); }));
         auto s = rig.stand();
         EXPECT_TRUE(s.arbeitet);
@@ -533,18 +533,18 @@ TEST(AccountModel, BrowserSignInAndItsErrors)
 TEST(AccountModel, WithoutABrowserTheSignInWaitsAndASecondStartReplacesTheFirst)
 {
     AccountModelRig rig(true, {{"KF_KEIN_BROWSER", ""}});
-    rig.run(rig.modell->imBrowserAnmelden());
+    rig.run(rig.model->imBrowserAnmelden());
     ASSERT_TRUE(rig.runUntil([&] { return rig.stand().browserURL.has_value(); }));
     const std::string first = *rig.stand().browserURL;
     EXPECT_TRUE(rig.opened.empty());
-    rig.run(rig.modell->imBrowserAnmelden());
+    rig.run(rig.model->imBrowserAnmelden());
     ASSERT_TRUE(rig.runUntil([&] {
         auto s = rig.stand();
         return s.browserURL && *s.browserURL != first;
     }));
     EXPECT_TRUE(rig.stand().arbeitet);
     EXPECT_FALSE(rig.stand().meldung);
-    rig.run(rig.modell->browserCancel());
+    rig.run(rig.model->browserCancel());
     EXPECT_FALSE(rig.stand().arbeitet);
     EXPECT_FALSE(rig.stand().meldung);
 }

@@ -142,7 +142,7 @@ TEST(FakePlatform, SenderLinkConversation)
     EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Schedule>());
     EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Unknown>());
 
-    link.text(PlatformMessages::stopp());
+    link.text(PlatformMessages::stop());
     ASSERT_TRUE(platform.waitOnMessages(6));
     ASSERT_TRUE(platform.waitOnBlocks(10));
     auto received = platform.senderMessages();
@@ -281,15 +281,15 @@ TEST(FakePlatform, SignInThroughTheLoopbackReceiver)
     auto callback =
         std::async(std::launch::async, [&] { return test::runAwaitable(browser.fetch(HTTPRequest{.url = ziel})); });
     ASSERT_EQ(wait.wait_for(10s), std::future_status::ready);
-    const auto ergebnis = wait.get();
-    ASSERT_TRUE(ergebnis);
-    ASSERT_EQ(ergebnis->art, BrowserSignIn::Callback::Kind::code);
+    const auto result = wait.get();
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->art, BrowserSignIn::Callback::Kind::code);
 
     auto tauschen = [&](const std::string& v) {
         HTTPRequest r{.method = "POST", .url = platform.url("/api/v1/auth/app/token")};
         r.headers.add("Content-Type", "application/json");
         r.body = platform::schreiben(
-            JSON{{"code", ergebnis->text}, {"code_verifier", v}, {"state", state}, {"redirect", redirect}});
+            JSON{{"code", result->text}, {"code_verifier", v}, {"state", state}, {"redirect", redirect}});
         return test::runAwaitable(client.fetch(r));
     };
     auto wrong = tauschen(BrowserSignIn::randomness());

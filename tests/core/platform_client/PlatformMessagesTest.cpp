@@ -34,10 +34,10 @@ TEST(PlatformMessages, StartGoldenBytes)
 
 TEST(PlatformMessages, ControlGoldenBytes)
 {
-    EXPECT_EQ(P::stopp(), R"({"type":"stopp"})");
+    EXPECT_EQ(P::stop(), R"({"type":"stopp"})");
     EXPECT_EQ(P::ping(), R"({"type":"ping"})");
     EXPECT_EQ(&P::ping(), &P::ping());
-    EXPECT_EQ(&P::stopp(), &P::stopp());
+    EXPECT_EQ(&P::stop(), &P::stop());
     EXPECT_EQ(P::tempo({TempoSetting::Mode::manual, TempoSetting::BaseTempo::brisk, true}),
               R"({"beschleunigen":true,"grund":"zuegig","modus":"manuell","type":"tempo"})");
     EXPECT_EQ(P::tempo({}), R"({"beschleunigen":false,"grund":"normal","modus":"auto","type":"tempo"})");

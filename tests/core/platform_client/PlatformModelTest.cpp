@@ -51,11 +51,11 @@ struct PlatformRig {
         o.basis = [this] { return boost::urls::url(basisErsatz ? *basisErsatz : platform.url("/")); };
         o.zugang = [this] { return zugang; };
         o.log = [this](const std::string& z) { logRows.push_back(z); };
-        modell = PlatformModel::create(strand, std::move(o));
+        model = PlatformModel::create(strand, std::move(o));
     }
     ~PlatformRig()
     {
-        if (modell) modell->beenden();
+        if (model) model->beenden();
         io.restart();
         io.run_for(50ms);
         AccountSpeakerBridge::shared().setRead({});
@@ -69,7 +69,7 @@ struct PlatformRig {
     {
         bool fertig = false;
         asio::post(strand, [&] {
-            step(*modell);
+            step(*model);
             fertig = true;
         });
         runUntil([&] { return fertig; });
@@ -105,7 +105,7 @@ struct PlatformRig {
     std::vector<std::string> logRows;
     asio::io_context io;
     asio::strand<asio::io_context::executor_type> strand;
-    PlatformModelPtr modell;
+    PlatformModelPtr model;
 };
 
 TEST(PlatformModel, StoredSettingsAndTheirDefaults)
@@ -133,10 +133,10 @@ TEST(PlatformModel, StoredSettingsAndTheirDefaults)
         if (fall.autostart) e->schreiben(PlatformSettings::scheduleAutostart, *fall.autostart);
         if (fall.tempo) e->schreiben(PlatformSettings::tempoSetting, *fall.tempo);
         PlatformRig rig(e);
-        EXPECT_EQ(rig.modell->weg(), fall.pathShould);
-        EXPECT_EQ(rig.modell->scheduleAutostart(), fall.autostartShould);
-        EXPECT_EQ(rig.modell->tempo(), fall.tempoShould);
-        EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::off());
+        EXPECT_EQ(rig.model->weg(), fall.pathShould);
+        EXPECT_EQ(rig.model->scheduleAutostart(), fall.autostartShould);
+        EXPECT_EQ(rig.model->tempo(), fall.tempoShould);
+        EXPECT_EQ(rig.model->zustand(), PlatformModel::Phase::off());
     }
 }
 
@@ -147,14 +147,14 @@ TEST(PlatformModel, SettingsSurviveARestartInTheirFile)
     const auto datei = ordner / PlatformSettings::fileName;
     {
         PlatformRig rig(std::make_shared<PlatformSettings>(datei));
-        rig.run(rig.modell->setPath(PlatformModel::Path::online));
-        rig.run(rig.modell->setScheduleAutostart(false));
-        rig.run(rig.modell->tempoSet({TempoSetting::Mode::manual, TempoSetting::BaseTempo::quiet, false}));
+        rig.run(rig.model->setPath(PlatformModel::Path::online));
+        rig.run(rig.model->setScheduleAutostart(false));
+        rig.run(rig.model->tempoSet({TempoSetting::Mode::manual, TempoSetting::BaseTempo::quiet, false}));
     }
     PlatformRig rig(std::make_shared<PlatformSettings>(datei));
-    EXPECT_EQ(rig.modell->weg(), PlatformModel::Path::online);
-    EXPECT_FALSE(rig.modell->scheduleAutostart());
-    EXPECT_EQ(rig.modell->tempo(), (TempoSetting{TempoSetting::Mode::manual, TempoSetting::BaseTempo::quiet, false}));
+    EXPECT_EQ(rig.model->weg(), PlatformModel::Path::online);
+    EXPECT_FALSE(rig.model->scheduleAutostart());
+    EXPECT_EQ(rig.model->tempo(), (TempoSetting{TempoSetting::Mode::manual, TempoSetting::BaseTempo::quiet, false}));
     std::filesystem::remove_all(ordner);
 }
 
@@ -162,10 +162,10 @@ TEST(PlatformModel, WithoutATokenAStartOnlySaysSo)
 {
     PlatformRig rig;
     rig.zugang.reset();
-    rig.run(rig.modell->starten());
-    EXPECT_EQ(rig.modell->meldung(), std::string(PlatformModel::withoutAccountText));
-    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::off());
-    EXPECT_FALSE(rig.modell->wanted());
+    rig.run(rig.model->starten());
+    EXPECT_EQ(rig.model->meldung(), std::string(PlatformModel::withoutAccountText));
+    EXPECT_EQ(rig.model->zustand(), PlatformModel::Phase::off());
+    EXPECT_FALSE(rig.model->wanted());
     EXPECT_TRUE(rig.sitzung->aufrufe.empty());
 }
 
@@ -174,11 +174,11 @@ TEST(PlatformModel, AStartSendsLanguagesAudioInOrderPingAndLevelAndAStopClosesAf
     PlatformRig rig;
     rig.sitzung->languagesValue = {"de", {"en", "uk"}};
     rig.platform.setAnswer("start", R"({"type":"status","zustand":"laeuft","sprecher":{"id":"sp_anna"}})");
-    rig.run(rig.modell->starten());
-    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::connects());
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::laeuft; }));
-    EXPECT_TRUE(rig.modell->started());
-    EXPECT_EQ(rig.modell->activeSpeaker(), "sp_anna");
+    rig.run(rig.model->starten());
+    EXPECT_EQ(rig.model->zustand(), PlatformModel::Phase::connects());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model->zustand().art == Kind::laeuft; }));
+    EXPECT_TRUE(rig.model->started());
+    EXPECT_EQ(rig.model->activeSpeaker(), "sp_anna");
     EXPECT_EQ(rig.sitzung->aufrufe, (std::vector<std::string>{"tap an", "halten plattform an"}));
     ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderMessages().size() >= 2; }));
     const auto start = platform::parse(rig.platform.senderMessages().at(0));
@@ -189,7 +189,7 @@ TEST(PlatformModel, AStartSendsLanguagesAudioInOrderPingAndLevelAndAStopClosesAf
     EXPECT_EQ(rig.types().at(1), "tor");
 
     // One second of numbered 48 kHz audio in 10 ms chunks from the session's audio thread.
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->audioBuffer()->connected(); }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model->audioBuffer()->connected(); }));
     std::thread audio([&] {
         std::vector<std::int16_t> chunk(480);
         for (int i = 0; i < 100; ++i) {
@@ -222,10 +222,10 @@ TEST(PlatformModel, AStartSendsLanguagesAudioInOrderPingAndLevelAndAStopClosesAf
         return std::find(t.begin(), t.end(), "ping") != t.end();
     }));
 
-    rig.run(rig.modell->stoppen());
+    rig.run(rig.model->stoppen());
     ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderConnections() == 0; }));
     EXPECT_EQ(rig.types().back(), "stopp");
-    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::off());
+    EXPECT_EQ(rig.model->zustand(), PlatformModel::Phase::off());
     ASSERT_TRUE(rig.runUntil([&] { return rig.sitzung->aufrufe.size() == 4; }));
     EXPECT_EQ(rig.sitzung->aufrufe.at(2), "tap aus");
     // No reconnect after the own close.
@@ -241,19 +241,19 @@ TEST(PlatformModel, MessagesChangeTheModelAsTheirCaseSays)
     rig.inStrand([](PlatformModel& m) {
         for (int i = 0; i < 10; ++i) m.messageProcess(N{N::Sentence{"de", "Satz " + std::to_string(i)}});
     });
-    ASSERT_EQ(rig.modell->lastSentences().size(), 6u);
-    EXPECT_EQ(rig.modell->lastSentences().front().text, "Satz 4");
-    EXPECT_EQ(rig.modell->lastSentences().back().text, "Satz 9");
+    ASSERT_EQ(rig.model->lastSentences().size(), 6u);
+    EXPECT_EQ(rig.model->lastSentences().front().text, "Satz 4");
+    EXPECT_EQ(rig.model->lastSentences().back().text, "Satz 9");
 
     rig.inStrand([](PlatformModel& m) {
         m.messageProcess(N{N::Watchdog{"stille", "Seit 2 Minuten Stille"}});
         m.messageProcess(N{N::Schedule{{"ende_bald", 1.0, "11:00", "Endet bald", {15, 30}}}});
     });
-    EXPECT_EQ(rig.modell->guard()->second, "Seit 2 Minuten Stille");
-    ASSERT_TRUE(rig.modell->endBald());
+    EXPECT_EQ(rig.model->guard()->second, "Seit 2 Minuten Stille");
+    ASSERT_TRUE(rig.model->endBald());
     rig.inStrand([](PlatformModel& m) { m.messageProcess(N{N::Schedule{{"verlaengert", std::nullopt, {}, {}, {}}}}); });
-    EXPECT_FALSE(rig.modell->endBald());
-    EXPECT_FALSE(rig.modell->extendedUntil());
+    EXPECT_FALSE(rig.model->endBald());
+    EXPECT_FALSE(rig.model->extendedUntil());
 
     // A running broadcast: a plain error only shows, "zugang" stops.
     rig.inStrand([](PlatformModel& m) {
@@ -264,33 +264,33 @@ TEST(PlatformModel, MessagesChangeTheModelAsTheirCaseSays)
         m.messageProcess(N{N::Status{s}});
         m.messageProcess(N{N::Error{"stimme", "Stimme hakt"}});
     });
-    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::laeuft());
-    EXPECT_EQ(rig.modell->meldung(), std::string("Stimme hakt"));
-    EXPECT_EQ(rig.modell->tempo().baseTempo, TempoSetting::BaseTempo::quiet);
+    EXPECT_EQ(rig.model->zustand(), PlatformModel::Phase::laeuft());
+    EXPECT_EQ(rig.model->meldung(), std::string("Stimme hakt"));
+    EXPECT_EQ(rig.model->tempo().baseTempo, TempoSetting::BaseTempo::quiet);
     // Taken over from the platform, not stored.
     EXPECT_FALSE(rig.settings->lesen(PlatformSettings::tempoSetting));
     rig.inStrand([](PlatformModel& m) { m.messageProcess(N{N::Error{"zugang", "Token ungültig"}}); });
-    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::fehler("Token ungültig"));
-    EXPECT_FALSE(rig.modell->wanted());
+    EXPECT_EQ(rig.model->zustand(), PlatformModel::Phase::fehler("Token ungültig"));
+    EXPECT_FALSE(rig.model->wanted());
 }
 
 TEST(PlatformModel, AnotherDeviceSendingAndARejectedStartMessage)
 {
     PlatformRig rig;
     rig.platform.setReady(R"({"type":"bereit","laufend":{"zustand":"laeuft"}})");
-    rig.run(rig.modell->starten());
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::fehler; }));
-    EXPECT_EQ(rig.modell->zustand().text, PlatformModel::otherDeviceText);
-    EXPECT_FALSE(rig.modell->wanted());
+    rig.run(rig.model->starten());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model->zustand().art == Kind::fehler; }));
+    EXPECT_EQ(rig.model->zustand().text, PlatformModel::otherDeviceText);
+    EXPECT_FALSE(rig.model->wanted());
     ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderConnections() == 0; }));
     EXPECT_TRUE(rig.platform.senderMessages().empty());
 
     // "ungueltig" once: the start again without languages; twice: the platform's text.
     PlatformRig two;
     two.platform.setAnswer("start", R"({"type":"fehler","code":"ungueltig","nachricht":"Sprachen ungültig"})");
-    two.run(two.modell->starten());
-    ASSERT_TRUE(two.runUntil([&] { return two.modell->zustand().art == Kind::fehler; }));
-    EXPECT_EQ(two.modell->zustand().text, "Sprachen ungültig");
+    two.run(two.model->starten());
+    ASSERT_TRUE(two.runUntil([&] { return two.model->zustand().art == Kind::fehler; }));
+    EXPECT_EQ(two.model->zustand().text, "Sprachen ungültig");
     std::vector<JSON> starts;
     for (const auto& n : two.platform.senderMessages())
         if (auto j = platform::parse(n); j && platform::text(*j, "type") == "start") starts.push_back(*j);
@@ -315,13 +315,13 @@ TEST(PlatformModel, AFrameThatCannotBeReadBehindAnotherDevicesReadyEndsTheLinkAn
         PlatformRig rig(std::make_shared<PlatformSettings>(), true, tls);
         rig.platform.setReady(R"({"type":"bereit","laufend":{"zustand":"laeuft"}})");
         rig.platform.setAfterReady(bad);
-        rig.run(rig.modell->starten());
-        ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::fehler; }));
-        EXPECT_EQ(rig.modell->zustand().text, PlatformModel::otherDeviceText);
+        rig.run(rig.model->starten());
+        ASSERT_TRUE(rig.runUntil([&] { return rig.model->zustand().art == Kind::fehler; }));
+        EXPECT_EQ(rig.model->zustand().text, PlatformModel::otherDeviceText);
         EXPECT_TRUE(rig.runUntil([&] { return rig.platform.senderConnections() == 0; }));
         // The model ends: nothing of the link is left to run.
-        rig.modell->beenden();
-        rig.modell.reset();
+        rig.model->beenden();
+        rig.model.reset();
         rig.io.restart();
         rig.io.run_for(10s);
         EXPECT_TRUE(rig.io.stopped()) << (tls ? "wss " : "ws ") << (bad.empty() ? 0 : bad[0].size());
@@ -331,10 +331,10 @@ TEST(PlatformModel, AFrameThatCannotBeReadBehindAnotherDevicesReadyEndsTheLinkAn
 TEST(PlatformModel, ALostLinkReconnectsAfterGrowingWaitsAndFallsBackToLocalAfterTwentySeconds)
 {
     PlatformRig rig;
-    rig.run(rig.modell->setPath(PlatformModel::Path::online));
+    rig.run(rig.model->setPath(PlatformModel::Path::online));
     rig.platform.setAnswer("start", R"({"type":"status","zustand":"laeuft"})");
-    rig.run(rig.modell->starten());
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::laeuft; }));
+    rig.run(rig.model->starten());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model->zustand().art == Kind::laeuft; }));
     const double lost = rig.uhr->now();
     rig.platform.setSenderRefuse(503);
     rig.platform.senderDisconnect();
@@ -344,20 +344,20 @@ TEST(PlatformModel, ALostLinkReconnectsAfterGrowingWaitsAndFallsBackToLocalAfter
     // from the line the model says it with.
     const auto attemptRows = [&] {
         std::vector<double> out;
-        const std::string vorn = "Online-Senden: neuer Versuch in ";
+        const std::string prefix = "Online-Senden: neuer Versuch in ";
         for (const auto& z : rig.logRows)
-            if (z.starts_with(vorn)) out.push_back(std::stod(z.substr(vorn.size())));
+            if (z.starts_with(prefix)) out.push_back(std::stod(z.substr(prefix.size())));
         return out;
     };
     std::vector<double> waits;
     for (int k = 0;; ++k) {
         const auto asked = rig.uhr->requested().size();
         ASSERT_TRUE(rig.runUntil([&] {
-            return rig.modell->zustand().art == Kind::fehler ||
-                   (rig.modell->attempts() == k + 1 && attemptRows().size() == std::size_t(k + 1));
+            return rig.model->zustand().art == Kind::fehler ||
+                   (rig.model->attempts() == k + 1 && attemptRows().size() == std::size_t(k + 1));
         }));
-        if (rig.modell->zustand().art == Kind::fehler) break;
-        EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::disconnected(lost));
+        if (rig.model->zustand().art == Kind::fehler) break;
+        EXPECT_EQ(rig.model->zustand(), PlatformModel::Phase::disconnected(lost));
         // The attempt's wait starts in a handler posted with the loss: it asks for its time before
         // the clock moves.
         rig.io.restart();
@@ -371,39 +371,39 @@ TEST(PlatformModel, ALostLinkReconnectsAfterGrowingWaitsAndFallsBackToLocalAfter
     }
     EXPECT_EQ(waits, (std::vector<double>{2, 3, 4, 5, 5, 5}));
     EXPECT_GE(rig.uhr->now() - lost, PlatformModel::fallbackLimit);
-    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::fehler(PlatformModel::fallbackText));
-    EXPECT_EQ(rig.modell->meldung(), std::string(PlatformModel::fallbackText));
+    EXPECT_EQ(rig.model->zustand(), PlatformModel::Phase::fehler(PlatformModel::fallbackText));
+    EXPECT_EQ(rig.model->meldung(), std::string(PlatformModel::fallbackText));
     ASSERT_TRUE(rig.runUntil([&] { return rig.sitzung->localStarted == 1; }));
-    EXPECT_EQ(rig.modell->weg(), PlatformModel::Path::online);
-    EXPECT_FALSE(rig.modell->wanted());
+    EXPECT_EQ(rig.model->weg(), PlatformModel::Path::online);
+    EXPECT_FALSE(rig.model->wanted());
     // Set only while the local start runs.
-    EXPECT_TRUE(rig.runUntil([&] { return !rig.modell->fallbackActive(); }));
+    EXPECT_TRUE(rig.runUntil([&] { return !rig.model->fallbackActive(); }));
 }
 
 TEST(PlatformModel, AShortDropOfTheOwnBroadcastComesBackWithoutAStartMessage)
 {
     PlatformRig rig;
     rig.platform.setAnswer("start", R"({"type":"status","zustand":"laeuft"})");
-    rig.run(rig.modell->starten());
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::laeuft; }));
+    rig.run(rig.model->starten());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model->zustand().art == Kind::laeuft; }));
     rig.platform.setReady(R"({"type":"bereit","laufend":{"zustand":"laeuft"}})");
     rig.platform.senderDisconnect();
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::disconnected; }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model->zustand().art == Kind::disconnected; }));
     const auto starts = rig.types().size();
-    ASSERT_TRUE(rig.runUntil([&] { return rig.uhr->nextWait() > 0 && rig.modell->attempts() == 1; }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.uhr->nextWait() > 0 && rig.model->attempts() == 1; }));
     rig.uhr->advance(2);
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::laeuft; }));
-    EXPECT_EQ(rig.modell->attempts(), 0);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model->zustand().art == Kind::laeuft; }));
+    EXPECT_EQ(rig.model->attempts(), 0);
     EXPECT_EQ(rig.types().size(), starts);
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->audioBuffer()->connected(); }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model->audioBuffer()->connected(); }));
 }
 
 TEST(PlatformModel, AfterAStopALossChangesNothing)
 {
     PlatformRig rig;
     rig.inStrand([](PlatformModel& m) { m.connectionLost(); });
-    EXPECT_EQ(rig.modell->zustand(), PlatformModel::Phase::off());
-    EXPECT_EQ(rig.modell->attempts(), 0);
+    EXPECT_EQ(rig.model->zustand(), PlatformModel::Phase::off());
+    EXPECT_EQ(rig.model->attempts(), 0);
 }
 
 std::string scheduleAnswer(const std::string& jetzt, const std::string& start, const std::string& ende,
@@ -422,34 +422,34 @@ TEST(PlatformModel, TheScheduleRunsOnThePlatformsClockAndStartsOnce)
     const double mac = *ScheduleEvent::datum("2026-12-20T09:58:00Z");
     rig.uhr->set(mac);
     rig.platform.setSchedule(scheduleAnswer("2026-12-20T09:59:30Z", "2026-12-20T10:00:00Z", "2026-12-20T11:30:00Z"));
-    rig.run(rig.modell->setPath(PlatformModel::Path::online));
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->event().has_value(); }));
-    EXPECT_DOUBLE_EQ(rig.modell->serverOffset(), 90);
-    EXPECT_FALSE(rig.modell->aktiv());
+    rig.run(rig.model->setPath(PlatformModel::Path::online));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model->event().has_value(); }));
+    EXPECT_DOUBLE_EQ(rig.model->serverOffset(), 90);
+    EXPECT_FALSE(rig.model->aktiv());
 
     // 09:58:30 Mac time is 10:00 on the platform: due.
     rig.platform.setSchedule(scheduleAnswer("2026-12-20T10:00:00Z", "2026-12-20T10:00:00Z", "2026-12-20T11:30:00Z"));
     rig.uhr->advance(30);
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->aktiv(); }));
-    EXPECT_EQ(rig.modell->autoStarted(), (std::set<std::string>{"t12026-12-20T10:00:00Z"}));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model->aktiv(); }));
+    EXPECT_EQ(rig.model->autoStarted(), (std::set<std::string>{"t12026-12-20T10:00:00Z"}));
     EXPECT_NE(std::find_if(rig.logRows.begin(), rig.logRows.end(),
                            [](const std::string& z) { return z.find("startet automatisch") != std::string::npos; }),
               rig.logRows.end());
     ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderMessages().size() >= 1; }));
     const auto start = platform::parse(rig.platform.senderMessages().at(0));
     EXPECT_TRUE(start->contains("zeitplan"));
-    EXPECT_EQ(rig.modell->gateMode(), GateMode::always);
+    EXPECT_EQ(rig.model->gateMode(), GateMode::always);
 
     // Stopped by the operator: the same broadcast does not start again.
-    rig.run(rig.modell->stoppen());
+    rig.run(rig.model->stoppen());
     rig.uhr->advance(30);
     ASSERT_TRUE(rig.runUntil([&] { return rig.anfragen("/api/v1/live/zeitplan/naechster") >= 3; }));
     rig.io.run_for(20ms);
-    EXPECT_FALSE(rig.modell->aktiv());
+    EXPECT_FALSE(rig.model->aktiv());
 
     // Switching to local clears the event at once and ends the polling.
-    rig.run(rig.modell->setPath(PlatformModel::Path::local));
-    EXPECT_FALSE(rig.modell->event());
+    rig.run(rig.model->setPath(PlatformModel::Path::local));
+    EXPECT_FALSE(rig.model->event());
 }
 
 TEST(PlatformModel, NoAutomaticStartWhileTheLocalServiceRunsOrThePlatformSendsOrAfterTheEnd)
@@ -471,36 +471,36 @@ TEST(PlatformModel, NoAutomaticStartWhileTheLocalServiceRunsOrThePlatformSendsOr
         SCOPED_TRACE(fall.name);
         PlatformRig rig;
         rig.sitzung->laeuft = fall.local;
-        rig.run(rig.modell->setScheduleAutostart(fall.autostart));
+        rig.run(rig.model->setScheduleAutostart(fall.autostart));
         rig.uhr->set(*ScheduleEvent::datum("2026-12-20T10:10:00Z"));
         rig.platform.setSchedule(
             scheduleAnswer("2026-12-20T10:10:00Z", "2026-12-20T10:00:00Z", fall.ende, false, fall.laeuft));
-        rig.run(rig.modell->setPath(PlatformModel::Path::online));
+        rig.run(rig.model->setPath(PlatformModel::Path::online));
         ASSERT_TRUE(rig.runUntil([&] { return rig.anfragen("/api/v1/live/zeitplan/naechster") >= 1; }));
         rig.io.run_for(30ms);
-        EXPECT_FALSE(rig.modell->aktiv());
-        EXPECT_TRUE(rig.modell->autoStarted().empty());
+        EXPECT_FALSE(rig.model->aktiv());
+        EXPECT_TRUE(rig.model->autoStarted().empty());
     }
 }
 
 TEST(PlatformModel, ABegunEventIsDueAtOnceAndAFailedPollKeepsTheOld)
 {
     PlatformRig rig;
-    rig.run(rig.modell->setScheduleAutostart(false));
+    rig.run(rig.model->setScheduleAutostart(false));
     rig.uhr->set(*ScheduleEvent::datum("2026-12-20T09:00:00Z"));
     rig.platform.setSchedule(
         scheduleAnswer("2026-12-20T09:00:00Z", "2026-12-20T10:00:00Z", "2026-12-20T11:30:00Z", true));
-    rig.run(rig.modell->setPath(PlatformModel::Path::online));
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->event().has_value(); }));
-    EXPECT_TRUE(rig.modell->event()->startDue(rig.uhr->now(), rig.modell->serverOffset()));
+    rig.run(rig.model->setPath(PlatformModel::Path::online));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model->event().has_value(); }));
+    EXPECT_TRUE(rig.model->event()->startDue(rig.uhr->now(), rig.model->serverOffset()));
     rig.platform.setSchedule("kein json");
     rig.uhr->advance(30);
     ASSERT_TRUE(rig.runUntil([&] { return rig.anfragen("/api/v1/live/zeitplan/naechster") >= 2; }));
     rig.io.run_for(20ms);
-    EXPECT_TRUE(rig.modell->event().has_value());
+    EXPECT_TRUE(rig.model->event().has_value());
     rig.platform.setSchedule(R"({"jetzt":"2026-12-20T09:00:00Z"})");
     rig.uhr->advance(30);
-    ASSERT_TRUE(rig.runUntil([&] { return !rig.modell->event().has_value(); }));
+    ASSERT_TRUE(rig.runUntil([&] { return !rig.model->event().has_value(); }));
 }
 
 TEST(PlatformModel, TheListenerLinkIsAskedAgainWhenThePlatformSays)
@@ -526,17 +526,17 @@ TEST(PlatformModel, TheListenerLinkIsAskedAgainWhenThePlatformSays)
         SCOPED_TRACE(fall.body);
         PlatformRig rig;
         rig.platform.setListenersLink(fall.status, fall.body);
-        const double wait = rig.run(asio::co_spawn(rig.strand, rig.modell->accessQueriesOnce(), asio::use_awaitable));
+        const double wait = rig.run(asio::co_spawn(rig.strand, rig.model->accessQueriesOnce(), asio::use_awaitable));
         EXPECT_EQ(wait, fall.wait);
-        EXPECT_EQ(rig.modell->listenersURL(), fall.url);
-        EXPECT_EQ(rig.modell->listenersDisplay(), fall.anzeige);
+        EXPECT_EQ(rig.model->listenersURL(), fall.url);
+        EXPECT_EQ(rig.model->listenersDisplay(), fall.anzeige);
     }
 }
 
 TEST(PlatformModel, TheSpeakerBridgeAnswersTheLocalAPI)
 {
     PlatformRig rig;
-    rig.run(rig.modell->bridgeConnect());
+    rig.run(rig.model->bridgeConnect());
     auto lesen = AccountSpeakerBridge::shared().lesen();
     ASSERT_TRUE(lesen);
     const JSON local = JSON::parse(rig.run(lesen()));
@@ -547,9 +547,9 @@ TEST(PlatformModel, TheSpeakerBridgeAnswersTheLocalAPI)
     rig.io.run_for(20ms);
     EXPECT_EQ(rig.anfragen("/api/v1/stimmen/sprecher"), 0u);
 
-    rig.run(rig.modell->setPath(PlatformModel::Path::online));
+    rig.run(rig.model->setPath(PlatformModel::Path::online));
     (void)rig.run(lesen());
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->sprecher().size() == 2; }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model->sprecher().size() == 2; }));
     const JSON online = JSON::parse(rig.run(lesen()));
     EXPECT_EQ(online["online"], true);
     EXPECT_EQ(online["sprecher"][0],
@@ -558,24 +558,24 @@ TEST(PlatformModel, TheSpeakerBridgeAnswersTheLocalAPI)
 
     auto choose = AccountSpeakerBridge::shared().choose();
     rig.run(choose("sp_bert"));
-    EXPECT_EQ(rig.modell->activeSpeaker(), "sp_bert");
+    EXPECT_EQ(rig.model->activeSpeaker(), "sp_bert");
 
     // A 403 keeps the list; "{}" empties it.
     rig.platform.setSpeaker("{}");
-    rig.run(rig.modell->speakerNewLaden());
-    EXPECT_TRUE(rig.modell->sprecher().empty());
+    rig.run(rig.model->speakerNewLaden());
+    EXPECT_TRUE(rig.model->sprecher().empty());
 }
 
 TEST(PlatformModel, ASpeakerListThatCannotBeFetchedIsLoggedAndKept)
 {
     PlatformRig rig;
-    rig.run(rig.modell->speakerNewLaden());
-    ASSERT_EQ(rig.modell->sprecher().size(), 2u);
+    rig.run(rig.model->speakerNewLaden());
+    ASSERT_EQ(rig.model->sprecher().size(), 2u);
     // Nobody listens on port 1.
     rig.basisErsatz = "https://127.0.0.1:1/";
     rig.logRows.clear();
-    rig.run(rig.modell->speakerNewLaden());
-    EXPECT_EQ(rig.modell->sprecher().size(), 2u);
+    rig.run(rig.model->speakerNewLaden());
+    EXPECT_EQ(rig.model->sprecher().size(), 2u);
     const auto zeile = std::find_if(rig.logRows.begin(), rig.logRows.end(), [](const std::string& z) {
         return z.starts_with("Online: Sprecherliste nicht geladen: ");
     });
@@ -589,16 +589,16 @@ TEST(PlatformModel, ListeningAsAVisitorFeedsTheOutputsOfTheBroadcastsLanguages)
     rig.platform.setAnswer("start", R"({"type":"status","zustand":"laeuft"})");
     rig.platform.setVisitorsFrame({test::FakePlatform::pcmFrame(24000, std::vector<std::int16_t>(480, 1000)), "kaputt",
                                    test::FakePlatform::pcmFrame(24000, std::vector<std::int16_t>(240, -1000))});
-    rig.run(rig.modell->setPath(PlatformModel::Path::online));
-    rig.run(rig.modell->starten());
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->listenersURL().has_value(); }));
-    ASSERT_TRUE(rig.runUntil([&] { return rig.modell->zustand().art == Kind::laeuft; }));
+    rig.run(rig.model->setPath(PlatformModel::Path::online));
+    rig.run(rig.model->starten());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model->listenersURL().has_value(); }));
+    ASSERT_TRUE(rig.runUntil([&] { return rig.model->zustand().art == Kind::laeuft; }));
     // The output task's next pass switches the outputs and starts the listener.
     ASSERT_TRUE(rig.runUntil([&] {
-        if (rig.uhr->nextWait() > 0 && rig.modell->listenerLanguages().empty()) rig.uhr->advance(rig.uhr->nextWait());
+        if (rig.uhr->nextWait() > 0 && rig.model->listenerLanguages().empty()) rig.uhr->advance(rig.uhr->nextWait());
         return rig.sitzung->audioCount() >= 2;
     }));
-    EXPECT_EQ(rig.modell->listenerLanguages(), std::vector<std::string>{"en"});
+    EXPECT_EQ(rig.model->listenerLanguages(), std::vector<std::string>{"en"});
     {
         std::lock_guard lock(rig.sitzung->audioMutex);
         EXPECT_EQ(rig.sitzung->tones[0].code, "en");
@@ -615,23 +615,23 @@ TEST(PlatformModel, ListeningAsAVisitorFeedsTheOutputsOfTheBroadcastsLanguages)
               rig.sitzung->aufrufe.end());
 
     // After the stop the next pass switches back and ends.
-    rig.run(rig.modell->stoppen());
+    rig.run(rig.model->stoppen());
     ASSERT_TRUE(rig.runUntil([&] {
         if (rig.uhr->nextWait() > 0) rig.uhr->advance(rig.uhr->nextWait());
-        return rig.sitzung->aufrufe.back() == "ausgang lokal" || rig.modell->listenerLanguages().empty();
+        return rig.sitzung->aufrufe.back() == "ausgang lokal" || rig.model->listenerLanguages().empty();
     }));
     ASSERT_TRUE(rig.runUntil([&] {
         if (rig.uhr->nextWait() > 0) rig.uhr->advance(rig.uhr->nextWait());
         return std::find(rig.sitzung->aufrufe.begin(), rig.sitzung->aufrufe.end(), "ausgang lokal") !=
                rig.sitzung->aufrufe.end();
     }));
-    EXPECT_TRUE(rig.modell->listenerLanguages().empty());
+    EXPECT_TRUE(rig.model->listenerLanguages().empty());
 }
 
 TEST(PlatformModel, ADemonstrationHasNoSessionAndSendsNoLanguages)
 {
     PlatformRig rig(std::make_shared<PlatformSettings>(), false);
-    rig.run(rig.modell->starten());
+    rig.run(rig.model->starten());
     ASSERT_TRUE(rig.runUntil([&] { return rig.platform.senderMessages().size() >= 1; }));
     const auto start = platform::parse(rig.platform.senderMessages().at(0));
     EXPECT_FALSE(start->contains("quelle"));

@@ -289,7 +289,7 @@ struct ApplyCase {
     const char* stand;
     const char* ziel;
     const char* weg;
-    const char* ergebnis;
+    const char* result;
 };
 
 class ListApply : public ::testing::TestWithParam<ApplyCase> {};
@@ -297,7 +297,7 @@ class ListApply : public ::testing::TestWithParam<ApplyCase> {};
 TEST_P(ListApply, RestoresTheStoredItemsAndKeepsTheRest)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(HistoryJSON::listApply(c.stand, c.art, c.ziel, c.weg), canonical(c.ergebnis));
+    EXPECT_EQ(HistoryJSON::listApply(c.stand, c.art, c.ziel, c.weg), canonical(c.result));
 }
 
 INSTANTIATE_TEST_SUITE_P(
