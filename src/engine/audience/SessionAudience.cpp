@@ -59,8 +59,7 @@ SessionAudience::Task<void> SessionAudience::clientDisconnected(std::string lang
 SessionAudience::Task<void> SessionAudience::audioHeartbeat(std::string language, std::string client)
 {
     const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
-    if (!onOwnStrand)
-        co_return co_await enterStrand(executor_, audioHeartbeat(std::move(language), std::move(client)));
+    if (!onOwnStrand) co_return co_await enterStrand(executor_, audioHeartbeat(std::move(language), std::move(client)));
     if (!host_.live()) co_return;
     // Red resources take the voices off; a player still polling must not keep its language wanted.
     if (host_.resourcesRed()) co_return;

@@ -2,7 +2,6 @@
 #include "engine/session/LiveSession.hpp"
 
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <system_error>
 
@@ -20,6 +19,7 @@
 #include "core/util/AtomicFileNotices.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/audience/SessionAudience.hpp"
+#include "engine/audio/SessionAudio.hpp"
 #include "engine/costs/SessionCosts.hpp"
 #include "engine/cues/SessionCues.hpp"
 #include "engine/diagnostics/SessionDiagnostics.hpp"
@@ -75,6 +75,7 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
     session->makePlayback();
     session->makeTestFiles();
     session->makeAudience();
+    session->makeAudio();
     session->makePronunciation();
     session->makeSpeakerCards();
     return session;
@@ -101,6 +102,7 @@ ControllerRoles LiveSession::roles()
     roles.set(std::shared_ptr<PlaybackController>(self, playback_.get()));
     roles.set(std::shared_ptr<TestFilesController>(self, testFiles_.get()));
     roles.set(std::shared_ptr<AudienceController>(self, audience_.get()));
+    roles.set(std::shared_ptr<AudioController>(self, audio_.get()));
     return roles;
 }
 
@@ -297,40 +299,6 @@ void LiveSession::shutdown()
     if (lifecycle_.prepareDone) lifecycle_.prepareDone->cancel();
     closeInterfaceOutputs();
     shutdownVideoSpeaker();
-}
-
-LiveSession::Task<std::optional<PCMSubscription>> LiveSession::pcmSubscribe(std::string language)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::pcmSubscribe, std::move(language));
-    std::optional<PCMSubscription> none;
-    if (!Language::byCode(language, settings().languages)) co_return none;
-    if (language == service_.source.rawValue) co_return none;
-    if (!languages_.laneCapable.contains(language)) co_return none;
-    auto [stream, continuation] = PCMStream::makeStream(PCMStream::Buffering::newest(200));
-    const std::uint64_t id = nextSubscriberID_++;
-    // A listener that goes away takes its entry with it, whoever ends the stream.
-    std::weak_ptr<LiveSession> weak = weak_from_this();
-    auto strand = strand_;
-    continuation.onTermination([weak, strand, language, id](auto) {
-        asio::post(strand, [weak, language, id] {
-            if (auto self = weak.lock()) self->dropPCMSubscriber(language, id);
-        });
-    });
-    languages_.pcmSubscribers[language].emplace(id, continuation);
-    std::optional<PCMSubscription> subscription(PCMSubscription{std::to_string(id), std::move(stream)});
-    co_return subscription;
-}
-
-LiveSession::Task<void> LiveSession::pcmUnsubscribe(std::string language, std::string id)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::pcmUnsubscribe, std::move(language), std::move(id));
-    // Ids are handed out as plain decimal numbers; any other text names no subscriber.
-    std::uint64_t number = 0;
-    const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), number);
-    if (error != std::errc() || end != id.data() + id.size() || std::to_string(number) != id) co_return;
-    if (auto continuation = dropPCMSubscriber(language, number)) continuation->finish();
 }
 
 std::optional<LiveSession::PCMStream::Continuation> LiveSession::dropPCMSubscriber(const std::string& language,

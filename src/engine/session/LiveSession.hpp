@@ -63,6 +63,7 @@ class LiveSession;
 class LiveEngine;
 class PronunciationAdvisor;
 class SessionAudience;
+class SessionAudio;
 class SessionCosts;
 class SessionLog;
 class SessionPlayback;
@@ -134,8 +135,8 @@ public:
     // The object that answers each controller role: the session, or the area that is the role
     // itself (training, interface outputs, diagnostics, the speaker by picture, cues,
     // ProPresenter, the running order, the remote control, the speaker cards, the costs, the
-    // pronunciation, the log, the playback, the test files, the audience). Each holds the
-    // session.
+    // pronunciation, the log, the playback, the test files, the audience, the audio pages).
+    // Each holds the session.
     ControllerRoles roles();
 
     // The controller operations.
@@ -167,16 +168,6 @@ public:
     Task<std::optional<Role>> checkPassword(std::string password) override;
     Task<std::optional<Role>> checkToken(std::string token) override;
     Task<std::optional<std::string>> passwordStamp(Role role) override;
-
-    Task<Bytes> audioDevicesJSON() override;
-    Task<Bytes> elevenLabsVoicesJSON() override;
-    Task<Bytes> appleVoicesJSON() override;
-    Task<std::optional<PCMSubscription>> pcmSubscribe(std::string language) override;
-    Task<void> pcmUnsubscribe(std::string language, std::string id) override;
-    Task<Bytes> ndiSourcesJSON(double timeout) override;
-    Task<Path> audioTestRecord(double seconds) override;
-    Task<std::optional<Path>> audioTestRecordingURL() override;
-    Task<Bytes> listenJSON(Bytes json) override;
 
     // The recognizer model by name (LiveSessionSpeechModel.cpp).
     Task<SpeechModelDownload> speechModelDownload() override;
@@ -215,6 +206,15 @@ private:
     using AudienceController::clientDisconnected;
     using AudienceController::setAdminInputMeter;
     using AudienceController::setOutputMetering;
+    using AudioController::appleVoicesJSON;
+    using AudioController::audioDevicesJSON;
+    using AudioController::audioTestRecord;
+    using AudioController::audioTestRecordingURL;
+    using AudioController::elevenLabsVoicesJSON;
+    using AudioController::listenJSON;
+    using AudioController::ndiSourcesJSON;
+    using AudioController::pcmSubscribe;
+    using AudioController::pcmUnsubscribe;
     using CostsController::costsJSON;
     using CostsController::elevenLabsAccountJSON;
     using CueController::lookaheadPause;
@@ -550,6 +550,11 @@ private:
     class AudienceHost;
     void makeAudience();
 
+    // The admin pages' audio (SessionAudio, the session's AudioController; its host and the
+    // raw-audio subscribers in LiveSessionAudio.cpp), made with the session.
+    class AudioHost;
+    void makeAudio();
+
     // Voice lanes (LiveSessionLanes.cpp)
     Task<void> startLane(std::string code);
     Task<void> stopLane(std::string code);
@@ -615,7 +620,6 @@ private:
     bool feedTestRecording(const std::vector<std::int16_t>& samples, double sampleRate);
     // Input level events, at most 30 a second, each with the highest peak since the last.
     void noteInputLevel(double level);
-    static constexpr double testRecordingLimit = 60;
     // The test recording without the limit asked of a caller: a live enrolment takes up to 120 s.
     Task<Path> recordTestClip(double seconds);
 
@@ -823,6 +827,8 @@ private:
     std::shared_ptr<SessionTestFiles> testFiles_;
     std::shared_ptr<AudienceHost> audienceHost_;
     std::shared_ptr<SessionAudience> audience_;
+    std::shared_ptr<AudioHost> audioHost_;
+    std::shared_ptr<SessionAudio> audio_;
     std::shared_ptr<CostsHost> costsHost_;
     std::shared_ptr<SessionCosts> costs_;
     std::shared_ptr<PronunciationHost> pronunciationHost_;

@@ -161,34 +161,6 @@ LiveSession::Task<ListenStatus> LiveSession::setListening(std::optional<bool> on
     co_return result;
 }
 
-LiveSession::Task<std::string> LiveSession::listenJSON(std::string body)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::listenJSON, std::move(body));
-    JSON request = JSON::object();
-    try {
-        request = json::parse(body);
-    } catch (const std::exception&) {
-        // A body that is no JSON changes nothing: the reply is the state as it is.
-    }
-    std::optional<bool> on;
-    std::optional<double> volume;
-    std::optional<std::string> source;
-    if (request.is_object()) {
-        if (auto it = request.find("on"); it != request.end() && it->is_boolean()) on = it->get<bool>();
-        if (auto it = request.find("volume"); it != request.end() && it->is_number()) volume = it->get<double>();
-        if (auto it = request.find("source"); it != request.end() && it->is_string()) source = it->get<std::string>();
-    }
-    const ListenStatus status = co_await setListening(on, volume, std::move(source));
-    try {
-        JSON out;
-        to_json(out, status);
-        co_return json::dump(out);
-    } catch (const std::exception&) {
-        co_return "{}";
-    }
-}
-
 // Admin listening in.
 
 int LiveSession::adminListenerCount(const std::string& language) const

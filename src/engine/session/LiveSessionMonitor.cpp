@@ -128,15 +128,6 @@ LiveSession::Task<void> LiveSession::runTestRecordingReader(std::weak_ptr<LiveSe
     }
 }
 
-LiveSession::Task<std::filesystem::path> LiveSession::audioTestRecord(double seconds)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::audioTestRecord, seconds);
-    if (!std::isfinite(seconds) || seconds <= 0 || seconds > testRecordingLimit)
-        throw ControllerError::badRequest("Testaufnahme: Dauer muss zwischen 0 und 60 s liegen");
-    co_return co_await recordTestClip(seconds);
-}
-
 LiveSession::Task<std::filesystem::path> LiveSession::recordTestClip(double seconds)
 {
     assertOnStrand();
@@ -185,13 +176,6 @@ LiveSession::Task<std::filesystem::path> LiveSession::recordTestClip(double seco
     std::snprintf(length, sizeof length, "%.1f", static_cast<double>(buffer->samples.size()) / buffer->sampleRate);
     note(LogLevel::info, std::string("Testaufnahme fertig: ") + length + " s");
     co_return url;
-}
-
-LiveSession::Task<std::optional<std::filesystem::path>> LiveSession::audioTestRecordingURL()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::audioTestRecordingURL);
-    co_return monitor_.testRecordingURL;
 }
 
 } // namespace kelvane

@@ -306,7 +306,9 @@ TEST(LiveSessionLanes, StatusRowsAndRawAudioInOrder)
     EXPECT_EQ(rows[0].listeners, 1);
 
     std::optional<PCMSubscription> subscription;
-    s.await([&]() -> asio::awaitable<void> { subscription = co_await s.session->pcmSubscribe("fr"); });
+    s.await([&]() -> asio::awaitable<void> {
+        subscription = co_await s.session->roles().get<AudioController>()->pcmSubscribe("fr");
+    });
     ASSERT_TRUE(subscription);
     s.onSession([&] {
         for (std::int16_t i = 1; i <= 3; ++i) s.probe().publishPCM("fr", {i, static_cast<std::int16_t>(-i)}, 16000);
@@ -338,18 +340,18 @@ TEST(LiveSessionLanes, UnsubscribingEndsOnlyTheNamedRawAudioStream)
     s.heartbeat("fr");
     std::optional<PCMSubscription> first, second;
     s.await([&]() -> asio::awaitable<void> {
-        first = co_await s.session->pcmSubscribe("fr");
-        second = co_await s.session->pcmSubscribe("fr");
+        first = co_await s.session->roles().get<AudioController>()->pcmSubscribe("fr");
+        second = co_await s.session->roles().get<AudioController>()->pcmSubscribe("fr");
     });
     ASSERT_TRUE(first && second);
     // Texts that only look like the id, or the id under another language, name nobody.
     const std::string id = first->id;
     for (const auto& [language, text] : std::vector<std::pair<std::string, std::string>>{
              {"fr", "0" + id}, {"fr", id + " "}, {"fr", "x"}, {"uk", id}, {"fr", "99999999999999999999999"}})
-        s.await([&] { return s.session->pcmUnsubscribe(language, text); });
+        s.await([&] { return s.session->roles().get<AudioController>()->pcmUnsubscribe(language, text); });
     EXPECT_EQ(s.probe().languages().pcmSubscribers.at("fr").size(), 2u);
 
-    s.await([&] { return s.session->pcmUnsubscribe("fr", id); });
+    s.await([&] { return s.session->roles().get<AudioController>()->pcmUnsubscribe("fr", id); });
     std::optional<std::string> ended = std::string("still open");
     s.await([&]() -> asio::awaitable<void> { ended = co_await first->frames.next(); });
     EXPECT_FALSE(ended);

@@ -7,6 +7,7 @@
 #include "core/util/JSON.hpp"
 #include "core/voice/LaneTap.hpp"
 #include "engine/SessionRig.hpp"
+#include "engine/audio/SessionAudio.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "fakes/FakeHTTPServer.hpp"
 #include "fakes/FakeListenSink.hpp"
@@ -50,7 +51,9 @@ struct Periphery : test::IdleService {
     std::string listenJSON(const std::string& body)
     {
         std::string out;
-        await([&]() -> asio::awaitable<void> { out = co_await session->listenJSON(body); });
+        await([&]() -> asio::awaitable<void> {
+            out = co_await session->roles().get<AudioController>()->listenJSON(body);
+        });
         return out;
     }
 };
@@ -297,14 +300,17 @@ TEST(LiveSessionMonitor, TestRecordingFromAReplayWritesTheAskedLength)
     std::optional<fs::path> url;
     rig.onSession([&] {
         asio::co_spawn(
-            rig.session->strand(), [&]() -> asio::awaitable<void> { url = co_await rig.session->audioTestRecord(1.5); },
+            rig.session->strand(),
+            [&]() -> asio::awaitable<void> {
+                url = co_await rig.session->roles().get<AudioController>()->audioTestRecord(1.5);
+            },
             asio::detached);
     });
     ASSERT_TRUE(rig.runUntil([&] { return rig.probe().monitor().testRecording.has_value(); }));
     std::optional<std::string> second;
     rig.await([&]() -> asio::awaitable<void> {
         try {
-            co_await rig.session->audioTestRecord(1.0);
+            co_await rig.session->roles().get<AudioController>()->audioTestRecord(1.0);
         } catch (const ControllerError& e) {
             second = e.what();
         }
@@ -317,7 +323,9 @@ TEST(LiveSessionMonitor, TestRecordingFromAReplayWritesTheAskedLength)
     EXPECT_TRUE(rig.logged("Testaufnahme fertig: 1.5 s"));
     EXPECT_FALSE(rig.probe().monitor().testRecording);
     std::optional<fs::path> last;
-    rig.await([&]() -> asio::awaitable<void> { last = co_await rig.session->audioTestRecordingURL(); });
+    rig.await([&]() -> asio::awaitable<void> {
+        last = co_await rig.session->roles().get<AudioController>()->audioTestRecordingURL();
+    });
     EXPECT_EQ(last, url);
     // The recording hears the input gain: 0.25 × 2 ≈ 0.5 of full scale.
     const auto bytes = *readFile(*url);
@@ -337,7 +345,7 @@ TEST(LiveSessionMonitor, TestRecordingRefusesBadLengthsAndASilentInput)
         std::optional<ControllerError::Kind> kind;
         p.await([&]() -> asio::awaitable<void> {
             try {
-                co_await p.session->audioTestRecord(seconds);
+                co_await p.session->roles().get<AudioController>()->audioTestRecord(seconds);
             } catch (const ControllerError& e) {
                 kind = e.kind();
             }
@@ -348,7 +356,7 @@ TEST(LiveSessionMonitor, TestRecordingRefusesBadLengthsAndASilentInput)
     std::optional<std::string> error;
     p.await([&]() -> asio::awaitable<void> {
         try {
-            co_await p.session->audioTestRecord(0.1);
+            co_await p.session->roles().get<AudioController>()->audioTestRecord(0.1);
         } catch (const ControllerError& e) {
             error = e.what();
         }
@@ -366,7 +374,10 @@ TEST(LiveSessionMonitor, DuringAServiceThePipelineFeedsTheTestRecording)
     std::optional<fs::path> url;
     p.onSession([&] {
         asio::co_spawn(
-            p.session->strand(), [&]() -> asio::awaitable<void> { url = co_await p.session->audioTestRecord(0.25); },
+            p.session->strand(),
+            [&]() -> asio::awaitable<void> {
+                url = co_await p.session->roles().get<AudioController>()->audioTestRecord(0.25);
+            },
             asio::detached);
     });
     ASSERT_TRUE(p.runUntil([&] { return p.probe().monitor().testRecording.has_value(); }));
@@ -440,16 +451,46 @@ TEST(LiveSessionResources, ThresholdEdgesAndMissingReadings)
 
 // Catalogues.
 
+TEST(LiveSessionAudio, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
+{
+    Periphery p;
+    p.make();
+    const auto role = p.session->roles().get<AudioController>();
+    EXPECT_NE(dynamic_cast<SessionAudio*>(role.get()), nullptr);
+    EXPECT_FALSE(role.owner_before(p.session) || p.session.owner_before(role))
+        << "the role shares the session's ownership";
+    // From the context itself, off the session's strand.
+    std::string eleven;
+    std::optional<std::filesystem::path> recording;
+    bool done = false;
+    std::exception_ptr error;
+    asio::co_spawn(
+        p.io.get_executor(),
+        [&]() -> asio::awaitable<void> {
+            eleven = co_await role->elevenLabsVoicesJSON();
+            recording = co_await role->audioTestRecordingURL();
+        },
+        [&](std::exception_ptr e) {
+            error = e;
+            done = true;
+        });
+    p.runUntil([&] { return done; });
+    ASSERT_TRUE(done);
+    if (error) std::rethrow_exception(error);
+    EXPECT_EQ(eleven, "[]") << "no key, no cloud voices";
+    EXPECT_EQ(recording, std::nullopt);
+}
+
 TEST(LiveSessionCatalogues, AnswerWithArrays)
 {
     Periphery p;
     p.make();
     std::string eleven, voices, devices, ndi;
     p.await([&]() -> asio::awaitable<void> {
-        eleven = co_await p.session->elevenLabsVoicesJSON();
-        voices = co_await p.session->appleVoicesJSON();
-        devices = co_await p.session->audioDevicesJSON();
-        ndi = co_await p.session->ndiSourcesJSON(30);
+        eleven = co_await p.session->roles().get<AudioController>()->elevenLabsVoicesJSON();
+        voices = co_await p.session->roles().get<AudioController>()->appleVoicesJSON();
+        devices = co_await p.session->roles().get<AudioController>()->audioDevicesJSON();
+        ndi = co_await p.session->roles().get<AudioController>()->ndiSourcesJSON(30);
     });
     EXPECT_EQ(eleven, "[]");
     EXPECT_TRUE(json::parse(voices).is_array());
@@ -476,7 +517,9 @@ TEST(LiveSessionCatalogues, CloudVoicesOfTheAccount)
     });
     auto voices = [&] {
         std::string out;
-        p.await([&]() -> asio::awaitable<void> { out = co_await p.session->elevenLabsVoicesJSON(); });
+        p.await([&]() -> asio::awaitable<void> {
+            out = co_await p.session->roles().get<AudioController>()->elevenLabsVoicesJSON();
+        });
         return json::parse(out);
     };
     EXPECT_EQ(voices(), JSON::parse(R"([{"id": "v1", "name": "Anna", "category": "cloned", "gender": "female"},

@@ -758,7 +758,9 @@ TEST(LiveSessionSpeakers, ALiveEnrolmentRecordsTheServicesInputAndWarnsOfALookAl
     EXPECT_TRUE(s.logged("Testaufnahme: 15 s von Testquelle"));
     // The recording stays as the session's test recording.
     std::optional<fs::path> recording;
-    s.await([&]() -> boost::asio::awaitable<void> { recording = co_await s.session->audioTestRecordingURL(); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        recording = co_await s.session->roles().get<AudioController>()->audioTestRecordingURL();
+    });
     ASSERT_TRUE(recording);
     EXPECT_EQ(fs::file_size(*recording), 44u + 2u * 15u * 16000u);
     bool enrolledLine = false;
@@ -809,7 +811,7 @@ TEST(LiveSessionSpeakers, ALiveEnrolmentOutsideAServiceHearsAtMostTwoMinutes)
             s.session->strand(),
             [&]() -> boost::asio::awaitable<void> {
                 try {
-                    co_await s.session->audioTestRecord(1);
+                    co_await s.session->roles().get<AudioController>()->audioTestRecord(1);
                     clip = "fertig";
                 } catch (const ControllerError& e) {
                     clip = e.what();
