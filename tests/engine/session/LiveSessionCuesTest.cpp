@@ -78,7 +78,7 @@ TEST(LiveSessionCues, PrepareMakesOneCoordinatorWithItsTicker)
     CueCoordinator* first = &s.cues();
     EXPECT_TRUE(first->hasTicker());
     EXPECT_TRUE(first->clientAvailable());
-    EXPECT_FALSE(first->pausiert());
+    EXPECT_FALSE(first->paused());
     s.await([&] { return s.session->prepare(); });
     s.onSession([&] { s.probe().setupCues(); });
     EXPECT_EQ(&s.cues(), first);
@@ -140,7 +140,7 @@ TEST(LiveSessionCues, ThePauseSwitchReachesTheCoordinatorAndSurvivesARestart)
         s.await([&]() -> boost::asio::awaitable<void> { co_await s.cueRole()->setLookaheadPause(on, von); });
     };
     paused(*first, true, std::nullopt);
-    EXPECT_TRUE(first->cues().pausiert());
+    EXPECT_TRUE(first->cues().paused());
     EXPECT_TRUE(first->logged("KI-Vorausschau pausiert (API): keine Claude-Aufrufe, keine Cues"));
     paused(*first, true, std::string("Anna"));
     EXPECT_EQ(first->count("KI-Vorausschau pausiert (API): keine Claude-Aufrufe, keine Cues"), 1u);
@@ -150,10 +150,10 @@ TEST(LiveSessionCues, ThePauseSwitchReachesTheCoordinatorAndSurvivesARestart)
     CueSession again("", [&](LiveSessionConfig& c) {
         test::writeText(c.settingsURL.parent_path() / "vorausschau-pause.json", stored);
     });
-    EXPECT_TRUE(again.cues().pausiert());
+    EXPECT_TRUE(again.cues().paused());
     EXPECT_EQ(again.count("KI-Vorausschau bleibt pausiert (seit dem letzten Start)"), 1u);
     paused(again, false, std::string("Bert"));
-    EXPECT_FALSE(again.cues().pausiert());
+    EXPECT_FALSE(again.cues().paused());
     EXPECT_TRUE(again.logged("KI-Vorausschau fortgesetzt (Bert)"));
 }
 
