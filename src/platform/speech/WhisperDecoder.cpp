@@ -810,11 +810,13 @@ SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until, bool open, st
         const bool unmarked = writtenWithoutMarks(out.text);
         if (troubled || looped || unmarked) carry_.clear();
         fresh = !(troubled || looped || unmarked);
-        // The next final hears this one's end first; after a loop or a second try, its audio
-        // would bring back what its text would.
+        // The next final hears this one's end first, only while its text is the prompt: after a
+        // loop or a second try its audio would bring back what its text would, and without the
+        // text in its prompt Whisper writes what it heard of it again (piper's English at 0.3 s,
+        // whose finals come without marks: a passage of two sentences written twice).
         before_.clear();
         beforeText_.clear();
-        if (!troubled && !looped && !whole.empty() && options_.hearBefore > 0) {
+        if (fresh && !whole.empty() && options_.hearBefore > 0) {
             const auto end = std::clamp<std::int64_t>(until - segmentStart_, 0, std::int64_t(segment_.size()));
             const auto from = std::max<std::int64_t>(std::max<std::int64_t>(0, voiceStart_ - segmentStart_),
                                                      end - std::int64_t(options_.hearBefore * whisperRate));

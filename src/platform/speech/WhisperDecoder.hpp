@@ -88,7 +88,8 @@
 //    the finals (and their candidates): a partial's text is soon replaced, and a probe hears its
 //    seam. Not while a sentence is held (below: how the segment's text begins decides it), not
 //    beyond beforeGap of quiet after a final, nor after a final that leaves no text to prime
-//    with (a loop, a second try, an echo: its audio would feed the loop as its text would), nor
+//    with (a loop, a second try, an echo, a text without marks: its audio would feed the loop
+//    as its text would, and heard without its text as the prompt it is written again), nor
 //    beyond the encoder's 15 s floor.
 //  - Echoes are cut from every text (withoutEchoes): the last final said again, a sentence
 //    said twice in a row.
