@@ -1683,6 +1683,27 @@ TEST(WhisperDecoder, AFinalThatLoopedIsNotHeardBeforeTheNext)
     for (const auto& call : run.whisper.calls) EXPECT_LT(double(call.samples) / 16000, 2.5);
 }
 
+// A final written without marks leaves the prompt empty; heard first without its text as the
+// prompt, Whisper would write its words again in the next final.
+TEST(WhisperDecoder, AFinalWrittenWithoutMarksIsNotHeardBeforeTheNext)
+{
+    DecoderRun run;
+    const std::string unmarked =
+        "und die Diener füllten die Krüge bis oben und er sprach zu ihnen schöpft nun und bringt es";
+    run.whisper.answer = [&](const WhisperEngine::Request&) {
+        if (test::finalsOf(run.events).empty()) return WhisperEngine::Result{unmarked, 0.01f, "de"};
+        return WhisperEngine::Result{"Und sie brachten es dem Speisemeister.", 0.01f, "de"};
+    };
+    double t = run.feed(0, 1.5, loud);
+    t = run.feed(t, 1.0, 0);
+    ASSERT_EQ(test::finalsOf(run.events).size(), 1u);
+    t = run.feed(t, 1.0, loud);
+    run.feed(t, 1.0, 0);
+    EXPECT_EQ(test::finalsOf(run.events).size(), 2u);
+    EXPECT_EQ(run.decoder.counts().heardBefore, 0);
+    for (const auto& call : run.whisper.calls) EXPECT_LT(double(call.samples) / 16000, 2.5);
+}
+
 // A decoder slower than the audio: a decode still running when its segment ends is waited for
 // there, and its answer (a held sentence let go on its probe, a sentence two partials agreed
 // on) falls due in the same step as the segment's final. Whatever falls due together, the
