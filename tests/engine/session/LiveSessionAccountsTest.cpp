@@ -6,6 +6,7 @@
 
 #include "core/util/JSON.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
+#include "engine/AreaRole.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/costs/SessionCosts.hpp"
 
@@ -58,25 +59,18 @@ TEST(LiveSessionAccounts, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
 {
     AccountRig rig(R"({"used":1000,"limit":100000,"resetUnix":1800000000,"tier":"creator"})");
     const auto role = rig.session->roles().get<CostsController>();
-    EXPECT_NE(dynamic_cast<SessionCosts*>(role.get()), nullptr);
-    EXPECT_FALSE(role.owner_before(rig.session) || rig.session.owner_before(role))
-        << "the role shares the session's ownership";
+    EXPECT_TRUE(test::isTheArea<SessionCosts>(role, rig.session));
     // From the context itself, off the session's strand, as a server connection calls it.
     std::string account, costs;
-    bool done = false;
-    std::exception_ptr error;
-    boost::asio::co_spawn(
+    test::runOffStrand(
         rig.io.get_executor(),
         [&]() -> boost::asio::awaitable<void> {
             account = co_await role->elevenLabsAccountJSON();
             costs = co_await role->costsJSON();
         },
-        [&](std::exception_ptr e) {
-            error = e;
-            done = true;
+        [&](const auto& done) {
+            while (!done()) rig.step();
         });
-    while (!done) rig.step();
-    if (error) std::rethrow_exception(error);
     EXPECT_EQ(JSON::parse(account)["used"], 1000);
     EXPECT_EQ(JSON::parse(costs)["eleven"]["left"], 99000);
     // The second read took the first one's answer.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings/AdminSettings.hpp"
+#include "engine/AreaRole.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session_log/SessionLog.hpp"
@@ -92,26 +93,16 @@ TEST(LiveSessionLog, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
     SessionRig rig;
     rig.build("");
     const auto role = rig.session->roles().get<SessionLogController>();
-    EXPECT_NE(dynamic_cast<SessionLog*>(role.get()), nullptr);
-    EXPECT_FALSE(role.owner_before(rig.session) || rig.session.owner_before(role))
-        << "the role shares the session's ownership";
+    EXPECT_TRUE(test::isTheArea<SessionLog>(role, rig.session));
     // From the context itself, off the session's strand.
     std::vector<LogLine> last;
-    bool done = false;
-    std::exception_ptr error;
-    asio::co_spawn(
+    test::runOffStrand(
         rig.io.get_executor(),
         [&]() -> asio::awaitable<void> {
             co_await role->noteLine(LogLevel::info, "vom Kontext");
             last = co_await role->recentLog(1);
         },
-        [&](std::exception_ptr e) {
-            error = e;
-            done = true;
-        });
-    rig.runUntil([&] { return done; });
-    ASSERT_TRUE(done);
-    if (error) std::rethrow_exception(error);
+        [&](const auto& done) { rig.runUntil(done); });
     ASSERT_EQ(last.size(), 1u);
     EXPECT_EQ(last[0].message, "vom Kontext");
 }

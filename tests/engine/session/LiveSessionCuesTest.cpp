@@ -4,6 +4,7 @@
 #include "core/coupling/PlaybackState.hpp"
 #include "core/cues/CueCoordinator.hpp"
 #include "core/cues/CueLog.hpp"
+#include "engine/AreaRole.hpp"
 #include "engine/FakeRecorder.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/cues/SessionCues.hpp"
@@ -67,9 +68,7 @@ TEST(LiveSessionCues, TheCueRoleIsTheAreaAndHoldsTheSession)
 {
     CueSession s;
     const auto role = s.cueRole();
-    EXPECT_NE(dynamic_cast<SessionCues*>(role.get()), nullptr);
-    EXPECT_FALSE(role.owner_before(s.session) || s.session.owner_before(role))
-        << "the role shares the session's ownership";
+    EXPECT_TRUE(test::isTheArea<SessionCues>(role, s.session));
 }
 
 TEST(LiveSessionCues, PrepareMakesOneCoordinatorWithItsTicker)
@@ -196,21 +195,11 @@ TEST(LiveSessionPlayback, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
 {
     CueSession s;
     const auto role = s.session->roles().get<PlaybackController>();
-    EXPECT_NE(dynamic_cast<SessionPlayback*>(role.get()), nullptr);
-    EXPECT_FALSE(role.owner_before(s.session) || s.session.owner_before(role))
-        << "the role shares the session's ownership";
+    EXPECT_TRUE(test::isTheArea<SessionPlayback>(role, s.session));
     // From the context itself, off the session's strand.
-    bool done = false;
-    std::exception_ptr error;
-    boost::asio::co_spawn(
+    test::runOffStrand(
         s.io.get_executor(), [&]() -> boost::asio::awaitable<void> { co_await role->playbackChanged(oneSetlist(1)); },
-        [&](std::exception_ptr e) {
-            error = e;
-            done = true;
-        });
-    s.runUntil([&] { return done; });
-    ASSERT_TRUE(done);
-    if (error) std::rethrow_exception(error);
+        [&](const auto& done) { s.runUntil(done); });
     EXPECT_TRUE(s.logged("Playback: Liedablauf an den Regie-Denker (1 Lieder)"));
     EXPECT_FALSE(s.cues().liedablauf().empty());
 }

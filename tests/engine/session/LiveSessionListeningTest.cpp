@@ -6,6 +6,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/LaneTap.hpp"
+#include "engine/AreaRole.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/audio/SessionAudio.hpp"
 #include "engine/session/LiveSession.hpp"
@@ -456,27 +457,17 @@ TEST(LiveSessionAudio, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
     Periphery p;
     p.make();
     const auto role = p.session->roles().get<AudioController>();
-    EXPECT_NE(dynamic_cast<SessionAudio*>(role.get()), nullptr);
-    EXPECT_FALSE(role.owner_before(p.session) || p.session.owner_before(role))
-        << "the role shares the session's ownership";
+    EXPECT_TRUE(test::isTheArea<SessionAudio>(role, p.session));
     // From the context itself, off the session's strand.
     std::string eleven;
     std::optional<std::filesystem::path> recording;
-    bool done = false;
-    std::exception_ptr error;
-    asio::co_spawn(
+    test::runOffStrand(
         p.io.get_executor(),
         [&]() -> asio::awaitable<void> {
             eleven = co_await role->elevenLabsVoicesJSON();
             recording = co_await role->audioTestRecordingURL();
         },
-        [&](std::exception_ptr e) {
-            error = e;
-            done = true;
-        });
-    p.runUntil([&] { return done; });
-    ASSERT_TRUE(done);
-    if (error) std::rethrow_exception(error);
+        [&](const auto& done) { p.runUntil(done); });
     EXPECT_EQ(eleven, "[]") << "no key, no cloud voices";
     EXPECT_EQ(recording, std::nullopt);
 }

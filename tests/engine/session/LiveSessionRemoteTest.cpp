@@ -5,6 +5,7 @@
 #include "core/control/ControllerError.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
+#include "engine/AreaRole.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/remote/SessionRemote.hpp"
 #include "server/photo/PhotoCodec.hpp"
@@ -66,25 +67,18 @@ TEST(LiveSessionRemote, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
     SessionRig rig;
     rig.build(R"({"remoteToken": "0123456789abcdef01234567"})");
     const auto role = rig.session->roles().get<RemoteController>();
-    EXPECT_NE(dynamic_cast<SessionRemote*>(role.get()), nullptr);
-    EXPECT_FALSE(role.owner_before(rig.session) || rig.session.owner_before(role))
-        << "the role shares the session's ownership";
+    EXPECT_TRUE(test::isTheArea<SessionRemote>(role, rig.session));
     // From the context itself, off the session's strand, as a server connection calls it.
     std::string before, token;
-    bool done = false;
-    std::exception_ptr error;
-    boost::asio::co_spawn(
+    test::runOffStrand(
         rig.io.get_executor(),
         [&]() -> boost::asio::awaitable<void> {
             before = co_await role->remoteToken();
             token = co_await role->regenerateRemoteToken();
         },
-        [&](std::exception_ptr e) {
-            error = e;
-            done = true;
+        [&](const auto& done) {
+            while (!done()) rig.step();
         });
-    while (!done) rig.step();
-    if (error) std::rethrow_exception(error);
     EXPECT_EQ(before, "0123456789abcdef01234567");
     EXPECT_TRUE(isTokenText(token)) << token;
     EXPECT_EQ(storedToken(rig), token);

@@ -3,6 +3,7 @@
 #include "core/bible/BibleStore.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
+#include "engine/AreaRole.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/running_order/SessionRunningOrder.hpp"
 #include "engine/session/LiveSession.hpp"
@@ -158,26 +159,19 @@ TEST(LiveSessionRunningOrder, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
     RunningOrderService s;
     s.make();
     const auto role = s.session->roles().get<RunningOrderController>();
-    EXPECT_NE(dynamic_cast<SessionRunningOrder*>(role.get()), nullptr);
-    EXPECT_FALSE(role.owner_before(s.session) || s.session.owner_before(role))
-        << "the role shares the session's ownership";
+    EXPECT_TRUE(test::isTheArea<SessionRunningOrder>(role, s.session));
     // From the context itself, off the session's strand, as a server connection calls it.
     std::optional<RunningOrder> stored;
     std::vector<std::string> shown{"vorher"};
-    bool done = false;
-    std::exception_ptr error;
-    boost::asio::co_spawn(
+    test::runOffStrand(
         s.io.get_executor(),
         [&]() -> boost::asio::awaitable<void> {
             stored = (co_await role->setRunningOrder(runningOrderOrder())).runningOrder;
             shown = co_await role->runningOrderShownList();
         },
-        [&](std::exception_ptr e) {
-            error = e;
-            done = true;
+        [&](const auto& done) {
+            while (!done()) s.step();
         });
-    while (!done) s.step();
-    if (error) std::rethrow_exception(error);
     ASSERT_TRUE(stored);
     EXPECT_TRUE(shown.empty());
     RunningOrder read;

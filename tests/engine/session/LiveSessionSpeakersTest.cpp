@@ -10,6 +10,7 @@
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/VoiceCloneLedger.hpp"
+#include "engine/AreaRole.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
@@ -153,25 +154,18 @@ TEST(LiveSessionSpeakers, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
 {
     SpeakerSession s;
     const auto role = s.session->roles().get<SpeakerController>();
-    EXPECT_NE(dynamic_cast<SessionSpeakers*>(role.get()), nullptr);
-    EXPECT_FALSE(role.owner_before(s.session) || s.session.owner_before(role))
-        << "the role shares the session's ownership";
+    EXPECT_TRUE(test::isTheArea<SessionSpeakers>(role, s.session));
     // From the context itself, off the session's strand, as a server connection calls it.
     JSON chosen;
-    bool done = false;
-    std::exception_ptr error;
-    boost::asio::co_spawn(
+    test::runOffStrand(
         s.io.get_executor(),
         [&]() -> boost::asio::awaitable<void> {
             const JSON saved = JSON::parse(co_await role->saveSpeaker(R"({"name":"Anna"})"));
             chosen = JSON::parse(co_await role->setSpeakerMode(saved["profiles"].back()["id"]));
         },
-        [&](std::exception_ptr e) {
-            error = e;
-            done = true;
+        [&](const auto& done) {
+            while (!done()) s.step();
         });
-    while (!done) s.step();
-    if (error) std::rethrow_exception(error);
     EXPECT_EQ(chosen["currentName"], "Anna");
     EXPECT_TRUE(s.logged("Sprecherkarte „Anna“ angelegt"));
 }

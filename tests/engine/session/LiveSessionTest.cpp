@@ -18,6 +18,7 @@
 #include "core/translation/FakeTranslator.hpp"
 #include "core/translation/TranslationError.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "engine/AreaRole.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/audience/SessionAudience.hpp"
 #include "fakes/WAVFile.hpp"
@@ -499,21 +500,11 @@ TEST(LiveSessionAudience, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
     IdleService s;
     s.start("");
     const auto role = s.session->roles().get<AudienceController>();
-    EXPECT_NE(dynamic_cast<SessionAudience*>(role.get()), nullptr);
-    EXPECT_FALSE(role.owner_before(s.session) || s.session.owner_before(role))
-        << "the role shares the session's ownership";
+    EXPECT_TRUE(test::isTheArea<SessionAudience>(role, s.session));
     // From the context itself, off the session's strand.
-    bool done = false;
-    std::exception_ptr error;
-    boost::asio::co_spawn(
+    test::runOffStrand(
         s.io.get_executor(), [&]() -> boost::asio::awaitable<void> { co_await role->clientConnected("fr", false); },
-        [&](std::exception_ptr e) {
-            error = e;
-            done = true;
-        });
-    s.runUntil([&] { return done; });
-    ASSERT_TRUE(done);
-    if (error) std::rethrow_exception(error);
+        [&](const auto& done) { s.runUntil(done); });
     s.onSession([&] { EXPECT_EQ(s.probe().activeTextLanguages(), (std::vector<std::string>{"en", "fr"})); });
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/JSON.hpp"
+#include "engine/AreaRole.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/test_files/SessionTestFiles.hpp"
 
@@ -218,27 +219,17 @@ TEST(TestFiles, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
     TestFileSession t;
     writeTone(t.folder / "a.wav", 3);
     const auto role = t.files();
-    EXPECT_NE(dynamic_cast<SessionTestFiles*>(role.get()), nullptr);
-    EXPECT_FALSE(role.owner_before(t.session) || t.session.owner_before(role))
-        << "the role shares the session's ownership";
+    EXPECT_TRUE(test::isTheArea<SessionTestFiles>(role, t.session));
     // From the context itself, off the session's strand.
     std::string listing;
     std::optional<TestFileMedia> media;
-    bool done = false;
-    std::exception_ptr error;
-    boost::asio::co_spawn(
+    test::runOffStrand(
         t.io.get_executor(),
         [&]() -> boost::asio::awaitable<void> {
             listing = co_await role->testFilesJSON();
             media = co_await role->testFileMedia("daten/a.wav");
         },
-        [&](std::exception_ptr e) {
-            error = e;
-            done = true;
-        });
-    t.runUntil([&] { return done; });
-    ASSERT_TRUE(done);
-    if (error) std::rethrow_exception(error);
+        [&](const auto& done) { t.runUntil(done); });
     const JSON list = JSON::parse(listing);
     ASSERT_EQ(list["files"].size(), 1u);
     EXPECT_EQ(list["files"][0]["id"], "daten/a.wav");
