@@ -26,9 +26,8 @@ template <class Area, class Role, class Owner>
 
 // Spawns the coroutine `task` makes on `executor` and lets `drive` run the context until it says
 // it is done; rethrows what it failed with.
-template <class Task>
-void runOffStrand(boost::asio::any_io_executor executor, Task task,
-                  const std::function<void(const std::function<bool()>& done)>& drive)
+template <class Task> void runOffStrand(boost::asio::any_io_executor executor, Task task,
+                                        const std::function<void(const std::function<bool()>& done)>& drive)
 {
     bool done = false;
     std::exception_ptr error;
