@@ -586,7 +586,9 @@ std::string WhisperDecoder::hypothesis()
     if (!speaking_ || voiceStart_ < 0) return shown();
     // Whether the held sentence goes on: the first words after it, decoded before any partial
     // (not while behind: then its segment's final tells).
-    if (held_ && !held_->probed && !held_->unfinished && !behind_ &&
+    // A text cut without a mark is asked only over its seam: the case of a first word after it
+    // tells nothing (a German noun).
+    if (held_ && !held_->probed && (!held_->unfinished || !held_->seam.empty()) && !behind_ &&
         fed_ - voiceStart_ >= std::int64_t(probeAfter * whisperRate) &&
         (!decoding_ || decoding_->kind == DecodeKind::partial)) {
         stopDecode();
@@ -868,14 +870,12 @@ SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until, bool open, st
             const auto before = std::count(out.text.begin(), out.text.begin() + std::ptrdiff_t(at), ' ');
             const auto split = std::min<std::size_t>(std::size_t(before), out.words.size());
             held.utterance.words.assign(out.words.begin() + std::ptrdiff_t(split), out.words.end());
-            if (!unfinished) {
-                const auto end = std::clamp<std::int64_t>(heardUntil - segmentStart_, 0, std::int64_t(segment_.size()));
-                const auto from = std::max<std::int64_t>(std::max<std::int64_t>(0, voiceStart_ - segmentStart_),
-                                                         std::min(end, std::min(voiceEnd_, until) - segmentStart_) -
-                                                             std::int64_t(seamSeconds * whisperRate));
-                if (from < end)
-                    held.seam.assign(segment_.begin() + std::ptrdiff_t(from), segment_.begin() + std::ptrdiff_t(end));
-            }
+            const auto end = std::clamp<std::int64_t>(heardUntil - segmentStart_, 0, std::int64_t(segment_.size()));
+            const auto from = std::max<std::int64_t>(std::max<std::int64_t>(0, voiceStart_ - segmentStart_),
+                                                     std::min(end, std::min(voiceEnd_, until) - segmentStart_) -
+                                                         std::int64_t(seamSeconds * whisperRate));
+            if (from < end)
+                held.seam.assign(segment_.begin() + std::ptrdiff_t(from), segment_.begin() + std::ptrdiff_t(end));
             out.words.resize(split);
             out.text = std::string(text::trim(out.text.substr(0, at)));
             held_ = std::move(held);
@@ -1191,7 +1191,7 @@ std::string WhisperDecoder::agreeOn(std::string text, std::int64_t end)
 {
     for (const auto& gone : agreed_) text = after(text, gone);
     // A held sentence whose probe has not answered yet waits for it.
-    const bool heldDecided = !held_ || held_->probed || held_->unfinished;
+    const bool heldDecided = !held_ || held_->probed || (held_->unfinished && held_->seam.empty());
     auto sentences = lastPartial_.empty() || !heldDecided ? std::string() : agreedSentences(lastPartial_, text);
     if (!sentences.empty()) {
         int first = int(std::max(voiceStart_, segmentStart_) / std::int64_t(gateFrame));

@@ -60,6 +60,9 @@
 //    go); given the seam, it marks a sentence's end where the voice ends one and writes a comma
 //    or nothing where a clause goes on ("auf den Zug, der wieder …"). Where its text does not
 //    show the held sentence's last word, the probe tells nothing and the final decides.
+//    A text cut without any mark waits whole, and only the seam asks for it: Whisper leaves a
+//    sentence's end unmarked at times (an English voice with short gaps between sentences),
+//    and where it marks one at the seam that text goes at once instead of with the next final.
 //  - A sentence that ends inside a segment need not wait for the segment's end: when two
 //    successive partial decodes of the segment agree word for word on it, its end mark
 //    included, and on the words after it, which begin a new sentence (not in lower case), it
@@ -402,8 +405,8 @@ private:
     struct Held {
         Utterance utterance;
         bool probed = false;
-        // Cut without a mark at its end: it goes on whatever the next words' case, so no probe
-        // asks.
+        // Cut without a mark at its end: it goes on whatever the next words' case, so only the
+        // probe over its seam asks.
         bool unfinished = false;
         // Its last seamSeconds of audio and the quiet after them, as far as its segment went.
         std::vector<float> seam;

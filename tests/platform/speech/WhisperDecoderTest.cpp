@@ -1032,6 +1032,73 @@ TEST(WhisperDecoder, ATextCutWithoutAMarkGoesOnWithWhatFollows)
     }
 }
 
+// Whisper leaves a sentence's end unmarked at times (an English voice with short gaps between
+// its sentences): a text cut at a short pause without a mark waits for what follows, but where
+// the probe over its seam hears a sentence end there, it goes at once. Over a pause inside a
+// sentence the seam runs on, and where the seam does not show the text's last word, the final
+// after it decides as before.
+TEST(WhisperDecoder, ATextCutWithoutAMarkGoesWhereItsSeamEndsASentence)
+{
+    struct Case {
+        const char* name;
+        const char* before; // the segment's final, no mark at its end
+        const char* seam;   // the probe's text over the seam
+        const char* after;  // the next segment's text
+        std::vector<std::string> finals;
+        bool releasedOnProbe;
+    };
+    const std::vector<Case> cases{
+        {"a sentence left unmarked",
+         "On Tuesday the youth group meets in the parish hall",
+         "in the parish hall. The women's breakfast",
+         "The women's breakfast starts at nine.",
+         {"On Tuesday the youth group meets in the parish hall", "The women's breakfast starts at nine."},
+         true},
+        {"a pause inside a sentence",
+         "Die anderen Frauen kommen am",
+         "Frauen kommen am Morgen oder",
+         "Morgen oder am Abend.",
+         {"Die anderen Frauen kommen am Morgen oder am Abend."},
+         false},
+        {"a lower-case word after the mark",
+         "We pray for our town council",
+         "our town council. for our schools",
+         "for our schools and for the night.",
+         {"We pray for our town council for our schools and for the night."},
+         false},
+        {"the seam shows nothing after it",
+         "Die anderen Frauen kommen am",
+         "Die anderen Frauen kommen am",
+         "Morgen oder am Abend.",
+         {"Die anderen Frauen kommen am Morgen oder am Abend."},
+         false},
+    };
+    for (const auto& c : cases) {
+        DecoderRun run;
+        run.whisper.answer = [&](const WhisperEngine::Request& r) {
+            WhisperEngine::Result result{c.before, 0.01f, "en"};
+            if (r.maxTokens == WhisperDecoder::seamProbeTokens)
+                result.text = c.seam;
+            else if (!r.prompt.empty())
+                result.text = c.after;
+            return result;
+        };
+        double t = run.feed(0, 0.5, 0);
+        t = run.feed(t, 7.0, loud);
+        t = run.feed(t, 0.3, 0);
+        EXPECT_TRUE(test::finalsOf(run.events).empty()) << c.name;
+        t = run.feed(t, WhisperDecoder::probeAfter + 0.2, loud);
+        EXPECT_EQ(test::finalsOf(run.events).size(), c.releasedOnProbe ? 1u : 0u) << c.name;
+        t = run.feed(t, 2.0, loud);
+        run.feed(t, 1.0, 0);
+        std::vector<std::string> texts;
+        for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+        EXPECT_EQ(texts, c.finals) << c.name;
+        EXPECT_EQ(run.decoder.counts().probeDecodes, 1) << c.name;
+        EXPECT_EQ(run.decoder.counts().releasedOnProbe, c.releasedOnProbe ? 1 : 0) << c.name;
+    }
+}
+
 // The audio ends while a sentence is held: it still goes.
 TEST(WhisperDecoder, ASentenceHeldWhenTheAudioEndsStillGoes)
 {
