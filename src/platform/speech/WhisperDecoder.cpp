@@ -88,9 +88,9 @@ std::string joined(const std::vector<std::string_view>& words, std::size_t from,
 }
 
 // A word that ends a sentence: . ? or ! after it (quotes and brackets after the mark aside), not
-// an ellipsis, an ordinal's point ("21.") or an abbreviation's (a single letter, a short
-// capitalised word: "z.", "Dr.", "St.").
-bool closesSentence(std::string_view word)
+// an ellipsis, an ordinal's point ("21.", where `ordinalPoints`) or an abbreviation's (a single
+// letter, a short capitalised word: "z.", "Dr.", "St.").
+bool closesSentence(std::string_view word, bool ordinalPoints = true)
 {
     while (!word.empty() && (word.back() == '"' || word.back() == '\'' || word.back() == ')')) word.remove_suffix(1);
     if (word.empty() || word.ends_with("...")) return false;
@@ -98,7 +98,7 @@ bool closesSentence(std::string_view word)
     if (mark == '?' || mark == '!') return true;
     if (mark != '.') return false;
     const auto stem = word.substr(0, word.size() - 1);
-    if (stem.empty() || std::isdigit(static_cast<unsigned char>(stem.back()))) return false;
+    if (stem.empty() || (ordinalPoints && std::isdigit(static_cast<unsigned char>(stem.back())))) return false;
     const bool capital = std::isupper(static_cast<unsigned char>(stem.front()));
     return !(stem.size() == 1 || (capital && stem.size() <= 3));
 }
@@ -695,6 +695,8 @@ void WhisperDecoder::letGo(Utterance utterance)
     }
 }
 
+bool WhisperDecoder::ordinalPoints() const { return options_.language != "en"; }
+
 std::string WhisperDecoder::openSentence() const
 {
     if (!held_) return {};
@@ -855,7 +857,7 @@ SpeechDecoder::Utterance WhisperDecoder::close(std::int64_t until, bool open, st
     }
     // Cut where a sentence may go on: its last sentence waits for what follows.
     if (open && !out.text.empty()) {
-        auto at = lastSentence(out.text);
+        auto at = lastSentence(out.text, ordinalPoints());
         // Whisper ends what it takes for a sentence with a mark; a text cut without one stops
         // inside a sentence, and all of it waits for the rest (a German noun after it would pass
         // the probe's test for a new sentence). Not a text written without marks at all: nothing
@@ -995,7 +997,7 @@ std::string WhisperDecoder::withoutEchoes(std::string_view text, std::string_vie
     return out;
 }
 
-std::size_t WhisperDecoder::lastSentence(std::string_view text)
+std::size_t WhisperDecoder::lastSentence(std::string_view text, bool ordinalPoints)
 {
     auto isMark = [](char c) { return c == '.' || c == '?' || c == '!'; };
     auto end = text.size();
@@ -1004,7 +1006,7 @@ std::size_t WhisperDecoder::lastSentence(std::string_view text)
     while (end > 0 && isMark(text[end - 1])) --end;
     for (std::size_t i = end; i-- > 1;) {
         if (text[i] != ' ' || !isMark(text[i - 1])) continue;
-        if (i >= 2 && std::isdigit(static_cast<unsigned char>(text[i - 2]))) continue;
+        if (ordinalPoints && i >= 2 && std::isdigit(static_cast<unsigned char>(text[i - 2]))) continue;
         // Nor is the point of a short capitalised word or a single letter an end: "St. Marien",
         // "Dr. Weber", "z. B.".
         if (text[i - 1] == '.') {
@@ -1072,14 +1074,14 @@ std::optional<bool> WhisperDecoder::endsAtSeam(std::string_view probe, std::stri
 
 namespace kelvane {
 
-std::string WhisperDecoder::agreedSentences(std::string_view before, std::string_view now)
+std::string WhisperDecoder::agreedSentences(std::string_view before, std::string_view now, bool ordinalPoints)
 {
     const auto a = wordsOf(before), b = wordsOf(now);
     std::size_t same = 0;
     while (same < a.size() && same < b.size() && a[same] == b[same]) ++same;
     // The word after the mark is agreed on too, so the mark is no decode's last.
     for (std::size_t end = same; end-- > 1;)
-        if (closesSentence(b[end - 1]) && !goesOn(b[end])) return joined(b, 0, end);
+        if (closesSentence(b[end - 1], ordinalPoints) && !goesOn(b[end])) return joined(b, 0, end);
     return {};
 }
 
@@ -1192,7 +1194,8 @@ std::string WhisperDecoder::agreeOn(std::string text, std::int64_t end)
     for (const auto& gone : agreed_) text = after(text, gone);
     // A held sentence whose probe has not answered yet waits for it.
     const bool heldDecided = !held_ || held_->probed || (held_->unfinished && held_->seam.empty());
-    auto sentences = lastPartial_.empty() || !heldDecided ? std::string() : agreedSentences(lastPartial_, text);
+    auto sentences =
+        lastPartial_.empty() || !heldDecided ? std::string() : agreedSentences(lastPartial_, text, ordinalPoints());
     if (!sentences.empty()) {
         int first = int(std::max(voiceStart_, segmentStart_) / std::int64_t(gateFrame));
         first = std::max(first, agreedFrame_ + 1);

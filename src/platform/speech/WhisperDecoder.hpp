@@ -282,10 +282,10 @@ public:
     // One of the phrases Whisper writes on silence and music ("Untertitel im Auftrag des ZDF").
     static bool isKnownPhrase(std::string_view text);
     // Where the last sentence of a text that ends in a sentence mark begins (after ". ", "? ",
-    // "! "; a mark after a digit is an ordinal's, a point after a short capitalised word or a
-    // single letter an abbreviation's): 0 when it is all one sentence, npos when the text ends
-    // in no mark.
-    static std::size_t lastSentence(std::string_view text);
+    // "! "; a mark after a digit is an ordinal's where `ordinalPoints`, a point after a short
+    // capitalised word or a single letter an abbreviation's): 0 when it is all one sentence,
+    // npos when the text ends in no mark.
+    static std::size_t lastSentence(std::string_view text, bool ordinalPoints = true);
     // Whether a text decoded after an open sentence goes on with it: it begins with a word in
     // lower case or with a comma, semicolon or dash.
     static bool goesOn(std::string_view text);
@@ -295,9 +295,10 @@ public:
     // show its last word or nothing follows it.
     static std::optional<bool> endsAtSeam(std::string_view probe, std::string_view held);
     // The sentences two successive decodes of a segment agree on: the words from the start
-    // of both texts up to the last end mark (. ? !, not an ordinal's or an abbreviation's)
-    // that both follow with the same word, one not in lower case. Empty when there is none.
-    static std::string agreedSentences(std::string_view before, std::string_view now);
+    // of both texts up to the last end mark (. ? !, not an ordinal's where `ordinalPoints`, nor
+    // an abbreviation's) that both follow with the same word, one not in lower case. Empty when
+    // there is none.
+    static std::string agreedSentences(std::string_view before, std::string_view now, bool ordinalPoints = true);
     // What `text` says after `gone`, the words of a text taken off its front: the words after
     // those an alignment by letters and digits pairs with the last of `gone`'s.
     static std::string after(std::string_view text, std::string_view gone);
@@ -346,6 +347,9 @@ private:
     void letGo(Utterance utterance);
     // The held sentence as the next decodes see it: without its mark.
     std::string openSentence() const;
+    // Whether a point after a digit may be an ordinal's ("im 21. Kapitel"): not in English,
+    // where ordinals are written "21st" and "verses 1 to 11." ends a sentence.
+    bool ordinalPoints() const;
     // The hints and the finals before; `held`: the held sentence open at its end.
     std::string promptWith(bool held) const;
     // Where a segment cut in running speech ends: its quietest 30 ms in the last cutWindow,

@@ -1379,6 +1379,10 @@ TEST(WhisperDecoder, WhereTheLastSentenceBeginsAndWhatGoesOnWithIt)
     EXPECT_EQ(WhisperDecoder::lastSentence("Zum Beispiel z. B. so."), 0u);
     EXPECT_EQ(WhisperDecoder::lastSentence("Er kam! \"Wer?\""), 8u);
     EXPECT_EQ(WhisperDecoder::lastSentence("Er kam. Und dann"), std::string::npos);
+    // English writes no ordinal with a point: after a number it ends a sentence.
+    EXPECT_EQ(WhisperDecoder::lastSentence("Verses 1 to 11. On the third day.", false), 16u);
+    EXPECT_EQ(WhisperDecoder::lastSentence("Verses 1 to 11. On the third day."), 0u);
+    EXPECT_EQ(WhisperDecoder::lastSentence("We met Dr. Brown.", false), 0u);
     for (const char* on : {"der wieder", ", wie es", "über den Berg", "- und dann"})
         EXPECT_TRUE(WhisperDecoder::goesOn(on)) << on;
     for (const char* off : {"Der Zug", "Über den Berg", "", "21 Verse"})
@@ -1601,6 +1605,8 @@ TEST(WhisperDecoder, WhatTwoDecodesAgreeOnAndWhatIsLeftAfterIt)
     };
     for (const auto& c : agreed)
         EXPECT_EQ(WhisperDecoder::agreedSentences(c.before, c.now), c.sentences) << c.before << " / " << c.now;
+    EXPECT_EQ(WhisperDecoder::agreedSentences("Verses 1 to 11. On the", "Verses 1 to 11. On the third", false),
+              "Verses 1 to 11.");
     struct After {
         const char* text;
         const char* gone;
