@@ -119,11 +119,11 @@ void BM_StatusSnapshotElevenLanguages5000Sentences(benchmark::State& state)
 }
 KELVANE_BENCHMARK(BM_StatusSnapshotElevenLanguages5000Sentences)->Unit(benchmark::kMicrosecond);
 
-// status() through the controller interface from a server connection's strand, hop included.
+// status() through the status role from a server connection's strand, hop included.
 void BM_StatusThroughTheController(benchmark::State& state)
 {
     BusyService service;
-    LiveSessionControllerPtr controller = service.session;
+    const auto controller = service.session->roles().get<SessionStatusController>();
     auto connection = asio::make_strand(service.io);
     for (auto _ : state) {
         runToEnd(service.io, connection, [&]() -> asio::awaitable<void> {

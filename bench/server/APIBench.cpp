@@ -81,7 +81,8 @@ struct Server {
                 io.run();
                 cpu = cpu + threadCPUSeconds();
             });
-        LiveServerConfig config(0, "127.0.0.1", dir / "web", dir / "hls", controller, ServerLogLevel::critical);
+        LiveServerConfig config(0, "127.0.0.1", dir / "web", dir / "hls", ControllerRoles::of(controller),
+                                ServerLogLevel::critical);
         server = LiveServer::create(io.get_executor(), std::move(config));
         server->run();
         port = asio::co_spawn(io, server->listeningPort(), asio::use_future).get().value_or(0);

@@ -130,7 +130,8 @@ struct Server {
     {
         std::filesystem::path web = std::filesystem::temp_directory_path() / "kelvane-access-bench-web";
         std::filesystem::create_directories(web);
-        LiveServerConfig config(wantedPort, "127.0.0.1", web, web, controller, ServerLogLevel::critical);
+        LiveServerConfig config(wantedPort, "127.0.0.1", web, web, ControllerRoles::of(controller),
+                                ServerLogLevel::critical);
         config.guestNetwork = quietGuest();
         configure(config);
         server = LiveServer::create(io.get_executor(), std::move(config));

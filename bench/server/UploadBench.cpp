@@ -181,7 +181,8 @@ struct Server {
         const auto folder = std::filesystem::temp_directory_path() / "kelvane-uploadbench";
         std::filesystem::create_directories(folder);
         controller->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technician}});
-        LiveServerConfig config(0, "127.0.0.1", folder, folder, controller, ServerLogLevel::warning);
+        LiveServerConfig config(0, "127.0.0.1", folder, folder, ControllerRoles::of(controller),
+                                ServerLogLevel::warning);
         server = LiveServer::create(io.get_executor(), std::move(config));
         for (int i = 0; i < 2; ++i) threads.emplace_back([this] { io.run(); });
         server->run();

@@ -159,7 +159,6 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
 {
     // Eight hexadecimal characters tell the pages that the server object is a new one.
     bootID_ = randomHexToken(4);
-    if (config_.roles.empty()) config_.roles = ControllerRoles::of(config_.controller);
     const auto& status = config_.roles.get<SessionStatusController>();
     broadcaster_ = std::make_shared<Broadcaster>(executor_, status, config_.timings.statusDelay);
     fanout_ = std::make_shared<VisitorFanout>(executor_, status, config_.clock, config_.timings.visitorPing);
@@ -180,7 +179,7 @@ LiveServer::LiveServer(asio::any_io_executor executor, LiveServerConfig config)
     });
     if (!config_.guestNetwork) config_.guestNetwork = GuestNetwork::makeSystem();
     if (!config_.verlauf) config_.verlauf = std::make_shared<History>(executor_, History::standardLimit);
-    if (config_.controller) config_.verlauf->connect(HistoryAreas::forController(config_.roles));
+    if (!config_.roles.empty()) config_.verlauf->connect(HistoryAreas::forController(config_.roles));
     // The adapters are no part of the session, so their area comes from their own routes.
     if (auto accesses = controlAdapterArea(config_)) config_.verlauf->connect({std::move(*accesses)});
     makeCoupling();

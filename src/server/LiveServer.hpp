@@ -23,7 +23,6 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 
-#include "core/control/LiveSessionControllerFwd.hpp"
 #include "server/AccessControl.hpp"
 #include "server/Broadcaster.hpp"
 #include "server/LiveServerConfig.hpp"
@@ -81,7 +80,6 @@ public:
     std::int64_t reloadVisitors();
 
     const LiveServerConfig& config() const { return config_; }
-    const LiveSessionControllerPtr& controller() const { return config_.controller; }
     History& verlauf() const { return *config_.verlauf; }
     Broadcaster& broadcaster() { return *broadcaster_; }
     const std::string& bootID() const { return bootID_; }

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/control/ControllerRoles.hpp"
-#include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/coupling/Coupling.hpp"
 #include "core/coupling/DnsSd.hpp"
 #include "core/net/GuestNetwork.hpp"
@@ -42,9 +41,9 @@ struct LiveServerTimings {
 
 struct LiveServerConfig {
     LiveServerConfig(int port_, std::string host_, std::filesystem::path webRoot_, std::filesystem::path hlsRoot_,
-                     LiveSessionControllerPtr controller_, ServerLogLevel logLevel_)
+                     ControllerRoles roles_, ServerLogLevel logLevel_)
         : port(port_), host(std::move(host_)), webRoot(std::move(webRoot_)), hlsRoot(std::move(hlsRoot_)),
-          controller(std::move(controller_)), logLevel(logLevel_)
+          roles(std::move(roles_)), logLevel(logLevel_)
     {
     }
 
@@ -55,9 +54,8 @@ struct LiveServerConfig {
     std::filesystem::path webRoot;
     // One sub-folder per language with stream.m3u8 and its segments.
     std::filesystem::path hlsRoot;
-    LiveSessionControllerPtr controller;
     // The object that answers each role (the session and the areas that are their own roles);
-    // left empty, every role comes from `controller`.
+    // empty: a server without a session, whose history records none of its areas.
     ControllerRoles roles;
     // Login sessions; none keeps them in memory only.
     std::optional<std::filesystem::path> sessionsFile;

@@ -21,7 +21,6 @@ template <class R> std::shared_ptr<R> RouteContext::controller() const { return 
 
 const ControllerRoles& RouteContext::roles() const { return server()->config().roles; }
 
-template std::shared_ptr<LiveSessionController> RouteContext::controller<LiveSessionController>() const;
 template std::shared_ptr<SessionStatusController> RouteContext::controller<SessionStatusController>() const;
 template std::shared_ptr<SessionControlController> RouteContext::controller<SessionControlController>() const;
 template std::shared_ptr<GlossaryController> RouteContext::controller<GlossaryController>() const;

@@ -113,7 +113,7 @@ public:
 
     void start(int port)
     {
-        LiveSessionControllerPtr session = controller_;
+        ControllerRoles roles = ControllerRoles::of(controller_);
         if (!options_.mockAdminToken.empty()) {
             MockSessionController::Config mock{std::chrono::milliseconds(100),
                                                "",
@@ -124,9 +124,9 @@ public:
                                                std::nullopt,
                                                std::nullopt,
                                                std::nullopt};
-            session = MockSessionController::create(io_.get_executor(), std::move(mock));
+            roles = ControllerRoles::of(MockSessionController::create(io_.get_executor(), std::move(mock)));
         }
-        LiveServerConfig config(port, "127.0.0.1", options_.web, options_.hls, session, ServerLogLevel::error);
+        LiveServerConfig config(port, "127.0.0.1", options_.web, options_.hls, std::move(roles), ServerLogLevel::error);
         if (options_.pingMilliseconds > 0)
             config.timings.webSocketPing = std::chrono::milliseconds(options_.pingMilliseconds);
         auto future = asio::co_spawn(io_, startLiveServer(io_.get_executor(), std::move(config)), asio::use_future);

@@ -27,11 +27,7 @@ struct SessionServer {
         rig.await([this]() -> boost::asio::awaitable<void> {
             token = co_await rig.session->roles().get<RemoteController>()->remoteToken();
         });
-        LiveSessionControllerPtr session = rig.session;
-        auto configure = [session, roles = rig.session->roles()](LiveServerConfig& c) {
-            c.controller = session;
-            c.roles = roles;
-        };
+        auto configure = [roles = rig.session->roles()](LiveServerConfig& c) { c.roles = roles; };
         // The server asks the session as it starts: the session is driven meanwhile.
         whileDriven(
             [&] { server = std::make_unique<test::RunningServer>(test::RunningServer::Setup{configure, nullptr}); });

@@ -64,7 +64,8 @@ struct Running {
         controller->setPasswords("admin-passwort", "technik-passwort");
         controller->setPCMLanguages({"de"});
 
-        LiveServerConfig config(0, "127.0.0.1", root / "web", root / "hls", controller, ServerLogLevel::critical);
+        LiveServerConfig config(0, "127.0.0.1", root / "web", root / "hls", ControllerRoles::of(controller),
+                                ServerLogLevel::critical);
         config.sessionsFile = root / "admin-sessions.json";
         config.timings.headerTimeout = std::chrono::milliseconds(1000);
         config.timings.idleTimeout = std::chrono::milliseconds(1000);

@@ -43,7 +43,7 @@ struct BibleServer {
         : bibles(withBibles ? std::make_shared<BibleSession>() : nullptr),
           s(RunningServer::Setup{.configure =
                                      [this](LiveServerConfig& c) {
-                                         if (bibles) c.controller = bibles;
+                                         if (bibles) c.roles = ControllerRoles::of(bibles);
                                      },
                                  .prepare = {}})
     {

@@ -143,7 +143,8 @@ TEST(Login, SessionsSurviveARestartOfTheServer)
     // The passwords are known before the server starts, as the settings are in the program.
     auto configure = [&](LiveServerConfig& c) {
         c.sessionsFile = data / "admin-sessions.json";
-        std::static_pointer_cast<FakeLiveSessionController>(c.controller)->setPasswords("admin-pw", "");
+        std::static_pointer_cast<FakeLiveSessionController>(c.roles.get<AccessController>())
+            ->setPasswords("admin-pw", "");
     };
     {
         RunningServer s{RunningServer::Setup{configure, {}}};
@@ -160,7 +161,7 @@ TEST(Login, SessionsSurviveARestartOfTheServer)
     // A start without the admin password ends the admin sessions of the file.
     auto cleared = [&](LiveServerConfig& c) {
         c.sessionsFile = data / "admin-sessions.json";
-        std::static_pointer_cast<FakeLiveSessionController>(c.controller)->setPasswords("", "");
+        std::static_pointer_cast<FakeLiveSessionController>(c.roles.get<AccessController>())->setPasswords("", "");
     };
     RunningServer third{RunningServer::Setup{cleared, {}}};
     EXPECT_EQ(test::get(third.port, "/api/me", {cookieHeader(id)}).status, 401);

@@ -234,7 +234,8 @@ TEST(MockSession, TheServerRunsAgainstIt)
     config.tokenTechnician = "technik";
     auto mock = MockSessionController::create(io.get_executor(), config);
     test::TempDir dir;
-    LiveServerConfig serverConfig(0, "127.0.0.1", dir.path(), dir / "hls", mock, ServerLogLevel::warning);
+    LiveServerConfig serverConfig(0, "127.0.0.1", dir.path(), dir / "hls", ControllerRoles::of(mock),
+                                  ServerLogLevel::warning);
     serverConfig.timings = test::fastTimings();
     auto server = LiveServer::create(io.get_executor(), serverConfig);
     server->run();

@@ -26,7 +26,8 @@ struct GuardRig {
         return [this](const RouteContext& routes, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
             ++bodyRuns;
             // The body finds the session through the context it is given.
-            const bool same = routes.controller() == s.server->controller();
+            const bool same =
+                routes.controller<SessionStatusController>() == s.server->config().roles.get<SessionStatusController>();
             co_return Response::json(same ? "true" : "false");
         };
     }
@@ -65,7 +66,7 @@ TEST(RouteContext, ChecksTheRoleBeforeTheBodyRuns)
 TEST(RouteContext, AnswersUnavailableOnceTheServerIsGone)
 {
     GuardRig g;
-    LiveServerConfig config(0, "127.0.0.1", g.s.webRoot, g.s.hlsRoot, g.s.session(), ServerLogLevel::critical);
+    LiveServerConfig config(0, "127.0.0.1", g.s.webRoot, g.s.hlsRoot, g.s.roles(), ServerLogLevel::critical);
     auto other = LiveServer::create(g.s.io.get_executor(), std::move(config));
     const RouteContext routes = other->routeContext();
     const Handler open = routes.guarded(g.countingBody());

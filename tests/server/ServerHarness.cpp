@@ -65,13 +65,13 @@ RunningServer::RunningServer(Setup setup, LiveServerTimings timings)
     port = bound.value_or(0);
 }
 
-LiveSessionControllerPtr RunningServer::session() const { return controller; }
+ControllerRoles RunningServer::roles() const { return ControllerRoles::of(controller); }
 
 void RunningServer::setTokens(std::map<std::string, Role> tokens) { controller->setTokens(std::move(tokens)); }
 
 std::shared_ptr<LiveServer> RunningServer::startAnother(int wantedPort, std::optional<int>& bound)
 {
-    LiveServerConfig config(wantedPort, "127.0.0.1", webRoot, hlsRoot, controller, ServerLogLevel::critical);
+    LiveServerConfig config(wantedPort, "127.0.0.1", webRoot, hlsRoot, roles(), ServerLogLevel::critical);
     config.timings = timings_;
     if (setup_.configure) setup_.configure(config);
     auto s = LiveServer::create(io.get_executor(), std::move(config));

@@ -16,7 +16,6 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
-#include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/control/Role.hpp"
 #include "core/records/Sentence.hpp"
 #include "server/LiveServer.hpp"
@@ -52,9 +51,9 @@ public:
     std::filesystem::path webRoot;
     std::filesystem::path hlsRoot;
     std::shared_ptr<FakeLiveSessionController> controller;
-    // The scripted session as the server sees it, and its tokens, for the tests that need no
-    // more of it.
-    LiveSessionControllerPtr session() const;
+    // The scripted session's roles as the server sees them, and its tokens, for the tests that
+    // need no more of it.
+    ControllerRoles roles() const;
     void setTokens(std::map<std::string, Role> tokens);
     boost::asio::io_context io;
     std::shared_ptr<LiveServer> server;

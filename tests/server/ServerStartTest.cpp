@@ -20,7 +20,7 @@ struct Starter {
 
     StartedServer start(int port, std::chrono::milliseconds wait = 3s)
     {
-        LiveServerConfig config(port, "127.0.0.1", s.webRoot, s.hlsRoot, s.session(), ServerLogLevel::critical);
+        LiveServerConfig config(port, "127.0.0.1", s.webRoot, s.hlsRoot, s.roles(), ServerLogLevel::critical);
         config.timings = test::fastTimings();
         auto future = boost::asio::co_spawn(s.io, startLiveServer(s.io.get_executor(), std::move(config), wait),
                                             boost::asio::use_future);

@@ -37,8 +37,8 @@ public:
 
 struct ModelServer {
     std::shared_ptr<ModelSession> models = std::make_shared<ModelSession>();
-    RunningServer s{
-        RunningServer::Setup{.configure = [this](LiveServerConfig& c) { c.controller = models; }, .prepare = {}}};
+    RunningServer s{RunningServer::Setup{
+        .configure = [this](LiveServerConfig& c) { c.roles = ControllerRoles::of(models); }, .prepare = {}}};
 
     ModelServer() { models->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technician}}); }
     HTTPReply send(const std::string& method, const std::string& body, const std::string& auth = adminAuth)
@@ -122,8 +122,8 @@ public:
 TEST(SpeechModelRoutes, TheTranslationModelBesideItIsTheOfferedOneWithoutAName)
 {
     auto models = std::make_shared<TranslationModelSession>();
-    RunningServer s{
-        RunningServer::Setup{.configure = [&](LiveServerConfig& c) { c.controller = models; }, .prepare = {}}};
+    RunningServer s{RunningServer::Setup{
+        .configure = [&](LiveServerConfig& c) { c.roles = ControllerRoles::of(models); }, .prepare = {}}};
     models->setTokens({{"admin-token", Role::admin}, {"technik-token", Role::technician}});
     auto send = [&](const std::string& method, const std::string& body, const std::string& auth = adminAuth) {
         std::string raw = method + " /api/translation-model HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";

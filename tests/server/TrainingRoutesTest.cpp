@@ -66,7 +66,7 @@ struct TrainingServer {
     TrainingServer()
         : s(RunningServer::Setup{.configure =
                                      [this](LiveServerConfig& c) {
-                                         c.controller = session;
+                                         c.roles = ControllerRoles::of(session);
                                          c.verlauf = std::make_shared<History>(History::standardLimit, clock);
                                      },
                                  .prepare = {}})

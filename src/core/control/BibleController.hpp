@@ -1,8 +1,8 @@
 #pragma once
 
-// The Bible list and upload of the admin pages. The web server holds the session only as a
-// LiveSessionController and asks for this interface on every request: a session without
-// Bible support (the mock session) simply does not offer it.
+// The Bible list and upload of the admin pages. The web server finds this role in the
+// session's role table on every request: a session without Bible support (the mock session)
+// leaves its slot empty.
 
 #include <string>
 

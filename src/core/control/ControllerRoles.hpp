@@ -1,6 +1,6 @@
 #pragma once
 
-// The object that answers each role of the session's controller. The session answers most of
+// The object that answers each of the session's controller roles. The session answers some of
 // them itself; an area that implements its role (SessionTraining is the TrainingController)
 // stands in its slot, so a caller that asks for a role reaches the area without the session
 // forwarding it. A slot may be empty: the role is not offered (a side role such as
@@ -10,8 +10,7 @@
 
 #include <memory>
 #include <tuple>
-
-#include "core/control/LiveSessionControllerFwd.hpp"
+#include <type_traits>
 
 namespace kelvane {
 
@@ -42,9 +41,15 @@ class TestFilesController;
 
 class ControllerRoles {
 public:
-    // Every role by the one controller: the roles it is made of by conversion, the side
-    // roles by a checked cast (empty where it does not offer them). None: every slot empty.
-    static ControllerRoles of(const LiveSessionControllerPtr& controller);
+    // Every role `object` is made of, each in its slot; the slots of the roles it is not made
+    // of stay empty, and so do all of them for a null object. A test's fake of several roles
+    // fills its table with this.
+    template <class Object> static ControllerRoles of(const std::shared_ptr<Object>& object)
+    {
+        ControllerRoles roles;
+        std::apply([&](auto&... slot) { (fill(slot, object), ...); }, roles.roles_);
+        return roles;
+    }
 
     template <class R> const std::shared_ptr<R>& get() const { return std::get<std::shared_ptr<R>>(roles_); }
     template <class R> ControllerRoles& set(std::shared_ptr<R> role)
@@ -52,25 +57,32 @@ public:
         std::get<std::shared_ptr<R>>(roles_) = std::move(role);
         return *this;
     }
-    // Nothing filled: a server configured with a controller alone takes its roles from it.
+    // Nothing filled: a server without a session.
     bool empty() const
     {
         return std::apply([](const auto&... role) { return (!role && ...); }, roles_);
     }
 
 private:
-    std::tuple<
-        std::shared_ptr<LiveSessionController>, std::shared_ptr<SessionStatusController>,
-        std::shared_ptr<SessionControlController>, std::shared_ptr<GlossaryController>,
-        std::shared_ptr<SpeakerController>, std::shared_ptr<VideoSpeakerController>, std::shared_ptr<RemoteController>,
-        std::shared_ptr<ProPresenterController>, std::shared_ptr<CueController>,
-        std::shared_ptr<RunningOrderController>, std::shared_ptr<TrainingController>, std::shared_ptr<BibleController>,
-        std::shared_ptr<SpeechModelController>, std::shared_ptr<TranslationModelController>,
-        std::shared_ptr<InterfaceOutputsController>, std::shared_ptr<DiagnosticsController>,
-        std::shared_ptr<SettingsController>, std::shared_ptr<AccessController>, std::shared_ptr<AudienceController>,
-        std::shared_ptr<AudioController>, std::shared_ptr<TestFilesController>, std::shared_ptr<CostsController>,
-        std::shared_ptr<PronunciationController>, std::shared_ptr<SessionLogController>,
-        std::shared_ptr<PlaybackController>>
+    // Knowing whether `Object` is made of `R` needs only Object's definition, so the roles
+    // stay declared by name.
+    template <class R, class Object> static void fill(std::shared_ptr<R>& slot, const std::shared_ptr<Object>& object)
+    {
+        if constexpr (std::is_convertible_v<Object*, R*>) slot = object;
+    }
+
+    std::tuple<std::shared_ptr<SessionStatusController>, std::shared_ptr<SessionControlController>,
+               std::shared_ptr<GlossaryController>, std::shared_ptr<SpeakerController>,
+               std::shared_ptr<VideoSpeakerController>, std::shared_ptr<RemoteController>,
+               std::shared_ptr<ProPresenterController>, std::shared_ptr<CueController>,
+               std::shared_ptr<RunningOrderController>, std::shared_ptr<TrainingController>,
+               std::shared_ptr<BibleController>, std::shared_ptr<SpeechModelController>,
+               std::shared_ptr<TranslationModelController>, std::shared_ptr<InterfaceOutputsController>,
+               std::shared_ptr<DiagnosticsController>, std::shared_ptr<SettingsController>,
+               std::shared_ptr<AccessController>, std::shared_ptr<AudienceController>, std::shared_ptr<AudioController>,
+               std::shared_ptr<TestFilesController>, std::shared_ptr<CostsController>,
+               std::shared_ptr<PronunciationController>, std::shared_ptr<SessionLogController>,
+               std::shared_ptr<PlaybackController>>
         roles_;
 };
 

@@ -168,8 +168,7 @@ ControlAdaptersPtr LiveEngine::makeShowControlAdapters() const
 
 LiveServerConfig LiveEngine::serverConfig(int port, const ControlAdaptersPtr& adapters) const
 {
-    LiveServerConfig config(port, "0.0.0.0", webRoot_, hlsRoot_, session_, ServerLogLevel::warning);
-    config.roles = session_->roles();
+    LiveServerConfig config(port, "0.0.0.0", webRoot_, hlsRoot_, session_->roles(), ServerLogLevel::warning);
     const fs::path folder = session_->config().settingsURL.parent_path();
     config.sessionsFile = folder / "admin-sessions.json";
     config.controlAdapters = adapters;

@@ -30,7 +30,7 @@ void from_json(const JSON& j, ControlAdapterStatus& v) { v = json::readFields(j,
 void to_json(JSON& j, const ControlAdaptersStatus& v) { json::putFields(j, v, controlAdaptersStatusFields); }
 void from_json(const JSON& j, ControlAdaptersStatus& v) { v = json::readFields(j, controlAdaptersStatusFields); }
 
-ControlAdapters::Task<void> ControlAdapters::observe(LiveSessionControllerPtr) { co_return; }
+ControlAdapters::Task<void> ControlAdapters::observe(std::shared_ptr<SessionStatusController>) { co_return; }
 
 ControlAdapters::Task<void> ControlAdapters::stop() { co_return; }
 

@@ -18,11 +18,12 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/util/JSONFwd.hpp"
 #include "server/control/ControlSettings.hpp"
 
 namespace kelvane {
+
+class SessionStatusController;
 
 enum class ControlAdapterKind { osc, rosstalk, vuvezivir };
 
@@ -83,7 +84,7 @@ public:
     // A German result text; a refusal is a ControlError, other failures pass as they are.
     virtual Task<std::string> test(ControlAdapterKind kind) = 0;
     // Follows the session's state, to send status out; the default follows nothing.
-    virtual Task<void> observe(LiveSessionControllerPtr controller);
+    virtual Task<void> observe(std::shared_ptr<SessionStatusController> session);
     // Stops every adapter; afterwards nothing listens. The default has nothing to stop.
     virtual Task<void> stop();
 };

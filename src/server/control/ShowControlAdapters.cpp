@@ -9,7 +9,6 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "core/control/ControlError.hpp"
-#include "core/control/ControllerRoles.hpp"
 #include "core/control/SessionStatusController.hpp"
 #include "server/control/OSC.hpp"
 #include "server/control/RossTalkClient.hpp"
@@ -396,10 +395,8 @@ ShowControlAdapters::Task<void> ShowControlAdapters::push(SessionInfo status)
     if (vuvezivir_) vuvezivir_->update(std::move(status));
 }
 
-ShowControlAdapters::Task<void> ShowControlAdapters::observe(LiveSessionControllerPtr controller)
+ShowControlAdapters::Task<void> ShowControlAdapters::observe(std::shared_ptr<SessionStatusController> session)
 {
-    // Only the session's status role is followed.
-    auto session = ControllerRoles::of(controller).get<SessionStatusController>();
     co_await asio::dispatch(strand_, asio::use_awaitable);
     feed_.cancelAll();
     feed_.spawn(feedFrom(std::move(session)), "Steuerung: Status-Feed");

@@ -76,7 +76,7 @@ public:
     Task<void> stop() override;
     Task<ControlAdaptersStatus> status() override;
     Task<std::string> test(ControlAdapterKind kind) override;
-    Task<void> observe(LiveSessionControllerPtr controller) override;
+    Task<void> observe(std::shared_ptr<SessionStatusController> session) override;
     // Feeds the statuses of the stream, each at once.
     Task<void> observeStatuses(AsyncStream<SessionInfo> statuses);
 

@@ -305,11 +305,6 @@ HistoryArea HistoryAreas::accesses(HistoryArea::Reader lesen, HistoryArea::Write
                        std::move(schreiben), nullptr};
 }
 
-std::vector<HistoryArea> HistoryAreas::forController(LiveSessionControllerPtr controller)
-{
-    return forController(ControllerRoles::of(controller));
-}
-
 std::vector<HistoryArea> HistoryAreas::forController(const ControllerRoles& roles)
 {
     const auto settings = roles.get<SettingsController>();

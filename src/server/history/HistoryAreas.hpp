@@ -2,7 +2,7 @@
 
 // The settings areas the server connects to its change history, and the describers that
 // word their changes. The areas are thin adapters between the owners of the states (the
-// live session behind LiveSessionController) and the JSON documents the history compares.
+// live session and its areas, behind their roles) and the JSON documents the history compares.
 //
 // The texts of the describers are fixed to the character (‚ U+201A, ‘ U+2018, → U+2192):
 // the desktop application recognises their shapes.
@@ -17,7 +17,6 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/control/ControllerRoles.hpp"
-#include "core/control/LiveSessionControllerFwd.hpp"
 #include "server/history/HistoryRecords.hpp"
 
 namespace kelvane {
@@ -26,10 +25,9 @@ class SpeakerController;
 
 struct HistoryAreas {
     // settings, glossar, hinweise, sprecher, runningOrder, training, zuordnung, interface,
-    // video, apps, in this order. An area whose owner offers no operations yet (connected apps)
-    // reads none, so nothing of it is recorded.
-    static std::vector<HistoryArea> forController(LiveSessionControllerPtr controller);
-    // The same, each area read and written through the object that answers its role.
+    // video, apps, in this order, each read and written through the object that answers its
+    // role. An area whose owner offers no operations yet (connected apps) reads none, so
+    // nothing of it is recorded.
     static std::vector<HistoryArea> forController(const ControllerRoles& roles);
     // The show-control access area, for the owner of the control adapters to connect.
     static HistoryArea accesses(HistoryArea::Reader lesen, HistoryArea::Writer schreiben);

@@ -22,7 +22,6 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
-#include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/control/Role.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "server/Broadcaster.hpp"
@@ -80,13 +79,12 @@ public:
                                                            const LiveRequestContext& context) const;
 
     // The session.
-    // The whole controller, or the object that answers one role of it (the session's table,
-    // ControllerRoles): the session itself, or an area that is its own role. Null when the
-    // session does not offer the role (a side interface such as BibleController). Keep the
-    // pointer while a call awaits.
-    // Made in RouteContext.cpp for the controller and each role, so that this header needs none
-    // of them: a caller includes the header of the role it calls.
-    template <class R = LiveSessionController> std::shared_ptr<R> controller() const;
+    // The object that answers one role (the session's table, ControllerRoles): the session
+    // itself, or an area that is its own role. Null when the session does not offer the role
+    // (a side interface such as BibleController). Keep the pointer while a call awaits.
+    // Made in RouteContext.cpp for each role, so that this header needs none of them: a caller
+    // includes the header of the role it calls.
+    template <class R> std::shared_ptr<R> controller() const;
     // The whole table, for what asks several roles (the API's operations).
     const ControllerRoles& roles() const;
 

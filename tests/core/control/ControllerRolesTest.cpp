@@ -175,7 +175,7 @@ TEST(ControllerRoles, EachRoleAnswersAsASessionWithoutTheFeature)
     EXPECT_TRUE(runAwaitable(roles.recentLog(10)).empty());
 }
 
-// The table of a controller alone: every role it is made of is the controller; a side role it
+// The table of a fake of several roles: every role it is made of is the fake; a side role it
 // does not implement stays empty; an area put in a slot answers that role alone.
 TEST(ControllerRolesTable, TheControllerFillsEverySlotAndAnAreaReplacesOne)
 {
@@ -183,7 +183,6 @@ TEST(ControllerRolesTable, TheControllerFillsEverySlotAndAnAreaReplacesOne)
     const auto session = std::make_shared<FakeLiveSessionController>();
     ControllerRoles roles = ControllerRoles::of(session);
     EXPECT_FALSE(roles.empty());
-    EXPECT_EQ(roles.get<LiveSessionController>(), session);
     EXPECT_EQ(roles.get<SessionStatusController>().get(), static_cast<SessionStatusController*>(session.get()));
     EXPECT_EQ(roles.get<CueController>().get(), static_cast<CueController*>(session.get()));
     EXPECT_EQ(roles.get<TrainingController>().get(), static_cast<TrainingController*>(session.get()));
@@ -193,7 +192,7 @@ TEST(ControllerRolesTable, TheControllerFillsEverySlotAndAnAreaReplacesOne)
     EXPECT_EQ(roles.get<PlaybackController>().get(), static_cast<PlaybackController*>(session.get()));
     EXPECT_EQ(roles.get<BibleController>(), nullptr);
     EXPECT_EQ(roles.get<SpeechModelController>(), nullptr);
-    EXPECT_TRUE(ControllerRoles::of(nullptr).empty());
+    EXPECT_TRUE(ControllerRoles::of(std::shared_ptr<FakeLiveSessionController>()).empty());
 
     auto area = std::make_shared<BareRoles>();
     roles.set<TrainingController>(area);

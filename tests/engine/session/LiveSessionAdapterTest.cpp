@@ -2,6 +2,9 @@
 #include <boost/asio/strand.hpp>
 #include <gtest/gtest.h>
 
+#include "core/control/CostsController.hpp"
+#include "core/control/SessionLogController.hpp"
+#include "core/control/SpeakerController.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "engine/AreaRole.hpp"
 #include "engine/SessionRig.hpp"
@@ -33,17 +36,19 @@ TEST(LiveSessionAdapter, OperationsFromAnotherStrandRunOnTheSession)
 {
     IdleService s;
     s.setUp("");
-    LiveSessionControllerPtr controller = s.session;
-    const auto audience = s.session->roles().get<AudienceController>();
+    const auto roles = s.session->roles();
+    const auto status = roles.get<SessionStatusController>();
+    const auto control = roles.get<SessionControlController>();
+    const auto audience = roles.get<AudienceController>();
     SessionInfo before, during;
     fromOutside(s, [&]() -> asio::awaitable<void> {
-        before = co_await controller->status();
-        co_await controller->start();
+        before = co_await status->status();
+        co_await control->start();
         // With or without audio, a visitor counts as one reader.
         co_await audience->clientConnected("fr", true);
         co_await audience->clientConnected("fr", false);
-        during = co_await controller->status();
-        co_await controller->stop();
+        during = co_await status->status();
+        co_await control->stop();
     });
     EXPECT_FALSE(before.live);
     EXPECT_TRUE(during.live);
@@ -64,7 +69,7 @@ TEST(LiveSessionAdapter, RecentLogAndStatusWithLog)
         before = rig.session->service().log.size();
         for (int i = 1; i <= 120; ++i) rig.session->note(LogLevel::info, "Zeile " + std::to_string(i));
     });
-    LiveSessionControllerPtr controller = rig.session;
+    const auto status = rig.session->roles().get<SessionStatusController>();
     const auto log = rig.session->roles().get<SessionLogController>();
     std::vector<LogLine> negative, two, all;
     StatusWithLog withLog;
@@ -72,7 +77,7 @@ TEST(LiveSessionAdapter, RecentLogAndStatusWithLog)
         negative = co_await log->recentLog(-5);
         two = co_await log->recentLog(2);
         all = co_await log->recentLog(100000);
-        withLog = co_await controller->statusWithLog();
+        withLog = co_await status->statusWithLog();
         co_await log->noteLine(LogLevel::warning, "von außen");
     });
     EXPECT_TRUE(negative.empty());
@@ -133,8 +138,8 @@ TEST(LiveSessionAdapter, FoldersAreAlwaysThereAndTheAccountAndCardOperationsAnsw
     SessionRig rig;
     rig.build(R"({"recordingFolder": "/srv/aufnahmen"})");
     const auto log = rig.session->roles().get<SessionLogController>();
-    std::optional<LiveSessionController::Path> recordings, logs;
-    LiveSessionController::Bytes account;
+    std::optional<SessionLogController::Path> recordings, logs;
+    std::string account;
     std::optional<ControllerError> saveError;
     fromOutside(rig, [&]() -> asio::awaitable<void> {
         recordings = co_await log->recordingsFolder();
@@ -147,7 +152,7 @@ TEST(LiveSessionAdapter, FoldersAreAlwaysThereAndTheAccountAndCardOperationsAnsw
         }
     });
     ASSERT_TRUE(recordings);
-    EXPECT_EQ(*recordings, LiveSessionController::Path("/srv/aufnahmen"));
+    EXPECT_EQ(*recordings, SessionLogController::Path("/srv/aufnahmen"));
     ASSERT_TRUE(logs);
     EXPECT_FALSE(logs->empty());
     // Without an ElevenLabs key the account answers the failure form, not an empty object.
@@ -160,11 +165,11 @@ TEST(LiveSessionAdapter, AnUpdateErrorReachesTheCallerUnchanged)
 {
     SessionRig rig;
     rig.build("");
-    LiveSessionControllerPtr controller = rig.session;
+    const auto settings = rig.session->roles().get<SettingsController>();
     std::optional<AdminSettings::MergeError::Kind> kind;
     fromOutside(rig, [&]() -> asio::awaitable<void> {
         try {
-            co_await controller->updateSettings("[1]");
+            co_await settings->updateSettings("[1]");
         } catch (const AdminSettings::MergeError& e) {
             kind = e.kind();
         }

@@ -44,9 +44,9 @@ struct RunningOrderService : IdleService {
         setUp(runningOrderSettings, 0, [](LiveSessionConfig& c) { c.bibleStore = runningOrderBibles(); });
     }
 
-    LiveSessionController::RunningOrderSet set(const std::string& json)
+    RunningOrderController::RunningOrderSet set(const std::string& json)
     {
-        LiveSessionController::RunningOrderSet out;
+        RunningOrderController::RunningOrderSet out;
         await([&]() -> boost::asio::awaitable<void> {
             out = co_await session->roles().get<RunningOrderController>()->setRunningOrder(json);
         });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/control/RunningOrderController.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
@@ -214,7 +215,7 @@ TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
     // The shown marks are the cue planner's: the coordinator comes with the preparation.
     s.await([&] { return s.session->prepare(); });
 
-    LiveSessionController::RunningOrderSet set;
+    RunningOrderController::RunningOrderSet set;
     s.await([&]() -> boost::asio::awaitable<void> {
         set = co_await s.session->roles().get<RunningOrderController>()->setRunningOrder(
             R"([{"art":"vers","id":"l","stelle":"Lied 5","teile":["a"]},

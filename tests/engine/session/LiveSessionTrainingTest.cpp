@@ -25,11 +25,10 @@ TEST(LiveSessionTraining, TheTrainingRoleIsTheAreaAndHoldsTheSession)
     const auto training = roles.get<TrainingController>();
     ASSERT_NE(training, nullptr);
     EXPECT_NE(dynamic_cast<SessionTraining*>(training.get()), nullptr);
-    EXPECT_EQ(roles.get<LiveSessionController>(), rig.session);
+    EXPECT_EQ(roles.get<SessionStatusController>().get(), static_cast<SessionStatusController*>(rig.session.get()));
     EXPECT_EQ(roles.get<SessionControlController>().get(), static_cast<SessionControlController*>(rig.session.get()));
     EXPECT_EQ(roles.get<BibleController>().get(), static_cast<BibleController*>(rig.session.get()));
-    EXPECT_FALSE(training.owner_before(roles.get<LiveSessionController>()) ||
-                 roles.get<LiveSessionController>().owner_before(training))
+    EXPECT_FALSE(training.owner_before(rig.session) || rig.session.owner_before(training))
         << "the area's role shares the session's ownership";
 }
 

@@ -40,7 +40,7 @@ public:
     }
     Task<ControlAdaptersStatus> status() override { co_return ControlAdaptersStatus{}; }
     Task<std::string> test(ControlAdapterKind) override { co_return std::string(); }
-    Task<void> observe(LiveSessionControllerPtr) override
+    Task<void> observe(std::shared_ptr<SessionStatusController>) override
     {
         ++observed;
         co_return;
@@ -312,7 +312,8 @@ TEST(LiveEngineServer, TheServerGetsTheEnginesFilesHistoryAndBonjourSwitch)
     EXPECT_EQ(seen->hubFile, rig.dir / "zentrale.json");
     EXPECT_EQ(seen->playbackFile, rig.dir / "playback.json");
     EXPECT_EQ(seen->verlauf, rig.engine->verlauf());
-    EXPECT_EQ(seen->controller, rig.session);
+    EXPECT_EQ(seen->roles.get<SessionStatusController>().get(),
+              static_cast<SessionStatusController*>(rig.session.get()));
     EXPECT_EQ(seen->guestNetwork, rig.session->guestNetwork());
 }
 

@@ -43,7 +43,7 @@ struct Rig {
         config.recordingsFolder = dir.path() / "rec";
         mock = MockSessionController::create(io.get_executor(), config, clock);
         shared.verlauf = std::make_shared<History>(io.get_executor());
-        shared.verlauf->connect(HistoryAreas::forController(mock));
+        shared.verlauf->connect(HistoryAreas::forController(ControllerRoles::of(mock)));
         shared.now = [c = clock] { return c->now(); };
         shared.schluessel = [] { return JSON{{"claude", "fehlt"}, {"elevenlabs", "fehlt"}}; };
     }

@@ -211,7 +211,8 @@ struct MockAPIServer {
         config.tokenAdmin = "a";
         return MockSessionController::create(pool.get_executor(), config);
     }();
-    test::RunningServer rs{test::RunningServer::Setup{[m = mock](LiveServerConfig& c) { c.controller = m; }, nullptr}};
+    test::RunningServer rs{
+        test::RunningServer::Setup{[m = mock](LiveServerConfig& c) { c.roles = ControllerRoles::of(m); }, nullptr}};
 };
 
 TEST(APIRoutesTest, RunningOrderRoundTripsThroughTheMockSession)

@@ -31,7 +31,8 @@ struct ControlRoomServer {
                                std::chrono::milliseconds pingEvery = 60s)
     {
         test::RunningServer::Setup setup;
-        if (withFeed) setup.configure = [this](LiveServerConfig& config) { config.controller = session; };
+        if (withFeed)
+            setup.configure = [this](LiveServerConfig& config) { config.roles = ControllerRoles::of(session); };
         setup.prepare = [statusEvery, pingEvery](LiveServer& server) {
             server.apiShared().statusEvery = statusEvery;
             server.apiShared().pingEvery = pingEvery;

@@ -15,7 +15,7 @@ using test::HistorySession;
 
 class HistoryAreas : public ::testing::Test {
 protected:
-    HistoryAreas() { verlauf->connect(kelvane::HistoryAreas::forController(session)); }
+    HistoryAreas() { verlauf->connect(kelvane::HistoryAreas::forController(ControllerRoles::of(session))); }
 
     // Runs `change` inside the wrapper for `area`, as a route does.
     template <class T> T wrapped(const std::string& area, std::function<asio::awaitable<T>()> change,
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(HistoryAreas, TenAreasWithoutControlAdapters)
 {
-    const auto areas = kelvane::HistoryAreas::forController(session);
+    const auto areas = kelvane::HistoryAreas::forController(ControllerRoles::of(session));
     std::vector<std::string> names;
     for (const auto& a : areas) names.push_back(a.name);
     EXPECT_EQ(names, (std::vector<std::string>{"einstellungen", "glossar", "hinweise", "sprecher", "ablauf", "training",
@@ -162,7 +162,7 @@ TEST_F(HistoryAreas, ARestoredCardWithoutAUsablePictureLosesIt)
 {
     for (const char* photo : {"", R"(,"photoBase64":"")", R"(,"photoBase64":"ä!")"}) {
         session = std::make_shared<HistorySession>();
-        verlauf->connect(kelvane::HistoryAreas::forController(session));
+        verlauf->connect(kelvane::HistoryAreas::forController(ControllerRoles::of(session)));
         session->setCards(JSON::parse(R"([{"id":"a","name":"Anna","photoBase64":"cGhvdG8="}])"));
         writeCards(std::string(R"([{"id":"a","name":"Anna")") + photo + "}]");
         const auto calls = session->calls();

@@ -23,7 +23,7 @@ class HistoryRoutes : public ::testing::Test {
 protected:
     HistoryRoutes()
         : server(RunningServer::Setup{
-              [this](LiveServerConfig& c) { c.controller = session; },
+              [this](LiveServerConfig& c) { c.roles = ControllerRoles::of(session); },
               [](LiveServer& s) { s.accessHooks().internSecret = [] { return std::optional(internSecret); }; }})
     {
         session->setTokens({{"adm", Role::admin}, {"tech", Role::technician}, {"lesen", Role::read}});

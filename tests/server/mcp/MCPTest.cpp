@@ -36,7 +36,8 @@ struct MCPServer {
     explicit MCPServer(bool withFeatures = false)
     {
         test::RunningServer::Setup setup;
-        if (withFeatures) setup.configure = [this](LiveServerConfig& config) { config.controller = session; };
+        if (withFeatures)
+            setup.configure = [this](LiveServerConfig& config) { config.roles = ControllerRoles::of(session); };
         rs = std::make_unique<test::RunningServer>(setup);
         for (FakeLiveSessionController* c : {static_cast<FakeLiveSessionController*>(rs->controller.get()),
                                              static_cast<FakeLiveSessionController*>(session.get())})
