@@ -188,10 +188,10 @@ void BM_SpeakerCardsPage50Scroll(benchmark::State& state)
         for (double y = 0; y <= hoehe; y += 24) paths.push_back(y);
         for (double y = hoehe; y >= 0; y -= 24) paths.push_back(y);
         for (double y : paths) {
-            const std::size_t vorher = frames.size();
+            const std::size_t before = frames.size();
             flick->setProperty("contentY", y);
             view->update();
-            wait([&] { return frames.size() > vorher; });
+            wait([&] { return frames.size() > before; });
         }
         std::vector<double> sorted = frames;
         std::sort(sorted.begin(), sorted.end());

@@ -29,7 +29,7 @@ class AccountView : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("kommt von AppModel.konto")
-    Q_PROPERTY(bool vorhanden READ vorhanden NOTIFY standChanged)
+    Q_PROPERTY(bool present READ present NOTIFY standChanged)
     Q_PROPERTY(bool withoutAccount READ withoutAccount NOTIFY standChanged)
     Q_PROPERTY(bool signedOut READ signedOut NOTIFY standChanged)
     Q_PROPERTY(bool signInShow READ signInShow NOTIFY signInShowChanged)
@@ -50,7 +50,7 @@ public:
     ~AccountView() override;
 
     const std::optional<AccountState>& stand() const { return state_; }
-    bool vorhanden() const { return state_.has_value(); }
+    bool present() const { return state_.has_value(); }
     // The engine has answered, with no account: the page says so instead of waiting.
     bool withoutAccount() const { return answered_ && !state_; }
     bool signedOut() const { return state_ && state_->zustand == AccountPhase::signedOut; }

@@ -88,9 +88,9 @@ QVariantMap InputPageModel::quelle() const
     const auto geraete = InputTexts::geraete(m.devices());
     const auto kanaele = InputTexts::kanaele(m.inputChannelCount());
     const auto ndi = InputTexts::ndiQuellen(m.ndiSource(), m.ndiSources());
-    const auto datei = InputTexts::replayDatei(m.replayFile());
+    const auto datei = InputTexts::replayFileEntry(m.replayFile());
     const auto uebernahme = InputTexts::uebernahme(m.audioSaved(), m.sessionLive(), m.changeFailure("eingang"));
-    using Kind = InputTexts::Uebernahme::Kind;
+    using Kind = InputTexts::Takeover::Kind;
     const char* takeoverKind = uebernahme.art == Kind::gespeichert ? "gespeichert"
                                : uebernahme.art == Kind::restart   ? "neustart"
                                : uebernahme.art == Kind::fehler    ? "fehler"
@@ -137,7 +137,7 @@ QVariantMap InputPageModel::reinhoeren() const
 {
     const auto r =
         InputTexts::reinhoeren(model_.listen(), model_.lanes(), model_.audioKind(), NumberFormat::ofLocale());
-    using M = InputTexts::Reinhoeren::Meldung;
+    using M = InputTexts::Reinhoeren::Notice;
     return {{"an", r.anInput},
             {"symbol", inputQ(r.symbol)},
             {"untertitel", inputQ(r.untertitel)},

@@ -54,7 +54,7 @@ public:
     // "" is the system's default input.
     Q_INVOKABLE void setDevice(const QString& tag);
     Q_INVOKABLE void setChannel(int channel) { model_.setAudioChannel(channel); }
-    Q_INVOKABLE void setNdiQuelle(const QString& name) { model_.setNdiSource(name.toStdString()); }
+    Q_INVOKABLE void chooseNdiSource(const QString& name) { model_.setNdiSource(name.toStdString()); }
     Q_INVOKABLE void devicesNewLaden() { model_.refreshAudioDevices(); }
     Q_INVOKABLE void ndiSearch() { model_.searchNDISources(); }
     Q_INVOKABLE void fileChoose() { model_.chooseReplayFile(); }

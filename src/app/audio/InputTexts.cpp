@@ -82,18 +82,18 @@ std::string ndiHinweis(bool searching, bool noneFound)
     return "";
 }
 
-Datei replayDatei(const std::string& path)
+File replayFileEntry(const std::string& path)
 {
     if (path.empty()) return {inputText("Keine Datei gewählt"), false};
     return {std::filesystem::path(path).filename().string(), true};
 }
 
-Uebernahme uebernahme(bool audioSaved, bool sessionLive, const std::string& failure)
+Takeover uebernahme(bool audioSaved, bool sessionLive, const std::string& failure)
 {
-    if (!failure.empty()) return {Uebernahme::Kind::fehler, failure};
-    if (audioSaved) return {Uebernahme::Kind::gespeichert, inputText("Gespeichert")};
+    if (!failure.empty()) return {Takeover::Kind::fehler, failure};
+    if (audioSaved) return {Takeover::Kind::gespeichert, inputText("Gespeichert")};
     if (sessionLive)
-        return {Uebernahme::Kind::restart, inputText("Die laufende Sitzung startet mit dem neuen Eingang neu.")};
+        return {Takeover::Kind::restart, inputText("Die laufende Sitzung startet mit dem neuen Eingang neu.")};
     return {};
 }
 
@@ -177,10 +177,10 @@ Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>&
     }
     r.prozent = std::to_string(static_cast<long long>(std::round(listen.volume * 100))) + " %";
     if (listen.error) {
-        r.meldung = Reinhoeren::Meldung::fehler;
+        r.meldung = Reinhoeren::Notice::fehler;
         r.meldungText = *listen.error;
     } else if (r.anInput && (listen.feedbackRisk || (audioKind == "device" && listen.output.empty()))) {
-        r.meldung = Reinhoeren::Meldung::feedback;
+        r.meldung = Reinhoeren::Notice::feedback;
         r.meldungText =
             inputText("Mikrofon und Lautsprecher: Rückkopplung möglich. Kopfhörer benutzen oder leiser stellen.");
     }
@@ -245,15 +245,15 @@ ModelRow sprachmodell(const std::optional<SpeechModelDownload>& download, const 
     ModelRow z;
     z.optionen = sprachmodelle();
     const bool begun = download && !download->name.empty();
-    auto stelle = [&](const std::optional<std::string>& name) {
+    auto positionOf = [&](const std::optional<std::string>& name) {
         for (std::size_t i = 0; name && i < z.optionen.size(); ++i)
             if (z.optionen[i].tag == *name) return static_cast<int>(i);
         return -1;
     };
-    z.index = stelle(gewaehlt);
-    if (z.index < 0 && begun) z.index = stelle(download->name);
-    if (z.index < 0) z.index = stelle(configured);
-    if (z.index < 0) z.index = stelle(std::string(SpeechModelController::standard));
+    z.index = positionOf(gewaehlt);
+    if (z.index < 0 && begun) z.index = positionOf(download->name);
+    if (z.index < 0) z.index = positionOf(configured);
+    if (z.index < 0) z.index = positionOf(std::string(SpeechModelController::standard));
     if (begun) {
         z.laeuft = download->running;
         z.anteil = std::clamp(download->fraction, 0.0, 1.0);

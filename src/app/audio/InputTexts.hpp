@@ -42,22 +42,22 @@ std::vector<Entry> ndiQuellen(const std::string& chosen, const std::vector<NDISo
 // Beside "Neu suchen": "Suche im Netz …", "Noch keine Quelle gefunden." or nothing.
 std::string ndiHinweis(bool searching, bool noneFound);
 // The replay row: the file name, or "Keine Datei gewählt" (then `gewaehlt` is false).
-struct Datei {
+struct File {
     std::string text;
     bool gewaehlt = false;
-    bool operator==(const Datei&) const = default;
+    bool operator==(const File&) const = default;
 };
-Datei replayDatei(const std::string& path);
+File replayFileEntry(const std::string& path);
 
 // The apply row's status: why the input was not saved, "Gespeichert" (saved), the running
 // session's note, or nothing.
-struct Uebernahme {
+struct Takeover {
     enum class Kind { nothing, gespeichert, restart, fehler };
     Kind art = Kind::nothing;
     std::string text;
-    bool operator==(const Uebernahme&) const = default;
+    bool operator==(const Takeover&) const = default;
 };
-Uebernahme uebernahme(bool audioSaved, bool sessionLive, const std::string& failure = {});
+Takeover uebernahme(bool audioSaved, bool sessionLive, const std::string& failure = {});
 
 using Sprachname = std::function<std::string(const std::string& code)>;
 // "auto" first, then the heard languages (and the current one) sorted by name.
@@ -87,8 +87,8 @@ struct Reinhoeren {
     std::string symbol;
     std::string untertitel;
     std::string prozent;
-    enum class Meldung { no, fehler, feedback };
-    Meldung meldung = Meldung::no;
+    enum class Notice { no, fehler, feedback };
+    Notice meldung = Notice::no;
     std::string meldungText;
     bool operator==(const Reinhoeren&) const = default;
 };

@@ -59,7 +59,7 @@ constexpr UiPattern uiPatternTable[] = {
     // A list the texts above do not cover: each entry is worded on its own.
     {QT_TRANSLATE_NOOP("Kelvane", "%1 · %2"), uiPart(1) | uiPart(2)},
 
-    // The online card (PlattformKarteTexte.cpp).
+    // The online card (PlatformCardTexts.cpp).
     {QT_TRANSLATE_NOOP("Kelvane", "Sprechtempo: %1"), uiPart(1)},
     {QT_TRANSLATE_NOOP("Kelvane", "Sprechtempo: %1 · bei Rückstand schneller"), uiPart(1)},
     {QT_TRANSLATE_NOOP("Kelvane", "%1: Text")},

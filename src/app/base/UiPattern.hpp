@@ -11,7 +11,7 @@
 namespace kelvane {
 
 struct UiPattern {
-    const char* deutsch;
+    const char* germanText;
     // Bit k set: the part of %(k+1) is itself an interface text and is looked up, as a history
     // title inside "Widerrufen: %1" is; other parts (names, addresses, numbers) stay as they are.
     std::uint16_t lookUp = 0;

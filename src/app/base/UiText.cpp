@@ -18,11 +18,11 @@ namespace {
 constexpr int uiTextDepth = 8;
 
 struct UiPatternRule {
-    const char* deutsch = nullptr;
+    const char* germanText = nullptr;
     QRegularExpression expression;
     // The fixed words before the first and after the last placeholder: most texts fail on them
     // before the expression runs.
-    QString anfang;
+    QString prefix;
     QString ende;
     // Per captured group its placeholder: 1 … 9, or 0 for %n.
     std::vector<int> seats;
@@ -32,9 +32,9 @@ struct UiPatternRule {
 
 std::optional<UiPatternRule> uiPatternRule(const UiPattern& pattern)
 {
-    const QString key = QString::fromUtf8(pattern.deutsch);
+    const QString key = QString::fromUtf8(pattern.germanText);
     UiPatternRule rule;
-    rule.deutsch = pattern.deutsch;
+    rule.germanText = pattern.germanText;
     rule.lookUp = pattern.lookUp;
     QString expression;
     QString fest;
@@ -45,7 +45,7 @@ std::optional<UiPatternRule> uiPatternRule(const UiPattern& pattern)
             fest += key[i];
             continue;
         }
-        if (rule.seats.empty()) rule.anfang = fest;
+        if (rule.seats.empty()) rule.prefix = fest;
         expression += QRegularExpression::escape(fest);
         rule.fixedCharacters += fest.size();
         fest.clear();
@@ -88,19 +88,19 @@ bool uiPatternActive()
 {
     const auto& rules = uiPatternRules();
     if (rules.empty()) return false;
-    const char* probe = rules.front().deutsch;
+    const char* probe = rules.front().germanText;
     return QCoreApplication::translate(uiContext, probe) != QString::fromUtf8(probe);
 }
 
 // One pass over the English: a part holding "%1" itself stays as it is.
-QString uiPatternInsert(const QString& english, const std::array<QString, 10>& teile)
+QString uiPatternInsert(const QString& english, const std::array<QString, 10>& parts)
 {
     QString out;
     out.reserve(english.size());
     for (qsizetype i = 0; i < english.size(); ++i) {
         const QChar next = i + 1 < english.size() ? english[i + 1] : QChar();
         if (english[i] == u'%' && next >= u'1' && next <= u'9') {
-            out += teile[static_cast<std::size_t>(next.digitValue())];
+            out += parts[static_cast<std::size_t>(next.digitValue())];
             ++i;
         } else {
             out += english[i];
@@ -114,24 +114,24 @@ QString uiTextWhole(const QString& german, int depth);
 std::optional<QString> uiPatternText(const QString& german, int depth)
 {
     for (const UiPatternRule& rule : uiPatternRules()) {
-        if (german.size() <= rule.fixedCharacters || !german.startsWith(rule.anfang) || !german.endsWith(rule.ende))
+        if (german.size() <= rule.fixedCharacters || !german.startsWith(rule.prefix) || !german.endsWith(rule.ende))
             continue;
         const QRegularExpressionMatch match = rule.expression.match(german);
         if (!match.hasMatch()) continue;
-        std::array<QString, 10> teile;
+        std::array<QString, 10> parts;
         int anzahl = -1;
         for (std::size_t g = 0; g < rule.seats.size(); ++g) {
-            QString teil = match.captured(static_cast<int>(g) + 1);
+            QString part = match.captured(static_cast<int>(g) + 1);
             const int seat = rule.seats[g];
             if (seat == 0) {
-                anzahl = teil.toInt();
+                anzahl = part.toInt();
                 continue;
             }
-            if (rule.lookUp & (1u << (seat - 1))) teil = uiTextWhole(teil, depth + 1);
-            teile[static_cast<std::size_t>(seat)] = teil;
+            if (rule.lookUp & (1u << (seat - 1))) part = uiTextWhole(part, depth + 1);
+            parts[static_cast<std::size_t>(seat)] = part;
         }
         // With a count the lookup picks the plural form and writes the count for %n.
-        return uiPatternInsert(QCoreApplication::translate(uiContext, rule.deutsch, nullptr, anzahl), teile);
+        return uiPatternInsert(QCoreApplication::translate(uiContext, rule.germanText, nullptr, anzahl), parts);
     }
     return std::nullopt;
 }

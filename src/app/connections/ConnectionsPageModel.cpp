@@ -18,9 +18,9 @@ QString pageQ(const std::string& text) { return QString::fromStdString(text); }
 QString pageHue(Tone tone) { return pageQ(std::string(toString(tone))); }
 std::string pageText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
 
-QString pageScoreSymbol(KelvaneNetState::Bewertung b)
+QString pageScoreSymbol(KelvaneNetState::Score b)
 {
-    using B = KelvaneNetState::Bewertung;
+    using B = KelvaneNetState::Score;
     switch (b) {
     case B::ok: return "checkmark.circle.fill";
     case B::warnung: return "exclamationmark.triangle.fill";
@@ -30,9 +30,9 @@ QString pageScoreSymbol(KelvaneNetState::Bewertung b)
     return "info.circle";
 }
 
-QString pageScoreHue(KelvaneNetState::Bewertung b)
+QString pageScoreHue(KelvaneNetState::Score b)
 {
-    using B = KelvaneNetState::Bewertung;
+    using B = KelvaneNetState::Score;
     switch (b) {
     case B::ok: return "green";
     case B::warnung: return "orange";
@@ -258,7 +258,7 @@ QVariantMap ConnectionsPageModel::fuss() const
     return {{"einrichtungDa", static_cast<bool>(model_.setupOpen)}, {"hilfeLink", pageQ(model_.hilfeLink)}};
 }
 
-QVariantMap ConnectionsPageModel::einrichtung() const
+QVariantMap ConnectionsPageModel::assistantView() const
 {
     const bool appsShown = !model_.shownApps.empty();
     QVariantList indikator;
@@ -276,13 +276,11 @@ QVariantMap ConnectionsPageModel::einrichtung() const
     QVariantList adressen;
     for (const auto& a : model_.net().adressen) adressen << QVariantMap{{"name", pageQ(a.name)}, {"ip", pageQ(a.ip)}};
     QVariantList punkte;
-    if (step_ == T::Schritt::fertig)
+    if (step_ == T::Step::fertig)
         for (const auto& p : T::zusammenfassung(model_))
             punkte << QVariantMap{{"titel", pageQ(p.titel)}, {"ok", p.ok}, {"text", pageQ(p.text)}};
     const auto schritt = static_cast<int>(step_);
-    const char* primaer = step_ == T::Schritt::welcome  ? "Los geht’s"
-                          : step_ == T::Schritt::fertig ? "Fertig"
-                                                        : "Weiter";
+    const char* primaer = step_ == T::Step::welcome ? "Los geht’s" : step_ == T::Step::fertig ? "Fertig" : "Weiter";
     return {{"schritt", schritt},
             {"indikator", indikator},
             {"titel", pageQ(k.titel)},
@@ -298,8 +296,8 @@ QVariantMap ConnectionsPageModel::einrichtung() const
             {"punkte", punkte},
             {"hilfeText", pageQ(pageText("Hilfe:") + " " + model_.hilfeText())},
             {"hilfeLink", pageQ(model_.hilfeLink)},
-            {"zurueckDa", step_ != T::Schritt::welcome},
-            {"spaeterDa", step_ != T::Schritt::fertig},
+            {"zurueckDa", step_ != T::Step::welcome},
+            {"spaeterDa", step_ != T::Step::fertig},
             {"primaer", pageQ(pageText(primaer))}};
 }
 
@@ -327,7 +325,7 @@ void ConnectionsPageModel::passwordRefresh(std::optional<std::string> wert)
     saves_ = true;
     Q_EMIT changed();
     std::weak_ptr<bool> alive = alive_;
-    model_.passwortSetzen(std::move(wert), [this, alive](std::optional<std::string> fehler) {
+    model_.applyPassword(std::move(wert), [this, alive](std::optional<std::string> fehler) {
         if (alive.expired()) return;
         saves_ = false;
         passwordError_ = fehler;
@@ -363,7 +361,7 @@ void ConnectionsPageModel::pruefen()
     });
 }
 
-QString ConnectionsPageModel::adresseOeffnen(const QString& art)
+QString ConnectionsPageModel::openAddress(const QString& art)
 {
     addressOpen_ = art.toStdString();
     addressError_.reset();
@@ -452,9 +450,9 @@ void ConnectionsPageModel::serviceTest(const QString& idText)
     }
     QPointer<KelvaneConnectionsModel> modell(&model_);
     std::weak_ptr<bool> alive = alive_;
-    model_.serviceTest(id, [this, modell, alive, id](KelvaneServiceTest ergebnis) {
+    model_.serviceTest(id, [this, modell, alive, id](KelvaneServiceTest result) {
         if (!modell) return;
-        modell->testSet(id, std::move(ergebnis));
+        modell->testSet(id, std::move(result));
         if (!alive.expired()) Q_EMIT changed();
     });
 }
@@ -503,8 +501,8 @@ void ConnectionsPageModel::setupBegun()
 
 void ConnectionsPageModel::stepGo(int direction)
 {
-    if (auto ziel = T::weiter(step_, direction, !model_.shownApps.empty())) {
-        step_ = *ziel;
+    if (auto target = T::next(step_, direction, !model_.shownApps.empty())) {
+        step_ = *target;
         Q_EMIT changed();
     }
 }

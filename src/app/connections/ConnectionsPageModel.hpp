@@ -44,8 +44,8 @@ class ConnectionsPageModel : public QObject {
     Q_PROPERTY(QVariantList dienste READ dienste NOTIFY changed)
     Q_PROPERTY(QVariantMap claude READ claude NOTIFY changed)
     Q_PROPERTY(QVariantMap fuss READ fuss NOTIFY changed)
-    Q_PROPERTY(QVariantMap einrichtung READ einrichtung NOTIFY changed)
-    Q_PROPERTY(QString adresseOffen READ adresseOffen NOTIFY changed)
+    Q_PROPERTY(QVariantMap assistantView READ assistantView NOTIFY changed)
+    Q_PROPERTY(QString addressOpen READ addressOpen NOTIFY changed)
     Q_PROPERTY(QString addressError READ addressError NOTIFY changed)
     // The product edition: the account step, the app language, no service keys.
     Q_PROPERTY(bool kanzelfunk READ kanzelfunk CONSTANT)
@@ -70,15 +70,15 @@ public:
     QVariantList dienste() const;
     QVariantMap claude() const;
     QVariantMap fuss() const;
-    QVariantMap einrichtung() const;
-    QString adresseOffen() const { return QString::fromStdString(addressOpen_); }
+    QVariantMap assistantView() const;
+    QString addressOpen() const { return QString::fromStdString(addressOpen_); }
     QString addressError() const { return QString::fromStdString(addressError_.value_or("")); }
     bool kanzelfunk() const;
     QVariantMap advanced() const;
     QVariantMap konto() const;
     bool bonjour() const { return bonjour_; }
     bool networkChecks() const { return networkChecks_; }
-    ConnectionsTexts::Schritt schritt() const { return step_; }
+    ConnectionsTexts::Step schritt() const { return step_; }
     const KelvaneRefresh& refresh() const { return *refresh_; }
 
     // The connections page or the assistant came on screen or left it (counted: both may show).
@@ -91,7 +91,7 @@ public:
 
     Q_INVOKABLE void pruefen();
     // Opens the address popover of one kind with its stored address; "" closes it.
-    Q_INVOKABLE QString adresseOeffnen(const QString& art);
+    Q_INVOKABLE QString openAddress(const QString& art);
     Q_INVOKABLE void addressAdopt(const QString& art, const QString& text);
 
     Q_INVOKABLE bool keyFits(const QString& text) const;
@@ -166,7 +166,7 @@ private:
     QMetaObject::Connection networkConnection_;
     bool accountSignedIn_ = false;
     std::optional<std::string> accountCongregation_;
-    ConnectionsTexts::Schritt step_ = ConnectionsTexts::Schritt::welcome;
+    ConnectionsTexts::Step step_ = ConnectionsTexts::Step::welcome;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -18,15 +18,15 @@ std::string textsText(const char* text) { return QCoreApplication::translate("Ke
 // A text composed in German, worded as a whole by its pattern.
 std::string textsWhole(const std::string& german) { return uiText(german).toStdString(); }
 
-const char* titleGerman(Schritt s)
+const char* titleGerman(Step s)
 {
     switch (s) {
-    case Schritt::welcome: return QT_TRANSLATE_NOOP("Kelvane", "Willkommen");
-    case Schritt::network: return QT_TRANSLATE_NOOP("Kelvane", "Netzwerk");
-    case Schritt::passwort: return QT_TRANSLATE_NOOP("Kelvane", "Passwort");
-    case Schritt::apps: return QT_TRANSLATE_NOOP("Kelvane", "Apps finden");
-    case Schritt::own: return QT_TRANSLATE_NOOP("Kelvane", "Diese App");
-    case Schritt::fertig: return QT_TRANSLATE_NOOP("Kelvane", "Fertig");
+    case Step::welcome: return QT_TRANSLATE_NOOP("Kelvane", "Willkommen");
+    case Step::network: return QT_TRANSLATE_NOOP("Kelvane", "Netzwerk");
+    case Step::passwort: return QT_TRANSLATE_NOOP("Kelvane", "Passwort");
+    case Step::apps: return QT_TRANSLATE_NOOP("Kelvane", "Apps finden");
+    case Step::own: return QT_TRANSLATE_NOOP("Kelvane", "Diese App");
+    case Step::fertig: return QT_TRANSLATE_NOOP("Kelvane", "Fertig");
     }
     return "";
 }
@@ -88,10 +88,10 @@ AppRow appRow(const KelvaneConnectedApp& a)
     z.zusatz = KelvaneAppInfo::zusatz(a.app);
     z.symbol = KelvaneAppInfo::symbol(a.app);
     z.colour = KelvaneAppInfo::colour(a.app);
-    std::vector<std::string> teile;
-    if (a.device) teile.push_back(*a.device);
-    if (a.adresse) teile.push_back(*a.adresse + (a.fromHand ? " · von Hand" : ""));
-    for (const auto& t : teile) z.adresszeile += (z.adresszeile.empty() ? "" : " · ") + t;
+    std::vector<std::string> parts;
+    if (a.device) parts.push_back(*a.device);
+    if (a.adresse) parts.push_back(*a.adresse + (a.fromHand ? " · von Hand" : ""));
+    for (const auto& t : parts) z.adresszeile += (z.adresszeile.empty() ? "" : " · ") + t;
     if (a.adresse && a.fromHand) z.adresszeile = textsWhole(z.adresszeile);
     if (a.detail && (a.zustand == Z::notReachable || a.zustand == Z::passwordWrong)) z.detailzeile = a.detail;
     z.marke = Verbindungszustand::text(a.zustand);
@@ -149,63 +149,63 @@ ServiceRow serviceRow(const KelvaneService& d, bool aendern)
     return z;
 }
 
-std::string titel(Schritt s) { return textsText(titleGerman(s)); }
+std::string titel(Step s) { return textsText(titleGerman(s)); }
 
-std::optional<Schritt> stepOff(int raw)
+std::optional<Step> stepOff(int raw)
 {
     if (raw < 0 || raw > 5) return std::nullopt;
-    return static_cast<Schritt>(raw);
+    return static_cast<Step>(raw);
 }
 
-std::vector<Schritt> visibleSteps(bool appsShown)
+std::vector<Step> visibleSteps(bool appsShown)
 {
-    std::vector<Schritt> out;
+    std::vector<Step> out;
     for (int i = 0; i <= 5; ++i)
-        if (i != 3 || appsShown) out.push_back(static_cast<Schritt>(i));
+        if (i != 3 || appsShown) out.push_back(static_cast<Step>(i));
     return out;
 }
 
-std::optional<Schritt> weiter(Schritt jetzt, int direction, bool appsShown)
+std::optional<Step> next(Step jetzt, int direction, bool appsShown)
 {
-    int ziel = static_cast<int>(jetzt) + direction;
-    if (!stepOff(ziel)) return std::nullopt;
-    if (ziel == 3 && !appsShown) ziel = 3 + direction;
-    return stepOff(ziel);
+    int target = static_cast<int>(jetzt) + direction;
+    if (!stepOff(target)) return std::nullopt;
+    if (target == 3 && !appsShown) target = 3 + direction;
+    return stepOff(target);
 }
 
-std::string stepAccess(Schritt s, bool aktuell)
+std::string stepAccess(Step s, bool aktuell)
 {
     return textsWhole("Schritt " + std::to_string(static_cast<int>(s) + 1) + " von 6: " + titleGerman(s) +
                       (aktuell ? ", aktuell" : ""));
 }
 
-Kopf head(Schritt s, const KelvaneConnectionsModel& m, const std::string& ownTitle, const std::string& ownText)
+Head head(Step s, const KelvaneConnectionsModel& m, const std::string& ownTitle, const std::string& ownText)
 {
     const bool verbund = m.marke.verbund;
     switch (s) {
-    case Schritt::welcome:
+    case Step::welcome:
         return {m.eigenerName(),
                 (m.marke.role ? *m.marke.role : KelvaneAppInfo::role(m.eigeneApp)) + " " +
                     (verbund
                          ? textsText("Die vier Kelvane-Apps arbeiten zusammen – in drei Minuten ist alles verbunden.")
                          : textsText("In drei Minuten ist alles eingerichtet."))};
-    case Schritt::network:
+    case Step::network:
         return {textsText("Bin ich im richtigen Netz?"),
                 verbund ? textsText("Alle Kelvane-Apps müssen im selben Netz sein – im Produktionsnetz, nicht im "
                                     "Gäste-WLAN.")
                         : textsText("Dieser Computer und alle verbundenen Apps müssen im selben Netz sein – im "
                                     "Produktionsnetz, nicht im Gäste-WLAN.")};
-    case Schritt::passwort:
+    case Step::passwort:
         return {textsText("Gemeinsames Passwort"),
                 verbund ? textsText("Ein Passwort für alle Kelvane-Apps. Wer es hat, ist verbunden – auch nach einem "
                                     "IP-Wechsel.")
                         : textsText("Ein Passwort für alle verbundenen Apps. Wer es hat, ist verbunden – auch nach "
                                     "einem IP-Wechsel.")};
-    case Schritt::apps:
+    case Step::apps:
         return {textsText("Andere Apps finden"),
                 textsText("Die Apps finden sich im selben Netz von selbst. Die Liste aktualisiert sich laufend.")};
-    case Schritt::own: return {ownTitle, ownText};
-    case Schritt::fertig:
+    case Step::own: return {ownTitle, ownText};
+    case Step::fertig:
         return {textsText("Fertig"),
                 textsText("Alles Wichtige auf einen Blick. Später jederzeit unter Einstellungen › Verbindungen.")};
     }
@@ -214,7 +214,7 @@ Kopf head(Schritt s, const KelvaneConnectionsModel& m, const std::string& ownTit
 
 std::vector<Point> zusammenfassung(const KelvaneConnectionsModel& m, const std::vector<Point>& fromHost)
 {
-    using B = KelvaneNetState::Bewertung;
+    using B = KelvaneNetState::Score;
     std::vector<Point> out;
     const auto& net = m.net();
     out.push_back(
@@ -251,7 +251,7 @@ std::vector<Point> zusammenfassung(const KelvaneConnectionsModel& m, const std::
     return out;
 }
 
-Schritt startStep(const std::vector<std::string>& arguments)
+Step startStep(const std::vector<std::string>& arguments)
 {
     if (auto wert = commandLineValue(arguments, "--einrichtung-schritt")) {
         // A whole decimal number within 64 bits, with an optional sign ("+3" is step 3).
@@ -261,9 +261,9 @@ Schritt startStep(const std::vector<std::string>& arguments)
         const char* end = text.data() + text.size();
         auto [at, error] = std::from_chars(text.data(), end, n);
         const bool whole = !text.empty() && text.front() != '+' && error == std::errc() && at == end;
-        if (whole && n >= 1 && n <= 6) return static_cast<Schritt>(n - 1);
+        if (whole && n >= 1 && n <= 6) return static_cast<Step>(n - 1);
     }
-    return Schritt::welcome;
+    return Step::welcome;
 }
 
 } // namespace kelvane::ConnectionsTexts

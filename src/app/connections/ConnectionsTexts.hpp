@@ -67,21 +67,21 @@ struct ServiceRow {
 ServiceRow serviceRow(const KelvaneService& d, bool aendern);
 
 // The setup assistant.
-enum class Schritt { welcome, network, passwort, apps, own, fertig };
-std::string titel(Schritt s);
-std::optional<Schritt> stepOff(int raw);
+enum class Step { welcome, network, passwort, apps, own, fertig };
+std::string titel(Step s);
+std::optional<Step> stepOff(int raw);
 // Every step, but "apps" only while sibling apps are shown.
-std::vector<Schritt> visibleSteps(bool appsShown);
+std::vector<Step> visibleSteps(bool appsShown);
 // The target of one step forward (+1) or back (-1); none outside the steps.
-std::optional<Schritt> weiter(Schritt jetzt, int direction, bool appsShown);
+std::optional<Step> next(Step jetzt, int direction, bool appsShown);
 // "Schritt 3 von 6: Passwort, aktuell".
-std::string stepAccess(Schritt s, bool aktuell);
-struct Kopf {
+std::string stepAccess(Step s, bool aktuell);
+struct Head {
     std::string titel;
     std::string text;
-    bool operator==(const Kopf&) const = default;
+    bool operator==(const Head&) const = default;
 };
-Kopf head(Schritt s, const KelvaneConnectionsModel& m, const std::string& ownTitle, const std::string& ownText);
+Head head(Step s, const KelvaneConnectionsModel& m, const std::string& ownTitle, const std::string& ownText);
 struct Point {
     std::string titel;
     bool ok = false;
@@ -90,6 +90,6 @@ struct Point {
 };
 std::vector<Point> zusammenfassung(const KelvaneConnectionsModel& m, const std::vector<Point>& fromHost = {});
 // "--einrichtung-schritt N" (1 to 6) gives step N − 1, else welcome.
-Schritt startStep(const std::vector<std::string>& arguments);
+Step startStep(const std::vector<std::string>& arguments);
 
 } // namespace kelvane::ConnectionsTexts

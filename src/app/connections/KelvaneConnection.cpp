@@ -195,8 +195,8 @@ std::vector<KelvaneNetAddress> KelvaneNetAddress::order(std::vector<KelvaneNetAd
 
 KelvaneNetState KelvaneNetState::simple(std::vector<KelvaneNetAddress> adressen)
 {
-    if (adressen.empty()) return {{}, Bewertung::fehler, connectionText("Kein Netzwerk – Kabel oder WLAN prüfen.")};
-    return {std::move(adressen), Bewertung::ok,
+    if (adressen.empty()) return {{}, Score::fehler, connectionText("Kein Netzwerk – Kabel oder WLAN prüfen.")};
+    return {std::move(adressen), Score::ok,
             connectionText("Alle Kelvane-Apps müssen im selben Netz sein (Produktionsnetz, nicht Gäste-WLAN).")};
 }
 

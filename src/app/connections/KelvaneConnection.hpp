@@ -81,9 +81,9 @@ struct KelvaneNetAddress {
 bool kelvaneTextBefore(std::string_view a, std::string_view b);
 
 struct KelvaneNetState {
-    enum class Bewertung { ok, warnung, fehler, unknown };
+    enum class Score { ok, warnung, fehler, unknown };
     std::vector<KelvaneNetAddress> adressen;
-    Bewertung score = Bewertung::unknown;
+    Score score = Score::unknown;
     std::string text;
     bool operator==(const KelvaneNetState&) const = default;
 

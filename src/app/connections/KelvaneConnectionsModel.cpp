@@ -107,10 +107,10 @@ bool KelvaneConnectionsModel::anythingConnected() const
 }
 
 std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::zeilen(const std::vector<KelvaneConnectedApp>& apps,
-                                                                 const std::vector<KelvaneApp>& angezeigt)
+                                                                 const std::vector<KelvaneApp>& shownKinds)
 {
     std::vector<KelvaneConnectedApp> rows;
-    for (auto kind : angezeigt) {
+    for (auto kind : shownKinds) {
         std::vector<KelvaneConnectedApp> mine;
         for (const auto& a : apps)
             if (a.app == kind) mine.push_back(a);
@@ -197,9 +197,9 @@ KelvaneClaudeState KelvaneConnectionsModel::claudeState(bool serverLaeuft, const
 
 KelvaneNetState KelvaneConnectionsModel::netState(const std::vector<OwnAddress>& eigene,
                                                   const std::optional<AddressHint>& monitor,
-                                                  const std::optional<std::string>& zentraleHinweis)
+                                                  const std::optional<std::string>& hubHint)
 {
-    using B = KelvaneNetState::Bewertung;
+    using B = KelvaneNetState::Score;
     KelvaneNetState net;
     for (const auto& a : eigene) net.adressen.push_back({a.interface, a.label, a.ip});
     if (eigene.empty()) {
@@ -208,9 +208,9 @@ KelvaneNetState KelvaneConnectionsModel::netState(const std::vector<OwnAddress>&
     } else if (monitor) {
         net.score = monitor->severity == AddressHint::Severity::error ? B::fehler : B::warnung;
         net.text = monitor->text;
-    } else if (zentraleHinweis) {
+    } else if (hubHint) {
         net.score = B::warnung;
-        net.text = *zentraleHinweis;
+        net.text = *hubHint;
     } else {
         net.score = B::ok;
         net.text = uiText("Im Netz über " + eigene.front().label + ". Die anderen Apps müssen im selben Netz sein.")
@@ -249,7 +249,7 @@ void KelvaneConnectionsModel::bind(AppModel& app)
     };
     // Two engine calls and one read of the own addresses; every list is replaced only when it
     // changed, so a steady state redraws nothing.
-    aktualisieren = [weak, self, fromHand](Fertig fertig) {
+    aktualisieren = [weak, self, fromHand](Done fertig) {
         if (!weak || !self) {
             if (fertig) fertig();
             return;
@@ -270,64 +270,65 @@ void KelvaneConnectionsModel::bind(AppModel& app)
                     d = service(art, m.serviceSet(d.id), self->serviceSource(art), d.test);
                 }
                 self->setServiceKeys(std::move(dienste));
-                const std::optional<std::string> hubHinweis = stand ? stand->hinweis : std::nullopt;
-                m.call<AppMCPState>([](CouplingEngine& e) { return e.mcpState(); },
-                                    [self, fertig, hubHinweis](AppModel& m, std::exception_ptr error, AppMCPState mcp) {
-                                        if (!self) return;
-                                        const auto own = m.ownAddresses();
-                                        if (!error) {
-                                            // The server listens where the window started it
-                                            // (--port overrides the saved port).
-                                            mcp.port = m.port();
-                                            const std::string adresse = mcpAddress(own, mcp.port);
-                                            QPointer<AppModel> weak(&m);
-                                            const bool laeuft = m.serverRunning();
-                                            if (laeuft && mcp.tokenSet)
-                                                self->claudeAction = [weak, adresse](Fertig fertig) {
-                                                    if (weak) weak->platform().copyText(adresse);
-                                                    if (fertig) fertig();
-                                                };
-                                            else if (laeuft)
-                                                self->claudeAction = [weak](Fertig fertig) {
-                                                    if (weak) weak->openAdmin("");
-                                                    if (fertig) fertig();
-                                                };
-                                            else
-                                                self->claudeAction = nullptr;
-                                            self->setClaude(claudeState(laeuft, mcp, adresse, m.kanzelfunk()));
-                                        }
-                                        self->setNet(netState(own, m.addresses().hint(), hubHinweis));
-                                        if (fertig) fertig();
-                                    });
+                const std::optional<std::string> hubStateHint = stand ? stand->hinweis : std::nullopt;
+                m.call<AppMCPState>(
+                    [](CouplingEngine& e) { return e.mcpState(); },
+                    [self, fertig, hubStateHint](AppModel& m, std::exception_ptr error, AppMCPState mcp) {
+                        if (!self) return;
+                        const auto own = m.ownAddresses();
+                        if (!error) {
+                            // The server listens where the window started it
+                            // (--port overrides the saved port).
+                            mcp.port = m.port();
+                            const std::string adresse = mcpAddress(own, mcp.port);
+                            QPointer<AppModel> weak(&m);
+                            const bool laeuft = m.serverRunning();
+                            if (laeuft && mcp.tokenSet)
+                                self->claudeAction = [weak, adresse](Done fertig) {
+                                    if (weak) weak->platform().copyText(adresse);
+                                    if (fertig) fertig();
+                                };
+                            else if (laeuft)
+                                self->claudeAction = [weak](Done fertig) {
+                                    if (weak) weak->openAdmin("");
+                                    if (fertig) fertig();
+                                };
+                            else
+                                self->claudeAction = nullptr;
+                            self->setClaude(claudeState(laeuft, mcp, adresse, m.kanzelfunk()));
+                        }
+                        self->setNet(netState(own, m.addresses().hint(), hubStateHint));
+                        if (fertig) fertig();
+                    });
             });
     };
     // With the app model gone every action answers nothing, so a waiting view ends its wait.
-    passwortSetzen = [weak](std::optional<std::string> passwort, Antwort antwort) {
+    applyPassword = [weak](std::optional<std::string> passwort, Answer answer) {
         if (!weak) {
-            if (antwort) antwort(std::nullopt);
+            if (answer) answer(std::nullopt);
             return;
         }
         weak->call<std::optional<std::string>>(
             [passwort](CouplingEngine& e) { return e.couplingPasswordSet(passwort); },
-            [antwort](AppModel&, std::exception_ptr error, std::optional<std::string> fehler) {
+            [answer](AppModel&, std::exception_ptr error, std::optional<std::string> fehler) {
                 if (error) fehler = connectionsText("nicht verfügbar");
-                if (antwort) antwort(fehler);
+                if (answer) answer(fehler);
             });
     };
-    addressSet = [weak](KelvaneApp art, std::string adresse, Antwort antwort) {
+    addressSet = [weak](KelvaneApp art, std::string adresse, Answer answer) {
         if (!weak) {
-            if (antwort) antwort(std::nullopt);
+            if (answer) answer(std::nullopt);
             return;
         }
         const std::string kind(KelvaneAppInfo::rawValue(art));
         weak->call<std::optional<std::string>>(
             [kind, adresse](CouplingEngine& e) { return e.hubAddressSet(kind, adresse); },
-            [antwort](AppModel&, std::exception_ptr error, std::optional<std::string> fehler) {
+            [answer](AppModel&, std::exception_ptr error, std::optional<std::string> fehler) {
                 if (error) fehler = connectionsText("nicht verfügbar");
-                if (antwort) antwort(fehler);
+                if (answer) answer(fehler);
             });
     };
-    nowCheck = [weak](Fertig fertig) {
+    nowCheck = [weak](Done fertig) {
         if (!weak) {
             if (fertig) fertig();
             return;
@@ -340,11 +341,11 @@ void KelvaneConnectionsModel::bind(AppModel& app)
     setupOpen = [weak] {
         if (weak) weak->setSetupShow(true);
     };
-    keySet = [](std::string id, std::string schluessel, Antwort antwort) {
+    keySet = [](std::string id, std::string schluessel, Answer answer) {
         auto kind = ServiceKeys::artFromString(id);
         std::optional<std::string> fehler = kind ? ServiceKeys::shared().speichern(*kind, schluessel)
                                                  : std::optional<std::string>(connectionsText("unbekannter Dienst"));
-        if (antwort) antwort(fehler);
+        if (answer) answer(fehler);
     };
     serviceTest = [weak](std::string id, std::function<void(KelvaneServiceTest)> fertig) {
         auto kind = ServiceKeys::artFromString(id);
@@ -359,14 +360,13 @@ void KelvaneConnectionsModel::bind(AppModel& app)
         const ServiceKeys::Kind art = *kind;
         weak->call<ServiceKeys::TestResult>(
             [art](CouplingEngine&) -> boost::asio::awaitable<ServiceKeys::TestResult> {
-                auto ergebnis = co_await ServiceKeys::shared().testen(art, connectionsTestClient());
-                co_return ergebnis;
+                auto result = co_await ServiceKeys::shared().testen(art, connectionsTestClient());
+                co_return result;
             },
-            [fertig](AppModel&, std::exception_ptr error, ServiceKeys::TestResult ergebnis) {
-                if (error) ergebnis = {false, connectionsText("nicht verfügbar")};
+            [fertig](AppModel&, std::exception_ptr error, ServiceKeys::TestResult result) {
+                if (error) result = {false, connectionsText("nicht verfügbar")};
                 if (fertig)
-                    fertig(ergebnis.ok ? KelvaneServiceTest::ok(ergebnis.text)
-                                       : KelvaneServiceTest::fehler(ergebnis.text));
+                    fertig(result.ok ? KelvaneServiceTest::ok(result.text) : KelvaneServiceTest::fehler(result.text));
             });
     };
     std::vector<KelvaneService> dienste;

@@ -82,8 +82,8 @@ class KelvaneConnectionsModel : public QObject {
     Q_OBJECT
 public:
     // Answers on the GUI thread: none on success, else the German text to show.
-    using Antwort = std::function<void(std::optional<std::string> fehler)>;
-    using Fertig = std::function<void()>;
+    using Answer = std::function<void(std::optional<std::string> fehler)>;
+    using Done = std::function<void()>;
 
     explicit KelvaneConnectionsModel(bool kanzelfunk, QObject* parent = nullptr);
 
@@ -116,26 +116,26 @@ public:
     // The apps group's rows: per shown kind its entries by state, then by name, or one
     // "nicht gefunden" placeholder.
     static std::vector<KelvaneConnectedApp> zeilen(const std::vector<KelvaneConnectedApp>& apps,
-                                                   const std::vector<KelvaneApp>& angezeigt);
+                                                   const std::vector<KelvaneApp>& shownKinds);
     // The test state of one service; an unknown id changes nothing.
     void testSet(const std::string& id, KelvaneServiceTest test);
 
     // The pages' actions. The defaults answer as a model tied to nothing; an empty one hides
     // the control that needs it.
-    std::function<void(std::optional<std::string> passwort, Antwort)> passwortSetzen = [](std::optional<std::string>,
-                                                                                          Antwort antwort) {
-        if (antwort) antwort(std::nullopt);
+    std::function<void(std::optional<std::string> passwort, Answer)> applyPassword = [](std::optional<std::string>,
+                                                                                        Answer answer) {
+        if (answer) answer(std::nullopt);
     };
-    std::function<void(KelvaneApp, std::string adresse, Antwort)> addressSet;
+    std::function<void(KelvaneApp, std::string adresse, Answer)> addressSet;
     std::function<std::string(KelvaneApp)> addressFromHand = [](KelvaneApp) { return std::string(); };
-    std::function<void(std::string id, std::string schluessel, Antwort)> keySet = [](std::string, std::string,
-                                                                                     Antwort antwort) {
-        if (antwort) antwort(std::nullopt);
+    std::function<void(std::string id, std::string schluessel, Answer)> keySet = [](std::string, std::string,
+                                                                                    Answer answer) {
+        if (answer) answer(std::nullopt);
     };
     std::function<void(std::string id, std::function<void(KelvaneServiceTest)>)> serviceTest;
-    std::function<void(Fertig)> claudeAction;
-    std::function<void(Fertig)> nowCheck;
-    std::function<void(Fertig)> aktualisieren = [](Fertig fertig) {
+    std::function<void(Done)> claudeAction;
+    std::function<void(Done)> nowCheck;
+    std::function<void(Done)> aktualisieren = [](Done fertig) {
         if (fertig) fertig();
     };
     std::function<void()> setupOpen;
@@ -154,7 +154,7 @@ public:
                                           bool kanzelfunk);
     // The monitor's hint before the hub's; never unknown.
     static KelvaneNetState netState(const std::vector<OwnAddress>& eigene, const std::optional<AddressHint>& monitor,
-                                    const std::optional<std::string>& zentraleHinweis);
+                                    const std::optional<std::string>& hubHint);
     // The row of one outside service.
     static KelvaneService service(ServiceKeys::Kind art, bool gesetzt, ServiceKeys::Source quelle,
                                   KelvaneServiceTest test);

@@ -492,20 +492,20 @@ AppEngine::Task<AsyncStream<AppHistoryState>> DemoEngine::historyWatch()
 
 AppEngine::Task<AppHistoryResult> DemoEngine::schritt(bool rueck)
 {
-    std::optional<HistoryEntry> eintrag;
+    std::optional<HistoryEntry> entry;
     try {
         // One co_await per statement (g++ 12 co_await temporaries, CONTRIBUTING.md).
         if (rueck)
-            eintrag = co_await history_->rueckgaengig();
+            entry = co_await history_->rueckgaengig();
         else
-            eintrag = co_await history_->repeat();
+            entry = co_await history_->repeat();
     } catch (const std::exception&) {
-        eintrag.reset();
+        entry.reset();
     }
-    if (!eintrag)
+    if (!entry)
         co_return AppHistoryResult{false, rueck ? "Nichts zum Rückgängigmachen" : "Nichts zum Wiederholen",
                                    std::nullopt};
-    co_return AppHistoryResult{true, eintrag->was + (rueck ? " rückgängig gemacht" : " wiederholt"), eintrag->bereich};
+    co_return AppHistoryResult{true, entry->was + (rueck ? " rückgängig gemacht" : " wiederholt"), entry->bereich};
 }
 
 AppEngine::Task<AppHistoryResult> DemoEngine::rueckgaengig() { co_return co_await schritt(true); }

@@ -153,7 +153,7 @@ public:
     // How many tickers were started so far.
     std::int64_t tickersStarted() const;
     VideoSpeakerSettings video() const;
-    const HistoryPtr& verlauf() const { return history_; }
+    const HistoryPtr& history() const { return history_; }
     // Sets the simulated audience (tests of the status rules).
     void setAudience(std::map<std::string, std::int64_t> listeners, std::map<std::string, std::int64_t> readers);
 

@@ -31,9 +31,9 @@ asio::awaitable<void> demoCardPause(std::chrono::milliseconds duration)
 
 AppAnswer demoCardAnswer(std::optional<std::string> daten)
 {
-    AppAnswer antwort;
-    antwort.daten = std::move(daten);
-    return antwort;
+    AppAnswer answer;
+    answer.daten = std::move(daten);
+    return answer;
 }
 
 std::string demoTrimmed(const std::string& text)

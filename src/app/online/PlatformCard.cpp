@@ -16,7 +16,7 @@ namespace {
 
 QString cardQ(const std::string& text) { return QString::fromStdString(text); }
 
-QVariant cardChipVariant(const PlattformKarteTexte::Entry& e)
+QVariant cardChipVariant(const PlatformCardTexts::Entry& e)
 {
     // The two automatic choices are the card's own; the others are the account's speakers.
     const bool eigen = e.id == PlatformSpeaker::automatic || e.id == PlatformSpeaker::interpreter;
@@ -46,7 +46,7 @@ QVariantList cardTexts(const std::vector<std::string>& texts)
 
 PlatformCard::PlatformCard(AppModel& model, AccountView& konto, PlatformCardSetup setup, QObject* parent)
     : QObject(parent), model_(model), account_(konto), setup_(std::move(setup)),
-      chips_([](const PlattformKarteTexte::Entry& e) { return e.id; }, cardChipVariant, "chip", this)
+      chips_([](const PlatformCardTexts::Entry& e) { return e.id; }, cardChipVariant, "chip", this)
 {
     if (!setup_.timeOfDay) setup_.timeOfDay = cardTimeOfDay;
     connect(&model_, &AppModel::sessionLiveChanged, this, &PlatformCard::newDraw);
@@ -152,7 +152,7 @@ void PlatformCard::apply(std::optional<PlatformView> view)
     if (view == view_) return;
     const bool warDa = view_.has_value();
     view_ = std::move(view);
-    if (warDa != view_.has_value()) Q_EMIT vorhandenChanged();
+    if (warDa != view_.has_value()) Q_EMIT presentChanged();
     Q_EMIT viewChanged();
     newDraw();
 }
@@ -160,8 +160,8 @@ void PlatformCard::apply(std::optional<PlatformView> view)
 void PlatformCard::newDraw()
 {
     if (!view_) return;
-    auto k = PlattformKarteTexte::card(*view_, model_.sessionLive(), account_.signedOut(), setup_.timeOfDay);
-    chips_.assign(view_->aktiv ? PlattformKarteTexte::eintraege(*view_) : std::vector<PlattformKarteTexte::Entry>{});
+    auto k = PlatformCardTexts::card(*view_, model_.sessionLive(), account_.signedOut(), setup_.timeOfDay);
+    chips_.assign(view_->aktiv ? PlatformCardTexts::eintraege(*view_) : std::vector<PlatformCardTexts::Entry>{});
     if (k == card_) return;
     card_ = std::move(k);
     Q_EMIT cardChanged();
@@ -262,7 +262,7 @@ void PlatformCard::inAccountEdit()
 {
     const std::string basis =
         setup_.accountBasis ? *setup_.accountBasis : std::string(Edition::accountBasis().buffer());
-    model_.platform().openURL(PlattformKarteTexte::speakerEditor(basis));
+    model_.platform().openURL(PlatformCardTexts::speakerEditor(basis));
 }
 
 void PlatformCard::linkCopy()

@@ -32,16 +32,16 @@ class AccountView;
 
 struct PlatformCardSetup {
     // None: the short time of day in the user's locale.
-    PlattformKarteTexte::Uhrzeit timeOfDay;
+    PlatformCardTexts::TimeOfDay timeOfDay;
     // The account server's base address; none: the edition's.
     std::optional<std::string> accountBasis;
 };
 
 class PlatformCard : public QObject {
     Q_OBJECT
-    QML_NAMED_ELEMENT(PlattformKarteModell)
+    QML_NAMED_ELEMENT(PlatformCardModel)
     QML_UNCREATABLE("kommt von AppModel.online")
-    Q_PROPERTY(bool vorhanden READ vorhanden NOTIFY vorhandenChanged)
+    Q_PROPERTY(bool present READ present NOTIFY presentChanged)
     Q_PROPERTY(QVariantMap card READ card NOTIFY cardChanged)
     Q_PROPERTY(QObject* chips READ chipsObject CONSTANT)
 
@@ -51,11 +51,11 @@ public:
     PlatformCard(AppModel& model, AccountView& konto, PlatformCardSetup setup = {}, QObject* parent = nullptr);
     ~PlatformCard() override;
 
-    bool vorhanden() const { return view_.has_value(); }
+    bool present() const { return view_.has_value(); }
     QVariantMap card() const;
     const std::optional<PlatformView>& view() const { return view_; }
-    const PlattformKarteTexte::Card& cardText() const { return card_; }
-    const RecordListModel<PlattformKarteTexte::Entry>& chips() const { return chips_; }
+    const PlatformCardTexts::Card& cardText() const { return card_; }
+    const RecordListModel<PlatformCardTexts::Entry>& chips() const { return chips_; }
     bool switchedActive() const { return active_; }
 
     // The card came on screen (true) or left it.
@@ -81,7 +81,7 @@ public:
     Q_INVOKABLE void linkCopy();
 
 Q_SIGNALS:
-    void vorhandenChanged();
+    void presentChanged();
     void cardChanged();
     void viewChanged();
 
@@ -100,8 +100,8 @@ private:
     bool active_ = false;
     int shownBy_ = 0;
     std::optional<PlatformView> view_;
-    PlattformKarteTexte::Card card_;
-    RecordListModel<PlattformKarteTexte::Entry> chips_;
+    PlatformCardTexts::Card card_;
+    RecordListModel<PlatformCardTexts::Entry> chips_;
     ClockTimerPtr timer_;
     std::uint64_t query_ = 0;
 };

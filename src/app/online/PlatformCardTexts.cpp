@@ -6,14 +6,14 @@
 
 #include <boost/url/parse.hpp>
 
-namespace kelvane::PlattformKarteTexte {
+namespace kelvane::PlatformCardTexts {
 
 namespace {
 
-std::string cardConnected(const std::vector<std::string>& teile, const std::string& trenner)
+std::string cardConnected(const std::vector<std::string>& parts, const std::string& trenner)
 {
     std::string out;
-    for (const auto& t : teile) {
+    for (const auto& t : parts) {
         if (!out.empty()) out += trenner;
         out += t;
     }
@@ -39,11 +39,11 @@ std::optional<std::string> tempoName(const std::optional<std::string>& tempo)
 
 std::string speakerBelow(const PlatformSpeaker& s)
 {
-    std::vector<std::string> teile;
-    if (auto stimme = s.voiceText(); !stimme.empty()) teile.push_back(stimme);
-    if (auto tempo = tempoName(s.tempo)) teile.push_back(*tempo);
-    if (s.akzent && *s.akzent == "gb") teile.push_back("Britisch");
-    return cardConnected(teile, " \u00b7 ");
+    std::vector<std::string> parts;
+    if (auto stimme = s.voiceText(); !stimme.empty()) parts.push_back(stimme);
+    if (auto tempo = tempoName(s.tempo)) parts.push_back(*tempo);
+    if (s.akzent && *s.akzent == "gb") parts.push_back("Britisch");
+    return cardConnected(parts, " \u00b7 ");
 }
 
 std::optional<std::string> speakerHelp(const PlatformSpeaker& s)
@@ -101,7 +101,7 @@ std::vector<Entry> eintraege(const PlatformView& a)
     return out;
 }
 
-Card card(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit& timeOfDay)
+Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfDay& timeOfDay)
 {
     Card k;
     k.online = a.weg == PlatformPath::online;
@@ -179,14 +179,14 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit
         k.hinweise = a.status->hinweise;
         if (a.status->seats && a.status->seats->allTaken()) {
             const auto& seats = *a.status->seats;
-            std::vector<std::string> namen;
+            std::vector<std::string> names;
             for (const auto& code : seats.audioLanguages()) {
                 auto it = std::find_if(a.status->sprachen.begin(), a.status->sprachen.end(),
                                        [&](const PlatformStatus::Sprache& s) { return s.code == code; });
-                namen.push_back(it != a.status->sprachen.end() ? it->name : cardGross(code));
+                names.push_back(it != a.status->sprachen.end() ? it->name : cardGross(code));
             }
             k.plaetzeZeigen = true;
-            k.plaetzeText = "Stimmen-Plätze belegt \u2013 Ton nur in: " + cardConnected(namen, ", ") + ", sonst Text.";
+            k.plaetzeText = "Stimmen-Plätze belegt \u2013 Ton nur in: " + cardConnected(names, ", ") + ", sonst Text.";
             if (seats.onlyText >= 1)
                 k.nurTextZeile = std::to_string(seats.onlyText) + " Zuhörer hören gerade nur Text.";
         }
@@ -229,4 +229,4 @@ std::string speakerEditor(const std::string& basis)
     return out + "bereich/stimmen/sprecher";
 }
 
-} // namespace kelvane::PlattformKarteTexte
+} // namespace kelvane::PlatformCardTexts

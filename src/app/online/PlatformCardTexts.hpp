@@ -13,7 +13,7 @@
 #include "app/base/LiveTexts.hpp"
 #include "core/platform_client/PlatformView.hpp"
 
-namespace kelvane::PlattformKarteTexte {
+namespace kelvane::PlatformCardTexts {
 
 // "Ruhig", "Normal", "Zügig"; nothing for another word.
 std::optional<std::string> tempoName(const std::optional<std::string>& tempo);
@@ -35,7 +35,7 @@ struct Entry {
 std::vector<Entry> eintraege(const PlatformView& view);
 
 // The time of day, short, in the user's locale.
-using Uhrzeit = std::function<std::string(double secondsSeit1970)>;
+using TimeOfDay = std::function<std::string(double secondsSeit1970)>;
 
 struct Card {
     bool online = false;
@@ -93,9 +93,9 @@ struct Card {
     bool operator==(const Card&) const = default;
 };
 
-Card card(const PlatformView& view, bool sessionLive, bool signedOut, const Uhrzeit& timeOfDay);
+Card card(const PlatformView& view, bool sessionLive, bool signedOut, const TimeOfDay& timeOfDay);
 
 // The address of the account's speaker-card editor: the account server's base and the path.
 std::string speakerEditor(const std::string& basis);
 
-} // namespace kelvane::PlattformKarteTexte
+} // namespace kelvane::PlatformCardTexts

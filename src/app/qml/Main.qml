@@ -19,14 +19,14 @@ ApplicationWindow {
     // A launch in the background only keeps the window from coming forward by itself; the
     // technician's own requests (Fenster zeigen, Einstellungen …) always bring it, as large as
     // it was: show() would make a maximised window normal again.
-    property int sichtbarkeit: Window.Windowed
+    property int lastVisibility: Window.Windowed
     onVisibilityChanged: neu => {
         if (neu === Window.Windowed || neu === Window.Maximized || neu === Window.FullScreen)
-            mainWindow.sichtbarkeit = neu
+            mainWindow.lastVisibility = neu
     }
     function raiseWindow(activate) {
         if (!mainWindow.visible || mainWindow.visibility === Window.Minimized)
-            mainWindow.visibility = mainWindow.sichtbarkeit
+            mainWindow.visibility = mainWindow.lastVisibility
         if (activate) {
             mainWindow.raise()
             mainWindow.requestActivate()
@@ -53,7 +53,7 @@ ApplicationWindow {
     function textField() { return mainWindow.textFieldLast }
     // The live page's bar as a plain value: qmllint 6.4 looks for its keys as members of
     // QVariantMap and finds none.
-    readonly property var sitzung: LivePageModel.bar
+    readonly property var session: LivePageModel.bar
 
     Connections {
         target: Shell
@@ -135,23 +135,23 @@ ApplicationWindow {
             title: qsTranslate("Kelvane", "Sitzung")
             Action {
                 objectName: "sitzungStarten"
-                text: mainWindow.sitzung.showResume ? qsTranslate("Kelvane", "Weiter") : qsTranslate("Kelvane", "Start")
+                text: mainWindow.session.showResume ? qsTranslate("Kelvane", "Weiter") : qsTranslate("Kelvane", "Start")
                 shortcut: "Ctrl+Return"
-                enabled: mainWindow.sitzung.showStart || mainWindow.sitzung.showResume
+                enabled: mainWindow.session.showStart || mainWindow.session.showResume
                 onTriggered: LivePageModel.startOrResume()
             }
             Action {
                 objectName: "sitzungPause"
                 text: qsTranslate("Kelvane", "Pause")
                 shortcut: "Ctrl+Shift+P"
-                enabled: mainWindow.sitzung.showPause
+                enabled: mainWindow.session.showPause
                 onTriggered: LivePageModel.togglePause()
             }
             Action {
                 objectName: "sitzungBeenden"
                 text: qsTranslate("Kelvane", "Sitzung beenden …")
                 shortcut: "Ctrl+Shift+Return"
-                enabled: mainWindow.sitzung.showStop
+                enabled: mainWindow.session.showStop
                 onTriggered: LivePageModel.stop()
             }
         }
@@ -264,18 +264,18 @@ ApplicationWindow {
         offerNoMore: false
         titel: qsTranslate("Kelvane", "Admin-Passwort zurücksetzen?")
         text: qsTranslate("Kelvane", "Das Admin-Passwort gilt dann wieder in der Voreinstellung: wer sie kennt, kann auf der Admin-Seite alles ändern. Danach dort gleich ein eigenes setzen.")
-        jaText: qsTranslate("Kelvane", "Zurücksetzen")
+        yesText: qsTranslate("Kelvane", "Zurücksetzen")
         noText: qsTranslate("Kelvane", "Abbrechen")
-        onJa: {
+        onConfirmed: {
             mainWindow.adminPasswordAsk = false
             Shell.resetAdminPassword()
         }
-        onNein: mainWindow.adminPasswordAsk = false
+        onDeclined: mainWindow.adminPasswordAsk = false
     }
 
     // The setup assistant's sheet, over the connections model.
     Popup {
-        id: einrichtung
+        id: assistantView
         objectName: "einrichtung"
         modal: true
         anchors.centerIn: Overlay.overlay
@@ -286,7 +286,7 @@ ApplicationWindow {
         closePolicy: Popup.NoAutoClose
         Loader {
             anchors.fill: parent
-            active: einrichtung.visible
+            active: assistantView.visible
             sourceComponent: SetupAssistant {
                 pageModel: ConnectionsPageModel
                 adressenPruefen: Navigation.setupChecksAddresses
@@ -301,19 +301,19 @@ ApplicationWindow {
         offen: LivePageModel.endAsk
         titel: qsTranslate("Kelvane", "Übersetzung beenden?")
         text: qsTranslate("Kelvane", "Die Handys bekommen dann keine Sätze und keine Stimme mehr, bis die nächste Sitzung startet.")
-        jaText: qsTranslate("Kelvane", "Sitzung beenden")
+        yesText: qsTranslate("Kelvane", "Sitzung beenden")
         noText: qsTranslate("Kelvane", "Weiterlaufen lassen")
-        onJa: notMore => LivePageModel.endConfirm(notMore)
-        onNein: LivePageModel.endCancel()
+        onConfirmed: notMore => LivePageModel.endConfirm(notMore)
+        onDeclined: LivePageModel.endCancel()
     }
     QuestionDialog {
         objectName: "quitFrage"
         offen: Shell.endAsk
         titel: qsTranslate("Kelvane", "Programm beenden?")
         text: qsTranslate("Kelvane", "Gerade läuft eine Übersetzung. Mit dem Programm enden auch sie und der Server; die Handys bekommen nichts mehr.")
-        jaText: qsTranslate("Kelvane", "Programm beenden")
+        yesText: qsTranslate("Kelvane", "Programm beenden")
         noText: qsTranslate("Kelvane", "Weiterlaufen lassen")
-        onJa: notMore => Shell.quitConfirm(notMore)
-        onNein: Shell.quitCancel()
+        onConfirmed: notMore => Shell.quitConfirm(notMore)
+        onDeclined: Shell.quitCancel()
     }
 }

@@ -17,14 +17,14 @@ Rectangle {
         }
         return null
     }
-    function go(von, schritte) {
-        const ziel = Navigation.neighbour(von, schritte)
-        if (ziel === "") return
+    function go(von, steps) {
+        const target = Navigation.neighbour(von, steps)
+        if (target === "") return
         // The focus moves first: the row it leaves stops being a Tab stop once it is no longer
         // selected.
-        const item = sidebar.zeile(liste, ziel)
+        const item = sidebar.zeile(rowList, target)
         if (item) item.forceActiveFocus(Qt.TabFocusReason)
-        Navigation.page = ziel
+        Navigation.page = target
     }
 
     ColumnLayout {
@@ -32,25 +32,25 @@ Rectangle {
         spacing: 0
 
         PageSearchField {
-            id: suche
+            id: searchText
             Layout.fillWidth: true
             Layout.leftMargin: Theme.mediumSpace
             Layout.rightMargin: Theme.mediumSpace
             Layout.topMargin: Theme.space
             Layout.bottomMargin: Theme.smallSpace
-            text: Navigation.suche
-            onTextChanged: Navigation.suche = text
+            text: Navigation.searchText
+            onTextChanged: Navigation.searchText = text
         }
 
         Flickable {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentHeight: liste.implicitHeight
+            contentHeight: rowList.implicitHeight
             clip: true
             ScrollBar.vertical: ScrollBar {}
 
             ColumnLayout {
-                id: liste
+                id: rowList
                 width: parent.width
                 spacing: 0
 
@@ -101,7 +101,7 @@ Rectangle {
                         Repeater {
                             model: group.modelData.pages
                             delegate: ItemDelegate {
-                                id: eintrag
+                                id: entry
                                 required property var modelData
                                 objectName: "sidebar_" + modelData.name
                                 Layout.fillWidth: true
@@ -116,20 +116,20 @@ Rectangle {
                                 Accessible.name: modelData.titel
                                 // Inside the row: on the selected row the highlight would hide it.
                                 FocusFrame {
-                                    an: eintrag.visualFocus
+                                    an: entry.visualFocus
                                     anchors.margins: Theme.hairSpace
-                                    border.color: eintrag.highlighted ? palette.highlightedText : palette.highlight
+                                    border.color: entry.highlighted ? palette.highlightedText : palette.highlight
                                 }
                                 topPadding: Theme.snugSpace
                                 bottomPadding: Theme.snugSpace
                                 contentItem: RowLayout {
                                     spacing: Theme.space
                                     SymbolTile {
-                                        symbol: eintrag.modelData.symbol
-                                        colour: eintrag.modelData.colour
+                                        symbol: entry.modelData.symbol
+                                        colour: entry.modelData.colour
                                         groesse: Theme.sidebarTile
                                     }
-                                    Label { text: eintrag.modelData.titel; Layout.fillWidth: true; elide: Text.ElideRight }
+                                    Label { text: entry.modelData.titel; Layout.fillWidth: true; elide: Text.ElideRight }
                                 }
                             }
                         }

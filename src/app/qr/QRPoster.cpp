@@ -92,12 +92,12 @@ double QRPoster::draw(QPainter& painter) const
     const QFont footerFont = posterFont(19, QFont::Normal);
     const QString fuss = QStringLiteral("Text and voice in your language · bring headphones");
 
-    std::vector<PosterStep> schritte;
+    std::vector<PosterStep> steps;
     if (online)
-        schritte.push_back({std::nullopt, QStringLiteral("Scan code here"), QStringLiteral("works with mobile data")});
+        steps.push_back({std::nullopt, QStringLiteral("Scan code here"), QStringLiteral("works with mobile data")});
     else {
-        schritte.push_back({1, QStringLiteral("Join WiFi"), wifiRow()});
-        schritte.push_back({2, QStringLiteral("Scan code here"), std::nullopt});
+        steps.push_back({1, QStringLiteral("Join WiFi"), wifiRow()});
+        steps.push_back({2, QStringLiteral("Scan code here"), std::nullopt});
     }
 
     // Each step's text block and its whole width, for the column's height and the steps' common
@@ -110,7 +110,7 @@ double QRPoster::draw(QPainter& painter) const
     };
     std::vector<Mass> mass;
     double stepsHeight = 0, stepsWidth = 0;
-    for (const auto& s : schritte) {
+    for (const auto& s : steps) {
         Mass m;
         m.titel = posterTextSize(stepFont, s.titel, textWidth, alignment);
         if (s.untertitel) m.unter = posterTextSize(belowFont, *s.untertitel, textWidth, alignment);
@@ -121,7 +121,7 @@ double QRPoster::draw(QPainter& painter) const
         stepsWidth = std::max(stepsWidth, m.breite);
         mass.push_back(m);
     }
-    stepsHeight += posterStepGap * static_cast<double>(schritte.size() - 1);
+    stepsHeight += posterStepGap * static_cast<double>(steps.size() - 1);
 
     const QSizeF titleSize = posterTextSize(titleFont, titel, column, Qt::AlignHCenter);
     const QSizeF footerSize = posterTextSize(footerFont, fuss, column, Qt::AlignHCenter);
@@ -129,18 +129,18 @@ double QRPoster::draw(QPainter& painter) const
     // taller than the Mac's: where the column would not fit, the gaps give way first.
     const double content = titleSize.height() + stepsHeight + posterCode + footerSize.height();
     const double seat = hoehe - 2 * posterRand - content;
-    const double abstand = std::clamp(seat / 5, 8.0, posterGap);
-    const double free = std::max(0.0, seat - 5 * abstand);
-    double y = posterRand + free / 2 + abstand;
+    const double gap = std::clamp(seat / 5, 8.0, posterGap);
+    const double free = std::max(0.0, seat - 5 * gap);
+    double y = posterRand + free / 2 + gap;
 
     painter.setPen(ink());
     painter.setFont(titleFont);
     painter.drawText(QRectF(posterRand, y, column, titleSize.height()), Qt::AlignHCenter | Qt::TextWordWrap, titel);
-    y += titleSize.height() + abstand;
+    y += titleSize.height() + gap;
 
     const double links = middle - stepsWidth / 2;
-    for (std::size_t i = 0; i < schritte.size(); ++i) {
-        const auto& s = schritte[i];
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto& s = steps[i];
         const auto& m = mass[i];
         double textX = online ? posterRand : links;
         if (s.nummer) {
@@ -167,11 +167,11 @@ double QRPoster::draw(QPainter& painter) const
         }
         y += m.hoehe + posterStepGap;
     }
-    y += abstand - posterStepGap;
+    y += gap - posterStepGap;
 
     QRDrawing::draw(painter, QRDrawing::matrix(url), QRectF(middle - posterCode / 2, y, posterCode, posterCode),
                     Qt::black);
-    y += posterCode + abstand;
+    y += posterCode + gap;
 
     painter.setPen(ink2());
     painter.setFont(footerFont);
@@ -204,7 +204,7 @@ std::optional<QByteArray> QRPoster::pdf() const
     return daten;
 }
 
-double QRPoster::massstab(const QSizeF& paper)
+double QRPoster::posterScale(const QSizeF& paper)
 {
     if (paper.width() <= 0 || paper.height() <= 0) return 1.0;
     return std::min({1.0, paper.width() / breite, paper.height() / hoehe});
@@ -225,7 +225,7 @@ bool QRPoster::drucken(QPrinter& printer) const
     if (!painter.begin(&printer)) return false;
     // The paper the dialog left us, in points; the notice keeps its size unless that is smaller.
     const QRectF paper = printer.paperRect(QPrinter::Point);
-    const double s = massstab(paper.size());
+    const double s = posterScale(paper.size());
     const double dots = printer.resolution() / 72.0;
     painter.scale(dots, dots);
     painter.translate((paper.width() - breite * s) / 2, (paper.height() - hoehe * s) / 2);

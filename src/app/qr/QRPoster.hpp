@@ -40,7 +40,7 @@ struct QRPoster {
     std::optional<QByteArray> pdf() const;
     // How a page of `paper` points holds the notice: at 1:1 when it fits, scaled down to fit
     // (never up) when the paper is smaller.
-    static double massstab(const QSizeF& paper);
+    static double posterScale(const QSizeF& paper);
     // Onto a printer already set up (paper, copies, file): full page, A4 portrait, centred.
     // False when the printer cannot be painted on.
     bool drucken(QPrinter& printer) const;

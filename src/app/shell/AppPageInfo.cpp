@@ -69,8 +69,8 @@ AppPageGroup appPageGroup(AppPage page) { return appPageEntry(page).group; }
 
 QString appPageDescription(AppPage page, bool kanzelfunk)
 {
-    const AppPageEntry& eintrag = appPageEntry(page);
-    return uiText(kanzelfunk && eintrag.descriptionKanzelfunk ? eintrag.descriptionKanzelfunk : eintrag.beschreibung);
+    const AppPageEntry& entry = appPageEntry(page);
+    return uiText(kanzelfunk && entry.descriptionKanzelfunk ? entry.descriptionKanzelfunk : entry.beschreibung);
 }
 
 std::vector<std::string> appPageSuchbegriffe(AppPage page) { return appPageEntry(page).suchbegriffe; }

@@ -44,15 +44,15 @@ QString Navigation::title() const { return appPageTitle(shownPage()); }
 
 void Navigation::setSearch(const QString& text)
 {
-    if (text == suche_) return;
-    suche_ = text;
-    if (!suche_.isEmpty()) {
+    if (text == search_) return;
+    search_ = text;
+    if (!search_.isEmpty()) {
         // The first hit is selected when the page shown is no longer among the hits; clearing
         // the search never changes the selection.
         const auto hits = hit();
         if (!hits.empty() && std::find(hits.begin(), hits.end(), shownPage()) == hits.end()) selectPage(hits.front());
     }
-    Q_EMIT sucheChanged();
+    Q_EMIT searchTextChanged();
 }
 
 void Navigation::select(const QString& name) { selectPage(appPageFromRawValue(name.toStdString())); }
@@ -88,7 +88,7 @@ QVariantList Navigation::sections() const
 QString Navigation::noHitText() const
 {
     if (!hit().empty()) return {};
-    return uiText(QT_TRANSLATE_NOOP("Kelvane", "Keine Treffer für „%1“")).arg(suche_);
+    return uiText(QT_TRANSLATE_NOOP("Kelvane", "Keine Treffer für „%1“")).arg(search_);
 }
 
 QVariantMap Navigation::pageInfo(const QString& name) const

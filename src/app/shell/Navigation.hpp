@@ -33,13 +33,13 @@ class Navigation : public QObject {
     // Raw name of the page shown ("status" while none is selected).
     Q_PROPERTY(QString page READ pageName WRITE select NOTIFY pageChanged)
     Q_PROPERTY(QString title READ title NOTIFY pageChanged)
-    Q_PROPERTY(QString suche READ suche WRITE setSearch NOTIFY sucheChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearch NOTIFY searchTextChanged)
     // The header shows only while the search is empty.
-    Q_PROPERTY(bool headerVisible READ headerVisible NOTIFY sucheChanged)
+    Q_PROPERTY(bool headerVisible READ headerVisible NOTIFY searchTextChanged)
     // [{group, pages: [{name, titel, symbol, colour, beschreibung}]}], only groups with hits.
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY sucheChanged)
+    Q_PROPERTY(QVariantList sections READ sections NOTIFY searchTextChanged)
     // "Keine Treffer für „…“" while the search has no hit, else empty.
-    Q_PROPERTY(QString noHitText READ noHitText NOTIFY sucheChanged)
+    Q_PROPERTY(QString noHitText READ noHitText NOTIFY searchTextChanged)
     // The setup sheet runs the address check itself unless the status page (or none) is
     // selected, whose address list runs the same check.
     Q_PROPERTY(bool setupChecksAddresses READ setupChecksAddresses NOTIFY pageChanged)
@@ -56,12 +56,12 @@ public:
     AppPage shownPage() const { return page_.value_or(AppPage::status); }
     QString pageName() const;
     QString title() const;
-    const QString& suche() const { return suche_; }
+    const QString& searchText() const { return search_; }
     void setSearch(const QString& text);
-    bool headerVisible() const { return suche_.isEmpty(); }
+    bool headerVisible() const { return search_.isEmpty(); }
     QVariantList sections() const;
     QString noHitText() const;
-    std::vector<AppPage> hit() const { return appPageHit(suche_, kanzelfunk_); }
+    std::vector<AppPage> hit() const { return appPageHit(search_, kanzelfunk_); }
 
     // Selects the page of that raw name; an unknown or empty name deselects (status shows).
     void select(const QString& name);
@@ -86,13 +86,13 @@ public:
 
 Q_SIGNALS:
     void pageChanged();
-    void sucheChanged();
+    void searchTextChanged();
 
 private:
     AppModel* model_;
     bool kanzelfunk_;
     std::optional<AppPage> page_;
-    QString suche_;
+    QString search_;
 };
 
 // The file name a page's view has below pages/ ("LivePage.qml"), as its row gives it.

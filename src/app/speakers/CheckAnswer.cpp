@@ -33,10 +33,10 @@ std::optional<CheckAnswer> checkAnswerRead(std::string_view daten)
     }
 }
 
-std::optional<CheckAnswer> checkAnswerRead(const AppAnswer& antwort)
+std::optional<CheckAnswer> checkAnswerRead(const AppAnswer& answer)
 {
-    if (antwort.fehler || !antwort.daten) return std::nullopt;
-    return checkAnswerRead(std::string_view(*antwort.daten));
+    if (answer.fehler || !answer.daten) return std::nullopt;
+    return checkAnswerRead(std::string_view(*answer.daten));
 }
 
 } // namespace kelvane

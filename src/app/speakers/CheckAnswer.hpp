@@ -40,6 +40,6 @@ void from_json(const JSON& j, CheckAnswer& v);
 
 std::optional<CheckAnswer> checkAnswerRead(std::string_view daten);
 // None when the check failed (its `fehler` is the caller's) or its data are absent or unreadable.
-std::optional<CheckAnswer> checkAnswerRead(const AppAnswer& antwort);
+std::optional<CheckAnswer> checkAnswerRead(const AppAnswer& answer);
 
 } // namespace kelvane

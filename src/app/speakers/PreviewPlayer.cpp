@@ -8,7 +8,7 @@ namespace {
 
 class PulsePreviewPlayer final : public PreviewPlayer {
 public:
-    void spielen(std::string daten) override { player_.play(std::move(daten)); }
+    void playSample(std::string daten) override { player_.play(std::move(daten)); }
 
 private:
     ClipPlayer player_;

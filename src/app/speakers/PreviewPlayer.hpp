@@ -5,7 +5,7 @@
 // one playing; bytes that cannot be played are dropped without a message. The player lives as
 // long as the sample section, so a sample keeps playing while the page goes on.
 //
-// Thread safety: spielen() is called on the GUI thread and returns at once; decoding and
+// Thread safety: playSample() is called on the GUI thread and returns at once; decoding and
 // playing run on the player's own thread.
 
 #include <memory>
@@ -16,7 +16,7 @@ namespace kelvane {
 class PreviewPlayer {
 public:
     virtual ~PreviewPlayer() = default;
-    virtual void spielen(std::string daten) = 0;
+    virtual void playSample(std::string daten) = 0;
 };
 
 using PreviewPlayerPtr = std::shared_ptr<PreviewPlayer>;

@@ -48,15 +48,15 @@ std::string recordingRunText(double sekunden)
 
 std::string sampleVerdictText(const SampleCheck& check)
 {
-    std::string teile =
+    std::string parts =
         durationText(check.speechSeconds) + sampleTr(QT_TRANSLATE_NOOP("Kelvane", " Sprache")).toStdString();
-    if (check.lufs) teile += " · " + sampleWhole(*check.lufs) + " LUFS";
+    if (check.lufs) parts += " · " + sampleWhole(*check.lufs) + " LUFS";
     if (check.speechShare)
-        teile += " · " + sampleWhole(*check.speechShare * 100) +
+        parts += " · " + sampleWhole(*check.speechShare * 100) +
                  sampleTr(QT_TRANSLATE_NOOP("Kelvane", " % Rede")).toStdString();
     const char* head = check.ok ? QT_TRANSLATE_NOOP("Kelvane", "Sample passt · ")
                                 : QT_TRANSLATE_NOOP("Kelvane", "Sample passt nicht · ");
-    return sampleTr(head).toStdString() + teile;
+    return sampleTr(head).toStdString() + parts;
 }
 
 SampleEnrolment::SampleEnrolment(AppModel& app, SpeakerCardsPageModel& pageModel, QObject* parent)
@@ -112,14 +112,14 @@ void SampleEnrolment::pruefen()
     const std::string pfad = *file_;
     QPointer<SampleEnrolment> self(this);
     app_.call<AppAnswer>([id, pfad](SpeakerEngine& e) { return e.cloneSampleCheck(id, pfad); },
-                         [self, nummer](AppModel&, std::exception_ptr error, AppAnswer antwort) {
+                         [self, nummer](AppModel&, std::exception_ptr error, AppAnswer answer) {
                              // A check of a pair that is no longer shown is dropped.
                              if (!self || nummer != self->pruefNumber_) return;
                              self->checksJust_ = false;
-                             if (error) antwort = AppAnswer::withError("Prüfung fehlgeschlagen");
-                             if (antwort.fehler)
-                                 self->pruefError_ = antwort.fehler;
-                             else if (auto check = checkAnswerRead(antwort))
+                             if (error) answer = AppAnswer::withError("Prüfung fehlgeschlagen");
+                             if (answer.fehler)
+                                 self->pruefError_ = answer.fehler;
+                             else if (auto check = checkAnswerRead(answer))
                                  self->check_ = check->check;
                              Q_EMIT self->changed();
                          });
@@ -187,26 +187,26 @@ void SampleEnrolment::enrolmentStart()
     QPointer<SampleEnrolment> self(this);
     app_.call<AppAnswer>(
         [id, pfad, klonen, einverstanden](SpeakerEngine& e) { return e.voiceClone(id, pfad, klonen, einverstanden); },
-        [self](AppModel&, std::exception_ptr error, AppAnswer antwort) {
+        [self](AppModel&, std::exception_ptr error, AppAnswer answer) {
             if (!self) return;
             auto& s = *self;
             s.page_.setWorking(false);
-            if (error) antwort = AppAnswer::withError("Einlernen fehlgeschlagen");
-            if (antwort.fehler) {
+            if (error) answer = AppAnswer::withError("Einlernen fehlgeschlagen");
+            if (answer.fehler) {
                 // The file and the consent stay for another try.
-                s.page_.setNotice(SpeakerCardsPageModel::Meldung{false, *antwort.fehler});
+                s.page_.setNotice(SpeakerCardsPageModel::Notice{false, *answer.fehler});
                 return;
             }
-            const auto wasRead = readSpeakerCardsAnswer(antwort);
+            const auto wasRead = readSpeakerCardsAnswer(answer);
             if (wasRead) s.page_.cardsAdopt(wasRead->profiles);
             if (!s.clone_) {
                 // Dropping the file clears the message line, so the line comes after it.
                 s.setFile(std::nullopt);
-                s.page_.setNotice(SpeakerCardsPageModel::Meldung{
+                s.page_.setNotice(SpeakerCardsPageModel::Notice{
                     true, sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt.")).toStdString()});
             } else if (wasRead && wasRead->clone && wasRead->clone->ok) {
                 s.setFile(std::nullopt);
-                s.page_.setNotice(SpeakerCardsPageModel::Meldung{
+                s.page_.setNotice(SpeakerCardsPageModel::Notice{
                     true,
                     sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt und Stimme geklont – Hörprobe unten anhören."))
                         .toStdString()});
@@ -214,7 +214,7 @@ void SampleEnrolment::enrolmentStart()
             } else {
                 std::string reason = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "unbekannter Fehler")).toStdString();
                 if (wasRead && wasRead->clone && wasRead->clone->error) reason = *wasRead->clone->error;
-                s.page_.setNotice(SpeakerCardsPageModel::Meldung{
+                s.page_.setNotice(SpeakerCardsPageModel::Notice{
                     false,
                     sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Eingelernt, aber nicht geklont: ")).toStdString() + reason});
             }
@@ -232,16 +232,16 @@ void SampleEnrolment::previewPlay(const QString& sprache)
     const std::string code = *probeRunning_;
     QPointer<SampleEnrolment> self(this);
     app_.call<AppAnswer>([stimme, code](SpeakerEngine& e) { return e.clonePreview(stimme, code); },
-                         [self](AppModel&, std::exception_ptr error, AppAnswer antwort) {
+                         [self](AppModel&, std::exception_ptr error, AppAnswer answer) {
                              if (!self) return;
                              self->probeRunning_.reset();
-                             if (error) antwort = AppAnswer::withError("Hörprobe fehlgeschlagen");
-                             if (antwort.fehler) {
-                                 self->page_.setNotice(SpeakerCardsPageModel::Meldung{false, *antwort.fehler});
-                             } else if (antwort.daten) {
-                                 self->probe_ = *antwort.daten;
+                             if (error) answer = AppAnswer::withError("Hörprobe fehlgeschlagen");
+                             if (answer.fehler) {
+                                 self->page_.setNotice(SpeakerCardsPageModel::Notice{false, *answer.fehler});
+                             } else if (answer.daten) {
+                                 self->probe_ = *answer.daten;
                                  if (!self->player_) self->player_ = makePulsePreviewPlayer();
-                                 self->player_->spielen(self->probe_);
+                                 self->player_->playSample(self->probe_);
                                  Q_EMIT self->probeReady();
                              }
                              Q_EMIT self->changed();
@@ -290,12 +290,12 @@ void SampleEnrolment::recordingApply(AppSampleRecording stand, bool start)
             newFile = stand.file->string();
             ownRecording_.reset();
         } else if (stand.error) {
-            page_.setNotice(SpeakerCardsPageModel::Meldung{false, *stand.error});
+            page_.setNotice(SpeakerCardsPageModel::Notice{false, *stand.error});
             ownRecording_.reset();
         }
     } else if (start && !stand.running && stand.error) {
         // A refused start: the recording before keeps its number.
-        page_.setNotice(SpeakerCardsPageModel::Meldung{false, *stand.error});
+        page_.setNotice(SpeakerCardsPageModel::Notice{false, *stand.error});
     }
     recording_ = std::move(stand);
     // The file of the recording is the sample as if it had been chosen: the check runs on it.

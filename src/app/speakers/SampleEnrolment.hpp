@@ -76,7 +76,7 @@ public:
 
     bool kannEinlernen() const;
     const std::optional<std::string>& datei() const { return file_; }
-    const std::optional<SampleCheck>& pruefung() const { return check_; }
+    const std::optional<SampleCheck>& checkRow() const { return check_; }
     const std::optional<std::string>& pruefFehler() const { return pruefError_; }
     bool checksJust() const { return checksJust_; }
     bool klonen() const { return clone_; }

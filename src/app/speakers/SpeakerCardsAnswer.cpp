@@ -64,10 +64,10 @@ std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::optional<std
     return readSpeakerCardsAnswer(std::string_view(*daten));
 }
 
-std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const AppAnswer& antwort)
+std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const AppAnswer& answer)
 {
-    if (antwort.fehler) return std::nullopt;
-    return readSpeakerCardsAnswer(antwort.daten);
+    if (answer.fehler) return std::nullopt;
+    return readSpeakerCardsAnswer(answer.daten);
 }
 
 } // namespace kelvane

@@ -82,6 +82,6 @@ std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::string& date
 std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::optional<std::string>& daten);
 // The cards of an operation's answer: none when it failed (its `fehler` is the caller's to
 // show) or its data are absent or unreadable.
-std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const AppAnswer& antwort);
+std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const AppAnswer& answer);
 
 } // namespace kelvane

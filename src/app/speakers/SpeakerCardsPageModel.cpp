@@ -125,9 +125,9 @@ SampleEnrolment* SpeakerCardsPageModel::sample()
 
 void SpeakerCardsPageModel::shown(bool on)
 {
-    const bool vorher = gezeigt();
+    const bool before = gezeigt();
     shown_ = std::max(0, shown_ + (on ? 1 : -1));
-    if (vorher == gezeigt()) return;
+    if (before == gezeigt()) return;
     // The online card's mirror runs while the page shows, for the account voices section; only
     // the account's edition sends online.
     if (app_.kanzelfunk()) online_->setActive(gezeigt());
@@ -187,13 +187,13 @@ void SpeakerCardsPageModel::loopNext(std::uint64_t round)
 
 void SpeakerCardsPageModel::cardsApply(const std::optional<std::string>& daten)
 {
-    auto antwort = readSpeakerCardsAnswer(daten);
-    if (!antwort) return;
-    const bool newCards = antwort->profiles != cards_;
-    if (newCards) cards_ = std::move(antwort->profiles);
-    if (antwort->mode) mode_ = *antwort->mode;
-    currentID_ = std::move(antwort->currentID);
-    currentName_ = std::move(antwort->currentName);
+    auto answer = readSpeakerCardsAnswer(daten);
+    if (!answer) return;
+    const bool newCards = answer->profiles != cards_;
+    if (newCards) cards_ = std::move(answer->profiles);
+    if (answer->mode) mode_ = *answer->mode;
+    currentID_ = std::move(answer->currentID);
+    currentName_ = std::move(answer->currentName);
     for (const auto& card : cards_)
         if (card.photo && !photos_.contains(*card.photo)) photoLaden(card);
     newShow();
@@ -239,7 +239,7 @@ void SpeakerCardsPageModel::newShow()
     Q_EMIT changed();
 }
 
-QVariantList SpeakerCardsPageModel::ausgeblendet() const
+QVariantList SpeakerCardsPageModel::hiddenCards() const
 {
     QVariantList out;
     for (const SpeakerCardInfo* card : speakerHidden(cards_))
@@ -276,7 +276,7 @@ void SpeakerCardsPageModel::setChosen(std::optional<std::string> id)
     Q_EMIT changed();
 }
 
-void SpeakerCardsPageModel::setNotice(std::optional<Meldung> meldung)
+void SpeakerCardsPageModel::setNotice(std::optional<Notice> meldung)
 {
     if (notice_ == meldung) return;
     notice_ = std::move(meldung);
@@ -296,31 +296,31 @@ void SpeakerCardsPageModel::answerCollect(std::function<asio::awaitable<AppAnswe
     changeBegins();
     QPointer<SpeakerCardsPageModel> self(this);
     app_.call<AppAnswer>(
-        std::move(op), [self, done = std::move(done)](AppModel&, std::exception_ptr error, AppAnswer antwort) {
+        std::move(op), [self, done = std::move(done)](AppModel&, std::exception_ptr error, AppAnswer answer) {
             if (!self) return;
             // An operation answers a value or a text and never throws; one that does counts as refused.
             if (error)
-                antwort = AppAnswer::withError(uiText(QT_TRANSLATE_NOOP("Kelvane", "Nicht verfügbar")).toStdString());
-            done(*self, std::move(antwort));
+                answer = AppAnswer::withError(uiText(QT_TRANSLATE_NOOP("Kelvane", "Nicht verfügbar")).toStdString());
+            done(*self, std::move(answer));
         });
 }
 
 void SpeakerCardsPageModel::toggle(const QString& modeText)
 {
     const std::string modus = modeText.toStdString();
-    const std::string vorher = mode_;
+    const std::string before = mode_;
     mode_ = modus;
     newShow();
     answerCollect([modus](SpeakerEngine& engine) { return engine.sprecherWaehlen(modus); },
-                  [vorher, modus](SpeakerCardsPageModel& pageModel, AppAnswer antwort) {
-                      if (antwort.fehler) {
-                          pageModel.mode_ = vorher;
-                          pageModel.umschaltError_ = antwort.fehler;
+                  [before, modus](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
+                      if (answer.fehler) {
+                          pageModel.mode_ = before;
+                          pageModel.umschaltError_ = answer.fehler;
                           pageModel.newShow();
                           return;
                       }
                       pageModel.umschaltError_.reset();
-                      pageModel.cardsApply(antwort.daten);
+                      pageModel.cardsApply(answer.daten);
                       pageModel.umschaltHint_ = speakerSwitchHint(modus, pageModel.cards_).toStdString();
                       pageModel.newShow();
                   });
@@ -331,16 +331,16 @@ void SpeakerCardsPageModel::visibleSet(const QString& idText, bool sichtbar)
     const std::string id = idText.toStdString();
     auto it = std::find_if(cards_.begin(), cards_.end(), [&](const SpeakerCardInfo& k) { return k.id == id; });
     if (it == cards_.end()) return;
-    auto anfrage = speakerViewRequest(*it, sichtbar);
-    if (!anfrage) return;
-    answerCollect([anfrage = *anfrage](SpeakerEngine& engine) { return engine.speakerSave(anfrage); },
-                  [](SpeakerCardsPageModel& pageModel, AppAnswer antwort) {
-                      if (antwort.fehler) {
-                          pageModel.umschaltError_ = antwort.fehler;
+    auto request = speakerViewRequest(*it, sichtbar);
+    if (!request) return;
+    answerCollect([request = *request](SpeakerEngine& engine) { return engine.speakerSave(request); },
+                  [](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
+                      if (answer.fehler) {
+                          pageModel.umschaltError_ = answer.fehler;
                           pageModel.newShow();
                           return;
                       }
-                      pageModel.cardsApply(antwort.daten);
+                      pageModel.cardsApply(answer.daten);
                   });
 }
 
@@ -355,7 +355,7 @@ void SpeakerCardsPageModel::edit(const QString& idText)
         }
 }
 
-void SpeakerCardsPageModel::anlegen() { editorOpen(speakerDraftNew(cards_)); }
+void SpeakerCardsPageModel::createTile() { editorOpen(speakerDraftNew(cards_)); }
 
 void SpeakerCardsPageModel::editorOpen(SpeakerDraft draft)
 {
@@ -363,12 +363,12 @@ void SpeakerCardsPageModel::editorOpen(SpeakerDraft draft)
     std::vector<SpeakerEditorModel::Stimme> stimmen;
     for (auto& s : voicesList(draft.id)) stimmen.push_back({std::move(s.wert), std::move(s.text)});
     QPointer<SpeakerCardsPageModel> self(this);
-    SpeakerEditorModel::Aktion speichern = [self](SpeakerDraft e, Antwort done) {
+    SpeakerEditorModel::Action speichern = [self](SpeakerDraft e, Answer done) {
         if (self) self->cardSave(std::move(e), std::move(done));
     };
-    std::optional<SpeakerEditorModel::Aktion> remove;
+    std::optional<SpeakerEditorModel::Action> remove;
     if (!draft.id.empty())
-        remove = [self](SpeakerDraft e, Antwort done) {
+        remove = [self](SpeakerDraft e, Answer done) {
             if (self) self->cardDelete(std::move(e), std::move(done));
         };
     editor_ = new SpeakerEditorModel(std::move(draft), std::move(stimmen), std::move(speichern), std::move(remove),
@@ -389,27 +389,27 @@ QString SpeakerCardsPageModel::initiale(const QString& name) const { return spea
 
 QString SpeakerCardsPageModel::colour(int index) const { return speakerColour(index).name(); }
 
-void SpeakerCardsPageModel::cardSave(SpeakerDraft draft, Antwort done)
+void SpeakerCardsPageModel::cardSave(SpeakerDraft draft, Answer done)
 {
-    std::set<std::string> vorher;
-    for (const auto& card : cards_) vorher.insert(card.id);
-    auto anfrage = speakerStoreRequest(draft);
-    if (!anfrage) {
+    std::set<std::string> before;
+    for (const auto& card : cards_) before.insert(card.id);
+    auto request = speakerStoreRequest(draft);
+    if (!request) {
         done(uiText(QT_TRANSLATE_NOOP("Kelvane", "Nicht gespeichert")).toStdString());
         return;
     }
-    answerCollect([anfrage = *anfrage](SpeakerEngine& engine) { return engine.speakerSave(anfrage); },
-                  [draft = std::move(draft), vorher = std::move(vorher),
-                   done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer antwort) mutable {
-                      if (antwort.fehler) return done(antwort.fehler);
-                      pageModel.cardsApply(antwort.daten);
+    answerCollect([request = *request](SpeakerEngine& engine) { return engine.speakerSave(request); },
+                  [draft = std::move(draft), before = std::move(before),
+                   done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer answer) mutable {
+                      if (answer.fehler) return done(answer.fehler);
+                      pageModel.cardsApply(answer.daten);
                       const bool neu = draft.id.empty();
                       std::optional<std::string> id;
                       if (!neu)
                           id = draft.id;
                       else
                           for (const auto& card : pageModel.cards_)
-                              if (vorher.empty() || !vorher.contains(card.id)) {
+                              if (before.empty() || !before.contains(card.id)) {
                                   id = card.id;
                                   break;
                               }
@@ -418,30 +418,30 @@ void SpeakerCardsPageModel::cardSave(SpeakerDraft draft, Antwort done)
                   });
 }
 
-void SpeakerCardsPageModel::photoSend(std::string id, SpeakerDraft draft, bool neu, Antwort done)
+void SpeakerCardsPageModel::photoSend(std::string id, SpeakerDraft draft, bool neu, Answer done)
 {
-    auto fertig = [id, neu](SpeakerCardsPageModel& pageModel, const Antwort& done) {
+    auto fertig = [id, neu](SpeakerCardsPageModel& pageModel, const Answer& done) {
         if (neu) pageModel.setChosen(id);
         done(std::nullopt);
     };
     if (!draft.newPicture && !draft.pictureRemove) return fertig(*this, done);
     std::optional<std::string> bild = std::move(draft.newPicture);
     answerCollect([id, bild](SpeakerEngine& engine) { return engine.speakerPhoto(id, bild); },
-                  [fertig, done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer antwort) {
+                  [fertig, done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
                       // The card itself is saved; only the picture failed.
-                      if (antwort.fehler) return done(antwort.fehler);
-                      pageModel.cardsApply(antwort.daten);
+                      if (answer.fehler) return done(answer.fehler);
+                      pageModel.cardsApply(answer.daten);
                       fertig(pageModel, done);
                   });
 }
 
-void SpeakerCardsPageModel::cardDelete(SpeakerDraft draft, Antwort done)
+void SpeakerCardsPageModel::cardDelete(SpeakerDraft draft, Answer done)
 {
     const std::string id = draft.id;
     answerCollect([id](SpeakerEngine& engine) { return engine.speakerDelete(id); },
-                  [id, done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer antwort) {
-                      if (antwort.fehler) return done(antwort.fehler);
-                      pageModel.cardsApply(antwort.daten);
+                  [id, done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
+                      if (answer.fehler) return done(answer.fehler);
+                      pageModel.cardsApply(answer.daten);
                       if (pageModel.chosen_ == id) pageModel.setChosen(std::nullopt);
                       done(std::nullopt);
                   });
@@ -481,12 +481,12 @@ void SpeakerCardsPageModel::deleteClonePermanently(CloneInfo klon)
     const std::string id = card->id;
     setWorking(true);
     answerCollect([id, stimme = klon.voiceID](SpeakerEngine& engine) { return engine.cloneDelete(id, stimme); },
-                  [](SpeakerCardsPageModel& pageModel, AppAnswer antwort) {
+                  [](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
                       pageModel.setWorking(false);
-                      if (antwort.fehler) return pageModel.setNotice(Meldung{false, *antwort.fehler});
-                      if (auto cards = readSpeakerCardsAnswer(antwort.daten))
+                      if (answer.fehler) return pageModel.setNotice(Notice{false, *answer.fehler});
+                      if (auto cards = readSpeakerCardsAnswer(answer.daten))
                           pageModel.cardsAdopt(std::move(cards->profiles));
-                      pageModel.setNotice(Meldung{
+                      pageModel.setNotice(Notice{
                           true, uiText(QT_TRANSLATE_NOOP("Kelvane", "Geklonte Stimme gelöscht.")).toStdString()});
                   });
 }

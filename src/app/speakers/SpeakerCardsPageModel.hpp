@@ -51,7 +51,7 @@ class SpeakerCardsPageModel : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QObject* tiles READ tilesModel CONSTANT)
-    Q_PROPERTY(QVariantList ausgeblendet READ ausgeblendet NOTIFY changed)
+    Q_PROPERTY(QVariantList hiddenCards READ hiddenCards NOTIFY changed)
     Q_PROPERTY(int cardsCount READ cardsCount NOTIFY changed)
     Q_PROPERTY(QString headExtra READ headExtra NOTIFY changed)
     Q_PROPERTY(QString umschaltHint READ umschaltHint NOTIFY changed)
@@ -68,7 +68,7 @@ class SpeakerCardsPageModel : public QObject {
     Q_MOC_INCLUDE("app/speakers/SampleEnrolment.hpp")
 
 public:
-    using Antwort = std::function<void(std::optional<std::string>)>;
+    using Answer = std::function<void(std::optional<std::string>)>;
 
     SpeakerCardsPageModel(AppModel& app, QObject* parent = nullptr);
     // The page's model in `engine`, made when a page first asks: for the engine's AppModel;
@@ -84,7 +84,7 @@ public:
     Q_INVOKABLE void toggle(const QString& modus);
     Q_INVOKABLE void visibleSet(const QString& id, bool sichtbar);
     Q_INVOKABLE void edit(const QString& id);
-    Q_INVOKABLE void anlegen();
+    Q_INVOKABLE void createTile();
     Q_INVOKABLE void editorClose();
     // The badge's initial and palette colour, for the editor's live preview.
     Q_INVOKABLE QString initiale(const QString& name) const;
@@ -98,21 +98,21 @@ public:
     // The page's state, for the sections of the sample check and enrolment as well.
     const std::vector<SpeakerCardInfo>& cards() const { return cards_; }
     const std::string& modeValue() const { return mode_; }
-    const std::optional<std::string>& aktuellID() const { return currentID_; }
-    const std::optional<std::string>& aktuellName() const { return currentName_; }
+    const std::optional<std::string>& currentCardID() const { return currentID_; }
+    const std::optional<std::string>& currentCardName() const { return currentName_; }
     const std::optional<std::string>& gewaehlt() const { return chosen_; }
     void setChosen(std::optional<std::string> id);
     // The card `gewaehlt` names, else the first; none without cards.
     const SpeakerCardInfo* currentCard() const;
     // Takes over only the card list (the enrolment's answer).
     void cardsAdopt(std::vector<SpeakerCardInfo> cards);
-    struct Meldung {
+    struct Notice {
         bool ok = false;
         std::string text;
-        bool operator==(const Meldung&) const = default;
+        bool operator==(const Notice&) const = default;
     };
-    const std::optional<Meldung>& noticeValue() const { return notice_; }
-    void setNotice(std::optional<Meldung> meldung);
+    const std::optional<Notice>& noticeValue() const { return notice_; }
+    void setNotice(std::optional<Notice> meldung);
     bool arbeitet() const { return working_; }
     void setWorking(bool arbeitet);
     // The command line's presets: --klon-datei, --klon-einverstanden; and whether this edition
@@ -131,8 +131,8 @@ public:
     void cardsApply(const std::optional<std::string>& daten);
     std::vector<SpeakerVoiceChoice> voicesList(const std::string& id) const { return speakerVoicesList(cards_, id); }
     // The editor's closures: `done` gets none on success, else the text to show.
-    void cardSave(SpeakerDraft draft, Antwort done);
-    void cardDelete(SpeakerDraft draft, Antwort done);
+    void cardSave(SpeakerDraft draft, Answer done);
+    void cardDelete(SpeakerDraft draft, Answer done);
     void deleteClonePermanently(CloneInfo klon);
     // The picture chooser of the editor (the tests set their own).
     void setPictureChooser(std::function<std::optional<std::string>()> chooser)
@@ -143,7 +143,7 @@ public:
     SpeakerEditorModel* editor() const { return editor_; }
     AccountVoices* konto() const { return account_; }
     SampleEnrolment* sample();
-    QVariantList ausgeblendet() const;
+    QVariantList hiddenCards() const;
     int cardsCount() const { return static_cast<int>(cards_.size()); }
     QString headExtra() const { return speakerHeadExtra(mode_, currentName_); }
     QString umschaltHint() const { return QString::fromStdString(umschaltHint_.value_or("")); }
@@ -173,7 +173,7 @@ private:
     void editorOpen(SpeakerDraft draft);
     void answerCollect(std::function<boost::asio::awaitable<AppAnswer>(SpeakerEngine&)> op,
                        std::function<void(SpeakerCardsPageModel&, AppAnswer)> done);
-    void photoSend(std::string id, SpeakerDraft draft, bool neu, Antwort done);
+    void photoSend(std::string id, SpeakerDraft draft, bool neu, Answer done);
     QObject* tilesModel() { return &tiles_; }
 
     AppModel& app_;
@@ -186,7 +186,7 @@ private:
     std::set<std::string> photosInFlight_;
     std::optional<std::string> umschaltHint_;
     std::optional<std::string> umschaltError_;
-    std::optional<Meldung> notice_;
+    std::optional<Notice> notice_;
     bool working_ = false;
     std::optional<CloneInfo> delete_;
     std::optional<std::string> startFile_;

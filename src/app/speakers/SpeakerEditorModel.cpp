@@ -10,8 +10,8 @@
 
 namespace kelvane {
 
-SpeakerEditorModel::SpeakerEditorModel(SpeakerDraft draft, std::vector<Stimme> stimmen, Aktion speichern,
-                                       std::optional<Aktion> remove,
+SpeakerEditorModel::SpeakerEditorModel(SpeakerDraft draft, std::vector<Stimme> stimmen, Action speichern,
+                                       std::optional<Action> remove,
                                        std::function<std::optional<std::string>()> pictureChoose, QObject* parent)
     : QObject(parent), draft_(std::move(draft)), voices_(std::move(stimmen)), save_(std::move(speichern)),
       delete_(std::move(remove)), pictureChoose_(std::move(pictureChoose)), nameFocus_(draft_.id.empty())
@@ -133,26 +133,26 @@ void SpeakerEditorModel::speichern()
         Q_EMIT changed();
         return;
     }
-    ausfuehren(save_);
+    run(save_);
 }
 
 void SpeakerEditorModel::remove()
 {
     deleteAsk_ = false;
-    if (delete_) ausfuehren(*delete_);
+    if (delete_) run(*delete_);
     Q_EMIT changed();
 }
 
-void SpeakerEditorModel::ausfuehren(const Aktion& action)
+void SpeakerEditorModel::run(const Action& action)
 {
     if (!action) return;
     working_ = true;
     Q_EMIT changed();
     QPointer<SpeakerEditorModel> self(this);
     // The copy as it is now: what the user changes while the call runs is not part of it.
-    action(draft_, [self](std::optional<std::string> antwort) {
+    action(draft_, [self](std::optional<std::string> answer) {
         if (!self) return;
-        self->error_ = std::move(antwort);
+        self->error_ = std::move(answer);
         self->working_ = false;
         Q_EMIT self->changed();
         if (!self->error_) Q_EMIT self->schliessen();

@@ -44,8 +44,8 @@ class SpeakerEditorModel : public QObject {
     Q_PROPERTY(bool nameFocus READ nameFocus WRITE setNameFocus NOTIFY changed)
 
 public:
-    using Antwort = std::function<void(std::optional<std::string>)>;
-    using Aktion = std::function<void(SpeakerDraft, Antwort)>;
+    using Answer = std::function<void(std::optional<std::string>)>;
+    using Action = std::function<void(SpeakerDraft, Answer)>;
     struct Stimme {
         std::string wert;
         QString text;
@@ -53,7 +53,7 @@ public:
 
     // `remove` none: a card that cannot be deleted here (a new one). `pictureChoose` answers the
     // chosen file's path, none when the chooser was cancelled.
-    SpeakerEditorModel(SpeakerDraft draft, std::vector<Stimme> stimmen, Aktion speichern, std::optional<Aktion> remove,
+    SpeakerEditorModel(SpeakerDraft draft, std::vector<Stimme> stimmen, Action speichern, std::optional<Action> remove,
                        std::function<std::optional<std::string>()> pictureChoose, QObject* parent = nullptr);
 
     const SpeakerDraft& draft() const { return draft_; }
@@ -98,12 +98,12 @@ Q_SIGNALS:
     void schliessen();
 
 private:
-    void ausfuehren(const Aktion& action);
+    void run(const Action& action);
 
     SpeakerDraft draft_;
     const std::vector<Stimme> voices_;
-    const Aktion save_;
-    const std::optional<Aktion> delete_;
+    const Action save_;
+    const std::optional<Action> delete_;
     const std::function<std::optional<std::string>()> pictureChoose_;
     std::optional<std::string> error_;
     bool working_ = false;

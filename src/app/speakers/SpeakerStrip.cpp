@@ -37,9 +37,9 @@ QString speakerVoiceText(const SpeakerCardInfo& card)
 }
 
 QString speakerCardsRow(const SpeakerCardInfo& card, const std::string& modus,
-                        const std::optional<std::string>& aktuellID)
+                        const std::optional<std::string>& currentCardID)
 {
-    if (modus == "auto" && aktuellID == card.id)
+    if (modus == "auto" && currentCardID == card.id)
         return stripText(QT_TRANSLATE_NOOP("Kelvane", "von Automatik erkannt"));
     return card.enrolled ? stripText(QT_TRANSLATE_NOOP("Kelvane", "eingelernt"))
                          : stripText(QT_TRANSLATE_NOOP("Kelvane", "nicht eingelernt"));
@@ -53,7 +53,8 @@ QString speakerPhotoAddress(const SpeakerCardInfo& card, const SpeakerPhotoAddre
 }
 
 std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& cards, const std::string& modus,
-                                      const std::optional<std::string>& aktuellID, const SpeakerPhotoAddresses& photos)
+                                      const std::optional<std::string>& currentCardID,
+                                      const SpeakerPhotoAddresses& photos)
 {
     std::vector<SpeakerTile> out;
     out.reserve(cards.size() + 3);
@@ -73,7 +74,7 @@ std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& cards,
         k.art = SpeakerTile::Kind::card;
         k.name = QString::fromStdString(card.name);
         k.stimme = speakerVoiceText(card);
-        k.zeile = speakerCardsRow(card, modus, aktuellID);
+        k.zeile = speakerCardsRow(card, modus, currentCardID);
         k.aktiv = modus == card.id;
         k.bearbeitbar = true;
         k.initiale = speakerInitials(k.name);
@@ -104,10 +105,10 @@ std::vector<const SpeakerCardInfo*> speakerHidden(const std::vector<SpeakerCardI
     return out;
 }
 
-QString speakerHeadExtra(const std::string& modus, const std::optional<std::string>& aktuellName)
+QString speakerHeadExtra(const std::string& modus, const std::optional<std::string>& currentCardName)
 {
-    if (!aktuellName) return {};
-    const QString name = QString::fromStdString(*aktuellName);
+    if (!currentCardName) return {};
+    const QString name = QString::fromStdString(*currentCardName);
     if (modus == "auto") return stripText(QT_TRANSLATE_NOOP("Kelvane", "· erkannt: ")) + name;
     return QStringLiteral("· ") + name;
 }
@@ -185,20 +186,20 @@ SpeakerDraft speakerDraftNew(const std::vector<SpeakerCardInfo>& cards)
 
 std::optional<std::string> speakerStoreRequest(const SpeakerDraft& draft)
 {
-    JSON anfrage = JSON::object();
-    anfrage["name"] = speakerNameTrimmed(draft.name).toStdString();
-    anfrage["color"] = draft.colour;
-    anfrage["hidden"] = !draft.sichtbar;
-    if (!draft.id.empty()) anfrage["id"] = draft.id;
+    JSON request = JSON::object();
+    request["name"] = speakerNameTrimmed(draft.name).toStdString();
+    request["color"] = draft.colour;
+    request["hidden"] = !draft.sichtbar;
+    if (!draft.id.empty()) request["id"] = draft.id;
     constexpr std::string_view klon = "klon:";
     if (draft.stimme.starts_with(klon)) {
-        anfrage["elevenVoiceID"] = draft.stimme.substr(klon.size());
+        request["elevenVoiceID"] = draft.stimme.substr(klon.size());
     } else {
-        anfrage["elevenVoiceID"] = "";
-        anfrage["gender"] = draft.stimme;
+        request["elevenVoiceID"] = "";
+        request["gender"] = draft.stimme;
     }
     try {
-        return anfrage.dump();
+        return request.dump();
     } catch (const JSON::exception&) {
         // Text that is no UTF-8 cannot be sent; the editor says "Nicht gespeichert".
         return std::nullopt;
@@ -207,9 +208,9 @@ std::optional<std::string> speakerStoreRequest(const SpeakerDraft& draft)
 
 std::optional<std::string> speakerViewRequest(const SpeakerCardInfo& card, bool sichtbar)
 {
-    const JSON anfrage{{"id", card.id}, {"name", card.name}, {"hidden", !sichtbar}};
+    const JSON request{{"id", card.id}, {"name", card.name}, {"hidden", !sichtbar}};
     try {
-        return anfrage.dump();
+        return request.dump();
     } catch (const JSON::exception&) {
         return std::nullopt;
     }

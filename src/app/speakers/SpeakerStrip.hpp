@@ -44,15 +44,16 @@ long long speakerColourIndex(const std::vector<SpeakerCardInfo>& cards, const Sp
 // The assigned clone's name ("Stimmklon" without one) or the standard voice of the gender.
 QString speakerVoiceText(const SpeakerCardInfo& card);
 QString speakerCardsRow(const SpeakerCardInfo& card, const std::string& modus,
-                        const std::optional<std::string>& aktuellID);
+                        const std::optional<std::string>& currentCardID);
 // The picture's address when the card has a photo and it is loaded.
 QString speakerPhotoAddress(const SpeakerCardInfo& card, const SpeakerPhotoAddresses& photos);
 // Automatic, the shown cards, man, woman; "Sprecher anlegen" is the view's own.
 std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& cards, const std::string& modus,
-                                      const std::optional<std::string>& aktuellID, const SpeakerPhotoAddresses& photos);
+                                      const std::optional<std::string>& currentCardID,
+                                      const SpeakerPhotoAddresses& photos);
 std::vector<const SpeakerCardInfo*> speakerHidden(const std::vector<SpeakerCardInfo>& cards);
 // What follows "Wer spricht?": "· erkannt: Ute" in automatic mode, "· Ute" otherwise, "" without a name.
-QString speakerHeadExtra(const std::string& modus, const std::optional<std::string>& aktuellName);
+QString speakerHeadExtra(const std::string& modus, const std::optional<std::string>& currentCardName);
 QString speakerSwitchHint(const std::string& modus, const std::vector<SpeakerCardInfo>& cards);
 
 struct SpeakerVoiceChoice {

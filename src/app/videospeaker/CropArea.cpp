@@ -34,7 +34,7 @@ void areaRand(QPainter& p, const QRectF& r, const QColor& colour, double breite)
 }
 
 // A caption on a capsule with its top-left corner at `corner`; answers the capsule.
-QRectF areaBrand(QPainter& p, const QString& text, QPointF corner, const QFont& font, const QColor& schrift,
+QRectF areaBrand(QPainter& p, const QString& text, QPointF corner, const QFont& font, const QColor& textColour,
                  const QColor& reason, double innerX, double innerY)
 {
     const QFontMetricsF metrics(font);
@@ -43,7 +43,7 @@ QRectF areaBrand(QPainter& p, const QString& text, QPointF corner, const QFont& 
     p.setBrush(reason);
     p.drawRoundedRect(rahmen, rahmen.height() / 2, rahmen.height() / 2);
     p.setFont(font);
-    p.setPen(schrift);
+    p.setPen(textColour);
     p.drawText(rahmen, Qt::AlignCenter, text);
     return rahmen;
 }
@@ -167,7 +167,7 @@ void CropArea::paint(QPainter* painter)
     }
 
     // Everything outside the crop darkened, then its border and handles.
-    const DetectionRect crop = CropEditor::inPoints(page_->angezeigt(), w, h);
+    const DetectionRect crop = CropEditor::inPoints(page_->shownKinds(), w, h);
     QPainterPath darkPath;
     darkPath.setFillRule(Qt::OddEvenFill);
     darkPath.addRect(QRectF(0, 0, w, h));

@@ -45,17 +45,17 @@ std::optional<VideoCrop> CropEditor::drag(const VideoCrop& ausschnitt, CropPoint
     if (!mode_) {
         const DetectionRect r = inPoints(ausschnitt, w, h);
         CropHandle next = handles.front();
-        double abstand = editorPath(handlePoint(next, r), start);
+        double gap = editorPath(handlePoint(next, r), start);
         for (auto g : handles) {
             const double d = editorPath(handlePoint(g, r), start);
-            if (d < abstand) {
+            if (d < gap) {
                 next = g;
-                abstand = d;
+                gap = d;
             }
         }
         Mode m;
         m.start = ausschnitt;
-        if (abstand <= handleProximity) {
+        if (gap <= handleProximity) {
             m.art = Mode::Kind::handle;
             m.handle = next;
         } else if (start.x >= r.x && start.x <= r.x + r.b && start.y >= r.y && start.y <= r.y + r.h) {
@@ -101,10 +101,10 @@ std::optional<VideoCrop> CropEditor::drag(const VideoCrop& ausschnitt, CropPoint
     return out;
 }
 
-CropEditor::Ende CropEditor::release(const VideoRaster& raster, const std::optional<VideoCrop>& draft, CropPoint start,
-                                     CropPoint jetzt, double w, double h)
+CropEditor::Release CropEditor::release(const VideoRaster& raster, const std::optional<VideoCrop>& draft,
+                                        CropPoint start, CropPoint jetzt, double w, double h)
 {
-    Ende ende;
+    Release ende;
     if (editorPath(start, jetzt) < clickPath) {
         if (cropSeveralTiles(raster) && w > 0 && h > 0)
             ende.kachel = VideoCrop::tileNr(raster, jetzt.x / w * 100, jetzt.y / h * 100);

@@ -43,10 +43,10 @@ public:
     };
 
     // What a release hands on: the crop of a drag or the tile of a click, or nothing.
-    struct Ende {
+    struct Release {
         std::optional<VideoCrop> fertig;
         std::optional<int> kachel;
-        bool operator==(const Ende&) const = default;
+        bool operator==(const Release&) const = default;
     };
 
     static CropPoint handlePoint(CropHandle handle, const DetectionRect& r);
@@ -57,8 +57,8 @@ public:
     // committed crop `ausschnitt`. The new draft, or none when nothing changes yet.
     std::optional<VideoCrop> drag(const VideoCrop& ausschnitt, CropPoint start, CropPoint jetzt, double w, double h);
     // The end of that drag, with the draft it left. The draft is cleared by the caller.
-    Ende release(const VideoRaster& raster, const std::optional<VideoCrop>& draft, CropPoint start, CropPoint jetzt,
-                 double w, double h);
+    Release release(const VideoRaster& raster, const std::optional<VideoCrop>& draft, CropPoint start, CropPoint jetzt,
+                    double w, double h);
 
     const std::optional<Mode>& modus() const { return mode_; }
     // The page went away in the middle of a drag.
@@ -70,21 +70,21 @@ private:
 
 // The grid drawn over the picture, in points.
 struct CropRasterPicture {
-    struct Kachel {
+    struct Tile {
         DetectionRect rahmen;
         std::string titel;
         // The placeholder's fill: "pvw" (green), "pgm" (red) or "kachel" (faint white).
         std::string fill;
-        bool operator==(const Kachel&) const = default;
+        bool operator==(const Tile&) const = default;
     };
     // Dashed lines, each from (x1, y1) to (x2, y2).
-    struct Linie {
+    struct Line {
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        bool operator==(const Linie&) const = default;
+        bool operator==(const Line&) const = default;
     };
-    std::vector<Linie> lines;
+    std::vector<Line> lines;
     // Empty for the one-tile grid: it has no tiles to click and no titles.
-    std::vector<Kachel> tiles;
+    std::vector<Tile> tiles;
     bool operator==(const CropRasterPicture&) const = default;
 };
 

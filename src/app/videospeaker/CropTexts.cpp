@@ -83,8 +83,8 @@ std::string percentText(double wert, const std::string& decimal)
 {
     const double rounded = std::round(wert * 10) / 10;
     char digits[64];
-    const int stellen = rounded == std::floor(rounded) ? 0 : 1;
-    const auto written = std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, stellen);
+    const int decimals = rounded == std::floor(rounded) ? 0 : 1;
+    const auto written = std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, decimals);
     std::string text(digits, written.ptr);
     if (auto dot = text.find('.'); dot != std::string::npos) text.replace(dot, 1, decimal);
     return text;
@@ -114,12 +114,12 @@ std::optional<double> percentRead(const std::string& text, const std::string& de
     return value;
 }
 
-VideoCrop withValue(VideoCrop basis, const std::string& feld, double wert)
+VideoCrop withValue(VideoCrop basis, const std::string& field, double wert)
 {
-    if (feld == "x") basis.x = wert;
-    if (feld == "y") basis.y = wert;
-    if (feld == "b") basis.b = wert;
-    if (feld == "h") basis.h = wert;
+    if (field == "x") basis.x = wert;
+    if (field == "y") basis.y = wert;
+    if (field == "b") basis.b = wert;
+    if (field == "h") basis.h = wert;
     return basis;
 }
 

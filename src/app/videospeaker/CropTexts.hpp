@@ -48,7 +48,7 @@ std::vector<RasterEntry> rasterTemplates();
 std::string percentText(double wert, const std::string& decimal);
 // A typed value in the same format; none when it is no number.
 std::optional<double> percentRead(const std::string& text, const std::string& decimal);
-// `basis` with the value `feld` ("x", "y", "b", "h") replaced; the model clamps it.
-VideoCrop withValue(VideoCrop basis, const std::string& feld, double wert);
+// `basis` with the value `field` ("x", "y", "b", "h") replaced; the model clamps it.
+VideoCrop withValue(VideoCrop basis, const std::string& field, double wert);
 
 } // namespace kelvane::CropTexts

@@ -59,7 +59,7 @@ namespace DetectionTexts {
 
 std::string reasonName(const std::string& reason)
 {
-    static const std::map<std::string, const char*> namen{
+    static const std::map<std::string, const char*> names{
         {"start", QT_TRANSLATE_NOOP("Kelvane", "Start")},
         {"text", QT_TRANSLATE_NOOP("Kelvane", "Text")},
         {"cue", QT_TRANSLATE_NOOP("Kelvane", "Vorausschau")},
@@ -70,8 +70,8 @@ std::string reasonName(const std::string& reason)
         {"bild", QT_TRANSLATE_NOOP("Kelvane", "Bild")},
         {"dauernd", QT_TRANSLATE_NOOP("Kelvane", "immer")},
     };
-    auto it = namen.find(reason);
-    return it == namen.end() ? reason : detectionTr(it->second);
+    auto it = names.find(reason);
+    return it == names.end() ? reason : detectionTr(it->second);
 }
 
 DetectionText zustandText(const VideoSpeakerSettings& settings, const VideoSpeakerStatus& status, bool ndiAvailable)

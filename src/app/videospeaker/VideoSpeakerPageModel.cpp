@@ -86,7 +86,7 @@ VideoRaster VideoSpeakerPageModel::raster() const { return CropTexts::raster(set
 
 VideoCrop VideoSpeakerPageModel::gespeichert() const { return settings().ausschnitt; }
 
-VideoCrop VideoSpeakerPageModel::angezeigt() const { return draft_.value_or(gespeichert()); }
+VideoCrop VideoSpeakerPageModel::shownKinds() const { return draft_.value_or(gespeichert()); }
 
 std::optional<DetectionDisplay> VideoSpeakerPageModel::detection() const
 {
@@ -161,7 +161,7 @@ QVariantMap VideoSpeakerPageModel::ausschnitt() const
 {
     const auto s = settings();
     const VideoRaster r = raster();
-    const VideoCrop a = angezeigt();
+    const VideoCrop a = shownKinds();
     const auto q = quelle();
     QVariantList vorlagen;
     int rasterIndex = 0;
@@ -197,7 +197,7 @@ QVariantList VideoSpeakerPageModel::brandsList() const
 
 QString VideoSpeakerPageModel::editorValue() const
 {
-    const VideoCrop a = angezeigt();
+    const VideoCrop a = shownKinds();
     return uiText(QT_TRANSLATE_NOOP("Kelvane", "x %1, y %2, Breite %3, Höhe %4 Prozent"))
         .arg(QString::number(a.x, 'f', 0), QString::number(a.y, 'f', 0), QString::number(a.b, 'f', 0),
              QString::number(a.h, 'f', 0));
@@ -316,12 +316,12 @@ void VideoSpeakerPageModel::setRaster(const QString& key)
         pageCropSend(model_, std::nullopt, k);
 }
 
-void VideoSpeakerPageModel::setPercent(const QString& feld, const QString& text)
+void VideoSpeakerPageModel::setPercent(const QString& field, const QString& text)
 {
     const auto wert = CropTexts::percentRead(text.toStdString(), QLocale().decimalPoint().toStdString());
     if (wert) {
-        const VideoCrop basis = model_.videoSpeaker() ? gespeichert() : angezeigt();
-        pageCropSend(model_, CropTexts::withValue(basis, feld.toStdString(), *wert), std::nullopt);
+        const VideoCrop basis = model_.videoSpeaker() ? gespeichert() : shownKinds();
+        pageCropSend(model_, CropTexts::withValue(basis, field.toStdString(), *wert), std::nullopt);
     }
     // The field shows the clamped value, also when the stored crop did not change.
     Q_EMIT ausschnittChanged();

@@ -68,8 +68,8 @@ public:
     Q_INVOKABLE void setSource(const QString& name);
     Q_INVOKABLE void ndiSearch() { model_.searchNDISources(); }
     Q_INVOKABLE void setRaster(const QString& key);
-    // `feld` is "x", "y", "b" or "h"; `text` as typed, in the locale's format.
-    Q_INVOKABLE void setPercent(const QString& feld, const QString& text);
+    // `field` is "x", "y", "b" or "h"; `text` as typed, in the locale's format.
+    Q_INVOKABLE void setPercent(const QString& field, const QString& text);
     Q_INVOKABLE void zuruecksetzen();
     // The admin's own picture tab; its settings have no section there.
     Q_INVOKABLE void adminOpen() { model_.openAdmin("video"); }
@@ -90,7 +90,7 @@ public:
     // The committed crop of the settings.
     VideoCrop gespeichert() const;
     // The draft while a drag runs, else the committed crop.
-    VideoCrop angezeigt() const;
+    VideoCrop shownKinds() const;
     const std::optional<VideoCrop>& draft() const { return draft_; }
     std::optional<DetectionDisplay> detection() const;
     double jetzt() const { return model_.clock().now(); }

@@ -39,7 +39,7 @@ TEST_F(AccountViewTest, TheChurchEditionNeverAsks)
     clock->advance(5);
     settle();
     EXPECT_EQ(engine->count("kontoStand"), 0u);
-    EXPECT_FALSE(k.vorhanden());
+    EXPECT_FALSE(k.present());
     EXPECT_FALSE(k.signInShow());
 }
 
@@ -48,7 +48,7 @@ TEST_F(AccountViewTest, AnEngineWithoutAnAccountShowsNoLoginView)
     auto& k = konto();
     ASSERT_TRUE(until([&] { return engine->count("kontoStand") >= 1; }));
     settle();
-    EXPECT_FALSE(k.vorhanden());
+    EXPECT_FALSE(k.present());
     EXPECT_FALSE(k.signInShow());
 }
 
@@ -56,7 +56,7 @@ TEST_F(AccountViewTest, ItAsksOnceASecondAndSignalsOnlyChanges)
 {
     setState(signedOut());
     auto& k = konto();
-    ASSERT_TRUE(until([&] { return k.vorhanden(); }));
+    ASSERT_TRUE(until([&] { return k.present(); }));
     EXPECT_TRUE(k.signInShow());
     QSignalSpy changes(&k, &AccountView::standChanged);
     const auto before = engine->count("kontoStand");
@@ -111,7 +111,7 @@ TEST_F(AccountViewTest, TheLoginButtonGoesOffWhenPressed)
 {
     setState(signedOut());
     auto& k = konto();
-    ASSERT_TRUE(until([&] { return k.vorhanden(); }));
+    ASSERT_TRUE(until([&] { return k.present(); }));
     engine->held.insert("kontoAnmelden");
     k.imBrowserAnmelden();
     EXPECT_FALSE(k.signIn()["knopfAktiv"].toBool());
@@ -153,7 +153,7 @@ TEST_F(AccountViewTest, EveryControlCallsItsOperation)
     stand.zustand = AccountPhase::angemeldet;
     setState(stand);
     auto& k = konto();
-    ASSERT_TRUE(until([&] { return k.vorhanden(); }));
+    ASSERT_TRUE(until([&] { return k.present(); }));
     k.kundenbereich();
     k.stimmenVerwalten();
     k.glossarBearbeiten();

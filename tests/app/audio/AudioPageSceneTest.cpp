@@ -52,7 +52,7 @@ struct AudioPageScene : DemoPageScene {
         model->applyStatus(s);
     }
 
-    InputPageModel& eingang() { return page.singleton<InputPageModel>("InputPageModel"); }
+    InputPageModel& inputCard() { return page.singleton<InputPageModel>("InputPageModel"); }
     InterfaceOutputModel& ausgang() { return page.singleton<InterfaceOutputModel>("InterfaceOutputModel"); }
 
     // Eight channels, three languages: English 1/2, French 3/4, the original sound on 5.
@@ -117,12 +117,12 @@ TEST_F(AudioPageScene, ListenInOnAndOff)
     shoot("reinhoeren-aus",
           {"Hört den Eingang über die Standard-Ausgabe des Computers (Kopfhörer). Aus beim Sitzungsende.", "80 %"},
           {"Rückkopplung möglich"});
-    eingang().setReinhoeren(true);
+    inputCard().setReinhoeren(true);
     ASSERT_TRUE(until([&] { return !model->listen().output.empty(); }));
     shoot("reinhoeren-an",
           {"Ausgabe: Eingebaute Lautsprecher · ca. 0,15 s verzögert",
            "Mikrofon und Lautsprecher: Rückkopplung möglich. Kopfhörer benutzen oder leiser stellen."});
-    eingang().setReinhoeren(false);
+    inputCard().setReinhoeren(false);
     ASSERT_TRUE(until([&] { return model->listen().output.empty(); }));
     shoot("reinhoeren-wieder-aus", {"Hört den Eingang"}, {"Rückkopplung möglich"});
 }
@@ -135,12 +135,12 @@ TEST_F(AudioPageScene, TheSpeechModelDownloadWithItsBarAndItsError)
     shoot("sprachmodell-frei",
           {"Sprachmodell", "Whisper-Modell", "vom Hugging-Face-Hub", "base-q8_0 (80 MB, Standard)", "Herunterladen"},
           {"wird geladen", "installiert"});
-    auto* auswahl = page.item("modellAuswahl");
+    auto* choice = page.item("modellAuswahl");
     auto* knopf = page.item("modellLaden");
     auto* balken = page.item("modellFortschritt");
-    ASSERT_TRUE(auswahl && knopf && balken);
+    ASSERT_TRUE(choice && knopf && balken);
     EXPECT_FALSE(balken->isVisible());
-    QMetaObject::invokeMethod(auswahl, "activated", Q_ARG(int, 3));
+    QMetaObject::invokeMethod(choice, "activated", Q_ARG(int, 3));
     QMetaObject::invokeMethod(knopf, "clicked");
     ASSERT_TRUE(until([&] { return model->status().modelDownload.has_value(); }));
     settle();
@@ -210,16 +210,16 @@ TEST_F(AudioPageScene, TheAddMenuListsTheLanguagesThenTheOriginalSound)
     page.settle();
     QStringList row;
     for (int i = 0; i < menu->property("count").toInt(); ++i) {
-        QQuickItem* eintrag = nullptr;
-        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, eintrag), Q_ARG(int, i));
-        ASSERT_NE(eintrag, nullptr);
-        if (!eintrag->isVisible()) continue;
-        row << (eintrag->inherits("QQuickMenuSeparator") ? QStringLiteral("—") : eintrag->property("text").toString());
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+        ASSERT_NE(entry, nullptr);
+        if (!entry->isVisible()) continue;
+        row << (entry->inherits("QQuickMenuSeparator") ? QStringLiteral("—") : entry->property("text").toString());
     }
-    QStringList erwartet;
-    for (const auto& s : languagesInMenu) erwartet << s.toMap()["text"].toString();
-    erwartet << QStringLiteral("—") << QStringLiteral("Originalton · ohne Übersetzung");
-    EXPECT_EQ(row, erwartet);
+    QStringList expected;
+    for (const auto& s : languagesInMenu) expected << s.toMap()["text"].toString();
+    expected << QStringLiteral("—") << QStringLiteral("Originalton · ohne Übersetzung");
+    EXPECT_EQ(row, expected);
     page.overlayTexts = true;
     shoot("ausgang-sprache-hinzu", {"Originalton · ohne Übersetzung"});
     QMetaObject::invokeMethod(menu, "close");
@@ -337,7 +337,7 @@ TEST_F(AudioPageScene, EveryStepOfTheSetupAssistant)
 TEST_F(AudioPageScene, DISABLED_MeterRedrawsAndCPUWithTheInputPageOpen)
 {
     show("Input", {900, 1000});
-    auto* page = &eingang();
+    auto* page = &inputCard();
     auto cpu = [] {
         rusage u{};
         ::getrusage(RUSAGE_SELF, &u);

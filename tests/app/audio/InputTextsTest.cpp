@@ -72,12 +72,12 @@ TEST(InputTexts, ASavedNDISourceTheSearchDidNotFindStaysFirstByName)
 
 TEST(InputTexts, ReplayFileAndApplyRow)
 {
-    EXPECT_EQ(replayDatei("/tmp/x/predigt.wav"), (Datei{"predigt.wav", true}));
-    EXPECT_EQ(replayDatei(""), (Datei{"Keine Datei gewählt", false}));
-    EXPECT_EQ(uebernahme(true, true).art, Uebernahme::Kind::gespeichert);
+    EXPECT_EQ(replayFileEntry("/tmp/x/predigt.wav"), (File{"predigt.wav", true}));
+    EXPECT_EQ(replayFileEntry(""), (File{"Keine Datei gewählt", false}));
+    EXPECT_EQ(uebernahme(true, true).art, Takeover::Kind::gespeichert);
     EXPECT_EQ(uebernahme(true, true).text, "Gespeichert");
     EXPECT_EQ(uebernahme(false, true).text, "Die laufende Sitzung startet mit dem neuen Eingang neu.");
-    EXPECT_EQ(uebernahme(false, false).art, Uebernahme::Kind::nothing);
+    EXPECT_EQ(uebernahme(false, false).art, Takeover::Kind::nothing);
 }
 
 TEST(InputTexts, SermonLanguagesSortedByNameWithAutomaticFirstAndTheCurrentOneKept)
@@ -158,7 +158,7 @@ TEST(InputTexts, ListenInSubtitleSymbolPercentAndWarnings)
     auto r = reinhoeren(l, {}, "device", de);
     EXPECT_EQ(r.untertitel, "Ausgabe: Kopfhörer · ca. 0,15 s verzögert");
     EXPECT_EQ(r.symbol, "headphones.circle.fill");
-    EXPECT_EQ(r.meldung, Reinhoeren::Meldung::no);
+    EXPECT_EQ(r.meldung, Reinhoeren::Notice::no);
 
     LaneStatus en;
     en.code = "en";
@@ -185,17 +185,17 @@ TEST(InputTexts, ListenInSubtitleSymbolPercentAndWarnings)
     ListenStatus unknown;
     unknown.on = true;
     auto warn = reinhoeren(unknown, {}, "device", de);
-    EXPECT_EQ(warn.meldung, Reinhoeren::Meldung::feedback);
+    EXPECT_EQ(warn.meldung, Reinhoeren::Notice::feedback);
     EXPECT_EQ(warn.untertitel,
               "Hört den Eingang über die Standard-Ausgabe des Computers (Kopfhörer). Aus beim Sitzungsende.");
-    EXPECT_EQ(reinhoeren(unknown, {}, "ndi", de).meldung, Reinhoeren::Meldung::no);
+    EXPECT_EQ(reinhoeren(unknown, {}, "ndi", de).meldung, Reinhoeren::Notice::no);
     unknown.feedbackRisk = true;
-    EXPECT_EQ(reinhoeren(unknown, {}, "ndi", de).meldung, Reinhoeren::Meldung::feedback);
+    EXPECT_EQ(reinhoeren(unknown, {}, "ndi", de).meldung, Reinhoeren::Notice::feedback);
 
     ListenStatus failed;
     failed.error = "Ausgabe nicht verfügbar";
     auto e = reinhoeren(failed, {}, "device", de);
-    EXPECT_EQ(e.meldung, Reinhoeren::Meldung::fehler);
+    EXPECT_EQ(e.meldung, Reinhoeren::Notice::fehler);
     EXPECT_EQ(e.meldungText, "Ausgabe nicht verfügbar");
 }
 

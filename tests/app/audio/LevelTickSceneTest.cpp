@@ -42,7 +42,7 @@ struct LevelTickScene : DemoPageScene {
         const std::unique_ptr<QObject> o(reader.create());
         return o && o->property("an").toBool();
     }
-    bool alle(bool laeuft)
+    bool all(bool laeuft)
     {
         const auto a = angemeldet();
         return !a.empty() && std::all_of(a.begin(), a.end(), [&](bool r) { return r == laeuft; }) &&
@@ -78,7 +78,7 @@ TEST_F(LevelTickScene, TheMetersStepOnOneClockThatStopsWhileTheWindowIsHiddenOrM
         if (name == "Status") {
             EXPECT_TRUE(until([&] { return angemeldet().size() == 3; })) << angemeldet().size();
         }
-        ASSERT_TRUE(until([&] { return alle(true); })) << angemeldet().size() << " Pegel, Uhr " << clockRunning();
+        ASSERT_TRUE(until([&] { return all(true); })) << angemeldet().size() << " Pegel, Uhr " << clockRunning();
         // No meter keeps a clock of its own.
         for (auto* timer : page.root()->findChildren<QObject*>()) {
             if (timer->parent() && timer->parent()->property("angemeldet").isValid()) {
@@ -86,13 +86,13 @@ TEST_F(LevelTickScene, TheMetersStepOnOneClockThatStopsWhileTheWindowIsHiddenOrM
             }
         }
         page.view->hide();
-        EXPECT_TRUE(until([&] { return alle(false); }));
+        EXPECT_TRUE(until([&] { return all(false); }));
         page.view->show();
-        EXPECT_TRUE(until([&] { return alle(true); }));
+        EXPECT_TRUE(until([&] { return all(true); }));
         page.view->showMinimized();
-        EXPECT_TRUE(until([&] { return alle(false); }));
+        EXPECT_TRUE(until([&] { return all(false); }));
         page.view->showNormal();
-        EXPECT_TRUE(until([&] { return alle(true); }));
+        EXPECT_TRUE(until([&] { return all(true); }));
         page.view.reset();
     }
 }

@@ -16,7 +16,7 @@ TEST_F(AppModelFixture, TheConnectionsModelIsMadeOnceWithTheOtherThreeKinds)
     EXPECT_FALSE(first.marke.role);
     EXPECT_TRUE(first.hilfeLink.ends_with("/apps/hilfe"));
     EXPECT_EQ(first.dienste().size(), 2u);
-    EXPECT_EQ(first.net().score, KelvaneNetState::Bewertung::unknown);
+    EXPECT_EQ(first.net().score, KelvaneNetState::Score::unknown);
     first.setupOpen();
     EXPECT_TRUE(m.setupShow());
 }

@@ -57,12 +57,12 @@ TEST(ConnectionsRules, TheSpecifiedExample)
 
 TEST(ConnectionsRules, RowsAndPlaceholders)
 {
-    const std::vector<KelvaneApp> alle(KelvaneAppInfo::allCases.begin(), KelvaneAppInfo::allCases.end());
+    const std::vector<KelvaneApp> all(KelvaneAppInfo::allCases.begin(), KelvaneAppInfo::allCases.end());
     EXPECT_TRUE(M::zeilen({ruleRow(KelvaneApp::show, "A", Z::connected)}, {}).empty());
-    const auto leer = M::zeilen({}, alle);
+    const auto leer = M::zeilen({}, all);
     ASSERT_EQ(leer.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(leer[i].app, alle[i]);
+        EXPECT_EQ(leer[i].app, all[i]);
         EXPECT_EQ(leer[i].zustand, Z::notFound);
     }
     // Not on show: left out; on show: always listed, whatever its state.
@@ -105,19 +105,19 @@ TEST(ConnectionsRules, WithinAKindByStateThenByTheRowKeysScalarOrder)
 
 TEST(ConnectionsRules, AddressesByInterfaceWithTheLeadingOneFirst)
 {
-    const auto namen = [](const std::vector<KelvaneNetAddress>& list) {
+    const auto names = [](const std::vector<KelvaneNetAddress>& list) {
         std::vector<std::string> out;
         for (const auto& a : list) out.push_back(a.schnittstelle + "/" + a.ip);
         return out;
     };
-    EXPECT_EQ(namen(KelvaneNetAddress::order(
+    EXPECT_EQ(names(KelvaneNetAddress::order(
                   {{"en5", "en5", "1"}, {"en10", "en10", "2"}, {"vlan0", "vlan0", "3"}, {"en0", "en0", "4"}})),
               (std::vector<std::string>{"en0/4", "en10/2", "en5/1", "vlan0/3"}));
-    EXPECT_EQ(namen(KelvaneNetAddress::order(
+    EXPECT_EQ(names(KelvaneNetAddress::order(
                   {{"en1", "en1", "1"}, {"en0", "en0", "2"}, {"bond0", "bond0", "3"}, {"en0", "en0", "4"}})),
               (std::vector<std::string>{"en0/2", "en0/4", "bond0/3", "en1/1"}));
     // This system's leading interface is the default route's.
-    EXPECT_EQ(namen(KelvaneNetAddress::order({{"eth0", "eth0", "1"}, {"wlp2s0", "wlp2s0", "2"}}, "wlp2s0")),
+    EXPECT_EQ(names(KelvaneNetAddress::order({{"eth0", "eth0", "1"}, {"wlp2s0", "wlp2s0", "2"}}, "wlp2s0")),
               (std::vector<std::string>{"wlp2s0/2", "eth0/1"}));
 }
 
@@ -174,20 +174,20 @@ TEST(ConnectionsRules, TheMCPAddressAndClaudesState)
     EXPECT_EQ(withoutToken.text, "Noch nicht eingerichtet");
     EXPECT_EQ(withoutToken.knopf, "Admin öffnen");
     EXPECT_FALSE(withoutToken.link);
-    auto bereit = M::claudeState(true, {true, 80}, a, false);
-    EXPECT_TRUE(bereit.connected);
-    EXPECT_EQ(bereit.detail, "http://192.168.1.20/mcp · Token „Alles“");
-    EXPECT_EQ(bereit.knopf, "Adresse kopieren");
+    auto ready = M::claudeState(true, {true, 80}, a, false);
+    EXPECT_TRUE(ready.connected);
+    EXPECT_EQ(ready.detail, "http://192.168.1.20/mcp · Token „Alles“");
+    EXPECT_EQ(ready.knopf, "Adresse kopieren");
     // The guide always names the port, 80 too, on the loopback address.
-    EXPECT_EQ(bereit.link, "http://127.0.0.1:80/api/v1/docs/mcp");
-    EXPECT_EQ(bereit.linkTitel, "Anleitung für Claude (MCP)");
+    EXPECT_EQ(ready.link, "http://127.0.0.1:80/api/v1/docs/mcp");
+    EXPECT_EQ(ready.linkTitel, "Anleitung für Claude (MCP)");
     EXPECT_EQ(M::claudeState(true, {true, 80}, a, true).detail,
               "http://192.168.1.20/mcp · Token „Alles“ · für Claude Desktop, ohne API-Schlüssel");
 }
 
 TEST(ConnectionsRules, TheNetworkStateMonitorBeforeHub)
 {
-    using B = KelvaneNetState::Bewertung;
+    using B = KelvaneNetState::Score;
     const std::vector<OwnAddress> own{{"eth0", "Ethernet", "192.168.1.20"}};
     auto no = M::netState({}, AddressHint{AddressHint::Severity::warning, "x", {}}, "y");
     EXPECT_EQ(no.score, B::fehler);
@@ -223,7 +223,7 @@ TEST(ConnectionsRules, AServiceRowNamesWhereItsKeyComesFrom)
     EXPECT_TRUE(eleven.changeable);
 }
 
-struct Zaehler {
+struct Counter {
     int apps = 0, dienste = 0, claude = 0, net = 0;
 };
 
@@ -243,7 +243,7 @@ TEST_F(AppModelFixture, OneRefreshIsTwoEngineCallsAndOneAddressReadAndTheSameAns
     auto& m = make(std::move(s));
     auto& v = m.verbindungen();
     v.serviceSource = [](ServiceKeys::Kind) { return ServiceKeys::Source::schluesselbund; };
-    Zaehler z;
+    Counter z;
     QObject::connect(&v, &M::appsChanged, [&] { ++z.apps; });
     QObject::connect(&v, &M::diensteChanged, [&] { ++z.dienste; });
     QObject::connect(&v, &M::claudeChanged, [&] { ++z.claude; });
@@ -255,13 +255,13 @@ TEST_F(AppModelFixture, OneRefreshIsTwoEngineCallsAndOneAddressReadAndTheSameAns
     };
     settle();
     engine->clearCalls();
-    const int vorher = wasRead;
+    const int before = wasRead;
     ASSERT_TRUE(refresh());
     EXPECT_EQ(engine->count("zentraleStand"), 1u);
     EXPECT_EQ(engine->count("mcpStand"), 1u);
     EXPECT_EQ(engine->calls().size(), 2u) << ::testing::PrintToString(engine->calls());
-    EXPECT_EQ(wasRead - vorher, 1);
-    const Zaehler first = z;
+    EXPECT_EQ(wasRead - before, 1);
+    const Counter first = z;
     EXPECT_EQ(first.apps, 1);
     EXPECT_EQ(first.claude, 1);
     EXPECT_EQ(first.net, 1);
@@ -336,7 +336,7 @@ TEST_F(AppModelFixture, AfterTheAppModelIsGoneEveryActionAnswersNothing)
         without.bind(*weg);
     }
     int answers = 0;
-    without.passwortSetzen("geheim123", [&](std::optional<std::string> f) {
+    without.applyPassword("geheim123", [&](std::optional<std::string> f) {
         EXPECT_FALSE(f);
         ++answers;
     });
@@ -396,7 +396,7 @@ TEST_F(AppModelFixture, TheAccountStepFollowsTheAccount)
     pageModel->stepGo(1);
     pageModel->stepGo(1);
     pageModel->stepGo(1);
-    EXPECT_EQ(pageModel->einrichtung().value("titel").toString(), "Konto");
+    EXPECT_EQ(pageModel->assistantView().value("titel").toString(), "Konto");
 }
 
 } // namespace KELVANE_FILE_LOCAL

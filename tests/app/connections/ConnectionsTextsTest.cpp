@@ -13,7 +13,7 @@ namespace KELVANE_FILE_LOCAL {
 
 namespace T = ConnectionsTexts;
 using Z = KelvaneConnectionPhase;
-using S = T::Schritt;
+using S = T::Step;
 
 TEST(ConnectionsTexts, ThePasswordsLengthRuleCountsCharactersAfterTrimming)
 {
@@ -134,14 +134,14 @@ TEST(ConnectionsTexts, TheAssistantsSixStepsAndTheirNavigation)
     EXPECT_FALSE(T::stepOff(-1));
     EXPECT_EQ(T::visibleSteps(true).size(), 6u);
     EXPECT_EQ(T::visibleSteps(false).size(), 5u);
-    EXPECT_EQ(T::weiter(S::passwort, 1, true), S::apps);
-    EXPECT_EQ(T::weiter(S::passwort, 1, false), S::own);
-    EXPECT_EQ(T::weiter(S::own, -1, false), S::passwort);
+    EXPECT_EQ(T::next(S::passwort, 1, true), S::apps);
+    EXPECT_EQ(T::next(S::passwort, 1, false), S::own);
+    EXPECT_EQ(T::next(S::own, -1, false), S::passwort);
     // Started at the hidden apps step: on to own, back to passwort.
-    EXPECT_EQ(T::weiter(S::apps, 1, false), S::own);
-    EXPECT_EQ(T::weiter(S::apps, -1, false), S::passwort);
-    EXPECT_FALSE(T::weiter(S::welcome, -1, true));
-    EXPECT_FALSE(T::weiter(S::fertig, 1, true));
+    EXPECT_EQ(T::next(S::apps, 1, false), S::own);
+    EXPECT_EQ(T::next(S::apps, -1, false), S::passwort);
+    EXPECT_FALSE(T::next(S::welcome, -1, true));
+    EXPECT_FALSE(T::next(S::fertig, 1, true));
     EXPECT_EQ(T::stepAccess(S::own, false), "Schritt 5 von 6: Diese App");
     EXPECT_EQ(T::stepAccess(S::passwort, true), "Schritt 3 von 6: Passwort, aktuell");
 }
@@ -189,7 +189,7 @@ TEST(ConnectionsTexts, TheSummary)
     EXPECT_EQ(lines[2], (T::Point{"Verbundene Apps", false, "noch keine – später erneut prüfen"}));
     EXPECT_EQ(lines[3].titel, "Extra");
 
-    m.setNet(KelvaneNetState{{{"eth0", "Ethernet", "192.168.7.20"}}, KelvaneNetState::Bewertung::warnung, "x"});
+    m.setNet(KelvaneNetState{{{"eth0", "Ethernet", "192.168.7.20"}}, KelvaneNetState::Score::warnung, "x"});
     m.setPasswordSet(true);
     m.setApps({{KelvaneApp::show, std::string("A"), {}, Z::connected, {}, false},
                {KelvaneApp::show, std::string("B"), {}, Z::connected, {}, false},
@@ -299,8 +299,8 @@ TEST_F(AppModelFixture, TheAssistantStartsAtTheCommandLinesStepAndClosingMarksIt
     EXPECT_EQ(pageModel.schritt(), S::own);
     pageModel.stepGo(1);
     EXPECT_EQ(pageModel.schritt(), S::fertig);
-    EXPECT_EQ(pageModel.einrichtung()["primaer"].toString(), "Fertig");
-    EXPECT_FALSE(pageModel.einrichtung()["spaeterDa"].toBool());
+    EXPECT_EQ(pageModel.assistantView()["primaer"].toString(), "Fertig");
+    EXPECT_FALSE(pageModel.assistantView()["spaeterDa"].toBool());
     pageModel.setupEnd(true);
     EXPECT_FALSE(m.setupShow());
     EXPECT_TRUE(defaults->contains(KelvaneSetupMarker::doneKey));

@@ -71,11 +71,11 @@ TEST(KelvaneConnection, TheFourApps)
 TEST(KelvaneConnection, TheNetworkRating)
 {
     auto ok = KelvaneNetState::simple({{"eth0", "Ethernet", "192.168.1.20"}});
-    EXPECT_EQ(ok.score, KelvaneNetState::Bewertung::ok);
+    EXPECT_EQ(ok.score, KelvaneNetState::Score::ok);
     EXPECT_EQ(ok.text, "Alle Kelvane-Apps müssen im selben Netz sein (Produktionsnetz, nicht Gäste-WLAN).");
     EXPECT_EQ(ok.adressen[0].id(), "eth0192.168.1.20");
     auto none = KelvaneNetState::simple({});
-    EXPECT_EQ(none.score, KelvaneNetState::Bewertung::fehler);
+    EXPECT_EQ(none.score, KelvaneNetState::Score::fehler);
     EXPECT_EQ(none.text, "Kein Netzwerk – Kabel oder WLAN prüfen.");
 }
 
@@ -111,7 +111,7 @@ TEST(KelvaneConnectionsModel, AnUnboundModelAnswersAsTiedToNothing)
 {
     KelvaneConnectionsModel m(false);
     std::optional<std::string> answer = "x";
-    m.passwortSetzen("geheim1", [&](std::optional<std::string> a) { answer = a; });
+    m.applyPassword("geheim1", [&](std::optional<std::string> a) { answer = a; });
     EXPECT_FALSE(answer);
     answer = "x";
     m.keySet("claude", "sk-ant-123456", [&](std::optional<std::string> a) { answer = a; });
@@ -134,8 +134,8 @@ TEST(KelvaneRefresh, RefreshesAtOnceThenTwoSecondsAfterEachFinishedOneWhileShown
     auto clock = std::make_shared<ManualClock>(appClockStart);
     KelvaneConnectionsModel m(false);
     int calls = 0;
-    KelvaneConnectionsModel::Fertig pending;
-    m.aktualisieren = [&](KelvaneConnectionsModel::Fertig fertig) {
+    KelvaneConnectionsModel::Done pending;
+    m.aktualisieren = [&](KelvaneConnectionsModel::Done fertig) {
         ++calls;
         pending = std::move(fertig);
     };
@@ -216,7 +216,7 @@ TEST_F(AppModelFixture, TheRefreshFillsTheModelFromTheHubTheMCPStateAndTheAddres
     ASSERT_TRUE(v.claudeAction);
     v.claudeAction({});
     EXPECT_EQ(platform->copied, (std::vector<std::string>{"http://192.168.7.20:9123/mcp"}));
-    EXPECT_EQ(v.net().score, KelvaneNetState::Bewertung::ok);
+    EXPECT_EQ(v.net().score, KelvaneNetState::Score::ok);
     EXPECT_EQ(v.net().text, "Im Netz über Ethernet. Die anderen Apps müssen im selben Netz sein.");
 
     // Server off: the hint above the rows, and Claude waits for the server.
@@ -244,7 +244,7 @@ TEST_F(AppModelFixture, NoAddressRatesTheNetworkAsAFault)
     bool done = false;
     v.aktualisieren([&] { done = true; });
     ASSERT_TRUE(until([&] { return done; }));
-    EXPECT_EQ(v.net().score, KelvaneNetState::Bewertung::fehler);
+    EXPECT_EQ(v.net().score, KelvaneNetState::Score::fehler);
     EXPECT_EQ(v.net().text, "Kein Netzwerk – Kabel oder WLAN prüfen.");
     EXPECT_FALSE(v.passwordSet());
 }

@@ -297,10 +297,10 @@ TEST_F(DemoFixture, NetworkSettingsOutliveTheEngineButAudioSettingsDoNot)
     EXPECT_EQ(run(make()->networkSettings()).port, 8080);
 }
 
-JSON cards(const AppAnswer& antwort)
+JSON cards(const AppAnswer& answer)
 {
-    EXPECT_FALSE(antwort.fehler) << *antwort.fehler;
-    return json::parse(antwort.daten.value_or("null"));
+    EXPECT_FALSE(answer.fehler) << *answer.fehler;
+    return json::parse(answer.daten.value_or("null"));
 }
 
 TEST_F(DemoFixture, TheCurrentCardFollowsTheMode)

@@ -171,7 +171,7 @@ TEST_F(ChangeFailureTest, TheOnlineCardSaysItsChoiceDidNotTake)
     auto& m = make(std::move(s));
     auto& card = *m.onlineObject();
     card.setActive(true);
-    ASSERT_TRUE(until([&] { return card.vorhanden(); }));
+    ASSERT_TRUE(until([&] { return card.present(); }));
     failWrites("onlineWegSetzen", "online.json nicht gespeichert: Datenplatte voll");
     card.pathSet("online");
     ASSERT_TRUE(until([&] { return !card.card()["fehler"].toString().isEmpty(); }));

@@ -56,10 +56,10 @@ struct AccountPageScene : AppModelFixture {
         page.showFile(datei, groesse, {model.get(), nullptr, nullptr, nullptr}, properties);
     }
     // What the engine answered comes back first.
-    void bild(const QString& name, const QStringList& erwartet, const QStringList& fehlt = {})
+    void bild(const QString& name, const QStringList& expected, const QStringList& fehlt = {})
     {
         settle();
-        page.shoot(name, erwartet, fehlt);
+        page.shoot(name, expected, fehlt);
     }
 
     static PlatformView sending()
@@ -170,7 +170,7 @@ TEST_F(AccountPageScene, TheConflictBarTakesNoRoomWithoutANotice)
     AccountState stand;
     stand.zustand = AccountPhase::angemeldet;
     konto(stand);
-    ASSERT_TRUE(until([&] { return model->accountObject()->vorhanden(); }));
+    ASSERT_TRUE(until([&] { return model->accountObject()->present(); }));
     show("pages/account/AccountHintStrip.qml", {900, 80}, {{"konto", QVariant::fromValue(model->accountObject())}});
     EXPECT_FALSE(page.root()->isVisible());
     EXPECT_EQ(page.root()->implicitHeight(), 0);
@@ -228,14 +228,14 @@ TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
     for (auto* wahl : choices) {
         if (!wahl->isVisible()) continue;
         ++pickers;
-        auto* feld = wahl->property("contentItem").value<QQuickItem*>();
-        ASSERT_NE(feld, nullptr);
-        EXPECT_FALSE(feld->property("truncated").toBool()) << feld->property("text").toString().toStdString();
-        auto* liste = wahl->property("popup").value<QObject*>();
-        ASSERT_NE(liste, nullptr);
-        liste->setProperty("visible", true);
+        auto* field = wahl->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_FALSE(field->property("truncated").toBool()) << field->property("text").toString().toStdString();
+        auto* rowList = wahl->property("popup").value<QObject*>();
+        ASSERT_NE(rowList, nullptr);
+        rowList->setProperty("visible", true);
         page.settle();
-        auto* content = liste->property("contentItem").value<QQuickItem*>();
+        auto* content = rowList->property("contentItem").value<QQuickItem*>();
         ASSERT_NE(content, nullptr);
         // The list's rows are items below it, not its QObject children.
         int eintraege = 0;
@@ -250,7 +250,7 @@ TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
         pruefen(content);
         EXPECT_GE(eintraege, 2);
         if (pickers == 2) page.shoot("konto-seite-stimmwahl", {"Stimme von Pfarrer Lenz"});
-        liste->setProperty("visible", false);
+        rowList->setProperty("visible", false);
         page.settle();
     }
     EXPECT_EQ(pickers, 2);
@@ -275,7 +275,7 @@ TEST_F(AccountPageScene, OnlineCardInEachState)
     PlatformView local;
     online(local);
     show("pages/online/PlatformCard.qml", {760, 700}, {{"modell", QVariant::fromValue(model->onlineObject())}});
-    ASSERT_TRUE(until([&] { return model->onlineObject()->vorhanden(); }));
+    ASSERT_TRUE(until([&] { return model->onlineObject()->present(); }));
     bild("karte-lokal",
          {"Lokal – dieser Computer", "Online über das Konto", "Handys im WLAN hören direkt an diesem Computer."},
          {"Online senden"});
@@ -337,9 +337,9 @@ TEST_F(AccountPageScene, TheStartButtonExplainsWhyItIsOff)
     PlatformView off;
     off.weg = PlatformPath::online;
     online(off);
-    ASSERT_TRUE(until([&] { return model->accountObject()->vorhanden(); }));
+    ASSERT_TRUE(until([&] { return model->accountObject()->present(); }));
     show("pages/online/PlatformCard.qml", {760, 400}, {{"modell", QVariant::fromValue(model->onlineObject())}});
-    ASSERT_TRUE(until([&] { return model->onlineObject()->vorhanden(); }));
+    ASSERT_TRUE(until([&] { return model->onlineObject()->present(); }));
     settle();
     bild("karte-abgemeldet", {"Zuerst im Konto anmelden."});
     EXPECT_FALSE(page.item("onlineSenden")->isEnabled());

@@ -11,7 +11,7 @@
 namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
-struct PlattformKarteTest : AppModelFixture {
+struct PlatformCardTest : AppModelFixture {
     PlatformCard& card()
     {
         auto s = setup();
@@ -32,7 +32,7 @@ struct PlattformKarteTest : AppModelFixture {
     }
 };
 
-TEST_F(PlattformKarteTest, ItAsksOnlyWhileOnScreen)
+TEST_F(PlatformCardTest, ItAsksOnlyWhileOnScreen)
 {
     setView(online());
     auto& k = card();
@@ -41,7 +41,7 @@ TEST_F(PlattformKarteTest, ItAsksOnlyWhileOnScreen)
     settle();
     EXPECT_EQ(engine->count("onlineAnsicht"), 0u);
     k.setActive(true);
-    ASSERT_TRUE(until([&] { return k.vorhanden(); }));
+    ASSERT_TRUE(until([&] { return k.present(); }));
     clock->advance(1);
     ASSERT_TRUE(until([&] { return engine->count("onlineAnsicht") == 2; }));
     k.setActive(false);
@@ -53,14 +53,14 @@ TEST_F(PlattformKarteTest, ItAsksOnlyWhileOnScreen)
 
 // The status page's card and the QR page follow the same model; the page that comes may say so
 // before the one that goes.
-TEST_F(PlattformKarteTest, ItAsksWhileAnyPageShowsIt)
+TEST_F(PlatformCardTest, ItAsksWhileAnyPageShowsIt)
 {
     setView(online());
     auto& k = card();
     k.setActive(true);
     k.setActive(true);
     k.setActive(false);
-    ASSERT_TRUE(until([&] { return k.vorhanden(); }));
+    ASSERT_TRUE(until([&] { return k.present(); }));
     clock->advance(1);
     ASSERT_TRUE(until([&] { return engine->count("onlineAnsicht") == 2; }));
     k.setActive(false);
@@ -75,7 +75,7 @@ TEST_F(PlattformKarteTest, ItAsksWhileAnyPageShowsIt)
     ASSERT_TRUE(until([&] { return engine->count("onlineAnsicht") >= 3; }));
 }
 
-TEST_F(PlattformKarteTest, TheStartReasonFollowsTheAccountAndTheLocalSession)
+TEST_F(PlatformCardTest, TheStartReasonFollowsTheAccountAndTheLocalSession)
 {
     setView(online());
     {
@@ -85,7 +85,7 @@ TEST_F(PlattformKarteTest, TheStartReasonFollowsTheAccountAndTheLocalSession)
     }
     auto& k = card();
     k.setActive(true);
-    ASSERT_TRUE(until([&] { return k.vorhanden() && model->accountObject()->vorhanden(); }));
+    ASSERT_TRUE(until([&] { return k.present() && model->accountObject()->present(); }));
     settle();
     EXPECT_EQ(k.card()["startGrund"].toString(), "Zuerst im Konto anmelden.");
     SessionInfo live;
@@ -96,7 +96,7 @@ TEST_F(PlattformKarteTest, TheStartReasonFollowsTheAccountAndTheLocalSession)
     EXPECT_FALSE(k.card()["wegAenderbar"].toBool());
 }
 
-TEST_F(PlattformKarteTest, ATempoChangeReplacesOnlyItsField)
+TEST_F(PlatformCardTest, ATempoChangeReplacesOnlyItsField)
 {
     auto a = online();
     a.aktiv = true;
@@ -105,7 +105,7 @@ TEST_F(PlattformKarteTest, ATempoChangeReplacesOnlyItsField)
     setView(a);
     auto& k = card();
     k.setActive(true);
-    ASSERT_TRUE(until([&] { return k.vorhanden(); }));
+    ASSERT_TRUE(until([&] { return k.present(); }));
     k.tempoModeSet("manuell");
     EXPECT_TRUE(until([&] { return engine->count("onlineTempoSetzen manuell zuegig aus") == 1; }));
     k.tempoReasonSet("ruhig");
@@ -117,7 +117,7 @@ TEST_F(PlattformKarteTest, ATempoChangeReplacesOnlyItsField)
     EXPECT_EQ(engine->count("onlineTempoSetzen schnell zuegig aus"), 0u);
 }
 
-TEST_F(PlattformKarteTest, EveryControlCallsItsOperation)
+TEST_F(PlatformCardTest, EveryControlCallsItsOperation)
 {
     auto a = online();
     a.listenersURL = "https://hoeren.example.org/st-petri?k=42";
@@ -125,7 +125,7 @@ TEST_F(PlattformKarteTest, EveryControlCallsItsOperation)
     setView(a);
     auto& k = card();
     k.setActive(true);
-    ASSERT_TRUE(until([&] { return k.vorhanden(); }));
+    ASSERT_TRUE(until([&] { return k.present(); }));
     k.pathSet("lokal");
     k.pathSet("irgendwo");
     k.autostartSet(false);
@@ -147,13 +147,13 @@ TEST_F(PlattformKarteTest, EveryControlCallsItsOperation)
         << "the full address, not the shown text";
 }
 
-TEST_F(PlattformKarteTest, TheChipsAreARowModelWhileSending)
+TEST_F(PlatformCardTest, TheChipsAreARowModelWhileSending)
 {
     auto a = online();
     setView(a);
     auto& k = card();
     k.setActive(true);
-    ASSERT_TRUE(until([&] { return k.vorhanden(); }));
+    ASSERT_TRUE(until([&] { return k.present(); }));
     EXPECT_TRUE(k.chips().empty());
     a.aktiv = true;
     a.zustand = PlatformPhase::laeuft();

@@ -7,7 +7,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using namespace PlattformKarteTexte;
+using namespace PlatformCardTexts;
 
 PlatformView onlineView()
 {
@@ -26,7 +26,7 @@ PlatformView sending()
 
 std::string uhr(double t) { return "T" + std::to_string(static_cast<long long>(t)); }
 
-TEST(PlattformKarteTexte, TheLocalPathShowsOnlyThePickerAndItsLine)
+TEST(PlatformCardTexts, TheLocalPathShowsOnlyThePickerAndItsLine)
 {
     auto a = sending();
     a.weg = PlatformPath::local;
@@ -37,7 +37,7 @@ TEST(PlattformKarteTexte, TheLocalPathShowsOnlyThePickerAndItsLine)
     EXPECT_TRUE(k.meldung.empty());
 }
 
-TEST(PlattformKarteTexte, OnlineButOffHasNoStateLineAndNoSendingRows)
+TEST(PlatformCardTexts, OnlineButOffHasNoStateLineAndNoSendingRows)
 {
     auto a = onlineView();
     auto k = card(a, false, false, uhr);
@@ -61,7 +61,7 @@ TEST(PlattformKarteTexte, OnlineButOffHasNoStateLineAndNoSendingRows)
     EXPECT_FALSE(k.autostart);
 }
 
-TEST(PlattformKarteTexte, TheStateLineByState)
+TEST(PlatformCardTexts, TheStateLineByState)
 {
     auto a = sending();
     EXPECT_EQ(card(a, false, false, uhr).zustandText, "Online live \u00b7 0 Handys");
@@ -91,7 +91,7 @@ TEST(PlattformKarteTexte, TheStateLineByState)
     EXPECT_EQ(k.zustandSymbol, "exclamationmark.triangle.fill");
 }
 
-TEST(PlattformKarteTexte, PickerAndStartButtonAndTheirReasons)
+TEST(PlatformCardTexts, PickerAndStartButtonAndTheirReasons)
 {
     auto a = onlineView();
     auto k = card(a, true, false, uhr);
@@ -111,7 +111,7 @@ TEST(PlattformKarteTexte, PickerAndStartButtonAndTheirReasons)
     EXPECT_FALSE(k.wegAenderbar) << "no change of path while sending";
 }
 
-TEST(PlattformKarteTexte, WatchdogAndEndSoonBoxes)
+TEST(PlatformCardTexts, WatchdogAndEndSoonBoxes)
 {
     auto a = onlineView();
     a.guard = std::pair<std::string, std::string>{"stille", "Seit 5 Minuten kein Ton."};
@@ -139,7 +139,7 @@ TEST(PlattformKarteTexte, WatchdogAndEndSoonBoxes)
     EXPECT_TRUE(k.verlaengern.empty());
 }
 
-TEST(PlattformKarteTexte, TheScheduleLineTakesTheExtendedEnd)
+TEST(PlatformCardTexts, TheScheduleLineTakesTheExtendedEnd)
 {
     auto a = sending();
     PlatformStatus s;
@@ -153,10 +153,10 @@ TEST(PlattformKarteTexte, TheScheduleLineTakesTheExtendedEnd)
     EXPECT_EQ(card(a, false, false, uhr).planZeile, "Geplant: Gottesdienst");
 }
 
-TEST(PlattformKarteTexte, LanguageLinesByVoiceWord)
+TEST(PlatformCardTexts, LanguageLinesByVoiceWord)
 {
-    const auto zeile = [](std::optional<std::string> stimme, std::int64_t hoerer = 0) {
-        return languageRow({"en", "Englisch", std::move(stimme), hoerer});
+    const auto zeile = [](std::optional<std::string> stimme, std::int64_t listener = 0) {
+        return languageRow({"en", "Englisch", std::move(stimme), listener});
     };
     EXPECT_EQ(zeile(std::nullopt), "Englisch: Text");
     EXPECT_EQ(zeile("aktiv", 4), "Englisch: Stimme \u00b7 4 hören");
@@ -177,7 +177,7 @@ TEST(PlattformKarteTexte, LanguageLinesByVoiceWord)
     EXPECT_EQ(k.hinweise, std::vector<std::string>{"Persisch ohne Stimme"});
 }
 
-TEST(PlattformKarteTexte, TheSeatsBlock)
+TEST(PlatformCardTexts, TheSeatsBlock)
 {
     auto a = sending();
     PlatformStatus s;
@@ -198,7 +198,7 @@ TEST(PlattformKarteTexte, TheSeatsBlock)
     EXPECT_FALSE(card(a, false, false, uhr).plaetzeZeigen);
 }
 
-TEST(PlattformKarteTexte, TheLastThreeSentencesAndTheListenerLink)
+TEST(PlatformCardTexts, TheLastThreeSentencesAndTheListenerLink)
 {
     auto a = sending();
     for (int i = 1; i <= 5; ++i) a.lastSentences.push_back({"en", "Satz " + std::to_string(i)});
@@ -212,7 +212,7 @@ TEST(PlattformKarteTexte, TheLastThreeSentencesAndTheListenerLink)
     EXPECT_EQ(card(a, false, false, uhr).linkText, "hoeren.example.org/st-petri");
 }
 
-TEST(PlattformKarteTexte, TempoAndGateAsTheModelHoldsThem)
+TEST(PlatformCardTexts, TempoAndGateAsTheModelHoldsThem)
 {
     auto a = sending();
     a.gateMode = GateMode::pause;
@@ -232,7 +232,7 @@ PlatformSpeaker cardSpeaker(std::string id, std::string name)
     return s;
 }
 
-TEST(PlattformKarteTexte, TheChipsInOrder)
+TEST(PlatformCardTexts, TheChipsInOrder)
 {
     auto a = sending();
     auto chips = eintraege(a);
@@ -269,7 +269,7 @@ TEST(PlattformKarteTexte, TheChipsInOrder)
     EXPECT_FALSE(chips[0].gewaehlt);
 }
 
-TEST(PlattformKarteTexte, TempoHelpWithoutCatchingUpAndEmptyTerms)
+TEST(PlatformCardTexts, TempoHelpWithoutCatchingUpAndEmptyTerms)
 {
     auto s = cardSpeaker("s", "S");
     s.tempo = "ruhig";
@@ -282,7 +282,7 @@ TEST(PlattformKarteTexte, TempoHelpWithoutCatchingUpAndEmptyTerms)
     EXPECT_EQ(speakerHelp(s), std::nullopt);
 }
 
-TEST(PlattformKarteTexte, WithoutASpeakerChoiceOnlyAutomaticStaysOn)
+TEST(PlatformCardTexts, WithoutASpeakerChoiceOnlyAutomaticStaysOn)
 {
     auto a = sending();
     a.interpreter = true;
@@ -299,7 +299,7 @@ TEST(PlattformKarteTexte, WithoutASpeakerChoiceOnlyAutomaticStaysOn)
     for (const auto& e : eintraege(a)) EXPECT_TRUE(e.aktiv);
 }
 
-TEST(PlattformKarteTexte, TheSpeakerEditorIsAPlainAddressBelowTheBase)
+TEST(PlatformCardTexts, TheSpeakerEditorIsAPlainAddressBelowTheBase)
 {
     EXPECT_EQ(speakerEditor("https://konto.example.org"), "https://konto.example.org/bereich/stimmen/sprecher");
     EXPECT_EQ(speakerEditor("https://konto.example.org/"), "https://konto.example.org/bereich/stimmen/sprecher");

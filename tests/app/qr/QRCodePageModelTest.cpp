@@ -108,28 +108,28 @@ TEST_F(AppModelFixture, TheQRPageRedrawsOnlyOnRealChanges)
     QRCodePageModel page(m, m.onlineObject());
     auto* pageModel = &page;
     SessionInfo info = m.status();
-    const auto vorher = pageModel->notices();
+    const auto before = pageModel->notices();
     m.applyStatus(info);
     info.listeners = 42;
     m.applyStatus(info);
-    EXPECT_EQ(pageModel->notices(), vorher);
+    EXPECT_EQ(pageModel->notices(), before);
     pageModel->setMode(0);
-    EXPECT_EQ(pageModel->notices(), vorher);
+    EXPECT_EQ(pageModel->notices(), before);
     OnlineStatus online;
     online.enabled = true;
     online.address = "https://tunnel.example";
     info.online = online;
     m.applyStatus(info);
     // Online is not chosen: the page shows the same.
-    EXPECT_EQ(pageModel->notices(), vorher);
+    EXPECT_EQ(pageModel->notices(), before);
     pageModel->setMode(2);
-    EXPECT_EQ(pageModel->notices(), vorher + 1);
+    EXPECT_EQ(pageModel->notices(), before + 1);
     EXPECT_EQ(pageModel->adresse(), "https://tunnel.example");
     pageModel->setAccountLink("https://konto.example/l/abc");
-    EXPECT_EQ(pageModel->notices(), vorher + 2);
+    EXPECT_EQ(pageModel->notices(), before + 2);
     EXPECT_FALSE(pageModel->choiceDa());
     pageModel->setAccountLink("https://konto.example/l/abc");
-    EXPECT_EQ(pageModel->notices(), vorher + 2);
+    EXPECT_EQ(pageModel->notices(), before + 2);
 }
 
 TEST_F(AppModelFixture, PrintingWritesTheNoticeWhereTheTestSaysAndALoopbackAddressPrintsNothing)

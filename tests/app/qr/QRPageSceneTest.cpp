@@ -36,7 +36,7 @@ struct QRPageScene : DemoPageScene {
 
     // A longer wait than until(): the demo's hub answers through the engine thread, which a
     // machine under load may leave waiting for seconds.
-    template <class F> bool bis(F done)
+    template <class F> bool waitUntil(F done)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
@@ -189,7 +189,7 @@ TEST_F(QRPageSceneWithClipboard, CopyingPutsTheAddressOnTheClipboard)
     auto* kopieren = page.item("kopieren");
     ASSERT_TRUE(kopieren);
     QMetaObject::invokeMethod(kopieren, "clicked");
-    ASSERT_TRUE(bis([&] { return QGuiApplication::clipboard()->text() == pageModel.adresse(); }))
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == pageModel.adresse(); }))
         << QGuiApplication::clipboard()->text().toStdString();
     EXPECT_EQ(pageModel.adresse().toStdString(), model->localNetworkURL().value_or(""));
 }
@@ -197,9 +197,9 @@ TEST_F(QRPageSceneWithClipboard, CopyingPutsTheAddressOnTheClipboard)
 TEST_F(QRPageScene, TheConnectionsPage)
 {
     model->startServer();
-    ASSERT_TRUE(bis([&] { return model->serverRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return model->serverRunning(); }));
     showFile("pages/ConnectionsPage.qml", {900, 1400});
-    ASSERT_TRUE(bis([&] { return model->verbindungen().apps().size() == 4 && model->verbindungen().claude(); }));
+    ASSERT_TRUE(waitUntil([&] { return model->verbindungen().apps().size() == 4 && model->verbindungen().claude(); }));
     auto* advanced = page.root();
     advanced->setProperty("erweitertOffen", true);
     if (kanzelfunk)
@@ -222,13 +222,13 @@ TEST_F(QRPageScene, TheConnectionsPage)
 TEST_F(QRPageScene, TheSetupSheetsSixSteps)
 {
     model->startServer();
-    ASSERT_TRUE(bis([&] { return model->serverRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return model->serverRunning(); }));
     model->setSetupShow(true);
     ConnectionsPageModel pageModel(*model, model->verbindungen(), model->accountObject());
     if (kanzelfunk) pageModel.setAccount(false, std::nullopt);
     showFile("pages/connections/SetupAssistant.qml", {640, 640},
              {{"pageModel", QVariant::fromValue(static_cast<QObject*>(&pageModel))}, {"adressenPruefen", true}});
-    ASSERT_TRUE(bis([&] { return model->verbindungen().apps().size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return model->verbindungen().apps().size() == 4; }));
     const QStringList own = kanzelfunk ? QStringList{"Konto", "Noch nicht angemeldet", "Kundenbereich öffnen …"}
                                        : QStringList{"Claude und ElevenLabs", "ElevenLabs · Stimmen"};
     const std::vector<std::pair<QString, QStringList>> steps{

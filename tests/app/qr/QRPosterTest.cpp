@@ -14,13 +14,13 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-QImage posterPicture(const QRPoster& a, double massstab = 1.0)
+QImage posterPicture(const QRPoster& a, double posterScale = 1.0)
 {
-    QImage bild(static_cast<int>(QRPoster::breite * massstab), static_cast<int>(QRPoster::hoehe * massstab),
+    QImage bild(static_cast<int>(QRPoster::breite * posterScale), static_cast<int>(QRPoster::hoehe * posterScale),
                 QImage::Format_RGB32);
     bild.fill(Qt::black);
     QPainter p(&bild);
-    p.scale(massstab, massstab);
+    p.scale(posterScale, posterScale);
     a.draw(p);
     p.end();
     return bild;
@@ -38,13 +38,13 @@ QStringList mediaBoxen(const QByteArray& pdf)
 
 TEST(QRPoster, ThePaperIsTakenAtOneToOneOrScaledDownNeverUp)
 {
-    EXPECT_DOUBLE_EQ(QRPoster::massstab({595.28, 841.89}), 1.0);
-    EXPECT_DOUBLE_EQ(QRPoster::massstab({612, 1008}), 1.0);
+    EXPECT_DOUBLE_EQ(QRPoster::posterScale({595.28, 841.89}), 1.0);
+    EXPECT_DOUBLE_EQ(QRPoster::posterScale({612, 1008}), 1.0);
     // US Letter is lower than A4: the height decides.
-    EXPECT_NEAR(QRPoster::massstab({612, 792}), 792 / 841.89, 1e-12);
+    EXPECT_NEAR(QRPoster::posterScale({612, 792}), 792 / 841.89, 1e-12);
     // A5.
-    EXPECT_NEAR(QRPoster::massstab({419.53, 595.28}), 419.53 / 595.28, 1e-12);
-    EXPECT_DOUBLE_EQ(QRPoster::massstab({0, 0}), 1.0);
+    EXPECT_NEAR(QRPoster::posterScale({419.53, 595.28}), 419.53 / 595.28, 1e-12);
+    EXPECT_DOUBLE_EQ(QRPoster::posterScale({0, 0}), 1.0);
 }
 
 TEST(QRPoster, TheWifiLineIsTrimmedAndGoneWhenBlankOrOnline)
@@ -89,9 +89,9 @@ TEST(QRPoster, EverythingStaysInsideTheMargins)
 }
 
 // Left and right end of the title's ink, in points.
-std::pair<double, double> titleWidth(double massstab)
+std::pair<double, double> titleWidth(double posterScale)
 {
-    const auto bild = posterPicture({"http://192.168.7.20:8080", "Gast", false}, massstab);
+    const auto bild = posterPicture({"http://192.168.7.20:8080", "Gast", false}, posterScale);
     int links = bild.width(), rechts = -1;
     // The title stands in the upper sixth of the page.
     for (int y = 0; y < bild.height() / 6; ++y)
@@ -100,18 +100,18 @@ std::pair<double, double> titleWidth(double massstab)
                 links = std::min(links, x);
                 rechts = std::max(rechts, x);
             }
-    return {links / massstab, rechts / massstab};
+    return {links / posterScale, rechts / posterScale};
 }
 
 TEST(QRPoster, TheTitleIsOneLineInsideTheMarginsAtEveryScale)
 {
-    for (double massstab : {0.3, 1.0, 3.0}) {
-        const auto [links, rechts] = titleWidth(massstab);
-        ASSERT_GT(rechts, links) << massstab;
-        EXPECT_GE(links, 48 - 2) << massstab;
-        EXPECT_LE(rechts, QRPoster::breite - 48 + 2) << massstab;
+    for (double posterScale : {0.3, 1.0, 3.0}) {
+        const auto [links, rechts] = titleWidth(posterScale);
+        ASSERT_GT(rechts, links) << posterScale;
+        EXPECT_GE(links, 48 - 2) << posterScale;
+        EXPECT_LE(rechts, QRPoster::breite - 48 + 2) << posterScale;
         // Wide as one line is, not as a wrapped word.
-        EXPECT_GT(rechts - links, 400) << massstab;
+        EXPECT_GT(rechts - links, 400) << posterScale;
     }
 }
 

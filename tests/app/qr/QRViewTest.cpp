@@ -30,7 +30,7 @@ TEST(QRView, TheAddressByAccountLinkThenModeThenServer)
         std::optional<OnlineStatus> status;
         std::string adresse;
         QRMode modus;
-        bool auswahl;
+        bool choice;
     } table[] = {
         {std::nullopt, false, false, "http://192.168.7.20:8080", {}, "http://kirche.example:8080", QRMode::name, true},
         {std::nullopt, false, true, "http://192.168.7.20:8080", {}, "http://192.168.7.20:8080", QRMode::ip, true},
@@ -55,7 +55,7 @@ TEST(QRView, TheAddressByAccountLinkThenModeThenServer)
         const auto a = QRView::off(e);
         EXPECT_EQ(a.adresse, row.adresse);
         EXPECT_EQ(a.modus, row.modus);
-        EXPECT_EQ(a.choiceDa, row.auswahl);
+        EXPECT_EQ(a.choiceDa, row.choice);
     }
 }
 

@@ -92,7 +92,7 @@ TEST(Navigation, TheStatusPagesShortcutsSelectDirectlyAndTheSheetChecksAddresses
     nav.openQR();
     EXPECT_EQ(nav.pageName(), "qr");
     // Unlike a page request, the search stays.
-    EXPECT_EQ(nav.suche(), "NDI");
+    EXPECT_EQ(nav.searchText(), "NDI");
     EXPECT_TRUE(nav.setupChecksAddresses());
     nav.openConnections();
     EXPECT_EQ(nav.pageName(), "verbindungen");

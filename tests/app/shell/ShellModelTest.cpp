@@ -401,12 +401,12 @@ TEST_F(AppModelFixture, PageRequestsSelectTheirPageAndEmptyTheSearch)
     ASSERT_EQ(nav.pageName(), "input");
     m.setPageWish(AppPage::verbindungen);
     EXPECT_EQ(nav.pageName(), "verbindungen");
-    EXPECT_EQ(nav.suche(), "");
+    EXPECT_EQ(nav.searchText(), "");
     EXPECT_EQ(m.pageWish(), std::nullopt);
     // The page already shown: the search still empties and the request is reset.
     nav.setSearch("claude");
     m.setPageWish(AppPage::verbindungen);
-    EXPECT_EQ(nav.suche(), "");
+    EXPECT_EQ(nav.searchText(), "");
     EXPECT_EQ(m.pageWish(), std::nullopt);
 }
 

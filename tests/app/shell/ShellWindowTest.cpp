@@ -124,20 +124,20 @@ TEST_F(ShellWindow, SearchFieldEmptiesOnAPageRequestAfterItsClearButton)
     ASSERT_NE(search, nullptr);
     click(search);
     type("Lied");
-    EXPECT_EQ(desktop->navigation().suche(), "Lied");
+    EXPECT_EQ(desktop->navigation().searchText(), "Lied");
     QQuickItem* clear = item("sucheLeeren");
     ASSERT_NE(clear, nullptr);
     ASSERT_TRUE(clear->isVisible());
     click(clear);
     EXPECT_EQ(textOf(search), "");
-    EXPECT_EQ(desktop->navigation().suche(), "");
+    EXPECT_EQ(desktop->navigation().searchText(), "");
 
     click(search);
     type("Kopf");
-    EXPECT_EQ(desktop->navigation().suche(), "Kopf");
+    EXPECT_EQ(desktop->navigation().searchText(), "Kopf");
     desktop->model().setPageWish(AppPage::live);
     pump();
-    EXPECT_EQ(desktop->navigation().suche(), "");
+    EXPECT_EQ(desktop->navigation().searchText(), "");
     EXPECT_EQ(textOf(search), "");
 }
 

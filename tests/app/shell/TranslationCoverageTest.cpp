@@ -120,7 +120,7 @@ TEST(TranslationCoverage, PatternsKeepTheirPlaceholdersInEnglish)
 {
     const auto english = englishForms();
     for (const UiPattern& pattern : uiPatternList()) {
-        const QString key = QString::fromUtf8(pattern.deutsch);
+        const QString key = QString::fromUtf8(pattern.germanText);
         EXPECT_TRUE(english.contains(key)) << "no English for the pattern: " << key.toStdString();
     }
     int patterns = 0;
@@ -175,10 +175,10 @@ TEST(TranslationCoverage, AdminPathsNameSectionsTheAdminPageHas)
     for (const QString& text : allTexts(false)) {
         for (auto it = pfad.globalMatch(text); it.hasNext();) {
             ++pfade;
-            for (QString teil : it.next().captured(1).split(u'›')) {
-                teil = teil.trimmed();
-                const bool da = adminPage.contains(">" + teil + "<") || adminPage.contains("'" + teil + "'");
-                EXPECT_TRUE(da) << "„" << teil.toStdString() << "“ in: " << text.toStdString();
+            for (QString part : it.next().captured(1).split(u'›')) {
+                part = part.trimmed();
+                const bool da = adminPage.contains(">" + part + "<") || adminPage.contains("'" + part + "'");
+                EXPECT_TRUE(da) << "„" << part.toStdString() << "“ in: " << text.toStdString();
             }
         }
     }

@@ -33,10 +33,10 @@ TEST(UpdaterSetting, TheMenuSaysWhyThereIsNoCheck)
     const Updater withoutKey(QVariantMap{{Updater::feedKey, "https://updates.example.org/a.xml"}});
     EXPECT_FALSE(withoutKey.active());
     EXPECT_EQ(withoutKey.menuText(), "Update-Kanal ohne Schlüssel");
-    const Updater bereit(
+    const Updater ready(
         QVariantMap{{Updater::feedKey, "https://updates.example.org/a.xml"}, {Updater::publicKeyKey, "k"}});
-    EXPECT_TRUE(bereit.active());
-    EXPECT_EQ(bereit.menuText(), "Nach Updates suchen …");
+    EXPECT_TRUE(ready.active());
+    EXPECT_EQ(ready.menuText(), "Nach Updates suchen …");
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -45,7 +45,7 @@ TEST_F(SampleEnrolmentTest, TheCloneButtonWaitsForAPassingCheckAndTheConsent)
     EXPECT_TRUE(sample->checksJust());
     EXPECT_FALSE(sample->kannEinlernen());
     settle();
-    ASSERT_TRUE(sample->pruefung());
+    ASSERT_TRUE(sample->checkRow());
     EXPECT_FALSE(sample->kannEinlernen());
     sample->setAgreed(true);
     EXPECT_TRUE(sample->kannEinlernen());
@@ -62,8 +62,8 @@ TEST_F(SampleEnrolmentTest, WithoutCloningAFailedCheckStillAllowsEnrolment)
     sample->setClone(false);
     sample->setFile("/tmp/anna.wav");
     settle();
-    ASSERT_TRUE(sample->pruefung());
-    EXPECT_FALSE(sample->pruefung()->ok);
+    ASSERT_TRUE(sample->checkRow());
+    EXPECT_FALSE(sample->checkRow()->ok);
     EXPECT_TRUE(sample->kannEinlernen());
     answers("klonSamplePruefen", AppAnswer::withError("Datei nicht lesbar"));
     sample->setFile("/tmp/kaputt.wav");
@@ -75,7 +75,7 @@ TEST_F(SampleEnrolmentTest, WithoutCloningAFailedCheckStillAllowsEnrolment)
     sample->enrolmentStart();
     settle();
     EXPECT_EQ(engine->count("stimmeKlonen a /tmp/kaputt.wav aus aus"), 1u);
-    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Meldung{true, "Eingelernt."}));
+    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{true, "Eingelernt."}));
     EXPECT_FALSE(sample->datei());
 }
 
@@ -91,7 +91,7 @@ TEST_F(SampleEnrolmentTest, AnotherCardClearsFileCheckAndConsentTheSameCardNothi
     sample->cardChoose("b");
     EXPECT_FALSE(sample->datei());
     EXPECT_FALSE(sample->einverstanden());
-    EXPECT_FALSE(sample->pruefung());
+    EXPECT_FALSE(sample->checkRow());
     EXPECT_EQ(pageModel->currentCard()->id, "b");
 }
 
@@ -108,7 +108,7 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
     EXPECT_FALSE(sample->kannEinlernen());
     settle();
     EXPECT_FALSE(pageModel->arbeitet());
-    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Meldung{false, "Sprecher unbekannt"}));
+    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{false, "Sprecher unbekannt"}));
     EXPECT_TRUE(sample->datei());
     EXPECT_EQ(engine->count("stimmeKlonen a /tmp/anna.wav an an"), 1u);
 
@@ -118,7 +118,7 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
     sample->enrolmentStart();
     settle();
     EXPECT_EQ(pageModel->noticeValue(),
-              (SpeakerCardsPageModel::Meldung{false, "Eingelernt, aber nicht geklont: Tarif erlaubt kein Klonen"}));
+              (SpeakerCardsPageModel::Notice{false, "Eingelernt, aber nicht geklont: Tarif erlaubt kein Klonen"}));
     EXPECT_TRUE(pageModel->cards().front().enrolled);
     EXPECT_TRUE(sample->datei());
     EXPECT_TRUE(sample->einverstanden());
@@ -131,10 +131,10 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
     sample->enrolmentStart();
     settle();
     EXPECT_EQ(pageModel->noticeValue(),
-              (SpeakerCardsPageModel::Meldung{true, "Eingelernt und Stimme geklont – Hörprobe unten anhören."}));
+              (SpeakerCardsPageModel::Notice{true, "Eingelernt und Stimme geklont – Hörprobe unten anhören."}));
     EXPECT_FALSE(sample->datei());
     EXPECT_FALSE(sample->einverstanden());
-    EXPECT_FALSE(sample->pruefung());
+    EXPECT_FALSE(sample->checkRow());
     const auto klon = sample->cloneData();
     EXPECT_TRUE(klon.value("da").toBool());
     EXPECT_EQ(klon.value("zugewiesen").toString(), "Anna (Kelvane)");
@@ -155,7 +155,7 @@ TEST_F(SampleEnrolmentTest, AListeningSampleLocksBothButtonsUntilItsAnswer)
     EXPECT_EQ(engine->count("klonHoerprobe v1 en"), 0u);
     engine->release("klonHoerprobe", 0);
     ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
-    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Meldung{false, "Hörprobe fehlgeschlagen"}));
+    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{false, "Hörprobe fehlgeschlagen"}));
     // An assigned voice without a clone of the app: "Geklonte Stimme", no clone rows.
     EXPECT_EQ(sample->cloneData().value("zugewiesen").toString(), "Geklonte Stimme");
     EXPECT_TRUE(sample->cloneData().value("klone").toList().isEmpty());
@@ -164,7 +164,7 @@ TEST_F(SampleEnrolmentTest, AListeningSampleLocksBothButtonsUntilItsAnswer)
 // Records what the section hands to the player instead of playing it.
 struct RecordedPlayer final : PreviewPlayer {
     std::vector<std::string> played;
-    void spielen(std::string daten) override { played.push_back(std::move(daten)); }
+    void playSample(std::string daten) override { played.push_back(std::move(daten)); }
 };
 
 TEST_F(SampleEnrolmentTest, AListeningSampleGoesToThePlayerAFailureDoesNot)
@@ -177,7 +177,7 @@ TEST_F(SampleEnrolmentTest, AListeningSampleGoesToThePlayerAFailureDoesNot)
     sample->previewPlay("de");
     ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
     EXPECT_TRUE(player->played.empty());
-    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Meldung{false, "Hörprobe fehlgeschlagen"}));
+    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{false, "Hörprobe fehlgeschlagen"}));
 
     answers("klonHoerprobe", daten("RIFF-de"));
     engine->held.insert("klonHoerprobe");
@@ -244,10 +244,10 @@ TEST_F(SampleRecordingTest, ARecordingBecomesTheSampleAsIfChosen)
 
     // The running length comes from the engine every half second.
     recordingAnswer("sampleRecording", recordingState(1, true, 42.7));
-    const auto vorher = engine->count("sampleRecording");
+    const auto before = engine->count("sampleRecording");
     clock->advance(0.5);
     ASSERT_TRUE(until([&] { return e().value("aufnahmeText").toString() == "Aufnahme läuft · 0:42"; }));
-    EXPECT_EQ(engine->count("sampleRecording"), vorher + 1);
+    EXPECT_EQ(engine->count("sampleRecording"), before + 1);
 
     recordingAnswer("stopSampleRecording", recordingState(1, false, 61, "/daten/Sample-Aufnahmen/Sample-1.wav"));
     sample->recordingToggle();
@@ -257,7 +257,7 @@ TEST_F(SampleRecordingTest, ARecordingBecomesTheSampleAsIfChosen)
     EXPECT_EQ(e().value("aufnahmeKnopf").toString(), "Aufnehmen");
     EXPECT_EQ(e().value("aufnahmeText").toString(), "");
     // The check runs on the recording as on a chosen file.
-    ASSERT_TRUE(until([&] { return sample->pruefung().has_value(); }));
+    ASSERT_TRUE(until([&] { return sample->checkRow().has_value(); }));
     EXPECT_EQ(engine->count("klonSamplePruefen a /daten/Sample-Aufnahmen/Sample-1.wav"), 1u);
     // Nothing is polled once the file is in.
     const auto then = engine->count("sampleRecording");
@@ -290,7 +290,7 @@ TEST_F(SampleRecordingTest, ARefusedStartAndAFailedRecordingShowTheEngineText)
     recordingAnswer("startSampleRecording", refused);
     sample->recordingToggle();
     ASSERT_TRUE(until([&] { return pageModel->noticeValue().has_value(); }));
-    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Meldung{false, "Aufnahme läuft schon"}));
+    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{false, "Aufnahme läuft schon"}));
     EXPECT_FALSE(e().value("aufnahmeLaeuft").toBool());
 
     recordingAnswer("startSampleRecording", recordingState(4, true, 0));
@@ -302,7 +302,7 @@ TEST_F(SampleRecordingTest, ARefusedStartAndAFailedRecordingShowTheEngineText)
     recordingAnswer("stopSampleRecording", leer);
     sample->recordingToggle();
     ASSERT_TRUE(until([&] { return pageModel->noticeValue().has_value(); }));
-    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Meldung{false, "Eingang lieferte kein Audio"}));
+    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{false, "Eingang lieferte kein Audio"}));
     EXPECT_FALSE(sample->datei());
     // The failure is shown once: a later look at the same state brings no new line.
     recordingAnswer("sampleRecording", leer);

@@ -44,10 +44,10 @@ std::optional<SpeakerCardsAnswer> lesen(const JSON& document) { return readSpeak
 
 TEST(SpeakerCardsAnswer, ReadsEveryKeyOfAFullCard)
 {
-    const auto antwort = lesen(dokument(JSON::array({fullCard()})));
-    ASSERT_TRUE(antwort);
-    ASSERT_EQ(antwort->profiles.size(), 1u);
-    const SpeakerCardInfo& k = antwort->profiles[0];
+    const auto answer = lesen(dokument(JSON::array({fullCard()})));
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->profiles.size(), 1u);
+    const SpeakerCardInfo& k = answer->profiles[0];
     EXPECT_EQ(k.id, "ute");
     EXPECT_EQ(k.name, "Ute Kern");
     EXPECT_EQ(k.elevenVoiceID, "klon1");
@@ -65,15 +65,15 @@ TEST(SpeakerCardsAnswer, ReadsEveryKeyOfAFullCard)
     EXPECT_EQ(k.color, 3);
     EXPECT_EQ(k.hidden, true);
     EXPECT_EQ(k.photo, "/api/speakers/ute/photo?v=2");
-    EXPECT_EQ(antwort->mode, "auto");
-    EXPECT_FALSE(antwort->clone);
+    EXPECT_EQ(answer->mode, "auto");
+    EXPECT_FALSE(answer->clone);
 }
 
 TEST(SpeakerCardsAnswer, MissingOptionalKeysStayAbsentNotEmptyOrFalse)
 {
-    const auto antwort = lesen(dokument(JSON::array({briefCard()})));
-    ASSERT_TRUE(antwort);
-    const SpeakerCardInfo& k = antwort->profiles[0];
+    const auto answer = lesen(dokument(JSON::array({briefCard()})));
+    ASSERT_TRUE(answer);
+    const SpeakerCardInfo& k = answer->profiles[0];
     EXPECT_FALSE(k.appClones);
     EXPECT_FALSE(k.color);
     EXPECT_FALSE(k.hidden);
@@ -83,11 +83,11 @@ TEST(SpeakerCardsAnswer, MissingOptionalKeysStayAbsentNotEmptyOrFalse)
     JSON leer = briefCard();
     leer["appClones"] = JSON::array();
     leer["hidden"] = false;
-    const auto mitLeer = lesen(dokument(JSON::array({leer})));
-    ASSERT_TRUE(mitLeer);
-    EXPECT_EQ(mitLeer->profiles[0].appClones, std::vector<CloneInfo>{});
-    EXPECT_EQ(mitLeer->profiles[0].hidden, false);
-    EXPECT_NE(mitLeer->profiles[0], k);
+    const auto withEmpty = lesen(dokument(JSON::array({leer})));
+    ASSERT_TRUE(withEmpty);
+    EXPECT_EQ(withEmpty->profiles[0].appClones, std::vector<CloneInfo>{});
+    EXPECT_EQ(withEmpty->profiles[0].hidden, false);
+    EXPECT_NE(withEmpty->profiles[0], k);
 }
 
 TEST(SpeakerCardsAnswer, NullCurrentIDReadsAsAMissingKey)
@@ -208,7 +208,7 @@ TEST(SpeakerCardsAnswer, CardsAreEqualFieldByField)
     EXPECT_NE(a->profiles, c->profiles);
 }
 
-JSON pruefung()
+JSON checkRow()
 {
     return JSON{{"ok", true},
                 {"totalSeconds", 12},
@@ -224,7 +224,7 @@ JSON pruefung()
 
 TEST(CheckAnswer, ReadsTheVerdictAndTakesIntegralNumbersAsSeconds)
 {
-    const auto a = checkAnswerRead(json::dump(JSON{{"check", pruefung()}}));
+    const auto a = checkAnswerRead(json::dump(JSON{{"check", checkRow()}}));
     ASSERT_TRUE(a);
     EXPECT_TRUE(a->check.ok);
     EXPECT_EQ(a->check.totalSeconds, 12.0);
@@ -233,7 +233,7 @@ TEST(CheckAnswer, ReadsTheVerdictAndTakesIntegralNumbersAsSeconds)
     EXPECT_EQ(a->check.speechShare, 0.88);
     EXPECT_EQ(a->check.warnings, std::vector<std::string>{"Etwas leise"});
 
-    JSON without = pruefung();
+    JSON without = checkRow();
     without.erase("lufs");
     without.erase("speechShare");
     const auto b = checkAnswerRead(json::dump(JSON{{"check", without}}));
@@ -245,15 +245,15 @@ TEST(CheckAnswer, ReadsTheVerdictAndTakesIntegralNumbersAsSeconds)
 TEST(CheckAnswer, AVerdictWithoutItsListsIsUnreadableAsAWhole)
 {
     for (const char* key : {"problems", "warnings", "ok", "totalSeconds", "speechSeconds", "usedSeconds"}) {
-        JSON without = pruefung();
+        JSON without = checkRow();
         without.erase(key);
         EXPECT_FALSE(checkAnswerRead(json::dump(JSON{{"check", without}}))) << key;
     }
-    JSON numberInList = pruefung();
+    JSON numberInList = checkRow();
     numberInList["problems"] = JSON::array({3});
     EXPECT_FALSE(checkAnswerRead(json::dump(JSON{{"check", numberInList}})));
     EXPECT_FALSE(checkAnswerRead(std::string_view("{}")));
-    EXPECT_FALSE(checkAnswerRead(AppAnswer{json::dump(JSON{{"check", pruefung()}}), "Datei nicht lesbar"}));
+    EXPECT_FALSE(checkAnswerRead(AppAnswer{json::dump(JSON{{"check", checkRow()}}), "Datei nicht lesbar"}));
 }
 
 } // namespace KELVANE_FILE_LOCAL

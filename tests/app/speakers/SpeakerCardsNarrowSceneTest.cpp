@@ -99,11 +99,11 @@ TEST_F(SpeakerCardsNarrowScene, AtTheNarrowestWindowNoTilePassesThePageMargin)
     window->resize(window->minimumWidth(), 900);
     rest();
 
-    const QString ordner = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
+    const QString folder = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
                                ? qEnvironmentVariable("KELVANE_SCREENSHOTS")
                                : QDir::current().filePath("screenshots");
-    QDir().mkpath(ordner);
-    EXPECT_TRUE(window->grabWindow().save(QDir(ordner).filePath("karten-schmal.png")));
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grabWindow().save(QDir(folder).filePath("karten-schmal.png")));
 }
 
 } // namespace KELVANE_FILE_LOCAL

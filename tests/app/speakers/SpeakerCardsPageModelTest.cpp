@@ -23,7 +23,7 @@ SpeakerCardInfo card(std::string id, std::string name)
     return k;
 }
 
-std::string dokument(std::vector<SpeakerCardInfo> cards, std::optional<std::string> mode = "auto",
+std::string document(std::vector<SpeakerCardInfo> cards, std::optional<std::string> mode = "auto",
                      std::optional<std::string> currentID = std::nullopt,
                      std::optional<std::string> currentName = std::nullopt)
 {
@@ -66,7 +66,7 @@ struct SpeakerCardsPageModelTest : AppModelFixture {
 
 TEST_F(SpeakerCardsPageModelTest, LoadsWhenShownThenEveryOneAndAHalfSecondsAndNeverWhileHidden)
 {
-    cards(dokument({card("ute", "Ute")}));
+    cards(document({card("ute", "Ute")}));
     pageModel->shown(true);
     ASSERT_TRUE(until([&] { return pageModel->cards().size() == 1; }));
     EXPECT_EQ(engine->count("sprecherkarten"), 1u);
@@ -95,7 +95,7 @@ TEST_F(SpeakerCardsPageModelTest, LoadsWhenShownThenEveryOneAndAHalfSecondsAndNe
 
 TEST_F(SpeakerCardsPageModelTest, AWindowOutOfSightAsksNothingUntilItShowsAgain)
 {
-    cards(dokument({card("ute", "Ute")}));
+    cards(document({card("ute", "Ute")}));
     pageModel->shown(true);
     ASSERT_TRUE(until([&] { return pageModel->cards().size() == 1; }));
     platform->isVisible = false;
@@ -111,7 +111,7 @@ TEST_F(SpeakerCardsPageModelTest, AWindowOutOfSightAsksNothingUntilItShowsAgain)
 
 TEST_F(SpeakerCardsPageModelTest, OnePollIsOneEngineCall)
 {
-    cards(dokument({card("ute", "Ute")}));
+    cards(document({card("ute", "Ute")}));
     pageModel->shown(true);
     ASSERT_TRUE(until([&] { return pageModel->cards().size() == 1; }));
     settle();
@@ -124,14 +124,14 @@ TEST_F(SpeakerCardsPageModelTest, OnePollIsOneEngineCall)
 
 TEST_F(SpeakerCardsPageModelTest, AnUndoOrRedoReloadsTheCards)
 {
-    cards(dokument({card("ute", "Ute")}));
+    cards(document({card("ute", "Ute")}));
     pageModel->shown(true);
     ASSERT_TRUE(until([&] { return pageModel->cards().size() == 1; }));
     {
         std::lock_guard lock(engine->mutex);
         engine->undoResult = AppHistoryResult{true, "Sprecher geändert", std::nullopt};
     }
-    cards(dokument({card("ute", "Ute"), card("finn", "Finn")}));
+    cards(document({card("ute", "Ute"), card("finn", "Finn")}));
     model->rueckgaengig();
     ASSERT_TRUE(until([&] { return pageModel->cards().size() == 2; }));
     EXPECT_EQ(engine->count("sprecherkarten"), 2u);
@@ -139,12 +139,12 @@ TEST_F(SpeakerCardsPageModelTest, AnUndoOrRedoReloadsTheCards)
 
 TEST_F(SpeakerCardsPageModelTest, ALoadThatANewerRequestOvertookIsDropped)
 {
-    cards(dokument({card("alt", "Alt")}));
+    cards(document({card("alt", "Alt")}));
     engine->held.insert("sprecherkarten");
     pageModel->shown(true);
     ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 1; }));
     // A switch goes out while the load is under way; its answer is the newer state.
-    answers("sprecherWaehlen", withData(dokument({card("neu", "Neu")}, "neu")));
+    answers("sprecherWaehlen", withData(document({card("neu", "Neu")}, "neu")));
     pageModel->toggle("neu");
     ASSERT_TRUE(until([&] { return pageModel->cards().size() == 1 && pageModel->cards()[0].id == "neu"; }));
     engine->release("sprecherkarten", 0);
@@ -155,18 +155,18 @@ TEST_F(SpeakerCardsPageModelTest, ALoadThatANewerRequestOvertookIsDropped)
 
 TEST_F(SpeakerCardsPageModelTest, ARepliesModeIsKeptWhenAbsentAndWhoSpeaksIsAlwaysTaken)
 {
-    pageModel->cardsApply(dokument({card("ute", "Ute")}, "male", "ute", "Ute"));
+    pageModel->cardsApply(document({card("ute", "Ute")}, "male", "ute", "Ute"));
     EXPECT_EQ(pageModel->modeValue(), "male");
-    EXPECT_EQ(pageModel->aktuellName(), "Ute");
+    EXPECT_EQ(pageModel->currentCardName(), "Ute");
     EXPECT_EQ(pageModel->headExtra(), "· Ute");
-    pageModel->cardsApply(dokument({card("ute", "Ute")}, std::nullopt));
+    pageModel->cardsApply(document({card("ute", "Ute")}, std::nullopt));
     EXPECT_EQ(pageModel->modeValue(), "male");
-    EXPECT_FALSE(pageModel->aktuellID());
+    EXPECT_FALSE(pageModel->currentCardID());
     EXPECT_EQ(pageModel->headExtra(), "");
     // An unreadable reply changes nothing.
     pageModel->cardsApply(std::string("{\"profiles\": [{\"id\": 1}]}"));
     EXPECT_EQ(pageModel->cards().size(), 1u);
-    pageModel->cardsApply(dokument({card("ute", "Ute")}, "auto", "ute", "Ute"));
+    pageModel->cardsApply(document({card("ute", "Ute")}, "auto", "ute", "Ute"));
     EXPECT_EQ(pageModel->headExtra(), "· erkannt: Ute");
 }
 
@@ -179,7 +179,7 @@ TEST_F(SpeakerCardsPageModelTest, TheBarShowsAutomaticCardsManWomanWithTheirStat
     finn.elevenVoiceID = "v1";
     SpeakerCardInfo weg = card("weg", "Weg");
     weg.hidden = true;
-    pageModel->cardsApply(dokument({ute, finn, weg}, "auto", "ute", "Ute"));
+    pageModel->cardsApply(document({ute, finn, weg}, "auto", "ute", "Ute"));
     const auto& k = pageModel->tileRows();
     ASSERT_EQ(k.size(), 5u);
     EXPECT_EQ(k[0].modus, "auto");
@@ -192,14 +192,14 @@ TEST_F(SpeakerCardsPageModelTest, TheBarShowsAutomaticCardsManWomanWithTheirStat
     EXPECT_EQ(k[2].colour, 1);
     EXPECT_EQ(k[3].modus, "male");
     EXPECT_EQ(k[4].modus, "female");
-    ASSERT_EQ(pageModel->ausgeblendet().size(), 1);
+    ASSERT_EQ(pageModel->hiddenCards().size(), 1);
     EXPECT_EQ(pageModel->cardsCount(), 3);
 }
 
 TEST_F(SpeakerCardsPageModelTest, ARefusedSwitchPutsTheEarlierChoiceBackAndShowsTheText)
 {
-    pageModel->cardsApply(dokument({card("ute", "Ute")}, "auto"));
-    answers("sprecherWaehlen", withData(dokument({card("ute", "Ute")}, "male")));
+    pageModel->cardsApply(document({card("ute", "Ute")}, "auto"));
+    answers("sprecherWaehlen", withData(document({card("ute", "Ute")}, "male")));
     pageModel->toggle("male");
     EXPECT_EQ(pageModel->modeValue(), "male");
     ASSERT_TRUE(until([&] { return pageModel->umschaltHint() != ""; }));
@@ -214,7 +214,7 @@ TEST_F(SpeakerCardsPageModelTest, ARefusedSwitchPutsTheEarlierChoiceBackAndShows
     EXPECT_EQ(pageModel->umschaltError(), "Sprecher unbekannt");
     EXPECT_NE(pageModel->umschaltHint(), "");
 
-    answers("sprecherWaehlen", withData(dokument({card("ute", "Ute")}, "ute")));
+    answers("sprecherWaehlen", withData(document({card("ute", "Ute")}, "ute")));
     pageModel->toggle("ute");
     ASSERT_TRUE(until([&] { return pageModel->umschaltError() == ""; }));
     EXPECT_EQ(pageModel->umschaltHint().toStdString(), "Ab jetzt: Ute – gilt für alles, was ab dem Klick reinkommt.");
@@ -222,12 +222,12 @@ TEST_F(SpeakerCardsPageModelTest, ARefusedSwitchPutsTheEarlierChoiceBackAndShows
 
 TEST_F(SpeakerCardsPageModelTest, HidingSendsIdNameAndHiddenOnly)
 {
-    pageModel->cardsApply(dokument({card("ute", "Ute")}));
-    SpeakerCardInfo versteckt = card("ute", "Ute");
-    versteckt.hidden = true;
-    answers("sprecherSpeichern", withData(dokument({versteckt})));
+    pageModel->cardsApply(document({card("ute", "Ute")}));
+    SpeakerCardInfo hiddenCard = card("ute", "Ute");
+    hiddenCard.hidden = true;
+    answers("sprecherSpeichern", withData(document({hiddenCard})));
     pageModel->visibleSet("ute", false);
-    ASSERT_TRUE(until([&] { return pageModel->ausgeblendet().size() == 1; }));
+    ASSERT_TRUE(until([&] { return pageModel->hiddenCards().size() == 1; }));
     const auto calls = aufrufe("sprecherSpeichern ");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(JSON::parse(calls[0].substr(18)), (JSON{{"id", "ute"}, {"name", "Ute"}, {"hidden", true}}));
@@ -235,7 +235,7 @@ TEST_F(SpeakerCardsPageModelTest, HidingSendsIdNameAndHiddenOnly)
 
 TEST_F(SpeakerCardsPageModelTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKeepsTheEdits)
 {
-    pageModel->cardsApply(dokument({card("ute", "Ute")}));
+    pageModel->cardsApply(document({card("ute", "Ute")}));
     pageModel->edit("ute");
     ASSERT_TRUE(pageModel->editor());
     auto* editor = pageModel->editor();
@@ -260,7 +260,7 @@ TEST_F(SpeakerCardsPageModelTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKe
 
     SpeakerCardInfo neu = card("ute", "Ute Kern");
     neu.color = 5;
-    answers("sprecherSpeichern", withData(dokument({neu})));
+    answers("sprecherSpeichern", withData(document({neu})));
     editor->speichern();
     ASSERT_TRUE(until([&] { return pageModel->editor() == nullptr; }));
     EXPECT_EQ(pageModel->cards()[0].name, "Ute Kern");
@@ -268,8 +268,8 @@ TEST_F(SpeakerCardsPageModelTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKe
 
 TEST_F(SpeakerCardsPageModelTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
 {
-    pageModel->cardsApply(dokument({card("ute", "Ute")}));
-    pageModel->anlegen();
+    pageModel->cardsApply(document({card("ute", "Ute")}));
+    pageModel->createTile();
     auto* editor = pageModel->editor();
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->nameFocus());
@@ -290,8 +290,8 @@ TEST_F(SpeakerCardsPageModelTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
     EXPECT_FALSE(editor->draft().pictureRemove);
     editor->setName("Gast");
     editor->setVoice("female");
-    answers("sprecherSpeichern", withData(dokument({card("ute", "Ute"), card("gast-1", "Gast")})));
-    answers("sprecherFoto", withData(dokument({card("ute", "Ute"), card("gast-1", "Gast")})));
+    answers("sprecherSpeichern", withData(document({card("ute", "Ute"), card("gast-1", "Gast")})));
+    answers("sprecherFoto", withData(document({card("ute", "Ute"), card("gast-1", "Gast")})));
     editor->speichern();
     ASSERT_TRUE(until([&] { return pageModel->editor() == nullptr; }));
     EXPECT_EQ(aufrufe("sprecherFoto "), std::vector<std::string>{"sprecherFoto gast-1 " + std::to_string(png.size())});
@@ -301,7 +301,7 @@ TEST_F(SpeakerCardsPageModelTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
 
 TEST_F(SpeakerCardsPageModelTest, ABlankNameIsRefusedWithoutCallingTheEngine)
 {
-    pageModel->anlegen();
+    pageModel->createTile();
     auto* editor = pageModel->editor();
     editor->setNameFocus(false);
     editor->setName("   ");
@@ -317,7 +317,7 @@ TEST_F(SpeakerCardsPageModelTest, ABlankNameIsRefusedWithoutCallingTheEngine)
 
 TEST_F(SpeakerCardsPageModelTest, DeletingACardAsksInTheEditorAndClearsTheChoice)
 {
-    pageModel->cardsApply(dokument({card("ute", "Ute"), card("finn", "Finn")}));
+    pageModel->cardsApply(document({card("ute", "Ute"), card("finn", "Finn")}));
     pageModel->edit("finn");
     EXPECT_EQ(pageModel->gewaehlt(), "finn");
     auto* editor = pageModel->editor();
@@ -327,7 +327,7 @@ TEST_F(SpeakerCardsPageModelTest, DeletingACardAsksInTheEditorAndClearsTheChoice
     editor->setRemoveAsk(true);
     editor->setName("Finn A.");
     EXPECT_EQ(editor->deleteTitle().toStdString(), "„Finn A.“ löschen?");
-    answers("sprecherLoeschen", withData(dokument({card("ute", "Ute")})));
+    answers("sprecherLoeschen", withData(document({card("ute", "Ute")})));
     editor->remove();
     ASSERT_TRUE(until([&] { return pageModel->editor() == nullptr; }));
     EXPECT_EQ(aufrufe("sprecherLoeschen "), std::vector<std::string>{"sprecherLoeschen finn"});
@@ -340,7 +340,7 @@ TEST_F(SpeakerCardsPageModelTest, AClonesDeletionAsksFirstThenTakesOverOnlyTheCa
     SpeakerCardInfo ute = card("ute", "Ute");
     ute.elevenVoiceID = "k1";
     ute.appClones = std::vector<CloneInfo>{CloneInfo{"k1", "Ute (Kelvane)", "2026-11-24T19:30:00Z", 96.0, true}};
-    pageModel->cardsApply(dokument({ute}, "ute"));
+    pageModel->cardsApply(document({ute}, "ute"));
     pageModel->cloneDeleteAsk("k1");
     EXPECT_EQ(pageModel->cloneDeleteName(), "Ute (Kelvane)");
     pageModel->cloneDeleteCancel();
@@ -348,12 +348,12 @@ TEST_F(SpeakerCardsPageModelTest, AClonesDeletionAsksFirstThenTakesOverOnlyTheCa
     EXPECT_TRUE(aufrufe("klonLoeschen").empty());
 
     pageModel->cloneDeleteAsk("k1");
-    answers("klonLoeschen", withData(dokument({card("ute", "Ute")}, "auto")));
+    answers("klonLoeschen", withData(document({card("ute", "Ute")}, "auto")));
     pageModel->cloneDeleteConfirm();
     EXPECT_TRUE(pageModel->arbeitet());
     ASSERT_TRUE(until([&] { return !pageModel->arbeitet(); }));
     EXPECT_EQ(aufrufe("klonLoeschen "), std::vector<std::string>{"klonLoeschen ute k1"});
-    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Meldung{true, "Geklonte Stimme gelöscht."}));
+    EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{true, "Geklonte Stimme gelöscht."}));
     EXPECT_EQ(pageModel->cards()[0].elevenVoiceID, "");
     EXPECT_EQ(pageModel->modeValue(), "ute");
 }
@@ -371,8 +371,8 @@ TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEngines
     }
     SpeakerCardInfo ute = card("ute", "Ute");
     ute.photo = "/api/speakers/ute/photo?v=1";
-    pageModel->cardsApply(dokument({ute}));
-    pageModel->cardsApply(dokument({ute}));
+    pageModel->cardsApply(document({ute}));
+    pageModel->cardsApply(document({ute}));
     ASSERT_TRUE(until([&] { return pageModel->photos().size() == 1; }));
     settle();
     EXPECT_EQ(engine->count("sprecherFotoDatei ute"), 1u);
@@ -384,7 +384,7 @@ TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEngines
     EXPECT_EQ(gespeichert->height(), speakerPicturePage / 2);
 
     ute.photo = "/api/speakers/ute/photo?v=2";
-    pageModel->cardsApply(dokument({ute}));
+    pageModel->cardsApply(document({ute}));
     ASSERT_TRUE(until([&] { return pageModel->photos().size() == 2; }));
     EXPECT_EQ(engine->count("sprecherFotoDatei ute"), 2u);
     EXPECT_NE(pageModel->tileRows()[1].foto, adresse);
@@ -392,11 +392,11 @@ TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEngines
     // A card whose photo cannot be read keeps its initial and is asked for again.
     SpeakerCardInfo finn = card("finn", "Finn");
     finn.photo = "/api/speakers/finn/photo?v=1";
-    pageModel->cardsApply(dokument({ute, finn}));
+    pageModel->cardsApply(document({ute, finn}));
     ASSERT_TRUE(until([&] { return engine->count("sprecherFotoDatei finn") == 1; }));
     settle();
     EXPECT_EQ(pageModel->tileRows()[2].foto, "");
-    pageModel->cardsApply(dokument({ute, finn}));
+    pageModel->cardsApply(document({ute, finn}));
     ASSERT_TRUE(until([&] { return engine->count("sprecherFotoDatei finn") == 2; }));
 }
 
@@ -410,7 +410,7 @@ TEST_F(SpeakerCardsPageModelTest, CommandLinePresetsAreRead)
     EXPECT_EQ(s->gewaehlt(), "gibtsnicht");
     EXPECT_EQ(s->startFile(), "/tmp/probe.wav");
     EXPECT_TRUE(s->startAgreed());
-    s->cardsApply(dokument({card("ute", "Ute")}));
+    s->cardsApply(document({card("ute", "Ute")}));
     EXPECT_EQ(s->currentCard()->id, "ute");
     EXPECT_EQ(s->gewaehlt(), "gibtsnicht");
 }
@@ -480,12 +480,12 @@ TEST(SpeakerStrip, VoiceListOffersStandardVoicesClonesOnceAndTheAssignedOne)
     ute.elevenVoiceID = "fremd";
     ute.appClones = std::vector<CloneInfo>{CloneInfo{"k1", "A", "", std::nullopt, false},
                                            CloneInfo{"k1", "A2", "", std::nullopt, false}};
-    const auto liste = speakerVoicesList({ute}, "ute");
-    ASSERT_EQ(liste.size(), 4u);
-    EXPECT_EQ(liste[2].wert, "klon:k1");
-    EXPECT_EQ(liste[2].text, "Stimmklon: A");
-    EXPECT_EQ(liste[3].wert, "klon:fremd");
-    EXPECT_EQ(liste[3].text, "Stimmklon (zugewiesen)");
+    const auto rowList = speakerVoicesList({ute}, "ute");
+    ASSERT_EQ(rowList.size(), 4u);
+    EXPECT_EQ(rowList[2].wert, "klon:k1");
+    EXPECT_EQ(rowList[2].text, "Stimmklon: A");
+    EXPECT_EQ(rowList[3].wert, "klon:fremd");
+    EXPECT_EQ(rowList[3].text, "Stimmklon (zugewiesen)");
     EXPECT_EQ(speakerVoicesList({ute}, "").size(), 2u);
     ute.elevenVoiceID = "k1";
     EXPECT_EQ(speakerVoicesList({ute}, "ute").size(), 3u);
@@ -553,14 +553,14 @@ TEST(AccountVoices, TilesFixedFirstInterpreterOnlyWhenOfferedBritishAccent)
     EXPECT_EQ(tiles[1].id, "auto-dolmetscher");
     for (const auto& k : tiles) EXPECT_FALSE(k.gewaehlt);
 
-    std::vector<std::string> geladen;
-    AccountVoices konto(AccountVoicesActions{{}, [&](const std::string& z) { geladen.push_back(z); }, {}});
+    std::vector<std::string> loaded;
+    AccountVoices konto(AccountVoicesActions{{}, [&](const std::string& z) { loaded.push_back(z); }, {}});
     konto.newLaden();
-    EXPECT_TRUE(geladen.empty());
+    EXPECT_TRUE(loaded.empty());
     stand.zugang = "tok";
     konto.setState(stand);
     konto.newLaden();
-    EXPECT_EQ(geladen, std::vector<std::string>{"tok"});
+    EXPECT_EQ(loaded, std::vector<std::string>{"tok"});
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -85,10 +85,10 @@ TEST_F(SpeakerCardsScene, TheBarInEachModeAndTheEditor)
     shoot("karten-fehler", {"Sprecher unbekannt"});
 
     pageModel().visibleSet("ute-kern", false);
-    ASSERT_TRUE(until([&] { return pageModel().ausgeblendet().size() == 1; }));
+    ASSERT_TRUE(until([&] { return pageModel().hiddenCards().size() == 1; }));
     shoot("karten-ausgeblendet", {"Ausgeblendet:", "Ute Kern"});
     pageModel().visibleSet("ute-kern", true);
-    ASSERT_TRUE(until([&] { return pageModel().ausgeblendet().isEmpty(); }));
+    ASSERT_TRUE(until([&] { return pageModel().hiddenCards().isEmpty(); }));
 
     pageModel().edit("ute-kern");
     ASSERT_TRUE(pageModel().editor());
@@ -110,7 +110,7 @@ TEST_F(SpeakerCardsScene, TheBarInEachModeAndTheEditor)
     editor->abbrechen();
     ASSERT_TRUE(until([&] { return pageModel().editor() == nullptr; }));
 
-    pageModel().anlegen();
+    pageModel().createTile();
     settle();
     shoot("karten-neu", {"Neuer Sprecher", "Anlegen", "Männerstimme (Standard)"});
     pageModel().editorClose();
@@ -170,19 +170,19 @@ int cardsFreePort()
 
 // Set while it lives, as the program's tests run it: no day log files, no keychain, no DNS-SD.
 struct SpeakerCardsEnvironment {
-    std::vector<std::pair<const char*, std::optional<QByteArray>>> vorher;
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> before;
     SpeakerCardsEnvironment()
     {
         for (const char* name : {"KELVANELIVE_NO_DISK_LOG", "KELVANELIVE_NO_KEYCHAIN", "KELVANELIVE_NO_BONJOUR"}) {
             std::optional<QByteArray> alt;
             if (qEnvironmentVariableIsSet(name)) alt = qgetenv(name);
-            vorher.emplace_back(name, alt);
+            before.emplace_back(name, alt);
             qputenv(name, "1");
         }
     }
     ~SpeakerCardsEnvironment()
     {
-        for (const auto& [name, alt] : vorher)
+        for (const auto& [name, alt] : before)
             if (alt)
                 qputenv(name, *alt);
             else
@@ -192,7 +192,7 @@ struct SpeakerCardsEnvironment {
 
 // The program's engine with a data folder of its own and its server on a free port.
 struct SpeakerCardsRealScene : ::testing::Test {
-    SpeakerCardsEnvironment umgebung;
+    SpeakerCardsEnvironment environment;
     test::TempDir dir;
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
@@ -256,7 +256,7 @@ struct SpeakerCardsRealScene : ::testing::Test {
     static constexpr const char* adminToken = "kartenszene-admin-0123456789abcdef";
 
     // What curl answers for a GET with the token.
-    std::string holen(const std::string& path, const std::string& bearer)
+    std::string fetch(const std::string& path, const std::string& bearer)
     {
         const std::string command =
             "curl -s -H 'Authorization: Bearer " + bearer + "' http://127.0.0.1:" + std::to_string(port) + path;
@@ -282,7 +282,7 @@ TEST_F(SpeakerCardsRealScene, CardsMadeInTheWindowWithPhotosReachTheAdminListAnd
         {"Gast Samuel", QColor("#d0e8c9"), QColor("#8c6448")},
     };
     for (const auto& [name, back, vorne] : people) {
-        pageModel.anlegen();
+        pageModel.createTile();
         auto* editor = pageModel.editor();
         ASSERT_TRUE(editor);
         editor->setName(name);
@@ -297,15 +297,15 @@ TEST_F(SpeakerCardsRealScene, CardsMadeInTheWindowWithPhotosReachTheAdminListAnd
     page.shoot("karten-echt-fotos", {"Pastor Walther", "Maria Berg", "Gast Samuel", "3 Karten"});
 
     const std::string admin = adminToken;
-    const std::string liste = holen("/api/speakers", admin);
-    EXPECT_NE(liste.find("Pastor Walther"), std::string::npos) << liste;
-    EXPECT_NE(liste.find("\"photo\""), std::string::npos) << liste;
+    const std::string rowList = fetch("/api/speakers", admin);
+    EXPECT_NE(rowList.find("Pastor Walther"), std::string::npos) << rowList;
+    EXPECT_NE(rowList.find("\"photo\""), std::string::npos) << rowList;
 
     const std::string id = pageModel.cards().front().id;
     pageModel.toggle(QString::fromStdString(id));
     ASSERT_TRUE(until([&] { return pageModel.umschaltHint().contains("Pastor Walther"); }));
     page.shoot("karten-echt-gewaehlt", {"Ab jetzt: Pastor Walther", "spricht gerade"});
-    const std::string status = holen("/api/v1/status", admin);
+    const std::string status = fetch("/api/v1/status", admin);
     const JSON sprecher = JSON::parse(status, nullptr, false).value("speaker", JSON());
     EXPECT_EQ(sprecher.value("name", ""), "Pastor Walther") << status;
     EXPECT_EQ(sprecher.value("mode", ""), id) << status;

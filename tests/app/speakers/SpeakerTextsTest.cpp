@@ -16,11 +16,11 @@ TEST(DurationText, WholeSecondsBelowNinetyThenMinutes)
 
 TEST(DatumText, TheDateOfTheMomentInTheUsersZone)
 {
-    const QLocale deutsch(QLocale::German, QLocale::Germany);
+    const QLocale germanText(QLocale::German, QLocale::Germany);
     const QString zeit = QStringLiteral("2026-03-01T23:30:00Z");
-    EXPECT_EQ(datumText(zeit, QTimeZone(2 * 3600), deutsch), QStringLiteral("2.3.2026"));
-    EXPECT_EQ(datumText(zeit, QTimeZone(0), deutsch), QStringLiteral("1.3.2026"));
-    EXPECT_EQ(datumText(QStringLiteral("2026-03-02T01:30:00+02:00"), QTimeZone(0), deutsch),
+    EXPECT_EQ(datumText(zeit, QTimeZone(2 * 3600), germanText), QStringLiteral("2.3.2026"));
+    EXPECT_EQ(datumText(zeit, QTimeZone(0), germanText), QStringLiteral("1.3.2026"));
+    EXPECT_EQ(datumText(QStringLiteral("2026-03-02T01:30:00+02:00"), QTimeZone(0), germanText),
               QStringLiteral("1.3.2026"));
     EXPECT_EQ(datumText(zeit, QTimeZone(0), QLocale(QLocale::English, QLocale::UnitedStates)),
               QStringLiteral("3/1/2026"));
@@ -28,10 +28,10 @@ TEST(DatumText, TheDateOfTheMomentInTheUsersZone)
 
 TEST(DatumText, AnythingButAnInternetTimeComesBackUnchanged)
 {
-    const QLocale deutsch(QLocale::German, QLocale::Germany);
+    const QLocale germanText(QLocale::German, QLocale::Germany);
     for (const char* text : {"2026-03-01T23:30:00.250Z", "gestern", "", "2026-03-01", "2026-02-30T10:00:00Z",
                              "2026-03-01T23:30:00", "2026-03-01T25:30:00Z"})
-        EXPECT_EQ(datumText(QString::fromUtf8(text), QTimeZone(0), deutsch), QString::fromUtf8(text)) << text;
+        EXPECT_EQ(datumText(QString::fromUtf8(text), QTimeZone(0), germanText), QString::fromUtf8(text)) << text;
 }
 
 } // namespace KELVANE_FILE_LOCAL

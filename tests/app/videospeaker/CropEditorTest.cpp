@@ -15,7 +15,7 @@ constexpr double W = 200;
 constexpr double H = 100;
 const VideoCrop middle{25, 25, 50, 50}; // (50, 25) to (150, 75) in points
 
-struct Zug {
+struct Drag {
     CropEditor editor;
     std::optional<VideoCrop> draft;
     CropPoint start;
@@ -25,7 +25,7 @@ struct Zug {
     {
         if (auto e = editor.drag(ausschnitt, start, p, W, H)) draft = e;
     }
-    CropEditor::Ende los(CropPoint p, const VideoRaster& raster = VideoRaster::whole)
+    CropEditor::Release los(CropPoint p, const VideoRaster& raster = VideoRaster::whole)
     {
         auto ende = editor.release(raster, draft, start, p, W, H);
         draft.reset();
@@ -35,7 +35,7 @@ struct Zug {
 
 TEST(CropEditor, APressNearAHandlePullsItEvenInsideTheCrop)
 {
-    Zug z;
+    Drag z;
     z.print({56, 30}); // 6 and 5 points from the top-left handle, inside the crop
     z.after({56, 40});
     ASSERT_TRUE(z.editor.modus());
@@ -46,7 +46,7 @@ TEST(CropEditor, APressNearAHandlePullsItEvenInsideTheCrop)
 
 TEST(CropEditor, APressInsideAwayFromHandlesMovesOutsideDrawsNew)
 {
-    Zug z;
+    Drag z;
     z.print({100, 40});
     z.after({120, 50});
     EXPECT_EQ(z.editor.modus()->art, Kind::slide);
@@ -56,7 +56,7 @@ TEST(CropEditor, APressInsideAwayFromHandlesMovesOutsideDrawsNew)
     EXPECT_EQ(*z.draft, (VideoCrop{50, 50, 50, 50}));
     z.los({300, 200});
 
-    Zug n;
+    Drag n;
     n.print({180, 90});
     n.after({160, 80});
     EXPECT_EQ(n.editor.modus()->art, Kind::neu);
@@ -71,11 +71,11 @@ TEST(CropEditor, NearestHandleWinsTiesKeepTheEarlier)
 {
     // A crop of 4 × 4 points: every handle is within 10 points of its centre.
     const VideoCrop klein{49, 48, 2, 4};
-    Zug z;
+    Drag z;
     z.print({102, 50}); // exactly on the middle of the right edge
     z.after({102, 60}, klein);
     EXPECT_EQ(z.editor.modus()->handle, CropHandle::r);
-    Zug t;
+    Drag t;
     t.print({100, 50}); // the centre: every handle 2 or 2.83 points away; o and u at 2, o first
     t.after({100, 60}, klein);
     EXPECT_EQ(t.editor.modus()->handle, CropHandle::o);
@@ -83,11 +83,11 @@ TEST(CropEditor, NearestHandleWinsTiesKeepTheEarlier)
 
 TEST(CropEditor, AHandleStopsTwoPercentBeforeTheOppositeEdge)
 {
-    Zug z;
+    Drag z;
     z.print({150, 50}); // the right edge's middle
     z.after({0, 50});
     EXPECT_EQ(*z.draft, (VideoCrop{25, 25, 2, 50}));
-    Zug u;
+    Drag u;
     u.print({100, 25}); // the top edge's middle
     u.after({100, 99});
     EXPECT_EQ(*u.draft, (VideoCrop{25, 73, 50, 2}));
@@ -98,7 +98,7 @@ TEST(CropEditor, AHandleStopsTwoPercentBeforeTheOppositeEdge)
 
 TEST(CropEditor, ReleaseHandsOnTheClampedDraft)
 {
-    Zug z;
+    Drag z;
     z.print({199, 50}); // within 2 % of the right edge: a new rectangle may reach past it
     z.after({199, 47});
     ASSERT_TRUE(z.draft);
@@ -112,7 +112,7 @@ TEST(CropEditor, ReleaseHandsOnTheClampedDraft)
 
 TEST(CropEditor, ASmallMovementIsAClickOnTheTileUnderThePointer)
 {
-    Zug z;
+    Drag z;
     z.print({100, 75});
     z.after({101, 76});
     EXPECT_FALSE(z.draft);
@@ -123,7 +123,7 @@ TEST(CropEditor, ASmallMovementIsAClickOnTheTileUnderThePointer)
     EXPECT_EQ(z.los({120, 80}, VideoRaster::atem2plus8).kachel, std::optional<int>(9));
     // One tile: no callback at all.
     z.print({120, 80});
-    EXPECT_EQ(z.los({120, 80}), CropEditor::Ende{});
+    EXPECT_EQ(z.los({120, 80}), CropEditor::Release{});
 }
 
 TEST(CropEditor, AViewWithoutSizeIgnoresTheGesture)
@@ -131,12 +131,12 @@ TEST(CropEditor, AViewWithoutSizeIgnoresTheGesture)
     CropEditor e;
     EXPECT_FALSE(e.drag(middle, {0, 0}, {50, 50}, 0, 100));
     EXPECT_FALSE(e.modus());
-    EXPECT_EQ(e.release(VideoRaster::make(2, 2), std::nullopt, {0, 0}, {0, 0}, 0, 100), CropEditor::Ende{});
+    EXPECT_EQ(e.release(VideoRaster::make(2, 2), std::nullopt, {0, 0}, {0, 0}, 0, 100), CropEditor::Release{});
 }
 
 TEST(CropEditor, TheFullCropsHandlesCanBeGrabbedFromInside)
 {
-    Zug z;
+    Drag z;
     z.print({4, 50}); // 4 points from the left edge's middle handle
     z.after({24, 50}, VideoCrop::full);
     EXPECT_EQ(z.editor.modus()->handle, CropHandle::l);
@@ -150,8 +150,8 @@ TEST(CropEditor, GridLinesTilesAndTitles)
     EXPECT_TRUE(one.tiles.empty());
     const auto three = cropRasterPicture(VideoRaster::make(3, 2), 300, 100);
     ASSERT_EQ(three.lines.size(), 3u);
-    EXPECT_EQ(three.lines[0], (CropRasterPicture::Linie{100, 0, 100, 100}));
-    EXPECT_EQ(three.lines[2], (CropRasterPicture::Linie{0, 50, 300, 50}));
+    EXPECT_EQ(three.lines[0], (CropRasterPicture::Line{100, 0, 100, 100}));
+    EXPECT_EQ(three.lines[2], (CropRasterPicture::Line{0, 50, 300, 50}));
     ASSERT_EQ(three.tiles.size(), 6u);
     EXPECT_EQ(three.tiles[4].titel, "5");
     EXPECT_EQ(three.tiles[4].fill, "kachel");

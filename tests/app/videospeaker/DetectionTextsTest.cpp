@@ -35,8 +35,8 @@ TEST(DetectionTexts, StateLineTakesTheFirstRuleThatApplies)
               (DetectionText{"NDI fehlt auf diesem Computer", Tone::orange}));
     EXPECT_EQ(DetectionTexts::zustandText(switchedOn(""), receives(), true),
               (DetectionText{"keine Bildquelle gewählt", Tone::orange}));
-    VideoSpeakerStatus bereit;
-    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), bereit, true),
+    VideoSpeakerStatus ready;
+    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), ready, true),
               (DetectionText{"bereit · startet mit der Sitzung", Tone::grey}));
     auto searches = receives();
     searches.bild = "sucht";
@@ -65,13 +65,13 @@ TEST(DetectionTexts, ReceivingIsLimitedArmedOrCalm)
 
 TEST(DetectionTexts, EveryArmingReasonHasItsName)
 {
-    const std::vector<std::pair<std::string, std::string>> namen{
+    const std::vector<std::pair<std::string, std::string>> names{
         {"start", "Start"},           {"text", "Text"},
         {"cue", "Vorausschau"},       {"bauchbinde", "Bauchbinde"},
         {"gesicht", "neues Gesicht"}, {"gast", "Gast spricht"},
         {"wechsel", "nach Wechsel"},  {"bild", "Bild"},
         {"dauernd", "immer"}};
-    for (const auto& [raw, name] : namen) EXPECT_EQ(DetectionTexts::reasonName(raw), name) << raw;
+    for (const auto& [raw, name] : names) EXPECT_EQ(DetectionTexts::reasonName(raw), name) << raw;
 }
 
 TEST(DetectionTexts, SpeakerLinePrefersTheCardAndAddsADifferentLabel)

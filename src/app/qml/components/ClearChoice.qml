@@ -7,46 +7,46 @@ import Kelvane
 // implicitContentWidthPolicy cannot measure: a picker that asks for the widest or the current
 // text gets that width here, and its list is never narrower than its longest entry.
 ComboBox {
-    id: auswahl
+    id: choice
     textRole: "text"
     valueRole: "tag"
 
     FontMetrics {
         id: mass
-        font: auswahl.font
+        font: choice.font
     }
     // The widest entry's text; 0 while the policy is the label's own width. The model is read
     // so that a new list of as many entries is measured again.
     readonly property real widestText: {
-        if (implicitContentWidthPolicy === ComboBox.ContentItemImplicitWidth || auswahl.model === undefined) return 0
+        if (implicitContentWidthPolicy === ComboBox.ContentItemImplicitWidth || choice.model === undefined) return 0
         var w = 0
-        for (var i = 0; i < auswahl.count; ++i) w = Math.max(w, Math.ceil(mass.advanceWidth(auswahl.textAt(i))))
+        for (var i = 0; i < choice.count; ++i) w = Math.max(w, Math.ceil(mass.advanceWidth(choice.textAt(i))))
         return w
     }
-    readonly property real fieldRand: 8 + (auswahl.indicator ? auswahl.indicator.width + 4 : 4)
+    readonly property real fieldRand: 8 + (choice.indicator ? choice.indicator.width + 4 : 4)
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             Math.max(implicitContentWidth, widestText > 0 ? widestText + fieldRand : 0)
                             + leftPadding + rightPadding)
     // The list's entries have the delegate's padding on each side and room for a scroll bar.
-    popup.width: Math.max(auswahl.width, widestText > 0 ? widestText + 48 : 0)
+    popup.width: Math.max(choice.width, widestText > 0 ? widestText + 48 : 0)
 
     delegate: ItemDelegate {
-        id: eintrag
+        id: entry
         required property var modelData
         required property int index
         width: ListView.view ? ListView.view.width : implicitWidth
-        highlighted: auswahl.highlightedIndex === eintrag.index // qmllint disable unqualified
+        highlighted: choice.highlightedIndex === entry.index // qmllint disable unqualified
         contentItem: Label {
-            text: eintrag.modelData.text
+            text: entry.modelData.text
             textFormat: Text.PlainText
             elide: Text.ElideRight
         }
     }
     contentItem: Label {
         leftPadding: Theme.space
-        rightPadding: auswahl.fieldRand - 8
-        text: auswahl.currentIndex >= 0 ? auswahl.displayText : ""
+        rightPadding: choice.fieldRand - 8
+        text: choice.currentIndex >= 0 ? choice.displayText : ""
         textFormat: Text.PlainText
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter

@@ -36,15 +36,15 @@ RowLayout {
             }
         }
     }
-    function anmelden() {
+    function signIn() {
         if (meter.laeuft === meter.angemeldet) return
         meter.angemeldet = meter.laeuft
-        PegelTakt.hoerer += meter.laeuft ? 1 : -1
+        PegelTakt.listener += meter.laeuft ? 1 : -1
         if (meter.laeuft) meter.read()
     }
-    onLaeuftChanged: anmelden()
-    Component.onCompleted: anmelden()
-    Component.onDestruction: if (meter.angemeldet) PegelTakt.hoerer -= 1
+    onLaeuftChanged: signIn()
+    Component.onCompleted: signIn()
+    Component.onDestruction: if (meter.angemeldet) PegelTakt.listener -= 1
     Connections {
         target: PegelTakt
         enabled: meter.angemeldet

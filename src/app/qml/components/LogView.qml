@@ -17,9 +17,9 @@ ColumnLayout {
         id: filtered
         lines: logView.lines
         level: stufe.currentIndex >= 0 ? levels[stufe.currentIndex] : "Alle"
-        search: suche.text
+        search: searchText.text
         // The list follows new lines by watching the number that pass.
-        onCountChanged: if (count > 0) liste.positionViewAtEnd()
+        onCountChanged: if (count > 0) rowList.positionViewAtEnd()
     }
 
     RowLayout {
@@ -40,7 +40,7 @@ ColumnLayout {
             }
         }
         TextField {
-            id: suche
+            id: searchText
             objectName: "logSuche"
             placeholderText: qsTranslate("Kelvane", "Suchen")
             Layout.preferredWidth: Theme.logSearchWidth
@@ -54,7 +54,7 @@ ColumnLayout {
     }
     Rectangle { height: Theme.line; color: palette.mid; Layout.fillWidth: true }
     ListView {
-        id: liste
+        id: rowList
         objectName: "logListe"
         model: filtered
         clip: true

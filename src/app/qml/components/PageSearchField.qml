@@ -5,7 +5,7 @@ import Kelvane
 
 // The search field above the sidebar's page list.
 Rectangle {
-    id: feld
+    id: field
     property alias text: eingabe.text
     property alias input: eingabe
 

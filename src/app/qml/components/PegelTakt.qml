@@ -8,13 +8,13 @@ import QtQuick
 QtObject {
     id: pacer
     // The meters that read on the clock now.
-    property int hoerer: 0
+    property int listener: 0
     signal schritt()
     readonly property Timer uhr: Timer {
         objectName: "pegelTakt"
         interval: 1000 / 30
         repeat: true
-        running: pacer.hoerer > 0
+        running: pacer.listener > 0
         onTriggered: pacer.schritt()
     }
 }

@@ -11,11 +11,11 @@ Dialog {
     required property bool offen
     required property string titel
     required property string text
-    required property string jaText
+    required property string yesText
     required property string noText
     property bool offerNoMore: true
-    signal ja(bool notMore)
-    signal nein()
+    signal confirmed(bool notMore)
+    signal declined()
 
     title: titel
     modal: true
@@ -27,10 +27,10 @@ Dialog {
     onOpened: {
         notMore.checked = false
         // Shown as the keyboard's: Return answers it.
-        weiter.forceActiveFocus(Qt.TabFocusReason)
+        next.forceActiveFocus(Qt.TabFocusReason)
     }
     // Escape, or the window going away: the safe answer.
-    onClosed: if (offen) frage.nein()
+    onClosed: if (offen) frage.declined()
 
     ColumnLayout {
         width: parent.width
@@ -57,26 +57,26 @@ Dialog {
             spacing: Theme.space
             Item { Layout.fillWidth: true }
             Button {
-                id: ja
+                id: confirmed
                 objectName: frage.objectName + "_ja"
-                FocusFrame { an: ja.visualFocus }
-                text: frage.jaText
+                FocusFrame { an: confirmed.visualFocus }
+                text: frage.yesText
                 focusPolicy: Qt.StrongFocus
                 palette.buttonText: Theme.red
-                onClicked: frage.ja(notMore.checked)
-                Keys.onReturnPressed: frage.ja(notMore.checked)
-                Keys.onEnterPressed: frage.ja(notMore.checked)
+                onClicked: frage.confirmed(notMore.checked)
+                Keys.onReturnPressed: frage.confirmed(notMore.checked)
+                Keys.onEnterPressed: frage.confirmed(notMore.checked)
             }
             Button {
-                id: weiter
+                id: next
                 objectName: frage.objectName + "_nein"
-                FocusFrame { an: weiter.visualFocus }
+                FocusFrame { an: next.visualFocus }
                 text: frage.noText
                 highlighted: true
                 focusPolicy: Qt.StrongFocus
-                onClicked: frage.nein()
-                Keys.onReturnPressed: frage.nein()
-                Keys.onEnterPressed: frage.nein()
+                onClicked: frage.declined()
+                Keys.onReturnPressed: frage.declined()
+                Keys.onEnterPressed: frage.declined()
             }
         }
     }

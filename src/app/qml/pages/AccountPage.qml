@@ -43,13 +43,13 @@ Item {
                     Button {
                         objectName: "jetztPruefen"
                         // Without an account (the demonstration) there is nothing to check or open.
-                        enabled: page.konto.vorhanden
+                        enabled: page.konto.present
                         text: qsTranslate("Kelvane", "Jetzt prüfen")
                         onClicked: page.konto.pruefen()
                     }
                     Button {
                         objectName: "kundenbereich"
-                        enabled: page.konto.vorhanden
+                        enabled: page.konto.present
                         text: qsTranslate("Kelvane", "Kundenbereich öffnen …")
                         onClicked: page.konto.kundenbereich()
                         ToolTip.visible: hovered
@@ -58,7 +58,7 @@ Item {
                     Item { Layout.fillWidth: true }
                     Button {
                         objectName: "abmelden"
-                        enabled: page.konto.vorhanden
+                        enabled: page.konto.present
                         text: qsTranslate("Kelvane", "Abmelden")
                         palette.buttonText: enabled ? Theme.red : Theme.colour("secondary", palette)
                         onClicked: page.konto.abmelden()
@@ -140,7 +140,7 @@ Item {
                 }
                 Button {
                     objectName: "stimmenVerwalten"
-                    enabled: page.konto.vorhanden
+                    enabled: page.konto.present
                     text: qsTranslate("Kelvane", "Stimmen im Konto verwalten …")
                     onClicked: page.konto.stimmenVerwalten()
                 }
@@ -169,7 +169,7 @@ Item {
                 }
                 Button {
                     objectName: "glossarBearbeiten"
-                    enabled: page.konto.vorhanden
+                    enabled: page.konto.present
                     text: qsTranslate("Kelvane", "Glossar im Konto bearbeiten …")
                     onClicked: page.konto.glossarBearbeiten()
                 }

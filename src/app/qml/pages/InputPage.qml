@@ -74,7 +74,7 @@ Item {
                         currentIndex: page.quelle.ndiIndex
                         Layout.fillWidth: true
                         Layout.maximumWidth: Theme.pickerMaximumWidth
-                        onActivated: index => page.input.setNdiQuelle(page.quelle.ndiQuellen[index].tag)
+                        onActivated: index => page.input.chooseNdiSource(page.quelle.ndiQuellen[index].tag)
                     }
                 }
                 FormRow {

@@ -193,7 +193,7 @@ Item {
         Rectangle { Layout.fillWidth: true; height: Theme.line; color: palette.mid }
 
         ListView {
-            id: liste
+            id: rowList
             objectName: "saetze"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -213,11 +213,11 @@ Item {
                 target: page.live
                 // The newest sentence stands at the bottom; opening the page does not scroll.
                 // Qt 6.4's qmllint takes Qt.callLater for a value that may not be a function.
-                function onLastSeqChanged() { Qt.callLater(liste.positionViewAtEnd) } // qmllint disable type
+                function onLastSeqChanged() { Qt.callLater(rowList.positionViewAtEnd) } // qmllint disable type
             }
             ColumnLayout {
                 anchors.centerIn: parent
-                visible: liste.count === 0
+                visible: rowList.count === 0
                 spacing: Theme.smallSpace
                 Symbol {
                     name: "text.bubble"

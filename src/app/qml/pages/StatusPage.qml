@@ -50,7 +50,7 @@ Item {
             // The online-sending card, in the Kanzelfunk edition, once the engine can send online.
             Loader {
                 active: page.status.kanzelfunk
-                visible: active && AppModel.online.vorhanden
+                visible: active && AppModel.online.present
                 Layout.fillWidth: true
                 sourceComponent: PlatformCard { modell: AppModel.online }
             }
@@ -138,11 +138,11 @@ Item {
             // The input strip.
             Rectangle {
                 Layout.fillWidth: true
-                implicitHeight: eingang.implicitHeight + 20
+                implicitHeight: inputCard.implicitHeight + 20
                 radius: Theme.cardRadius
                 color: Theme.cardBackground(palette)
                 RowLayout {
-                    id: eingang
+                    id: inputCard
                     anchors.fill: parent
                     anchors.leftMargin: Theme.largeSpace
                     anchors.rightMargin: Theme.largeSpace

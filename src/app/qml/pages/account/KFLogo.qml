@@ -29,10 +29,10 @@ Canvas {
         ctx.lineTo(0, r)
         ctx.quadraticCurveTo(0, 0, r, 0)
         ctx.closePath()
-        var verlauf = ctx.createLinearGradient(0, 0, s, s)
-        verlauf.addColorStop(0, Qt.rgba(0.36, 0.41, 0.82, 1))
-        verlauf.addColorStop(1, Qt.rgba(0.196, 0.259, 0.784, 1))
-        ctx.fillStyle = verlauf
+        var history = ctx.createLinearGradient(0, 0, s, s)
+        history.addColorStop(0, Qt.rgba(0.36, 0.41, 0.82, 1))
+        history.addColorStop(1, Qt.rgba(0.196, 0.259, 0.784, 1))
+        ctx.fillStyle = history
         ctx.fill()
         ctx.fillStyle = "white"
         for (var i = 0; i < logo.form.balken.length; ++i) {

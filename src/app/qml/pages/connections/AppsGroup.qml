@@ -83,7 +83,7 @@ KelvaneGroup {
                     ToolTip.text: qsTranslate("Kelvane", "Adresse von Hand")
                     Accessible.name: qsTranslate("Kelvane", "Adresse von Hand für") + " " + zeile.modelData.name
                     onClicked: {
-                        handField.text = group.pageModel.adresseOeffnen(zeile.modelData.art) // qmllint disable unqualified
+                        handField.text = group.pageModel.openAddress(zeile.modelData.art) // qmllint disable unqualified
                         handPopup.open()
                     }
                     Popup {
@@ -91,7 +91,7 @@ KelvaneGroup {
                         y: handButton.height
                         width: Theme.addressPopoverWidth
                         padding: Theme.roomySpace
-                        onClosed: group.pageModel.adresseOeffnen("") // qmllint disable unqualified
+                        onClosed: group.pageModel.openAddress("") // qmllint disable unqualified
                         Connections {
                             target: group.pageModel // qmllint disable unqualified
                             function onAddressDone() { handPopup.close() }

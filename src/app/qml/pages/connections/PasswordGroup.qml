@@ -16,7 +16,7 @@ KelvaneGroup {
     Connections {
         target: group.pageModel
         function onPasswordSaved() {
-            feld.text = ""
+            field.text = ""
             zeigen.checked = false
         }
     }
@@ -25,7 +25,7 @@ KelvaneGroup {
         spacing: Theme.space
         Layout.fillWidth: true
         TextField {
-            id: feld
+            id: field
             objectName: "passwortFeld"
             echoMode: zeigen.checked ? TextInput.Normal : TextInput.Password
             placeholderText: group.p.platzhalter
@@ -45,8 +45,8 @@ KelvaneGroup {
             objectName: "passwortSpeichern"
             text: qsTranslate("Kelvane", "Speichern")
             highlighted: true
-            enabled: group.pageModel.passwordFits(feld.text) && !group.p.speichert
-            onClicked: group.pageModel.passwordSave(feld.text)
+            enabled: group.pageModel.passwordFits(field.text) && !group.p.speichert
+            onClicked: group.pageModel.passwordSave(field.text)
         }
     }
     RowLayout {

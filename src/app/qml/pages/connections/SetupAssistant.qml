@@ -11,7 +11,7 @@ ColumnLayout {
     required property ConnectionsPageModel pageModel
     // The sheet checks the addresses itself: not over the status page, whose list does.
     property bool adressenPruefen: true
-    readonly property var e: pageModel.einrichtung
+    readonly property var e: pageModel.assistantView
     readonly property var konto: pageModel.konto
     readonly property bool networkStep: e.schritt === 1
     onNetworkStepChanged: pageModel.networkShown(networkStep, adressenPruefen)

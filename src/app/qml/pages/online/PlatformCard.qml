@@ -10,7 +10,7 @@ import Kelvane
 Rectangle {
     id: card
     objectName: "plattformKarte"
-    required property PlattformKarteModell modell
+    required property PlatformCardModel modell
     readonly property var k: modell.card
     implicitHeight: column.implicitHeight + 24
     radius: Theme.cardRadius

@@ -8,7 +8,7 @@ import Kelvane
 ScrollView {
     id: zeile
     objectName: "sprecherZeile"
-    required property PlattformKarteModell card
+    required property PlatformCardModel card
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
     ScrollBar.vertical.policy: ScrollBar.AlwaysOff
     implicitHeight: row.implicitHeight

@@ -6,7 +6,7 @@ import Kelvane
 // The block "Adressen": the banner about the public domain, the rows with their dots, links
 // and notes, and "Prüfen" with the time of the last pass.
 ColumnLayout {
-    id: liste
+    id: rowList
     required property StatusPageModel status
     // The model's maps as plain values: qmllint 6.4 looks for their keys as members of
     // QVariantMap and finds none.
@@ -15,26 +15,26 @@ ColumnLayout {
     spacing: Theme.space
 
     Rectangle {
-        visible: liste.banner.shown
+        visible: rowList.banner.shown
         Layout.fillWidth: true
         implicitHeight: bannerRow.implicitHeight + 20
         radius: Theme.bannerRadius
-        color: Theme.toneFill(liste.banner.tone, palette, Theme.bannerShare)
+        color: Theme.toneFill(rowList.banner.tone, palette, Theme.bannerShare)
         RowLayout {
             id: bannerRow
             anchors.fill: parent
             anchors.margins: Theme.mediumSpace
             spacing: Theme.mediumSpace
             Symbol {
-                name: liste.banner.error ? "exclamationmark.octagon.fill" : "exclamationmark.triangle.fill"
-                tone: liste.banner.tone
+                name: rowList.banner.error ? "exclamationmark.octagon.fill" : "exclamationmark.triangle.fill"
+                tone: rowList.banner.tone
                 Layout.alignment: Qt.AlignTop
             }
             ColumnLayout {
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
                 TextEdit {
-                    text: liste.banner.text
+                    text: rowList.banner.text
                     readOnly: true
                     selectByMouse: true
                     wrapMode: TextEdit.Wrap
@@ -42,17 +42,17 @@ ColumnLayout {
                     Layout.fillWidth: true
                 }
                 RowLayout {
-                    visible: liste.banner.alternativeURL !== ""
+                    visible: rowList.banner.alternativeURL !== ""
                     spacing: Theme.wideSpace
                     Label {
-                        text: "<a href='x'>" + liste.banner.alternativeShown + "</a>"
+                        text: "<a href='x'>" + rowList.banner.alternativeShown + "</a>"
                         font.family: "monospace"
                         font.weight: Font.DemiBold
-                        onLinkActivated: liste.status.openURL(liste.banner.alternativeURL)
+                        onLinkActivated: rowList.status.openURL(rowList.banner.alternativeURL)
                     }
                     Label {
                         text: "<a href='x'>" + qsTranslate("Kelvane", "Admin") + "</a>"
-                        onLinkActivated: liste.status.openURL(liste.banner.alternativeAdminURL)
+                        onLinkActivated: rowList.status.openURL(rowList.banner.alternativeAdminURL)
                     }
                 }
             }
@@ -62,15 +62,15 @@ ColumnLayout {
     Button {
         flat: true
         Layout.fillWidth: true
-        onClicked: liste.status.addressesExpanded = !liste.status.addressesExpanded
-        Accessible.description: liste.status.addressesExpanded ? qsTranslate("Kelvane", "ausgeklappt")
+        onClicked: rowList.status.addressesExpanded = !rowList.status.addressesExpanded
+        Accessible.description: rowList.status.addressesExpanded ? qsTranslate("Kelvane", "ausgeklappt")
                                                                : qsTranslate("Kelvane", "eingeklappt")
         contentItem: RowLayout {
             spacing: Theme.smallSpace
             Symbol {
                 name: "chevron.right"
                 groesse: Theme.smallSymbol
-                rotation: liste.status.addressesExpanded ? 90 : 0
+                rotation: rowList.status.addressesExpanded ? 90 : 0
                 Behavior on rotation { NumberAnimation { duration: 150 } }
             }
             Label {
@@ -82,12 +82,12 @@ ColumnLayout {
     }
 
     ColumnLayout {
-        visible: liste.status.addressesExpanded
+        visible: rowList.status.addressesExpanded
         Layout.leftMargin: Theme.largerSpace
         Layout.fillWidth: true
         spacing: Theme.smallSpace
         Repeater {
-            model: liste.status.addressRows
+            model: rowList.status.addressRows
             // Qt 6.4's qmllint takes the block's ids for unknown names inside a delegate with required
             // properties (6.5 knows them with ComponentBehavior: Bound).
             delegate: RowLayout {
@@ -121,12 +121,12 @@ ColumnLayout {
                         Label {
                             visible: adresse.row.guestURL !== ""
                             text: "<a href='x'>" + qsTranslate("Kelvane", "Gäste") + "</a>"
-                            onLinkActivated: liste.status.openURL(adresse.row.guestURL) // qmllint disable unqualified
+                            onLinkActivated: rowList.status.openURL(adresse.row.guestURL) // qmllint disable unqualified
                         }
                         Label {
                             visible: adresse.row.adminURL !== ""
                             text: "<a href='x'>" + qsTranslate("Kelvane", "Admin") + "</a>"
-                            onLinkActivated: liste.status.openURL(adresse.row.adminURL) // qmllint disable unqualified
+                            onLinkActivated: rowList.status.openURL(adresse.row.adminURL) // qmllint disable unqualified
                         }
                     }
                     Label {
@@ -145,18 +145,18 @@ ColumnLayout {
             Button {
                 text: qsTranslate("Kelvane", "Prüfen")
                 icon.source: Theme.symbol("arrow.clockwise", palette.buttonText.toString())
-                enabled: liste.checkLine.buttonEnabled
-                onClicked: liste.status.checkNow()
+                enabled: rowList.checkLine.buttonEnabled
+                onClicked: rowList.status.checkNow()
             }
             BusyIndicator {
-                visible: liste.checkLine.progress
+                visible: rowList.checkLine.progress
                 running: visible
                 implicitWidth: Theme.busyIndicator
                 implicitHeight: Theme.busyIndicator
             }
             Label {
-                visible: !liste.checkLine.progress && liste.checkLine.text !== ""
-                text: liste.checkLine.text
+                visible: !rowList.checkLine.progress && rowList.checkLine.text !== ""
+                text: rowList.checkLine.text
                 font.pixelSize: Theme.smallFont
                 color: Theme.colour("secondary", palette)
             }

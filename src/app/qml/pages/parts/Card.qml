@@ -6,7 +6,7 @@ import Kelvane
 Rectangle {
     id: card
     default property alias content: column.data
-    property real abstand: 10
+    property real gap: 10
     property real rand: 16
     implicitHeight: column.implicitHeight + 2 * rand
     radius: Theme.cardRadius
@@ -15,6 +15,6 @@ Rectangle {
         id: column
         anchors.fill: parent
         anchors.margins: card.rand
-        spacing: card.abstand
+        spacing: card.gap
     }
 }

@@ -12,7 +12,7 @@ Card {
     readonly property var voices: status.voices
     readonly property var uebersetzungsmodell: status.onDevice
     property bool idleExpanded: false
-    abstand: 8
+    gap: 8
 
     RowLayout {
         Layout.fillWidth: true

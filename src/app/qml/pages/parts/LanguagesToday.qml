@@ -7,7 +7,7 @@ import Kelvane
 Card {
     id: card
     required property DayLanguagesModel sprachen
-    abstand: 8
+    gap: 8
 
     RowLayout {
         Layout.fillWidth: true

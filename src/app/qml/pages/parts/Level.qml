@@ -24,15 +24,15 @@ Item {
         pegel.bar = v[0]
         pegel.hold = v[1]
     }
-    function anmelden() {
+    function signIn() {
         if (pegel.laeuft === pegel.angemeldet) return
         pegel.angemeldet = pegel.laeuft
-        PegelTakt.hoerer += pegel.laeuft ? 1 : -1
+        PegelTakt.listener += pegel.laeuft ? 1 : -1
         if (pegel.laeuft) pegel.read()
     }
-    onLaeuftChanged: anmelden()
-    Component.onCompleted: anmelden()
-    Component.onDestruction: if (pegel.angemeldet) PegelTakt.hoerer -= 1
+    onLaeuftChanged: signIn()
+    Component.onCompleted: signIn()
+    Component.onDestruction: if (pegel.angemeldet) PegelTakt.listener -= 1
     Connections {
         target: PegelTakt
         enabled: pegel.angemeldet

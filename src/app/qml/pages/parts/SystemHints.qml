@@ -167,34 +167,34 @@ ColumnLayout {
             Repeater {
                 model: hinweise.expanded ? hinweise.status.checklistRows : null
                 delegate: RowLayout {
-                    id: pruefung
+                    id: checkRow
                     // {name, state, stateLabel, stateTone, engines, hint, hintTone}
                     required property var row
                     spacing: Theme.mediumSpace
                     Accessible.name: row.name + ", " + row.stateLabel
                     Symbol {
-                        name: pruefung.row.state === "ok" ? "checkmark.circle.fill"
-                              : pruefung.row.state === "missing" ? "exclamationmark.circle.fill" : "minus.circle"
-                        tone: pruefung.row.stateTone
+                        name: checkRow.row.state === "ok" ? "checkmark.circle.fill"
+                              : checkRow.row.state === "missing" ? "exclamationmark.circle.fill" : "minus.circle"
+                        tone: checkRow.row.stateTone
                         groesse: Theme.listSymbol
                     }
-                    Label { text: pruefung.row.name; Layout.preferredWidth: Theme.checklistNameWidth; elide: Text.ElideRight }
+                    Label { text: checkRow.row.name; Layout.preferredWidth: Theme.checklistNameWidth; elide: Text.ElideRight }
                     Label {
-                        text: pruefung.row.engines
+                        text: checkRow.row.engines
                         font.pixelSize: Theme.smallFont
                         color: Theme.colour("secondary", palette)
                         Layout.preferredWidth: Theme.checklistEnginesWidth
                         elide: Text.ElideRight
                     }
                     Label {
-                        text: pruefung.row.hint
+                        text: checkRow.row.hint
                         font.pixelSize: Theme.smallFont
                         elide: Text.ElideRight
                         Layout.maximumWidth: Theme.textMaximumWidth
-                        color: Theme.colour(pruefung.row.hintTone, palette)
+                        color: Theme.colour(checkRow.row.hintTone, palette)
                         HoverHandler { id: hintHover }
                         ToolTip.visible: hintHover.hovered
-                        ToolTip.text: pruefung.row.hint
+                        ToolTip.text: checkRow.row.hint
                     }
                 }
             }

@@ -5,7 +5,7 @@ import Kelvane
 
 // The bar's last tile: a new card, with the number of cards there are.
 Item {
-    id: anlegen
+    id: createTile
     required property int anzahl
     signal angeklickt()
     implicitHeight: Math.max(150, column.implicitHeight + 28)
@@ -16,11 +16,11 @@ Item {
         anchors.fill: parent
         onWidthChanged: requestPaint()
         onHeightChanged: requestPaint()
-        readonly property color strich: Theme.text(palette, Theme.secondaryShare * 0.5)
+        readonly property color strokeColour: Theme.text(palette, Theme.secondaryShare * 0.5)
         onPaint: {
             var ctx = getContext("2d")
             ctx.reset()
-            ctx.strokeStyle = strich
+            ctx.strokeStyle = strokeColour
             ctx.lineWidth = 1
             ctx.setLineDash([5, 4])
             var r = Theme.cardRadius
@@ -32,7 +32,7 @@ Item {
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: anlegen.angeklickt()
+        onClicked: createTile.angeklickt()
     }
     ColumnLayout {
         id: column
@@ -42,11 +42,11 @@ Item {
             width: Theme.speakerFace
             height: Theme.speakerFace
             Layout.alignment: Qt.AlignHCenter
-            readonly property color strich: palette.windowText
+            readonly property color strokeColour: palette.windowText
             onPaint: {
                 var ctx = getContext("2d")
                 ctx.reset()
-                ctx.strokeStyle = strich
+                ctx.strokeStyle = strokeColour
                 ctx.lineWidth = 2
                 ctx.setLineDash([2.5, 2])
                 ctx.beginPath()
@@ -70,8 +70,8 @@ Item {
         }
         Label {
             // German has no plural lookup of its own: one card is worded apart.
-            text: anlegen.anzahl === 1 ? qsTranslate("Kelvane", "1 Karte")
-                                       : qsTranslate("Kelvane", "%n Karten", "", anlegen.anzahl)
+            text: createTile.anzahl === 1 ? qsTranslate("Kelvane", "1 Karte")
+                                       : qsTranslate("Kelvane", "%n Karten", "", createTile.anzahl)
             font.pixelSize: Theme.smallFont
             color: Theme.colour("secondary", palette)
             Layout.alignment: Qt.AlignHCenter

@@ -65,7 +65,7 @@ Popup {
                     Repeater {
                         model: 8
                         delegate: Item {
-                            id: feld
+                            id: field
                             required property int index
                             readonly property bool gewaehlt: sheet.editor.colour === index // qmllint disable unqualified
                             width: Theme.swatch
@@ -80,18 +80,18 @@ Popup {
                                 radius: Theme.swatch / 2
                                 color: "transparent"
                                 border.color: palette.windowText
-                                border.width: feld.gewaehlt ? 2.5 : 0
+                                border.width: field.gewaehlt ? 2.5 : 0
                             }
                             Rectangle {
                                 anchors.centerIn: parent
                                 width: Theme.swatchDot
                                 height: Theme.swatchDot
                                 radius: Theme.swatchDot / 2
-                                color: sheet.pageModel.colour(feld.index) // qmllint disable unqualified
+                                color: sheet.pageModel.colour(field.index) // qmllint disable unqualified
                             }
                             MouseArea {
                                 anchors.fill: parent
-                                onClicked: sheet.editor.colour = feld.index // qmllint disable unqualified
+                                onClicked: sheet.editor.colour = field.index // qmllint disable unqualified
                             }
                         }
                     }

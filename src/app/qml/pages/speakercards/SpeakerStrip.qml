@@ -40,7 +40,7 @@ ColumnLayout {
                 objectName: "anlegenKachel"
                 anzahl: strip.pageModel.cardsCount
                 width: rahmen.tileWidth
-                onAngeklickt: strip.pageModel.anlegen()
+                onAngeklickt: strip.pageModel.createTile()
             }
         }
     }
@@ -62,7 +62,7 @@ ColumnLayout {
         }
     }
     Flow {
-        visible: strip.pageModel.ausgeblendet.length > 0
+        visible: strip.pageModel.hiddenCards.length > 0
         spacing: Theme.space
         Layout.fillWidth: true
         Label {
@@ -75,7 +75,7 @@ ColumnLayout {
         }
         Repeater {
             id: zeigen
-            model: strip.pageModel.ausgeblendet
+            model: strip.pageModel.hiddenCards
             delegate: Button {
                 required property var modelData
                 text: modelData.name

@@ -77,10 +77,10 @@ Card {
 
     FormRow {
         titel: qsTranslate("Kelvane", "Ausschnitt in %")
-        PercentField { pageModel: group.pageModel; feld: "x"; label: "x"; wert: group.a.x }
-        PercentField { pageModel: group.pageModel; feld: "y"; label: "y"; wert: group.a.y }
-        PercentField { pageModel: group.pageModel; feld: "b"; label: qsTranslate("Kelvane", "Breite"); wert: group.a.b }
-        PercentField { pageModel: group.pageModel; feld: "h"; label: qsTranslate("Kelvane", "Höhe"); wert: group.a.h }
+        PercentField { pageModel: group.pageModel; field: "x"; label: "x"; wert: group.a.x }
+        PercentField { pageModel: group.pageModel; field: "y"; label: "y"; wert: group.a.y }
+        PercentField { pageModel: group.pageModel; field: "b"; label: qsTranslate("Kelvane", "Breite"); wert: group.a.b }
+        PercentField { pageModel: group.pageModel; field: "h"; label: qsTranslate("Kelvane", "Höhe"); wert: group.a.h }
         Item { Layout.fillWidth: true }
     }
 

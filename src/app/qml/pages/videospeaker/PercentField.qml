@@ -8,7 +8,7 @@ import Kelvane
 RowLayout {
     id: fieldRow
     required property VideoSpeakerPageModel pageModel
-    required property string feld
+    required property string field
     required property string label
     required property string wert
     spacing: Theme.tightSpace
@@ -19,14 +19,14 @@ RowLayout {
     }
     TextField {
         id: eingabe
-        objectName: "prozent-" + fieldRow.feld
+        objectName: "prozent-" + fieldRow.field
         text: fieldRow.wert
         horizontalAlignment: TextInput.AlignRight
         selectByMouse: true
         Layout.preferredWidth: Theme.percentFieldWidth
         Accessible.name: qsTranslate("Kelvane", "%1 in Prozent").arg(fieldRow.label)
         onEditingFinished: {
-            fieldRow.pageModel.setPercent(fieldRow.feld, text)
+            fieldRow.pageModel.setPercent(fieldRow.field, text)
             text = Qt.binding(() => fieldRow.wert)
         }
     }
