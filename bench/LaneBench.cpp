@@ -18,6 +18,7 @@
 
 #include "BenchSupport.hpp"
 #include "SessionBenchSupport.hpp"
+#include "core/control/AudienceController.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"

@@ -14,6 +14,7 @@
 
 #include "BenchSupport.hpp"
 #include "SessionBenchSupport.hpp"
+#include "core/control/AudienceController.hpp"
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/text/Words.hpp"
 #include "core/translation/FakeTranslator.hpp"

@@ -11,6 +11,7 @@
 
 #include "BenchSupport.hpp"
 #include "SessionBenchSupport.hpp"
+#include "core/control/AudienceController.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "engine/LiveSessionProbe.hpp"
 #include "engine/session/LiveSession.hpp"

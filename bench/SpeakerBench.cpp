@@ -17,6 +17,8 @@
 
 #include "BenchSupport.hpp"
 #include "SessionBenchSupport.hpp"
+#include "core/control/PronunciationController.hpp"
+#include "core/control/SpeakerController.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/ElevenCreditMeter.hpp"
 #include "engine/sample_recording/CloneSamplePreparation.hpp"

@@ -19,11 +19,16 @@ class SessionLogController;
 class SessionStatusController;
 
 // The three roles of a session that the suggestions read. Implicit from any object that has
-// them all, so that a session passes *this.
+// them all, so that a session of one object passes *this; a session whose log is an area of its
+// own names the three.
 struct SuggestionSources {
     template <class Session>
         requires(!std::same_as<Session, SuggestionSources>)
     SuggestionSources(Session& session) : status(session), log(session), glossary(session)
+    {
+    }
+    SuggestionSources(SessionStatusController& status_, SessionLogController& log_, GlossaryController& glossary_)
+        : status(status_), log(log_), glossary(glossary_)
     {
     }
 

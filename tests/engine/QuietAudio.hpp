@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/control/AudienceController.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "engine/SessionRig.hpp"
 #include "platform/media/ReplayInput.hpp"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/control/RemoteController.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
 #include "server/LiveServerConfig.hpp"

@@ -25,6 +25,7 @@
 #include "app/shell/EngineFactory.hpp"
 #include "app/shell/HeadlessEventLine.hpp"
 #include "app/shell/JSONLineOutput.hpp"
+#include "core/control/SessionLogController.hpp"
 #include "engine/online/OnlineTunnel.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/window/LiveEngine.hpp"

@@ -1,15 +1,14 @@
 #pragma once
 
-// The one interface through which the web server, the JSON API and the show-control side
-// reach the live session. The live session of the engine and the demonstration session
-// implement it.
+// Every role of the session in one class, for the test fakes and the scripted session that
+// play a whole session in one object; ControllerRoles::of puts such an object in every slot.
+// The server and the engine never name it: a caller holds the role it calls.
 //
 // It is the union of roles, each in a header of its own (session status, session control,
 // settings, access, audience, audio, test files, costs, pronunciation, the log and folders,
 // playback, glossary, speaker cards, speaker by picture, remote, ProPresenter, cues, running
 // order, training, interface outputs, diagnostics). Code that calls one role depends on that
-// role alone, and a test fake implements just it; the live session and the mock session
-// implement the union.
+// role alone, and a test fake implements just it.
 //
 // Every operation but `events` is awaited; an implementation is an actor and runs each
 // operation on its own executor. Arguments are taken by value because they live in the

@@ -26,9 +26,13 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/bible/BibleReference.hpp"
+#include "core/control/AccessController.hpp"
 #include "core/control/BibleController.hpp"
 #include "core/control/ControllerRoles.hpp"
-#include "core/control/LiveSessionController.hpp"
+#include "core/control/GlossaryController.hpp"
+#include "core/control/SessionControlController.hpp"
+#include "core/control/SessionStatusController.hpp"
+#include "core/control/SettingsController.hpp"
 #include "core/control/SpeechModelController.hpp"
 #include "core/control/TranslationModelController.hpp"
 #include "core/records/Cue.hpp"
@@ -89,18 +93,27 @@ class SessionSoundGate;
 class SessionTraining;
 struct LaneTiming;
 struct LookaheadSettings;
+struct RunningOrder;
 struct LookaheadStatus;
 struct SegmentedSentence;
 struct TokenUsage;
 using LiveSessionPtr = std::shared_ptr<LiveSession>;
 
-class LiveSession final : public LiveSessionController,
+// The roles the session answers itself; every other role is an area's (roles()).
+class LiveSession final : public SessionStatusController,
+                          public SessionControlController,
+                          public SettingsController,
+                          public AccessController,
+                          public GlossaryController,
                           public BibleController,
                           public SpeechModelController,
                           public TranslationModelController,
                           private LiveSessionState,
                           public std::enable_shared_from_this<LiveSession> {
 public:
+    template <class T> using Task = boost::asio::awaitable<T>;
+    using Bytes = std::string;
+    using Path = std::filesystem::path;
     using LiveSessionState::EventStream;
     using LiveSessionState::ServiceState;
     using LiveSessionState::Strand;
@@ -197,88 +210,6 @@ public:
     LiveSession(Private, Strand strand, LiveSessionConfig config);
 
 private:
-    // Answered by the areas in roles(): the roles' defaults are out of reach on the session, so
-    // a caller that holds the session asks the area's role instead of getting a default.
-    using AudienceController::adminAudioHeartbeat;
-    using AudienceController::adminAudioSignOff;
-    using AudienceController::audioHeartbeat;
-    using AudienceController::clientConnected;
-    using AudienceController::clientDisconnected;
-    using AudienceController::setAdminInputMeter;
-    using AudienceController::setOutputMetering;
-    using AudioController::appleVoicesJSON;
-    using AudioController::audioDevicesJSON;
-    using AudioController::audioTestRecord;
-    using AudioController::audioTestRecordingURL;
-    using AudioController::elevenLabsVoicesJSON;
-    using AudioController::listenJSON;
-    using AudioController::ndiSourcesJSON;
-    using AudioController::pcmSubscribe;
-    using AudioController::pcmUnsubscribe;
-    using CostsController::costsJSON;
-    using CostsController::elevenLabsAccountJSON;
-    using CueController::lookaheadPause;
-    using CueController::reasoningFeed;
-    using CueController::recentCues;
-    using CueController::setLookaheadPause;
-    using DiagnosticsController::diagnosticsUploadJSON;
-    using DiagnosticsController::startDiagnosticsUpload;
-    using InterfaceOutputsController::interfaceOutputJSON;
-    using InterfaceOutputsController::setInterfaceOutput;
-    using PlaybackController::playbackChanged;
-    using PronunciationController::pronunciationInfoJSON;
-    using PronunciationController::pronunciationPreview;
-    using PronunciationController::pronunciationPreviewAudio;
-    using PronunciationController::pronunciationSuggest;
-    using ProPresenterController::propresenterContext;
-    using ProPresenterController::propresenterMapping;
-    using ProPresenterController::propresenterPlaylists;
-    using ProPresenterController::propresenterRefresh;
-    using ProPresenterController::propresenterStatus;
-    using ProPresenterController::propresenterSuggestions;
-    using ProPresenterController::propresenterTest;
-    using ProPresenterController::propresenterThumbnail;
-    using ProPresenterController::setPropresenterMapping;
-    using RemoteController::regenerateRemoteToken;
-    using RemoteController::remote;
-    using RemoteController::remoteToken;
-    using RunningOrderController::runningOrder;
-    using RunningOrderController::runningOrderShown;
-    using RunningOrderController::runningOrderShownList;
-    using RunningOrderController::runningOrderWarnings;
-    using RunningOrderController::setRunningOrder;
-    using SessionLogController::logFolder;
-    using SessionLogController::noteLine;
-    using SessionLogController::recentLog;
-    using SessionLogController::recordingsFolder;
-    using SessionLogController::runningRecording;
-    using SpeakerController::checkCloneSample;
-    using SpeakerController::cloneSpeakerVoice;
-    using SpeakerController::deleteSpeaker;
-    using SpeakerController::deleteSpeakerClone;
-    using SpeakerController::deleteSpeakerPhoto;
-    using SpeakerController::enrollSpeaker;
-    using SpeakerController::enrollSpeakerLive;
-    using SpeakerController::importSpeakers;
-    using SpeakerController::saveSpeaker;
-    using SpeakerController::setSpeakerMode;
-    using SpeakerController::setSpeakerPhoto;
-    using SpeakerController::speakerCardsJSON;
-    using SpeakerController::speakerPhotoFile;
-    using SpeakerController::speakersJSON;
-    using TestFilesController::playTestFile;
-    using TestFilesController::seekTestFile;
-    using TestFilesController::stopTestFile;
-    using TestFilesController::testFileMedia;
-    using TestFilesController::testFilesJSON;
-    using TestFilesController::testPlayerStatus;
-    using TrainingController::setTraining;
-    using TrainingController::training;
-    using TrainingController::trainingTranslate;
-    using VideoSpeakerController::setVideoSpeaker;
-    using VideoSpeakerController::videoSpeakerJSON;
-    using VideoSpeakerController::videoVorschau;
-
     // Tests read the state and drive the steps of tasks and timers through it.
     friend class test::LiveSessionProbe;
     // The engine forwards the desktop's operations that no web route has (listening, the input

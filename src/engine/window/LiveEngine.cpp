@@ -11,7 +11,9 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/system/system_error.hpp>
 
+#include "core/control/AudienceController.hpp"
 #include "core/control/ControllerError.hpp"
+#include "core/control/SpeakerController.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/accounts/AccountServices.hpp"

@@ -3,6 +3,9 @@
 // changes in the history's area "sprecher", and answers with the session's document or the
 // failure as text.
 
+#include "core/control/ControllerError.hpp"
+#include "core/control/PronunciationController.hpp"
+#include "core/control/SpeakerController.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/PronunciationPreview.hpp"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/control/SessionLogController.hpp"
 #include "engine/FakeRecorder.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/recording/ServiceFolderRecorder.hpp"

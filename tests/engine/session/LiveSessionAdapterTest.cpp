@@ -2,6 +2,8 @@
 #include <boost/asio/strand.hpp>
 #include <gtest/gtest.h>
 
+#include "core/control/AudienceController.hpp"
+#include "core/control/ControllerError.hpp"
 #include "core/control/CostsController.hpp"
 #include "core/control/SessionLogController.hpp"
 #include "core/control/SpeakerController.hpp"

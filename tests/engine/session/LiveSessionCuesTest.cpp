@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/CueController.hpp"
+#include "core/control/RunningOrderController.hpp"
 #include "core/coupling/PlaybackState.hpp"
 #include "core/cues/CueCoordinator.hpp"
 #include "core/cues/CueLog.hpp"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/control/AudienceController.hpp"
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/FakeTranslator.hpp"

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/control/SpeakerController.hpp"
+#include "core/control/TrainingController.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/text/GlossaryStore.hpp"
 #include "core/translation/TrainingStore.hpp"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/control/AudienceController.hpp"
+#include "core/control/ControllerError.hpp"
 #include "core/control/InterfaceOutputsController.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/LaneTap.hpp"

@@ -3,6 +3,8 @@
 #include <boost/asio/detached.hpp>
 #include <gtest/gtest.h>
 
+#include "core/control/AudienceController.hpp"
+#include "core/control/AudioController.hpp"
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/voice/LanguageAudioLane.hpp"

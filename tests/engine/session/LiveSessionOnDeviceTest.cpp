@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/control/AudienceController.hpp"
 #include "core/control/ControllerError.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/session/LiveSession.hpp"

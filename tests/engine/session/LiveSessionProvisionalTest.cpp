@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/control/AudienceController.hpp"
 #include "engine/ProvisionalTestSupport.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/session/LiveSession.hpp"

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/control/AudienceController.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "fakes/WAVFile.hpp"

@@ -1,6 +1,10 @@
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "core/bible/BibleStore.hpp"
+#include "core/control/GlossaryController.hpp"
+#include "core/control/ProPresenterController.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/AreaRole.hpp"
@@ -177,6 +181,26 @@ TEST(LiveSessionRunningOrder, TheRoleIsTheAreaAndEntersTheStrandFromAnyExecutor)
     RunningOrder read;
     s.await([&]() -> boost::asio::awaitable<void> { read = co_await role->runningOrder(); });
     EXPECT_EQ(read, *stored);
+}
+
+// The recordings the suggestions read are the log area's: the session itself knows no folder.
+TEST(LiveSessionGlossary, SuggestionsReadTheRecordingsFolder)
+{
+    test::SessionRig rig;
+    const auto archive = rig.dir.path() / "archiv";
+    const auto folder = archive / "2024-03-03_1000";
+    std::filesystem::create_directories(folder);
+    JSON transcript = JSON::array();
+    for (int n = 1; n <= 3; ++n)
+        transcript.push_back(JSON(Sentence(n, SourceLanguage::de(), "Wir singen mit Zebaoth")));
+    std::ofstream(folder / "transcript.json") << transcript.dump();
+    rig.build(JSON{{"recordingFolder", archive.string()}}.dump());
+    JSON answer;
+    rig.await([&]() -> boost::asio::awaitable<void> {
+        answer = JSON::parse(co_await rig.session->roles().get<GlossaryController>()->glossarySuggestions(1, 2));
+    });
+    EXPECT_EQ(answer["sessions"], (JSON{"2024-03-03_1000"}));
+    EXPECT_EQ(answer["sentences"], 3);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/control/ControllerError.hpp"
 #include "core/control/RunningOrderController.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "core/util/AtomicFile.hpp"

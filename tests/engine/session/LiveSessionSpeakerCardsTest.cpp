@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
+#include "core/control/SpeakerController.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/util/Base64.hpp"
 #include "core/util/BundledResources.hpp"

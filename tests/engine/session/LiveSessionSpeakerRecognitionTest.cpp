@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/control/SpeakerController.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"

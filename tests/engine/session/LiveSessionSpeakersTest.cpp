@@ -7,6 +7,9 @@
 #include <boost/asio/dispatch.hpp>
 #include <gtest/gtest.h>
 
+#include "core/control/AudioController.hpp"
+#include "core/control/ControllerError.hpp"
+#include "core/control/PronunciationController.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
 #include "core/voice/VoiceCloneLedger.hpp"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/control/AudienceController.hpp"
 #include "core/text/Text.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/FakeRecorder.hpp"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/control/ControllerError.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/AreaRole.hpp"
 #include "engine/SessionRig.hpp"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
+#include "core/control/SpeakerController.hpp"
 #include "core/control/VideoSpeakerController.hpp"
 #include "core/speakers/ClaudeVideoSpeaker.hpp"
 #include "core/speakers/FakeVideoSpeaker.hpp"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/control/ControllerError.hpp"
 #include "core/translation/PronunciationAdvisor.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/translation/TranslationMinuteMeter.hpp"

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/control/AudienceController.hpp"
 #include "core/text/Text.hpp"
 #include "core/text/Words.hpp"
 #include "engine/SessionRig.hpp"
