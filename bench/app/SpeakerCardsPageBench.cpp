@@ -111,10 +111,10 @@ SpeakerCardsBench& bench()
     return b;
 }
 
-template <class F> void wait(F fertig)
+template <class F> void wait(F done)
 {
     const auto ende = Clock::now() + std::chrono::seconds(20);
-    while (!fertig() && Clock::now() < ende) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    while (!done() && Clock::now() < ende) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
 std::unique_ptr<QQuickView> pageShow(AppModel& model, Navigation& navigation)

@@ -29,75 +29,75 @@ StatusRow statusRow(AccountPhase zustand, bool reachable)
 
 StatusRow statusWithoutAccount() { return {"in der Demo ohne Konto", Tone::secondary}; }
 
-std::string choiceKey(const AccountVoice& stimme)
+std::string choiceKey(const AccountVoice& voice)
 {
-    if (stimme.aktuell) return *stimme.aktuell;
-    if (stimme.wahl) return stimme.wahl->art + ":" + stimme.wahl->id;
+    if (voice.aktuell) return *voice.aktuell;
+    if (voice.wahl) return voice.wahl->art + ":" + voice.wahl->id;
     return "standard";
 }
 
-std::vector<AccountVoice::Option> auswahlen(const AccountVoice& stimme)
+std::vector<AccountVoice::Option> auswahlen(const AccountVoice& voice)
 {
     std::vector<AccountVoice::Option> out;
-    if (!stimme.optionen) return out;
-    for (const auto& o : *stimme.optionen)
+    if (!voice.optionen) return out;
+    for (const auto& o : *voice.optionen)
         if (!o.wahl.empty()) out.push_back(o);
     return out;
 }
 
-bool cloneVoice(const AccountVoice& stimme) { return stimme.wahl && stimme.wahl->art == "klon"; }
+bool cloneVoice(const AccountVoice& voice) { return voice.wahl && voice.wahl->art == "klon"; }
 
-bool onlyServer(const AccountVoice& stimme)
+bool onlyServer(const AccountVoice& voice)
 {
-    if (!stimme.wahl) return false;
-    const std::string id = accountKlein(stimme.wahl->id);
-    const std::string art = accountKlein(stimme.wahl->art);
+    if (!voice.wahl) return false;
+    const std::string id = accountKlein(voice.wahl->id);
+    const std::string art = accountKlein(voice.wahl->art);
     // "ß" is two bytes in UTF-8 that tolower leaves alone, so "Fließ" lower-cases to "fließ".
     return id.starts_with("azure:") || art.starts_with("fliess") || art.starts_with("fließ");
 }
 
-VoiceRow voiceRow(const AccountVoice& stimme)
+VoiceRow voiceRow(const AccountVoice& voice)
 {
     VoiceRow z;
-    z.sprache = stimme.sprache;
-    z.name = stimme.name;
-    z.klon = cloneVoice(stimme);
-    z.nurOnline = onlyServer(stimme);
-    z.anzeige = stimme.anzeige();
-    const auto choices = auswahlen(stimme);
+    z.language = voice.sprache;
+    z.name = voice.name;
+    z.clone = cloneVoice(voice);
+    z.onlineOnly = onlyServer(voice);
+    z.display = voice.anzeige();
+    const auto choices = auswahlen(voice);
     z.picker = choices.size() > 1;
     if (!z.picker) return z;
-    const std::string schluessel = choiceKey(stimme);
+    const std::string key = choiceKey(voice);
     for (const auto& o : choices) {
-        if (o.wahl == schluessel && z.gewaehlt < 0) z.gewaehlt = static_cast<int>(z.eintraege.size());
-        z.eintraege.push_back({o.anzeige(), o.wahl});
+        if (o.wahl == key && z.chosen < 0) z.chosen = static_cast<int>(z.entries.size());
+        z.entries.push_back({o.anzeige(), o.wahl});
     }
-    if (z.gewaehlt < 0) {
+    if (z.chosen < 0) {
         // The current choice is always in the list, also when the account offers it no more.
-        z.gewaehlt = static_cast<int>(z.eintraege.size());
-        z.eintraege.push_back({z.anzeige, schluessel});
+        z.chosen = static_cast<int>(z.entries.size());
+        z.entries.push_back({z.display, key});
     }
     return z;
 }
 
-std::string glossarAnzahl(const std::optional<std::int64_t>& anzahl)
+std::string glossarAnzahl(const std::optional<std::int64_t>& count)
 {
-    return anzahl ? std::to_string(*anzahl) : std::string("\u2013");
+    return count ? std::to_string(*count) : std::string("\u2013");
 }
 
-bool standardZeigen(const std::optional<std::int64_t>& standardCount) { return standardCount && *standardCount >= 1; }
+bool showStandard(const std::optional<std::int64_t>& standardCount) { return standardCount && *standardCount >= 1; }
 
-bool signInShow(const std::optional<AccountState>& stand, bool sessionLive)
+bool signInShow(const std::optional<AccountState>& state, bool sessionLive)
 {
-    return stand && stand->zustand == AccountPhase::signedOut && !sessionLive;
+    return state && state->zustand == AccountPhase::signedOut && !sessionLive;
 }
 
-SignIn signIn(const AccountState& stand)
+SignIn signIn(const AccountState& state)
 {
     SignIn a;
-    a.wartet = stand.browserURL.has_value();
-    a.knopfAktiv = !stand.arbeitet;
-    a.meldung = stand.meldung.value_or("");
+    a.waiting = state.browserURL.has_value();
+    a.buttonActive = !state.arbeitet;
+    a.notice = state.meldung.value_or("");
     return a;
 }
 
@@ -105,22 +105,22 @@ Notice hinweis(const std::optional<SenderNotice>& meldung)
 {
     if (!meldung) return {};
     Notice h;
-    h.zeigen = true;
-    h.titel =
+    h.show = true;
+    h.title =
         meldung->art == SenderNotice::Kind::adopted ? "Übernommen von der Website" : "Ein anderes Gerät sendet gerade";
     h.text = meldung->text;
     return h;
 }
 
-double logoRadius(double groesse) { return 9 * groesse / 32; }
+double logoRadius(double edge) { return 9 * edge / 32; }
 
-std::vector<LogoBar> logoBar(double groesse)
+std::vector<LogoBar> logoBar(double edge)
 {
-    const double u = groesse / 32;
-    std::vector<LogoBar> balken;
+    const double u = edge / 32;
+    std::vector<LogoBar> bar;
     const double lengths[] = {14, 10, 6};
-    for (int i = 0; i < 3; ++i) balken.push_back({7.7 * u, (9.7 + 5 * i) * u, (lengths[i] + 2.6) * u, 2.6 * u});
-    return balken;
+    for (int i = 0; i < 3; ++i) bar.push_back({7.7 * u, (9.7 + 5 * i) * u, (lengths[i] + 2.6) * u, 2.6 * u});
+    return bar;
 }
 
 } // namespace kelvane::AccountTexts

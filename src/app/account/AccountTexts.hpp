@@ -21,17 +21,17 @@ struct StatusRow {
     bool operator==(const StatusRow&) const = default;
 };
 // Signed in but the platform out of reach is no green state: the access holds, the account does not answer.
-StatusRow statusRow(AccountPhase zustand, bool reachable = true);
+StatusRow statusRow(AccountPhase phase, bool reachable = true);
 // The engine answered and has no account (the demonstration): nothing to check or to open.
 StatusRow statusWithoutAccount();
 
 // The voice row's picker: the key of the current choice, read from the row each time.
-std::string choiceKey(const AccountVoice& stimme);
+std::string choiceKey(const AccountVoice& voice);
 // The options that can be picked: those with a choice to send back, in their order.
-std::vector<AccountVoice::Option> auswahlen(const AccountVoice& stimme);
-bool cloneVoice(const AccountVoice& stimme);
+std::vector<AccountVoice::Option> auswahlen(const AccountVoice& voice);
+bool cloneVoice(const AccountVoice& voice);
 // A voice only the server makes (Azure, the "fließend" voices).
-bool onlyServer(const AccountVoice& stimme);
+bool onlyServer(const AccountVoice& voice);
 
 struct VoiceEntry {
     std::string label;
@@ -40,54 +40,54 @@ struct VoiceEntry {
 };
 
 struct VoiceRow {
-    std::string sprache;
+    std::string language;
     std::string name;
-    bool klon = false;
-    bool nurOnline = false;
-    // More than one choice: a picker; otherwise the plain `anzeige`.
+    bool clone = false;
+    bool onlineOnly = false;
+    // More than one choice: a picker; otherwise the plain `display`.
     bool picker = false;
-    std::vector<VoiceEntry> eintraege;
-    int gewaehlt = -1;
-    std::string anzeige;
+    std::vector<VoiceEntry> entries;
+    int chosen = -1;
+    std::string display;
     bool operator==(const VoiceRow&) const = default;
 };
-VoiceRow voiceRow(const AccountVoice& stimme);
+VoiceRow voiceRow(const AccountVoice& voice);
 
 // "–" when the count is unknown.
-std::string glossarAnzahl(const std::optional<std::int64_t>& anzahl);
-bool standardZeigen(const std::optional<std::int64_t>& standardCount);
+std::string glossarAnzahl(const std::optional<std::int64_t>& count);
+bool showStandard(const std::optional<std::int64_t>& standardCount);
 
 // The login view replaces the window's content while the account is signed out and no local
 // service runs; while the first check runs the content stays.
-bool signInShow(const std::optional<AccountState>& stand, bool sessionLive);
+bool signInShow(const std::optional<AccountState>& state, bool sessionLive);
 
 struct SignIn {
     // The Mac waits for the browser.
-    bool wartet = false;
-    bool knopfAktiv = true;
-    std::string meldung;
+    bool waiting = false;
+    bool buttonActive = true;
+    std::string notice;
     bool operator==(const SignIn&) const = default;
 };
-SignIn signIn(const AccountState& stand);
+SignIn signIn(const AccountState& state);
 
 struct Notice {
-    bool zeigen = false;
-    std::string titel;
+    bool show = false;
+    std::string title;
     std::string text;
     bool operator==(const Notice&) const = default;
 };
-Notice hinweis(const std::optional<SenderNotice>& meldung);
+Notice hinweis(const std::optional<SenderNotice>& notice);
 
-// The side and corner lengths of the product logo of edge `groesse`: the background square's
+// The side and corner lengths of the product logo of edge `size`: the background square's
 // radius and the three bars (x, y, width, height), all in points.
 struct LogoBar {
     double x = 0;
     double y = 0;
-    double breite = 0;
-    double hoehe = 0;
+    double width = 0;
+    double height = 0;
     bool operator==(const LogoBar&) const = default;
 };
-double logoRadius(double groesse);
-std::vector<LogoBar> logoBar(double groesse);
+double logoRadius(double size);
+std::vector<LogoBar> logoBar(double size);
 
 } // namespace kelvane::AccountTexts

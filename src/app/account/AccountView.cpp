@@ -14,23 +14,23 @@ QString accountQ(const std::string& text) { return QString::fromStdString(text);
 QVariant accountRowVariant(const AccountTexts::VoiceRow& z)
 {
     QVariantList eintraege;
-    for (const auto& e : z.eintraege)
+    for (const auto& e : z.entries)
         eintraege.push_back(QVariantMap{{"label", accountQ(e.label)}, {"tag", accountQ(e.tag)}});
-    return QVariantMap{{"sprache", accountQ(z.sprache)},
+    return QVariantMap{{"sprache", accountQ(z.language)},
                        {"name", accountQ(z.name)},
-                       {"klon", z.klon},
-                       {"nurOnline", z.nurOnline},
+                       {"klon", z.clone},
+                       {"nurOnline", z.onlineOnly},
                        {"picker", z.picker},
                        {"eintraege", eintraege},
-                       {"gewaehlt", z.gewaehlt},
-                       {"anzeige", accountQ(z.anzeige)}};
+                       {"gewaehlt", z.chosen},
+                       {"anzeige", accountQ(z.display)}};
 }
 
 } // namespace
 
 AccountView::AccountView(AppModel& model, QObject* parent)
     : QObject(parent), model_(model),
-      rows_([](const AccountTexts::VoiceRow& z) { return z.sprache; }, accountRowVariant, "zeile", this)
+      rows_([](const AccountTexts::VoiceRow& z) { return z.language; }, accountRowVariant, "zeile", this)
 {
     connect(&model_, &AppModel::sessionLiveChanged, this, &AccountView::signInNew);
     connect(&model_, &AppModel::changeFailuresChanged, this, &AccountView::fehlerChanged);
@@ -54,21 +54,21 @@ QVariantMap AccountView::status() const
 QVariantMap AccountView::signIn() const
 {
     const auto a = AccountTexts::signIn(state_.value_or(AccountState{}));
-    return {{"wartet", a.wartet}, {"knopfAktiv", a.knopfAktiv}, {"meldung", accountQ(a.meldung)}};
+    return {{"wartet", a.waiting}, {"knopfAktiv", a.buttonActive}, {"meldung", accountQ(a.notice)}};
 }
 
 QVariantMap AccountView::hinweis() const
 {
     const auto h = AccountTexts::hinweis(state_ ? state_->senderHint : std::nullopt);
-    return {{"zeigen", h.zeigen}, {"titel", h.zeigen ? uiText(h.titel) : QString()}, {"text", accountQ(h.text)}};
+    return {{"zeigen", h.show}, {"titel", h.show ? uiText(h.title) : QString()}, {"text", accountQ(h.text)}};
 }
 
 QVariantMap AccountView::glossar() const
 {
-    const auto anzahl = state_ ? state_->glossarAnzahl : std::nullopt;
+    const auto count = state_ ? state_->glossarAnzahl : std::nullopt;
     const auto standard = state_ ? state_->glossaryStandardCount : std::nullopt;
-    return {{"anzahl", accountQ(AccountTexts::glossarAnzahl(anzahl))},
-            {"standardZeigen", AccountTexts::standardZeigen(standard)},
+    return {{"anzahl", accountQ(AccountTexts::glossarAnzahl(count))},
+            {"standardZeigen", AccountTexts::showStandard(standard)},
             {"standard", accountQ(AccountTexts::glossarAnzahl(standard))}};
 }
 
@@ -79,12 +79,12 @@ QString AccountView::stimmeFehler() const
 
 QString AccountView::fehler() const { return accountQ(model_.changeFailure("konto")); }
 
-QVariantMap AccountView::logo(double groesse) const
+QVariantMap AccountView::logo(double size) const
 {
-    QVariantList balken;
-    for (const auto& b : AccountTexts::logoBar(groesse))
-        balken.push_back(QVariantMap{{"x", b.x}, {"y", b.y}, {"breite", b.breite}, {"hoehe", b.hoehe}});
-    return {{"radius", AccountTexts::logoRadius(groesse)}, {"balken", balken}};
+    QVariantList bar;
+    for (const auto& b : AccountTexts::logoBar(size))
+        bar.push_back(QVariantMap{{"x", b.x}, {"y", b.y}, {"breite", b.width}, {"hoehe", b.height}});
+    return {{"radius", AccountTexts::logoRadius(size)}, {"balken", bar}};
 }
 
 void AccountView::aktualisieren()
@@ -123,10 +123,10 @@ void AccountView::apply(std::optional<AccountState> stand)
     if (stand == state_ && !first) return;
     const bool hintNew = (stand ? stand->senderHint : std::nullopt) != (state_ ? state_->senderHint : std::nullopt);
     state_ = std::move(stand);
-    std::vector<AccountTexts::VoiceRow> zeilen;
+    std::vector<AccountTexts::VoiceRow> rows;
     if (state_)
-        for (const auto& s : state_->stimmen) zeilen.push_back(AccountTexts::voiceRow(s));
-    rows_.assign(zeilen);
+        for (const auto& s : state_->stimmen) rows.push_back(AccountTexts::voiceRow(s));
+    rows_.assign(rows);
     Q_EMIT standChanged();
     if (hintNew) Q_EMIT hinweisChanged();
     signInNew();
@@ -148,9 +148,9 @@ void AccountView::made(AppModel& m, std::exception_ptr error)
     aktualisieren();
 }
 
-void AccountView::open(const std::string& pfad)
+void AccountView::open(const std::string& path)
 {
-    model_.run([pfad](AccountEngine& e) { return e.accountOpen(pfad); });
+    model_.run([path](AccountEngine& e) { return e.accountOpen(path); });
 }
 
 void AccountView::pruefen()
@@ -167,11 +167,11 @@ void AccountView::abmelden()
                [this](AppModel& m, std::exception_ptr error) { made(m, error); });
 }
 
-void AccountView::voiceChoose(const QString& sprache, const QString& wahl)
+void AccountView::voiceChoose(const QString& sprache, const QString& choice)
 {
     beforeAction();
     model_.run([sprache = sprache.toStdString(),
-                wahl = wahl.toStdString()](AccountEngine& e) { return e.accountVoiceChoose(sprache, wahl); },
+                choice = choice.toStdString()](AccountEngine& e) { return e.accountVoiceChoose(sprache, choice); },
                [this](AppModel& m, std::exception_ptr error) { made(m, error); });
 }
 

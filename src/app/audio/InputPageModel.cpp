@@ -35,21 +35,21 @@ QVariantMap levelPictureVariant(const LevelPicture& b)
 {
     return {{"gruen", b.greenUntil},     {"gelb", b.yellowUntil},
             {"rot", b.rotUntil},         {"marke", b.brandVisible},
-            {"markeX", b.markeX},        {"markeTone", inputQ(std::string(toString(b.markeTone)))},
-            {"zahl", inputQ(b.zahl)},    {"zahlTone", inputQ(std::string(toString(b.zahlTone)))},
-            {"zugang", inputQ(b.zugang)}};
+            {"markeX", b.markX},         {"markeTone", inputQ(std::string(toString(b.markTone)))},
+            {"zahl", inputQ(b.number)},  {"zahlTone", inputQ(std::string(toString(b.numberTone)))},
+            {"zugang", inputQ(b.access)}};
 }
 
 QVariantMap modelRowVariant(const InputTexts::ModelRow& z)
 {
-    return {{"optionen", inputEntries(z.optionen)},
+    return {{"optionen", inputEntries(z.options)},
             {"index", z.index},
-            {"laeuft", z.laeuft},
-            {"anteil", z.anteil},
-            {"balken", z.balken},
+            {"laeuft", z.running},
+            {"anteil", z.fraction},
+            {"balken", z.bar},
             {"text", inputQ(z.text)},
-            {"fehler", inputQ(z.fehler)},
-            {"knopf", inputQ(z.knopf)}};
+            {"fehler", inputQ(z.error)},
+            {"knopf", inputQ(z.button)}};
 }
 
 InputPageModel::InputPageModel(AppModel& m, InputTexts::Sprachname name, QObject* parent)
@@ -86,31 +86,31 @@ QVariantMap InputPageModel::quelle() const
     const auto& m = model_;
     const auto arten = InputTexts::arten();
     const auto geraete = InputTexts::geraete(m.devices());
-    const auto kanaele = InputTexts::kanaele(m.inputChannelCount());
-    const auto ndi = InputTexts::ndiQuellen(m.ndiSource(), m.ndiSources());
-    const auto datei = InputTexts::replayFileEntry(m.replayFile());
-    const auto uebernahme = InputTexts::uebernahme(m.audioSaved(), m.sessionLive(), m.changeFailure("eingang"));
+    const auto channels = InputTexts::channels(m.inputChannelCount());
+    const auto ndi = InputTexts::ndiSources(m.ndiSource(), m.ndiSources());
+    const auto file = InputTexts::replayFileEntry(m.replayFile());
+    const auto takeover = InputTexts::takeover(m.audioSaved(), m.sessionLive(), m.changeFailure("eingang"));
     using Kind = InputTexts::Takeover::Kind;
-    const char* takeoverKind = uebernahme.art == Kind::gespeichert ? "gespeichert"
-                               : uebernahme.art == Kind::restart   ? "neustart"
-                               : uebernahme.art == Kind::fehler    ? "fehler"
-                                                                   : "nichts";
+    const char* takeoverKind = takeover.art == Kind::saved     ? "gespeichert"
+                               : takeover.art == Kind::restart ? "neustart"
+                               : takeover.art == Kind::error   ? "fehler"
+                                                               : "nichts";
     return {{"art", inputQ(InputTexts::kindForView(m.audioKind()))},
             {"arten", inputEntries(arten)},
             {"artIndex", std::max(0, inputIndexOf(arten, InputTexts::kindForView(m.audioKind())))},
             {"geraete", inputEntries(geraete)},
             {"geraetIndex", inputIndexOf(geraete, m.audioDeviceUID().value_or(""))},
-            {"kanaele", inputEntries(kanaele)},
-            {"kanalIndex", inputIndexOf(kanaele, std::to_string(m.audioChannel()))},
+            {"kanaele", inputEntries(channels)},
+            {"kanalIndex", inputIndexOf(channels, std::to_string(m.audioChannel()))},
             {"ndiQuellen", inputEntries(ndi)},
             {"ndiIndex", inputIndexOf(ndi, m.ndiSource())},
             {"ndiSucht", m.ndiSearching()},
-            {"ndiHinweis", inputQ(InputTexts::ndiHinweis(m.ndiSearching(), m.ndiSources().empty()))},
-            {"datei", inputQ(datei.text)},
-            {"dateiGewaehlt", datei.gewaehlt},
+            {"ndiHinweis", inputQ(InputTexts::ndiHint(m.ndiSearching(), m.ndiSources().empty()))},
+            {"datei", inputQ(file.text)},
+            {"dateiGewaehlt", file.selected},
             {"dateiPfad", inputQ(m.replayFile())},
             {"uebernahme", takeoverKind},
-            {"uebernahmeText", inputQ(uebernahme.text)}};
+            {"uebernahmeText", inputQ(takeover.text)}};
 }
 
 QVariantMap InputPageModel::predigt() const
@@ -129,7 +129,7 @@ QVariantMap InputPageModel::pegel() const
     const auto& name = model_.status().audioInputName;
     // The engine composes the active source ("Gerät: … · Kanal 1"); its words are interface text.
     return {{"aktiv", name.empty() ? QStringLiteral("—") : uiText(name)},
-            {"signalWarnung", signal.warnung},
+            {"signalWarnung", signal.warning},
             {"signalText", inputQ(signal.text)}};
 }
 
@@ -140,13 +140,13 @@ QVariantMap InputPageModel::reinhoeren() const
     using M = InputTexts::Reinhoeren::Notice;
     return {{"an", r.anInput},
             {"symbol", inputQ(r.symbol)},
-            {"untertitel", inputQ(r.untertitel)},
+            {"untertitel", inputQ(r.subtitle)},
             {"lautstaerke", model_.listen().volume},
-            {"prozent", inputQ(r.prozent)},
-            {"meldung", r.meldung == M::fehler     ? "fehler"
-                        : r.meldung == M::feedback ? "rueckkopplung"
-                                                   : ""},
-            {"meldungText", inputQ(r.meldungText)}};
+            {"prozent", inputQ(r.percent)},
+            {"meldung", r.notice == M::error      ? "fehler"
+                        : r.notice == M::feedback ? "rueckkopplung"
+                                                  : ""},
+            {"meldungText", inputQ(r.noticeText)}};
 }
 
 QVariantMap InputPageModel::sprachmodell() const
@@ -170,9 +170,9 @@ void InputPageModel::setSprachmodellChoice(const QString& tag)
 
 void InputPageModel::sprachmodellLaden()
 {
-    const auto zeile = InputTexts::sprachmodell(model_.status().modelDownload, model_.status().speechModel,
-                                                sprachmodellChoice_, sprachmodellRefused_);
-    const std::string name = zeile.optionen.at(static_cast<std::size_t>(zeile.index)).tag;
+    const auto row = InputTexts::sprachmodell(model_.status().modelDownload, model_.status().speechModel,
+                                              sprachmodellChoice_, sprachmodellRefused_);
+    const std::string name = row.options.at(static_cast<std::size_t>(row.index)).tag;
     const auto go = ++sprachmodellGo_;
     QPointer<InputPageModel> self(this);
     model_.call<std::optional<std::string>>(

@@ -58,7 +58,7 @@ std::vector<Entry> geraete(const std::vector<AudioDeviceInfo>& devices)
     return list;
 }
 
-std::vector<Entry> kanaele(int count)
+std::vector<Entry> channels(int count)
 {
     std::vector<Entry> list;
     for (int i = 0; i < std::max(count, 1); ++i)
@@ -66,7 +66,7 @@ std::vector<Entry> kanaele(int count)
     return list;
 }
 
-std::vector<Entry> ndiQuellen(const std::string& chosen, const std::vector<NDISourceInfo>& found)
+std::vector<Entry> ndiSources(const std::string& chosen, const std::vector<NDISourceInfo>& found)
 {
     std::vector<Entry> list;
     const bool known = std::any_of(found.begin(), found.end(), [&](const auto& s) { return s.name == chosen; });
@@ -75,7 +75,7 @@ std::vector<Entry> ndiQuellen(const std::string& chosen, const std::vector<NDISo
     return list;
 }
 
-std::string ndiHinweis(bool searching, bool noneFound)
+std::string ndiHint(bool searching, bool noneFound)
 {
     if (searching) return inputText("Suche im Netz …");
     if (noneFound) return inputText("Noch keine Quelle gefunden.");
@@ -88,10 +88,10 @@ File replayFileEntry(const std::string& path)
     return {std::filesystem::path(path).filename().string(), true};
 }
 
-Takeover uebernahme(bool audioSaved, bool sessionLive, const std::string& failure)
+Takeover takeover(bool audioSaved, bool sessionLive, const std::string& failure)
 {
-    if (!failure.empty()) return {Takeover::Kind::fehler, failure};
-    if (audioSaved) return {Takeover::Kind::gespeichert, inputText("Gespeichert")};
+    if (!failure.empty()) return {Takeover::Kind::error, failure};
+    if (audioSaved) return {Takeover::Kind::saved, inputText("Gespeichert")};
     if (sessionLive)
         return {Takeover::Kind::restart, inputText("Die laufende Sitzung startet mit dem neuen Eingang neu.")};
     return {};
@@ -160,9 +160,9 @@ Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>&
     const std::string standard =
         inputText("Hört den Eingang über die Standard-Ausgabe des Computers (Kopfhörer). Aus beim Sitzungsende.");
     if (r.anInput && !listen.output.empty()) {
-        r.untertitel = inputWhole("Ausgabe: " + listen.output + " · ca. 0" + format.decimal + "15 s verzögert");
+        r.subtitle = inputWhole("Ausgabe: " + listen.output + " · ca. 0" + format.decimal + "15 s verzögert");
     } else if (r.anInput) {
-        r.untertitel = standard;
+        r.subtitle = standard;
     } else if (listen.on) {
         std::string voice = listen.source;
         for (const auto& lane : lanes)
@@ -170,18 +170,18 @@ Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>&
                 voice = lane.name;
                 break;
             }
-        r.untertitel = inputWhole("Gerade läuft die Stimme " + voice +
-                                  " (Status › Stimmen live). Einschalten wechselt auf den Eingang.");
+        r.subtitle = inputWhole("Gerade läuft die Stimme " + voice +
+                                " (Status › Stimmen live). Einschalten wechselt auf den Eingang.");
     } else {
-        r.untertitel = standard;
+        r.subtitle = standard;
     }
-    r.prozent = std::to_string(static_cast<long long>(std::round(listen.volume * 100))) + " %";
+    r.percent = std::to_string(static_cast<long long>(std::round(listen.volume * 100))) + " %";
     if (listen.error) {
-        r.meldung = Reinhoeren::Notice::fehler;
-        r.meldungText = *listen.error;
+        r.notice = Reinhoeren::Notice::error;
+        r.noticeText = *listen.error;
     } else if (r.anInput && (listen.feedbackRisk || (audioKind == "device" && listen.output.empty()))) {
-        r.meldung = Reinhoeren::Notice::feedback;
-        r.meldungText =
+        r.notice = Reinhoeren::Notice::feedback;
+        r.noticeText =
             inputText("Mikrofon und Lautsprecher: Rückkopplung möglich. Kopfhörer benutzen oder leiser stellen.");
     }
     return r;
@@ -230,59 +230,59 @@ std::optional<double> Tempo::rest(double now) const
     return duration / managed * (1 - share_);
 }
 
-std::string restText(double sekunden)
+std::string restText(double seconds)
 {
-    if (sekunden < 90)
-        return inputWhole("noch etwa " + std::to_string(std::max(1LL, std::llround(std::ceil(sekunden / 5) * 5))) +
+    if (seconds < 90)
+        return inputWhole("noch etwa " + std::to_string(std::max(1LL, std::llround(std::ceil(seconds / 5) * 5))) +
                           " s");
-    return inputWhole("noch etwa " + std::to_string(std::llround(std::ceil(sekunden / 60))) + " min");
+    return inputWhole("noch etwa " + std::to_string(std::llround(std::ceil(seconds / 60))) + " min");
 }
 
 ModelRow sprachmodell(const std::optional<SpeechModelDownload>& download, const std::optional<std::string>& configured,
-                      const std::optional<std::string>& gewaehlt, const std::string& refused,
+                      const std::optional<std::string>& selected, const std::string& refused,
                       std::optional<double> rest)
 {
     ModelRow z;
-    z.optionen = sprachmodelle();
+    z.options = sprachmodelle();
     const bool begun = download && !download->name.empty();
     auto positionOf = [&](const std::optional<std::string>& name) {
-        for (std::size_t i = 0; name && i < z.optionen.size(); ++i)
-            if (z.optionen[i].tag == *name) return static_cast<int>(i);
+        for (std::size_t i = 0; name && i < z.options.size(); ++i)
+            if (z.options[i].tag == *name) return static_cast<int>(i);
         return -1;
     };
-    z.index = positionOf(gewaehlt);
+    z.index = positionOf(selected);
     if (z.index < 0 && begun) z.index = positionOf(download->name);
     if (z.index < 0) z.index = positionOf(configured);
     if (z.index < 0) z.index = positionOf(std::string(SpeechModelController::standard));
     if (begun) {
-        z.laeuft = download->running;
-        z.anteil = std::clamp(download->fraction, 0.0, 1.0);
-        z.balken = true;
-        const std::string prozent = std::to_string(static_cast<int>(std::floor(z.anteil * 100)));
+        z.running = download->running;
+        z.fraction = std::clamp(download->fraction, 0.0, 1.0);
+        z.bar = true;
+        const std::string percent = std::to_string(static_cast<int>(std::floor(z.fraction * 100)));
         if (download->running) {
             const auto mb = sprachmodellMB(download->name);
-            z.text = mb ? inputWhole("Sprachmodell " + download->name + " wird geladen: " + prozent + " % von " +
+            z.text = mb ? inputWhole("Sprachmodell " + download->name + " wird geladen: " + percent + " % von " +
                                      std::to_string(*mb) + " MB")
-                        : inputWhole("Sprachmodell " + download->name + " wird geladen: " + prozent + " %");
+                        : inputWhole("Sprachmodell " + download->name + " wird geladen: " + percent + " %");
             if (rest) z.text += " \u00b7 " + restText(*rest);
         } else if (download->cancelled) {
-            z.text = inputWhole("Download von Sprachmodell " + download->name + " abgebrochen bei " + prozent +
+            z.text = inputWhole("Download von Sprachmodell " + download->name + " abgebrochen bei " + percent +
                                 " %; „Fortsetzen“ lädt den Rest");
-            z.knopf = inputText("Fortsetzen");
+            z.button = inputText("Fortsetzen");
         } else if (download->interrupted) {
             // Found at the start: the bar has nothing to show until the download goes on.
-            z.balken = false;
+            z.bar = false;
             z.text = inputWhole("Download von Sprachmodell " + download->name +
                                 " wurde unterbrochen; „Fortsetzen“ lädt den Rest");
-            z.knopf = inputText("Fortsetzen");
+            z.button = inputText("Fortsetzen");
         } else if (download->installed)
             z.text =
                 inputWhole("Sprachmodell " + download->name + " installiert, gilt ab dem nächsten Start des Zuhörens");
     }
     if (!refused.empty())
-        z.fehler = refused;
+        z.error = refused;
     else if (begun && !download->running && download->error)
-        z.fehler = *download->error;
+        z.error = *download->error;
     return z;
 }
 

@@ -36,15 +36,15 @@ std::string kindForView(const std::string& kind);
 // "Standard-Eingang", then "Name (N Kanäle)".
 std::vector<Entry> geraete(const std::vector<AudioDeviceInfo>& devices);
 // "Kanal 1" … "Kanal N".
-std::vector<Entry> kanaele(int count);
+std::vector<Entry> channels(int count);
 // The saved source stays first and named while the search did not find it.
-std::vector<Entry> ndiQuellen(const std::string& chosen, const std::vector<NDISourceInfo>& found);
+std::vector<Entry> ndiSources(const std::string& chosen, const std::vector<NDISourceInfo>& found);
 // Beside "Neu suchen": "Suche im Netz …", "Noch keine Quelle gefunden." or nothing.
-std::string ndiHinweis(bool searching, bool noneFound);
-// The replay row: the file name, or "Keine Datei gewählt" (then `gewaehlt` is false).
+std::string ndiHint(bool searching, bool noneFound);
+// The replay row: the file name, or "Keine Datei gewählt" (then `selected` is false).
 struct File {
     std::string text;
-    bool gewaehlt = false;
+    bool selected = false;
     bool operator==(const File&) const = default;
 };
 File replayFileEntry(const std::string& path);
@@ -52,12 +52,12 @@ File replayFileEntry(const std::string& path);
 // The apply row's status: why the input was not saved, "Gespeichert" (saved), the running
 // session's note, or nothing.
 struct Takeover {
-    enum class Kind { nothing, gespeichert, restart, fehler };
+    enum class Kind { nothing, saved, restart, error };
     Kind art = Kind::nothing;
     std::string text;
     bool operator==(const Takeover&) const = default;
 };
-Takeover uebernahme(bool audioSaved, bool sessionLive, const std::string& failure = {});
+Takeover takeover(bool audioSaved, bool sessionLive, const std::string& failure = {});
 
 using Sprachname = std::function<std::string(const std::string& code)>;
 // "auto" first, then the heard languages (and the current one) sorted by name.
@@ -75,7 +75,7 @@ std::string sermonHint(const std::vector<SourceLanguage>& audible, const SourceL
 // The signal row: the orange warning from 10 s of silence on; before that, "Signal liegt an"
 // only once sound came (`heard`), else that none came yet.
 struct Signal {
-    bool warnung = false;
+    bool warning = false;
     std::string text;
     bool operator==(const Signal&) const = default;
 };
@@ -85,11 +85,11 @@ Signal signal(double silentSeconds, bool heard = true);
 struct Reinhoeren {
     bool anInput = false;
     std::string symbol;
-    std::string untertitel;
-    std::string prozent;
-    enum class Notice { no, fehler, feedback };
-    Notice meldung = Notice::no;
-    std::string meldungText;
+    std::string subtitle;
+    std::string percent;
+    enum class Notice { no, error, feedback };
+    Notice notice = Notice::no;
+    std::string noticeText;
     bool operator==(const Reinhoeren&) const = default;
 };
 Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>& lanes, const std::string& audioKind,
@@ -99,18 +99,18 @@ Reinhoeren reinhoeren(const ListenStatus& listen, const std::vector<LaneStatus>&
 // bar while it loads and after, the line beside the bar and the error. The same row serves
 // any model the window downloads; sprachmodell() fills it for the recognizer's.
 struct ModelRow {
-    std::vector<Entry> optionen;
+    std::vector<Entry> options;
     int index = 0;
-    bool laeuft = false;
+    bool running = false;
     // 0 to 1.
-    double anteil = 0;
+    double fraction = 0;
     // From the first go on: the bar stays with the last download's end.
-    bool balken = false;
+    bool bar = false;
     std::string text;
-    std::string fehler;
+    std::string error;
     // The button's text where it is not "Herunterladen": "Fortsetzen" for a download that
     // stopped before its end.
-    std::string knopf;
+    std::string button;
     bool operator==(const ModelRow&) const = default;
 };
 
@@ -132,7 +132,7 @@ private:
 };
 // "noch etwa 40 s", "noch etwa 3 min" (whole minutes from 90 s on, rounded up), in the
 // interface language.
-std::string restText(double sekunden);
+std::string restText(double seconds);
 // The Whisper models offered, smallest first (SpeechModelController::names).
 std::vector<Entry> sprachmodelle();
 // The choice shows, in this order, the operator's pick on the page, the model downloading or
@@ -141,7 +141,7 @@ std::vector<Entry> sprachmodelle();
 // `rest`: the seconds left by the pace so far (Tempo), shown beside the percentage. A download
 // the technician stopped, or one an earlier run left unfinished, offers "Fortsetzen".
 ModelRow sprachmodell(const std::optional<SpeechModelDownload>& download, const std::optional<std::string>& configured,
-                      const std::optional<std::string>& gewaehlt, const std::string& refused,
+                      const std::optional<std::string>& selected, const std::string& refused,
                       std::optional<double> rest = std::nullopt);
 
 } // namespace kelvane::InputTexts

@@ -49,8 +49,8 @@ QVariantMap InterfaceOutputModel::ausgang() const
     }
     const auto selected = R::selectedDevice(s, devices);
     const auto menu = R::addMenu(s.lines(), model_.status().languages);
-    QVariantList hinzu;
-    for (const auto& o : menu.languages) hinzu << QVariantMap{{"code", outputQ(o.code)}, {"text", outputQ(o.title)}};
+    QVariantList add;
+    for (const auto& o : menu.languages) add << QVariantMap{{"code", outputQ(o.code)}, {"text", outputQ(o.title)}};
     return {{"an", s.enabled},
             {"geraete", geraete},
             {"geraetIndex", index},
@@ -58,7 +58,7 @@ QVariantMap InterfaceOutputModel::ausgang() const
             {"fehlt", R::deviceMissing(s, devices)},
             {"fehltText", outputQ(R::missingText(s))},
             {"standardDa", R::fallbackDevice(devices).has_value()},
-            {"hinzu", hinzu},
+            {"hinzu", add},
             {"hinzuOriginal", menu.original},
             {"hinzuAn", menu.enabled()}};
 }
@@ -74,25 +74,25 @@ QVariantList InterfaceOutputModel::zeilen() const
     for (std::size_t row = 0; row < lines.size(); ++row) {
         const auto& line = lines[row];
         QVariantList sprachen;
-        int sprachIndex = -1;
+        int languageIndex = -1;
         const auto options = R::languageOptions(lines, line.language, model_.status().languages);
         for (std::size_t i = 0; i < options.size(); ++i) {
             sprachen << QVariantMap{{"text", outputQ(options[i].title)}, {"tag", outputQ(options[i].code)}};
-            if (options[i].code == line.language) sprachIndex = static_cast<int>(i);
+            if (options[i].code == line.language) languageIndex = static_cast<int>(i);
         }
         QVariantList kanaele;
-        int kanalIndex = -1;
+        int channelIndex = -1;
         const auto choices = R::channelOptions(n, selected, line.channels);
         for (std::size_t i = 0; i < choices.size(); ++i) {
             kanaele << QVariantMap{{"text", outputQ(choices[i].title())}, {"tag", outputQ(choices[i].code())}};
-            if (choices[i] == line.channels) kanalIndex = static_cast<int>(i);
+            if (choices[i] == line.channels) channelIndex = static_cast<int>(i);
         }
         rows << QVariantMap{
             {"code", outputQ(line.language)},
             {"sprachen", sprachen},
-            {"sprachIndex", sprachIndex},
+            {"sprachIndex", languageIndex},
             {"kanaele", kanaele},
-            {"kanalIndex", kanalIndex},
+            {"kanalIndex", channelIndex},
             {"gain", line.gainDb},
             {"gainText", outputQ(R::gainText(line.gainDb, format))},
             {"entfernbar", row > 0},
@@ -134,9 +134,9 @@ QVariantMap InterfaceOutputModel::frage() const
     const auto d = R::dialog(*pending_, model_.status().languages);
     return {{"offen", true},
             {"id", outputQ(pending_->id())},
-            {"titel", outputQ(d.titel)},
+            {"titel", outputQ(d.heading)},
             {"text", outputQ(d.text)},
-            {"knopf", outputQ(d.knopf)}};
+            {"knopf", outputQ(d.button)}};
 }
 
 void InterfaceOutputModel::shown(bool on)

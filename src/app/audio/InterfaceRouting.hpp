@@ -127,9 +127,9 @@ struct Pending {
     bool operator==(const Pending&) const = default;
 };
 struct Dialog {
-    std::string titel;
+    std::string heading;
     std::string text;
-    std::string knopf;
+    std::string button;
     bool operator==(const Dialog&) const = default;
 };
 Dialog dialog(const Pending& p, const Languages& languages);

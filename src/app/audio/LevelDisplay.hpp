@@ -22,13 +22,13 @@ struct LevelPicture {
     double rotUntil = 0;
     bool brandVisible = false;
     // Left edge of the 2-point marker as a share of the width; the view keeps it inside.
-    double markeX = 0;
-    Tone markeTone = Tone::green;
+    double markX = 0;
+    Tone markTone = Tone::green;
     // "–∞ dB" or "-12 dB".
-    std::string zahl;
-    Tone zahlTone = Tone::secondary;
+    std::string number;
+    Tone numberTone = Tone::secondary;
     // "kein Signal" or "-12 dB".
-    std::string zugang;
+    std::string access;
 
     bool operator==(const LevelPicture&) const = default;
 };

@@ -10,7 +10,7 @@
 namespace kelvane {
 
 // The four sidebar sections, in sidebar order.
-enum class AppPageGroup { operation, ton, verbindungen, hilfe };
+enum class AppPageGroup { operation, ton, verbindungen, help };
 
 // The pages of the main window, one row each, in sidebar order: everything navigation knows of a
 // page. The row's name is the enumerator and the raw value (`--page karten`); the rest fills an
@@ -23,31 +23,31 @@ enum class AppPageGroup { operation, ton, verbindungen, hilfe };
 #define KELVANE_APP_PAGES(PAGE)                                                                                        \
     PAGE(status, .file = "StatusPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Status"), .symbol = "server.rack",   \
          .colour = pageBlue, .group = AppPageGroup::operation,                                                         \
-         .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "Server, Adresse, Handys und Stimmen auf einen Blick."),         \
+         .description = QT_TRANSLATE_NOOP("Kelvane", "Server, Adresse, Handys und Stimmen auf einen Blick."),          \
          .suchbegriffe = {"Server", "Adresse", "Handys", "Stimmen", "Sprachen", "Netzwerk", "Zertifikat", "Online"})   \
     PAGE(live, .file = "LivePage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Live"), .symbol = "waveform",            \
          .colour = pageIndigo, .group = AppPageGroup::operation,                                                       \
-         .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "Mitschrift und Übersetzung in Echtzeit."),                      \
+         .description = QT_TRANSLATE_NOOP("Kelvane", "Mitschrift und Übersetzung in Echtzeit."),                       \
          .suchbegriffe = {"Mitschrift", "Sätze", "Übersetzung", "Latenz"})                                             \
     PAGE(qr, .file = "QrPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "QR-Code"), .symbol = "qrcode",               \
          .colour = pageGrey, .group = AppPageGroup::operation,                                                         \
-         .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "QR-Code für die Besucher, groß und zum Drucken."),              \
+         .description = QT_TRANSLATE_NOOP("Kelvane", "QR-Code für die Besucher, groß und zum Drucken."),               \
          .suchbegriffe = {"Drucken", "Aushang", "Besucher"})                                                           \
     PAGE(input, .file = "InputPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Eingang"), .symbol = "mic.fill",       \
          .colour = pageTeal, .group = AppPageGroup::ton,                                                               \
-         .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
+         .description = QT_TRANSLATE_NOOP(                                                                             \
              "Kelvane", "Woher die Predigt kommt: Mikrofon, Audio-Interface oder NDI – mit Pegel und Reinhören."),     \
          .suchbegriffe = {"Mikrofon", "Interface", "NDI", "Pegel", "Gain", "Reinhören", "Kanal"})                      \
     PAGE(bild, .file = "VideoSpeakerPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Sprecher über das Bild"),        \
          .symbol = "person.crop.rectangle", .colour = pageOrange, .group = AppPageGroup::ton,                          \
-         .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
+         .description = QT_TRANSLATE_NOOP(                                                                             \
              "Kelvane", "Stimme nach dem Bild der Nahaufnahme wählen – mit Ausschnitt für ein Multiview."),            \
          .suchbegriffe = {"Sprecher über das Bild", "Bild", "Haiku", "Nahaufnahme", "Multiview", "Ausschnitt",         \
                           "Kachel", "Crop", "Raster", "Kamera", "NDI", "Gesicht"})                                     \
     /* Cloning is offered exactly in the church edition. */                                                            \
     PAGE(karten, .file = "SpeakerCardsPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Sprecherkarten"),              \
          .symbol = "person.2.wave.2.fill", .colour = pageMint, .group = AppPageGroup::ton,                             \
-         .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
+         .description = QT_TRANSLATE_NOOP(                                                                             \
              "Kelvane", "Redner einlernen und ihre Stimme klonen – mit Einverständnis und Hörprobe."),                 \
          .descriptionKanzelfunk = QT_TRANSLATE_NOOP(                                                                   \
              "Kelvane", "Redner einlernen, damit die App weiß, wer spricht. Prediger-Stimmen kommen aus dem Konto."),  \
@@ -55,12 +55,12 @@ enum class AppPageGroup { operation, ton, verbindungen, hilfe };
                           "Hörprobe"})                                                                                 \
     PAGE(output, .file = "OutputPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Ausgang"),                           \
          .symbol = "hifispeaker.fill", .colour = pagePurple, .group = AppPageGroup::ton,                               \
-         .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
+         .description = QT_TRANSLATE_NOOP(                                                                             \
              "Kelvane", "Sprachen direkt auf ein Audio-Interface oder eine Übersetzeranlage ausgeben."),               \
          .suchbegriffe = {"Audio-Interface", "Sprache", "Kanal", "Pegel"})                                             \
     PAGE(verbindungen, .file = "ConnectionsPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Verbindungen"),           \
          .symbol = "link", .colour = pageGreen, .group = AppPageGroup::verbindungen,                                   \
-         .beschreibung =                                                                                               \
+         .description =                                                                                                \
              QT_TRANSLATE_NOOP("Kelvane", "Gemeinsames Passwort, verbundene Apps, API-Schlüssel und Claude."),         \
          .descriptionKanzelfunk = QT_TRANSLATE_NOOP("Kelvane", "Sprache der App, Claude und verbundene Apps."),        \
          .suchbegriffe = {"Kopplung",  "Passwort",      "Presenter",     "Show",    "Bridge",     "Bonjour",           \
@@ -69,12 +69,12 @@ enum class AppPageGroup { operation, ton, verbindungen, hilfe };
                           "English",   "Allgemein",     "General"})                                                    \
     PAGE(konto, .file = "AccountPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Konto"),                             \
          .symbol = "person.crop.circle", .colour = pageBlue, .group = AppPageGroup::verbindungen,                      \
-         .beschreibung = QT_TRANSLATE_NOOP(                                                                            \
+         .description = QT_TRANSLATE_NOOP(                                                                             \
              "Kelvane", "Anmelden mit dem Konto der Gemeinde – Stimmen und Glossar kommen von dort."),                 \
          .onlyKanzelfunk = true, .suchbegriffe = {"Konto", "Anmelden", "Abmelden", "Stimmen", "Glossar", "Zugang"})    \
     PAGE(log, .file = "LogPage.qml", .titel = QT_TRANSLATE_NOOP("Kelvane", "Log"), .symbol = "list.bullet.rectangle",  \
-         .colour = pageSlate, .group = AppPageGroup::hilfe,                                                            \
-         .beschreibung = QT_TRANSLATE_NOOP("Kelvane", "Was die App gerade tut – für die Fehlersuche."),                \
+         .colour = pageSlate, .group = AppPageGroup::help,                                                             \
+         .description = QT_TRANSLATE_NOOP("Kelvane", "Was die App gerade tut – für die Fehlersuche."),                 \
          .suchbegriffe = {"Fehler", "Meldungen", "Protokoll"})
 
 #define KELVANE_APP_PAGE_ENUMERATOR(name, ...) name,

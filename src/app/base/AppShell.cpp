@@ -99,24 +99,24 @@ QRegularExpressionMatch historyWhole(const char* pattern, const QString& text)
     return expression.match(text);
 }
 
-QString historyTitle(const QString& titel)
+QString historyTitle(const QString& title)
 {
     // A title of its own in the table wins over every rule.
-    const QString whole = historyLookUp(titel);
-    if (whole != titel) return whole;
+    const QString whole = historyLookUp(title);
+    if (whole != title) return whole;
 
-    if (auto m = historyWhole(R"(Einstellungen \((\d+) Bereiche\))", titel); m.hasMatch())
+    if (auto m = historyWhole(R"(Einstellungen \((\d+) Bereiche\))", title); m.hasMatch())
         if (auto n = historyNumber(m.captured(1)))
             return uiText(QT_TRANSLATE_NOOP("Kelvane", "Einstellungen (%1 Bereiche)")).arg(*n);
 
     const QString prefix = "Einstellungen: ";
-    if (titel.startsWith(prefix)) {
-        QStringList areas = titel.mid(prefix.size()).split(", ");
+    if (title.startsWith(prefix)) {
+        QStringList areas = title.mid(prefix.size()).split(", ");
         for (QString& area : areas) area = historyLookUp(area);
         return historyLookUp("Einstellungen") + ": " + areas.join(", ");
     }
 
-    if (auto m = historyWhole("(.+) ‚(.*)‘ (angelegt|gelöscht|entfernt)", titel); m.hasMatch()) {
+    if (auto m = historyWhole("(.+) ‚(.*)‘ (angelegt|gelöscht|entfernt)", title); m.hasMatch()) {
         const QString was = m.captured(3);
         const char* pattern = was == "angelegt"   ? QT_TRANSLATE_NOOP("Kelvane", "%1 ‚%2‘ angelegt")
                               : was == "gelöscht" ? QT_TRANSLATE_NOOP("Kelvane", "%1 ‚%2‘ gelöscht")
@@ -125,21 +125,21 @@ QString historyTitle(const QString& titel)
         return uiText(pattern).arg(historyLookUp(m.captured(1)), m.captured(2));
     }
 
-    if (auto m = historyWhole("(.+?) (‚.*‘( → ‚.*‘)?)", titel); m.hasMatch())
+    if (auto m = historyWhole("(.+?) (‚.*‘( → ‚.*‘)?)", title); m.hasMatch())
         return historyLookUp(m.captured(1)) + " " + m.captured(2);
 
-    if (auto m = historyWhole(R"((.+) \((\d+) Einträge\))", titel); m.hasMatch())
+    if (auto m = historyWhole(R"((.+) \((\d+) Einträge\))", title); m.hasMatch())
         if (auto n = historyNumber(m.captured(2)))
             return uiText(QT_TRANSLATE_NOOP("Kelvane", "%1 (%2 Einträge)"))
                 .arg(historyLookUp(m.captured(1)), QString::number(*n));
 
-    if (auto m = historyWhole("Sprecher über das Bild (an|aus|an/aus)", titel); m.hasMatch())
+    if (auto m = historyWhole("Sprecher über das Bild (an|aus|an/aus)", title); m.hasMatch())
         return historyLookUp("Sprecher über das Bild") + " " + historyLookUp(m.captured(1));
 
-    if (auto m = historyWhole("([^:]+): (.+)", titel); m.hasMatch())
+    if (auto m = historyWhole("([^:]+): (.+)", title); m.hasMatch())
         return historyLookUp(m.captured(1)) + ": " + historyLookUp(m.captured(2));
 
-    return titel;
+    return title;
 }
 } // namespace
 
@@ -155,14 +155,14 @@ bool UpdaterRelaunch::requested()
     return relaunchFlag;
 }
 
-std::string historyTitleLocalised(const std::string& titel)
+std::string historyTitleLocalised(const std::string& title)
 {
-    return historyTitle(QString::fromStdString(titel)).toStdString();
+    return historyTitle(QString::fromStdString(title)).toStdString();
 }
 
-std::string historyHintLocalised(const std::string& hinweis)
+std::string historyHintLocalised(const std::string& hint)
 {
-    const QString text = QString::fromStdString(hinweis);
+    const QString text = QString::fromStdString(hint);
     const QString undone = " rückgängig gemacht";
     const QString redone = " wiederholt";
     if (text.endsWith(undone))

@@ -23,10 +23,10 @@ bool requested();
 
 // A change-history title in the interface language: the known German forms are recognised,
 // their fixed words and area names looked up, item names and values (inside ‚…‘) kept.
-std::string historyTitleLocalised(const std::string& titel);
+std::string historyTitleLocalised(const std::string& title);
 // An undo or redo title or notice: for "… rückgängig gemacht" and "… wiederholt" the title is
 // reworded first and then set into the notice's pattern; anything else as a title.
-std::string historyHintLocalised(const std::string& hinweis);
+std::string historyHintLocalised(const std::string& hint);
 // A number in the current locale with exactly `digits` fraction digits, no grouping; with
 // `alwaysSign` a plus sign also for zero and positive values.
 std::string numberText(double value, int digits, bool alwaysSign);

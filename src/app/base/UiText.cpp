@@ -119,19 +119,19 @@ std::optional<QString> uiPatternText(const QString& german, int depth)
         const QRegularExpressionMatch match = rule.expression.match(german);
         if (!match.hasMatch()) continue;
         std::array<QString, 10> parts;
-        int anzahl = -1;
+        int count = -1;
         for (std::size_t g = 0; g < rule.seats.size(); ++g) {
             QString part = match.captured(static_cast<int>(g) + 1);
             const int seat = rule.seats[g];
             if (seat == 0) {
-                anzahl = part.toInt();
+                count = part.toInt();
                 continue;
             }
             if (rule.lookUp & (1u << (seat - 1))) part = uiTextWhole(part, depth + 1);
             parts[static_cast<std::size_t>(seat)] = part;
         }
         // With a count the lookup picks the plural form and writes the count for %n.
-        return uiPatternInsert(QCoreApplication::translate(uiContext, rule.germanText, nullptr, anzahl), parts);
+        return uiPatternInsert(QCoreApplication::translate(uiContext, rule.germanText, nullptr, count), parts);
     }
     return std::nullopt;
 }
@@ -142,9 +142,9 @@ QString uiTextWhole(const QString& german, int depth)
     QString whole = QCoreApplication::translate(uiContext, key.constData());
     if (whole != german || german.isEmpty() || depth > uiTextDepth || !uiPatternActive()) return whole;
     if (german.contains(u'\n')) {
-        QStringList zeilen = german.split(u'\n');
-        for (QString& zeile : zeilen) zeile = uiTextWhole(zeile, depth + 1);
-        return zeilen.join(u'\n');
+        QStringList rows = german.split(u'\n');
+        for (QString& row : rows) row = uiTextWhole(row, depth + 1);
+        return rows.join(u'\n');
     }
     return uiPatternText(german, depth).value_or(whole);
 }

@@ -23,8 +23,8 @@ QString pageScoreSymbol(KelvaneNetState::Score b)
     using B = KelvaneNetState::Score;
     switch (b) {
     case B::ok: return "checkmark.circle.fill";
-    case B::warnung: return "exclamationmark.triangle.fill";
-    case B::fehler: return "xmark.octagon.fill";
+    case B::warning: return "exclamationmark.triangle.fill";
+    case B::error: return "xmark.octagon.fill";
     case B::unknown: return "info.circle";
     }
     return "info.circle";
@@ -35,8 +35,8 @@ QString pageScoreHue(KelvaneNetState::Score b)
     using B = KelvaneNetState::Score;
     switch (b) {
     case B::ok: return "green";
-    case B::warnung: return "orange";
-    case B::fehler: return "red";
+    case B::warning: return "orange";
+    case B::error: return "red";
     case B::unknown: return "secondary";
     }
     return "secondary";
@@ -44,16 +44,15 @@ QString pageScoreHue(KelvaneNetState::Score b)
 
 } // namespace
 
-ConnectionsPageModel::ConnectionsPageModel(AppModel& app, KelvaneConnectionsModel& modell, AccountView* konto,
+ConnectionsPageModel::ConnectionsPageModel(AppModel& app, KelvaneConnectionsModel& model, AccountView* konto,
                                            QObject* parent)
-    : QObject(parent), app_(app), model_(modell),
-      refresh_(std::make_unique<KelvaneRefresh>(modell, app.clockPtr(), 2.0))
+    : QObject(parent), app_(app), model_(model), refresh_(std::make_unique<KelvaneRefresh>(model, app.clockPtr(), 2.0))
 {
     for (auto signal : {&KelvaneConnectionsModel::changed, &KelvaneConnectionsModel::passwordSetChanged,
                         &KelvaneConnectionsModel::appsChanged, &KelvaneConnectionsModel::diensteChanged,
                         &KelvaneConnectionsModel::claudeChanged, &KelvaneConnectionsModel::netChanged,
                         &KelvaneConnectionsModel::appsHintChanged})
-        connect(&modell, signal, this, &ConnectionsPageModel::changed);
+        connect(&model, signal, this, &ConnectionsPageModel::changed);
     // The Bonjour switch is off while the server is.
     connect(&app, &AppModel::serverRunningChanged, this, &ConnectionsPageModel::changed);
     connect(&app, &AppModel::changeFailuresChanged, this, &ConnectionsPageModel::changed);
@@ -66,8 +65,8 @@ ConnectionsPageModel::ConnectionsPageModel(AppModel& app, KelvaneConnectionsMode
     };
     connect(konto, &AccountView::standChanged, this, follow);
     follow();
-    accountOpen = [accountPointer](const std::string& pfad) {
-        if (accountPointer) accountPointer->open(pfad);
+    accountOpen = [accountPointer](const std::string& path) {
+        if (accountPointer) accountPointer->open(path);
     };
 }
 
@@ -181,27 +180,27 @@ QVariantMap ConnectionsPageModel::passwort() const
 
 QVariantMap ConnectionsPageModel::apps() const
 {
-    QVariantList zeilen;
+    QVariantList rows;
     for (const auto& a : model_.appRows()) {
         const auto z = T::appRow(a);
-        zeilen << QVariantMap{{"id", pageQ(z.id)},
-                              {"art", pageQ(std::string(KelvaneAppInfo::rawValue(z.app)))},
-                              {"name", pageQ(z.name)},
-                              {"zusatz", pageQ(z.zusatz.value_or(""))},
-                              {"symbol", pageQ(z.symbol)},
-                              {"colour", pageQ(z.colour)},
-                              {"adresszeile", pageQ(z.adresszeile)},
-                              // The hub's own words for an app's fault are interface text.
-                              {"detailzeile", uiText(z.detailzeile.value_or(""))},
-                              {"marke", pageQ(z.marke)},
-                              {"markeTone", pageHue(z.markeTone)},
-                              {"betont", z.betont},
-                              {"tooltip", pageQ(z.tooltip)}};
+        rows << QVariantMap{{"id", pageQ(z.id)},
+                            {"art", pageQ(std::string(KelvaneAppInfo::rawValue(z.app)))},
+                            {"name", pageQ(z.name)},
+                            {"zusatz", pageQ(z.extra.value_or(""))},
+                            {"symbol", pageQ(z.symbol)},
+                            {"colour", pageQ(z.colour)},
+                            {"adresszeile", pageQ(z.adresszeile)},
+                            // The hub's own words for an app's fault are interface text.
+                            {"detailzeile", uiText(z.detailzeile.value_or(""))},
+                            {"marke", pageQ(z.brand)},
+                            {"markeTone", pageHue(z.brandTone)},
+                            {"betont", z.emphasised},
+                            {"tooltip", pageQ(z.tooltip)}};
     }
     return {{"da", !model_.shownApps.empty()},
             {"hinweis", pageQ(model_.appsHint().value_or(""))},
             {"fuss", pageQ(T::appsFooter(model_.passwordSet()))},
-            {"zeilen", zeilen},
+            {"zeilen", rows},
             {"pruefenDa", static_cast<bool>(model_.nowCheck)},
             {"prueft", checks_},
             {"pruefenAn", !checks_ && model_.passwordSet()},
@@ -220,14 +219,14 @@ QVariantList ConnectionsPageModel::dienste() const
                            {"colour", pageQ(d.colour)},
                            {"titel", pageQ(z.titel)},
                            {"hinweis", pageQ(d.hinweis.value_or(""))},
-                           {"zustandArt", pageQ(z.zustandArt)},
-                           {"marke", pageQ(z.marke)},
-                           {"markeTone", pageHue(z.markeTone)},
-                           {"betont", z.betont},
+                           {"zustandArt", pageQ(z.phaseKind)},
+                           {"marke", pageQ(z.brand)},
+                           {"markeTone", pageHue(z.brandTone)},
+                           {"betont", z.emphasised},
                            {"tooltip", pageQ(z.tooltip)},
-                           {"testen", z.testen},
+                           {"testen", z.test},
                            {"testLaeuft", d.test.art == KelvaneServiceTest::Kind::laeuft},
-                           {"aendernKnopf", z.aendernKnopf},
+                           {"aendernKnopf", z.changeButton},
                            {"aendern", it != change_.end() && it->second},
                            {"editor", z.editor},
                            {"platzhalter", pageQ(d.platzhalter)},
@@ -261,9 +260,9 @@ QVariantMap ConnectionsPageModel::fuss() const
 QVariantMap ConnectionsPageModel::assistantView() const
 {
     const bool appsShown = !model_.shownApps.empty();
-    QVariantList indikator;
+    QVariantList indicator;
     for (auto s : T::visibleSteps(appsShown))
-        indikator << QVariantMap{{"titel", pageQ(T::titel(s))},
+        indicator << QVariantMap{{"titel", pageQ(T::titel(s))},
                                  {"erreicht", static_cast<int>(s) <= static_cast<int>(step_)},
                                  {"aktuell", s == step_},
                                  {"zugang", pageQ(T::stepAccess(s, s == step_))}};
@@ -274,31 +273,31 @@ QVariantMap ConnectionsPageModel::assistantView() const
                                 pageText("Claude übersetzt, ElevenLabs spricht. Schlüssel einfügen und „Testen“ – das "
                                          "kostet nichts."));
     QVariantList adressen;
-    for (const auto& a : model_.net().adressen) adressen << QVariantMap{{"name", pageQ(a.name)}, {"ip", pageQ(a.ip)}};
-    QVariantList punkte;
-    if (step_ == T::Step::fertig)
+    for (const auto& a : model_.net().addresses) adressen << QVariantMap{{"name", pageQ(a.name)}, {"ip", pageQ(a.ip)}};
+    QVariantList points;
+    if (step_ == T::Step::done)
         for (const auto& p : T::zusammenfassung(model_))
-            punkte << QVariantMap{{"titel", pageQ(p.titel)}, {"ok", p.ok}, {"text", pageQ(p.text)}};
-    const auto schritt = static_cast<int>(step_);
-    const char* primaer = step_ == T::Step::welcome ? "Los geht’s" : step_ == T::Step::fertig ? "Fertig" : "Weiter";
-    return {{"schritt", schritt},
-            {"indikator", indikator},
+            points << QVariantMap{{"titel", pageQ(p.titel)}, {"ok", p.ok}, {"text", pageQ(p.text)}};
+    const auto step = static_cast<int>(step_);
+    const char* primary = step_ == T::Step::welcome ? "Los geht’s" : step_ == T::Step::done ? "Fertig" : "Weiter";
+    return {{"schritt", step},
+            {"indikator", indicator},
             {"titel", pageQ(k.titel)},
             {"text", pageQ(k.text)},
             {"verbund", model_.marke.verbund},
             {"eigenerName", pageQ(model_.eigenerName())},
-            {"zusatz", pageQ(model_.marke.zusatz.value_or(""))},
+            {"zusatz", pageQ(model_.marke.extra.value_or(""))},
             {"eigeneApp", pageQ(std::string(KelvaneAppInfo::rawValue(model_.eigeneApp)))},
             {"adressen", adressen},
             {"netzText", pageQ(model_.net().text)},
             {"netzSymbol", pageScoreSymbol(model_.net().score)},
             {"netzTone", pageScoreHue(model_.net().score)},
-            {"punkte", punkte},
+            {"punkte", points},
             {"hilfeText", pageQ(pageText("Hilfe:") + " " + model_.hilfeText())},
             {"hilfeLink", pageQ(model_.hilfeLink)},
             {"zurueckDa", step_ != T::Step::welcome},
-            {"spaeterDa", step_ != T::Step::fertig},
-            {"primaer", pageQ(pageText(primaer))}};
+            {"spaeterDa", step_ != T::Step::done},
+            {"primaer", pageQ(pageText(primary))}};
 }
 
 void ConnectionsPageModel::shown(bool on)
@@ -320,12 +319,12 @@ void ConnectionsPageModel::passwordSave(const QString& text)
 
 void ConnectionsPageModel::passwordDelete() { passwordRefresh(std::nullopt); }
 
-void ConnectionsPageModel::passwordRefresh(std::optional<std::string> wert)
+void ConnectionsPageModel::passwordRefresh(std::optional<std::string> value)
 {
     saves_ = true;
     Q_EMIT changed();
     std::weak_ptr<bool> alive = alive_;
-    model_.applyPassword(std::move(wert), [this, alive](std::optional<std::string> fehler) {
+    model_.applyPassword(std::move(value), [this, alive](std::optional<std::string> fehler) {
         if (alive.expired()) return;
         saves_ = false;
         passwordError_ = fehler;
@@ -448,11 +447,11 @@ void ConnectionsPageModel::serviceTest(const QString& idText)
         Q_EMIT changed();
         return;
     }
-    QPointer<KelvaneConnectionsModel> modell(&model_);
+    QPointer<KelvaneConnectionsModel> model(&model_);
     std::weak_ptr<bool> alive = alive_;
-    model_.serviceTest(id, [this, modell, alive, id](KelvaneServiceTest result) {
-        if (!modell) return;
-        modell->testSet(id, std::move(result));
+    model_.serviceTest(id, [this, model, alive, id](KelvaneServiceTest result) {
+        if (!model) return;
+        model->testSet(id, std::move(result));
         if (!alive.expired()) Q_EMIT changed();
     });
 }

@@ -23,10 +23,10 @@ const char* titleGerman(Step s)
     switch (s) {
     case Step::welcome: return QT_TRANSLATE_NOOP("Kelvane", "Willkommen");
     case Step::network: return QT_TRANSLATE_NOOP("Kelvane", "Netzwerk");
-    case Step::passwort: return QT_TRANSLATE_NOOP("Kelvane", "Passwort");
+    case Step::password: return QT_TRANSLATE_NOOP("Kelvane", "Passwort");
     case Step::apps: return QT_TRANSLATE_NOOP("Kelvane", "Apps finden");
     case Step::own: return QT_TRANSLATE_NOOP("Kelvane", "Diese App");
-    case Step::fertig: return QT_TRANSLATE_NOOP("Kelvane", "Fertig");
+    case Step::done: return QT_TRANSLATE_NOOP("Kelvane", "Fertig");
     }
     return "";
 }
@@ -44,17 +44,16 @@ int textsCharacters(const std::string& text)
 
 std::string trimmed(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
 
-bool passwordFits(const std::string& eingabe)
+bool passwordFits(const std::string& typed)
 {
-    const int n = textsCharacters(trimmed(eingabe));
+    const int n = textsCharacters(trimmed(typed));
     return n >= 6 && n <= 200;
 }
 
-Status passwordStatus(const std::optional<std::string>& fehler, bool gespeichert, bool passwordProblem,
-                      bool passwordSet)
+Status passwordStatus(const std::optional<std::string>& fehler, bool saved, bool passwordProblem, bool passwordSet)
 {
     if (fehler) return {*fehler, Tone::orange, "exclamationmark.triangle.fill"};
-    if (gespeichert) return {textsText("Gespeichert"), Tone::green, "checkmark.circle.fill"};
+    if (saved) return {textsText("Gespeichert"), Tone::green, "checkmark.circle.fill"};
     if (passwordProblem)
         return {textsText("Eine App meldet „Passwort stimmt nicht“ – dort oder hier neu eintragen."), Tone::red,
                 "exclamationmark.circle.fill"};
@@ -85,7 +84,7 @@ AppRow appRow(const KelvaneConnectedApp& a)
     z.id = a.id();
     z.app = a.app;
     z.name = KelvaneAppInfo::name(a.app);
-    z.zusatz = KelvaneAppInfo::zusatz(a.app);
+    z.extra = KelvaneAppInfo::extra(a.app);
     z.symbol = KelvaneAppInfo::symbol(a.app);
     z.colour = KelvaneAppInfo::colour(a.app);
     std::vector<std::string> parts;
@@ -94,10 +93,10 @@ AppRow appRow(const KelvaneConnectedApp& a)
     for (const auto& t : parts) z.adresszeile += (z.adresszeile.empty() ? "" : " · ") + t;
     if (a.adresse && a.fromHand) z.adresszeile = textsWhole(z.adresszeile);
     if (a.detail && (a.zustand == Z::notReachable || a.zustand == Z::passwordWrong)) z.detailzeile = a.detail;
-    z.marke = Verbindungszustand::text(a.zustand);
-    z.markeTone = Verbindungszustand::colour(a.zustand);
-    z.betont = a.zustand == Z::connected || a.zustand == Z::passwordWrong;
-    z.tooltip = a.detail ? *a.detail : z.marke;
+    z.brand = Verbindungszustand::text(a.zustand);
+    z.brandTone = Verbindungszustand::colour(a.zustand);
+    z.emphasised = a.zustand == Z::connected || a.zustand == Z::passwordWrong;
+    z.tooltip = a.detail ? *a.detail : z.brand;
     return z;
 }
 
@@ -108,35 +107,35 @@ std::string appsFooter(bool passwordSet)
                                    "selbst.");
 }
 
-bool keyFits(const std::string& eingabe) { return textsCharacters(trimmed(eingabe)) >= 8; }
+bool keyFits(const std::string& typed) { return textsCharacters(trimmed(typed)) >= 8; }
 
-ServiceRow serviceRow(const KelvaneService& d, bool aendern)
+ServiceRow serviceRow(const KelvaneService& d, bool change)
 {
     using T = KelvaneServiceTest::Kind;
     ServiceRow z;
     z.titel = d.name + " · " + d.purpose;
-    z.zustandArt = d.test.art == T::laeuft ? "laeuft" : "marke";
+    z.phaseKind = d.test.art == T::laeuft ? "laeuft" : "marke";
     switch (d.test.art) {
     case T::ok:
-        z.marke = d.test.text;
-        z.markeTone = Tone::green;
-        z.betont = true;
+        z.brand = d.test.text;
+        z.brandTone = Tone::green;
+        z.emphasised = true;
         break;
     case T::fehler:
-        z.marke = d.test.text;
-        z.markeTone = Tone::red;
-        z.betont = true;
+        z.brand = d.test.text;
+        z.brandTone = Tone::red;
+        z.emphasised = true;
         z.tooltip = d.test.text;
         break;
     case T::laeuft: break;
     case T::never:
-        z.marke = d.gesetzt ? textsText("hinterlegt") : textsText("fehlt");
-        z.markeTone = d.gesetzt ? Tone::grey : Tone::orange;
+        z.brand = d.gesetzt ? textsText("hinterlegt") : textsText("fehlt");
+        z.brandTone = d.gesetzt ? Tone::grey : Tone::orange;
         break;
     }
-    z.testen = d.gesetzt;
-    z.aendernKnopf = d.gesetzt && d.changeable && !aendern;
-    z.editor = d.changeable && (!d.gesetzt || aendern);
+    z.test = d.gesetzt;
+    z.changeButton = d.gesetzt && d.changeable && !change;
+    z.editor = d.changeable && (!d.gesetzt || change);
     if (d.link) {
         auto scheme = d.link->find("://");
         std::string host = *d.link;
@@ -165,18 +164,18 @@ std::vector<Step> visibleSteps(bool appsShown)
     return out;
 }
 
-std::optional<Step> next(Step jetzt, int direction, bool appsShown)
+std::optional<Step> next(Step now, int direction, bool appsShown)
 {
-    int target = static_cast<int>(jetzt) + direction;
+    int target = static_cast<int>(now) + direction;
     if (!stepOff(target)) return std::nullopt;
     if (target == 3 && !appsShown) target = 3 + direction;
     return stepOff(target);
 }
 
-std::string stepAccess(Step s, bool aktuell)
+std::string stepAccess(Step s, bool current)
 {
     return textsWhole("Schritt " + std::to_string(static_cast<int>(s) + 1) + " von 6: " + titleGerman(s) +
-                      (aktuell ? ", aktuell" : ""));
+                      (current ? ", aktuell" : ""));
 }
 
 Head head(Step s, const KelvaneConnectionsModel& m, const std::string& ownTitle, const std::string& ownText)
@@ -195,7 +194,7 @@ Head head(Step s, const KelvaneConnectionsModel& m, const std::string& ownTitle,
                                     "Gäste-WLAN.")
                         : textsText("Dieser Computer und alle verbundenen Apps müssen im selben Netz sein – im "
                                     "Produktionsnetz, nicht im Gäste-WLAN.")};
-    case Step::passwort:
+    case Step::password:
         return {textsText("Gemeinsames Passwort"),
                 verbund ? textsText("Ein Passwort für alle Kelvane-Apps. Wer es hat, ist verbunden – auch nach einem "
                                     "IP-Wechsel.")
@@ -205,7 +204,7 @@ Head head(Step s, const KelvaneConnectionsModel& m, const std::string& ownTitle,
         return {textsText("Andere Apps finden"),
                 textsText("Die Apps finden sich im selben Netz von selbst. Die Liste aktualisiert sich laufend.")};
     case Step::own: return {ownTitle, ownText};
-    case Step::fertig:
+    case Step::done:
         return {textsText("Fertig"),
                 textsText("Alles Wichtige auf einen Blick. Später jederzeit unter Einstellungen › Verbindungen.")};
     }
@@ -219,7 +218,7 @@ std::vector<Point> zusammenfassung(const KelvaneConnectionsModel& m, const std::
     const auto& net = m.net();
     out.push_back(
         {textsText("Netzwerk"), net.score == B::ok || net.score == B::unknown,
-         net.adressen.empty() ? textsText("keine Adresse") : net.adressen[0].name + " · " + net.adressen[0].ip});
+         net.addresses.empty() ? textsText("keine Adresse") : net.addresses[0].name + " · " + net.addresses[0].ip});
     out.push_back({textsText("Gemeinsames Passwort"), m.passwordSet() && !m.passwordProblem(),
                    !m.passwordSet()      ? textsText("noch nicht eingetragen")
                    : m.passwordProblem() ? textsText("eine App meldet „Passwort stimmt nicht“")
@@ -253,9 +252,9 @@ std::vector<Point> zusammenfassung(const KelvaneConnectionsModel& m, const std::
 
 Step startStep(const std::vector<std::string>& arguments)
 {
-    if (auto wert = commandLineValue(arguments, "--einrichtung-schritt")) {
+    if (auto value = commandLineValue(arguments, "--einrichtung-schritt")) {
         // A whole decimal number within 64 bits, with an optional sign ("+3" is step 3).
-        std::string_view text = *wert;
+        std::string_view text = *value;
         if (text.starts_with('+')) text.remove_prefix(1);
         std::int64_t n = 0;
         const char* end = text.data() + text.size();

@@ -14,7 +14,7 @@
 namespace kelvane::ConnectionsTexts {
 
 // 6 to 200 user-perceived characters once blanks at both ends are gone.
-bool passwordFits(const std::string& eingabe);
+bool passwordFits(const std::string& typed);
 struct Status {
     std::string text;
     Tone tone = Tone::secondary;
@@ -22,24 +22,23 @@ struct Status {
     std::string symbol;
     bool operator==(const Status&) const = default;
 };
-Status passwordStatus(const std::optional<std::string>& fehler, bool gespeichert, bool passwordProblem,
-                      bool passwordSet);
+Status passwordStatus(const std::optional<std::string>& error, bool saved, bool passwordProblem, bool passwordSet);
 std::string passwordPlaceholder(bool passwordSet);
 std::string passwordFooter(bool verbund);
 
 struct AppRow {
     std::string id;
     std::string name;
-    std::optional<std::string> zusatz;
+    std::optional<std::string> extra;
     std::string symbol;
     std::string colour;
     // Device and address joined by " · ", " · von Hand" after a hand-entered one; empty: none.
     std::string adresszeile;
     // Only for an unreachable app or a wrong password.
     std::optional<std::string> detailzeile;
-    std::string marke;
-    Tone markeTone = Tone::grey;
-    bool betont = false;
+    std::string brand;
+    Tone brandTone = Tone::grey;
+    bool emphasised = false;
     std::string tooltip;
     KelvaneApp app = KelvaneApp::presenter;
     bool operator==(const AppRow&) const = default;
@@ -48,34 +47,34 @@ AppRow appRow(const KelvaneConnectedApp& a);
 std::string appsFooter(bool passwordSet);
 
 // At least 8 characters once trimmed.
-bool keyFits(const std::string& eingabe);
+bool keyFits(const std::string& typed);
 std::string trimmed(const std::string& text);
 struct ServiceRow {
     std::string titel;
     // "marke" (badge), "laeuft" (progress).
-    std::string zustandArt;
-    std::string marke;
-    Tone markeTone = Tone::grey;
-    bool betont = false;
+    std::string phaseKind;
+    std::string brand;
+    Tone brandTone = Tone::grey;
+    bool emphasised = false;
     std::string tooltip;
-    bool testen = false;
-    bool aendernKnopf = false;
+    bool test = false;
+    bool changeButton = false;
     bool editor = false;
     std::string linkText;
     bool operator==(const ServiceRow&) const = default;
 };
-ServiceRow serviceRow(const KelvaneService& d, bool aendern);
+ServiceRow serviceRow(const KelvaneService& d, bool change);
 
 // The setup assistant.
-enum class Step { welcome, network, passwort, apps, own, fertig };
+enum class Step { welcome, network, password, apps, own, done };
 std::string titel(Step s);
 std::optional<Step> stepOff(int raw);
 // Every step, but "apps" only while sibling apps are shown.
 std::vector<Step> visibleSteps(bool appsShown);
 // The target of one step forward (+1) or back (-1); none outside the steps.
-std::optional<Step> next(Step jetzt, int direction, bool appsShown);
+std::optional<Step> next(Step now, int direction, bool appsShown);
 // "Schritt 3 von 6: Passwort, aktuell".
-std::string stepAccess(Step s, bool aktuell);
+std::string stepAccess(Step s, bool current);
 struct Head {
     std::string titel;
     std::string text;

@@ -84,7 +84,7 @@ std::string KelvaneAppInfo::colour(KelvaneApp app)
     return "#007aff";
 }
 
-std::optional<std::string> KelvaneAppInfo::zusatz(KelvaneApp app)
+std::optional<std::string> KelvaneAppInfo::extra(KelvaneApp app)
 {
     if (app == KelvaneApp::translation) return connectionText("KI-Brain");
     return std::nullopt;
@@ -180,23 +180,23 @@ std::vector<KelvaneNetAddress> KelvaneNetAddress::aktuell()
     return order(std::move(out), precedence);
 }
 
-std::vector<KelvaneNetAddress> KelvaneNetAddress::order(std::vector<KelvaneNetAddress> adressen,
+std::vector<KelvaneNetAddress> KelvaneNetAddress::order(std::vector<KelvaneNetAddress> addresses,
                                                         std::string_view precedence)
 {
-    std::stable_sort(adressen.begin(), adressen.end(), [precedence](const auto& a, const auto& b) {
-        const bool aBefore = a.schnittstelle == precedence;
-        const bool bBefore = b.schnittstelle == precedence;
+    std::stable_sort(addresses.begin(), addresses.end(), [precedence](const auto& a, const auto& b) {
+        const bool aBefore = a.networkInterface == precedence;
+        const bool bBefore = b.networkInterface == precedence;
         if (aBefore != bBefore) return aBefore;
         if (aBefore) return false;
-        return kelvaneTextBefore(a.schnittstelle, b.schnittstelle);
+        return kelvaneTextBefore(a.networkInterface, b.networkInterface);
     });
-    return adressen;
+    return addresses;
 }
 
-KelvaneNetState KelvaneNetState::simple(std::vector<KelvaneNetAddress> adressen)
+KelvaneNetState KelvaneNetState::simple(std::vector<KelvaneNetAddress> addresses)
 {
-    if (adressen.empty()) return {{}, Score::fehler, connectionText("Kein Netzwerk – Kabel oder WLAN prüfen.")};
-    return {std::move(adressen), Score::ok,
+    if (addresses.empty()) return {{}, Score::error, connectionText("Kein Netzwerk – Kabel oder WLAN prüfen.")};
+    return {std::move(addresses), Score::ok,
             connectionText("Alle Kelvane-Apps müssen im selben Netz sein (Produktionsnetz, nicht Gäste-WLAN).")};
 }
 

@@ -29,7 +29,7 @@ struct KelvaneAppInfo {
     static std::string symbol(KelvaneApp app);
     // "#rrggbb".
     static std::string colour(KelvaneApp app);
-    static std::optional<std::string> zusatz(KelvaneApp app);
+    static std::optional<std::string> extra(KelvaneApp app);
     static std::string role(KelvaneApp app);
 };
 
@@ -49,7 +49,7 @@ std::optional<std::string> detail(std::optional<int> status, const std::optional
 
 struct KelvaneBrand {
     std::optional<std::string> name;
-    std::optional<std::string> zusatz;
+    std::optional<std::string> extra;
     std::optional<std::string> role;
     // Part of the maker's family: the texts name it and the assistant draws the diagram.
     bool verbund = true;
@@ -59,10 +59,10 @@ struct KelvaneBrand {
 };
 
 struct KelvaneNetAddress {
-    std::string schnittstelle;
+    std::string networkInterface;
     std::string name;
     std::string ip;
-    std::string id() const { return schnittstelle + ip; }
+    std::string id() const { return networkInterface + ip; }
     bool operator==(const KelvaneNetAddress&) const = default;
 
     // This computer's usable IPv4 addresses (OwnAddress's choice) in the order of order(), with
@@ -71,7 +71,7 @@ struct KelvaneNetAddress {
     // A stable sort by interface name alone: `precedence` first (the Mac's "en0"; here the default
     // route's interface), then the names in kelvaneTextBefore order; one interface's addresses keep
     // the order in which they were found.
-    static std::vector<KelvaneNetAddress> order(std::vector<KelvaneNetAddress> adressen,
+    static std::vector<KelvaneNetAddress> order(std::vector<KelvaneNetAddress> addresses,
                                                 std::string_view precedence = "en0");
 };
 
@@ -81,14 +81,14 @@ struct KelvaneNetAddress {
 bool kelvaneTextBefore(std::string_view a, std::string_view b);
 
 struct KelvaneNetState {
-    enum class Score { ok, warnung, fehler, unknown };
-    std::vector<KelvaneNetAddress> adressen;
+    enum class Score { ok, warning, error, unknown };
+    std::vector<KelvaneNetAddress> addresses;
     Score score = Score::unknown;
     std::string text;
     bool operator==(const KelvaneNetState&) const = default;
 
-    // ok with the same-network sentence, or fehler without an address.
-    static KelvaneNetState simple(std::vector<KelvaneNetAddress> adressen);
+    // ok with the same-network sentence, or error without an address.
+    static KelvaneNetState simple(std::vector<KelvaneNetAddress> addresses);
 };
 
 } // namespace kelvane

@@ -139,19 +139,19 @@ void KelvaneConnectionsModel::testSet(const std::string& id, KelvaneServiceTest 
         }
 }
 
-std::optional<std::string> KelvaneConnectionsModel::appsHintOff(const std::optional<AppCouplingHubState>& stand)
+std::optional<std::string> KelvaneConnectionsModel::appsHintOff(const std::optional<AppCouplingHubState>& state)
 {
-    if (!stand) return std::nullopt;
-    if (!stand->serverLaeuft) return connectionsText("Server ist aus – die Apps werden gesucht, sobald er läuft.");
-    if (stand->bonjour) return std::nullopt;
+    if (!state) return std::nullopt;
+    if (!state->serverLaeuft) return connectionsText("Server ist aus – die Apps werden gesucht, sobald er läuft.");
+    if (state->bonjour) return std::nullopt;
     return connectionsText("Bonjour ist aus – nur Adressen von Hand.");
 }
 
-std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::appsOff(const std::optional<AppCouplingHubState>& stand)
+std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::appsOff(const std::optional<AppCouplingHubState>& state)
 {
     std::vector<KelvaneConnectedApp> apps;
-    if (!stand) return apps;
-    for (const auto& a : stand->apps) {
+    if (!state) return apps;
+    for (const auto& a : state->apps) {
         auto kind = KelvaneAppInfo::fromRawValue(a.art);
         if (!kind) continue;
         std::optional<std::string> device;
@@ -201,15 +201,15 @@ KelvaneNetState KelvaneConnectionsModel::netState(const std::vector<OwnAddress>&
 {
     using B = KelvaneNetState::Score;
     KelvaneNetState net;
-    for (const auto& a : eigene) net.adressen.push_back({a.interface, a.label, a.ip});
+    for (const auto& a : eigene) net.addresses.push_back({a.interface, a.label, a.ip});
     if (eigene.empty()) {
-        net.score = B::fehler;
+        net.score = B::error;
         net.text = connectionsText("Kein Netzwerk – Kabel oder WLAN prüfen.");
     } else if (monitor) {
-        net.score = monitor->severity == AddressHint::Severity::error ? B::fehler : B::warnung;
+        net.score = monitor->severity == AddressHint::Severity::error ? B::error : B::warning;
         net.text = monitor->text;
     } else if (hubHint) {
-        net.score = B::warnung;
+        net.score = B::warning;
         net.text = *hubHint;
     } else {
         net.score = B::ok;
@@ -219,7 +219,7 @@ KelvaneNetState KelvaneConnectionsModel::netState(const std::vector<OwnAddress>&
     return net;
 }
 
-KelvaneService KelvaneConnectionsModel::service(ServiceKeys::Kind art, bool gesetzt, ServiceKeys::Source quelle,
+KelvaneService KelvaneConnectionsModel::service(ServiceKeys::Kind art, bool gesetzt, ServiceKeys::Source source,
                                                 KelvaneServiceTest test)
 {
     KelvaneService d;
@@ -230,7 +230,7 @@ KelvaneService KelvaneConnectionsModel::service(ServiceKeys::Kind art, bool gese
     // Claude's own colour (sRGB 0.8, 0.47, 0.33), and the system's indigo.
     d.colour = art == ServiceKeys::Kind::claude ? "#cc7854" : "#5856d6";
     d.gesetzt = gesetzt;
-    d.hinweis = connectionsText("Schlüssel:") + " " + connectionsText(std::string(ServiceKeys::text(quelle)).c_str());
+    d.hinweis = connectionsText("Schlüssel:") + " " + connectionsText(std::string(ServiceKeys::text(source)).c_str());
     d.link = std::string(ServiceKeys::link(art));
     d.platzhalter = std::string(ServiceKeys::platzhalter(art));
     d.test = std::move(test);
@@ -249,20 +249,20 @@ void KelvaneConnectionsModel::bind(AppModel& app)
     };
     // Two engine calls and one read of the own addresses; every list is replaced only when it
     // changed, so a steady state redraws nothing.
-    aktualisieren = [weak, self, fromHand](Done fertig) {
+    aktualisieren = [weak, self, fromHand](Done done) {
         if (!weak || !self) {
-            if (fertig) fertig();
+            if (done) done();
             return;
         }
         weak->call<std::optional<AppCouplingHubState>>(
             [](CouplingEngine& e) { return e.hubState(); },
-            [self, fromHand, fertig](AppModel& m, std::exception_ptr error, std::optional<AppCouplingHubState> stand) {
+            [self, fromHand, done](AppModel& m, std::exception_ptr error, std::optional<AppCouplingHubState> state) {
                 if (!self) return;
-                if (error) stand.reset();
-                self->setPasswordSet(stand && stand->passwordSet);
-                self->setAppsHint(appsHintOff(stand));
-                self->setApps(appsOff(stand));
-                *fromHand = stand ? stand->manualPerKind : std::map<std::string, std::string>{};
+                if (error) state.reset();
+                self->setPasswordSet(state && state->passwordSet);
+                self->setAppsHint(appsHintOff(state));
+                self->setApps(appsOff(state));
+                *fromHand = state ? state->manualPerKind : std::map<std::string, std::string>{};
                 auto dienste = self->dienste();
                 std::erase_if(dienste, [](const auto& d) { return !ServiceKeys::artFromString(d.id); });
                 for (auto& d : dienste) {
@@ -270,46 +270,45 @@ void KelvaneConnectionsModel::bind(AppModel& app)
                     d = service(art, m.serviceSet(d.id), self->serviceSource(art), d.test);
                 }
                 self->setServiceKeys(std::move(dienste));
-                const std::optional<std::string> hubStateHint = stand ? stand->hinweis : std::nullopt;
-                m.call<AppMCPState>(
-                    [](CouplingEngine& e) { return e.mcpState(); },
-                    [self, fertig, hubStateHint](AppModel& m, std::exception_ptr error, AppMCPState mcp) {
-                        if (!self) return;
-                        const auto own = m.ownAddresses();
-                        if (!error) {
-                            // The server listens where the window started it
-                            // (--port overrides the saved port).
-                            mcp.port = m.port();
-                            const std::string adresse = mcpAddress(own, mcp.port);
-                            QPointer<AppModel> weak(&m);
-                            const bool laeuft = m.serverRunning();
-                            if (laeuft && mcp.tokenSet)
-                                self->claudeAction = [weak, adresse](Done fertig) {
-                                    if (weak) weak->platform().copyText(adresse);
-                                    if (fertig) fertig();
-                                };
-                            else if (laeuft)
-                                self->claudeAction = [weak](Done fertig) {
-                                    if (weak) weak->openAdmin("");
-                                    if (fertig) fertig();
-                                };
-                            else
-                                self->claudeAction = nullptr;
-                            self->setClaude(claudeState(laeuft, mcp, adresse, m.kanzelfunk()));
-                        }
-                        self->setNet(netState(own, m.addresses().hint(), hubStateHint));
-                        if (fertig) fertig();
-                    });
+                const std::optional<std::string> hubStateHint = state ? state->hinweis : std::nullopt;
+                m.call<AppMCPState>([](CouplingEngine& e) { return e.mcpState(); },
+                                    [self, done, hubStateHint](AppModel& m, std::exception_ptr error, AppMCPState mcp) {
+                                        if (!self) return;
+                                        const auto own = m.ownAddresses();
+                                        if (!error) {
+                                            // The server listens where the window started it
+                                            // (--port overrides the saved port).
+                                            mcp.port = m.port();
+                                            const std::string adresse = mcpAddress(own, mcp.port);
+                                            QPointer<AppModel> weak(&m);
+                                            const bool running = m.serverRunning();
+                                            if (running && mcp.tokenSet)
+                                                self->claudeAction = [weak, adresse](Done done) {
+                                                    if (weak) weak->platform().copyText(adresse);
+                                                    if (done) done();
+                                                };
+                                            else if (running)
+                                                self->claudeAction = [weak](Done done) {
+                                                    if (weak) weak->openAdmin("");
+                                                    if (done) done();
+                                                };
+                                            else
+                                                self->claudeAction = nullptr;
+                                            self->setClaude(claudeState(running, mcp, adresse, m.kanzelfunk()));
+                                        }
+                                        self->setNet(netState(own, m.addresses().hint(), hubStateHint));
+                                        if (done) done();
+                                    });
             });
     };
     // With the app model gone every action answers nothing, so a waiting view ends its wait.
-    applyPassword = [weak](std::optional<std::string> passwort, Answer answer) {
+    applyPassword = [weak](std::optional<std::string> password, Answer answer) {
         if (!weak) {
             if (answer) answer(std::nullopt);
             return;
         }
         weak->call<std::optional<std::string>>(
-            [passwort](CouplingEngine& e) { return e.couplingPasswordSet(passwort); },
+            [password](CouplingEngine& e) { return e.couplingPasswordSet(password); },
             [answer](AppModel&, std::exception_ptr error, std::optional<std::string> fehler) {
                 if (error) fehler = connectionsText("nicht verfügbar");
                 if (answer) answer(fehler);
@@ -328,33 +327,33 @@ void KelvaneConnectionsModel::bind(AppModel& app)
                 if (answer) answer(fehler);
             });
     };
-    nowCheck = [weak](Done fertig) {
+    nowCheck = [weak](Done done) {
         if (!weak) {
-            if (fertig) fertig();
+            if (done) done();
             return;
         }
         weak->run([](CouplingEngine& e) { return e.hubCheck(); },
-                  [fertig](AppModel&, std::exception_ptr) {
-                      if (fertig) fertig();
+                  [done](AppModel&, std::exception_ptr) {
+                      if (done) done();
                   });
     };
     setupOpen = [weak] {
         if (weak) weak->setSetupShow(true);
     };
-    keySet = [](std::string id, std::string schluessel, Answer answer) {
+    keySet = [](std::string id, std::string key, Answer answer) {
         auto kind = ServiceKeys::artFromString(id);
-        std::optional<std::string> fehler = kind ? ServiceKeys::shared().speichern(*kind, schluessel)
+        std::optional<std::string> fehler = kind ? ServiceKeys::shared().speichern(*kind, key)
                                                  : std::optional<std::string>(connectionsText("unbekannter Dienst"));
         if (answer) answer(fehler);
     };
-    serviceTest = [weak](std::string id, std::function<void(KelvaneServiceTest)> fertig) {
+    serviceTest = [weak](std::string id, std::function<void(KelvaneServiceTest)> done) {
         auto kind = ServiceKeys::artFromString(id);
         if (!kind) {
-            if (fertig) fertig(KelvaneServiceTest::fehler(connectionsText("unbekannter Dienst")));
+            if (done) done(KelvaneServiceTest::fehler(connectionsText("unbekannter Dienst")));
             return;
         }
         if (!weak) {
-            if (fertig) fertig(KelvaneServiceTest{});
+            if (done) done(KelvaneServiceTest{});
             return;
         }
         const ServiceKeys::Kind art = *kind;
@@ -363,10 +362,10 @@ void KelvaneConnectionsModel::bind(AppModel& app)
                 auto result = co_await ServiceKeys::shared().testen(art, connectionsTestClient());
                 co_return result;
             },
-            [fertig](AppModel&, std::exception_ptr error, ServiceKeys::TestResult result) {
+            [done](AppModel&, std::exception_ptr error, ServiceKeys::TestResult result) {
                 if (error) result = {false, connectionsText("nicht verfügbar")};
-                if (fertig)
-                    fertig(result.ok ? KelvaneServiceTest::ok(result.text) : KelvaneServiceTest::fehler(result.text));
+                if (done)
+                    done(result.ok ? KelvaneServiceTest::ok(result.text) : KelvaneServiceTest::fehler(result.text));
             });
     };
     std::vector<KelvaneService> dienste;
@@ -377,8 +376,8 @@ void KelvaneConnectionsModel::bind(AppModel& app)
     setServiceKeys(std::move(dienste));
 }
 
-KelvaneRefresh::KelvaneRefresh(KelvaneConnectionsModel& modell, TimerClockPtr clock, double pacer)
-    : model_(modell), clock_(std::move(clock)), pacer_(pacer)
+KelvaneRefresh::KelvaneRefresh(KelvaneConnectionsModel& model, TimerClockPtr clock, double pacer)
+    : model_(model), clock_(std::move(clock)), pacer_(pacer)
 {
 }
 

@@ -76,7 +76,7 @@ DemoEngine::DemoEngine(Private, asio::any_io_executor executor, Options options)
     }
     startCards(demoHasFlag(options_.arguments, demoFlagCloneDone));
     startVideo(options_.arguments);
-    if (auto modus = demoValueAfter(options_.arguments, "--sprecher-modus")) demoMode_ = *modus;
+    if (auto mode = demoValueAfter(options_.arguments, "--sprecher-modus")) demoMode_ = *mode;
 
     HistoryArea area;
     area.name = "video";
@@ -480,8 +480,8 @@ AppEngine::Task<AsyncStream<AppHistoryState>> DemoEngine::historyWatch()
         executor_,
         [](std::shared_ptr<AsyncStream<HistoryState>> in,
            AsyncStream<AppHistoryState>::Continuation to) -> asio::awaitable<void> {
-            while (auto stand = co_await in->next())
-                if (to.yield(AppHistoryState{stand->revoke, stand->repeat}) ==
+            while (auto state = co_await in->next())
+                if (to.yield(AppHistoryState{state->revoke, state->repeat}) ==
                     AsyncStream<AppHistoryState>::YieldResult::terminated)
                     co_return;
             to.finish();

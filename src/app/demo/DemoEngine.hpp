@@ -110,10 +110,10 @@ public:
     Task<std::optional<VideoPreviewFrame>> videoSpeakerPreview() override;
 
     Task<std::optional<Bytes>> speakerCards() override;
-    Task<AppAnswer> cloneSampleCheck(std::string card, Path datei) override;
-    Task<AppAnswer> voiceClone(std::string card, Path datei, bool klonen, bool einverstanden) override;
-    Task<AppAnswer> cloneDelete(std::string card, std::string stimme) override;
-    Task<AppAnswer> clonePreview(std::string stimme, std::string sprache) override;
+    Task<AppAnswer> cloneSampleCheck(std::string card, Path file) override;
+    Task<AppAnswer> voiceClone(std::string card, Path file, bool klonen, bool agreed) override;
+    Task<AppAnswer> cloneDelete(std::string card, std::string voice) override;
+    Task<AppAnswer> clonePreview(std::string voice, std::string sprache) override;
     // The demonstration has no input to record from: the button says so.
     Task<AppSampleRecording> sampleRecording() override;
     Task<AppSampleRecording> startSampleRecording() override;
@@ -121,7 +121,7 @@ public:
     Task<AppAnswer> sprecherWaehlen(std::string mode) override;
     Task<AppAnswer> speakerSave(Bytes json) override;
     Task<AppAnswer> speakerDelete(std::string card) override;
-    Task<AppAnswer> speakerPhoto(std::string card, std::optional<Bytes> bild) override;
+    Task<AppAnswer> speakerPhoto(std::string card, std::optional<Bytes> picture) override;
 
     // Interface outputs, listening and the coupling hub of the demonstration (DemoEngineAudio.cpp).
     Task<std::vector<OutputDeviceInfo>> outputDevices() override;
@@ -132,9 +132,9 @@ public:
     Task<ListenStatus> setListening(std::optional<bool> on, std::optional<double> volume,
                                     std::optional<std::string> source) override;
     Task<std::optional<AppCouplingHubState>> hubState() override;
-    Task<std::optional<std::string>> couplingPasswordSet(std::optional<std::string> passwort) override;
+    Task<std::optional<std::string>> couplingPasswordSet(std::optional<std::string> password) override;
     Task<void> hubCheck() override;
-    Task<std::optional<std::string>> hubAddressSet(std::string art, std::string adresse) override;
+    Task<std::optional<std::string>> hubAddressSet(std::string art, std::string address) override;
     Task<AppMCPState> mcpState() override;
     // Pretends a download of demoModelSeconds that the status follows; the model it ends with
     // is the one the status names.

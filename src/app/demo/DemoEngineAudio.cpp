@@ -147,12 +147,12 @@ AppEngine::Task<ListenStatus> DemoEngine::setListening(std::optional<bool> on, s
 AppEngine::Task<std::optional<AppCouplingHubState>> DemoEngine::hubState()
 {
     std::lock_guard lock(mutex_);
-    AppCouplingHubState stand;
-    stand.serverLaeuft = running_;
-    stand.passwordSet = demoPassword_;
-    stand.bonjour = true;
+    AppCouplingHubState snapshot;
+    snapshot.serverLaeuft = running_;
+    snapshot.passwordSet = demoPassword_;
+    snapshot.bonjour = true;
     using App = AppCouplingHubState::App;
-    stand.apps = {
+    snapshot.apps = {
         App{"presenter", "Technik-Mac", std::string("192.168.1.31:8600"), "gekoppelt", std::nullopt, std::nullopt,
             false},
         App{"presenter", "Beamer-Mac", std::string("192.168.1.32:8600"), "passwort_falsch",
@@ -163,29 +163,29 @@ AppEngine::Task<std::optional<AppCouplingHubState>> DemoEngine::hubState()
         App{"bridge", "192.168.1.50:8800", std::string("192.168.1.50:8800"), "gefunden", std::nullopt, std::nullopt,
             true},
     };
-    stand.manualPerKind = demoManual_;
-    stand.manualPerKind.emplace("bridge", "192.168.1.50:8800");
-    co_return stand;
+    snapshot.manualPerKind = demoManual_;
+    snapshot.manualPerKind.emplace("bridge", "192.168.1.50:8800");
+    co_return snapshot;
 }
 
-AppEngine::Task<std::optional<std::string>> DemoEngine::couplingPasswordSet(std::optional<std::string> passwort)
+AppEngine::Task<std::optional<std::string>> DemoEngine::couplingPasswordSet(std::optional<std::string> password)
 {
     std::lock_guard lock(mutex_);
-    demoPassword_ = passwort.has_value();
+    demoPassword_ = password.has_value();
     co_return std::nullopt;
 }
 
 AppEngine::Task<void> DemoEngine::hubCheck() { co_return; }
 
-AppEngine::Task<std::optional<std::string>> DemoEngine::hubAddressSet(std::string art, std::string adresse)
+AppEngine::Task<std::optional<std::string>> DemoEngine::hubAddressSet(std::string art, std::string address)
 {
     std::lock_guard lock(mutex_);
-    if (adresse.empty())
+    if (address.empty())
         demoManual_.erase(art);
-    else if (adresse.find(':') == std::string::npos)
+    else if (address.find(':') == std::string::npos)
         co_return std::string("adresse ungültig (z. B. 10.0.0.5:8080)");
     else
-        demoManual_[art] = adresse;
+        demoManual_[art] = address;
     co_return std::nullopt;
 }
 

@@ -180,7 +180,7 @@ AppEngine::Task<AppAnswer> DemoEngine::speakerDelete(std::string id)
     co_return demoCardAnswer(cardsJSON(std::nullopt));
 }
 
-AppEngine::Task<AppAnswer> DemoEngine::voiceClone(std::string id, Path, bool klonen, bool einverstanden)
+AppEngine::Task<AppAnswer> DemoEngine::voiceClone(std::string id, Path, bool klonen, bool agreed)
 {
     {
         std::lock_guard lock(mutex_);
@@ -193,7 +193,7 @@ AppEngine::Task<AppAnswer> DemoEngine::voiceClone(std::string id, Path, bool klo
     if (!card) co_return AppAnswer::withError("Sprecher unbekannt");
     (*card)["enrolled"] = true;
     if (!klonen) co_return demoCardAnswer(cardsJSON(std::nullopt));
-    if (!einverstanden) co_return AppAnswer::withError("Ohne Einverständnis kein Klon.");
+    if (!agreed) co_return AppAnswer::withError("Ohne Einverständnis kein Klon.");
     const std::string voice = "demoklon" + std::to_string(draw(100, 999));
     const std::string jetzt = isotime::format(now());
     JSON& clones = (*card)["appClones"];

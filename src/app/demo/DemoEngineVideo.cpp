@@ -53,35 +53,35 @@ void DemoEngine::startVideo(const std::vector<std::string>& arguments)
 
 AppVideoSpeaker DemoEngine::videoState()
 {
-    AppVideoSpeaker stand;
-    stand.settings = video_;
-    stand.ndiAvailable = true;
-    stand.status.enabled = video_.enabled;
-    stand.status.modus = video_.modus;
-    stand.status.quelle = video_.ndiSource;
-    stand.status.bild = video_.enabled && !video_.ndiSource.empty() ? "empfaengt" : "aus";
-    stand.status.karte = "Lena Beispiel";
-    if (stand.status.bild != "empfaengt") return stand;
+    AppVideoSpeaker state;
+    state.settings = video_;
+    state.ndiAvailable = true;
+    state.status.enabled = video_.enabled;
+    state.status.modus = video_.modus;
+    state.status.quelle = video_.ndiSource;
+    state.status.bild = video_.enabled && !video_.ndiSource.empty() ? "empfaengt" : "aus";
+    state.status.karte = "Lena Beispiel";
+    if (state.status.bild != "empfaengt") return state;
     // What a running recognition shows: the picture's size, the drawn person at the lectern
     // found in her tile, a fresh verdict and the change it led to a little earlier.
     const double jetzt = now();
     const auto raster = VideoRaster::parse(video_.raster);
     const bool breath = raster && raster->breath;
-    stand.status.available = true;
-    stand.status.pictureWidth = 1920;
-    stand.status.pictureHeight = 1080;
-    stand.status.pictureFps = 25;
-    stand.status.detection = "erkannt";
-    stand.status.sprecher = "Person 1";
-    stand.status.geschlecht = "w";
-    stand.status.anfragen = 37;
-    stand.status.usd = 0.12;
-    if (raster && (breath || raster->anzahl() >= 2)) stand.status.speakerTile = demoVideoFaceTile(breath);
-    stand.status.verdictGender = "w";
-    stand.status.verdictConfidence = 0.87;
-    stand.status.verdictT = jetzt - 2;
-    stand.status.decisionText = VideoDetection::decisionText(std::string_view("Lena Beispiel"), "w");
-    stand.status.decisionT = jetzt - 14;
+    state.status.available = true;
+    state.status.pictureWidth = 1920;
+    state.status.pictureHeight = 1080;
+    state.status.pictureFps = 25;
+    state.status.detection = "erkannt";
+    state.status.sprecher = "Person 1";
+    state.status.geschlecht = "w";
+    state.status.anfragen = 37;
+    state.status.usd = 0.12;
+    if (raster && (breath || raster->anzahl() >= 2)) state.status.speakerTile = demoVideoFaceTile(breath);
+    state.status.verdictGender = "w";
+    state.status.verdictConfidence = 0.87;
+    state.status.verdictT = jetzt - 2;
+    state.status.decisionText = VideoDetection::decisionText(std::string_view("Lena Beispiel"), "w");
+    state.status.decisionT = jetzt - 14;
     VideoSpeakerSwitchInfo wechsel;
     wechsel.handoverT = jetzt - 15.2;
     wechsel.decidedT = jetzt - 14;
@@ -89,8 +89,8 @@ AppVideoSpeaker DemoEngine::videoState()
     wechsel.von = "Pastor Adler";
     wechsel.zu = "Lena Beispiel";
     wechsel.inTime = true;
-    stand.status.wechsel = {wechsel};
-    return stand;
+    state.status.wechsel = {wechsel};
+    return state;
 }
 
 std::optional<std::string> DemoEngine::testPattern(bool breath)

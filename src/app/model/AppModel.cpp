@@ -200,12 +200,12 @@ void AppModel::startTasks()
         [](AppEngine& e) -> asio::awaitable<AsyncStream<AppHistoryState>> {
             co_return co_await e.historyEngine().historyWatch();
         },
-        [](AppModel& m, AppHistoryState stand) {
+        [](AppModel& m, AppHistoryState state) {
             auto local = [](const std::optional<std::string>& t) {
                 return t ? std::optional<std::string>(historyHintLocalised(*t)) : std::nullopt;
             };
-            m.assign(m.undoTitle_, local(stand.revoke), &AppModel::undoTitleChanged);
-            m.assign(m.redoTitle_, local(stand.repeat), &AppModel::redoTitleChanged);
+            m.assign(m.undoTitle_, local(state.revoke), &AppModel::undoTitleChanged);
+            m.assign(m.redoTitle_, local(state.repeat), &AppModel::redoTitleChanged);
             // Every recorded change, from here or an admin page, may have changed a setting.
             m.refreshSettings();
         });
@@ -295,9 +295,9 @@ void AppModel::checkSetupAssistant()
     if ((commandLineHas(arguments_, "--demo") || kanzelfunk_) && !commandLineHas(arguments_, "--einrichtung")) return;
     call<std::optional<AppCouplingHubState>>(
         [](AppEngine& e) { return e.couplingEngine().hubState(); },
-        [](AppModel& m, std::exception_ptr, std::optional<AppCouplingHubState> stand) {
+        [](AppModel& m, std::exception_ptr, std::optional<AppCouplingHubState> state) {
             const bool needed =
-                !(stand && stand->passwordSet && m.serviceSet_("claude") && m.serviceSet_("elevenlabs"));
+                !(state && state->passwordSet && m.serviceSet_("claude") && m.serviceSet_("elevenlabs"));
             if (commandLineValue(m.arguments_, "--data-dir")) {
                 m.setSetupShow(commandLineHas(m.arguments_, "--einrichtung"));
                 return;

@@ -19,20 +19,20 @@ QString cardQ(const std::string& text) { return QString::fromStdString(text); }
 QVariant cardChipVariant(const PlatformCardTexts::Entry& e)
 {
     // The two automatic choices are the card's own; the others are the account's speakers.
-    const bool eigen = e.id == PlatformSpeaker::automatic || e.id == PlatformSpeaker::interpreter;
+    const bool own = e.id == PlatformSpeaker::automatic || e.id == PlatformSpeaker::interpreter;
     return QVariantMap{{"id", cardQ(e.id)},
-                       {"name", eigen ? uiText(e.name) : cardQ(e.name)},
-                       {"unter", uiText(e.unter)},
+                       {"name", own ? uiText(e.name) : cardQ(e.name)},
+                       {"unter", uiText(e.below)},
                        {"detail", uiText(e.detail.value_or(""))},
-                       {"hilfe", uiText(e.hilfe.value_or(""))},
-                       {"gewaehlt", e.gewaehlt},
-                       {"aktiv", e.aktiv}};
+                       {"hilfe", uiText(e.help.value_or(""))},
+                       {"gewaehlt", e.chosen},
+                       {"aktiv", e.active}};
 }
 
-std::string cardTimeOfDay(double sekunden)
+std::string cardTimeOfDay(double seconds)
 {
-    const QTime zeit = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(sekunden)).time();
-    return QLocale().toString(zeit, QLocale::ShortFormat).toStdString();
+    const QTime clockTime = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(seconds)).time();
+    return QLocale().toString(clockTime, QLocale::ShortFormat).toStdString();
 }
 
 QVariantList cardTexts(const std::vector<std::string>& texts)
@@ -44,8 +44,8 @@ QVariantList cardTexts(const std::vector<std::string>& texts)
 
 } // namespace
 
-PlatformCard::PlatformCard(AppModel& model, AccountView& konto, PlatformCardSetup setup, QObject* parent)
-    : QObject(parent), model_(model), account_(konto), setup_(std::move(setup)),
+PlatformCard::PlatformCard(AppModel& model, AccountView& account, PlatformCardSetup setup, QObject* parent)
+    : QObject(parent), model_(model), account_(account), setup_(std::move(setup)),
       chips_([](const PlatformCardTexts::Entry& e) { return e.id; }, cardChipVariant, "chip", this)
 {
     if (!setup_.timeOfDay) setup_.timeOfDay = cardTimeOfDay;
@@ -63,45 +63,45 @@ QVariantMap PlatformCard::card() const
 {
     const auto& k = card_;
     QVariantList verlaengern;
-    for (auto n : k.verlaengern) verlaengern.push_back(static_cast<int>(n));
+    for (auto n : k.extend) verlaengern.push_back(static_cast<int>(n));
     // Peer texts (the platform's messages, names, sentences) go out as they are; the card shows
     // them as plain text. The card's own texts are looked up in the interface language, also
     // those it composes around a peer's name ("Geplant: …"), whose name stays as it is.
     return {{"online", k.online},
-            {"aktiv", k.aktiv},
-            {"wegAenderbar", k.wegAenderbar},
-            {"zustandZeigen", k.zustandZeigen},
-            {"zustandText", k.zustandArt == PlatformPhase::Kind::fehler ? cardQ(k.zustandText) : uiText(k.zustandText)},
-            {"zustandSymbol", cardQ(k.zustandSymbol)},
-            {"zustandTone", cardQ(std::string(toString(k.zustandTone)))},
-            {"zustandFett", k.zustandFett},
-            {"waechterZeigen", k.waechterZeigen},
-            {"waechterText", cardQ(k.waechterText)},
-            {"waechterBeenden", k.waechterBeenden},
-            {"endeBaldZeigen", k.endeBaldZeigen},
-            {"endeBaldText", uiText(k.endeBaldText)},
+            {"aktiv", k.active},
+            {"wegAenderbar", k.pathChangeable},
+            {"zustandZeigen", k.showPhase},
+            {"zustandText", k.phaseKind == PlatformPhase::Kind::fehler ? cardQ(k.phaseText) : uiText(k.phaseText)},
+            {"zustandSymbol", cardQ(k.phaseSymbol)},
+            {"zustandTone", cardQ(std::string(toString(k.phaseTone)))},
+            {"zustandFett", k.phaseBold},
+            {"waechterZeigen", k.showWatchdog},
+            {"waechterText", cardQ(k.watchdogText)},
+            {"waechterBeenden", k.endWatchdog},
+            {"endeBaldZeigen", k.showEndingSoon},
+            {"endeBaldText", uiText(k.endingSoonText)},
             {"verlaengern", verlaengern},
-            {"planZeile", uiText(k.planZeile)},
-            {"terminZeigen", k.terminZeigen},
-            {"terminText", uiText(k.terminText)},
+            {"planZeile", uiText(k.planRow)},
+            {"terminZeigen", k.showEvent},
+            {"terminText", uiText(k.eventText)},
             {"autostart", k.autostart},
-            {"sprachenZeigen", k.sprachenZeigen},
-            {"sprachenZeile", uiTexts(k.sprachen).join(" \u00b7 ")},
-            {"hinweise", cardTexts(k.hinweise)},
-            {"plaetzeZeigen", k.plaetzeZeigen},
-            {"plaetzeText", uiText(k.plaetzeText)},
-            {"nurTextZeile", uiText(k.nurTextZeile)},
+            {"sprachenZeigen", k.showLanguages},
+            {"sprachenZeile", uiTexts(k.languages).join(" \u00b7 ")},
+            {"hinweise", cardTexts(k.hints)},
+            {"plaetzeZeigen", k.showSeats},
+            {"plaetzeText", uiText(k.seatsText)},
+            {"nurTextZeile", uiText(k.textOnlyRow)},
             {"tor", cardQ(k.tor)},
-            {"tempoModus", cardQ(k.tempoModus)},
-            {"tempoGrund", cardQ(k.tempoGrund)},
-            {"beschleunigen", k.beschleunigen},
-            {"saetze", cardTexts(k.saetze)},
-            {"linkZeigen", k.linkZeigen},
+            {"tempoModus", cardQ(k.tempoMode)},
+            {"tempoGrund", cardQ(k.tempoReason)},
+            {"beschleunigen", k.speedUp},
+            {"saetze", cardTexts(k.sentences)},
+            {"linkZeigen", k.showLink},
             {"linkText", cardQ(k.linkText)},
-            {"meldung", cardQ(k.meldung)},
+            {"meldung", cardQ(k.notice)},
             {"fehler", cardQ(model_.changeFailure("plattform"))},
-            {"startAktiv", k.startAktiv},
-            {"startGrund", k.startGrund.empty() ? QString() : uiText(k.startGrund)}};
+            {"startAktiv", k.startActive},
+            {"startGrund", k.startReason.empty() ? QString() : uiText(k.startReason)}};
 }
 
 void PlatformCard::setActive(bool active)
@@ -178,10 +178,10 @@ void PlatformCard::action(std::function<boost::asio::awaitable<void>(OnlineEngin
     });
 }
 
-void PlatformCard::pathSet(const QString& weg)
+void PlatformCard::pathSet(const QString& path)
 {
-    if (weg != "lokal" && weg != "online") return;
-    const PlatformPath w = weg == "online" ? PlatformPath::online : PlatformPath::local;
+    if (path != "lokal" && path != "online") return;
+    const PlatformPath w = path == "online" ? PlatformPath::online : PlatformPath::local;
     action([w](OnlineEngine& e) { return e.onlinePathSet(w); });
 }
 

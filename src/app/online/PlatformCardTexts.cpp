@@ -48,16 +48,16 @@ std::string speakerBelow(const PlatformSpeaker& s)
 
 std::optional<std::string> speakerHelp(const PlatformSpeaker& s)
 {
-    std::vector<std::string> zeilen;
+    std::vector<std::string> rows;
     if (auto tempo = tempoName(s.tempo)) {
-        std::string zeile = "Sprechtempo: " + *tempo;
-        if (s.tempoSpeedUp.value_or(true)) zeile += " \u00b7 bei Rückstand schneller";
-        zeilen.push_back(zeile);
+        std::string row = "Sprechtempo: " + *tempo;
+        if (s.tempoSpeedUp.value_or(true)) row += " \u00b7 bei Rückstand schneller";
+        rows.push_back(row);
     }
-    if (s.akzent && *s.akzent == "gb") zeilen.push_back("Englisch mit britischem Akzent");
-    if (s.terms && !s.terms->empty()) zeilen.push_back("Begriffe & Hinweise:\n" + *s.terms);
-    if (zeilen.empty()) return std::nullopt;
-    return cardConnected(zeilen, "\n");
+    if (s.akzent && *s.akzent == "gb") rows.push_back("Englisch mit britischem Akzent");
+    if (s.terms && !s.terms->empty()) rows.push_back("Begriffe & Hinweise:\n" + *s.terms);
+    if (rows.empty()) return std::nullopt;
+    return cardConnected(rows, "\n");
 }
 
 std::string languageRow(const PlatformStatus::Sprache& s)
@@ -95,8 +95,8 @@ std::vector<Entry> eintraege(const PlatformView& a)
     }
     const bool noChoice = a.status && !a.status->speakerPossible;
     for (auto& e : out) {
-        e.gewaehlt = e.id == a.activeSpeaker;
-        e.aktiv = !noChoice || e.id == PlatformSpeaker::automatic;
+        e.chosen = e.id == a.activeSpeaker;
+        e.active = !noChoice || e.id == PlatformSpeaker::automatic;
     }
     return out;
 }
@@ -105,78 +105,78 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfD
 {
     Card k;
     k.online = a.weg == PlatformPath::online;
-    k.aktiv = a.aktiv;
-    k.wegAenderbar = !a.aktiv && !sessionLive;
+    k.active = a.aktiv;
+    k.pathChangeable = !a.aktiv && !sessionLive;
     if (!k.online) return k;
 
-    k.zustandArt = a.zustand.art;
+    k.phaseKind = a.zustand.art;
     switch (a.zustand.art) {
     case PlatformPhase::Kind::off: break;
     case PlatformPhase::Kind::connects:
-        k.zustandZeigen = true;
-        k.zustandText = "Verbindet mit dem Konto \u2026";
-        k.zustandSymbol = "arrow.triangle.2.circlepath";
+        k.showPhase = true;
+        k.phaseText = "Verbindet mit dem Konto \u2026";
+        k.phaseSymbol = "arrow.triangle.2.circlepath";
         break;
     case PlatformPhase::Kind::laeuft:
-        k.zustandZeigen = true;
-        k.zustandText = "Online live \u00b7 " + std::to_string(a.status ? a.status->listenerTotal : 0) + " Handys";
-        k.zustandSymbol = "dot.radiowaves.left.and.right";
-        k.zustandTone = Tone::green;
-        k.zustandFett = true;
+        k.showPhase = true;
+        k.phaseText = "Online live \u00b7 " + std::to_string(a.status ? a.status->listenerTotal : 0) + " Handys";
+        k.phaseSymbol = "dot.radiowaves.left.and.right";
+        k.phaseTone = Tone::green;
+        k.phaseBold = true;
         break;
     case PlatformPhase::Kind::disconnected: {
-        const auto sekunden = static_cast<long long>(std::max(0.0, std::floor(a.jetzt - a.zustand.seit)));
-        k.zustandZeigen = true;
-        k.zustandText = "Verbindung weg seit " + std::to_string(sekunden) + " s \u2013 verbindet neu \u2026";
-        k.zustandSymbol = "wifi.exclamationmark";
-        k.zustandTone = Tone::orange;
+        const auto seconds = static_cast<long long>(std::max(0.0, std::floor(a.jetzt - a.zustand.seit)));
+        k.showPhase = true;
+        k.phaseText = "Verbindung weg seit " + std::to_string(seconds) + " s \u2013 verbindet neu \u2026";
+        k.phaseSymbol = "wifi.exclamationmark";
+        k.phaseTone = Tone::orange;
         break;
     }
     case PlatformPhase::Kind::fehler:
-        k.zustandZeigen = true;
-        k.zustandText = a.zustand.text;
-        k.zustandSymbol = "exclamationmark.triangle.fill";
-        k.zustandTone = Tone::orange;
+        k.showPhase = true;
+        k.phaseText = a.zustand.text;
+        k.phaseSymbol = "exclamationmark.triangle.fill";
+        k.phaseTone = Tone::orange;
         break;
     }
 
     if (a.guard) {
-        k.waechterZeigen = true;
-        k.waechterText = a.guard->second;
-        k.waechterBeenden = a.aktiv;
+        k.showWatchdog = true;
+        k.watchdogText = a.guard->second;
+        k.endWatchdog = a.aktiv;
     }
     if (a.endBald) {
-        k.endeBaldZeigen = true;
+        k.showEndingSoon = true;
         if (a.endBald->endTimeOfDay)
-            k.endeBaldText = "Die geplante Sendung endet um " + *a.endBald->endTimeOfDay + ".";
+            k.endingSoonText = "Die geplante Sendung endet um " + *a.endBald->endTimeOfDay + ".";
         else if (a.endBald->text)
-            k.endeBaldText = *a.endBald->text;
+            k.endingSoonText = *a.endBald->text;
         else
-            k.endeBaldText = "Die geplante Sendung endet gleich.";
-        k.verlaengern = a.endBald->verlaengern;
+            k.endingSoonText = "Die geplante Sendung endet gleich.";
+        k.extend = a.endBald->verlaengern;
     }
 
     if (a.aktiv) {
         if (a.status && a.status->schedule) {
             const auto& plan = *a.status->schedule;
             const std::optional<double> ende = a.extendedUntil ? a.extendedUntil : plan.ende;
-            k.planZeile = "Geplant: " + plan.name;
-            if (ende && timeOfDay) k.planZeile += " \u00b7 bis " + timeOfDay(*ende);
+            k.planRow = "Geplant: " + plan.name;
+            if (ende && timeOfDay) k.planRow += " \u00b7 bis " + timeOfDay(*ende);
         }
     } else if (a.event) {
-        k.terminZeigen = true;
-        k.terminText = "Nächste Sendung: " + a.event->name + " \u00b7 " + a.event->startTimeOfDay + "\u2013" +
-                       a.event->endTimeOfDay;
+        k.showEvent = true;
+        k.eventText = "Nächste Sendung: " + a.event->name + " \u00b7 " + a.event->startTimeOfDay + "\u2013" +
+                      a.event->endTimeOfDay;
         k.autostart = a.scheduleAutostart;
     }
 
     if (a.aktiv && a.status) {
-        k.sprachenZeigen = true;
-        std::vector<std::string> zeilen;
-        for (const auto& s : a.status->sprachen) zeilen.push_back(languageRow(s));
-        k.sprachenZeile = cardConnected(zeilen, " \u00b7 ");
-        k.sprachen = std::move(zeilen);
-        k.hinweise = a.status->hinweise;
+        k.showLanguages = true;
+        std::vector<std::string> rows;
+        for (const auto& s : a.status->sprachen) rows.push_back(languageRow(s));
+        k.languagesRow = cardConnected(rows, " \u00b7 ");
+        k.languages = std::move(rows);
+        k.hints = a.status->hinweise;
         if (a.status->seats && a.status->seats->allTaken()) {
             const auto& seats = *a.status->seats;
             std::vector<std::string> names;
@@ -185,24 +185,23 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfD
                                        [&](const PlatformStatus::Sprache& s) { return s.code == code; });
                 names.push_back(it != a.status->sprachen.end() ? it->name : cardGross(code));
             }
-            k.plaetzeZeigen = true;
-            k.plaetzeText = "Stimmen-Plätze belegt \u2013 Ton nur in: " + cardConnected(names, ", ") + ", sonst Text.";
-            if (seats.onlyText >= 1)
-                k.nurTextZeile = std::to_string(seats.onlyText) + " Zuhörer hören gerade nur Text.";
+            k.showSeats = true;
+            k.seatsText = "Stimmen-Plätze belegt \u2013 Ton nur in: " + cardConnected(names, ", ") + ", sonst Text.";
+            if (seats.onlyText >= 1) k.textOnlyRow = std::to_string(seats.onlyText) + " Zuhörer hören gerade nur Text.";
         }
     }
 
     k.tor = std::string(toString(a.gateMode));
-    k.tempoModus = std::string(toString(a.tempo.modus));
-    k.tempoGrund = std::string(toString(a.tempo.baseTempo));
-    k.beschleunigen = a.tempo.beschleunigen;
+    k.tempoMode = std::string(toString(a.tempo.modus));
+    k.tempoReason = std::string(toString(a.tempo.baseTempo));
+    k.speedUp = a.tempo.beschleunigen;
 
-    const std::size_t von = a.lastSentences.size() > 3 ? a.lastSentences.size() - 3 : 0;
-    for (std::size_t i = von; i < a.lastSentences.size(); ++i)
-        k.saetze.push_back(cardGross(a.lastSentences[i].sprache) + " \u00b7 " + a.lastSentences[i].text);
+    const std::size_t from = a.lastSentences.size() > 3 ? a.lastSentences.size() - 3 : 0;
+    for (std::size_t i = from; i < a.lastSentences.size(); ++i)
+        k.sentences.push_back(cardGross(a.lastSentences[i].sprache) + " \u00b7 " + a.lastSentences[i].text);
 
     if (a.listenersURL) {
-        k.linkZeigen = true;
+        k.showLink = true;
         k.linkURL = *a.listenersURL;
         if (a.listenersDisplay) {
             k.linkText = *a.listenersDisplay;
@@ -210,14 +209,14 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfD
             k.linkText = std::string(url->host());
         }
     }
-    k.meldung = a.meldung.value_or("");
+    k.notice = a.meldung.value_or("");
 
     if (!a.aktiv) {
-        k.startAktiv = !sessionLive && !signedOut;
+        k.startActive = !sessionLive && !signedOut;
         if (sessionLive)
-            k.startGrund = "Erst die lokale Sitzung beenden.";
+            k.startReason = "Erst die lokale Sitzung beenden.";
         else if (signedOut)
-            k.startGrund = "Zuerst im Konto anmelden.";
+            k.startReason = "Zuerst im Konto anmelden.";
     }
     return k;
 }

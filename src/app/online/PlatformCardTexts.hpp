@@ -17,19 +17,19 @@ namespace kelvane::PlatformCardTexts {
 
 // "Ruhig", "Normal", "Zügig"; nothing for another word.
 std::optional<std::string> tempoName(const std::optional<std::string>& tempo);
-std::string speakerBelow(const PlatformSpeaker& sprecher);
-std::optional<std::string> speakerHelp(const PlatformSpeaker& sprecher);
-std::string languageRow(const PlatformStatus::Sprache& sprache);
+std::string speakerBelow(const PlatformSpeaker& speaker);
+std::optional<std::string> speakerHelp(const PlatformSpeaker& speaker);
+std::string languageRow(const PlatformStatus::Sprache& language);
 
 // One chip of the speaker row.
 struct Entry {
     std::string id;
     std::string name;
-    std::string unter;
+    std::string below;
     std::optional<std::string> detail;
-    std::optional<std::string> hilfe;
-    bool gewaehlt = false;
-    bool aktiv = true;
+    std::optional<std::string> help;
+    bool chosen = false;
+    bool active = true;
     bool operator==(const Entry&) const = default;
 };
 std::vector<Entry> eintraege(const PlatformView& view);
@@ -39,56 +39,56 @@ using TimeOfDay = std::function<std::string(double secondsSeit1970)>;
 
 struct Card {
     bool online = false;
-    bool aktiv = false;
-    bool wegAenderbar = true;
+    bool active = false;
+    bool pathChangeable = true;
 
-    PlatformPhase::Kind zustandArt = PlatformPhase::Kind::off;
-    bool zustandZeigen = false;
-    std::string zustandText;
-    std::string zustandSymbol;
-    Tone zustandTone = Tone::primary;
-    bool zustandFett = false;
+    PlatformPhase::Kind phaseKind = PlatformPhase::Kind::off;
+    bool showPhase = false;
+    std::string phaseText;
+    std::string phaseSymbol;
+    Tone phaseTone = Tone::primary;
+    bool phaseBold = false;
 
-    bool waechterZeigen = false;
-    std::string waechterText;
-    bool waechterBeenden = false;
+    bool showWatchdog = false;
+    std::string watchdogText;
+    bool endWatchdog = false;
 
-    bool endeBaldZeigen = false;
-    std::string endeBaldText;
-    std::vector<std::int64_t> verlaengern;
+    bool showEndingSoon = false;
+    std::string endingSoonText;
+    std::vector<std::int64_t> extend;
 
     // While sending: the running scheduled broadcast.
-    std::string planZeile;
+    std::string planRow;
     // While not sending: the next scheduled broadcast.
-    bool terminZeigen = false;
-    std::string terminText;
+    bool showEvent = false;
+    std::string eventText;
     bool autostart = false;
 
-    bool sprachenZeigen = false;
-    std::string sprachenZeile;
+    bool showLanguages = false;
+    std::string languagesRow;
     // The line's parts, one per language ("Englisch: Stimme · 3 hören"), since a part holds the
     // line's separator itself.
-    std::vector<std::string> sprachen;
-    std::vector<std::string> hinweise;
-    bool plaetzeZeigen = false;
-    std::string plaetzeText;
-    std::string nurTextZeile;
+    std::vector<std::string> languages;
+    std::vector<std::string> hints;
+    bool showSeats = false;
+    std::string seatsText;
+    std::string textOnlyRow;
 
     std::string tor = "auto";
-    std::string tempoModus = "auto";
-    std::string tempoGrund = "normal";
-    bool beschleunigen = false;
+    std::string tempoMode = "auto";
+    std::string tempoReason = "normal";
+    bool speedUp = false;
 
-    std::vector<std::string> saetze;
+    std::vector<std::string> sentences;
 
-    bool linkZeigen = false;
+    bool showLink = false;
     std::string linkText;
     std::string linkURL;
 
-    std::string meldung;
+    std::string notice;
 
-    bool startAktiv = true;
-    std::string startGrund;
+    bool startActive = true;
+    std::string startReason;
 
     bool operator==(const Card&) const = default;
 };

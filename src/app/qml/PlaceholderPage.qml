@@ -4,19 +4,19 @@ import Kelvane
 
 // A page whose view comes later: its card alone.
 Item {
-    id: platzhalter
+    id: placeholder
     readonly property string page: Navigation.page
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: Theme.sectionSpace
         PageCard {
-            info: Navigation.pageInfo(platzhalter.page)
+            info: Navigation.pageInfo(placeholder.page)
             Layout.fillWidth: true
         }
         // The product edition offers the interface language on its connections page.
         AppLanguageGroup {
             sprache: Sprache
-            visible: platzhalter.page === "verbindungen" && Shell.kanzelfunk
+            visible: placeholder.page === "verbindungen" && Shell.kanzelfunk
             Layout.fillWidth: true
             Layout.topMargin: Theme.largeSpace
         }

@@ -30,7 +30,7 @@ bool qrPrintDialog(QPrinter& printer)
 QRCodePageModel::QRCodePageModel(AppModel& app, PlatformCard* online, QObject* parent)
     : QObject(parent), printDialog(&qrPrintDialog), app_(app)
 {
-    if (const char* datei = std::getenv("KELVANELIVE_DRUCK_PDF"); datei && *datei) printFile = datei;
+    if (const char* file = std::getenv("KELVANELIVE_DRUCK_PDF"); file && *file) printFile = file;
     inputs_.kanzelfunk = app.kanzelfunk();
     inputs_.wifiName = QRModeStore::wifiName(app.defaults());
     // The status, the public address, the port and the address hint all come as addressesChanged.
@@ -82,10 +82,10 @@ void QRCodePageModel::setAccountLink(std::optional<std::string> link)
     neu();
 }
 
-void QRCodePageModel::setMode(int modus)
+void QRCodePageModel::setMode(int mode)
 {
-    if (modus < 0 || modus > 2) return;
-    QRModeStore::setzen(app_.defaults(), static_cast<QRMode>(modus));
+    if (mode < 0 || mode > 2) return;
+    QRModeStore::setzen(app_.defaults(), static_cast<QRMode>(mode));
     neu();
 }
 
@@ -100,7 +100,7 @@ void QRCodePageModel::setWifiName(const QString& name)
 
 void QRCodePageModel::kopieren()
 {
-    app_.platform().copyText(view_.adresse);
+    app_.platform().copyText(view_.address);
     ++copiedOpen_;
     neu();
     // Each click resets the label 1.5 s after itself; an earlier one is not cancelled.
@@ -115,7 +115,7 @@ void QRCodePageModel::kopieren()
 void QRCodePageModel::drucken()
 {
     if (!view_.printable) return;
-    const QRPoster poster{view_.adresse, view_.posterWifi, view_.posterOnline};
+    const QRPoster poster{view_.address, view_.posterWifi, view_.posterOnline};
     QPrinter printer(QPrinter::HighResolution);
     QRPoster::setUp(printer);
     if (printFile) {
@@ -125,7 +125,7 @@ void QRCodePageModel::drucken()
         return;
     }
     // A printer that cannot start leaves nothing to tell: the dialog showed its own errors.
-    poster.drucken(printer);
+    poster.print(printer);
 }
 
 void QRCodePageModel::switchOn() { app_.setOnlineAccess(true); }

@@ -66,8 +66,8 @@ public:
 
     const QRView& view() const { return view_; }
     bool choiceDa() const { return view_.choiceDa; }
-    int modus() const { return static_cast<int>(view_.modus); }
-    QString adresse() const { return QString::fromStdString(view_.adresse); }
+    int modus() const { return static_cast<int>(view_.mode); }
+    QString adresse() const { return QString::fromStdString(view_.address); }
     bool addressValid() const { return view_.addressValid; }
     QVariantMap ipHint() const;
     QVariantMap guestRow() const;

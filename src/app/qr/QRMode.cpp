@@ -12,11 +12,11 @@ QRMode QRModeStore::lesen(const UserDefaults& defaults)
     return useIP(defaults) ? QRMode::ip : QRMode::name;
 }
 
-void QRModeStore::setzen(UserDefaults& defaults, QRMode modus)
+void QRModeStore::setzen(UserDefaults& defaults, QRMode mode)
 {
-    defaults.set(onlineKey, modus == QRMode::online);
-    if (modus == QRMode::online) return;
-    defaults.set(ipKey, modus == QRMode::ip);
+    defaults.set(onlineKey, mode == QRMode::online);
+    if (mode == QRMode::online) return;
+    defaults.set(ipKey, mode == QRMode::ip);
 }
 
 std::string QRModeStore::wifiName(const UserDefaults& defaults) { return defaults.text(wifiKey).value_or(""); }

@@ -24,7 +24,7 @@ struct QRModeStore {
     static bool useIP(const UserDefaults& defaults);
     static QRMode lesen(const UserDefaults& defaults);
     // Writes without comparing, each flag at once.
-    static void setzen(UserDefaults& defaults, QRMode modus);
+    static void setzen(UserDefaults& defaults, QRMode mode);
     static std::string wifiName(const UserDefaults& defaults);
     static void setWifiName(UserDefaults& defaults, const std::string& name);
 };

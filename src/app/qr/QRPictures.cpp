@@ -60,7 +60,7 @@ void QRPosterPicture::paint(QPainter* painter)
     QRPoster poster{url_.toStdString(), std::nullopt, online_};
     if (!online_) poster.wifi = wifi_.toStdString();
     painter->save();
-    painter->scale(width() / QRPoster::breite, height() / QRPoster::hoehe);
+    painter->scale(width() / QRPoster::width, height() / QRPoster::height);
     poster.draw(*painter);
     painter->restore();
 }

@@ -25,10 +25,10 @@ constexpr double posterCircleGap = 16;
 constexpr double posterCode = 360;
 constexpr double posterTitleLock = 100.0 - 0.5 / 60.0 * 100.0;
 
-QFont posterFont(double groesse, QFont::Weight weight)
+QFont posterFont(double edge, QFont::Weight weight)
 {
     QFont font;
-    font.setPixelSize(static_cast<int>(groesse));
+    font.setPixelSize(static_cast<int>(edge));
     font.setWeight(weight);
     // The same line breaks on screen, in the PDF and on paper.
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -46,7 +46,7 @@ QString posterTrim(const std::string& text)
 struct PosterStep {
     std::optional<int> nummer;
     QString titel;
-    std::optional<QString> untertitel;
+    std::optional<QString> subtitle;
 };
 
 // The size a text takes when it wraps at `breite`.
@@ -70,9 +70,9 @@ double QRPoster::draw(QPainter& painter) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.fillRect(QRectF(0, 0, breite, hoehe), Qt::white);
-    const double column = breite - 2 * posterRand;
-    const double middle = breite / 2;
+    painter.fillRect(QRectF(0, 0, width, height), Qt::white);
+    const double column = width - 2 * posterRand;
+    const double middle = width / 2;
 
     // -0.5 points at 60 as a share of each advance: Qt's absolute spacing is counted in device
     // units, which the PDF's and the printer's dots would multiply.
@@ -90,7 +90,7 @@ double QRPoster::draw(QPainter& painter) const
     const QFont belowFont = posterFont(22, QFont::Medium);
     const QFont numberFont = posterFont(30, QFont::Bold);
     const QFont footerFont = posterFont(19, QFont::Normal);
-    const QString fuss = QStringLiteral("Text and voice in your language · bring headphones");
+    const QString footer = QStringLiteral("Text and voice in your language · bring headphones");
 
     std::vector<PosterStep> steps;
     if (online)
@@ -105,7 +105,7 @@ double QRPoster::draw(QPainter& painter) const
     const double textWidth = online ? column : column - posterCircle - posterCircleGap;
     const int alignment = online ? Qt::AlignHCenter : Qt::AlignLeft;
     struct Mass {
-        QSizeF titel, unter;
+        QSizeF titel, below;
         double hoehe = 0, breite = 0;
     };
     std::vector<Mass> mass;
@@ -113,10 +113,10 @@ double QRPoster::draw(QPainter& painter) const
     for (const auto& s : steps) {
         Mass m;
         m.titel = posterTextSize(stepFont, s.titel, textWidth, alignment);
-        if (s.untertitel) m.unter = posterTextSize(belowFont, *s.untertitel, textWidth, alignment);
-        const double texts = m.titel.height() + (s.untertitel ? 2 + m.unter.height() : 0);
+        if (s.subtitle) m.below = posterTextSize(belowFont, *s.subtitle, textWidth, alignment);
+        const double texts = m.titel.height() + (s.subtitle ? 2 + m.below.height() : 0);
         m.hoehe = s.nummer ? std::max(posterCircle, texts) : texts;
-        m.breite = std::max(m.titel.width(), m.unter.width()) + (s.nummer ? posterCircle + posterCircleGap : 0);
+        m.breite = std::max(m.titel.width(), m.below.width()) + (s.nummer ? posterCircle + posterCircleGap : 0);
         stepsHeight += m.hoehe;
         stepsWidth = std::max(stepsWidth, m.breite);
         mass.push_back(m);
@@ -124,11 +124,11 @@ double QRPoster::draw(QPainter& painter) const
     stepsHeight += posterStepGap * static_cast<double>(steps.size() - 1);
 
     const QSizeF titleSize = posterTextSize(titleFont, titel, column, Qt::AlignHCenter);
-    const QSizeF footerSize = posterTextSize(footerFont, fuss, column, Qt::AlignHCenter);
+    const QSizeF footerSize = posterTextSize(footerFont, footer, column, Qt::AlignHCenter);
     // Two flexible spaces around four items, 30 points between all six. Our fonts' lines are
     // taller than the Mac's: where the column would not fit, the gaps give way first.
     const double content = titleSize.height() + stepsHeight + posterCode + footerSize.height();
-    const double seat = hoehe - 2 * posterRand - content;
+    const double seat = height - 2 * posterRand - content;
     const double gap = std::clamp(seat / 5, 8.0, posterGap);
     const double free = std::max(0.0, seat - 5 * gap);
     double y = posterRand + free / 2 + gap;
@@ -153,17 +153,16 @@ double QRPoster::draw(QPainter& painter) const
             painter.drawText(circle, Qt::AlignCenter, QString::number(*s.nummer));
             textX = links + posterCircle + posterCircleGap;
         }
-        const double texts = m.titel.height() + (s.untertitel ? 2 + m.unter.height() : 0);
+        const double texts = m.titel.height() + (s.subtitle ? 2 + m.below.height() : 0);
         double ty = y + (m.hoehe - texts) / 2;
         painter.setPen(ink());
         painter.setFont(stepFont);
         painter.drawText(QRectF(textX, ty, textWidth, m.titel.height()), alignment | Qt::TextWordWrap, s.titel);
         ty += m.titel.height() + 2;
-        if (s.untertitel) {
+        if (s.subtitle) {
             painter.setPen(ink2());
             painter.setFont(belowFont);
-            painter.drawText(QRectF(textX, ty, textWidth, m.unter.height()), alignment | Qt::TextWordWrap,
-                             *s.untertitel);
+            painter.drawText(QRectF(textX, ty, textWidth, m.below.height()), alignment | Qt::TextWordWrap, *s.subtitle);
         }
         y += m.hoehe + posterStepGap;
     }
@@ -175,22 +174,22 @@ double QRPoster::draw(QPainter& painter) const
 
     painter.setPen(ink2());
     painter.setFont(footerFont);
-    painter.drawText(QRectF(posterRand, y, column, footerSize.height()), Qt::AlignHCenter | Qt::TextWordWrap, fuss);
+    painter.drawText(QRectF(posterRand, y, column, footerSize.height()), Qt::AlignHCenter | Qt::TextWordWrap, footer);
     painter.restore();
     return y + footerSize.height();
 }
 
 std::optional<QByteArray> QRPoster::pdf() const
 {
-    QByteArray daten;
-    QBuffer buffer(&daten);
+    QByteArray data;
+    QBuffer buffer(&data);
     if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
     {
         QPdfWriter writer(&buffer);
         writer.setTitle(QString::fromUtf8(jobTitle));
         writer.setCreator(QStringLiteral("Kelvane Live"));
         writer.setPageLayout(
-            QPageLayout(QPageSize(QSizeF(breite, hoehe), QPageSize::Point, QStringLiteral("A4"), QPageSize::ExactMatch),
+            QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Point, QStringLiteral("A4"), QPageSize::ExactMatch),
                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         QPainter painter;
         if (!painter.begin(&writer)) return std::nullopt;
@@ -200,14 +199,14 @@ std::optional<QByteArray> QRPoster::pdf() const
         draw(painter);
         painter.end();
     }
-    if (daten.isEmpty()) return std::nullopt;
-    return daten;
+    if (data.isEmpty()) return std::nullopt;
+    return data;
 }
 
 double QRPoster::posterScale(const QSizeF& paper)
 {
     if (paper.width() <= 0 || paper.height() <= 0) return 1.0;
-    return std::min({1.0, paper.width() / breite, paper.height() / hoehe});
+    return std::min({1.0, paper.width() / width, paper.height() / height});
 }
 
 void QRPoster::setUp(QPrinter& printer)
@@ -215,11 +214,11 @@ void QRPoster::setUp(QPrinter& printer)
     printer.setDocName(QString::fromUtf8(jobTitle));
     printer.setFullPage(true);
     printer.setPageLayout(
-        QPageLayout(QPageSize(QSizeF(breite, hoehe), QPageSize::Point, QStringLiteral("A4"), QPageSize::ExactMatch),
+        QPageLayout(QPageSize(QSizeF(width, height), QPageSize::Point, QStringLiteral("A4"), QPageSize::ExactMatch),
                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
 }
 
-bool QRPoster::drucken(QPrinter& printer) const
+bool QRPoster::print(QPrinter& printer) const
 {
     QPainter painter;
     if (!painter.begin(&printer)) return false;
@@ -228,7 +227,7 @@ bool QRPoster::drucken(QPrinter& printer) const
     const double s = posterScale(paper.size());
     const double dots = printer.resolution() / 72.0;
     painter.scale(dots, dots);
-    painter.translate((paper.width() - breite * s) / 2, (paper.height() - hoehe * s) / 2);
+    painter.translate((paper.width() - width * s) / 2, (paper.height() - height * s) / 2);
     painter.scale(s, s);
     draw(painter);
     painter.end();

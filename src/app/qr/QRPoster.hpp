@@ -18,8 +18,8 @@ namespace kelvane {
 
 struct QRPoster {
     // A4 in points.
-    static constexpr double breite = 595.28;
-    static constexpr double hoehe = 841.89;
+    static constexpr double width = 595.28;
+    static constexpr double height = 841.89;
     static constexpr const char* jobTitle = "Zoza zizedizorur – QR-Code";
 
     std::string url;
@@ -43,7 +43,7 @@ struct QRPoster {
     static double posterScale(const QSizeF& paper);
     // Onto a printer already set up (paper, copies, file): full page, A4 portrait, centred.
     // False when the printer cannot be painted on.
-    bool drucken(QPrinter& printer) const;
+    bool print(QPrinter& printer) const;
     // The printer's paper, orientation, margins and job title for the notice.
     static void setUp(QPrinter& printer);
 };

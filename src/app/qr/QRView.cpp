@@ -40,20 +40,20 @@ bool QRView::isLoopback(const std::string& adresse)
 QRView QRView::off(const QRInputs& e)
 {
     QRView a;
-    const bool konto = e.accountLink.has_value();
-    a.choiceDa = !konto;
-    a.modus = e.useOnline ? QRMode::online : e.useIP ? QRMode::ip : QRMode::name;
+    const bool account = e.accountLink.has_value();
+    a.choiceDa = !account;
+    a.mode = e.useOnline ? QRMode::online : e.useIP ? QRMode::ip : QRMode::name;
 
     const std::string onlineAddress =
         e.online && !e.online->address.empty() ? e.online->address : standardOnlineAddress();
-    if (konto)
-        a.adresse = *e.accountLink;
+    if (account)
+        a.address = *e.accountLink;
     else if (e.useOnline)
-        a.adresse = onlineAddress;
+        a.address = onlineAddress;
     else if (e.useIP && e.localNetworkURL)
-        a.adresse = *e.localNetworkURL;
+        a.address = *e.localNetworkURL;
     else
-        a.adresse = e.serverURL;
+        a.address = e.serverURL;
 
     if (e.useIP && !e.useOnline)
         a.ipHint = e.localNetworkURL
@@ -61,15 +61,15 @@ QRView QRView::off(const QRInputs& e)
                                       "vergibt. Am besten im Router fest zuweisen."),
                                Tone::secondary}
                        : QRRow{qrText("Keine IP-Adresse gefunden – ist der Computer im Netz?"), Tone::orange};
-    a.onlineOff = !konto && e.useOnline && !(e.online && e.online->enabled);
+    a.onlineOff = !account && e.useOnline && !(e.online && e.online->enabled);
     if (!e.useOnline && e.guest && e.guest->enabled)
         a.guestRow = !e.guest->url.empty()
                          ? QRRow{qrText("Adresse im Gäste-Netz (") + e.guest->interface + ")", Tone::secondary}
                          : QRRow{qrText("Gäste-Netz nicht aktiv – Adresse im Produktions-Netz"), Tone::orange};
 
     a.copyText = e.copied ? qrText("Kopiert") : qrText("Adresse kopieren");
-    a.addressValid = isHTTP(a.adresse);
-    a.loopback = a.addressValid && isLoopback(a.adresse);
+    a.addressValid = isHTTP(a.address);
+    a.loopback = a.addressValid && isLoopback(a.address);
     a.printable = !a.onlineOff && a.addressValid && !a.loopback;
     if (!a.addressValid)
         a.printHint = qrText("Nur eine http- oder https-Adresse kommt in den Code.");

@@ -41,8 +41,8 @@ struct QRRow {
 struct QRView {
     // Without an account link the three segments; with one the line that replaces them.
     bool choiceDa = true;
-    QRMode modus = QRMode::name;
-    std::string adresse;
+    QRMode mode = QRMode::name;
+    std::string address;
     // An http or https address with a host; otherwise the code area says why not.
     bool addressValid = true;
     bool loopback = false;
@@ -62,8 +62,8 @@ struct QRView {
     static QRView off(const QRInputs& e);
     // The built-in online address, when the status brings none.
     static std::string standardOnlineAddress();
-    static bool isHTTP(const std::string& adresse);
-    static bool isLoopback(const std::string& adresse);
+    static bool isHTTP(const std::string& address);
+    static bool isLoopback(const std::string& address);
 };
 
 } // namespace kelvane

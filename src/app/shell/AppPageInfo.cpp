@@ -19,8 +19,8 @@ struct AppPageEntry {
     const char* symbol;
     QColor colour;
     AppPageGroup group;
-    const char* beschreibung;
-    // The Kanzelfunk edition's description where it differs; none: beschreibung.
+    const char* description;
+    // The Kanzelfunk edition's description where it differs; none: description.
     const char* descriptionKanzelfunk = nullptr;
     bool onlyKanzelfunk = false;
     std::vector<std::string> suchbegriffe;
@@ -40,9 +40,9 @@ const QColor pageSlate = QColor::fromRgbF(0.38f, 0.38f, 0.42f);
 const std::array<AppPageEntry, appPageCount>& appPageEntries()
 {
 #define KELVANE_APP_PAGE_Entry(name, ...) AppPageEntry{__VA_ARGS__},
-    static const std::array<AppPageEntry, appPageCount> eintraege{KELVANE_APP_PAGES(KELVANE_APP_PAGE_Entry)};
+    static const std::array<AppPageEntry, appPageCount> entries{KELVANE_APP_PAGES(KELVANE_APP_PAGE_Entry)};
 #undef KELVANE_APP_PAGE_Entry
-    return eintraege;
+    return entries;
 }
 
 const AppPageEntry& appPageEntry(AppPage page) { return appPageEntries()[static_cast<std::size_t>(page)]; }
@@ -70,7 +70,7 @@ AppPageGroup appPageGroup(AppPage page) { return appPageEntry(page).group; }
 QString appPageDescription(AppPage page, bool kanzelfunk)
 {
     const AppPageEntry& entry = appPageEntry(page);
-    return uiText(kanzelfunk && entry.descriptionKanzelfunk ? entry.descriptionKanzelfunk : entry.beschreibung);
+    return uiText(kanzelfunk && entry.descriptionKanzelfunk ? entry.descriptionKanzelfunk : entry.description);
 }
 
 std::vector<std::string> appPageSuchbegriffe(AppPage page) { return appPageEntry(page).suchbegriffe; }

@@ -180,8 +180,8 @@ ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executo
         LiveEngine::create(session, EnginePaths::webRoot(), hlsRoot, Coupling::standard(keychain), std::move(options));
     // The account and online sending run in the Kanzelfunk edition only.
     if (Edition::istKanzelfunk()) {
-        const fs::path ordner = request.dataDir ? *request.dataDir : AppPaths::supportDirectory();
-        auto konto = AccountServices::create(session, AccountServices::programOptions(ordner, keychain));
+        const fs::path dir = request.dataDir ? *request.dataDir : AppPaths::supportDirectory();
+        auto konto = AccountServices::create(session, AccountServices::programOptions(dir, keychain));
         engine->setAccountServices(konto);
         boost::asio::co_spawn(session->strand(), konto->starten(), boost::asio::detached);
     }

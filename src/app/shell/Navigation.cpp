@@ -17,7 +17,7 @@ QString groupName(AppPageGroup group)
     case AppPageGroup::operation: return "betrieb";
     case AppPageGroup::ton: return "ton";
     case AppPageGroup::verbindungen: return "verbindungen";
-    case AppPageGroup::hilfe: return "hilfe";
+    case AppPageGroup::help: return "hilfe";
     }
     return {};
 }
@@ -75,7 +75,7 @@ QVariantList Navigation::sections() const
     const auto hits = hit();
     QVariantList list;
     for (AppPageGroup group :
-         {AppPageGroup::operation, AppPageGroup::ton, AppPageGroup::verbindungen, AppPageGroup::hilfe}) {
+         {AppPageGroup::operation, AppPageGroup::ton, AppPageGroup::verbindungen, AppPageGroup::help}) {
         QVariantList pages;
         for (AppPage page : hits)
             if (appPageGroup(page) == group) pages << pageInfo(QString::fromStdString(appPageRawValue(page)));

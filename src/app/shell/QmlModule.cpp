@@ -48,7 +48,7 @@ void prepareQmlEngine(QQmlEngine& engine, const QmlShellObjects& objects)
     engine.setProperty(qmlModelKey, QVariant::fromValue<QObject*>(objects.model));
     engine.setProperty(qmlNavigationKey, QVariant::fromValue<QObject*>(objects.navigation));
     engine.setProperty(qmlShellKey, QVariant::fromValue<QObject*>(objects.shell));
-    engine.setProperty(qmlLanguageKey, QVariant::fromValue<QObject*>(objects.sprache));
+    engine.setProperty(qmlLanguageKey, QVariant::fromValue<QObject*>(objects.language));
 }
 
 QUrl qmlModuleURL(const QString& path) { return QUrl("qrc:/qt/qml/Kelvane/" + path); }

@@ -26,7 +26,7 @@ struct QmlShellObjects {
     AppModel* model = nullptr;
     Navigation* navigation = nullptr;
     ShellController* shell = nullptr;
-    AppLanguageModel* sprache = nullptr;
+    AppLanguageModel* language = nullptr;
 };
 
 // Readies `engine` for the module: where it finds the module, our symbol images, and `objects`

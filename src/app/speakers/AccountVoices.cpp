@@ -6,25 +6,25 @@
 
 namespace kelvane {
 
-std::vector<AccountVoicesTile> accountVoicesTiles(const AccountVoicesState& stand)
+std::vector<AccountVoicesTile> accountVoicesTiles(const AccountVoicesState& state)
 {
     std::vector<AccountVoicesTile> out;
     out.push_back({uiText(QT_TRANSLATE_NOOP("Kelvane", "Automatisch")),
                    uiText(QT_TRANSLATE_NOOP("Kelvane", "Stimme folgt dem Redner")),
                    std::string(PlatformSpeaker::automatic), false});
-    if (stand.interpreter)
+    if (state.interpreter)
         out.push_back({uiText(QT_TRANSLATE_NOOP("Kelvane", "Automatisch · Dolmetscher")),
                        uiText(QT_TRANSLATE_NOOP("Kelvane", "spricht fortlaufend mit eigener Stimme")),
                        std::string(PlatformSpeaker::interpreter), false});
-    for (const auto& sprecher : stand.sprecher) {
-        QString untertitel = QString::fromStdString(sprecher.voiceText());
+    for (const auto& sprecher : state.sprecher) {
+        QString subtitle = QString::fromStdString(sprecher.voiceText());
         if (sprecher.akzent == "gb") {
             const QString british = uiText(QT_TRANSLATE_NOOP("Kelvane", "Britisch"));
-            untertitel = untertitel.isEmpty() ? british : untertitel + QStringLiteral(" · ") + british;
+            subtitle = subtitle.isEmpty() ? british : subtitle + QStringLiteral(" · ") + british;
         }
-        out.push_back({QString::fromStdString(sprecher.name), untertitel, sprecher.id, false});
+        out.push_back({QString::fromStdString(sprecher.name), subtitle, sprecher.id, false});
     }
-    for (auto& kachel : out) kachel.gewaehlt = kachel.id == stand.activeSpeaker;
+    for (auto& tile : out) tile.gewaehlt = tile.id == state.activeSpeaker;
     return out;
 }
 
@@ -33,10 +33,10 @@ AccountVoices::AccountVoices(AccountVoicesActions actions, QObject* parent)
 {
 }
 
-void AccountVoices::setState(AccountVoicesState stand)
+void AccountVoices::setState(AccountVoicesState state)
 {
-    if (state_ == stand) return;
-    state_ = std::move(stand);
+    if (state_ == state) return;
+    state_ = std::move(state);
     Q_EMIT changed();
 }
 

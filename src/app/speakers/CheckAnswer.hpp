@@ -1,6 +1,6 @@
 #pragma once
 
-// The engine's verdict on a voice sample (the `daten` of cloneSampleCheck), read as strictly
+// The engine's verdict on a voice sample (the `data` of cloneSampleCheck), read as strictly
 // as the cards (SpeakerCardsAnswer.hpp): one unreadable key and there is no verdict at all.
 
 #include <optional>
@@ -38,7 +38,7 @@ void from_json(const JSON& j, SampleCheck& v);
 void to_json(JSON& j, const CheckAnswer& v);
 void from_json(const JSON& j, CheckAnswer& v);
 
-std::optional<CheckAnswer> checkAnswerRead(std::string_view daten);
+std::optional<CheckAnswer> checkAnswerRead(std::string_view data);
 // None when the check failed (its `fehler` is the caller's) or its data are absent or unreadable.
 std::optional<CheckAnswer> checkAnswerRead(const AppAnswer& answer);
 

@@ -8,7 +8,7 @@ namespace {
 
 class PulsePreviewPlayer final : public PreviewPlayer {
 public:
-    void playSample(std::string daten) override { player_.play(std::move(daten)); }
+    void playSample(std::string data) override { player_.play(std::move(data)); }
 
 private:
     ClipPlayer player_;

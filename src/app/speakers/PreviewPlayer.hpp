@@ -16,7 +16,7 @@ namespace kelvane {
 class PreviewPlayer {
 public:
     virtual ~PreviewPlayer() = default;
-    virtual void playSample(std::string daten) = 0;
+    virtual void playSample(std::string data) = 0;
 };
 
 using PreviewPlayerPtr = std::shared_ptr<PreviewPlayer>;

@@ -22,16 +22,16 @@ QString sampleQ(const std::string& text) { return QString::fromStdString(text); 
 // Qt's dialog for one audio file; none when cancelled.
 std::optional<std::string> sampleFileDialog()
 {
-    const QString pfad = QFileDialog::getOpenFileName(
+    const QString path = QFileDialog::getOpenFileName(
         nullptr, sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Sample für die Sprecherkarte: 1–3 Minuten, nur diese Person")),
         QString(),
         sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Audio")) + " (*.wav *.mp3 *.m4a *.mp4 *.aac *.aif *.aiff *.flac *.ogg)");
-    if (pfad.isEmpty()) return std::nullopt;
-    return pfad.toStdString();
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
 }
 
 // Halves away from zero, written with its sign when negative.
-std::string sampleWhole(double wert) { return std::to_string(static_cast<long long>(std::round(wert))); }
+std::string sampleWhole(double value) { return std::to_string(static_cast<long long>(std::round(value))); }
 
 // The running length is read from the engine this often while a recording runs and the page shows.
 constexpr double recordingPacer = 0.5;
@@ -41,9 +41,9 @@ constexpr double recordingPacer = 0.5;
 std::string recordingRunText(double sekunden)
 {
     const auto whole = static_cast<long long>(std::floor(std::max(0.0, sekunden)));
-    char zeit[32];
-    std::snprintf(zeit, sizeof zeit, "%lld:%02lld", whole / 60, whole % 60);
-    return sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme läuft · %1")).arg(QString::fromLatin1(zeit)).toStdString();
+    char time[32];
+    std::snprintf(time, sizeof time, "%lld:%02lld", whole / 60, whole % 60);
+    return sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme läuft · %1")).arg(QString::fromLatin1(time)).toStdString();
 }
 
 std::string sampleVerdictText(const SampleCheck& check)
@@ -109,9 +109,9 @@ void SampleEnrolment::pruefen()
     checksJust_ = true;
     Q_EMIT changed();
     const std::string id = card->id;
-    const std::string pfad = *file_;
+    const std::string path = *file_;
     QPointer<SampleEnrolment> self(this);
-    app_.call<AppAnswer>([id, pfad](SpeakerEngine& e) { return e.cloneSampleCheck(id, pfad); },
+    app_.call<AppAnswer>([id, path](SpeakerEngine& e) { return e.cloneSampleCheck(id, path); },
                          [self, nummer](AppModel&, std::exception_ptr error, AppAnswer answer) {
                              // A check of a pair that is no longer shown is dropped.
                              if (!self || nummer != self->pruefNumber_) return;
@@ -139,14 +139,14 @@ void SampleEnrolment::cardChoose(const QString& id)
 
 void SampleEnrolment::sampleChoose()
 {
-    auto pfad = fileChooser_ ? fileChooser_() : sampleFileDialog();
-    if (pfad) setFile(std::move(pfad));
+    auto path = fileChooser_ ? fileChooser_() : sampleFileDialog();
+    if (path) setFile(std::move(path));
 }
 
-void SampleEnrolment::setFile(std::optional<std::string> pfad)
+void SampleEnrolment::setFile(std::optional<std::string> path)
 {
     page_.setNotice(std::nullopt);
-    file_ = std::move(pfad);
+    file_ = std::move(path);
     if (checked_ != schluessel()) pruefen();
     Q_EMIT changed();
 }
@@ -181,12 +181,12 @@ void SampleEnrolment::enrolmentStart()
     page_.setWorking(true);
     page_.setNotice(std::nullopt);
     const std::string id = card->id;
-    const std::string pfad = *file_;
+    const std::string path = *file_;
     const bool klonen = clone_;
-    const bool einverstanden = agreed_;
+    const bool agreed = agreed_;
     QPointer<SampleEnrolment> self(this);
     app_.call<AppAnswer>(
-        [id, pfad, klonen, einverstanden](SpeakerEngine& e) { return e.voiceClone(id, pfad, klonen, einverstanden); },
+        [id, path, klonen, agreed](SpeakerEngine& e) { return e.voiceClone(id, path, klonen, agreed); },
         [self](AppModel&, std::exception_ptr error, AppAnswer answer) {
             if (!self) return;
             auto& s = *self;
@@ -222,16 +222,16 @@ void SampleEnrolment::enrolmentStart()
         });
 }
 
-void SampleEnrolment::previewPlay(const QString& sprache)
+void SampleEnrolment::previewPlay(const QString& language)
 {
     const SpeakerCardInfo* card = page_.currentCard();
     if (!card || probeRunning_ || card->elevenVoiceID.empty()) return;
-    probeRunning_ = sprache.toStdString();
+    probeRunning_ = language.toStdString();
     Q_EMIT changed();
-    const std::string stimme = card->elevenVoiceID;
+    const std::string voice = card->elevenVoiceID;
     const std::string code = *probeRunning_;
     QPointer<SampleEnrolment> self(this);
-    app_.call<AppAnswer>([stimme, code](SpeakerEngine& e) { return e.clonePreview(stimme, code); },
+    app_.call<AppAnswer>([voice, code](SpeakerEngine& e) { return e.clonePreview(voice, code); },
                          [self](AppModel&, std::exception_ptr error, AppAnswer answer) {
                              if (!self) return;
                              self->probeRunning_.reset();
@@ -268,36 +268,36 @@ void SampleEnrolment::recordingAsk(std::function<boost::asio::awaitable<AppSampl
     const std::uint64_t nummer = ++recordingRequest_;
     QPointer<SampleEnrolment> self(this);
     app_.call<AppSampleRecording>(std::move(op),
-                                  [self, nummer, start](AppModel&, std::exception_ptr error, AppSampleRecording stand) {
+                                  [self, nummer, start](AppModel&, std::exception_ptr error, AppSampleRecording state) {
                                       // A poll that a start or stop overtook says nothing new.
                                       if (!self || nummer != self->recordingRequest_) return;
                                       self->recordingWorking_ = false;
                                       if (error) {
-                                          stand = self->recording_.value_or(AppSampleRecording{});
-                                          stand.error = "Aufnahme fehlgeschlagen";
+                                          state = self->recording_.value_or(AppSampleRecording{});
+                                          state.error = "Aufnahme fehlgeschlagen";
                                       }
-                                      self->recordingApply(std::move(stand), start);
+                                      self->recordingApply(std::move(state), start);
                                   });
 }
 
-void SampleEnrolment::recordingApply(AppSampleRecording stand, bool start)
+void SampleEnrolment::recordingApply(AppSampleRecording state, bool start)
 {
     // A recording under way is this section's, also one found when the page came back.
-    if (stand.running) ownRecording_ = stand.number;
+    if (state.running) ownRecording_ = state.number;
     std::optional<std::string> newFile;
-    if (!stand.running && ownRecording_ && stand.number == *ownRecording_) {
-        if (stand.file) {
-            newFile = stand.file->string();
+    if (!state.running && ownRecording_ && state.number == *ownRecording_) {
+        if (state.file) {
+            newFile = state.file->string();
             ownRecording_.reset();
-        } else if (stand.error) {
-            page_.setNotice(SpeakerCardsPageModel::Notice{false, *stand.error});
+        } else if (state.error) {
+            page_.setNotice(SpeakerCardsPageModel::Notice{false, *state.error});
             ownRecording_.reset();
         }
-    } else if (start && !stand.running && stand.error) {
+    } else if (start && !state.running && state.error) {
         // A refused start: the recording before keeps its number.
-        page_.setNotice(SpeakerCardsPageModel::Notice{false, *stand.error});
+        page_.setNotice(SpeakerCardsPageModel::Notice{false, *state.error});
     }
-    recording_ = std::move(stand);
+    recording_ = std::move(state);
     // The file of the recording is the sample as if it had been chosen: the check runs on it.
     if (newFile) setFile(std::move(newFile));
     recordingNext();
@@ -339,64 +339,63 @@ QVariantMap SampleEnrolment::enrolmentData() const
         for (const auto& p : check_->problems) probleme << sampleQ(p);
         for (const auto& w : check_->warnings) warnungen << sampleQ("⚠︎ " + w);
     }
-    const auto& meldung = page_.noticeValue();
+    const auto& notice = page_.noticeValue();
     const std::string konto(Edition::accountBasis().host());
-    const bool aufnahmeLaeuft = recording_ && recording_->running;
-    QString aufnahmeText;
-    if (aufnahmeLaeuft)
-        aufnahmeText = sampleQ(recordingRunText(recording_->seconds));
+    const bool recording = recording_ && recording_->running;
+    QString recordingText;
+    if (recording)
+        recordingText = sampleQ(recordingRunText(recording_->seconds));
     else if (ownRecording_)
-        aufnahmeText = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme wird gespeichert …"));
-    return {
-        {"da", true},
-        {"titel", sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Einlernen – %1")).arg(sampleQ(card->name))},
-        {"cards", cards},
-        {"cardIndex", index},
-        {"datei", file_ ? QFileInfo(sampleQ(*file_)).fileName() : QString()},
-        {"pruefArt", pruefArt},
-        {"pruefFehler", sampleQ(pruefError_.value_or(""))},
-        {"urteil", check_ ? sampleQ(sampleVerdictText(*check_)) : QString()},
-        {"urteilOk", check_ && check_->ok},
-        {"probleme", probleme},
-        {"warnungen", warnungen},
-        {"klonenErlaubt", page_.klonenErlaubt()},
-        {"kontoDomain", sampleQ(konto)},
-        {"klonen", clone_},
-        {"einverstanden", agreed_},
-        {"zustimmungZeigen", clone_ && file_.has_value()},
-        {"kannEinlernen", kannEinlernen()},
-        {"arbeitet", page_.arbeitet()},
-        {"meldung", meldung ? sampleQ(meldung->text) : QString()},
-        {"meldungOk", meldung && meldung->ok},
-        {"aufnahmeLaeuft", aufnahmeLaeuft},
-        {"aufnahmeKnopf", aufnahmeLaeuft ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme beenden"))
-                                         : sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnehmen"))},
-        {"aufnahmeAn", !recordingWorking_ && recording_ && (aufnahmeLaeuft || !recording_->missingInput)},
-        {"aufnahmeText", aufnahmeText},
-        // The engine's reason in German, said in the window's language.
-        {"aufnahmeGrund", recording_ && !aufnahmeLaeuft ? uiText(recording_->missingInput.value_or("")) : QString()},
-        {"aufnahmeEingang", recording_ ? sampleQ(recording_->input) : QString()}};
+        recordingText = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme wird gespeichert …"));
+    return {{"da", true},
+            {"titel", sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Einlernen – %1")).arg(sampleQ(card->name))},
+            {"cards", cards},
+            {"cardIndex", index},
+            {"datei", file_ ? QFileInfo(sampleQ(*file_)).fileName() : QString()},
+            {"pruefArt", pruefArt},
+            {"pruefFehler", sampleQ(pruefError_.value_or(""))},
+            {"urteil", check_ ? sampleQ(sampleVerdictText(*check_)) : QString()},
+            {"urteilOk", check_ && check_->ok},
+            {"probleme", probleme},
+            {"warnungen", warnungen},
+            {"klonenErlaubt", page_.klonenErlaubt()},
+            {"kontoDomain", sampleQ(konto)},
+            {"klonen", clone_},
+            {"einverstanden", agreed_},
+            {"zustimmungZeigen", clone_ && file_.has_value()},
+            {"kannEinlernen", kannEinlernen()},
+            {"arbeitet", page_.arbeitet()},
+            {"meldung", notice ? sampleQ(notice->text) : QString()},
+            {"meldungOk", notice && notice->ok},
+            {"aufnahmeLaeuft", recording},
+            {"aufnahmeKnopf", recording ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme beenden"))
+                                        : sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnehmen"))},
+            {"aufnahmeAn", !recordingWorking_ && recording_ && (recording || !recording_->missingInput)},
+            {"aufnahmeText", recordingText},
+            // The engine's reason in German, said in the window's language.
+            {"aufnahmeGrund", recording_ && !recording ? uiText(recording_->missingInput.value_or("")) : QString()},
+            {"aufnahmeEingang", recording_ ? sampleQ(recording_->input) : QString()}};
 }
 
 QVariantMap SampleEnrolment::cloneData() const
 {
     const SpeakerCardInfo* card = page_.currentCard();
-    const std::vector<CloneInfo> klone = card && card->appClones ? *card->appClones : std::vector<CloneInfo>{};
-    if (!card || (card->elevenVoiceID.empty() && klone.empty())) return {{"da", false}};
+    const std::vector<CloneInfo> clones = card && card->appClones ? *card->appClones : std::vector<CloneInfo>{};
+    if (!card || (card->elevenVoiceID.empty() && clones.empty())) return {{"da", false}};
     QString zugewiesen = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Geklonte Stimme"));
-    for (const auto& k : klone)
+    for (const auto& k : clones)
         if (k.assigned) {
             zugewiesen = sampleQ(k.name);
             break;
         }
-    QVariantList zeilen;
-    for (const auto& k : klone) {
-        const QString zeile = (k.assigned ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "zugewiesen"))
-                                          : sampleTr(QT_TRANSLATE_NOOP("Kelvane", "nicht zugewiesen"))) +
-                              sampleTr(QT_TRANSLATE_NOOP("Kelvane", " · angelegt %1 · %2 s Sample"))
-                                  .arg(datumText(sampleQ(k.createdAt)))
-                                  .arg(static_cast<long long>(std::round(k.sampleSeconds.value_or(0))));
-        zeilen << QVariantMap{{"voiceID", sampleQ(k.voiceID)}, {"name", sampleQ(k.name)}, {"zeile", zeile}};
+    QVariantList rows;
+    for (const auto& k : clones) {
+        const QString row = (k.assigned ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "zugewiesen"))
+                                        : sampleTr(QT_TRANSLATE_NOOP("Kelvane", "nicht zugewiesen"))) +
+                            sampleTr(QT_TRANSLATE_NOOP("Kelvane", " · angelegt %1 · %2 s Sample"))
+                                .arg(datumText(sampleQ(k.createdAt)))
+                                .arg(static_cast<long long>(std::round(k.sampleSeconds.value_or(0))));
+        rows << QVariantMap{{"voiceID", sampleQ(k.voiceID)}, {"name", sampleQ(k.name)}, {"zeile", row}};
     }
     return {
         {"da", true},
@@ -407,7 +406,7 @@ QVariantMap SampleEnrolment::cloneData() const
              ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "bestätigt am %1")).arg(datumText(sampleQ(*card->cloneConsentAt)))
              : QString()},
         {"probeLaeuft", sampleQ(probeRunning_.value_or(""))},
-        {"klone", zeilen},
+        {"klone", rows},
         {"arbeitet", page_.arbeitet()}};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The speaker cards as the engine's card operations answer them (speakerCards() and the
-// `daten` of sprecherWaehlen, speakerSave, speakerDelete, speakerPhoto, cloneDelete
+// `data` of sprecherWaehlen, speakerSave, speakerDelete, speakerPhoto, cloneDelete
 // and voiceClone). The pages only read these records: what they send back is built apart.
 //
 // Reading is strict and all or nothing: a required key that is missing, null or of the wrong
@@ -77,9 +77,9 @@ void to_json(JSON& j, const SpeakerCardsAnswer& v);
 void from_json(const JSON& j, SpeakerCardsAnswer& v);
 
 // The record of a reply's bytes; none when they are no readable cards document.
-std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(std::string_view daten);
-std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::string& daten);
-std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::optional<std::string>& daten);
+std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(std::string_view data);
+std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::string& data);
+std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::optional<std::string>& data);
 // The cards of an operation's answer: none when it failed (its `fehler` is the caller's to
 // show) or its data are absent or unreadable.
 std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const AppAnswer& answer);

@@ -28,7 +28,7 @@ QString tileKindName(SpeakerTile::Kind art)
     switch (art) {
     case SpeakerTile::Kind::automatic: return QStringLiteral("auto");
     case SpeakerTile::Kind::mann: return QStringLiteral("mann");
-    case SpeakerTile::Kind::frau: return QStringLiteral("frau");
+    case SpeakerTile::Kind::female: return QStringLiteral("frau");
     case SpeakerTile::Kind::card: break;
     }
     return QStringLiteral("karte");
@@ -36,24 +36,24 @@ QString tileKindName(SpeakerTile::Kind art)
 
 QVariant tileData(const SpeakerTile& k)
 {
-    return QVariantMap{{"modus", QString::fromStdString(k.modus)},
+    return QVariantMap{{"modus", QString::fromStdString(k.mode)},
                        {"art", tileKindName(k.art)},
                        {"name", k.name},
-                       {"stimme", k.stimme},
-                       {"zeile", k.zeile},
-                       {"aktiv", k.aktiv},
-                       {"hervorheben", k.hervorheben},
-                       {"bearbeitbar", k.bearbeitbar},
-                       {"initiale", k.initiale},
+                       {"stimme", k.voice},
+                       {"zeile", k.row},
+                       {"aktiv", k.active},
+                       {"hervorheben", k.highlight},
+                       {"bearbeitbar", k.editable},
+                       {"initiale", k.initial},
                        {"colour", speakerColour(k.colour).name()},
-                       {"foto", k.foto}};
+                       {"foto", k.photo}};
 }
 
 // A stored card photo, read and turned upright as the engine reads uploads; none when the file
 // is gone or no picture.
-std::optional<QImage> cardsPhotoRead(const std::filesystem::path& datei)
+std::optional<QImage> cardsPhotoRead(const std::filesystem::path& file)
 {
-    std::ifstream in(datei, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return speakerPictureRead(bytes);
@@ -71,7 +71,7 @@ std::optional<std::string> cardsPictureChoose()
 } // namespace
 
 SpeakerCardsPageModel::SpeakerCardsPageModel(AppModel& app, QObject* parent)
-    : QObject(parent), app_(app), tiles_([](const SpeakerTile& k) { return k.modus; }, tileData, "kachel", this),
+    : QObject(parent), app_(app), tiles_([](const SpeakerTile& k) { return k.mode; }, tileData, "kachel", this),
       pictureChooser_(cardsPictureChoose)
 {
     const auto& args = app_.arguments();
@@ -149,19 +149,19 @@ void SpeakerCardsPageModel::accountFollow()
         stand.sprecher = view->sprecher;
         stand.activeSpeaker = view->activeSpeaker;
     }
-    if (const auto& konto = accountView_->stand(); konto && konto->zustand == AccountPhase::angemeldet)
+    if (const auto& account = accountView_->stand(); account && account->zustand == AccountPhase::angemeldet)
         stand.zugang = std::string();
     account_->setState(std::move(stand));
 }
 
 void SpeakerCardsPageModel::laden()
 {
-    const std::uint64_t nummer = ++cardsRequest_;
+    const std::uint64_t number = ++cardsRequest_;
     QPointer<SpeakerCardsPageModel> self(this);
     app_.call<std::optional<std::string>>(
         [](SpeakerEngine& engine) { return engine.speakerCards(); },
-        [self, nummer](AppModel&, std::exception_ptr error, std::optional<std::string> daten) {
-            if (!self || error || nummer != self->cardsRequest_) return;
+        [self, number](AppModel&, std::exception_ptr error, std::optional<std::string> daten) {
+            if (!self || error || number != self->cardsRequest_) return;
             self->cardsApply(daten);
         });
 }
@@ -173,12 +173,12 @@ void SpeakerCardsPageModel::loopNext(std::uint64_t round)
         if (!self || round != self->loopsRound_) return;
         // A window out of sight (in the tray, minimised) asks nothing; the loop waits on.
         if (!self->app_.platform().visible()) return self->loopNext(round);
-        const std::uint64_t nummer = ++self->cardsRequest_;
+        const std::uint64_t number = ++self->cardsRequest_;
         self->app_.call<std::optional<std::string>>(
             [](SpeakerEngine& engine) { return engine.speakerCards(); },
-            [self, round, nummer](AppModel&, std::exception_ptr error, std::optional<std::string> daten) {
+            [self, round, number](AppModel&, std::exception_ptr error, std::optional<std::string> daten) {
                 if (!self) return;
-                if (!error && nummer == self->cardsRequest_) self->cardsApply(daten);
+                if (!error && number == self->cardsRequest_) self->cardsApply(daten);
                 // The next pause starts when this answer is in, so the loop's fetches never overlap.
                 if (round == self->loopsRound_) self->loopNext(round);
             });
@@ -212,23 +212,23 @@ void SpeakerCardsPageModel::cardsAdopt(std::vector<SpeakerCardInfo> cards)
 
 void SpeakerCardsPageModel::photoLaden(const SpeakerCardInfo& card)
 {
-    const std::string foto = *card.photo;
-    if (photos_.contains(foto) || !photosInFlight_.insert(foto).second) return;
+    const std::string photoAddress = *card.photo;
+    if (photos_.contains(photoAddress) || !photosInFlight_.insert(photoAddress).second) return;
     QPointer<SpeakerCardsPageModel> self(this);
     std::string id = card.id;
     app_.call<std::optional<QImage>>(
         [id](SpeakerEngine& engine) -> asio::awaitable<std::optional<QImage>> {
             std::string cardID = id;
-            const auto datei = co_await engine.sprecherFotoDatei(std::move(cardID));
-            if (!datei) co_return std::nullopt;
-            co_return cardsPhotoRead(*datei);
+            const auto file = co_await engine.sprecherFotoDatei(std::move(cardID));
+            if (!file) co_return std::nullopt;
+            co_return cardsPhotoRead(*file);
         },
-        [self, foto](AppModel&, std::exception_ptr error, std::optional<QImage> bild) {
+        [self, photoAddress](AppModel&, std::exception_ptr error, std::optional<QImage> image) {
             if (!self) return;
-            self->photosInFlight_.erase(foto);
+            self->photosInFlight_.erase(photoAddress);
             // A photo not found or unreadable is asked for again with the next reply.
-            if (error || !bild) return;
-            self->photos_[foto] = SpeakerPhotos::shared().store(std::move(*bild));
+            if (error || !image) return;
+            self->photos_[photoAddress] = SpeakerPhotos::shared().store(std::move(*image));
             self->newShow();
         });
 }
@@ -276,17 +276,17 @@ void SpeakerCardsPageModel::setChosen(std::optional<std::string> id)
     Q_EMIT changed();
 }
 
-void SpeakerCardsPageModel::setNotice(std::optional<Notice> meldung)
+void SpeakerCardsPageModel::setNotice(std::optional<Notice> notice)
 {
-    if (notice_ == meldung) return;
-    notice_ = std::move(meldung);
+    if (notice_ == notice) return;
+    notice_ = std::move(notice);
     Q_EMIT changed();
 }
 
-void SpeakerCardsPageModel::setWorking(bool arbeitet)
+void SpeakerCardsPageModel::setWorking(bool working)
 {
-    if (working_ == arbeitet) return;
-    working_ = arbeitet;
+    if (working_ == working) return;
+    working_ = working;
     Q_EMIT changed();
 }
 
@@ -360,10 +360,10 @@ void SpeakerCardsPageModel::createTile() { editorOpen(speakerDraftNew(cards_)); 
 void SpeakerCardsPageModel::editorOpen(SpeakerDraft draft)
 {
     if (editor_) editor_->deleteLater();
-    std::vector<SpeakerEditorModel::Stimme> stimmen;
-    for (auto& s : voicesList(draft.id)) stimmen.push_back({std::move(s.wert), std::move(s.text)});
+    std::vector<SpeakerEditorModel::Stimme> voices;
+    for (auto& s : voicesList(draft.id)) voices.push_back({std::move(s.value), std::move(s.text)});
     QPointer<SpeakerCardsPageModel> self(this);
-    SpeakerEditorModel::Action speichern = [self](SpeakerDraft e, Answer done) {
+    SpeakerEditorModel::Action save = [self](SpeakerDraft e, Answer done) {
         if (self) self->cardSave(std::move(e), std::move(done));
     };
     std::optional<SpeakerEditorModel::Action> remove;
@@ -371,7 +371,7 @@ void SpeakerCardsPageModel::editorOpen(SpeakerDraft draft)
         remove = [self](SpeakerDraft e, Answer done) {
             if (self) self->cardDelete(std::move(e), std::move(done));
         };
-    editor_ = new SpeakerEditorModel(std::move(draft), std::move(stimmen), std::move(speichern), std::move(remove),
+    editor_ = new SpeakerEditorModel(std::move(draft), std::move(voices), std::move(save), std::move(remove),
                                      pictureChooser_, this);
     connect(editor_, &SpeakerEditorModel::schliessen, this, &SpeakerCardsPageModel::editorClose);
     Q_EMIT editorChanged();
@@ -403,9 +403,9 @@ void SpeakerCardsPageModel::cardSave(SpeakerDraft draft, Answer done)
                    done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer answer) mutable {
                       if (answer.fehler) return done(answer.fehler);
                       pageModel.cardsApply(answer.daten);
-                      const bool neu = draft.id.empty();
+                      const bool updated = draft.id.empty();
                       std::optional<std::string> id;
-                      if (!neu)
+                      if (!updated)
                           id = draft.id;
                       else
                           for (const auto& card : pageModel.cards_)
@@ -414,24 +414,24 @@ void SpeakerCardsPageModel::cardSave(SpeakerDraft draft, Answer done)
                                   break;
                               }
                       if (!id) return done(std::nullopt);
-                      pageModel.photoSend(std::move(*id), std::move(draft), neu, std::move(done));
+                      pageModel.photoSend(std::move(*id), std::move(draft), updated, std::move(done));
                   });
 }
 
-void SpeakerCardsPageModel::photoSend(std::string id, SpeakerDraft draft, bool neu, Answer done)
+void SpeakerCardsPageModel::photoSend(std::string id, SpeakerDraft draft, bool updated, Answer done)
 {
-    auto fertig = [id, neu](SpeakerCardsPageModel& pageModel, const Answer& done) {
-        if (neu) pageModel.setChosen(id);
+    auto finished = [id, updated](SpeakerCardsPageModel& pageModel, const Answer& done) {
+        if (updated) pageModel.setChosen(id);
         done(std::nullopt);
     };
-    if (!draft.newPicture && !draft.pictureRemove) return fertig(*this, done);
-    std::optional<std::string> bild = std::move(draft.newPicture);
-    answerCollect([id, bild](SpeakerEngine& engine) { return engine.speakerPhoto(id, bild); },
-                  [fertig, done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
+    if (!draft.newPicture && !draft.pictureRemove) return finished(*this, done);
+    std::optional<std::string> image = std::move(draft.newPicture);
+    answerCollect([id, image](SpeakerEngine& engine) { return engine.speakerPhoto(id, image); },
+                  [finished, done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
                       // The card itself is saved; only the picture failed.
                       if (answer.fehler) return done(answer.fehler);
                       pageModel.cardsApply(answer.daten);
-                      fertig(pageModel, done);
+                      finished(pageModel, done);
                   });
 }
 
@@ -451,9 +451,9 @@ void SpeakerCardsPageModel::cloneDeleteAsk(const QString& voiceIDText)
 {
     const SpeakerCardInfo* card = currentCard();
     if (!card || !card->appClones) return;
-    for (const auto& klon : *card->appClones)
-        if (klon.voiceID == voiceIDText.toStdString()) {
-            delete_ = klon;
+    for (const auto& clone : *card->appClones)
+        if (clone.voiceID == voiceIDText.toStdString()) {
+            delete_ = clone;
             Q_EMIT changed();
             return;
         }
@@ -461,10 +461,10 @@ void SpeakerCardsPageModel::cloneDeleteAsk(const QString& voiceIDText)
 
 void SpeakerCardsPageModel::cloneDeleteConfirm()
 {
-    auto klon = std::move(delete_);
+    auto clone = std::move(delete_);
     delete_.reset();
     Q_EMIT changed();
-    if (klon) deleteClonePermanently(std::move(*klon));
+    if (clone) deleteClonePermanently(std::move(*clone));
 }
 
 void SpeakerCardsPageModel::cloneDeleteCancel()
@@ -474,13 +474,13 @@ void SpeakerCardsPageModel::cloneDeleteCancel()
     Q_EMIT changed();
 }
 
-void SpeakerCardsPageModel::deleteClonePermanently(CloneInfo klon)
+void SpeakerCardsPageModel::deleteClonePermanently(CloneInfo clone)
 {
     const SpeakerCardInfo* card = currentCard();
     if (!card) return;
     const std::string id = card->id;
     setWorking(true);
-    answerCollect([id, stimme = klon.voiceID](SpeakerEngine& engine) { return engine.cloneDelete(id, stimme); },
+    answerCollect([id, stimme = clone.voiceID](SpeakerEngine& engine) { return engine.cloneDelete(id, stimme); },
                   [](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
                       pageModel.setWorking(false);
                       if (answer.fehler) return pageModel.setNotice(Notice{false, *answer.fehler});

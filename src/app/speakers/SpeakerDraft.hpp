@@ -15,10 +15,10 @@ struct SpeakerDraft {
     QString name;
     int colour = 0;
     // "male", "female" or "klon:" followed by a voice id.
-    std::string stimme = "male";
-    bool sichtbar = true;
+    std::string voice = "male";
+    bool visible = true;
     // The picture's address in SpeakerPhotos: the card's current one or a newly chosen one.
-    std::optional<QString> foto;
+    std::optional<QString> photo;
     // The chosen file's bytes as read; the engine makes them small.
     std::optional<std::string> newPicture;
     bool pictureRemove = false;

@@ -40,14 +40,14 @@ QVariantList SpeakerEditorModel::stimmen() const
 int SpeakerEditorModel::voiceIndex() const
 {
     for (std::size_t i = 0; i < voices_.size(); ++i)
-        if (voices_[i].wert == draft_.stimme) return static_cast<int>(i);
+        if (voices_[i].wert == draft_.voice) return static_cast<int>(i);
     return -1;
 }
 
 QString SpeakerEditorModel::foto() const
 {
-    if (draft_.pictureRemove || !draft_.foto) return {};
-    return *draft_.foto;
+    if (draft_.pictureRemove || !draft_.photo) return {};
+    return *draft_.photo;
 }
 
 void SpeakerEditorModel::setName(const QString& name)
@@ -66,15 +66,15 @@ void SpeakerEditorModel::setColour(int colour)
 
 void SpeakerEditorModel::setVoice(const QString& stimme)
 {
-    if (draft_.stimme == stimme.toStdString()) return;
-    draft_.stimme = stimme.toStdString();
+    if (draft_.voice == stimme.toStdString()) return;
+    draft_.voice = stimme.toStdString();
     Q_EMIT changed();
 }
 
 void SpeakerEditorModel::setVisible(bool sichtbar)
 {
-    if (draft_.sichtbar == sichtbar) return;
-    draft_.sichtbar = sichtbar;
+    if (draft_.visible == sichtbar) return;
+    draft_.visible = sichtbar;
     Q_EMIT changed();
 }
 
@@ -85,23 +85,23 @@ void SpeakerEditorModel::setRemoveAsk(bool ask)
     Q_EMIT changed();
 }
 
-void SpeakerEditorModel::setNameFocus(bool fokus)
+void SpeakerEditorModel::setNameFocus(bool focus)
 {
-    if (nameFocus_ == fokus) return;
-    nameFocus_ = fokus;
+    if (nameFocus_ == focus) return;
+    nameFocus_ = focus;
     Q_EMIT changed();
 }
 
 void SpeakerEditorModel::pictureChoose()
 {
     if (!pictureChoose_) return;
-    const auto pfad = pictureChoose_();
-    if (pfad) pictureFile(QString::fromStdString(*pfad));
+    const auto path = pictureChoose_();
+    if (path) pictureFile(QString::fromStdString(*path));
 }
 
-bool SpeakerEditorModel::pictureFile(const QString& pfad)
+bool SpeakerEditorModel::pictureFile(const QString& path)
 {
-    QFile file(pfad);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = file.readAll();
     return pictureSet(bytes.toStdString());
@@ -109,9 +109,9 @@ bool SpeakerEditorModel::pictureFile(const QString& pfad)
 
 bool SpeakerEditorModel::pictureSet(std::string bytes)
 {
-    auto bild = speakerPictureRead(bytes);
-    if (!bild) return false;
-    draft_.foto = SpeakerPhotos::shared().store(std::move(*bild));
+    auto picture = speakerPictureRead(bytes);
+    if (!picture) return false;
+    draft_.photo = SpeakerPhotos::shared().store(std::move(*picture));
     draft_.newPicture = std::move(bytes);
     draft_.pictureRemove = false;
     Q_EMIT changed();

@@ -64,9 +64,9 @@ public:
     QVariantList stimmen() const;
     QString name() const { return draft_.name; }
     int colour() const { return draft_.colour; }
-    QString stimme() const { return QString::fromStdString(draft_.stimme); }
+    QString stimme() const { return QString::fromStdString(draft_.voice); }
     int voiceIndex() const;
-    bool sichtbar() const { return draft_.sichtbar; }
+    bool sichtbar() const { return draft_.visible; }
     // The preview's picture; empty while none or while it is to be removed.
     QString foto() const;
     QString fehler() const { return QString::fromStdString(error_.value_or("")); }

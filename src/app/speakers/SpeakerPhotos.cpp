@@ -18,15 +18,15 @@ SpeakerPhotos& SpeakerPhotos::shared()
 QString SpeakerPhotos::store(QImage bild)
 {
     std::lock_guard lock(mutex_);
-    const int nummer = next_++;
-    pictures_.emplace(nummer, std::move(bild));
-    return QStringLiteral("image://sprecherfoto/%1").arg(nummer);
+    const int number = next_++;
+    pictures_.emplace(number, std::move(bild));
+    return QStringLiteral("image://sprecherfoto/%1").arg(number);
 }
 
-std::optional<QImage> SpeakerPhotos::bild(int nummer) const
+std::optional<QImage> SpeakerPhotos::bild(int number) const
 {
     std::lock_guard lock(mutex_);
-    auto it = pictures_.find(nummer);
+    auto it = pictures_.find(number);
     if (it == pictures_.end()) return std::nullopt;
     return it->second;
 }
@@ -34,8 +34,8 @@ std::optional<QImage> SpeakerPhotos::bild(int nummer) const
 QImage SpeakerPhotoProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
 {
     bool ok = false;
-    const int nummer = id.toInt(&ok);
-    const QImage bild = ok ? SpeakerPhotos::shared().bild(nummer).value_or(QImage()) : QImage();
+    const int number = id.toInt(&ok);
+    const QImage bild = ok ? SpeakerPhotos::shared().bild(number).value_or(QImage()) : QImage();
     if (bild.isNull()) {
         if (size) *size = QSize();
         return bild;

@@ -24,7 +24,7 @@ public:
 
     // Keeps `bild` and answers its address.
     QString store(QImage bild);
-    std::optional<QImage> bild(int nummer) const;
+    std::optional<QImage> bild(int number) const;
 
 private:
     mutable std::mutex mutex_;

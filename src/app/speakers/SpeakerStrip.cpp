@@ -28,8 +28,8 @@ QString speakerVoiceText(const SpeakerCardInfo& card)
 {
     if (!card.elevenVoiceID.empty()) {
         if (card.appClones)
-            for (const auto& klon : *card.appClones)
-                if (klon.assigned) return QString::fromStdString(klon.name);
+            for (const auto& clone : *card.appClones)
+                if (clone.assigned) return QString::fromStdString(clone.name);
         return stripText(QT_TRANSLATE_NOOP("Kelvane", "Stimmklon"));
     }
     if (card.gender == "female") return stripText(QT_TRANSLATE_NOOP("Kelvane", "Frauenstimme"));
@@ -59,39 +59,39 @@ std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& cards,
     std::vector<SpeakerTile> out;
     out.reserve(cards.size() + 3);
     SpeakerTile automatic;
-    automatic.modus = "auto";
+    automatic.mode = "auto";
     automatic.art = SpeakerTile::Kind::automatic;
     automatic.name = stripText(QT_TRANSLATE_NOOP("Kelvane", "Automatisch"));
-    automatic.stimme = stripText(QT_TRANSLATE_NOOP("Kelvane", "folgt dem Sprecher"));
-    automatic.zeile = stripText(QT_TRANSLATE_NOOP("Kelvane", "App schaltet selbst um"));
-    automatic.aktiv = modus == "auto";
-    automatic.hervorheben = true;
+    automatic.voice = stripText(QT_TRANSLATE_NOOP("Kelvane", "folgt dem Sprecher"));
+    automatic.row = stripText(QT_TRANSLATE_NOOP("Kelvane", "App schaltet selbst um"));
+    automatic.active = modus == "auto";
+    automatic.highlight = true;
     out.push_back(std::move(automatic));
     for (const auto& card : cards) {
         if (stripHidden(card)) continue;
         SpeakerTile k;
-        k.modus = card.id;
+        k.mode = card.id;
         k.art = SpeakerTile::Kind::card;
         k.name = QString::fromStdString(card.name);
-        k.stimme = speakerVoiceText(card);
-        k.zeile = speakerCardsRow(card, modus, currentCardID);
-        k.aktiv = modus == card.id;
-        k.bearbeitbar = true;
-        k.initiale = speakerInitials(k.name);
+        k.voice = speakerVoiceText(card);
+        k.row = speakerCardsRow(card, modus, currentCardID);
+        k.active = modus == card.id;
+        k.editable = true;
+        k.initial = speakerInitials(k.name);
         k.colour = speakerColourIndex(cards, card);
-        k.foto = speakerPhotoAddress(card, photos);
+        k.photo = speakerPhotoAddress(card, photos);
         out.push_back(std::move(k));
     }
     for (const bool mann : {true, false}) {
         SpeakerTile k;
-        k.modus = mann ? "male" : "female";
-        k.art = mann ? SpeakerTile::Kind::mann : SpeakerTile::Kind::frau;
+        k.mode = mann ? "male" : "female";
+        k.art = mann ? SpeakerTile::Kind::mann : SpeakerTile::Kind::female;
         k.name = mann ? stripText(QT_TRANSLATE_NOOP("Kelvane", "Mann spricht"))
                       : stripText(QT_TRANSLATE_NOOP("Kelvane", "Frau spricht"));
-        k.stimme = mann ? stripText(QT_TRANSLATE_NOOP("Kelvane", "Männerstimme"))
-                        : stripText(QT_TRANSLATE_NOOP("Kelvane", "Frauenstimme"));
-        k.zeile = stripText(QT_TRANSLATE_NOOP("Kelvane", "ohne Karte"));
-        k.aktiv = modus == k.modus;
+        k.voice = mann ? stripText(QT_TRANSLATE_NOOP("Kelvane", "Männerstimme"))
+                       : stripText(QT_TRANSLATE_NOOP("Kelvane", "Frauenstimme"));
+        k.row = stripText(QT_TRANSLATE_NOOP("Kelvane", "ohne Karte"));
+        k.active = modus == k.mode;
         out.push_back(std::move(k));
     }
     return out;
@@ -149,10 +149,10 @@ std::vector<SpeakerVoiceChoice> speakerVoicesList(const std::vector<SpeakerCardI
     if (!card) return out;
     std::set<std::string> listed;
     if (card->appClones)
-        for (const auto& klon : *card->appClones) {
-            if (!listed.insert(klon.voiceID).second) continue;
-            out.push_back({"klon:" + klon.voiceID,
-                           stripText(QT_TRANSLATE_NOOP("Kelvane", "Stimmklon: ")) + QString::fromStdString(klon.name)});
+        for (const auto& clone : *card->appClones) {
+            if (!listed.insert(clone.voiceID).second) continue;
+            out.push_back({"klon:" + clone.voiceID, stripText(QT_TRANSLATE_NOOP("Kelvane", "Stimmklon: ")) +
+                                                        QString::fromStdString(clone.name)});
         }
     if (!card->elevenVoiceID.empty() && !listed.contains(card->elevenVoiceID))
         out.push_back(
@@ -168,12 +168,12 @@ SpeakerDraft speakerDraftOff(const std::vector<SpeakerCardInfo>& cards, const Sp
     e.name = QString::fromStdString(card.name);
     e.colour = static_cast<int>(speakerColourIndex(cards, card));
     if (!card.elevenVoiceID.empty())
-        e.stimme = "klon:" + card.elevenVoiceID;
+        e.voice = "klon:" + card.elevenVoiceID;
     else
-        e.stimme = card.gender == "female" ? "female" : "male";
-    e.sichtbar = !card.hidden.value_or(false);
-    const QString foto = speakerPhotoAddress(card, photos);
-    if (!foto.isEmpty()) e.foto = foto;
+        e.voice = card.gender == "female" ? "female" : "male";
+    e.visible = !card.hidden.value_or(false);
+    const QString photoAddress = speakerPhotoAddress(card, photos);
+    if (!photoAddress.isEmpty()) e.photo = photoAddress;
     return e;
 }
 
@@ -189,14 +189,14 @@ std::optional<std::string> speakerStoreRequest(const SpeakerDraft& draft)
     JSON request = JSON::object();
     request["name"] = speakerNameTrimmed(draft.name).toStdString();
     request["color"] = draft.colour;
-    request["hidden"] = !draft.sichtbar;
+    request["hidden"] = !draft.visible;
     if (!draft.id.empty()) request["id"] = draft.id;
-    constexpr std::string_view klon = "klon:";
-    if (draft.stimme.starts_with(klon)) {
-        request["elevenVoiceID"] = draft.stimme.substr(klon.size());
+    constexpr std::string_view clone = "klon:";
+    if (draft.voice.starts_with(clone)) {
+        request["elevenVoiceID"] = draft.voice.substr(clone.size());
     } else {
         request["elevenVoiceID"] = "";
-        request["gender"] = draft.stimme;
+        request["gender"] = draft.voice;
     }
     try {
         return request.dump();

@@ -17,21 +17,21 @@
 
 namespace kelvane {
 
-// One tile of the bar. `modus` is what a click chooses: "auto", "male", "female" or a card's id.
+// One tile of the bar. `mode` is what a click chooses: "auto", "male", "female" or a card's id.
 struct SpeakerTile {
-    enum class Kind { card, automatic, mann, frau };
-    std::string modus;
+    enum class Kind { card, automatic, mann, female };
+    std::string mode;
     Kind art = Kind::card;
     QString name;
-    QString stimme;
-    QString zeile;
-    bool aktiv = false;
-    bool hervorheben = false;
-    bool bearbeitbar = false;
+    QString voice;
+    QString row;
+    bool active = false;
+    bool highlight = false;
+    bool editable = false;
     // Of a card: its initial, colour index and picture address (empty while none is loaded).
-    QString initiale;
+    QString initial;
     long long colour = 0;
-    QString foto;
+    QString photo;
 
     bool operator==(const SpeakerTile&) const = default;
 };
@@ -43,21 +43,21 @@ using SpeakerPhotoAddresses = std::map<std::string, QString>;
 long long speakerColourIndex(const std::vector<SpeakerCardInfo>& cards, const SpeakerCardInfo& card);
 // The assigned clone's name ("Stimmklon" without one) or the standard voice of the gender.
 QString speakerVoiceText(const SpeakerCardInfo& card);
-QString speakerCardsRow(const SpeakerCardInfo& card, const std::string& modus,
+QString speakerCardsRow(const SpeakerCardInfo& card, const std::string& mode,
                         const std::optional<std::string>& currentCardID);
 // The picture's address when the card has a photo and it is loaded.
 QString speakerPhotoAddress(const SpeakerCardInfo& card, const SpeakerPhotoAddresses& photos);
 // Automatic, the shown cards, man, woman; "Sprecher anlegen" is the view's own.
-std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& cards, const std::string& modus,
+std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& cards, const std::string& mode,
                                       const std::optional<std::string>& currentCardID,
                                       const SpeakerPhotoAddresses& photos);
 std::vector<const SpeakerCardInfo*> speakerHidden(const std::vector<SpeakerCardInfo>& cards);
 // What follows "Wer spricht?": "· erkannt: Ute" in automatic mode, "· Ute" otherwise, "" without a name.
-QString speakerHeadExtra(const std::string& modus, const std::optional<std::string>& currentCardName);
-QString speakerSwitchHint(const std::string& modus, const std::vector<SpeakerCardInfo>& cards);
+QString speakerHeadExtra(const std::string& mode, const std::optional<std::string>& currentCardName);
+QString speakerSwitchHint(const std::string& mode, const std::vector<SpeakerCardInfo>& cards);
 
 struct SpeakerVoiceChoice {
-    std::string wert;
+    std::string value;
     QString text;
 };
 // The standard voices, then the card's own clones (each voice once), then its assigned voice
@@ -72,6 +72,6 @@ SpeakerDraft speakerDraftNew(const std::vector<SpeakerCardInfo>& cards);
 // The body of speakerSave for a save of the editor, and for taking a card out of the bar
 // or putting it back. None when it cannot be encoded.
 std::optional<std::string> speakerStoreRequest(const SpeakerDraft& draft);
-std::optional<std::string> speakerViewRequest(const SpeakerCardInfo& card, bool sichtbar);
+std::optional<std::string> speakerViewRequest(const SpeakerCardInfo& card, bool visible);
 
 } // namespace kelvane

@@ -31,9 +31,9 @@ QString numericDateFormat(const QLocale& locale)
 
 } // namespace
 
-std::string durationText(double sekunden)
+std::string durationText(double seconds)
 {
-    const long long whole = std::llround(sekunden);
+    const long long whole = std::llround(seconds);
     char text[48];
     if (whole < 90)
         std::snprintf(text, sizeof text, "%lld s", whole);
@@ -42,26 +42,26 @@ std::string durationText(double sekunden)
     return text;
 }
 
-QString datumText(const QString& zeit, const QTimeZone& zone, const QLocale& locale)
+QString datumText(const QString& clockTime, const QTimeZone& zone, const QLocale& locale)
 {
-    const auto match = internetTimePattern().match(zeit);
-    if (!match.hasMatch()) return zeit;
+    const auto match = internetTimePattern().match(clockTime);
+    if (!match.hasMatch()) return clockTime;
     const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
     const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
-    if (!date.isValid() || !time.isValid()) return zeit;
+    if (!date.isValid() || !time.isValid()) return clockTime;
     const QString offset = match.captured(7);
     int offsetSeconds = 0;
     if (offset.size() == 6) {
         const int hours = offset.mid(1, 2).toInt();
         const int minutes = offset.mid(4, 2).toInt();
-        if (hours > 23 || minutes > 59) return zeit;
+        if (hours > 23 || minutes > 59) return clockTime;
         offsetSeconds = (hours * 3600 + minutes * 60) * (offset.front() == u'-' ? -1 : 1);
     }
     const QDateTime moment(date, time, QTimeZone(offsetSeconds));
-    if (!moment.isValid()) return zeit;
+    if (!moment.isValid()) return clockTime;
     return locale.toString(moment.toTimeZone(zone).date(), numericDateFormat(locale));
 }
 
-QString datumText(const QString& zeit) { return datumText(zeit, QTimeZone::systemTimeZone(), QLocale()); }
+QString datumText(const QString& clockTime) { return datumText(clockTime, QTimeZone::systemTimeZone(), QLocale()); }
 
 } // namespace kelvane

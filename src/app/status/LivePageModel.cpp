@@ -212,8 +212,8 @@ void LivePageModel::updateRows()
 QString LivePageModel::partialText() const
 {
     // Without recognised words the line is the page's own: a hint, or why nothing is recognised.
-    const bool eigen = partial_.italic || model_.partialText().empty();
-    return eigen ? liveQ(partial_.text) : liveData(partial_.text);
+    const bool own = partial_.italic || model_.partialText().empty();
+    return own ? liveQ(partial_.text) : liveData(partial_.text);
 }
 
 QStringList LivePageModel::hinweise() const

@@ -575,14 +575,14 @@ QVariantMap StatusPageModel::onDevice() const
 {
     if (!onDevice_) return {{"shown", false}};
     const auto row = StatusTexts::uebersetzungsmodell(*onDevice_);
-    auto map = modelRowVariant(row.zeile);
-    map["knopf"] = statusQ(row.zeile.knopf);
+    auto map = modelRowVariant(row.row);
+    map["knopf"] = statusQ(row.row.button);
     // The time left by the download's pace so far, as the speech model's row gives it.
     if (auto rest = translationTempo_.rest(model_.clock().sinceReferenceDate()); rest && onDevice_->download.running)
-        map["text"] = QString::fromStdString(row.zeile.text + " \u00b7 " + InputTexts::restText(*rest));
+        map["text"] = QString::fromStdString(row.row.text + " \u00b7 " + InputTexts::restText(*rest));
     map.insert({{"shown", true},
-                {"modelle", QString::fromStdString(row.modelle)},
-                {"ladbar", row.ladbar},
+                {"modelle", QString::fromStdString(row.models)},
+                {"ladbar", row.loadable},
                 {"hinweis", QString::fromStdString(row.hinweis)}});
     return map;
 }

@@ -477,31 +477,31 @@ Uebersetzungsmodell uebersetzungsmodell(const OnDeviceTranslatorStatus& s)
     std::string names;
     for (const auto& name : s.installed) names += (names.empty() ? "" : ", ") + name;
     if (!names.empty())
-        row.modelle = "Installiert: " + names;
+        row.models = "Installiert: " + names;
     else if (!s.chosen.empty())
-        row.modelle = "Kein Modell installiert. Angeboten: " + s.chosen;
+        row.models = "Kein Modell installiert. Angeboten: " + s.chosen;
     else
-        row.modelle = "Kein Modell installiert und keines angeboten";
-    row.modell = !s.chosen.empty() ? s.chosen : s.installed.empty() ? std::string() : s.installed.front();
+        row.models = "Kein Modell installiert und keines angeboten";
+    row.model = !s.chosen.empty() ? s.chosen : s.installed.empty() ? std::string() : s.installed.front();
     const auto& d = s.download;
     const bool installed = std::find(s.installed.begin(), s.installed.end(), s.chosen) != s.installed.end();
-    row.ladbar = !s.chosen.empty() && !installed;
-    auto& z = row.zeile;
-    if (!row.modell.empty()) z.optionen.push_back({.text = row.modell, .tag = row.modell});
-    z.laeuft = d.running;
-    z.anteil = std::clamp(d.fraction, 0.0, 1.0);
-    z.balken = !d.name.empty();
+    row.loadable = !s.chosen.empty() && !installed;
+    auto& z = row.row;
+    if (!row.model.empty()) z.options.push_back({.text = row.model, .tag = row.model});
+    z.running = d.running;
+    z.fraction = std::clamp(d.fraction, 0.0, 1.0);
+    z.bar = !d.name.empty();
     if (d.running) {
-        z.text = d.name + " wird geladen: " + std::to_string(static_cast<int>(z.anteil * 100)) + " %";
+        z.text = d.name + " wird geladen: " + std::to_string(static_cast<int>(z.fraction * 100)) + " %";
     } else if (d.cancelled) {
-        z.text = d.name + " abgebrochen bei " + std::to_string(static_cast<int>(z.anteil * 100)) + " %";
-        z.knopf = "Fortsetzen";
+        z.text = d.name + " abgebrochen bei " + std::to_string(static_cast<int>(z.fraction * 100)) + " %";
+        z.button = "Fortsetzen";
     } else if (d.interrupted) {
-        z.balken = false;
+        z.bar = false;
         z.text = d.name + ": Download unterbrochen, „Fortsetzen“ lädt den Rest";
-        z.knopf = "Fortsetzen";
+        z.button = "Fortsetzen";
     } else if (d.error)
-        z.fehler = d.name + " nicht geladen: " + *d.error;
+        z.error = d.name + " nicht geladen: " + *d.error;
     else if (d.installed)
         z.text = d.name + " geladen";
     row.hinweis = s.problem.value_or("");

@@ -249,12 +249,12 @@ std::optional<TranslationHint> translationHint(const std::vector<LanguageStatus>
 // (its one choice the model the button fetches) and what only a translation model has.
 struct Uebersetzungsmodell {
     // "Installiert: …", else what is offered, else that there is nothing.
-    std::string modelle;
+    std::string models;
     // The model the button fetches (else the first installed); empty when there is none.
-    std::string modell;
+    std::string model;
     // The button: a model is offered and not yet there.
-    bool ladbar = false;
-    InputTexts::ModelRow zeile;
+    bool loadable = false;
+    InputTexts::ModelRow row;
     // What the translator reports of a model it cannot use.
     std::string hinweis;
     bool operator==(const Uebersetzungsmodell&) const = default;

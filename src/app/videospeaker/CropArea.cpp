@@ -96,16 +96,16 @@ void CropArea::paint(QPainter* painter)
 
     const VideoRaster raster = page_->raster();
     const auto rasterPicture = cropRasterPicture(raster, w, h);
-    const QImage& bild = page_->vorschau();
-    if (!bild.isNull()) {
-        p.drawImage(QRectF(0, 0, w, h), bild);
+    const QImage& image = page_->vorschau();
+    if (!image.isNull()) {
+        p.drawImage(QRectF(0, 0, w, h), image);
     } else {
         p.fillRect(QRectF(0, 0, w, h), dark);
-        for (const auto& kachel : rasterPicture.tiles) {
+        for (const auto& tile : rasterPicture.tiles) {
             QColor fill = areaWith(Qt::white, 0.07);
-            if (kachel.fill == "pvw") fill = areaWith(gruen, 0.16);
-            if (kachel.fill == "pgm") fill = areaWith(rot, 0.16);
-            p.fillRect(areaRect(kachel.rahmen), fill);
+            if (tile.fill == "pvw") fill = areaWith(gruen, 0.16);
+            if (tile.fill == "pgm") fill = areaWith(rot, 0.16);
+            p.fillRect(areaRect(tile.frame), fill);
         }
         const QFont font = areaFont(13, false);
         const QString text = page_->platzhalter();
@@ -115,17 +115,17 @@ void CropArea::paint(QPainter* painter)
     }
 
     // The grid's dashed lines and the tile titles.
-    QPen linie(areaWith(Qt::white, 0.7), 1);
-    linie.setDashPattern({5, 4});
-    p.setPen(linie);
+    QPen line(areaWith(Qt::white, 0.7), 1);
+    line.setDashPattern({5, 4});
+    p.setPen(line);
     for (const auto& l : rasterPicture.lines) p.drawLine(QPointF(l.x1, l.y1), QPointF(l.x2, l.y2));
     const QFont titleFont = areaFont(10, true);
     const QFontMetricsF titleMass(titleFont);
-    for (const auto& kachel : rasterPicture.tiles) {
-        const QString titel = QString::fromStdString(kachel.titel);
+    for (const auto& tile : rasterPicture.tiles) {
+        const QString titel = QString::fromStdString(tile.title);
         const double bw = titleMass.horizontalAdvance(titel) + 10;
         const double bh = titleMass.height() + 2;
-        const auto& r = kachel.rahmen;
+        const auto& r = tile.frame;
         areaBrand(p, titel, QPointF(r.x + r.b - 6 - bw, r.y + r.h - 6 - bh), titleFont, Qt::white,
                   areaWith(Qt::black, 0.55), 5, 1);
     }
@@ -139,30 +139,30 @@ void CropArea::paint(QPainter* painter)
             const QString text = uiText(QT_TRANSLATE_NOOP("Kelvane", "Sprecher"));
             const QFont font = areaFont(10, true);
             const QFontMetricsF mass(font);
-            const QRectF marke(r.topLeft(), QSizeF(mass.horizontalAdvance(text) + 12, mass.height() + 2));
+            const QRectF brand(r.topLeft(), QSizeF(mass.horizontalAdvance(text) + 12, mass.height() + 2));
             QPainterPath form;
             // Only the bottom-right corner is rounded.
             const double rad = 7;
-            form.moveTo(marke.topLeft());
-            form.lineTo(marke.topRight());
-            form.lineTo(marke.right(), marke.bottom() - rad);
-            form.quadTo(marke.bottomRight(), QPointF(marke.right() - rad, marke.bottom()));
-            form.lineTo(marke.bottomLeft());
+            form.moveTo(brand.topLeft());
+            form.lineTo(brand.topRight());
+            form.lineTo(brand.right(), brand.bottom() - rad);
+            form.quadTo(brand.bottomRight(), QPointF(brand.right() - rad, brand.bottom()));
+            form.lineTo(brand.bottomLeft());
             form.closeSubpath();
             p.setPen(Qt::NoPen);
             p.setBrush(amber);
             p.drawPath(form);
             p.setFont(font);
             p.setPen(Qt::black);
-            p.drawText(marke, Qt::AlignCenter, text);
+            p.drawText(brand, Qt::AlignCenter, text);
         }
-        for (const auto& g : overlay.gesichter) {
-            p.setOpacity(g.sprecher ? 1.0 : 0.8);
-            areaRand(p, areaRect(g.rahmen), gruen, g.sprecher ? 3 : 2);
+        for (const auto& g : overlay.faces) {
+            p.setOpacity(g.speaker ? 1.0 : 0.8);
+            areaRand(p, areaRect(g.frame), gruen, g.speaker ? 3 : 2);
         }
         p.setOpacity(1.0);
-        if (overlay.urteil)
-            areaBrand(p, QString::fromStdString(overlay.urteil->text), QPointF(overlay.urteil->x, overlay.urteil->y),
+        if (overlay.verdict)
+            areaBrand(p, QString::fromStdString(overlay.verdict->text), QPointF(overlay.verdict->x, overlay.verdict->y),
                       areaFont(10, true), Qt::black, amber, 6, 1);
     }
 

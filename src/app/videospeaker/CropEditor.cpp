@@ -38,12 +38,11 @@ DetectionRect CropEditor::inPoints(const VideoCrop& a, double w, double h)
     return {a.x * w / 100, a.y * h / 100, a.b * w / 100, a.h * h / 100};
 }
 
-std::optional<VideoCrop> CropEditor::drag(const VideoCrop& ausschnitt, CropPoint start, CropPoint jetzt, double w,
-                                          double h)
+std::optional<VideoCrop> CropEditor::drag(const VideoCrop& crop, CropPoint start, CropPoint now, double w, double h)
 {
     if (!(w > 0) || !(h > 0)) return std::nullopt;
     if (!mode_) {
-        const DetectionRect r = inPoints(ausschnitt, w, h);
+        const DetectionRect r = inPoints(crop, w, h);
         CropHandle next = handles.front();
         double gap = editorPath(handlePoint(next, r), start);
         for (auto g : handles) {
@@ -54,7 +53,7 @@ std::optional<VideoCrop> CropEditor::drag(const VideoCrop& ausschnitt, CropPoint
             }
         }
         Mode m;
-        m.start = ausschnitt;
+        m.start = crop;
         if (gap <= handleProximity) {
             m.art = Mode::Kind::handle;
             m.handle = next;
@@ -65,10 +64,10 @@ std::optional<VideoCrop> CropEditor::drag(const VideoCrop& ausschnitt, CropPoint
         }
         mode_ = m;
     }
-    if (editorPath(start, jetzt) < clickPath) return std::nullopt;
+    if (editorPath(start, now) < clickPath) return std::nullopt;
 
-    const double dx = (jetzt.x - start.x) / w * 100;
-    const double dy = (jetzt.y - start.y) / h * 100;
+    const double dx = (now.x - start.x) / w * 100;
+    const double dy = (now.y - start.y) / h * 100;
     const VideoCrop& s = mode_->start;
     const double right0 = s.x + s.b;
     const double bottom0 = s.y + s.h;
@@ -76,7 +75,7 @@ std::optional<VideoCrop> CropEditor::drag(const VideoCrop& ausschnitt, CropPoint
     switch (mode_->art) {
     case Mode::Kind::neu: {
         const double sx = start.x / w * 100, sy = start.y / h * 100;
-        const double cx = jetzt.x / w * 100, cy = jetzt.y / h * 100;
+        const double cx = now.x / w * 100, cy = now.y / h * 100;
         out.x = std::max(std::min(sx, cx), 0.0);
         out.y = std::max(std::min(sy, cy), 0.0);
         out.b = std::max(std::min(std::max(sx, cx), 100.0) - out.x, VideoCrop::minPercent);
@@ -102,54 +101,54 @@ std::optional<VideoCrop> CropEditor::drag(const VideoCrop& ausschnitt, CropPoint
 }
 
 CropEditor::Release CropEditor::release(const VideoRaster& raster, const std::optional<VideoCrop>& draft,
-                                        CropPoint start, CropPoint jetzt, double w, double h)
+                                        CropPoint start, CropPoint now, double w, double h)
 {
-    Release ende;
-    if (editorPath(start, jetzt) < clickPath) {
+    Release end;
+    if (editorPath(start, now) < clickPath) {
         if (cropSeveralTiles(raster) && w > 0 && h > 0)
-            ende.kachel = VideoCrop::tileNr(raster, jetzt.x / w * 100, jetzt.y / h * 100);
+            end.tile = VideoCrop::tileNr(raster, now.x / w * 100, now.y / h * 100);
     } else if (draft) {
-        ende.fertig = draft->clamped();
+        end.done = draft->clamped();
     }
     mode_.reset();
-    return ende;
+    return end;
 }
 
 bool cropSeveralTiles(const VideoRaster& raster) { return raster.breath || raster.spalten * raster.zeilen >= 2; }
 
 CropRasterPicture cropRasterPicture(const VideoRaster& raster, double w, double h)
 {
-    CropRasterPicture bild;
+    CropRasterPicture picture;
     if (raster.breath) {
         for (int n = 1; n <= raster.anzahl(); ++n) {
             auto k = VideoCrop::kachel(raster, n);
             if (!k) continue;
             const auto r = CropEditor::inPoints(*k, w, h);
-            bild.lines.push_back({r.x, r.y, r.x + r.b, r.y});
-            bild.lines.push_back({r.x + r.b, r.y, r.x + r.b, r.y + r.h});
-            bild.lines.push_back({r.x + r.b, r.y + r.h, r.x, r.y + r.h});
-            bild.lines.push_back({r.x, r.y + r.h, r.x, r.y});
+            picture.lines.push_back({r.x, r.y, r.x + r.b, r.y});
+            picture.lines.push_back({r.x + r.b, r.y, r.x + r.b, r.y + r.h});
+            picture.lines.push_back({r.x + r.b, r.y + r.h, r.x, r.y + r.h});
+            picture.lines.push_back({r.x, r.y + r.h, r.x, r.y});
         }
     } else {
         for (int i = 1; i < raster.spalten; ++i) {
             const double x = w * i / raster.spalten;
-            bild.lines.push_back({x, 0, x, h});
+            picture.lines.push_back({x, 0, x, h});
         }
         for (int i = 1; i < raster.zeilen; ++i) {
             const double y = h * i / raster.zeilen;
-            bild.lines.push_back({0, y, w, y});
+            picture.lines.push_back({0, y, w, y});
         }
     }
-    if (!cropSeveralTiles(raster)) return bild;
+    if (!cropSeveralTiles(raster)) return picture;
     for (int n = 1; n <= raster.anzahl(); ++n) {
         auto k = VideoCrop::kachel(raster, n);
         if (!k) continue;
         std::string fill = "kachel";
         if (raster.breath && n == 1) fill = "pvw";
         if (raster.breath && n == 2) fill = "pgm";
-        bild.tiles.push_back({CropEditor::inPoints(*k, w, h), raster.tileTitle(n), fill});
+        picture.tiles.push_back({CropEditor::inPoints(*k, w, h), raster.tileTitle(n), fill});
     }
-    return bild;
+    return picture;
 }
 
 } // namespace kelvane

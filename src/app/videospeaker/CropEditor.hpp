@@ -44,8 +44,8 @@ public:
 
     // What a release hands on: the crop of a drag or the tile of a click, or nothing.
     struct Release {
-        std::optional<VideoCrop> fertig;
-        std::optional<int> kachel;
+        std::optional<VideoCrop> done;
+        std::optional<int> tile;
         bool operator==(const Release&) const = default;
     };
 
@@ -53,16 +53,16 @@ public:
     // The crop in points of a w × h editor.
     static DetectionRect inPoints(const VideoCrop& a, double w, double h);
 
-    // A change event of the drag that started at `start` and is at `jetzt` (points), over the
-    // committed crop `ausschnitt`. The new draft, or none when nothing changes yet.
-    std::optional<VideoCrop> drag(const VideoCrop& ausschnitt, CropPoint start, CropPoint jetzt, double w, double h);
+    // A change event of the drag that started at `start` and is at `now` (points), over the
+    // committed crop `crop`. The new draft, or none when nothing changes yet.
+    std::optional<VideoCrop> drag(const VideoCrop& crop, CropPoint start, CropPoint now, double w, double h);
     // The end of that drag, with the draft it left. The draft is cleared by the caller.
-    Release release(const VideoRaster& raster, const std::optional<VideoCrop>& draft, CropPoint start, CropPoint jetzt,
+    Release release(const VideoRaster& raster, const std::optional<VideoCrop>& draft, CropPoint start, CropPoint now,
                     double w, double h);
 
     const std::optional<Mode>& modus() const { return mode_; }
     // The page went away in the middle of a drag.
-    void abbrechen() { mode_.reset(); }
+    void cancel() { mode_.reset(); }
 
 private:
     std::optional<Mode> mode_;
@@ -71,8 +71,8 @@ private:
 // The grid drawn over the picture, in points.
 struct CropRasterPicture {
     struct Tile {
-        DetectionRect rahmen;
-        std::string titel;
+        DetectionRect frame;
+        std::string title;
         // The placeholder's fill: "pvw" (green), "pgm" (red) or "kachel" (faint white).
         std::string fill;
         bool operator==(const Tile&) const = default;

@@ -11,10 +11,10 @@ namespace {
 
 QString cropTr(const char* text) { return QCoreApplication::translate("Kelvane", text); }
 
-std::string cropPixelPart(const VideoCrop& a, SourceSize quelle)
+std::string cropPixelPart(const VideoCrop& a, SourceSize source)
 {
-    if (!(quelle.breite > 0)) return "";
-    const auto p = a.pixel(static_cast<int>(quelle.breite), static_cast<int>(quelle.hoehe));
+    if (!(source.width > 0)) return "";
+    const auto p = a.pixel(static_cast<int>(source.width), static_cast<int>(source.height));
     return " · " + std::to_string(p.b) + " × " + std::to_string(p.h) + " px";
 }
 
@@ -36,9 +36,9 @@ std::string platzhalter(const VideoSpeakerSettings& settings, bool engineDa, boo
         .toStdString();
 }
 
-std::string choiceTitle(const VideoRaster& raster, const VideoCrop& ausschnitt, SourceSize quelle)
+std::string choiceTitle(const VideoRaster& raster, const VideoCrop& ausschnitt, SourceSize source)
 {
-    const std::string pixel = cropPixelPart(ausschnitt, quelle);
+    const std::string pixel = cropPixelPart(ausschnitt, source);
     const bool several = raster.breath || raster.spalten * raster.zeilen >= 2;
     const std::string click = several ? cropTr(QT_TRANSLATE_NOOP("Kelvane", " · Kachel anklicken")).toStdString() : "";
     if (ausschnitt.isFull()) return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Ganzes Bild")).toStdString() + pixel + click;
@@ -52,10 +52,10 @@ std::string choiceTitle(const VideoRaster& raster, const VideoCrop& ausschnitt, 
     return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Freier Ausschnitt")).toStdString() + pixel + click;
 }
 
-std::optional<std::string> zuSchmal(const VideoCrop& ausschnitt, SourceSize quelle)
+std::optional<std::string> tooNarrow(const VideoCrop& ausschnitt, SourceSize source)
 {
-    if (!(quelle.breite > 0)) return std::nullopt;
-    const int w = static_cast<int>(std::floor(quelle.breite));
+    if (!(source.width > 0)) return std::nullopt;
+    const int w = static_cast<int>(std::floor(source.width));
     if (!ausschnitt.zuKlein(w)) return std::nullopt;
     return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Nur %1 px breit – zu klein für die Analyse (mindestens %2 px). "
                                                "Größer ziehen oder die Nahaufnahme als eigene NDI-Quelle senden."))

@@ -17,8 +17,8 @@ namespace kelvane::CropTexts {
 
 // The source picture's size in pixels; 0 × 0 while none is known.
 struct SourceSize {
-    double breite = 0;
-    double hoehe = 0;
+    double width = 0;
+    double height = 0;
 };
 
 // The grid of the settings; an unknown key is the one-tile grid.
@@ -29,26 +29,26 @@ std::string platzhalter(const VideoSpeakerSettings& settings, bool engineDa, boo
 
 // "Ganzes Bild · 1920 × 1080 px · Kachel anklicken", "CAM 2 · Kachel 4 von 10 · 480 × 270 px",
 // "Freier Ausschnitt …".
-std::string choiceTitle(const VideoRaster& raster, const VideoCrop& ausschnitt, SourceSize quelle);
+std::string choiceTitle(const VideoRaster& raster, const VideoCrop& crop, SourceSize source);
 
 // The warning for a crop narrower than 256 pixels of the source; none otherwise.
-std::optional<std::string> zuSchmal(const VideoCrop& ausschnitt, SourceSize quelle);
+std::optional<std::string> tooNarrow(const VideoCrop& crop, SourceSize source);
 
 // "Zurücksetzen" has something to do.
 bool resetPossible(const VideoSpeakerSettings& settings);
 
 struct RasterEntry {
     std::string key;
-    std::string titel;
+    std::string title;
     bool operator==(const RasterEntry&) const = default;
 };
 std::vector<RasterEntry> rasterTemplates();
 
 // One of the four values with 0 or 1 decimal in the locale (`decimal` its separator).
-std::string percentText(double wert, const std::string& decimal);
+std::string percentText(double value, const std::string& decimal);
 // A typed value in the same format; none when it is no number.
 std::optional<double> percentRead(const std::string& text, const std::string& decimal);
 // `basis` with the value `field` ("x", "y", "b", "h") replaced; the model clamps it.
-VideoCrop withValue(VideoCrop basis, const std::string& field, double wert);
+VideoCrop withValue(VideoCrop basis, const std::string& field, double value);
 
 } // namespace kelvane::CropTexts

@@ -15,40 +15,40 @@ namespace {
 std::string detectionTr(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
 
 // "%1" of a looked-up pattern replaced by a value that is not looked up.
-std::string detectionWith(const char* pattern, const std::string& wert)
+std::string detectionWith(const char* pattern, const std::string& value)
 {
-    return QCoreApplication::translate("Kelvane", pattern).arg(QString::fromStdString(wert)).toStdString();
+    return QCoreApplication::translate("Kelvane", pattern).arg(QString::fromStdString(value)).toStdString();
 }
 
-std::string detectionPercent(double anteil)
+std::string detectionPercent(double fraction)
 {
-    return std::to_string(static_cast<long long>(std::round(anteil * 100))) + " %";
+    return std::to_string(static_cast<long long>(std::round(fraction * 100))) + " %";
 }
 
-bool detectionVerdictFresh(const VideoSpeakerStatus& status, double jetzt)
+bool detectionVerdictFresh(const VideoSpeakerStatus& status, double now)
 {
-    return status.verdictGender && status.verdictT && jetzt - *status.verdictT <= detectionVerdictVisible;
+    return status.verdictGender && status.verdictT && now - *status.verdictT <= detectionVerdictVisible;
 }
 
 } // namespace
 
-std::optional<std::size_t> DetectionDisplay::speakerFace(const VideoCrop& ausschnitt) const
+std::optional<std::size_t> DetectionDisplay::speakerFace(const VideoCrop& crop) const
 {
-    const VideoCrop c = ausschnitt.clamped();
+    const VideoCrop c = crop.clamped();
     std::optional<std::size_t> best;
-    for (std::size_t i = 0; i < gesichter.size(); ++i) {
-        const auto& g = gesichter[i];
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const auto& g = faces[i];
         const double mx = g.x + g.b / 2;
         const double my = g.y + g.h / 2;
         const bool inner = c.x <= mx && mx <= c.x + c.b && c.y <= my && my <= c.y + c.h;
-        if (inner && (!best || g.b > gesichter[*best].b)) best = i;
+        if (inner && (!best || g.b > faces[*best].b)) best = i;
     }
     return best;
 }
 
-std::optional<std::string> DetectionDisplay::verdictText(double jetzt) const
+std::optional<std::string> DetectionDisplay::verdictText(double now) const
 {
-    if (!detectionVerdictFresh(status, jetzt)) return std::nullopt;
+    if (!detectionVerdictFresh(status, now)) return std::nullopt;
     std::string text = *status.verdictGender == "w" ? detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Frau"))
                                                     : detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Mann"));
     if (status.verdictConfidence) text += " · " + detectionPercent(*status.verdictConfidence);
@@ -135,7 +135,7 @@ std::string switchText(const VideoSpeakerStatus& status, const std::function<std
     return text;
 }
 
-std::vector<DetectionText> brands(const VideoSpeakerStatus& status, double jetzt)
+std::vector<DetectionText> brands(const VideoSpeakerStatus& status, double now)
 {
     std::vector<DetectionText> out;
     if (status.detection == "erkannt")
@@ -146,7 +146,7 @@ std::vector<DetectionText> brands(const VideoSpeakerStatus& status, double jetzt
         out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "keine Person")), Tone::grey});
     else
         out.push_back({detectionTr(QT_TRANSLATE_NOOP("Kelvane", "wartet")), Tone::grey});
-    if (detectionVerdictFresh(status, jetzt)) {
+    if (detectionVerdictFresh(status, now)) {
         std::string text = *status.verdictGender == "w" ? detectionTr(QT_TRANSLATE_NOOP("Kelvane", "erkannt: Frau"))
                                                         : detectionTr(QT_TRANSLATE_NOOP("Kelvane", "erkannt: Mann"));
         if (status.verdictConfidence) text += " · " + detectionPercent(*status.verdictConfidence);
@@ -156,7 +156,7 @@ std::vector<DetectionText> brands(const VideoSpeakerStatus& status, double jetzt
         out.push_back({detectionWith(QT_TRANSLATE_NOOP("Kelvane", "Karte: %1"), *status.karte), Tone::green});
     if (status.decisionText && status.decisionT)
         // Both come from the engine in German; the window says them in its own language.
-        out.push_back({uiText(VideoDetection::beforeTime(jetzt - *status.decisionT)).toStdString() + " · " +
+        out.push_back({uiText(VideoDetection::beforeTime(now - *status.decisionT)).toStdString() + " · " +
                            uiText(*status.decisionText).toStdString(),
                        Tone::grey});
     else
@@ -164,28 +164,28 @@ std::vector<DetectionText> brands(const VideoSpeakerStatus& status, double jetzt
     return out;
 }
 
-DetectionOverlay overlay(const DetectionDisplay& anzeige, const VideoRaster& raster, const VideoCrop& ausschnitt,
-                         double w, double h, double jetzt)
+DetectionOverlay overlay(const DetectionDisplay& display, const VideoRaster& raster, const VideoCrop& crop, double w,
+                         double h, double now)
 {
-    auto inPoints = [w, h](double x, double y, double b, double hoehe) {
-        return DetectionRect{x * w / 100, y * h / 100, b * w / 100, hoehe * h / 100};
+    auto inPoints = [w, h](double x, double y, double b, double height) {
+        return DetectionRect{x * w / 100, y * h / 100, b * w / 100, height * h / 100};
     };
     DetectionOverlay out;
-    if (anzeige.status.speakerTile) {
-        const auto n = *anzeige.status.speakerTile;
+    if (display.status.speakerTile) {
+        const auto n = *display.status.speakerTile;
         if (n >= 1 && n <= 1000)
             if (auto kachel = VideoCrop::kachel(raster, static_cast<int>(n)))
                 out.speakerTile = inPoints(kachel->x, kachel->y, kachel->b, kachel->h);
     }
-    const auto sprecher = anzeige.speakerFace(ausschnitt);
-    for (std::size_t i = 0; i < anzeige.gesichter.size(); ++i) {
-        const auto& g = anzeige.gesichter[i];
-        out.gesichter.push_back({inPoints(g.x, g.y, g.b, g.h), sprecher == i});
+    const auto sprecher = display.speakerFace(crop);
+    for (std::size_t i = 0; i < display.faces.size(); ++i) {
+        const auto& g = display.faces[i];
+        out.faces.push_back({inPoints(g.x, g.y, g.b, g.h), sprecher == i});
     }
     if (sprecher)
-        if (auto text = anzeige.verdictText(jetzt)) {
-            const auto& rahmen = out.gesichter[*sprecher].rahmen;
-            out.urteil = DetectionOverlay::Label{*text, rahmen.x, std::max(0.0, rahmen.y - verdictGap)};
+        if (auto text = display.verdictText(now)) {
+            const auto& rahmen = out.faces[*sprecher].frame;
+            out.verdict = DetectionOverlay::Label{*text, rahmen.x, std::max(0.0, rahmen.y - verdictGap)};
         }
     return out;
 }

@@ -34,13 +34,13 @@ struct DetectionText {
 struct DetectionDisplay {
     VideoSpeakerStatus status;
     // In percent of the whole picture.
-    std::vector<VideoFaceFrame> gesichter;
+    std::vector<VideoFaceFrame> faces;
 
     // The index of the widest face whose centre lies in the clamped crop (edges included); the
     // first of equal width wins.
-    std::optional<std::size_t> speakerFace(const VideoCrop& ausschnitt) const;
-    // "Frau · 87 %", while the verdict is at most 10 seconds old at `jetzt` (seconds since 1970).
-    std::optional<std::string> verdictText(double jetzt) const;
+    std::optional<std::size_t> speakerFace(const VideoCrop& crop) const;
+    // "Frau · 87 %", while the verdict is at most 10 seconds old at `now` (seconds since 1970).
+    std::optional<std::string> verdictText(double now) const;
 };
 
 // A rectangle in points of the editor.
@@ -54,9 +54,9 @@ struct DetectionRect {
 
 struct DetectionOverlay {
     struct Face {
-        DetectionRect rahmen;
+        DetectionRect frame;
         // The speaker's face: drawn in full and thicker.
-        bool sprecher = false;
+        bool speaker = false;
         bool operator==(const Face&) const = default;
     };
     struct Label {
@@ -67,9 +67,9 @@ struct DetectionOverlay {
     };
     // The tile in which the speaker was found; none when the number names no tile of the grid.
     std::optional<DetectionRect> speakerTile;
-    std::vector<Face> gesichter;
+    std::vector<Face> faces;
     // The verdict over the speaker's face.
-    std::optional<Label> urteil;
+    std::optional<Label> verdict;
     bool operator==(const DetectionOverlay&) const = default;
 };
 
@@ -86,14 +86,14 @@ std::string speakerText(const VideoSpeakerStatus& status);
 // standard time style; `format` gives the decimal separator of the duration.
 std::string switchText(const VideoSpeakerStatus& status, const std::function<std::string(double)>& timeOfDay,
                        const NumberFormat& format);
-// The tags of the detection row at `jetzt`, in their order.
-std::vector<DetectionText> brands(const VideoSpeakerStatus& status, double jetzt);
+// The tags of the detection row at `now`, in their order.
+std::vector<DetectionText> brands(const VideoSpeakerStatus& status, double now);
 // The display name of an arming reason; an unknown one comes back as it is.
 std::string reasonName(const std::string& reason);
 
 // The overlay for an editor of w × h points over the committed crop.
-DetectionOverlay overlay(const DetectionDisplay& anzeige, const VideoRaster& raster, const VideoCrop& ausschnitt,
-                         double w, double h, double jetzt);
+DetectionOverlay overlay(const DetectionDisplay& display, const VideoRaster& raster, const VideoCrop& crop, double w,
+                         double h, double now);
 
 } // namespace DetectionTexts
 

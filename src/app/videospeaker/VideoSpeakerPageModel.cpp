@@ -18,8 +18,8 @@ std::string pageTimeOfDay(double t)
     QString pattern = locale.timeFormat(QLocale::LongFormat);
     // The long style carries the time zone; the row shows the time alone.
     pattern.remove('t');
-    const QTime zeit = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t * 1000)).time();
-    return locale.toString(zeit, pattern.trimmed()).toStdString();
+    const QTime clockTime = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(t * 1000)).time();
+    return locale.toString(clockTime, pattern.trimmed()).toStdString();
 }
 
 QVariantMap pageEntry(const QString& text, const QString& tag) { return {{"text", text}, {"tag", tag}}; }
@@ -76,8 +76,8 @@ VideoSpeakerStatus VideoSpeakerPageModel::status() const
 
 CropTexts::SourceSize VideoSpeakerPageModel::quelle() const
 {
-    const QSizeF vorschau = model_.videoPreviewSource();
-    if (vorschau.width() > 0) return {vorschau.width(), vorschau.height()};
+    const QSizeF preview = model_.videoPreviewSource();
+    if (preview.width() > 0) return {preview.width(), preview.height()};
     const auto s = status();
     return {static_cast<double>(s.pictureWidth), static_cast<double>(s.pictureHeight)};
 }
@@ -97,7 +97,7 @@ std::optional<DetectionDisplay> VideoSpeakerPageModel::detection() const
 double VideoSpeakerPageModel::seitenverhaeltnis() const
 {
     const auto q = quelle();
-    return q.breite > 0 && q.hoehe > 0 ? q.breite / q.hoehe : 16.0 / 9.0;
+    return q.width > 0 && q.height > 0 ? q.width / q.height : 16.0 / 9.0;
 }
 
 QString VideoSpeakerPageModel::platzhalter() const
@@ -109,27 +109,27 @@ QString VideoSpeakerPageModel::platzhalter() const
 QVariantMap VideoSpeakerPageModel::bild() const
 {
     const auto s = settings();
-    QVariantList quellen;
+    QVariantList sources;
     const auto& found = model_.ndiSources();
     bool inNet = false;
     for (const auto& source : found) inNet = inNet || source.name == s.ndiSource;
     if (s.ndiSource.empty())
-        quellen << pageEntry(uiText(QT_TRANSLATE_NOOP("Kelvane", "Bitte wählen")), "");
+        sources << pageEntry(uiText(QT_TRANSLATE_NOOP("Kelvane", "Bitte wählen")), "");
     else if (!inNet && !found.empty())
-        quellen << pageEntry(uiText(QT_TRANSLATE_NOOP("Kelvane", "%1 (nicht im Netz)")).arg(pageQ(s.ndiSource)),
+        sources << pageEntry(uiText(QT_TRANSLATE_NOOP("Kelvane", "%1 (nicht im Netz)")).arg(pageQ(s.ndiSource)),
                              pageQ(s.ndiSource));
     else if (!inNet)
-        quellen << pageEntry(pageQ(s.ndiSource), pageQ(s.ndiSource));
-    for (const auto& source : found) quellen << pageEntry(pageQ(source.name), pageQ(source.name));
+        sources << pageEntry(pageQ(s.ndiSource), pageQ(s.ndiSource));
+    for (const auto& source : found) sources << pageEntry(pageQ(source.name), pageQ(source.name));
     int index = -1;
-    for (int i = 0; i < quellen.size(); ++i)
-        if (quellen[i].toMap().value("tag").toString() == pageQ(s.ndiSource)) {
+    for (int i = 0; i < sources.size(); ++i)
+        if (sources[i].toMap().value("tag").toString() == pageQ(s.ndiSource)) {
             index = i;
             break;
         }
     return {{"engineDa", model_.videoSpeaker().has_value()},
             {"enabled", s.enabled},
-            {"quellen", quellen},
+            {"quellen", sources},
             {"quelleIndex", index},
             {"ndiSucht", model_.ndiSearching()},
             {"fehler", pageQ(model_.changeFailure("video"))}};
@@ -140,18 +140,18 @@ QVariantMap VideoSpeakerPageModel::zustand() const
     const auto s = settings();
     const auto st = status();
     const bool ndi = model_.videoSpeaker() && model_.videoSpeaker()->ndiAvailable;
-    const auto zeile = DetectionTexts::zustandText(s, st, ndi);
+    const auto row = DetectionTexts::zustandText(s, st, ndi);
     const QLocale locale;
-    const QString kosten =
+    const QString cost =
         locale.toCurrencyString(st.usd, "$", 2) + uiText(QT_TRANSLATE_NOOP("Kelvane", " · %1 Bilder diese Sitzung"))
                                                       .arg(QString::number(static_cast<qlonglong>(st.anfragen)));
     NumberFormat format{locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
-    return {{"text", pageQ(zeile.text)},
-            {"tone", pageQ(std::string(toString(zeile.tone)))},
+    return {{"text", pageQ(row.text)},
+            {"tone", pageQ(std::string(toString(row.tone)))},
             {"enabled", s.enabled},
             {"sprecher", pageQ(DetectionTexts::speakerText(st))},
             {"wechsel", pageQ(DetectionTexts::switchText(st, timeOfDay_, format))},
-            {"kosten", kosten},
+            {"kosten", cost},
             {"grenze", st.costsLimitReached},
             {"keinSchluessel", !st.available},
             {"adminAktiv", model_.serverRunning()}};
@@ -163,19 +163,19 @@ QVariantMap VideoSpeakerPageModel::ausschnitt() const
     const VideoRaster r = raster();
     const VideoCrop a = shownKinds();
     const auto q = quelle();
-    QVariantList vorlagen;
+    QVariantList templates;
     int rasterIndex = 0;
-    const auto eintraege = CropTexts::rasterTemplates();
-    for (std::size_t i = 0; i < eintraege.size(); ++i) {
-        vorlagen << pageEntry(pageQ(eintraege[i].titel), pageQ(eintraege[i].key));
-        if (eintraege[i].key == r.name()) rasterIndex = static_cast<int>(i);
+    const auto entries = CropTexts::rasterTemplates();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        templates << pageEntry(pageQ(entries[i].title), pageQ(entries[i].key));
+        if (entries[i].key == r.name()) rasterIndex = static_cast<int>(i);
     }
     const std::string decimal = QLocale().decimalPoint().toStdString();
     return {{"editorAktiv", editorAktiv()},
             {"platzhalter", platzhalter()},
             {"hatBild", !model_.videoVorschau().isNull()},
             {"seitenverhaeltnis", seitenverhaeltnis()},
-            {"vorlagen", vorlagen},
+            {"vorlagen", templates},
             {"rasterIndex", rasterIndex},
             {"x", pageQ(CropTexts::percentText(a.x, decimal))},
             {"y", pageQ(CropTexts::percentText(a.y, decimal))},
@@ -183,15 +183,15 @@ QVariantMap VideoSpeakerPageModel::ausschnitt() const
             {"h", pageQ(CropTexts::percentText(a.h, decimal))},
             {"titel", pageQ(CropTexts::choiceTitle(r, a, q))},
             {"zuruecksetzen", CropTexts::resetPossible(s)},
-            {"zuSchmal", pageQ(CropTexts::zuSchmal(a, q).value_or(""))},
+            {"zuSchmal", pageQ(CropTexts::tooNarrow(a, q).value_or(""))},
             {"erkennungAn", s.enabled}};
 }
 
 QVariantList VideoSpeakerPageModel::brandsList() const
 {
     QVariantList out;
-    for (const auto& marke : DetectionTexts::brands(status(), jetzt()))
-        out << QVariantMap{{"text", pageQ(marke.text)}, {"tone", pageQ(std::string(toString(marke.tone)))}};
+    for (const auto& brand : DetectionTexts::brands(status(), jetzt()))
+        out << QVariantMap{{"text", pageQ(brand.text)}, {"tone", pageQ(std::string(toString(brand.tone)))}};
     return out;
 }
 
@@ -229,7 +229,7 @@ void VideoSpeakerPageModel::stoppen()
             timer->reset();
         }
     previewSource_.reset();
-    editor_.abbrechen();
+    editor_.cancel();
     pressed_ = false;
     setDraft(std::nullopt);
     model_.videoPreviewClear();
@@ -349,14 +349,14 @@ void VideoSpeakerPageModel::editorPrint(CropPoint point, double w, double h)
 void VideoSpeakerPageModel::editorMove(CropPoint point)
 {
     if (!pressed_) return;
-    if (auto neu = editor_.drag(gespeichert(), print_, point, printW_, printH_)) setDraft(*neu);
+    if (auto updated = editor_.drag(gespeichert(), print_, point, printW_, printH_)) setDraft(*updated);
 }
 
 void VideoSpeakerPageModel::editorCancel()
 {
     if (!pressed_) return;
     pressed_ = false;
-    editor_.abbrechen();
+    editor_.cancel();
     setDraft(std::nullopt);
 }
 
@@ -364,10 +364,10 @@ void VideoSpeakerPageModel::editorLos(CropPoint point)
 {
     if (!pressed_) return;
     pressed_ = false;
-    const auto ende = editor_.release(raster(), draft_, print_, point, printW_, printH_);
-    if (ende.fertig) pageCropSend(model_, *ende.fertig, std::nullopt);
-    if (ende.kachel)
-        if (auto kachel = VideoCrop::kachel(raster(), *ende.kachel)) pageCropSend(model_, *kachel, std::nullopt);
+    const auto end = editor_.release(raster(), draft_, print_, point, printW_, printH_);
+    if (end.done) pageCropSend(model_, *end.done, std::nullopt);
+    if (end.tile)
+        if (auto kachel = VideoCrop::kachel(raster(), *end.tile)) pageCropSend(model_, *kachel, std::nullopt);
     setDraft(std::nullopt);
 }
 

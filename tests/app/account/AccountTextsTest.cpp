@@ -42,7 +42,7 @@ TEST(AccountTexts, ARowWithAtMostOneRealChoiceShowsThePlainText)
 {
     const auto without = voiceRow(stimme(AccountVoice::Choice{"eleven", "v1", "Emma"}, std::nullopt));
     EXPECT_FALSE(without.picker);
-    EXPECT_EQ(without.anzeige, "Emma");
+    EXPECT_EQ(without.display, "Emma");
     const auto leer =
         voiceRow(stimme(AccountVoice::Choice{"eleven", "v1", "Emma"}, std::vector<AccountVoice::Option>{}));
     EXPECT_FALSE(leer.picker);
@@ -51,7 +51,7 @@ TEST(AccountTexts, ARowWithAtMostOneRealChoiceShowsThePlainText)
         voiceRow(stimme(AccountVoice::Choice{"eleven", "v1", "Emma"},
                         std::vector<AccountVoice::Option>{{"eleven:v1", "eleven", "Emma"}, {"", "eleven", "Leer"}}));
     EXPECT_FALSE(one.picker);
-    EXPECT_TRUE(one.eintraege.empty());
+    EXPECT_TRUE(one.entries.empty());
 }
 
 TEST(AccountTexts, TheCurrentChoiceIsAlwaysInThePicker)
@@ -59,19 +59,19 @@ TEST(AccountTexts, TheCurrentChoiceIsAlwaysInThePicker)
     const std::vector<AccountVoice::Option> two{{"standard", "standard", "Ava"}, {"eleven:v1", "eleven", "Emma"}};
     const auto included = voiceRow(stimme(AccountVoice::Choice{"eleven", "v1", "Emma"}, two));
     ASSERT_TRUE(included.picker);
-    ASSERT_EQ(included.eintraege.size(), 2u);
-    EXPECT_EQ(included.gewaehlt, 1);
-    EXPECT_EQ(included.eintraege[0], (VoiceEntry{"Ava (Standard)", "standard"}));
+    ASSERT_EQ(included.entries.size(), 2u);
+    EXPECT_EQ(included.chosen, 1);
+    EXPECT_EQ(included.entries[0], (VoiceEntry{"Ava (Standard)", "standard"}));
 
     const auto foreign = voiceRow(stimme(AccountVoice::Choice{"eleven", "v9", "Lenz"}, two));
-    ASSERT_EQ(foreign.eintraege.size(), 3u);
-    EXPECT_EQ(foreign.gewaehlt, 2);
-    EXPECT_EQ(foreign.eintraege[2], (VoiceEntry{"Lenz", "eleven:v9"}));
+    ASSERT_EQ(foreign.entries.size(), 3u);
+    EXPECT_EQ(foreign.chosen, 2);
+    EXPECT_EQ(foreign.entries[2], (VoiceEntry{"Lenz", "eleven:v9"}));
 
     // Without aktuell and wahl the key is "standard", which the first option carries.
     const auto standard = voiceRow(stimme(std::nullopt, two));
-    EXPECT_EQ(standard.gewaehlt, 0);
-    EXPECT_EQ(standard.eintraege.size(), 2u);
+    EXPECT_EQ(standard.chosen, 0);
+    EXPECT_EQ(standard.entries.size(), 2u);
 }
 
 TEST(AccountTexts, TheCloneTestIsExactTheServerOnlyTestIgnoresCase)
@@ -84,9 +84,9 @@ TEST(AccountTexts, TheCloneTestIsExactTheServerOnlyTestIgnoresCase)
     EXPECT_TRUE(onlyServer(stimme(AccountVoice::Choice{"Fließend", "x", "X"}, std::nullopt)));
     EXPECT_FALSE(onlyServer(stimme(AccountVoice::Choice{"eleven", "v1", "Emma"}, std::nullopt)));
     EXPECT_FALSE(onlyServer(stimme(std::nullopt, std::nullopt)));
-    const auto zeile = voiceRow(stimme(AccountVoice::Choice{"klon", "azure:x", "Lenz"}, std::nullopt));
-    EXPECT_TRUE(zeile.klon);
-    EXPECT_TRUE(zeile.nurOnline);
+    const auto row = voiceRow(stimme(AccountVoice::Choice{"klon", "azure:x", "Lenz"}, std::nullopt));
+    EXPECT_TRUE(row.clone);
+    EXPECT_TRUE(row.onlineOnly);
 }
 
 TEST(AccountTexts, GlossaryCounts)
@@ -94,44 +94,44 @@ TEST(AccountTexts, GlossaryCounts)
     EXPECT_EQ(glossarAnzahl(std::nullopt), "\u2013");
     EXPECT_EQ(glossarAnzahl(0), "0");
     EXPECT_EQ(glossarAnzahl(42), "42");
-    EXPECT_FALSE(standardZeigen(std::nullopt));
-    EXPECT_FALSE(standardZeigen(0));
-    EXPECT_TRUE(standardZeigen(1));
+    EXPECT_FALSE(showStandard(std::nullopt));
+    EXPECT_FALSE(showStandard(0));
+    EXPECT_TRUE(showStandard(1));
 }
 
 TEST(AccountTexts, TheLoginViewCoversTheWindowOnlySignedOutAndWithoutALocalService)
 {
-    AccountState stand;
+    AccountState state;
     EXPECT_FALSE(signInShow(std::nullopt, false));
-    EXPECT_FALSE(signInShow(stand, false)) << "while the first check runs the content stays";
-    stand.zustand = AccountPhase::signedOut;
-    EXPECT_TRUE(signInShow(stand, false));
-    EXPECT_FALSE(signInShow(stand, true)) << "a running service is never covered";
-    stand.zustand = AccountPhase::angemeldet;
-    EXPECT_FALSE(signInShow(stand, false));
+    EXPECT_FALSE(signInShow(state, false)) << "while the first check runs the content stays";
+    state.zustand = AccountPhase::signedOut;
+    EXPECT_TRUE(signInShow(state, false));
+    EXPECT_FALSE(signInShow(state, true)) << "a running service is never covered";
+    state.zustand = AccountPhase::angemeldet;
+    EXPECT_FALSE(signInShow(state, false));
 }
 
 TEST(AccountTexts, TheLoginButtonIsOffWhileAStepRuns)
 {
-    AccountState stand;
-    stand.zustand = AccountPhase::signedOut;
-    EXPECT_EQ(signIn(stand), (SignIn{false, true, ""}));
-    stand.arbeitet = true;
-    EXPECT_EQ(signIn(stand), (SignIn{false, false, ""}));
-    stand.browserURL = "https://konto.example/konto/app-anmelden?x";
-    EXPECT_TRUE(signIn(stand).wartet);
-    stand = {};
-    stand.meldung = "Zu viele Anmeldeversuche. Bitte eine Minute warten.";
-    EXPECT_EQ(signIn(stand).meldung, "Zu viele Anmeldeversuche. Bitte eine Minute warten.");
+    AccountState state;
+    state.zustand = AccountPhase::signedOut;
+    EXPECT_EQ(signIn(state), (SignIn{false, true, ""}));
+    state.arbeitet = true;
+    EXPECT_EQ(signIn(state), (SignIn{false, false, ""}));
+    state.browserURL = "https://konto.example/konto/app-anmelden?x";
+    EXPECT_TRUE(signIn(state).waiting);
+    state = {};
+    state.meldung = "Zu viele Anmeldeversuche. Bitte eine Minute warten.";
+    EXPECT_EQ(signIn(state).notice, "Zu viele Anmeldeversuche. Bitte eine Minute warten.");
 }
 
 TEST(AccountTexts, TheBarsTitleFollowsTheKindOfNotice)
 {
-    EXPECT_FALSE(hinweis(std::nullopt).zeigen);
+    EXPECT_FALSE(hinweis(std::nullopt).show);
     const auto over = hinweis(SenderNotice::adopted("Die Website sendet jetzt."));
     EXPECT_EQ(over, (Notice{true, "Übernommen von der Website", "Die Website sendet jetzt."}));
-    const auto aktiv = hinweis(SenderNotice::senderActive("Das iPad im Saal sendet."));
-    EXPECT_EQ(aktiv, (Notice{true, "Ein anderes Gerät sendet gerade", "Das iPad im Saal sendet."}));
+    const auto active = hinweis(SenderNotice::senderActive("Das iPad im Saal sendet."));
+    EXPECT_EQ(active, (Notice{true, "Ein anderes Gerät sendet gerade", "Das iPad im Saal sendet."}));
 }
 
 TEST(AccountTexts, TheLogosBarsScaleWithItsEdge)
@@ -139,17 +139,17 @@ TEST(AccountTexts, TheLogosBarsScaleWithItsEdge)
     const auto klein = logoBar(32);
     ASSERT_EQ(klein.size(), 3u);
     EXPECT_DOUBLE_EQ(klein[0].x, 7.7);
-    EXPECT_DOUBLE_EQ(klein[0].x + klein[0].breite, 24.3);
+    EXPECT_DOUBLE_EQ(klein[0].x + klein[0].width, 24.3);
     EXPECT_DOUBLE_EQ(klein[0].y, 9.7);
-    EXPECT_DOUBLE_EQ(klein[0].y + klein[0].hoehe, 12.3);
+    EXPECT_DOUBLE_EQ(klein[0].y + klein[0].height, 12.3);
     // Centre lines 11, 16 and 21 units below the top, each bar four units shorter.
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(klein[i].y + klein[i].hoehe / 2, 11 + 5 * i, 1e-9);
-    EXPECT_NEAR(klein[0].breite - klein[1].breite, 4, 1e-9);
-    EXPECT_NEAR(klein[1].breite - klein[2].breite, 4, 1e-9);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(klein[i].y + klein[i].height / 2, 11 + 5 * i, 1e-9);
+    EXPECT_NEAR(klein[0].width - klein[1].width, 4, 1e-9);
+    EXPECT_NEAR(klein[1].width - klein[2].width, 4, 1e-9);
     const auto gross = logoBar(72);
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(gross[i].x, klein[i].x * 2.25, 1e-9);
-        EXPECT_NEAR(gross[i].breite, klein[i].breite * 2.25, 1e-9);
+        EXPECT_NEAR(gross[i].width, klein[i].width * 2.25, 1e-9);
     }
     EXPECT_DOUBLE_EQ(logoRadius(32), 9);
 }

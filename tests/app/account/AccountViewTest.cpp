@@ -21,7 +21,7 @@ struct AccountViewTest : AppModelFixture {
     void setState(AccountState stand)
     {
         std::lock_guard lock(engine->mutex);
-        engine->konto = std::move(stand);
+        engine->account = std::move(stand);
     }
     static AccountState signedOut()
     {
@@ -188,9 +188,9 @@ TEST_F(AccountViewTest, VoiceRowsAreKeyedByLanguage)
     auto& k = konto();
     ASSERT_TRUE(until([&] { return k.zeilen().size() == 2; }));
     EXPECT_TRUE(k.zeilen().rows()[0].picker);
-    EXPECT_EQ(k.zeilen().rows()[0].gewaehlt, 1);
+    EXPECT_EQ(k.zeilen().rows()[0].chosen, 1);
     EXPECT_FALSE(k.zeilen().rows()[1].picker);
-    EXPECT_EQ(k.zeilen().rows()[1].anzeige, "Standardstimme");
+    EXPECT_EQ(k.zeilen().rows()[1].display, "Standardstimme");
     EXPECT_EQ(k.stimmeFehler(), "Stimme nicht gespeichert (Antwort 500).");
     EXPECT_EQ(k.glossar()["anzahl"].toString(), "12");
     EXPECT_FALSE(k.glossar()["standardZeigen"].toBool());

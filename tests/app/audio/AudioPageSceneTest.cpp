@@ -136,29 +136,29 @@ TEST_F(AudioPageScene, TheSpeechModelDownloadWithItsBarAndItsError)
           {"Sprachmodell", "Whisper-Modell", "vom Hugging-Face-Hub", "base-q8_0 (80 MB, Standard)", "Herunterladen"},
           {"wird geladen", "installiert"});
     auto* choice = page.item("modellAuswahl");
-    auto* knopf = page.item("modellLaden");
-    auto* balken = page.item("modellFortschritt");
-    ASSERT_TRUE(choice && knopf && balken);
-    EXPECT_FALSE(balken->isVisible());
+    auto* button = page.item("modellLaden");
+    auto* bar = page.item("modellFortschritt");
+    ASSERT_TRUE(choice && button && bar);
+    EXPECT_FALSE(bar->isVisible());
     QMetaObject::invokeMethod(choice, "activated", Q_ARG(int, 3));
-    QMetaObject::invokeMethod(knopf, "clicked");
+    QMetaObject::invokeMethod(button, "clicked");
     ASSERT_TRUE(until([&] { return model->status().modelDownload.has_value(); }));
     settle();
     shoot("sprachmodell-beginnt",
           {"small (466 MB, genauer, braucht mehr Rechenzeit)", "Sprachmodell small wird geladen: 0 %"});
-    EXPECT_TRUE(balken->isVisible());
+    EXPECT_TRUE(bar->isVisible());
     // While it loads, the button is the one that stops it.
-    EXPECT_FALSE(knopf->isVisible());
-    auto* abbrechen = page.item("modellAbbrechen");
-    ASSERT_TRUE(abbrechen);
-    EXPECT_TRUE(abbrechen->isVisible());
+    EXPECT_FALSE(button->isVisible());
+    auto* abort = page.item("modellAbbrechen");
+    ASSERT_TRUE(abort);
+    EXPECT_TRUE(abort->isVisible());
 
     SessionInfo s = model->status();
     s.modelDownload->fraction = 0.42;
     model->applyStatus(s);
     settle();
     shoot("sprachmodell-laeuft", {"Sprachmodell small wird geladen: 42 %"});
-    EXPECT_DOUBLE_EQ(balken->property("value").toDouble(), 0.42);
+    EXPECT_DOUBLE_EQ(bar->property("value").toDouble(), 0.42);
 
     s.modelDownload =
         SpeechModelDownload{.name = "small", .fraction = 1, .running = false, .installed = true, .error = {}};
@@ -167,15 +167,15 @@ TEST_F(AudioPageScene, TheSpeechModelDownloadWithItsBarAndItsError)
     settle();
     shoot("sprachmodell-fertig", {"Sprachmodell small installiert, gilt ab dem nächsten Start des Zuhörens"},
           {"wird geladen"});
-    EXPECT_TRUE(knopf->isEnabled());
+    EXPECT_TRUE(button->isEnabled());
 
-    const std::string fehler = "Hugging Face (http://127.0.0.1:9) nicht erreichbar: Keine Verbindung zu 127.0.0.1: "
-                               "Connection refused";
+    const std::string failure = "Hugging Face (http://127.0.0.1:9) nicht erreichbar: Keine Verbindung zu 127.0.0.1: "
+                                "Connection refused";
     s.modelDownload =
-        SpeechModelDownload{.name = "tiny", .fraction = 0, .running = false, .installed = false, .error = fehler};
+        SpeechModelDownload{.name = "tiny", .fraction = 0, .running = false, .installed = false, .error = failure};
     model->applyStatus(s);
     settle();
-    shoot("sprachmodell-fehler", {QString::fromStdString(fehler)}, {"wird geladen", "installiert"});
+    shoot("sprachmodell-fehler", {QString::fromStdString(failure)}, {"wird geladen", "installiert"});
 }
 
 TEST_F(AudioPageScene, OutputSectionWithAnEightChannelInterfaceAndThreeLanguages)

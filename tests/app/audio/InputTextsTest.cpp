@@ -46,9 +46,9 @@ TEST(InputTexts, DeviceEntriesStartWithTheDefaultInput)
 
 TEST(InputTexts, ChannelEntriesCountFromOneAndAreTaggedFromZero)
 {
-    EXPECT_EQ(kanaele(1).size(), 1u);
-    EXPECT_EQ(kanaele(0).size(), 1u);
-    auto eight = kanaele(8);
+    EXPECT_EQ(channels(1).size(), 1u);
+    EXPECT_EQ(channels(0).size(), 1u);
+    auto eight = channels(8);
     ASSERT_EQ(eight.size(), 8u);
     EXPECT_EQ(eight[0].text, "Kanal 1");
     EXPECT_EQ(eight[7].text, "Kanal 8");
@@ -57,16 +57,16 @@ TEST(InputTexts, ChannelEntriesCountFromOneAndAreTaggedFromZero)
 
 TEST(InputTexts, ASavedNDISourceTheSearchDidNotFindStaysFirstByName)
 {
-    auto saved = ndiQuellen("MISCHER (Programm)", {});
+    auto saved = ndiSources("MISCHER (Programm)", {});
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].text, "MISCHER (Programm)");
     EXPECT_EQ(saved[0].tag, "MISCHER (Programm)");
-    EXPECT_EQ(ndiHinweis(false, true), "Noch keine Quelle gefunden.");
-    EXPECT_EQ(ndiHinweis(true, true), "Suche im Netz …");
-    EXPECT_EQ(ndiHinweis(false, false), "");
-    auto none = ndiQuellen("", {{"A", std::nullopt}});
+    EXPECT_EQ(ndiHint(false, true), "Noch keine Quelle gefunden.");
+    EXPECT_EQ(ndiHint(true, true), "Suche im Netz …");
+    EXPECT_EQ(ndiHint(false, false), "");
+    auto none = ndiSources("", {{"A", std::nullopt}});
     EXPECT_EQ(texts(none), (std::vector<std::string>{"Keine gewählt", "A"}));
-    auto found = ndiQuellen("A", {{"A", std::nullopt}, {"B", std::nullopt}});
+    auto found = ndiSources("A", {{"A", std::nullopt}, {"B", std::nullopt}});
     EXPECT_EQ(texts(found), (std::vector<std::string>{"A", "B"}));
 }
 
@@ -74,10 +74,10 @@ TEST(InputTexts, ReplayFileAndApplyRow)
 {
     EXPECT_EQ(replayFileEntry("/tmp/x/predigt.wav"), (File{"predigt.wav", true}));
     EXPECT_EQ(replayFileEntry(""), (File{"Keine Datei gewählt", false}));
-    EXPECT_EQ(uebernahme(true, true).art, Takeover::Kind::gespeichert);
-    EXPECT_EQ(uebernahme(true, true).text, "Gespeichert");
-    EXPECT_EQ(uebernahme(false, true).text, "Die laufende Sitzung startet mit dem neuen Eingang neu.");
-    EXPECT_EQ(uebernahme(false, false).art, Takeover::Kind::nothing);
+    EXPECT_EQ(takeover(true, true).art, Takeover::Kind::saved);
+    EXPECT_EQ(takeover(true, true).text, "Gespeichert");
+    EXPECT_EQ(takeover(false, true).text, "Die laufende Sitzung startet mit dem neuen Eingang neu.");
+    EXPECT_EQ(takeover(false, false).art, Takeover::Kind::nothing);
 }
 
 TEST(InputTexts, SermonLanguagesSortedByNameWithAutomaticFirstAndTheCurrentOneKept)
@@ -156,9 +156,9 @@ TEST(InputTexts, ListenInSubtitleSymbolPercentAndWarnings)
     l.source = "input";
     l.output = "Kopfhörer";
     auto r = reinhoeren(l, {}, "device", de);
-    EXPECT_EQ(r.untertitel, "Ausgabe: Kopfhörer · ca. 0,15 s verzögert");
+    EXPECT_EQ(r.subtitle, "Ausgabe: Kopfhörer · ca. 0,15 s verzögert");
     EXPECT_EQ(r.symbol, "headphones.circle.fill");
-    EXPECT_EQ(r.meldung, Reinhoeren::Notice::no);
+    EXPECT_EQ(r.notice, Reinhoeren::Notice::no);
 
     LaneStatus en;
     en.code = "en";
@@ -169,34 +169,34 @@ TEST(InputTexts, ListenInSubtitleSymbolPercentAndWarnings)
     auto v = reinhoeren(voice, {en}, "device", de);
     EXPECT_FALSE(v.anInput);
     EXPECT_EQ(v.symbol, "headphones");
-    EXPECT_EQ(v.untertitel,
+    EXPECT_EQ(v.subtitle,
               "Gerade läuft die Stimme Englisch (Status › Stimmen live). Einschalten wechselt auf den Eingang.");
     voice.source = "uk";
-    EXPECT_EQ(reinhoeren(voice, {en}, "device", de).untertitel,
+    EXPECT_EQ(reinhoeren(voice, {en}, "device", de).subtitle,
               "Gerade läuft die Stimme uk (Status › Stimmen live). Einschalten wechselt auf den Eingang.");
 
     for (auto [volume, text] :
          std::vector<std::pair<double, std::string>>{{0.8, "80 %"}, {0, "0 %"}, {0.126, "13 %"}}) {
         ListenStatus s;
         s.volume = volume;
-        EXPECT_EQ(reinhoeren(s, {}, "device", de).prozent, text);
+        EXPECT_EQ(reinhoeren(s, {}, "device", de).percent, text);
     }
 
     ListenStatus unknown;
     unknown.on = true;
     auto warn = reinhoeren(unknown, {}, "device", de);
-    EXPECT_EQ(warn.meldung, Reinhoeren::Notice::feedback);
-    EXPECT_EQ(warn.untertitel,
+    EXPECT_EQ(warn.notice, Reinhoeren::Notice::feedback);
+    EXPECT_EQ(warn.subtitle,
               "Hört den Eingang über die Standard-Ausgabe des Computers (Kopfhörer). Aus beim Sitzungsende.");
-    EXPECT_EQ(reinhoeren(unknown, {}, "ndi", de).meldung, Reinhoeren::Notice::no);
+    EXPECT_EQ(reinhoeren(unknown, {}, "ndi", de).notice, Reinhoeren::Notice::no);
     unknown.feedbackRisk = true;
-    EXPECT_EQ(reinhoeren(unknown, {}, "ndi", de).meldung, Reinhoeren::Notice::feedback);
+    EXPECT_EQ(reinhoeren(unknown, {}, "ndi", de).notice, Reinhoeren::Notice::feedback);
 
     ListenStatus failed;
     failed.error = "Ausgabe nicht verfügbar";
     auto e = reinhoeren(failed, {}, "device", de);
-    EXPECT_EQ(e.meldung, Reinhoeren::Notice::fehler);
-    EXPECT_EQ(e.meldungText, "Ausgabe nicht verfügbar");
+    EXPECT_EQ(e.notice, Reinhoeren::Notice::error);
+    EXPECT_EQ(e.noticeText, "Ausgabe nicht verfügbar");
 }
 
 TEST(InputTexts, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
@@ -214,10 +214,10 @@ TEST(InputTexts, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
     struct Case {
         const char* what;
         std::optional<D> download;
-        std::optional<std::string> configured, gewaehlt;
+        std::optional<std::string> configured, chosen;
         std::string refused;
         int index;
-        bool laeuft, balken;
+        bool laeuft, bar;
         double anteil;
         std::string text, fehler;
     };
@@ -244,20 +244,20 @@ TEST(InputTexts, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
          "Download von Sprachmodell base wurde unterbrochen; „Fortsetzen“ lädt den Rest", ""},
     };
     for (const auto& c : cases) {
-        const auto z = sprachmodell(c.download, c.configured, c.gewaehlt, c.refused);
-        EXPECT_EQ(texts(z.optionen),
+        const auto z = sprachmodell(c.download, c.configured, c.chosen, c.refused);
+        EXPECT_EQ(texts(z.options),
                   (std::vector<std::string>{"tiny (75 MB, schnell, ungenauer)", "base-q8_0 (80 MB, Standard)",
                                             "base (142 MB, gleich genau, langsamer)",
                                             "small (466 MB, genauer, braucht mehr Rechenzeit)"}))
             << c.what;
         EXPECT_EQ(z.index, c.index) << c.what;
-        EXPECT_EQ(z.laeuft, c.laeuft) << c.what;
-        EXPECT_EQ(z.balken, c.balken) << c.what;
-        EXPECT_DOUBLE_EQ(z.anteil, c.anteil) << c.what;
+        EXPECT_EQ(z.running, c.laeuft) << c.what;
+        EXPECT_EQ(z.bar, c.bar) << c.what;
+        EXPECT_DOUBLE_EQ(z.fraction, c.anteil) << c.what;
         EXPECT_EQ(z.text, c.text) << c.what;
-        EXPECT_EQ(z.fehler, c.fehler) << c.what;
+        EXPECT_EQ(z.error, c.fehler) << c.what;
         // A stopped download goes on from where it stopped.
-        EXPECT_EQ(z.knopf, c.download && (c.download->cancelled || c.download->interrupted) ? "Fortsetzen" : "")
+        EXPECT_EQ(z.button, c.download && (c.download->cancelled || c.download->interrupted) ? "Fortsetzen" : "")
             << c.what;
     }
     // The time left comes beside the percentage.

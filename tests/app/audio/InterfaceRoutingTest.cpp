@@ -96,11 +96,11 @@ TEST(InterfaceRouting, RoomSpeakersNeedConfirmationOnce)
     const struct {
         const char* transport;
         bool asks;
-    } arten[] = {{"builtin", true}, {"display", true}, {"airplay", true}, {"bluetooth", true},
+    } kinds[] = {{"builtin", true}, {"display", true}, {"airplay", true}, {"bluetooth", true},
                  {"other", true},   {"", true},        {"usb", false},    {"virtual", false}};
-    for (const auto& art : arten) {
-        const std::vector<OutputDeviceInfo> eines{device("x", "X", 2, false, art.transport)};
-        EXPECT_EQ(R::needsRoomConfirmation("x", InterfaceOutputSettings{}, eines), art.asks) << art.transport;
+    for (const auto& art : kinds) {
+        const std::vector<OutputDeviceInfo> single{device("x", "X", 2, false, art.transport)};
+        EXPECT_EQ(R::needsRoomConfirmation("x", InterfaceOutputSettings{}, single), art.asks) << art.transport;
     }
 }
 
@@ -317,12 +317,12 @@ TEST(InterfaceRouting, ConfirmationsTheirIdentifiersTextsAndActions)
 
     const std::vector<LanguageStatus> languages{language("fr", "Französisch")};
     auto room = R::dialog(R::Pending::roomFor("spk"), languages);
-    EXPECT_EQ(room.titel, "Rückkopplung vermeiden");
-    EXPECT_EQ(room.knopf, "Trotzdem ausgeben");
+    EXPECT_EQ(room.heading, "Rückkopplung vermeiden");
+    EXPECT_EQ(room.button, "Trotzdem ausgeben");
     EXPECT_EQ(room.text, "Nicht über Lautsprecher im Raum mit offenem Predigt-Mikrofon ausgeben – es kommt zu "
                          "Rückkopplung. Bitte Kopfhörer oder die Übersetzeranlage verwenden.");
     auto voice = R::dialog(R::Pending::voiceFor("fr", std::nullopt), languages);
-    EXPECT_EQ(voice.titel, "Diese Sprache läuft gerade nicht");
+    EXPECT_EQ(voice.heading, "Diese Sprache läuft gerade nicht");
     EXPECT_TRUE(voice.text.starts_with("Französisch läuft gerade nicht. Wird sie hinzugefügt"));
     EXPECT_TRUE(R::dialog(R::Pending::voiceFor("uk", 0), languages).text.starts_with("uk läuft gerade nicht."));
     auto fallbackRoom = R::dialog(R::Pending::fallbackTo(spk), languages);
@@ -330,7 +330,7 @@ TEST(InterfaceRouting, ConfirmationsTheirIdentifiersTextsAndActions)
               "Die Standardausgabe des Computers (MacBook-Lautsprecher) ist ein Lautsprecher im Raum. "
               "Nicht über Lautsprecher im Raum mit offenem Predigt-Mikrofon ausgeben – es kommt zu "
               "Rückkopplung.");
-    EXPECT_EQ(fallbackRoom.knopf, "Standardausgabe verwenden");
+    EXPECT_EQ(fallbackRoom.button, "Standardausgabe verwenden");
     auto fallback = R::dialog(R::Pending::fallbackTo(device("hp", "Kopfhörer", 2, true)), languages);
     EXPECT_EQ(fallback.text,
               "Das gewählte Gerät fehlt. Die Ausgabe geht dann auf die Standardausgabe des Computers (Kopfhörer).");

@@ -22,21 +22,21 @@ TEST(LevelDisplay, FullScaleFillsEveryZoneThenHoldsThenFallsToMinusInfinity)
     EXPECT_DOUBLE_EQ(now.greenUntil, 0.8);
     EXPECT_DOUBLE_EQ(now.yellowUntil, 0.95);
     EXPECT_DOUBLE_EQ(now.rotUntil, 1.0);
-    EXPECT_EQ(now.zahl, "0 dB");
-    EXPECT_EQ(now.zahlTone, Tone::red);
-    EXPECT_EQ(now.markeTone, Tone::red);
+    EXPECT_EQ(now.number, "0 dB");
+    EXPECT_EQ(now.numberTone, Tone::red);
+    EXPECT_EQ(now.markTone, Tone::red);
     // The hold stays for 1.5 s while the bar falls at 24 dB/s at once.
     auto held = LevelDisplay::draw(m.ballistics, t + 1.5);
     EXPECT_DOUBLE_EQ(held.holdDb, 0);
     EXPECT_DOUBLE_EQ(held.barDb, -36);
     auto falling = LevelDisplay::draw(m.ballistics, t + 2.0);
     EXPECT_DOUBLE_EQ(falling.holdDb, -12);
-    EXPECT_EQ(falling.markeTone, Tone::green);
+    EXPECT_EQ(falling.markTone, Tone::green);
     auto justBefore = LevelDisplay::draw(m.ballistics, t + 3.99);
-    EXPECT_NE(justBefore.zahl, "–∞ dB");
+    EXPECT_NE(justBefore.number, "–∞ dB");
     auto gone = LevelDisplay::draw(m.ballistics, t + 4.0);
-    EXPECT_EQ(gone.zahl, "–∞ dB");
-    EXPECT_EQ(gone.zugang, "kein Signal");
+    EXPECT_EQ(gone.number, "–∞ dB");
+    EXPECT_EQ(gone.access, "kein Signal");
     EXPECT_FALSE(gone.brandVisible);
     EXPECT_DOUBLE_EQ(gone.greenUntil, 0);
     // The bar alone is down after 2.5 s.
@@ -50,16 +50,16 @@ TEST(LevelDisplay, MinusTwentyEndsOnItsGridLineAllGreen)
     EXPECT_NEAR(b.greenUntil, LevelDisplay::grid[0], 1e-12);
     EXPECT_DOUBLE_EQ(b.yellowUntil, 0);
     EXPECT_DOUBLE_EQ(b.rotUntil, 0);
-    EXPECT_EQ(b.zahl, "-20 dB");
-    EXPECT_EQ(b.zahlTone, Tone::secondary);
-    EXPECT_EQ(b.zugang, "-20 dB");
+    EXPECT_EQ(b.number, "-20 dB");
+    EXPECT_EQ(b.numberTone, Tone::secondary);
+    EXPECT_EQ(b.access, "-20 dB");
 }
 
 TEST(LevelDisplay, HoldColoursAtTheZoneBorders)
 {
     struct Case {
         double db;
-        Tone marke;
+        Tone mark;
         Tone zahl;
     };
     for (const auto& c : std::vector<Case>{{-2.5, Tone::red, Tone::red},
@@ -70,8 +70,8 @@ TEST(LevelDisplay, HoldColoursAtTheZoneBorders)
         m.ballistics.holdDb = c.db;
         m.ballistics.holdTime = 10;
         auto b = LevelDisplay::draw(m.ballistics, 10);
-        EXPECT_EQ(b.markeTone, c.marke) << c.db;
-        EXPECT_EQ(b.zahlTone, c.zahl) << c.db;
+        EXPECT_EQ(b.markTone, c.mark) << c.db;
+        EXPECT_EQ(b.numberTone, c.zahl) << c.db;
         EXPECT_TRUE(b.brandVisible);
     }
 }
@@ -80,7 +80,7 @@ TEST(LevelDisplay, AHoldExactlyAtTheFloorShowsNoMarker)
 {
     MeterState m;
     auto b = LevelDisplay::draw(m.ballistics, 0);
-    EXPECT_EQ(b.zahl, "–∞ dB");
+    EXPECT_EQ(b.number, "–∞ dB");
     EXPECT_FALSE(b.brandVisible);
 }
 

@@ -42,11 +42,11 @@ struct LevelTickScene : DemoPageScene {
         const std::unique_ptr<QObject> o(reader.create());
         return o && o->property("an").toBool();
     }
-    bool all(bool laeuft)
+    bool all(bool running)
     {
         const auto a = angemeldet();
-        return !a.empty() && std::all_of(a.begin(), a.end(), [&](bool r) { return r == laeuft; }) &&
-               clockRunning() == laeuft;
+        return !a.empty() && std::all_of(a.begin(), a.end(), [&](bool r) { return r == running; }) &&
+               clockRunning() == running;
     }
 };
 

@@ -12,7 +12,7 @@ TEST_F(AppModelFixture, TheConnectionsModelIsMadeOnceWithTheOtherThreeKinds)
     EXPECT_EQ(&first, &m.verbindungen());
     EXPECT_EQ(first.shownApps, (std::vector<KelvaneApp>{KelvaneApp::presenter, KelvaneApp::show, KelvaneApp::bridge}));
     EXPECT_FALSE(first.marke.name);
-    EXPECT_FALSE(first.marke.zusatz);
+    EXPECT_FALSE(first.marke.extra);
     EXPECT_FALSE(first.marke.role);
     EXPECT_TRUE(first.hilfeLink.ends_with("/apps/hilfe"));
     EXPECT_EQ(first.dienste().size(), 2u);
@@ -28,7 +28,7 @@ TEST_F(AppModelFixture, TheProductEditionBringsItsBrandAndHelp)
     auto& m = make(std::move(s));
     auto& v = m.verbindungen();
     EXPECT_EQ(v.marke.name, Edition::nameFor(true));
-    EXPECT_EQ(v.marke.zusatz, "Live-Übersetzung für Gottesdienste");
+    EXPECT_EQ(v.marke.extra, "Live-Übersetzung für Gottesdienste");
     EXPECT_EQ(v.marke.role, "Übersetzt die Predigt live – als Text und Stimme aufs Handy.");
     EXPECT_TRUE(v.hilfeLink.ends_with("/hilfe"));
     EXPECT_TRUE(v.dienste().empty());
@@ -37,11 +37,11 @@ TEST_F(AppModelFixture, TheProductEditionBringsItsBrandAndHelp)
 
 TEST_F(AppModelFixture, TheConnectionsActionsGoThroughTheEngine)
 {
-    AppCouplingHubState stand;
-    stand.passwordSet = true;
-    stand.apps.push_back(
+    AppCouplingHubState state;
+    state.passwordSet = true;
+    state.apps.push_back(
         AppCouplingHubState::App{"presenter", "Pult", std::string("10.0.0.2:9000"), "gekoppelt", {}, {}, false});
-    engine->zentrale = stand;
+    engine->hub = state;
     auto& m = make();
     auto& v = m.verbindungen();
     v.aktualisieren({});
@@ -93,9 +93,9 @@ TEST_F(AppModelFixture, TheSetupAssistantOpensWhenNeededUnlessTheCommandLineSays
         model.reset();
     }
     {
-        AppCouplingHubState stand;
-        stand.passwordSet = true;
-        engine->zentrale = stand;
+        AppCouplingHubState state;
+        state.passwordSet = true;
+        engine->hub = state;
         auto& m = make({"--no-start"});
         m.checkSetupAssistant();
         ASSERT_TRUE(until([&] { return defaults->contains(KelvaneSetupMarker::doneKey); }));

@@ -107,7 +107,7 @@ TEST(ConnectionsRules, AddressesByInterfaceWithTheLeadingOneFirst)
 {
     const auto names = [](const std::vector<KelvaneNetAddress>& list) {
         std::vector<std::string> out;
-        for (const auto& a : list) out.push_back(a.schnittstelle + "/" + a.ip);
+        for (const auto& a : list) out.push_back(a.networkInterface + "/" + a.ip);
         return out;
     };
     EXPECT_EQ(names(KelvaneNetAddress::order(
@@ -190,22 +190,22 @@ TEST(ConnectionsRules, TheNetworkStateMonitorBeforeHub)
     using B = KelvaneNetState::Score;
     const std::vector<OwnAddress> own{{"eth0", "Ethernet", "192.168.1.20"}};
     auto no = M::netState({}, AddressHint{AddressHint::Severity::warning, "x", {}}, "y");
-    EXPECT_EQ(no.score, B::fehler);
+    EXPECT_EQ(no.score, B::error);
     EXPECT_EQ(no.text, "Kein Netzwerk – Kabel oder WLAN prüfen.");
-    EXPECT_TRUE(no.adressen.empty());
+    EXPECT_TRUE(no.addresses.empty());
     EXPECT_EQ(M::netState(own, AddressHint{AddressHint::Severity::error, "Domain zeigt woanders hin", {}}, "y").score,
-              B::fehler);
+              B::error);
     auto warnung = M::netState(own, AddressHint{AddressHint::Severity::warning, "Gäste-Netz", {}}, "y");
-    EXPECT_EQ(warnung.score, B::warnung);
+    EXPECT_EQ(warnung.score, B::warning);
     EXPECT_EQ(warnung.text, "Gäste-Netz");
     auto hub = M::netState(own, std::nullopt, std::string("Mehrere Netze"));
-    EXPECT_EQ(hub.score, B::warnung);
+    EXPECT_EQ(hub.score, B::warning);
     EXPECT_EQ(hub.text, "Mehrere Netze");
     auto ok = M::netState(own, std::nullopt, std::nullopt);
     EXPECT_EQ(ok.score, B::ok);
     EXPECT_EQ(ok.text, "Im Netz über Ethernet. Die anderen Apps müssen im selben Netz sein.");
-    ASSERT_EQ(ok.adressen.size(), 1u);
-    EXPECT_EQ(ok.adressen[0], (KelvaneNetAddress{"eth0", "Ethernet", "192.168.1.20"}));
+    ASSERT_EQ(ok.addresses.size(), 1u);
+    EXPECT_EQ(ok.addresses[0], (KelvaneNetAddress{"eth0", "Ethernet", "192.168.1.20"}));
 }
 
 TEST(ConnectionsRules, AServiceRowNamesWhereItsKeyComesFrom)
@@ -229,10 +229,10 @@ struct Counter {
 
 TEST_F(AppModelFixture, OneRefreshIsTwoEngineCallsAndOneAddressReadAndTheSameAnswerChangesNothing)
 {
-    AppCouplingHubState stand = ruleState(true, true);
-    stand.passwordSet = true;
-    stand.apps.push_back({"show", "Licht", std::string("10.0.0.7:8090"), "gekoppelt", {}, {}, false});
-    engine->zentrale = stand;
+    AppCouplingHubState state = ruleState(true, true);
+    state.passwordSet = true;
+    state.apps.push_back({"show", "Licht", std::string("10.0.0.7:8090"), "gekoppelt", {}, {}, false});
+    engine->hub = state;
     engine->mcp = AppMCPState{true, 8080};
     auto s = setup();
     int wasRead = 0;
@@ -292,7 +292,7 @@ TEST_F(AppModelFixture, TheProductEditionKeepsNoServiceRowsThroughRefreshes)
 
 TEST_F(AppModelFixture, WithoutAHubThePageShowsNothingKnownAndBonjourOn)
 {
-    engine->zentrale = std::nullopt;
+    engine->hub = std::nullopt;
     auto& m = make();
     auto& v = m.verbindungen();
     bool done = false;
@@ -313,8 +313,8 @@ TEST_F(AppModelFixture, WithoutAHubThePageShowsNothingKnownAndBonjourOn)
 
 TEST_F(AppModelFixture, TheBonjourSwitchShowsTheHubsValueAndSendsTheUsersChoice)
 {
-    auto stand = ruleState(true, false);
-    engine->zentrale = stand;
+    auto state = ruleState(true, false);
+    engine->hub = state;
     auto& m = make();
     ConnectionsPageModel page(m, m.verbindungen(), m.accountObject());
     auto* pageModel = &page;
@@ -332,8 +332,8 @@ TEST_F(AppModelFixture, AfterTheAppModelIsGoneEveryActionAnswersNothing)
     M without(false);
     // Tied to a model that goes: the actions keep only a weak hold on it.
     {
-        auto weg = std::make_unique<AppModel>(setup());
-        without.bind(*weg);
+        auto path = std::make_unique<AppModel>(setup());
+        without.bind(*path);
     }
     int answers = 0;
     without.applyPassword("geheim123", [&](std::optional<std::string> f) {
@@ -387,10 +387,10 @@ TEST_F(AppModelFixture, TheAccountStepFollowsTheAccount)
     EXPECT_EQ(pageModel->konto().value("zeile").toString(), "Angemeldet: –");
     pageModel->setAccount(true, "Gemeinde am Markt");
     EXPECT_EQ(pageModel->konto().value("zeile").toString(), "Angemeldet: Gemeinde am Markt");
-    std::vector<std::string> pfade;
-    pageModel->accountOpen = [&](const std::string& p) { pfade.push_back(p); };
+    std::vector<std::string> paths;
+    pageModel->accountOpen = [&](const std::string& p) { paths.push_back(p); };
     pageModel->kundenbereichOpen();
-    EXPECT_EQ(pfade, (std::vector<std::string>{"bereich"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{"bereich"}));
     pageModel->setupBegun();
     pageModel->stepGo(1);
     pageModel->stepGo(1);

@@ -46,9 +46,9 @@ TEST(ConnectionsTexts, AnAppRowsLinesAndBadge)
     auto z = T::appRow(a);
     EXPECT_EQ(z.adresszeile, "Licht-Mac · 10.0.0.7:8090 · von Hand");
     EXPECT_EQ(z.detailzeile, "anderes Passwort");
-    EXPECT_EQ(z.marke, "Passwort stimmt nicht");
-    EXPECT_EQ(z.markeTone, Tone::red);
-    EXPECT_TRUE(z.betont);
+    EXPECT_EQ(z.brand, "Passwort stimmt nicht");
+    EXPECT_EQ(z.brandTone, Tone::red);
+    EXPECT_TRUE(z.emphasised);
     EXPECT_EQ(z.tooltip, "anderes Passwort");
 
     a.zustand = Z::becomesChecked;
@@ -58,12 +58,12 @@ TEST(ConnectionsTexts, AnAppRowsLinesAndBadge)
     EXPECT_EQ(z.adresszeile, "10.0.0.7:8090");
     EXPECT_FALSE(z.detailzeile);
     EXPECT_EQ(z.tooltip, "anderes Passwort");
-    EXPECT_FALSE(z.betont);
+    EXPECT_FALSE(z.emphasised);
 
     KelvaneConnectedApp none{KelvaneApp::bridge, std::nullopt, std::nullopt, Z::notFound, std::nullopt, false};
     EXPECT_EQ(T::appRow(none).adresszeile, "");
     EXPECT_EQ(T::appRow(none).tooltip, "nicht gefunden");
-    EXPECT_EQ(T::appRow(KelvaneConnectedApp{KelvaneApp::translation, {}, {}, Z::connected, {}, false}).zusatz,
+    EXPECT_EQ(T::appRow(KelvaneConnectedApp{KelvaneApp::translation, {}, {}, Z::connected, {}, false}).extra,
               "KI-Brain");
     EXPECT_EQ(T::appsFooter(false),
               "Erst das gemeinsame Passwort eintragen – dann verbinden sich die Apps von selbst.");
@@ -84,39 +84,39 @@ KelvaneService service(bool gesetzt, KelvaneServiceTest test = {}, bool changeab
 
 TEST(ConnectionsTexts, AServiceRowsStateAndControls)
 {
-    auto fehlt = T::serviceRow(service(false), false);
-    EXPECT_EQ(fehlt.marke, "fehlt");
-    EXPECT_EQ(fehlt.markeTone, Tone::orange);
-    EXPECT_FALSE(fehlt.testen);
-    EXPECT_FALSE(fehlt.aendernKnopf);
-    EXPECT_TRUE(fehlt.editor);
-    EXPECT_EQ(fehlt.linkText, "Schlüssel holen: console.anthropic.com");
+    auto missing = T::serviceRow(service(false), false);
+    EXPECT_EQ(missing.brand, "fehlt");
+    EXPECT_EQ(missing.brandTone, Tone::orange);
+    EXPECT_FALSE(missing.test);
+    EXPECT_FALSE(missing.changeButton);
+    EXPECT_TRUE(missing.editor);
+    EXPECT_EQ(missing.linkText, "Schlüssel holen: console.anthropic.com");
 
     auto da = T::serviceRow(service(true), false);
-    EXPECT_EQ(da.marke, "hinterlegt");
-    EXPECT_EQ(da.markeTone, Tone::grey);
-    EXPECT_TRUE(da.testen);
-    EXPECT_TRUE(da.aendernKnopf);
+    EXPECT_EQ(da.brand, "hinterlegt");
+    EXPECT_EQ(da.brandTone, Tone::grey);
+    EXPECT_TRUE(da.test);
+    EXPECT_TRUE(da.changeButton);
     EXPECT_FALSE(da.editor);
     EXPECT_TRUE(T::serviceRow(service(true), true).editor);
-    EXPECT_FALSE(T::serviceRow(service(true), true).aendernKnopf);
+    EXPECT_FALSE(T::serviceRow(service(true), true).changeButton);
 
-    EXPECT_EQ(T::serviceRow(service(true, KelvaneServiceTest{KelvaneServiceTest::Kind::laeuft, ""}), false).zustandArt,
+    EXPECT_EQ(T::serviceRow(service(true, KelvaneServiceTest{KelvaneServiceTest::Kind::laeuft, ""}), false).phaseKind,
               "laeuft");
     auto ok = T::serviceRow(service(true, KelvaneServiceTest::ok("Schlüssel gültig")), false);
-    EXPECT_EQ(ok.marke, "Schlüssel gültig");
-    EXPECT_EQ(ok.markeTone, Tone::green);
-    EXPECT_TRUE(ok.betont);
+    EXPECT_EQ(ok.brand, "Schlüssel gültig");
+    EXPECT_EQ(ok.brandTone, Tone::green);
+    EXPECT_TRUE(ok.emphasised);
     auto bad = T::serviceRow(service(true, KelvaneServiceTest::fehler("Schlüssel ungültig")), false);
-    EXPECT_EQ(bad.markeTone, Tone::red);
+    EXPECT_EQ(bad.brandTone, Tone::red);
     EXPECT_EQ(bad.tooltip, "Schlüssel ungültig");
 
     auto fixed = T::serviceRow(service(false, {}, false), false);
     EXPECT_FALSE(fixed.editor);
-    EXPECT_FALSE(fixed.testen);
+    EXPECT_FALSE(fixed.test);
     auto fixedWithKey = T::serviceRow(service(true, {}, false), false);
-    EXPECT_TRUE(fixedWithKey.testen);
-    EXPECT_FALSE(fixedWithKey.aendernKnopf);
+    EXPECT_TRUE(fixedWithKey.test);
+    EXPECT_FALSE(fixedWithKey.changeButton);
 
     auto hostless = service(false);
     hostless.link = "keys";
@@ -134,28 +134,28 @@ TEST(ConnectionsTexts, TheAssistantsSixStepsAndTheirNavigation)
     EXPECT_FALSE(T::stepOff(-1));
     EXPECT_EQ(T::visibleSteps(true).size(), 6u);
     EXPECT_EQ(T::visibleSteps(false).size(), 5u);
-    EXPECT_EQ(T::next(S::passwort, 1, true), S::apps);
-    EXPECT_EQ(T::next(S::passwort, 1, false), S::own);
-    EXPECT_EQ(T::next(S::own, -1, false), S::passwort);
+    EXPECT_EQ(T::next(S::password, 1, true), S::apps);
+    EXPECT_EQ(T::next(S::password, 1, false), S::own);
+    EXPECT_EQ(T::next(S::own, -1, false), S::password);
     // Started at the hidden apps step: on to own, back to passwort.
     EXPECT_EQ(T::next(S::apps, 1, false), S::own);
-    EXPECT_EQ(T::next(S::apps, -1, false), S::passwort);
+    EXPECT_EQ(T::next(S::apps, -1, false), S::password);
     EXPECT_FALSE(T::next(S::welcome, -1, true));
-    EXPECT_FALSE(T::next(S::fertig, 1, true));
+    EXPECT_FALSE(T::next(S::done, 1, true));
     EXPECT_EQ(T::stepAccess(S::own, false), "Schritt 5 von 6: Diese App");
-    EXPECT_EQ(T::stepAccess(S::passwort, true), "Schritt 3 von 6: Passwort, aktuell");
+    EXPECT_EQ(T::stepAccess(S::password, true), "Schritt 3 von 6: Passwort, aktuell");
 }
 
 TEST(ConnectionsTexts, TheStartTable)
 {
     EXPECT_EQ(T::startStep({}), S::welcome);
     EXPECT_EQ(T::startStep({"--einrichtung-schritt", "4"}), S::apps);
-    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "6"}), S::fertig);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "6"}), S::done);
     EXPECT_EQ(T::startStep({"--einrichtung-schritt", "7"}), S::welcome);
     EXPECT_EQ(T::startStep({"--einrichtung-schritt", "0"}), S::welcome);
     EXPECT_EQ(T::startStep({"--einrichtung-schritt", "2x"}), S::welcome);
-    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "3"}), S::passwort);
-    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "+3"}), S::passwort);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "3"}), S::password);
+    EXPECT_EQ(T::startStep({"--einrichtung-schritt", "+3"}), S::password);
     EXPECT_EQ(T::startStep({"--einrichtung-schritt", "-1"}), S::welcome);
     EXPECT_EQ(T::startStep({"--einrichtung-schritt", "x"}), S::welcome);
     EXPECT_EQ(T::startStep({"--einrichtung-schritt", ""}), S::welcome);
@@ -176,7 +176,7 @@ TEST(ConnectionsTexts, HeadingsFollowTheBrand)
     m.marke = KelvaneBrand{std::string("Kanzelfunk"), std::nullopt, std::string("Übersetzt."), false};
     EXPECT_EQ(T::head(S::welcome, m, "", "").text, "Übersetzt. In drei Minuten ist alles eingerichtet.");
     EXPECT_EQ(T::head(S::own, m, "Konto", "Anmelden").titel, "Konto");
-    EXPECT_TRUE(T::head(S::passwort, m, "", "").text.starts_with("Ein Passwort für alle verbundenen Apps."));
+    EXPECT_TRUE(T::head(S::password, m, "", "").text.starts_with("Ein Passwort für alle verbundenen Apps."));
 }
 
 TEST(ConnectionsTexts, TheSummary)
@@ -189,7 +189,7 @@ TEST(ConnectionsTexts, TheSummary)
     EXPECT_EQ(lines[2], (T::Point{"Verbundene Apps", false, "noch keine – später erneut prüfen"}));
     EXPECT_EQ(lines[3].titel, "Extra");
 
-    m.setNet(KelvaneNetState{{{"eth0", "Ethernet", "192.168.7.20"}}, KelvaneNetState::Score::warnung, "x"});
+    m.setNet(KelvaneNetState{{{"eth0", "Ethernet", "192.168.7.20"}}, KelvaneNetState::Score::warning, "x"});
     m.setPasswordSet(true);
     m.setApps({{KelvaneApp::show, std::string("A"), {}, Z::connected, {}, false},
                {KelvaneApp::show, std::string("B"), {}, Z::connected, {}, false},
@@ -222,11 +222,11 @@ TEST(ConnectionsTexts, TheSummary)
 
 TEST_F(AppModelFixture, SavingThePasswordShowsSavedForThreeSecondsAfterTheRefresh)
 {
-    AppCouplingHubState stand;
-    stand.passwordSet = true;
-    stand.serverLaeuft = true;
-    stand.bonjour = true;
-    engine->zentrale = stand;
+    AppCouplingHubState state;
+    state.passwordSet = true;
+    state.serverLaeuft = true;
+    state.bonjour = true;
+    engine->hub = state;
     auto& m = make();
     ConnectionsPageModel pageModel(m, m.verbindungen());
     int emptied = 0;
@@ -298,7 +298,7 @@ TEST_F(AppModelFixture, TheAssistantStartsAtTheCommandLinesStepAndClosingMarksIt
     pageModel.stepGo(1);
     EXPECT_EQ(pageModel.schritt(), S::own);
     pageModel.stepGo(1);
-    EXPECT_EQ(pageModel.schritt(), S::fertig);
+    EXPECT_EQ(pageModel.schritt(), S::done);
     EXPECT_EQ(pageModel.assistantView()["primaer"].toString(), "Fertig");
     EXPECT_FALSE(pageModel.assistantView()["spaeterDa"].toBool());
     pageModel.setupEnd(true);

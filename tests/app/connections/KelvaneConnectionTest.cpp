@@ -62,8 +62,8 @@ TEST(KelvaneConnection, TheFourApps)
     EXPECT_FALSE(KelvaneAppInfo::fromRawValue("Show"));
     EXPECT_EQ(KelvaneAppInfo::fromRawValue("show"), KelvaneApp::show);
     EXPECT_EQ(KelvaneAppInfo::name(KelvaneApp::translation), "Übersetzung");
-    EXPECT_EQ(KelvaneAppInfo::zusatz(KelvaneApp::translation), "KI-Brain");
-    EXPECT_FALSE(KelvaneAppInfo::zusatz(KelvaneApp::bridge));
+    EXPECT_EQ(KelvaneAppInfo::extra(KelvaneApp::translation), "KI-Brain");
+    EXPECT_FALSE(KelvaneAppInfo::extra(KelvaneApp::bridge));
     EXPECT_EQ(KelvaneAppInfo::langName(KelvaneApp::bridge), "Kelvane Bridge");
     EXPECT_EQ(KelvaneAppInfo::role(KelvaneApp::show), "Licht und Bühnenbild passend zum Ablauf.");
 }
@@ -73,16 +73,16 @@ TEST(KelvaneConnection, TheNetworkRating)
     auto ok = KelvaneNetState::simple({{"eth0", "Ethernet", "192.168.1.20"}});
     EXPECT_EQ(ok.score, KelvaneNetState::Score::ok);
     EXPECT_EQ(ok.text, "Alle Kelvane-Apps müssen im selben Netz sein (Produktionsnetz, nicht Gäste-WLAN).");
-    EXPECT_EQ(ok.adressen[0].id(), "eth0192.168.1.20");
+    EXPECT_EQ(ok.addresses[0].id(), "eth0192.168.1.20");
     auto none = KelvaneNetState::simple({});
-    EXPECT_EQ(none.score, KelvaneNetState::Score::fehler);
+    EXPECT_EQ(none.score, KelvaneNetState::Score::error);
     EXPECT_EQ(none.text, "Kein Netzwerk – Kabel oder WLAN prüfen.");
 }
 
 KelvaneConnectedApp row(KelvaneApp app, std::optional<std::string> device, Z zustand,
-                        std::optional<std::string> adresse = std::nullopt)
+                        std::optional<std::string> address = std::nullopt)
 {
-    return KelvaneConnectedApp{app, std::move(device), std::move(adresse), zustand, std::nullopt, false};
+    return KelvaneConnectedApp{app, std::move(device), std::move(address), zustand, std::nullopt, false};
 }
 
 TEST(KelvaneConnectionsModel, RowsByKindThenStateThenName)
@@ -135,9 +135,9 @@ TEST(KelvaneRefresh, RefreshesAtOnceThenTwoSecondsAfterEachFinishedOneWhileShown
     KelvaneConnectionsModel m(false);
     int calls = 0;
     KelvaneConnectionsModel::Done pending;
-    m.aktualisieren = [&](KelvaneConnectionsModel::Done fertig) {
+    m.aktualisieren = [&](KelvaneConnectionsModel::Done finished) {
         ++calls;
-        pending = std::move(fertig);
+        pending = std::move(finished);
     };
     KelvaneRefresh loop(m, clock, 2.0);
     loop.start();
@@ -171,22 +171,22 @@ TEST(KelvaneRefresh, RefreshesAtOnceThenTwoSecondsAfterEachFinishedOneWhileShown
 
 TEST_F(AppModelFixture, TheRefreshFillsTheModelFromTheHubTheMCPStateAndTheAddresses)
 {
-    AppCouplingHubState stand;
-    stand.serverLaeuft = true;
-    stand.bonjour = true;
-    stand.passwordSet = true;
-    stand.apps.push_back(AppCouplingHubState::App{"show",
+    AppCouplingHubState state;
+    state.serverLaeuft = true;
+    state.bonjour = true;
+    state.passwordSet = true;
+    state.apps.push_back(AppCouplingHubState::App{"show",
                                                   "Licht-Mac",
                                                   std::string("10.0.0.7:8090"),
                                                   "passwort_falsch",
                                                   std::string("Dort ist ein anderes Passwort eingetragen"),
                                                   {},
                                                   false});
-    stand.apps.push_back(AppCouplingHubState::App{
+    state.apps.push_back(AppCouplingHubState::App{
         "presenter", "10.0.0.8:9000", std::string("10.0.0.8:9000"), "gekoppelt", {}, {}, true});
-    stand.apps.push_back(AppCouplingHubState::App{"fremd", "X", {}, "gekoppelt", {}, {}, false});
-    stand.manualPerKind = {{"presenter", "10.0.0.8:9000"}};
-    engine->zentrale = stand;
+    state.apps.push_back(AppCouplingHubState::App{"fremd", "X", {}, "gekoppelt", {}, {}, false});
+    state.manualPerKind = {{"presenter", "10.0.0.8:9000"}};
+    engine->hub = state;
     // The saved port is 8080; the window runs the server where --port says.
     engine->mcp = AppMCPState{true, 8080};
     auto s = setup();
@@ -220,8 +220,8 @@ TEST_F(AppModelFixture, TheRefreshFillsTheModelFromTheHubTheMCPStateAndTheAddres
     EXPECT_EQ(v.net().text, "Im Netz über Ethernet. Die anderen Apps müssen im selben Netz sein.");
 
     // Server off: the hint above the rows, and Claude waits for the server.
-    stand.serverLaeuft = false;
-    engine->zentrale = stand;
+    state.serverLaeuft = false;
+    engine->hub = state;
     engine->mcp = AppMCPState{false, 80};
     m.stopServer();
     ASSERT_TRUE(until([&] { return !m.serverRunning(); }));
@@ -244,7 +244,7 @@ TEST_F(AppModelFixture, NoAddressRatesTheNetworkAsAFault)
     bool done = false;
     v.aktualisieren([&] { done = true; });
     ASSERT_TRUE(until([&] { return done; }));
-    EXPECT_EQ(v.net().score, KelvaneNetState::Score::fehler);
+    EXPECT_EQ(v.net().score, KelvaneNetState::Score::error);
     EXPECT_EQ(v.net().text, "Kein Netzwerk – Kabel oder WLAN prüfen.");
     EXPECT_FALSE(v.passwordSet());
 }

@@ -441,8 +441,8 @@ TEST_F(DemoFixture, TheSampleCheckPhotoAndListeningSampleHaveFixedReplies)
     EXPECT_EQ(inner["lufs"], -19.4);
     EXPECT_TRUE(inner["problems"].empty());
     EXPECT_EQ(inner["warnings"], JSON::array({"Gesang/Musik (6 s) wird herausgeschnitten."}));
-    for (auto bild : {std::optional<std::string>("jpeg"), std::optional<std::string>()})
-        EXPECT_EQ(run(engine->speakerEngine().speakerPhoto("ute-kern", bild)),
+    for (auto picture : {std::optional<std::string>("jpeg"), std::optional<std::string>()})
+        EXPECT_EQ(run(engine->speakerEngine().speakerPhoto("ute-kern", picture)),
                   AppAnswer::withError("In der Demo gibt es keine Fotos."));
     EXPECT_EQ(run(engine->speakerEngine().clonePreview("", "")),
               AppAnswer::withError("In der Demo gibt es keine Hörprobe."));

@@ -299,12 +299,12 @@ TEST_F(AppModelFixture, AMissingPreviewKeepsTheLastPicture)
 {
     auto frame = VideoTestPattern::multiview(320, 180, VideoRaster::make(2, 2), 2);
     ASSERT_TRUE(frame);
-    VideoPreviewFrame bild;
-    bild.jpeg = *VideoFrameJPEG::encode(*frame, 320, 0.7);
-    bild.breite = 1920;
-    bild.hoehe = 1080;
-    bild.gesichter = {VideoFaceFrame{60, 10, 10, 20}};
-    engine->preview = bild;
+    VideoPreviewFrame picture;
+    picture.jpeg = *VideoFrameJPEG::encode(*frame, 320, 0.7);
+    picture.breite = 1920;
+    picture.hoehe = 1080;
+    picture.gesichter = {VideoFaceFrame{60, 10, 10, 20}};
+    engine->preview = picture;
     auto& m = make();
     bool loaded = false;
     m.videoPreviewLaden([&] { loaded = true; });

@@ -144,10 +144,10 @@ TEST_F(ChangeFailureTest, ALanguageNotOfferedAfterAllIsUncheckedAgain)
 
 TEST_F(ChangeFailureTest, TheBonjourSwitchShowsTheHubsStateAfterAFailedWrite)
 {
-    AppCouplingHubState stand;
-    stand.serverLaeuft = true;
-    stand.bonjour = true;
-    engine->zentrale = stand;
+    AppCouplingHubState state;
+    state.serverLaeuft = true;
+    state.bonjour = true;
+    engine->hub = state;
     auto& m = make();
     ConnectionsPageModel page(m, m.verbindungen(), m.accountObject());
     page.bonjourRead();

@@ -85,7 +85,7 @@ public:
     std::vector<Language> dayTable;
     std::optional<std::string> startFailure;
     std::optional<std::string> resetFailure;
-    std::optional<AppCouplingHubState> zentrale;
+    std::optional<AppCouplingHubState> hub;
     AppMCPState mcp;
     std::optional<std::string> passwordError;
     std::optional<std::string> addressError;
@@ -103,7 +103,7 @@ public:
     // "startSampleRecording", "stopSampleRecording"); unset: an engine without recording.
     std::map<std::string, AppSampleRecording> recordingAnswers;
     // The account and the online sending; none: an engine without them.
-    std::optional<AccountState> konto;
+    std::optional<AccountState> account;
     std::optional<PlatformView> online;
     // Why installSpeechModel refuses; none: taken.
     std::optional<std::string> speechModelRefusal;
@@ -269,19 +269,16 @@ public:
         co_return co_await answer("saveInterfaceOutput " + s.language + " " + std::to_string(s.gainDb),
                                   interfaceAnswer);
     }
-    Task<std::optional<AppCouplingHubState>> hubState() override
-    {
-        co_return co_await answer("zentraleStand", zentrale);
-    }
+    Task<std::optional<AppCouplingHubState>> hubState() override { co_return co_await answer("zentraleStand", hub); }
     Task<AppMCPState> mcpState() override { co_return co_await answer("mcpStand", mcp); }
     Task<void> cancelSpeechModel() override { co_await step("cancelSpeechModel"); }
     Task<std::optional<std::string>> installSpeechModel(std::string name) override
     {
         co_return co_await answer("installSpeechModel " + name, locked(speechModelRefusal));
     }
-    Task<std::optional<std::string>> couplingPasswordSet(std::optional<std::string> passwort) override
+    Task<std::optional<std::string>> couplingPasswordSet(std::optional<std::string> password) override
     {
-        co_return co_await answer("kopplungsPasswortSetzen " + passwort.value_or("-"), passwordError);
+        co_return co_await answer("kopplungsPasswortSetzen " + password.value_or("-"), passwordError);
     }
     Task<void> hubCheck() override { co_await step("zentralePruefen"); }
     Task<void> hubBonjour(bool on) override { co_await step(on ? "zentraleBonjour an" : "zentraleBonjour aus"); }
@@ -289,9 +286,9 @@ public:
     {
         co_await step(on ? "setOnlineAccess true" : "setOnlineAccess false");
     }
-    Task<std::optional<std::string>> hubAddressSet(std::string art, std::string adresse) override
+    Task<std::optional<std::string>> hubAddressSet(std::string art, std::string address) override
     {
-        co_return co_await answer("zentraleAdresseSetzen " + art + " " + adresse, addressError);
+        co_return co_await answer("zentraleAdresseSetzen " + art + " " + address, addressError);
     }
     Task<AsyncStream<AppHistoryState>> historyWatch() override { co_return open<AppHistoryState>(historyOut_); }
     Task<AppHistoryResult> rueckgaengig() override { co_return co_await answer("rueckgaengig", undoResult); }
@@ -314,23 +311,24 @@ public:
     {
         co_return co_await answer("sprecherkarten", locked(cardsData));
     }
-    Task<AppAnswer> cloneSampleCheck(std::string card, Path datei) override
+    Task<AppAnswer> cloneSampleCheck(std::string card, Path fileName) override
     {
-        co_return co_await answer("klonSamplePruefen " + card + " " + datei.string(), answerFor("klonSamplePruefen"));
+        co_return co_await answer("klonSamplePruefen " + card + " " + fileName.string(),
+                                  answerFor("klonSamplePruefen"));
     }
-    Task<AppAnswer> voiceClone(std::string card, Path datei, bool klonen, bool einverstanden) override
+    Task<AppAnswer> voiceClone(std::string card, Path fileName, bool clone, bool agreed) override
     {
-        co_return co_await answer("stimmeKlonen " + card + " " + datei.string() + " " + flag(klonen) + " " +
-                                      flag(einverstanden),
+        co_return co_await answer("stimmeKlonen " + card + " " + fileName.string() + " " + flag(clone) + " " +
+                                      flag(agreed),
                                   answerFor("stimmeKlonen"));
     }
-    Task<AppAnswer> cloneDelete(std::string card, std::string stimme) override
+    Task<AppAnswer> cloneDelete(std::string card, std::string voice) override
     {
-        co_return co_await answer("klonLoeschen " + card + " " + stimme, answerFor("klonLoeschen"));
+        co_return co_await answer("klonLoeschen " + card + " " + voice, answerFor("klonLoeschen"));
     }
-    Task<AppAnswer> clonePreview(std::string stimme, std::string sprache) override
+    Task<AppAnswer> clonePreview(std::string voice, std::string sprache) override
     {
-        co_return co_await answer("klonHoerprobe " + stimme + " " + sprache, answerFor("klonHoerprobe"));
+        co_return co_await answer("klonHoerprobe " + voice + " " + sprache, answerFor("klonHoerprobe"));
     }
     Task<AppAnswer> sprecherWaehlen(std::string mode) override
     {
@@ -344,12 +342,12 @@ public:
     {
         co_return co_await answer("sprecherLoeschen " + card, answerFor("sprecherLoeschen"));
     }
-    Task<AppAnswer> speakerPhoto(std::string card, std::optional<Bytes> bild) override
+    Task<AppAnswer> speakerPhoto(std::string card, std::optional<Bytes> picture) override
     {
         // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
-        std::string groesse = "-";
-        if (bild) groesse = std::to_string(bild->size());
-        std::string call = "sprecherFoto " + card + " " + groesse;
+        std::string edge = "-";
+        if (picture) edge = std::to_string(picture->size());
+        std::string call = "sprecherFoto " + card + " " + edge;
         co_return co_await answer(std::move(call), answerFor("sprecherFoto"));
     }
     Task<std::optional<Path>> sprecherFotoDatei(std::string card) override
@@ -406,15 +404,15 @@ public:
     Task<void> accountBrowserAgainOpen() override { co_await step("kontoBrowserErneutOeffnen"); }
     Task<void> accountSignOut() override { co_await step("kontoAbmelden"); }
     Task<void> accountOpen(std::string pfad) override { co_await step("kontoOeffnen " + pfad); }
-    Task<void> accountVoiceChoose(std::string sprache, std::string wahl) override
+    Task<void> accountVoiceChoose(std::string sprache, std::string choice) override
     {
-        co_await step("kontoStimmeWaehlen " + sprache + " " + wahl);
+        co_await step("kontoStimmeWaehlen " + sprache + " " + choice);
     }
     Task<void> accountHintConfirm() override { co_await step("kontoHinweisBestaetigen"); }
     Task<std::optional<PlatformView>> onlineView() override { co_return co_await answer("onlineAnsicht", onlineNow()); }
-    Task<void> onlinePathSet(PlatformPath weg) override
+    Task<void> onlinePathSet(PlatformPath route) override
     {
-        co_await step(std::string("onlineWegSetzen ") + (weg == PlatformPath::online ? "online" : "lokal"));
+        co_await step(std::string("onlineWegSetzen ") + (route == PlatformPath::online ? "online" : "lokal"));
     }
     Task<void> onlineAutostartSet(bool an) override { co_await step(std::string("onlineAutostartSetzen ") + flag(an)); }
     Task<void> onlineStarten() override { co_await step("onlineStarten"); }
@@ -435,7 +433,7 @@ public:
     std::optional<AccountState> accountNow()
     {
         std::lock_guard lock(mutex);
-        return konto;
+        return account;
     }
     std::optional<PlatformView> onlineNow()
     {

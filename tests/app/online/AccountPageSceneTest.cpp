@@ -33,10 +33,10 @@ struct AccountPageScene : AppModelFixture {
     }
     void TearDown() override { page.view.reset(); }
 
-    void konto(AccountState stand)
+    void konto(AccountState state)
     {
         std::lock_guard lock(engine->mutex);
-        engine->konto = std::move(stand);
+        engine->account = std::move(state);
     }
     void online(PlatformView a)
     {
@@ -51,15 +51,15 @@ struct AccountPageScene : AppModelFixture {
     }
 
     // The account's views need the model alone, not the shell.
-    void show(const QString& datei, QSize groesse, const QVariantMap& properties = {})
+    void show(const QString& file, QSize edge, const QVariantMap& properties = {})
     {
-        page.showFile(datei, groesse, {model.get(), nullptr, nullptr, nullptr}, properties);
+        page.showFile(file, edge, {model.get(), nullptr, nullptr, nullptr}, properties);
     }
     // What the engine answered comes back first.
-    void bild(const QString& name, const QStringList& expected, const QStringList& fehlt = {})
+    void bild(const QString& name, const QStringList& expected, const QStringList& missing = {})
     {
         settle();
-        page.shoot(name, expected, fehlt);
+        page.shoot(name, expected, missing);
     }
 
     static PlatformView sending()
@@ -96,31 +96,31 @@ struct AccountPageScene : AppModelFixture {
 
 TEST_F(AccountPageScene, LoginViewReadyWaitingAndWithAMessage)
 {
-    AccountState stand;
-    stand.zustand = AccountPhase::signedOut;
-    konto(stand);
+    AccountState state;
+    state.zustand = AccountPhase::signedOut;
+    konto(state);
     ASSERT_TRUE(until([&] { return model->accountObject()->signInShow(); }));
     show("pages/account/AccountSignIn.qml", {900, 640}, {{"konto", QVariant::fromValue(model->accountObject())}});
     bild("konto-anmelden", {"Kanzelfunk", "Im Browser anmelden", "Noch kein Konto? Registrieren"},
          {"Weiter im Browser"});
     EXPECT_TRUE(page.item("imBrowserAnmelden")->isEnabled());
 
-    stand.arbeitet = true;
-    konto(stand);
+    state.arbeitet = true;
+    konto(state);
     readBack();
     EXPECT_FALSE(page.item("imBrowserAnmelden")->isEnabled()) << "off while a step runs";
 
-    stand.browserURL = "https://konto.example.org/konto/app-anmelden?state=x";
-    konto(stand);
+    state.browserURL = "https://konto.example.org/konto/app-anmelden?state=x";
+    konto(state);
     readBack();
     bild("konto-anmelden-wartet",
          {"Weiter im Browser", "Warte auf den Browser …", "Browser erneut öffnen", "Abbrechen"},
          {"Im Browser anmelden"});
 
-    stand.browserURL.reset();
-    stand.arbeitet = false;
-    stand.meldung = "Diesen Computer kann nur ein Admin der Gemeinde verbinden – bitte frag euren Admin.";
-    konto(stand);
+    state.browserURL.reset();
+    state.arbeitet = false;
+    state.meldung = "Diesen Computer kann nur ein Admin der Gemeinde verbinden – bitte frag euren Admin.";
+    konto(state);
     readBack();
     bild("konto-anmelden-meldung", {"Im Browser anmelden", "nur ein Admin der Gemeinde"});
 }
@@ -129,9 +129,9 @@ TEST_F(AccountPageScene, LoginViewReadyWaitingAndWithAMessage)
 // window, and does nothing while a step runs.
 TEST_F(AccountPageScene, ReturnStartsTheSignInWhereverTheFocusIs)
 {
-    AccountState stand;
-    stand.zustand = AccountPhase::signedOut;
-    konto(stand);
+    AccountState state;
+    state.zustand = AccountPhase::signedOut;
+    konto(state);
     ASSERT_TRUE(until([&] { return model->accountObject()->signInShow(); }));
     show("pages/account/AccountSignIn.qml", {900, 640}, {{"konto", QVariant::fromValue(model->accountObject())}});
     page.view->requestActivate();
@@ -140,15 +140,15 @@ TEST_F(AccountPageScene, ReturnStartsTheSignInWhereverTheFocusIs)
     QTest::keyClick(page.view.get(), Qt::Key_Return);
     ASSERT_TRUE(until([&] { return engine->count("kontoAnmelden") == 1; }));
     settle();
-    stand.arbeitet = true;
-    konto(stand);
+    state.arbeitet = true;
+    konto(state);
     readBack();
     ASSERT_FALSE(page.item("imBrowserAnmelden")->isEnabled());
     QTest::keyClick(page.view.get(), Qt::Key_Enter);
     settle();
     EXPECT_EQ(engine->count("kontoAnmelden"), 1u);
-    stand.arbeitet = false;
-    konto(stand);
+    state.arbeitet = false;
+    konto(state);
     readBack();
     QTest::keyClick(page.view.get(), Qt::Key_Enter);
     ASSERT_TRUE(until([&] { return engine->count("kontoAnmelden") == 2; }));
@@ -161,35 +161,35 @@ TEST_F(AccountPageScene, AnEngineWithoutAnAccountIsNoEndlessCheck)
     show("pages/AccountPage.qml", {900, 760});
     ASSERT_TRUE(until([&] { return model->accountObject()->withoutAccount(); }));
     bild("konto-seite-demo", {"in der Demo ohne Konto", "Noch keine Stimmen-Auswahl geladen."}, {"wird geprüft"});
-    for (const char* knopf : {"jetztPruefen", "kundenbereich", "abmelden", "stimmenVerwalten", "glossarBearbeiten"})
-        EXPECT_FALSE(page.item(knopf)->isEnabled()) << knopf;
+    for (const char* button : {"jetztPruefen", "kundenbereich", "abmelden", "stimmenVerwalten", "glossarBearbeiten"})
+        EXPECT_FALSE(page.item(button)->isEnabled()) << button;
 }
 
 TEST_F(AccountPageScene, TheConflictBarTakesNoRoomWithoutANotice)
 {
-    AccountState stand;
-    stand.zustand = AccountPhase::angemeldet;
-    konto(stand);
+    AccountState state;
+    state.zustand = AccountPhase::angemeldet;
+    konto(state);
     ASSERT_TRUE(until([&] { return model->accountObject()->present(); }));
     show("pages/account/AccountHintStrip.qml", {900, 80}, {{"konto", QVariant::fromValue(model->accountObject())}});
     EXPECT_FALSE(page.root()->isVisible());
     EXPECT_EQ(page.root()->implicitHeight(), 0);
 
-    stand.senderHint = SenderNotice::senderActive("Das <i>iPad</i> im Saal sendet gerade für St. Petri.");
-    konto(stand);
+    state.senderHint = SenderNotice::senderActive("Das <i>iPad</i> im Saal sendet gerade für St. Petri.");
+    konto(state);
     readBack();
     EXPECT_TRUE(page.root()->isVisible());
     bild("konto-hinweisleiste", {"Ein anderes Gerät sendet gerade", "Das <i>iPad</i> im Saal", "OK"});
-    stand.senderHint = SenderNotice::adopted("Die Sendung läuft jetzt über die Website.");
-    konto(stand);
+    state.senderHint = SenderNotice::adopted("Die Sendung läuft jetzt über die Website.");
+    konto(state);
     readBack();
     bild("konto-hinweisleiste-uebernommen", {"Übernommen von der Website", "über die Website"}, {"Ein anderes Gerät"});
 }
 
 TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
 {
-    AccountState stand;
-    stand.zustand = AccountPhase::angemeldet;
+    AccountState state;
+    state.zustand = AccountPhase::angemeldet;
     AccountVoice en;
     en.sprache = "en";
     en.name = "Englisch";
@@ -205,10 +205,10 @@ TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
     uk.sprache = "uk";
     uk.name = "Ukrainisch";
     uk.wahl = AccountVoice::Choice{"fliessend", "azure:uk-Polina", "Polina"};
-    stand.stimmen = {en, de, uk};
-    stand.glossarAnzahl = 48;
-    stand.glossaryStandardCount = 31;
-    konto(stand);
+    state.stimmen = {en, de, uk};
+    state.glossarAnzahl = 48;
+    state.glossaryStandardCount = 31;
+    konto(state);
     ASSERT_TRUE(until([&] { return model->accountObject()->zeilen().size() == 3; }));
     show("pages/AccountPage.qml", {900, 760});
     bild("konto-seite",
@@ -238,29 +238,29 @@ TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
         auto* content = rowList->property("contentItem").value<QQuickItem*>();
         ASSERT_NE(content, nullptr);
         // The list's rows are items below it, not its QObject children.
-        int eintraege = 0;
+        int entries = 0;
         std::function<void(QQuickItem*)> pruefen = [&](QQuickItem* item) {
             const QVariant shortened = item->property("truncated");
             if (shortened.isValid() && item->isVisible()) {
-                ++eintraege;
+                ++entries;
                 EXPECT_FALSE(shortened.toBool()) << item->property("text").toString().toStdString();
             }
             for (auto* kind : item->childItems()) pruefen(kind);
         };
         pruefen(content);
-        EXPECT_GE(eintraege, 2);
+        EXPECT_GE(entries, 2);
         if (pickers == 2) page.shoot("konto-seite-stimmwahl", {"Stimme von Pfarrer Lenz"});
         rowList->setProperty("visible", false);
         page.settle();
     }
     EXPECT_EQ(pickers, 2);
 
-    stand.stimmen.clear();
-    stand.stimmeFehler = "Stimme nicht gespeichert (Antwort 500).";
-    stand.glossarAnzahl.reset();
-    stand.glossaryStandardCount.reset();
-    stand.zustand = AccountPhase::pruefe;
-    konto(stand);
+    state.stimmen.clear();
+    state.stimmeFehler = "Stimme nicht gespeichert (Antwort 500).";
+    state.glossarAnzahl.reset();
+    state.glossaryStandardCount.reset();
+    state.zustand = AccountPhase::pruefe;
+    konto(state);
     readBack();
     bild("konto-seite-leer",
          {"wird geprüft …", "Noch keine Stimmen-Auswahl geladen.", "Stimme nicht gespeichert", "\u2013"},
@@ -269,9 +269,9 @@ TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
 
 TEST_F(AccountPageScene, OnlineCardInEachState)
 {
-    AccountState stand;
-    stand.zustand = AccountPhase::angemeldet;
-    konto(stand);
+    AccountState state;
+    state.zustand = AccountPhase::angemeldet;
+    konto(state);
     PlatformView local;
     online(local);
     show("pages/online/PlatformCard.qml", {760, 700}, {{"modell", QVariant::fromValue(model->onlineObject())}});
@@ -331,9 +331,9 @@ TEST_F(AccountPageScene, OnlineCardInEachState)
 
 TEST_F(AccountPageScene, TheStartButtonExplainsWhyItIsOff)
 {
-    AccountState stand;
-    stand.zustand = AccountPhase::signedOut;
-    konto(stand);
+    AccountState state;
+    state.zustand = AccountPhase::signedOut;
+    konto(state);
     PlatformView off;
     off.weg = PlatformPath::online;
     online(off);

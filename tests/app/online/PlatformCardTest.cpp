@@ -80,8 +80,8 @@ TEST_F(PlatformCardTest, TheStartReasonFollowsTheAccountAndTheLocalSession)
     setView(online());
     {
         std::lock_guard lock(engine->mutex);
-        engine->konto = AccountState{};
-        engine->konto->zustand = AccountPhase::signedOut;
+        engine->account = AccountState{};
+        engine->account->zustand = AccountPhase::signedOut;
     }
     auto& k = card();
     k.setActive(true);

@@ -33,8 +33,8 @@ TEST(PlatformCardTexts, TheLocalPathShowsOnlyThePickerAndItsLine)
     a.meldung = "x";
     const auto k = card(a, false, false, uhr);
     EXPECT_FALSE(k.online);
-    EXPECT_FALSE(k.zustandZeigen);
-    EXPECT_TRUE(k.meldung.empty());
+    EXPECT_FALSE(k.showPhase);
+    EXPECT_TRUE(k.notice.empty());
 }
 
 TEST(PlatformCardTexts, OnlineButOffHasNoStateLineAndNoSendingRows)
@@ -42,11 +42,11 @@ TEST(PlatformCardTexts, OnlineButOffHasNoStateLineAndNoSendingRows)
     auto a = onlineView();
     auto k = card(a, false, false, uhr);
     EXPECT_TRUE(k.online);
-    EXPECT_FALSE(k.aktiv);
-    EXPECT_FALSE(k.zustandZeigen);
-    EXPECT_FALSE(k.terminZeigen);
-    EXPECT_FALSE(k.sprachenZeigen);
-    EXPECT_FALSE(k.plaetzeZeigen);
+    EXPECT_FALSE(k.active);
+    EXPECT_FALSE(k.showPhase);
+    EXPECT_FALSE(k.showEvent);
+    EXPECT_FALSE(k.showLanguages);
+    EXPECT_FALSE(k.showSeats);
     EXPECT_TRUE(eintraege(a).size() == 1);
 
     ScheduleEvent t;
@@ -56,59 +56,59 @@ TEST(PlatformCardTexts, OnlineButOffHasNoStateLineAndNoSendingRows)
     a.event = t;
     a.scheduleAutostart = false;
     k = card(a, false, false, uhr);
-    EXPECT_TRUE(k.terminZeigen);
-    EXPECT_EQ(k.terminText, "Nächste Sendung: Gottesdienst \u00b7 10:00\u201311:30");
+    EXPECT_TRUE(k.showEvent);
+    EXPECT_EQ(k.eventText, "Nächste Sendung: Gottesdienst \u00b7 10:00\u201311:30");
     EXPECT_FALSE(k.autostart);
 }
 
 TEST(PlatformCardTexts, TheStateLineByState)
 {
     auto a = sending();
-    EXPECT_EQ(card(a, false, false, uhr).zustandText, "Online live \u00b7 0 Handys");
+    EXPECT_EQ(card(a, false, false, uhr).phaseText, "Online live \u00b7 0 Handys");
     PlatformStatus s;
     s.listenerTotal = 23;
     a.status = s;
     auto k = card(a, false, false, uhr);
-    EXPECT_EQ(k.zustandText, "Online live \u00b7 23 Handys");
-    EXPECT_EQ(k.zustandTone, Tone::green);
-    EXPECT_TRUE(k.zustandFett);
+    EXPECT_EQ(k.phaseText, "Online live \u00b7 23 Handys");
+    EXPECT_EQ(k.phaseTone, Tone::green);
+    EXPECT_TRUE(k.phaseBold);
 
     a.zustand = PlatformPhase::connects();
     k = card(a, false, false, uhr);
-    EXPECT_EQ(k.zustandText, "Verbindet mit dem Konto \u2026");
-    EXPECT_EQ(k.zustandSymbol, "arrow.triangle.2.circlepath");
+    EXPECT_EQ(k.phaseText, "Verbindet mit dem Konto \u2026");
+    EXPECT_EQ(k.phaseSymbol, "arrow.triangle.2.circlepath");
 
     a.zustand = PlatformPhase::disconnected(1000);
     a.jetzt = 1007.9;
     k = card(a, false, false, uhr);
-    EXPECT_EQ(k.zustandText, "Verbindung weg seit 7 s \u2013 verbindet neu \u2026");
-    EXPECT_EQ(k.zustandTone, Tone::orange);
+    EXPECT_EQ(k.phaseText, "Verbindung weg seit 7 s \u2013 verbindet neu \u2026");
+    EXPECT_EQ(k.phaseTone, Tone::orange);
 
     a.aktiv = false;
     a.zustand = PlatformPhase::fehler("Gerade sendet schon ein anderes Gerät dieser Gemeinde.");
     k = card(a, false, false, uhr);
-    EXPECT_EQ(k.zustandText, "Gerade sendet schon ein anderes Gerät dieser Gemeinde.");
-    EXPECT_EQ(k.zustandSymbol, "exclamationmark.triangle.fill");
+    EXPECT_EQ(k.phaseText, "Gerade sendet schon ein anderes Gerät dieser Gemeinde.");
+    EXPECT_EQ(k.phaseSymbol, "exclamationmark.triangle.fill");
 }
 
 TEST(PlatformCardTexts, PickerAndStartButtonAndTheirReasons)
 {
     auto a = onlineView();
     auto k = card(a, true, false, uhr);
-    EXPECT_FALSE(k.wegAenderbar);
-    EXPECT_FALSE(k.startAktiv);
-    EXPECT_EQ(k.startGrund, "Erst die lokale Sitzung beenden.");
+    EXPECT_FALSE(k.pathChangeable);
+    EXPECT_FALSE(k.startActive);
+    EXPECT_EQ(k.startReason, "Erst die lokale Sitzung beenden.");
     k = card(a, true, true, uhr);
-    EXPECT_EQ(k.startGrund, "Erst die lokale Sitzung beenden.") << "the local session is named first";
+    EXPECT_EQ(k.startReason, "Erst die lokale Sitzung beenden.") << "the local session is named first";
     k = card(a, false, true, uhr);
-    EXPECT_FALSE(k.startAktiv);
-    EXPECT_EQ(k.startGrund, "Zuerst im Konto anmelden.");
+    EXPECT_FALSE(k.startActive);
+    EXPECT_EQ(k.startReason, "Zuerst im Konto anmelden.");
     k = card(a, false, false, uhr);
-    EXPECT_TRUE(k.wegAenderbar);
-    EXPECT_TRUE(k.startAktiv);
-    EXPECT_EQ(k.startGrund, "");
+    EXPECT_TRUE(k.pathChangeable);
+    EXPECT_TRUE(k.startActive);
+    EXPECT_EQ(k.startReason, "");
     k = card(sending(), false, false, uhr);
-    EXPECT_FALSE(k.wegAenderbar) << "no change of path while sending";
+    EXPECT_FALSE(k.pathChangeable) << "no change of path while sending";
 }
 
 TEST(PlatformCardTexts, WatchdogAndEndSoonBoxes)
@@ -116,10 +116,10 @@ TEST(PlatformCardTexts, WatchdogAndEndSoonBoxes)
     auto a = onlineView();
     a.guard = std::pair<std::string, std::string>{"stille", "Seit 5 Minuten kein Ton."};
     auto k = card(a, false, false, uhr);
-    EXPECT_TRUE(k.waechterZeigen);
-    EXPECT_FALSE(k.waechterBeenden) << "only 'Läuft weiter' while not sending";
+    EXPECT_TRUE(k.showWatchdog);
+    EXPECT_FALSE(k.endWatchdog) << "only 'Läuft weiter' while not sending";
     a.aktiv = true;
-    EXPECT_TRUE(card(a, false, false, uhr).waechterBeenden);
+    EXPECT_TRUE(card(a, false, false, uhr).endWatchdog);
 
     ScheduleNotice m;
     m.art = "ende_bald";
@@ -128,15 +128,15 @@ TEST(PlatformCardTexts, WatchdogAndEndSoonBoxes)
     m.verlaengern = {15, 30};
     a.endBald = m;
     k = card(a, false, false, uhr);
-    EXPECT_EQ(k.endeBaldText, "Die geplante Sendung endet um 11:30.");
-    EXPECT_EQ(k.verlaengern, (std::vector<std::int64_t>{15, 30}));
+    EXPECT_EQ(k.endingSoonText, "Die geplante Sendung endet um 11:30.");
+    EXPECT_EQ(k.extend, (std::vector<std::int64_t>{15, 30}));
     a.endBald->endTimeOfDay.reset();
-    EXPECT_EQ(card(a, false, false, uhr).endeBaldText, "Gleich ist Schluss.");
+    EXPECT_EQ(card(a, false, false, uhr).endingSoonText, "Gleich ist Schluss.");
     a.endBald->text.reset();
     a.endBald->verlaengern.clear();
     k = card(a, false, false, uhr);
-    EXPECT_EQ(k.endeBaldText, "Die geplante Sendung endet gleich.");
-    EXPECT_TRUE(k.verlaengern.empty());
+    EXPECT_EQ(k.endingSoonText, "Die geplante Sendung endet gleich.");
+    EXPECT_TRUE(k.extend.empty());
 }
 
 TEST(PlatformCardTexts, TheScheduleLineTakesTheExtendedEnd)
@@ -145,27 +145,27 @@ TEST(PlatformCardTexts, TheScheduleLineTakesTheExtendedEnd)
     PlatformStatus s;
     s.schedule = ScheduleInfo{"Gottesdienst", 5000};
     a.status = s;
-    EXPECT_EQ(card(a, false, false, uhr).planZeile, "Geplant: Gottesdienst \u00b7 bis T5000");
+    EXPECT_EQ(card(a, false, false, uhr).planRow, "Geplant: Gottesdienst \u00b7 bis T5000");
     a.extendedUntil = 6800;
-    EXPECT_EQ(card(a, false, false, uhr).planZeile, "Geplant: Gottesdienst \u00b7 bis T6800");
+    EXPECT_EQ(card(a, false, false, uhr).planRow, "Geplant: Gottesdienst \u00b7 bis T6800");
     a.status->schedule->ende.reset();
     a.extendedUntil.reset();
-    EXPECT_EQ(card(a, false, false, uhr).planZeile, "Geplant: Gottesdienst");
+    EXPECT_EQ(card(a, false, false, uhr).planRow, "Geplant: Gottesdienst");
 }
 
 TEST(PlatformCardTexts, LanguageLinesByVoiceWord)
 {
-    const auto zeile = [](std::optional<std::string> stimme, std::int64_t listener = 0) {
-        return languageRow({"en", "Englisch", std::move(stimme), listener});
+    const auto row = [](std::optional<std::string> voice, std::int64_t listener = 0) {
+        return languageRow({"en", "Englisch", std::move(voice), listener});
     };
-    EXPECT_EQ(zeile(std::nullopt), "Englisch: Text");
-    EXPECT_EQ(zeile("aktiv", 4), "Englisch: Stimme \u00b7 4 hören");
-    EXPECT_EQ(zeile("bereit"), "Englisch: Stimme bereit");
-    EXPECT_EQ(zeile("oeffnet"), "Englisch: Stimme bereit");
-    EXPECT_EQ(zeile("gesperrt"), "Englisch: Stimme angehalten");
-    EXPECT_EQ(zeile("belegt"), "Englisch: nur Text");
-    EXPECT_EQ(zeile("fehler"), "Englisch: Stimme gestört");
-    EXPECT_EQ(zeile("wer-weiss"), "Englisch: Stimme aus");
+    EXPECT_EQ(row(std::nullopt), "Englisch: Text");
+    EXPECT_EQ(row("aktiv", 4), "Englisch: Stimme \u00b7 4 hören");
+    EXPECT_EQ(row("bereit"), "Englisch: Stimme bereit");
+    EXPECT_EQ(row("oeffnet"), "Englisch: Stimme bereit");
+    EXPECT_EQ(row("gesperrt"), "Englisch: Stimme angehalten");
+    EXPECT_EQ(row("belegt"), "Englisch: nur Text");
+    EXPECT_EQ(row("fehler"), "Englisch: Stimme gestört");
+    EXPECT_EQ(row("wer-weiss"), "Englisch: Stimme aus");
 
     auto a = sending();
     PlatformStatus s;
@@ -173,8 +173,8 @@ TEST(PlatformCardTexts, LanguageLinesByVoiceWord)
     s.hinweise = {"Persisch ohne Stimme"};
     a.status = s;
     const auto k = card(a, false, false, uhr);
-    EXPECT_EQ(k.sprachenZeile, "Englisch: Stimme \u00b7 3 hören \u00b7 Persisch: Text");
-    EXPECT_EQ(k.hinweise, std::vector<std::string>{"Persisch ohne Stimme"});
+    EXPECT_EQ(k.languagesRow, "Englisch: Stimme \u00b7 3 hören \u00b7 Persisch: Text");
+    EXPECT_EQ(k.hints, std::vector<std::string>{"Persisch ohne Stimme"});
 }
 
 TEST(PlatformCardTexts, TheSeatsBlock)
@@ -189,13 +189,13 @@ TEST(PlatformCardTexts, TheSeatsBlock)
     s.seats = p;
     a.status = s;
     auto k = card(a, false, false, uhr);
-    EXPECT_TRUE(k.plaetzeZeigen);
-    EXPECT_EQ(k.plaetzeText, "Stimmen-Plätze belegt \u2013 Ton nur in: Englisch, UK, sonst Text.");
-    EXPECT_EQ(k.nurTextZeile, "");
+    EXPECT_TRUE(k.showSeats);
+    EXPECT_EQ(k.seatsText, "Stimmen-Plätze belegt \u2013 Ton nur in: Englisch, UK, sonst Text.");
+    EXPECT_EQ(k.textOnlyRow, "");
     a.status->seats->onlyText = 5;
-    EXPECT_EQ(card(a, false, false, uhr).nurTextZeile, "5 Zuhörer hören gerade nur Text.");
+    EXPECT_EQ(card(a, false, false, uhr).textOnlyRow, "5 Zuhörer hören gerade nur Text.");
     a.status->seats->max = 0;
-    EXPECT_FALSE(card(a, false, false, uhr).plaetzeZeigen);
+    EXPECT_FALSE(card(a, false, false, uhr).showSeats);
 }
 
 TEST(PlatformCardTexts, TheLastThreeSentencesAndTheListenerLink)
@@ -203,7 +203,7 @@ TEST(PlatformCardTexts, TheLastThreeSentencesAndTheListenerLink)
     auto a = sending();
     for (int i = 1; i <= 5; ++i) a.lastSentences.push_back({"en", "Satz " + std::to_string(i)});
     auto k = card(a, false, false, uhr);
-    EXPECT_EQ(k.saetze, (std::vector<std::string>{"EN \u00b7 Satz 3", "EN \u00b7 Satz 4", "EN \u00b7 Satz 5"}));
+    EXPECT_EQ(k.sentences, (std::vector<std::string>{"EN \u00b7 Satz 3", "EN \u00b7 Satz 4", "EN \u00b7 Satz 5"}));
     a.listenersURL = "https://hoeren.example.org/st-petri?k=42";
     k = card(a, false, false, uhr);
     EXPECT_EQ(k.linkText, "hoeren.example.org");
@@ -219,9 +219,9 @@ TEST(PlatformCardTexts, TempoAndGateAsTheModelHoldsThem)
     a.tempo = {TempoSetting::Mode::manual, TempoSetting::BaseTempo::brisk, false};
     const auto k = card(a, false, false, uhr);
     EXPECT_EQ(k.tor, "pause");
-    EXPECT_EQ(k.tempoModus, "manuell");
-    EXPECT_EQ(k.tempoGrund, "zuegig");
-    EXPECT_FALSE(k.beschleunigen);
+    EXPECT_EQ(k.tempoMode, "manuell");
+    EXPECT_EQ(k.tempoReason, "zuegig");
+    EXPECT_FALSE(k.speedUp);
 }
 
 PlatformSpeaker cardSpeaker(std::string id, std::string name)
@@ -238,8 +238,8 @@ TEST(PlatformCardTexts, TheChipsInOrder)
     auto chips = eintraege(a);
     ASSERT_EQ(chips.size(), 1u);
     EXPECT_EQ(chips[0].name, "Automatisch");
-    EXPECT_EQ(chips[0].unter, "Stimme folgt dem Redner \u00b7 zählt durchgehend");
-    EXPECT_TRUE(chips[0].gewaehlt);
+    EXPECT_EQ(chips[0].below, "Stimme folgt dem Redner \u00b7 zählt durchgehend");
+    EXPECT_TRUE(chips[0].chosen);
 
     a.interpreter = true;
     auto lenz = cardSpeaker("s1", "Pfarrer Lenz");
@@ -258,15 +258,15 @@ TEST(PlatformCardTexts, TheChipsInOrder)
     ASSERT_EQ(chips.size(), 4u);
     EXPECT_EQ(chips[1].id, "auto-dolmetscher");
     EXPECT_EQ(chips[1].name, "Automatisch \u00b7 Dolmetscher");
-    EXPECT_EQ(chips[2].unter, "Daniel \u00b7 Zügig \u00b7 Britisch") << "a switched-off clone shows the voice";
-    EXPECT_EQ(chips[2].hilfe, std::optional<std::string>(
-                                  "Sprechtempo: Zügig \u00b7 bei Rückstand schneller\nEnglisch mit britischem Akzent"));
+    EXPECT_EQ(chips[2].below, "Daniel \u00b7 Zügig \u00b7 Britisch") << "a switched-off clone shows the voice";
+    EXPECT_EQ(chips[2].help, std::optional<std::string>(
+                                 "Sprechtempo: Zügig \u00b7 bei Rückstand schneller\nEnglisch mit britischem Akzent"));
     EXPECT_FALSE(chips[2].detail);
-    EXPECT_EQ(chips[3].unter, "") << "a tempo word outside the three shows nothing";
+    EXPECT_EQ(chips[3].below, "") << "a tempo word outside the three shows nothing";
     EXPECT_EQ(chips[3].detail, std::optional<std::string>("Begriffe & Hinweise"));
-    EXPECT_EQ(chips[3].hilfe, std::optional<std::string>("Begriffe & Hinweise:\nEphraim, Manasse"));
-    EXPECT_TRUE(chips[3].gewaehlt);
-    EXPECT_FALSE(chips[0].gewaehlt);
+    EXPECT_EQ(chips[3].help, std::optional<std::string>("Begriffe & Hinweise:\nEphraim, Manasse"));
+    EXPECT_TRUE(chips[3].chosen);
+    EXPECT_FALSE(chips[0].chosen);
 }
 
 TEST(PlatformCardTexts, TempoHelpWithoutCatchingUpAndEmptyTerms)
@@ -287,16 +287,16 @@ TEST(PlatformCardTexts, WithoutASpeakerChoiceOnlyAutomaticStaysOn)
     auto a = sending();
     a.interpreter = true;
     a.sprecher = {cardSpeaker("s1", "Lenz")};
-    for (const auto& e : eintraege(a)) EXPECT_TRUE(e.aktiv) << "without a status every chip is on";
+    for (const auto& e : eintraege(a)) EXPECT_TRUE(e.active) << "without a status every chip is on";
     PlatformStatus s;
     s.speakerPossible = false;
     a.status = s;
     const auto chips = eintraege(a);
-    EXPECT_TRUE(chips[0].aktiv);
-    EXPECT_FALSE(chips[1].aktiv);
-    EXPECT_FALSE(chips[2].aktiv);
+    EXPECT_TRUE(chips[0].active);
+    EXPECT_FALSE(chips[1].active);
+    EXPECT_FALSE(chips[2].active);
     a.status->speakerPossible = true;
-    for (const auto& e : eintraege(a)) EXPECT_TRUE(e.aktiv);
+    for (const auto& e : eintraege(a)) EXPECT_TRUE(e.active);
 }
 
 TEST(PlatformCardTexts, TheSpeakerEditorIsAPlainAddressBelowTheBase)

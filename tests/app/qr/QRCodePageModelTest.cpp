@@ -147,18 +147,18 @@ TEST_F(AppModelFixture, PrintingWritesTheNoticeWhereTheTestSaysAndALoopbackAddre
     pageModel->printFile.reset();
     pageModel->drucken();
     EXPECT_EQ(dialogs, 1);
-    const QString datei = dir.filePath("aushang.pdf");
-    pageModel->printFile = datei.toStdString();
+    const QString file = dir.filePath("aushang.pdf");
+    pageModel->printFile = file.toStdString();
     pageModel->drucken();
     EXPECT_EQ(dialogs, 1);
-    EXPECT_TRUE(QFile::exists(datei));
-    QFile::remove(datei);
+    EXPECT_TRUE(QFile::exists(file));
+    QFile::remove(file);
 
     m.setPublicAddress("http://localhost:8080");
     ASSERT_TRUE(until([&] { return pageModel->adresse() == "http://localhost:8080"; }));
     EXPECT_FALSE(pageModel->printable());
     pageModel->drucken();
-    EXPECT_FALSE(QFile::exists(datei));
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST_F(AppModelFixture, SwitchOnSwitchesTheOnlineAccessOn)

@@ -32,12 +32,12 @@ TEST(QRDrawing, EveryRunIsOneRectangleACellHighWithTheOverlap)
     EXPECT_EQ(path.elementCount(), static_cast<int>(runs.size()) * 5);
     EXPECT_EQ(path.fillRule(), Qt::WindingFill);
     const auto& first = runs.front();
-    const QRectF erste(path.elementAt(0).x, path.elementAt(0).y, path.elementAt(2).x - path.elementAt(0).x,
-                       path.elementAt(2).y - path.elementAt(0).y);
-    EXPECT_DOUBLE_EQ(erste.x(), 2.0 * first.x);
-    EXPECT_DOUBLE_EQ(erste.y(), 2.0 * first.y);
-    EXPECT_DOUBLE_EQ(erste.width(), 2.0 * first.width + 0.15);
-    EXPECT_DOUBLE_EQ(erste.height(), 2.0 + 0.15);
+    const QRectF firstRect(path.elementAt(0).x, path.elementAt(0).y, path.elementAt(2).x - path.elementAt(0).x,
+                           path.elementAt(2).y - path.elementAt(0).y);
+    EXPECT_DOUBLE_EQ(firstRect.x(), 2.0 * first.x);
+    EXPECT_DOUBLE_EQ(firstRect.y(), 2.0 * first.y);
+    EXPECT_DOUBLE_EQ(firstRect.width(), 2.0 * first.width + 0.15);
+    EXPECT_DOUBLE_EQ(firstRect.height(), 2.0 + 0.15);
 }
 
 TEST(QRDrawing, AWideRectangleGetsASquareCodeAsHighAsItCentred)

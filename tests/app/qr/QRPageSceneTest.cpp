@@ -24,7 +24,7 @@ namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
 struct QRPageScene : DemoPageScene {
-    std::unique_ptr<AppLanguageModel> sprache;
+    std::unique_ptr<AppLanguageModel> language;
 
     QRPageScene()
     {
@@ -49,11 +49,11 @@ struct QRPageScene : DemoPageScene {
 
     void showFile(const QString& file, QSize size, const QVariantMap& properties = {})
     {
-        if (!sprache)
-            sprache = std::make_unique<AppLanguageModel>(std::make_shared<MemoryDefaults>(), "de", model.get(),
-                                                         delegate.get(),
-                                                         [](const QString&, const QStringList&) { return true; });
-        page.showFile(file, size, {model.get(), navigation.get(), shell.get(), sprache.get()}, properties);
+        if (!language)
+            language = std::make_unique<AppLanguageModel>(std::make_shared<MemoryDefaults>(), "de", model.get(),
+                                                          delegate.get(),
+                                                          [](const QString&, const QStringList&) { return true; });
+        page.showFile(file, size, {model.get(), navigation.get(), shell.get(), language.get()}, properties);
     }
 
     // Each edition's pictures under names of their own.
@@ -93,9 +93,9 @@ TEST_F(QRPageScene, TheQRPageInItsModes)
     ASSERT_NE(column, nullptr);
     EXPECT_EQ(column->width(), 300);
     EXPECT_LE(column->mapToScene({0, 0}).x(), 30);
-    auto* vorschau = page.item("aushangVorschau");
-    ASSERT_NE(vorschau, nullptr);
-    EXPECT_LT(vorschau->mapToScene({0, 0}).x(), 24 + 300 + 28 + 10);
+    auto* preview = page.item("aushangVorschau");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_LT(preview->mapToScene({0, 0}).x(), 24 + 300 + 28 + 10);
 
     pageModel.setMode(1);
     pageModel.setWifiName("  Gemeinde-Gast ");
@@ -149,9 +149,9 @@ TEST_F(QRPageScene, TheQRPageInItsModes)
     settle();
 
     // Copying, and the label that comes back 1.5 s later.
-    auto* kopieren = page.item("kopieren");
-    ASSERT_TRUE(kopieren);
-    QMetaObject::invokeMethod(kopieren, "clicked");
+    auto* copy = page.item("kopieren");
+    ASSERT_TRUE(copy);
+    QMetaObject::invokeMethod(copy, "clicked");
     settle();
     auto* platform = static_cast<RecordingPlatform*>(&model->platform());
     ASSERT_FALSE(platform->copied.empty());
@@ -162,16 +162,17 @@ TEST_F(QRPageScene, TheQRPageInItsModes)
 
     // The print button of the test: into a file, no dialog.
     QTemporaryDir dir;
-    const QString datei = qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
-                              ? QDir(qEnvironmentVariable("KELVANE_SCREENSHOTS")).filePath(edition() + "-aushang.pdf")
-                              : dir.filePath("aushang.pdf");
-    QFile::remove(datei);
+    const QString fileName =
+        qEnvironmentVariableIsSet("KELVANE_SCREENSHOTS")
+            ? QDir(qEnvironmentVariable("KELVANE_SCREENSHOTS")).filePath(edition() + "-aushang.pdf")
+            : dir.filePath("aushang.pdf");
+    QFile::remove(fileName);
     pageModel.setMode(1);
-    pageModel.printFile = datei.toStdString();
-    auto* drucken = page.item("drucken");
-    ASSERT_TRUE(drucken);
-    QMetaObject::invokeMethod(drucken, "clicked");
-    EXPECT_TRUE(QFile::exists(datei));
+    pageModel.printFile = fileName.toStdString();
+    auto* print = page.item("drucken");
+    ASSERT_TRUE(print);
+    QMetaObject::invokeMethod(print, "clicked");
+    EXPECT_TRUE(QFile::exists(fileName));
 }
 
 // The real desktop: "Adresse kopieren" puts the address on the system's clipboard.
@@ -186,9 +187,9 @@ TEST_F(QRPageSceneWithClipboard, CopyingPutsTheAddressOnTheClipboard)
     pageModel.setMode(1);
     page.settle();
     QGuiApplication::clipboard()->clear();
-    auto* kopieren = page.item("kopieren");
-    ASSERT_TRUE(kopieren);
-    QMetaObject::invokeMethod(kopieren, "clicked");
+    auto* copy = page.item("kopieren");
+    ASSERT_TRUE(copy);
+    QMetaObject::invokeMethod(copy, "clicked");
     ASSERT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == pageModel.adresse(); }))
         << QGuiApplication::clipboard()->text().toStdString();
     EXPECT_EQ(pageModel.adresse().toStdString(), model->localNetworkURL().value_or(""));

@@ -16,7 +16,7 @@ namespace KELVANE_FILE_LOCAL {
 
 QImage posterPicture(const QRPoster& a, double posterScale = 1.0)
 {
-    QImage bild(static_cast<int>(QRPoster::breite * posterScale), static_cast<int>(QRPoster::hoehe * posterScale),
+    QImage bild(static_cast<int>(QRPoster::width * posterScale), static_cast<int>(QRPoster::height * posterScale),
                 QImage::Format_RGB32);
     bild.fill(Qt::black);
     QPainter p(&bild);
@@ -83,8 +83,8 @@ TEST(QRPoster, EverythingStaysInsideTheMargins)
         const double ende =
             QRPoster{"http://192.168.7.20:8080", "Ein recht langer Name für das Gäste-WLAN", online}.draw(p);
         p.end();
-        EXPECT_LE(ende, QRPoster::hoehe - 48) << online;
-        EXPECT_GT(ende, QRPoster::hoehe / 2) << online;
+        EXPECT_LE(ende, QRPoster::height - 48) << online;
+        EXPECT_GT(ende, QRPoster::height / 2) << online;
     }
 }
 
@@ -92,26 +92,26 @@ TEST(QRPoster, EverythingStaysInsideTheMargins)
 std::pair<double, double> titleWidth(double posterScale)
 {
     const auto bild = posterPicture({"http://192.168.7.20:8080", "Gast", false}, posterScale);
-    int links = bild.width(), rechts = -1;
+    int links = bild.width(), right = -1;
     // The title stands in the upper sixth of the page.
     for (int y = 0; y < bild.height() / 6; ++y)
         for (int x = 0; x < bild.width(); ++x)
             if (qGray(bild.pixel(x, y)) < 128) {
                 links = std::min(links, x);
-                rechts = std::max(rechts, x);
+                right = std::max(right, x);
             }
-    return {links / posterScale, rechts / posterScale};
+    return {links / posterScale, right / posterScale};
 }
 
 TEST(QRPoster, TheTitleIsOneLineInsideTheMarginsAtEveryScale)
 {
     for (double posterScale : {0.3, 1.0, 3.0}) {
-        const auto [links, rechts] = titleWidth(posterScale);
-        ASSERT_GT(rechts, links) << posterScale;
+        const auto [links, right] = titleWidth(posterScale);
+        ASSERT_GT(right, links) << posterScale;
         EXPECT_GE(links, 48 - 2) << posterScale;
-        EXPECT_LE(rechts, QRPoster::breite - 48 + 2) << posterScale;
+        EXPECT_LE(right, QRPoster::width - 48 + 2) << posterScale;
         // Wide as one line is, not as a wrapped word.
-        EXPECT_GT(rechts - links, 400) << posterScale;
+        EXPECT_GT(right - links, 400) << posterScale;
     }
 }
 
@@ -135,14 +135,14 @@ TEST(QRPoster, ThePDFIsOneA4PageWithoutMargins)
 TEST(QRPoster, PrintingIntoAFileGivesTheSamePage)
 {
     QTemporaryDir dir;
-    const QString datei = dir.filePath("aushang.pdf");
+    const QString file = dir.filePath("aushang.pdf");
     QPrinter printer(QPrinter::HighResolution);
     QRPoster::setUp(printer);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(datei);
+    printer.setOutputFileName(file);
     EXPECT_EQ(printer.docName(), QString::fromUtf8("Zoza zizedizorur – QR-Code"));
-    ASSERT_TRUE(QRPoster({"https://online.kelvanelive.invalid", std::nullopt, true}).drucken(printer));
-    QFile f(datei);
+    ASSERT_TRUE(QRPoster({"https://online.kelvanelive.invalid", std::nullopt, true}).print(printer));
+    QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const auto boxen = mediaBoxen(f.readAll());
     ASSERT_EQ(boxen.size(), 1);

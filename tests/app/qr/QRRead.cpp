@@ -9,20 +9,20 @@ namespace kelvane::apptest {
 
 // zbarimg of Debian's zbar-tools, the reader a technician would try: Debian's OpenCV is built
 // without the decoder its QR detector needs.
-std::vector<std::string> qrRead(const QImage& bild)
+std::vector<std::string> qrRead(const QImage& image)
 {
     QTemporaryDir dir;
-    const QString datei = dir.filePath("code.png");
-    EXPECT_TRUE(bild.save(datei));
+    const QString file = dir.filePath("code.png");
+    EXPECT_TRUE(image.save(file));
     QProcess zbar;
-    zbar.start("zbarimg", {"--raw", "-q", "-Sdisable", "-Sqrcode.enable", datei});
+    zbar.start("zbarimg", {"--raw", "-q", "-Sdisable", "-Sqrcode.enable", file});
     if (!zbar.waitForFinished(30000)) {
         ADD_FAILURE() << "zbarimg läuft nicht: " << zbar.errorString().toStdString();
         return {};
     }
     std::vector<std::string> texts;
-    for (const auto& zeile : QString::fromUtf8(zbar.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-        texts.push_back(zeile.toStdString());
+    for (const auto& row : QString::fromUtf8(zbar.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        texts.push_back(row.toStdString());
     return texts;
 }
 

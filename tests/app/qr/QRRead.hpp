@@ -10,6 +10,6 @@
 namespace kelvane::apptest {
 
 // The texts of every code found, one per code; empty when none could be read.
-std::vector<std::string> qrRead(const QImage& bild);
+std::vector<std::string> qrRead(const QImage& image);
 
 } // namespace kelvane::apptest

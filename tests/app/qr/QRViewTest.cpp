@@ -53,8 +53,8 @@ TEST(QRView, TheAddressByAccountLinkThenModeThenServer)
         e.localNetworkURL = row.local;
         e.online = row.status;
         const auto a = QRView::off(e);
-        EXPECT_EQ(a.adresse, row.adresse);
-        EXPECT_EQ(a.modus, row.modus);
+        EXPECT_EQ(a.address, row.adresse);
+        EXPECT_EQ(a.mode, row.modus);
         EXPECT_EQ(a.choiceDa, row.choice);
     }
 }

@@ -27,7 +27,7 @@ TEST(AppPageInfo, EditionsShowTheAccountPageOnlyInTheProductEdition)
     EXPECT_EQ(product, std::vector<AppPage>(allAppPages.begin(), allAppPages.end()));
     EXPECT_EQ(appPageGroup(AppPage::konto), AppPageGroup::verbindungen);
     EXPECT_EQ(appPageGroup(AppPage::output), AppPageGroup::ton);
-    EXPECT_EQ(appPageGroup(AppPage::log), AppPageGroup::hilfe);
+    EXPECT_EQ(appPageGroup(AppPage::log), AppPageGroup::help);
     EXPECT_NE(appPageDescription(AppPage::karten, true), appPageDescription(AppPage::karten, false));
     EXPECT_EQ(appPageDescription(AppPage::verbindungen, true), "Sprache der App, Claude und verbundene Apps.");
 }

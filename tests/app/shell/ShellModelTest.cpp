@@ -417,24 +417,24 @@ struct LanguageFixture : AppModelFixture {
     bool startWorks = true;
     std::vector<std::pair<QString, QStringList>> started;
     std::unique_ptr<AppDelegate> delegate;
-    std::unique_ptr<AppLanguageModel> sprache;
+    std::unique_ptr<AppLanguageModel> language;
 
     AppLanguageModel& build(std::string running = "de")
     {
         make();
         delegate = std::make_unique<AppDelegate>([] {}, [this] { ++terminated; });
-        sprache = std::make_unique<AppLanguageModel>(
+        language = std::make_unique<AppLanguageModel>(
             defaults, std::move(running), model.get(), delegate.get(),
             [this](const QString& program, const QStringList& args) {
                 started.emplace_back(program, args);
                 return startWorks;
             },
             [this] { ++beeps; }, [this] { return systemOrder; });
-        return *sprache;
+        return *language;
     }
     ~LanguageFixture() override
     {
-        sprache.reset();
+        language.reset();
         delegate.reset();
     }
 };

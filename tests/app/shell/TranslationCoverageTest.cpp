@@ -136,7 +136,7 @@ TEST(TranslationCoverage, PatternsKeepTheirPlaceholdersInEnglish)
 }
 
 // Every text of the window, German and English: the keys of its sources and of the English file.
-std::set<QString> allTexts(bool englisch)
+std::set<QString> allTexts(bool inEnglish)
 {
     std::set<QString> texts;
     for (const char* folder : {KELVANE_APP_SOURCE "/qml", KELVANE_APP_SOURCE "/shell"}) {
@@ -145,7 +145,7 @@ std::set<QString> allTexts(bool englisch)
     }
     for (const auto& [source, forms] : englishForms()) {
         texts.insert(source);
-        if (englisch)
+        if (inEnglish)
             for (const QString& form : forms) texts.insert(form);
     }
     return texts;
@@ -171,10 +171,10 @@ TEST(TranslationCoverage, AdminPathsNameSectionsTheAdminPageHas)
     const QString adminPage = readAll(KELVANE_APP_SOURCE "/../../web/admin/index.html") +
                               readAll(KELVANE_APP_SOURCE "/../../web/admin/modules/settings.js");
     static const QRegularExpression pfad(R"re((?:Admin ›|im Admin unter) ([^.;(]+))re");
-    int pfade = 0;
+    int paths = 0;
     for (const QString& text : allTexts(false)) {
         for (auto it = pfad.globalMatch(text); it.hasNext();) {
-            ++pfade;
+            ++paths;
             for (QString part : it.next().captured(1).split(u'›')) {
                 part = part.trimmed();
                 const bool da = adminPage.contains(">" + part + "<") || adminPage.contains("'" + part + "'");
@@ -182,7 +182,7 @@ TEST(TranslationCoverage, AdminPathsNameSectionsTheAdminPageHas)
             }
         }
     }
-    EXPECT_GE(pfade, 2);
+    EXPECT_GE(paths, 2);
 }
 
 TEST(TranslationCoverage, TheCompiledFileTranslatesAndKeepsUnknownTexts)

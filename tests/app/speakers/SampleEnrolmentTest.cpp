@@ -135,11 +135,11 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
     EXPECT_FALSE(sample->datei());
     EXPECT_FALSE(sample->einverstanden());
     EXPECT_FALSE(sample->checkRow());
-    const auto klon = sample->cloneData();
-    EXPECT_TRUE(klon.value("da").toBool());
-    EXPECT_EQ(klon.value("zugewiesen").toString(), "Anna (Kelvane)");
-    EXPECT_EQ(klon.value("klone").toList().size(), 1);
-    EXPECT_TRUE(klon.value("klone").toList().front().toMap().value("zeile").toString().endsWith(" · 0 s Sample"));
+    const auto clone = sample->cloneData();
+    EXPECT_TRUE(clone.value("da").toBool());
+    EXPECT_EQ(clone.value("zugewiesen").toString(), "Anna (Kelvane)");
+    EXPECT_EQ(clone.value("klone").toList().size(), 1);
+    EXPECT_TRUE(clone.value("klone").toList().front().toMap().value("zeile").toString().endsWith(" · 0 s Sample"));
 }
 
 TEST_F(SampleEnrolmentTest, AListeningSampleLocksBothButtonsUntilItsAnswer)
@@ -322,10 +322,10 @@ TEST_F(SampleRecordingTest, ARecordingEndedByTheBoundWhileThePageWasAwayIsTakenO
     sample->recordingToggle();
     ASSERT_TRUE(until([&] { return e().value("aufnahmeLaeuft").toBool(); }));
     pageModel->shown(false);
-    const auto weg = engine->count("sampleRecording");
+    const auto path = engine->count("sampleRecording");
     clock->advance(5);
     settle();
-    EXPECT_EQ(engine->count("sampleRecording"), weg) << "a hidden page asks nothing";
+    EXPECT_EQ(engine->count("sampleRecording"), path) << "a hidden page asks nothing";
     // The bound ended it meanwhile; the file is still being written when the page returns.
     recordingAnswer("sampleRecording", recordingState(1, false, 0));
     pageModel->shown(true);

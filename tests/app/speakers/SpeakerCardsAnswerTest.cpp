@@ -102,10 +102,10 @@ TEST(SpeakerCardsAnswer, NullCurrentIDReadsAsAMissingKey)
     EXPECT_FALSE(b->currentID);
     EXPECT_FALSE(a->currentName);
 
-    JSON mit = dokument(JSON::array());
-    mit["currentID"] = "ute";
-    mit["currentName"] = "Ute Kern";
-    const auto c = lesen(mit);
+    JSON with = dokument(JSON::array());
+    with["currentID"] = "ute";
+    with["currentName"] = "Ute Kern";
+    const auto c = lesen(with);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->currentID, "ute");
     EXPECT_EQ(c->currentName, "Ute Kern");
@@ -115,7 +115,7 @@ TEST(SpeakerCardsAnswer, OneUnreadableValueAnywhereGivesNoRecordAtAll)
 {
     struct Fall {
         const char* was;
-        std::function<void(JSON&)> aendern;
+        std::function<void(JSON&)> change;
     };
     const std::vector<Fall> cases = {
         {"enrolled fehlt", [](JSON& k) { k.erase("enrolled"); }},
@@ -136,7 +136,7 @@ TEST(SpeakerCardsAnswer, OneUnreadableValueAnywhereGivesNoRecordAtAll)
     };
     for (const auto& fall : cases) {
         JSON broken = fullCard();
-        fall.aendern(broken);
+        fall.change(broken);
         EXPECT_FALSE(lesen(dokument(JSON::array({briefCard(), broken})))) << fall.was;
     }
 }
@@ -189,8 +189,8 @@ TEST(SpeakerCardsAnswer, ReadsTheCloneOutcomeAndIgnoresItsOtherKeys)
 
 TEST(SpeakerCardsAnswer, AFailedAnswerIsNotReadEvenWithData)
 {
-    AppAnswer fehler{json::dump(dokument(JSON::array())), "Sprecher unbekannt"};
-    EXPECT_FALSE(readSpeakerCardsAnswer(fehler));
+    AppAnswer failure{json::dump(dokument(JSON::array())), "Sprecher unbekannt"};
+    EXPECT_FALSE(readSpeakerCardsAnswer(failure));
     EXPECT_FALSE(readSpeakerCardsAnswer(AppAnswer{}));
     EXPECT_TRUE(readSpeakerCardsAnswer(AppAnswer{json::dump(dokument(JSON::array())), std::nullopt}));
 }

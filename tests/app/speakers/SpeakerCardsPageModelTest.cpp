@@ -35,7 +35,7 @@ std::string document(std::vector<SpeakerCardInfo> cards, std::optional<std::stri
     return json::dump(json::encode(a));
 }
 
-AppAnswer withData(std::string daten) { return AppAnswer{std::move(daten), std::nullopt}; }
+AppAnswer withData(std::string data) { return AppAnswer{std::move(data), std::nullopt}; }
 
 struct SpeakerCardsPageModelTest : AppModelFixture {
     std::unique_ptr<SpeakerCardsPageModel> pageModel;
@@ -50,10 +50,10 @@ struct SpeakerCardsPageModelTest : AppModelFixture {
         std::lock_guard lock(engine->mutex);
         engine->speakerAnswers[op] = std::move(a);
     }
-    void cards(std::string daten)
+    void cards(std::string data)
     {
         std::lock_guard lock(engine->mutex);
-        engine->cardsData = std::move(daten);
+        engine->cardsData = std::move(data);
     }
     std::vector<std::string> aufrufe(const std::string& prefix)
     {
@@ -182,16 +182,16 @@ TEST_F(SpeakerCardsPageModelTest, TheBarShowsAutomaticCardsManWomanWithTheirStat
     pageModel->cardsApply(document({ute, finn, weg}, "auto", "ute", "Ute"));
     const auto& k = pageModel->tileRows();
     ASSERT_EQ(k.size(), 5u);
-    EXPECT_EQ(k[0].modus, "auto");
-    EXPECT_TRUE(k[0].aktiv);
-    EXPECT_EQ(k[1].zeile, "von Automatik erkannt");
-    EXPECT_EQ(k[1].stimme, "Frauenstimme");
-    EXPECT_EQ(k[2].stimme, "Stimmklon");
-    EXPECT_EQ(k[2].zeile, "nicht eingelernt");
-    EXPECT_EQ(k[2].initiale, "F");
+    EXPECT_EQ(k[0].mode, "auto");
+    EXPECT_TRUE(k[0].active);
+    EXPECT_EQ(k[1].row, "von Automatik erkannt");
+    EXPECT_EQ(k[1].voice, "Frauenstimme");
+    EXPECT_EQ(k[2].voice, "Stimmklon");
+    EXPECT_EQ(k[2].row, "nicht eingelernt");
+    EXPECT_EQ(k[2].initial, "F");
     EXPECT_EQ(k[2].colour, 1);
-    EXPECT_EQ(k[3].modus, "male");
-    EXPECT_EQ(k[4].modus, "female");
+    EXPECT_EQ(k[3].mode, "male");
+    EXPECT_EQ(k[4].mode, "female");
     ASSERT_EQ(pageModel->hiddenCards().size(), 1);
     EXPECT_EQ(pageModel->cardsCount(), 3);
 }
@@ -258,9 +258,9 @@ TEST_F(SpeakerCardsPageModelTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKe
                                                       {"elevenVoiceID", ""},
                                                       {"gender", "male"}}));
 
-    SpeakerCardInfo neu = card("ute", "Ute Kern");
-    neu.color = 5;
-    answers("sprecherSpeichern", withData(document({neu})));
+    SpeakerCardInfo updated = card("ute", "Ute Kern");
+    updated.color = 5;
+    answers("sprecherSpeichern", withData(document({updated})));
     editor->speichern();
     ASSERT_TRUE(until([&] { return pageModel->editor() == nullptr; }));
     EXPECT_EQ(pageModel->cards()[0].name, "Ute Kern");
@@ -363,11 +363,11 @@ TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEngines
     QTemporaryDir dir;
     QImage bild(800, 400, QImage::Format_RGB888);
     bild.fill(Qt::blue);
-    const QString pfad = dir.filePath("ute.jpg");
-    ASSERT_TRUE(bild.save(pfad, "JPEG"));
+    const QString path = dir.filePath("ute.jpg");
+    ASSERT_TRUE(bild.save(path, "JPEG"));
     {
         std::lock_guard lock(engine->mutex);
-        engine->photoFiles["ute"] = pfad.toStdString();
+        engine->photoFiles["ute"] = path.toStdString();
     }
     SpeakerCardInfo ute = card("ute", "Ute");
     ute.photo = "/api/speakers/ute/photo?v=1";
@@ -376,18 +376,18 @@ TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEngines
     ASSERT_TRUE(until([&] { return pageModel->photos().size() == 1; }));
     settle();
     EXPECT_EQ(engine->count("sprecherFotoDatei ute"), 1u);
-    const QString adresse = pageModel->photos().begin()->second;
-    EXPECT_EQ(pageModel->tileRows()[1].foto, adresse);
-    const auto gespeichert = SpeakerPhotos::shared().bild(adresse.section('/', -1).toInt());
-    ASSERT_TRUE(gespeichert);
-    EXPECT_EQ(gespeichert->width(), speakerPicturePage);
-    EXPECT_EQ(gespeichert->height(), speakerPicturePage / 2);
+    const QString address = pageModel->photos().begin()->second;
+    EXPECT_EQ(pageModel->tileRows()[1].photo, address);
+    const auto saved = SpeakerPhotos::shared().bild(address.section('/', -1).toInt());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->width(), speakerPicturePage);
+    EXPECT_EQ(saved->height(), speakerPicturePage / 2);
 
     ute.photo = "/api/speakers/ute/photo?v=2";
     pageModel->cardsApply(document({ute}));
     ASSERT_TRUE(until([&] { return pageModel->photos().size() == 2; }));
     EXPECT_EQ(engine->count("sprecherFotoDatei ute"), 2u);
-    EXPECT_NE(pageModel->tileRows()[1].foto, adresse);
+    EXPECT_NE(pageModel->tileRows()[1].photo, address);
 
     // A card whose photo cannot be read keeps its initial and is asked for again.
     SpeakerCardInfo finn = card("finn", "Finn");
@@ -395,7 +395,7 @@ TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEngines
     pageModel->cardsApply(document({ute, finn}));
     ASSERT_TRUE(until([&] { return engine->count("sprecherFotoDatei finn") == 1; }));
     settle();
-    EXPECT_EQ(pageModel->tileRows()[2].foto, "");
+    EXPECT_EQ(pageModel->tileRows()[2].photo, "");
     pageModel->cardsApply(document({ute, finn}));
     ASSERT_TRUE(until([&] { return engine->count("sprecherFotoDatei finn") == 2; }));
 }
@@ -482,9 +482,9 @@ TEST(SpeakerStrip, VoiceListOffersStandardVoicesClonesOnceAndTheAssignedOne)
                                            CloneInfo{"k1", "A2", "", std::nullopt, false}};
     const auto rowList = speakerVoicesList({ute}, "ute");
     ASSERT_EQ(rowList.size(), 4u);
-    EXPECT_EQ(rowList[2].wert, "klon:k1");
+    EXPECT_EQ(rowList[2].value, "klon:k1");
     EXPECT_EQ(rowList[2].text, "Stimmklon: A");
-    EXPECT_EQ(rowList[3].wert, "klon:fremd");
+    EXPECT_EQ(rowList[3].value, "klon:fremd");
     EXPECT_EQ(rowList[3].text, "Stimmklon (zugewiesen)");
     EXPECT_EQ(speakerVoicesList({ute}, "").size(), 2u);
     ute.elevenVoiceID = "k1";
@@ -507,8 +507,8 @@ TEST(SpeakerStrip, TheClonesVoiceIDGoesWithoutAGender)
     SpeakerDraft e;
     e.id = "ute";
     e.name = "\tUte ";
-    e.stimme = "klon:abc";
-    e.sichtbar = false;
+    e.voice = "klon:abc";
+    e.visible = false;
     EXPECT_EQ(JSON::parse(*speakerStoreRequest(e)),
               (JSON{{"id", "ute"}, {"name", "Ute"}, {"color", 0}, {"hidden", true}, {"elevenVoiceID", "abc"}}));
 }
@@ -530,7 +530,7 @@ TEST(SpeakerFace, InitialsAndPalette)
 
 TEST(AccountVoices, TilesFixedFirstInterpreterOnlyWhenOfferedBritishAccent)
 {
-    AccountVoicesState stand;
+    AccountVoicesState state;
     PlatformSpeaker a;
     a.id = "a";
     a.name = "Pastor A";
@@ -540,15 +540,15 @@ TEST(AccountVoices, TilesFixedFirstInterpreterOnlyWhenOfferedBritishAccent)
     b.name = "B";
     b.akzent = "GB";
     b.voiceName = "Ruhig";
-    stand.sprecher = {a, b};
-    auto tiles = accountVoicesTiles(stand);
+    state.sprecher = {a, b};
+    auto tiles = accountVoicesTiles(state);
     ASSERT_EQ(tiles.size(), 3u);
     EXPECT_TRUE(tiles[0].gewaehlt);
     EXPECT_EQ(tiles[1].untertitel, "Britisch");
     EXPECT_EQ(tiles[2].untertitel, "Ruhig");
-    stand.interpreter = true;
-    stand.activeSpeaker = "niemand";
-    tiles = accountVoicesTiles(stand);
+    state.interpreter = true;
+    state.activeSpeaker = "niemand";
+    tiles = accountVoicesTiles(state);
     ASSERT_EQ(tiles.size(), 4u);
     EXPECT_EQ(tiles[1].id, "auto-dolmetscher");
     for (const auto& k : tiles) EXPECT_FALSE(k.gewaehlt);
@@ -557,8 +557,8 @@ TEST(AccountVoices, TilesFixedFirstInterpreterOnlyWhenOfferedBritishAccent)
     AccountVoices konto(AccountVoicesActions{{}, [&](const std::string& z) { loaded.push_back(z); }, {}});
     konto.newLaden();
     EXPECT_TRUE(loaded.empty());
-    stand.zugang = "tok";
-    konto.setState(stand);
+    state.zugang = "tok";
+    konto.setState(state);
     konto.newLaden();
     EXPECT_EQ(loaded, std::vector<std::string>{"tok"});
 }

@@ -120,9 +120,9 @@ TEST_F(SpeakerCardsScene, TheAccountsVoicesWhileSendingOnline)
 {
     showFile("pages/SpeakerCardsPage.qml", {900, 800});
     ASSERT_TRUE(until([&] { return pageModel().cards().size() == 2; }));
-    AccountVoicesState stand;
-    stand.online = true;
-    stand.interpreter = true;
+    AccountVoicesState state;
+    state.online = true;
+    state.interpreter = true;
     PlatformSpeaker pastor;
     pastor.id = "p1";
     pastor.name = "Pastor Walther";
@@ -131,9 +131,9 @@ TEST_F(SpeakerCardsScene, TheAccountsVoicesWhileSendingOnline)
     guest.id = "p2";
     guest.name = "Gast aus London";
     guest.akzent = "gb";
-    stand.sprecher = {pastor, guest};
-    stand.activeSpeaker = "p1";
-    pageModel().konto()->setState(stand);
+    state.sprecher = {pastor, guest};
+    state.activeSpeaker = "p1";
+    pageModel().konto()->setState(state);
     shoot("karten-konto", {"Stimmen im Konto", "Automatisch · Dolmetscher", "Pastor Walther", "Daniel", "Britisch",
                            "Im Konto bearbeiten", "Lokaler Notbetrieb (Sendeweg Lokal)"});
     const QString joined = texts().join("\n");
@@ -145,9 +145,9 @@ TEST_F(SpeakerCardsScene, TheAccountsVoicesWhileSendingOnline)
 int cardsFreePort()
 {
     int firstSourcePort = 32768;
-    if (std::FILE* bereich = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
-        if (std::fscanf(bereich, "%d", &firstSourcePort) != 1) firstSourcePort = 32768;
-        std::fclose(bereich);
+    if (std::FILE* area = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+        if (std::fscanf(area, "%d", &firstSourcePort) != 1) firstSourcePort = 32768;
+        std::fclose(area);
     }
     std::mt19937 wahl(std::random_device{}());
     std::uniform_int_distribution<int> ports(10000, std::max(10001, firstSourcePort - 1));
@@ -156,11 +156,11 @@ int cardsFreePort()
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         const int an = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &an, sizeof an);
-        sockaddr_in adresse{};
-        adresse.sin_family = AF_INET;
-        adresse.sin_addr.s_addr = htonl(INADDR_ANY);
-        adresse.sin_port = htons(static_cast<std::uint16_t>(port));
-        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) == 0;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         ::close(fd);
         if (free) return port;
     }
@@ -231,9 +231,9 @@ struct SpeakerCardsRealScene : ::testing::Test {
         page.view.reset();
         navigation.reset();
         if (model) {
-            bool fertig = false;
-            model->shutdown([&] { fertig = true; });
-            until([&] { return fertig; });
+            bool finished = false;
+            model->shutdown([&] { finished = true; });
+            until([&] { return finished; });
         }
         model.reset();
         work.reset();
@@ -292,7 +292,8 @@ TEST_F(SpeakerCardsRealScene, CardsMadeInTheWindowWithPhotosReachTheAdminListAnd
         ASSERT_EQ(pageModel.editor(), nullptr) << editor->fehler().toStdString();
     }
     ASSERT_TRUE(until([&] {
-        return pageModel.photos().size() == 3 && pageModel.tileRows().size() == 6 && pageModel.tileRows()[3].foto != "";
+        return pageModel.photos().size() == 3 && pageModel.tileRows().size() == 6 &&
+               pageModel.tileRows()[3].photo != "";
     }));
     page.shoot("karten-echt-fotos", {"Pastor Walther", "Maria Berg", "Gast Samuel", "3 Karten"});
 

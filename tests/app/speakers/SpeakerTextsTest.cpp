@@ -11,18 +11,18 @@ TEST(DurationText, WholeSecondsBelowNinetyThenMinutes)
         {0, "0 s"},          {45, "45 s"},       {89.4, "89 s"},      {89.5, "1:30 min"}, {90, "1:30 min"},
         {119.6, "2:00 min"}, {605, "10:05 min"}, {3600, "60:00 min"}, {-2.5, "-3 s"},     {-2.6, "-3 s"},
     };
-    for (const auto& [sekunden, text] : cases) EXPECT_EQ(durationText(sekunden), text) << sekunden;
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(durationText(seconds), text) << seconds;
 }
 
 TEST(DatumText, TheDateOfTheMomentInTheUsersZone)
 {
     const QLocale germanText(QLocale::German, QLocale::Germany);
-    const QString zeit = QStringLiteral("2026-03-01T23:30:00Z");
-    EXPECT_EQ(datumText(zeit, QTimeZone(2 * 3600), germanText), QStringLiteral("2.3.2026"));
-    EXPECT_EQ(datumText(zeit, QTimeZone(0), germanText), QStringLiteral("1.3.2026"));
+    const QString time = QStringLiteral("2026-03-01T23:30:00Z");
+    EXPECT_EQ(datumText(time, QTimeZone(2 * 3600), germanText), QStringLiteral("2.3.2026"));
+    EXPECT_EQ(datumText(time, QTimeZone(0), germanText), QStringLiteral("1.3.2026"));
     EXPECT_EQ(datumText(QStringLiteral("2026-03-02T01:30:00+02:00"), QTimeZone(0), germanText),
               QStringLiteral("1.3.2026"));
-    EXPECT_EQ(datumText(zeit, QTimeZone(0), QLocale(QLocale::English, QLocale::UnitedStates)),
+    EXPECT_EQ(datumText(time, QTimeZone(0), QLocale(QLocale::English, QLocale::UnitedStates)),
               QStringLiteral("3/1/2026"));
 }
 

@@ -111,11 +111,11 @@ TEST_F(PagesScene, StatusPageTranslationModelDownload)
           {"wird geladen"});
     auto* row = page.item("uebersetzungsmodell");
     ASSERT_TRUE(row);
-    auto* knopf = row->findChild<QQuickItem*>("modellLaden");
-    auto* balken = row->findChild<QQuickItem*>("modellFortschritt");
-    ASSERT_TRUE(knopf && balken);
-    EXPECT_TRUE(knopf->isEnabled());
-    EXPECT_FALSE(balken->isVisible());
+    auto* button = row->findChild<QQuickItem*>("modellLaden");
+    auto* bar = row->findChild<QQuickItem*>("modellFortschritt");
+    ASSERT_TRUE(button && bar);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(bar->isVisible());
     EXPECT_FALSE(row->findChild<QQuickItem*>("modellAuswahl")->isVisible());
 
     onDevice.download = SpeechModelDownload{"google/flan-t5-base", 0.42, true, false, std::nullopt};
@@ -123,9 +123,9 @@ TEST_F(PagesScene, StatusPageTranslationModelDownload)
     model->applyStatus(status);
     settle();
     shoot("status-uebersetzungsmodell-laeuft", {"google/flan-t5-base wird geladen: 42 %"});
-    EXPECT_TRUE(balken->isVisible());
-    EXPECT_DOUBLE_EQ(balken->property("value").toDouble(), 0.42);
-    EXPECT_FALSE(knopf->isVisible());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_DOUBLE_EQ(bar->property("value").toDouble(), 0.42);
+    EXPECT_FALSE(button->isVisible());
     EXPECT_TRUE(row->findChild<QQuickItem*>("modellAbbrechen")->isVisible());
 
     onDevice.download = SpeechModelDownload{"google/flan-t5-base", 1, false, true, std::nullopt};

@@ -767,12 +767,12 @@ TEST(OnDeviceModelRow, TheDownloadRowOfTheTranslationModel)
         if (fraction >= 0) s.download = SpeechModelDownload{chosen, fraction, running, installedNow, std::move(error)};
         return s;
     };
-    auto row = [&](std::string modelle, bool ladbar, std::function<void(Row&)> more = {}) {
+    auto row = [&](std::string models, bool loadable, std::function<void(Row&)> more = {}) {
         Row r;
-        r.modelle = std::move(modelle);
-        r.modell = chosen;
-        r.ladbar = ladbar;
-        r.zeile.optionen = {{.text = chosen, .tag = chosen}};
+        r.models = std::move(models);
+        r.model = chosen;
+        r.loadable = loadable;
+        r.row.options = {{.text = chosen, .tag = chosen}};
         if (more) more(r);
         return r;
     };
@@ -785,23 +785,23 @@ TEST(OnDeviceModelRow, TheDownloadRowOfTheTranslationModel)
         {status({}, -1, false, false, std::nullopt), row(offered, true)},
         {status({}, 0.425, true, false, std::nullopt), row(offered, true,
                                                            [](Row& r) {
-                                                               r.zeile.laeuft = true;
-                                                               r.zeile.anteil = 0.425;
-                                                               r.zeile.balken = true;
-                                                               r.zeile.text = "google/flan-t5-base wird geladen: 42 %";
+                                                               r.row.running = true;
+                                                               r.row.fraction = 0.425;
+                                                               r.row.bar = true;
+                                                               r.row.text = "google/flan-t5-base wird geladen: 42 %";
                                                            })},
         {status({chosen}, 1, false, true, std::nullopt), row("Installiert: google/flan-t5-base", false,
                                                              [](Row& r) {
-                                                                 r.zeile.anteil = 1;
-                                                                 r.zeile.balken = true;
-                                                                 r.zeile.text = "google/flan-t5-base geladen";
+                                                                 r.row.fraction = 1;
+                                                                 r.row.bar = true;
+                                                                 r.row.text = "google/flan-t5-base geladen";
                                                              })},
         {status({}, 0.1, false, false, "Hub nicht erreichbar"),
          row(offered, true,
              [](Row& r) {
-                 r.zeile.anteil = 0.1;
-                 r.zeile.balken = true;
-                 r.zeile.fehler = "google/flan-t5-base nicht geladen: Hub nicht erreichbar";
+                 r.row.fraction = 0.1;
+                 r.row.bar = true;
+                 r.row.error = "google/flan-t5-base nicht geladen: Hub nicht erreichbar";
              })},
         // A model of the user's own beside the offered one, which its run reports broken.
         {status({"own/model"}, -1, false, false, std::nullopt, "Übersetzungsmodell own/model unbrauchbar: kaputt"),
@@ -810,12 +810,12 @@ TEST(OnDeviceModelRow, TheDownloadRowOfTheTranslationModel)
     };
     for (const auto& c : cases)
         EXPECT_EQ(StatusTexts::uebersetzungsmodell(c.in), c.expected)
-            << c.expected.modelle << " " << c.expected.zeile.text;
+            << c.expected.models << " " << c.expected.row.text;
 
     auto nothing = status({}, -1, false, false, std::nullopt);
     nothing.chosen.clear();
     Row empty;
-    empty.modelle = "Kein Modell installiert und keines angeboten";
+    empty.models = "Kein Modell installiert und keines angeboten";
     EXPECT_EQ(StatusTexts::uebersetzungsmodell(nothing), empty);
 }
 

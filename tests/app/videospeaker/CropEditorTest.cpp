@@ -21,15 +21,15 @@ struct Drag {
     CropPoint start;
 
     void print(CropPoint p) { start = p; }
-    void after(CropPoint p, const VideoCrop& ausschnitt = middle)
+    void after(CropPoint p, const VideoCrop& crop = middle)
     {
-        if (auto e = editor.drag(ausschnitt, start, p, W, H)) draft = e;
+        if (auto e = editor.drag(crop, start, p, W, H)) draft = e;
     }
     CropEditor::Release los(CropPoint p, const VideoRaster& raster = VideoRaster::whole)
     {
-        auto ende = editor.release(raster, draft, start, p, W, H);
+        auto end = editor.release(raster, draft, start, p, W, H);
         draft.reset();
-        return ende;
+        return end;
     }
 };
 
@@ -103,10 +103,10 @@ TEST(CropEditor, ReleaseHandsOnTheClampedDraft)
     z.after({199, 47});
     ASSERT_TRUE(z.draft);
     EXPECT_EQ(*z.draft, (VideoCrop{99.5, 47, 2, 3}));
-    const auto ende = z.los({199, 47});
-    ASSERT_TRUE(ende.fertig);
-    EXPECT_EQ(*ende.fertig, (VideoCrop{98, 47, 2, 3}));
-    EXPECT_FALSE(ende.kachel);
+    const auto end = z.los({199, 47});
+    ASSERT_TRUE(end.done);
+    EXPECT_EQ(*end.done, (VideoCrop{98, 47, 2, 3}));
+    EXPECT_FALSE(end.tile);
     EXPECT_FALSE(z.editor.modus());
 }
 
@@ -116,11 +116,11 @@ TEST(CropEditor, ASmallMovementIsAClickOnTheTileUnderThePointer)
     z.print({100, 75});
     z.after({101, 76});
     EXPECT_FALSE(z.draft);
-    auto ende = z.los({100, 75}, VideoRaster::make(3, 2));
-    EXPECT_EQ(ende.kachel, std::optional<int>(5));
-    EXPECT_FALSE(ende.fertig);
+    auto end = z.los({100, 75}, VideoRaster::make(3, 2));
+    EXPECT_EQ(end.tile, std::optional<int>(5));
+    EXPECT_FALSE(end.done);
     z.print({120, 80});
-    EXPECT_EQ(z.los({120, 80}, VideoRaster::atem2plus8).kachel, std::optional<int>(9));
+    EXPECT_EQ(z.los({120, 80}, VideoRaster::atem2plus8).tile, std::optional<int>(9));
     // One tile: no callback at all.
     z.print({120, 80});
     EXPECT_EQ(z.los({120, 80}), CropEditor::Release{});
@@ -153,16 +153,16 @@ TEST(CropEditor, GridLinesTilesAndTitles)
     EXPECT_EQ(three.lines[0], (CropRasterPicture::Line{100, 0, 100, 100}));
     EXPECT_EQ(three.lines[2], (CropRasterPicture::Line{0, 50, 300, 50}));
     ASSERT_EQ(three.tiles.size(), 6u);
-    EXPECT_EQ(three.tiles[4].titel, "5");
+    EXPECT_EQ(three.tiles[4].title, "5");
     EXPECT_EQ(three.tiles[4].fill, "kachel");
     const auto breath = cropRasterPicture(VideoRaster::atem2plus8, 400, 200);
     EXPECT_EQ(breath.lines.size(), 40u);
     ASSERT_EQ(breath.tiles.size(), 10u);
-    EXPECT_EQ(breath.tiles[0].titel, "PVW");
+    EXPECT_EQ(breath.tiles[0].title, "PVW");
     EXPECT_EQ(breath.tiles[0].fill, "pvw");
     EXPECT_EQ(breath.tiles[1].fill, "pgm");
-    EXPECT_EQ(breath.tiles[3].titel, "CAM 2");
-    EXPECT_EQ(breath.tiles[3].rahmen, (DetectionRect{100, 100, 100, 50}));
+    EXPECT_EQ(breath.tiles[3].title, "CAM 2");
+    EXPECT_EQ(breath.tiles[3].frame, (DetectionRect{100, 100, 100, 50}));
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -26,14 +26,14 @@ TEST(CropTexts, ChoiceTitleNamesTheTileAndItsPixels)
 
 TEST(CropTexts, TooNarrowBelow256PixelsOfTheSource)
 {
-    const auto warnung = zuSchmal({0, 0, 13.3, 50}, fullHD);
-    ASSERT_TRUE(warnung);
-    EXPECT_EQ(*warnung, "Nur 255 px breit – zu klein für die Analyse (mindestens 256 px). Größer ziehen oder die "
+    const auto warning = tooNarrow({0, 0, 13.3, 50}, fullHD);
+    ASSERT_TRUE(warning);
+    EXPECT_EQ(*warning, "Nur 255 px breit – zu klein für die Analyse (mindestens 256 px). Größer ziehen oder die "
                         "Nahaufnahme als eigene NDI-Quelle senden.");
-    EXPECT_TRUE(zuSchmal({0, 0, 25.5, 50}, {1000, 500}));
-    EXPECT_FALSE(zuSchmal({0, 0, 25.6, 50}, {1000, 500}));
-    EXPECT_FALSE(zuSchmal({0, 0, 5, 50}, {}));
-    EXPECT_TRUE(zuSchmal({0, 0, 50, 50}, {400.7, 300}));
+    EXPECT_TRUE(tooNarrow({0, 0, 25.5, 50}, {1000, 500}));
+    EXPECT_FALSE(tooNarrow({0, 0, 25.6, 50}, {1000, 500}));
+    EXPECT_FALSE(tooNarrow({0, 0, 5, 50}, {}));
+    EXPECT_TRUE(tooNarrow({0, 0, 50, 50}, {400.7, 300}));
 }
 
 TEST(CropTexts, PlaceholderByTheSourceAndTheRuntime)
@@ -48,11 +48,11 @@ TEST(CropTexts, PlaceholderByTheSourceAndTheRuntime)
 
 TEST(CropTexts, GridPresetsResetAndUnknownKeys)
 {
-    const auto vorlagen = rasterTemplates();
-    ASSERT_EQ(vorlagen.size(), 8u);
-    EXPECT_EQ(vorlagen[0], (RasterEntry{"1x1", "1 × 1"}));
-    EXPECT_EQ(vorlagen[4], (RasterEntry{"3x2", "3 × 2"}));
-    EXPECT_EQ(vorlagen[7], (RasterEntry{"atem2plus8", "ATEM 2+8"}));
+    const auto templates = rasterTemplates();
+    ASSERT_EQ(templates.size(), 8u);
+    EXPECT_EQ(templates[0], (RasterEntry{"1x1", "1 × 1"}));
+    EXPECT_EQ(templates[4], (RasterEntry{"3x2", "3 × 2"}));
+    EXPECT_EQ(templates[7], (RasterEntry{"atem2plus8", "ATEM 2+8"}));
     VideoSpeakerSettings s;
     EXPECT_FALSE(resetPossible(s));
     s.raster = "2x2";

@@ -8,11 +8,11 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-VideoSpeakerSettings switchedOn(std::string quelle = "MULTIVIEW")
+VideoSpeakerSettings switchedOn(std::string source = "MULTIVIEW")
 {
     VideoSpeakerSettings s;
     s.enabled = true;
-    s.ndiSource = std::move(quelle);
+    s.ndiSource = std::move(source);
     return s;
 }
 
@@ -96,8 +96,8 @@ TEST(DetectionTexts, SpeakerLinePrefersTheCardAndAddsADifferentLabel)
 TEST(DetectionTexts, LastChangeLineShowsTheLatestWithItsVerdict)
 {
     VideoSpeakerStatus st;
-    auto uhr = [](double t) { return t == 100 ? std::string("14:03:12") : std::string("?"); };
-    EXPECT_EQ(DetectionTexts::switchText(st, uhr, NumberFormat::german()), "noch keiner");
+    auto clock = [](double t) { return t == 100 ? std::string("14:03:12") : std::string("?"); };
+    EXPECT_EQ(DetectionTexts::switchText(st, clock, NumberFormat::german()), "noch keiner");
     VideoSpeakerSwitchInfo alt;
     alt.zu = "Alt";
     VideoSpeakerSwitchInfo w;
@@ -106,15 +106,15 @@ TEST(DetectionTexts, LastChangeLineShowsTheLatestWithItsVerdict)
     w.von = "Pastor";
     w.zu = "Gast";
     st.wechsel = {alt, w};
-    EXPECT_EQ(DetectionTexts::switchText(st, uhr, NumberFormat::german()),
+    EXPECT_EQ(DetectionTexts::switchText(st, clock, NumberFormat::german()),
               "14:03:12 · Pastor → Gast · 1,2 s · rechtzeitig");
     st.wechsel.back().inTime = false;
-    EXPECT_EQ(DetectionTexts::switchText(st, uhr, NumberFormat::english()),
+    EXPECT_EQ(DetectionTexts::switchText(st, clock, NumberFormat::english()),
               "14:03:12 · Pastor → Gast · 1.2 s · erster Satz zu spät");
     st.wechsel.back().veto = true;
     st.wechsel.back().inTime = true;
     st.wechsel.back().von = "";
-    EXPECT_EQ(DetectionTexts::switchText(st, uhr, NumberFormat::german()), "14:03:12 · Gast · 1,2 s · Veto (Ton)");
+    EXPECT_EQ(DetectionTexts::switchText(st, clock, NumberFormat::german()), "14:03:12 · Gast · 1,2 s · Veto (Ton)");
 }
 
 TEST(DetectionTexts, DetectionRowTagsInTheirOrder)
@@ -159,7 +159,7 @@ TEST(DetectionTexts, DetectionRowTagsInTheirOrder)
 TEST(DetectionTexts, SpeakersFaceIsTheWidestWhoseCentreIsInTheCrop)
 {
     DetectionDisplay a;
-    a.gesichter = {{10, 10, 5, 5}, {60, 10, 8, 8}, {70, 20, 8, 8}, {55, 60, 20, 20}};
+    a.faces = {{10, 10, 5, 5}, {60, 10, 8, 8}, {70, 20, 8, 8}, {55, 60, 20, 20}};
     const VideoCrop topRight{50, 0, 50, 50};
     // Two of equal width: the first listed wins.
     EXPECT_EQ(a.speakerFace(topRight), std::optional<std::size_t>(1));
@@ -189,27 +189,27 @@ TEST(DetectionTexts, OverlayFramesInPointsWithTheLabelNeverAboveThePicture)
     a.status.speakerTile = 2;
     a.status.verdictGender = "w";
     a.status.verdictT = 100;
-    a.gesichter = {{60, 2, 10, 20}, {10, 10, 5, 5}};
+    a.faces = {{60, 2, 10, 20}, {10, 10, 5, 5}};
     const auto raster = VideoRaster::make(2, 2);
     const auto o = DetectionTexts::overlay(a, raster, VideoCrop{50, 0, 50, 50}, 400, 200, 105);
     ASSERT_TRUE(o.speakerTile);
     EXPECT_EQ(*o.speakerTile, (DetectionRect{200, 0, 200, 100}));
-    ASSERT_EQ(o.gesichter.size(), 2u);
-    EXPECT_EQ(o.gesichter[0], (DetectionOverlay::Face{{240, 4, 40, 40}, true}));
-    EXPECT_FALSE(o.gesichter[1].sprecher);
-    ASSERT_TRUE(o.urteil);
+    ASSERT_EQ(o.faces.size(), 2u);
+    EXPECT_EQ(o.faces[0], (DetectionOverlay::Face{{240, 4, 40, 40}, true}));
+    EXPECT_FALSE(o.faces[1].speaker);
+    ASSERT_TRUE(o.verdict);
     // The box's top is at 4 points: the label goes to 0 rather than above the view.
-    EXPECT_EQ(*o.urteil, (DetectionOverlay::Label{"Frau", 240, 0}));
-    a.gesichter[0].y = 40;
-    EXPECT_EQ(DetectionTexts::overlay(a, raster, VideoCrop{50, 0, 50, 50}, 400, 200, 105).urteil->y, 80 - 18);
+    EXPECT_EQ(*o.verdict, (DetectionOverlay::Label{"Frau", 240, 0}));
+    a.faces[0].y = 40;
+    EXPECT_EQ(DetectionTexts::overlay(a, raster, VideoCrop{50, 0, 50, 50}, 400, 200, 105).verdict->y, 80 - 18);
 
     // A tile number the grid does not have, no face in the crop: no tile frame, thin boxes, no label.
     a.status.speakerTile = 7;
     const auto leer = DetectionTexts::overlay(a, raster, VideoCrop{0, 50, 10, 10}, 400, 200, 105);
     EXPECT_FALSE(leer.speakerTile);
-    EXPECT_FALSE(leer.gesichter[0].sprecher);
-    EXPECT_FALSE(leer.gesichter[1].sprecher);
-    EXPECT_FALSE(leer.urteil);
+    EXPECT_FALSE(leer.faces[0].speaker);
+    EXPECT_FALSE(leer.faces[1].speaker);
+    EXPECT_FALSE(leer.verdict);
 }
 
 } // namespace KELVANE_FILE_LOCAL

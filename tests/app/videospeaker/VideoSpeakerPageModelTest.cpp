@@ -15,11 +15,11 @@ namespace KELVANE_FILE_LOCAL {
 struct VideoSpeakerPageModelTest : AppModelFixture {
     std::unique_ptr<VideoSpeakerPageModel> pageModel;
 
-    static AppVideoSpeaker stand(std::string quelle = "MULTIVIEW (Nah)")
+    static AppVideoSpeaker stand(std::string source = "MULTIVIEW (Nah)")
     {
         AppVideoSpeaker v;
         v.settings.enabled = true;
-        v.settings.ndiSource = std::move(quelle);
+        v.settings.ndiSource = std::move(source);
         v.status.enabled = true;
         v.status.bild = "empfaengt";
         v.ndiAvailable = true;
@@ -69,7 +69,7 @@ TEST_F(VideoSpeakerPageModelTest, BeforeTheFirstAnswerEverythingIsOffAndDisabled
 TEST_F(VideoSpeakerPageModelTest, PollsRunOnlyWhileThePageShows)
 {
     engine->video = stand();
-    const auto eigene = clock->pending();
+    const auto own = clock->pending();
     pageModel->shown(true);
     settle();
     EXPECT_EQ(engine->count("ndiSources"), 1u);
@@ -94,7 +94,7 @@ TEST_F(VideoSpeakerPageModelTest, PollsRunOnlyWhileThePageShows)
     settle();
     EXPECT_EQ(engine->count("videoSprecher"), 0u);
     EXPECT_EQ(engine->count("videoSprecherVorschau"), 0u);
-    EXPECT_EQ(clock->pending(), eigene);
+    EXPECT_EQ(clock->pending(), own);
 
     // Shown again with sources found: no new search.
     pageModel->shown(true);

@@ -5,25 +5,25 @@ import Kelvane
 
 // One row of a form: the label column (title and an optional second line), then the content.
 RowLayout {
-    id: zeile
+    id: row
     property string titel
     property string untertitel
-    default property alias content: rechts.data
+    default property alias content: rightSide.data
     spacing: Theme.wideSpace
     Layout.fillWidth: true
     ColumnLayout {
         spacing: 1
         Layout.preferredWidth: Theme.formLabelWidth
-        Layout.maximumWidth: zeile.untertitel !== "" ? Theme.textMaximumWidth : Theme.formLabelWidth
+        Layout.maximumWidth: row.untertitel !== "" ? Theme.textMaximumWidth : Theme.formLabelWidth
         Layout.alignment: Qt.AlignTop
         Label {
-            text: zeile.titel
+            text: row.titel
             Layout.fillWidth: true
             wrapMode: Text.Wrap
         }
         Label {
-            visible: zeile.untertitel !== ""
-            text: zeile.untertitel
+            visible: row.untertitel !== ""
+            text: row.untertitel
             textFormat: Text.PlainText
             color: Theme.colour("secondary", palette)
             font.pixelSize: Theme.smallFont
@@ -32,7 +32,7 @@ RowLayout {
         }
     }
     RowLayout {
-        id: rechts
+        id: rightSide
         spacing: Theme.mediumSpace
         Layout.fillWidth: true
     }

@@ -4,14 +4,14 @@ import Kelvane
 
 // The footer under a group of settings: a hint line and, when given, a help button.
 RowLayout {
-    id: fuss
+    id: footerRow
     property string hinweis
     property string hilfe
     spacing: Theme.space
 
     Text {
-        visible: fuss.hinweis.length > 0
-        text: qsTranslate("Kelvane", fuss.hinweis)
+        visible: footerRow.hinweis.length > 0
+        text: qsTranslate("Kelvane", footerRow.hinweis)
         wrapMode: Text.WordWrap
         font.pixelSize: Theme.smallFont
         color: Theme.text(palette, Theme.hintShare)
@@ -19,8 +19,8 @@ RowLayout {
         Layout.alignment: Qt.AlignTop
     }
     HelpButton {
-        visible: fuss.hilfe.length > 0
-        explanation: fuss.hilfe
+        visible: footerRow.hilfe.length > 0
+        explanation: footerRow.hilfe
         Layout.alignment: Qt.AlignTop
     }
 }

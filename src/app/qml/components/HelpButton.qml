@@ -4,7 +4,7 @@ import Kelvane
 
 // The help button: a popover with a longer explanation.
 RoundButton {
-    id: knopf
+    id: button
     property string explanation
     property bool offen: false
 
@@ -18,25 +18,25 @@ RoundButton {
         font.bold: true
         color: palette.buttonText
     }
-    ToolTip.visible: knopf.hovered && !knopf.offen
+    ToolTip.visible: button.hovered && !button.offen
     ToolTip.text: qsTranslate("Kelvane", "Erklärung")
-    onClicked: knopf.offen = !knopf.offen
+    onClicked: button.offen = !button.offen
 
     Popup {
-        visible: knopf.offen
-        x: knopf.width + 6
-        y: -height / 2 + knopf.height / 2
+        visible: button.offen
+        x: button.width + 6
+        y: -height / 2 + button.height / 2
         width: Theme.popoverWidth
         height: Math.min(Theme.popoverMaximumHeight, content.implicitHeight + 28)
         padding: Theme.roomySpace
-        onClosed: knopf.offen = false
+        onClosed: button.offen = false
         ScrollView {
             anchors.fill: parent
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
             TextEdit {
                 id: content
                 width: Theme.popoverWidth - 28
-                text: qsTranslate("Kelvane", knopf.explanation)
+                text: qsTranslate("Kelvane", button.explanation)
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.WordWrap

@@ -95,9 +95,9 @@ RowLayout {
                 Repeater {
                     model: [2 / 3, 0.8, 0.9]
                     Rectangle {
-                        id: linie
+                        id: lineItem
                         required property real modelData
-                        x: linie.modelData * canvas.width // qmllint disable unqualified
+                        x: lineItem.modelData * canvas.width // qmllint disable unqualified
                         width: Theme.line
                         height: canvas.height // qmllint disable unqualified
                         color: Theme.text(palette, Theme.levelGridShare)

@@ -64,20 +64,20 @@ ColumnLayout {
         // Qt 6.4's qmllint takes the view's ids for unknown names inside a delegate with required
         // properties (6.5 knows them with ComponentBehavior: Bound).
         delegate: RowLayout {
-            id: zeile
+            id: row
             // {t, level, message}
             required property var record
             width: ListView.view.width
             spacing: Theme.mediumSpace
             Label {
-                text: filtered.timeText(zeile.record.t) // qmllint disable unqualified
+                text: filtered.timeText(row.record.t) // qmllint disable unqualified
                 font.family: "monospace"
                 opacity: Theme.hintShare
                 Layout.leftMargin: Theme.wideSpace
                 Layout.alignment: Qt.AlignTop
             }
             Image {
-                readonly property string stufe: zeile.record.level
+                readonly property string stufe: row.record.level
                 source: stufe === "error" ? Theme.symbol("xmark.octagon", Theme.logError)
                       : stufe === "warning" ? Theme.symbol("exclamationmark.triangle", Theme.logWarning)
                       : Theme.symbol("info.circle", Theme.logInfo)
@@ -89,7 +89,7 @@ ColumnLayout {
                 Layout.topMargin: Theme.hairSpace
             }
             TextEdit {
-                text: zeile.record.message
+                text: row.record.message
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap

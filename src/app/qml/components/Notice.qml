@@ -5,7 +5,7 @@ import Kelvane
 
 // A line with a symbol in a colour by meaning: a warning, an error, a confirmation.
 RowLayout {
-    id: meldung
+    id: notice
     property string symbol: "exclamationmark.triangle.fill"
     property string tone: "orange"
     property string text
@@ -13,16 +13,16 @@ RowLayout {
     spacing: Theme.smallSpace
     Layout.fillWidth: true
     Symbol {
-        name: meldung.symbol
-        tone: meldung.tone
+        name: notice.symbol
+        tone: notice.tone
         groesse: Theme.inlineSymbol
         Layout.alignment: Qt.AlignTop
     }
     Label {
-        text: meldung.text
+        text: notice.text
         textFormat: Text.PlainText
-        color: Theme.colour(meldung.tone, palette)
-        font.pixelSize: meldung.klein ? Theme.smallFont : Theme.bodyFont
+        color: Theme.colour(notice.tone, palette)
+        font.pixelSize: notice.klein ? Theme.smallFont : Theme.bodyFont
         wrapMode: Text.Wrap
         Layout.fillWidth: true
     }

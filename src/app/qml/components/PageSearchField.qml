@@ -6,15 +6,15 @@ import Kelvane
 // The search field above the sidebar's page list.
 Rectangle {
     id: field
-    property alias text: eingabe.text
-    property alias input: eingabe
+    property alias text: inputField.text
+    property alias input: inputField
 
-    implicitHeight: zeile.implicitHeight + 10
+    implicitHeight: row.implicitHeight + 10
     radius: Theme.fieldRadius
     color: Theme.text(palette, Theme.fieldShare)
 
     RowLayout {
-        id: zeile
+        id: row
         anchors.fill: parent
         anchors.leftMargin: Theme.space
         anchors.rightMargin: Theme.space
@@ -30,7 +30,7 @@ Rectangle {
             Layout.preferredHeight: Theme.inlineSymbol
         }
         TextField {
-            id: eingabe
+            id: inputField
             objectName: "seitenSuche"
             placeholderText: qsTranslate("Kelvane", "Suchen")
             background: null
@@ -39,7 +39,7 @@ Rectangle {
         }
         ToolButton {
             objectName: "sucheLeeren"
-            visible: eingabe.text.length > 0
+            visible: inputField.text.length > 0
             padding: 0
             implicitWidth: Theme.standardSymbol
             implicitHeight: Theme.standardSymbol
@@ -53,7 +53,7 @@ Rectangle {
             }
             // Through the field's own edit: an assignment would cut the binding its user set on
             // `text`, and the field would keep stale text when the search is emptied elsewhere.
-            onClicked: eingabe.clear()
+            onClicked: inputField.clear()
         }
     }
 }

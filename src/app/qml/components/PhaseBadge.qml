@@ -5,7 +5,7 @@ import Kelvane
 
 // A row's state badge: a coloured dot and a short text, in the primary colour when emphasised.
 RowLayout {
-    id: marke
+    id: mark
     property string text
     property string tone: "grey"
     property bool betont: false
@@ -14,11 +14,11 @@ RowLayout {
         width: Theme.stateDot
         height: Theme.stateDot
         radius: width / 2
-        color: Theme.colour(marke.tone, palette)
+        color: Theme.colour(mark.tone, palette)
     }
     Label {
-        text: marke.text
+        text: mark.text
         textFormat: Text.PlainText
-        color: marke.betont ? palette.windowText : Theme.colour("secondary", palette)
+        color: mark.betont ? palette.windowText : Theme.colour("secondary", palette)
     }
 }

@@ -7,7 +7,7 @@ import Kelvane
 // Return or a stray second click keeps things as they are; Escape is the safe answer too.
 // "Nicht mehr fragen" goes with the other answer only, and is offered only where asking may stop.
 Dialog {
-    id: frage
+    id: dialog
     required property bool offen
     required property string titel
     required property string text
@@ -30,21 +30,21 @@ Dialog {
         next.forceActiveFocus(Qt.TabFocusReason)
     }
     // Escape, or the window going away: the safe answer.
-    onClosed: if (offen) frage.declined()
+    onClosed: if (offen) dialog.declined()
 
     ColumnLayout {
         width: parent.width
         spacing: Theme.wideSpace
         Label {
-            text: frage.text
+            text: dialog.text
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }
         CheckBox {
             id: notMore
-            objectName: frage.objectName + "_nichtMehr"
+            objectName: dialog.objectName + "_nichtMehr"
             text: qsTranslate("Kelvane", "Nicht mehr fragen")
-            visible: frage.offerNoMore
+            visible: dialog.offerNoMore
             focusPolicy: Qt.StrongFocus
         }
     }
@@ -58,25 +58,25 @@ Dialog {
             Item { Layout.fillWidth: true }
             Button {
                 id: confirmed
-                objectName: frage.objectName + "_ja"
+                objectName: dialog.objectName + "_ja"
                 FocusFrame { an: confirmed.visualFocus }
-                text: frage.yesText
+                text: dialog.yesText
                 focusPolicy: Qt.StrongFocus
                 palette.buttonText: Theme.red
-                onClicked: frage.confirmed(notMore.checked)
-                Keys.onReturnPressed: frage.confirmed(notMore.checked)
-                Keys.onEnterPressed: frage.confirmed(notMore.checked)
+                onClicked: dialog.confirmed(notMore.checked)
+                Keys.onReturnPressed: dialog.confirmed(notMore.checked)
+                Keys.onEnterPressed: dialog.confirmed(notMore.checked)
             }
             Button {
                 id: next
-                objectName: frage.objectName + "_nein"
+                objectName: dialog.objectName + "_nein"
                 FocusFrame { an: next.visualFocus }
-                text: frage.noText
+                text: dialog.noText
                 highlighted: true
                 focusPolicy: Qt.StrongFocus
-                onClicked: frage.declined()
-                Keys.onReturnPressed: frage.declined()
-                Keys.onEnterPressed: frage.declined()
+                onClicked: dialog.declined()
+                Keys.onReturnPressed: dialog.declined()
+                Keys.onEnterPressed: dialog.declined()
             }
         }
     }

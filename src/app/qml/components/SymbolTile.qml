@@ -3,7 +3,7 @@ import Kelvane
 
 // The coloured square with a white symbol that stands for a page or a topic.
 Rectangle {
-    id: kachel
+    id: tileItem
     required property string symbol
     property color colour: Theme.tile
     property real groesse: Theme.sidebarTile
@@ -12,19 +12,19 @@ Rectangle {
     height: groesse
     radius: groesse * Theme.tileRounding
     gradient: Gradient {
-        GradientStop { position: 0.0; color: Qt.lighter(kachel.colour, Theme.tileLighter) }
-        GradientStop { position: 1.0; color: kachel.colour }
+        GradientStop { position: 0.0; color: Qt.lighter(tileItem.colour, Theme.tileLighter) }
+        GradientStop { position: 1.0; color: tileItem.colour }
     }
     Accessible.ignored: true
 
     Image {
         anchors.centerIn: parent
-        width: kachel.groesse * Theme.tileSymbolShare
+        width: tileItem.groesse * Theme.tileSymbolShare
         height: width
         // Rounded as a size from Qt.size would be, not cut off as a whole number is.
         sourceSize.width: Math.round(width * Theme.symbolScale)
         sourceSize.height: Math.round(height * Theme.symbolScale)
-        source: kachel.symbol ? Theme.symbol(kachel.symbol, Theme.tileSymbol) : ""
+        source: tileItem.symbol ? Theme.symbol(tileItem.symbol, Theme.tileSymbol) : ""
         smooth: true
     }
 }

@@ -180,9 +180,9 @@ Item {
                 }
             }
             ToolButton {
-                id: leeren
+                id: clearButton
                 objectName: "leeren"
-                FocusFrame { an: leeren.visualFocus }
+                FocusFrame { an: clearButton.visualFocus }
                 focusPolicy: Qt.StrongFocus
                 icon.source: Theme.symbol("trash", palette.buttonText.toString())
                 enabled: page.live.hasSentences

@@ -146,7 +146,7 @@ Item {
                             onClicked: page.pageModel.kopieren()
                         }
                         Button {
-                            id: drucken
+                            id: printButton
                             objectName: "drucken"
                             text: qsTranslate("Kelvane", "Drucken …")
                             // The style draws a highlighted button light with dark text; the symbol goes with the text.
@@ -176,7 +176,7 @@ Item {
                     Layout.fillWidth: false
                     Label { text: qsTranslate("Kelvane", "Aushang (A4)"); font.bold: true }
                     Rectangle {
-                        id: vorschau
+                        id: preview
                         implicitWidth: Theme.qrPosterWidth * Theme.qrPosterScale
                         implicitHeight: Theme.qrPosterHeight * Theme.qrPosterScale
                         color: "white"
@@ -188,8 +188,8 @@ Item {
                             z: -1
                             x: -1
                             y: 1
-                            width: vorschau.width + 2
-                            height: vorschau.height + 2
+                            width: preview.width + 2
+                            height: preview.height + 2
                             radius: Theme.qrShadowRadius
                             color: "black"
                             opacity: Theme.qrPosterShadow / 2
@@ -198,8 +198,8 @@ Item {
                             z: -2
                             x: -3
                             y: -1
-                            width: vorschau.width + 6
-                            height: vorschau.height + 6
+                            width: preview.width + 6
+                            height: preview.height + 6
                             radius: Theme.qrOuterShadowRadius
                             color: "black"
                             opacity: Theme.qrPosterShadow / 2

@@ -12,10 +12,10 @@ Rectangle {
     required property AccountView konto
     readonly property var hinweis: konto.hinweis
     visible: hinweis.zeigen
-    implicitHeight: visible ? zeile.implicitHeight + 16 : 0
+    implicitHeight: visible ? row.implicitHeight + 16 : 0
     color: Theme.toneFill("orange", palette, 0.2)
     RowLayout {
-        id: zeile
+        id: row
         anchors.fill: parent
         anchors.leftMargin: Theme.roomySpace
         anchors.rightMargin: Theme.roomySpace

@@ -22,17 +22,17 @@ KelvaneGroup {
     Repeater {
         model: group.a.zeilen
         delegate: ColumnLayout {
-            id: zeile
+            id: row
             required property var modelData
             required property int index
             spacing: Theme.mediumSpace
             Layout.fillWidth: true
-            Rectangle { visible: zeile.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
+            Rectangle { visible: row.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
             RowLayout {
                 objectName: "appZeile"
                 spacing: Theme.mediumSpace
                 Layout.fillWidth: true
-                SymbolTile { symbol: zeile.modelData.symbol; colour: zeile.modelData.colour; groesse: Theme.groupTile }
+                SymbolTile { symbol: row.modelData.symbol; colour: row.modelData.colour; groesse: Theme.groupTile }
                 ColumnLayout {
                     spacing: 1
                     Layout.fillWidth: true
@@ -40,16 +40,16 @@ KelvaneGroup {
                         spacing: Theme.tightSpace
                         // Fills, so the column does and the badge sits at the row's end.
                         Layout.fillWidth: true
-                        Label { text: zeile.modelData.name }
+                        Label { text: row.modelData.name }
                         Label {
-                            visible: zeile.modelData.zusatz !== ""
-                            text: "(" + zeile.modelData.zusatz + ")"
+                            visible: row.modelData.zusatz !== ""
+                            text: "(" + row.modelData.zusatz + ")"
                             color: Theme.colour("secondary", palette)
                         }
                     }
                     Label {
                         visible: text !== ""
-                        text: zeile.modelData.adresszeile
+                        text: row.modelData.adresszeile
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
                         color: Theme.colour("secondary", palette)
@@ -58,21 +58,21 @@ KelvaneGroup {
                     }
                     Label {
                         visible: text !== ""
-                        text: zeile.modelData.detailzeile
+                        text: row.modelData.detailzeile
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.colour(zeile.modelData.markeTone, palette)
+                        color: Theme.colour(row.modelData.markeTone, palette)
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         Layout.fillWidth: true
                     }
                 }
                 PhaseBadge {
-                    text: zeile.modelData.marke
-                    tone: zeile.modelData.markeTone
-                    betont: zeile.modelData.betont
+                    text: row.modelData.marke
+                    tone: row.modelData.markeTone
+                    betont: row.modelData.betont
                     ToolTip.visible: brandPointer.hovered
-                    ToolTip.text: zeile.modelData.tooltip
+                    ToolTip.text: row.modelData.tooltip
                     HoverHandler { id: brandPointer }
                 }
                 ToolButton {
@@ -81,9 +81,9 @@ KelvaneGroup {
                     icon.source: Theme.symbol("ellipsis.circle", palette.buttonText.toString())
                     ToolTip.visible: hovered
                     ToolTip.text: qsTranslate("Kelvane", "Adresse von Hand")
-                    Accessible.name: qsTranslate("Kelvane", "Adresse von Hand für") + " " + zeile.modelData.name
+                    Accessible.name: qsTranslate("Kelvane", "Adresse von Hand für") + " " + row.modelData.name
                     onClicked: {
-                        handField.text = group.pageModel.openAddress(zeile.modelData.art) // qmllint disable unqualified
+                        handField.text = group.pageModel.openAddress(row.modelData.art) // qmllint disable unqualified
                         handPopup.open()
                     }
                     Popup {
@@ -100,7 +100,7 @@ KelvaneGroup {
                             anchors.fill: parent
                             spacing: Theme.space
                             Label {
-                                text: qsTranslate("Kelvane", "Adresse von Hand –") + " " + zeile.modelData.name
+                                text: qsTranslate("Kelvane", "Adresse von Hand –") + " " + row.modelData.name
                                 font.bold: true
                             }
                             Label {
@@ -114,7 +114,7 @@ KelvaneGroup {
                                 id: handField
                                 placeholderText: qsTranslate("Kelvane", "z. B. 10.0.0.5:8080")
                                 Layout.fillWidth: true
-                                onAccepted: group.pageModel.addressAdopt(zeile.modelData.art, text) // qmllint disable unqualified
+                                onAccepted: group.pageModel.addressAdopt(row.modelData.art, text) // qmllint disable unqualified
                             }
                             Label {
                                 visible: text !== ""
@@ -134,7 +134,7 @@ KelvaneGroup {
                                 Button {
                                     text: qsTranslate("Kelvane", "Übernehmen")
                                     highlighted: true
-                                    onClicked: group.pageModel.addressAdopt(zeile.modelData.art, handField.text) // qmllint disable unqualified
+                                    onClicked: group.pageModel.addressAdopt(row.modelData.art, handField.text) // qmllint disable unqualified
                                 }
                             }
                         }

@@ -5,7 +5,7 @@ import Kelvane
 
 // The app's own icon with its name and an optional addition.
 ColumnLayout {
-    id: marke
+    id: mark
     required property string name
     property string zusatz
     spacing: Theme.mediumSpace
@@ -23,14 +23,14 @@ ColumnLayout {
     }
     Label {
         Layout.alignment: Qt.AlignHCenter
-        text: marke.name
+        text: mark.name
         font.bold: true
         font.pixelSize: Theme.brandFont
     }
     Label {
         Layout.alignment: Qt.AlignHCenter
-        visible: marke.zusatz !== ""
-        text: marke.zusatz
+        visible: mark.zusatz !== ""
+        text: mark.zusatz
         color: Theme.colour("secondary", palette)
     }
     Item { Layout.fillHeight: true }

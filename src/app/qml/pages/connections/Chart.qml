@@ -6,7 +6,7 @@ import Kelvane
 // The maker's four apps as tiles joined by dashed lines, this one highlighted. Positions are
 // shares of the offered size; the tiles keep theirs.
 Item {
-    id: bild
+    id: picture
     // "translation", "presenter", "show" or "bridge".
     required property string eigene
     readonly property var apps: [
@@ -33,31 +33,31 @@ Item {
         onPaint: {
             var ctx = getContext("2d")
             ctx.reset()
-            ctx.strokeStyle = bild.palette.mid
+            ctx.strokeStyle = picture.palette.mid
             ctx.lineWidth = 2
             ctx.lineCap = "butt"
             ctx.lineJoin = "miter"
             ctx.miterLimit = 10
             ctx.setLineDash([5, 4])
-            var middle = bild.apps[0]
+            var middle = picture.apps[0]
             ctx.beginPath()
-            for (var i = 1; i < bild.apps.length; ++i) {
+            for (var i = 1; i < picture.apps.length; ++i) {
                 ctx.moveTo(middle.x * width, middle.y * height)
-                ctx.lineTo(bild.apps[i].x * width, bild.apps[i].y * height)
+                ctx.lineTo(picture.apps[i].x * width, picture.apps[i].y * height)
             }
             ctx.stroke()
         }
     }
     Repeater {
-        model: bild.apps
+        model: picture.apps
         delegate: ColumnLayout {
             id: app
             required property var modelData
-            readonly property bool eigen: modelData.art === bild.eigene // qmllint disable unqualified
+            readonly property bool eigen: modelData.art === picture.eigene // qmllint disable unqualified
             readonly property real groesse: eigen ? Theme.diagramOwnTile : Theme.diagramTile
             spacing: Theme.tightSpace
-            x: modelData.x * bild.width - width / 2 // qmllint disable unqualified
-            y: modelData.y * bild.height - height / 2 // qmllint disable unqualified
+            x: modelData.x * picture.width - width / 2 // qmllint disable unqualified
+            y: modelData.y * picture.height - height / 2 // qmllint disable unqualified
             Item {
                 Layout.alignment: Qt.AlignHCenter
                 implicitWidth: app.groesse + 8

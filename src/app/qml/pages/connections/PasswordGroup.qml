@@ -17,7 +17,7 @@ KelvaneGroup {
         target: group.pageModel
         function onPasswordSaved() {
             field.text = ""
-            zeigen.checked = false
+            shown.checked = false
         }
     }
 
@@ -27,14 +27,14 @@ KelvaneGroup {
         TextField {
             id: field
             objectName: "passwortFeld"
-            echoMode: zeigen.checked ? TextInput.Normal : TextInput.Password
+            echoMode: shown.checked ? TextInput.Normal : TextInput.Password
             placeholderText: group.p.platzhalter
             Accessible.name: qsTranslate("Kelvane", "Gemeinsames Passwort")
             Layout.fillWidth: true
             onAccepted: if (group.pageModel.passwordFits(text)) group.pageModel.passwordSave(text)
         }
         ToolButton {
-            id: zeigen
+            id: shown
             checkable: true
             icon.source: Theme.symbol(checked ? "eye.slash" : "eye", palette.buttonText.toString())
             ToolTip.visible: hovered

@@ -30,7 +30,7 @@ KelvaneGroup {
                 function onKeySaved(id) {
                     if (id !== service.modelData.id) return
                     delete group.drafts[id] // qmllint disable unqualified
-                    schluessel.text = ""
+                    key.text = ""
                 }
             }
             Rectangle { visible: service.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
@@ -79,7 +79,7 @@ KelvaneGroup {
                 spacing: Theme.space
                 Layout.fillWidth: true
                 TextField {
-                    id: schluessel
+                    id: key
                     objectName: "schluessel_" + service.modelData.id
                     text: group.drafts[service.modelData.id] ?? "" // qmllint disable unqualified
                     onTextChanged: group.drafts[service.modelData.id] = text // qmllint disable unqualified
@@ -92,8 +92,8 @@ KelvaneGroup {
                 Button {
                     text: qsTranslate("Kelvane", "Speichern")
                     highlighted: true
-                    enabled: group.pageModel.keyFits(schluessel.text) // qmllint disable unqualified
-                    onClicked: group.pageModel.keySave(service.modelData.id, schluessel.text) // qmllint disable unqualified
+                    enabled: group.pageModel.keyFits(key.text) // qmllint disable unqualified
+                    onClicked: group.pageModel.keySave(service.modelData.id, key.text) // qmllint disable unqualified
                 }
                 Button {
                     visible: service.modelData.aendern
@@ -101,7 +101,7 @@ KelvaneGroup {
                     text: qsTranslate("Kelvane", "Abbrechen")
                     onClicked: {
                         delete group.drafts[service.modelData.id] // qmllint disable unqualified
-                        schluessel.text = ""
+                        key.text = ""
                         group.pageModel.keyChange(service.modelData.id, false) // qmllint disable unqualified
                     }
                 }

@@ -20,7 +20,7 @@ ColumnLayout {
     Component.onCompleted: { pageModel.setupBegun(); pageModel.shown(true); pageModel.networkShown(networkStep, adressenPruefen) }
     Component.onDestruction: { pageModel.networkShown(false, false); pageModel.shown(false) }
     Keys.onEscapePressed: if (assistant.e.spaeterDa) assistant.pageModel.setupEnd(false)
-    Keys.onReturnPressed: primaer.clicked()
+    Keys.onReturnPressed: primaryButton.clicked()
 
     RowLayout {
         spacing: Theme.wideSpace
@@ -121,13 +121,13 @@ ColumnLayout {
                     Repeater {
                         model: assistant.e.adressen
                         delegate: RowLayout {
-                            id: adresse
+                            id: address
                             required property var modelData
                             Layout.fillWidth: true
-                            Label { text: adresse.modelData.name; textFormat: Text.PlainText; color: Theme.colour("secondary", palette) }
+                            Label { text: address.modelData.name; textFormat: Text.PlainText; color: Theme.colour("secondary", palette) }
                             Item { Layout.fillWidth: true }
                             TextEdit {
-                                text: adresse.modelData.ip
+                                text: address.modelData.ip
                                 readOnly: true
                                 selectByMouse: true
                                 font.family: "monospace"
@@ -198,22 +198,22 @@ ColumnLayout {
                     Repeater {
                         model: assistant.e.punkte
                         delegate: ColumnLayout {
-                            id: zeile
+                            id: row
                             required property var modelData
                             required property int index
                             Layout.fillWidth: true
-                            Rectangle { visible: zeile.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
+                            Rectangle { visible: row.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
                             RowLayout {
                                 Layout.fillWidth: true
                                 Symbol {
-                                    name: zeile.modelData.ok ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
-                                    tone: zeile.modelData.ok ? "green" : "orange"
+                                    name: row.modelData.ok ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
+                                    tone: row.modelData.ok ? "green" : "orange"
                                     groesse: Theme.inlineSymbol
                                 }
-                                Label { text: zeile.modelData.titel }
+                                Label { text: row.modelData.titel }
                                 Item { Layout.fillWidth: true }
                                 Label {
-                                    text: zeile.modelData.text
+                                    text: row.modelData.text
                                     textFormat: Text.PlainText
                                     color: Theme.colour("secondary", palette)
                                     horizontalAlignment: Text.AlignRight
@@ -253,7 +253,7 @@ ColumnLayout {
         }
         Item { Layout.fillWidth: true }
         Button {
-            id: primaer
+            id: primaryButton
             objectName: "primaer"
             text: assistant.e.primaer
             highlighted: true

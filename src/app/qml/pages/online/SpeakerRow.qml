@@ -6,7 +6,7 @@ import Kelvane
 // The speaker chips of the online-sending card: the automatic choices and the account's speaker
 // cards, the active one marked; a reload of the cards and the editor in the account website.
 ScrollView {
-    id: zeile
+    id: rowItem
     objectName: "sprecherZeile"
     required property PlatformCardModel card
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
@@ -17,52 +17,52 @@ ScrollView {
         id: row
         spacing: Theme.space
         Repeater {
-            model: zeile.card.chips
+            model: rowItem.card.chips
             delegate: Button {
-                id: knopf
+                id: button
                 required property var chip
-                objectName: "chip_" + knopf.chip.id
-                enabled: knopf.chip.aktiv
+                objectName: "chip_" + button.chip.id
+                enabled: button.chip.aktiv
                 flat: true
                 leftPadding: Theme.mediumSpace
                 rightPadding: Theme.mediumSpace
                 topPadding: Theme.smallSpace
                 bottomPadding: Theme.smallSpace
                 Layout.minimumWidth: Theme.speakerChipWidth
-                onClicked: zeile.card.sprecherWaehlen(knopf.chip.id) // qmllint disable unqualified
-                ToolTip.visible: hovered && knopf.chip.hilfe !== ""
-                ToolTip.text: knopf.chip.hilfe
+                onClicked: rowItem.card.sprecherWaehlen(button.chip.id) // qmllint disable unqualified
+                ToolTip.visible: hovered && button.chip.hilfe !== ""
+                ToolTip.text: button.chip.hilfe
                 background: Rectangle {
                     radius: Theme.chipRadius
-                    color: knopf.chip.gewaehlt ? Qt.rgba(knopf.palette.highlight.r, knopf.palette.highlight.g, knopf.palette.highlight.b, 0.2) : Theme.text(knopf.palette, 0.08)
-                    border.width: knopf.chip.gewaehlt ? 1.5 : 0
-                    border.color: knopf.palette.highlight
+                    color: button.chip.gewaehlt ? Qt.rgba(button.palette.highlight.r, button.palette.highlight.g, button.palette.highlight.b, 0.2) : Theme.text(button.palette, 0.08)
+                    border.width: button.chip.gewaehlt ? 1.5 : 0
+                    border.color: button.palette.highlight
                 }
                 contentItem: ColumnLayout {
                     spacing: Theme.hairSpace
-                    opacity: knopf.enabled ? 1 : 0.45
+                    opacity: button.enabled ? 1 : 0.45
                     Label {
-                        text: knopf.chip.name
+                        text: button.chip.name
                         textFormat: Text.PlainText
                         font.weight: Font.DemiBold
                     }
                     Label {
-                        text: knopf.chip.unter
+                        text: button.chip.unter
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.colour("secondary", knopf.palette)
+                        color: Theme.colour("secondary", button.palette)
                         elide: Text.ElideRight
                         maximumLineCount: 1
                     }
                     RowLayout {
-                        visible: knopf.chip.detail !== ""
+                        visible: button.chip.detail !== ""
                         spacing: Theme.tinySpace
                         Symbol { name: "text.bubble"; tone: "secondary"; groesse: Theme.smallSymbol }
                         Label {
-                            text: knopf.chip.detail
+                            text: button.chip.detail
                             textFormat: Text.PlainText
                             font.pixelSize: Theme.tinyFont
-                            color: Theme.colour("secondary", knopf.palette)
+                            color: Theme.colour("secondary", button.palette)
                         }
                     }
                 }
@@ -71,7 +71,7 @@ ScrollView {
         ToolButton {
             objectName: "sprecherNeuLaden"
             icon.source: Theme.symbol("arrow.clockwise", palette.buttonText.toString())
-            onClicked: zeile.card.speakerNewLaden()
+            onClicked: rowItem.card.speakerNewLaden()
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Sprecherkarten neu laden")
         }
@@ -79,7 +79,7 @@ ScrollView {
             objectName: "imKontoBearbeiten"
             text: "<a href='k'>" + qsTranslate("Kelvane", "Im Konto bearbeiten") + "</a>"
             font.pixelSize: Theme.smallFont
-            onLinkActivated: zeile.card.inAccountEdit()
+            onLinkActivated: rowItem.card.inAccountEdit()
             HoverHandler { id: editHover }
             ToolTip.visible: editHover.hovered
             ToolTip.text: qsTranslate("Kelvane", "Tempo, Akzent und Begriffe der Karten ändert ihr im Konto im Browser.")

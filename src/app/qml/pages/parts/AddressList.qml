@@ -91,12 +91,12 @@ ColumnLayout {
             // Qt 6.4's qmllint takes the block's ids for unknown names inside a delegate with required
             // properties (6.5 knows them with ComponentBehavior: Bound).
             delegate: RowLayout {
-                id: adresse
+                id: address
                 spacing: Theme.space
                 // {dot, label, shown, guestURL, adminURL, note, noteTone}
                 required property var row
                 Point {
-                    tone: adresse.row.dot
+                    tone: address.row.dot
                     groesse: Theme.addressDot
                     Layout.alignment: Qt.AlignTop
                     Layout.topMargin: Theme.snugSpace
@@ -106,34 +106,34 @@ ColumnLayout {
                     RowLayout {
                         spacing: Theme.space
                         Label {
-                            text: adresse.row.label
+                            text: address.row.label
                             color: Theme.colour("secondary", palette)
                             elide: Text.ElideRight
                             Layout.preferredWidth: Theme.addressLabelWidth
                         }
                         TextEdit {
-                            text: adresse.row.shown
+                            text: address.row.shown
                             readOnly: true
                             selectByMouse: true
                             font.family: "monospace"
                             color: palette.windowText
                         }
                         Label {
-                            visible: adresse.row.guestURL !== ""
+                            visible: address.row.guestURL !== ""
                             text: "<a href='x'>" + qsTranslate("Kelvane", "Gäste") + "</a>"
-                            onLinkActivated: rowList.status.openURL(adresse.row.guestURL) // qmllint disable unqualified
+                            onLinkActivated: rowList.status.openURL(address.row.guestURL) // qmllint disable unqualified
                         }
                         Label {
-                            visible: adresse.row.adminURL !== ""
+                            visible: address.row.adminURL !== ""
                             text: "<a href='x'>" + qsTranslate("Kelvane", "Admin") + "</a>"
-                            onLinkActivated: rowList.status.openURL(adresse.row.adminURL) // qmllint disable unqualified
+                            onLinkActivated: rowList.status.openURL(address.row.adminURL) // qmllint disable unqualified
                         }
                     }
                     Label {
-                        visible: adresse.row.note !== ""
-                        text: adresse.row.note
+                        visible: address.row.note !== ""
+                        text: address.row.note
                         font.pixelSize: Theme.smallFont
-                        color: Theme.colour(adresse.row.noteTone, palette)
+                        color: Theme.colour(address.row.noteTone, palette)
                         Layout.leftMargin: Theme.addressLabelWidth + 8
                     }
                 }

@@ -8,7 +8,7 @@ import Kelvane
 // interface. Every control calls the section model, which saves through the app model; the
 // three risky choices open the confirmation below first.
 ColumnLayout {
-    id: bereich
+    id: area
     required property InterfaceOutputModel ausgang
     readonly property var a: ausgang.ausgang
     readonly property var st: ausgang.status
@@ -38,10 +38,10 @@ ColumnLayout {
             }
             Switch {
                 objectName: "interfaceAn"
-                checked: bereich.a.an
+                checked: area.a.an
                 onToggled: {
-                    bereich.ausgang.setEnabled(checked)
-                    checked = Qt.binding(function () { return bereich.a.an })
+                    area.ausgang.setEnabled(checked)
+                    checked = Qt.binding(function () { return area.a.an })
                 }
             }
         }
@@ -49,55 +49,55 @@ ColumnLayout {
             titel: qsTranslate("Kelvane", "Ausgabegerät")
             ClearChoice {
                 objectName: "ausgabeGeraet"
-                model: bereich.a.geraete
-                currentIndex: bereich.a.geraetIndex
+                model: area.a.geraete
+                currentIndex: area.a.geraetIndex
                 Layout.fillWidth: true
                 Layout.maximumWidth: Theme.pickerMaximumWidth
-                onActivated: index => bereich.ausgang.chooseDevice(bereich.a.geraete[index].tag)
+                onActivated: index => area.ausgang.chooseDevice(area.a.geraete[index].tag)
             }
         }
         FormRow {
-            visible: bereich.a.kanaeleText !== ""
+            visible: area.a.kanaeleText !== ""
             titel: qsTranslate("Kelvane", "Kanäle am Gerät")
             Label {
-                text: bereich.a.kanaeleText
+                text: area.a.kanaeleText
                 font.family: "monospace"
                 color: Theme.colour("secondary", palette)
             }
         }
         ColumnLayout {
-            visible: bereich.a.fehlt
+            visible: area.a.fehlt
             spacing: Theme.smallSpace
             Layout.fillWidth: true
-            Notice { objectName: "geraetFehlt"; text: bereich.a.fehltText }
+            Notice { objectName: "geraetFehlt"; text: area.a.fehltText }
             RowLayout {
                 Button {
                     text: qsTranslate("Kelvane", "Geräte neu laden")
-                    onClicked: bereich.ausgang.devicesNewLaden()
+                    onClicked: area.ausgang.devicesNewLaden()
                 }
                 Button {
                     objectName: "aufStandard"
-                    visible: bereich.a.standardDa
+                    visible: area.a.standardDa
                     text: qsTranslate("Kelvane", "Auf Standardausgabe umstellen …")
-                    onClicked: bereich.ausgang.askFallback()
+                    onClicked: area.ausgang.askFallback()
                 }
             }
         }
         FormRow {
-            visible: !bereich.a.fehlt
+            visible: !area.a.fehlt
             Button {
                 text: qsTranslate("Kelvane", "Geräte neu laden")
-                onClicked: bereich.ausgang.devicesNewLaden()
+                onClicked: area.ausgang.devicesNewLaden()
             }
         }
         Repeater {
-            model: bereich.ausgang.zeilen
+            model: area.ausgang.zeilen
             delegate: LanguageLine {
                 required property var modelData
                 required property int index
                 zeile: modelData
                 row: index
-                ausgang: bereich.ausgang // qmllint disable unqualified
+                ausgang: area.ausgang // qmllint disable unqualified
                 Layout.fillWidth: true
             }
         }
@@ -107,7 +107,7 @@ ColumnLayout {
                 id: addButton
                 objectName: "spracheHinzu"
                 text: qsTranslate("Kelvane", "Sprache hinzufügen")
-                enabled: bereich.a.hinzuAn
+                enabled: area.a.hinzuAn
                 onClicked: addMenu.open()
                 // The languages, the divider, the original sound: a Repeater's items would land
                 // after the fixed ones, so the languages are put in at their places.
@@ -116,23 +116,23 @@ ColumnLayout {
                     objectName: "spracheHinzuMenue"
                     y: addButton.height
                     Instantiator {
-                        model: bereich.a.hinzu
+                        model: area.a.hinzu
                         delegate: MenuItem {
                             id: addEntry
                             required property var modelData
                             text: addEntry.modelData.text
                             contentItem: Label { text: addEntry.modelData.text; textFormat: Text.PlainText }
-                            onTriggered: bereich.ausgang.requestLanguage(addEntry.modelData.code, 0, true) // qmllint disable unqualified
+                            onTriggered: area.ausgang.requestLanguage(addEntry.modelData.code, 0, true) // qmllint disable unqualified
                         }
                         onObjectAdded: function (index, object) { addMenu.insertItem(index, object) }
                         onObjectRemoved: function (index, object) { addMenu.removeItem(object) }
                     }
-                    MenuSeparator { visible: bereich.a.hinzuOriginal }
+                    MenuSeparator { visible: area.a.hinzuOriginal }
                     MenuItem {
-                        visible: bereich.a.hinzuOriginal
+                        visible: area.a.hinzuOriginal
                         height: visible ? implicitHeight : 0
                         text: qsTranslate("Kelvane", "Originalton · ohne Übersetzung")
-                        onTriggered: bereich.ausgang.requestLanguage("original", 0, true)
+                        onTriggered: area.ausgang.requestLanguage("original", 0, true)
                     }
                 }
             }
@@ -147,15 +147,15 @@ ColumnLayout {
                     y: splitButton.height
                     MenuItem {
                         text: qsTranslate("Kelvane", "Stereo: zwei Sprachen links und rechts")
-                        onTriggered: bereich.ausgang.layoutStereo()
+                        onTriggered: area.ausgang.layoutStereo()
                     }
                     MenuItem {
                         text: qsTranslate("Kelvane", "Jede Sprache auf einen eigenen Kanal")
-                        onTriggered: bereich.ausgang.layoutOwnChannels()
+                        onTriggered: area.ausgang.layoutOwnChannels()
                     }
                     MenuItem {
                         text: qsTranslate("Kelvane", "Eine Sprache auf alle Kanäle")
-                        onTriggered: bereich.ausgang.layoutAllChannels()
+                        onTriggered: area.ausgang.layoutAllChannels()
                     }
                 }
             }
@@ -168,17 +168,17 @@ ColumnLayout {
             Layout.fillWidth: true
         }
         ColumnLayout {
-            visible: bereich.st.da
+            visible: area.st.da
             spacing: Theme.hairSpace
             Notice {
                 objectName: "interfaceStatus"
-                symbol: bereich.st.symbol !== undefined ? bereich.st.symbol : "circle"
-                tone: bereich.st.tone !== undefined ? bereich.st.tone : "secondary"
-                text: bereich.st.text !== undefined ? bereich.st.text : ""
+                symbol: area.st.symbol !== undefined ? area.st.symbol : "circle"
+                tone: area.st.tone !== undefined ? area.st.tone : "secondary"
+                text: area.st.text !== undefined ? area.st.text : ""
             }
             Label {
                 visible: text !== ""
-                text: bereich.st.verzoegerung !== undefined ? bereich.st.verzoegerung : ""
+                text: area.st.verzoegerung !== undefined ? area.st.verzoegerung : ""
                 color: Theme.colour("secondary", palette)
                 font.pixelSize: Theme.smallFont
             }
@@ -192,12 +192,12 @@ ColumnLayout {
         anchors.centerIn: parent
         modal: true
         width: Theme.sheetWidth
-        visible: bereich.frage.offen
-        title: bereich.frage.titel !== undefined ? bereich.frage.titel : ""
+        visible: area.frage.offen
+        title: area.frage.titel !== undefined ? area.frage.titel : ""
         closePolicy: Popup.CloseOnEscape
-        onClosed: if (bereich.frage.offen) bereich.ausgang.cancel()
+        onClosed: if (area.frage.offen) area.ausgang.cancel()
         contentItem: Label {
-            text: bereich.frage.text !== undefined ? bereich.frage.text : ""
+            text: area.frage.text !== undefined ? area.frage.text : ""
             wrapMode: Text.Wrap
         }
         footer: RowLayout {
@@ -205,14 +205,14 @@ ColumnLayout {
             Item { Layout.fillWidth: true }
             Button {
                 objectName: "bestaetigen"
-                text: bereich.frage.knopf !== undefined ? bereich.frage.knopf : ""
+                text: area.frage.knopf !== undefined ? area.frage.knopf : ""
                 highlighted: true
-                onClicked: bereich.ausgang.confirm()
+                onClicked: area.ausgang.confirm()
             }
             Button {
                 objectName: "abbrechen"
                 text: qsTranslate("Kelvane", "Abbrechen")
-                onClicked: bereich.ausgang.cancel()
+                onClicked: area.ausgang.cancel()
             }
             Item { Layout.preferredWidth: 4 }
         }

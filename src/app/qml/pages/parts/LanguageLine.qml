@@ -5,7 +5,7 @@ import Kelvane
 
 // One output line: its language, its channels, its volume with the level, and its warnings.
 ColumnLayout {
-    id: linie
+    id: line
     required property var zeile
     required property int row
     required property InterfaceOutputModel ausgang
@@ -18,28 +18,28 @@ ColumnLayout {
         spacing: Theme.mediumSpace
         ClearChoice {
             objectName: "linieSprache"
-            model: linie.zeile.sprachen
-            currentIndex: linie.zeile.sprachIndex
+            model: line.zeile.sprachen
+            currentIndex: line.zeile.sprachIndex
             Layout.preferredWidth: Theme.lineLanguageWidth
             Accessible.name: qsTranslate("Kelvane", "Sprache")
-            onActivated: index => linie.ausgang.requestLanguage(linie.zeile.sprachen[index].tag, linie.row, false)
+            onActivated: index => line.ausgang.requestLanguage(line.zeile.sprachen[index].tag, line.row, false)
         }
         Symbol { name: "arrow.right"; tone: "secondary"; groesse: Theme.inlineSymbol }
         ClearChoice {
             objectName: "linieKanal"
-            model: linie.zeile.kanaele
-            currentIndex: linie.zeile.kanalIndex
+            model: line.zeile.kanaele
+            currentIndex: line.zeile.kanalIndex
             Layout.preferredWidth: Theme.lineChannelWidth
             Accessible.name: qsTranslate("Kelvane", "Kanal")
-            onActivated: index => linie.ausgang.setLineChannels(linie.row, linie.zeile.kanaele[index].tag)
+            onActivated: index => line.ausgang.setLineChannels(line.row, line.zeile.kanaele[index].tag)
         }
         ToolButton {
-            visible: linie.zeile.entfernbar
+            visible: line.zeile.entfernbar
             icon.source: Theme.symbol("minus.circle", palette.buttonText.toString())
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Sprache entfernen")
             Accessible.name: qsTranslate("Kelvane", "Sprache entfernen")
-            onClicked: linie.ausgang.removeLine(linie.row)
+            onClicked: line.ausgang.removeLine(line.row)
         }
     }
     RowLayout {
@@ -48,12 +48,12 @@ ColumnLayout {
         Slider {
             from: -40
             to: 12
-            value: linie.zeile.gain
+            value: line.zeile.gain
             Accessible.name: qsTranslate("Kelvane", "Lautstärke")
-            onMoved: linie.ausgang.setLineGain(linie.row, value)
+            onMoved: line.ausgang.setLineGain(line.row, value)
         }
         Label {
-            text: linie.zeile.gainText
+            text: line.zeile.gainText
             font.family: "monospace"
             color: Theme.colour("secondary", palette)
             horizontalAlignment: Text.AlignRight
@@ -63,7 +63,7 @@ ColumnLayout {
             Layout.preferredWidth: Theme.lineMeterWidth
             Layout.preferredHeight: Theme.meterHeight
             Accessible.name: qsTranslate("Kelvane", "Pegel")
-            Accessible.description: linie.pegel ? linie.pegel.zugang : "–"
+            Accessible.description: line.pegel ? line.pegel.zugang : "–"
             Rectangle {
                 anchors.fill: parent
                 radius: height / 2
@@ -72,25 +72,25 @@ ColumnLayout {
             Rectangle {
                 height: parent.height
                 radius: height / 2
-                width: (linie.pegel ? linie.pegel.fill : 0) * parent.width
-                color: linie.pegel && linie.pegel.rot ? Theme.red : Theme.green
+                width: (line.pegel ? line.pegel.fill : 0) * parent.width
+                color: line.pegel && line.pegel.rot ? Theme.red : Theme.green
             }
         }
     }
     Label {
-        visible: linie.zeile.original
+        visible: line.zeile.original
         text: qsTranslate("Kelvane", "Eingangston nach dem Gain, ohne Übersetzung. Keine Stimm-Minuten.")
         color: Theme.colour("secondary", palette)
         font.pixelSize: Theme.smallFont
     }
     Notice {
-        visible: linie.zeile.gleichesGeraet
+        visible: line.zeile.gleichesGeraet
         klein: true
         text: qsTranslate("Kelvane", "Originalton und Eingang liegen auf demselben Gerät. Nicht über Lautsprecher im Raum mit offenem Predigt-Mikrofon ausgeben – es kommt zu Rückkopplung.")
     }
     Notice {
         objectName: "doppelterKanal"
-        visible: linie.zeile.doppelt
+        visible: line.zeile.doppelt
         klein: true
         text: qsTranslate("Kelvane", "Dieser Kanal ist schon einer anderen Sprache zugewiesen – beide Sprachen würden sich überlagern.")
     }

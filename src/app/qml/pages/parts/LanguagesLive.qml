@@ -45,14 +45,14 @@ Card {
     Repeater {
         model: card.status.activeLanguages
         delegate: ColumnLayout {
-            id: aktiv
+            id: activeSwitch
             required property var row
             required property int index
             Layout.fillWidth: true
             spacing: 0
-            Rectangle { visible: aktiv.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
+            Rectangle { visible: activeSwitch.index > 0; Layout.fillWidth: true; height: Theme.line; color: palette.mid }
             LanguageRow {
-                row: aktiv.row
+                row: activeSwitch.row
                 status: card.status // qmllint disable unqualified
                 Layout.fillWidth: true
                 Layout.topMargin: Theme.smallSpace

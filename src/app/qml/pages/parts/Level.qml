@@ -6,7 +6,7 @@ import Kelvane
 // it is visible in a window that is shown and not minimised. A value that did not change
 // changes no property, so a silent meter repaints nothing.
 Item {
-    id: pegel
+    id: level
     property var lesen: function () { return [0, 0] }
     property real bar: 0
     property real hold: 0
@@ -20,23 +20,23 @@ Item {
 
     function read() {
         // Qt 6.4's qmllint takes a function held in a property for a value that may not be one.
-        var v = pegel.lesen() // qmllint disable type
-        pegel.bar = v[0]
-        pegel.hold = v[1]
+        var v = level.lesen() // qmllint disable type
+        level.bar = v[0]
+        level.hold = v[1]
     }
     function signIn() {
-        if (pegel.laeuft === pegel.angemeldet) return
-        pegel.angemeldet = pegel.laeuft
-        PegelTakt.listener += pegel.laeuft ? 1 : -1
-        if (pegel.laeuft) pegel.read()
+        if (level.laeuft === level.angemeldet) return
+        level.angemeldet = level.laeuft
+        PegelTakt.listener += level.laeuft ? 1 : -1
+        if (level.laeuft) level.read()
     }
     onLaeuftChanged: signIn()
     Component.onCompleted: signIn()
-    Component.onDestruction: if (pegel.angemeldet) PegelTakt.listener -= 1
+    Component.onDestruction: if (level.angemeldet) PegelTakt.listener -= 1
     Connections {
         target: PegelTakt
-        enabled: pegel.angemeldet
-        function onSchritt() { pegel.read() }
+        enabled: level.angemeldet
+        function onSchritt() { level.read() }
     }
     Rectangle {
         anchors.fill: parent
@@ -46,14 +46,14 @@ Item {
     Rectangle {
         height: parent.height
         radius: height / 2
-        width: Math.max(0, Math.min(1, pegel.bar)) * parent.width
-        color: pegel.bar > 0.9 ? Theme.red : pegel.bar > 0.7 ? Theme.yellow : Theme.green
+        width: Math.max(0, Math.min(1, level.bar)) * parent.width
+        color: level.bar > 0.9 ? Theme.red : level.bar > 0.7 ? Theme.yellow : Theme.green
     }
     Rectangle {
-        visible: pegel.hold > 0.01
+        visible: level.hold > 0.01
         width: Theme.holdMark
         height: parent.height
-        x: Math.max(0, Math.min(1, pegel.hold)) * (parent.width - width)
+        x: Math.max(0, Math.min(1, level.hold)) * (parent.width - width)
         color: palette.windowText
     }
 }

@@ -5,14 +5,14 @@ import Kelvane
 
 // One recognized sentence: its text, the translation in the control language and the delay.
 RowLayout {
-    id: zeile
+    id: rowItem
     // A row of LivePageModel.rows: {source, translation, translationKind, translationTone, delay,
     // delayKind, delayTone, delayTooltip}.
     required property var row
     spacing: Theme.wideSpace
 
     TextEdit {
-        text: zeile.row.source
+        text: rowItem.row.source
         readOnly: true
         selectByMouse: true
         wrapMode: TextEdit.Wrap
@@ -30,72 +30,72 @@ RowLayout {
         Layout.alignment: Qt.AlignTop
         Layout.topMargin: Theme.hairSpace
         Symbol {
-            visible: zeile.row.translationKind === "failed" || zeile.row.translationKind === "untranslated"
+            visible: rowItem.row.translationKind === "failed" || rowItem.row.translationKind === "untranslated"
             name: "exclamationmark.triangle"
             tone: "orange"
             groesse: Theme.inlineSymbol
         }
         TextEdit {
-            text: zeile.row.translation
+            text: rowItem.row.translation
             readOnly: true
-            selectByMouse: zeile.row.translationKind === "text" || zeile.row.translationKind === "untranslated"
+            selectByMouse: rowItem.row.translationKind === "text" || rowItem.row.translationKind === "untranslated"
             wrapMode: TextEdit.Wrap
-            color: Theme.colour(zeile.row.translationTone, palette)
+            color: Theme.colour(rowItem.row.translationTone, palette)
             Layout.fillWidth: true
         }
     }
     Item {
-        Layout.preferredWidth: zeile.row.delayKind === "untranslated" ? Math.max(Theme.delayWidth, mark.implicitWidth)
+        Layout.preferredWidth: rowItem.row.delayKind === "untranslated" ? Math.max(Theme.delayWidth, mark.implicitWidth)
                                                                        : Theme.delayWidth
         Layout.preferredHeight: badge.implicitHeight
         Layout.alignment: Qt.AlignTop
         Layout.topMargin: Theme.hairSpace
         Rectangle {
             id: badge
-            visible: zeile.row.delayKind === "badge"
+            visible: rowItem.row.delayKind === "badge"
             anchors.right: parent.right
-            implicitWidth: zahl.implicitWidth + 12
-            implicitHeight: zahl.implicitHeight + 4
+            implicitWidth: number.implicitWidth + 12
+            implicitHeight: number.implicitHeight + 4
             radius: height / 2
-            color: Theme.toneFill(zeile.row.delayTone, palette, Theme.badgeShare)
+            color: Theme.toneFill(rowItem.row.delayTone, palette, Theme.badgeShare)
             Label {
-                id: zahl
+                id: number
                 anchors.centerIn: parent
-                text: zeile.row.delay
+                text: rowItem.row.delay
                 font.pixelSize: Theme.smallFont
             }
             HoverHandler { id: badgeHover }
             ToolTip.visible: badgeHover.hovered
-            ToolTip.text: zeile.row.delayTooltip
+            ToolTip.text: rowItem.row.delayTooltip
         }
         Symbol {
-            visible: zeile.row.delayKind === "quote"
+            visible: rowItem.row.delayKind === "quote"
             anchors.right: parent.right
             name: "book.closed"
             tone: "secondary"
             groesse: Theme.inlineSymbol
             HoverHandler { id: quoteHover }
             ToolTip.visible: quoteHover.hovered
-            ToolTip.text: zeile.row.delayTooltip
+            ToolTip.text: rowItem.row.delayTooltip
         }
         Label {
-            visible: zeile.row.delayKind === "none"
+            visible: rowItem.row.delayKind === "none"
             anchors.right: parent.right
-            text: zeile.row.delay
+            text: rowItem.row.delay
             color: Theme.colour("tertiary", palette)
         }
         // The test translator's text: a mark where a delay badge would call it a translation.
         Label {
             id: mark
-            visible: zeile.row.delayKind === "untranslated"
+            visible: rowItem.row.delayKind === "untranslated"
             anchors.right: parent.right
-            text: zeile.row.delay
-            color: Theme.colour(zeile.row.delayTone, palette)
+            text: rowItem.row.delay
+            color: Theme.colour(rowItem.row.delayTone, palette)
             font.pixelSize: Theme.smallFont
             font.bold: true
             HoverHandler { id: markHover }
             ToolTip.visible: markHover.hovered
-            ToolTip.text: zeile.row.delayTooltip
+            ToolTip.text: rowItem.row.delayTooltip
         }
     }
 }

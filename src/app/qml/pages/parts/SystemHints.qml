@@ -7,7 +7,7 @@ import Kelvane
 // translated, what failed (a recording or store not written, an input without sound), the hint
 // on the fallback recognizer and the voice checklist.
 ColumnLayout {
-    id: hinweise
+    id: hints
     required property StatusPageModel status
     // The model's maps as plain values: qmllint 6.4 looks for their keys as members of
     // QVariantMap and finds none.
@@ -23,7 +23,7 @@ ColumnLayout {
 
     Rectangle {
         objectName: "keineErkennung"
-        visible: hinweise.noRecognition.shown
+        visible: hints.noRecognition.shown
         Layout.fillWidth: true
         implicitHeight: no.implicitHeight + 24
         radius: Theme.groupRadius
@@ -37,16 +37,16 @@ ColumnLayout {
             ColumnLayout {
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
-                Label { text: hinweise.noRecognition.title || ""; font.bold: true; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                Label { text: hints.noRecognition.title || ""; font.bold: true; wrapMode: Text.Wrap; Layout.fillWidth: true }
                 Label {
-                    text: hinweise.noRecognition.text || ""
+                    text: hints.noRecognition.text || ""
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
                 }
                 Button {
                     objectName: "zumSprachmodell"
-                    visible: hinweise.noRecognition.toModel === true
+                    visible: hints.noRecognition.toModel === true
                     text: qsTranslate("Kelvane", "Zum Sprachmodell")
                     onClicked: Navigation.openInput()
                 }
@@ -56,7 +56,7 @@ ColumnLayout {
 
     Rectangle {
         objectName: "keineUebersetzung"
-        visible: hinweise.noTranslation.shown
+        visible: hints.noTranslation.shown
         Layout.fillWidth: true
         implicitHeight: without.implicitHeight + 24
         radius: Theme.groupRadius
@@ -70,9 +70,9 @@ ColumnLayout {
             ColumnLayout {
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
-                Label { text: hinweise.noTranslation.title || ""; font.bold: true; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                Label { text: hints.noTranslation.title || ""; font.bold: true; wrapMode: Text.Wrap; Layout.fillWidth: true }
                 Label {
-                    text: hinweise.noTranslation.text || ""
+                    text: hints.noTranslation.text || ""
                     wrapMode: Text.Wrap
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
@@ -83,13 +83,13 @@ ColumnLayout {
 
     Rectangle {
         objectName: "fehlgeschlagen"
-        visible: hinweise.failures.length > 0
+        visible: hints.failures.length > 0
         Layout.fillWidth: true
-        implicitHeight: fehler.implicitHeight + 24
+        implicitHeight: errorText.implicitHeight + 24
         radius: Theme.groupRadius
         color: Theme.toneFill("orange", palette, Theme.alarmShare)
         RowLayout {
-            id: fehler
+            id: errorText
             anchors.fill: parent
             anchors.margins: Theme.wideSpace
             spacing: Theme.mediumSpace
@@ -99,7 +99,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Label { text: qsTranslate("Kelvane", "Etwas ist fehlgeschlagen"); font.bold: true; wrapMode: Text.Wrap; Layout.fillWidth: true }
                 Repeater {
-                    model: hinweise.failures
+                    model: hints.failures
                     Label {
                         required property string modelData
                         text: modelData
@@ -113,7 +113,7 @@ ColumnLayout {
     }
 
     Rectangle {
-        visible: hinweise.oldRecognition.shown
+        visible: hints.oldRecognition.shown
         Layout.fillWidth: true
         implicitHeight: alt.implicitHeight + 24
         radius: Theme.groupRadius
@@ -127,9 +127,9 @@ ColumnLayout {
             ColumnLayout {
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
-                Label { text: hinweise.oldRecognition.title || ""; font.bold: true }
+                Label { text: hints.oldRecognition.title || ""; font.bold: true }
                 Label {
-                    text: hinweise.oldRecognition.text || ""
+                    text: hints.oldRecognition.text || ""
                     color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
@@ -139,33 +139,33 @@ ColumnLayout {
     }
 
     ColumnLayout {
-        visible: hinweise.checklist.shown
+        visible: hints.checklist.shown
         spacing: Theme.smallSpace
         Layout.fillWidth: true
         RowLayout {
             spacing: Theme.smallSpace
-            Label { text: hinweise.expanded ? "▾" : "▸"; color: Theme.colour("secondary", palette) }
+            Label { text: hints.expanded ? "▾" : "▸"; color: Theme.colour("secondary", palette) }
             Symbol {
-                name: hinweise.checklist.complete ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
-                tone: hinweise.checklist.complete ? "green" : "orange"
+                name: hints.checklist.complete ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
+                tone: hints.checklist.complete ? "green" : "orange"
                 groesse: Theme.inlineSymbol
             }
-            Label { text: hinweise.checklist.text; font.weight: Font.Medium }
+            Label { text: hints.checklist.text; font.weight: Font.Medium }
             Label {
-                visible: hinweise.checklist.missing !== ""
-                text: hinweise.checklist.missing
+                visible: hints.checklist.missing !== ""
+                text: hints.checklist.missing
                 color: Theme.colour("orange", palette)
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
-            TapHandler { onTapped: hinweise.expanded = !hinweise.expanded }
+            TapHandler { onTapped: hints.expanded = !hints.expanded }
         }
         ColumnLayout {
-            visible: hinweise.expanded
+            visible: hints.expanded
             spacing: Theme.tightSpace
             Layout.topMargin: Theme.smallSpace
             Repeater {
-                model: hinweise.expanded ? hinweise.status.checklistRows : null
+                model: hints.expanded ? hints.status.checklistRows : null
                 delegate: RowLayout {
                     id: checkRow
                     // {name, state, stateLabel, stateTone, engines, hint, hintTone}
@@ -200,11 +200,11 @@ ColumnLayout {
             }
         }
         RowLayout {
-            visible: hinweise.expanded
+            visible: hints.expanded
             spacing: Theme.space
             Button {
                 text: qsTranslate("Kelvane", "Erneut prüfen")
-                onClicked: hinweise.status.recheckVoices()
+                onClicked: hints.status.recheckVoices()
             }
             Label {
                 text: qsTranslate("Kelvane", "Systemstimmen: espeak-ng-Sprachpakete installieren (Paket espeak-ng-data)")

@@ -20,7 +20,7 @@ KelvaneGroup {
         Repeater {
             model: section.konto.tiles
             delegate: Rectangle {
-                id: kachel
+                id: tile
                 required property var modelData
                 readonly property color akzent: palette.highlight
                 width: raster.breite // qmllint disable unqualified
@@ -38,15 +38,15 @@ KelvaneGroup {
                     anchors.rightMargin: Theme.mediumSpace
                     spacing: Theme.hairSpace
                     Label {
-                        text: kachel.modelData.titel
+                        text: tile.modelData.titel
                         textFormat: Text.PlainText
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
                     Label {
-                        visible: kachel.modelData.untertitel !== ""
-                        text: kachel.modelData.untertitel
+                        visible: tile.modelData.untertitel !== ""
+                        text: tile.modelData.untertitel
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
                         color: Theme.colour("secondary", palette)
@@ -57,7 +57,7 @@ KelvaneGroup {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: section.konto.choose(kachel.modelData.id) // qmllint disable unqualified
+                    onClicked: section.konto.choose(tile.modelData.id) // qmllint disable unqualified
                 }
             }
         }

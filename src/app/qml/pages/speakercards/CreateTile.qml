@@ -12,7 +12,7 @@ Item {
     implicitWidth: Theme.speakerTileWidth
 
     Canvas {
-        id: rahmen
+        id: frame
         anchors.fill: parent
         onWidthChanged: requestPaint()
         onHeightChanged: requestPaint()

@@ -11,7 +11,7 @@ ColumnLayout {
     spacing: Theme.mediumSpace
 
     Item {
-        id: rahmen
+        id: frame
         readonly property int spalten: Math.max(1, Math.floor((strip.width + 10) / 142))
         readonly property real tileWidth: Math.min(190, (strip.width - (spalten - 1) * 10) / spalten)
         Layout.fillWidth: true
@@ -22,15 +22,15 @@ ColumnLayout {
         Flow {
             id: raster
             objectName: "kachelRaster"
-            width: rahmen.spalten * rahmen.tileWidth + (rahmen.spalten - 1) * 10
-            x: (rahmen.width - width) / 2
+            width: frame.spalten * frame.tileWidth + (frame.spalten - 1) * 10
+            x: (frame.width - width) / 2
             spacing: Theme.mediumSpace
             Repeater {
                 model: strip.pageModel.tiles
                 delegate: SpeakerTile {
                     required property var kachel
                     daten: kachel
-                    width: rahmen.tileWidth // qmllint disable unqualified
+                    width: frame.tileWidth // qmllint disable unqualified
                     onGewaehlt: function(modus) { strip.pageModel.toggle(modus) } // qmllint disable unqualified
                     onEdit: function(modus) { strip.pageModel.edit(modus) } // qmllint disable unqualified
                     onMenu: function(modus) { cardsMenu.open(modus) } // qmllint disable unqualified
@@ -39,7 +39,7 @@ ColumnLayout {
             CreateTile {
                 objectName: "anlegenKachel"
                 anzahl: strip.pageModel.cardsCount
-                width: rahmen.tileWidth
+                width: frame.tileWidth
                 onAngeklickt: strip.pageModel.createTile()
             }
         }
@@ -74,7 +74,7 @@ ColumnLayout {
             Button { id: showMass; visible: false; text: "M" }
         }
         Repeater {
-            id: zeigen
+            id: shown
             model: strip.pageModel.hiddenCards
             delegate: Button {
                 required property var modelData

@@ -6,7 +6,7 @@ import Kelvane
 // A tile of the "Wer spricht?" bar: the badge with a ring while it is the current choice, the
 // name, the voice in a capsule and a state line; a click chooses, the pencil edits.
 Item {
-    id: kachel
+    id: tile
     // A row of SpeakerCardsPageModel.tiles: modus, art, name, stimme, zeile, aktiv, hervorheben,
     // bearbeitbar, initiale, colour, foto.
     required property var daten
@@ -27,17 +27,17 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: Theme.cardRadius
-        color: kachel.aktiv ? Qt.rgba(kachel.akzent.r, kachel.akzent.g, kachel.akzent.b, 0.12) : palette.base
-        border.color: kachel.aktiv ? kachel.akzent : Theme.text(palette, 0.2)
-        border.width: kachel.aktiv ? 2 : 1
+        color: tile.aktiv ? Qt.rgba(tile.akzent.r, tile.akzent.g, tile.akzent.b, 0.12) : palette.base
+        border.color: tile.aktiv ? tile.akzent : Theme.text(palette, 0.2)
+        border.width: tile.aktiv ? 2 : 1
     }
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
         onClicked: function(mouse) {
-            if (mouse.button === Qt.RightButton && kachel.daten.bearbeitbar) kachel.menu(kachel.daten.modus)
-            else if (mouse.button === Qt.LeftButton) kachel.gewaehlt(kachel.daten.modus)
+            if (mouse.button === Qt.RightButton && tile.daten.bearbeitbar) tile.menu(tile.daten.modus)
+            else if (mouse.button === Qt.LeftButton) tile.gewaehlt(tile.daten.modus)
         }
     }
     ColumnLayout {
@@ -50,10 +50,10 @@ Item {
         anchors.topMargin: Theme.roomySpace
         spacing: Theme.smallSpace
         SpeakerFace {
-            art: kachel.daten.art
-            initiale: kachel.daten.initiale
-            colour: kachel.daten.colour
-            foto: kachel.daten.foto
+            art: tile.daten.art
+            initiale: tile.daten.initiale
+            colour: tile.daten.colour
+            foto: tile.daten.foto
             groesse: 56
             Layout.alignment: Qt.AlignHCenter
             // The ring lies over the layout, so a tile's items never move when it becomes active.
@@ -63,11 +63,11 @@ Item {
                 radius: width / 2
                 color: "transparent"
                 border.width: Theme.activeRing
-                border.color: kachel.aktiv ? kachel.akzent : "transparent"
+                border.color: tile.aktiv ? tile.akzent : "transparent"
             }
         }
         Label {
-            text: kachel.daten.name
+            text: tile.daten.name
             textFormat: Text.PlainText
             font.bold: true
             font.pixelSize: Theme.nameFont
@@ -76,8 +76,8 @@ Item {
             Layout.fillWidth: true
         }
         Label {
-            id: stimme
-            text: kachel.daten.stimme
+            id: voice
+            text: tile.daten.stimme
             textFormat: Text.PlainText
             font.pixelSize: Theme.smallFont
             font.weight: Font.Medium
@@ -86,20 +86,20 @@ Item {
             rightPadding: Theme.space
             topPadding: Theme.hairSpace
             bottomPadding: Theme.hairSpace
-            color: kachel.daten.hervorheben ? Theme.orange : Theme.colour("secondary", palette)
+            color: tile.daten.hervorheben ? Theme.orange : Theme.colour("secondary", palette)
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: column.width
             background: Rectangle {
                 radius: height / 2
-                color: kachel.daten.hervorheben ? Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.18)
+                color: tile.daten.hervorheben ? Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.18)
                                                 : Theme.text(palette, 0.14)
             }
         }
         Label {
-            text: kachel.aktiv ? qsTranslate("Kelvane", "spricht gerade") : kachel.daten.zeile
+            text: tile.aktiv ? qsTranslate("Kelvane", "spricht gerade") : tile.daten.zeile
             textFormat: Text.PlainText
             font.pixelSize: Theme.smallFont
-            color: kachel.aktiv ? kachel.akzent : Theme.colour("secondary", palette)
+            color: tile.aktiv ? tile.akzent : Theme.colour("secondary", palette)
             wrapMode: Text.WordWrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -110,7 +110,7 @@ Item {
         }
     }
     ToolButton {
-        visible: kachel.daten.bearbeitbar
+        visible: tile.daten.bearbeitbar
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: Theme.tightSpace
@@ -121,10 +121,10 @@ Item {
         icon.height: Theme.smallSymbol
         ToolTip.visible: hovered
         ToolTip.text: qsTranslate("Kelvane", "Sprecher bearbeiten")
-        Accessible.name: qsTranslate("Kelvane", "%1 bearbeiten").arg(kachel.daten.name)
-        onClicked: kachel.edit(kachel.daten.modus)
+        Accessible.name: qsTranslate("Kelvane", "%1 bearbeiten").arg(tile.daten.name)
+        onClicked: tile.edit(tile.daten.modus)
     }
-    ToolTip.visible: kachel.daten.art === "auto" && hover.hovered
+    ToolTip.visible: tile.daten.art === "auto" && hover.hovered
     ToolTip.delay: 600
     ToolTip.text: qsTranslate("Kelvane", "Die App erkennt selbst, wer spricht (Sprecherkarten, Bild, Mann/Frau), und schaltet die Stimme um.")
     HoverHandler { id: hover }

@@ -12,7 +12,7 @@ Card {
     objectName: "ausschnittKarte"
 
     Item {
-        id: rahmen
+        id: frame
         Layout.fillWidth: true
         readonly property real breite: Math.min(width, Theme.cropEditorMaximumWidth)
         Layout.preferredHeight: breite / group.a.seitenverhaeltnis + 8
@@ -21,9 +21,9 @@ Card {
             pageModel: group.pageModel
             akzent: palette.highlight
             enabled: group.a.editorAktiv
-            width: rahmen.breite
-            height: rahmen.breite / group.a.seitenverhaeltnis
-            x: (rahmen.width - width) / 2
+            width: frame.breite
+            height: frame.breite / group.a.seitenverhaeltnis
+            x: (frame.width - width) / 2
             y: 4
             Accessible.role: Accessible.Graphic
             Accessible.name: qsTranslate("Kelvane", "Ausschnitt")

@@ -5,26 +5,26 @@ import Kelvane
 
 // One tag of the detection row: a dot in its colour and a short text on a faint capsule.
 Rectangle {
-    id: marke
+    id: mark
     property string text
     property string tone: "grey"
-    implicitWidth: zeile.implicitWidth + 16
-    implicitHeight: zeile.implicitHeight + 6
+    implicitWidth: row.implicitWidth + 16
+    implicitHeight: row.implicitHeight + 6
     radius: height / 2
     color: Theme.text(palette, Theme.fieldShare)
     RowLayout {
-        id: zeile
+        id: row
         anchors.centerIn: parent
         spacing: Theme.snugSpace
         Rectangle {
             width: Theme.headerDot
             height: Theme.headerDot
             radius: width / 2
-            color: Theme.colour(marke.tone, palette)
+            color: Theme.colour(mark.tone, palette)
             Accessible.ignored: true
         }
         Label {
-            text: marke.text
+            text: mark.text
             textFormat: Text.PlainText
             font.pixelSize: Theme.smallFont
         }

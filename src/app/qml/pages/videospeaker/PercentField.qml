@@ -18,7 +18,7 @@ RowLayout {
         color: Theme.colour("secondary", palette)
     }
     TextField {
-        id: eingabe
+        id: input
         objectName: "prozent-" + fieldRow.field
         text: fieldRow.wert
         horizontalAlignment: TextInput.AlignRight
