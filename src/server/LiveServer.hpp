@@ -82,11 +82,11 @@ public:
 
     const LiveServerConfig& config() const { return config_; }
     const LiveSessionControllerPtr& controller() const { return config_.controller; }
-    History& verlauf() const { return *config_.verlauf; }
+    History& history() const { return *config_.verlauf; }
     Broadcaster& broadcaster() { return *broadcaster_; }
     const std::string& bootID() const { return bootID_; }
     // The coupling hub; made with the server.
-    const std::shared_ptr<CouplingHub>& zentrale() const { return hub_; }
+    const std::shared_ptr<CouplingHub>& hub() const { return hub_; }
 
     // Role resolution; the coupling hub fills these hooks.
     struct AccessHooks {

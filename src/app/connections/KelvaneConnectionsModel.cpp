@@ -142,7 +142,7 @@ void KelvaneConnectionsModel::testSet(const std::string& id, KelvaneServiceTest 
 std::optional<std::string> KelvaneConnectionsModel::appsHintOff(const std::optional<AppCouplingHubState>& stand)
 {
     if (!stand) return std::nullopt;
-    if (!stand->serverLaeuft) return connectionsText("Server ist aus – die Apps werden gesucht, sobald er läuft.");
+    if (!stand->serverRunning) return connectionsText("Server ist aus – die Apps werden gesucht, sobald er läuft.");
     if (stand->bonjour) return std::nullopt;
     return connectionsText("Bonjour ist aus – nur Adressen von Hand.");
 }
@@ -155,9 +155,9 @@ std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::appsOff(const std::opt
         auto kind = KelvaneAppInfo::fromRawValue(a.art);
         if (!kind) continue;
         std::optional<std::string> device;
-        if (!(a.adresse && *a.adresse == a.name)) device = a.name;
-        apps.push_back(KelvaneConnectedApp{*kind, device, a.adresse, Verbindungszustand::offCouplingHub(a.zustand),
-                                           a.fehler, a.fromHand});
+        if (!(a.address && *a.address == a.name)) device = a.name;
+        apps.push_back(KelvaneConnectedApp{*kind, device, a.address, Verbindungszustand::offCouplingHub(a.phase),
+                                           a.error, a.fromHand});
     }
     return apps;
 }
@@ -270,7 +270,7 @@ void KelvaneConnectionsModel::bind(AppModel& app)
                     d = service(art, m.serviceSet(d.id), self->serviceSource(art), d.test);
                 }
                 self->setServiceKeys(std::move(dienste));
-                const std::optional<std::string> hubHinweis = stand ? stand->hinweis : std::nullopt;
+                const std::optional<std::string> hubHinweis = stand ? stand->hint : std::nullopt;
                 m.call<AppMCPState>([](CouplingEngine& e) { return e.mcpState(); },
                                     [self, fertig, hubHinweis](AppModel& m, std::exception_ptr error, AppMCPState mcp) {
                                         if (!self) return;

@@ -148,7 +148,7 @@ AppEngine::Task<std::optional<AppCouplingHubState>> DemoEngine::hubState()
 {
     std::lock_guard lock(mutex_);
     AppCouplingHubState stand;
-    stand.serverLaeuft = running_;
+    stand.serverRunning = running_;
     stand.passwordSet = demoPassword_;
     stand.bonjour = true;
     using App = AppCouplingHubState::App;

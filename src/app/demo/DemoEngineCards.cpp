@@ -32,7 +32,7 @@ asio::awaitable<void> demoCardPause(std::chrono::milliseconds duration)
 AppAnswer demoCardAnswer(std::optional<std::string> daten)
 {
     AppAnswer antwort;
-    antwort.daten = std::move(daten);
+    antwort.data = std::move(daten);
     return antwort;
 }
 

@@ -35,8 +35,8 @@ std::optional<CheckAnswer> checkAnswerRead(std::string_view daten)
 
 std::optional<CheckAnswer> checkAnswerRead(const AppAnswer& antwort)
 {
-    if (antwort.fehler || !antwort.daten) return std::nullopt;
-    return checkAnswerRead(std::string_view(*antwort.daten));
+    if (antwort.error || !antwort.data) return std::nullopt;
+    return checkAnswerRead(std::string_view(*antwort.data));
 }
 
 } // namespace kelvane

@@ -117,8 +117,8 @@ void SampleEnrolment::pruefen()
                              if (!self || nummer != self->pruefNumber_) return;
                              self->checksJust_ = false;
                              if (error) antwort = AppAnswer::withError("Prüfung fehlgeschlagen");
-                             if (antwort.fehler)
-                                 self->pruefError_ = antwort.fehler;
+                             if (antwort.error)
+                                 self->pruefError_ = antwort.error;
                              else if (auto check = checkAnswerRead(antwort))
                                  self->check_ = check->check;
                              Q_EMIT self->changed();
@@ -192,9 +192,9 @@ void SampleEnrolment::enrolmentStart()
             auto& s = *self;
             s.page_.setWorking(false);
             if (error) antwort = AppAnswer::withError("Einlernen fehlgeschlagen");
-            if (antwort.fehler) {
+            if (antwort.error) {
                 // The file and the consent stay for another try.
-                s.page_.setNotice(SpeakerCardsPageModel::Meldung{false, *antwort.fehler});
+                s.page_.setNotice(SpeakerCardsPageModel::Meldung{false, *antwort.error});
                 return;
             }
             const auto wasRead = readSpeakerCardsAnswer(antwort);
@@ -236,10 +236,10 @@ void SampleEnrolment::previewPlay(const QString& sprache)
                              if (!self) return;
                              self->probeRunning_.reset();
                              if (error) antwort = AppAnswer::withError("Hörprobe fehlgeschlagen");
-                             if (antwort.fehler) {
-                                 self->page_.setNotice(SpeakerCardsPageModel::Meldung{false, *antwort.fehler});
-                             } else if (antwort.daten) {
-                                 self->probe_ = *antwort.daten;
+                             if (antwort.error) {
+                                 self->page_.setNotice(SpeakerCardsPageModel::Meldung{false, *antwort.error});
+                             } else if (antwort.data) {
+                                 self->probe_ = *antwort.data;
                                  if (!self->player_) self->player_ = makePulsePreviewPlayer();
                                  self->player_->spielen(self->probe_);
                                  Q_EMIT self->probeReady();

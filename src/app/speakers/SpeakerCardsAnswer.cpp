@@ -66,8 +66,8 @@ std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::optional<std
 
 std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const AppAnswer& antwort)
 {
-    if (antwort.fehler) return std::nullopt;
-    return readSpeakerCardsAnswer(antwort.daten);
+    if (antwort.error) return std::nullopt;
+    return readSpeakerCardsAnswer(antwort.data);
 }
 
 } // namespace kelvane

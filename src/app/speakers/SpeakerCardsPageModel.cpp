@@ -313,14 +313,14 @@ void SpeakerCardsPageModel::toggle(const QString& modeText)
     newShow();
     answerCollect([modus](SpeakerEngine& engine) { return engine.sprecherWaehlen(modus); },
                   [vorher, modus](SpeakerCardsPageModel& pageModel, AppAnswer antwort) {
-                      if (antwort.fehler) {
+                      if (antwort.error) {
                           pageModel.mode_ = vorher;
-                          pageModel.umschaltError_ = antwort.fehler;
+                          pageModel.umschaltError_ = antwort.error;
                           pageModel.newShow();
                           return;
                       }
                       pageModel.umschaltError_.reset();
-                      pageModel.cardsApply(antwort.daten);
+                      pageModel.cardsApply(antwort.data);
                       pageModel.umschaltHint_ = speakerSwitchHint(modus, pageModel.cards_).toStdString();
                       pageModel.newShow();
                   });
@@ -335,12 +335,12 @@ void SpeakerCardsPageModel::visibleSet(const QString& idText, bool sichtbar)
     if (!anfrage) return;
     answerCollect([anfrage = *anfrage](SpeakerEngine& engine) { return engine.speakerSave(anfrage); },
                   [](SpeakerCardsPageModel& pageModel, AppAnswer antwort) {
-                      if (antwort.fehler) {
-                          pageModel.umschaltError_ = antwort.fehler;
+                      if (antwort.error) {
+                          pageModel.umschaltError_ = antwort.error;
                           pageModel.newShow();
                           return;
                       }
-                      pageModel.cardsApply(antwort.daten);
+                      pageModel.cardsApply(antwort.data);
                   });
 }
 
@@ -401,8 +401,8 @@ void SpeakerCardsPageModel::cardSave(SpeakerDraft draft, Antwort done)
     answerCollect([anfrage = *anfrage](SpeakerEngine& engine) { return engine.speakerSave(anfrage); },
                   [draft = std::move(draft), vorher = std::move(vorher),
                    done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer antwort) mutable {
-                      if (antwort.fehler) return done(antwort.fehler);
-                      pageModel.cardsApply(antwort.daten);
+                      if (antwort.error) return done(antwort.error);
+                      pageModel.cardsApply(antwort.data);
                       const bool neu = draft.id.empty();
                       std::optional<std::string> id;
                       if (!neu)
@@ -429,8 +429,8 @@ void SpeakerCardsPageModel::photoSend(std::string id, SpeakerDraft draft, bool n
     answerCollect([id, bild](SpeakerEngine& engine) { return engine.speakerPhoto(id, bild); },
                   [fertig, done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer antwort) {
                       // The card itself is saved; only the picture failed.
-                      if (antwort.fehler) return done(antwort.fehler);
-                      pageModel.cardsApply(antwort.daten);
+                      if (antwort.error) return done(antwort.error);
+                      pageModel.cardsApply(antwort.data);
                       fertig(pageModel, done);
                   });
 }
@@ -440,8 +440,8 @@ void SpeakerCardsPageModel::cardDelete(SpeakerDraft draft, Antwort done)
     const std::string id = draft.id;
     answerCollect([id](SpeakerEngine& engine) { return engine.speakerDelete(id); },
                   [id, done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer antwort) {
-                      if (antwort.fehler) return done(antwort.fehler);
-                      pageModel.cardsApply(antwort.daten);
+                      if (antwort.error) return done(antwort.error);
+                      pageModel.cardsApply(antwort.data);
                       if (pageModel.chosen_ == id) pageModel.setChosen(std::nullopt);
                       done(std::nullopt);
                   });
@@ -483,8 +483,8 @@ void SpeakerCardsPageModel::deleteClonePermanently(CloneInfo klon)
     answerCollect([id, stimme = klon.voiceID](SpeakerEngine& engine) { return engine.cloneDelete(id, stimme); },
                   [](SpeakerCardsPageModel& pageModel, AppAnswer antwort) {
                       pageModel.setWorking(false);
-                      if (antwort.fehler) return pageModel.setNotice(Meldung{false, *antwort.fehler});
-                      if (auto cards = readSpeakerCardsAnswer(antwort.daten))
+                      if (antwort.error) return pageModel.setNotice(Meldung{false, *antwort.error});
+                      if (auto cards = readSpeakerCardsAnswer(antwort.data))
                           pageModel.cardsAdopt(std::move(cards->profiles));
                       pageModel.setNotice(Meldung{
                           true, uiText(QT_TRANSLATE_NOOP("Kelvane", "Geklonte Stimme gelöscht.")).toStdString()});

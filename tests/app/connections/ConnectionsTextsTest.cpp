@@ -224,7 +224,7 @@ TEST_F(AppModelFixture, SavingThePasswordShowsSavedForThreeSecondsAfterTheRefres
 {
     AppCouplingHubState stand;
     stand.passwordSet = true;
-    stand.serverLaeuft = true;
+    stand.serverRunning = true;
     stand.bonjour = true;
     engine->zentrale = stand;
     auto& m = make();

@@ -299,8 +299,8 @@ TEST_F(DemoFixture, NetworkSettingsOutliveTheEngineButAudioSettingsDoNot)
 
 JSON cards(const AppAnswer& antwort)
 {
-    EXPECT_FALSE(antwort.fehler) << *antwort.fehler;
-    return json::parse(antwort.daten.value_or("null"));
+    EXPECT_FALSE(antwort.error) << *antwort.error;
+    return json::parse(antwort.data.value_or("null"));
 }
 
 TEST_F(DemoFixture, TheCurrentCardFollowsTheMode)
@@ -312,7 +312,7 @@ TEST_F(DemoFixture, TheCurrentCardFollowsTheMode)
     auto male = cards(run(engine->speakerEngine().sprecherWaehlen("male")));
     EXPECT_FALSE(male.contains("currentID"));
     EXPECT_EQ(cards(run(engine->speakerEngine().sprecherWaehlen("finn-adler")))["currentID"], "finn-adler");
-    EXPECT_EQ(run(engine->speakerEngine().sprecherWaehlen("niemand")).fehler, "Sprecher unbekannt");
+    EXPECT_EQ(run(engine->speakerEngine().sprecherWaehlen("niemand")).error, "Sprecher unbekannt");
     auto deleted = cards(run(engine->speakerEngine().speakerDelete("finn-adler")));
     EXPECT_EQ(deleted["mode"], "auto");
     EXPECT_EQ(deleted["profiles"].size(), 1u);
@@ -322,8 +322,8 @@ TEST_F(DemoFixture, TheCurrentCardFollowsTheMode)
 TEST_F(DemoFixture, SavingCardsCreatesOrUpdates)
 {
     auto engine = make();
-    EXPECT_EQ(run(engine->speakerEngine().speakerSave("[1]")).fehler, "JSON nötig");
-    EXPECT_EQ(run(engine->speakerEngine().speakerSave("{kaputt")).fehler, "JSON nötig");
+    EXPECT_EQ(run(engine->speakerEngine().speakerSave("[1]")).error, "JSON nötig");
+    EXPECT_EQ(run(engine->speakerEngine().speakerSave("{kaputt")).error, "JSON nötig");
     auto one = cards(run(engine->speakerEngine().speakerSave(R"({"name":" Neue Karte ","hidden":true})")));
     auto two = cards(run(engine->speakerEngine().speakerSave(R"({"name":"Neue Karte"})")));
     ASSERT_EQ(two["profiles"].size(), 4u);
@@ -346,8 +346,8 @@ TEST_F(DemoFixture, SavingCardsCreatesOrUpdates)
 TEST_F(DemoFixture, ClonesNeedConsentAndTheNewestIsAssigned)
 {
     auto engine = make();
-    EXPECT_EQ(run(engine->speakerEngine().voiceClone("niemand", "probe.wav", true, true)).fehler, "Sprecher unbekannt");
-    EXPECT_EQ(run(engine->speakerEngine().voiceClone("finn-adler", "probe.wav", true, false)).fehler,
+    EXPECT_EQ(run(engine->speakerEngine().voiceClone("niemand", "probe.wav", true, true)).error, "Sprecher unbekannt");
+    EXPECT_EQ(run(engine->speakerEngine().voiceClone("finn-adler", "probe.wav", true, false)).error,
               "Ohne Einverständnis kein Klon.");
     EXPECT_EQ(json::parse(*run(engine->speakerEngine().speakerCards()))["profiles"][0]["enrolled"], true);
 
@@ -370,7 +370,7 @@ TEST_F(DemoFixture, ClonesNeedConsentAndTheNewestIsAssigned)
     EXPECT_EQ(gone["profiles"][0]["elevenVoiceID"], "");
     EXPECT_EQ(gone["profiles"][0]["cloneByApp"], false);
     EXPECT_TRUE(gone["profiles"][0]["appClones"].empty());
-    EXPECT_EQ(run(engine->speakerEngine().cloneDelete("niemand", newer)).fehler, "Sprecher unbekannt");
+    EXPECT_EQ(run(engine->speakerEngine().cloneDelete("niemand", newer)).error, "Sprecher unbekannt");
 }
 
 TEST_F(DemoFixture, OptionsSetTheStartingCardsModeAndPicture)
@@ -411,15 +411,15 @@ TEST_F(DemoFixture, PictureChangesAreRecordedUnderTheirTitles)
     EXPECT_EQ(undo, (AppHistoryResult{true, "Sprecher über das Bild an/aus rückgängig gemacht", "video"}));
     EXPECT_TRUE(engine->video().enabled);
     auto redo = run(engine->historyEngine().repeat());
-    EXPECT_EQ(redo.hinweis, "Sprecher über das Bild an/aus wiederholt");
+    EXPECT_EQ(redo.hint, "Sprecher über das Bild an/aus wiederholt");
     EXPECT_FALSE(engine->video().enabled);
 
     run(engine->videoSpeakerEngine().videoSpeakerChange(R"({"ausschnitt":{"x":10,"y":10,"b":30,"h":30}})"));
-    EXPECT_EQ(run(engine->historyEngine().rueckgaengig()).hinweis,
+    EXPECT_EQ(run(engine->historyEngine().rueckgaengig()).hint,
               "Sprecher über das Bild: Ausschnitt rückgängig gemacht");
     run(engine->videoSpeakerEngine().videoSpeakerChange(std::nullopt, std::string("CAM 9")));
     EXPECT_EQ(engine->video().ndiSource, "CAM 9");
-    EXPECT_EQ(run(engine->historyEngine().rueckgaengig()).hinweis, "Sprecher über das Bild rückgängig gemacht");
+    EXPECT_EQ(run(engine->historyEngine().rueckgaengig()).hint, "Sprecher über das Bild rückgängig gemacht");
     // Undo went through every step there was; the next one finds nothing.
     run(engine->historyEngine().rueckgaengig());
     EXPECT_EQ(run(engine->historyEngine().rueckgaengig()),
@@ -431,9 +431,9 @@ TEST_F(DemoFixture, TheSampleCheckPhotoAndListeningSampleHaveFixedReplies)
 {
     auto engine = make();
     auto check = run(engine->speakerEngine().cloneSampleCheck("niemand", "/gibt/es/nicht.wav"));
-    ASSERT_TRUE(check.daten);
-    EXPECT_FALSE(check.fehler);
-    auto document = json::parse(*check.daten);
+    ASSERT_TRUE(check.data);
+    EXPECT_FALSE(check.error);
+    auto document = json::parse(*check.data);
     ASSERT_EQ(document.size(), 1u);
     const auto& inner = document.at("check");
     EXPECT_EQ(inner.size(), 8u);

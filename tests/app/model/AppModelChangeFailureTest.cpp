@@ -145,7 +145,7 @@ TEST_F(ChangeFailureTest, ALanguageNotOfferedAfterAllIsUncheckedAgain)
 TEST_F(ChangeFailureTest, TheBonjourSwitchShowsTheHubsStateAfterAFailedWrite)
 {
     AppCouplingHubState stand;
-    stand.serverLaeuft = true;
+    stand.serverRunning = true;
     stand.bonjour = true;
     engine->zentrale = stand;
     auto& m = make();
