@@ -12,7 +12,7 @@ void CueDirectorStatusTickUnchanged(benchmark::State& state)
 {
     AssistantMonitor monitor;
     for (int i = 0; i < state.range(0); ++i) monitor.connect({"sse", Role::read, true, static_cast<double>(i)});
-    ControlRoom::Pusher pusher{monitor.stand(), 1};
+    ControlRoom::Pusher pusher{monitor.currentVersion(), 1};
     std::int64_t sent = 0;
     for (auto _ : state) {
         // Ticks that are multiples of 15 send the refresh; skip them so every tick measured

@@ -95,11 +95,11 @@ void BM_CouplingCheckPass(benchmark::State& state)
     std::thread runner([&] { io.run(); });
     CouplingHub::Config config;
     config.coupling = Coupling::withKey(siblings.front()->schluessel());
-    auto zentrale = CouplingHub::create(io.get_executor(), config);
-    zentrale->settingsSet(JSON{{"manuell", manual}});
-    for (auto _ : state) boost::asio::co_spawn(io, zentrale->pruefen(), boost::asio::use_future).get();
+    auto hub = CouplingHub::create(io.get_executor(), config);
+    hub->settingsSet(JSON{{"manuell", manual}});
+    for (auto _ : state) boost::asio::co_spawn(io, hub->checkApps(), boost::asio::use_future).get();
     std::size_t coupled = 0;
-    for (const auto& a : zentrale->apps()->liste()) coupled += a.zustand() == "gekoppelt";
+    for (const auto& a : hub->apps()->liste()) coupled += a.zustand() == "gekoppelt";
     state.counters["gekoppelt"] = static_cast<double>(coupled);
     work.reset();
     io.stop();
@@ -122,11 +122,11 @@ void BM_CouplingPresenterReports(benchmark::State& state)
         const JSON report{{"laeuft", true}, {"titel", "Intro"}, {"rest", rest}};
         rest -= 2; // each report moves the end by 2 s, so each one is broadcast
         if (rest < 10) rest = 300;
-        auto neu = PresenterNotice::video(report, now);
-        const auto vorher = store.eintrag("video");
-        store.setzen({neu.objekt, now, neu.aktiv}, "video");
-        if (!vorher || PresenterNotice::essentialDifferent(vorher->objekt, neu.objekt))
-            broadcaster->broadcast(ServerEvent::Line{APIFormat::message("video", store.objekt("video", now))});
+        auto normalized = PresenterNotice::video(report, now);
+        const auto before = store.entry("video");
+        store.set({normalized.object, now, normalized.active}, "video");
+        if (!before || PresenterNotice::essentialDifferent(before->object, normalized.object))
+            broadcaster->broadcast(ServerEvent::Line{APIFormat::message("video", store.object("video", now))});
         io.poll();
     }
     state.SetItemsProcessed(state.iterations());
@@ -139,23 +139,23 @@ std::string benchPlaybackBody()
     JSON songs = JSON::array();
     std::size_t size = 0;
     for (int i = 0; size < (2u << 20) - 4096; ++i) {
-        JSON teile = JSON::array();
+        JSON parts = JSON::array();
         for (int t = 0; t < 12; ++t)
-            teile.push_back({{"name", "Teil " + std::to_string(t)},
+            parts.push_back({{"name", "Teil " + std::to_string(t)},
                              {"kurz", "T" + std::to_string(t)},
                              {"startTakt", 1 + 8 * t},
                              {"laengeTakte", 8}});
         JSON cues = JSON::array();
         for (int c = 0; c < 20; ++c) cues.push_back({{"art", "midi"}, {"takt", c * 4}, {"kanal", 1}, {"wert", c}});
-        JSON lied{{"id", "lied-" + std::to_string(i)},
+        JSON song{{"id", "lied-" + std::to_string(i)},
                   {"titel", "Lied Nummer " + std::to_string(i)},
                   {"kuenstler", "Chor"},
                   {"bpm", 72},
                   {"taktart", "4/4"},
-                  {"arrangements", JSON::array({JSON{{"id", "a"}, {"name", "Standard"}, {"teile", teile}}})},
+                  {"arrangements", JSON::array({JSON{{"id", "a"}, {"name", "Standard"}, {"teile", parts}}})},
                   {"cues", cues}};
-        size += lied.dump().size() + 1;
-        songs.push_back(std::move(lied));
+        size += song.dump().size() + 1;
+        songs.push_back(std::move(song));
     }
     return JSON{{"lieder", songs}, {"setlists", JSON::array()}}.dump();
 }
@@ -181,7 +181,7 @@ void BM_CouplingPlaybackPut(benchmark::State& state)
     PlaybackStore store(dir / "playback.json");
     for (auto _ : state) {
         auto wasRead = PlaybackStatus::parse(body, benchNow());
-        store.setzen({std::move(wasRead.stand), std::move(wasRead.warnungen), std::nullopt});
+        store.set({std::move(wasRead.stand), std::move(wasRead.warnungen), std::nullopt});
     }
     state.counters["bytes"] = static_cast<double>(body.size());
     std::error_code ignored;

@@ -29,8 +29,8 @@ RouteContext::RouteHandler accountSimple(AccountCall call)
     return [call](const RouteContext&, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
         auto control = accountControlOder404();
         auto run = call(*control);
-        std::string antwort = co_await std::move(run);
-        co_return Response::json(std::move(antwort));
+        std::string answer = co_await std::move(run);
+        co_return Response::json(std::move(answer));
     };
 }
 
@@ -41,7 +41,7 @@ asio::awaitable<std::string> accountSignOut(AccountControl& s) { return s.abmeld
 asio::awaitable<std::string> accountCheck(AccountControl& s) { return s.pruefen(); }
 asio::awaitable<std::string> onlineState(AccountControl& s) { return s.onlineJSON(); }
 asio::awaitable<std::string> onlineStart(AccountControl& s) { return s.onlineStarten(); }
-asio::awaitable<std::string> onlineStopp(AccountControl& s) { return s.onlineStop(); }
+asio::awaitable<std::string> onlineStop(AccountControl& s) { return s.onlineStop(); }
 
 } // namespace
 
@@ -57,18 +57,18 @@ void addAccountRoutes(Router& router, const RouteContext& routes)
                    Role::technician,
                    [](const RouteContext&, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
                        auto control = accountControlOder404();
-                       std::string sprache(context.parameter("sprache").value_or(""));
+                       std::string language(context.parameter("sprache").value_or(""));
                        const std::string body = co_await request.collectBody(accountRoutesBodyLimit);
                        const JSON object = APIFormat::parseObject(body);
-                       const JSON* wahl = json::member(object, "wahl");
-                       if (sprache.empty() || !wahl || !wahl->is_string()) throw HTTPError(400, "wahl fehlt");
-                       auto run = control->voiceChoose(std::move(sprache), wahl->get<std::string>());
-                       std::string antwort = co_await std::move(run);
-                       co_return Response::json(std::move(antwort));
+                       const JSON* choice = json::member(object, "wahl");
+                       if (language.empty() || !choice || !choice->is_string()) throw HTTPError(400, "wahl fehlt");
+                       auto run = control->voiceChoose(std::move(language), choice->get<std::string>());
+                       std::string answer = co_await std::move(run);
+                       co_return Response::json(std::move(answer));
                    }));
     router.get("/api/online", routes.guarded(Role::technician, accountSimple(onlineState)));
     router.post("/api/online/start", routes.guarded(Role::technician, accountSimple(onlineStart)));
-    router.post("/api/online/stopp", routes.guarded(Role::technician, accountSimple(onlineStopp)));
+    router.post("/api/online/stopp", routes.guarded(Role::technician, accountSimple(onlineStop)));
     router.put(
         "/api/online/weg",
         routes.guarded(Role::technician,
@@ -76,12 +76,12 @@ void addAccountRoutes(Router& router, const RouteContext& routes)
                            auto control = accountControlOder404();
                            const std::string body = co_await request.collectBody(accountRoutesBodyLimit);
                            const JSON object = APIFormat::parseObject(body);
-                           const JSON* weg = json::member(object, "weg");
-                           if (!weg || !weg->is_string()) throw HTTPError(400, "weg fehlt");
-                           auto run = control->pathSet(weg->get<std::string>());
-                           std::optional<std::string> antwort = co_await std::move(run);
-                           if (!antwort) throw HTTPError(400, "weg ist lokal oder online");
-                           co_return Response::json(std::move(*antwort));
+                           const JSON* path = json::member(object, "weg");
+                           if (!path || !path->is_string()) throw HTTPError(400, "weg fehlt");
+                           auto run = control->pathSet(path->get<std::string>());
+                           std::optional<std::string> answer = co_await std::move(run);
+                           if (!answer) throw HTTPError(400, "weg ist lokal oder online");
+                           co_return Response::json(std::move(*answer));
                        }));
     router.put(
         "/api/online/autostart",
@@ -93,8 +93,8 @@ void addAccountRoutes(Router& router, const RouteContext& routes)
                            const JSON* an = json::member(object, "an");
                            if (!an || !an->is_boolean()) throw HTTPError(400, "an fehlt");
                            auto run = control->autostartSet(an->get<bool>());
-                           std::string antwort = co_await std::move(run);
-                           co_return Response::json(std::move(antwort));
+                           std::string answer = co_await std::move(run);
+                           co_return Response::json(std::move(answer));
                        }));
 }
 

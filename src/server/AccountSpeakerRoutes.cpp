@@ -21,9 +21,9 @@ void addAccountSpeakerRoutes(Router& router, const RouteContext& routes)
     router.get("/api/konto/sprecher",
                routes.guarded(Role::technician,
                               [](const RouteContext&, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                                  auto lesen = AccountSpeakerBridge::shared().lesen();
-                                  if (!lesen) co_return Response::json(std::string(AccountSpeakerBridge::local));
-                                  std::string list = co_await lesen();
+                                  auto read = AccountSpeakerBridge::shared().lesen();
+                                  if (!read) co_return Response::json(std::string(AccountSpeakerBridge::local));
+                                  std::string list = co_await read();
                                   co_return Response::json(std::move(list));
                               }));
     // The choice is a PUT for the admin page and a POST for the online-sending part's peers;
@@ -36,7 +36,7 @@ void addAccountSpeakerRoutes(Router& router, const RouteContext& routes)
         if (!id || !id->is_string() || id->get_ref<const std::string&>().empty() ||
             text::graphemeCount(id->get_ref<const std::string&>()) > accountSpeakerIDLength)
             throw HTTPError(400, "id fehlt");
-        if (auto installiert = AccountSpeakerBridge::shared().choose()) co_await installiert(id->get<std::string>());
+        if (auto installed = AccountSpeakerBridge::shared().choose()) co_await installed(id->get<std::string>());
         co_return Response::json(APIFormat::text(JSON{{"ok", true}}));
     };
     router.put("/api/konto/sprecher/aktiv", routes.guarded(Role::technician, choose));

@@ -91,9 +91,9 @@ void addControlAdapterRoutes(Router& router, const RouteContext& routes)
                                   };
                                   std::string area = "zugaenge";
                                   std::optional<std::string> was;
-                                  const auto quelle = HistoryContext::quelle(context);
-                                  co_await self.verlauf().mit<ControlSettings>(std::move(area), std::move(was), quelle,
-                                                                               change);
+                                  const auto source = HistoryContext::source(context);
+                                  co_await self.history().recorded<ControlSettings>(std::move(area), std::move(was),
+                                                                                    source, change);
                                   const ControlSettings now = co_await adapters->currentSettings();
                                   co_return Response::json(jsonText(encodedObject(now)));
                               }));

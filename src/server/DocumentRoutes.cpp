@@ -16,9 +16,9 @@ asio::awaitable<Response> recordedChange(const RouteContext& routes, const LiveR
     std::string name = area;
     std::optional<std::string> description;
     if (was) description = was;
-    const std::optional<HistorySource> source = HistoryContext::quelle(context);
-    std::string document =
-        co_await routes.verlauf().mit<std::string>(std::move(name), std::move(description), source, std::move(change));
+    const std::optional<HistorySource> source = HistoryContext::source(context);
+    std::string document = co_await routes.history().recorded<std::string>(std::move(name), std::move(description),
+                                                                           source, std::move(change));
     co_return Response::json(std::move(document));
 }
 

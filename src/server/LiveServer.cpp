@@ -114,9 +114,9 @@ asio::awaitable<void> sleepFor(double seconds)
 
 JSON keySources()
 {
-    auto& dienste = ServiceKeys::shared();
-    return JSON{{"claude", std::string(ServiceKeys::rawValue(dienste.quelle(ServiceKeys::Kind::claude)))},
-                {"elevenlabs", std::string(ServiceKeys::rawValue(dienste.quelle(ServiceKeys::Kind::elevenlabs)))}};
+    auto& serviceKeys = ServiceKeys::shared();
+    return JSON{{"claude", std::string(ServiceKeys::rawValue(serviceKeys.quelle(ServiceKeys::Kind::claude)))},
+                {"elevenlabs", std::string(ServiceKeys::rawValue(serviceKeys.quelle(ServiceKeys::Kind::elevenlabs)))}};
 }
 
 void addVisitorReloadRoute(Router& router, const RouteContext& routes)
@@ -401,8 +401,8 @@ APIShared& LiveServer::apiShared()
 {
     std::call_once(apiOnce_, [this] {
         auto shared = std::make_shared<APIShared>(executor_);
-        shared->verlauf = config_.verlauf;
-        shared->schluessel = keySources;
+        shared->history = config_.verlauf;
+        shared->keySources = keySources;
         shared->now = [clock = config_.clock] { return clock->now(); };
         api_ = std::move(shared);
     });

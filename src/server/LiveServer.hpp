@@ -80,11 +80,11 @@ public:
     std::int64_t reloadVisitors();
 
     const LiveServerConfig& config() const { return config_; }
-    History& verlauf() const { return *config_.verlauf; }
+    History& history() const { return *config_.history; }
     Broadcaster& broadcaster() { return *broadcaster_; }
     const std::string& bootID() const { return bootID_; }
     // The coupling hub; made with the server.
-    const std::shared_ptr<CouplingHub>& zentrale() const { return hub_; }
+    const std::shared_ptr<CouplingHub>& hub() const { return hub_; }
 
     // Role resolution; the coupling hub fills these hooks.
     struct AccessHooks {

@@ -30,7 +30,7 @@ void LiveServer::makeCoupling()
 {
     CouplingHub::Config z;
     z.coupling = config_.coupling;
-    z.datei = config_.hubFile;
+    z.file = config_.hubFile;
     z.bonjourAllowed = config_.bonjour;
     z.guest = config_.guestNetwork;
     z.dnssd = config_.bonjour ? config_.dnssd : nullptr;
@@ -56,8 +56,8 @@ void LiveServer::makeCoupling()
             if (auto v = r.header(name)) return std::string(*v);
             return std::nullopt;
         };
-        const std::string pfad = r.target.empty() ? std::string("/") : r.target;
-        const auto result = z->coupling()->checker().pruefen(key, "GET", pfad, "", lookup, clock->now());
+        const std::string path = r.target.empty() ? std::string("/") : r.target;
+        const auto result = z->coupling()->checker().pruefen(key, "GET", path, "", lookup, clock->now());
         if (const auto* sender = std::get_if<KelvaneCoupling::Sender>(&result)) {
             z->apps()->requestSeen(sender->app, sender->device, std::nullopt, clock->now());
             co_return true;
@@ -72,7 +72,7 @@ void LiveServer::makeCoupling()
                      [weak]() -> asio::awaitable<std::optional<std::string>> {
                          auto z = weak.lock();
                          if (!z) co_return std::nullopt;
-                         co_return HistoryJSON::daten(z->settings().json());
+                         co_return HistoryJSON::data(z->settings().json());
                      },
                      [weak](std::string document) -> asio::awaitable<void> {
                          auto z = weak.lock();
@@ -89,32 +89,32 @@ void LiveServer::makeCoupling()
         auto store = playback.lock();
         if (!store) return JSON{{"vorhanden", false}};
         if (!brief) return store->json();
-        const auto e = store->eintrag();
+        const auto e = store->entry();
         JSON out{{"vorhanden", e.has_value()}, {"zeilen", JSON::array()}};
-        if (e) out["zeilen"] = e->stand.contextRows(40, true);
+        if (e) out["zeilen"] = e->state.contextRows(40, true);
         return out;
     };
     std::weak_ptr<PresenterStore> presenter = presenter_;
     side.presenter = [presenter](std::optional<std::string> art, double now) {
         auto store = presenter.lock();
         if (!store) return JSON{{"vorhanden", false}};
-        if (art) return store->objekt(*art, now);
-        return store->alle(now);
+        if (art) return store->object(*art, now);
+        return store->all(now);
     };
     side.apps = [weak]() {
         auto z = weak.lock();
         if (!z) return JSON{{"apps", JSON::array()}, {"passwortGesetzt", false}};
         const auto loaded = z->coupling()->geladen();
-        const bool gesetzt = loaded && loaded->has_value();
-        JSON out{{"apps", z->apps()->jsonList()}, {"passwortGesetzt", gesetzt}};
-        out["pruefzeichen"] = gesetzt ? JSON((*loaded)->pruefzeichen()) : JSON(nullptr);
+        const bool isSet = loaded && loaded->has_value();
+        JSON out{{"apps", z->apps()->jsonList()}, {"passwortGesetzt", isSet}};
+        out["pruefzeichen"] = isSet ? JSON((*loaded)->pruefzeichen()) : JSON(nullptr);
         return out;
     };
 }
 
 void LiveServer::startCoupling(int port)
 {
-    hub_->starten(port);
+    hub_->start(port);
     auto signal = std::make_shared<asio::cancellation_signal>();
     {
         std::lock_guard lock(watchMutex_);
@@ -125,10 +125,10 @@ void LiveServer::startCoupling(int port)
                    // The handler holds the signal: it must outlive the task.
                    asio::bind_cancellation_slot(signal->slot(), [signal](std::exception_ptr) {}));
     // After a restart the director knows the song order again.
-    if (auto stored = playback_->eintrag(); stored && config_.roles.get<PlaybackController>()) {
+    if (auto stored = playback_->entry(); stored && config_.roles.get<PlaybackController>()) {
         auto playback = config_.roles.get<PlaybackController>();
-        auto stand = stored->stand;
-        auto handOver = [playback, stand]() -> asio::awaitable<void> { co_await playback->playbackChanged(stand); };
+        auto state = stored->state;
+        auto handOver = [playback, state]() -> asio::awaitable<void> { co_await playback->playbackChanged(state); };
         asio::co_spawn(executor_, std::move(handOver), asio::detached);
     }
 }
@@ -141,7 +141,7 @@ void LiveServer::stopCoupling()
         signal = std::exchange(presenterWatch_, nullptr);
     }
     if (signal) asio::post(runStrand_, [signal] { signal->emit(asio::cancellation_type::terminal); });
-    if (hub_) hub_->stoppen();
+    if (hub_) hub_->stop();
 }
 
 asio::awaitable<void> LiveServer::presenterWatch(std::weak_ptr<LiveServer> weak)
@@ -157,7 +157,7 @@ asio::awaitable<void> LiveServer::presenterWatch(std::weak_ptr<LiveServer> weak)
         const double now = self->config_.clock->now();
         for (const auto& art : self->presenter_->expire(now)) {
             self->broadcaster_->broadcast(
-                ServerEvent::Line{APIFormat::message(art, self->presenter_->objekt(art, now))});
+                ServerEvent::Line{APIFormat::message(art, self->presenter_->object(art, now))});
             if (const auto& log = self->config_.roles.get<SessionLogController>())
                 co_await log->noteLine(LogLevel::warning,
                                        "Presenter: " + art + " ohne Meldung seit 45 s – als beendet verteilt");

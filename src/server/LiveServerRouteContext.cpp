@@ -100,7 +100,7 @@ asio::awaitable<std::optional<Role>> RouteContext::streamRole(const Request& req
     co_return co_await held->streamRole(request, context);
 }
 
-History& RouteContext::verlauf() const { return server()->verlauf(); }
+History& RouteContext::history() const { return server()->history(); }
 
 spdlog::logger& RouteContext::logger() const { return server()->logger(); }
 
@@ -110,7 +110,7 @@ const LiveServerConfig& RouteContext::config() const { return server()->config()
 
 APIShared& RouteContext::apiShared() const { return server()->apiShared(); }
 
-std::shared_ptr<ServiceKeys> RouteContext::dienste() const
+std::shared_ptr<ServiceKeys> RouteContext::serviceKeys() const
 {
     auto held = server();
     if (held->config().dienste) return held->config().dienste;
@@ -120,7 +120,7 @@ std::shared_ptr<ServiceKeys> RouteContext::dienste() const
 
 GuestNetwork& RouteContext::guestNetwork() const { return *server()->config().guestNetwork; }
 
-CouplingHub& RouteContext::zentrale() const { return *server()->hub_; }
+CouplingHub& RouteContext::hub() const { return *server()->hub_; }
 PresenterStore& RouteContext::presenter() const { return *server()->presenter_; }
 PlaybackStore& RouteContext::playback() const { return *server()->playback_; }
 

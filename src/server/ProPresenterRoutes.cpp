@@ -150,9 +150,9 @@ void addProPresenterRoutes(Router& router, const RouteContext& routes)
                                   try {
                                       std::string area = "zuordnung";
                                       std::optional<std::string> was;
-                                      const auto quelle = HistoryContext::quelle(context);
-                                      mapping = co_await self.verlauf().mit<PlaylistMapping>(
-                                          std::move(area), std::move(was), quelle, change);
+                                      const auto source = HistoryContext::source(context);
+                                      mapping = co_await self.history().recorded<PlaylistMapping>(
+                                          std::move(area), std::move(was), source, change);
                                   } catch (const ControllerError&) {
                                       throw;
                                   } catch (const std::exception& e) {

@@ -122,7 +122,7 @@ struct ServerEvent {
 
     ServerEvent(PipelineEvent event) : value(std::move(event)) {}
     ServerEvent(Status status) : value(std::move(status)) {}
-    ServerEvent(Line zeile) : value(std::move(zeile)) {}
+    ServerEvent(Line row) : value(std::move(row)) {}
     ServerEvent(Reload reload) : value(reload) {}
 
     std::variant<PipelineEvent, Status, Line, Reload> value;

@@ -21,22 +21,22 @@ constexpr std::size_t serviceKeysBodyLimit = 4096;
 constexpr std::string_view serviceKeysUnknown = "Dienst unbekannt (claude, elevenlabs)";
 
 // Blocking: presence and source come from the keychain.
-JSON serviceKeysEntry(ServiceKeys& dienste, ServiceKeys::Kind art)
+JSON serviceKeysEntry(ServiceKeys& serviceKeys, ServiceKeys::Kind art)
 {
-    const auto quelle = dienste.quelle(art);
+    const auto source = serviceKeys.quelle(art);
     return JSON{{"id", std::string(ServiceKeys::rawValue(art))},
                 {"name", std::string(ServiceKeys::name(art))},
                 {"zweck", std::string(ServiceKeys::purpose(art))},
-                {"gesetzt", dienste.gesetzt(art)},
+                {"gesetzt", serviceKeys.gesetzt(art)},
                 {"link", std::string(ServiceKeys::link(art))},
                 {"platzhalter", std::string(ServiceKeys::platzhalter(art))},
-                {"quelle", std::string(ServiceKeys::rawValue(quelle))},
-                {"quelleText", std::string(ServiceKeys::text(quelle))}};
+                {"quelle", std::string(ServiceKeys::rawValue(source))},
+                {"quelleText", std::string(ServiceKeys::text(source))}};
 }
 
-asio::awaitable<JSON> serviceKeysEntryOn(std::shared_ptr<ServiceKeys> dienste, ServiceKeys::Kind art)
+asio::awaitable<JSON> serviceKeysEntryOn(std::shared_ptr<ServiceKeys> serviceKeys, ServiceKeys::Kind art)
 {
-    auto read = [dienste, art]() -> asio::awaitable<JSON> { co_return serviceKeysEntry(*dienste, art); };
+    auto read = [serviceKeys, art]() -> asio::awaitable<JSON> { co_return serviceKeysEntry(*serviceKeys, art); };
     co_return co_await asio::co_spawn(blockingPool(), std::move(read), asio::use_awaitable);
 }
 
@@ -72,12 +72,12 @@ void addServiceKeyRoutes(Router& router, const RouteContext& routes)
             routes.guarded(
                 Role::admin, [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
                     const std::string settings = co_await self.controller<SettingsController>()->settingsJSON();
-                    auto dienste = self.dienste();
+                    auto serviceKeys = self.serviceKeys();
                     JSON list = JSON::array();
                     // The product edition works through the vendor's account: no own keys to show.
-                    if (!dienste->kanzelfunk())
+                    if (!serviceKeys->kanzelfunk())
                         for (auto art : ServiceKeys::allCases)
-                            list.push_back(co_await serviceKeysEntryOn(dienste, art));
+                            list.push_back(co_await serviceKeysEntryOn(serviceKeys, art));
                     JSON mcp{{"tokenGesetzt", serviceKeysAdminTokenSet(settings)},
                              {"pfad", "/mcp"},
                              {"doku", "/api/v1/docs/mcp"}};
@@ -90,36 +90,37 @@ void addServiceKeyRoutes(Router& router, const RouteContext& routes)
         const bool internal = co_await self.isInternalRequest(request);
         if (internal) throw HTTPError(403, "Schlüssel nur über die Admin-Seite");
         co_await self.requireRole(Role::admin, request, context);
-        auto dienste = self.dienste();
-        if (dienste->kanzelfunk())
+        auto serviceKeys = self.serviceKeys();
+        if (serviceKeys->kanzelfunk())
             throw HTTPError(404, "Keine eigenen Schlüssel nötig – Übersetzung und Stimmen laufen über das Konto");
         const auto art = serviceKeysKind(context);
         const std::string body = co_await request.collectBody(serviceKeysBodyLimit);
         const JSON object = APIFormat::parseObject(body);
         const JSON* key = json::member(object, "schluessel");
         if (!key || !key->is_string()) throw HTTPError(400, "schluessel fehlt");
-        auto store = [dienste, art, text = key->get<std::string>()]() -> asio::awaitable<std::optional<std::string>> {
-            co_return dienste->speichern(art, text);
+        auto store = [serviceKeys, art,
+                      text = key->get<std::string>()]() -> asio::awaitable<std::optional<std::string>> {
+            co_return serviceKeys->speichern(art, text);
         };
         const auto refused = co_await asio::co_spawn(blockingPool(), std::move(store), asio::use_awaitable);
         if (refused) throw HTTPError(400, *refused);
         co_await self.controller<SessionLogController>()->noteLine(
             LogLevel::info, std::string(ServiceKeys::name(art)) +
                                 "-Schlüssel geändert (Admin) – gilt ab dem nächsten Start der Sitzung");
-        co_return serviceKeysAnswer(co_await serviceKeysEntryOn(dienste, art));
+        co_return serviceKeysAnswer(co_await serviceKeysEntryOn(serviceKeys, art));
     }));
     api.post("/dienste/{id}/test",
              routes.guarded(
                  Role::admin,
                  [](const RouteContext& self, Request&, LiveRequestContext& context) -> asio::awaitable<Response> {
                      const auto art = serviceKeysKind(context);
-                     auto dienste = self.dienste();
+                     auto serviceKeys = self.serviceKeys();
                      std::optional<asio::any_io_executor> pool = blockingPool().get_executor();
-                     const auto result = co_await dienste->testen(art, serviceKeysTestClient(), pool);
+                     const auto result = co_await serviceKeys->testen(art, serviceKeysTestClient(), pool);
                      co_await self.controller<SessionLogController>()->noteLine(
                          result.ok ? LogLevel::info : LogLevel::warning,
                          std::string(ServiceKeys::name(art)) + " getestet: " + result.text);
-                     JSON entry = co_await serviceKeysEntryOn(dienste, art);
+                     JSON entry = co_await serviceKeysEntryOn(serviceKeys, art);
                      entry["test"] = JSON{{"ok", result.ok}, {"text", result.text}};
                      co_return serviceKeysAnswer(entry);
                  }));

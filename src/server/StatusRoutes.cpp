@@ -86,7 +86,8 @@ asio::awaitable<void> hintsAction(std::string body, const RouteContext& server, 
     std::function<asio::awaitable<void>()> change = [control, hints = std::move(*text)] {
         return control->setHints(hints);
     };
-    co_await server.verlauf().mit<void>("hinweise", std::nullopt, HistoryContext::quelle(context), std::move(change));
+    co_await server.history().recorded<void>("hinweise", std::nullopt, HistoryContext::source(context),
+                                             std::move(change));
 }
 
 // What a failed settings change tells the admin page. Refusals of the session keep their
@@ -211,9 +212,9 @@ void addStatusAndControlRoutes(Router& router, const RouteContext& routes)
                                                    std::string saved;
                                                    std::exception_ptr failure;
                                                    try {
-                                                       saved = co_await self.verlauf().mit<std::string>(
+                                                       saved = co_await self.history().recorded<std::string>(
                                                            "einstellungen", std::nullopt,
-                                                           HistoryContext::quelle(context), std::move(change));
+                                                           HistoryContext::source(context), std::move(change));
                                                    } catch (...) {
                                                        failure = std::current_exception();
                                                    }
@@ -227,32 +228,32 @@ void addStatusAndControlRoutes(Router& router, const RouteContext& routes)
                                   const auto entries = co_await self.controller<GlossaryController>()->glossary();
                                   co_return Response::json(jsonText(json::encode(entries)));
                               }));
-    router.put("/api/glossary",
-               routes.guarded(Role::admin,
-                              [](const RouteContext& self, Request& request,
-                                 LiveRequestContext& context) -> asio::awaitable<Response> {
-                                  const std::string body = co_await request.collectBody(smallBodyLimit);
-                                  std::vector<GlossaryEntry> entries;
-                                  bool valid = true;
-                                  try {
-                                      const JSON document = json::parse(body);
-                                      valid = document.is_array();
-                                      if (valid) entries = json::decode<std::vector<GlossaryEntry>>(document);
-                                  } catch (const std::exception&) {
-                                      valid = false;
-                                  }
-                                  if (!valid) throw HTTPError(400, "Glossar ungültig");
-                                  auto glossary = self.controller<GlossaryController>();
-                                  std::function<asio::awaitable<void>()> change = [glossary,
-                                                                                   entries = std::move(entries)] {
-                                      return glossary->setGlossary(entries);
-                                  };
-                                  co_await self.verlauf().mit<void>("glossar", std::nullopt,
-                                                                    HistoryContext::quelle(context), std::move(change));
-                                  // What the session stored, which may differ from what was sent.
-                                  const auto stored = co_await self.controller<GlossaryController>()->glossary();
-                                  co_return Response::json(jsonText(json::encode(stored)));
-                              }));
+    router.put(
+        "/api/glossary",
+        routes.guarded(
+            Role::admin,
+            [](const RouteContext& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
+                const std::string body = co_await request.collectBody(smallBodyLimit);
+                std::vector<GlossaryEntry> entries;
+                bool valid = true;
+                try {
+                    const JSON document = json::parse(body);
+                    valid = document.is_array();
+                    if (valid) entries = json::decode<std::vector<GlossaryEntry>>(document);
+                } catch (const std::exception&) {
+                    valid = false;
+                }
+                if (!valid) throw HTTPError(400, "Glossar ungültig");
+                auto glossary = self.controller<GlossaryController>();
+                std::function<asio::awaitable<void>()> change = [glossary, entries = std::move(entries)] {
+                    return glossary->setGlossary(entries);
+                };
+                co_await self.history().recorded<void>("glossar", std::nullopt, HistoryContext::source(context),
+                                                       std::move(change));
+                // What the session stored, which may differ from what was sent.
+                const auto stored = co_await self.controller<GlossaryController>()->glossary();
+                co_return Response::json(jsonText(json::encode(stored)));
+            }));
 }
 
 } // namespace kelvane

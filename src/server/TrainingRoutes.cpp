@@ -117,7 +117,8 @@ asio::awaitable<void> trainingWrite(const RouteContext& self, LiveRequestContext
     std::function<asio::awaitable<void>()> change = [training, data = std::move(data)]() -> asio::awaitable<void> {
         co_await training->setTraining(data);
     };
-    co_await self.verlauf().mit<void>("training", std::nullopt, HistoryContext::quelle(context), std::move(change));
+    co_await self.history().recorded<void>("training", std::nullopt, HistoryContext::source(context),
+                                           std::move(change));
 }
 
 asio::awaitable<void> trainingWriteGlossary(const RouteContext& self, LiveRequestContext& context,
@@ -127,7 +128,7 @@ asio::awaitable<void> trainingWriteGlossary(const RouteContext& self, LiveReques
                                                      entries = std::move(entries)]() -> asio::awaitable<void> {
         co_await userGlossary->setGlossary(entries);
     };
-    co_await self.verlauf().mit<void>("glossar", std::nullopt, HistoryContext::quelle(context), std::move(change));
+    co_await self.history().recorded<void>("glossar", std::nullopt, HistoryContext::source(context), std::move(change));
 }
 
 asio::awaitable<void> trainingNote(SessionLogControllerPtr sessionLog, std::string line)
@@ -226,7 +227,7 @@ asio::awaitable<Response> trainingAccept(const RouteContext& self, Request& requ
             if (kind == "name") upsert["group"] = "Namen";
             if (const std::string note = trainingTrimmed(body, "note"); !note.empty()) upsert["note"] = note;
         }
-        APIOperations ops(self.roles(), self.apiShared(), HistoryContext::quelle(context));
+        APIOperations ops(self.roles(), self.apiShared(), HistoryContext::source(context));
         const JSON answer = co_await ops.setGlossaryEntry(std::move(upsert));
         co_return jsonResponse(answer);
     }

@@ -121,14 +121,14 @@ try {
   await page.click('#anmelden');
   await page.waitForSelector('#ergebnis', { timeout: wait });
   assert.equal(await page.textContent('#ergebnis'), 'Angemeldet – zurück zur App');
-  const konto = await until('signed in', () => api('/api/konto').then((k) => k.glossarAnzahl === 1 && k));
-  assert.equal(konto.zustand, 'angemeldet');
-  assert.equal(konto.stimmen[0].anzeige, 'Emma');
-  const glossar = await api('/api/v1/glossary');
-  assert.ok(glossar.entries.some((e) => e.term === 'Petrikirche' && e.group === 'Konto'));
+  const account = await until('signed in', () => api('/api/konto').then((k) => k.glossarAnzahl === 1 && k));
+  assert.equal(account.zustand, 'angemeldet');
+  assert.equal(account.stimmen[0].anzeige, 'Emma');
+  const glossary = await api('/api/v1/glossary');
+  assert.ok(glossary.entries.some((e) => e.term === 'Petrikirche' && e.group === 'Konto'));
 
-  const weg = await api('/api/online/weg', 'PUT', { weg: 'online' });
-  assert.equal(weg.weg, 'online');
+  const onlinePath = await api('/api/online/weg', 'PUT', { weg: 'online' });
+  assert.equal(onlinePath.weg, 'online');
   await api('/api/online/start', 'POST');
   await until('sending', () => api('/api/online').then((o) => o.zustand === 'laeuft'));
   // The replay starts behind the recognizer's and the sender's start; on two cores under the

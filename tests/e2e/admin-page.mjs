@@ -19,7 +19,7 @@ import { ScriptedServer, runBrowserTest, shoot, wait } from './scripted-server.m
 
 const build = path.resolve(process.argv[2] || 'build/test');
 const password = 'Sakristei-7';
-const technikPassword = 'Mischpult-3';
+const technicianPassword = 'Mischpult-3';
 
 const textIs = (page, selector, text) => page.waitForFunction(([s, t]) => {
   const node = document.querySelector(s);
@@ -33,7 +33,7 @@ async function logIn(page, secret, roleTitle) {
   await textIs(page, '#role', roleTitle);
 }
 
-const setup = { build, serverArgs: ['--admin-password', password, '--technik-password', technikPassword] };
+const setup = { build, serverArgs: ['--admin-password', password, '--technik-password', technicianPassword] };
 const desk = { viewport: { width: 1280, height: 900 } };
 // The admin password a fresh installation has.
 const builtInPassword = 'PLANK!';
@@ -84,7 +84,7 @@ runBrowserTest('admin page', setup, async ({ server, browser, base }) => {
   await textIs(page, '#login-error', 'Passwort falsch');
 
   // Technik operates but sees the settings locked, its secrets only as set or not.
-  await logIn(page, technikPassword, 'Technik');
+  await logIn(page, technicianPassword, 'Technik');
   await page.click('#tabs button[data-tab="settings"]');
   const controlToken = page.locator('#settings-form fieldset', { has: page.locator('legend', { hasText: 'Zugangsschlüssel' }) })
     .locator('label', { hasText: 'control' }).locator('input');
@@ -281,14 +281,14 @@ runBrowserTest('admin page', setup, async ({ server, browser, base }) => {
   // On the built-in admin password the admin is warned after the login and after a reload,
   // and led to the field that changes it; technik is not told.
   const folder = mkdtempSync(path.join(tmpdir(), 'kelvane-e2e-'));
-  const fresh = new ScriptedServer(build, folder, ['--admin-password', builtInPassword, '--technik-password', technikPassword]);
+  const fresh = new ScriptedServer(build, folder, ['--admin-password', builtInPassword, '--technik-password', technicianPassword]);
   try {
     const freshBase = 'http://127.0.0.1:' + (await fresh.started());
     await fresh.send({ cmd: 'status', live: false, scene: 'predigt', source: 'de', languages: [] });
     const other = await (await browser.newContext(desk)).newPage();
     await other.goto(freshBase + '/admin/');
     await other.waitForSelector('#login:not([hidden])', { timeout: wait });
-    await logIn(other, technikPassword, 'Technik');
+    await logIn(other, technicianPassword, 'Technik');
     assert.ok(await other.isHidden('#default-password'));
     await other.click('#logout');
     await other.waitForSelector('#login:not([hidden])', { timeout: wait });

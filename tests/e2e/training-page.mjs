@@ -18,7 +18,7 @@ const build = path.resolve(process.argv[2] || 'build/test');
 const builtInPassword = 'PLANK!';
 const startProgram = (data) => startProgramIn(build, data);
 
-const gnade = [
+const graceSentences = [
   ['Wir leben allein aus Gnade und Vertrauen.', 'We live by grace and trust alone.'],
   ['Seine Gnade ist jeden Morgen neu.', 'His grace is new every morning.'],
   ['Gottes Gnade vergibt uns jeden Tag.', "God's mercy forgives us every day."],
@@ -39,7 +39,7 @@ function recordServices(folder) {
       const n = s * 10 + i + 1;
       list.push({ seq: seq++, source: 'de', text: 'Heute lesen wir Psalm ' + n + '.', translations: { en: 'Today we read psalm ' + n + '.' } });
     }
-    for (const [text, en] of gnade.slice(s * 3, s * 3 + 3)) list.push({ seq: seq++, source: 'de', text, translations: { en } });
+    for (const [text, en] of graceSentences.slice(s * 3, s * 3 + 3)) list.push({ seq: seq++, source: 'de', text, translations: { en } });
     mkdirSync(path.join(folder, id), { recursive: true });
     writeFileSync(path.join(folder, id, 'transcript.json'), JSON.stringify(list));
   });

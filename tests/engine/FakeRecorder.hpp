@@ -44,9 +44,9 @@ public:
         purgedDays.push_back(days);
         co_return;
     }
-    void noteShown(std::string id, std::optional<std::string> teil, std::optional<double> t, double at) override
+    void noteShown(std::string id, std::optional<std::string> part, std::optional<double> t, double at) override
     {
-        gezeigt.push_back({std::move(id), std::move(teil), t, at});
+        shown.push_back({std::move(id), std::move(part), t, at});
     }
     boost::asio::awaitable<void> finish() override
     {
@@ -64,11 +64,11 @@ public:
     std::vector<std::pair<Cue, double>> cues;
     struct Shown {
         std::string id;
-        std::optional<std::string> teil;
+        std::optional<std::string> part;
         std::optional<double> t;
         double at = 0;
     };
-    std::vector<Shown> gezeigt;
+    std::vector<Shown> shown;
 };
 
 } // namespace kelvane::test

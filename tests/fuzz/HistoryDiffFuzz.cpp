@@ -28,7 +28,7 @@ bool restorable(const std::optional<JSON>& state, const HistoryList& list)
     if (!state || !state->is_array() || holdsSecret(*state)) return false;
     std::set<std::string> keys;
     for (const auto& item : *state) {
-        const JSON* key = json::member(item, list.schluessel);
+        const JSON* key = json::member(item, list.key);
         if (!key || !key->is_string() || !keys.insert(key->get<std::string>()).second) return false;
     }
     return true;
@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto all = fuzz::text(data + 1, size - 1);
     const auto nul = all.find('\0');
     if (nul == std::string_view::npos) return 0;
-    const auto vorher = all.substr(0, nul);
-    const auto nachher = all.substr(nul + 1);
+    const auto before = all.substr(0, nul);
+    const auto after = all.substr(nul + 1);
 
     HistoryKind art;
     switch (data[0] % 4) {
@@ -52,26 +52,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2: art = HistoryList{"examples", "term", true, {"ignored"}, {"photoBase64"}}; break;
     default: art = HistoryWhole{}; break;
     }
-    const auto diff = HistoryJSON::difference(art, vorher, nachher);
+    const auto diff = HistoryJSON::difference(art, before, after);
     if (!diff) return 0;
-    const auto alt = HistoryJSON::lesen(diff->alt);
-    const auto neu = HistoryJSON::lesen(diff->neu);
-    fuzz::check(alt && neu, "a stored state is no JSON");
+    const auto alt = HistoryJSON::read(diff->alt);
+    const auto updated = HistoryJSON::read(diff->after);
+    fuzz::check(alt && updated, "a stored state is no JSON");
     if (std::holds_alternative<HistoryPart>(art))
-        fuzz::check(!holdsSecret(*alt) && !holdsSecret(*neu), "a secret entered a stored state");
+        fuzz::check(!holdsSecret(*alt) && !holdsSecret(*updated), "a secret entered a stored state");
     const auto* list = std::get_if<HistoryList>(&art);
     if (!list) return 0;
     fuzz::check(!holdsSecret(json::member(*alt, "eintraege") ? (*alt)["eintraege"] : JSON()) &&
-                    !holdsSecret(json::member(*neu, "eintraege") ? (*neu)["eintraege"] : JSON()),
+                    !holdsSecret(json::member(*updated, "eintraege") ? (*updated)["eintraege"] : JSON()),
                 "a secret entered a stored list item");
 
-    const auto undone = HistoryJSON::listApply(nachher, *list, diff->alt, diff->neu);
-    const auto redone = HistoryJSON::listApply(vorher, *list, diff->neu, diff->alt);
-    fuzz::check(HistoryJSON::lesen(undone) && HistoryJSON::lesen(redone), "a restored state is no JSON");
-    if (!list->pfad && list->gross.empty() && restorable(HistoryJSON::lesen(vorher), *list) &&
-        restorable(HistoryJSON::lesen(nachher), *list)) {
-        fuzz::check(!HistoryJSON::difference(art, vorher, undone), "undo did not bring back the earlier list");
-        fuzz::check(!HistoryJSON::difference(art, nachher, redone), "redo did not bring back the later list");
+    const auto undone = HistoryJSON::listApply(after, *list, diff->alt, diff->after);
+    const auto redone = HistoryJSON::listApply(before, *list, diff->after, diff->alt);
+    fuzz::check(HistoryJSON::read(undone) && HistoryJSON::read(redone), "a restored state is no JSON");
+    if (!list->path && list->gross.empty() && restorable(HistoryJSON::read(before), *list) &&
+        restorable(HistoryJSON::read(after), *list)) {
+        fuzz::check(!HistoryJSON::difference(art, before, undone), "undo did not bring back the earlier list");
+        fuzz::check(!HistoryJSON::difference(art, after, redone), "redo did not bring back the later list");
     }
     return 0;
 }

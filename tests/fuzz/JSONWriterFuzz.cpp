@@ -1,5 +1,5 @@
 // The JSON the server writes for its socket events (jsonText) and for the change history
-// (HistoryJSON::daten), over values of any shape: writing never throws, and what it writes
+// (HistoryJSON::data), over values of any shape: writing never throws, and what it writes
 // reads back as the same value. Text that is no UTF-8 or a number that is not finite is
 // refused as a whole ("{}" and "null"), never written half.
 
@@ -84,13 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (shape.utf8) fuzz::check(back == value, "an event does not read back");
     }
 
-    const std::string stored = HistoryJSON::daten(value);
+    const std::string stored = HistoryJSON::data(value);
     if (!shape.utf8) {
         fuzz::check(stored == "null", "a history state with broken text was written");
     } else if (shape.finite) {
-        const auto back = HistoryJSON::lesen(stored);
-        fuzz::check(back && *back == value && HistoryJSON::daten(*back) == stored,
-                    "a history state does not read back");
+        const auto back = HistoryJSON::read(stored);
+        fuzz::check(back && *back == value && HistoryJSON::data(*back) == stored, "a history state does not read back");
     }
 
     // A sentence, as the visitor and admin sockets carry it.

@@ -583,15 +583,15 @@ MockSessionController::Task<LookaheadPause> MockSessionController::lookaheadPaus
 }
 
 MockSessionController::Task<LookaheadPause> MockSessionController::setLookaheadPause(bool paused,
-                                                                                     std::optional<std::string> von)
+                                                                                     std::optional<std::string> from)
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setLookaheadPause, paused, std::move(von));
+    if (!onOwnStrand) co_return co_await enter(&MockSessionController::setLookaheadPause, paused, std::move(from));
     if (paused == kiPause_.paused) co_return kiPause_;
     if (paused) {
         kiPause_.paused = true;
         kiPause_.seit = clock_->now();
-        kiPause_.von = LookaheadPause::clean(von);
+        kiPause_.von = LookaheadPause::clean(from);
     } else {
         kiPause_ = LookaheadPause{};
     }

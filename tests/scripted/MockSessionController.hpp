@@ -126,10 +126,10 @@ public:
     Task<std::shared_ptr<ReasoningFeed>> reasoningFeed() override;
     Task<std::optional<TestFileMedia>> testFileMedia(std::string id) override;
     Task<LookaheadPause> lookaheadPause() override;
-    Task<LookaheadPause> setLookaheadPause(bool paused, std::optional<std::string> von) override;
+    Task<LookaheadPause> setLookaheadPause(bool paused, std::optional<std::string> from) override;
     Task<RunningOrder> runningOrder() override;
     Task<RunningOrderSet> setRunningOrder(Bytes json) override;
-    Task<std::vector<std::string>> runningOrderShown(std::string id, std::optional<std::string> teil,
+    Task<std::vector<std::string>> runningOrderShown(std::string id, std::optional<std::string> part,
                                                      std::optional<double> t) override;
     Task<std::vector<std::string>> runningOrderShownList() override;
     Task<std::vector<std::string>> runningOrderWarnings() override;

@@ -26,13 +26,13 @@ MockSessionController::Task<LiveSessionController::RunningOrderSet> MockSessionC
 }
 
 MockSessionController::Task<std::vector<std::string>> MockSessionController::runningOrderShown(
-    std::string id, std::optional<std::string> teil, std::optional<double> t)
+    std::string id, std::optional<std::string> part, std::optional<double> t)
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand)
-        co_return co_await enter(&MockSessionController::runningOrderShown, std::move(id), std::move(teil), t);
+        co_return co_await enter(&MockSessionController::runningOrderShown, std::move(id), std::move(part), t);
     if (!runningOrderData_.eintrag(id)) throw ControllerError::badRequest("Kennung nicht im Ablauf");
-    const std::string mark = teil ? *teil : id;
+    const std::string mark = part ? *part : id;
     if (std::find(shownList_.begin(), shownList_.end(), mark) == shownList_.end()) shownList_.push_back(mark);
     co_return shownList_;
 }

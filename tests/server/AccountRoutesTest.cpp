@@ -14,32 +14,32 @@ const std::string technicianHead = "Authorization: Bearer technik";
 // Records each call and answers with its name.
 class RecordedControl final : public AccountControl {
 public:
-    std::vector<std::string> aufrufe;
+    std::vector<std::string> calls;
 
-    Task<std::string> antwort(std::string was)
+    Task<std::string> answer(std::string was)
     {
-        aufrufe.push_back(was);
+        calls.push_back(was);
         co_return JSON{{"aufruf", was}}.dump();
     }
-    Task<std::string> accountJSON() override { return antwort("konto"); }
-    Task<std::string> anmelden() override { return antwort("anmelden"); }
-    Task<std::string> signInCancel() override { return antwort("abbrechen"); }
-    Task<std::string> abmelden() override { return antwort("abmelden"); }
-    Task<std::string> pruefen() override { return antwort("pruefen"); }
-    Task<std::string> voiceChoose(std::string sprache, std::string wahl) override
+    Task<std::string> accountJSON() override { return answer("konto"); }
+    Task<std::string> anmelden() override { return answer("anmelden"); }
+    Task<std::string> signInCancel() override { return answer("abbrechen"); }
+    Task<std::string> abmelden() override { return answer("abmelden"); }
+    Task<std::string> pruefen() override { return answer("pruefen"); }
+    Task<std::string> voiceChoose(std::string language, std::string choice) override
     {
-        return antwort("stimme " + sprache + " " + wahl);
+        return answer("stimme " + language + " " + choice);
     }
-    Task<std::string> onlineJSON() override { return antwort("online"); }
-    Task<std::string> onlineStarten() override { return antwort("start"); }
-    Task<std::string> onlineStop() override { return antwort("stopp"); }
-    Task<std::optional<std::string>> pathSet(std::string weg) override
+    Task<std::string> onlineJSON() override { return answer("online"); }
+    Task<std::string> onlineStarten() override { return answer("start"); }
+    Task<std::string> onlineStop() override { return answer("stopp"); }
+    Task<std::optional<std::string>> pathSet(std::string path) override
     {
-        aufrufe.push_back("weg " + weg);
-        if (weg != "lokal" && weg != "online") co_return std::nullopt;
-        co_return JSON{{"weg", weg}}.dump();
+        calls.push_back("weg " + path);
+        if (path != "lokal" && path != "online") co_return std::nullopt;
+        co_return JSON{{"weg", path}}.dump();
     }
-    Task<std::string> autostartSet(bool an) override { return antwort(an ? "autostart an" : "autostart aus"); }
+    Task<std::string> autostartSet(bool an) override { return answer(an ? "autostart an" : "autostart aus"); }
 };
 
 struct AccountRoutesServer {
@@ -63,7 +63,7 @@ TEST(AccountRoutes, EachRouteCallsItsOperationForTheTechnicianOnly)
     auto control = std::make_shared<RecordedControl>();
     AccountControl::install(control);
     struct Fall {
-        std::string method, pfad, body, call;
+        std::string method, path, body, call;
         int status = 200;
     };
     const std::vector<Fall> cases = {
@@ -83,24 +83,23 @@ TEST(AccountRoutes, EachRouteCallsItsOperationForTheTechnicianOnly)
         {"PUT", "/api/online/autostart", R"({"an":"nein"})", "", 400},
     };
     for (const auto& fall : cases) {
-        SCOPED_TRACE(fall.method + " " + fall.pfad + " " + fall.body);
-        control->aufrufe.clear();
+        SCOPED_TRACE(fall.method + " " + fall.path + " " + fall.body);
+        control->calls.clear();
         test::HTTPReply r;
-        if (fall.method == "GET") r = test::get(k.s.port, fall.pfad, {technicianHead});
-        if (fall.method == "POST") r = test::post(k.s.port, fall.pfad, fall.body, {technicianHead});
-        if (fall.method == "PUT") r = test::put(k.s.port, fall.pfad, fall.body, {technicianHead});
+        if (fall.method == "GET") r = test::get(k.s.port, fall.path, {technicianHead});
+        if (fall.method == "POST") r = test::post(k.s.port, fall.path, fall.body, {technicianHead});
+        if (fall.method == "PUT") r = test::put(k.s.port, fall.path, fall.body, {technicianHead});
         EXPECT_EQ(r.status, fall.status);
-        EXPECT_EQ(control->aufrufe,
-                  fall.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{fall.call});
-        control->aufrufe.clear();
+        EXPECT_EQ(control->calls, fall.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{fall.call});
+        control->calls.clear();
         for (const auto& who : std::vector<std::vector<std::string>>{{}, {"Authorization: Bearer lesen"}}) {
             test::HTTPReply refused;
-            if (fall.method == "GET") refused = test::get(k.s.port, fall.pfad, who);
-            if (fall.method == "POST") refused = test::post(k.s.port, fall.pfad, fall.body, who);
-            if (fall.method == "PUT") refused = test::put(k.s.port, fall.pfad, fall.body, who);
+            if (fall.method == "GET") refused = test::get(k.s.port, fall.path, who);
+            if (fall.method == "POST") refused = test::post(k.s.port, fall.path, fall.body, who);
+            if (fall.method == "PUT") refused = test::put(k.s.port, fall.path, fall.body, who);
             EXPECT_EQ(refused.status, who.empty() ? 401 : 403);
         }
-        EXPECT_TRUE(control->aufrufe.empty());
+        EXPECT_TRUE(control->calls.empty());
     }
 }
 

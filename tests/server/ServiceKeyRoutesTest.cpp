@@ -27,7 +27,7 @@ struct ServiceKeysServer {
     std::map<std::string, std::string> env;
     test::FakeHTTPServer vendor;
     std::shared_ptr<test::FakeSecretStore> keychain = std::make_shared<test::FakeSecretStore>();
-    std::shared_ptr<ServiceKeys> dienste;
+    std::shared_ptr<ServiceKeys> serviceKeys;
     std::unique_ptr<RunningServer> rs;
 
     explicit ServiceKeysServer(bool kanzelfunk = false)
@@ -43,9 +43,9 @@ struct ServiceKeysServer {
         config.memory = std::make_shared<MemorySecretStore>();
         config.claudeBaseURL = vendor.url("/");
         config.elevenBaseURL = vendor.url("/");
-        dienste = std::make_shared<ServiceKeys>(std::move(config));
+        serviceKeys = std::make_shared<ServiceKeys>(std::move(config));
         rs = std::make_unique<RunningServer>(RunningServer::Setup{[this](LiveServerConfig& c) {
-                                                                      c.dienste = dienste;
+                                                                      c.dienste = serviceKeys;
                                                                       c.coupling = Coupling::withKey(couplingKey);
                                                                   },
                                                                   nullptr});
@@ -91,11 +91,11 @@ TEST(ServiceKeyRoutes, TheListShowsSourcesAndTheMCPBlock)
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.header("content-type"), "application/json; charset=utf-8");
     EXPECT_EQ(r.header("cache-control"), "no-store");
-    const auto entry = [](ServiceKeys::Kind art, bool gesetzt, ServiceKeys::Source quelle) {
+    const auto entry = [](ServiceKeys::Kind art, bool isSet, ServiceKeys::Source source) {
         return JSON{{"id", ServiceKeys::rawValue(art)},        {"name", ServiceKeys::name(art)},
-                    {"zweck", ServiceKeys::purpose(art)},      {"gesetzt", gesetzt},
+                    {"zweck", ServiceKeys::purpose(art)},      {"gesetzt", isSet},
                     {"link", ServiceKeys::link(art)},          {"platzhalter", ServiceKeys::platzhalter(art)},
-                    {"quelle", ServiceKeys::rawValue(quelle)}, {"quelleText", ServiceKeys::text(quelle)}};
+                    {"quelle", ServiceKeys::rawValue(source)}, {"quelleText", ServiceKeys::text(source)}};
     };
     const JSON expected{{"dienste",
                          {entry(ServiceKeys::Kind::claude, false, ServiceKeys::Source::fehlt),
@@ -177,7 +177,7 @@ TEST(ServiceKeyRoutes, AKeyIsRefusedUnlessItComesCleanlyFromTheAdmin)
     EXPECT_EQ(entry["gesetzt"], true);
     EXPECT_EQ(entry["quelle"], "schluesselbund");
     EXPECT_FALSE(entry.contains("test"));
-    EXPECT_EQ(d.dienste->schluessel(ServiceKeys::Kind::claude), "sk-12345");
+    EXPECT_EQ(d.serviceKeys->schluessel(ServiceKeys::Kind::claude), "sk-12345");
     EXPECT_EQ(d.logged(), "Claude-Schlüssel geändert (Admin) – gilt ab dem nächsten Start der Sitzung\n");
 
     // An environment key stays in force and says so.

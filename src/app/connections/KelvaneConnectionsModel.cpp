@@ -24,7 +24,7 @@ std::string connectionsText(const char* text) { return QCoreApplication::transla
 std::string connectionsNameKey(const KelvaneConnectedApp& a)
 {
     if (a.device) return *a.device;
-    if (a.adresse) return *a.adresse;
+    if (a.address) return *a.address;
     return "";
 }
 
@@ -38,7 +38,7 @@ const HTTPClient& connectionsTestClient()
 
 std::string KelvaneConnectedApp::id() const
 {
-    return std::string(KelvaneAppInfo::rawValue(app)) + "|" + (device ? *device : adresse ? *adresse : "");
+    return std::string(KelvaneAppInfo::rawValue(app)) + "|" + (device ? *device : address ? *address : "");
 }
 
 KelvaneConnectionsModel::KelvaneConnectionsModel(bool kanzelfunk, QObject* parent)
@@ -97,13 +97,13 @@ std::string KelvaneConnectionsModel::hilfeText() const
 bool KelvaneConnectionsModel::passwordProblem() const
 {
     return std::any_of(apps_.begin(), apps_.end(),
-                       [](const auto& a) { return a.zustand == KelvaneConnectionPhase::passwordWrong; });
+                       [](const auto& a) { return a.phase == KelvaneConnectionPhase::passwordWrong; });
 }
 
 bool KelvaneConnectionsModel::anythingConnected() const
 {
     return std::any_of(apps_.begin(), apps_.end(),
-                       [](const auto& a) { return a.zustand == KelvaneConnectionPhase::connected; });
+                       [](const auto& a) { return a.phase == KelvaneConnectionPhase::connected; });
 }
 
 std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::zeilen(const std::vector<KelvaneConnectedApp>& apps,
@@ -120,7 +120,7 @@ std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::zeilen(const std::vect
             continue;
         }
         std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) {
-            if (a.zustand != b.zustand) return a.zustand < b.zustand;
+            if (a.phase != b.phase) return a.phase < b.phase;
             return kelvaneTextBefore(connectionsNameKey(a), connectionsNameKey(b));
         });
         rows.insert(rows.end(), mine.begin(), mine.end());
@@ -155,8 +155,8 @@ std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::appsOff(const std::opt
         auto kind = KelvaneAppInfo::fromRawValue(a.art);
         if (!kind) continue;
         std::optional<std::string> device;
-        if (!(a.adresse && *a.adresse == a.name)) device = a.name;
-        apps.push_back(KelvaneConnectedApp{*kind, device, a.adresse, Verbindungszustand::offCouplingHub(a.zustand),
+        if (!(a.address && *a.address == a.name)) device = a.name;
+        apps.push_back(KelvaneConnectedApp{*kind, device, a.address, Verbindungszustand::offCouplingHub(a.phase),
                                            a.fehler, a.fromHand});
     }
     return apps;
@@ -169,12 +169,12 @@ std::string KelvaneConnectionsModel::mcpAddress(const std::vector<OwnAddress>& e
 }
 
 KelvaneClaudeState KelvaneConnectionsModel::claudeState(bool serverLaeuft, const AppMCPState& mcp,
-                                                        const std::string& adresse, bool kanzelfunk)
+                                                        const std::string& address, bool kanzelfunk)
 {
     if (!serverLaeuft)
         return {false,
                 connectionsText("Server ist aus"),
-                uiText("Claude erreicht die App über " + adresse + ", sobald der Server läuft.").toStdString(),
+                uiText("Claude erreicht die App über " + address + ", sobald der Server läuft.").toStdString(),
                 std::nullopt,
                 std::nullopt,
                 std::nullopt};
@@ -187,7 +187,7 @@ KelvaneClaudeState KelvaneConnectionsModel::claudeState(bool serverLaeuft, const
                 std::nullopt,
                 std::nullopt};
     return {true, connectionsText("Bereit für Claude"),
-            adresse + " · " + connectionsText("Token „Alles“") +
+            address + " · " + connectionsText("Token „Alles“") +
                 (kanzelfunk ? " · " + connectionsText("für Claude Desktop, ohne API-Schlüssel") : ""),
             connectionsText("Adresse kopieren"),
             // Always the port, also 80, and always this computer: the guide is read here.
@@ -279,12 +279,12 @@ void KelvaneConnectionsModel::bind(AppModel& app)
                                             // The server listens where the window started it
                                             // (--port overrides the saved port).
                                             mcp.port = m.port();
-                                            const std::string adresse = mcpAddress(own, mcp.port);
+                                            const std::string address = mcpAddress(own, mcp.port);
                                             QPointer<AppModel> weak(&m);
                                             const bool running = m.serverRunning();
                                             if (running && mcp.tokenSet)
-                                                self->claudeAction = [weak, adresse](Done done) {
-                                                    if (weak) weak->platform().copyText(adresse);
+                                                self->claudeAction = [weak, address](Done done) {
+                                                    if (weak) weak->platform().copyText(address);
                                                     if (done) done();
                                                 };
                                             else if (running)
@@ -294,7 +294,7 @@ void KelvaneConnectionsModel::bind(AppModel& app)
                                                 };
                                             else
                                                 self->claudeAction = nullptr;
-                                            self->setClaude(claudeState(running, mcp, adresse, m.kanzelfunk()));
+                                            self->setClaude(claudeState(running, mcp, address, m.kanzelfunk()));
                                         }
                                         self->setNet(netState(own, m.addresses().hint(), hubStateHint));
                                         if (done) done();
@@ -314,14 +314,14 @@ void KelvaneConnectionsModel::bind(AppModel& app)
                 if (answer) answer(fehler);
             });
     };
-    addressSet = [weak](KelvaneApp art, std::string adresse, Answer answer) {
+    addressSet = [weak](KelvaneApp art, std::string address, Answer answer) {
         if (!weak) {
             if (answer) answer(std::nullopt);
             return;
         }
         const std::string kind(KelvaneAppInfo::rawValue(art));
         weak->call<std::optional<std::string>>(
-            [kind, adresse](CouplingEngine& e) { return e.hubAddressSet(kind, adresse); },
+            [kind, address](CouplingEngine& e) { return e.hubAddressSet(kind, address); },
             [answer](AppModel&, std::exception_ptr error, std::optional<std::string> fehler) {
                 if (error) fehler = connectionsText("nicht verfügbar");
                 if (answer) answer(fehler);

@@ -80,18 +80,18 @@ DemoEngine::DemoEngine(Private, asio::any_io_executor executor, Options options)
 
     HistoryArea area;
     area.name = "video";
-    area.titel = "Sprecher über das Bild";
+    area.title = "Sprecher über das Bild";
     area.art = HistoryPart{};
     // The history holds the area only while the engine exists; the engine is made by
     // make_shared, so `this` is safe to reach through the weak pointer set below.
     auto self = selfForHistory_;
-    area.lesen = [self]() -> asio::awaitable<std::optional<std::string>> {
+    area.read = [self]() -> asio::awaitable<std::optional<std::string>> {
         auto engine = self->lock();
         if (!engine) co_return std::nullopt;
         std::lock_guard lock(engine->mutex_);
         co_return json::dump(engine->video_.dictionary());
     };
-    area.schreiben = [self](std::string stored) -> asio::awaitable<void> {
+    area.write = [self](std::string stored) -> asio::awaitable<void> {
         auto engine = self->lock();
         if (!engine) co_return;
         JSON object;
@@ -104,7 +104,7 @@ DemoEngine::DemoEngine(Private, asio::any_io_executor executor, Options options)
         std::lock_guard lock(engine->mutex_);
         engine->video_.apply(object);
     };
-    area.beschreiben = [](const HistoryChange& change) -> std::string {
+    area.describer = [](const HistoryChange& change) -> std::string {
         const auto& paths = change.pfade;
         if (paths.size() == 1 && paths.front() == "enabled") return "Sprecher über das Bild an/aus";
         if (!paths.empty() && std::all_of(paths.begin(), paths.end(), [](const std::string& p) {
@@ -496,7 +496,7 @@ AppEngine::Task<AppHistoryResult> DemoEngine::schritt(bool rueck)
     try {
         // One co_await per statement (g++ 12 co_await temporaries, CONTRIBUTING.md).
         if (rueck)
-            entry = co_await history_->rueckgaengig();
+            entry = co_await history_->undo();
         else
             entry = co_await history_->repeat();
     } catch (const std::exception&) {
@@ -508,7 +508,7 @@ AppEngine::Task<AppHistoryResult> DemoEngine::schritt(bool rueck)
     co_return AppHistoryResult{true, entry->was + (rueck ? " rückgängig gemacht" : " wiederholt"), entry->bereich};
 }
 
-AppEngine::Task<AppHistoryResult> DemoEngine::rueckgaengig() { co_return co_await schritt(true); }
+AppEngine::Task<AppHistoryResult> DemoEngine::undo() { co_return co_await schritt(true); }
 AppEngine::Task<AppHistoryResult> DemoEngine::repeat() { co_return co_await schritt(false); }
 
 // Read-outs.

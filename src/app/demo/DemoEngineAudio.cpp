@@ -148,7 +148,7 @@ AppEngine::Task<std::optional<AppCouplingHubState>> DemoEngine::hubState()
 {
     std::lock_guard lock(mutex_);
     AppCouplingHubState snapshot;
-    snapshot.serverLaeuft = running_;
+    snapshot.serverRunning = running_;
     snapshot.passwordSet = demoPassword_;
     snapshot.bonjour = true;
     using App = AppCouplingHubState::App;

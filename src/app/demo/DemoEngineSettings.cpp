@@ -13,20 +13,20 @@ void DemoEngine::startSettings()
     auto self = selfForHistory_;
     HistoryArea area;
     area.name = "einstellungen";
-    area.titel = "Einstellungen";
+    area.title = "Einstellungen";
     area.art = HistoryPart{HistoryAreas::settingsExclude(), {{"languages", "code"}}};
-    area.lesen = [self]() -> Task<std::optional<std::string>> {
+    area.read = [self]() -> Task<std::optional<std::string>> {
         auto engine = self->lock();
         if (!engine) co_return std::nullopt;
         std::lock_guard lock(engine->mutex_);
         co_return AdminSettings::data(engine->adminSettings_);
     };
-    area.schreiben = [self](std::string stored) -> Task<void> {
+    area.write = [self](std::string stored) -> Task<void> {
         auto engine = self->lock();
         if (!engine) co_return;
         engine->mergeAdminSettings(stored);
     };
-    area.beschreiben = &HistoryAreas::settingsDescribe;
+    area.describer = &HistoryAreas::settingsDescribe;
     history_->connect({std::move(area)});
 }
 
@@ -53,7 +53,7 @@ AppEngine::Task<std::optional<std::string>> DemoEngine::changeSettings(std::stri
         co_return;
     };
     try {
-        co_await history_->mit<void>("einstellungen", std::move(description), std::nullopt, std::move(step));
+        co_await history_->recorded<void>("einstellungen", std::move(description), std::nullopt, std::move(step));
     } catch (const std::exception& e) {
         co_return std::string(e.what());
     }

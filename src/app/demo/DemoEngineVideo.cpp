@@ -143,7 +143,7 @@ AppEngine::Task<std::optional<AppVideoSpeaker>> DemoEngine::videoChange(
         change(video_);
         co_return;
     };
-    co_await history_->mit<void>("video", std::nullopt, std::nullopt, std::move(step));
+    co_await history_->recorded<void>("video", std::nullopt, std::nullopt, std::move(step));
     std::lock_guard lock(mutex_);
     co_return videoState();
 }

@@ -303,7 +303,7 @@ void AppModel::rueckgaengig()
     call<AppHistoryResult>([](AppEngine& e) { return e.historyEngine().rueckgaengig(); },
                            [](AppModel& m, std::exception_ptr error, AppHistoryResult result) {
                                if (error) result = AppHistoryResult{false, "Nichts zum Rückgängigmachen", {}};
-                               m.historyResultApply(result.ok, result.hinweis);
+                               m.historyResultApply(result.ok, result.hint);
                            });
 }
 
@@ -312,7 +312,7 @@ void AppModel::repeat()
     call<AppHistoryResult>([](AppEngine& e) { return e.historyEngine().repeat(); },
                            [](AppModel& m, std::exception_ptr error, AppHistoryResult result) {
                                if (error) result = AppHistoryResult{false, "Nichts zum Wiederholen", {}};
-                               m.historyResultApply(result.ok, result.hinweis);
+                               m.historyResultApply(result.ok, result.hint);
                            });
 }
 

@@ -147,9 +147,7 @@ ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executo
         DemoEngineOptions options;
         options.arguments = request.arguments;
         options.defaults = std::move(defaults);
-        options.findFaces = [](const std::string& jpeg, double minWidth) {
-            return FaceWatcher::rahmen(jpeg, minWidth);
-        };
+        options.findFaces = [](const std::string& jpeg, double minWidth) { return FaceWatcher::frame(jpeg, minWidth); };
         return {DemoEngine::create(std::move(executor), std::move(options)), true, nullptr};
     }
 
@@ -183,7 +181,7 @@ ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executo
         const fs::path dir = request.dataDir ? *request.dataDir : AppPaths::supportDirectory();
         auto konto = AccountServices::create(session, AccountServices::programOptions(dir, keychain));
         engine->setAccountServices(konto);
-        boost::asio::co_spawn(session->strand(), konto->starten(), boost::asio::detached);
+        boost::asio::co_spawn(session->strand(), konto->start(), boost::asio::detached);
     }
     return {engine, false, engine};
 }

@@ -21,9 +21,9 @@ void from_json(const JSON& j, SampleCheck& v) { v = json::readFields(j, sampleCh
 void to_json(JSON& j, const CheckAnswer& v) { json::putFields(j, v, checkAnswerFields); }
 void from_json(const JSON& j, CheckAnswer& v) { v = json::readFields(j, checkAnswerFields); }
 
-std::optional<CheckAnswer> checkAnswerRead(std::string_view daten)
+std::optional<CheckAnswer> checkAnswerRead(std::string_view data)
 {
-    const JSON document = JSON::parse(daten, nullptr, false);
+    const JSON document = JSON::parse(data, nullptr, false);
     if (document.is_discarded()) return std::nullopt;
     try {
         return json::decode<CheckAnswer>(document);
@@ -35,8 +35,8 @@ std::optional<CheckAnswer> checkAnswerRead(std::string_view daten)
 
 std::optional<CheckAnswer> checkAnswerRead(const AppAnswer& answer)
 {
-    if (answer.fehler || !answer.daten) return std::nullopt;
-    return checkAnswerRead(std::string_view(*answer.daten));
+    if (answer.error || !answer.data) return std::nullopt;
+    return checkAnswerRead(std::string_view(*answer.data));
 }
 
 } // namespace kelvane

@@ -238,8 +238,8 @@ void SampleEnrolment::previewPlay(const QString& language)
                              if (error) answer = AppAnswer::withError("Hörprobe fehlgeschlagen");
                              if (answer.fehler) {
                                  self->page_.setNotice(SpeakerCardsPageModel::Notice{false, *answer.fehler});
-                             } else if (answer.daten) {
-                                 self->probe_ = *answer.daten;
+                             } else if (answer.data) {
+                                 self->probe_ = *answer.data;
                                  if (!self->player_) self->player_ = makePulsePreviewPlayer();
                                  self->player_->playSample(self->probe_);
                                  Q_EMIT self->probeReady();

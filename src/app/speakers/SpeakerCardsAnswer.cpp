@@ -41,9 +41,9 @@ void from_json(const JSON& j, CloneResult& v) { v = json::readFields(j, cloneRes
 void to_json(JSON& j, const SpeakerCardsAnswer& v) { json::putFields(j, v, speakerCardsAnswerFields); }
 void from_json(const JSON& j, SpeakerCardsAnswer& v) { v = json::readFields(j, speakerCardsAnswerFields); }
 
-std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(std::string_view daten)
+std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(std::string_view data)
 {
-    const JSON document = JSON::parse(daten, nullptr, false);
+    const JSON document = JSON::parse(data, nullptr, false);
     if (document.is_discarded()) return std::nullopt;
     try {
         return json::decode<SpeakerCardsAnswer>(document);
@@ -53,21 +53,21 @@ std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(std::string_view daten)
     }
 }
 
-std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::string& daten)
+std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::string& data)
 {
-    return readSpeakerCardsAnswer(std::string_view(daten));
+    return readSpeakerCardsAnswer(std::string_view(data));
 }
 
-std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::optional<std::string>& daten)
+std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::optional<std::string>& data)
 {
-    if (!daten) return std::nullopt;
-    return readSpeakerCardsAnswer(std::string_view(*daten));
+    if (!data) return std::nullopt;
+    return readSpeakerCardsAnswer(std::string_view(*data));
 }
 
 std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const AppAnswer& answer)
 {
     if (answer.fehler) return std::nullopt;
-    return readSpeakerCardsAnswer(answer.daten);
+    return readSpeakerCardsAnswer(answer.data);
 }
 
 } // namespace kelvane

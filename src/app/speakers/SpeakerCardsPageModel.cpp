@@ -160,9 +160,9 @@ void SpeakerCardsPageModel::laden()
     QPointer<SpeakerCardsPageModel> self(this);
     app_.call<std::optional<std::string>>(
         [](SpeakerEngine& engine) { return engine.speakerCards(); },
-        [self, number](AppModel&, std::exception_ptr error, std::optional<std::string> daten) {
+        [self, number](AppModel&, std::exception_ptr error, std::optional<std::string> data) {
             if (!self || error || number != self->cardsRequest_) return;
-            self->cardsApply(daten);
+            self->cardsApply(data);
         });
 }
 
@@ -176,18 +176,18 @@ void SpeakerCardsPageModel::loopNext(std::uint64_t round)
         const std::uint64_t number = ++self->cardsRequest_;
         self->app_.call<std::optional<std::string>>(
             [](SpeakerEngine& engine) { return engine.speakerCards(); },
-            [self, round, number](AppModel&, std::exception_ptr error, std::optional<std::string> daten) {
+            [self, round, number](AppModel&, std::exception_ptr error, std::optional<std::string> data) {
                 if (!self) return;
-                if (!error && number == self->cardsRequest_) self->cardsApply(daten);
+                if (!error && number == self->cardsRequest_) self->cardsApply(data);
                 // The next pause starts when this answer is in, so the loop's fetches never overlap.
                 if (round == self->loopsRound_) self->loopNext(round);
             });
     });
 }
 
-void SpeakerCardsPageModel::cardsApply(const std::optional<std::string>& daten)
+void SpeakerCardsPageModel::cardsApply(const std::optional<std::string>& data)
 {
-    auto answer = readSpeakerCardsAnswer(daten);
+    auto answer = readSpeakerCardsAnswer(data);
     if (!answer) return;
     const bool newCards = answer->profiles != cards_;
     if (newCards) cards_ = std::move(answer->profiles);
@@ -320,7 +320,7 @@ void SpeakerCardsPageModel::toggle(const QString& modeText)
                           return;
                       }
                       pageModel.umschaltError_.reset();
-                      pageModel.cardsApply(answer.daten);
+                      pageModel.cardsApply(answer.data);
                       pageModel.umschaltHint_ = speakerSwitchHint(modus, pageModel.cards_).toStdString();
                       pageModel.newShow();
                   });
@@ -340,7 +340,7 @@ void SpeakerCardsPageModel::visibleSet(const QString& idText, bool sichtbar)
                           pageModel.newShow();
                           return;
                       }
-                      pageModel.cardsApply(answer.daten);
+                      pageModel.cardsApply(answer.data);
                   });
 }
 
@@ -402,7 +402,7 @@ void SpeakerCardsPageModel::cardSave(SpeakerDraft draft, Answer done)
                   [draft = std::move(draft), before = std::move(before),
                    done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer answer) mutable {
                       if (answer.fehler) return done(answer.fehler);
-                      pageModel.cardsApply(answer.daten);
+                      pageModel.cardsApply(answer.data);
                       const bool updated = draft.id.empty();
                       std::optional<std::string> id;
                       if (!updated)
@@ -430,7 +430,7 @@ void SpeakerCardsPageModel::photoSend(std::string id, SpeakerDraft draft, bool u
                   [finished, done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
                       // The card itself is saved; only the picture failed.
                       if (answer.fehler) return done(answer.fehler);
-                      pageModel.cardsApply(answer.daten);
+                      pageModel.cardsApply(answer.data);
                       finished(pageModel, done);
                   });
 }
@@ -441,7 +441,7 @@ void SpeakerCardsPageModel::cardDelete(SpeakerDraft draft, Answer done)
     answerCollect([id](SpeakerEngine& engine) { return engine.speakerDelete(id); },
                   [id, done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
                       if (answer.fehler) return done(answer.fehler);
-                      pageModel.cardsApply(answer.daten);
+                      pageModel.cardsApply(answer.data);
                       if (pageModel.chosen_ == id) pageModel.setChosen(std::nullopt);
                       done(std::nullopt);
                   });
@@ -484,7 +484,7 @@ void SpeakerCardsPageModel::deleteClonePermanently(CloneInfo clone)
                   [](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
                       pageModel.setWorking(false);
                       if (answer.fehler) return pageModel.setNotice(Notice{false, *answer.fehler});
-                      if (auto cards = readSpeakerCardsAnswer(answer.daten))
+                      if (auto cards = readSpeakerCardsAnswer(answer.data))
                           pageModel.cardsAdopt(std::move(cards->profiles));
                       pageModel.setNotice(Notice{
                           true, uiText(QT_TRANSLATE_NOOP("Kelvane", "Geklonte Stimme gelöscht.")).toStdString()});

@@ -51,17 +51,17 @@ std::string accountGeraetename()
 
 } // namespace
 
-AccountServicesOptions AccountServices::programOptions(const std::filesystem::path& ordner,
+AccountServicesOptions AccountServices::programOptions(const std::filesystem::path& folder,
                                                        std::shared_ptr<SecretStore> keychain)
 {
     AccountServicesOptions o;
-    o.ordner = ordner;
+    o.folder = folder;
     if (!KeychainRule::withoutKeychain()) {
         o.store = std::move(keychain);
     } else {
         const char* art = std::getenv("KELVANELIVE_NO_KEYCHAIN");
         if (art && std::string_view(art) == "datei")
-            o.store = std::make_shared<FileSecretStore>(ordner / "konto-zugang.json");
+            o.store = std::make_shared<FileSecretStore>(folder / "konto-zugang.json");
         else
             o.store = std::make_shared<MemorySecretStore>();
     }
@@ -71,53 +71,53 @@ AccountServicesOptions AccountServices::programOptions(const std::filesystem::pa
 }
 
 std::shared_ptr<AccountServices> AccountServices::create(const std::shared_ptr<LiveSession>& session,
-                                                         AccountServicesOptions optionen)
+                                                         AccountServicesOptions options)
 {
-    auto dienste = std::shared_ptr<AccountServices>(new AccountServices());
-    auto uhr = optionen.uhr ? optionen.uhr : std::make_shared<SystemWaitingClock>();
-    dienste->clock_ = uhr;
+    auto services = std::shared_ptr<AccountServices>(new AccountServices());
+    auto clock = options.clock ? options.clock : std::make_shared<SystemWaitingClock>();
+    services->clock_ = clock;
     std::weak_ptr<LiveSession> weak = session;
-    const auto sitzung = std::make_shared<LiveSessionPortAdapter>(weak);
-    const auto sessionFetch = [sitzung, weak]() -> LiveSessionPortPtr {
+    const auto sessionPort = std::make_shared<LiveSessionPortAdapter>(weak);
+    const auto sessionFetch = [sessionPort, weak]() -> LiveSessionPortPtr {
         if (weak.expired()) return nullptr;
-        return sitzung;
+        return sessionPort;
     };
-    HTTPClient http(HTTPClientOptions{.trustedCaPem = optionen.trustedCaPem});
-    const auto logRow = [weak](const std::string& zeile) {
+    HTTPClient http(HTTPClientOptions{.trustedCaPem = options.trustedCaPem});
+    const auto logRow = [weak](const std::string& row) {
         // The session's log, which the technician reads; the models run on its strand.
-        if (auto s = weak.lock()) s->note(LogLevel::info, zeile);
+        if (auto s = weak.lock()) s->note(LogLevel::info, row);
     };
 
     AccountModelOptions k;
     k.basis = Edition::accountBasis();
     k.http = http;
-    k.store = optionen.store;
-    k.uhr = uhr;
-    k.browserOpen = optionen.browserOpen;
+    k.store = options.store;
+    k.uhr = clock;
+    k.browserOpen = options.browserOpen;
     k.umgebung = [](const std::string& name) -> std::optional<std::string> {
-        const char* wert = std::getenv(name.c_str());
-        if (!wert) return std::nullopt;
-        return std::string(wert);
+        const char* value = std::getenv(name.c_str());
+        if (!value) return std::nullopt;
+        return std::string(value);
     };
     k.sitzung = sessionFetch;
     k.log = logRow;
-    k.stderrRow = [](const std::string& zeile) { std::cerr << zeile << std::flush; };
-    k.geraetename = optionen.geraetename;
+    k.stderrRow = [](const std::string& row) { std::cerr << row << std::flush; };
+    k.geraetename = options.geraetename;
     k.kanzelfunk = Edition::istKanzelfunk();
-    dienste->account_ = AccountModel::create(session->strand(), std::move(k));
+    services->account_ = AccountModel::create(session->strand(), std::move(k));
 
     PlatformModelOptions p;
     p.http = http;
-    p.trustedCaPem = optionen.trustedCaPem;
-    p.uhr = uhr;
-    p.settings = std::make_shared<PlatformSettings>(optionen.ordner / PlatformSettings::fileName);
+    p.trustedCaPem = options.trustedCaPem;
+    p.uhr = clock;
+    p.settings = std::make_shared<PlatformSettings>(options.folder / PlatformSettings::fileName);
     p.sitzung = sessionFetch;
     p.log = logRow;
-    dienste->platform_ = PlatformModel::create(session->strand(), std::move(p));
-    return dienste;
+    services->platform_ = PlatformModel::create(session->strand(), std::move(p));
+    return services;
 }
 
-AccountServices::Task<void> AccountServices::starten()
+AccountServices::Task<void> AccountServices::start()
 {
     AccountControl::install(shared_from_this());
     co_await account_->starten();
@@ -126,7 +126,7 @@ AccountServices::Task<void> AccountServices::starten()
     co_await platform_->schedulePacerStart();
 }
 
-void AccountServices::beenden()
+void AccountServices::shutdown()
 {
     if (AccountControl::installiert().get() == this) AccountControl::install(nullptr);
     account_->beenden();
@@ -138,9 +138,9 @@ AccountServices::Task<void> AccountServices::sessionStart() { co_await platform_
 std::string AccountServices::stateJSON(const AccountModel::State& s)
 {
     JSON j = {{"zustand", AccountModel::zustandText(s.zustand)}, {"arbeitet", s.arbeitet}};
-    JSON stimmen = JSON::array();
-    for (const auto& st : s.stimmen) stimmen.push_back(accountVoiceJSON(st));
-    j["stimmen"] = std::move(stimmen);
+    JSON voices = JSON::array();
+    for (const auto& st : s.stimmen) voices.push_back(accountVoiceJSON(st));
+    j["stimmen"] = std::move(voices);
     if (s.stimmeFehler) j["stimmeFehler"] = *s.stimmeFehler;
     if (s.glossarAnzahl) j["glossarAnzahl"] = *s.glossarAnzahl;
     if (s.glossaryStandardCount) j["glossarStandardAnzahl"] = *s.glossaryStandardCount;
@@ -154,8 +154,8 @@ std::string AccountServices::stateJSON(const AccountModel::State& s)
 
 AccountServices::Task<std::string> AccountServices::accountJSON()
 {
-    const AccountModel::State stand = co_await account_->stand();
-    co_return stateJSON(stand);
+    const AccountModel::State state = co_await account_->stand();
+    co_return stateJSON(state);
 }
 
 AccountServices::Task<std::string> AccountServices::anmelden()
@@ -163,8 +163,8 @@ AccountServices::Task<std::string> AccountServices::anmelden()
     co_await account_->imBrowserAnmelden();
     // The address is known once the receiver listens: a few milliseconds.
     for (int i = 0; i < 200; ++i) {
-        const AccountModel::State stand = co_await account_->stand();
-        if (stand.browserURL || !stand.arbeitet) co_return stateJSON(stand);
+        const AccountModel::State state = co_await account_->stand();
+        if (state.browserURL || !state.arbeitet) co_return stateJSON(state);
         auto pause = clock_->wait(0.01);
         co_await std::move(pause);
     }
@@ -189,16 +189,16 @@ AccountServices::Task<std::string> AccountServices::pruefen()
     co_return co_await accountJSON();
 }
 
-AccountServices::Task<std::string> AccountServices::voiceChoose(std::string sprache, std::string wahl)
+AccountServices::Task<std::string> AccountServices::voiceChoose(std::string language, std::string choice)
 {
-    co_await account_->voiceChoose(std::move(sprache), std::move(wahl));
+    co_await account_->voiceChoose(std::move(language), std::move(choice));
     co_return co_await accountJSON();
 }
 
 AccountServices::Task<std::string> AccountServices::onlineJSON()
 {
-    const JSON stand = co_await platform_->stateJSON();
-    co_return stand.dump();
+    const JSON state = co_await platform_->stateJSON();
+    co_return state.dump();
 }
 
 AccountServices::Task<std::string> AccountServices::onlineStarten()
@@ -213,10 +213,10 @@ AccountServices::Task<std::string> AccountServices::onlineStop()
     co_return co_await onlineJSON();
 }
 
-AccountServices::Task<std::optional<std::string>> AccountServices::pathSet(std::string weg)
+AccountServices::Task<std::optional<std::string>> AccountServices::pathSet(std::string path)
 {
-    if (weg != "lokal" && weg != "online") co_return std::nullopt;
-    co_await platform_->setPath(weg == "online" ? PlatformModel::Path::online : PlatformModel::Path::local);
+    if (path != "lokal" && path != "online") co_return std::nullopt;
+    co_await platform_->setPath(path == "online" ? PlatformModel::Path::online : PlatformModel::Path::local);
     co_return co_await onlineJSON();
 }
 

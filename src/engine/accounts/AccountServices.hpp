@@ -21,34 +21,34 @@ class LiveSession;
 
 struct AccountServicesOptions {
     // Where the online-sending settings live.
-    std::filesystem::path ordner;
+    std::filesystem::path folder;
     std::shared_ptr<SecretStore> store;
     std::function<void(const std::string& url)> browserOpen;
     // Trusted instead of the system's CA store (a test platform).
     std::optional<std::string> trustedCaPem;
     std::string geraetename = "Linux";
-    WaitingClockPtr uhr;
+    WaitingClockPtr clock;
 };
 
 class AccountServices final : public AccountControl, public std::enable_shared_from_this<AccountServices> {
 public:
     static std::shared_ptr<AccountServices> create(const std::shared_ptr<LiveSession>& session,
-                                                   AccountServicesOptions optionen);
-    // The program's options: the settings in `ordner`, the token in the keychain, or with
-    // KELVANELIVE_NO_KEYCHAIN in memory (with "datei": in a 0600 file in `ordner`), the browser
+                                                   AccountServicesOptions options);
+    // The program's options: the settings in `folder`, the token in the keychain, or with
+    // KELVANELIVE_NO_KEYCHAIN in memory (with "datei": in a 0600 file in `folder`), the browser
     // through xdg-open, the computer's name.
-    static AccountServicesOptions programOptions(const std::filesystem::path& ordner,
+    static AccountServicesOptions programOptions(const std::filesystem::path& folder,
                                                  std::shared_ptr<SecretStore> keychain);
 
     // At start, in the shell's order: the account's refresh, the bridge, the listener link and
     // the schedule; and installs itself for the routes.
-    Task<void> starten();
+    Task<void> start();
     // Ends every task and link and uninstalls.
-    void beenden();
+    void shutdown();
     // The technician's start of the service: online when the send path says so.
     Task<void> sessionStart();
 
-    const AccountModelPtr& konto() const { return account_; }
+    const AccountModelPtr& account() const { return account_; }
     const PlatformModelPtr& platform() const { return platform_; }
 
     Task<std::string> accountJSON() override;
@@ -56,14 +56,14 @@ public:
     Task<std::string> signInCancel() override;
     Task<std::string> abmelden() override;
     Task<std::string> pruefen() override;
-    Task<std::string> voiceChoose(std::string sprache, std::string wahl) override;
+    Task<std::string> voiceChoose(std::string language, std::string choice) override;
     Task<std::string> onlineJSON() override;
     Task<std::string> onlineStarten() override;
     Task<std::string> onlineStop() override;
-    Task<std::optional<std::string>> pathSet(std::string weg) override;
+    Task<std::optional<std::string>> pathSet(std::string path) override;
     Task<std::string> autostartSet(bool an) override;
 
-    static std::string stateJSON(const AccountModel::State& stand);
+    static std::string stateJSON(const AccountModel::State& state);
 
 private:
     AccountServices() = default;

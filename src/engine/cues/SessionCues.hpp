@@ -110,13 +110,13 @@ public:
     // the feed guards itself.
     Task<std::vector<Cue>> recentCues(std::int64_t limit, std::optional<double> after) override;
     Task<LookaheadPause> lookaheadPause() override;
-    Task<LookaheadPause> setLookaheadPause(bool paused, std::optional<std::string> von) override;
+    Task<LookaheadPause> setLookaheadPause(bool paused, std::optional<std::string> from) override;
     Task<std::shared_ptr<ReasoningFeed>> reasoningFeed() override;
 
     // The same on the strand. The pause switch; a change is saved, told to the coordinator
     // and announced.
     const LookaheadPause& pause();
-    LookaheadPause setPause(bool paused, const std::optional<std::string>& von);
+    LookaheadPause setPause(bool paused, const std::optional<std::string>& from);
     // Made with the cues; any thread.
     std::shared_ptr<ReasoningFeed> feed() const;
     std::vector<Cue> recent(std::int64_t limit, std::optional<double> after) const;

@@ -49,7 +49,7 @@ public:
         virtual Task<bool> chooseSpeaker(std::string id) = 0;
         // The screen state of a slide: with a cue planner its match to the running order,
         // else the link's own view.
-        virtual ScreenState screenShown(const ScreenSlide& folie, ScreenState linkView) = 0;
+        virtual ScreenState screenShown(const ScreenSlide& slide, ScreenState linkView) = 0;
         virtual void countdownShown(const std::optional<CountdownState>& countdown) = 0;
         // The glossary's terms, which no suggestion from the slides repeats.
         virtual std::set<std::string> glossaryTerms() const = 0;

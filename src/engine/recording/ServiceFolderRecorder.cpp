@@ -646,13 +646,13 @@ void ServiceFolderRecorder::noteCue(const Cue& cue, double sessionTime)
     queueCueLine(std::move(line));
 }
 
-void ServiceFolderRecorder::noteShown(std::string id, std::optional<std::string> teil,
+void ServiceFolderRecorder::noteShown(std::string id, std::optional<std::string> part,
                                       std::optional<double> assistantTime, double sessionTime)
 {
     if (!std::isfinite(sessionTime)) return;
     JSON inner = JSON::object();
     inner["id"] = std::move(id);
-    if (teil) inner["teil"] = std::move(*teil);
+    if (part) inner["teil"] = std::move(*part);
     if (assistantTime && std::isfinite(*assistantTime)) inner["t"] = recorderRounded(*assistantTime, 3);
     JSON line = JSON::object();
     line["sitzung"] = recorderRounded(sessionTime, 2);

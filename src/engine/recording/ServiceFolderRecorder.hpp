@@ -79,7 +79,7 @@ public:
     boost::asio::awaitable<void> noteEngines(std::string translator,
                                              std::map<std::string, std::string> voices) override;
     void noteCue(const Cue& cue, double sessionTime) override;
-    void noteShown(std::string id, std::optional<std::string> teil, std::optional<double> assistantTime,
+    void noteShown(std::string id, std::optional<std::string> part, std::optional<double> assistantTime,
                    double sessionTime) override;
     boost::asio::awaitable<void> finish() override;
     void reportFailuresTo(FailureReports reports) override;

@@ -45,7 +45,7 @@ public:
     // A cue as planned or shown, at this session time.
     virtual void noteCue(const Cue& cue, double sessionTime) = 0;
     // A running-order entry (and part) shown on screen; `assistantTime` as the entry reported it.
-    virtual void noteShown(std::string id, std::optional<std::string> teil, std::optional<double> assistantTime,
+    virtual void noteShown(std::string id, std::optional<std::string> part, std::optional<double> assistantTime,
                            double sessionTime) = 0;
     virtual boost::asio::awaitable<void> finish() = 0;
     // Deletes the recorded services older than `days` (none for 0) beside this one.

@@ -14,8 +14,8 @@ namespace kelvane {
 // The answer of a speaker-card operation: the session's JSON document (or a preview's audio)
 // on success, the text to show on failure. The engine always sets exactly one of the two.
 struct AppAnswer {
-    std::optional<std::string> daten;
-    std::optional<std::string> fehler;
+    std::optional<std::string> data;
+    std::optional<std::string> error;
 
     static AppAnswer withError(std::string text) { return AppAnswer{std::nullopt, std::move(text)}; }
     bool operator==(const AppAnswer&) const = default;

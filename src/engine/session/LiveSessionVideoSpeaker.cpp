@@ -43,7 +43,7 @@ public:
         Handover out;
         for (const auto& sentence : sentences)
             if (handover <= sentence.end.value_or(0) + tolerance) {
-                out.satz = sentence.seq;
+                out.sentence = sentence.seq;
                 break;
             }
         auto director = session_.voices_.director;
@@ -54,7 +54,7 @@ public:
                 if (auto stamp = timeline.stampFor(*sentence.end)) director->stamp(sentence.seq, std::move(*stamp));
             }
         }
-        out.inTime = !out.satz || !director || !director->hasStarted(*out.satz);
+        out.inTime = !out.sentence || !director || !director->hasStarted(*out.sentence);
         return out;
     }
 

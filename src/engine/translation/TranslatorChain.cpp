@@ -51,7 +51,7 @@ TranslatorMakers TranslatorMakers::standard()
                                                   std::string(ClaudeTranslator::defaultBaseURL), claudeKeyProvider(),
                                                   HTTPClient{});
     };
-    makers.konto = [](asio::any_io_executor executor) -> TranslatorPtr {
+    makers.account = [](asio::any_io_executor executor) -> TranslatorPtr {
         return std::make_shared<AccountTranslator>(
             executor, Edition::accountBasis(), [] { return Edition::accountAccess(); }, AccountTranslator::newBoot());
     };
@@ -83,7 +83,7 @@ TranslatorChain makeTranslatorChain(const TranslatorChainInput& input, const App
         if (t) chain.translators.push_back(std::move(t));
     };
     auto addAccount = [&] {
-        auto t = make(makers.konto, executor);
+        auto t = make(makers.account, executor);
         if (t) {
             AccountTranslator::release();
             chain.hasAccountTranslator = true;

@@ -37,7 +37,7 @@ struct TranslatorMakers {
     std::function<TranslatorPtr(const AppSettings&, boost::asio::any_io_executor)> claude;
     // The account translator over the account server, with the signed-in account's token.
     // Its exchanges run on the executor given.
-    std::function<TranslatorPtr(boost::asio::any_io_executor)> konto;
+    std::function<TranslatorPtr(boost::asio::any_io_executor)> account;
     // The on-device translator (an OnDeviceTranslator over the models folder); the engine, the
     // offline fallback and the provisional text ask for it, each call the same one.
     std::function<TranslatorPtr()> apple;

@@ -101,7 +101,7 @@ SessionVideoSpeaker::Task<std::optional<VideoPreviewFrame>> SessionVideoSpeaker:
 {
     const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, tasks_.executor());
     if (!onOwnStrand) co_return co_await enterStrand(tasks_.executor(), videoVorschau());
-    co_return co_await vorschau();
+    co_return co_await preview();
 }
 
 bool SessionVideoSpeaker::onStrand() const
@@ -281,7 +281,7 @@ std::string SessionVideoSpeaker::change(const std::string& json)
     return document();
 }
 
-SessionVideoSpeaker::Task<std::optional<VideoPreviewFrame>> SessionVideoSpeaker::vorschau()
+SessionVideoSpeaker::Task<std::optional<VideoPreviewFrame>> SessionVideoSpeaker::preview()
 {
     assert(onStrand());
     std::optional<VideoPreviewFrame> none;
@@ -313,7 +313,7 @@ SessionVideoSpeaker::Task<std::optional<VideoPreviewFrame>> SessionVideoSpeaker:
                 tasks_.spawn(runPreviewStopper(weakSelf(), v.previewStopperGeneration), "Vorschau des Bildes");
             }
         }
-        auto frame = input->vorschau();
+        auto frame = input->preview();
         if (!frame || !frame->image) co_return none;
         picture = frame->image;
         sourceWidth = frame->sourceWidth;
@@ -323,14 +323,14 @@ SessionVideoSpeaker::Task<std::optional<VideoPreviewFrame>> SessionVideoSpeaker:
     // Faces are looked for at most every 0.45 s, however often the page asks.
     const bool findFaces = s.enabled && host_.now() - v.previewFacesT >= videoPreviewFaceInterval;
     if (!s.enabled) {
-        v.vorschauGesichter.clear();
+        v.previewFaces.clear();
         v.previewFacesT = 0;
     }
     auto work = [picture, findFaces]() -> Task<VideoPreviewPicture> {
         VideoPreviewPicture out;
         out.jpeg = VideoFrameJPEG::encode(*picture, NDIVideoInput::previewWidth, 0.7);
         if (out.jpeg && findFaces) {
-            out.faces = FaceWatcher::rahmen(*out.jpeg, videoPreviewFaceMinWidth);
+            out.faces = FaceWatcher::frame(*out.jpeg, videoPreviewFaceMinWidth);
             out.facesFound = true;
         }
         co_return out;
@@ -341,14 +341,14 @@ SessionVideoSpeaker::Task<std::optional<VideoPreviewFrame>> SessionVideoSpeaker:
     if (!made.jpeg) co_return none;
     if (made.facesFound && host_.settings().videoSpeaker.enabled) {
         v.previewFacesT = host_.now();
-        v.vorschauGesichter = std::move(made.faces);
+        v.previewFaces = std::move(made.faces);
     }
-    VideoPreviewFrame bild;
-    bild.gesichter = previewFaces();
-    bild.jpeg = std::move(*made.jpeg);
-    bild.breite = sourceWidth;
-    bild.hoehe = sourceHeight;
-    co_return bild;
+    VideoPreviewFrame previewFrame;
+    previewFrame.gesichter = previewFaces();
+    previewFrame.jpeg = std::move(*made.jpeg);
+    previewFrame.breite = sourceWidth;
+    previewFrame.hoehe = sourceHeight;
+    co_return previewFrame;
 }
 
 SessionVideoSpeaker::Task<void> SessionVideoSpeaker::runPreviewStopper(Weak weak, std::uint64_t generation)
@@ -373,20 +373,20 @@ SessionVideoSpeaker::Task<void> SessionVideoSpeaker::runPreviewStopper(Weak weak
     }
 }
 
-// The faces of the latest preview; vorschau() looks for them off the strand, at most
+// The faces of the latest preview; preview() looks for them off the strand, at most
 // every 0.45 s.
 std::vector<VideoFaceFrame> SessionVideoSpeaker::previewFaces()
 {
     assert(onStrand());
     auto& v = state_;
     if (!host_.settings().videoSpeaker.enabled) {
-        v.vorschauGesichter.clear();
+        v.previewFaces.clear();
         v.previewFacesT = 0;
     }
-    return v.vorschauGesichter;
+    return v.previewFaces;
 }
 
-std::vector<std::string> SessionVideoSpeaker::gruende(double t)
+std::vector<std::string> SessionVideoSpeaker::reasons(double t)
 {
     assert(onStrand());
     auto& v = state_;
@@ -435,7 +435,7 @@ bool SessionVideoSpeaker::costsLimitReached()
     return limit > 0 && state_.usd >= limit;
 }
 
-std::vector<SpeakerCardsChoice::Card> SessionVideoSpeaker::karten()
+std::vector<SpeakerCardsChoice::Card> SessionVideoSpeaker::cards()
 {
     std::vector<SpeakerCardsChoice::Card> out;
     for (const auto& card : host_.speakerStore().profiles()) out.push_back({card.id, card.name, card.gender});
@@ -466,7 +466,7 @@ VideoSpeakerStatus SessionVideoSpeaker::status()
         }
         status.pictureFps = std::round(v.videoInput->fps() * 10) / 10;
     }
-    if (s.enabled && host_.live()) status.gruende = gruende(t);
+    if (s.enabled && host_.live()) status.gruende = reasons(t);
     status.sharp = !status.gruende.empty();
     if (v.current) {
         status.sprecher = describe(v.current);
@@ -520,7 +520,7 @@ void SessionVideoSpeaker::fillDetection(VideoSpeakerStatus& status)
     std::optional<double> age;
     const double previewAge = t - v.previewFacesT, checkAge = t - v.analysisFacesT;
     if (v.previewFacesT > 0 && (v.analysisFacesT <= 0 || previewAge <= checkAge)) {
-        faces = &v.vorschauGesichter;
+        faces = &v.previewFaces;
         age = previewAge;
     } else if (v.analysisFacesT > 0) {
         faces = &v.analysisFaces;
@@ -540,7 +540,7 @@ void SessionVideoSpeaker::fillDetection(VideoSpeakerStatus& status)
     std::optional<std::string_view> verdictPicture;
     if (v.lastVerdict) {
         verdictAlter = t - v.lastVerdict->t;
-        verdictPicture = v.lastVerdict->bild;
+        verdictPicture = v.lastVerdict->picture;
     }
     status.detection =
         VideoDetection::zustand(true, pictureDa, status.sharp, inside, age, verdictAlter, verdictPicture);
@@ -548,8 +548,8 @@ void SessionVideoSpeaker::fillDetection(VideoSpeakerStatus& status)
         const VideoRaster raster = VideoRaster::parse(s.raster).value_or(VideoRaster::whole);
         if (auto tile = s.ausschnitt.speakerTile(raster)) status.speakerTile = *tile;
     }
-    if (v.lastVerdict && (v.lastVerdict->geschlecht == "m" || v.lastVerdict->geschlecht == "w")) {
-        status.verdictGender = v.lastVerdict->geschlecht;
+    if (v.lastVerdict && (v.lastVerdict->gender == "m" || v.lastVerdict->gender == "w")) {
+        status.verdictGender = v.lastVerdict->gender;
         status.verdictConfidence = std::round(v.lastVerdict->confidence * 100) / 100;
         status.verdictT = v.lastVerdict->t;
     }

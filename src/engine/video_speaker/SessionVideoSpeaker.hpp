@@ -62,7 +62,7 @@ public:
         // the timeline now gives them.
         struct Handover {
             // The first of them.
-            std::optional<std::int64_t> satz;
+            std::optional<std::int64_t> sentence;
             // Its voice had not started yet (or there is no such sentence or no director).
             bool inTime = true;
         };
@@ -109,7 +109,7 @@ public:
     // change that is no object or holds a wrong value); the preview picture with its faces.
     std::string document();
     std::string change(const std::string& json);
-    Task<std::optional<VideoPreviewFrame>> vorschau();
+    Task<std::optional<VideoPreviewFrame>> preview();
 
     // With the service: a start clears the state and arms the judge; a stop ends the loop and
     // lets the input go. shutdown() also ends the preview and cancels the requests.
@@ -133,7 +133,7 @@ public:
     void tick();
     void handleVerdict(const VideoVerdict& verdict, int nr, std::uint64_t refGen, double audio, double wall);
     void applySwitch(const VideoSwitch& change, double pictureTime);
-    std::vector<std::string> gruende(double now);
+    std::vector<std::string> reasons(double now);
     std::string describe(const std::optional<VideoPerson>& person);
 
 private:
@@ -153,11 +153,11 @@ private:
     std::pair<int, int> sourceSize();
     void fillDetection(VideoSpeakerStatus& status);
     bool costsLimitReached();
-    std::vector<SpeakerCardsChoice::Card> karten();
+    std::vector<SpeakerCardsChoice::Card> cards();
     std::optional<std::string> cardsName(const std::optional<std::string>& id);
     std::optional<Picture> latestPicture();
-    void applyFaceCheck(bool neu, const std::vector<VideoFaceFrame>& rahmen, double sekunden);
-    std::string hinweis(double now);
+    void applyFaceCheck(bool updated, const std::vector<VideoFaceFrame>& frame, double seconds);
+    std::string hintAt(double now);
     void rememberFrame(int nr, std::string jpeg);
     void requestFailed();
     void writeLog(const VideoVerdict& verdict, int nr, double audio, double wall);

@@ -128,12 +128,12 @@ void SessionVideoSpeaker::tick()
                    [weak = weakSelf(), back = back_, faces = v.faces, image = picture->image, wall = picture->wall] {
                        auto result = faces->check(*image, wall);
                        back->post(weak, [result = std::move(result)](SessionVideoSpeaker& self) {
-                           self.applyFaceCheck(result.neu, result.rahmen, result.sekunden);
+                           self.applyFaceCheck(result.fresh, result.frame, result.seconds);
                        });
                    });
     }
 
-    if (gruende(t).empty()) return;
+    if (reasons(t).empty()) return;
     if (t - v.lastSent < s.pacer - 0.02) return;
     if (v.inflight > VideoSpeakerRuntime::maxInflight - 1) return;
     if (!v.client || !v.client->isAvailable()) return;
@@ -150,18 +150,18 @@ void SessionVideoSpeaker::tick()
     const int nr = ++v.frameNr;
     ++v.inflight;
     const double audio = host_.audioTime(picture->wall);
-    VideoFrameRequest request{{}, v.refCurrent, v.refPrevious, hinweis(t)};
+    VideoFrameRequest request{{}, v.refCurrent, v.refPrevious, hintAt(t)};
     const std::uint64_t gen = v.refGen;
     const double wall = picture->wall;
-    const int breite = static_cast<int>(s.breite);
+    const int width = static_cast<int>(s.breite);
     auto client = v.client;
     auto weak = weakSelf();
     auto* tasks = v.requestTasks.get();
     // Encoding off the strand; then the picture is remembered on it and the request goes out
     // beside it, on the io_context.
-    asio::post(videoEncodePool(), [weak, back = back_, tasks, image = picture->image, breite, nr, client, request, gen,
+    asio::post(videoEncodePool(), [weak, back = back_, tasks, image = picture->image, width, nr, client, request, gen,
                                    audio, wall]() mutable {
-        auto jpeg = VideoFrameJPEG::encode(*image, breite, videoJPEGQuality);
+        auto jpeg = VideoFrameJPEG::encode(*image, width, videoJPEGQuality);
         back->post(weak, [weak, tasks, jpeg = std::move(jpeg), nr, client, request = std::move(request), gen, audio,
                           wall](SessionVideoSpeaker& self) mutable {
             if (!jpeg) {
@@ -191,24 +191,24 @@ void SessionVideoSpeaker::tick()
     });
 }
 
-void SessionVideoSpeaker::applyFaceCheck(bool neu, const std::vector<VideoFaceFrame>& rahmen, double sekunden)
+void SessionVideoSpeaker::applyFaceCheck(bool updated, const std::vector<VideoFaceFrame>& frame, double seconds)
 {
     assert(onStrand());
     auto& v = state_;
     const auto& s = host_.settings().videoSpeaker;
     v.faceBusy = false;
     v.analysisFaces.clear();
-    for (const auto& r : rahmen) v.analysisFaces.push_back(s.ausschnitt.inSource(r));
+    for (const auto& r : frame) v.analysisFaces.push_back(s.ausschnitt.inSource(r));
     v.analysisFacesT = host_.now();
-    v.faceMs.push_back(sekunden * 1000);
+    v.faceMs.push_back(seconds * 1000);
     videoKeepNewest(v.faceMs, VideoSpeakerRuntime::faceMsLimit);
-    if (neu) {
+    if (updated) {
         ++v.faceTriggers;
         if (s.faceSharp) v.arming.arm(VideoArming::Reason::face, host_.now());
     }
 }
 
-std::string SessionVideoSpeaker::hinweis(double t)
+std::string SessionVideoSpeaker::hintAt(double t)
 {
     const auto& hints = state_.hints;
     for (auto it = hints.rbegin(); it != hints.rend(); ++it) {
@@ -253,7 +253,7 @@ void SessionVideoSpeaker::handleVerdict(const VideoVerdict& verdict, int nr, std
     if (gen != v.refGen) return;
     if (!host_.live()) return;
     writeLog(verdict, nr, audio, wall);
-    v.lastVerdict = VideoSpeakerRuntime::Urteil{host_.now(), verdict.geschlecht, verdict.confidence, verdict.bild};
+    v.lastVerdict = VideoSpeakerRuntime::Verdict{host_.now(), verdict.geschlecht, verdict.confidence, verdict.bild};
     if (auto vote = v.decider.stimme(verdict); vote && vote->other)
         v.arming.arm(VideoArming::Reason::bild, host_.now());
     if (auto change = v.decider.feed(nr, audio, verdict)) applySwitch(*change, wall);
@@ -274,7 +274,7 @@ void SessionVideoSpeaker::writeLog(const VideoVerdict& verdict, int nr, double a
               {"g", verdict.geschlecht},
               {"s", verdict.confidence},
               {"lat", verdict.latency},
-              {"gruende", gruende(host_.now())},
+              {"gruende", reasons(host_.now())},
               {"aktuell", v.current ? describe(v.current) : std::string()}};
     // One writer (the strand) and one whole line per write, appended.
     const std::string text = line.dump() + "\n";
@@ -309,21 +309,21 @@ void SessionVideoSpeaker::applySwitch(const VideoSwitch& c, double pictureTime)
         }
         next.nr = v.nextNr++;
         next.geschlecht = g;
-        next.karte = SpeakerCardsChoice::karte(v.hints, karten(), g, t, old ? old->karte : std::nullopt);
+        next.karte = SpeakerCardsChoice::karte(v.hints, cards(), g, t, old ? old->karte : std::nullopt);
     }
 
     const double handoverT = pictureTime - std::max(c.confirmed - c.handover, 0.0);
     const double duration = std::max(host_.audioTime(t) - c.handover, 0.0);
-    const std::string von = describe(old);
+    const std::string from = describe(old);
     const std::string zu = describe(next);
 
     const auto heard = host_.heardGender();
     if (s.genderVeto && heard && old && g != "unklar") {
         const std::string h = *heard == "female" ? "w" : "m";
         if (g != h) {
-            v.lastDecision = VideoSpeakerRuntime::Entscheidung{
-                host_.now(), std::string("Wechsel verworfen (Ton hört ") + (h == "w" ? "weiblich" : "männlich") + ")"};
-            recordSwitch({handoverT, t, c.handover, duration, von, zu, std::nullopt, std::nullopt, true});
+            v.lastDecision = VideoSpeakerRuntime::Decision{host_.now(), std::string("Wechsel verworfen (Ton hört ") +
+                                                                            (h == "w" ? "weiblich" : "männlich") + ")"};
+            recordSwitch({handoverT, t, c.handover, duration, from, zu, std::nullopt, std::nullopt, true});
             v.decider.newPerson(old->geschlecht,
                                 v.previous ? std::optional<std::string>(v.previous->geschlecht) : std::nullopt);
             host_.note(LogLevel::info, "Bild: Wechsel zu " + zu + " verworfen (Ton hört " + h + ")");
@@ -356,13 +356,13 @@ void SessionVideoSpeaker::applySwitch(const VideoSwitch& c, double pictureTime)
     host_.updateVoiceContext("Bild", c.handover);
 
     // Sentences already committed but not yet spoken take the new person's voice.
-    const auto [satz, inTime] = host_.handOverSentences(c.handover, videoSentenceTolerance);
-    recordSwitch({handoverT, t, c.handover, duration, von, zu, satz, inTime, false});
-    const auto karte = cardsName(next.karte);
-    v.lastDecision = VideoSpeakerRuntime::Entscheidung{
-        host_.now(), VideoDetection::decisionText(karte ? std::optional<std::string_view>(*karte) : std::nullopt, g)};
+    const auto [sentence, inTime] = host_.handOverSentences(c.handover, videoSentenceTolerance);
+    recordSwitch({handoverT, t, c.handover, duration, from, zu, sentence, inTime, false});
+    const auto card = cardsName(next.karte);
+    v.lastDecision = VideoSpeakerRuntime::Decision{
+        host_.now(), VideoDetection::decisionText(card ? std::optional<std::string_view>(*card) : std::nullopt, g)};
     char line[512];
-    std::snprintf(line, sizeof line, "Bild: Sprecher %s → %s (%.1f s nach Übergabe%s)", von.c_str(), zu.c_str(),
+    std::snprintf(line, sizeof line, "Bild: Sprecher %s → %s (%.1f s nach Übergabe%s)", from.c_str(), zu.c_str(),
                   duration, inTime ? "" : ", erster Satz schon vertont");
     host_.note(LogLevel::info, line);
 }
@@ -453,7 +453,7 @@ void SessionVideoSpeaker::noteShownRunningOrderEntry(const std::optional<Running
     if (v.hints.size() > VideoSpeakerRuntime::hintsHardLimit)
         v.hints.erase(v.hints.begin(), v.hints.end() - static_cast<long>(VideoSpeakerRuntime::hintsHardLimit));
     if (v.current && !v.current->karte) {
-        if (auto card = SpeakerCardsChoice::karte({hint}, karten(), v.current->geschlecht, host_.now())) {
+        if (auto card = SpeakerCardsChoice::karte({hint}, cards(), v.current->geschlecht, host_.now())) {
             v.current->karte = *card;
             host_.updateVoiceContext("Bauchbinde", std::nullopt);
         }

@@ -22,7 +22,7 @@ bool dummySame(const LBPColourFeature& a, const std::optional<std::string>& jpeg
 {
     if (!jpeg) return false;
     auto other = FaceWatcher::feature(*jpeg);
-    return other && a.abstand(*other) <= threshold;
+    return other && a.distance(*other) <= threshold;
 }
 
 } // namespace
@@ -37,22 +37,22 @@ VideoSpeakerClientPtr makeVideoSpeakerDummy(const std::string& genders, double d
             auto print = FaceWatcher::feature(request.bild);
             if (!print) return std::nullopt;
             const float threshold = FaceWatcher{}.newDistance;
-            std::string geschlecht = "unklar";
+            std::string gender = "unklar";
             {
                 std::lock_guard guard(gallery->lock);
                 const std::pair<LBPColourFeature, std::string>* best = nullptr;
                 float bestDistance = threshold;
                 for (const auto& p : gallery->people)
-                    if (float d = print->abstand(p.first); d <= bestDistance) {
+                    if (float d = print->distance(p.first); d <= bestDistance) {
                         best = &p;
                         bestDistance = d;
                     }
                 if (best) {
-                    geschlecht = best->second;
+                    gender = best->second;
                 } else {
                     const std::size_t n = gallery->people.size();
-                    geschlecht = n < gallery->genders.size() ? gallery->genders[n] : "unklar";
-                    gallery->people.emplace_back(*print, geschlecht);
+                    gender = n < gallery->genders.size() ? gallery->genders[n] : "unklar";
+                    gallery->people.emplace_back(*print, gender);
                 }
             }
             std::string person = "unklar";
@@ -64,7 +64,7 @@ VideoSpeakerClientPtr makeVideoSpeakerDummy(const std::string& genders, double d
                 else
                     person = "neu";
             }
-            return VideoVerdict("nah", true, person, geschlecht, 0.85);
+            return VideoVerdict("nah", true, person, gender, 0.85);
         });
 }
 

@@ -38,13 +38,13 @@ struct VideoSpeakerRuntime {
     static constexpr std::size_t hintsHardLimit = 200;
     static constexpr int maxInflight = 8;
 
-    struct Urteil {
+    struct Verdict {
         double t = 0;
-        std::string geschlecht;
+        std::string gender;
         double confidence = 0;
-        std::string bild;
+        std::string picture;
     };
-    struct Entscheidung {
+    struct Decision {
         double t = 0;
         std::string text;
     };
@@ -83,12 +83,12 @@ struct VideoSpeakerRuntime {
     VideoSpeakerClientPtr client;
     // Replaced rather than reset, so a check still running off the strand keeps its own.
     std::shared_ptr<FaceWatcher> faces = std::make_shared<FaceWatcher>();
-    std::vector<VideoFaceFrame> vorschauGesichter;
+    std::vector<VideoFaceFrame> previewFaces;
     double previewFacesT = 0;
     std::vector<VideoFaceFrame> analysisFaces;
     double analysisFacesT = 0;
-    std::optional<Urteil> lastVerdict;
-    std::optional<Entscheidung> lastDecision;
+    std::optional<Verdict> lastVerdict;
+    std::optional<Decision> lastDecision;
     double currentSince = 0;
 
     NDIVideoInputPtr videoInput;

@@ -31,8 +31,8 @@ public:
     virtual Task<void> accountBrowserAgainOpen();
     virtual Task<void> accountSignOut();
     // A path of the account website ("bereich", "konto/registrieren"), signed in where allowed.
-    virtual Task<void> accountOpen(std::string pfad);
-    virtual Task<void> accountVoiceChoose(std::string sprache, std::string wahl);
+    virtual Task<void> accountOpen(std::string path);
+    virtual Task<void> accountVoiceChoose(std::string language, std::string choice);
     // The sender-conflict bar's OK: the notice goes and the account translation may be used again.
     virtual Task<void> accountHintConfirm();
 };

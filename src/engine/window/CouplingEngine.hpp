@@ -21,10 +21,10 @@ struct AppCouplingHubState {
         std::string art;
         std::string name;
         // "host:port", an IPv6 host in brackets; absent when host or port is unknown.
-        std::optional<std::string> adresse;
+        std::optional<std::string> address;
         // "weg", "gekoppelt", "passwort_falsch", "gefunden" or "nicht_erreichbar".
-        std::string zustand;
-        std::optional<std::string> fehler;
+        std::string phase;
+        std::optional<std::string> error;
         // Seconds since 1970 it was last seen, else last checked.
         std::optional<double> last;
         bool fromHand = false;
@@ -33,11 +33,11 @@ struct AppCouplingHubState {
         bool operator==(const App&) const = default;
     };
 
-    bool serverLaeuft = false;
+    bool serverRunning = false;
     bool passwordSet = false;
     std::optional<std::string> pruefzeichen;
     bool bonjour = false;
-    std::optional<std::string> hinweis;
+    std::optional<std::string> hint;
     std::int64_t manual = 0;
     // In the hub's order: by kind, then name.
     std::vector<App> apps;
@@ -60,10 +60,10 @@ public:
 
     virtual Task<std::optional<AppCouplingHubState>> hubState();
     // A message; absent on success.
-    virtual Task<std::optional<std::string>> couplingPasswordSet(std::optional<std::string> passwort);
+    virtual Task<std::optional<std::string>> couplingPasswordSet(std::optional<std::string> password);
     virtual Task<void> hubCheck();
     virtual Task<void> hubBonjour(bool on);
-    virtual Task<std::optional<std::string>> hubAddressSet(std::string art, std::string adresse);
+    virtual Task<std::optional<std::string>> hubAddressSet(std::string art, std::string address);
     virtual Task<AppMCPState> mcpState();
 };
 

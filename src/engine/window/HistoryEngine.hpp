@@ -23,9 +23,9 @@ struct AppHistoryState {
 struct AppHistoryResult {
     bool ok = false;
     // What was undone or redone, why nothing happened, or the failure.
-    std::string hinweis;
+    std::string hint;
     // The area the step changed; absent when no step was carried out.
-    std::optional<std::string> bereich;
+    std::optional<std::string> area;
     bool operator==(const AppHistoryResult&) const = default;
 };
 

@@ -213,7 +213,7 @@ LiveEngine::Task<void> LiveEngine::shutdown()
 {
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await enter(&LiveEngine::shutdown);
-    if (account_) account_->beenden();
+    if (account_) account_->shutdown();
     co_await stopServerHere();
     std::vector<std::weak_ptr<asio::cancellation_signal>> streams;
     {
@@ -569,7 +569,7 @@ LiveEngine::Task<void> LiveEngine::ServerRole::saveNetworkSettings(AppNetworkSet
         co_await self->enter(&LiveEngine::storeNetworkSettings, settings);
     };
     std::optional<std::string> was = "Netzwerk (Port, Adresse)";
-    co_await core_.history_->mit<void>("einstellungen", std::move(was), quelle, std::move(change));
+    co_await core_.history_->recorded<void>("einstellungen", std::move(was), ownSource, std::move(change));
 }
 
 LiveEngine::Task<void> LiveEngine::storeNetworkSettings(AppNetworkSettings settings)
@@ -596,7 +596,7 @@ LiveEngine::Task<void> LiveEngine::mergeSettings(std::string document, std::stri
     // stored: the settings stay as they were.
     std::exception_ptr error;
     try {
-        co_await history_->mit<void>("einstellungen", std::nullopt, quelle, std::move(change));
+        co_await history_->recorded<void>("einstellungen", std::nullopt, ownSource, std::move(change));
     } catch (const FileError&) {
         // The session has logged the failed save itself.
         throw;
@@ -622,7 +622,7 @@ LiveEngine::Task<std::optional<std::string>> LiveEngine::SettingsRole::changeSet
     };
     // The row shows the refusal beside it; the session logs a store it could not write.
     try {
-        co_await core_.history_->mit<void>("einstellungen", std::move(description), quelle, std::move(change));
+        co_await core_.history_->recorded<void>("einstellungen", std::move(description), ownSource, std::move(change));
     } catch (const std::exception& e) {
         co_return std::string(e.what());
     }
@@ -726,8 +726,8 @@ LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::AudioRole::sa
         [self, settings]() -> Task<std::optional<InterfaceOutputStatus>> {
         co_return co_await self->enter(&LiveEngine::interfaceOutputHere, settings);
     };
-    co_return co_await core_.history_->mit<std::optional<InterfaceOutputStatus>>("interface", std::nullopt, quelle,
-                                                                                 std::move(change));
+    co_return co_await core_.history_->recorded<std::optional<InterfaceOutputStatus>>("interface", std::nullopt,
+                                                                                      ownSource, std::move(change));
 }
 
 LiveEngine::Task<std::optional<InterfaceOutputStatus>> LiveEngine::interfaceOutputHere(InterfaceOutputSettings settings)

@@ -86,7 +86,7 @@ class LiveEngine final : public AppEngine, public std::enable_shared_from_this<L
 public:
     // Every change the engine records in the history comes from the person at this computer;
     // the web routes, the API and MCP name their own source.
-    static constexpr HistorySource quelle = HistorySource::human;
+    static constexpr HistorySource ownSource = HistorySource::human;
     static constexpr int historyLimit = 200;
     // Who holds the input meter for the desktop window.
     static constexpr const char* meterHolder = "mac";
@@ -110,7 +110,7 @@ public:
                CouplingPtr coupling, Options options);
 
     const LiveSessionPtr& session() const { return session_; }
-    const HistoryPtr& verlauf() const { return history_; }
+    const HistoryPtr& history() const { return history_; }
     const CouplingPtr& coupling() const { return coupling_; }
     const std::filesystem::path& webRoot() const { return webRoot_; }
     const std::filesystem::path& hlsRoot() const { return hlsRoot_; }
@@ -138,7 +138,7 @@ public:
     SettingsEngine& settingsEngine() override { return settingsRole_; }
     // The Kanzelfunk edition's account and online-sending parts; the engine ends them at its
     // shutdown, and the technician's start goes online when their send path says so.
-    void setAccountServices(std::shared_ptr<AccountServices> konto) { account_ = std::move(konto); }
+    void setAccountServices(std::shared_ptr<AccountServices> account) { account_ = std::move(account); }
     const std::shared_ptr<AccountServices>& accountServices() const { return account_; }
 
     // {"enabled"?, "ndiSource"?}; none when both are absent.
@@ -254,14 +254,14 @@ private:
     public:
         explicit SpeakerRole(LiveEngine& core) : core_(core) {}
         Task<std::optional<Bytes>> speakerCards() override;
-        Task<AppAnswer> cloneSampleCheck(std::string card, Path datei) override;
-        Task<AppAnswer> voiceClone(std::string card, Path datei, bool klonen, bool einverstanden) override;
-        Task<AppAnswer> cloneDelete(std::string card, std::string stimme) override;
-        Task<AppAnswer> clonePreview(std::string stimme, std::string sprache) override;
+        Task<AppAnswer> cloneSampleCheck(std::string card, Path file) override;
+        Task<AppAnswer> voiceClone(std::string card, Path file, bool doClone, bool consented) override;
+        Task<AppAnswer> cloneDelete(std::string card, std::string voice) override;
+        Task<AppAnswer> clonePreview(std::string voice, std::string language) override;
         Task<AppAnswer> sprecherWaehlen(std::string mode) override;
         Task<AppAnswer> speakerSave(Bytes json) override;
         Task<AppAnswer> speakerDelete(std::string card) override;
-        Task<AppAnswer> speakerPhoto(std::string card, std::optional<Bytes> bild) override;
+        Task<AppAnswer> speakerPhoto(std::string card, std::optional<Bytes> picture) override;
         Task<std::optional<Path>> sprecherFotoDatei(std::string card) override;
         Task<AppSampleRecording> sampleRecording() override;
         Task<AppSampleRecording> startSampleRecording() override;
@@ -280,8 +280,8 @@ private:
         Task<void> accountSignInCancel() override;
         Task<void> accountBrowserAgainOpen() override;
         Task<void> accountSignOut() override;
-        Task<void> accountOpen(std::string pfad) override;
-        Task<void> accountVoiceChoose(std::string sprache, std::string wahl) override;
+        Task<void> accountOpen(std::string path) override;
+        Task<void> accountVoiceChoose(std::string language, std::string choice) override;
         Task<void> accountHintConfirm() override;
 
     private:
@@ -292,12 +292,12 @@ private:
     public:
         explicit OnlineRole(LiveEngine& core) : core_(core) {}
         Task<std::optional<PlatformView>> onlineView() override;
-        Task<void> onlinePathSet(PlatformPath weg) override;
+        Task<void> onlinePathSet(PlatformPath path) override;
         Task<void> onlineAutostartSet(bool an) override;
         Task<void> onlineStarten() override;
         Task<void> onlineStop() override;
         Task<void> onlineExtend(int minutes) override;
-        Task<void> onlineTorSet(GateMode modus) override;
+        Task<void> onlineTorSet(GateMode mode) override;
         Task<void> onlineTempoSet(TempoSetting tempo) override;
         Task<void> onlineSpeakerChoose(std::string id) override;
         Task<void> onlineGuardDiscard() override;
@@ -313,10 +313,10 @@ private:
         explicit CouplingRole(LiveEngine& core) : core_(core) {}
         Task<AppMCPState> mcpState() override;
         Task<std::optional<AppCouplingHubState>> hubState() override;
-        Task<std::optional<std::string>> couplingPasswordSet(std::optional<std::string> passwort) override;
+        Task<std::optional<std::string>> couplingPasswordSet(std::optional<std::string> password) override;
         Task<void> hubCheck() override;
         Task<void> hubBonjour(bool on) override;
-        Task<std::optional<std::string>> hubAddressSet(std::string art, std::string adresse) override;
+        Task<std::optional<std::string>> hubAddressSet(std::string art, std::string address) override;
 
     private:
         LiveEngine& core_;
@@ -376,13 +376,13 @@ private:
     Task<void> noteHere(LogLevel level, std::string message);
     Task<std::optional<InterfaceOutputStatus>> interfaceOutputHere(InterfaceOutputSettings settings);
     // A session operation as an answer: its bytes, or the failure as text.
-    Task<AppAnswer> antwort(std::function<Task<std::string>()> op);
+    Task<AppAnswer> answer(std::function<Task<std::string>()> op);
     // The same inside the history's area "sprecher", titled `was` (none: the area describes it).
     Task<AppAnswer> speakerChange(std::optional<std::string> was, std::function<Task<std::string>()> op);
     Task<AppVideoSpeaker> readVideoSpeaker();
-    Task<AppHistoryResult> historyStep(bool rueck);
+    Task<AppHistoryResult> historyStep(bool undoing);
     Task<std::optional<AppCouplingHubState>> readCouplingHubState();
-    Task<std::optional<std::string>> hubAddressHere(std::string art, std::string adresse);
+    Task<std::optional<std::string>> hubAddressHere(std::string art, std::string address);
 
     // A settings document merged by the session inside the history's area "einstellungen";
     // a refusal is logged as `failure` followed by the reason.

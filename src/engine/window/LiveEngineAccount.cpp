@@ -11,65 +11,65 @@ LiveEngine::Task<std::optional<AccountState>> LiveEngine::AccountRole::accountSt
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountState);
     if (!core_.account_) co_return std::nullopt;
-    const AccountState stand = co_await core_.account_->konto()->stand();
-    co_return stand;
+    const AccountState state = co_await core_.account_->account()->stand();
+    co_return state;
 }
 
 LiveEngine::Task<void> LiveEngine::AccountRole::accountCheck()
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountCheck);
-    if (core_.account_) co_await core_.account_->konto()->pruefen();
+    if (core_.account_) co_await core_.account_->account()->pruefen();
 }
 
 LiveEngine::Task<void> LiveEngine::AccountRole::accountSignIn()
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountSignIn);
-    if (core_.account_) co_await core_.account_->konto()->imBrowserAnmelden();
+    if (core_.account_) co_await core_.account_->account()->imBrowserAnmelden();
 }
 
 LiveEngine::Task<void> LiveEngine::AccountRole::accountSignInCancel()
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountSignInCancel);
-    if (core_.account_) co_await core_.account_->konto()->browserCancel();
+    if (core_.account_) co_await core_.account_->account()->browserCancel();
 }
 
 LiveEngine::Task<void> LiveEngine::AccountRole::accountBrowserAgainOpen()
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountBrowserAgainOpen);
-    if (core_.account_) co_await core_.account_->konto()->browserAgainOpen();
+    if (core_.account_) co_await core_.account_->account()->browserAgainOpen();
 }
 
 LiveEngine::Task<void> LiveEngine::AccountRole::accountSignOut()
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountSignOut);
-    if (core_.account_) co_await core_.account_->konto()->abmelden();
+    if (core_.account_) co_await core_.account_->account()->abmelden();
 }
 
-LiveEngine::Task<void> LiveEngine::AccountRole::accountOpen(std::string pfad)
+LiveEngine::Task<void> LiveEngine::AccountRole::accountOpen(std::string path)
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountOpen, std::move(pfad));
-    if (core_.account_) co_await core_.account_->konto()->open(std::move(pfad));
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountOpen, std::move(path));
+    if (core_.account_) co_await core_.account_->account()->open(std::move(path));
 }
 
-LiveEngine::Task<void> LiveEngine::AccountRole::accountVoiceChoose(std::string sprache, std::string wahl)
+LiveEngine::Task<void> LiveEngine::AccountRole::accountVoiceChoose(std::string language, std::string choice)
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand)
-        co_return co_await core_.enter(*this, &AccountRole::accountVoiceChoose, std::move(sprache), std::move(wahl));
-    if (core_.account_) co_await core_.account_->konto()->voiceChoose(std::move(sprache), std::move(wahl));
+        co_return co_await core_.enter(*this, &AccountRole::accountVoiceChoose, std::move(language), std::move(choice));
+    if (core_.account_) co_await core_.account_->account()->voiceChoose(std::move(language), std::move(choice));
 }
 
 LiveEngine::Task<void> LiveEngine::AccountRole::accountHintConfirm()
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountHintConfirm);
-    if (core_.account_) co_await core_.account_->konto()->hintConfirm();
+    if (core_.account_) co_await core_.account_->account()->hintConfirm();
 }
 
 LiveEngine::Task<std::optional<PlatformView>> LiveEngine::OnlineRole::onlineView()
@@ -81,11 +81,11 @@ LiveEngine::Task<std::optional<PlatformView>> LiveEngine::OnlineRole::onlineView
     co_return view;
 }
 
-LiveEngine::Task<void> LiveEngine::OnlineRole::onlinePathSet(PlatformPath weg)
+LiveEngine::Task<void> LiveEngine::OnlineRole::onlinePathSet(PlatformPath path)
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlinePathSet, weg);
-    if (core_.account_) co_await core_.account_->platform()->setPath(weg);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlinePathSet, path);
+    if (core_.account_) co_await core_.account_->platform()->setPath(path);
 }
 
 LiveEngine::Task<void> LiveEngine::OnlineRole::onlineAutostartSet(bool an)
@@ -116,11 +116,11 @@ LiveEngine::Task<void> LiveEngine::OnlineRole::onlineExtend(int minutes)
     if (core_.account_) co_await core_.account_->platform()->verlaengern(minutes);
 }
 
-LiveEngine::Task<void> LiveEngine::OnlineRole::onlineTorSet(GateMode modus)
+LiveEngine::Task<void> LiveEngine::OnlineRole::onlineTorSet(GateMode mode)
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineTorSet, modus);
-    if (core_.account_) co_await core_.account_->platform()->torSet(modus);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineTorSet, mode);
+    if (core_.account_) co_await core_.account_->platform()->torSet(mode);
 }
 
 LiveEngine::Task<void> LiveEngine::OnlineRole::onlineTempoSet(TempoSetting tempo)

@@ -33,8 +33,8 @@ bool engineNDIAvailable()
 
 LiveEngine::Task<void> feedHistory(AsyncStream<HistoryState> source, AsyncStream<AppHistoryState>::Continuation out)
 {
-    while (auto stand = co_await source.next())
-        if (out.yield(AppHistoryState{stand->revoke, stand->repeat}) ==
+    while (auto state = co_await source.next())
+        if (out.yield(AppHistoryState{state->revoke, state->repeat}) ==
             AsyncStream<AppHistoryState>::YieldResult::terminated)
             break;
     out.finish();
@@ -59,18 +59,18 @@ LiveEngine::Task<AppHistoryResult> LiveEngine::HistoryRole::rueckgaengig()
 
 LiveEngine::Task<AppHistoryResult> LiveEngine::HistoryRole::repeat() { co_return co_await core_.historyStep(false); }
 
-LiveEngine::Task<AppHistoryResult> LiveEngine::historyStep(bool rueck)
+LiveEngine::Task<AppHistoryResult> LiveEngine::historyStep(bool undoing)
 {
     try {
         std::optional<HistoryEntry> entry;
-        if (rueck)
-            entry = co_await history_->rueckgaengig();
+        if (undoing)
+            entry = co_await history_->undo();
         else
             entry = co_await history_->repeat();
         if (!entry)
-            co_return AppHistoryResult{false, rueck ? "Nichts zum Rückgängigmachen" : "Nichts zum Wiederholen",
+            co_return AppHistoryResult{false, undoing ? "Nichts zum Rückgängigmachen" : "Nichts zum Wiederholen",
                                        std::nullopt};
-        co_return AppHistoryResult{true, entry->was + (rueck ? " rückgängig gemacht" : " wiederholt"), entry->bereich};
+        co_return AppHistoryResult{true, entry->was + (undoing ? " rückgängig gemacht" : " wiederholt"), entry->area};
     } catch (const std::exception& e) {
         co_return AppHistoryResult{false, e.what(), std::nullopt};
     }
@@ -115,7 +115,7 @@ LiveEngine::Task<std::optional<AppVideoSpeaker>> LiveEngine::VideoSpeakerRole::v
         co_await self->session_->roles().get<VideoSpeakerController>()->setVideoSpeaker(json);
     };
     try {
-        co_await core_.history_->mit<void>("video", std::nullopt, quelle, std::move(change));
+        co_await core_.history_->recorded<void>("video", std::nullopt, ownSource, std::move(change));
     } catch (const FileError&) {
         // Not on disk: the window says so beside the switch, which the settings put back.
         throw;
@@ -143,51 +143,51 @@ LiveEngine::Task<std::optional<AppCouplingHubState>> LiveEngine::CouplingRole::h
 
 LiveEngine::Task<std::optional<AppCouplingHubState>> LiveEngine::readCouplingHubState()
 {
-    AppCouplingHubState stand;
+    AppCouplingHubState state;
     const auto key = co_await coupling_->laden();
-    stand.passwordSet = key.has_value();
-    if (key) stand.pruefzeichen = key->pruefzeichen();
-    auto zentrale = server_ ? server_->zentrale() : nullptr;
-    stand.serverLaeuft = zentrale != nullptr;
-    if (!zentrale) {
-        stand.bonjour = true;
-        co_return stand;
+    state.passwordSet = key.has_value();
+    if (key) state.pruefzeichen = key->pruefzeichen();
+    auto hub = server_ ? server_->hub() : nullptr;
+    state.serverRunning = hub != nullptr;
+    if (!hub) {
+        state.bonjour = true;
+        co_return state;
     }
-    for (const auto& a : zentrale->apps()->liste()) {
+    for (const auto& a : hub->apps()->liste()) {
         AppCouplingHubState::App app;
         app.art = a.art;
         app.name = a.name;
-        app.adresse = a.adresse();
-        app.zustand = a.zustand();
-        app.fehler = a.fehler;
+        app.address = a.adresse();
+        app.phase = a.zustand();
+        app.error = a.fehler;
         app.last = a.lastSeen ? a.lastSeen : a.checked;
         app.fromHand = a.quellen.contains("manuell");
-        stand.apps.push_back(std::move(app));
+        state.apps.push_back(std::move(app));
     }
-    stand.bonjour = zentrale->bonjourActive();
-    stand.hinweis = zentrale->hintText();
-    stand.manual = static_cast<std::int64_t>(zentrale->manualCount());
-    for (const auto& [art, adresse] : zentrale->manualList()) stand.manualPerKind[art] = adresse;
-    co_return stand;
+    state.bonjour = hub->bonjourActive();
+    state.hint = hub->hintText();
+    state.manual = static_cast<std::int64_t>(hub->manualCount());
+    for (const auto& [art, address] : hub->manualList()) state.manualPerKind[art] = address;
+    co_return state;
 }
 
 LiveEngine::Task<std::optional<std::string>> LiveEngine::CouplingRole::couplingPasswordSet(
-    std::optional<std::string> passwort)
+    std::optional<std::string> password)
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(*this, &CouplingRole::couplingPasswordSet, std::move(passwort));
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &CouplingRole::couplingPasswordSet, std::move(password));
     std::optional<std::string> failure;
     try {
         // The key is derived on the coupling's own thread, never on this strand.
-        co_await core_.coupling_->setAside(std::move(passwort));
+        co_await core_.coupling_->setAside(std::move(password));
     } catch (const Coupling::SetError& e) {
         failure = e.what();
     } catch (const std::exception& e) {
         failure = e.what();
     }
     if (failure) co_return failure;
-    if (auto zentrale = core_.server_ ? core_.server_->zentrale() : nullptr)
-        asio::co_spawn(core_.session_->strand(), zentrale->nowCheck(), [zentrale](std::exception_ptr) {});
+    if (auto hub = core_.server_ ? core_.server_->hub() : nullptr)
+        asio::co_spawn(core_.session_->strand(), hub->nowCheck(), [hub](std::exception_ptr) {});
     co_return std::nullopt;
 }
 
@@ -195,50 +195,50 @@ LiveEngine::Task<void> LiveEngine::CouplingRole::hubCheck()
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &CouplingRole::hubCheck);
-    auto zentrale = core_.server_ ? core_.server_->zentrale() : nullptr;
-    if (zentrale) co_await zentrale->nowCheck();
+    auto hub = core_.server_ ? core_.server_->hub() : nullptr;
+    if (hub) co_await hub->nowCheck();
 }
 
 LiveEngine::Task<void> LiveEngine::CouplingRole::hubBonjour(bool on)
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &CouplingRole::hubBonjour, on);
-    auto zentrale = core_.server_ ? core_.server_->zentrale() : nullptr;
-    std::function<Task<void>()> change = [zentrale, on]() -> Task<void> {
-        if (zentrale) zentrale->bonjourSet(on);
+    auto hub = core_.server_ ? core_.server_->hub() : nullptr;
+    std::function<Task<void>()> change = [hub, on]() -> Task<void> {
+        if (hub) hub->bonjourSet(on);
         co_return;
     };
     // The hub writes zentrale.json before it takes the switch; a failed write reaches the window,
     // which shows it beside the switch and reads the stored state back.
-    co_await core_.history_->mit<void>("apps", std::nullopt, quelle, std::move(change));
+    co_await core_.history_->recorded<void>("apps", std::nullopt, ownSource, std::move(change));
 }
 
 LiveEngine::Task<std::optional<std::string>> LiveEngine::CouplingRole::hubAddressSet(std::string art,
-                                                                                     std::string adresse)
+                                                                                     std::string address)
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::hubAddressHere, std::move(art), std::move(adresse));
-    co_return co_await core_.hubAddressHere(std::move(art), std::move(adresse));
+    if (!onOwnStrand) co_return co_await core_.enter(&LiveEngine::hubAddressHere, std::move(art), std::move(address));
+    co_return co_await core_.hubAddressHere(std::move(art), std::move(address));
 }
 
-LiveEngine::Task<std::optional<std::string>> LiveEngine::hubAddressHere(std::string art, std::string adresse)
+LiveEngine::Task<std::optional<std::string>> LiveEngine::hubAddressHere(std::string art, std::string address)
 {
-    auto zentrale = server_ ? server_->zentrale() : nullptr;
-    if (!zentrale) co_return std::string(engineServerOff);
-    std::function<Task<void>()> change = [zentrale, art, adresse]() -> Task<void> {
-        zentrale->addressSet(art, adresse);
+    auto hub = server_ ? server_->hub() : nullptr;
+    if (!hub) co_return std::string(engineServerOff);
+    std::function<Task<void>()> change = [hub, art, address]() -> Task<void> {
+        hub->addressSet(art, address);
         co_return;
     };
     std::optional<std::string> failure;
     try {
-        co_await history_->mit<void>("apps", std::nullopt, quelle, std::move(change));
+        co_await history_->recorded<void>("apps", std::nullopt, ownSource, std::move(change));
     } catch (const CouplingHubInputError& e) {
         failure = e.what();
     } catch (const std::exception& e) {
         failure = e.what();
     }
     if (failure) co_return failure;
-    co_await zentrale->nowCheck();
+    co_await hub->nowCheck();
     co_return std::nullopt;
 }
 

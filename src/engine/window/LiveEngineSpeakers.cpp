@@ -50,7 +50,7 @@ std::optional<ChosenFile> readChosenFile(const std::filesystem::path& file)
 
 } // namespace
 
-LiveEngine::Task<AppAnswer> LiveEngine::antwort(std::function<Task<std::string>()> op)
+LiveEngine::Task<AppAnswer> LiveEngine::answer(std::function<Task<std::string>()> op)
 {
     std::optional<std::string> failure;
     std::string data;
@@ -69,11 +69,11 @@ using Operation = std::function<LiveEngine::Task<std::string>()>;
 LiveEngine::Task<AppAnswer> LiveEngine::speakerChange(std::optional<std::string> was,
                                                       std::function<Task<std::string>()> op)
 {
-    auto verlauf = history_;
-    Operation recorded = [verlauf, was = std::move(was), op = std::move(op)]() -> Task<std::string> {
-        co_return co_await verlauf->mit<std::string>("sprecher", was, std::nullopt, op);
+    auto history = history_;
+    Operation recorded = [history, was = std::move(was), op = std::move(op)]() -> Task<std::string> {
+        co_return co_await history->recorded<std::string>("sprecher", was, std::nullopt, op);
     };
-    co_return co_await antwort(std::move(recorded));
+    co_return co_await answer(std::move(recorded));
 }
 
 LiveEngine::Task<std::optional<LiveEngine::Bytes>> LiveEngine::SpeakerRole::speakerCards()
@@ -81,51 +81,51 @@ LiveEngine::Task<std::optional<LiveEngine::Bytes>> LiveEngine::SpeakerRole::spea
     co_return co_await speakerCardsOf(core_.session_)->speakersJSON();
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::cloneSampleCheck(std::string card, Path datei)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::cloneSampleCheck(std::string card, Path chosenFile)
 {
-    auto file = readChosenFile(datei);
+    auto file = readChosenFile(chosenFile);
     if (!file) co_return AppAnswer::withError(unreadableFile);
     auto session = speakerCardsOf(core_.session_);
     Operation op = [session, card = std::move(card), file = std::move(*file)]() mutable {
         return session->checkCloneSample(card, std::move(file.bytes), file.type, std::nullopt, std::nullopt);
     };
-    co_return co_await core_.antwort(std::move(op));
+    co_return co_await core_.answer(std::move(op));
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::voiceClone(std::string card, Path datei, bool klonen,
-                                                                bool einverstanden)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::voiceClone(std::string card, Path chosenFile, bool doClone,
+                                                                bool consented)
 {
-    auto file = readChosenFile(datei);
+    auto file = readChosenFile(chosenFile);
     if (!file) co_return AppAnswer::withError(unreadableFile);
     auto session = speakerCardsOf(core_.session_);
-    if (!klonen) {
+    if (!doClone) {
         Operation op = [session, card = std::move(card), file = std::move(*file)]() mutable {
             return session->enrollSpeaker(card, std::move(file.bytes), file.type);
         };
-        co_return co_await core_.antwort(std::move(op));
+        co_return co_await core_.answer(std::move(op));
     }
-    Operation op = [session, card = std::move(card), file = std::move(*file), einverstanden]() mutable {
-        return session->cloneSpeakerVoice(card, std::move(file.bytes), file.type, einverstanden, true, std::nullopt,
+    Operation op = [session, card = std::move(card), file = std::move(*file), consented]() mutable {
+        return session->cloneSpeakerVoice(card, std::move(file.bytes), file.type, consented, true, std::nullopt,
                                           std::nullopt);
     };
     std::optional<std::string> was = "Stimme geklont und zugewiesen";
     co_return co_await core_.speakerChange(std::move(was), std::move(op));
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::cloneDelete(std::string card, std::string stimme)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::cloneDelete(std::string card, std::string voice)
 {
     auto session = speakerCardsOf(core_.session_);
-    Operation op = [session, card = std::move(card), stimme = std::move(stimme)] {
-        return session->deleteSpeakerClone(card, stimme);
+    Operation op = [session, card = std::move(card), voice = std::move(voice)] {
+        return session->deleteSpeakerClone(card, voice);
     };
     std::optional<std::string> was = "Klon gelöscht";
     co_return co_await core_.speakerChange(std::move(was), std::move(op));
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::clonePreview(std::string stimme, std::string sprache)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::clonePreview(std::string voice, std::string language)
 {
     const std::string request =
-        json::dump(JSON{{"probe", true}, {"language", std::move(sprache)}, {"voice", "eleven:" + stimme}});
+        json::dump(JSON{{"probe", true}, {"language", std::move(language)}, {"voice", "eleven:" + voice}});
     std::optional<std::string> failure;
     std::string reply;
     try {
@@ -150,7 +150,7 @@ LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::sprecherWaehlen(std::string
 {
     auto session = speakerCardsOf(core_.session_);
     Operation op = [session, mode = std::move(mode)] { return session->setSpeakerMode(mode); };
-    co_return co_await core_.antwort(std::move(op));
+    co_return co_await core_.answer(std::move(op));
 }
 
 LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::speakerSave(Bytes json)
@@ -167,11 +167,11 @@ LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::speakerDelete(std::string c
     co_return co_await core_.speakerChange(std::nullopt, std::move(op));
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::speakerPhoto(std::string card, std::optional<Bytes> bild)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::speakerPhoto(std::string card, std::optional<Bytes> picture)
 {
     auto session = speakerCardsOf(core_.session_);
-    Operation op = [session, card = std::move(card), bild = std::move(bild)] {
-        return bild ? session->setSpeakerPhoto(card, *bild) : session->deleteSpeakerPhoto(card);
+    Operation op = [session, card = std::move(card), picture = std::move(picture)] {
+        return picture ? session->setSpeakerPhoto(card, *picture) : session->deleteSpeakerPhoto(card);
     };
     co_return co_await core_.speakerChange(std::nullopt, std::move(op));
 }

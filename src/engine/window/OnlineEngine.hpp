@@ -22,12 +22,12 @@ public:
 
     // Absent: this engine cannot send online.
     virtual Task<std::optional<PlatformView>> onlineView();
-    virtual Task<void> onlinePathSet(PlatformPath weg);
+    virtual Task<void> onlinePathSet(PlatformPath path);
     virtual Task<void> onlineAutostartSet(bool an);
     virtual Task<void> onlineStarten();
     virtual Task<void> onlineStop();
     virtual Task<void> onlineExtend(int minutes);
-    virtual Task<void> onlineTorSet(GateMode modus);
+    virtual Task<void> onlineTorSet(GateMode mode);
     virtual Task<void> onlineTempoSet(TempoSetting tempo);
     virtual Task<void> onlineSpeakerChoose(std::string id);
     // "Läuft weiter": the watchdog's warning goes; nothing is sent.

@@ -74,7 +74,7 @@ void ClipPlayer::stop()
     wake_.notify_all();
 }
 
-ClipPlayer::Counts ClipPlayer::stand() const
+ClipPlayer::Counts ClipPlayer::counts() const
 {
     std::lock_guard lock(mutex_);
     Counts out = counts_;

@@ -52,7 +52,7 @@ public:
         // Why the last clip found no output.
         std::optional<std::string> outputError;
     };
-    Counts stand() const;
+    Counts counts() const;
 
 private:
     struct Playing;

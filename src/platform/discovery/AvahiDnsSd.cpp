@@ -57,21 +57,21 @@ class AvahiDnsSdImpl;
 struct AvahiSearch;
 
 struct AvahiWait {
-    AvahiSearch* suche;
+    AvahiSearch* search;
     std::string name;
     AvahiTimeout* timeout = nullptr;
-    std::function<void(std::optional<DnsSd::Target>)> fertig;
+    std::function<void(std::optional<DnsSd::Target>)> done;
 };
 
 struct AvahiSearch {
     struct Entry {
         std::set<std::string> interfaces;
         std::map<std::string, std::string> txt;
-        std::optional<DnsSd::Target> ziel;
+        std::optional<DnsSd::Target> target;
     };
 
     AvahiDnsSdImpl* owner = nullptr;
-    std::string typ;
+    std::string type;
     std::function<void(std::vector<DnsSd::Fund>)> results;
     AvahiServiceBrowser* browser = nullptr;
     std::map<std::string, Entry> finds;
@@ -89,7 +89,7 @@ class AvahiDnsSdImpl final : public DnsSd {
 public:
     AvahiDnsSdImpl(AvahiThreadedPoll* poll) : poll_(poll) {}
 
-    bool starten()
+    bool start()
     {
         int error = 0;
         client_ = avahi_client_new(avahi_threaded_poll_get(poll_), AVAHI_CLIENT_NO_FAIL, &AvahiDnsSdImpl::clientState,
@@ -110,8 +110,8 @@ public:
 
     unsigned interfacesIndex(const std::string& name) override { return if_nametoindex(name.c_str()); }
 
-    std::unique_ptr<Handle> registrieren(unsigned schnittstelle, const std::string& name, const std::string& typ,
-                                         int port, const std::string& txtData) override
+    std::unique_ptr<Handle> registrieren(unsigned interface, const std::string& name, const std::string& type, int port,
+                                         const std::string& txtData) override
     {
         AvahiLock lock(poll_);
         if (!client_ || avahi_client_get_state(client_) != AVAHI_CLIENT_S_RUNNING) return nullptr;
@@ -120,8 +120,8 @@ public:
         AvahiStringList* txt = nullptr;
         if (!txtData.empty() && avahi_string_list_parse(txtData.data(), txtData.size(), &txt) < 0) txt = nullptr;
         const int added = avahi_entry_group_add_service_strlst(
-            group, static_cast<AvahiIfIndex>(schnittstelle), AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0),
-            name.c_str(), typ.c_str(), nullptr, nullptr, static_cast<std::uint16_t>(port), txt);
+            group, static_cast<AvahiIfIndex>(interface), AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0),
+            name.c_str(), type.c_str(), nullptr, nullptr, static_cast<std::uint16_t>(port), txt);
         avahi_string_list_free(txt);
         if (added < 0 || avahi_entry_group_commit(group) < 0) {
             avahi_entry_group_free(group);
@@ -130,41 +130,41 @@ public:
         return std::make_unique<Group>(poll_, group);
     }
 
-    std::unique_ptr<Handle> search(const std::string& typ, std::function<void(std::vector<Fund>)> results) override
+    std::unique_ptr<Handle> search(const std::string& type, std::function<void(std::vector<Fund>)> results) override
     {
         AvahiLock lock(poll_);
         if (!client_ || avahi_client_get_state(client_) != AVAHI_CLIENT_S_RUNNING) return nullptr;
-        auto suche = std::make_unique<AvahiSearch>();
-        suche->owner = this;
-        suche->typ = typ;
-        suche->results = std::move(results);
-        suche->browser =
-            avahi_service_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, typ.c_str(), nullptr,
-                                      static_cast<AvahiLookupFlags>(0), &AvahiDnsSdImpl::browse, suche.get());
-        if (!suche->browser) return nullptr;
-        search_[typ] = suche.get();
-        return std::make_unique<Browser>(this, std::move(suche));
+        auto search = std::make_unique<AvahiSearch>();
+        search->owner = this;
+        search->type = type;
+        search->results = std::move(results);
+        search->browser =
+            avahi_service_browser_new(client_, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, type.c_str(), nullptr,
+                                      static_cast<AvahiLookupFlags>(0), &AvahiDnsSdImpl::browse, search.get());
+        if (!search->browser) return nullptr;
+        search_[type] = search.get();
+        return std::make_unique<Browser>(this, std::move(search));
     }
 
-    void resolve(const Fund& fund, std::function<void(std::optional<Target>)> fertig) override
+    void resolve(const Fund& fund, std::function<void(std::optional<Target>)> done) override
     {
         AvahiLock lock(poll_);
         auto it = search_.find(fund.typ);
         if (it == search_.end()) return;
-        AvahiSearch* suche = it->second;
-        if (auto f = suche->finds.find(fund.name); f != suche->finds.end() && f->second.ziel) {
-            fertig(f->second.ziel);
+        AvahiSearch* search = it->second;
+        if (auto f = search->finds.find(fund.name); f != search->finds.end() && f->second.target) {
+            done(f->second.target);
             return;
         }
         auto w = std::make_unique<AvahiWait>();
-        w->suche = suche;
+        w->search = search;
         w->name = fund.name;
-        w->fertig = std::move(fertig);
+        w->done = std::move(done);
         struct timeval tv;
         avahi_elapse_time(&tv, 5000, 0);
         const AvahiPoll* api = avahi_threaded_poll_get(poll_);
-        w->timeout = api->timeout_new(api, &tv, &AvahiDnsSdImpl::abgelaufen, w.get());
-        suche->wait.push_back(std::move(w));
+        w->timeout = api->timeout_new(api, &tv, &AvahiDnsSdImpl::expired, w.get());
+        search->wait.push_back(std::move(w));
     }
 
     AvahiClient* client() const { return client_; }
@@ -188,20 +188,22 @@ private:
 
     class Browser final : public Handle {
     public:
-        Browser(AvahiDnsSdImpl* owner, std::unique_ptr<AvahiSearch> suche) : owner_(owner), suche_(std::move(suche)) {}
+        Browser(AvahiDnsSdImpl* owner, std::unique_ptr<AvahiSearch> search) : owner_(owner), search_(std::move(search))
+        {
+        }
         ~Browser() override
         {
             AvahiLock lock(owner_->poll_);
-            owner_->search_.erase(suche_->typ);
-            for (auto* r : suche_->resolver) avahi_service_resolver_free(r);
-            for (auto& w : suche_->wait)
+            owner_->search_.erase(search_->type);
+            for (auto* r : search_->resolver) avahi_service_resolver_free(r);
+            for (auto& w : search_->wait)
                 if (w->timeout) owner_->api()->timeout_free(w->timeout);
-            avahi_service_browser_free(suche_->browser);
+            avahi_service_browser_free(search_->browser);
         }
 
     private:
         AvahiDnsSdImpl* owner_;
-        std::unique_ptr<AvahiSearch> suche_;
+        std::unique_ptr<AvahiSearch> search_;
     };
 
     static void clientState(AvahiClient* client, AvahiClientState state, void*)
@@ -214,30 +216,30 @@ private:
                        const char* name, const char* type, const char* domain, AvahiLookupResultFlags, void* data)
     {
         AvahiImPoll mark;
-        auto* suche = static_cast<AvahiSearch*>(data);
+        auto* search = static_cast<AvahiSearch*>(data);
         if (!name) return;
         if (event == AVAHI_BROWSER_NEW) {
-            auto& view = suche->sightings[name];
+            auto& view = search->sightings[name];
             view.insert({interface, protocol});
-            suche->finds[name].interfaces.insert(avahiInterface(interface));
+            search->finds[name].interfaces.insert(avahiInterface(interface));
             // IPv4 only: the check URLs and the peers' addresses are IPv4.
-            if (auto* r = avahi_service_resolver_new(suche->owner->client(), interface, protocol, name, type, domain,
+            if (auto* r = avahi_service_resolver_new(search->owner->client(), interface, protocol, name, type, domain,
                                                      AVAHI_PROTO_INET, static_cast<AvahiLookupFlags>(0),
-                                                     &AvahiDnsSdImpl::resolved, suche))
-                suche->resolver.insert(r);
-            suche->report();
+                                                     &AvahiDnsSdImpl::resolved, search))
+                search->resolver.insert(r);
+            search->report();
         } else if (event == AVAHI_BROWSER_REMOVE) {
-            auto& view = suche->sightings[name];
+            auto& view = search->sightings[name];
             view.erase({interface, protocol});
             if (view.empty()) {
-                suche->sightings.erase(name);
-                suche->finds.erase(name);
+                search->sightings.erase(name);
+                search->finds.erase(name);
             } else {
                 std::set<std::string> ifs;
                 for (const auto& [i, p] : view) ifs.insert(avahiInterface(i));
-                suche->finds[name].interfaces = ifs;
+                search->finds[name].interfaces = ifs;
             }
-            suche->report();
+            search->report();
         }
     }
 
@@ -246,10 +248,10 @@ private:
                          std::uint16_t port, AvahiStringList* txt, AvahiLookupResultFlags, void* data)
     {
         AvahiImPoll mark;
-        auto* suche = static_cast<AvahiSearch*>(data);
-        suche->resolver.erase(r);
+        auto* search = static_cast<AvahiSearch*>(data);
+        search->resolver.erase(r);
         if (event == AVAHI_RESOLVER_FOUND && name) {
-            if (auto f = suche->finds.find(name); f != suche->finds.end()) {
+            if (auto f = search->finds.find(name); f != search->finds.end()) {
                 for (AvahiStringList* l = txt; l; l = avahi_string_list_get_next(l)) {
                     char* key = nullptr;
                     char* value = nullptr;
@@ -262,25 +264,25 @@ private:
                 if (address && address->proto == AVAHI_PROTO_INET) {
                     char text[AVAHI_ADDRESS_STR_MAX];
                     avahi_address_snprint(text, sizeof text, address);
-                    f->second.ziel = DnsSd::Target{text, port};
+                    f->second.target = DnsSd::Target{text, port};
                 }
                 const std::string n = name;
-                suche->report();
-                suche->targetKnown(n);
+                search->report();
+                search->targetKnown(n);
             }
         }
         avahi_service_resolver_free(r);
     }
 
-    static void abgelaufen(AvahiTimeout*, void* data)
+    static void expired(AvahiTimeout*, void* data)
     {
         AvahiImPoll mark;
         auto* w = static_cast<AvahiWait*>(data);
-        auto* suche = w->suche;
-        auto fertig = std::move(w->fertig);
-        suche->owner->api()->timeout_free(w->timeout);
-        std::erase_if(suche->wait, [w](const auto& p) { return p.get() == w; });
-        if (fertig) fertig(std::nullopt);
+        auto* search = w->search;
+        auto done = std::move(w->done);
+        search->owner->api()->timeout_free(w->timeout);
+        std::erase_if(search->wait, [w](const auto& p) { return p.get() == w; });
+        if (done) done(std::nullopt);
     }
 
     AvahiThreadedPoll* poll_;
@@ -295,7 +297,7 @@ void AvahiSearch::report()
     for (const auto& [name, e] : finds) {
         DnsSd::Fund f;
         f.name = name;
-        f.typ = typ;
+        f.typ = type;
         for (const auto& s : e.interfaces)
             if (!s.empty()) f.interfaces.push_back(s);
         f.txt = e.txt;
@@ -307,16 +309,16 @@ void AvahiSearch::report()
 void AvahiSearch::targetKnown(const std::string& name)
 {
     auto f = finds.find(name);
-    if (f == finds.end() || !f->second.ziel) return;
-    const auto ziel = f->second.ziel;
-    std::vector<std::function<void(std::optional<DnsSd::Target>)>> bereit;
+    if (f == finds.end() || !f->second.target) return;
+    const auto target = f->second.target;
+    std::vector<std::function<void(std::optional<DnsSd::Target>)>> ready;
     std::erase_if(wait, [&](const std::unique_ptr<AvahiWait>& w) {
         if (w->name != name) return false;
         if (w->timeout) owner->api()->timeout_free(w->timeout);
-        bereit.push_back(std::move(w->fertig));
+        ready.push_back(std::move(w->done));
         return true;
     });
-    for (auto& fertig : bereit) fertig(ziel);
+    for (auto& done : ready) done(target);
 }
 
 } // namespace
@@ -326,7 +328,7 @@ DnsSdPtr makeAvahiDnsSd()
     AvahiThreadedPoll* poll = avahi_threaded_poll_new();
     if (!poll) return nullptr;
     auto impl = std::make_shared<AvahiDnsSdImpl>(poll);
-    if (!impl->starten()) return nullptr;
+    if (!impl->start()) return nullptr;
     return impl;
 }
 

@@ -65,14 +65,14 @@ std::optional<NDIVideoInput::Frame> NDIVideoInput::latest() const
     return latestFrame_;
 }
 
-std::optional<NDIVideoInput::Frame> NDIVideoInput::vorschau()
+std::optional<NDIVideoInput::Frame> NDIVideoInput::preview()
 {
     std::lock_guard guard(lock_);
     previewWantedUntil_ = clock_->now() + previewWanted;
     return previewFrame_;
 }
 
-VideoCrop NDIVideoInput::ausschnitt() const
+VideoCrop NDIVideoInput::crop() const
 {
     std::lock_guard guard(lock_);
     return cropValue_;

@@ -68,8 +68,8 @@ public:
     std::string state() const;
     std::optional<Frame> latest() const;
     // Keeps previews coming for 5 s and returns the newest, however old.
-    std::optional<Frame> vorschau();
-    VideoCrop ausschnitt() const;
+    std::optional<Frame> preview();
+    VideoCrop crop() const;
     void setCrop(const VideoCrop& crop);
     bool analysis() const;
     void setAnalysis(bool analysis);

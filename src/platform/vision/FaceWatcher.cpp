@@ -57,16 +57,16 @@ double faceSecondsSince(std::chrono::steady_clock::time_point start)
 
 VideoFaceFrame faceBox(const FaceWatcher::Face& g)
 {
-    return VideoFaceFrame::vision(g.x, 1 - g.y - g.hoehe, g.breite, g.hoehe);
+    return VideoFaceFrame::vision(g.x, 1 - g.y - g.height, g.width, g.height);
 }
 
 std::optional<VideoFrame> faceCrop(const VideoFrame& picture, const FaceWatcher::Face& g)
 {
     const double w = picture.width, h = picture.height;
-    const double x0 = std::max(0.0, (g.x - 0.15 * g.breite) * w);
-    const double y0 = std::max(0.0, (g.y - 0.15 * g.hoehe) * h);
-    const double x1 = std::min(w, (g.x + 1.15 * g.breite) * w);
-    const double y1 = std::min(h, (g.y + 1.15 * g.hoehe) * h);
+    const double x0 = std::max(0.0, (g.x - 0.15 * g.width) * w);
+    const double y0 = std::max(0.0, (g.y - 0.15 * g.height) * h);
+    const double x1 = std::min(w, (g.x + 1.15 * g.width) * w);
+    const double y1 = std::min(h, (g.y + 1.15 * g.height) * h);
     const int left = static_cast<int>(std::floor(x0)), top = static_cast<int>(std::floor(y0));
     const int right = static_cast<int>(std::ceil(x1)), bottom = static_cast<int>(std::ceil(y1));
     if (right <= left || bottom <= top) return std::nullopt;
@@ -114,11 +114,11 @@ FaceWatcher::Recognizer FaceWatcher::standard()
 {
     return Recognizer{&FaceWatcher::hairFaces,
                       [](const VideoFrame& crop) -> std::optional<LBPColourFeature> {
-                          auto m = LBPColourFeature::von(crop);
+                          auto m = LBPColourFeature::from(crop);
                           if (m.empty()) return std::nullopt;
                           return m;
                       },
-                      [](const LBPColourFeature& a, const LBPColourFeature& b) { return a.abstand(b); }};
+                      [](const LBPColourFeature& a, const LBPColourFeature& b) { return a.distance(b); }};
 }
 
 void FaceWatcher::reset()
@@ -133,36 +133,36 @@ FaceWatcher::Result FaceWatcher::check(const VideoFrame& picture, double at)
     const auto started = std::chrono::steady_clock::now();
     Result out;
     std::vector<Face> kept;
-    for (const auto& g : recognizer_.gesichter ? recognizer_.gesichter(picture) : std::vector<Face>{})
-        if (g.breite >= minFaceWidth) kept.push_back(g);
-    out.gesichter = static_cast<int>(kept.size());
-    for (const auto& g : kept) out.rahmen.push_back(faceBox(g));
+    for (const auto& g : recognizer_.faces ? recognizer_.faces(picture) : std::vector<Face>{})
+        if (g.width >= minFaceWidth) kept.push_back(g);
+    out.faces = static_cast<int>(kept.size());
+    for (const auto& g : kept) out.frame.push_back(faceBox(g));
     if (kept.empty()) {
-        out.sekunden = faceSecondsSince(started);
+        out.seconds = faceSecondsSince(started);
         return out;
     }
     const Face* largest = &kept.front();
     for (const auto& g : kept)
-        if (g.breite > largest->breite) largest = &g;
+        if (g.width > largest->width) largest = &g;
     const bool gapped = at - lastFaceAt_ >= gap;
     lastFaceAt_ = at;
 
-    bool neu = false;
+    bool updated = false;
     auto crop = faceCrop(picture, *largest);
     std::optional<LBPColourFeature> print;
     if (crop && recognizer_.feature) print = recognizer_.feature(*crop);
     if (print) {
         if (!lastPrint_) {
             lastPrint_ = std::move(print);
-            neu = gapped;
+            updated = gapped;
         } else {
-            const float distance = recognizer_.abstand ? recognizer_.abstand(*print, *lastPrint_) : 0.0f;
+            const float distance = recognizer_.distance ? recognizer_.distance(*print, *lastPrint_) : 0.0f;
             if (distance > newDistance) {
                 // One odd picture is not a new person: two in a row are.
                 if (++pendingNew_ >= 2) {
                     pendingNew_ = 0;
                     lastPrint_ = std::move(print);
-                    neu = true;
+                    updated = true;
                 }
             } else {
                 pendingNew_ = 0;
@@ -170,28 +170,27 @@ FaceWatcher::Result FaceWatcher::check(const VideoFrame& picture, double at)
             }
         }
     }
-    if (gapped && lastPrint_) neu = true;
-    out.neu = neu;
-    out.sekunden = faceSecondsSince(started);
+    if (gapped && lastPrint_) updated = true;
+    out.fresh = updated;
+    out.seconds = faceSecondsSince(started);
     return out;
 }
 
-std::vector<VideoFaceFrame> FaceWatcher::rahmen(const Recognizer& recognizer, const VideoFrame& picture,
-                                                double minWidth)
+std::vector<VideoFaceFrame> FaceWatcher::frame(const Recognizer& recognizer, const VideoFrame& picture, double minWidth)
 {
     std::vector<Face> kept;
-    for (const auto& g : recognizer.gesichter ? recognizer.gesichter(picture) : std::vector<Face>{})
-        if (g.breite >= minWidth) kept.push_back(g);
-    std::stable_sort(kept.begin(), kept.end(), [](const Face& a, const Face& b) { return a.breite > b.breite; });
+    for (const auto& g : recognizer.faces ? recognizer.faces(picture) : std::vector<Face>{})
+        if (g.width >= minWidth) kept.push_back(g);
+    std::stable_sort(kept.begin(), kept.end(), [](const Face& a, const Face& b) { return a.width > b.width; });
     if (kept.size() > 12) kept.resize(12);
     std::vector<VideoFaceFrame> out;
     for (const auto& g : kept) out.push_back(faceBox(g));
     return out;
 }
 
-std::vector<VideoFaceFrame> FaceWatcher::rahmen(const VideoFrame& picture, double minWidth)
+std::vector<VideoFaceFrame> FaceWatcher::frame(const VideoFrame& picture, double minWidth)
 {
-    return rahmen(standard(), picture, minWidth);
+    return frame(standard(), picture, minWidth);
 }
 
 std::optional<VideoFrame> FaceWatcher::decode(const std::string& jpeg)
@@ -211,11 +210,11 @@ std::optional<VideoFrame> FaceWatcher::decode(const std::string& jpeg)
     return picture;
 }
 
-std::vector<VideoFaceFrame> FaceWatcher::rahmen(const std::string& jpeg, double minWidth)
+std::vector<VideoFaceFrame> FaceWatcher::frame(const std::string& jpeg, double minWidth)
 {
     auto picture = decode(jpeg);
     if (!picture) return {};
-    return rahmen(*picture, minWidth);
+    return frame(*picture, minWidth);
 }
 
 std::optional<LBPColourFeature> FaceWatcher::feature(const std::string& jpeg, double minWidth)
@@ -224,14 +223,14 @@ std::optional<LBPColourFeature> FaceWatcher::feature(const std::string& jpeg, do
     if (!picture) return std::nullopt;
     std::vector<Face> kept;
     for (const auto& g : hairFaces(*picture))
-        if (g.breite >= minWidth) kept.push_back(g);
+        if (g.width >= minWidth) kept.push_back(g);
     if (kept.empty()) return std::nullopt;
     const Face* largest = &kept.front();
     for (const auto& g : kept)
-        if (g.breite > largest->breite) largest = &g;
+        if (g.width > largest->width) largest = &g;
     auto crop = faceCrop(*picture, *largest);
     if (!crop) return std::nullopt;
-    auto m = LBPColourFeature::von(*crop);
+    auto m = LBPColourFeature::from(*crop);
     if (m.empty()) return std::nullopt;
     return m;
 }

@@ -25,21 +25,21 @@ class FaceWatcher {
 public:
     // A face in fractions of the picture, origin top left.
     struct Face {
-        double x = 0, y = 0, breite = 0, hoehe = 0;
+        double x = 0, y = 0, width = 0, height = 0;
     };
     // Tests replace the detector and the descriptor; the defaults are the cascade and the LBP
     // histogram.
     struct Recognizer {
-        std::function<std::vector<Face>(const VideoFrame&)> gesichter;
+        std::function<std::vector<Face>(const VideoFrame&)> faces;
         std::function<std::optional<LBPColourFeature>(const VideoFrame& face)> feature;
-        std::function<float(const LBPColourFeature&, const LBPColourFeature&)> abstand;
+        std::function<float(const LBPColourFeature&, const LBPColourFeature&)> distance;
     };
     struct Result {
-        bool neu = false;
-        int gesichter = 0;
-        double sekunden = 0;
+        bool fresh = false;
+        int faces = 0;
+        double seconds = 0;
         // Kept faces in the detector's order.
-        std::vector<VideoFaceFrame> rahmen;
+        std::vector<VideoFaceFrame> frame;
     };
 
     FaceWatcher();
@@ -53,9 +53,9 @@ public:
     Result check(const VideoFrame& picture, double at);
 
     // Boxes of the at most 12 widest faces at least `minWidth` wide, widest first.
-    static std::vector<VideoFaceFrame> rahmen(const VideoFrame& picture, double minWidth);
-    static std::vector<VideoFaceFrame> rahmen(const std::string& jpeg, double minWidth);
-    static std::vector<VideoFaceFrame> rahmen(const Recognizer& recognizer, const VideoFrame& picture, double minWidth);
+    static std::vector<VideoFaceFrame> frame(const VideoFrame& picture, double minWidth);
+    static std::vector<VideoFaceFrame> frame(const std::string& jpeg, double minWidth);
+    static std::vector<VideoFaceFrame> frame(const Recognizer& recognizer, const VideoFrame& picture, double minWidth);
 
     // The descriptor of the largest face in a JPEG, as check() compares it; none without a face.
     static std::optional<LBPColourFeature> feature(const std::string& jpeg, double minWidth = 0.08);

@@ -31,28 +31,28 @@ const std::array<std::uint8_t, 256>& lbpBins()
 // As the face search (FaceWatcher.cpp): a check still running on its pool when the process ends
 // meets OpenCV's torn-down thread-local storage, and OpenCV throws. A face OpenCV cannot read has
 // no print rather than ending the program.
-LBPColourFeature LBPColourFeature::von(const VideoFrame& face)
+LBPColourFeature LBPColourFeature::from(const VideoFrame& face)
 try {
     LBPColourFeature out;
     if (face.empty()) return out;
     cv::Mat rgb(face.height, face.width, CV_8UC3, const_cast<std::uint8_t*>(face.rgb.data()));
     cv::Mat gray, small;
     cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
-    cv::resize(gray, small, cv::Size(seite, seite), 0, 0, cv::INTER_AREA);
+    cv::resize(gray, small, cv::Size(page, page), 0, 0, cv::INTER_AREA);
     cv::equalizeHist(small, small);
     const auto& bins = lbpBins();
     out.histogram.assign(static_cast<std::size_t>(cells * cells * pattern), 0.0f);
-    const int zelle = seite / cells;
-    for (int y = 1; y < seite - 1; ++y) {
+    const int cellSize = page / cells;
+    for (int y = 1; y < page - 1; ++y) {
         const std::uint8_t* up = small.ptr<std::uint8_t>(y - 1);
         const std::uint8_t* row = small.ptr<std::uint8_t>(y);
         const std::uint8_t* down = small.ptr<std::uint8_t>(y + 1);
-        for (int x = 1; x < seite - 1; ++x) {
+        for (int x = 1; x < page - 1; ++x) {
             const std::uint8_t c = row[x];
             const unsigned code = (up[x - 1] >= c) << 7 | (up[x] >= c) << 6 | (up[x + 1] >= c) << 5 |
                                   (row[x + 1] >= c) << 4 | (down[x + 1] >= c) << 3 | (down[x] >= c) << 2 |
                                   (down[x - 1] >= c) << 1 | (row[x - 1] >= c);
-            const int cell = std::min(y / zelle, cells - 1) * cells + std::min(x / zelle, cells - 1);
+            const int cell = std::min(y / cellSize, cells - 1) * cells + std::min(x / cellSize, cells - 1);
             out.histogram[static_cast<std::size_t>(cell * pattern + bins[code])] += 1.0f;
         }
     }
@@ -79,7 +79,7 @@ try {
     return {};
 }
 
-float LBPColourFeature::abstand(const LBPColourFeature& other) const { return rawGap(other) / rawThreshold * 0.6f; }
+float LBPColourFeature::distance(const LBPColourFeature& other) const { return rawGap(other) / rawThreshold * 0.6f; }
 
 float LBPColourFeature::rawGap(const LBPColourFeature& other) const
 {

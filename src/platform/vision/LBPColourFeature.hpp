@@ -15,7 +15,7 @@
 namespace kelvane {
 
 struct LBPColourFeature {
-    static constexpr int seite = 64;
+    static constexpr int page = 64;
     static constexpr int cells = 4;
     static constexpr int pattern = 59; // 58 uniform patterns and one bin for the rest
 
@@ -24,14 +24,14 @@ struct LBPColourFeature {
     std::vector<float> colours;
 
     // Of a face crop (RGB); empty for an empty picture.
-    static LBPColourFeature von(const VideoFrame& face);
+    static LBPColourFeature from(const VideoFrame& face);
 
     // The averaged half chi-square of the cells' histograms (0 … 1) plus the mean colour
     // difference of the cells weighted by `colourWeight`, rescaled so that the watcher's 0.6
     // ("another person") maps to `rawThreshold`: the value midway between the largest distance
     // among one fixture person's pictures and the smallest between two persons'
     // (FaceWatcherFixtures in tests/platform/vision/FaceWatcherTest.cpp prints both).
-    float abstand(const LBPColourFeature& other) const;
+    float distance(const LBPColourFeature& other) const;
     float rawGap(const LBPColourFeature& other) const;
 
     static constexpr float colourWeight = 3.0f;

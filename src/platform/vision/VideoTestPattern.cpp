@@ -181,37 +181,38 @@ VideoTestPattern::Person VideoTestPattern::jonas()
     return p;
 }
 
-std::optional<VideoFrame> VideoTestPattern::closeUp(int breite, int hoehe, const Person& person, double offset,
-                                                    double groesse, double light)
+std::optional<VideoFrame> VideoTestPattern::closeUp(int width, int height, const Person& person, double offset,
+                                                    double size, double light)
 {
-    if (breite < 16 || hoehe < 16 || breite > 8192 || hoehe > 8192) return std::nullopt;
-    VideoFrame frame(breite, hoehe);
-    fill(frame, Rect{0, 0, breite, hoehe}, 92, 84, 76);
+    if (width < 16 || height < 16 || width > 8192 || height > 8192) return std::nullopt;
+    VideoFrame frame(width, height);
+    fill(frame, Rect{0, 0, width, height}, 92, 84, 76);
     // A darker cross or window on the wall behind, so the background is not flat.
-    fill(frame, Rect{breite * 3 / 40, hoehe / 8, breite * 11 / 40, hoehe / 2}, 70, 64, 58);
-    const double r = hoehe * 0.2 * groesse;
-    const double cx = breite * (0.5 + offset), cy = hoehe * 0.42;
+    fill(frame, Rect{width * 3 / 40, height / 8, width * 11 / 40, height / 2}, 70, 64, 58);
+    const double r = height * 0.2 * size;
+    const double cx = width * (0.5 + offset), cy = height * 0.42;
     drawPerson(frame, cx, cy, r, person);
     // The microphone: a dark head on a stand rising from below, before the mouth.
     ellipse(frame, cx + r * 0.1, cy + r * 1.05, r * 0.14, r * 0.16, 35, 35, 38);
-    fill(frame,
-         Rect{static_cast<int>(cx + r * 0.06), static_cast<int>(cy + r * 1.15), static_cast<int>(cx + r * 0.14), hoehe},
-         55, 55, 58);
+    fill(
+        frame,
+        Rect{static_cast<int>(cx + r * 0.06), static_cast<int>(cy + r * 1.15), static_cast<int>(cx + r * 0.14), height},
+        55, 55, 58);
     if (light != 1)
         for (auto& v : frame.rgb) v = static_cast<std::uint8_t>(std::clamp(v * light, 0.0, 255.0));
     return frame;
 }
 
-std::optional<VideoFrame> VideoTestPattern::multiview(int breite, int hoehe, const VideoRaster& raster,
+std::optional<VideoFrame> VideoTestPattern::multiview(int width, int height, const VideoRaster& raster,
                                                       std::optional<int> faceIn, const std::vector<std::string>&)
 {
-    if (breite < 16 || hoehe < 16 || breite > 8192 || hoehe > 8192) return std::nullopt;
-    VideoFrame frame(breite, hoehe);
-    fill(frame, Rect{0, 0, breite, hoehe}, 0, 0, 0);
+    if (width < 16 || height < 16 || width > 8192 || height > 8192) return std::nullopt;
+    VideoFrame frame(width, height);
+    fill(frame, Rect{0, 0, width, height}, 0, 0, 0);
     for (int n = 1; n <= raster.anzahl(); ++n) {
         auto crop = VideoCrop::kachel(raster, n);
         if (!crop) continue;
-        const auto p = crop->pixel(breite, hoehe);
+        const auto p = crop->pixel(width, height);
         const Rect t{p.x + 2, p.y + 2, p.x + p.b - 2, p.y + p.h - 2};
         const auto& c = testPatternPalette[static_cast<std::size_t>((n - 1) % 6)];
         auto channel = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
@@ -261,10 +262,10 @@ std::optional<std::string> VideoFrameJPEG::encode(const VideoFrame& frame, int w
     return out;
 }
 
-std::optional<VideoFrame> VideoFrameCrop::crop(const VideoFrame& frame, const VideoCrop& ausschnitt)
+std::optional<VideoFrame> VideoFrameCrop::crop(const VideoFrame& frame, const VideoCrop& crop)
 {
     if (frame.empty()) return std::nullopt;
-    const auto p = ausschnitt.clamped().pixel(frame.width, frame.height);
+    const auto p = crop.clamped().pixel(frame.width, frame.height);
     const int x0 = std::clamp(p.x, 0, frame.width - 1), y0 = std::clamp(p.y, 0, frame.height - 1);
     const int w = std::clamp(p.b, 1, frame.width - x0), h = std::clamp(p.h, 1, frame.height - y0);
     VideoFrame out(w, h);

@@ -46,18 +46,18 @@ Person anna();
 Person jonas();
 
 // A close-up at the lectern: a plain wall, the person's head and shoulders and a microphone.
-// `offset` moves the person by a fraction of the width, `groesse` scales them, `light`
+// `offset` moves the person by a fraction of the width, `size` scales them, `light`
 // brightens (> 1) or darkens the whole picture: the small changes between two pictures of
 // one person half a second apart.
-std::optional<VideoFrame> closeUp(int breite, int hoehe, const Person& person, double offset = 0, double groesse = 1,
+std::optional<VideoFrame> closeUp(int width, int height, const Person& person, double offset = 0, double size = 1,
                                   double light = 1);
 
 // A black picture with the tiles of `raster` in the palette's colours (each 2 pixels inside
 // its crop, a lighter title band along its foot) and a face drawn in tile `faceIn` (from
 // 1). Tile titles are not drawn: the program carries no font. None for a size below 16 × 16
 // or above 8192 × 8192.
-std::optional<VideoFrame> multiview(int breite, int hoehe, const VideoRaster& raster, std::optional<int> faceIn,
-                                    const std::vector<std::string>& titel = {});
+std::optional<VideoFrame> multiview(int width, int height, const VideoRaster& raster, std::optional<int> faceIn,
+                                    const std::vector<std::string>& title = {});
 } // namespace VideoTestPattern
 
 namespace VideoFrameJPEG {
@@ -68,7 +68,7 @@ std::optional<std::string> encode(const VideoFrame& frame, int width, double qua
 
 namespace VideoFrameCrop {
 // The crop (clamped first) of the frame; none for an empty frame.
-std::optional<VideoFrame> crop(const VideoFrame& frame, const VideoCrop& ausschnitt);
+std::optional<VideoFrame> crop(const VideoFrame& frame, const VideoCrop& area);
 } // namespace VideoFrameCrop
 
 } // namespace kelvane

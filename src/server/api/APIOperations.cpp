@@ -135,13 +135,13 @@ JSON firstOf(const std::vector<std::string>& names, std::size_t n)
 
 bool APIOperations::isLiveID(std::string_view id) { return id == "aktuell" || id == "current" || id == "live"; }
 
-APIOperations::APIOperations(const ControllerRoles& roles, APIShared& shared, std::optional<HistorySource> quelle)
+APIOperations::APIOperations(const ControllerRoles& roles, APIShared& shared, std::optional<HistorySource> source)
     : status_(*roles.get<SessionStatusController>()), control_(*roles.get<SessionControlController>()),
       settings_(*roles.get<SettingsController>()), log_(*roles.get<SessionLogController>()),
       costs_(*roles.get<CostsController>()), runningOrder_(*roles.get<RunningOrderController>()),
       glossary_(*roles.get<GlossaryController>()), speakers_(*roles.get<SpeakerController>()),
       cues_(*roles.get<CueController>()), propresenter_(*roles.get<ProPresenterController>()), shared_(shared),
-      source_(quelle)
+      source_(source)
 {
 }
 
@@ -162,24 +162,24 @@ std::optional<double> APIOperations::sessionStart(const SessionInfo& status, dou
 template <class T>
 APIOperations::Task<T> APIOperations::recorded(const char* area, const char* was, std::function<Task<T>()>& change)
 {
-    if (!shared_.verlauf) co_return co_await change();
+    if (!shared_.history) co_return co_await change();
     std::string name(area);
     std::optional<std::string> title;
     if (was) title = was;
-    co_return co_await shared_.verlauf->mit<T>(std::move(name), std::move(title), source_, change);
+    co_return co_await shared_.history->recorded<T>(std::move(name), std::move(title), source_, change);
 }
 
 template <> APIOperations::Task<void> APIOperations::recorded<void>(const char* area, const char* was,
                                                                     std::function<Task<void>()>& change)
 {
-    if (!shared_.verlauf) {
+    if (!shared_.history) {
         co_await change();
         co_return;
     }
     std::string name(area);
     std::optional<std::string> title;
     if (was) title = was;
-    co_await shared_.verlauf->mit<void>(std::move(name), std::move(title), source_, change);
+    co_await shared_.history->recorded<void>(std::move(name), std::move(title), source_, change);
 }
 
 APIOperations::Task<void> APIOperations::note(std::string_view message)
@@ -214,7 +214,7 @@ APIOperations::Task<JSON> APIOperations::status()
     const SessionInfo info = co_await status_.status();
     const std::int64_t seq = co_await newestSeq();
     JSON out = APIFormat::status(info, seq, now());
-    out["schluessel"] = shared_.schluessel ? shared_.schluessel() : JSON::object();
+    out["schluessel"] = shared_.keySources ? shared_.keySources() : JSON::object();
     co_return out;
 }
 
@@ -494,13 +494,13 @@ APIOperations::Task<JSON> APIOperations::runningOrder()
     out["gezeigt"] = shown;
     out["warnungen"] = warnings;
     out["namen"] = order.namen().size();
-    JSON stellen = JSON::array();
+    JSON passages = JSON::array();
     for (const auto& s : order.stellen()) {
         JSON item{{"id", s.eintrag}, {"stelle", s.reference.description()}};
         if (s.teil) item["teil"] = *s.teil;
-        stellen.push_back(std::move(item));
+        passages.push_back(std::move(item));
     }
-    out["stellen"] = std::move(stellen);
+    out["stellen"] = std::move(passages);
     const SessionInfo info = co_await status_.status();
     if (info.lookahead)
         out["vorausschau"] =
@@ -542,9 +542,9 @@ APIOperations::Task<JSON> APIOperations::setLookahead(std::string body)
     const JSON object = objectOf(body);
     const JSON* paused = json::member(object, "pausiert");
     if (!paused || !paused->is_boolean()) throw APIError::badRequest("pausiert (true/false) fehlt");
-    const JSON* von = textMember(object, "von");
+    const JSON* from = textMember(object, "von");
     std::optional<std::string> name;
-    if (von) name = von->get<std::string>();
+    if (from) name = from->get<std::string>();
     co_await cues_.setLookaheadPause(paused->get<bool>(), name);
     co_return co_await lookahead();
 }
@@ -596,9 +596,9 @@ APIOperations::Task<JSON> APIOperations::cues(std::int64_t limit, std::optional<
     if (kept.size() > n) kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(n));
     JSON list = JSON::array();
     for (const auto* c : kept) list.push_back(APIFormat::cue(*c));
-    JSON aktiv = JSON::array();
-    for (const auto& c : APIFormat::currentCues(all)) aktiv.push_back(APIFormat::cue(c));
-    co_return JSON{{"cues", std::move(list)}, {"aktiv", std::move(aktiv)}};
+    JSON active = JSON::array();
+    for (const auto& c : APIFormat::currentCues(all)) active.push_back(APIFormat::cue(c));
+    co_return JSON{{"cues", std::move(list)}, {"aktiv", std::move(active)}};
 }
 
 // Changes.
@@ -643,14 +643,14 @@ APIOperations::Task<JSON> APIOperations::runningOrderShown(std::string body)
     if (!id) throw APIError::badRequest("id fehlt");
     std::optional<double> t;
     if (const JSON* m = json::member(object, "t"); m && m->is_number()) t = m->get<double>();
-    const auto teil = idText(object, "teil");
+    const auto part = idText(object, "teil");
     std::vector<std::string> shown;
     try {
-        shown = co_await runningOrder_.runningOrderShown(*id, teil, t);
+        shown = co_await runningOrder_.runningOrderShown(*id, part, t);
     } catch (const ControllerError& e) {
         throw APIError::badRequest(e.text());
     }
-    shared_.monitor.shownReported(*id, teil, t, now());
+    shared_.monitor.shownReported(*id, part, t, now());
     co_return JSON{{"ok", true}, {"gezeigt", shown}};
 }
 

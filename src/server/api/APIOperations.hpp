@@ -73,11 +73,11 @@ struct APIShared {
     explicit APIShared(boost::asio::any_io_executor executor) : edits(std::move(executor)) {}
 
     // None: changes are not recorded.
-    HistoryPtr verlauf;
+    HistoryPtr history;
     AssistantMonitor monitor;
     AsyncMutex edits;
     // {"claude": source, "elevenlabs": source} of the outside services' keys.
-    std::function<JSON()> schluessel;
+    std::function<JSON()> keySources;
     // Wall-clock seconds since 1970.
     std::function<double()> now;
     // How often an event stream rechecks the status and sends a ping; tests shorten them.
@@ -104,7 +104,7 @@ public:
     }
     // Each role by the table's object for it; the table must hold every role the operations ask
     // (ControllerRoles::of fills them all).
-    APIOperations(const ControllerRoles& roles, APIShared& shared, std::optional<HistorySource> quelle = std::nullopt);
+    APIOperations(const ControllerRoles& roles, APIShared& shared, std::optional<HistorySource> source = std::nullopt);
 
     // Reads.
     Task<std::int64_t> newestSeq();

@@ -208,29 +208,29 @@ std::vector<Cue> currentCues(const std::vector<Cue>& cues)
     return out;
 }
 
-JSON screen(const std::optional<ScreenState>& stand)
+JSON screen(const std::optional<ScreenState>& state)
 {
-    if (!stand) return nullptr;
-    JSON eintrag = nullptr;
-    if (stand->eintrag) {
-        const auto& z = *stand->eintrag;
-        eintrag = JSON{{"id", z.id},
-                       {"art", std::string(matchKind(z.art))},
-                       {"label", z.label},
-                       {"sicherheit", z.confidence},
-                       {"grund", z.reason}};
-        if (z.teil) eintrag["teil"] = *z.teil;
+    if (!state) return nullptr;
+    JSON entry = nullptr;
+    if (state->eintrag) {
+        const auto& z = *state->eintrag;
+        entry = JSON{{"id", z.id},
+                     {"art", std::string(matchKind(z.art))},
+                     {"label", z.label},
+                     {"sicherheit", z.confidence},
+                     {"grund", z.reason}};
+        if (z.teil) entry["teil"] = *z.teil;
     }
-    return JSON{{"presentation", stand->presentation},
-                {"index", stand->index},
-                {"gruppe", stand->gruppe},
-                {"kurztext", stand->kurztext},
-                {"quelle", std::string(toString(stand->quelle))},
-                {"confidence", stand->confidence},
-                {"stellen", stand->stellen},
-                {"lied", stand->lied},
-                {"t", rounded(stand->t, 3)},
-                {"eintrag", std::move(eintrag)}};
+    return JSON{{"presentation", state->presentation},
+                {"index", state->index},
+                {"gruppe", state->gruppe},
+                {"kurztext", state->kurztext},
+                {"quelle", std::string(toString(state->quelle))},
+                {"confidence", state->confidence},
+                {"stellen", state->stellen},
+                {"lied", state->lied},
+                {"t", rounded(state->t, 3)},
+                {"eintrag", std::move(entry)}};
 }
 
 JSON lookahead(const LookaheadPause& pause)
@@ -240,16 +240,16 @@ JSON lookahead(const LookaheadPause& pause)
                 {"von", orNull(pause.von)}};
 }
 
-JSON countdown(const std::optional<CountdownState>& stand, double now)
+JSON countdown(const std::optional<CountdownState>& state, double now)
 {
-    if (!stand)
+    if (!state)
         return JSON{
             {"name", nullptr}, {"rest", nullptr}, {"laeuft", false}, {"quelle", nullptr}, {"t", rounded(now, 3)}};
-    return JSON{{"name", stand->name},
-                {"rest", stand->rest},
-                {"laeuft", stand->laeuft},
-                {"quelle", stand->quelle},
-                {"t", rounded(stand->t, 3)}};
+    return JSON{{"name", state->name},
+                {"rest", state->rest},
+                {"laeuft", state->laeuft},
+                {"quelle", state->quelle},
+                {"t", rounded(state->t, 3)}};
 }
 
 } // namespace kelvane::APIFormat

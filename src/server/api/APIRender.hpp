@@ -37,8 +37,8 @@ JSON cue(const Cue& cue);
 // The newest state of every cue id that is not over, ascending by id.
 std::vector<Cue> currentCues(const std::vector<Cue>& cues);
 // Null without a screen state.
-JSON screen(const std::optional<ScreenState>& stand);
+JSON screen(const std::optional<ScreenState>& state);
 JSON lookahead(const LookaheadPause& pause);
-JSON countdown(const std::optional<CountdownState>& stand, double now);
+JSON countdown(const std::optional<CountdownState>& state, double now);
 
 } // namespace kelvane::APIFormat

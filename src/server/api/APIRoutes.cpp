@@ -42,7 +42,7 @@ template <class Op> Handler answered(const RouteContext& server, std::optional<R
 {
     ServerHandler body = [op](const RouteContext& self, Request& request,
                               LiveRequestContext& context) -> asio::awaitable<Response> {
-        APIOperations ops(self.roles(), self.apiShared(), HistoryContext::quelle(context));
+        APIOperations ops(self.roles(), self.apiShared(), HistoryContext::source(context));
         std::optional<HTTPError> failure;
         try {
             const JSON answer = co_await op(ops, self, request, context);

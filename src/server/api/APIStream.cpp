@@ -110,7 +110,7 @@ public:
         const LookaheadPause pause = co_await routes_.controller<CueController>()->lookaheadPause();
         // The presenter app's countdown while it runs, else ProPresenter's.
         auto& presenter = routes_.presenter();
-        JSON countdown = presenter.objekt("countdown", now);
+        JSON countdown = presenter.object("countdown", now);
         if (!(countdown.value("laeuft", false)))
             countdown = pp && pp->countdown ? APIFormat::countdown(pp->countdown, now) : JSON(nullptr);
         JSON hello{{"api", 1},
@@ -119,10 +119,10 @@ public:
                    {"partials", state_.partials},
                    {"vorausschau", APIFormat::lookahead(pause)},
                    {"leinwand", pp ? APIFormat::screen(pp->screen) : APIFormat::screen(ScreenState{})},
-                   {"video", presenter.objekt("video", now)},
-                   {"liedtext", presenter.objekt("liedtext", now)},
+                   {"video", presenter.object("video", now)},
+                   {"liedtext", presenter.object("liedtext", now)},
                    {"countdown", std::move(countdown)},
-                   {"presenter", presenter.alle(now)}};
+                   {"presenter", presenter.all(now)}};
         feed_->yield(std::make_shared<const std::string>(APIFormat::message("hello", std::move(hello))));
 
         if (since) {

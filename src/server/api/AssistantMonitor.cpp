@@ -6,20 +6,20 @@
 
 namespace kelvane {
 
-void AssistantMonitor::runningOrderReported(std::int64_t eintraege, std::vector<std::string> warnungen, double now)
+void AssistantMonitor::runningOrderReported(std::int64_t entries, std::vector<std::string> warnings, double now)
 {
     std::lock_guard lock(mutex);
     runningOrderAt = now;
-    runningOrderEntries = eintraege;
-    runningOrderWarnings = std::move(warnungen);
+    runningOrderEntries = entries;
+    runningOrderWarnings = std::move(warnings);
     ++version;
 }
 
-void AssistantMonitor::shownReported(std::string id, std::optional<std::string> teil, std::optional<double> t,
+void AssistantMonitor::shownReported(std::string id, std::optional<std::string> part, std::optional<double> t,
                                      double now)
 {
     std::lock_guard lock(mutex);
-    gezeigt = Shown{std::move(id), std::move(teil), now, t};
+    lastShown = Shown{std::move(id), std::move(part), now, t};
     ++shownCount;
     ++version;
 }
@@ -28,33 +28,33 @@ JSON AssistantMonitor::statusObject() const
 {
     std::lock_guard lock(mutex);
     std::vector<const Connection*> sorted;
-    for (const auto& [n, v] : verbindungen) sorted.push_back(&v);
+    for (const auto& [n, v] : connections) sorted.push_back(&v);
     // Numbers rise with the connect time, so ties keep the order of connecting.
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Connection* a, const Connection* b) { return a->seit < b->seit; });
+                     [](const Connection* a, const Connection* b) { return a->since < b->since; });
     JSON list = JSON::array();
     std::int64_t withToken = 0;
-    std::optional<double> seit;
+    std::optional<double> since;
     for (const auto* v : sorted) {
         list.push_back(
-            JSON{{"art", v->art}, {"rolle", std::string(toString(v->role))}, {"token", v->token}, {"seit", v->seit}});
+            JSON{{"art", v->art}, {"rolle", std::string(toString(v->role))}, {"token", v->token}, {"seit", v->since}});
         if (v->token) {
             ++withToken;
-            if (!seit) seit = v->seit;
+            if (!since) since = v->since;
         }
     }
     JSON out{{"verbindungen", std::move(list)},
              {"mitToken", withToken},
-             {"seit", seit ? JSON(*seit) : JSON(nullptr)},
+             {"seit", since ? JSON(*since) : JSON(nullptr)},
              {"gezeigtAnzahl", shownCount}};
     if (runningOrderAt)
         out["ablaufEmpfangen"] =
             JSON{{"t", *runningOrderAt}, {"eintraege", runningOrderEntries}, {"warnungen", runningOrderWarnings}};
-    if (gezeigt)
-        out["letzteGezeigt"] = JSON{{"id", gezeigt->id},
-                                    {"teil", gezeigt->teil ? JSON(*gezeigt->teil) : JSON(nullptr)},
-                                    {"t", gezeigt->at},
-                                    {"assistantT", gezeigt->t ? JSON(*gezeigt->t) : JSON(nullptr)}};
+    if (lastShown)
+        out["letzteGezeigt"] = JSON{{"id", lastShown->id},
+                                    {"teil", lastShown->part ? JSON(*lastShown->part) : JSON(nullptr)},
+                                    {"t", lastShown->at},
+                                    {"assistantT", lastShown->t ? JSON(*lastShown->t) : JSON(nullptr)}};
     return out;
 }
 

@@ -23,22 +23,22 @@ struct AssistantMonitor {
         Role role = Role::read;
         // The request carried a token itself.
         bool token = false;
-        double seit = 0;
+        double since = 0;
     };
     struct Shown {
         std::string id;
-        std::optional<std::string> teil;
+        std::optional<std::string> part;
         double at = 0;
         std::optional<double> t;
     };
 
     mutable std::mutex mutex;
-    std::map<std::int64_t, Connection> verbindungen;
+    std::map<std::int64_t, Connection> connections;
     std::int64_t next = 1;
     std::optional<double> runningOrderAt;
     std::int64_t runningOrderEntries = 0;
     std::vector<std::string> runningOrderWarnings;
-    std::optional<Shown> gezeigt;
+    std::optional<Shown> lastShown;
     std::int64_t shownCount = 0;
     std::uint64_t version = 0;
 
@@ -47,7 +47,7 @@ struct AssistantMonitor {
     {
         std::lock_guard lock(mutex);
         const std::int64_t n = next++;
-        verbindungen[n] = std::move(connection);
+        connections[n] = std::move(connection);
         ++version;
         return n;
     }
@@ -55,18 +55,18 @@ struct AssistantMonitor {
     void disconnect(std::int64_t n)
     {
         std::lock_guard lock(mutex);
-        if (verbindungen.erase(n) > 0) ++version;
+        if (connections.erase(n) > 0) ++version;
     }
-    std::size_t anzahl() const
+    std::size_t connectionCount() const
     {
         std::lock_guard lock(mutex);
-        return verbindungen.size();
+        return connections.size();
     }
     // A running order was received through the API at `now`.
-    void runningOrderReported(std::int64_t eintraege, std::vector<std::string> warnungen, double now);
+    void runningOrderReported(std::int64_t entries, std::vector<std::string> warnings, double now);
     // An entry was reported as shown, at the client's time `t`, received at `now`.
-    void shownReported(std::string id, std::optional<std::string> teil, std::optional<double> t, double now);
-    std::uint64_t stand() const
+    void shownReported(std::string id, std::optional<std::string> part, std::optional<double> t, double now);
+    std::uint64_t currentVersion() const
     {
         std::lock_guard lock(mutex);
         return version;

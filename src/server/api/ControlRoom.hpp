@@ -40,7 +40,7 @@ struct Pusher {
     bool tick(const AssistantMonitor& monitor)
     {
         ++ticks;
-        const std::uint64_t now = monitor.stand();
+        const std::uint64_t now = monitor.currentVersion();
         if (now == remembered && ticks % refreshTicks != 0) return false;
         remembered = now;
         return true;

@@ -51,23 +51,23 @@ asio::awaitable<JSON> ControlRoom::status(const RouteContext& server)
     const RunningOrder runningOrder = co_await runningOrders->runningOrder();
     auto& api = server.apiShared();
     JSON out{{"verbindungen", api.monitor.statusObject()}, {"jetzt", api.now()}, {"puffer", puffer}};
-    std::int64_t verse = 0, namen = 0, announcements = 0;
+    std::int64_t verse = 0, names = 0, announcements = 0;
     for (const auto& e : runningOrder.eintraege) {
         if (e.art == RunningOrderKind::verse) ++verse;
-        if (e.art == RunningOrderKind::name) ++namen;
+        if (e.art == RunningOrderKind::name) ++names;
         if (e.art == RunningOrderKind::announcement) ++announcements;
     }
-    const auto warnungen = co_await runningOrders->runningOrderWarnings();
-    const auto gezeigt = co_await runningOrders->runningOrderShownList();
+    const auto warnings = co_await runningOrders->runningOrderWarnings();
+    const auto shown = co_await runningOrders->runningOrderShownList();
     out["ablauf"] =
         JSON{{"eintraege", runningOrder.eintraege.size()},
              {"verse", verse},
-             {"namen", namen},
+             {"namen", names},
              {"ansagen", announcements},
              {"titel", runningOrder.titel ? JSON(*runningOrder.titel) : JSON(nullptr)},
              {"geaendert", runningOrder.changed ? JSON(APIFormat::rounded(*runningOrder.changed, 3)) : JSON(nullptr)},
-             {"warnungen", warnungen},
-             {"gezeigt", gezeigt}};
+             {"warnungen", warnings},
+             {"gezeigt", shown}};
     const JSON settings = APIFormat::parseObject(co_await server.controller<SettingsController>()->settingsJSON());
     const JSON* tokens = json::member(settings, "tokens");
     const JSON given = tokens && tokens->is_object() ? *tokens : JSON::object();
@@ -140,7 +140,7 @@ void addControlRoomWebSocketRoute(WebSocketRouter& router, const RouteContext& r
             };
             auto pusher = [&]() -> asio::awaitable<void> {
                 asio::steady_timer timer(co_await asio::this_coro::executor);
-                ControlRoom::Pusher push{api.monitor.stand(), 0};
+                ControlRoom::Pusher push{api.monitor.currentVersion(), 0};
                 while (true) {
                     timer.expires_after(statusEvery);
                     co_await timer.async_wait(asio::use_awaitable);

@@ -34,10 +34,10 @@ namespace {
 
 // Empty when the system has no randomness: a guessable mark would let anyone pass for a
 // verified sibling, so the hub then verifies no one (fail closed).
-std::string hubSecret(const std::function<std::string()>& quelle)
+std::string hubSecret(const std::function<std::string()>& source)
 {
     try {
-        return quelle ? quelle() : randomHexToken(32);
+        return source ? source() : randomHexToken(32);
     } catch (const std::exception&) {
         spdlog::error("Verbundene Apps: keine Zufallszahlen vom System – Kopplung für diesen Lauf aus");
         return {};
@@ -51,21 +51,21 @@ std::string hubRechnername()
     return "Mac";
 }
 
-std::optional<CouplingHubSettings> hubLaden(const std::optional<std::filesystem::path>& datei)
+std::optional<CouplingHubSettings> hubLaden(const std::optional<std::filesystem::path>& file)
 {
-    if (!datei) return std::nullopt;
+    if (!file) return std::nullopt;
     try {
         // A write a killed program left behind.
-        removeStaleTemporaries(*datei);
-        const auto text = readStoreFile(*datei, storeFileLimit);
+        removeStaleTemporaries(*file);
+        const auto text = readStoreFile(*file, storeFileLimit);
         if (!text) return std::nullopt;
         JSON object = JSON::parse(*text, nullptr, false);
         if (auto read = CouplingHubSettings::offFile(object)) return read;
         // An unreadable file stays for the operator to look at; the defaults apply meanwhile.
-        const auto aside = keepAside(*datei, "broken");
-        spdlog::warn("Verbundene Apps: {} nicht lesbar, beiseitegelegt als {}", datei->string(), aside.string());
+        const auto aside = keepAside(*file, "broken");
+        spdlog::warn("Verbundene Apps: {} nicht lesbar, beiseitegelegt als {}", file->string(), aside.string());
     } catch (const std::exception& e) {
-        spdlog::warn("Verbundene Apps: {} nicht lesbar: {}", datei->string(), e.what());
+        spdlog::warn("Verbundene Apps: {} nicht lesbar: {}", file->string(), e.what());
     }
     return std::nullopt;
 }
@@ -79,8 +79,7 @@ std::optional<std::string> hubReason(const JSON& body)
                 return message->get<std::string>();
         if (error->is_string()) return error->get<std::string>();
     }
-    if (const JSON* fehler = json::member(body, "fehler"); fehler && fehler->is_string())
-        return fehler->get<std::string>();
+    if (const JSON* error = json::member(body, "fehler"); error && error->is_string()) return error->get<std::string>();
     return std::nullopt;
 }
 
@@ -100,7 +99,7 @@ asio::awaitable<std::optional<HTTPResponse>> hubFetch(std::shared_ptr<const HTTP
 JSON CouplingHubSettings::json() const
 {
     JSON list = JSON::array();
-    for (const auto& m : manual) list.push_back(JSON{{"adresse", m.adresse}, {"art", m.art}});
+    for (const auto& m : manual) list.push_back(JSON{{"adresse", m.address}, {"art", m.art}});
     return JSON{{"bonjour", bonjour}, {"manuell", std::move(list)}};
 }
 
@@ -132,11 +131,11 @@ CouplingHub::CouplingHub(asio::any_io_executor executor, Config config)
     if (!config_.clock) config_.clock = std::make_shared<WallClock>();
     if (!config_.rechnername) config_.rechnername = hubRechnername;
     if (!config_.coupling) config_.coupling = std::make_shared<Coupling>(std::make_shared<PasswordInMemory>());
-    if (auto loaded = hubLaden(config_.datei)) settings_ = std::move(*loaded);
+    if (auto loaded = hubLaden(config_.file)) settings_ = std::move(*loaded);
     apps_ = std::make_shared<CouplingHubApps>([name = geraetename()] { return name; });
     display_ = std::make_shared<BonjourDisplay>(config_.dnssd);
     auto guest = config_.guest;
-    suche_ = BonjourSearch::create(
+    search_ = BonjourSearch::create(
         config_.dnssd, apps_,
         [guest]() {
             std::set<std::string> names;
@@ -169,7 +168,7 @@ std::string CouplingHub::geraetename() const
     return std::string(text::prefixGraphemes(whole, 63));
 }
 
-void CouplingHub::starten(int port)
+void CouplingHub::start(int port)
 {
     {
         std::lock_guard lock(portMutex_);
@@ -197,7 +196,7 @@ void CouplingHub::starten(int port)
     });
 }
 
-void CouplingHub::stoppen()
+void CouplingHub::stop()
 {
     std::shared_ptr<asio::cancellation_signal> signal;
     {
@@ -206,10 +205,10 @@ void CouplingHub::stoppen()
     }
     if (signal) asio::post(strand_, [signal] { signal->emit(asio::cancellation_type::terminal); });
     display_->stoppen();
-    suche_->stoppen();
+    search_->stoppen();
 }
 
-asio::awaitable<void> CouplingHub::run(std::weak_ptr<CouplingHub> weak, std::chrono::milliseconds abstand)
+asio::awaitable<void> CouplingHub::run(std::weak_ptr<CouplingHub> weak, std::chrono::milliseconds gap)
 {
     if (auto self = weak.lock()) {
         // The key is derived before the first check, off this strand.
@@ -224,10 +223,10 @@ asio::awaitable<void> CouplingHub::run(std::weak_ptr<CouplingHub> weak, std::chr
             auto self = weak.lock();
             if (!self) co_return;
             self->bonjourRound();
-            co_await self->pruefen();
+            co_await self->checkApps();
             self->cleanUp();
         }
-        timer.expires_after(abstand);
+        timer.expires_after(gap);
         boost::system::error_code ec;
         co_await timer.async_wait(asio::redirect_error(asio::use_awaitable, ec));
         if (ec) co_return;
@@ -237,13 +236,13 @@ asio::awaitable<void> CouplingHub::run(std::weak_ptr<CouplingHub> weak, std::chr
 void CouplingHub::bonjourRound()
 {
     if (bonjourActive() && config_.dnssd) {
-        std::vector<NetInterface> alle, guests;
+        std::vector<NetInterface> all, guests;
         if (config_.guest) {
             const auto state = config_.guest->state(true);
-            alle = state.interfaces;
+            all = state.interfaces;
             guests = GuestNetwork::guestInterfaces(state.settings, state.interfaces);
         }
-        auto allowed = BonjourLogic::allowedInterfaces(alle, guests);
+        auto allowed = BonjourLogic::allowedInterfaces(all, guests);
         {
             std::lock_guard lock(hintMutex_);
             hint_ = allowed.hinweis;
@@ -258,14 +257,14 @@ void CouplingHub::bonjourRound()
             shown_ = allowed.namen;
         }
         if (!searches_) {
-            suche_->starten();
+            search_->starten();
             searches_ = true;
         }
         return;
     }
     if (shown_ || searches_) {
         display_->stoppen();
-        suche_->stoppen();
+        search_->stoppen();
         apps_->remove([](const CouplingHubApps::App& a) { return a.quellen == std::set<std::string>{"bonjour"}; });
         shown_.reset();
         searches_ = false;
@@ -286,7 +285,7 @@ void CouplingHub::bonjourNow()
     });
 }
 
-void CouplingHub::cleanUp() { apps_->cleanUp(jetzt()); }
+void CouplingHub::cleanUp() { apps_->cleanUp(now()); }
 
 std::optional<std::string> CouplingHub::hintText() const
 {
@@ -302,16 +301,16 @@ asio::awaitable<JSON> CouplingHub::stateJSON()
         std::lock_guard lock(portMutex_);
         port = port_;
     }
-    JSON selbst{{"app", std::string(BonjourLogic::ownKind)},
-                {"dienst", std::string(BonjourLogic::ownType)},
-                {"name", geraetename()},
-                {"port", port},
-                {"bonjour", bonjourActive()},
-                {"bonjourErlaubt", config_.bonjourAllowed},
-                {"schnittstellen", display_->interfaces()}};
-    if (auto h = hintText()) selbst["hinweis"] = *h;
+    JSON own{{"app", std::string(BonjourLogic::ownKind)},
+             {"dienst", std::string(BonjourLogic::ownType)},
+             {"name", geraetename()},
+             {"port", port},
+             {"bonjour", bonjourActive()},
+             {"bonjourErlaubt", config_.bonjourAllowed},
+             {"schnittstellen", display_->interfaces()}};
+    if (auto h = hintText()) own["hinweis"] = *h;
     JSON manual = settings().json()["manuell"];
-    JSON out{{"selbst", std::move(selbst)},
+    JSON out{{"selbst", std::move(own)},
              {"verfahren", std::string(KelvaneCoupling::version)},
              {"passwortGesetzt", key.has_value()},
              {"apps", apps_->jsonList()},
@@ -323,16 +322,16 @@ asio::awaitable<JSON> CouplingHub::stateJSON()
 
 void CouplingHub::manualMatch()
 {
-    const auto liste = settings().manual;
+    const auto list = settings().manual;
     apps_->remove([&](const CouplingHubApps::App& a) {
         if (a.quellen != std::set<std::string>{"manuell"}) return false;
-        return std::none_of(liste.begin(), liste.end(),
-                            [&](const auto& m) { return m.art == a.art && m.adresse == a.name; });
+        return std::none_of(list.begin(), list.end(),
+                            [&](const auto& m) { return m.art == a.art && m.address == a.name; });
     });
-    for (const auto& m : liste) {
-        auto parsed = BonjourLogic::adresse(m.adresse, 80);
+    for (const auto& m : list) {
+        auto parsed = BonjourLogic::adresse(m.address, 80);
         if (!parsed) continue;
-        apps_->aktualisieren(m.art, m.adresse, jetzt(), [&](CouplingHubApps::App& a) {
+        apps_->aktualisieren(m.art, m.address, now(), [&](CouplingHubApps::App& a) {
             a.quellen.insert("manuell");
             a.host = parsed->host;
             a.port = parsed->port;
@@ -344,36 +343,36 @@ void CouplingHub::manualMatch()
 asio::awaitable<void> CouplingHub::nowCheck()
 {
     manualMatch();
-    co_await pruefen();
+    co_await checkApps();
 }
 
-asio::awaitable<void> CouplingHub::pruefen()
+asio::awaitable<void> CouplingHub::checkApps()
 {
     const auto key = co_await config_.coupling->laden();
     if (!key) co_return;
-    std::vector<CouplingHubApps::App> ziele;
+    std::vector<CouplingHubApps::App> targets;
     for (auto& a : apps_->liste())
-        if (a.host && a.port && !a.weg) ziele.push_back(std::move(a));
-    if (ziele.empty()) co_return;
+        if (a.host && a.port && !a.weg) targets.push_back(std::move(a));
+    if (targets.empty()) co_return;
 
     // Every app at once; the pass ends when the last one has answered or given up.
     struct Wait {
-        explicit Wait(asio::any_io_executor e) : fertig(e, asio::steady_timer::time_point::max()) {}
-        asio::steady_timer fertig;
+        explicit Wait(asio::any_io_executor e) : done(e, asio::steady_timer::time_point::max()) {}
+        asio::steady_timer done;
         std::atomic<std::size_t> open{0};
     };
     auto executor = co_await asio::this_coro::executor;
     auto wait = std::make_shared<Wait>(executor);
-    wait->open = ziele.size();
+    wait->open = targets.size();
     auto self = shared_from_this();
-    for (auto& app : ziele) {
+    for (auto& app : targets) {
         auto check = appCheck(std::move(app), *key);
         asio::co_spawn(executor_, std::move(check), [wait, executor, self](std::exception_ptr) {
-            if (--wait->open == 0) asio::post(executor, [wait] { wait->fertig.cancel(); });
+            if (--wait->open == 0) asio::post(executor, [wait] { wait->done.cancel(); });
         });
     }
     boost::system::error_code ec;
-    co_await wait->fertig.async_wait(asio::redirect_error(asio::use_awaitable, ec));
+    co_await wait->done.async_wait(asio::redirect_error(asio::use_awaitable, ec));
 }
 
 std::string CouplingHub::ablehnungsHint(const std::optional<std::string>& reason)
@@ -386,29 +385,29 @@ std::string CouplingHub::ablehnungsHint(const std::optional<std::string>& reason
     return "Dort ist ein anderes eingetragen – in allen Apps gleich eintragen.";
 }
 
-asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCoupling::Key schluessel)
+asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCoupling::Key key)
 {
     using namespace asio::experimental::awaitable_operators;
-    const auto adresse = BonjourLogic::url(*app.host, *app.port, app.pfad);
-    if (!adresse) co_return;
+    const auto address = BonjourLogic::url(*app.host, *app.port, app.pfad);
+    if (!address) co_return;
     std::string nonce;
     try {
         nonce = KelvaneCoupling::newNonce();
     } catch (const std::exception&) {
-        apps_->aktualisieren(app.art, app.name, jetzt(), [&](CouplingHubApps::App& e) {
-            e.checked = jetzt();
+        apps_->aktualisieren(app.art, app.name, now(), [&](CouplingHubApps::App& e) {
+            e.checked = now();
             e.fehler = "nicht geprüft: keine Zufallszahlen vom System";
         });
         co_return;
     }
-    const double t0 = jetzt();
+    const double t0 = now();
     HTTPRequest request;
     request.method = "GET";
-    request.url = *adresse;
+    request.url = *address;
     request.connectTimeout = config_.requestTime;
     request.idleTimeout = config_.requestTime;
     for (const auto& [name, value] :
-         KelvaneCoupling::headerLines(schluessel, "GET", app.pfad, "", "translation", geraetename(), t0, nonce))
+         KelvaneCoupling::headerLines(key, "GET", app.pfad, "", "translation", geraetename(), t0, nonce))
         request.headers.add(name, value);
 
     int status = 0;
@@ -434,14 +433,14 @@ asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCou
     }
 
     struct Output {
-        std::optional<std::string> fehler;
+        std::optional<std::string> error;
         bool coupled = false;
         bool passwordWrong = false;
         bool refused = false;
         bool seen = false;
     } off;
     if (!reached) {
-        off.fehler = "nicht erreichbar";
+        off.error = "nicht erreichbar";
     } else if (status == 200) {
         const JSON* g = json::member(body, "gekoppelt");
         const JSON* b = json::member(body, "beweis");
@@ -449,27 +448,27 @@ asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCou
         const bool ok = g && g->is_boolean() && g->get<bool>() && b && b->is_string() && a && a->is_string() &&
                         a->get<std::string>() == app.art &&
                         KelvaneCoupling::sameConstant(b->get<std::string>(),
-                                                      KelvaneCoupling::proof(schluessel, nonce, a->get<std::string>()));
+                                                      KelvaneCoupling::proof(key, nonce, a->get<std::string>()));
         if (ok) {
             off.coupled = true;
             off.seen = true;
         } else {
-            off.fehler = "Kopplung nicht bestätigt (Beweis fehlt oder falsch)";
+            off.error = "Kopplung nicht bestätigt (Beweis fehlt oder falsch)";
             off.passwordWrong = true;
             off.refused = true;
         }
     } else if (status == 401 || status == 403) {
-        off.fehler = ablehnungsHint(hubReason(body));
+        off.error = ablehnungsHint(hubReason(body));
         off.passwordWrong = true;
         off.refused = true;
     } else if (status == 404) {
-        off.fehler = "App kennt die Kopplung noch nicht (älterer Stand)";
+        off.error = "App kennt die Kopplung noch nicht (älterer Stand)";
     } else {
-        off.fehler = "Antwort " + std::to_string(status);
+        off.error = "Antwort " + std::to_string(status);
     }
-    apps_->aktualisieren(app.art, app.name, jetzt(), [&](CouplingHubApps::App& e) {
+    apps_->aktualisieren(app.art, app.name, now(), [&](CouplingHubApps::App& e) {
         e.checked = t0;
-        e.fehler = off.fehler;
+        e.fehler = off.error;
         e.coupled = off.coupled;
         e.passwordWrong = off.passwordWrong;
         if (off.refused)
@@ -496,7 +495,7 @@ std::vector<std::pair<std::string, std::string>> CouplingHub::manualList() const
 {
     std::vector<std::pair<std::string, std::string>> out;
     std::lock_guard lock(settingsMutex_);
-    for (const auto& m : settings_.manual) out.emplace_back(m.art, m.adresse);
+    for (const auto& m : settings_.manual) out.emplace_back(m.art, m.address);
     return out;
 }
 
@@ -508,35 +507,35 @@ CouplingHubSettings CouplingHub::settings() const
 
 void CouplingHub::settingsSet(const JSON& object)
 {
-    CouplingHubSettings neu = settings();
-    if (const JSON* b = json::member(object, "bonjour"); b && b->is_boolean()) neu.bonjour = b->get<bool>();
+    CouplingHubSettings updated = settings();
+    if (const JSON* b = json::member(object, "bonjour"); b && b->is_boolean()) updated.bonjour = b->get<bool>();
     if (const JSON* m = json::member(object, "manuell")) {
         if (!m->is_array() || m->size() > CouplingHubSettings::maxManual)
             throw APIError::badRequest("manuell muss eine Liste (≤ 20) sein");
-        std::vector<CouplingHubSettings::Manual> liste;
+        std::vector<CouplingHubSettings::Manual> list;
         for (const auto& e : *m) {
             const JSON* a = json::member(e, "adresse");
             if (!a || !a->is_string()) throw APIError::badRequest("adresse ungültig (z. B. 10.0.0.5:8080)");
-            const std::string adresse(text::trimBlanks(a->get_ref<const std::string&>()));
-            if (!BonjourLogic::adresse(adresse, 80))
+            const std::string address(text::trimBlanks(a->get_ref<const std::string&>()));
+            if (!BonjourLogic::adresse(address, 80))
                 throw APIError::badRequest("adresse ungültig (z. B. 10.0.0.5:8080)");
             std::string art = "presenter";
             if (const JSON* k = json::member(e, "art"); k && k->is_string()) art = k->get<std::string>();
             art = text::lower(art);
             if (art != "presenter" && art != "show" && art != "bridge")
                 throw APIError::badRequest("art muss presenter, show oder bridge sein");
-            liste.push_back({adresse, art});
+            list.push_back({address, art});
         }
-        neu.manual = std::move(liste);
+        updated.manual = std::move(list);
     }
     // Written before it is taken: a change the file does not hold fails (WriteError) and
     // changes nothing, so the next start has what the page shows.
-    if (config_.datei) writeFileAtomically(*config_.datei, neu.json().dump());
+    if (config_.file) writeFileAtomically(*config_.file, updated.json().dump());
     bool bonjourSwitched = false;
     {
         std::lock_guard lock(settingsMutex_);
-        bonjourSwitched = settings_.bonjour != neu.bonjour;
-        settings_ = neu;
+        bonjourSwitched = settings_.bonjour != updated.bonjour;
+        settings_ = updated;
     }
     if (bonjourSwitched) bonjourNow();
     manualMatch();
@@ -544,15 +543,15 @@ void CouplingHub::settingsSet(const JSON& object)
 
 void CouplingHub::bonjourSet(bool on) { settingsSet(JSON{{"bonjour", on}}); }
 
-void CouplingHub::addressSet(const std::string& art, const std::string& adresse)
+void CouplingHub::addressSet(const std::string& art, const std::string& address)
 {
-    const std::string t(text::trim(adresse));
-    JSON liste = JSON::array();
+    const std::string t(text::trim(address));
+    JSON list = JSON::array();
     for (const auto& m : settings().manual)
-        if (m.art != art) liste.push_back(JSON{{"adresse", m.adresse}, {"art", m.art}});
-    if (!t.empty()) liste.push_back(JSON{{"adresse", t}, {"art", art}});
+        if (m.art != art) list.push_back(JSON{{"adresse", m.address}, {"art", m.art}});
+    if (!t.empty()) list.push_back(JSON{{"adresse", t}, {"art", art}});
     try {
-        settingsSet(JSON{{"manuell", std::move(liste)}});
+        settingsSet(JSON{{"manuell", std::move(list)}});
     } catch (const APIError& e) {
         throw CouplingHubInputError(e.message());
     }

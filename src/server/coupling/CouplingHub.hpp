@@ -40,7 +40,7 @@ class HTTPClient;
 
 struct CouplingHubSettings {
     struct Manual {
-        std::string adresse;
+        std::string address;
         std::string art;
         bool operator==(const Manual&) const = default;
     };
@@ -66,7 +66,7 @@ public:
 
     struct Config {
         CouplingPtr coupling;
-        std::optional<std::filesystem::path> datei;
+        std::optional<std::filesystem::path> file;
         bool bonjourAllowed = false;
         GuestNetworkPtr guest;
         // None: nothing is advertised or browsed.
@@ -93,13 +93,13 @@ public:
     const std::string& internalSecret() const { return internSecret_; }
 
     // Stores the port, merges the hand entries and (re)starts the hub task.
-    void starten(int port);
+    void start(int port);
     // Cancels the hub task and withdraws the advertisement and the browse.
-    void stoppen();
+    void stop();
 
     boost::asio::awaitable<JSON> stateJSON();
     boost::asio::awaitable<void> nowCheck();
-    boost::asio::awaitable<void> pruefen();
+    boost::asio::awaitable<void> checkApps();
     void manualMatch();
     std::optional<std::string> hintText() const;
     std::string geraetename() const;
@@ -107,7 +107,7 @@ public:
     // Settings (zentrale.json).
     bool bonjourActive() const;
     std::size_t manualCount() const;
-    // (art, adresse) in stored order.
+    // (art, address) in stored order.
     std::vector<std::pair<std::string, std::string>> manualList() const;
     CouplingHubSettings settings() const;
     // Throws APIError::badRequest with the German text of the first refused element, WriteError
@@ -115,7 +115,7 @@ public:
     void settingsSet(const JSON& object);
     void bonjourSet(bool on);
     // Throws CouplingHubInputError.
-    void addressSet(const std::string& art, const std::string& adresse);
+    void addressSet(const std::string& art, const std::string& address);
 
     // One turn's Bonjour step and pruning, for the task and the tests.
     void bonjourRound();
@@ -125,18 +125,18 @@ public:
 
 private:
     CouplingHub(boost::asio::any_io_executor executor, Config config);
-    static boost::asio::awaitable<void> run(std::weak_ptr<CouplingHub> weak, std::chrono::milliseconds abstand);
+    static boost::asio::awaitable<void> run(std::weak_ptr<CouplingHub> weak, std::chrono::milliseconds gap);
     // A changed Bonjour switch applied at once while the hub task runs.
     void bonjourNow();
-    boost::asio::awaitable<void> appCheck(CouplingHubApps::App app, KelvaneCoupling::Key schluessel);
-    double jetzt() const { return config_.clock->now(); }
+    boost::asio::awaitable<void> appCheck(CouplingHubApps::App app, KelvaneCoupling::Key key);
+    double now() const { return config_.clock->now(); }
 
     boost::asio::any_io_executor executor_;
     boost::asio::any_io_executor strand_;
     Config config_;
     std::shared_ptr<CouplingHubApps> apps_;
     std::shared_ptr<BonjourDisplay> display_;
-    std::shared_ptr<BonjourSearch> suche_;
+    std::shared_ptr<BonjourSearch> search_;
     std::shared_ptr<const HTTPClient> client_;
     const std::string internSecret_;
 

@@ -68,29 +68,29 @@ asio::awaitable<Response> couplingVerify(std::weak_ptr<CouplingHub> weak, ClockP
     const bool isSigned = request.header(K::Kopf::signatur).has_value();
     // The mark is the hub's alone: whatever a client sent under that name goes.
     std::erase_if(request.headers, [](const HTTPHeader& h) { return equalsIgnoringCase(h.name, couplingIntern); });
-    auto zentrale = weak.lock();
-    if (!isSigned || !zentrale) co_return co_await next(request, context);
+    auto hub = weak.lock();
+    if (!isSigned || !hub) co_return co_await next(request, context);
 
     // Without the hub's secret a verified request could not be told from a forged mark.
-    if (zentrale->internalSecret().empty())
+    if (hub->internalSecret().empty())
         throw HTTPError(503, std::string("Kopplung nicht verfügbar: keine Zufallszahlen vom System"));
     std::string body = co_await request.collectBody(couplingSignedLimit);
-    const auto key = co_await zentrale->coupling()->laden();
+    const auto key = co_await hub->coupling()->laden();
     const double now = clock->now();
-    const std::string pfad = request.target.empty() ? std::string("/") : request.target;
+    const std::string path = request.target.empty() ? std::string("/") : request.target;
     K::Checker::HeadLookup lookup = [&request](std::string_view name) { return couplingHeader(request, name); };
-    const auto result = zentrale->coupling()->checker().pruefen(key, toString(request.method), pfad, body, lookup, now);
+    const auto result = hub->coupling()->checker().pruefen(key, toString(request.method), path, body, lookup, now);
     const auto peer = couplingPeer(context);
-    if (const auto* fehler = std::get_if<K::Error>(&result)) {
+    if (const auto* error = std::get_if<K::Error>(&result)) {
         const auto app = couplingHeader(request, K::Kopf::app);
-        if ((*fehler == K::Error::abgelaufen || *fehler == K::Error::wrong) && app)
-            zentrale->apps()->refused(*app, couplingHeader(request, K::Kopf::device), peer,
-                                      std::string(couplingRecordText(*fehler)), now);
-        throw HTTPError(401, std::string(K::text(*fehler)));
+        if ((*error == K::Error::abgelaufen || *error == K::Error::wrong) && app)
+            hub->apps()->refused(*app, couplingHeader(request, K::Kopf::device), peer,
+                                 std::string(couplingRecordText(*error)), now);
+        throw HTTPError(401, std::string(K::text(*error)));
     }
     const auto& sender = std::get<K::Sender>(result);
-    request.headers.push_back({std::string(couplingIntern), zentrale->internalSecret()});
-    zentrale->apps()->requestSeen(sender.app, sender.device, peer, now);
+    request.headers.push_back({std::string(couplingIntern), hub->internalSecret()});
+    hub->apps()->requestSeen(sender.app, sender.device, peer, now);
     CouplingReadBody again(std::move(body));
     request.body = &again;
     co_return co_await next(request, context);
@@ -112,21 +112,21 @@ asio::awaitable<void> couplingNoteAwait(const RouteContext& self, LogLevel level
     if (log) co_await log->noteLine(level, std::move(text));
 }
 
-bool couplingIsIntern(const Request& request, const CouplingHub& zentrale)
+bool couplingIsIntern(const Request& request, const CouplingHub& hub)
 {
     auto mark = request.header(couplingIntern);
-    return mark && !zentrale.internalSecret().empty() && credentials::equalSecrets(*mark, zentrale.internalSecret());
+    return mark && !hub.internalSecret().empty() && credentials::equalSecrets(*mark, hub.internalSecret());
 }
 
-JSON couplingAnswer(const Request& request, CouplingHub& zentrale, const std::optional<K::Key>& key)
+JSON couplingAnswer(const Request& request, CouplingHub& hub, const std::optional<K::Key>& key)
 {
     JSON out{{"app", "translation"},
              {"verfahren", std::string(K::version)},
              {"version", std::string(CouplingHub::appVersion)}};
     const auto nonce = request.header(K::Kopf::nonce);
-    if (couplingIsIntern(request, zentrale) && nonce && key) {
+    if (couplingIsIntern(request, hub) && nonce && key) {
         out["gekoppelt"] = true;
-        out["name"] = zentrale.geraetename();
+        out["name"] = hub.geraetename();
         out["beweis"] = K::proof(*key, *nonce, "translation");
     } else {
         out["gekoppelt"] = false;
@@ -137,7 +137,7 @@ JSON couplingAnswer(const Request& request, CouplingHub& zentrale, const std::op
 
 asio::awaitable<void> couplingDistribute(const RouteContext& self, std::string art)
 {
-    JSON view = self.presenter().objekt(art, self.config().clock->now());
+    JSON view = self.presenter().object(art, self.config().clock->now());
     self.broadcaster().broadcast(ServerEvent::Line{APIFormat::message(art, std::move(view))});
     co_return;
 }
@@ -148,22 +148,22 @@ asio::awaitable<Response> couplingPresenterPut(const RouteContext& self, Request
     auto parsed = APIFormat::parse(body);
     if (!parsed || !parsed->is_object()) throw HTTPError(400, std::string("Body muss ein JSON-Objekt sein"));
     const double now = self.config().clock->now();
-    PresenterNotice::Normalized neu;
+    PresenterNotice::Normalized updated;
     try {
-        neu = PresenterNotice::normalise(art, *parsed, now);
+        updated = PresenterNotice::normalise(art, *parsed, now);
     } catch (const PresenterNotice::Error& e) {
         throw HTTPError(400, std::string(e.what()));
     }
-    const auto absender = couplingSender(request, self.zentrale().internalSecret());
-    if (absender) neu.objekt["absender"] = *absender;
-    const auto vorher = self.presenter().eintrag(art);
-    self.presenter().setzen({neu.objekt, now, neu.aktiv}, art);
-    const JSON answer{{"ok", true}, {art, self.presenter().objekt(art, now)}};
-    if (vorher && !PresenterNotice::essentialDifferent(vorher->objekt, neu.objekt)) co_return couplingJSON(answer);
+    const auto sender = couplingSender(request, self.hub().internalSecret());
+    if (sender) updated.object["absender"] = *sender;
+    const auto before = self.presenter().entry(art);
+    self.presenter().set({updated.object, now, updated.active}, art);
+    const JSON answer{{"ok", true}, {art, self.presenter().object(art, now)}};
+    if (before && !PresenterNotice::essentialDifferent(before->object, updated.object)) co_return couplingJSON(answer);
     co_await couplingDistribute(self, art);
-    if (!vorher || vorher->aktiv != neu.aktiv) {
-        std::string line = "Presenter: " + art + " " + (neu.aktiv ? "an" : "aus");
-        if (absender) line += " (" + *absender + ")";
+    if (!before || before->active != updated.active) {
+        std::string line = "Presenter: " + art + " " + (updated.active ? "an" : "aus");
+        if (sender) line += " (" + *sender + ")";
         co_await couplingNoteAwait(self, LogLevel::info, std::move(line));
     }
     co_return couplingJSON(answer);
@@ -179,23 +179,23 @@ asio::awaitable<Response> couplingPlaybackPut(const RouteContext& self, Request&
     } catch (const PlaybackStatus::Error& e) {
         throw HTTPError(400, std::string(e.what()));
     }
-    auto warnungen = std::move(wasRead->warnungen);
-    if (const auto alt = self.playback().eintrag();
-        alt && alt->stand.revision && wasRead->stand.revision && *wasRead->stand.revision < *alt->stand.revision)
-        warnungen.push_back("revision " + std::to_string(*wasRead->stand.revision) + " ist kleiner als die vorige (" +
-                            std::to_string(*alt->stand.revision) + ") – trotzdem übernommen");
-    const auto von = couplingSender(request, self.zentrale().internalSecret());
-    PlaybackStatus stand = wasRead->stand;
-    self.playback().setzen({std::move(wasRead->stand), warnungen, von});
+    auto warnings = std::move(wasRead->warnungen);
+    if (const auto alt = self.playback().entry();
+        alt && alt->state.revision && wasRead->stand.revision && *wasRead->stand.revision < *alt->state.revision)
+        warnings.push_back("revision " + std::to_string(*wasRead->stand.revision) + " ist kleiner als die vorige (" +
+                           std::to_string(*alt->state.revision) + ") – trotzdem übernommen");
+    const auto from = couplingSender(request, self.hub().internalSecret());
+    PlaybackStatus state = wasRead->stand;
+    self.playback().set({std::move(wasRead->stand), warnings, from});
     self.broadcaster().broadcast(ServerEvent::Line{APIFormat::message("playback", self.playback().json())});
-    if (auto playback = self.controller<PlaybackController>()) co_await playback->playbackChanged(stand);
-    const JSON summary = stand.zusammenfassung();
+    if (auto playback = self.controller<PlaybackController>()) co_await playback->playbackChanged(state);
+    const JSON summary = state.zusammenfassung();
     std::string line = "Playback übernommen: " + std::to_string(summary.value("setlists", 0)) + " Setlists, " +
-                       std::to_string(summary.value("lieder", 0)) + " Lieder, " + std::to_string(warnungen.size()) +
+                       std::to_string(summary.value("lieder", 0)) + " Lieder, " + std::to_string(warnings.size()) +
                        " Warnungen";
-    if (von) line += " (von " + *von + ")";
+    if (from) line += " (von " + *from + ")";
     co_await couplingNoteAwait(self, LogLevel::info, std::move(line));
-    co_return couplingJSON(JSON{{"ok", true}, {"warnungen", warnungen}, {"zusammenfassung", summary}});
+    co_return couplingJSON(JSON{{"ok", true}, {"warnungen", warnings}, {"zusammenfassung", summary}});
 }
 
 asio::awaitable<Response> couplingCurrentPut(const RouteContext& self, Request& request)
@@ -203,13 +203,13 @@ asio::awaitable<Response> couplingCurrentPut(const RouteContext& self, Request& 
     const std::string body = co_await request.collectBody(couplingCurrentBody);
     auto parsed = APIFormat::parse(body);
     if (!parsed || !parsed->is_object()) throw HTTPError(400, std::string("Body muss ein JSON-Objekt sein"));
-    auto aktuell = PlaybackStatus::parseCurrent(*parsed);
-    auto updated = self.playback().currentSet(aktuell);
+    auto current = PlaybackStatus::parseCurrent(*parsed);
+    auto updated = self.playback().currentSet(current);
     if (!updated) throw HTTPError(400, std::string("erst den ganzen Stand schicken (PUT /api/v1/playback)"));
-    JSON objekt = JSON(aktuell);
-    self.broadcaster().broadcast(ServerEvent::Line{APIFormat::message("playback_aktuell", objekt)});
-    if (auto playback = self.controller<PlaybackController>()) co_await playback->playbackChanged(updated->stand);
-    co_return couplingJSON(JSON{{"ok", true}, {"aktuell", objekt}});
+    JSON object = JSON(current);
+    self.broadcaster().broadcast(ServerEvent::Line{APIFormat::message("playback_aktuell", object)});
+    if (auto playback = self.controller<PlaybackController>()) co_await playback->playbackChanged(updated->state);
+    co_return couplingJSON(JSON{{"ok", true}, {"aktuell", object}});
 }
 
 // A sibling app may never set or remove this program's password, whatever its role.
@@ -239,33 +239,33 @@ std::optional<std::string> couplingSender(const Request& request, const std::str
     return std::string(text::prefixGraphemes(out, 100));
 }
 
-Middleware couplingMiddleware(std::weak_ptr<CouplingHub> zentrale, ClockPtr clock)
+Middleware couplingMiddleware(std::weak_ptr<CouplingHub> hub, ClockPtr clock)
 {
-    return [zentrale, clock](Request& request, LiveRequestContext& context,
-                             const Handler& next) -> asio::awaitable<Response> {
-        // Nearly every request is unsigned: it goes on without a coroutine of this step.
-        if (!request.header(K::Kopf::signatur) || zentrale.expired()) {
-            std::erase_if(request.headers,
-                          [](const HTTPHeader& h) { return equalsIgnoringCase(h.name, couplingIntern); });
-            return next(request, context);
-        }
-        return couplingVerify(zentrale, clock, request, context, next);
-    };
+    return
+        [hub, clock](Request& request, LiveRequestContext& context, const Handler& next) -> asio::awaitable<Response> {
+            // Nearly every request is unsigned: it goes on without a coroutine of this step.
+            if (!request.header(K::Kopf::signatur) || hub.expired()) {
+                std::erase_if(request.headers,
+                              [](const HTTPHeader& h) { return equalsIgnoringCase(h.name, couplingIntern); });
+                return next(request, context);
+            }
+            return couplingVerify(hub, clock, request, context, next);
+        };
 }
 
 void addCouplingRoutes(Router& router, const RouteContext& routes)
 {
     router.get("/api/v1/kopplung", routes.guarded([](const RouteContext& self, Request& request,
                                                      LiveRequestContext&) -> asio::awaitable<Response> {
-        auto& zentrale = self.zentrale();
-        const auto key = co_await zentrale.coupling()->laden();
-        co_return couplingJSON(couplingAnswer(request, zentrale, key));
+        auto& hub = self.hub();
+        const auto key = co_await hub.coupling()->laden();
+        co_return couplingJSON(couplingAnswer(request, hub, key));
     }));
     router.get("/api/v1/apps",
                routes.guarded(Role::read,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                                  const JSON stand = co_await self.zentrale().stateJSON();
-                                  co_return couplingJSON(stand);
+                                  const JSON state = co_await self.hub().stateJSON();
+                                  co_return couplingJSON(state);
                               }));
     router.put(
         "/api/v1/apps",
@@ -274,23 +274,23 @@ void addCouplingRoutes(Router& router, const RouteContext& routes)
             [](const RouteContext& self, Request& request, LiveRequestContext& context) -> asio::awaitable<Response> {
                 const std::string body = co_await request.collectBody(couplingAppsBody);
                 const JSON object = couplingBodyObject(body);
-                auto zentrale = self.zentrale().shared_from_this();
-                std::function<asio::awaitable<void>()> change = [zentrale, object]() -> asio::awaitable<void> {
-                    zentrale->settingsSet(object);
+                auto hub = self.hub().shared_from_this();
+                std::function<asio::awaitable<void>()> change = [hub, object]() -> asio::awaitable<void> {
+                    hub->settingsSet(object);
                     co_return;
                 };
                 std::optional<HTTPError> failure;
                 try {
                     std::string area = "apps";
-                    const std::optional<HistorySource> source = HistoryContext::quelle(context);
-                    co_await self.verlauf().mit<void>(std::move(area), std::nullopt, source, std::move(change));
+                    const std::optional<HistorySource> source = HistoryContext::source(context);
+                    co_await self.history().recorded<void>(std::move(area), std::nullopt, source, std::move(change));
                 } catch (const APIError& e) {
                     failure.emplace(400, e.message());
                 }
                 if (failure) throw *failure;
                 co_await couplingNoteAwait(self, LogLevel::info, "Verbundene Apps: Einstellungen geändert");
-                const JSON stand = co_await zentrale->stateJSON();
-                co_return couplingJSON(stand);
+                const JSON state = co_await hub->stateJSON();
+                co_return couplingJSON(state);
             }));
     router.get("/api/v1/playback",
                routes.guarded(Role::read,
@@ -311,15 +311,15 @@ void addCouplingRoutes(Router& router, const RouteContext& routes)
     router.get("/api/v1/presenter",
                routes.guarded(Role::read,
                               [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                                  co_return couplingJSON(self.presenter().alle(self.config().clock->now()));
+                                  co_return couplingJSON(self.presenter().all(self.config().clock->now()));
                               }));
-    for (auto art : PresenterNotice::arten) {
+    for (auto art : PresenterNotice::kinds) {
         const std::string kind(art);
         router.get("/api/v1/presenter/" + kind,
                    routes.guarded(
                        Role::read,
                        [kind](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                           co_return couplingJSON(self.presenter().objekt(kind, self.config().clock->now()));
+                           co_return couplingJSON(self.presenter().object(kind, self.config().clock->now()));
                        }));
         router.put("/api/v1/presenter/" + kind,
                    routes.guarded(Role::technician,
@@ -336,13 +336,13 @@ void addCouplingRoutes(Router& router, const RouteContext& routes)
         co_await self.requireRole(Role::admin, request, context);
         const std::string body = co_await request.collectBody(couplingPasswordBody);
         const JSON object = couplingBodyObject(body);
-        const JSON* passwort = json::member(object, "passwort");
-        if (!passwort || !passwort->is_string()) throw HTTPError(400, std::string("passwort fehlt"));
-        auto zentrale = self.zentrale().shared_from_this();
-        const std::string text = passwort->get<std::string>();
+        const JSON* password = json::member(object, "passwort");
+        if (!password || !password->is_string()) throw HTTPError(400, std::string("passwort fehlt"));
+        auto hub = self.hub().shared_from_this();
+        const std::string text = password->get<std::string>();
         std::optional<HTTPError> failure;
         try {
-            co_await zentrale->coupling()->setAside(text);
+            co_await hub->coupling()->setAside(text);
         } catch (const Coupling::SetError& e) {
             failure.emplace(400, std::string(e.what()));
         }
@@ -351,19 +351,19 @@ void addCouplingRoutes(Router& router, const RouteContext& routes)
         co_await couplingNoteAwait(self, LogLevel::info,
                                    deleted ? "Kopplungs-Passwort gelöscht" : "Kopplungs-Passwort geändert");
         // The siblings are checked with the new key while the answer goes out.
-        asio::co_spawn(self.executor(), zentrale->pruefen(), [zentrale](std::exception_ptr) {});
-        const JSON stand = co_await zentrale->stateJSON();
-        co_return couplingJSON(stand);
+        asio::co_spawn(self.executor(), hub->checkApps(), [hub](std::exception_ptr) {});
+        const JSON state = co_await hub->stateJSON();
+        co_return couplingJSON(state);
     }));
     router.del("/api/kopplung/passwort", routes.guarded([](const RouteContext& self, Request& request,
                                                            LiveRequestContext& context) -> asio::awaitable<Response> {
         const bool fromApp = co_await couplingFromApp(self, request);
         if (fromApp) throw HTTPError(403, std::string("Passwort nur über die Admin-Seite"));
         co_await self.requireRole(Role::admin, request, context);
-        auto zentrale = self.zentrale().shared_from_this();
+        auto hub = self.hub().shared_from_this();
         std::optional<std::string> failure;
         try {
-            co_await zentrale->coupling()->setAside(std::nullopt);
+            co_await hub->coupling()->setAside(std::nullopt);
         } catch (const Coupling::SetError& e) {
             failure = e.what();
         }
@@ -373,22 +373,22 @@ void addCouplingRoutes(Router& router, const RouteContext& routes)
             throw HTTPError(400, *failure);
         }
         co_await couplingNoteAwait(self, LogLevel::info, "Kopplungs-Passwort gelöscht");
-        const JSON stand = co_await zentrale->stateJSON();
-        co_return couplingJSON(stand);
+        const JSON state = co_await hub->stateJSON();
+        co_return couplingJSON(state);
     }));
     router.post(
         "/api/kopplung/pruefen",
         routes.guarded(Role::technician,
                        [](const RouteContext& self, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                           auto zentrale = self.zentrale().shared_from_this();
+                           auto hub = self.hub().shared_from_this();
                            // Without the shared password no sibling can be checked:
                            // saying so beats an answer that looks like a finished
                            // check.
-                           const auto key = co_await zentrale->coupling()->laden();
+                           const auto key = co_await hub->coupling()->laden();
                            if (!key) throw HTTPError(409, std::string(couplingWithoutPassword));
-                           co_await zentrale->nowCheck();
-                           const JSON stand = co_await zentrale->stateJSON();
-                           co_return couplingJSON(stand);
+                           co_await hub->nowCheck();
+                           const JSON state = co_await hub->stateJSON();
+                           co_return couplingJSON(state);
                        }));
 }
 

@@ -20,7 +20,7 @@ class CouplingHub;
 // verified, and answered 401 with the reason when they fail; one that passes carries the
 // hub's internal secret in "X-Kelvane-Intern" and its body readable again. A client's own
 // "X-Kelvane-Intern" never reaches a route.
-Middleware couplingMiddleware(std::weak_ptr<CouplingHub> zentrale, ClockPtr clock);
+Middleware couplingMiddleware(std::weak_ptr<CouplingHub> hub, ClockPtr clock);
 
 void addCouplingRoutes(Router& router, const RouteContext& routes);
 

@@ -8,7 +8,7 @@
 
 namespace kelvane {
 
-PlaybackStore::PlaybackStore(std::optional<std::filesystem::path> datei) : file_(std::move(datei))
+PlaybackStore::PlaybackStore(std::optional<std::filesystem::path> file) : file_(std::move(file))
 {
     if (!file_) return;
     try {
@@ -32,45 +32,45 @@ PlaybackStore::PlaybackStore(std::optional<std::filesystem::path> datei) : file_
     }
 }
 
-std::optional<PlaybackStore::Entry> PlaybackStore::eintrag() const
+std::optional<PlaybackStore::Entry> PlaybackStore::entry() const
 {
     std::lock_guard lock(mutex_);
     return state_;
 }
 
-void PlaybackStore::setzen(Entry eintrag)
+void PlaybackStore::set(Entry entry)
 {
     // On disk first: a state that could not be written is not taken, and the route says so
     // (WriteError) instead of a restart losing what it acknowledged.
     std::lock_guard order(writeMutex_);
-    if (file_) writeFileAtomically(*file_, playbackStateText(eintrag.stand));
+    if (file_) writeFileAtomically(*file_, playbackStateText(entry.state));
     std::lock_guard lock(mutex_);
-    state_ = std::move(eintrag);
+    state_ = std::move(entry);
 }
 
-std::optional<PlaybackStore::Entry> PlaybackStore::currentSet(PlaybackStatus::Current aktuell)
+std::optional<PlaybackStore::Entry> PlaybackStore::currentSet(PlaybackStatus::Current current)
 {
     std::lock_guard lock(mutex_);
     if (!state_) return std::nullopt;
-    state_->stand.aktuell = std::move(aktuell);
+    state_->state.aktuell = std::move(current);
     return state_;
 }
 
 JSON PlaybackStore::json() const
 {
-    const auto e = eintrag();
+    const auto e = entry();
     if (!e) return JSON{{"vorhanden", false}};
     JSON out = JSON::object();
     try {
-        out = JSON(e->stand);
+        out = JSON(e->state);
     } catch (const std::exception&) {
         out = JSON::object();
     }
     out["vorhanden"] = true;
-    out["warnungen"] = e->warnungen;
+    out["warnungen"] = e->warnings;
     // Null when no sibling app sent it (a technician's own PUT, a state read from the file).
-    out["von"] = e->von ? JSON(*e->von) : JSON(nullptr);
-    out["zusammenfassung"] = e->stand.zusammenfassung();
+    out["von"] = e->from ? JSON(*e->from) : JSON(nullptr);
+    out["zusammenfassung"] = e->state.zusammenfassung();
     return out;
 }
 

@@ -70,52 +70,52 @@ std::optional<std::string> presenterArea(const JSON& r)
 
 namespace PresenterNotice {
 
-Normalized video(const JSON& r, double jetzt)
+Normalized video(const JSON& r, double now)
 {
-    const auto laeuft = presenterTrue(r, "laeuft");
-    if (!laeuft) throw Error("laeuft (true/false) fehlt");
-    JSON o{{"laeuft", *laeuft}, {"quelle", "presenter"}, {"t", presenterMilli(jetzt)}};
-    auto titel = presenterText(r, "titel", 200);
-    if (!titel) titel = presenterText(r, "name", 200);
-    if (*laeuft && !titel) throw Error("titel fehlt");
-    if (titel) {
-        o["titel"] = *titel;
-        o["name"] = *titel;
+    const auto running = presenterTrue(r, "laeuft");
+    if (!running) throw Error("laeuft (true/false) fehlt");
+    JSON o{{"laeuft", *running}, {"quelle", "presenter"}, {"t", presenterMilli(now)}};
+    auto title = presenterText(r, "titel", 200);
+    if (!title) title = presenterText(r, "name", 200);
+    if (*running && !title) throw Error("titel fehlt");
+    if (title) {
+        o["titel"] = *title;
+        o["name"] = *title;
     }
     std::optional<double> rest;
     if (auto v = presenterNumber(r, "rest")) rest = std::max(0.0, *v);
     if (rest) o["rest"] = *rest;
     if (auto v = presenterNumber(r, "dauer")) o["dauer"] = std::max(0.0, *v);
-    if (auto ende = presenterNumber(r, "endeUm")) {
-        o["endeUm"] = *ende;
-    } else if (*laeuft && rest) {
+    if (auto end = presenterNumber(r, "endeUm")) {
+        o["endeUm"] = *end;
+    } else if (*running && rest) {
         std::optional<bool> paused;
         try {
             paused = presenterTrue(r, "pausiert");
         } catch (const Error&) {
             // Refused below, where the field is read for itself.
         }
-        if (paused != true) o["endeUm"] = presenterMilli(jetzt + *rest);
+        if (paused != true) o["endeUm"] = presenterMilli(now + *rest);
     }
     o["countdown"] = presenterTrue(r, "countdown").value_or(false);
     if (auto p = presenterTrue(r, "pausiert")) o["pausiert"] = *p;
     if (auto f = presenterArea(r)) o["flaeche"] = *f;
     if (auto d = presenterText(r, "danach", 20)) o["danach"] = *d;
-    return {std::move(o), *laeuft};
+    return {std::move(o), *running};
 }
 
-Normalized liedtext(const JSON& r, double jetzt)
+Normalized liedtext(const JSON& r, double now)
 {
     const auto an = presenterTrue(r, "an");
     if (!an) throw Error("an (true/false) fehlt");
-    JSON o{{"an", *an}, {"quelle", "presenter"}, {"t", presenterMilli(jetzt)}};
-    auto zeilen = presenterRows(r, "zeilen").value_or(std::vector<std::string>{});
-    if (!*an) zeilen.clear();
-    if (*an && zeilen.empty()) throw Error("zeilen fehlen (Liedfolie an)");
-    o["zeilen"] = zeilen;
-    if (auto englisch = presenterRows(r, "englisch"))
-        if (*an && std::any_of(englisch->begin(), englisch->end(), [](const std::string& l) { return !l.empty(); }))
-            o["englisch"] = *englisch;
+    JSON o{{"an", *an}, {"quelle", "presenter"}, {"t", presenterMilli(now)}};
+    auto rows = presenterRows(r, "zeilen").value_or(std::vector<std::string>{});
+    if (!*an) rows.clear();
+    if (*an && rows.empty()) throw Error("zeilen fehlen (Liedfolie an)");
+    o["zeilen"] = rows;
+    if (auto english = presenterRows(r, "englisch"))
+        if (*an && std::any_of(english->begin(), english->end(), [](const std::string& l) { return !l.empty(); }))
+            o["englisch"] = *english;
     if (auto v = presenterText(r, "lied", 200)) o["lied"] = *v;
     if (auto v = presenterText(r, "teil", 80)) o["teil"] = *v;
     if (auto v = presenterText(r, "folie", 20)) o["folie"] = *v;
@@ -123,37 +123,37 @@ Normalized liedtext(const JSON& r, double jetzt)
     return {std::move(o), *an};
 }
 
-Normalized countdown(const JSON& r, double jetzt)
+Normalized countdown(const JSON& r, double now)
 {
-    const auto laeuft = presenterTrue(r, "laeuft");
-    if (!laeuft) throw Error("laeuft (true/false) fehlt");
-    std::string quelle = text::lower(presenterText(r, "quelle", 20).value_or("timer"));
-    if (quelle != "timer" && quelle != "video") throw Error("quelle muss timer oder video sein");
-    JSON o{{"laeuft", *laeuft}, {"quelle", quelle}, {"von", "presenter"}, {"t", presenterMilli(jetzt)}};
+    const auto running = presenterTrue(r, "laeuft");
+    if (!running) throw Error("laeuft (true/false) fehlt");
+    std::string source = text::lower(presenterText(r, "quelle", 20).value_or("timer"));
+    if (source != "timer" && source != "video") throw Error("quelle muss timer oder video sein");
+    JSON o{{"laeuft", *running}, {"quelle", source}, {"von", "presenter"}, {"t", presenterMilli(now)}};
     auto name = presenterText(r, "name", 200);
     if (!name) name = presenterText(r, "titel", 200);
     const auto rest = presenterNumber(r, "rest");
-    const auto ende = presenterNumber(r, "endeUm");
-    if (*laeuft && (!name || (!rest && !ende))) throw Error("name und rest (s) fehlen");
+    const auto end = presenterNumber(r, "endeUm");
+    if (*running && (!name || (!rest && !end))) throw Error("name und rest (s) fehlen");
     o["name"] = name ? JSON(*name) : JSON(nullptr);
-    if (ende) o["endeUm"] = *ende;
+    if (end) o["endeUm"] = *end;
     std::optional<double> whole;
     if (rest)
         whole = std::round(*rest);
-    else if (ende)
-        whole = std::round(*ende - jetzt);
+    else if (end)
+        whole = std::round(*end - now);
     o["rest"] = whole ? JSON(static_cast<std::int64_t>(*whole)) : JSON(nullptr);
-    if (*laeuft && !ende && whole) o["endeUm"] = presenterMilli(jetzt + *whole);
+    if (*running && !end && whole) o["endeUm"] = presenterMilli(now + *whole);
     if (auto v = presenterNumber(r, "dauer")) o["dauer"] = std::max(0.0, *v);
     if (auto v = presenterTrue(r, "aufLeinwand")) o["aufLeinwand"] = *v;
-    return {std::move(o), *laeuft};
+    return {std::move(o), *running};
 }
 
-Normalized normalise(std::string_view art, const JSON& report, double jetzt)
+Normalized normalise(std::string_view art, const JSON& report, double now)
 {
-    if (art == "video") return video(report, jetzt);
-    if (art == "liedtext") return liedtext(report, jetzt);
-    if (art == "countdown") return countdown(report, jetzt);
+    if (art == "video") return video(report, now);
+    if (art == "liedtext") return liedtext(report, now);
+    if (art == "countdown") return countdown(report, now);
     throw Error("unbekannte Art " + std::string(art));
 }
 
@@ -166,36 +166,36 @@ JSON leer(std::string_view art)
                 {"quelle", nullptr}, {"von", "presenter"}, {"vorhanden", false}};
 }
 
-JSON stale(JSON objekt, std::string_view art, double jetzt)
+JSON stale(JSON object, std::string_view art, double now)
 {
-    objekt["t"] = presenterMilli(jetzt);
-    objekt["veraltet"] = true;
+    object["t"] = presenterMilli(now);
+    object["veraltet"] = true;
     if (art == "liedtext") {
-        objekt["an"] = false;
-        objekt["zeilen"] = JSON::array();
+        object["an"] = false;
+        object["zeilen"] = JSON::array();
     } else {
-        objekt["laeuft"] = false;
+        object["laeuft"] = false;
     }
-    return objekt;
+    return object;
 }
 
-bool essentialDifferent(const JSON& vorher, const JSON& neu)
+bool essentialDifferent(const JSON& before, const JSON& updated)
 {
     static const std::set<std::string, std::less<>> aside{"t", "rest", "endeUm", "absender"};
     std::set<std::string> a, b;
-    for (auto it = vorher.begin(); it != vorher.end(); ++it)
+    for (auto it = before.begin(); it != before.end(); ++it)
         if (!aside.contains(it.key())) a.insert(it.key());
-    for (auto it = neu.begin(); it != neu.end(); ++it)
+    for (auto it = updated.begin(); it != updated.end(); ++it)
         if (!aside.contains(it.key())) b.insert(it.key());
     if (a != b) return true;
     for (const auto& key : a) {
         std::string x, y;
-        APIFormat::appendJSON(vorher.at(key), x);
-        APIFormat::appendJSON(neu.at(key), y);
+        APIFormat::appendJSON(before.at(key), x);
+        APIFormat::appendJSON(updated.at(key), y);
         if (x != y) return true;
     }
-    const JSON* e1 = json::member(vorher, "endeUm");
-    const JSON* e2 = json::member(neu, "endeUm");
+    const JSON* e1 = json::member(before, "endeUm");
+    const JSON* e2 = json::member(updated, "endeUm");
     const bool n1 = e1 && e1->is_number(), n2 = e2 && e2->is_number();
     if (n1 && n2) return std::fabs(e1->get<double>() - e2->get<double>()) > 1.5;
     return n1 != n2;
@@ -203,7 +203,7 @@ bool essentialDifferent(const JSON& vorher, const JSON& neu)
 
 } // namespace PresenterNotice
 
-std::optional<PresenterStore::Entry> PresenterStore::eintrag(std::string_view art) const
+std::optional<PresenterStore::Entry> PresenterStore::entry(std::string_view art) const
 {
     std::lock_guard lock(mutex_);
     auto it = state_.find(art);
@@ -211,36 +211,36 @@ std::optional<PresenterStore::Entry> PresenterStore::eintrag(std::string_view ar
     return it->second;
 }
 
-void PresenterStore::setzen(Entry eintrag, std::string_view art)
+void PresenterStore::set(Entry entry, std::string_view art)
 {
     std::lock_guard lock(mutex_);
-    state_.insert_or_assign(std::string(art), std::move(eintrag));
+    state_.insert_or_assign(std::string(art), std::move(entry));
 }
 
-std::vector<std::string> PresenterStore::expire(double jetzt)
+std::vector<std::string> PresenterStore::expire(double now)
 {
     std::vector<std::string> out;
     std::lock_guard lock(mutex_);
     for (auto& [art, e] : state_) {
-        if (!e.aktiv || !(jetzt - e.received > PresenterNotice::silenceLimit)) continue;
-        e.objekt = PresenterNotice::stale(std::move(e.objekt), art, jetzt);
-        e.aktiv = false;
+        if (!e.active || !(now - e.received > PresenterNotice::silenceLimit)) continue;
+        e.object = PresenterNotice::stale(std::move(e.object), art, now);
+        e.active = false;
         out.push_back(art);
     }
     return out; // a std::map walks its keys in order
 }
 
-JSON PresenterStore::objekt(std::string_view art, double jetzt) const
+JSON PresenterStore::object(std::string_view art, double now) const
 {
-    const auto e = eintrag(art);
+    const auto e = entry(art);
     if (!e) return PresenterNotice::leer(art);
-    JSON o = e->objekt;
+    JSON o = e->object;
     o["vorhanden"] = true;
-    o["alterS"] = static_cast<std::int64_t>(std::round(jetzt - e->received));
-    const JSON* ende = json::member(o, "endeUm");
+    o["alterS"] = static_cast<std::int64_t>(std::round(now - e->received));
+    const JSON* end = json::member(o, "endeUm");
     const JSON* paused = json::member(o, "pausiert");
-    if (e->aktiv && ende && ende->is_number() && !(paused && paused->is_boolean() && paused->get<bool>())) {
-        const double rest = ende->get<double>() - jetzt;
+    if (e->active && end && end->is_number() && !(paused && paused->is_boolean() && paused->get<bool>())) {
+        const double rest = end->get<double>() - now;
         if (art == "countdown")
             o["rest"] = static_cast<std::int64_t>(std::round(rest));
         else
@@ -249,10 +249,10 @@ JSON PresenterStore::objekt(std::string_view art, double jetzt) const
     return o;
 }
 
-JSON PresenterStore::alle(double jetzt) const
+JSON PresenterStore::all(double now) const
 {
     JSON out = JSON::object();
-    for (auto art : PresenterNotice::arten) out[std::string(art)] = objekt(art, jetzt);
+    for (auto art : PresenterNotice::kinds) out[std::string(art)] = object(art, now);
     return out;
 }
 

@@ -29,42 +29,42 @@ public:
 };
 
 // The kinds in the order every listing uses.
-inline constexpr std::string_view arten[] = {"video", "liedtext", "countdown"};
+inline constexpr std::string_view kinds[] = {"video", "liedtext", "countdown"};
 inline constexpr double silenceLimit = 45;
 
 struct Normalized {
-    JSON objekt;
-    bool aktiv = false;
+    JSON object;
+    bool active = false;
 };
 
-Normalized video(const JSON& report, double jetzt);
-Normalized liedtext(const JSON& report, double jetzt);
-Normalized countdown(const JSON& report, double jetzt);
+Normalized video(const JSON& report, double now);
+Normalized liedtext(const JSON& report, double now);
+Normalized countdown(const JSON& report, double now);
 // Throws Error "unbekannte Art …" for any other kind.
-Normalized normalise(std::string_view art, const JSON& report, double jetzt);
+Normalized normalise(std::string_view art, const JSON& report, double now);
 
 JSON leer(std::string_view art);
-JSON stale(JSON objekt, std::string_view art, double jetzt);
-bool essentialDifferent(const JSON& vorher, const JSON& neu);
+JSON stale(JSON object, std::string_view art, double now);
+bool essentialDifferent(const JSON& before, const JSON& updated);
 
 } // namespace PresenterNotice
 
 class PresenterStore {
 public:
     struct Entry {
-        JSON objekt;
+        JSON object;
         double received = 0;
-        bool aktiv = false;
+        bool active = false;
     };
 
-    std::optional<Entry> eintrag(std::string_view art) const;
-    void setzen(Entry eintrag, std::string_view art);
+    std::optional<Entry> entry(std::string_view art) const;
+    void set(Entry entry, std::string_view art);
     // Ends every active kind silent for more than 45 s; the kinds ended, sorted.
-    std::vector<std::string> expire(double jetzt);
+    std::vector<std::string> expire(double now);
 
-    // What readers and the broadcast get of one kind at `jetzt`.
-    JSON objekt(std::string_view art, double jetzt) const;
-    JSON alle(double jetzt) const;
+    // What readers and the broadcast get of one kind at `now`.
+    JSON object(std::string_view art, double now) const;
+    JSON all(double now) const;
 
 private:
     mutable std::mutex mutex_;

@@ -13,12 +13,12 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
-History::History(int grenze, ClockPtr clock)
-    : limit_(std::max(grenze, 1)), clock_(clock ? std::move(clock) : std::make_shared<WallClock>())
+History::History(int limit, ClockPtr clock)
+    : limit_(std::max(limit, 1)), clock_(clock ? std::move(clock) : std::make_shared<WallClock>())
 {
 }
 
-History::History(asio::any_io_executor executor, int grenze, ClockPtr clock) : History(grenze, std::move(clock))
+History::History(asio::any_io_executor executor, int limit, ClockPtr clock) : History(limit, std::move(clock))
 {
     strand_ = asio::make_strand(executor);
 }
@@ -40,7 +40,7 @@ void History::disconnect(std::string_view name)
     if (auto found = areas_.find(name); found != areas_.end()) areas_.erase(found);
 }
 
-std::shared_ptr<const HistoryArea> History::bereich(std::string_view name) const
+std::shared_ptr<const HistoryArea> History::findArea(std::string_view name) const
 {
     std::lock_guard lock(areasMutex_);
     auto found = areas_.find(name);
@@ -84,64 +84,64 @@ asio::awaitable<asio::any_io_executor> History::strandExecutor()
     co_return strand;
 }
 
-asio::awaitable<std::optional<std::string>> History::zustand(std::shared_ptr<const HistoryArea> area)
+asio::awaitable<std::optional<std::string>> History::areaState(std::shared_ptr<const HistoryArea> area)
 {
-    if (!area->lesen) co_return std::nullopt;
+    if (!area->read) co_return std::nullopt;
     try {
-        co_return co_await area->lesen();
+        co_return co_await area->read();
     } catch (const std::exception&) {
         // The change itself goes ahead and reports its own failures; it is only not recorded.
-        warn("Verlauf: " + area->titel + " nicht lesbar: " + HistoryJSON::failureText(std::current_exception()));
+        warn("Verlauf: " + area->title + " nicht lesbar: " + HistoryJSON::failureText(std::current_exception()));
     }
     co_return std::nullopt;
 }
 
-asio::awaitable<void> History::hold(std::shared_ptr<const HistoryArea> area, std::optional<std::string> vorher,
-                                    std::optional<std::string> was, std::optional<HistorySource> quelle)
+asio::awaitable<void> History::hold(std::shared_ptr<const HistoryArea> area, std::optional<std::string> before,
+                                    std::optional<std::string> was, std::optional<HistorySource> source)
 {
-    if (!vorher) co_return;
-    auto nachher = co_await zustand(area);
-    if (!nachher) co_return;
-    const double now = jetzt();
+    if (!before) co_return;
+    auto after = co_await areaState(area);
+    if (!after) co_return;
+    const double at = now();
     try {
-        auto record = aufzeichnen(area->name, std::move(*vorher), std::move(*nachher), std::move(was),
-                                  quelle.value_or(HistorySource::human), now);
+        auto record = recordChange(area->name, std::move(*before), std::move(*after), std::move(was),
+                                   source.value_or(HistorySource::human), at);
         co_await std::move(record);
     } catch (const std::exception& e) {
-        warn("Verlauf: Änderung an " + area->titel + " nicht aufgezeichnet: " + e.what());
+        warn("Verlauf: Änderung an " + area->title + " nicht aufgezeichnet: " + e.what());
     }
 }
 
-asio::awaitable<std::optional<HistoryEntry>> History::aufzeichnen(std::string bereich, std::string vorher,
-                                                                  std::string nachher, std::optional<std::string> was,
-                                                                  HistorySource quelle, double jetzt)
+asio::awaitable<std::optional<HistoryEntry>> History::recordChange(std::string area, std::string before,
+                                                                   std::string after, std::optional<std::string> was,
+                                                                   HistorySource source, double now)
 {
     auto strand = co_await strandExecutor();
-    auto op = recordHere(std::move(bereich), std::move(vorher), std::move(nachher), std::move(was), quelle, jetzt);
+    auto op = recordHere(std::move(area), std::move(before), std::move(after), std::move(was), source, now);
     co_return co_await enterStrand(strand, std::move(op));
 }
 
-asio::awaitable<std::optional<HistoryEntry>> History::rueckgaengig()
+asio::awaitable<std::optional<HistoryEntry>> History::undo()
 {
     auto strand = co_await strandExecutor();
-    auto op = schritt(true);
+    auto op = step(true);
     co_return co_await enterStrand(strand, std::move(op));
 }
 
 asio::awaitable<std::optional<HistoryEntry>> History::repeat()
 {
     auto strand = co_await strandExecutor();
-    auto op = schritt(false);
+    auto op = step(false);
     co_return co_await enterStrand(strand, std::move(op));
 }
 
-asio::awaitable<HistoryState> History::stand()
+asio::awaitable<HistoryState> History::state()
 {
     auto both = co_await stateAndEntries(0);
     co_return both.first;
 }
 
-asio::awaitable<History::Entries> History::eintraege(int limit)
+asio::awaitable<History::Entries> History::entries(int limit)
 {
     auto both = co_await stateAndEntries(limit);
     co_return std::move(both.second);
@@ -161,7 +161,7 @@ asio::awaitable<AsyncStream<HistoryState>> History::watch()
     co_return co_await enterStrand(strand, std::move(op));
 }
 
-asio::awaitable<void> History::leeren()
+asio::awaitable<void> History::clear()
 {
     auto strand = co_await strandExecutor();
     auto op = clearHere();
@@ -170,36 +170,36 @@ asio::awaitable<void> History::leeren()
 
 // On the strand.
 
-asio::awaitable<std::optional<HistoryEntry>> History::recordHere(std::string bereich, std::string vorher,
-                                                                 std::string nachher, std::optional<std::string> was,
-                                                                 HistorySource quelle, double jetzt)
+asio::awaitable<std::optional<HistoryEntry>> History::recordHere(std::string area, std::string before,
+                                                                 std::string after, std::optional<std::string> was,
+                                                                 HistorySource source, double now)
 {
-    co_return recordNow(bereich, vorher, nachher, was, quelle, jetzt);
+    co_return recordNow(area, before, after, was, source, now);
 }
 
-std::optional<HistoryEntry> History::recordNow(const std::string& areaName, const std::string& vorher,
-                                               const std::string& nachher, const std::optional<std::string>& was,
-                                               HistorySource quelle, double jetzt)
+std::optional<HistoryEntry> History::recordNow(const std::string& areaName, const std::string& before,
+                                               const std::string& after, const std::optional<std::string>& was,
+                                               HistorySource source, double now)
 {
-    auto area = bereich(areaName);
+    auto area = findArea(areaName);
     if (!area) return std::nullopt;
-    auto difference = HistoryJSON::difference(area->art, vorher, nachher);
+    auto difference = HistoryJSON::difference(area->art, before, after);
     if (!difference) return std::nullopt;
     std::string text = was ? *was : area->describe(difference->change);
 
-    if (before_.empty() && !rueck_.empty()) {
-        const auto& newest = rueck_.back();
+    if (redoable_.empty() && !undoable_.empty()) {
+        const auto& newest = undoable_.back();
         // A negative interval (the clock went back) merges too.
-        if (newest.bereich == areaName && newest.quelle == quelle && newest.signatur == difference->signatur &&
-            jetzt - newest.refreshed < summarise) {
+        if (newest.area == areaName && newest.source == source && newest.signature == difference->signature &&
+            now - newest.refreshed < summarise) {
             HistoryEntry merged = newest;
-            rueck_.pop_back();
-            merged.neu = std::move(difference->neu);
-            merged.refreshed = jetzt;
+            undoable_.pop_back();
+            merged.after = std::move(difference->after);
+            merged.refreshed = now;
             merged.was = std::move(text);
             // Changed and changed back: nothing is left to undo.
-            const bool cancelledOut = HistoryJSON::sameData(merged.alt, merged.neu);
-            if (!cancelledOut) rueck_.push_back(merged);
+            const bool cancelledOut = HistoryJSON::sameData(merged.alt, merged.after);
+            if (!cancelledOut) undoable_.push_back(merged);
             report();
             if (cancelledOut) return std::nullopt;
             return merged;
@@ -208,35 +208,35 @@ std::optional<HistoryEntry> History::recordNow(const std::string& areaName, cons
 
     HistoryEntry entry;
     entry.id = next_++;
-    entry.zeit = jetzt;
-    entry.refreshed = jetzt;
-    entry.bereich = areaName;
+    entry.time = now;
+    entry.refreshed = now;
+    entry.area = areaName;
     entry.was = std::move(text);
-    entry.quelle = quelle;
+    entry.source = source;
     entry.alt = std::move(difference->alt);
-    entry.neu = std::move(difference->neu);
-    entry.signatur = std::move(difference->signatur);
-    rueck_.push_back(entry);
-    if (rueck_.size() > static_cast<std::size_t>(limit_))
-        rueck_.erase(rueck_.begin(), rueck_.end() - static_cast<std::ptrdiff_t>(limit_));
-    before_.clear();
+    entry.after = std::move(difference->after);
+    entry.signature = std::move(difference->signature);
+    undoable_.push_back(entry);
+    if (undoable_.size() > static_cast<std::size_t>(limit_))
+        undoable_.erase(undoable_.begin(), undoable_.end() - static_cast<std::ptrdiff_t>(limit_));
+    redoable_.clear();
     report();
     return entry;
 }
 
-asio::awaitable<std::optional<HistoryEntry>> History::schritt(bool rueck)
+asio::awaitable<std::optional<HistoryEntry>> History::step(bool undoing)
 {
     if (busy_) throw HistoryError::busy();
-    auto& from = rueck ? rueck_ : before_;
-    auto& to = rueck ? before_ : rueck_;
+    auto& from = undoing ? undoable_ : redoable_;
+    auto& to = undoing ? redoable_ : undoable_;
     if (from.empty()) co_return std::nullopt;
     const HistoryEntry entry = from.back();
-    auto area = bereich(entry.bereich);
-    if (!area) throw HistoryError::areaMissing(entry.bereich);
+    auto area = findArea(entry.area);
+    if (!area) throw HistoryError::areaMissing(entry.area);
 
     busy_ = true;
-    std::string target = rueck ? entry.alt : entry.neu;
-    std::string expected = rueck ? entry.neu : entry.alt;
+    std::string target = undoing ? entry.alt : entry.after;
+    std::string expected = undoing ? entry.after : entry.alt;
     std::exception_ptr failure;
     try {
         co_await apply(area, std::move(target), std::move(expected));
@@ -250,7 +250,7 @@ asio::awaitable<std::optional<HistoryEntry>> History::schritt(bool rueck)
         } catch (const HistoryError&) {
             throw;
         } catch (...) {
-            const std::string action = rueck ? "rückgängig machen" : "wiederholen";
+            const std::string action = undoing ? "rückgängig machen" : "wiederholen";
             throw HistoryError::failed(entry.was + " ließ sich nicht " + action + ": " +
                                        HistoryJSON::failureText(failure));
         }
@@ -264,18 +264,18 @@ asio::awaitable<std::optional<HistoryEntry>> History::schritt(bool rueck)
     co_return entry;
 }
 
-asio::awaitable<void> History::apply(std::shared_ptr<const HistoryArea> area, std::string ziel, std::string erwartet)
+asio::awaitable<void> History::apply(std::shared_ptr<const HistoryArea> area, std::string target, std::string expected)
 {
-    if (const auto* liste = std::get_if<HistoryList>(&area->art)) {
+    if (const auto* list = std::get_if<HistoryList>(&area->art)) {
         std::optional<std::string> current;
-        if (area->lesen) current = co_await area->lesen();
+        if (area->read) current = co_await area->read();
         if (!current) throw HistoryError::areaMissing(area->name);
-        std::string next = HistoryJSON::listApply(*current, *liste, ziel, erwartet);
-        co_await area->schreiben(std::move(next));
+        std::string next = HistoryJSON::listApply(*current, *list, target, expected);
+        co_await area->write(std::move(next));
         co_return;
     }
     // A partial document holds only what the entry changed; the writer merges it.
-    co_await area->schreiben(std::move(ziel));
+    co_await area->write(std::move(target));
 }
 
 asio::awaitable<std::pair<HistoryState, History::Entries>> History::readHere(int limit)
@@ -295,8 +295,8 @@ asio::awaitable<AsyncStream<HistoryState>> History::watchHere()
 
 asio::awaitable<void> History::clearHere()
 {
-    rueck_.clear();
-    before_.clear();
+    undoable_.clear();
+    redoable_.clear();
     report();
     co_return;
 }
@@ -304,9 +304,9 @@ asio::awaitable<void> History::clearHere()
 HistoryState History::stateNow() const
 {
     HistoryState s;
-    if (!rueck_.empty()) s.revoke = rueck_.back().was;
-    if (!before_.empty()) s.repeat = before_.back().was;
-    s.schritte = static_cast<std::int64_t>(rueck_.size());
+    if (!undoable_.empty()) s.revoke = undoable_.back().was;
+    if (!redoable_.empty()) s.repeat = redoable_.back().was;
+    s.steps = static_cast<std::int64_t>(undoable_.size());
     s.version = version_;
     return s;
 }
@@ -319,7 +319,7 @@ History::Entries History::entriesNow(int limit) const
         for (auto it = list.rbegin(); it != list.rend() && out.size() < keep; ++it) out.push_back(*it);
         return out;
     };
-    return Entries{newest(rueck_), newest(before_)};
+    return Entries{newest(undoable_), newest(redoable_)};
 }
 
 void History::report()

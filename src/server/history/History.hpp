@@ -1,12 +1,12 @@
 #pragma once
 
 // The change history of the server's settings areas: every change made over the web runs
-// through `mit` under the name of the area it changes, so that it can be undone and redone.
+// through `recorded` under the name of the area it changes, so that it can be undone and redone.
 //
 // Request-scoped values travel in the request context, so the source of a change is read
-// from the request (`HistoryContext::quelle`) and handed to `mit` by the route.
+// from the request (`HistoryContext::source`) and handed to `recorded` by the route.
 //
-// Thread safety: the area table has a lock of its own (`connect`, `bereich`,
+// Thread safety: the area table has a lock of its own (`connect`, `findArea`,
 // `areaNames` may be called anywhere without awaiting). Everything else (the undo and
 // redo lists, the counters, the busy flag, the observers) belongs to the history's strand;
 // the awaitable operations run there one at a time. An undo or redo suspends on the strand
@@ -40,13 +40,13 @@ public:
     // one within this many seconds.
     static constexpr double summarise = 2.0;
 
-    // Keeps at most max(grenze, 1) entries to undo. Without an executor the strand lies on the
+    // Keeps at most max(maxEntries, 1) entries to undo. Without an executor the strand lies on the
     // executor of the first caller.
-    explicit History(int grenze = standardLimit, ClockPtr clock = nullptr);
-    History(boost::asio::any_io_executor executor, int grenze = standardLimit, ClockPtr clock = nullptr);
+    explicit History(int maxEntries = standardLimit, ClockPtr clock = nullptr);
+    History(boost::asio::any_io_executor executor, int maxEntries = standardLimit, ClockPtr clock = nullptr);
     ~History();
 
-    int grenze() const { return limit_; }
+    int maxEntries() const { return limit_; }
 
     // Areas.
     // An area whose name is already registered replaces the earlier one.
@@ -55,20 +55,20 @@ public:
     // and undoing them fails until an area of that name is connected again.
     void disconnect(std::string_view name);
     // The registered area of that name, or none.
-    std::shared_ptr<const HistoryArea> bereich(std::string_view name) const;
+    std::shared_ptr<const HistoryArea> findArea(std::string_view name) const;
     // Sorted ascending.
     std::vector<std::string> areaNames() const;
     // Where failures of reading an area go (none: nowhere). The server sets its log.
     void setLog(std::function<void(const std::string&)> log);
 
     // Runs `change` and, when an area of that name is registered, records the difference of
-    // its state before and after as one entry with `quelle` (or `human`). A failure of the
+    // its state before and after as one entry with `source` (or `human`). A failure of the
     // change passes through unchanged and records nothing; recording itself never fails.
-    template <class T> boost::asio::awaitable<T> mit(std::string name, std::optional<std::string> was,
-                                                     std::optional<HistorySource> quelle,
-                                                     std::function<boost::asio::awaitable<T>()> change)
+    template <class T> boost::asio::awaitable<T> recorded(std::string name, std::optional<std::string> was,
+                                                          std::optional<HistorySource> source,
+                                                          std::function<boost::asio::awaitable<T>()> change)
     {
-        auto area = bereich(name);
+        auto area = findArea(name);
         if (!area) {
             if constexpr (std::is_void_v<T>) {
                 co_await change();
@@ -77,70 +77,71 @@ public:
                 co_return co_await change();
             }
         }
-        std::optional<std::string> vorher = co_await zustand(area);
+        std::optional<std::string> before = co_await areaState(area);
         if constexpr (std::is_void_v<T>) {
             co_await change();
-            co_await hold(area, std::move(vorher), std::move(was), quelle);
+            co_await hold(area, std::move(before), std::move(was), source);
         } else {
             T result = co_await change();
-            co_await hold(area, std::move(vorher), std::move(was), quelle);
+            co_await hold(area, std::move(before), std::move(was), source);
             co_return result;
         }
     }
 
-    // Records one change of `bereich` from the given states; none when the area is not
+    // Records one change of `area` from the given states; none when the area is not
     // registered, a state is no JSON or nothing recordable changed, or when the change merged
     // into the newest entry and cancelled it out.
-    boost::asio::awaitable<std::optional<HistoryEntry>> aufzeichnen(std::string bereich, std::string vorher,
-                                                                    std::string nachher, std::optional<std::string> was,
-                                                                    HistorySource quelle, double jetzt);
+    boost::asio::awaitable<std::optional<HistoryEntry>> recordChange(std::string findArea, std::string before,
+                                                                     std::string after, std::optional<std::string> was,
+                                                                     HistorySource source, double now);
 
     // The undone or redone entry; none when there is nothing to do. Failures are HistoryError,
     // after which both lists are as before.
-    boost::asio::awaitable<std::optional<HistoryEntry>> rueckgaengig();
+    boost::asio::awaitable<std::optional<HistoryEntry>> undo();
     boost::asio::awaitable<std::optional<HistoryEntry>> repeat();
 
     struct Entries {
-        // Newest first: the first of `rueck` is what the next undo reverts, the first of `vor`
+        // Newest first: the first of `undoable` is what the next undo reverts, the first of `redoable`
         // what the next redo re-applies.
-        std::vector<HistoryEntry> rueck;
-        std::vector<HistoryEntry> vor;
+        std::vector<HistoryEntry> undoable;
+        std::vector<HistoryEntry> redoable;
     };
-    boost::asio::awaitable<HistoryState> stand();
+    boost::asio::awaitable<HistoryState> state();
     // The `limit` newest entries of each list; a negative limit counts as 0.
-    boost::asio::awaitable<Entries> eintraege(int limit);
+    boost::asio::awaitable<Entries> entries(int limit);
     // Both in one turn of the strand, so that they describe one moment.
     boost::asio::awaitable<std::pair<HistoryState, Entries>> stateAndEntries(int limit);
     // A stream of summaries that starts with the current one and keeps only the newest
     // undelivered one.
     boost::asio::awaitable<AsyncStream<HistoryState>> watch();
     // Empties both lists; entry numbers are never given twice.
-    boost::asio::awaitable<void> leeren();
+    boost::asio::awaitable<void> clear();
 
-    // The history's clock, for callers that record with `aufzeichnen`.
-    double jetzt() const { return clock_->now(); }
+    // The history's clock, for callers that record with `recordChange`.
+    double now() const { return clock_->now(); }
 
 private:
     boost::asio::awaitable<boost::asio::any_io_executor> strandExecutor();
     // The state of an area, or none when it cannot be read (logged).
-    boost::asio::awaitable<std::optional<std::string>> zustand(std::shared_ptr<const HistoryArea> area);
-    // The recording half of `mit`, after the change succeeded.
-    boost::asio::awaitable<void> hold(std::shared_ptr<const HistoryArea> area, std::optional<std::string> vorher,
-                                      std::optional<std::string> was, std::optional<HistorySource> quelle);
+    boost::asio::awaitable<std::optional<std::string>> areaState(std::shared_ptr<const HistoryArea> area);
+    // The recording half of `recorded`, after the change succeeded.
+    boost::asio::awaitable<void> hold(std::shared_ptr<const HistoryArea> area, std::optional<std::string> before,
+                                      std::optional<std::string> was, std::optional<HistorySource> source);
     void warn(const std::string& text) const;
 
     // On the strand.
-    boost::asio::awaitable<std::optional<HistoryEntry>> recordHere(std::string bereich, std::string vorher,
-                                                                   std::string nachher, std::optional<std::string> was,
-                                                                   HistorySource quelle, double jetzt);
-    boost::asio::awaitable<std::optional<HistoryEntry>> schritt(bool rueck);
-    boost::asio::awaitable<void> apply(std::shared_ptr<const HistoryArea> area, std::string ziel, std::string erwartet);
+    boost::asio::awaitable<std::optional<HistoryEntry>> recordHere(std::string findArea, std::string before,
+                                                                   std::string after, std::optional<std::string> was,
+                                                                   HistorySource source, double now);
+    boost::asio::awaitable<std::optional<HistoryEntry>> step(bool undoing);
+    boost::asio::awaitable<void> apply(std::shared_ptr<const HistoryArea> area, std::string target,
+                                       std::string expected);
     boost::asio::awaitable<std::pair<HistoryState, Entries>> readHere(int limit);
     boost::asio::awaitable<AsyncStream<HistoryState>> watchHere();
     boost::asio::awaitable<void> clearHere();
-    std::optional<HistoryEntry> recordNow(const std::string& bereich, const std::string& vorher,
-                                          const std::string& nachher, const std::optional<std::string>& was,
-                                          HistorySource quelle, double jetzt);
+    std::optional<HistoryEntry> recordNow(const std::string& findArea, const std::string& before,
+                                          const std::string& after, const std::optional<std::string>& was,
+                                          HistorySource source, double now);
     HistoryState stateNow() const;
     Entries entriesNow(int limit) const;
     void report();
@@ -156,8 +157,8 @@ private:
     std::optional<boost::asio::any_io_executor> strand_;
 
     // On the strand.
-    std::vector<HistoryEntry> rueck_;
-    std::vector<HistoryEntry> before_;
+    std::vector<HistoryEntry> undoable_;
+    std::vector<HistoryEntry> redoable_;
     std::int64_t next_ = 1;
     std::int64_t version_ = 0;
     bool busy_ = false;

@@ -28,7 +28,7 @@ using Bytes = std::optional<std::string>;
 template <class T> Bytes historyEncoded(const T& value)
 {
     try {
-        return HistoryJSON::daten(json::encode(value));
+        return HistoryJSON::data(json::encode(value));
     } catch (const EncodeError&) {
         return std::nullopt;
     }
@@ -50,7 +50,7 @@ asio::awaitable<Bytes> historyReadGlossary(GlossaryControllerPtr c)
 asio::awaitable<void> historyWriteGlossary(GlossaryControllerPtr c, std::string state)
 {
     std::optional<std::vector<GlossaryEntry>> entries;
-    if (auto parsed = HistoryJSON::lesen(state)) {
+    if (auto parsed = HistoryJSON::read(state)) {
         try {
             entries = json::decode<std::vector<GlossaryEntry>>(*parsed);
         } catch (const std::exception&) {
@@ -64,13 +64,13 @@ asio::awaitable<void> historyWriteGlossary(GlossaryControllerPtr c, std::string 
 asio::awaitable<Bytes> historyReadHints(SessionStatusControllerPtr c)
 {
     const auto status = co_await c->status();
-    co_return HistoryJSON::daten(JSON{{"hints", status.hints}});
+    co_return HistoryJSON::data(JSON{{"hints", status.hints}});
 }
 
 asio::awaitable<void> historyWriteHints(SessionControlControllerPtr c, std::string state)
 {
     std::string hints;
-    if (auto parsed = HistoryJSON::lesen(state); parsed && parsed->is_object()) {
+    if (auto parsed = HistoryJSON::read(state); parsed && parsed->is_object()) {
         auto it = parsed->find("hints");
         if (it != parsed->end() && it->is_string()) hints = it->get<std::string>();
     }
@@ -81,7 +81,7 @@ asio::awaitable<Bytes> historyReadRunningOrder(RunningOrderControllerPtr c)
 {
     const auto order = co_await c->runningOrder();
     if (auto bytes = historyEncoded(order)) co_return bytes;
-    co_return HistoryJSON::daten(JSON::object());
+    co_return HistoryJSON::data(JSON::object());
 }
 
 asio::awaitable<void> historyWriteRunningOrder(RunningOrderControllerPtr c, std::string state)
@@ -98,7 +98,7 @@ asio::awaitable<Bytes> historyReadTraining(TrainingControllerPtr c)
 asio::awaitable<void> historyWriteTraining(TrainingControllerPtr c, std::string state)
 {
     std::optional<TrainingData> data;
-    if (auto parsed = HistoryJSON::lesen(state)) {
+    if (auto parsed = HistoryJSON::read(state)) {
         try {
             data = json::decode<TrainingData>(*parsed);
         } catch (const std::exception&) {
@@ -168,8 +168,8 @@ HistoryList trainingList() { return HistoryList{"examples", "id", false, {"ignor
 
 std::optional<JSON> arrayOfObjects(std::string_view bytes)
 {
-    auto parsed = HistoryJSON::lesen(bytes);
-    if (!parsed || !HistoryJSON::liste(*parsed, std::nullopt)) return std::nullopt;
+    auto parsed = HistoryJSON::read(bytes);
+    if (!parsed || !HistoryJSON::itemList(*parsed, std::nullopt)) return std::nullopt;
     return parsed;
 }
 
@@ -242,18 +242,18 @@ const std::set<std::string, std::less<>>& HistoryAreas::settingsExclude()
     return paths;
 }
 
-std::optional<std::string> HistoryAreas::settingsObject(std::string_view antwort)
+std::optional<std::string> HistoryAreas::settingsObject(std::string_view answer)
 {
-    auto parsed = HistoryJSON::lesen(antwort);
+    auto parsed = HistoryJSON::read(answer);
     if (!parsed || !parsed->is_object()) return std::nullopt;
     auto it = parsed->find("settings");
     if (it == parsed->end()) return std::nullopt;
-    return HistoryJSON::daten(*it);
+    return HistoryJSON::data(*it);
 }
 
-asio::awaitable<void> HistoryAreas::speakerCardsWrite(SpeakerControllerPtr controller, std::string ziel)
+asio::awaitable<void> HistoryAreas::speakerCardsWrite(SpeakerControllerPtr controller, std::string wanted)
 {
-    const auto target = arrayOfObjects(ziel);
+    const auto target = arrayOfObjects(wanted);
     if (!target) throw HistoryError::failed("Sprecherkarten nicht lesbar");
     const auto currentBytes = co_await controller->speakerCardsJSON();
     const auto current = arrayOfObjects(currentBytes);
@@ -283,9 +283,9 @@ asio::awaitable<void> HistoryAreas::speakerCardsWrite(SpeakerControllerPtr contr
         if (!now && hasPhoto) imported["photoBase64"] = *photo;
         JSON importList = JSON::array();
         importList.push_back(std::move(imported));
-        std::string importBytes = HistoryJSON::daten(importList);
+        std::string importBytes = HistoryJSON::data(importList);
         co_await controller->importSpeakers(std::move(importBytes));
-        std::string attributes = HistoryJSON::daten(savedAttributes(card));
+        std::string attributes = HistoryJSON::data(savedAttributes(card));
         co_await controller->saveSpeaker(std::move(attributes));
 
         if (!now || HistoryJSON::same(cardMember(*now, "photoBase64"), photo)) continue;
@@ -298,11 +298,10 @@ asio::awaitable<void> HistoryAreas::speakerCardsWrite(SpeakerControllerPtr contr
     }
 }
 
-HistoryArea HistoryAreas::accesses(HistoryArea::Reader lesen, HistoryArea::Writer schreiben)
+HistoryArea HistoryAreas::accesses(HistoryArea::Reader read, HistoryArea::Writer write)
 {
-    return HistoryArea{"zugaenge",           "Zugänge (OSC, RossTalk, Vuvezivir)",
-                       HistoryPart{},        std::move(lesen),
-                       std::move(schreiben), nullptr};
+    return HistoryArea{
+        "zugaenge", "Zugänge (OSC, RossTalk, Vuvezivir)", HistoryPart{}, std::move(read), std::move(write), nullptr};
 }
 
 std::vector<HistoryArea> HistoryAreas::forController(const ControllerRoles& roles)

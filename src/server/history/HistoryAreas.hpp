@@ -30,7 +30,7 @@ struct HistoryAreas {
     // nothing of it is recorded.
     static std::vector<HistoryArea> forController(const ControllerRoles& roles);
     // The show-control access area, for the owner of the control adapters to connect.
-    static HistoryArea accesses(HistoryArea::Reader lesen, HistoryArea::Writer schreiben);
+    static HistoryArea accesses(HistoryArea::Reader read, HistoryArea::Writer write);
 
     // Settings paths the settings area never compares, records or restores.
     static const std::set<std::string, std::less<>>& settingsExclude();
@@ -38,22 +38,22 @@ struct HistoryAreas {
     static const std::map<std::string, std::string, std::less<>>& settingsTitle();
 
     static std::string settingsDescribe(const HistoryChange& change);
-    static std::string listDescribe(const HistoryChange& change, std::string_view einzeln, std::string_view several,
-                                    std::string_view feld);
+    static std::string listDescribe(const HistoryChange& change, std::string_view single, std::string_view several,
+                                    std::string_view field);
     static std::string trainingDescribe(const HistoryChange& change);
     static std::string runningOrderDescribe(const HistoryChange& change);
     static std::string videoDescribe(const HistoryChange& change);
     static std::string appsDescribe(const HistoryChange& change);
     // Whether the first language object with that "code" differs between the two lists; a
     // language in only one of them counts as changed.
-    static bool languageChanged(std::string_view code, const JSON& alt, const JSON& neu);
+    static bool languageChanged(std::string_view code, const JSON& alt, const JSON& updated);
 
     // The canonical bytes of the member "settings" of a controller answer; none without it.
-    static std::optional<std::string> settingsObject(std::string_view antwort);
+    static std::optional<std::string> settingsObject(std::string_view answer);
     // Brings the session's speaker cards to the target list: deletes the surplus cards, then
     // imports and saves each card that differs, and sets or removes a picture that changed.
     static boost::asio::awaitable<void> speakerCardsWrite(std::shared_ptr<SpeakerController> speakers,
-                                                          std::string ziel);
+                                                          std::string target);
 };
 
 } // namespace kelvane

@@ -56,9 +56,9 @@ const JSON* languagesOf(const std::optional<JSON>& part)
 // "Sprache ‚…‘ angelegt/entfernt" when exactly one language of the list changed.
 std::optional<std::string> oneLanguageChange(const HistoryChange& a)
 {
-    if (a.pfade.size() != 1 || a.pfade.front() != "languages") return std::nullopt;
+    if (a.paths.size() != 1 || a.paths.front() != "languages") return std::nullopt;
     const JSON* before = languagesOf(a.alt);
-    const JSON* after = languagesOf(a.neu);
+    const JSON* after = languagesOf(a.after);
     if (!isListOfObjects(before) || !isListOfObjects(after)) return std::nullopt;
     std::set<std::string> codes;
     for (const JSON* list : {before, after})
@@ -145,16 +145,16 @@ const std::map<std::string, std::string, std::less<>>& HistoryAreas::settingsTit
     return labels;
 }
 
-bool HistoryAreas::languageChanged(std::string_view code, const JSON& alt, const JSON& neu)
+bool HistoryAreas::languageChanged(std::string_view code, const JSON& alt, const JSON& updated)
 {
-    return !HistoryJSON::same(languageWithCode(alt, code), languageWithCode(neu, code));
+    return !HistoryJSON::same(languageWithCode(alt, code), languageWithCode(updated, code));
 }
 
 std::string HistoryAreas::settingsDescribe(const HistoryChange& change)
 {
     if (auto language = oneLanguageChange(change)) return *language;
     std::vector<std::string> labels;
-    for (const auto& path : change.pfade) {
+    for (const auto& path : change.paths) {
         auto label = settingsLabel(path);
         if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(std::move(label));
     }
@@ -168,14 +168,14 @@ std::string HistoryAreas::settingsDescribe(const HistoryChange& change)
     return out;
 }
 
-std::string HistoryAreas::listDescribe(const HistoryChange& change, std::string_view einzeln, std::string_view several,
-                                       std::string_view feld)
+std::string HistoryAreas::listDescribe(const HistoryChange& change, std::string_view singular, std::string_view several,
+                                       std::string_view field)
 {
-    const auto& pairs = change.eintraege;
+    const auto& pairs = change.entries;
     auto nameIn = [&](const std::optional<JSON>& item) -> const JSON* {
-        return item ? historyTextMember(&*item, feld) : nullptr;
+        return item ? historyTextMember(&*item, field) : nullptr;
     };
-    const std::string single(einzeln);
+    const std::string single(singular);
     if (pairs.size() == 1) {
         const auto& [before, after] = pairs.front();
         const JSON* named = after ? nameIn(after) : nameIn(before);
@@ -193,12 +193,12 @@ std::string HistoryAreas::listDescribe(const HistoryChange& change, std::string_
         const HistoryPair* removed = nullptr;
         const HistoryPair* added = nullptr;
         for (const auto& pair : pairs) {
-            if (pair.alt && !pair.neu) removed = &pair;
-            if (!pair.alt && pair.neu) added = &pair;
+            if (pair.alt && !pair.after) removed = &pair;
+            if (!pair.alt && pair.after) added = &pair;
         }
         if (removed && added) {
             const JSON* from = nameIn(removed->alt);
-            const JSON* to = nameIn(added->neu);
+            const JSON* to = nameIn(added->after);
             if (from && to)
                 return single + " " + historyQuoted(from->get<std::string>()) + std::string(arrow) +
                        historyQuoted(to->get<std::string>());
@@ -210,26 +210,26 @@ std::string HistoryAreas::listDescribe(const HistoryChange& change, std::string_
 
 std::string HistoryAreas::trainingDescribe(const HistoryChange& change)
 {
-    if (change.eintraege.empty()) return "Training: ignorierte Vorschläge";
+    if (change.entries.empty()) return "Training: ignorierte Vorschläge";
     return listDescribe(change, "Training-Beispiel", "Training-Beispiele", "text");
 }
 
 std::string HistoryAreas::runningOrderDescribe(const HistoryChange& change)
 {
     std::size_t count = 0;
-    if (change.neu && change.neu->is_object()) {
-        auto it = change.neu->find("eintraege");
-        if (it != change.neu->end() && it->is_array()) count = it->size();
+    if (change.after && change.after->is_object()) {
+        auto it = change.after->find("eintraege");
+        if (it != change.after->end() && it->is_array()) count = it->size();
     }
     return "Ablauf (" + std::to_string(count) + " Einträge)";
 }
 
 std::string HistoryAreas::videoDescribe(const HistoryChange& change)
 {
-    const auto& paths = change.pfade;
-    if (paths.size() == 1 && paths.front() == "enabled" && change.neu && change.neu->is_object()) {
-        auto it = change.neu->find("enabled");
-        if (it != change.neu->end() && it->is_boolean())
+    const auto& paths = change.paths;
+    if (paths.size() == 1 && paths.front() == "enabled" && change.after && change.after->is_object()) {
+        auto it = change.after->find("enabled");
+        if (it != change.after->end() && it->is_boolean())
             return std::string("Sprecher über das Bild ") + (it->get<bool>() ? "an" : "aus");
     }
     if (paths.size() == 1 && paths.front() == "ndiSource") return "Sprecher über das Bild: Bildquelle";
@@ -242,7 +242,7 @@ std::string HistoryAreas::videoDescribe(const HistoryChange& change)
 
 std::string HistoryAreas::appsDescribe(const HistoryChange& change)
 {
-    if (change.pfade.size() == 1 && change.pfade.front() == "bonjour") return "Verbundene Apps: Bonjour";
+    if (change.paths.size() == 1 && change.paths.front() == "bonjour") return "Verbundene Apps: Bonjour";
     return "Verbundene Apps: Adressen";
 }
 

@@ -26,12 +26,12 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 
 // The key by which a list item is matched: the text of its key field, lower-cased when the
 // list compares keys without case.
-std::optional<std::string> listItemKey(const JSON& item, const HistoryList& liste)
+std::optional<std::string> listItemKey(const JSON& item, const HistoryList& listKind)
 {
-    const JSON* key = json::member(item, liste.schluessel);
+    const JSON* key = json::member(item, listKind.key);
     if (!key || !key->is_string()) return std::nullopt;
     const auto& text = key->get_ref<const std::string&>();
-    if (liste.klein) return text::lower(text);
+    if (listKind.klein) return text::lower(text);
     return text;
 }
 
@@ -41,11 +41,11 @@ struct ListPlace {
 };
 
 // Key to place; of two items with one key the later one counts.
-std::map<std::string, ListPlace> indexedList(const JSON& list, const HistoryList& liste)
+std::map<std::string, ListPlace> indexedList(const JSON& list, const HistoryList& listKind)
 {
     std::map<std::string, ListPlace> index;
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (auto key = listItemKey(list[i], liste)) index.insert_or_assign(std::move(*key), ListPlace{i, &list[i]});
+        if (auto key = listItemKey(list[i], listKind)) index.insert_or_assign(std::move(*key), ListPlace{i, &list[i]});
     return index;
 }
 
@@ -99,7 +99,7 @@ std::optional<std::string> keyedListMarks(const JSON* before, const JSON* after,
 
 JSON objectOrEmpty(std::string_view bytes)
 {
-    auto value = HistoryJSON::lesen(bytes);
+    auto value = HistoryJSON::read(bytes);
     if (value && value->is_object()) return std::move(*value);
     return JSON::object();
 }
@@ -143,7 +143,7 @@ JSON HistoryJSON::withoutSecrets(const JSON& value)
     return value;
 }
 
-std::string HistoryJSON::daten(const JSON& value)
+std::string HistoryJSON::data(const JSON& value)
 {
     try {
         return json::dump(value);
@@ -153,7 +153,7 @@ std::string HistoryJSON::daten(const JSON& value)
     }
 }
 
-std::optional<JSON> HistoryJSON::lesen(std::string_view bytes)
+std::optional<JSON> HistoryJSON::read(std::string_view bytes)
 {
     JSON value = JSON::parse(bytes, nullptr, false);
     if (value.is_discarded()) return std::nullopt;
@@ -163,7 +163,7 @@ std::optional<JSON> HistoryJSON::lesen(std::string_view bytes)
 bool HistoryJSON::same(const JSON* a, const JSON* b)
 {
     if (!a || !b) return !a && !b;
-    return daten(*a) == daten(*b);
+    return data(*a) == data(*b);
 }
 
 bool HistoryJSON::same(const std::optional<JSON>& a, const std::optional<JSON>& b)
@@ -171,25 +171,26 @@ bool HistoryJSON::same(const std::optional<JSON>& a, const std::optional<JSON>& 
     return same(a ? &*a : nullptr, b ? &*b : nullptr);
 }
 
-bool HistoryJSON::sameData(std::string_view a, std::string_view b) { return same(lesen(a), lesen(b)); }
+bool HistoryJSON::sameData(std::string_view a, std::string_view b) { return same(read(a), read(b)); }
 
-std::optional<std::pair<JSON, JSON>> HistoryJSON::partDifference(const JSON* alt, const JSON* neu,
-                                                                 const std::string& pfad,
+std::optional<std::pair<JSON, JSON>> HistoryJSON::partDifference(const JSON* alt, const JSON* updated,
+                                                                 const std::string& basePath,
                                                                  const std::set<std::string, std::less<>>& exclude,
-                                                                 std::vector<std::string>& pfade)
+                                                                 std::vector<std::string>& changedPaths)
 {
-    if (alt && neu && alt->is_object() && neu->is_object()) {
+    if (alt && updated && alt->is_object() && updated->is_object()) {
         std::set<std::string> keys;
         for (const auto& [key, member] : alt->items()) keys.insert(key);
-        for (const auto& [key, member] : neu->items()) keys.insert(key);
+        for (const auto& [key, member] : updated->items()) keys.insert(key);
         JSON before = JSON::object();
         JSON after = JSON::object();
         bool changed = false;
         for (const auto& key : keys) {
             if (isSecret(key)) continue;
-            const std::string path = pfad.empty() ? key : pfad + "." + key;
+            const std::string path = basePath.empty() ? key : basePath + "." + key;
             if (exclude.contains(path)) continue;
-            auto part = partDifference(json::member(*alt, key), json::member(*neu, key), path, exclude, pfade);
+            auto part =
+                partDifference(json::member(*alt, key), json::member(*updated, key), path, exclude, changedPaths);
             if (!part) continue;
             before[key] = std::move(part->first);
             after[key] = std::move(part->second);
@@ -198,29 +199,29 @@ std::optional<std::pair<JSON, JSON>> HistoryJSON::partDifference(const JSON* alt
         if (!changed) return std::nullopt;
         return std::pair{std::move(before), std::move(after)};
     }
-    if (!alt && !neu) return std::nullopt;
-    if (alt && neu && same(alt, neu)) return std::nullopt;
-    pfade.push_back(pfad);
-    return std::pair{alt ? withoutSecrets(*alt) : JSON(nullptr), neu ? withoutSecrets(*neu) : JSON(nullptr)};
+    if (!alt && !updated) return std::nullopt;
+    if (alt && updated && same(alt, updated)) return std::nullopt;
+    changedPaths.push_back(basePath);
+    return std::pair{alt ? withoutSecrets(*alt) : JSON(nullptr), updated ? withoutSecrets(*updated) : JSON(nullptr)};
 }
 
-const JSON* HistoryJSON::liste(const JSON& dokument, const std::optional<std::string>& pfad)
+const JSON* HistoryJSON::itemList(const JSON& doc, const std::optional<std::string>& memberPath)
 {
-    const JSON* list = pfad ? json::member(dokument, *pfad) : &dokument;
+    const JSON* list = memberPath ? json::member(doc, *memberPath) : &doc;
     if (!list || !list->is_array()) return nullptr;
     for (const auto& item : *list)
         if (!item.is_object()) return nullptr;
     return list;
 }
 
-std::optional<HistoryJSON::Difference> HistoryJSON::listenDifference(const JSON& alt, const JSON& neu,
-                                                                     const HistoryList& liste)
+std::optional<HistoryJSON::Difference> HistoryJSON::listenDifference(const JSON& alt, const JSON& updated,
+                                                                     const HistoryList& listKind)
 {
-    const JSON* before = HistoryJSON::liste(alt, liste.pfad);
-    const JSON* after = HistoryJSON::liste(neu, liste.pfad);
+    const JSON* before = HistoryJSON::itemList(alt, listKind.path);
+    const JSON* after = HistoryJSON::itemList(updated, listKind.path);
     if (!before || !after) return std::nullopt;
-    const auto beforeIndex = indexedList(*before, liste);
-    const auto afterIndex = indexedList(*after, liste);
+    const auto beforeIndex = indexedList(*before, listKind);
+    const auto afterIndex = indexedList(*after, listKind);
 
     // Position first, key second: the order in which items are stored and named.
     std::vector<std::pair<std::size_t, std::string>> changed;
@@ -235,11 +236,11 @@ std::optional<HistoryJSON::Difference> HistoryJSON::listenDifference(const JSON&
     JSON fieldsBefore = JSON::object();
     JSON fieldsAfter = JSON::object();
     std::vector<std::string> changedFields;
-    if (alt.is_object() && neu.is_object()) {
-        for (const auto& name : liste.fields) {
+    if (alt.is_object() && updated.is_object()) {
+        for (const auto& name : listKind.fields) {
             if (isSecret(name)) continue;
             const JSON* a = json::member(alt, name);
-            const JSON* b = json::member(neu, name);
+            const JSON* b = json::member(updated, name);
             if (same(a, b)) continue;
             fieldsBefore[name] = a ? *a : JSON(nullptr);
             fieldsAfter[name] = b ? *b : JSON(nullptr);
@@ -262,7 +263,7 @@ std::optional<HistoryJSON::Difference> HistoryJSON::listenDifference(const JSON&
         std::optional<JSON> stored = from ? std::optional<JSON>(*from->item) : std::nullopt;
         std::optional<JSON> restored = to ? std::optional<JSON>(*to->item) : std::nullopt;
         if (stored && restored) {
-            for (const auto& big : liste.gross) {
+            for (const auto& big : listKind.gross) {
                 const bool hasBefore = stored->contains(big);
                 const bool hasAfter = restored->contains(big);
                 if (!hasBefore && !hasAfter) continue;
@@ -287,65 +288,65 @@ std::optional<HistoryJSON::Difference> HistoryJSON::listenDifference(const JSON&
         if (!from) mark = "+";
         if (!to) mark = "-";
         signature.push_back(mark + key);
-        change.eintraege.push_back(HistoryPair{from ? std::optional<JSON>(*from->item) : std::nullopt,
-                                               to ? std::optional<JSON>(*to->item) : std::nullopt});
+        change.entries.push_back(HistoryPair{from ? std::optional<JSON>(*from->item) : std::nullopt,
+                                             to ? std::optional<JSON>(*to->item) : std::nullopt});
     }
-    std::string signatur = joined(signature, ",");
+    std::string sig = joined(signature, ",");
     if (!changedFields.empty()) {
         std::sort(changedFields.begin(), changedFields.end());
-        signatur += "|" + joined(changedFields, ",");
+        sig += "|" + joined(changedFields, ",");
     }
     JSON storedBefore{
         {"eintraege", std::move(itemsBefore)}, {"felder", fieldsBefore}, {"positionen", std::move(placesBefore)}};
     JSON storedAfter{
         {"eintraege", std::move(itemsAfter)}, {"felder", fieldsAfter}, {"positionen", std::move(placesAfter)}};
     change.alt = std::move(fieldsBefore);
-    change.neu = std::move(fieldsAfter);
-    return Difference{daten(storedBefore), daten(storedAfter), std::move(signatur), std::move(change)};
+    change.after = std::move(fieldsAfter);
+    return Difference{data(storedBefore), data(storedAfter), std::move(sig), std::move(change)};
 }
 
-std::optional<HistoryJSON::Difference> HistoryJSON::difference(const HistoryKind& art, std::string_view vorher,
-                                                               std::string_view nachher)
+std::optional<HistoryJSON::Difference> HistoryJSON::difference(const HistoryKind& art, std::string_view beforeBytes,
+                                                               std::string_view afterBytes)
 {
-    const auto before = lesen(vorher);
-    const auto after = lesen(nachher);
+    const auto before = read(beforeBytes);
+    const auto after = read(afterBytes);
     if (!before || !after) return std::nullopt;
-    if (const auto* teil = std::get_if<HistoryPart>(&art)) {
+    if (const auto* partKind = std::get_if<HistoryPart>(&art)) {
         std::vector<std::string> paths;
-        auto parts = partDifference(&*before, &*after, "", teil->exclude, paths);
+        auto parts = partDifference(&*before, &*after, "", partKind->exclude, paths);
         if (!parts) return std::nullopt;
         std::vector<std::string> sorted = paths;
         std::sort(sorted.begin(), sorted.end());
         // A change of one item of a keyed list names that item, so that only repeated edits of
         // the same item merge, not two items changed one after the other.
         for (auto& path : sorted)
-            if (auto list = teil->listen.find(path); list != teil->listen.end())
+            if (auto list = partKind->listen.find(path); list != partKind->listen.end())
                 if (auto marks = keyedListMarks(valueAtPath(*before, path), valueAtPath(*after, path), list->second))
                     path += "[" + *marks + "]";
-        Difference out{daten(parts->first), daten(parts->second), joined(sorted, ","), {}};
-        out.change.pfade = std::move(paths);
+        Difference out{data(parts->first), data(parts->second), joined(sorted, ","), {}};
+        out.change.paths = std::move(paths);
         out.change.alt = std::move(parts->first);
-        out.change.neu = std::move(parts->second);
+        out.change.after = std::move(parts->second);
         return out;
     }
-    if (const auto* liste = std::get_if<HistoryList>(&art)) return listenDifference(*before, *after, *liste);
+    if (const auto* items = std::get_if<HistoryList>(&art)) return listenDifference(*before, *after, *items);
     if (same(&*before, &*after)) return std::nullopt;
     // A fresh signature each time: whole-document changes never merge.
-    Difference out{daten(*before), daten(*after), "ganz-" + randomUUID(), {}};
+    Difference out{data(*before), data(*after), "ganz-" + randomUUID(), {}};
     out.change.alt = *before;
-    out.change.neu = *after;
+    out.change.after = *after;
     return out;
 }
 
-std::string HistoryJSON::listApply(std::string_view stand, const HistoryList& liste, std::string_view ziel,
-                                   std::string_view weg)
+std::string HistoryJSON::listApply(std::string_view stateBytes, const HistoryList& listKind,
+                                   std::string_view targetBytes, std::string_view leavingBytes)
 {
-    const auto current = lesen(stand);
-    const JSON* list = current ? HistoryJSON::liste(*current, liste.pfad) : nullptr;
+    const auto current = read(stateBytes);
+    const JSON* list = current ? HistoryJSON::itemList(*current, listKind.path) : nullptr;
     if (!list) throw HistoryError::failed("Stand nicht lesbar");
 
-    const JSON target = objectOrEmpty(ziel);
-    const JSON leaving = objectOrEmpty(weg);
+    const JSON target = objectOrEmpty(targetBytes);
+    const JSON leaving = objectOrEmpty(leavingBytes);
     const JSON targetItems = arrayMemberOrEmpty(target, "eintraege");
     const JSON positions = arrayMemberOrEmpty(target, "positionen");
     const JSON* targetFields = json::member(target, "felder");
@@ -354,17 +355,17 @@ std::string HistoryJSON::listApply(std::string_view stand, const HistoryList& li
     std::map<std::string, const JSON*> targetByKey;
     std::set<std::string> touched;
     for (const auto& item : targetItems)
-        if (auto key = listItemKey(item, liste)) {
+        if (auto key = listItemKey(item, listKind)) {
             touched.insert(*key);
             targetByKey.insert_or_assign(std::move(*key), &item);
         }
     for (const auto& item : leavingItems)
-        if (auto key = listItemKey(item, liste)) touched.insert(std::move(*key));
+        if (auto key = listItemKey(item, listKind)) touched.insert(std::move(*key));
 
     JSON result = JSON::array();
     std::set<std::string> done;
     for (const auto& item : *list) {
-        const auto key = listItemKey(item, liste);
+        const auto key = listItemKey(item, listKind);
         if (!key || !touched.contains(*key)) {
             result.push_back(item);
             continue;
@@ -373,13 +374,13 @@ std::string HistoryJSON::listApply(std::string_view stand, const HistoryList& li
         if (restored == targetByKey.end() || done.contains(*key)) continue;
         JSON replacement = *restored->second;
         // A large field the stored copy left out because it did not change stays as it is now.
-        for (const auto& big : liste.gross)
+        for (const auto& big : listKind.gross)
             if (!replacement.contains(big) && item.contains(big)) replacement[big] = item[big];
         result.push_back(std::move(replacement));
         done.insert(*key);
     }
     for (std::size_t i = 0; i < targetItems.size(); ++i) {
-        const auto key = listItemKey(targetItems[i], liste);
+        const auto key = listItemKey(targetItems[i], listKind);
         if (!key || done.contains(*key)) continue;
         const auto length = static_cast<std::int64_t>(result.size());
         std::int64_t position = length;
@@ -389,13 +390,14 @@ std::string HistoryJSON::listApply(std::string_view stand, const HistoryList& li
         done.insert(*key);
     }
 
-    if (!liste.pfad) return daten(result);
+    if (!listKind.path) return data(result);
     JSON document = *current;
-    document[*liste.pfad] = std::move(result);
+    document[*listKind.path] = std::move(result);
     if (targetFields && targetFields->is_object())
         for (const auto& [name, value] : targetFields->items())
-            if (std::find(liste.fields.begin(), liste.fields.end(), name) != liste.fields.end()) document[name] = value;
-    return daten(document);
+            if (std::find(listKind.fields.begin(), listKind.fields.end(), name) != listKind.fields.end())
+                document[name] = value;
+    return data(document);
 }
 
 std::string HistoryJSON::failureText(std::exception_ptr failure)

@@ -23,42 +23,42 @@ struct HistoryJSON {
     static const std::vector<std::string>& secretWords();
 
     struct Difference {
-        // Canonical bytes of the states as stored: undo writes `alt`, redo `neu`.
+        // Canonical bytes of the states as stored: undo writes `alt`, redo `after`.
         std::string alt;
-        std::string neu;
-        std::string signatur;
+        std::string after;
+        std::string signature;
         HistoryChange change;
     };
 
     // None when either state is no JSON or nothing recordable changed.
-    static std::optional<Difference> difference(const HistoryKind& art, std::string_view vorher,
-                                                std::string_view nachher);
+    static std::optional<Difference> difference(const HistoryKind& art, std::string_view before,
+                                                std::string_view after);
 
-    // The current state `stand` with the stored list state `ziel` restored and the items of
-    // `weg` (the state being left) taken out. Throws HistoryError "Stand nicht lesbar" when
-    // `stand` or its list cannot be read; an unreadable `ziel` or `weg` reads as empty.
-    static std::string listApply(std::string_view stand, const HistoryList& liste, std::string_view ziel,
-                                 std::string_view weg);
+    // The current state `state` with the stored list state `target` restored and the items of
+    // `path` (the state being left) taken out. Throws HistoryError "Stand nicht lesbar" when
+    // `state` or its list cannot be read; an unreadable `target` or `path` reads as empty.
+    static std::string listApply(std::string_view state, const HistoryList& itemList, std::string_view target,
+                                 std::string_view path);
 
     // Both parse to equal values; two unparsable buffers are equal too.
     static bool sameData(std::string_view a, std::string_view b);
-    static std::string daten(const JSON& value);
+    static std::string data(const JSON& value);
     // None (a missing value) is equal only to none; JSON null is a value.
     static bool same(const JSON* a, const JSON* b);
     static bool same(const std::optional<JSON>& a, const std::optional<JSON>& b);
     // Parses a document, bare top-level values allowed; none when it is no JSON.
-    static std::optional<JSON> lesen(std::string_view bytes);
+    static std::optional<JSON> read(std::string_view bytes);
 
-    // The changed parts of `alt` and `neu` below `pfad`, mirroring the nesting down to each
-    // changed value; appends the changed paths to `pfade`. None when nothing changed.
-    static std::optional<std::pair<JSON, JSON>> partDifference(const JSON* alt, const JSON* neu,
-                                                               const std::string& pfad,
+    // The changed parts of `alt` and `after` below `path`, mirroring the nesting down to each
+    // changed value; appends the changed paths to `paths`. None when nothing changed.
+    static std::optional<std::pair<JSON, JSON>> partDifference(const JSON* alt, const JSON* after,
+                                                               const std::string& path,
                                                                const std::set<std::string, std::less<>>& exclude,
-                                                               std::vector<std::string>& pfade);
-    static std::optional<Difference> listenDifference(const JSON& alt, const JSON& neu, const HistoryList& liste);
-    // The item list (an array of objects) of a document: the document itself without `pfad`,
-    // else its member `pfad`; none otherwise.
-    static const JSON* liste(const JSON& dokument, const std::optional<std::string>& pfad);
+                                                               std::vector<std::string>& paths);
+    static std::optional<Difference> listenDifference(const JSON& alt, const JSON& after, const HistoryList& itemList);
+    // The item list (an array of objects) of a document: the document itself without `path`,
+    // else its member `path`; none otherwise.
+    static const JSON* itemList(const JSON& document, const std::optional<std::string>& path);
     static JSON withoutSecrets(const JSON& value);
     static bool isSecret(std::string_view key);
     // The failure's own text (a HistoryError's, a ControllerError's, an HTTPError's message),

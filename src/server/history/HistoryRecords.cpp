@@ -9,9 +9,9 @@
 
 namespace kelvane {
 
-std::string_view titel(HistorySource quelle)
+std::string_view title(HistorySource source)
 {
-    switch (quelle) {
+    switch (source) {
     case HistorySource::human: return "Mensch";
     case HistorySource::mcp: return "MCP";
     case HistorySource::claude: return "Claude";
@@ -21,35 +21,35 @@ std::string_view titel(HistorySource quelle)
     return "Mensch";
 }
 
-HistorySource HistoryContext::quelle(const LiveRequestContext& context)
+HistorySource HistoryContext::source(const LiveRequestContext& context)
 {
-    auto found = context.values.find(schluessel);
+    auto found = context.values.find(key);
     if (found == context.values.end()) return HistorySource::human;
     return enumFromString<HistorySource>(found->second).value_or(HistorySource::human);
 }
 
-void HistoryContext::bind(LiveRequestContext& context, HistorySource quelle)
+void HistoryContext::bind(LiveRequestContext& context, HistorySource source)
 {
-    context.values.insert_or_assign(std::string(schluessel), std::string(toString(quelle)));
+    context.values.insert_or_assign(std::string(key), std::string(toString(source)));
 }
 
 std::string HistoryArea::describe(const HistoryChange& change) const
 {
-    if (!beschreiben) return titel;
-    return beschreiben(change);
+    if (!describer) return title;
+    return describer(change);
 }
 
-JSON HistoryEntry::json(const std::optional<std::string>& titel, bool withValues) const
+JSON HistoryEntry::json(const std::optional<std::string>& title, bool withValues) const
 {
     JSON out{{"id", id},
-             {"zeit", historyTime(zeit)},
-             {"bereich", bereich},
+             {"zeit", historyTime(time)},
+             {"bereich", area},
              {"was", was},
-             {"quelle", std::string(toString(quelle))}};
-    if (titel) out["bereichTitel"] = *titel;
+             {"quelle", std::string(toString(source))}};
+    if (title) out["bereichTitel"] = *title;
     if (withValues) {
-        out["alt"] = HistoryJSON::lesen(alt).value_or(JSON(nullptr));
-        out["neu"] = HistoryJSON::lesen(neu).value_or(JSON(nullptr));
+        out["alt"] = HistoryJSON::read(alt).value_or(JSON(nullptr));
+        out["neu"] = HistoryJSON::read(after).value_or(JSON(nullptr));
     }
     return out;
 }

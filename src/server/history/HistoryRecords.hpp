@@ -39,14 +39,14 @@ template <> struct json::EnumNames<HistorySource> {
 };
 
 // "Mensch", "MCP", "Claude", "API", "App": the source as the undo log line names it.
-std::string_view titel(HistorySource quelle);
+std::string_view title(HistorySource source);
 
 // The source of the changes a request makes. The change-source middleware binds it in the
 // request's context; a request (or work outside any request) without a binding is `human`.
 struct HistoryContext {
-    static constexpr std::string_view schluessel = "verlaufQuelle";
-    static HistorySource quelle(const LiveRequestContext& context);
-    static void bind(LiveRequestContext& context, HistorySource quelle);
+    static constexpr std::string_view key = "verlaufQuelle";
+    static HistorySource source(const LiveRequestContext& context);
+    static void bind(LiveRequestContext& context, HistorySource source);
 };
 
 // How the JSON states of an area are compared (the details are HistoryJSON's).
@@ -59,13 +59,13 @@ struct HistoryPart {
     std::set<std::string, std::less<>> exclude;
     std::map<std::string, std::string, std::less<>> listen = {};
 };
-// A list of objects, under the top-level key `pfad` or the whole state, matched by the text
-// of their field `schluessel` (lower-cased when `klein`). `fields` are top-level fields
+// A list of objects, under the top-level key `path` or the whole state, matched by the text
+// of their field `key` (lower-cased when `klein`). `fields` are top-level fields
 // beside the list that are compared and restored too; `gross` are large item fields stored
 // only when they changed.
 struct HistoryList {
-    std::optional<std::string> pfad;
-    std::string schluessel;
+    std::optional<std::string> path;
+    std::string key;
     bool klein = false;
     std::vector<std::string> fields;
     std::vector<std::string> gross;
@@ -77,19 +77,19 @@ using HistoryKind = std::variant<HistoryPart, HistoryList, HistoryWhole>;
 // One list item before and after a change; none on the side where it does not exist.
 struct HistoryPair {
     std::optional<JSON> alt;
-    std::optional<JSON> neu;
+    std::optional<JSON> after;
 };
 
 // What changed, for an area's describer.
 struct HistoryChange {
     // Changed key paths of a `teil` area, in the order found.
-    std::vector<std::string> pfade;
+    std::vector<std::string> paths;
     // Changed items of a `liste` area.
-    std::vector<HistoryPair> eintraege;
+    std::vector<HistoryPair> entries;
     // The before and after sides: the changed part (`teil`), the changed extra fields
     // (`liste`) or the whole document (`whole`).
     std::optional<JSON> alt;
-    std::optional<JSON> neu;
+    std::optional<JSON> after;
 };
 
 // One settings area as the history sees it. The operations may be called from any thread,
@@ -102,12 +102,12 @@ struct HistoryArea {
     using Describe = std::function<std::string(const HistoryChange&)>;
 
     std::string name;
-    std::string titel;
+    std::string title;
     HistoryKind art;
-    Reader lesen;
-    Writer schreiben;
-    // None: every change is described by `titel`.
-    Describe beschreiben;
+    Reader read;
+    Writer write;
+    // None: every change is described by `title`.
+    Describe describer;
 
     std::string describe(const HistoryChange& change) const;
 };
@@ -116,22 +116,22 @@ struct HistoryArea {
 struct HistoryEntry {
     std::int64_t id = 0;
     // Seconds since 1970: when the entry was made, and when the last change merged into it.
-    double zeit = 0;
+    double time = 0;
     double refreshed = 0;
-    std::string bereich;
+    std::string area;
     std::string was;
-    HistorySource quelle = HistorySource::human;
+    HistorySource source = HistorySource::human;
     // Canonical JSON of the stored states (HistoryJSON).
     std::string alt;
-    std::string neu;
+    std::string after;
     // What the change touched; entries merge only when their signatures are equal.
-    std::string signatur;
+    std::string signature;
 
     bool operator==(const HistoryEntry&) const = default;
 
     // "id", "zeit" (ISO 8601 UTC with milliseconds), "bereich", "was", "quelle"; "bereichTitel"
     // with a title; "alt" and "neu" parsed (null when they do not parse) with `withValues`.
-    JSON json(const std::optional<std::string>& titel, bool withValues) const;
+    JSON json(const std::optional<std::string>& title, bool withValues) const;
 };
 
 // The summary observers receive.
@@ -139,7 +139,7 @@ struct HistoryState {
     // `was` of the entries the next undo and redo would take.
     std::optional<std::string> revoke;
     std::optional<std::string> repeat;
-    std::int64_t schritte = 0;
+    std::int64_t steps = 0;
     std::int64_t version = 0;
 
     bool operator==(const HistoryState&) const = default;

@@ -37,7 +37,7 @@ JSON historyNext(const std::vector<HistoryEntry>& newestFirst)
 {
     if (newestFirst.empty()) return nullptr;
     const auto& e = newestFirst.front();
-    return JSON{{"id", e.id}, {"was", e.was}, {"bereich", e.bereich}};
+    return JSON{{"id", e.id}, {"was", e.was}, {"bereich", e.area}};
 }
 
 } // namespace
@@ -46,46 +46,46 @@ Middleware historySourceMiddleware(std::function<std::optional<std::string>()> i
 {
     return [secret = std::move(internSecret)](Request& request, LiveRequestContext& context, const Handler& next) {
         const HistorySourceMiddleware middleware{secret ? secret().value_or(std::string{}) : std::string{}};
-        HistoryContext::bind(context, middleware.quelle(request));
+        HistoryContext::bind(context, middleware.source(request));
         return next(request, context);
     };
 }
 
 asio::awaitable<JSON> historyAnswer(const RouteContext& routes, int limit)
 {
-    auto& history = routes.verlauf();
+    auto& history = routes.history();
     // The next undo and redo are always at hand, also with limit 0.
     const auto both = co_await history.stateAndEntries(std::max(limit, 1));
-    const auto& [stand, listing] = both;
+    const auto& [state, listing] = both;
     const auto keep = static_cast<std::size_t>(std::max(limit, 0));
     auto written = [&](const std::vector<HistoryEntry>& entries) {
         JSON out = JSON::array();
         for (std::size_t i = 0; i < entries.size() && i < keep; ++i) {
-            const auto area = history.bereich(entries[i].bereich);
-            out.push_back(entries[i].json(area ? std::optional<std::string>(area->titel) : std::nullopt, true));
+            const auto area = history.findArea(entries[i].area);
+            out.push_back(entries[i].json(area ? std::optional<std::string>(area->title) : std::nullopt, true));
         }
         return out;
     };
     JSON answer = JSON::object();
-    answer["widerrufen"] = historyNext(listing.rueck);
-    answer["wiederholen"] = historyNext(listing.vor);
-    answer["schritte"] = stand.schritte;
-    answer["grenze"] = history.grenze();
-    answer["version"] = stand.version;
-    answer["eintraege"] = written(listing.rueck);
-    answer["wiederholbar"] = written(listing.vor);
+    answer["widerrufen"] = historyNext(listing.undoable);
+    answer["wiederholen"] = historyNext(listing.redoable);
+    answer["schritte"] = state.steps;
+    answer["grenze"] = history.maxEntries();
+    answer["version"] = state.version;
+    answer["eintraege"] = written(listing.undoable);
+    answer["wiederholbar"] = written(listing.redoable);
     answer["bereiche"] = history.areaNames();
     co_return answer;
 }
 
-asio::awaitable<JSON> stepAnswer(const RouteContext& routes, bool rueck, HistorySource quelle)
+asio::awaitable<JSON> stepAnswer(const RouteContext& routes, bool undoing, HistorySource source)
 {
     std::optional<HistoryEntry> entry;
     try {
-        if (rueck)
-            entry = co_await routes.verlauf().rueckgaengig();
+        if (undoing)
+            entry = co_await routes.history().undo();
         else
-            entry = co_await routes.verlauf().repeat();
+            entry = co_await routes.history().repeat();
     } catch (const HistoryError& e) {
         throw HTTPError(400, std::string(e.what()));
     }
@@ -94,15 +94,15 @@ asio::awaitable<JSON> stepAnswer(const RouteContext& routes, bool rueck, History
     answer.erase("wiederholbar");
     if (!entry) {
         answer["ok"] = false;
-        answer["hinweis"] = rueck ? "Nichts zum Rückgängigmachen" : "Nichts zum Wiederholen";
+        answer["hinweis"] = undoing ? "Nichts zum Rückgängigmachen" : "Nichts zum Wiederholen";
         co_return answer;
     }
-    const std::string done = rueck ? "rückgängig gemacht" : "wiederholt";
+    const std::string done = undoing ? "rückgängig gemacht" : "wiederholt";
     answer["ok"] = true;
     answer["was"] = entry->was;
-    answer["bereich"] = entry->bereich;
+    answer["bereich"] = entry->area;
     answer["hinweis"] = entry->was + " " + done;
-    std::string line = "Verlauf: " + entry->was + " " + done + " (" + std::string(titel(quelle)) + ")";
+    std::string line = "Verlauf: " + entry->was + " " + done + " (" + std::string(title(source)) + ")";
     try {
         auto log = routes.controller<SessionLogController>();
         co_await log->noteLine(LogLevel::info, std::move(line));
@@ -123,13 +123,13 @@ void addHistoryRoutes(Router& router, const RouteContext& routes)
                                            const JSON answer = co_await historyAnswer(self, limit);
                                            co_return Response::json(APIFormat::text(answer));
                                        }));
-    for (const bool rueck : {true, false}) {
-        api.post(rueck ? "/undo" : "/redo",
+    for (const bool undoing : {true, false}) {
+        api.post(undoing ? "/undo" : "/redo",
                  routes.guarded(Role::admin,
-                                [rueck](const RouteContext& self, Request&,
-                                        LiveRequestContext& context) -> asio::awaitable<Response> {
+                                [undoing](const RouteContext& self, Request&,
+                                          LiveRequestContext& context) -> asio::awaitable<Response> {
                                     const JSON answer =
-                                        co_await stepAnswer(self, rueck, HistoryContext::quelle(context));
+                                        co_await stepAnswer(self, undoing, HistoryContext::source(context));
                                     co_return Response::json(APIFormat::text(answer));
                                 }));
     }

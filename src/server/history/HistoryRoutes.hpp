@@ -25,7 +25,7 @@ Middleware historySourceMiddleware(std::function<std::optional<std::string>()> i
 // states, and the area names.
 boost::asio::awaitable<JSON> historyAnswer(const RouteContext& routes, int limit);
 // POST /api/v1/undo (rueck) and /redo: one step and the summary after it; a step is logged
-// with the title of `quelle`. A HistoryError becomes 400 with its text.
-boost::asio::awaitable<JSON> stepAnswer(const RouteContext& routes, bool rueck, HistorySource quelle);
+// with the title of `source`. A HistoryError becomes 400 with its text.
+boost::asio::awaitable<JSON> stepAnswer(const RouteContext& routes, bool undoing, HistorySource source);
 
 } // namespace kelvane

@@ -14,7 +14,7 @@ bool historyASCIIPrefix(std::string_view text, std::string_view lowerPrefix)
 
 } // namespace
 
-HistorySource HistorySourceMiddleware::quelle(const Request& request) const
+HistorySource HistorySourceMiddleware::source(const Request& request) const
 {
     if (auto named = request.header("X-Kelvane-Quelle")) {
         // The raw values are ASCII; any other spelling names no source.

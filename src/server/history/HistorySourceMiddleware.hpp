@@ -15,7 +15,7 @@ struct HistorySourceMiddleware {
     // Empty while there is no coupling hub: then no request counts as an app.
     std::string internalSecret;
 
-    HistorySource quelle(const Request& request) const;
+    HistorySource source(const Request& request) const;
 };
 
 } // namespace kelvane

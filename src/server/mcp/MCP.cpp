@@ -57,12 +57,12 @@ JSON mcpToolResult(std::string text, bool failed)
 }
 
 asio::awaitable<JSON> mcpCallTool(const JSON& id, const JSON& params, const RouteContext& server,
-                                  std::optional<HistorySource> quelle)
+                                  std::optional<HistorySource> source)
 {
     const JSON* name = json::member(params, "name");
     if (!name || !name->is_string()) co_return MCP::errorResponse(id, rpcInvalidParams, "name fehlt");
     const auto& wanted = name->get_ref<const std::string&>();
-    auto table = MCP::tools(server, quelle);
+    auto table = MCP::tools(server, source);
     const MCP::Tool* tool = nullptr;
     for (const auto& t : table)
         if (t.name == wanted) {
@@ -261,7 +261,7 @@ bool acceptsOrigin(const Request& request)
 }
 
 asio::awaitable<std::optional<JSON>> handle(const JSON& message, const RouteContext& server,
-                                            std::optional<HistorySource> quelle)
+                                            std::optional<HistorySource> source)
 {
     const JSON* method = json::member(message, "method");
     if (!method || !method->is_string()) {
@@ -279,10 +279,10 @@ asio::awaitable<std::optional<JSON>> handle(const JSON& message, const RouteCont
     if (name == "ping") co_return rpcResult(*id, JSON::object());
     if (name == "tools/list") {
         JSON list = JSON::array();
-        for (const auto& tool : tools(server, quelle)) list.push_back(tool.listing());
+        for (const auto& tool : tools(server, source)) list.push_back(tool.listing());
         co_return rpcResult(*id, JSON{{"tools", std::move(list)}});
     }
-    if (name == "tools/call") co_return co_await mcpCallTool(*id, params, server, quelle);
+    if (name == "tools/call") co_return co_await mcpCallTool(*id, params, server, source);
     co_return errorResponse(*id, rpcMethodNotFound, "Methode nicht unterstützt: " + name);
 }
 
@@ -458,7 +458,7 @@ void addMCPRoutes(Router& router, const RouteContext& routes)
         if (parsed->is_array())
             co_return MCP::jsonResponse(
                 MCP::errorResponse(nullptr, rpcInvalidRequest, "Nur einzelne Nachrichten, keine Stapel"), 400);
-        const auto answer = co_await MCP::handle(*parsed, self, HistoryContext::quelle(context));
+        const auto answer = co_await MCP::handle(*parsed, self, HistoryContext::source(context));
         if (!answer) co_return Response::empty(202);
         // Only an id that is no whole number loses its text in the parse; only then is the body read again.
         std::optional<std::string> sentID;

@@ -66,13 +66,13 @@ inline constexpr std::string_view ownVersion = "2025-06-18";
 const std::set<std::string, std::less<>>& supportedVersions();
 
 // The 28 tools in their fixed order, bound to `server`; their changes are recorded with
-// `quelle` (none: the history's default).
-std::vector<Tool> tools(const RouteContext& routes, std::optional<HistorySource> quelle);
+// `source` (none: the history's default).
+std::vector<Tool> tools(const RouteContext& routes, std::optional<HistorySource> source);
 
 // One message → its answer object, or none for a notification or a client's answer. Never
 // fails.
 boost::asio::awaitable<std::optional<JSON>> handle(const JSON& message, const RouteContext& routes,
-                                                   std::optional<HistorySource> quelle);
+                                                   std::optional<HistorySource> source);
 
 // {"jsonrpc":"2.0","id":id,"error":{"code":code,"message":message}}.
 JSON errorResponse(const JSON& id, int code, std::string message);

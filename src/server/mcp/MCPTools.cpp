@@ -42,7 +42,7 @@ JSON mcpParsed(const std::string& bytes) { return JSON::parse(bytes); }
 
 struct MCPToolBuilder {
     RouteContext routes;
-    std::optional<HistorySource> quelle;
+    std::optional<HistorySource> source;
     std::vector<MCP::Tool> tools;
 
     using Op = std::function<asio::awaitable<JSON>(APIOperations&, const JSON&)>;
@@ -54,7 +54,7 @@ struct MCPToolBuilder {
     {
         direct(std::move(name), std::move(title), readOnly, destructive, std::move(description), std::move(properties),
                std::move(required),
-               [op, q = quelle](const RouteContext& s, const JSON& arguments) -> asio::awaitable<ToolOutput> {
+               [op, q = source](const RouteContext& s, const JSON& arguments) -> asio::awaitable<ToolOutput> {
                    APIOperations ops(s.roles(), s.apiShared(), q);
                    co_return ToolOutput::json(co_await op(ops, arguments));
                });
@@ -203,7 +203,7 @@ void readingTools(MCPToolBuilder& b)
               {"since", integerProperty("nur Sätze mit seq > since", 0)},
               {"limit", integerProperty("höchstens so viele Sätze (Standard 200)", 1)},
               {"format", stringProperty("text (Standard, kompakt) oder json (alle Zeitmarken)", {"text", "json"})}},
-             {}, [q = b.quelle](const RouteContext& s, const JSON& a) -> asio::awaitable<ToolOutput> {
+             {}, [q = b.source](const RouteContext& s, const JSON& a) -> asio::awaitable<ToolOutput> {
                  std::string session = stringArgument(a, "session").value_or("");
                  if (session.empty()) session = "aktuell";
                  if (!APIOperations::isLiveID(session) && !isSafePathComponent(session))
@@ -339,7 +339,7 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
           {{"type", JSON::array({"object", "null"})},
            {"description", "Freier Ausschnitt in Prozent der Quelle; null = ganzes Bild"},
            {"properties", {{"x", mcpPercent(0)}, {"y", mcpPercent(0)}, {"b", mcpPercent(2)}, {"h", mcpPercent(2)}}}}}},
-        {}, [q = b.quelle](const RouteContext& s, const JSON& a) -> asio::awaitable<ToolOutput> {
+        {}, [q = b.source](const RouteContext& s, const JSON& a) -> asio::awaitable<ToolOutput> {
             const JSON kept = MCP::videoArguments(a);
             if (kept.empty())
                 throw ControllerError::badRequest("enabled, modus, ndiSource, raster/kachel oder ausschnitt angeben");
@@ -347,7 +347,7 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
             std::function<asio::awaitable<std::string>()> set = [controller, body = APIFormat::text(kept)]() {
                 return controller->setVideoSpeaker(body);
             };
-            const std::string bytes = co_await s.verlauf().mit<std::string>("video", std::nullopt, q, set);
+            const std::string bytes = co_await s.history().recorded<std::string>("video", std::nullopt, q, set);
             co_return ToolOutput::json(mcpParsed(bytes));
         });
 
@@ -368,14 +368,14 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
              "Letzte Änderung zurücknehmen (wie Strg+Z in Desktop-App und Admin), egal ob von Mensch, MCP oder API. "
              "Nimmt keine Live-Bedienung zurück (Start/Stopp, Szene, Sprecher von Hand). Antwort nennt, was "
              "zurückgenommen wurde.",
-             {}, {}, [q = b.quelle](const RouteContext& s, const JSON&) -> asio::awaitable<ToolOutput> {
+             {}, {}, [q = b.source](const RouteContext& s, const JSON&) -> asio::awaitable<ToolOutput> {
                  co_return ToolOutput::json(co_await stepAnswer(s, true, q.value_or(HistorySource::mcp)));
              });
 
     b.direct("wiederholen", "Wiederholen", toolChanges, toolKeepsData,
              "Zuletzt zurückgenommene Änderung wieder ausführen (wie Strg+Umschalt+Z). Nach einer neuen Änderung "
              "gibt es nichts mehr zu wiederholen.",
-             {}, {}, [q = b.quelle](const RouteContext& s, const JSON&) -> asio::awaitable<ToolOutput> {
+             {}, {}, [q = b.source](const RouteContext& s, const JSON&) -> asio::awaitable<ToolOutput> {
                  co_return ToolOutput::json(co_await stepAnswer(s, false, q.value_or(HistorySource::mcp)));
              });
 
@@ -389,9 +389,9 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
 
 } // namespace
 
-std::vector<MCP::Tool> MCP::tools(const RouteContext& server, std::optional<HistorySource> quelle)
+std::vector<MCP::Tool> MCP::tools(const RouteContext& server, std::optional<HistorySource> source)
 {
-    MCPToolBuilder b{server, quelle, {}};
+    MCPToolBuilder b{server, source, {}};
     b.tools.reserve(28);
     readingTools(b);
     showTools(b);

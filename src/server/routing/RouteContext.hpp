@@ -89,7 +89,7 @@ public:
     const ControllerRoles& roles() const;
 
     // What several groups share.
-    History& verlauf() const;
+    History& history() const;
     spdlog::logger& logger() const;
     Broadcaster& broadcaster() const;
     // Folders, timings, the clock and the adapters the server was made with.
@@ -97,10 +97,10 @@ public:
     // What the API's requests share: history, assistant monitor, edit lock, stream timings.
     APIShared& apiShared() const;
     // The service-key store: the configuration's, else the process's.
-    std::shared_ptr<ServiceKeys> dienste() const;
+    std::shared_ptr<ServiceKeys> serviceKeys() const;
     GuestNetwork& guestNetwork() const;
     // The coupling hub and the states the sibling apps push.
-    CouplingHub& zentrale() const;
+    CouplingHub& hub() const;
     PresenterStore& presenter() const;
     PlaybackStore& playback() const;
     // The server's own executor, for clean-ups that must outlive a connection's handler.

@@ -124,7 +124,7 @@ TEST(ConnectionsRules, AddressesByInterfaceWithTheLeadingOneFirst)
 AppCouplingHubState ruleState(bool server, bool bonjour)
 {
     AppCouplingHubState s;
-    s.serverLaeuft = server;
+    s.serverRunning = server;
     s.bonjour = bonjour;
     return s;
 }

@@ -224,7 +224,7 @@ TEST_F(AppModelFixture, SavingThePasswordShowsSavedForThreeSecondsAfterTheRefres
 {
     AppCouplingHubState state;
     state.passwordSet = true;
-    state.serverLaeuft = true;
+    state.serverRunning = true;
     state.bonjour = true;
     engine->hub = state;
     auto& m = make();

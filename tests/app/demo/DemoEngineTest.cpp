@@ -300,7 +300,7 @@ TEST_F(DemoFixture, NetworkSettingsOutliveTheEngineButAudioSettingsDoNot)
 JSON cards(const AppAnswer& answer)
 {
     EXPECT_FALSE(answer.fehler) << *answer.fehler;
-    return json::parse(answer.daten.value_or("null"));
+    return json::parse(answer.data.value_or("null"));
 }
 
 TEST_F(DemoFixture, TheCurrentCardFollowsTheMode)
@@ -411,15 +411,15 @@ TEST_F(DemoFixture, PictureChangesAreRecordedUnderTheirTitles)
     EXPECT_EQ(undo, (AppHistoryResult{true, "Sprecher über das Bild an/aus rückgängig gemacht", "video"}));
     EXPECT_TRUE(engine->video().enabled);
     auto redo = run(engine->historyEngine().repeat());
-    EXPECT_EQ(redo.hinweis, "Sprecher über das Bild an/aus wiederholt");
+    EXPECT_EQ(redo.hint, "Sprecher über das Bild an/aus wiederholt");
     EXPECT_FALSE(engine->video().enabled);
 
     run(engine->videoSpeakerEngine().videoSpeakerChange(R"({"ausschnitt":{"x":10,"y":10,"b":30,"h":30}})"));
-    EXPECT_EQ(run(engine->historyEngine().rueckgaengig()).hinweis,
+    EXPECT_EQ(run(engine->historyEngine().rueckgaengig()).hint,
               "Sprecher über das Bild: Ausschnitt rückgängig gemacht");
     run(engine->videoSpeakerEngine().videoSpeakerChange(std::nullopt, std::string("CAM 9")));
     EXPECT_EQ(engine->video().ndiSource, "CAM 9");
-    EXPECT_EQ(run(engine->historyEngine().rueckgaengig()).hinweis, "Sprecher über das Bild rückgängig gemacht");
+    EXPECT_EQ(run(engine->historyEngine().rueckgaengig()).hint, "Sprecher über das Bild rückgängig gemacht");
     // Undo went through every step there was; the next one finds nothing.
     run(engine->historyEngine().rueckgaengig());
     EXPECT_EQ(run(engine->historyEngine().rueckgaengig()),
@@ -431,9 +431,9 @@ TEST_F(DemoFixture, TheSampleCheckPhotoAndListeningSampleHaveFixedReplies)
 {
     auto engine = make();
     auto check = run(engine->speakerEngine().cloneSampleCheck("niemand", "/gibt/es/nicht.wav"));
-    ASSERT_TRUE(check.daten);
+    ASSERT_TRUE(check.data);
     EXPECT_FALSE(check.fehler);
-    auto document = json::parse(*check.daten);
+    auto document = json::parse(*check.data);
     ASSERT_EQ(document.size(), 1u);
     const auto& inner = document.at("check");
     EXPECT_EQ(inner.size(), 8u);

@@ -145,7 +145,7 @@ TEST_F(ChangeFailureTest, ALanguageNotOfferedAfterAllIsUncheckedAgain)
 TEST_F(ChangeFailureTest, TheBonjourSwitchShowsTheHubsStateAfterAFailedWrite)
 {
     AppCouplingHubState state;
-    state.serverLaeuft = true;
+    state.serverRunning = true;
     state.bonjour = true;
     engine->hub = state;
     auto& m = make();

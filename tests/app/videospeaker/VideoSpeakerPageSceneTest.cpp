@@ -25,7 +25,7 @@ struct VideoSpeakerPageScene : DemoPageScene {
             demoClock = std::make_shared<test::ManualClock>(clock->now());
             options.clock = demoClock;
             options.findFaces = [](const std::string& jpeg, double minWidth) {
-                return FaceWatcher::rahmen(jpeg, minWidth);
+                return FaceWatcher::frame(jpeg, minWidth);
             };
         };
     }

@@ -206,13 +206,13 @@ TEST(SessionProPresenter, TheScreenGoesThroughThePlannerAndACountdownAloneIsNoSt
     s.push({ProPresenterEvent::Connection{true}});
     const auto statusEvents = s.host.all<PipelineEvent::Propresenter>().size();
 
-    ScreenSlide folie;
-    folie.index = 2;
-    folie.text = "Psalm 23";
+    ScreenSlide slide;
+    slide.index = 2;
+    slide.text = "Psalm 23";
     ScreenMatch match;
     match.id = "lesung";
     s.host.plannerMatch = match;
-    s.push({ProPresenterEvent::Screen{ScreenState{}, folie}});
+    s.push({ProPresenterEvent::Screen{ScreenState{}, slide}});
     const auto screens = s.host.all<PipelineEvent::Screen>();
     ASSERT_EQ(screens.size(), 1u);
     ASSERT_TRUE(screens[0].value.eintrag);

@@ -472,24 +472,24 @@ TEST(LiveEngineSpeakers, TheWindowsOperationsReadTheFileAndAnswerWithText)
     };
     const auto id = s.card("Anna");
     test::writeText(s.dir / "klein.wav", std::string(1000, 'x'));
-    EXPECT_EQ(run([&] { return engine->speakerEngine().cloneSampleCheck(id, s.dir / "klein.wav"); }).fehler,
+    EXPECT_EQ(run([&] { return engine->speakerEngine().cloneSampleCheck(id, s.dir / "klein.wav"); }).error,
               "Datei nicht lesbar");
     speechWAV(s.dir / "Aufnahme", 40);
     const auto check = run([&] { return engine->speakerEngine().cloneSampleCheck(id, s.dir / "Aufnahme"); });
-    ASSERT_TRUE(check.daten) << check.fehler.value_or("");
-    EXPECT_EQ(JSON::parse(*check.daten)["check"]["ok"], true);
+    ASSERT_TRUE(check.data) << check.error.value_or("");
+    EXPECT_EQ(JSON::parse(*check.data)["check"]["ok"], true);
     EXPECT_EQ(
-        run([&] { return engine->speakerEngine().voiceClone(id, s.dir / "Aufnahme", true, false); }).fehler,
+        run([&] { return engine->speakerEngine().voiceClone(id, s.dir / "Aufnahme", true, false); }).error,
         "Ohne Einverständnis kein Klon: bitte bestätigen, dass die Person dem Klonen ihrer Stimme zugestimmt hat.");
     const auto cloned = run([&] { return engine->speakerEngine().voiceClone(id, s.dir / "Aufnahme", true, true); });
-    ASSERT_TRUE(cloned.daten);
-    EXPECT_EQ(JSON::parse(*cloned.daten)["clone"]["ok"], true);
+    ASSERT_TRUE(cloned.data);
+    EXPECT_EQ(JSON::parse(*cloned.data)["clone"]["ok"], true);
     const auto preview = run([&] { return engine->speakerEngine().clonePreview("klon1", "de"); });
-    ASSERT_TRUE(preview.daten) << preview.fehler.value_or("");
-    EXPECT_EQ(preview.daten->substr(0, 4), "RIFF");
-    EXPECT_EQ(run([&] { return engine->speakerEngine().cloneDelete("nix", "klon1"); }).fehler, "Sprecher unbekannt");
-    EXPECT_TRUE(run([&] { return engine->speakerEngine().cloneDelete(id, "klon1"); }).daten);
-    EXPECT_TRUE(run([&] { return engine->speakerEngine().speakerDelete(id); }).daten);
+    ASSERT_TRUE(preview.data) << preview.error.value_or("");
+    EXPECT_EQ(preview.data->substr(0, 4), "RIFF");
+    EXPECT_EQ(run([&] { return engine->speakerEngine().cloneDelete("nix", "klon1"); }).error, "Sprecher unbekannt");
+    EXPECT_TRUE(run([&] { return engine->speakerEngine().cloneDelete(id, "klon1"); }).data);
+    EXPECT_TRUE(run([&] { return engine->speakerEngine().speakerDelete(id); }).data);
     std::optional<std::string> cards;
     s.await([&]() -> boost::asio::awaitable<void> { cards = co_await engine->speakerEngine().speakerCards(); });
     EXPECT_EQ(JSON::parse(*cards)["profiles"], JSON::array());

@@ -301,7 +301,7 @@ TEST(TranslatorChain, FollowsEngineAndEdition)
     makers.claude = [](const AppSettings&, boost::asio::any_io_executor) {
         return std::make_shared<MissingTranslator>("Claude");
     };
-    makers.konto = [](boost::asio::any_io_executor) { return std::make_shared<MissingTranslator>("Konto"); };
+    makers.account = [](boost::asio::any_io_executor) { return std::make_shared<MissingTranslator>("Konto"); };
     makers.apple = [] { return std::make_shared<MissingTranslator>("Apple (offline)"); };
     struct Case {
         TranslatorChainInput input;

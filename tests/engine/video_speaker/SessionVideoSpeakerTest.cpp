@@ -108,10 +108,10 @@ struct Alone {
         }
         ASSERT_TRUE(idle);
     }
-    std::vector<std::string> gruende()
+    std::vector<std::string> reasonsOf()
     {
         std::vector<std::string> out;
-        onStrand([&] { out = area->gruende(host->clock.now()); });
+        onStrand([&] { out = area->reasons(host->clock.now()); });
         return out;
     }
     std::string refusal(const std::string& json)
@@ -152,7 +152,7 @@ TEST(SessionVideoSpeaker, AChangeIsSavedThroughTheHostAndARefusalChangesNothing)
     // Switched on while the host's service is live: the loop runs and the start is armed.
     a.onStrand([&] { a.area->change(R"({"enabled":true,"ndiSource":"CAM"})"); });
     EXPECT_TRUE(a.area->state().loop);
-    EXPECT_EQ(a.gruende(), std::vector<std::string>{"start"});
+    EXPECT_EQ(a.reasonsOf(), std::vector<std::string>{"start"});
     VideoSpeakerStatus status;
     a.onStrand([&] { status = a.area->status(); });
     EXPECT_EQ(status.bild, "empfaengt");
@@ -183,7 +183,7 @@ TEST(SessionVideoSpeaker, AGuestNamedByACueFromTheRunningOrderTakesOverWithHerCa
 
     // Once the change's arming has lapsed, a speaker cue naming the entry arms the judge again.
     a.host->clock.advance(25);
-    EXPECT_TRUE(a.gruende().empty());
+    EXPECT_TRUE(a.reasonsOf().empty());
     Cue cue;
     cue.art = Cue::Kind::sprecher;
     cue.stufe = Cue::Level::sure;
@@ -192,7 +192,7 @@ TEST(SessionVideoSpeaker, AGuestNamedByACueFromTheRunningOrderTakesOverWithHerCa
     ASSERT_FALSE(a.area->state().hints.empty());
     EXPECT_EQ(a.area->state().hints.back().name, "Anna Vogt");
     EXPECT_EQ(a.area->state().hints.back().quelle, "cue");
-    const auto reasons = a.gruende();
+    const auto reasons = a.reasonsOf();
     EXPECT_NE(std::find(reasons.begin(), reasons.end(), "cue"), reasons.end());
 
     // The guest: three verdicts of a woman confirm the change. The host re-stamps the

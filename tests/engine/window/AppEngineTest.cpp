@@ -77,19 +77,20 @@ TEST(AppEngineDefaults, AnswerAsAnEngineWithoutTheFeature)
     EXPECT_EQ(awaited(coupling.mcpState()), (AppMCPState{false, 8080}));
     EXPECT_EQ(awaited(coupling.couplingPasswordSet(std::string("geheim123"))), "Kopplung nicht verfügbar");
 
-    HistoryEngine verlauf;
-    EXPECT_EQ(awaited(verlauf.rueckgaengig()), (AppHistoryResult{false, "Nichts zum Rückgängigmachen", std::nullopt}));
-    EXPECT_EQ(awaited(verlauf.repeat()).hinweis, "Nichts zum Wiederholen");
-    auto history = awaited(verlauf.historyWatch());
+    HistoryEngine historyRole;
+    EXPECT_EQ(awaited(historyRole.rueckgaengig()),
+              (AppHistoryResult{false, "Nichts zum Rückgängigmachen", std::nullopt}));
+    EXPECT_EQ(awaited(historyRole.repeat()).hint, "Nichts zum Wiederholen");
+    auto history = awaited(historyRole.historyWatch());
     EXPECT_FALSE(awaited(history.next()));
 
-    SpeakerEngine sprecher;
-    EXPECT_EQ(awaited(sprecher.speakerDelete("k1")), AppAnswer::withError("Nicht verfügbar"));
-    const auto recording = awaited(sprecher.sampleRecording());
+    SpeakerEngine speaker;
+    EXPECT_EQ(awaited(speaker.speakerDelete("k1")), AppAnswer::withError("Nicht verfügbar"));
+    const auto recording = awaited(speaker.sampleRecording());
     EXPECT_EQ(recording.missingInput, "Aufnahme nicht verfügbar");
     EXPECT_FALSE(recording.running);
-    EXPECT_EQ(awaited(sprecher.startSampleRecording()).error, "Aufnahme nicht verfügbar");
-    EXPECT_EQ(awaited(sprecher.stopSampleRecording()), recording);
+    EXPECT_EQ(awaited(speaker.startSampleRecording()).error, "Aufnahme nicht verfügbar");
+    EXPECT_EQ(awaited(speaker.stopSampleRecording()), recording);
 
     EXPECT_FALSE(awaited(AccountEngine{}.accountState()));
     EXPECT_FALSE(awaited(OnlineEngine{}.onlineView()));

@@ -87,7 +87,7 @@ TEST(LiveEngineServices, UndoAndRedoOfTheNetworkChangeNameTheChangeAndItsArea)
     EXPECT_EQ(rig.session->settings().publicAddress, "");
     EXPECT_EQ(rig.redo(), (AppHistoryResult{true, "Netzwerk (Port, Adresse) wiederholt", "einstellungen"}));
     EXPECT_EQ(rig.session->settings().publicAddress, "kirche.example");
-    EXPECT_EQ(rig.redo().hinweis, "Nichts zum Wiederholen");
+    EXPECT_EQ(rig.redo().hint, "Nichts zum Wiederholen");
     ASSERT_TRUE(rig.runUntil([&] { return seen.size() >= 2; }));
     EXPECT_EQ(seen.front(), AppHistoryState{});
     EXPECT_EQ(seen.back().revoke, "Netzwerk (Port, Adresse)");
@@ -111,7 +111,7 @@ TEST(LiveEngineServices, VideoSpeakerChangesAreRecordedAndRefusalsLeaveEverythin
                       [&] { return rig.engine->videoSpeakerEngine().videoSpeakerChange(bad); }),
                   before)
             << bad;
-    EXPECT_EQ(rig.undo().hinweis, "Nichts zum Rückgängigmachen");
+    EXPECT_EQ(rig.undo().hint, "Nichts zum Rückgängigmachen");
 
     const auto changed = *rig.call<std::optional<AppVideoSpeaker>>(
         [&] { return rig.engine->videoSpeakerEngine().videoSpeakerChange(true, std::string("KIRCHE (Kamera 1)")); });
@@ -122,7 +122,7 @@ TEST(LiveEngineServices, VideoSpeakerChangesAreRecordedAndRefusalsLeaveEverythin
     EXPECT_EQ(rig.video(), changed);
     const auto undone = rig.undo();
     EXPECT_TRUE(undone.ok);
-    EXPECT_EQ(undone.bereich, "video");
+    EXPECT_EQ(undone.area, "video");
     EXPECT_EQ(rig.video().settings, before.settings);
     EXPECT_EQ(rig.call<std::optional<VideoPreviewFrame>>(
                   [&] { return rig.engine->videoSpeakerEngine().videoSpeakerPreview(); }),
@@ -146,17 +146,17 @@ TEST(LiveEngineServices, CouplingShowsTheStoreWhileStoppedAndTheHubWhileRunning)
     EXPECT_EQ(rig.call<std::optional<std::string>>(
                   [&] { return rig.engine->couplingEngine().couplingPasswordSet(std::string("geheim123")); }),
               std::nullopt);
-    const auto gesetzt =
+    const auto isSet =
         rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->couplingEngine().hubState(); });
-    EXPECT_TRUE(gesetzt->passwordSet);
-    EXPECT_EQ(gesetzt->pruefzeichen->size(), 4u);
+    EXPECT_TRUE(isSet->passwordSet);
+    EXPECT_EQ(isSet->pruefzeichen->size(), 4u);
     rig.call([&] { return rig.engine->couplingEngine().hubCheck(); });
     rig.call([&] { return rig.engine->couplingEngine().hubBonjour(false); });
 
     rig.startServer();
     const auto running =
         rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->couplingEngine().hubState(); });
-    EXPECT_TRUE(running->serverLaeuft);
+    EXPECT_TRUE(running->serverRunning);
     EXPECT_TRUE(running->apps.empty());
     EXPECT_EQ(rig.call<std::optional<std::string>>(
                   [&] { return rig.engine->couplingEngine().hubAddressSet("presenter", "10.0.0.5:8765"); }),
@@ -169,11 +169,11 @@ TEST(LiveEngineServices, CouplingShowsTheStoreWhileStoppedAndTheHubWhileRunning)
         rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->couplingEngine().hubState(); });
     ASSERT_EQ(entered->apps.size(), 1u);
     EXPECT_TRUE(entered->apps[0].fromHand);
-    EXPECT_EQ(entered->apps[0].adresse, "127.0.0.1:9");
-    EXPECT_EQ(entered->apps[0].zustand, "nicht_erreichbar");
+    EXPECT_EQ(entered->apps[0].address, "127.0.0.1:9");
+    EXPECT_EQ(entered->apps[0].phase, "nicht_erreichbar");
     EXPECT_EQ(entered->manual, 1);
     EXPECT_EQ(entered->manualPerKind.at("presenter"), "127.0.0.1:9");
-    EXPECT_EQ(rig.undo().hinweis, "Verbundene Apps: Adressen rückgängig gemacht");
+    EXPECT_EQ(rig.undo().hint, "Verbundene Apps: Adressen rückgängig gemacht");
     const auto undone =
         rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->couplingEngine().hubState(); });
     EXPECT_EQ(undone->manual, 0);

@@ -311,7 +311,7 @@ TEST(LiveEngineServer, TheServerGetsTheEnginesFilesHistoryAndBonjourSwitch)
     EXPECT_EQ(seen->sessionsFile, rig.dir / "admin-sessions.json");
     EXPECT_EQ(seen->hubFile, rig.dir / "zentrale.json");
     EXPECT_EQ(seen->playbackFile, rig.dir / "playback.json");
-    EXPECT_EQ(seen->verlauf, rig.engine->verlauf());
+    EXPECT_EQ(seen->history, rig.engine->history());
     EXPECT_EQ(seen->roles.get<SessionStatusController>().get(),
               static_cast<SessionStatusController*>(rig.session.get()));
     EXPECT_EQ(seen->guestNetwork, rig.session->guestNetwork());
@@ -414,15 +414,15 @@ TEST(LiveEngineSettings, NetworkSettingsBeforeTheFirstStartChangeWithoutAHistory
     rig.run([&] { return rig.engine->serverEngine().saveNetworkSettings(AppNetworkSettings{8099, "kirche.local"}); });
     EXPECT_EQ(rig.session->settings().port, 8099);
     EXPECT_EQ(rig.session->settings().publicAddress, "kirche.local");
-    HistoryState stand;
-    rig.run([&]() -> asio::awaitable<void> { stand = co_await rig.engine->verlauf()->stand(); });
-    EXPECT_EQ(stand.schritte, 0);
+    HistoryState state;
+    rig.run([&]() -> asio::awaitable<void> { state = co_await rig.engine->history()->state(); });
+    EXPECT_EQ(state.steps, 0);
 
     // With the server's areas, the change is one entry of the desktop's source.
     rig.run([&] { return rig.engine->serverEngine().startServer(0); });
     rig.run([&] { return rig.engine->serverEngine().saveNetworkSettings(AppNetworkSettings{8098, "kirche.local"}); });
-    rig.run([&]() -> asio::awaitable<void> { stand = co_await rig.engine->verlauf()->stand(); });
-    EXPECT_EQ(stand.revoke, "Netzwerk (Port, Adresse)");
+    rig.run([&]() -> asio::awaitable<void> { state = co_await rig.engine->history()->state(); });
+    EXPECT_EQ(state.revoke, "Netzwerk (Port, Adresse)");
 }
 
 // A setting changed by its path from the window is merged, stored and recorded as an admin
@@ -446,13 +446,13 @@ TEST(LiveEngineSettings, AChangeByPathIsMergedRecordedAndUndoneLikeTheAdminPages
     rig.run([&]() -> asio::awaitable<void> { document = co_await rig.engine->settingsEngine().settingsDocument(); });
     ASSERT_TRUE(document);
     EXPECT_EQ(json::parse(*document)["translator"]["topic"], "Erntedank");
-    HistoryState stand;
-    rig.run([&]() -> asio::awaitable<void> { stand = co_await rig.engine->verlauf()->stand(); });
-    EXPECT_EQ(stand.revoke, "Einstellungen: Thema des Tages");
+    HistoryState state;
+    rig.run([&]() -> asio::awaitable<void> { state = co_await rig.engine->history()->state(); });
+    EXPECT_EQ(state.revoke, "Einstellungen: Thema des Tages");
 
     change(R"({"translator": {"topic": "Taufe"}})", "Thema des Tages");
-    rig.run([&]() -> asio::awaitable<void> { stand = co_await rig.engine->verlauf()->stand(); });
-    EXPECT_EQ(stand.revoke, "Thema des Tages");
+    rig.run([&]() -> asio::awaitable<void> { state = co_await rig.engine->history()->state(); });
+    EXPECT_EQ(state.revoke, "Thema des Tages");
 
     change(R"({"translator": {"topic": ")" + std::string(501, 't') + R"("}})");
     EXPECT_EQ(refusal, "Thema zu lang (max. 500 Zeichen)");
@@ -464,10 +464,10 @@ TEST(LiveEngineSettings, AChangeByPathIsMergedRecordedAndUndoneLikeTheAdminPages
     // the refusals none.
     AppHistoryResult step;
     rig.run([&]() -> asio::awaitable<void> { step = co_await rig.engine->historyEngine().rueckgaengig(); });
-    EXPECT_TRUE(step.ok) << step.hinweis;
+    EXPECT_TRUE(step.ok) << step.hint;
     EXPECT_EQ(rig.session->settings().translationTopic, "");
     rig.run([&]() -> asio::awaitable<void> { step = co_await rig.engine->historyEngine().repeat(); });
-    EXPECT_TRUE(step.ok) << step.hinweis;
+    EXPECT_TRUE(step.ok) << step.hint;
     EXPECT_EQ(rig.session->settings().translationTopic, "Taufe");
 }
 

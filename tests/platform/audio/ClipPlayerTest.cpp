@@ -107,30 +107,30 @@ TEST_F(ClipPlayerPulseTest, TheClipSoundsOnTheDefaultSinkAndItsStreamClosesAtThe
     SourceRecording monitor("null.monitor");
     ClipPlayer player(&ClipPlayerPulseTest::connection);
     player.play(toneWAV(440, 0.6));
-    ASSERT_TRUE(eventuallyPlayed([&] { return player.stand().started == 1; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return player.counts().started == 1; }));
     EXPECT_EQ(playbackStreams(), 1u);
-    ASSERT_TRUE(eventuallyPlayed([&] { return !player.stand().busy; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return !player.counts().busy; }));
     EXPECT_EQ(playbackStreams(), 0u) << "the stream goes with the clip";
     // What reached the sink is the clip: its tone, not silence and not another.
     const auto heard = monitor.samples();
     ASSERT_GT(heard.size(), static_cast<std::size_t>(0.5 * monitor.rate()));
     EXPECT_GT(loudness(heard), 0.05);
     EXPECT_GT(power(heard, monitor.rate(), 440), 100 * power(heard, monitor.rate(), 1000));
-    EXPECT_EQ(player.stand().dropped, 0u);
+    EXPECT_EQ(player.counts().dropped, 0u);
 }
 
 TEST_F(ClipPlayerPulseTest, ANewClipEndsTheOnePlaying)
 {
     ClipPlayer player(&ClipPlayerPulseTest::connection);
     player.play(toneWAV(880, 20));
-    ASSERT_TRUE(eventuallyPlayed([&] { return player.stand().started == 1; }));
-    EXPECT_DOUBLE_EQ(player.stand().playingSeconds, 20);
+    ASSERT_TRUE(eventuallyPlayed([&] { return player.counts().started == 1; }));
+    EXPECT_DOUBLE_EQ(player.counts().playingSeconds, 20);
     player.play(toneWAV(440, 0.3));
-    ASSERT_TRUE(eventuallyPlayed([&] { return player.stand().started == 2; }));
-    EXPECT_DOUBLE_EQ(player.stand().playingSeconds, 0.3);
+    ASSERT_TRUE(eventuallyPlayed([&] { return player.counts().started == 2; }));
+    EXPECT_DOUBLE_EQ(player.counts().playingSeconds, 0.3);
     EXPECT_EQ(playbackStreams(), 1u) << "the first clip's stream is closed";
     // The short one plays to its end long before the first would have.
-    ASSERT_TRUE(eventuallyPlayed([&] { return !player.stand().busy; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return !player.counts().busy; }));
     EXPECT_EQ(playbackStreams(), 0u);
 }
 
@@ -138,23 +138,23 @@ TEST_F(ClipPlayerPulseTest, BytesWithoutAudioAreDroppedAndPlayNothing)
 {
     ClipPlayer player(&ClipPlayerPulseTest::connection);
     player.play("keine Hörprobe");
-    ASSERT_TRUE(eventuallyPlayed([&] { return player.stand().dropped == 1; }));
-    EXPECT_EQ(player.stand().started, 0u);
-    EXPECT_FALSE(player.stand().busy);
-    EXPECT_FALSE(player.stand().outputError);
+    ASSERT_TRUE(eventuallyPlayed([&] { return player.counts().dropped == 1; }));
+    EXPECT_EQ(player.counts().started, 0u);
+    EXPECT_FALSE(player.counts().busy);
+    EXPECT_FALSE(player.counts().outputError);
     EXPECT_EQ(playbackStreams(), 0u);
     // The player goes on with the next clip.
     player.play(toneWAV(440, 0.2));
-    ASSERT_TRUE(eventuallyPlayed([&] { return player.stand().started == 1; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return player.counts().started == 1; }));
 }
 
 TEST_F(ClipPlayerPulseTest, StopEndsTheClipAtOnce)
 {
     ClipPlayer player(&ClipPlayerPulseTest::connection);
     player.play(toneWAV(440, 20));
-    ASSERT_TRUE(eventuallyPlayed([&] { return player.stand().started == 1; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return player.counts().started == 1; }));
     player.stop();
-    ASSERT_TRUE(eventuallyPlayed([&] { return !player.stand().busy; }));
+    ASSERT_TRUE(eventuallyPlayed([&] { return !player.counts().busy; }));
     EXPECT_EQ(playbackStreams(), 0u);
 }
 
@@ -162,10 +162,10 @@ TEST(ClipPlayer, WithoutAnOutputTheClipIsDropped)
 {
     ClipPlayer player([]() -> PulseContextPtr { throw PulseError("kein Server"); });
     player.play(toneWAV(440, 0.2));
-    ASSERT_TRUE(eventuallyPlayed([&] { return player.stand().dropped == 1; }));
-    EXPECT_EQ(player.stand().outputError, std::optional<std::string>("kein Server"));
-    EXPECT_EQ(player.stand().started, 0u);
-    EXPECT_FALSE(player.stand().busy);
+    ASSERT_TRUE(eventuallyPlayed([&] { return player.counts().dropped == 1; }));
+    EXPECT_EQ(player.counts().outputError, std::optional<std::string>("kein Server"));
+    EXPECT_EQ(player.counts().started, 0u);
+    EXPECT_FALSE(player.counts().busy);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -116,7 +116,7 @@ TEST_F(NDIVideoTest, WithoutASourceOrRuntimeNothingRuns)
     none->start();
     EXPECT_EQ(none->state(), "aus");
     EXPECT_FALSE(none->latest());
-    EXPECT_FALSE(none->vorschau());
+    EXPECT_FALSE(none->preview());
     const NDIRuntime missing = NDIRuntime::load({"/nirgends/libndi.so.6"});
     auto lacking = make("CAM", &missing);
     lacking->start();
@@ -133,9 +133,9 @@ TEST_F(NDIVideoTest, AnalysisAndPreviewPicturesOfAFullHDSource)
     input->start();
     EXPECT_EQ(input->state(), "sucht");
     EXPECT_TRUE(log_.waitFor("NDI-Bild startet: suche „KIRCHE (CAM 2)“"));
-    input->vorschau();
+    input->preview();
     fake_.send("KIRCHE (CAM 2)", 1920, 1080);
-    ASSERT_TRUE(eventually([&] { return input->latest().has_value() && input->vorschau().has_value(); }));
+    ASSERT_TRUE(eventually([&] { return input->latest().has_value() && input->preview().has_value(); }));
     EXPECT_EQ(input->state(), "empfaengt");
     EXPECT_TRUE(log_.waitFor("NDI-Bild: „KIRCHE (CAM 2)“ liefert 1920×1080"));
     const auto latest = *input->latest();
@@ -143,7 +143,7 @@ TEST_F(NDIVideoTest, AnalysisAndPreviewPicturesOfAFullHDSource)
     EXPECT_EQ(latest.image->height, 576);
     EXPECT_TRUE(latest.cropped);
     EXPECT_EQ(latest.wall, 1000.0);
-    const auto preview = *input->vorschau();
+    const auto preview = *input->preview();
     EXPECT_EQ(preview.image->width, 640);
     EXPECT_EQ(preview.image->height, 360);
     EXPECT_FALSE(preview.cropped);
@@ -186,9 +186,9 @@ TEST_F(NDIVideoTest, APreviewOnlyInputMakesNoAnalysisPictures)
     auto input = make("CAM");
     input->setAnalysis(false);
     input->start();
-    input->vorschau();
+    input->preview();
     fake_.send("CAM", 320, 180);
-    ASSERT_TRUE(eventually([&] { return input->vorschau().has_value(); }));
+    ASSERT_TRUE(eventually([&] { return input->preview().has_value(); }));
     EXPECT_FALSE(input->latest());
     EXPECT_EQ(input->sourceSize(), (std::pair{320, 180}));
     input->stop();

@@ -28,7 +28,7 @@ VideoFrame scene(int n)
 FaceWatcher scripted(std::shared_ptr<ScriptedFaces> s)
 {
     FaceWatcher::Recognizer e;
-    e.gesichter = [s](const VideoFrame& f) { return s->scenes[f.rgb[0]]; };
+    e.faces = [s](const VideoFrame& f) { return s->scenes[f.rgb[0]]; };
     // The crop is cut from the picture, so its first pixel is the scene's only where the face
     // box starts at the corner; the scenes below put their largest face there.
     e.feature = [s](const VideoFrame& crop) -> std::optional<LBPColourFeature> {
@@ -36,7 +36,7 @@ FaceWatcher scripted(std::shared_ptr<ScriptedFaces> s)
         m.histogram = {static_cast<float>(s->person[crop.rgb[0]])};
         return m;
     };
-    e.abstand = [s](const LBPColourFeature& a, const LBPColourFeature& b) {
+    e.distance = [s](const LBPColourFeature& a, const LBPColourFeature& b) {
         const int x = static_cast<int>(a.histogram[0]), y = static_cast<int>(b.histogram[0]);
         if (x == y) return 0.1f;
         auto it = s->distance.find({std::min(x, y), std::max(x, y)});
@@ -62,11 +62,11 @@ TEST(FaceWatcher, NoFacesChangeNothing)
     auto s = twoPeople();
     auto w = scripted(s);
     auto r = w.check(scene(9), 10);
-    EXPECT_FALSE(r.neu);
-    EXPECT_EQ(r.gesichter, 0);
-    EXPECT_TRUE(r.rahmen.empty());
+    EXPECT_FALSE(r.fresh);
+    EXPECT_EQ(r.faces, 0);
+    EXPECT_TRUE(r.frame.empty());
     // The first face after it still counts as new: nothing was stored.
-    EXPECT_TRUE(w.check(scene(1), 10.5).neu);
+    EXPECT_TRUE(w.check(scene(1), 10.5).fresh);
 }
 
 TEST(FaceWatcher, NarrowFacesDoNotCount)
@@ -75,48 +75,48 @@ TEST(FaceWatcher, NarrowFacesDoNotCount)
     s->scenes[1] = {Face{0, 0, 0.0799, 0.1}, Face{0.5, 0.5, 0.08, 0.1}};
     auto w = scripted(s);
     auto r = w.check(scene(1), 5);
-    EXPECT_EQ(r.gesichter, 1);
-    ASSERT_EQ(r.rahmen.size(), 1u);
-    EXPECT_EQ(r.rahmen[0], (VideoFaceFrame{50, 50, 8, 10}));
+    EXPECT_EQ(r.faces, 1);
+    ASSERT_EQ(r.frame.size(), 1u);
+    EXPECT_EQ(r.frame[0], (VideoFaceFrame{50, 50, 8, 10}));
 }
 
 TEST(FaceWatcher, AnotherPersonNeedsTwoPicturesInARow)
 {
     auto w = scripted(twoPeople());
-    EXPECT_TRUE(w.check(scene(1), 2.0).neu);
-    EXPECT_FALSE(w.check(scene(1), 2.5).neu);
-    EXPECT_FALSE(w.check(scene(1), 3.0).neu);
-    EXPECT_FALSE(w.check(scene(2), 3.5).neu);
-    EXPECT_TRUE(w.check(scene(2), 4.0).neu);
-    EXPECT_FALSE(w.check(scene(2), 4.5).neu);
+    EXPECT_TRUE(w.check(scene(1), 2.0).fresh);
+    EXPECT_FALSE(w.check(scene(1), 2.5).fresh);
+    EXPECT_FALSE(w.check(scene(1), 3.0).fresh);
+    EXPECT_FALSE(w.check(scene(2), 3.5).fresh);
+    EXPECT_TRUE(w.check(scene(2), 4.0).fresh);
+    EXPECT_FALSE(w.check(scene(2), 4.5).fresh);
     // One odd picture between does nothing.
-    EXPECT_FALSE(w.check(scene(1), 5.0).neu);
-    EXPECT_FALSE(w.check(scene(2), 5.5).neu);
-    EXPECT_FALSE(w.check(scene(2), 6.0).neu);
+    EXPECT_FALSE(w.check(scene(1), 5.0).fresh);
+    EXPECT_FALSE(w.check(scene(2), 5.5).fresh);
+    EXPECT_FALSE(w.check(scene(2), 6.0).fresh);
 }
 
 TEST(FaceWatcher, AGapMakesEvenTheSamePersonNew)
 {
     auto w = scripted(twoPeople());
-    EXPECT_TRUE(w.check(scene(1), 2.0).neu);
-    EXPECT_FALSE(w.check(scene(1), 3.4).neu);
-    EXPECT_TRUE(w.check(scene(1), 4.9).neu);
+    EXPECT_TRUE(w.check(scene(1), 2.0).fresh);
+    EXPECT_FALSE(w.check(scene(1), 3.4).fresh);
+    EXPECT_TRUE(w.check(scene(1), 4.9).fresh);
     // Exactly 0.6 apart is the same person.
-    EXPECT_FALSE(w.check(scene(3), 5.0).neu);
-    EXPECT_FALSE(w.check(scene(3), 5.1).neu);
+    EXPECT_FALSE(w.check(scene(3), 5.0).fresh);
+    EXPECT_FALSE(w.check(scene(3), 5.1).fresh);
     w.reset();
-    EXPECT_TRUE(w.check(scene(3), 5.2).neu);
+    EXPECT_TRUE(w.check(scene(3), 5.2).fresh);
 }
 
 TEST(FaceWatcher, BoxesOfTheTwelveWidestFacesWidestFirst)
 {
     FaceWatcher::Recognizer e;
-    e.gesichter = [](const VideoFrame&) {
+    e.faces = [](const VideoFrame&) {
         std::vector<Face> out;
         for (int i = 0; i < 15; ++i) out.push_back(Face{0.01 * i, 0, 0.02 + 0.01 * i, 0.1});
         return out;
     };
-    const auto boxes = FaceWatcher::rahmen(e, scene(1), 0.015);
+    const auto boxes = FaceWatcher::frame(e, scene(1), 0.015);
     ASSERT_EQ(boxes.size(), 12u);
     EXPECT_EQ(boxes.front().b, 16.0);
     EXPECT_EQ(boxes.back().b, 5.0);
@@ -131,13 +131,13 @@ TEST(FaceWatcherFixtures, TheCascadeFindsTheDrawnFaces)
         ASSERT_TRUE(picture);
         const auto faces = FaceWatcher::hairFaces(*picture);
         ASSERT_GE(faces.size(), 1u);
-        const auto widest = FaceWatcher::rahmen(*picture, 0.08);
+        const auto widest = FaceWatcher::frame(*picture, 0.08);
         ASSERT_GE(widest.size(), 1u);
         // The head stands in the middle of the picture.
         EXPECT_NEAR(widest[0].middleX(), 50, 8);
     }
     auto multiview = VideoTestPattern::multiview(1920, 1080, VideoRaster::make(2, 2), 2);
-    const auto boxes = FaceWatcher::rahmen(*multiview, 0.04);
+    const auto boxes = FaceWatcher::frame(*multiview, 0.04);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(VideoCrop::tileNr(VideoRaster::make(2, 2), boxes[0].middleX(), boxes[0].middleY()), 2);
 }
@@ -147,22 +147,22 @@ TEST(FaceWatcherFixtures, TheCascadeFindsTheDrawnFaces)
 TEST(FaceWatcherFixtures, OnePersonStaysBelowAndTwoPeopleAboveTheThreshold)
 {
     struct Variant {
-        double offset, groesse, light;
+        double offset, size, light;
     };
     const std::vector<Variant> variants{{0, 1, 1},       {0.02, 1, 1},    {-0.02, 1.03, 1}, {0.01, 0.96, 1.1},
                                         {-0.01, 1, 0.9}, {0.03, 1.05, 1}, {0, 0.95, 1.05}};
     auto prints = [&](const VideoTestPattern::Person& person) {
         std::vector<LBPColourFeature> out;
         for (const auto& v : variants) {
-            auto picture = VideoTestPattern::closeUp(1024, 576, person, v.offset, v.groesse, v.light);
-            auto faces = FaceWatcher::rahmen(*picture, 0.08);
+            auto picture = VideoTestPattern::closeUp(1024, 576, person, v.offset, v.size, v.light);
+            auto faces = FaceWatcher::frame(*picture, 0.08);
             // The cascade misses a picture now and then, as with real faces.
             if (faces.empty()) continue;
             // Cut as the watcher cuts: the box with 15 % around it, from the picture sent.
             const auto& f = faces.front();
             auto crop =
                 VideoFrameCrop::crop(*picture, VideoCrop{f.x - 0.15 * f.b, f.y - 0.15 * f.h, 1.3 * f.b, 1.3 * f.h});
-            out.push_back(LBPColourFeature::von(*crop));
+            out.push_back(LBPColourFeature::from(*crop));
         }
         EXPECT_GE(out.size(), variants.size() - 2);
         return out;
@@ -193,7 +193,7 @@ TEST(FaceWatcherFixtures, AHandOverAtTheLecternIsANewFace)
 {
     FaceWatcher w;
     auto at = [&](const VideoTestPattern::Person& p, double offset, double t) {
-        return w.check(*VideoTestPattern::closeUp(1024, 576, p, offset), t).neu;
+        return w.check(*VideoTestPattern::closeUp(1024, 576, p, offset), t).fresh;
     };
     EXPECT_TRUE(at(VideoTestPattern::jonas(), 0, 10.0));
     EXPECT_FALSE(at(VideoTestPattern::jonas(), 0.01, 10.5));

@@ -42,10 +42,10 @@ struct Rig {
         config.logFolder = dir.path() / "logs";
         config.recordingsFolder = dir.path() / "rec";
         mock = MockSessionController::create(io.get_executor(), config, clock);
-        shared.verlauf = std::make_shared<History>(io.get_executor());
-        shared.verlauf->connect(HistoryAreas::forController(ControllerRoles::of(mock)));
+        shared.history = std::make_shared<History>(io.get_executor());
+        shared.history->connect(HistoryAreas::forController(ControllerRoles::of(mock)));
         shared.now = [c = clock] { return c->now(); };
-        shared.schluessel = [] { return JSON{{"claude", "fehlt"}, {"elevenlabs", "fehlt"}}; };
+        shared.keySources = [] { return JSON{{"claude", "fehlt"}, {"elevenlabs", "fehlt"}}; };
     }
     ~Rig() { run(mock->stop()); }
 
@@ -64,7 +64,7 @@ struct Rig {
         }
         return {};
     }
-    std::int64_t historySteps() { return run(shared.verlauf->stand()).schritte; }
+    std::int64_t historySteps() { return run(shared.history->state()).schritte; }
     std::vector<std::string> logLines()
     {
         std::vector<std::string> out;
@@ -273,14 +273,14 @@ TEST(APIOperationsTest, LanguagesSwitchedOffBackToBackAreUndoneOneByOne)
     rig.run(o.setLanguage("es", false, std::nullopt, std::nullopt, std::nullopt));
     rig.run(o.setLanguage("pl", false, std::nullopt, std::nullopt, std::nullopt));
     EXPECT_EQ(rig.historySteps(), 2);
-    EXPECT_EQ(rig.run(rig.shared.verlauf->stand()).revoke, "Sprache ‚Polski‘");
+    EXPECT_EQ(rig.run(rig.shared.history->state()).revoke, "Sprache ‚Polski‘");
 
-    const auto undone = rig.run(rig.shared.verlauf->rueckgaengig());
+    const auto undone = rig.run(rig.shared.history->undo());
     ASSERT_TRUE(undone);
     EXPECT_EQ(undone->was, "Sprache ‚Polski‘");
     EXPECT_TRUE(offered("pl"));
     EXPECT_FALSE(offered("es"));
-    EXPECT_EQ(rig.run(rig.shared.verlauf->stand()).revoke, "Sprache ‚Español‘");
+    EXPECT_EQ(rig.run(rig.shared.history->state()).revoke, "Sprache ‚Español‘");
 
     // The same language off and on again within moments leaves nothing to undo.
     rig.run(o.setLanguage("uk", false, std::nullopt, std::nullopt, std::nullopt));
@@ -405,7 +405,7 @@ TEST(APIOperationsTest, RunningOrderIsSetShownAndUndone)
     // The history brings the order before back, as a whole.
     rig.run(o.setRunningOrder(R"([{"art":"ansage","id":"a","titel":"Kollekte"}])"));
     EXPECT_EQ(rig.run(o.runningOrder())["eintraege"].size(), 1u);
-    rig.run(rig.shared.verlauf->rueckgaengig());
+    rig.run(rig.shared.history->undo());
     const auto back = rig.run(o.runningOrder());
     EXPECT_EQ(back["eintraege"].size(), 3u);
     EXPECT_EQ(back["titel"], "Sonntag");
@@ -627,10 +627,10 @@ public:
 
     Task<std::vector<Cue>> recentCues(std::int64_t, std::optional<double>) override { co_return cues; }
     Task<LookaheadPause> lookaheadPause() override { co_return pause; }
-    Task<LookaheadPause> setLookaheadPause(bool paused, std::optional<std::string> von) override
+    Task<LookaheadPause> setLookaheadPause(bool paused, std::optional<std::string> from) override
     {
         pause.paused = paused;
-        pause.von = LookaheadPause::clean(von);
+        pause.from = LookaheadPause::clean(from);
         co_return pause;
     }
 };

@@ -139,8 +139,8 @@ TEST(APIRenderTest, StatusObjectRoundsAndFillsNulls)
 
 TEST(APIRenderTest, CurrentCuesKeepTheNewestStateOfEachCueNotOver)
 {
-    const auto cue = [](std::int64_t id, Cue::Level stufe) {
-        return Cue(id, Cue::Kind::verse, stufe, {}, "", 0, Cue::Source::stelle, 0);
+    const auto cue = [](std::int64_t id, Cue::Level stage) {
+        return Cue(id, Cue::Kind::verse, stage, {}, "", 0, Cue::Source::stelle, 0);
     };
     const auto current = APIFormat::currentCues(
         {cue(1, Cue::Level::sure), cue(2, Cue::Level::hunch), cue(1, Cue::Level::over), cue(3, Cue::Level::sure)});
@@ -162,9 +162,9 @@ TEST(APIRenderTest, CountdownAndScreenWithoutState)
     EXPECT_EQ(APIFormat::countdown(std::nullopt, 5.0001),
               (JSON{{"name", nullptr}, {"rest", nullptr}, {"laeuft", false}, {"quelle", nullptr}, {"t", 5}}));
     EXPECT_EQ(APIFormat::screen(std::nullopt), nullptr);
-    ScreenState stand;
-    stand.eintrag = ScreenMatch::make("p", RunningOrderKind::name, std::nullopt, "Pastor", 0.9, "Name");
-    const auto screen = APIFormat::screen(stand);
+    ScreenState state;
+    state.eintrag = ScreenMatch::make("p", RunningOrderKind::name, std::nullopt, "Pastor", 0.9, "Name");
+    const auto screen = APIFormat::screen(state);
     EXPECT_EQ(screen["eintrag"]["art"], "sprecher");
     EXPECT_FALSE(screen["eintrag"].contains("teil"));
     EXPECT_EQ(APIFormat::lookahead(LookaheadPause{}), (JSON{{"pausiert", false}, {"seit", nullptr}, {"von", nullptr}}));

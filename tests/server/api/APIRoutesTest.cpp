@@ -417,11 +417,11 @@ TEST(APIRoutesTest, StreamSendsHelloBacklogAndLiveMessages)
     // The source language is not counted: one reader of en.
     EXPECT_TRUE(test::eventually([&] { return controller.readers()["en"] == 1; }));
     EXPECT_EQ(controller.readers()["de"], 0);
-    EXPECT_TRUE(test::eventually([&] { return api.rs.server->apiShared().monitor.anzahl() == 1; }));
+    EXPECT_TRUE(test::eventually([&] { return api.rs.server->apiShared().monitor.connectionCount() == 1; }));
     {
         std::lock_guard lock(api.rs.server->apiShared().monitor.mutex);
-        EXPECT_TRUE(api.rs.server->apiShared().monitor.verbindungen.begin()->second.token);
-        EXPECT_EQ(api.rs.server->apiShared().monitor.verbindungen.begin()->second.art, "sse");
+        EXPECT_TRUE(api.rs.server->apiShared().monitor.connections.begin()->second.token);
+        EXPECT_EQ(api.rs.server->apiShared().monitor.connections.begin()->second.art, "sse");
     }
 
     // Live messages once the server's pump runs.
@@ -444,7 +444,7 @@ TEST(APIRoutesTest, StreamSendsHelloBacklogAndLiveMessages)
 
     client.close();
     EXPECT_TRUE(test::eventually([&] { return controller.readers()["en"] == 0; }));
-    EXPECT_TRUE(test::eventually([&] { return api.rs.server->apiShared().monitor.anzahl() == 0; }));
+    EXPECT_TRUE(test::eventually([&] { return api.rs.server->apiShared().monitor.connectionCount() == 0; }));
 }
 
 TEST(APIRoutesTest, StreamResumesAfterTheLastEventIDAndHonoursPartialOff)
@@ -514,9 +514,9 @@ TEST(APIRoutesTest, EventSocketSendsTheSameMessages)
     while ((text = socket.read()) && JSON::parse(*text)["type"] != "sentence") {}
     ASSERT_TRUE(text);
     EXPECT_EQ(JSON::parse(*text)["seq"], 3);
-    EXPECT_TRUE(test::eventually([&] { return api.rs.server->apiShared().monitor.anzahl() == 1; }));
+    EXPECT_TRUE(test::eventually([&] { return api.rs.server->apiShared().monitor.connectionCount() == 1; }));
     socket.close();
-    EXPECT_TRUE(test::eventually([&] { return api.rs.server->apiShared().monitor.anzahl() == 0; }));
+    EXPECT_TRUE(test::eventually([&] { return api.rs.server->apiShared().monitor.connectionCount() == 0; }));
 }
 
 TEST(APIRoutesTest, SSEFramesAndLanguageValues)

@@ -66,10 +66,10 @@ TEST(ControlRoomTest, MonitorStartsEmptyAndCountsTokenClients)
     m.disconnect(first);
     EXPECT_EQ(m.statusObject()["mitToken"], 0);
     EXPECT_EQ(m.statusObject()["seit"], nullptr);
-    EXPECT_EQ(m.stand(), 3u);
+    EXPECT_EQ(m.currentVersion(), 3u);
     m.disconnect(first);
     m.disconnect(99);
-    EXPECT_EQ(m.stand(), 3u);
+    EXPECT_EQ(m.currentVersion(), 3u);
 
     m.shownReported("e1", std::nullopt, std::nullopt, 5);
     m.runningOrderReported(4, {"Stelle fehlt"}, 6);
@@ -82,7 +82,7 @@ TEST(ControlRoomTest, MonitorStartsEmptyAndCountsTokenClients)
 TEST(ControlRoomTest, PusherSendsOnChangeAndEveryFifteenthTick)
 {
     AssistantMonitor m;
-    ControlRoom::Pusher push{m.stand(), 0};
+    ControlRoom::Pusher push{m.currentVersion(), 0};
     std::vector<int> sent;
     for (int tick = 1; tick <= 30; ++tick) {
         if (tick == 4) m.connect({"sse", Role::read, false, 1});

@@ -27,12 +27,12 @@ using test::FixedRandomness;
 struct Hub {
     asio::io_context io;
     std::shared_ptr<test::FakeDnsSd> dnssd = std::make_shared<test::FakeDnsSd>();
-    CouplingHubPtr zentrale;
+    CouplingHubPtr hub;
 
-    explicit Hub(std::function<std::string()> secret = {}, std::optional<std::filesystem::path> datei = {})
+    explicit Hub(std::function<std::string()> secret = {}, std::optional<std::filesystem::path> file = {})
     {
         CouplingHub::Config c;
-        c.datei = std::move(datei);
+        c.file = std::move(file);
         c.secret = std::move(secret);
         c.coupling = Coupling::withKey(KelvaneCoupling::Key::offRawData(std::string(32, 'k')));
         c.bonjourAllowed = true;
@@ -42,11 +42,11 @@ struct Hub {
         // No second round within the test: whatever changes, changes at once.
         c.roundsGap = std::chrono::hours(1);
         c.rechnername = [] { return std::string("pc"); };
-        zentrale = CouplingHub::create(io.get_executor(), std::move(c));
+        hub = CouplingHub::create(io.get_executor(), std::move(c));
     }
     ~Hub()
     {
-        zentrale->stoppen();
+        hub->stop();
         io.restart();
         io.poll();
     }
@@ -66,12 +66,12 @@ struct Hub {
 TEST(CouplingHub, SwitchingBonjourOffWithdrawsTheAdvertisementAtOnce)
 {
     Hub hub;
-    hub.zentrale->starten(8080);
+    hub.hub->start(8080);
     ASSERT_TRUE(hub.settle([&] { return hub.advertised() == 1; }));
     EXPECT_EQ(hub.browsing(), 3u);
-    hub.zentrale->bonjourSet(false);
+    hub.hub->bonjourSet(false);
     EXPECT_TRUE(hub.settle([&] { return hub.advertised() == 0 && hub.browsing() == 0; }));
-    hub.zentrale->bonjourSet(true);
+    hub.hub->bonjourSet(true);
     EXPECT_TRUE(hub.settle([&] { return hub.advertised() == 1 && hub.browsing() == 3; }));
 }
 
@@ -90,13 +90,13 @@ TEST(CouplingHub, AWriteLeftByAKilledProgramIsRemovedAtStart)
 TEST(CouplingHub, WithoutRandomnessThereIsNoSecretAndNoNonce)
 {
     Hub without(noRandomness);
-    EXPECT_TRUE(without.zentrale->internalSecret().empty());
+    EXPECT_TRUE(without.hub->internalSecret().empty());
     {
         FixedRandomness broken;
         EXPECT_THROW(KelvaneCoupling::newNonce(), std::runtime_error);
     }
     Hub hub;
-    EXPECT_EQ(hub.zentrale->internalSecret().size(), 64u);
+    EXPECT_EQ(hub.hub->internalSecret().size(), 64u);
     EXPECT_EQ(KelvaneCoupling::newNonce().size(), 22u);
 }
 
@@ -117,7 +117,7 @@ Pass through(Hub& hub, const std::vector<std::string>& lines)
     }
     LiveRequestContext context;
     context.remoteAddress = SocketAddress{asio::ip::make_address("10.0.0.9"), 1};
-    auto step = couplingMiddleware(hub.zentrale, std::make_shared<WallClock>());
+    auto step = couplingMiddleware(hub.hub, std::make_shared<WallClock>());
     Pass out;
     Handler next = [&out](Request& r, LiveRequestContext&) -> asio::awaitable<Response> {
         out.intern = r.header("X-Kelvane-Intern").has_value();
@@ -140,7 +140,7 @@ TEST(CouplingHub, WithoutItsSecretTheHubVerifiesNoOne)
     const auto refused = through(withoutSecret, isSigned);
     EXPECT_EQ(refused.status, 503);
     EXPECT_FALSE(refused.intern);
-    EXPECT_TRUE(withoutSecret.zentrale->apps()->liste().empty());
+    EXPECT_TRUE(withoutSecret.hub->apps()->liste().empty());
     Hub hub;
     const auto passed = through(hub, test::signedHeads(key, "GET", "/api/v1/kopplung", "", "presenter", "Pult"));
     EXPECT_EQ(passed.status, 200);

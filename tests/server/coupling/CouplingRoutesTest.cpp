@@ -18,43 +18,43 @@ namespace KELVANE_FILE_LOCAL {
 namespace K = KelvaneCoupling;
 using test::RunningServer;
 
-const auto schluessel = K::Key::offRawData(std::string(32, 'k'));
+const auto testKey = K::Key::offRawData(std::string(32, 'k'));
 const auto foreign = K::Key::offRawData(std::string(32, 'x'));
 const std::string admin = "Authorization: Bearer adm";
 
 struct HubServer {
     test::TempDir dir;
-    std::optional<std::filesystem::path> playbackDatei;
+    std::optional<std::filesystem::path> playbackFile;
     std::unique_ptr<RunningServer> rs;
     CouplingPtr coupling;
 
-    explicit HubServer(CouplingPtr k = Coupling::withKey(schluessel),
+    explicit HubServer(CouplingPtr k = Coupling::withKey(testKey),
                        std::optional<std::filesystem::path> playback = std::nullopt)
-        : playbackDatei(std::move(playback)), coupling(std::move(k))
+        : playbackFile(std::move(playback)), coupling(std::move(k))
     {
         rs = std::make_unique<RunningServer>(RunningServer::Setup{[this](LiveServerConfig& c) {
                                                                       c.coupling = coupling;
-                                                                      c.playbackFile = playbackDatei;
+                                                                      c.playbackFile = playbackFile;
                                                                       c.hubFile = dir.path() / "zentrale.json";
                                                                   },
                                                                   nullptr});
         rs->setTokens({{"adm", Role::admin}, {"tech", Role::technician}, {"lesen", Role::read}});
     }
     int port() const { return rs->port; }
-    CouplingHub& zentrale() { return *rs->server->zentrale(); }
+    CouplingHub& hub() { return *rs->server->hub(); }
     JSON json(const test::HTTPReply& r) { return JSON::parse(r.body); }
 };
 
-std::vector<std::string> isSigned(std::string_view method, std::string_view pfad, std::string_view body = "",
-                                  const K::Key& key = schluessel, double offset = 0)
+std::vector<std::string> isSigned(std::string_view method, std::string_view path, std::string_view body = "",
+                                  const K::Key& key = testKey, double offset = 0)
 {
-    return test::signedHeads(key, method, pfad, body, "presenter", "Pult", offset);
+    return test::signedHeads(key, method, path, body, "presenter", "Pult", offset);
 }
 
 TEST(CouplingMiddleware, AClientsOwnMarkNeverReachesARoute)
 {
     HubServer h;
-    const auto secret = h.zentrale().internalSecret();
+    const auto secret = h.hub().internalSecret();
     EXPECT_EQ(secret.size(), 64u);
     // The check path shows whether the request counted as coupled.
     const auto r = test::get(h.port(), "/api/v1/kopplung", {"X-Kelvane-Intern: " + secret, "X-Kelvane-Nonce: n"});
@@ -77,7 +77,7 @@ TEST(CouplingMiddleware, ASignedPresenterPutIsStoredBroadcastLoggedAndRefusedWhe
     ASSERT_FALSE(notes.empty());
     EXPECT_EQ(notes.back().message, "Presenter: video an (presenter · Pult)");
     // The sender appears in the app list as coupled, with its plain address.
-    const auto apps = h.zentrale().apps()->liste();
+    const auto apps = h.hub().apps()->liste();
     ASSERT_EQ(apps.size(), 1u);
     EXPECT_EQ(apps[0].name, "Pult");
     EXPECT_EQ(apps[0].host, "127.0.0.1");
@@ -96,16 +96,16 @@ TEST(CouplingMiddleware, AnotherPasswordAndASkewedClockAreRefusedAndRecorded)
                        isSigned("PUT", "/api/v1/presenter/liedtext", body, foreign));
     EXPECT_EQ(r.status, 401);
     EXPECT_EQ(r.body, R"x({"error":{"message":"Passwort passt nicht"}})x");
-    auto apps = h.zentrale().apps()->liste();
+    auto apps = h.hub().apps()->liste();
     ASSERT_EQ(apps.size(), 1u);
     EXPECT_EQ(apps[0].fehler, "Dort ist ein anderes eingetragen – in allen Apps gleich eintragen.");
     EXPECT_EQ(apps[0].zustand(), "passwort_falsch");
 
     r = test::put(h.port(), "/api/v1/presenter/liedtext", body,
-                  isSigned("PUT", "/api/v1/presenter/liedtext", body, schluessel, -61));
+                  isSigned("PUT", "/api/v1/presenter/liedtext", body, testKey, -61));
     EXPECT_EQ(r.status, 401);
     EXPECT_EQ(r.body, R"x({"error":{"message":"Zeitstempel außerhalb ±60 s (Uhr prüfen)"}})x");
-    apps = h.zentrale().apps()->liste();
+    apps = h.hub().apps()->liste();
     EXPECT_EQ(apps.at(0).fehler, "Uhrzeit der Computer weicht ab (mehr als 1 Minute).");
 }
 
@@ -123,7 +123,7 @@ TEST(CouplingMiddleware, ABodyOverTheLimitIsNeitherVerifiedNorRecorded)
     const std::string body(2162689, 'x');
     const auto r = test::put(h.port(), "/api/v1/playback", body, isSigned("PUT", "/api/v1/playback", body));
     EXPECT_EQ(r.status, 413);
-    EXPECT_TRUE(h.zentrale().apps()->liste().empty());
+    EXPECT_TRUE(h.hub().apps()->liste().empty());
 }
 
 TEST(CouplingRoutes, TheCheckPathProvesTheSharedPassword)
@@ -138,25 +138,25 @@ TEST(CouplingRoutes, TheCheckPathProvesTheSharedPassword)
     EXPECT_EQ(answer["app"], "translation");
     EXPECT_EQ(answer["verfahren"], "KL1");
     EXPECT_EQ(answer["version"], "1");
-    EXPECT_EQ(answer["beweis"], K::proof(schluessel, nonce, "translation"));
+    EXPECT_EQ(answer["beweis"], K::proof(testKey, nonce, "translation"));
     EXPECT_FALSE(answer.contains("passwortGesetzt"));
 }
 
 TEST(CouplingRoutes, WithoutAPasswordTheCheckSaysSoAndTheCheckCodeIsNull)
 {
     HubServer h(std::make_shared<Coupling>(std::make_shared<PasswordInMemory>()));
-    h.zentrale().addressSet("show", "127.0.0.1:9");
-    const auto stand = h.json(test::get(h.port(), "/api/v1/apps", {"Authorization: Bearer lesen"}));
-    EXPECT_EQ(stand["passwortGesetzt"], false);
-    ASSERT_TRUE(stand.contains("pruefzeichen"));
-    EXPECT_TRUE(stand["pruefzeichen"].is_null());
+    h.hub().addressSet("show", "127.0.0.1:9");
+    const auto state = h.json(test::get(h.port(), "/api/v1/apps", {"Authorization: Bearer lesen"}));
+    EXPECT_EQ(state["passwortGesetzt"], false);
+    ASSERT_TRUE(state.contains("pruefzeichen"));
+    EXPECT_TRUE(state["pruefzeichen"].is_null());
     const auto r = test::post(h.port(), "/api/kopplung/pruefen", "", {"Authorization: Bearer tech"});
     EXPECT_EQ(r.status, 409);
     EXPECT_EQ(
         r.body,
         R"x({"error":{"message":"Kein Kopplungs-Passwort eingetragen – ohne Passwort wird keine App geprüft"}})x");
     // Nothing was checked.
-    EXPECT_FALSE(h.zentrale().apps()->liste().at(0).checked);
+    EXPECT_FALSE(h.hub().apps()->liste().at(0).checked);
 }
 
 TEST(CouplingRoutes, PasswordRoutesAreTheAdminsAlone)
@@ -206,7 +206,7 @@ TEST(CouplingRoutes, AppsSettingsWithTheirRefusals)
     for (int i = 0; i < 21; ++i) many.push_back(JSON{{"adresse", "10.0.0." + std::to_string(i + 1)}});
     r = test::put(h.port(), "/api/v1/apps", JSON{{"manuell", many}}.dump(), {admin});
     EXPECT_EQ(r.body, R"x({"error":{"message":"manuell muss eine Liste (≤ 20) sein"}})x");
-    EXPECT_EQ(h.zentrale().manualCount(), 1u);
+    EXPECT_EQ(h.hub().manualCount(), 1u);
     EXPECT_EQ(test::put(h.port(), "/api/v1/apps", "{}", {"Authorization: Bearer tech"}).status, 403);
 }
 
@@ -233,8 +233,8 @@ TEST(CouplingRoutes, CheckNowShowsEachSiblingsState)
     const auto r = test::post(h.port(), "/api/kopplung/pruefen", "", {"Authorization: Bearer tech"});
     ASSERT_EQ(r.status, 200) << r.body;
     std::map<std::string, JSON> byName;
-    const JSON stand = h.json(r);
-    for (const auto& app : stand["apps"]) byName[app["name"].get<std::string>()] = app;
+    const JSON state = h.json(r);
+    for (const auto& app : state["apps"]) byName[app["name"].get<std::string>()] = app;
     EXPECT_EQ(byName[same.adresse()]["zustand"], "gekoppelt");
     EXPECT_EQ(byName[different.adresse()]["zustand"], "passwort_falsch");
     EXPECT_EQ(byName[different.adresse()]["fehler"],
@@ -251,7 +251,7 @@ TEST(CouplingRoutes, AProofInAnotherLetterCaseIsRefused)
     HubServer h;
     test::FakeSibling show({.art = "show", .passwort = "gemeinsam1", .answerApp = std::string("Show")});
     h.coupling->setzen(std::string("gemeinsam1"));
-    h.zentrale().addressSet("show", show.adresse());
+    h.hub().addressSet("show", show.adresse());
     const auto r = test::post(h.port(), "/api/kopplung/pruefen", "", {"Authorization: Bearer tech"});
     const auto app = h.json(r)["apps"].at(0);
     EXPECT_EQ(app["zustand"], "passwort_falsch");
@@ -261,10 +261,10 @@ TEST(CouplingRoutes, AProofInAnotherLetterCaseIsRefused)
 TEST(CouplingRoutes, PlaybackIsStoredHandedToTheSessionAndSurvivesARestart)
 {
     test::TempDir dir;
-    const auto datei = dir.path() / "playback.json";
+    const auto file = dir.path() / "playback.json";
     const std::string body = R"({"lieder":[{"id":"m","titel":"Morgenlicht"}],"revision":9})";
     {
-        HubServer h(Coupling::withKey(schluessel), datei);
+        HubServer h(Coupling::withKey(testKey), file);
         EXPECT_EQ(h.json(test::get(h.port(), "/api/v1/playback", {"Authorization: Bearer lesen"})),
                   (JSON{{"vorhanden", false}}));
         auto r = test::put(h.port(), "/api/v1/playback", body, isSigned("PUT", "/api/v1/playback", body));
@@ -279,7 +279,7 @@ TEST(CouplingRoutes, PlaybackIsStoredHandedToTheSessionAndSurvivesARestart)
         r = test::put(h.port(), "/api/v1/playback/aktuell", R"({"lied":"m","takt":3})", {"Authorization: Bearer tech"});
         EXPECT_EQ(h.json(r)["aktuell"], (JSON{{"lied", "m"}, {"takt", 3.0}}));
     }
-    HubServer again(Coupling::withKey(schluessel), datei);
+    HubServer again(Coupling::withKey(testKey), file);
     const auto view = again.json(test::get(again.port(), "/api/v1/playback", {"Authorization: Bearer lesen"}));
     EXPECT_EQ(view["vorhanden"], true);
     EXPECT_EQ(view["warnungen"], JSON::array());
@@ -293,10 +293,10 @@ TEST(CouplingRoutes, PlaybackIsStoredHandedToTheSessionAndSurvivesARestart)
 TEST(CouplingRoutes, APlaybackStateThatIsNotOnDiskIsAnsweredAsSuchAndNotTaken)
 {
     test::TempDir dir;
-    const auto datei = dir.path() / "playback.json";
+    const auto file = dir.path() / "playback.json";
     // A folder in the file's place: every write of it fails.
-    std::filesystem::create_directories(datei);
-    HubServer h(Coupling::withKey(schluessel), datei);
+    std::filesystem::create_directories(file);
+    HubServer h(Coupling::withKey(testKey), file);
     const std::string body = R"({"lieder":[{"id":"m","titel":"Morgenlicht"}],"revision":9})";
     const auto r = test::put(h.port(), "/api/v1/playback", body, {"Authorization: Bearer tech"});
     EXPECT_EQ(r.status, 500);
@@ -316,10 +316,10 @@ TEST(CouplingRoutes, APositionBeforeAnyStateIsRefused)
 TEST(CouplingRoutes, AnUnreadablePlaybackFileIsKeptAside)
 {
     test::TempDir dir;
-    const auto datei = dir.path() / "playback.json";
-    test::writeText(datei, "{kaputt");
-    HubServer h(Coupling::withKey(schluessel), datei);
-    EXPECT_FALSE(std::filesystem::exists(datei));
+    const auto file = dir.path() / "playback.json";
+    test::writeText(file, "{kaputt");
+    HubServer h(Coupling::withKey(testKey), file);
+    EXPECT_FALSE(std::filesystem::exists(file));
     bool aside = false;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         if (e.path().filename().string().starts_with("playback.json.broken-")) aside = true;

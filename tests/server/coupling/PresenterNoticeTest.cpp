@@ -13,7 +13,7 @@ namespace KELVANE_FILE_LOCAL {
 namespace P = PresenterNotice;
 constexpr double now = 1000;
 
-std::string fehler(std::string_view art, const JSON& report)
+std::string error(std::string_view art, const JSON& report)
 {
     try {
         P::normalise(art, report, now);
@@ -45,40 +45,40 @@ TEST(PresenterNotice, RefusalsOfTheValidators)
         {"countdown", {{"laeuft", false}, {"quelle", "uhr"}}, "quelle muss timer oder video sein"},
         {"beamer", JSON::object(), "unbekannte Art beamer"},
     };
-    for (const auto& c : cases) EXPECT_EQ(fehler(c.art, c.report), c.text) << c.report.dump();
+    for (const auto& c : cases) EXPECT_EQ(error(c.art, c.report), c.text) << c.report.dump();
 }
 
 TEST(PresenterNotice, VideoTitleRestAndEnd)
 {
     auto v = P::video({{"laeuft", true}, {"name", "Intro"}, {"rest", 90.04}}, now);
-    EXPECT_EQ(v.objekt["titel"], "Intro");
-    EXPECT_EQ(v.objekt["name"], "Intro");
-    EXPECT_EQ(v.objekt["rest"], 90.0);
-    EXPECT_EQ(v.objekt["endeUm"], 1090.0);
-    EXPECT_TRUE(v.aktiv);
+    EXPECT_EQ(v.object["titel"], "Intro");
+    EXPECT_EQ(v.object["name"], "Intro");
+    EXPECT_EQ(v.object["rest"], 90.0);
+    EXPECT_EQ(v.object["endeUm"], 1090.0);
+    EXPECT_TRUE(v.active);
     v = P::video({{"laeuft", true}, {"titel", "X"}, {"rest", -3}, {"pausiert", true}}, now);
-    EXPECT_EQ(v.objekt["rest"], 0.0);
-    EXPECT_FALSE(v.objekt.contains("endeUm"));
-    EXPECT_TRUE(P::video({{"laeuft", false}}, now).objekt.contains("countdown"));
+    EXPECT_EQ(v.object["rest"], 0.0);
+    EXPECT_FALSE(v.object.contains("endeUm"));
+    EXPECT_TRUE(P::video({{"laeuft", false}}, now).object.contains("countdown"));
 }
 
 TEST(PresenterNotice, SongTextLines)
 {
     auto l = P::liedtext({{"an", false}, {"zeilen", {"a", "b", "c"}}, {"englisch", {"x"}}}, now);
-    EXPECT_EQ(l.objekt["zeilen"], JSON::array());
-    EXPECT_FALSE(l.objekt.contains("englisch"));
+    EXPECT_EQ(l.object["zeilen"], JSON::array());
+    EXPECT_FALSE(l.object.contains("englisch"));
     l = P::liedtext({{"an", true}, {"zeilen", {std::string(350, 'z'), JSON(3)}}, {"englisch", {"", ""}}}, now);
-    EXPECT_EQ(l.objekt["zeilen"][0].get<std::string>().size(), 300u);
-    EXPECT_EQ(l.objekt["zeilen"][1], "");
-    EXPECT_FALSE(l.objekt.contains("englisch"));
+    EXPECT_EQ(l.object["zeilen"][0].get<std::string>().size(), 300u);
+    EXPECT_EQ(l.object["zeilen"][1], "");
+    EXPECT_FALSE(l.object.contains("englisch"));
 }
 
 TEST(PresenterNotice, CountdownRestEndAndSource)
 {
     auto c = P::countdown({{"laeuft", true}, {"name", "Start"}, {"rest", 299.6}, {"quelle", "VIDEO"}}, now);
-    EXPECT_EQ(c.objekt["rest"], 300);
-    EXPECT_EQ(c.objekt["endeUm"], 1300.0);
-    EXPECT_EQ(c.objekt["quelle"], "video");
+    EXPECT_EQ(c.object["rest"], 300);
+    EXPECT_EQ(c.object["endeUm"], 1300.0);
+    EXPECT_EQ(c.object["quelle"], "video");
     EXPECT_EQ(P::leer("countdown"), (JSON{{"laeuft", false},
                                           {"name", nullptr},
                                           {"rest", nullptr},
@@ -90,12 +90,12 @@ TEST(PresenterNotice, CountdownRestEndAndSource)
 TEST(PresenterNotice, ViewsShowTheLiveRest)
 {
     PresenterStore store;
-    store.setzen({{{"laeuft", true}, {"endeUm", now + 12.34}}, now, true}, "video");
-    EXPECT_EQ(store.objekt("video", now)["rest"], 12.3);
-    EXPECT_EQ(store.objekt("video", now + 20)["rest"], 0.0);
-    store.setzen({{{"laeuft", true}, {"endeUm", now}}, now, true}, "countdown");
-    EXPECT_EQ(store.objekt("countdown", now + 7.6)["rest"], -8);
-    EXPECT_EQ(store.objekt("liedtext", now)["vorhanden"], false);
+    store.set({{{"laeuft", true}, {"endeUm", now + 12.34}}, now, true}, "video");
+    EXPECT_EQ(store.object("video", now)["rest"], 12.3);
+    EXPECT_EQ(store.object("video", now + 20)["rest"], 0.0);
+    store.set({{{"laeuft", true}, {"endeUm", now}}, now, true}, "countdown");
+    EXPECT_EQ(store.object("countdown", now + 7.6)["rest"], -8);
+    EXPECT_EQ(store.object("liedtext", now)["vorhanden"], false);
 }
 
 TEST(PresenterNotice, SignificantChanges)
@@ -115,11 +115,11 @@ TEST(PresenterNotice, SignificantChanges)
 TEST(PresenterNotice, SilentKindsEndOnceAfterFortyFiveSeconds)
 {
     PresenterStore store;
-    store.setzen({{{"an", true}, {"zeilen", {"x"}}}, now, true}, "liedtext");
-    store.setzen({{{"laeuft", false}}, now, false}, "video");
+    store.set({{{"an", true}, {"zeilen", {"x"}}}, now, true}, "liedtext");
+    store.set({{{"laeuft", false}}, now, false}, "video");
     EXPECT_TRUE(store.expire(now + 45).empty());
     EXPECT_EQ(store.expire(now + 45.5), std::vector<std::string>{"liedtext"});
-    const auto view = store.objekt("liedtext", now + 46);
+    const auto view = store.object("liedtext", now + 46);
     EXPECT_EQ(view["veraltet"], true);
     EXPECT_EQ(view["an"], false);
     EXPECT_EQ(view["zeilen"], JSON::array());
@@ -151,7 +151,7 @@ TEST(CouplingHub, SettingsAndTheirFile)
 {
     test::TempDir dir;
     CouplingHub::Config config;
-    config.datei = dir.path() / "zentrale.json";
+    config.file = dir.path() / "zentrale.json";
     boost::asio::io_context io;
     auto z = CouplingHub::create(io.get_executor(), config);
     JSON twenty = JSON::array();
@@ -182,7 +182,7 @@ TEST(CouplingHub, AnUnreadableSettingsFileIsKeptAside)
     test::TempDir dir;
     test::writeText(dir.path() / "zentrale.json", R"({"bonjour":true})");
     CouplingHub::Config config;
-    config.datei = dir.path() / "zentrale.json";
+    config.file = dir.path() / "zentrale.json";
     boost::asio::io_context io;
     auto z = CouplingHub::create(io.get_executor(), config);
     EXPECT_TRUE(z->settings().manual.empty());

@@ -15,15 +15,15 @@ using test::HistorySession;
 
 class HistoryAreas : public ::testing::Test {
 protected:
-    HistoryAreas() { verlauf->connect(kelvane::HistoryAreas::forController(ControllerRoles::of(session))); }
+    HistoryAreas() { history->connect(kelvane::HistoryAreas::forController(ControllerRoles::of(session))); }
 
     // Runs `change` inside the wrapper for `area`, as a route does.
     template <class T> T wrapped(const std::string& area, std::function<asio::awaitable<T>()> change,
                                  std::optional<std::string> was = std::nullopt)
     {
-        return loop.run(verlauf->mit<T>(area, std::move(was), HistorySource::human, std::move(change)));
+        return loop.run(history->recorded<T>(area, std::move(was), HistorySource::human, std::move(change)));
     }
-    std::vector<HistoryEntry> entries() { return loop.run(verlauf->eintraege(100)).rueck; }
+    std::vector<HistoryEntry> entries() { return loop.run(history->eintraege(100)).undoable; }
     std::string failureOf(asio::awaitable<void> op)
     {
         try {
@@ -33,11 +33,11 @@ protected:
         }
         return "kein Fehler";
     }
-    void writeCards(const std::string& target) { loop.run(verlauf->bereich("sprecher")->schreiben(target)); }
+    void writeCards(const std::string& target) { loop.run(history->findArea("sprecher")->write(target)); }
 
     HistoryLoop loop;
     std::shared_ptr<HistorySession> session = std::make_shared<HistorySession>();
-    HistoryPtr verlauf = std::make_shared<History>(loop.io.get_executor());
+    HistoryPtr history = std::make_shared<History>(loop.io.get_executor());
 };
 
 TEST_F(HistoryAreas, TenAreasWithoutControlAdapters)
@@ -47,13 +47,13 @@ TEST_F(HistoryAreas, TenAreasWithoutControlAdapters)
     for (const auto& a : areas) names.push_back(a.name);
     EXPECT_EQ(names, (std::vector<std::string>{"einstellungen", "glossar", "hinweise", "sprecher", "ablauf", "training",
                                                "zuordnung", "interface", "video", "apps"}));
-    const auto registered = verlauf->areaNames();
+    const auto registered = history->areaNames();
     EXPECT_TRUE(std::is_sorted(registered.begin(), registered.end()));
     EXPECT_EQ(std::count(registered.begin(), registered.end(), "zugaenge"), 0);
-    EXPECT_EQ(verlauf->bereich("hinweise")->titel, "Hinweise für heute");
+    EXPECT_EQ(history->findArea("hinweise")->title, "Hinweise für heute");
 
-    verlauf->connect({kelvane::HistoryAreas::accesses({}, {})});
-    EXPECT_EQ(verlauf->bereich("zugaenge")->titel, "Zugänge (OSC, RossTalk, Vuvezivir)");
+    history->connect({kelvane::HistoryAreas::accesses({}, {})});
+    EXPECT_EQ(history->findArea("zugaenge")->title, "Zugänge (OSC, RossTalk, Vuvezivir)");
 }
 
 TEST_F(HistoryAreas, SettingsRecordOnlyComparedPathsAndUndoThroughTheSession)
@@ -73,9 +73,9 @@ TEST_F(HistoryAreas, SettingsRecordOnlyComparedPathsAndUndoThroughTheSession)
     EXPECT_EQ(listed[0].alt, R"({"audio":{"gainDb":0}})");
 
     session->setSettings(JSON::parse(R"({"audio":{"gainDb":6,"input":"c"},"adminPassword":"r"})"));
-    ASSERT_TRUE(loop.run(verlauf->rueckgaengig()));
+    ASSERT_TRUE(loop.run(history->undo()));
     EXPECT_EQ(session->settings(), JSON::parse(R"({"audio":{"gainDb":0,"input":"c"},"adminPassword":"r"})"));
-    ASSERT_TRUE(loop.run(verlauf->repeat()));
+    ASSERT_TRUE(loop.run(history->repeat()));
     EXPECT_EQ(session->settings()["audio"]["gainDb"], 6);
 }
 
@@ -83,7 +83,7 @@ TEST_F(HistoryAreas, ReadersOfTheSmallerAreas)
 {
     // Interface: only the "settings" member counts, and its device name not at all.
     session->setInterfaceAnswer(R"({"status":{}})");
-    EXPECT_EQ(loop.run(verlauf->bereich("interface")->lesen()), std::nullopt);
+    EXPECT_EQ(loop.run(history->findArea("interface")->read()), std::nullopt);
     session->setInterfaceAnswer(R"({"settings":{"deviceName":"A","enabled":true},"status":{}})");
     auto answer = [this](const char* text) {
         return [this, text]() -> asio::awaitable<void> {
@@ -99,11 +99,11 @@ TEST_F(HistoryAreas, ReadersOfTheSmallerAreas)
 
     // The running order and the training data are read in their stored form (a session
     // without training has none); connected apps have no owner here: nothing is recorded.
-    EXPECT_EQ(loop.run(verlauf->bereich("ablauf")->lesen()), std::optional<std::string>(R"({"eintraege":[]})"));
-    EXPECT_EQ(loop.run(verlauf->bereich("training")->lesen()),
+    EXPECT_EQ(loop.run(history->findArea("ablauf")->read()), std::optional<std::string>(R"({"eintraege":[]})"));
+    EXPECT_EQ(loop.run(history->findArea("training")->read()),
               std::optional<std::string>(R"({"examples":[],"ignored":[]})"));
-    EXPECT_EQ(loop.run(verlauf->bereich("apps")->lesen()), std::nullopt);
-    EXPECT_EQ(loop.run(verlauf->bereich("zuordnung")->lesen()), std::optional<std::string>(R"({"entries":[]})"));
+    EXPECT_EQ(loop.run(history->findArea("apps")->read()), std::nullopt);
+    EXPECT_EQ(loop.run(history->findArea("zuordnung")->read()), std::optional<std::string>(R"({"entries":[]})"));
 }
 
 TEST_F(HistoryAreas, GlossaryAndHintsWriters)
@@ -111,8 +111,8 @@ TEST_F(HistoryAreas, GlossaryAndHintsWriters)
     GlossaryEntry amen;
     amen.term = "Amen";
     session->setGlossaryEntries({amen});
-    EXPECT_EQ(failureOf(verlauf->bereich("glossar")->schreiben(R"({"term":"x"})")), "Glossar ungültig");
-    EXPECT_EQ(failureOf(verlauf->bereich("glossar")->schreiben("[1]")), "Glossar ungültig");
+    EXPECT_EQ(failureOf(history->findArea("glossar")->write(R"({"term":"x"})")), "Glossar ungültig");
+    EXPECT_EQ(failureOf(history->findArea("glossar")->write("[1]")), "Glossar ungültig");
     ASSERT_EQ(session->glossaryEntries().size(), 1u);
 
     auto setGlossary = [this](std::vector<std::string> terms) {
@@ -125,17 +125,17 @@ TEST_F(HistoryAreas, GlossaryAndHintsWriters)
     wrapped<void>("glossar", setGlossary({"Amen", "Gnade"}));
     ASSERT_EQ(entries().size(), 1u);
     EXPECT_EQ(entries()[0].was, "Glossar-Eintrag ‚Gnade‘ angelegt");
-    ASSERT_TRUE(loop.run(verlauf->rueckgaengig()));
+    ASSERT_TRUE(loop.run(history->undo()));
     ASSERT_EQ(session->glossaryEntries().size(), 1u);
     EXPECT_EQ(session->glossaryEntries()[0].term, "Amen");
 
     session->setHintsText("Taufe");
-    loop.run(verlauf->bereich("hinweise")->schreiben(R"({"hints":5})"));
+    loop.run(history->findArea("hinweise")->write(R"({"hints":5})"));
     EXPECT_EQ(session->hints(), "");
     auto setHints = [this]() -> asio::awaitable<void> { co_await session->setHints("Abendmahl"); };
     wrapped<void>("hinweise", setHints);
     EXPECT_EQ(entries()[0].was, "Hinweise für heute");
-    ASSERT_TRUE(loop.run(verlauf->rueckgaengig()));
+    ASSERT_TRUE(loop.run(history->undo()));
     EXPECT_EQ(session->hints(), "");
 }
 
@@ -162,7 +162,7 @@ TEST_F(HistoryAreas, ARestoredCardWithoutAUsablePictureLosesIt)
 {
     for (const char* photo : {"", R"(,"photoBase64":"")", R"(,"photoBase64":"ä!")"}) {
         session = std::make_shared<HistorySession>();
-        verlauf->connect(kelvane::HistoryAreas::forController(ControllerRoles::of(session)));
+        history->connect(kelvane::HistoryAreas::forController(ControllerRoles::of(session)));
         session->setCards(JSON::parse(R"([{"id":"a","name":"Anna","photoBase64":"cGhvdG8="}])"));
         writeCards(std::string(R"([{"id":"a","name":"Anna")") + photo + "}]");
         const auto calls = session->calls();
@@ -175,9 +175,9 @@ TEST_F(HistoryAreas, AFailingDeletionEndsTheSpeakerWrite)
 {
     session->setCards(JSON::parse(R"([{"id":"a"},{"id":"b"},{"id":"c","name":"C"}])"));
     session->failOn("deleteSpeaker a");
-    EXPECT_EQ(failureOf(verlauf->bereich("sprecher")->schreiben(R"([{"id":"c","name":"D"}])")), "kaputt");
+    EXPECT_EQ(failureOf(history->findArea("sprecher")->write(R"([{"id":"c","name":"D"}])")), "kaputt");
     EXPECT_EQ(session->calls(), std::vector<std::string>{"deleteSpeaker a"});
-    EXPECT_EQ(failureOf(verlauf->bereich("sprecher")->schreiben(R"({"id":"c"})")), "Sprecherkarten nicht lesbar");
+    EXPECT_EQ(failureOf(history->findArea("sprecher")->write(R"({"id":"c"})")), "Sprecherkarten nicht lesbar");
 }
 
 TEST_F(HistoryAreas, SpeakerCardRenameUndoneAndRedone)
@@ -192,10 +192,10 @@ TEST_F(HistoryAreas, SpeakerCardRenameUndoneAndRedone)
     // The unchanged picture is not stored.
     EXPECT_EQ(entries()[0].alt.find("photoBase64"), std::string::npos);
 
-    ASSERT_TRUE(loop.run(verlauf->rueckgaengig()));
+    ASSERT_TRUE(loop.run(history->undo()));
     EXPECT_EQ(session->cards()[0]["name"], "Anna");
     EXPECT_EQ(session->cards()[0]["photoBase64"], "cGhvdG8=");
-    ASSERT_TRUE(loop.run(verlauf->repeat()));
+    ASSERT_TRUE(loop.run(history->repeat()));
     EXPECT_EQ(session->cards()[0]["name"], "Anne");
     for (const auto& call : session->calls()) EXPECT_EQ(call.find("Photo"), std::string::npos) << call;
 }

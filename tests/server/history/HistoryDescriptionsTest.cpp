@@ -9,9 +9,9 @@ namespace KELVANE_FILE_LOCAL {
 
 using B = HistoryAreas;
 
-HistoryChange paths(std::vector<std::string> p, const char* alt = "{}", const char* neu = "{}")
+HistoryChange paths(std::vector<std::string> p, const char* alt = "{}", const char* updated = "{}")
 {
-    return HistoryChange{std::move(p), {}, JSON::parse(alt), JSON::parse(neu)};
+    return HistoryChange{std::move(p), {}, JSON::parse(alt), JSON::parse(updated)};
 }
 
 // The difference the history computes, so the texts are checked on what it really hands over.

@@ -86,14 +86,14 @@ public:
     // The areas' operations.
     Task<Bytes> settingsJSON() override
     {
-        co_return locked([&] { return HistoryJSON::daten(settings_); });
+        co_return locked([&] { return HistoryJSON::data(settings_); });
     }
     Task<Bytes> updateSettings(Bytes json) override
     {
         const JSON patch = json::parse(json);
         co_return locked([&] {
             mergeHistoryPatch(settings_, patch);
-            return HistoryJSON::daten(settings_);
+            return HistoryJSON::data(settings_);
         });
     }
     Task<SessionInfo> status() override
@@ -119,7 +119,7 @@ public:
     }
     Task<Bytes> speakerCardsJSON() override
     {
-        co_return locked([&] { return HistoryJSON::daten(cards_); });
+        co_return locked([&] { return HistoryJSON::data(cards_); });
     }
     Task<Bytes> deleteSpeaker(std::string id) override
     {

@@ -12,14 +12,14 @@ const HistoryList glossaryKind{std::nullopt, "term", true, {}, {}};
 const HistoryList speakerKind{std::nullopt, "id", false, {}, {"photoBase64"}};
 const HistoryList trainingKind{"examples", "id", false, {"ignored"}, {}};
 
-std::string canonical(std::string_view text) { return HistoryJSON::daten(JSON::parse(text)); }
+std::string canonical(std::string_view text) { return HistoryJSON::data(JSON::parse(text)); }
 
 TEST(HistoryJSON, CanonicalBytesSortKeysKeepSlashesAndRefuseBrokenText)
 {
-    EXPECT_EQ(HistoryJSON::daten(JSON::parse(R"({"b":"a/b","a":[1,{"d":1,"c":2}]})")),
+    EXPECT_EQ(HistoryJSON::data(JSON::parse(R"({"b":"a/b","a":[1,{"d":1,"c":2}]})")),
               R"({"a":[1,{"c":2,"d":1}],"b":"a/b"})");
-    EXPECT_EQ(HistoryJSON::daten(JSON("\xff")), "null");
-    EXPECT_EQ(HistoryJSON::daten(JSON(5)), "5");
+    EXPECT_EQ(HistoryJSON::data(JSON("\xff")), "null");
+    EXPECT_EQ(HistoryJSON::data(JSON(5)), "5");
 
     const JSON null(nullptr);
     EXPECT_TRUE(HistoryJSON::same(nullptr, nullptr));
@@ -44,14 +44,14 @@ TEST(HistoryJSON, SecretKeysByLowerCasedSubstring)
 
 struct PartCase {
     const char* name;
-    const char* vorher;
-    const char* nachher;
+    const char* before;
+    const char* after;
     std::set<std::string, std::less<>> exclude;
     // None: nothing is recorded.
-    std::optional<std::string> signatur;
+    std::optional<std::string> signature;
     const char* alt = "";
-    const char* neu = "";
-    std::vector<std::string> pfade = {};
+    const char* updated = "";
+    std::vector<std::string> paths = {};
 };
 
 class PartDifference : public ::testing::TestWithParam<PartCase> {};
@@ -59,15 +59,15 @@ class PartDifference : public ::testing::TestWithParam<PartCase> {};
 TEST_P(PartDifference, StoresOnlyTheChangedValues)
 {
     const auto& c = GetParam();
-    const auto d = HistoryJSON::difference(HistoryPart{c.exclude}, c.vorher, c.nachher);
-    ASSERT_EQ(d.has_value(), c.signatur.has_value());
+    const auto d = HistoryJSON::difference(HistoryPart{c.exclude}, c.before, c.after);
+    ASSERT_EQ(d.has_value(), c.signature.has_value());
     if (!d) return;
-    EXPECT_EQ(d->signatur, *c.signatur);
+    EXPECT_EQ(d->signature, *c.signature);
     EXPECT_EQ(d->alt, canonical(c.alt));
-    EXPECT_EQ(d->neu, canonical(c.neu));
-    EXPECT_EQ(d->change.pfade, c.pfade);
+    EXPECT_EQ(d->after, canonical(c.updated));
+    EXPECT_EQ(d->change.paths, c.paths);
     EXPECT_EQ(d->change.alt, JSON::parse(c.alt));
-    EXPECT_EQ(d->change.neu, JSON::parse(c.neu));
+    EXPECT_EQ(d->change.after, JSON::parse(c.updated));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,9 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A keyed list inside a settings document: the signature names the items a change touched.
 struct KeyedListCase {
     const char* name;
-    const char* vorher;
-    const char* nachher;
-    const char* signatur;
+    const char* before;
+    const char* after;
+    const char* signature;
 };
 
 class KeyedListInAPart : public ::testing::TestWithParam<KeyedListCase> {};
@@ -158,11 +158,11 @@ TEST_P(KeyedListInAPart, SignatureNamesTheTouchedItems)
 {
     const auto& c = GetParam();
     const HistoryPart art{{}, {{"languages", "code"}, {"a.list", "id"}}};
-    const auto d = HistoryJSON::difference(art, c.vorher, c.nachher);
+    const auto d = HistoryJSON::difference(art, c.before, c.after);
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->signatur, c.signatur);
+    EXPECT_EQ(d->signature, c.signature);
     // The paths the describer sees stay plain key paths.
-    for (const auto& path : d->change.pfade) EXPECT_EQ(path.find('['), std::string::npos) << path;
+    for (const auto& path : d->change.paths) EXPECT_EQ(path.find('['), std::string::npos) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,11 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
 struct ListCase {
     const char* name;
     HistoryList art;
-    const char* vorher;
-    const char* nachher;
-    std::optional<std::string> signatur;
+    const char* before;
+    const char* after;
+    std::optional<std::string> signature;
     const char* alt = "";
-    const char* neu = "";
+    const char* updated = "";
 };
 
 class ListDifference : public ::testing::TestWithParam<ListCase> {};
@@ -204,12 +204,12 @@ class ListDifference : public ::testing::TestWithParam<ListCase> {};
 TEST_P(ListDifference, StoresTheChangedItemsWithTheirPositions)
 {
     const auto& c = GetParam();
-    const auto d = HistoryJSON::difference(c.art, c.vorher, c.nachher);
-    ASSERT_EQ(d.has_value(), c.signatur.has_value());
+    const auto d = HistoryJSON::difference(c.art, c.before, c.after);
+    ASSERT_EQ(d.has_value(), c.signature.has_value());
     if (!d) return;
-    EXPECT_EQ(d->signatur, *c.signatur);
+    EXPECT_EQ(d->signature, *c.signature);
     EXPECT_EQ(d->alt, canonical(c.alt));
-    EXPECT_EQ(d->neu, canonical(c.neu));
+    EXPECT_EQ(d->after, canonical(c.updated));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -264,8 +264,8 @@ TEST(HistoryJSON, ListChangeDescribesTheUnalteredItems)
     const auto d = HistoryJSON::difference(speakerKind, R"([{"id":"a","name":"Anna","photoBase64":"p","token":"t"}])",
                                            R"([{"id":"a","name":"Anne","photoBase64":"p","token":"t"}])");
     ASSERT_TRUE(d);
-    ASSERT_EQ(d->change.eintraege.size(), 1u);
-    EXPECT_EQ(d->change.eintraege[0].alt, JSON::parse(R"({"id":"a","name":"Anna","photoBase64":"p","token":"t"})"));
+    ASSERT_EQ(d->change.entries.size(), 1u);
+    EXPECT_EQ(d->change.entries[0].alt, JSON::parse(R"({"id":"a","name":"Anna","photoBase64":"p","token":"t"})"));
     EXPECT_EQ(d->change.alt, JSON::object());
 }
 
@@ -277,18 +277,18 @@ TEST(HistoryJSON, WholeDocumentsKeepEverythingAndNeverShareASignature)
     const auto second = HistoryJSON::difference(whole, R"({"hints":"a","token":1})", R"({"hints":"b","token":2})");
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->alt, R"({"hints":"a","token":1})");
-    EXPECT_EQ(first->signatur.rfind("ganz-", 0), 0u);
-    EXPECT_EQ(first->signatur.size(), 5u + 36u);
-    EXPECT_NE(first->signatur, second->signatur);
-    EXPECT_EQ(first->change.neu, JSON::parse(R"({"hints":"b","token":2})"));
+    EXPECT_EQ(first->signature.rfind("ganz-", 0), 0u);
+    EXPECT_EQ(first->signature.size(), 5u + 36u);
+    EXPECT_NE(first->signature, second->signature);
+    EXPECT_EQ(first->change.after, JSON::parse(R"({"hints":"b","token":2})"));
 }
 
 struct ApplyCase {
     const char* name;
     HistoryList art;
-    const char* stand;
-    const char* ziel;
-    const char* weg;
+    const char* state;
+    const char* target;
+    const char* leaving;
     const char* result;
 };
 
@@ -297,7 +297,7 @@ class ListApply : public ::testing::TestWithParam<ApplyCase> {};
 TEST_P(ListApply, RestoresTheStoredItemsAndKeepsTheRest)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(HistoryJSON::listApply(c.stand, c.art, c.ziel, c.weg), canonical(c.result));
+    EXPECT_EQ(HistoryJSON::listApply(c.state, c.art, c.target, c.leaving), canonical(c.result));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -332,10 +332,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HistoryJSON, ApplyingToAnUnreadableStateFails)
 {
-    for (const char* stand : {"{", R"({"examples":1})", "[1]"}) {
+    for (const char* state : {"{", R"({"examples":1})", "[1]"}) {
         try {
-            HistoryJSON::listApply(stand, trainingKind, "{}", "{}");
-            ADD_FAILURE() << stand;
+            HistoryJSON::listApply(state, trainingKind, "{}", "{}");
+            ADD_FAILURE() << state;
         } catch (const HistoryError& e) {
             EXPECT_EQ(e, HistoryError::failed("Stand nicht lesbar"));
         }
@@ -356,8 +356,8 @@ TEST(HistoryJSON, UndoAndRedoOfAListDifferenceRoundTrip)
     for (const auto& [before, after] : transitions) {
         const auto d = HistoryJSON::difference(glossaryKind, before, after);
         ASSERT_TRUE(d) << before;
-        EXPECT_EQ(HistoryJSON::listApply(after, glossaryKind, d->alt, d->neu), canonical(before)) << before;
-        EXPECT_EQ(HistoryJSON::listApply(before, glossaryKind, d->neu, d->alt), canonical(after)) << after;
+        EXPECT_EQ(HistoryJSON::listApply(after, glossaryKind, d->alt, d->after), canonical(before)) << before;
+        EXPECT_EQ(HistoryJSON::listApply(before, glossaryKind, d->after, d->alt), canonical(after)) << after;
     }
 }
 

@@ -29,7 +29,7 @@ protected:
         session->setTokens({{"adm", Role::admin}, {"tech", Role::technician}, {"lesen", Role::read}});
     }
 
-    History& verlauf() { return server.server->verlauf(); }
+    History& history() { return server.server->history(); }
     template <class T> T onServer(asio::awaitable<T> task)
     {
         return asio::co_spawn(server.io, std::move(task), asio::use_future).get();
@@ -38,8 +38,8 @@ protected:
     void recordGains(int count)
     {
         for (int n = 1; n <= count; ++n)
-            onServer(verlauf().aufzeichnen("einstellungen", JSON{{"gain", n - 1}}.dump(), JSON{{"gain", n}}.dump(),
-                                           std::nullopt, HistorySource::api, 100.0 * n));
+            onServer(history().recordChange("einstellungen", JSON{{"gain", n - 1}}.dump(), JSON{{"gain", n}}.dump(),
+                                            std::nullopt, HistorySource::api, 100.0 * n));
     }
     JSON history(const std::string& query, const std::string& token = "lesen")
     {
@@ -99,9 +99,9 @@ TEST_F(HistoryRoutes, ListingAndItsLimit)
 
 TEST_F(HistoryRoutes, AnEntryOfAnAreaNoLongerThereHasNoTitleAndCannotBeUndone)
 {
-    onServer(verlauf().aufzeichnen("hinweise", R"({"hints":"a"})", R"({"hints":"b"})", std::nullopt,
-                                   HistorySource::human, 1));
-    verlauf().disconnect("hinweise");
+    onServer(history().recordChange("hinweise", R"({"hints":"a"})", R"({"hints":"b"})", std::nullopt,
+                                    HistorySource::human, 1));
+    history().disconnect("hinweise");
     const JSON listed = history("");
     ASSERT_EQ(listed["eintraege"].size(), 1u);
     EXPECT_FALSE(listed["eintraege"][0].contains("bereichTitel"));
@@ -165,7 +165,7 @@ struct SourceCase {
     const char* name;
     const char* target;
     std::vector<HTTPHeader> headers;
-    HistorySource quelle;
+    HistorySource source;
 };
 
 class ChangeSource : public ::testing::TestWithParam<SourceCase> {};
@@ -176,7 +176,7 @@ TEST_P(ChangeSource, FollowsTheFirstRuleThatApplies)
     Request request;
     request.target = c.target;
     request.headers = c.headers;
-    EXPECT_EQ(HistorySourceMiddleware{internSecret}.quelle(request), c.quelle);
+    EXPECT_EQ(HistorySourceMiddleware{internSecret}.source(request), c.source);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,7 +209,7 @@ TEST(ChangeSourceWithoutHub, AnEmptyInternHeaderIsNoApp)
     Request request;
     request.target = "/api/settings";
     request.headers = {{"X-Kelvane-Intern", ""}};
-    EXPECT_EQ(HistorySourceMiddleware{}.quelle(request), HistorySource::human);
+    EXPECT_EQ(HistorySourceMiddleware{}.source(request), HistorySource::human);
 }
 
 TEST_F(HistoryRoutes, TheMiddlewareBindsTheSourceWithTheHubsSecret)
@@ -223,7 +223,7 @@ TEST_F(HistoryRoutes, TheMiddlewareBindsTheSourceWithTheHubsSecret)
             LiveRequestContext context;
             HistorySource seen = HistorySource::claude;
             const Handler next = [&seen](Request&, LiveRequestContext& c) -> asio::awaitable<Response> {
-                seen = HistoryContext::quelle(c);
+                seen = HistoryContext::source(c);
                 co_return Response(204);
             };
             const Response reply = co_await middleware(request, context, next);

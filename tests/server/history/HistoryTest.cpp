@@ -48,7 +48,7 @@ asio::awaitable<void> writeMemory(MemoryAreaPtr m, bool merge, std::string state
     }
     JSON current = JSON::parse(m->state);
     test::mergeHistoryPatch(current, JSON::parse(state));
-    m->state = HistoryJSON::daten(current);
+    m->state = HistoryJSON::data(current);
 }
 
 HistoryArea memoryArea(std::string name, HistoryKind art, MemoryAreaPtr m, HistoryArea::Describe describe = {})
@@ -66,25 +66,25 @@ class HistoryActor : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        verlauf->connect({memoryArea("einstellungen", HistoryPart{}, settings),
+        history->connect({memoryArea("einstellungen", HistoryPart{}, settings),
                           memoryArea("glossar", HistoryList{std::nullopt, "term", true, {}, {}}, glossary),
                           memoryArea("hinweise", HistoryWhole{}, hints)});
     }
 
     std::optional<HistoryEntry> record(const std::string& area, const std::string& before, const std::string& after,
-                                       double at, HistorySource quelle = HistorySource::human)
+                                       double at, HistorySource source = HistorySource::human)
     {
-        return loop.run(verlauf->aufzeichnen(area, before, after, std::nullopt, quelle, at));
+        return loop.run(history->recordChange(area, before, after, std::nullopt, source, at));
     }
     // A settings change of "gain" from a to b.
-    std::optional<HistoryEntry> gain(int a, int b, double at, HistorySource quelle = HistorySource::human)
+    std::optional<HistoryEntry> gain(int a, int b, double at, HistorySource source = HistorySource::human)
     {
-        return record("einstellungen", JSON{{"gain", a}}.dump(), JSON{{"gain", b}}.dump(), at, quelle);
+        return record("einstellungen", JSON{{"gain", a}}.dump(), JSON{{"gain", b}}.dump(), at, source);
     }
     std::vector<std::int64_t> undoIDs()
     {
         std::vector<std::int64_t> ids;
-        for (const auto& e : loop.run(verlauf->eintraege(1000)).rueck) ids.push_back(e.id);
+        for (const auto& e : loop.run(history->entries(1000)).undoable) ids.push_back(e.id);
         return ids;
     }
     void poll()
@@ -95,7 +95,7 @@ protected:
 
     HistoryLoop loop;
     std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>(1000.0);
-    HistoryPtr verlauf = std::make_shared<History>(loop.io.get_executor(), History::standardLimit, clock);
+    HistoryPtr history = std::make_shared<History>(loop.io.get_executor(), History::standardLimit, clock);
     MemoryAreaPtr settings = std::make_shared<MemoryArea>(R"({"gain":1,"other":true})");
     MemoryAreaPtr glossary = std::make_shared<MemoryArea>(R"([{"term":"Amen"}])");
     MemoryAreaPtr hints = std::make_shared<MemoryArea>(R"({"hints":""})");
@@ -106,13 +106,13 @@ TEST(HistoryRecords, SourcesAndContext)
     EXPECT_EQ(enumFromString<HistorySource>("claude"), HistorySource::claude);
     EXPECT_EQ(enumFromString<HistorySource>("Mensch"), std::nullopt);
     EXPECT_EQ(enumFromString<HistorySource>(""), std::nullopt);
-    EXPECT_EQ(titel(HistorySource::mcp), "MCP");
-    EXPECT_EQ(titel(HistorySource::app), "App");
+    EXPECT_EQ(title(HistorySource::mcp), "MCP");
+    EXPECT_EQ(title(HistorySource::app), "App");
 
     LiveRequestContext context;
-    EXPECT_EQ(HistoryContext::quelle(context), HistorySource::human);
+    EXPECT_EQ(HistoryContext::source(context), HistorySource::human);
     HistoryContext::bind(context, HistorySource::api);
-    EXPECT_EQ(HistoryContext::quelle(context), HistorySource::api);
+    EXPECT_EQ(HistoryContext::source(context), HistorySource::api);
 }
 
 TEST(HistoryRecords, EntryJSONAndErrors)
@@ -140,13 +140,13 @@ TEST_F(HistoryActor, LimitKeepsTheNewestEntries)
 {
     for (int limit : {0, -3, 1}) {
         History small(loop.io.get_executor(), limit);
-        EXPECT_EQ(small.grenze(), 1);
+        EXPECT_EQ(small.maxEntries(), 1);
     }
     auto one = std::make_shared<History>(loop.io.get_executor(), 1);
     one->connect({memoryArea("einstellungen", HistoryPart{}, settings)});
-    loop.run(one->aufzeichnen("einstellungen", R"({"a":1})", R"({"a":2})", std::nullopt, HistorySource::human, 0));
-    loop.run(one->aufzeichnen("einstellungen", R"({"b":1})", R"({"b":2})", std::nullopt, HistorySource::human, 0));
-    const auto left = loop.run(one->eintraege(10)).rueck;
+    loop.run(one->recordChange("einstellungen", R"({"a":1})", R"({"a":2})", std::nullopt, HistorySource::human, 0));
+    loop.run(one->recordChange("einstellungen", R"({"b":1})", R"({"b":2})", std::nullopt, HistorySource::human, 0));
+    const auto left = loop.run(one->entries(10)).undoable;
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].id, 2);
 
@@ -164,8 +164,8 @@ TEST_F(HistoryActor, ChangesOfOneThingMergeWithinTheWindow)
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->id, 1);
     EXPECT_EQ(merged->alt, R"({"gain":1})");
-    EXPECT_EQ(merged->neu, R"({"gain":3})");
-    EXPECT_EQ(merged->zeit, 100.0);
+    EXPECT_EQ(merged->after, R"({"gain":3})");
+    EXPECT_EQ(merged->time, 100.0);
     EXPECT_EQ(merged->refreshed, 101.5);
     // The window runs from the last merge, and exactly 2 s is outside it.
     ASSERT_TRUE(gain(3, 4, 103.0));
@@ -194,10 +194,10 @@ TEST_F(HistoryActor, WhatMergesAndWhatDoesNot)
     EXPECT_EQ(gain(2, 3, 49)->id, 8);
 
     // After an undo nothing merges, and a new change empties the redo list.
-    ASSERT_TRUE(loop.run(verlauf->rueckgaengig()));
+    ASSERT_TRUE(loop.run(history->undo()));
     EXPECT_EQ(gain(1, 2, 49.5)->id, 9);
-    const auto listing = loop.run(verlauf->eintraege(10));
-    EXPECT_TRUE(listing.vor.empty());
+    const auto listing = loop.run(history->entries(10));
+    EXPECT_TRUE(listing.redoable.empty());
 
     // Unknown area, no JSON, nothing changed: nothing recorded.
     EXPECT_EQ(record("fremd", "{}", R"({"a":1})", 60), std::nullopt);
@@ -213,37 +213,37 @@ TEST_F(HistoryActor, UndoAndRedoWriteTheStoredStatesBack)
             co_return;
         };
     };
-    loop.run(verlauf->mit<void>("einstellungen", std::nullopt, HistorySource::api,
-                                change(R"({"gain":5,"other":true,"added":1})")));
+    loop.run(history->recorded<void>("einstellungen", std::nullopt, HistorySource::api,
+                                     change(R"({"gain":5,"other":true,"added":1})")));
     settings->state = R"({"gain":5,"other":false,"added":1})"; // changed elsewhere since
 
-    const auto undone = loop.run(verlauf->rueckgaengig());
+    const auto undone = loop.run(history->undo());
     ASSERT_TRUE(undone);
-    EXPECT_EQ(undone->quelle, HistorySource::api);
+    EXPECT_EQ(undone->source, HistorySource::api);
     // Only the recorded paths go back; "added" is written as null, "other" keeps its value.
     EXPECT_EQ(JSON::parse(settings->state), JSON::parse(R"({"gain":1,"other":false,"added":null})"));
-    EXPECT_EQ(loop.run(verlauf->stand()).repeat, undone->was);
+    EXPECT_EQ(loop.run(history->state()).repeat, undone->was);
 
-    const auto redone = loop.run(verlauf->repeat());
+    const auto redone = loop.run(history->repeat());
     ASSERT_TRUE(redone);
     EXPECT_EQ(redone->id, undone->id);
     EXPECT_EQ(JSON::parse(settings->state), JSON::parse(R"({"gain":5,"other":false,"added":1})"));
-    EXPECT_EQ(loop.run(verlauf->repeat()), std::nullopt);
+    EXPECT_EQ(loop.run(history->repeat()), std::nullopt);
 
     // A list area: undo removes the added term and leaves a term added since.
     glossary->state = R"([{"term":"Amen"},{"term":"Gnade"}])";
     ASSERT_TRUE(record("glossar", R"([{"term":"Amen"}])", glossary->state, 100));
     glossary->state = R"([{"term":"Amen"},{"term":"Gnade"},{"term":"Segen"}])";
-    ASSERT_TRUE(loop.run(verlauf->rueckgaengig()));
+    ASSERT_TRUE(loop.run(history->undo()));
     EXPECT_EQ(glossary->state, R"([{"term":"Amen"},{"term":"Segen"}])");
 }
 
 TEST_F(HistoryActor, NothingToUndoChangesNothing)
 {
-    const auto before = loop.run(verlauf->stand());
-    EXPECT_EQ(loop.run(verlauf->rueckgaengig()), std::nullopt);
-    EXPECT_EQ(loop.run(verlauf->repeat()), std::nullopt);
-    EXPECT_EQ(loop.run(verlauf->stand()), before);
+    const auto before = loop.run(history->state());
+    EXPECT_EQ(loop.run(history->undo()), std::nullopt);
+    EXPECT_EQ(loop.run(history->repeat()), std::nullopt);
+    EXPECT_EQ(loop.run(history->state()), before);
     EXPECT_EQ(before, (HistoryState{std::nullopt, std::nullopt, 0, 0}));
 }
 
@@ -252,7 +252,7 @@ TEST_F(HistoryActor, ASecondStepWhileOneWritesIsRefused)
     ASSERT_TRUE(gain(1, 2, 0));
     settings->gate = std::make_shared<asio::steady_timer>(loop.io, asio::steady_timer::time_point::max());
     std::optional<std::optional<HistoryEntry>> first;
-    asio::co_spawn(loop.io, verlauf->rueckgaengig(), [&](std::exception_ptr e, std::optional<HistoryEntry> r) {
+    asio::co_spawn(loop.io, history->undo(), [&](std::exception_ptr e, std::optional<HistoryEntry> r) {
         ASSERT_FALSE(e);
         first = r;
     });
@@ -260,13 +260,12 @@ TEST_F(HistoryActor, ASecondStepWhileOneWritesIsRefused)
     ASSERT_FALSE(first);
 
     std::exception_ptr second;
-    asio::co_spawn(loop.io, verlauf->rueckgaengig(),
-                   [&](std::exception_ptr e, std::optional<HistoryEntry>) { second = e; });
+    asio::co_spawn(loop.io, history->undo(), [&](std::exception_ptr e, std::optional<HistoryEntry>) { second = e; });
     // Recording goes on meanwhile.
     std::optional<HistoryEntry> recorded;
     asio::co_spawn(
         loop.io,
-        verlauf->aufzeichnen("hinweise", R"({"hints":""})", R"({"hints":"x"})", std::nullopt, HistorySource::human, 5),
+        history->recordChange("hinweise", R"({"hints":""})", R"({"hints":"x"})", std::nullopt, HistorySource::human, 5),
         [&](std::exception_ptr, std::optional<HistoryEntry> r) { recorded = r; });
     poll();
     ASSERT_TRUE(second);
@@ -283,11 +282,11 @@ TEST_F(HistoryActor, ASecondStepWhileOneWritesIsRefused)
     ASSERT_TRUE(first && *first);
     EXPECT_EQ((*first)->id, 1);
     // The step found its entry by number below the newer one.
-    const auto listing = loop.run(verlauf->eintraege(10));
-    ASSERT_EQ(listing.rueck.size(), 1u);
-    EXPECT_EQ(listing.rueck[0].id, recorded->id);
-    ASSERT_EQ(listing.vor.size(), 1u);
-    EXPECT_EQ(listing.vor[0].id, 1);
+    const auto listing = loop.run(history->entries(10));
+    ASSERT_EQ(listing.undoable.size(), 1u);
+    EXPECT_EQ(listing.undoable[0].id, recorded->id);
+    ASSERT_EQ(listing.redoable.size(), 1u);
+    EXPECT_EQ(listing.redoable[0].id, 1);
 }
 
 TEST_F(HistoryActor, FailedStepsLeaveBothListsAsTheyWere)
@@ -302,14 +301,14 @@ TEST_F(HistoryActor, FailedStepsLeaveBothListsAsTheyWere)
         }
         return "kein Fehler";
     };
-    auto undo = [&] { return verlauf->rueckgaengig(); };
-    auto redo = [&] { return verlauf->repeat(); };
+    auto undo = [&] { return history->undo(); };
+    auto redo = [&] { return history->repeat(); };
 
-    verlauf->disconnect("einstellungen");
+    history->disconnect("einstellungen");
     EXPECT_EQ(failure(undo), "Bereich einstellungen ist gerade nicht verfügbar");
     EXPECT_EQ(undoIDs(), std::vector<std::int64_t>{1});
 
-    verlauf->connect({memoryArea("einstellungen", HistoryPart{}, settings)});
+    history->connect({memoryArea("einstellungen", HistoryPart{}, settings)});
     settings->writeFailure = "Platte voll";
     EXPECT_EQ(failure(undo), entry->was + " ließ sich nicht rückgängig machen: Platte voll");
     EXPECT_EQ(undoIDs(), std::vector<std::int64_t>{1});
@@ -318,7 +317,7 @@ TEST_F(HistoryActor, FailedStepsLeaveBothListsAsTheyWere)
     ASSERT_TRUE(loop.run(undo()));
     settings->writeFailure = "Platte voll";
     EXPECT_EQ(failure(redo), entry->was + " ließ sich nicht wiederholen: Platte voll");
-    EXPECT_EQ(loop.run(verlauf->eintraege(10)).vor.size(), 1u);
+    EXPECT_EQ(loop.run(history->entries(10)).redoable.size(), 1u);
 
     // A list area that cannot be read now.
     settings->writeFailure.reset();
@@ -335,22 +334,22 @@ TEST_F(HistoryActor, ListingsAreNewestFirst)
 {
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(gain(i, i + 1, 10.0 * i));
     for (int limit : {0, -1}) {
-        const auto empty = loop.run(verlauf->eintraege(limit));
-        EXPECT_TRUE(empty.rueck.empty() && empty.vor.empty());
+        const auto empty = loop.run(history->entries(limit));
+        EXPECT_TRUE(empty.undoable.empty() && empty.redoable.empty());
     }
-    const auto three = loop.run(verlauf->eintraege(3));
-    ASSERT_EQ(three.rueck.size(), 3u);
-    EXPECT_EQ(three.rueck[0].id, 5);
-    EXPECT_EQ(three.rueck[2].id, 3);
+    const auto three = loop.run(history->entries(3));
+    ASSERT_EQ(three.undoable.size(), 3u);
+    EXPECT_EQ(three.undoable[0].id, 5);
+    EXPECT_EQ(three.undoable[2].id, 3);
 
-    loop.run(verlauf->leeren());
-    EXPECT_EQ(loop.run(verlauf->stand()).schritte, 0);
+    loop.run(history->clear());
+    EXPECT_EQ(loop.run(history->state()).steps, 0);
     EXPECT_EQ(gain(1, 2, 100)->id, 6);
 }
 
 TEST_F(HistoryActor, ObserversSeeTheNewestSummary)
 {
-    auto stream = loop.run(verlauf->watch());
+    auto stream = loop.run(history->watch());
     auto next = [&] { return loop.run(stream.next()); };
     EXPECT_EQ(next(), (HistoryState{std::nullopt, std::nullopt, 0, 0}));
     ASSERT_TRUE(gain(1, 2, 0));
@@ -358,12 +357,12 @@ TEST_F(HistoryActor, ObserversSeeTheNewestSummary)
     const auto seen = next();
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->version, 2);
-    EXPECT_EQ(seen->schritte, 2);
+    EXPECT_EQ(seen->steps, 2);
     EXPECT_EQ(seen->revoke, "Titel hinweise");
 
     // A stream that was dropped is let go at the next notification.
     {
-        auto dropped = loop.run(verlauf->watch());
+        auto dropped = loop.run(history->watch());
     }
     ASSERT_TRUE(gain(5, 6, 100));
     EXPECT_EQ(next()->version, 3);
@@ -377,17 +376,17 @@ TEST_F(HistoryActor, TheWrapperRecordsAroundTheChange)
             co_return value * 10;
         };
     };
-    EXPECT_EQ(loop.run(verlauf->mit<int>("einstellungen", "Verstärkung", std::nullopt, setGain(7))), 70);
-    auto listing = loop.run(verlauf->eintraege(10)).rueck;
+    EXPECT_EQ(loop.run(history->recorded<int>("einstellungen", "Verstärkung", std::nullopt, setGain(7))), 70);
+    auto listing = loop.run(history->entries(10)).undoable;
     ASSERT_EQ(listing.size(), 1u);
     EXPECT_EQ(listing[0].was, "Verstärkung");
-    EXPECT_EQ(listing[0].quelle, HistorySource::human);
-    EXPECT_EQ(listing[0].zeit, clock->now());
+    EXPECT_EQ(listing[0].source, HistorySource::human);
+    EXPECT_EQ(listing[0].time, clock->now());
 
     // An unknown area or an unreadable state only runs the change.
-    EXPECT_EQ(loop.run(verlauf->mit<int>("fremd", std::nullopt, std::nullopt, setGain(8))), 80);
+    EXPECT_EQ(loop.run(history->recorded<int>("fremd", std::nullopt, std::nullopt, setGain(8))), 80);
     settings->readable = false;
-    EXPECT_EQ(loop.run(verlauf->mit<int>("einstellungen", std::nullopt, std::nullopt, setGain(9))), 90);
+    EXPECT_EQ(loop.run(history->recorded<int>("einstellungen", std::nullopt, std::nullopt, setGain(9))), 90);
     settings->readable = true;
     clock->advance(10);
 
@@ -396,8 +395,9 @@ TEST_F(HistoryActor, TheWrapperRecordsAroundTheChange)
         throw ControllerError::badRequest("Port ungültig");
         co_return 0;
     };
-    EXPECT_THROW(loop.run(verlauf->mit<int>("einstellungen", std::nullopt, std::nullopt, failing)), ControllerError);
-    EXPECT_EQ(loop.run(verlauf->eintraege(10)).rueck.size(), 1u);
+    EXPECT_THROW(loop.run(history->recorded<int>("einstellungen", std::nullopt, std::nullopt, failing)),
+                 ControllerError);
+    EXPECT_EQ(loop.run(history->entries(10)).undoable.size(), 1u);
 }
 
 } // namespace KELVANE_FILE_LOCAL
