@@ -145,7 +145,7 @@ void StatusAfterPause(benchmark::State& state)
     live.live = true;
     session->setStatus(live);
     auto adapters = ShowControlAdapters::create(
-        runner.io.get_executor(), std::make_shared<SessionControlTarget>(session), nullptr,
+        runner.io.get_executor(), std::make_shared<SessionControlTarget>(ControllerRoles::of(session)), nullptr,
         [](LogLevel, std::string) {}, ShowControlAdapters::Options{});
     asio::io_context receiverContext;
     asio::ip::udp::socket receiver(receiverContext, {asio::ip::make_address("127.0.0.1"), 0});

@@ -32,6 +32,7 @@
 #include "engine/running_order/SessionRunningOrder.hpp"
 #include "engine/seam/SessionHelpers.hpp"
 #include "engine/session_log/SessionLog.hpp"
+#include "engine/settings/SessionSettings.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/test_files/SessionTestFiles.hpp"
 #include "engine/training/SessionTraining.hpp"
@@ -63,6 +64,7 @@ LiveSessionPtr LiveSession::create(asio::any_io_executor executor, LiveSessionCo
 {
     auto session = std::make_shared<LiveSession>(Private{}, asio::make_strand(executor), std::move(config));
     session->construct();
+    session->makeSettingsArea();
     session->makeTrainingArea();
     session->makeInterfaceOutputs();
     session->makeDiagnostics();
@@ -103,6 +105,9 @@ ControllerRoles LiveSession::roles()
     roles.set(std::shared_ptr<TestFilesController>(self, testFiles_.get()));
     roles.set(std::shared_ptr<AudienceController>(self, audience_.get()));
     roles.set(std::shared_ptr<AudioController>(self, audio_.get()));
+    roles.set(std::shared_ptr<SettingsController>(self, settingsArea_.get()));
+    roles.set(std::shared_ptr<AccessController>(self, settingsArea_.get()));
+    roles.set(std::shared_ptr<GlossaryController>(self, settingsArea_.get()));
     return roles;
 }
 

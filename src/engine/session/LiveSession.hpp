@@ -26,13 +26,10 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "core/bible/BibleReference.hpp"
-#include "core/control/AccessController.hpp"
 #include "core/control/BibleController.hpp"
 #include "core/control/ControllerRoles.hpp"
-#include "core/control/GlossaryController.hpp"
 #include "core/control/SessionControlController.hpp"
 #include "core/control/SessionStatusController.hpp"
-#include "core/control/SettingsController.hpp"
 #include "core/control/SpeechModelController.hpp"
 #include "core/control/TranslationModelController.hpp"
 #include "core/records/Cue.hpp"
@@ -84,6 +81,7 @@ struct InterfaceOutputSettings;
 struct InterfaceOutputStatus;
 struct OutputDeviceInfo;
 class SessionSampleRecording;
+class SessionSettings;
 class SessionVideoSpeaker;
 class CueCoordinator;
 class SpeechModelInstaller;
@@ -102,9 +100,6 @@ using LiveSessionPtr = std::shared_ptr<LiveSession>;
 // The roles the session answers itself; every other role is an area's (roles()).
 class LiveSession final : public SessionStatusController,
                           public SessionControlController,
-                          public SettingsController,
-                          public AccessController,
-                          public GlossaryController,
                           public BibleController,
                           public SpeechModelController,
                           public TranslationModelController,
@@ -148,7 +143,8 @@ public:
     // The object that answers each controller role: the session, or the area that is the role
     // itself (training, interface outputs, diagnostics, the speaker by picture, cues,
     // ProPresenter, the running order, the remote control, the speaker cards, the costs, the
-    // pronunciation, the log, the playback, the test files, the audience, the audio pages).
+    // pronunciation, the log, the playback, the test files, the audience, the audio pages, the
+    // settings with the logins and the glossary).
     // Each holds the session.
     ControllerRoles roles();
 
@@ -174,14 +170,6 @@ public:
     Task<void> setRecording(bool on) override;
     Task<void> setHints(std::string text) override;
 
-    Task<Bytes> settingsJSON() override;
-    Task<Bytes> updateSettings(Bytes json) override;
-    Task<std::vector<GlossaryEntry>> glossary() override;
-    Task<void> setGlossary(std::vector<GlossaryEntry> entries) override;
-    Task<std::optional<Role>> checkPassword(std::string password) override;
-    Task<std::optional<Role>> checkToken(std::string token) override;
-    Task<std::optional<std::string>> passwordStamp(Role role) override;
-
     // The recognizer model by name (LiveSessionSpeechModel.cpp).
     Task<SpeechModelDownload> speechModelDownload() override;
     Task<SpeechModelDownload> installSpeechModel(std::string name) override;
@@ -195,9 +183,6 @@ public:
     // Bibles (LiveSessionBibles.cpp).
     Task<Bytes> biblesJSON() override;
     Task<Bytes> importBible(std::string language, Bytes data) override;
-
-    // The glossary suggestions from this session and the recordings (LiveSessionRunningOrder.cpp).
-    Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override;
 
     // The online tunnel, made by prepare() when the configuration allows it; none before.
     const OnlineTunnelPtr& onlineTunnel() const;
@@ -376,7 +361,11 @@ private:
     Task<void> applyScene(Scene scene, std::string reason);
     Task<void> sourceDetected(SourceLanguage source);
 
-    // Settings, hints and glossary (LiveSessionSettings.cpp)
+    // Settings, hints and glossary (LiveSessionSettings.cpp). The admin pages' settings, logins
+    // and glossary are an area (SessionSettings, the session's SettingsController,
+    // AccessController and GlossaryController; its host there), made with the session.
+    class SettingsHost;
+    void makeSettingsArea();
     AppSettings currentSettings() const;
     Task<void> applySettings(AppSettings old, SourceLanguage source, bool inputTaken);
     // Copy the store, change the copy, save it, put it back. A failed save keeps the change
@@ -766,6 +755,8 @@ private:
     std::shared_ptr<SessionPronunciation> pronunciation_;
     std::shared_ptr<SpeakerCardsHost> speakerCardsHost_;
     std::shared_ptr<SessionSpeakers> speakerCards_;
+    std::shared_ptr<SettingsHost> settingsHost_;
+    std::shared_ptr<SessionSettings> settingsArea_;
 };
 
 } // namespace kelvane

@@ -1,39 +1,16 @@
-// Roles of passwords and tokens, the admin-password reset and the recording switch.
+// The admin-password reset and the recording switch.
 #include <cmath>
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
 
-#include "core/control/Credentials.hpp"
 #include "engine/recording/ServiceRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
 
 namespace kelvane {
 
 namespace asio = boost::asio;
-
-LiveSession::Task<std::optional<Role>> LiveSession::checkPassword(std::string password)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::checkPassword, std::move(password));
-    co_return credentials::passwordRole(settings(), password);
-}
-
-LiveSession::Task<std::optional<Role>> LiveSession::checkToken(std::string token)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::checkToken, std::move(token));
-    co_return credentials::tokenRole(settings(), token);
-}
-
-LiveSession::Task<std::optional<std::string>> LiveSession::passwordStamp(Role role)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::passwordStamp, role);
-    std::optional<std::string> stamp = credentials::passwordStamp(settings(), role);
-    co_return stamp;
-}
 
 void LiveSession::resetAdminPassword()
 {

@@ -2,6 +2,7 @@
 
 #include <boost/asio/use_awaitable.hpp>
 
+#include "core/control/GlossaryController.hpp"
 #include "core/util/StrandEntry.hpp"
 #include "engine/session/LiveSession.hpp"
 
@@ -41,14 +42,14 @@ LiveSessionPortAdapter::Task<std::vector<GlossaryEntry>> LiveSessionPortAdapter:
 {
     auto session = session_.lock();
     if (!session) co_return std::vector<GlossaryEntry>{};
-    co_return co_await session->glossary();
+    co_return co_await session->roles().get<GlossaryController>()->glossary();
 }
 
 LiveSessionPortAdapter::Task<void> LiveSessionPortAdapter::setGlossary(std::vector<GlossaryEntry> entries)
 {
     auto session = session_.lock();
     if (!session) co_return;
-    co_await session->setGlossary(std::move(entries));
+    co_await session->roles().get<GlossaryController>()->setGlossary(std::move(entries));
 }
 
 LiveSessionPortAdapter::Task<void> LiveSessionPortAdapter::setInputTap(InputTap tap)

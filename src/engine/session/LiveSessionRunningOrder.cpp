@@ -9,9 +9,7 @@
 #include "engine/running_order/SessionRunningOrder.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/session/LiveSessionHost.hpp"
-#include "engine/session_log/SessionLog.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
-#include "server/GlossarySuggestions.hpp"
 
 namespace kelvane {
 
@@ -53,12 +51,6 @@ const RunningOrder& LiveSession::storedRunningOrder()
     assertOnStrand();
     makeRunningOrder();
     return runningOrder_->store().runningOrder();
-}
-
-LiveSession::Task<LiveSession::Bytes> LiveSession::glossarySuggestions(std::int64_t sessions, std::int64_t minCount)
-{
-    // The recordings and the log are the log area's: the session answers neither.
-    co_return co_await glossarySuggestionsOf(SuggestionSources(*this, *sessionLog_, *this), sessions, minCount);
 }
 
 } // namespace kelvane

@@ -1,4 +1,5 @@
-// Reading and changing the settings, the hints for today and the glossary.
+// Saving and applying the settings, the hints for today, and the seam of the settings area
+// (SessionSettings: the admin pages' settings, logins and glossary).
 #include <cstdio>
 
 #include "core/bible/BibleReferenceParser.hpp"
@@ -10,9 +11,13 @@
 #include "core/util/JSON.hpp"
 #include "engine/seam/SessionHelpers.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionHost.hpp"
+#include "engine/session_log/SessionLog.hpp"
+#include "engine/settings/SessionSettings.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
+#include "server/GlossarySuggestions.hpp"
 
 namespace kelvane {
 
@@ -62,60 +67,65 @@ void LiveSession::takeSavedSettings(SettingsStore copy)
     setSettingsStore(std::move(copy));
 }
 
-LiveSession::Task<LiveSession::Bytes> LiveSession::settingsJSON()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::settingsJSON);
-    co_return AdminSettings::data(settings());
-}
+class LiveSession::SettingsHost final : public LiveSessionHost<SessionSettings::Host> {
+public:
+    using LiveSessionHost::LiveSessionHost;
 
-LiveSession::Task<LiveSession::Bytes> LiveSession::updateSettings(Bytes json)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::updateSettings, std::move(json));
-    // No suspension from here on: merge, save and the store's replacement are one step.
-    const AppSettings old = settings();
-    AppSettings next = old;
-    AdminSettings::mergeJSON(json, next, now());
-    // An interface chosen without its network keeps the one network it has now, so the
-    // guest network stays put when the interface later gains another address.
-    if (next.guestNet.mode == "interface" && next.guestNet.interfaceNetwork.empty() && !next.guestNet.interface.empty())
-        next.guestNet = GuestNetwork::withSoleNetwork(next.guestNet, guestNetwork_->interfaceList());
+    GuestNetwork& guestNetwork() override { return *session_.guestNetwork_; }
+    void settingsStored(const AppSettings& old, const std::string& document) override
+    {
+        const SourceLanguage newSource =
+            SourceLanguage::fromRawValue(session_.settings().sourceLanguage).value_or(session_.service_.source);
+        session_.service_.recordingOn = session_.settings().recordingEnabled;
+        session_.note(LogLevel::info, "Einstellungen gespeichert");
 
-    SettingsStore copy = stores_.settings;
-    copy.settings() = next;
-    takeSavedSettings(std::move(copy));
-    const SourceLanguage newSource = SourceLanguage::fromRawValue(next.sourceLanguage).value_or(service_.source);
-    service_.recordingOn = next.recordingEnabled;
-    note(LogLevel::info, "Einstellungen gespeichert");
-
-    bool inputTaken = false;
-    if (config_.audioSource && !pipeline_.startSourceOverridden) {
-        try {
-            const JSON document = json::parse(json);
-            const JSON* audio = document.is_object() && document.contains("audio") ? &document["audio"] : nullptr;
-            if (audio && audio->is_object() && audio->contains("kind")) {
-                pipeline_.startSourceOverridden = true;
-                pipeline_.audioInputDescription = describeInput();
-                note(LogLevel::info, "Eingang aus den Einstellungen übernommen (" + inputKind() +
-                                         "); der Startparameter galt nur als Anfangswert");
-                inputTaken = true;
+        bool inputTaken = false;
+        if (session_.config_.audioSource && !session_.pipeline_.startSourceOverridden) {
+            try {
+                const JSON parsed = json::parse(document);
+                const JSON* audio = parsed.is_object() && parsed.contains("audio") ? &parsed["audio"] : nullptr;
+                if (audio && audio->is_object() && audio->contains("kind")) {
+                    session_.pipeline_.startSourceOverridden = true;
+                    session_.pipeline_.audioInputDescription = session_.describeInput();
+                    session_.note(LogLevel::info, "Eingang aus den Einstellungen übernommen (" + session_.inputKind() +
+                                                      "); der Startparameter galt nur als Anfangswert");
+                    inputTaken = true;
+                }
+            } catch (const std::exception&) {
+                // The area merged it already; a second look that fails only means no takeover.
             }
-        } catch (const std::exception&) {
-            // Merged above already; a second look that fails only means no takeover.
+        }
+        // Applications run one after another, each against its own earlier settings.
+        session_.control_.applications.push_back(LiveSession::ControlState::Application{old, newSource, inputTaken});
+        if (!session_.control_.applying) {
+            session_.control_.applying = true;
+            session_.tasks_.spawn(
+                [](std::weak_ptr<LiveSession> weak) -> Task<void> {
+                    if (auto self = weak.lock()) co_await self->drainSettingsApplications();
+                }(session_.weak_from_this()),
+                "Einstellungen anwenden");
         }
     }
-    // Applications run one after another, each against its own earlier settings.
-    control_.applications.push_back(ControlState::Application{old, newSource, inputTaken});
-    if (!control_.applying) {
-        control_.applying = true;
-        tasks_.spawn(
-            [](std::weak_ptr<LiveSession> weak) -> Task<void> {
-                if (auto self = weak.lock()) co_await self->drainSettingsApplications();
-            }(weak_from_this()),
-            "Einstellungen anwenden");
+    const std::vector<GlossaryEntry>& glossary() const override { return session_.stores_.glossary.entries(); }
+    void replaceGlossary(std::vector<GlossaryEntry> entries) override
+    {
+        session_.stores_.glossary.replace(std::move(entries));
+        const auto& stored = session_.stores_.glossary.entries();
+        session_.stores_.misheard = MisheardCorrector(stored);
+        if (session_.translation_.coordinator) session_.translation_.coordinator->setGlossary(stored);
     }
-    co_return AdminSettings::data(settings());
+    Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override
+    {
+        // The recordings and the log are the log area's, the glossary this area's.
+        return glossarySuggestionsOf(SuggestionSources(session_, *session_.sessionLog_, *session_.settingsArea_),
+                                     sessions, minCount);
+    }
+};
+
+void LiveSession::makeSettingsArea()
+{
+    settingsHost_ = std::make_shared<SettingsHost>(*this);
+    settingsArea_ = std::make_shared<SessionSettings>(*settingsHost_, strand_);
 }
 
 LiveSession::Task<void> LiveSession::drainSettingsApplications()
@@ -211,30 +221,6 @@ LiveSession::Task<void> LiveSession::setHints(std::string text)
     if (translation_.coordinator) translation_.coordinator->setHints(updateTranslationContext());
     emit(PipelineEvent::Hints{text});
     note(LogLevel::info, "Hinweise geändert (" + std::to_string(text::graphemeCount(text)) + " Zeichen)");
-}
-
-LiveSession::Task<std::vector<GlossaryEntry>> LiveSession::glossary()
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::glossary);
-    co_return stores_.glossary.entries();
-}
-
-LiveSession::Task<void> LiveSession::setGlossary(std::vector<GlossaryEntry> entries)
-{
-    const bool onOwnStrand = onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await enter(&LiveSession::setGlossary, std::move(entries));
-    try {
-        stores_.glossary.replace(std::move(entries));
-    } catch (const std::exception& e) {
-        // The store kept its list; the caller's answer says the change is not on disk.
-        note(LogLevel::error, std::string("Glossar nicht gespeichert: ") + e.what());
-        throw;
-    }
-    const auto& stored = stores_.glossary.entries();
-    stores_.misheard = MisheardCorrector(stored);
-    if (translation_.coordinator) translation_.coordinator->setGlossary(stored);
-    note(LogLevel::info, "Glossar: " + std::to_string(stored.size()) + " Einträge");
 }
 
 } // namespace kelvane

@@ -13,6 +13,7 @@
 
 #include "core/control/AudienceController.hpp"
 #include "core/control/ControllerError.hpp"
+#include "core/control/SettingsController.hpp"
 #include "core/control/SpeakerController.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
@@ -164,8 +165,8 @@ ControlAdaptersPtr LiveEngine::makeShowControlAdapters() const
         });
     };
     return ShowControlAdapters::create(session_->strand().get_inner_executor(),
-                                       std::make_shared<SessionControlTarget>(session_), session_->guestNetwork(),
-                                       std::move(log), ShowControlAdapters::Options{});
+                                       std::make_shared<SessionControlTarget>(session_->roles()),
+                                       session_->guestNetwork(), std::move(log), ShowControlAdapters::Options{});
 }
 
 LiveServerConfig LiveEngine::serverConfig(int port, const ControlAdaptersPtr& adapters) const
@@ -590,7 +591,7 @@ LiveEngine::Task<void> LiveEngine::mergeSettings(std::string document, std::stri
     auto self = shared_from_this();
     std::optional<std::string> refused;
     std::function<Task<void>()> change = [self, document]() -> Task<void> {
-        co_await self->session_->updateSettings(document);
+        co_await self->session_->roles().get<SettingsController>()->updateSettings(document);
     };
     // The window shows the failure beside the control that asked and puts it back to what is
     // stored: the settings stay as they were.
@@ -610,7 +611,7 @@ LiveEngine::Task<void> LiveEngine::mergeSettings(std::string document, std::stri
 
 LiveEngine::Task<std::optional<std::string>> LiveEngine::SettingsRole::settingsDocument()
 {
-    co_return co_await core_.session_->settingsJSON();
+    co_return co_await core_.session_->roles().get<SettingsController>()->settingsJSON();
 }
 
 LiveEngine::Task<std::optional<std::string>> LiveEngine::SettingsRole::changeSettings(
@@ -618,7 +619,7 @@ LiveEngine::Task<std::optional<std::string>> LiveEngine::SettingsRole::changeSet
 {
     auto self = core_.shared_from_this();
     std::function<Task<void>()> change = [self, document = std::move(document)]() -> Task<void> {
-        co_await self->session_->updateSettings(document);
+        co_await self->session_->roles().get<SettingsController>()->updateSettings(document);
     };
     // The row shows the refusal beside it; the session logs a store it could not write.
     try {
@@ -683,7 +684,7 @@ std::optional<std::string> LiveEngine::offeredLanguagesDocument(const std::strin
 
 LiveEngine::Task<std::vector<Language>> LiveEngine::ServiceRole::dayLanguages()
 {
-    const auto settings = co_await core_.session_->settingsJSON();
+    const auto settings = co_await core_.session_->roles().get<SettingsController>()->settingsJSON();
     std::vector<Language> languages;
     try {
         const JSON document = json::parse(settings);
@@ -696,7 +697,8 @@ LiveEngine::Task<std::vector<Language>> LiveEngine::ServiceRole::dayLanguages()
 
 LiveEngine::Task<void> LiveEngine::ServiceRole::offerLanguages(std::vector<std::string> codes)
 {
-    auto document = offeredLanguagesDocument(co_await core_.session_->settingsJSON(), codes);
+    auto document =
+        offeredLanguagesDocument(co_await core_.session_->roles().get<SettingsController>()->settingsJSON(), codes);
     if (!document) co_return;
     co_await core_.mergeSettings(std::move(*document), "Sprachen nicht übernommen: ");
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/control/ControlTarget.hpp"
+#include "core/control/ControllerRoles.hpp"
 #include "core/control/GlossaryController.hpp"
 #include "core/control/SessionControlController.hpp"
 #include "core/control/SessionStatusController.hpp"
@@ -13,10 +14,10 @@ namespace kelvane {
 
 class SessionControlTarget final : public ControlTarget {
 public:
-    // The three roles it drives, taken from the session where its whole type is known, so that
-    // this side needs none of the session's other roles.
-    template <class Session> explicit SessionControlTarget(const std::shared_ptr<Session>& session)
-        : control_(session), glossary_(session), status_(session)
+    // The three roles it drives, each from the object that answers it in the session's table.
+    explicit SessionControlTarget(const ControllerRoles& roles)
+        : control_(roles.get<SessionControlController>()), glossary_(roles.get<GlossaryController>()),
+          status_(roles.get<SessionStatusController>())
     {
     }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 
+#include "core/control/SettingsController.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
 #include "support/TestSupport.hpp"
@@ -405,7 +406,7 @@ TEST(OnlineTunnel, TheSessionRunsItFromTheSettingAndShowsItInItsStatus)
     EXPECT_TRUE(s.runUntil([&] { return s.logged("Online-Zugang verbunden: " + std::string(OnlineTunnel::address)); }));
 
     s.await([&]() -> boost::asio::awaitable<void> {
-        co_await s.session->updateSettings(R"({"online": {"enabled": false}})");
+        co_await s.session->roles().get<SettingsController>()->updateSettings(R"({"online": {"enabled": false}})");
     });
     ASSERT_TRUE(s.runUntil([&] { return !s.session->onlineTunnel()->enabled(); }));
     EXPECT_EQ(status().online, (OnlineStatus{false, "off", 0, "", std::string(OnlineTunnel::address)}));

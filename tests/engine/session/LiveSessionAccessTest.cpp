@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/control/AccessController.hpp"
 #include "core/control/SessionLogController.hpp"
+#include "core/control/SettingsController.hpp"
 #include "engine/FakeRecorder.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/recording/ServiceFolderRecorder.hpp"
@@ -16,14 +18,18 @@ using test::SessionRig;
 std::optional<Role> passwordRole(SessionRig& rig, const std::string& password)
 {
     std::optional<Role> role;
-    rig.await([&]() -> boost::asio::awaitable<void> { role = co_await rig.session->checkPassword(password); });
+    rig.await([&]() -> boost::asio::awaitable<void> {
+        role = co_await rig.session->roles().get<AccessController>()->checkPassword(password);
+    });
     return role;
 }
 
 std::optional<Role> tokenRole(SessionRig& rig, const std::string& token)
 {
     std::optional<Role> role;
-    rig.await([&]() -> boost::asio::awaitable<void> { role = co_await rig.session->checkToken(token); });
+    rig.await([&]() -> boost::asio::awaitable<void> {
+        role = co_await rig.session->roles().get<AccessController>()->checkToken(token);
+    });
     return role;
 }
 
@@ -57,7 +63,9 @@ TEST(LiveSessionAccess, PasswordsAndTokensGiveTheirRoles)
 std::optional<std::string> stampOf(SessionRig& rig, Role role)
 {
     std::optional<std::string> stamp;
-    rig.await([&]() -> boost::asio::awaitable<void> { stamp = co_await rig.session->passwordStamp(role); });
+    rig.await([&]() -> boost::asio::awaitable<void> {
+        stamp = co_await rig.session->roles().get<AccessController>()->passwordStamp(role);
+    });
     return stamp;
 }
 
@@ -73,13 +81,14 @@ TEST(LiveSessionAccess, AChangedPasswordEndsThatRolesLoginSessions)
     const std::string admin = store->create(Role::admin, stampOf(rig, Role::admin));
 
     rig.await([&]() -> boost::asio::awaitable<void> {
-        co_await rig.session->updateSettings(R"({"online": {"enabled": true}})");
+        co_await rig.session->roles().get<SettingsController>()->updateSettings(R"({"online": {"enabled": true}})");
     });
     EXPECT_FALSE(notice(Role::technician)) << "another setting leaves the logins alone";
     EXPECT_FALSE(notice(Role::admin));
 
     rig.await([&]() -> boost::asio::awaitable<void> {
-        co_await rig.session->updateSettings(R"({"passwords": {"technik": "neu-technik"}})");
+        co_await rig.session->roles().get<SettingsController>()->updateSettings(
+            R"({"passwords": {"technik": "neu-technik"}})");
     });
     EXPECT_TRUE(notice(Role::technician));
     EXPECT_FALSE(notice(Role::admin));

@@ -6,6 +6,7 @@
 #include "core/control/ControllerError.hpp"
 #include "core/control/CostsController.hpp"
 #include "core/control/SessionLogController.hpp"
+#include "core/control/SettingsController.hpp"
 #include "core/control/SpeakerController.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "engine/AreaRole.hpp"

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/control/GlossaryController.hpp"
 #include "core/control/SpeakerController.hpp"
 #include "core/control/TrainingController.hpp"
 #include "core/speakers/SpeakerProfileStore.hpp"
@@ -60,7 +61,9 @@ struct DiskSession : test::IdleService {
     std::vector<GlossaryEntry> glossary()
     {
         std::vector<GlossaryEntry> out;
-        await([&]() -> boost::asio::awaitable<void> { out = co_await session->glossary(); });
+        await([&]() -> boost::asio::awaitable<void> {
+            out = co_await session->roles().get<GlossaryController>()->glossary();
+        });
         return out;
     }
 };
@@ -73,10 +76,12 @@ TEST(LiveSessionFullDisk, AChangeThatIsNotOnDiskFailsAndTheStatusSaysSoUntilAWri
     s.dataDir = disk.path();
     s.setUp("");
     EXPECT_EQ(s.hints(), std::vector<std::string>{});
-    s.await([&] { return s.session->setGlossary({diskTerm("Segen")}); });
+    s.await([&] { return s.session->roles().get<GlossaryController>()->setGlossary({diskTerm("Segen")}); });
     disk.fill();
 
-    EXPECT_EQ(s.failure([&] { return s.session->setGlossary({diskTerm("Segen"), diskTerm("Gnade")}); }),
+    EXPECT_EQ(s.failure([&] {
+        return s.session->roles().get<GlossaryController>()->setGlossary({diskTerm("Segen"), diskTerm("Gnade")});
+    }),
               "glossary.json nicht gespeichert: Datenplatte voll");
     EXPECT_EQ(s.glossary().size(), 1u) << "what is not on disk is not shown either";
     ASSERT_TRUE(s.hintsBecome({"glossary.json nicht gespeichert: Datenplatte voll"}));
@@ -96,7 +101,9 @@ TEST(LiveSessionFullDisk, AChangeThatIsNotOnDiskFailsAndTheStatusSaysSoUntilAWri
               "speakers.json nicht gespeichert: Datenplatte voll");
 
     fs::remove(disk.path() / "fueller");
-    s.await([&] { return s.session->setGlossary({diskTerm("Segen"), diskTerm("Gnade")}); });
+    s.await([&] {
+        return s.session->roles().get<GlossaryController>()->setGlossary({diskTerm("Segen"), diskTerm("Gnade")});
+    });
     EXPECT_TRUE(s.hintsBecome({}));
     GlossaryStore again(disk.path() / "glossary.json");
     again.load();

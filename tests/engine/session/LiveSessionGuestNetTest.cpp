@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/control/SettingsController.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "core/settings/SettingsStore.hpp"
 #include "engine/SessionRig.hpp"
@@ -23,7 +24,9 @@ struct GuestRig {
     std::string update(const std::string& json)
     {
         std::string answer;
-        rig.await([&]() -> boost::asio::awaitable<void> { answer = co_await rig.session->updateSettings(json); });
+        rig.await([&]() -> boost::asio::awaitable<void> {
+            answer = co_await rig.session->roles().get<SettingsController>()->updateSettings(json);
+        });
         return answer;
     }
     GuestNetSettings stored()

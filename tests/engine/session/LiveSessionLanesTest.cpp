@@ -5,6 +5,7 @@
 
 #include "core/control/AudienceController.hpp"
 #include "core/control/AudioController.hpp"
+#include "core/control/SettingsController.hpp"
 #include "core/pipeline/ScriptedRecognizer.hpp"
 #include "core/translation/FakeTranslator.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
@@ -374,7 +375,7 @@ TEST(LiveSessionLanes, ASpeedChangeReachesTheRunningLanes)
     const auto lane = s.probe().languages().lanes.at("fr").lane;
 
     s.await([&]() -> asio::awaitable<void> {
-        co_await s.session->updateSettings(
+        co_await s.session->roles().get<SettingsController>()->updateSettings(
             R"({"speed": {"catchUpStartBacklog": 1.0, "catchUpMaxRate": 1.3, "skipBacklog": 9}})");
     });
     s.runFor(20ms);

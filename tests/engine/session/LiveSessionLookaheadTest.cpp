@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/control/CueController.hpp"
+#include "core/control/SettingsController.hpp"
 #include "core/cues/ClaudeCueDirector.hpp"
 #include "core/cues/ClaudeLookahead.hpp"
 #include "engine/SessionRig.hpp"
@@ -123,7 +124,8 @@ TEST(LiveSessionLookahead, ClaudeClientsFollowTheSettings)
     EXPECT_EQ(cueDirector->effort, "high");
     EXPECT_FALSE(cueDirector->denktext);
     rig.await([&]() -> boost::asio::awaitable<void> {
-        co_await rig.session->updateSettings(R"({"lookahead":{"model":"claude-haiku-5-5"}})");
+        co_await rig.session->roles().get<SettingsController>()->updateSettings(
+            R"({"lookahead":{"model":"claude-haiku-5-5"}})");
     });
     rig.onSession([&] {
         auto again = std::dynamic_pointer_cast<ClaudeLookahead>(rig.probe().cues().lookaheadClient());

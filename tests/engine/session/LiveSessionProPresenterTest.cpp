@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/control/ControllerError.hpp"
+#include "core/control/GlossaryController.hpp"
+#include "core/control/SettingsController.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
@@ -57,7 +59,9 @@ struct LinkedService : IdleService {
     ProPresenterControllerPtr presenter() { return session->roles().get<ProPresenterController>(); }
     void update(const std::string& json)
     {
-        await([&]() -> boost::asio::awaitable<void> { co_await session->updateSettings(json); });
+        await([&]() -> boost::asio::awaitable<void> {
+            co_await session->roles().get<SettingsController>()->updateSettings(json);
+        });
         runFor(std::chrono::milliseconds(10));
     }
 };
@@ -272,7 +276,7 @@ TEST(LiveSessionProPresenter, OperationsThroughTheLink)
     GlossaryEntry known;
     known.term = "Zachäus";
     s.await([&]() -> boost::asio::awaitable<void> {
-        co_await s.session->setGlossary({known});
+        co_await s.session->roles().get<GlossaryController>()->setGlossary({known});
         suggestions = co_await s.presenter()->propresenterSuggestions();
     });
     EXPECT_TRUE(suggestions.empty());

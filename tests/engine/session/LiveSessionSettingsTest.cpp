@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "core/control/AccessController.hpp"
 #include "core/control/ControllerError.hpp"
+#include "core/control/GlossaryController.hpp"
 #include "core/control/RunningOrderController.hpp"
 #include "core/settings/AdminSettings.hpp"
 #include "core/util/AtomicFile.hpp"
 #include "core/util/JSON.hpp"
+#include "engine/AreaRole.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/settings/SessionSettings.hpp"
 
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
@@ -18,7 +22,9 @@ const char* fixedSource = R"({"sourceDefaultsVersion": 1, "sourceLanguage": "de"
 std::string update(IdleService& s, const std::string& json)
 {
     std::string answer;
-    s.await([&]() -> boost::asio::awaitable<void> { answer = co_await s.session->updateSettings(json); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        answer = co_await s.session->roles().get<SettingsController>()->updateSettings(json);
+    });
     s.runFor(std::chrono::milliseconds(10));
     return answer;
 }
@@ -84,8 +90,10 @@ TEST(LiveSessionSettings, QuickUpdatesApplyInOrderEachAgainstItsOwnBefore)
     s.start(fixedSource);
     std::vector<std::string> answers;
     s.await([&]() -> boost::asio::awaitable<void> {
-        answers.push_back(co_await s.session->updateSettings(R"({"translator": {"fillerFilter": false}})"));
-        answers.push_back(co_await s.session->updateSettings(R"({"translator": {"fillerFilter": true}})"));
+        answers.push_back(co_await s.session->roles().get<SettingsController>()->updateSettings(
+            R"({"translator": {"fillerFilter": false}})"));
+        answers.push_back(co_await s.session->roles().get<SettingsController>()->updateSettings(
+            R"({"translator": {"fillerFilter": true}})"));
     });
     s.runFor(std::chrono::milliseconds(20));
     std::vector<std::string> lines;
@@ -165,10 +173,12 @@ TEST(LiveSessionSettings, HintsAndGlossary)
 
     GlossaryEntry entry;
     entry.term = "Abendmahl";
-    s.await([&] { return s.session->setGlossary({entry}); });
+    s.await([&] { return s.session->roles().get<GlossaryController>()->setGlossary({entry}); });
     EXPECT_TRUE(s.logged("Glossar: 1 Einträge"));
     std::vector<GlossaryEntry> read;
-    s.await([&]() -> boost::asio::awaitable<void> { read = co_await s.session->glossary(); });
+    s.await([&]() -> boost::asio::awaitable<void> {
+        read = co_await s.session->roles().get<GlossaryController>()->glossary();
+    });
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].term, "Abendmahl");
 }
@@ -272,6 +282,41 @@ TEST(LiveSessionSettings, AnInputChangeOutsideAServiceReopensARunningMonitor)
     // The reopened input feeds the meter.
     s.source->push(AudioChunk{std::vector<std::int16_t>(160, 16000), 16000, 0});
     EXPECT_TRUE(s.runUntil([&] { return s.probe().pipeline().inputLevel > 0; }));
+}
+
+TEST(LiveSessionSettings, TheRolesAreTheAreaAndEnterTheStrandFromAnyExecutor)
+{
+    test::SessionRig rig;
+    rig.build(R"({"adminPassword": "geheim"})");
+    const auto roles = rig.session->roles();
+    const auto settings = roles.get<SettingsController>();
+    const auto access = roles.get<AccessController>();
+    const auto glossary = roles.get<GlossaryController>();
+    EXPECT_TRUE(test::isTheArea<SessionSettings>(settings, rig.session));
+    EXPECT_TRUE(test::isTheArea<SessionSettings>(access, rig.session));
+    EXPECT_TRUE(test::isTheArea<SessionSettings>(glossary, rig.session));
+    GlossaryEntry amen;
+    amen.term = "Amen";
+    // From the context itself, off the session's strand, as a server connection calls it.
+    std::string answer;
+    std::optional<Role> role;
+    std::vector<GlossaryEntry> read;
+    test::runOffStrand(
+        rig.io.get_executor(),
+        [&]() -> boost::asio::awaitable<void> {
+            answer = co_await settings->updateSettings(R"({"translator": {"fillerFilter": false}})");
+            role = co_await access->checkPassword("geheim");
+            co_await glossary->setGlossary({amen});
+            read = co_await glossary->glossary();
+        },
+        [&](const auto& done) {
+            while (!done()) rig.step();
+        });
+    EXPECT_EQ(answer, AdminSettings::data(rig.session->settings()));
+    EXPECT_FALSE(rig.session->settings().fillerFilter);
+    EXPECT_EQ(role, Role::admin);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].term, "Amen");
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/control/SettingsController.hpp"
 #include "engine/SessionRig.hpp"
 #include "engine/session/LiveSession.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
@@ -147,7 +148,9 @@ struct SoundService : IdleService {
     void setGate(bool on)
     {
         const std::string json = std::string(R"({"regie": {"soundGate": )") + (on ? "true" : "false") + "}}";
-        await([&]() -> boost::asio::awaitable<void> { co_await session->updateSettings(json); });
+        await([&]() -> boost::asio::awaitable<void> {
+            co_await session->roles().get<SettingsController>()->updateSettings(json);
+        });
     }
     int failureWarnings() const
     {
@@ -461,7 +464,7 @@ TEST(LiveSessionSound, TheDeskFollowsTheOperatorsSceneAndTheVisitorsTheSong)
         s.onSession([&] { info = s.probe().statusSnapshot(); });
         return info;
     };
-    SessionControlTarget desk(s.session);
+    SessionControlTarget desk(s.session->roles());
     const auto send = [&](const char* line) {
         s.await([&]() -> boost::asio::awaitable<void> { co_await desk.execute(ControlCommand::parse(line)); });
     };

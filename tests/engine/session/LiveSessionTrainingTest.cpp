@@ -4,6 +4,7 @@
 
 #include "core/control/ControllerError.hpp"
 #include "core/control/ControllerRoles.hpp"
+#include "core/control/GlossaryController.hpp"
 #include "core/control/TrainingController.hpp"
 #include "core/translation/TrainingStore.hpp"
 #include "engine/SessionRig.hpp"
@@ -61,7 +62,9 @@ TEST(LiveSessionTraining, TheTestSentenceGoesThroughTheChainAndNotIntoTheService
     zacharias.misheard = {MisheardForm{"Sacharja", std::nullopt, {}}};
     // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
     std::vector<GlossaryEntry> entries{zacharias};
-    rig.await([&]() -> boost::asio::awaitable<void> { co_await rig.session->setGlossary(entries); });
+    rig.await([&]() -> boost::asio::awaitable<void> {
+        co_await rig.session->roles().get<GlossaryController>()->setGlossary(entries);
+    });
     const std::size_t eventsBefore = rig.events.size();
     TrainingTranslation result;
     rig.await([&]() -> boost::asio::awaitable<void> {

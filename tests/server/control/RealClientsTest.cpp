@@ -43,8 +43,8 @@ struct RealClientRig {
     {
         ShowControlAdapters::Options options;
         adapters = ShowControlAdapters::create(
-            io.get_executor(), std::make_shared<SessionControlTarget>(session), nullptr, [](LogLevel, std::string) {},
-            options);
+            io.get_executor(), std::make_shared<SessionControlTarget>(ControllerRoles::of(session)), nullptr,
+            [](LogLevel, std::string) {}, options);
         runner = std::thread([this] { io.run(); });
     }
     ~RealClientRig()

@@ -43,7 +43,7 @@ struct AdaptersRig {
         options.vuvezivir.sleep = [](double) -> asio::awaitable<void> { co_return; };
         options.timeOfDay = [](double) { return std::string("10:11:12"); };
         adapters = ShowControlAdapters::create(
-            io.get_executor(), std::make_shared<SessionControlTarget>(session), std::move(guest),
+            io.get_executor(), std::make_shared<SessionControlTarget>(ControllerRoles::of(session)), std::move(guest),
             [this](LogLevel level, std::string text) { logged.emplace_back(level, std::move(text)); }, options);
     }
 
