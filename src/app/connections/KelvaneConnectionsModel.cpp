@@ -24,7 +24,7 @@ std::string connectionsText(const char* text) { return QCoreApplication::transla
 std::string connectionsNameKey(const KelvaneConnectedApp& a)
 {
     if (a.device) return *a.device;
-    if (a.address) return *a.address;
+    if (a.adresse) return *a.adresse;
     return "";
 }
 
@@ -38,7 +38,7 @@ const HTTPClient& connectionsTestClient()
 
 std::string KelvaneConnectedApp::id() const
 {
-    return std::string(KelvaneAppInfo::rawValue(app)) + "|" + (device ? *device : address ? *address : "");
+    return std::string(KelvaneAppInfo::rawValue(app)) + "|" + (device ? *device : adresse ? *adresse : "");
 }
 
 KelvaneConnectionsModel::KelvaneConnectionsModel(bool kanzelfunk, QObject* parent)
@@ -97,13 +97,13 @@ std::string KelvaneConnectionsModel::hilfeText() const
 bool KelvaneConnectionsModel::passwordProblem() const
 {
     return std::any_of(apps_.begin(), apps_.end(),
-                       [](const auto& a) { return a.phase == KelvaneConnectionPhase::passwordWrong; });
+                       [](const auto& a) { return a.zustand == KelvaneConnectionPhase::passwordWrong; });
 }
 
 bool KelvaneConnectionsModel::anythingConnected() const
 {
     return std::any_of(apps_.begin(), apps_.end(),
-                       [](const auto& a) { return a.phase == KelvaneConnectionPhase::connected; });
+                       [](const auto& a) { return a.zustand == KelvaneConnectionPhase::connected; });
 }
 
 std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::zeilen(const std::vector<KelvaneConnectedApp>& apps,
@@ -120,7 +120,7 @@ std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::zeilen(const std::vect
             continue;
         }
         std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) {
-            if (a.phase != b.phase) return a.phase < b.phase;
+            if (a.zustand != b.zustand) return a.zustand < b.zustand;
             return kelvaneTextBefore(connectionsNameKey(a), connectionsNameKey(b));
         });
         rows.insert(rows.end(), mine.begin(), mine.end());
@@ -142,7 +142,7 @@ void KelvaneConnectionsModel::testSet(const std::string& id, KelvaneServiceTest 
 std::optional<std::string> KelvaneConnectionsModel::appsHintOff(const std::optional<AppCouplingHubState>& state)
 {
     if (!state) return std::nullopt;
-    if (!state->serverLaeuft) return connectionsText("Server ist aus – die Apps werden gesucht, sobald er läuft.");
+    if (!state->serverRunning) return connectionsText("Server ist aus – die Apps werden gesucht, sobald er läuft.");
     if (state->bonjour) return std::nullopt;
     return connectionsText("Bonjour ist aus – nur Adressen von Hand.");
 }
@@ -157,7 +157,7 @@ std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::appsOff(const std::opt
         std::optional<std::string> device;
         if (!(a.address && *a.address == a.name)) device = a.name;
         apps.push_back(KelvaneConnectedApp{*kind, device, a.address, Verbindungszustand::offCouplingHub(a.phase),
-                                           a.fehler, a.fromHand});
+                                           a.error, a.fromHand});
     }
     return apps;
 }
@@ -270,7 +270,7 @@ void KelvaneConnectionsModel::bind(AppModel& app)
                     d = service(art, m.serviceSet(d.id), self->serviceSource(art), d.test);
                 }
                 self->setServiceKeys(std::move(dienste));
-                const std::optional<std::string> hubStateHint = state ? state->hinweis : std::nullopt;
+                const std::optional<std::string> hubStateHint = state ? state->hint : std::nullopt;
                 m.call<AppMCPState>([](CouplingEngine& e) { return e.mcpState(); },
                                     [self, done, hubStateHint](AppModel& m, std::exception_ptr error, AppMCPState mcp) {
                                         if (!self) return;

@@ -105,7 +105,7 @@ DemoEngine::DemoEngine(Private, asio::any_io_executor executor, Options options)
         engine->video_.apply(object);
     };
     area.describer = [](const HistoryChange& change) -> std::string {
-        const auto& paths = change.pfade;
+        const auto& paths = change.paths;
         if (paths.size() == 1 && paths.front() == "enabled") return "Sprecher über das Bild an/aus";
         if (!paths.empty() && std::all_of(paths.begin(), paths.end(), [](const std::string& p) {
                 return p.starts_with("ausschnitt") || p == "raster";
@@ -505,10 +505,10 @@ AppEngine::Task<AppHistoryResult> DemoEngine::schritt(bool rueck)
     if (!entry)
         co_return AppHistoryResult{false, rueck ? "Nichts zum Rückgängigmachen" : "Nichts zum Wiederholen",
                                    std::nullopt};
-    co_return AppHistoryResult{true, entry->was + (rueck ? " rückgängig gemacht" : " wiederholt"), entry->bereich};
+    co_return AppHistoryResult{true, entry->was + (rueck ? " rückgängig gemacht" : " wiederholt"), entry->area};
 }
 
-AppEngine::Task<AppHistoryResult> DemoEngine::undo() { co_return co_await schritt(true); }
+AppEngine::Task<AppHistoryResult> DemoEngine::rueckgaengig() { co_return co_await schritt(true); }
 AppEngine::Task<AppHistoryResult> DemoEngine::repeat() { co_return co_await schritt(false); }
 
 // Read-outs.

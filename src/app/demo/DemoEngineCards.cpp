@@ -32,7 +32,7 @@ asio::awaitable<void> demoCardPause(std::chrono::milliseconds duration)
 AppAnswer demoCardAnswer(std::optional<std::string> daten)
 {
     AppAnswer answer;
-    answer.daten = std::move(daten);
+    answer.data = std::move(daten);
     return answer;
 }
 

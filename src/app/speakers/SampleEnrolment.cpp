@@ -117,8 +117,8 @@ void SampleEnrolment::pruefen()
                              if (!self || nummer != self->pruefNumber_) return;
                              self->checksJust_ = false;
                              if (error) answer = AppAnswer::withError("Prüfung fehlgeschlagen");
-                             if (answer.fehler)
-                                 self->pruefError_ = answer.fehler;
+                             if (answer.error)
+                                 self->pruefError_ = answer.error;
                              else if (auto check = checkAnswerRead(answer))
                                  self->check_ = check->check;
                              Q_EMIT self->changed();
@@ -192,9 +192,9 @@ void SampleEnrolment::enrolmentStart()
             auto& s = *self;
             s.page_.setWorking(false);
             if (error) answer = AppAnswer::withError("Einlernen fehlgeschlagen");
-            if (answer.fehler) {
+            if (answer.error) {
                 // The file and the consent stay for another try.
-                s.page_.setNotice(SpeakerCardsPageModel::Notice{false, *answer.fehler});
+                s.page_.setNotice(SpeakerCardsPageModel::Notice{false, *answer.error});
                 return;
             }
             const auto wasRead = readSpeakerCardsAnswer(answer);
@@ -236,8 +236,8 @@ void SampleEnrolment::previewPlay(const QString& language)
                              if (!self) return;
                              self->probeRunning_.reset();
                              if (error) answer = AppAnswer::withError("Hörprobe fehlgeschlagen");
-                             if (answer.fehler) {
-                                 self->page_.setNotice(SpeakerCardsPageModel::Notice{false, *answer.fehler});
+                             if (answer.error) {
+                                 self->page_.setNotice(SpeakerCardsPageModel::Notice{false, *answer.error});
                              } else if (answer.data) {
                                  self->probe_ = *answer.data;
                                  if (!self->player_) self->player_ = makePulsePreviewPlayer();

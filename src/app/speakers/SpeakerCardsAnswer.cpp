@@ -66,7 +66,7 @@ std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const std::optional<std
 
 std::optional<SpeakerCardsAnswer> readSpeakerCardsAnswer(const AppAnswer& answer)
 {
-    if (answer.fehler) return std::nullopt;
+    if (answer.error) return std::nullopt;
     return readSpeakerCardsAnswer(answer.data);
 }
 

@@ -313,9 +313,9 @@ void SpeakerCardsPageModel::toggle(const QString& modeText)
     newShow();
     answerCollect([modus](SpeakerEngine& engine) { return engine.sprecherWaehlen(modus); },
                   [before, modus](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
-                      if (answer.fehler) {
+                      if (answer.error) {
                           pageModel.mode_ = before;
-                          pageModel.umschaltError_ = answer.fehler;
+                          pageModel.umschaltError_ = answer.error;
                           pageModel.newShow();
                           return;
                       }
@@ -335,8 +335,8 @@ void SpeakerCardsPageModel::visibleSet(const QString& idText, bool sichtbar)
     if (!request) return;
     answerCollect([request = *request](SpeakerEngine& engine) { return engine.speakerSave(request); },
                   [](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
-                      if (answer.fehler) {
-                          pageModel.umschaltError_ = answer.fehler;
+                      if (answer.error) {
+                          pageModel.umschaltError_ = answer.error;
                           pageModel.newShow();
                           return;
                       }
@@ -401,7 +401,7 @@ void SpeakerCardsPageModel::cardSave(SpeakerDraft draft, Answer done)
     answerCollect([request = *request](SpeakerEngine& engine) { return engine.speakerSave(request); },
                   [draft = std::move(draft), before = std::move(before),
                    done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer answer) mutable {
-                      if (answer.fehler) return done(answer.fehler);
+                      if (answer.error) return done(answer.error);
                       pageModel.cardsApply(answer.data);
                       const bool updated = draft.id.empty();
                       std::optional<std::string> id;
@@ -429,7 +429,7 @@ void SpeakerCardsPageModel::photoSend(std::string id, SpeakerDraft draft, bool u
     answerCollect([id, image](SpeakerEngine& engine) { return engine.speakerPhoto(id, image); },
                   [finished, done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
                       // The card itself is saved; only the picture failed.
-                      if (answer.fehler) return done(answer.fehler);
+                      if (answer.error) return done(answer.error);
                       pageModel.cardsApply(answer.data);
                       finished(pageModel, done);
                   });
@@ -440,7 +440,7 @@ void SpeakerCardsPageModel::cardDelete(SpeakerDraft draft, Answer done)
     const std::string id = draft.id;
     answerCollect([id](SpeakerEngine& engine) { return engine.speakerDelete(id); },
                   [id, done = std::move(done)](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
-                      if (answer.fehler) return done(answer.fehler);
+                      if (answer.error) return done(answer.error);
                       pageModel.cardsApply(answer.data);
                       if (pageModel.chosen_ == id) pageModel.setChosen(std::nullopt);
                       done(std::nullopt);
@@ -483,7 +483,7 @@ void SpeakerCardsPageModel::deleteClonePermanently(CloneInfo clone)
     answerCollect([id, stimme = clone.voiceID](SpeakerEngine& engine) { return engine.cloneDelete(id, stimme); },
                   [](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
                       pageModel.setWorking(false);
-                      if (answer.fehler) return pageModel.setNotice(Notice{false, *answer.fehler});
+                      if (answer.error) return pageModel.setNotice(Notice{false, *answer.error});
                       if (auto cards = readSpeakerCardsAnswer(answer.data))
                           pageModel.cardsAdopt(std::move(cards->profiles));
                       pageModel.setNotice(Notice{

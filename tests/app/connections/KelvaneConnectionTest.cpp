@@ -172,7 +172,7 @@ TEST(KelvaneRefresh, RefreshesAtOnceThenTwoSecondsAfterEachFinishedOneWhileShown
 TEST_F(AppModelFixture, TheRefreshFillsTheModelFromTheHubTheMCPStateAndTheAddresses)
 {
     AppCouplingHubState state;
-    state.serverLaeuft = true;
+    state.serverRunning = true;
     state.bonjour = true;
     state.passwordSet = true;
     state.apps.push_back(AppCouplingHubState::App{"show",
@@ -220,7 +220,7 @@ TEST_F(AppModelFixture, TheRefreshFillsTheModelFromTheHubTheMCPStateAndTheAddres
     EXPECT_EQ(v.net().text, "Im Netz über Ethernet. Die anderen Apps müssen im selben Netz sein.");
 
     // Server off: the hint above the rows, and Claude waits for the server.
-    state.serverLaeuft = false;
+    state.serverRunning = false;
     engine->hub = state;
     engine->mcp = AppMCPState{false, 80};
     m.stopServer();

@@ -299,7 +299,7 @@ TEST_F(DemoFixture, NetworkSettingsOutliveTheEngineButAudioSettingsDoNot)
 
 JSON cards(const AppAnswer& answer)
 {
-    EXPECT_FALSE(answer.fehler) << *answer.fehler;
+    EXPECT_FALSE(answer.error) << *answer.error;
     return json::parse(answer.data.value_or("null"));
 }
 
@@ -312,7 +312,7 @@ TEST_F(DemoFixture, TheCurrentCardFollowsTheMode)
     auto male = cards(run(engine->speakerEngine().sprecherWaehlen("male")));
     EXPECT_FALSE(male.contains("currentID"));
     EXPECT_EQ(cards(run(engine->speakerEngine().sprecherWaehlen("finn-adler")))["currentID"], "finn-adler");
-    EXPECT_EQ(run(engine->speakerEngine().sprecherWaehlen("niemand")).fehler, "Sprecher unbekannt");
+    EXPECT_EQ(run(engine->speakerEngine().sprecherWaehlen("niemand")).error, "Sprecher unbekannt");
     auto deleted = cards(run(engine->speakerEngine().speakerDelete("finn-adler")));
     EXPECT_EQ(deleted["mode"], "auto");
     EXPECT_EQ(deleted["profiles"].size(), 1u);
@@ -322,8 +322,8 @@ TEST_F(DemoFixture, TheCurrentCardFollowsTheMode)
 TEST_F(DemoFixture, SavingCardsCreatesOrUpdates)
 {
     auto engine = make();
-    EXPECT_EQ(run(engine->speakerEngine().speakerSave("[1]")).fehler, "JSON nötig");
-    EXPECT_EQ(run(engine->speakerEngine().speakerSave("{kaputt")).fehler, "JSON nötig");
+    EXPECT_EQ(run(engine->speakerEngine().speakerSave("[1]")).error, "JSON nötig");
+    EXPECT_EQ(run(engine->speakerEngine().speakerSave("{kaputt")).error, "JSON nötig");
     auto one = cards(run(engine->speakerEngine().speakerSave(R"({"name":" Neue Karte ","hidden":true})")));
     auto two = cards(run(engine->speakerEngine().speakerSave(R"({"name":"Neue Karte"})")));
     ASSERT_EQ(two["profiles"].size(), 4u);
@@ -346,8 +346,8 @@ TEST_F(DemoFixture, SavingCardsCreatesOrUpdates)
 TEST_F(DemoFixture, ClonesNeedConsentAndTheNewestIsAssigned)
 {
     auto engine = make();
-    EXPECT_EQ(run(engine->speakerEngine().voiceClone("niemand", "probe.wav", true, true)).fehler, "Sprecher unbekannt");
-    EXPECT_EQ(run(engine->speakerEngine().voiceClone("finn-adler", "probe.wav", true, false)).fehler,
+    EXPECT_EQ(run(engine->speakerEngine().voiceClone("niemand", "probe.wav", true, true)).error, "Sprecher unbekannt");
+    EXPECT_EQ(run(engine->speakerEngine().voiceClone("finn-adler", "probe.wav", true, false)).error,
               "Ohne Einverständnis kein Klon.");
     EXPECT_EQ(json::parse(*run(engine->speakerEngine().speakerCards()))["profiles"][0]["enrolled"], true);
 
@@ -370,7 +370,7 @@ TEST_F(DemoFixture, ClonesNeedConsentAndTheNewestIsAssigned)
     EXPECT_EQ(gone["profiles"][0]["elevenVoiceID"], "");
     EXPECT_EQ(gone["profiles"][0]["cloneByApp"], false);
     EXPECT_TRUE(gone["profiles"][0]["appClones"].empty());
-    EXPECT_EQ(run(engine->speakerEngine().cloneDelete("niemand", newer)).fehler, "Sprecher unbekannt");
+    EXPECT_EQ(run(engine->speakerEngine().cloneDelete("niemand", newer)).error, "Sprecher unbekannt");
 }
 
 TEST_F(DemoFixture, OptionsSetTheStartingCardsModeAndPicture)
@@ -432,7 +432,7 @@ TEST_F(DemoFixture, TheSampleCheckPhotoAndListeningSampleHaveFixedReplies)
     auto engine = make();
     auto check = run(engine->speakerEngine().cloneSampleCheck("niemand", "/gibt/es/nicht.wav"));
     ASSERT_TRUE(check.data);
-    EXPECT_FALSE(check.fehler);
+    EXPECT_FALSE(check.error);
     auto document = json::parse(*check.data);
     ASSERT_EQ(document.size(), 1u);
     const auto& inner = document.at("check");

@@ -64,7 +64,7 @@ struct Rig {
         }
         return {};
     }
-    std::int64_t historySteps() { return run(shared.history->state()).schritte; }
+    std::int64_t historySteps() { return run(shared.history->state()).steps; }
     std::vector<std::string> logLines()
     {
         std::vector<std::string> out;
@@ -630,7 +630,7 @@ public:
     Task<LookaheadPause> setLookaheadPause(bool paused, std::optional<std::string> from) override
     {
         pause.paused = paused;
-        pause.from = LookaheadPause::clean(from);
+        pause.von = LookaheadPause::clean(from);
         co_return pause;
     }
 };

@@ -23,7 +23,7 @@ protected:
     {
         return loop.run(history->recorded<T>(area, std::move(was), HistorySource::human, std::move(change)));
     }
-    std::vector<HistoryEntry> entries() { return loop.run(history->eintraege(100)).undoable; }
+    std::vector<HistoryEntry> entries() { return loop.run(history->entries(100)).undoable; }
     std::string failureOf(asio::awaitable<void> op)
     {
         try {
