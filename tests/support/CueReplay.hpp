@@ -51,12 +51,12 @@ public:
         while (std::getline(in, line)) {
             if (line.empty()) continue;
             JSON e = JSON::parse(line);
-            const auto* bis = json::member(e, "bis");
-            if (!bis || !e.contains("ton")) {
+            const auto* untilField = json::member(e, "bis");
+            if (!untilField || !e.contains("ton")) {
                 out.push_back(std::move(e));
                 continue;
             }
-            const double from = e.at("t").get<double>(), until = bis->get<double>();
+            const double from = e.at("t").get<double>(), until = untilField->get<double>();
             for (int i = 0; from + i * audioStep < until; ++i)
                 out.push_back(JSON{{"t", from + i * audioStep}, {"ton", e.at("ton")}});
         }
@@ -196,17 +196,17 @@ private:
         if (const auto* v = json::member(e, "stimme")) c.voice(v->get<std::string>(), allowed_);
         if (const auto* v = json::member(e, "ton")) c.ton(v->at("gesang").get<bool>(), v->at("rede").get<bool>());
         if (const auto* v = json::member(e, "countdown")) {
-            std::optional<CountdownState> stand;
+            std::optional<CountdownState> countdownState;
             if (!v->is_null()) {
                 JSON j = *v;
                 j["t"] = clock_->now();
-                stand = j.get<CountdownState>();
+                countdownState = j.get<CountdownState>();
             }
-            c.countdown(stand);
+            c.countdown(countdownState);
         }
         if (e.contains("leinwand")) {
             const JSON& v = e.at("leinwand");
-            std::optional<ScreenSlide> folie;
+            std::optional<ScreenSlide> slide;
             if (!v.is_null()) {
                 JSON j = v;
                 if (!j.contains("quelle")) j["quelle"] = "api";
@@ -217,14 +217,14 @@ private:
                         refs.push_back(std::move(r));
                     j["references"] = refs;
                 }
-                folie = j.get<ScreenSlide>();
+                slide = j.get<ScreenSlide>();
             }
-            c.screen(folie, allowed_);
+            c.screen(slide, allowed_);
         }
         if (const auto* v = json::member(e, "gezeigt")) {
-            std::optional<std::string> teil;
-            if (const auto* p = json::member(*v, "teil")) teil = p->get<std::string>();
-            c.gezeigt(v->at("id").get<std::string>(), teil);
+            std::optional<std::string> part;
+            if (const auto* p = json::member(*v, "teil")) part = p->get<std::string>();
+            c.gezeigt(v->at("id").get<std::string>(), part);
         }
     }
 

@@ -25,25 +25,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: dnssd_probe INTERFACE PORT SECONDS\n");
         return 2;
     }
-    const std::string schnittstelle = argv[1];
+    const std::string interfaceName = argv[1];
     const int port = std::atoi(argv[2]);
-    const int sekunden = std::atoi(argv[3]);
+    const int durationSeconds = std::atoi(argv[3]);
     auto dnssd = makeAvahiDnsSd();
     if (!dnssd) return 2;
     auto now = [] {
         return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     };
     auto apps = std::make_shared<CouplingHubApps>();
-    BonjourDisplay anzeige(dnssd);
+    BonjourDisplay display(dnssd);
     auto search = BonjourSearch::create(dnssd, apps, {}, now);
     std::vector<std::string> advertised;
     bool browsing = false;
-    const auto ende = std::chrono::steady_clock::now() + std::chrono::seconds(sekunden);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(durationSeconds);
     bool found = false;
-    while (std::chrono::steady_clock::now() < ende) {
+    while (std::chrono::steady_clock::now() < deadline) {
         // The client reaches the daemon asynchronously: retry until both are in place.
         if (advertised.empty())
-            advertised = anzeige.starten("Kelvane Live (probe)", port, {schnittstelle}, BonjourLogic::txt("1"));
+            advertised = display.starten("Kelvane Live (probe)", port, {interfaceName}, BonjourLogic::txt("1"));
         if (!browsing) {
             search->starten();
             browsing = true;
@@ -59,6 +59,6 @@ int main(int argc, char** argv)
     // Long enough for the other side to read our record.
     if (found) std::this_thread::sleep_for(std::chrono::seconds(3));
     search->stoppen();
-    anzeige.stoppen();
+    display.stoppen();
     return found && !advertised.empty() ? 0 : 1;
 }

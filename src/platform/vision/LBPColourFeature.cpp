@@ -38,16 +38,16 @@ try {
     cv::Mat rgb(face.height, face.width, CV_8UC3, const_cast<std::uint8_t*>(face.rgb.data()));
     cv::Mat gray, small;
     cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
-    cv::resize(gray, small, cv::Size(page, page), 0, 0, cv::INTER_AREA);
+    cv::resize(gray, small, cv::Size(side, side), 0, 0, cv::INTER_AREA);
     cv::equalizeHist(small, small);
     const auto& bins = lbpBins();
     out.histogram.assign(static_cast<std::size_t>(cells * cells * pattern), 0.0f);
-    const int cellSize = page / cells;
-    for (int y = 1; y < page - 1; ++y) {
+    const int cellSize = side / cells;
+    for (int y = 1; y < side - 1; ++y) {
         const std::uint8_t* up = small.ptr<std::uint8_t>(y - 1);
         const std::uint8_t* row = small.ptr<std::uint8_t>(y);
         const std::uint8_t* down = small.ptr<std::uint8_t>(y + 1);
-        for (int x = 1; x < page - 1; ++x) {
+        for (int x = 1; x < side - 1; ++x) {
             const std::uint8_t c = row[x];
             const unsigned code = (up[x - 1] >= c) << 7 | (up[x] >= c) << 6 | (up[x + 1] >= c) << 5 |
                                   (row[x + 1] >= c) << 4 | (down[x + 1] >= c) << 3 | (down[x] >= c) << 2 |

@@ -15,7 +15,7 @@
 namespace kelvane {
 
 struct LBPColourFeature {
-    static constexpr int page = 64;
+    static constexpr int side = 64;
     static constexpr int cells = 4;
     static constexpr int pattern = 59; // 58 uniform patterns and one bin for the rest
 

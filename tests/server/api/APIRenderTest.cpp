@@ -139,8 +139,8 @@ TEST(APIRenderTest, StatusObjectRoundsAndFillsNulls)
 
 TEST(APIRenderTest, CurrentCuesKeepTheNewestStateOfEachCueNotOver)
 {
-    const auto cue = [](std::int64_t id, Cue::Level stage) {
-        return Cue(id, Cue::Kind::verse, stage, {}, "", 0, Cue::Source::stelle, 0);
+    const auto cue = [](std::int64_t id, Cue::Level level) {
+        return Cue(id, Cue::Kind::verse, level, {}, "", 0, Cue::Source::stelle, 0);
     };
     const auto current = APIFormat::currentCues(
         {cue(1, Cue::Level::sure), cue(2, Cue::Level::hunch), cue(1, Cue::Level::over), cue(3, Cue::Level::sure)});
