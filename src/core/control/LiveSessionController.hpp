@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,6 @@
 #include "core/control/DiagnosticsController.hpp"
 #include "core/control/GlossaryController.hpp"
 #include "core/control/InterfaceOutputsController.hpp"
-#include "core/control/LiveSessionControllerFwd.hpp"
 #include "core/control/PlaybackController.hpp"
 #include "core/control/ProPresenterController.hpp"
 #include "core/control/PronunciationController.hpp"
@@ -83,5 +83,7 @@ public:
     // The last `limit` lines of statusWithLog: a session that has a status has its log.
     Task<std::vector<LogLine>> recentLog(std::int64_t limit) override;
 };
+
+using LiveSessionControllerPtr = std::shared_ptr<LiveSessionController>;
 
 } // namespace kelvane
