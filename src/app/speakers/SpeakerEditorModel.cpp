@@ -71,10 +71,10 @@ void SpeakerEditorModel::setVoice(const QString& stimme)
     Q_EMIT changed();
 }
 
-void SpeakerEditorModel::setVisible(bool sichtbar)
+void SpeakerEditorModel::setVisible(bool shown)
 {
-    if (draft_.visible == sichtbar) return;
-    draft_.visible = sichtbar;
+    if (draft_.visible == shown) return;
+    draft_.visible = shown;
     Q_EMIT changed();
 }
 

@@ -206,9 +206,9 @@ std::optional<std::string> speakerStoreRequest(const SpeakerDraft& draft)
     }
 }
 
-std::optional<std::string> speakerViewRequest(const SpeakerCardInfo& card, bool sichtbar)
+std::optional<std::string> speakerViewRequest(const SpeakerCardInfo& card, bool shown)
 {
-    const JSON request{{"id", card.id}, {"name", card.name}, {"hidden", !sichtbar}};
+    const JSON request{{"id", card.id}, {"name", card.name}, {"hidden", !shown}};
     try {
         return request.dump();
     } catch (const JSON::exception&) {

@@ -122,11 +122,11 @@ void CropArea::paint(QPainter* painter)
     const QFont titleFont = areaFont(10, true);
     const QFontMetricsF titleMass(titleFont);
     for (const auto& tile : rasterPicture.tiles) {
-        const QString titel = QString::fromStdString(tile.title);
-        const double bw = titleMass.horizontalAdvance(titel) + 10;
+        const QString heading = QString::fromStdString(tile.title);
+        const double bw = titleMass.horizontalAdvance(heading) + 10;
         const double bh = titleMass.height() + 2;
         const auto& r = tile.frame;
-        areaBrand(p, titel, QPointF(r.x + r.b - 6 - bw, r.y + r.h - 6 - bh), titleFont, Qt::white,
+        areaBrand(p, heading, QPointF(r.x + r.b - 6 - bw, r.y + r.h - 6 - bh), titleFont, Qt::white,
                   areaWith(Qt::black, 0.55), 5, 1);
     }
 
