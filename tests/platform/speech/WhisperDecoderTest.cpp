@@ -1099,6 +1099,36 @@ TEST(WhisperDecoder, ATextCutWithoutAMarkGoesWhereItsSeamEndsASentence)
     }
 }
 
+// German writes ordinals with a point ("im 21. Kapitel"), English does not: cut at a short
+// pause, an English text goes up to its number's point at once, a German one waits whole.
+TEST(WhisperDecoder, APointAfterANumberEndsAnEnglishSentenceButNoGermanOne)
+{
+    struct Case {
+        const char* language;
+        const char* text;
+        std::vector<std::string> atTheCut;
+    };
+    const std::vector<Case> cases{
+        {"en",
+         "Our reading is verses 1 to 11. On the third day there was a wedding.",
+         {"Our reading is verses 1 to 11."}},
+        {"de", "Wir lesen im 21. Kapitel die Verse 1 bis 5.", {}},
+    };
+    for (const auto& c : cases) {
+        DecoderRun run(WhisperDecoder::Options{c.language, {}, 2});
+        run.whisper.answer = [&](const WhisperEngine::Request&) {
+            return WhisperEngine::Result{c.text, 0.01f, c.language};
+        };
+        double t = run.feed(0, 0.5, 0);
+        t = run.feed(t, 7.0, loud);
+        run.feed(t, 0.3, 0);
+        std::vector<std::string> texts;
+        for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
+        EXPECT_EQ(texts, c.atTheCut) << c.language;
+        EXPECT_EQ(run.decoder.counts().heldSentences, 1) << c.language;
+    }
+}
+
 // The audio ends while a sentence is held: it still goes.
 TEST(WhisperDecoder, ASentenceHeldWhenTheAudioEndsStillGoes)
 {
