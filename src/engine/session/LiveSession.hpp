@@ -629,11 +629,6 @@ private:
     // None before the first prepare().
     const std::shared_ptr<CueCoordinator>& cueCoordinator() const;
 
-    // Clears an "under way" flag however the drain that set it ends.
-    struct ClearOnExit {
-        bool& flag;
-        ~ClearOnExit() { flag = false; }
-    };
     void assertOnStrand() const;
     bool onStrand(const boost::asio::any_io_executor& caller) const;
     // Runs `op` on the strand for a caller elsewhere. The caller's cancellation does not

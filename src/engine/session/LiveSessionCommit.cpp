@@ -8,6 +8,7 @@
 #include "core/speech/RepetitionLoop.hpp"
 #include "core/text/Text.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
+#include "core/util/ClearOnExit.hpp"
 #include "core/voice/LanguageAudioLane.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/recording/ServiceRecorder.hpp"

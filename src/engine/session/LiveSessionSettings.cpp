@@ -8,6 +8,7 @@
 #include "core/text/Text.hpp"
 #include "core/translation/TranslationCoordinator.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/ClearOnExit.hpp"
 #include "core/util/JSON.hpp"
 #include "engine/seam/SessionHelpers.hpp"
 #include "engine/session/LiveSession.hpp"

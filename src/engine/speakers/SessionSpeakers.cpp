@@ -34,6 +34,7 @@
 #include "core/text/Text.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "core/util/AtomicFile.hpp"
+#include "core/util/ClearOnExit.hpp"
 #include "core/util/ISOTime.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/RandomToken.hpp"
@@ -172,12 +173,6 @@ constexpr float lookAlikeSimilarity = 0.4f;
 constexpr std::size_t shortestEnrolment = 240'000;
 constexpr double liveEnrolmentShortest = 15;
 constexpr double liveEnrolmentLongest = 120;
-
-// Clears a "one at a time" flag however the request that set it ends.
-struct ClearOnExit {
-    bool& flag;
-    ~ClearOnExit() { flag = false; }
-};
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "core/text/Text.hpp"
 #include "core/util/AppPaths.hpp"
 #include "core/util/BundledResources.hpp"
+#include "core/util/ClearOnExit.hpp"
 #include "core/util/JSON.hpp"
 #include "core/util/StrandCheck.hpp"
 #include "core/util/StrandEntry.hpp"
@@ -30,12 +31,6 @@ asio::thread_pool& testFileScan()
     static auto* pool = new asio::thread_pool(1);
     return *pool;
 }
-
-// Clears the restart flag however the stop that needed it ends.
-struct ClearOnExit {
-    bool& flag;
-    ~ClearOnExit() { flag = false; }
-};
 
 double tenths(double value) { return std::round(value * 10) / 10; }
 
