@@ -21,7 +21,7 @@ void addAccountSpeakerRoutes(Router& router, const RouteContext& routes)
     router.get("/api/konto/sprecher",
                routes.guarded(Role::technician,
                               [](const RouteContext&, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                                  auto lesen = AccountSpeakerBridge::shared().lesen();
+                                  auto lesen = AccountSpeakerBridge::shared().read();
                                   if (!lesen) co_return Response::json(std::string(AccountSpeakerBridge::local));
                                   std::string list = co_await lesen();
                                   co_return Response::json(std::move(list));

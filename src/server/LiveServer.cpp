@@ -115,8 +115,8 @@ asio::awaitable<void> sleepFor(double seconds)
 JSON keySources()
 {
     auto& dienste = ServiceKeys::shared();
-    return JSON{{"claude", std::string(ServiceKeys::rawValue(dienste.quelle(ServiceKeys::Kind::claude)))},
-                {"elevenlabs", std::string(ServiceKeys::rawValue(dienste.quelle(ServiceKeys::Kind::elevenlabs)))}};
+    return JSON{{"claude", std::string(ServiceKeys::rawValue(dienste.source(ServiceKeys::Kind::claude)))},
+                {"elevenlabs", std::string(ServiceKeys::rawValue(dienste.source(ServiceKeys::Kind::elevenlabs)))}};
 }
 
 void addVisitorReloadRoute(Router& router, const RouteContext& routes)

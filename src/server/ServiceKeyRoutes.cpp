@@ -23,13 +23,13 @@ constexpr std::string_view serviceKeysUnknown = "Dienst unbekannt (claude, eleve
 // Blocking: presence and source come from the keychain.
 JSON serviceKeysEntry(ServiceKeys& dienste, ServiceKeys::Kind art)
 {
-    const auto quelle = dienste.quelle(art);
+    const auto quelle = dienste.source(art);
     return JSON{{"id", std::string(ServiceKeys::rawValue(art))},
                 {"name", std::string(ServiceKeys::name(art))},
                 {"zweck", std::string(ServiceKeys::purpose(art))},
-                {"gesetzt", dienste.gesetzt(art)},
+                {"gesetzt", dienste.isSet(art)},
                 {"link", std::string(ServiceKeys::link(art))},
-                {"platzhalter", std::string(ServiceKeys::platzhalter(art))},
+                {"platzhalter", std::string(ServiceKeys::placeholder(art))},
                 {"quelle", std::string(ServiceKeys::rawValue(quelle))},
                 {"quelleText", std::string(ServiceKeys::text(quelle))}};
 }
@@ -99,7 +99,7 @@ void addServiceKeyRoutes(Router& router, const RouteContext& routes)
         const JSON* key = json::member(object, "schluessel");
         if (!key || !key->is_string()) throw HTTPError(400, "schluessel fehlt");
         auto store = [dienste, art, text = key->get<std::string>()]() -> asio::awaitable<std::optional<std::string>> {
-            co_return dienste->speichern(art, text);
+            co_return dienste->save(art, text);
         };
         const auto refused = co_await asio::co_spawn(blockingPool(), std::move(store), asio::use_awaitable);
         if (refused) throw HTTPError(400, *refused);
@@ -115,7 +115,7 @@ void addServiceKeyRoutes(Router& router, const RouteContext& routes)
                      const auto art = serviceKeysKind(context);
                      auto dienste = self.dienste();
                      std::optional<asio::any_io_executor> pool = blockingPool().get_executor();
-                     const auto result = co_await dienste->testen(art, serviceKeysTestClient(), pool);
+                     const auto result = co_await dienste->probe(art, serviceKeysTestClient(), pool);
                      co_await self.controller<SessionLogController>()->noteLine(
                          result.ok ? LogLevel::info : LogLevel::warning,
                          std::string(ServiceKeys::name(art)) + " getestet: " + result.text);

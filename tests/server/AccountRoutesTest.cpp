@@ -22,16 +22,16 @@ public:
         co_return JSON{{"aufruf", was}}.dump();
     }
     Task<std::string> accountJSON() override { return antwort("konto"); }
-    Task<std::string> anmelden() override { return antwort("anmelden"); }
+    Task<std::string> signIn() override { return antwort("anmelden"); }
     Task<std::string> signInCancel() override { return antwort("abbrechen"); }
-    Task<std::string> abmelden() override { return antwort("abmelden"); }
-    Task<std::string> pruefen() override { return antwort("pruefen"); }
+    Task<std::string> signOut() override { return antwort("abmelden"); }
+    Task<std::string> check() override { return antwort("pruefen"); }
     Task<std::string> voiceChoose(std::string sprache, std::string wahl) override
     {
         return antwort("stimme " + sprache + " " + wahl);
     }
     Task<std::string> onlineJSON() override { return antwort("online"); }
-    Task<std::string> onlineStarten() override { return antwort("start"); }
+    Task<std::string> onlineStart() override { return antwort("start"); }
     Task<std::string> onlineStop() override { return antwort("stopp"); }
     Task<std::optional<std::string>> pathSet(std::string weg) override
     {

@@ -18,9 +18,9 @@ std::string accountKlein(std::string text)
 StatusRow statusRow(AccountPhase zustand, bool reachable)
 {
     switch (zustand) {
-    case AccountPhase::pruefe: return {"wird geprüft …", Tone::secondary};
+    case AccountPhase::checking: return {"wird geprüft …", Tone::secondary};
     case AccountPhase::signedOut: return {"abgemeldet", Tone::secondary};
-    case AccountPhase::angemeldet:
+    case AccountPhase::signedIn:
         if (!reachable) return {"angemeldet · Plattform nicht erreichbar", Tone::orange};
         return {"angemeldet", Tone::green};
     }
@@ -31,27 +31,27 @@ StatusRow statusWithoutAccount() { return {"in der Demo ohne Konto", Tone::secon
 
 std::string choiceKey(const AccountVoice& stimme)
 {
-    if (stimme.aktuell) return *stimme.aktuell;
-    if (stimme.wahl) return stimme.wahl->art + ":" + stimme.wahl->id;
+    if (stimme.current) return *stimme.current;
+    if (stimme.choiceID) return stimme.choiceID->art + ":" + stimme.choiceID->id;
     return "standard";
 }
 
 std::vector<AccountVoice::Option> auswahlen(const AccountVoice& stimme)
 {
     std::vector<AccountVoice::Option> out;
-    if (!stimme.optionen) return out;
-    for (const auto& o : *stimme.optionen)
-        if (!o.wahl.empty()) out.push_back(o);
+    if (!stimme.options) return out;
+    for (const auto& o : *stimme.options)
+        if (!o.choiceID.empty()) out.push_back(o);
     return out;
 }
 
-bool cloneVoice(const AccountVoice& stimme) { return stimme.wahl && stimme.wahl->art == "klon"; }
+bool cloneVoice(const AccountVoice& stimme) { return stimme.choiceID && stimme.choiceID->art == "klon"; }
 
 bool onlyServer(const AccountVoice& stimme)
 {
-    if (!stimme.wahl) return false;
-    const std::string id = accountKlein(stimme.wahl->id);
-    const std::string art = accountKlein(stimme.wahl->art);
+    if (!stimme.choiceID) return false;
+    const std::string id = accountKlein(stimme.choiceID->id);
+    const std::string art = accountKlein(stimme.choiceID->art);
     // "ß" is two bytes in UTF-8 that tolower leaves alone, so "Fließ" lower-cases to "fließ".
     return id.starts_with("azure:") || art.starts_with("fliess") || art.starts_with("fließ");
 }
@@ -59,18 +59,18 @@ bool onlyServer(const AccountVoice& stimme)
 VoiceRow voiceRow(const AccountVoice& stimme)
 {
     VoiceRow z;
-    z.sprache = stimme.sprache;
+    z.sprache = stimme.language;
     z.name = stimme.name;
     z.klon = cloneVoice(stimme);
     z.nurOnline = onlyServer(stimme);
-    z.anzeige = stimme.anzeige();
+    z.anzeige = stimme.display();
     const auto choices = auswahlen(stimme);
     z.picker = choices.size() > 1;
     if (!z.picker) return z;
     const std::string schluessel = choiceKey(stimme);
     for (const auto& o : choices) {
-        if (o.wahl == schluessel && z.gewaehlt < 0) z.gewaehlt = static_cast<int>(z.eintraege.size());
-        z.eintraege.push_back({o.anzeige(), o.wahl});
+        if (o.choiceID == schluessel && z.gewaehlt < 0) z.gewaehlt = static_cast<int>(z.eintraege.size());
+        z.eintraege.push_back({o.display(), o.choiceID});
     }
     if (z.gewaehlt < 0) {
         // The current choice is always in the list, also when the account offers it no more.
@@ -89,15 +89,15 @@ bool standardZeigen(const std::optional<std::int64_t>& standardCount) { return s
 
 bool signInShow(const std::optional<AccountState>& stand, bool sessionLive)
 {
-    return stand && stand->zustand == AccountPhase::signedOut && !sessionLive;
+    return stand && stand->phase == AccountPhase::signedOut && !sessionLive;
 }
 
 SignIn signIn(const AccountState& stand)
 {
     SignIn a;
     a.wartet = stand.browserURL.has_value();
-    a.knopfAktiv = !stand.arbeitet;
-    a.meldung = stand.meldung.value_or("");
+    a.knopfAktiv = !stand.busy;
+    a.meldung = stand.notice.value_or("");
     return a;
 }
 

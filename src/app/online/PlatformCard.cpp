@@ -71,7 +71,7 @@ QVariantMap PlatformCard::card() const
             {"aktiv", k.aktiv},
             {"wegAenderbar", k.wegAenderbar},
             {"zustandZeigen", k.zustandZeigen},
-            {"zustandText", k.zustandArt == PlatformPhase::Kind::fehler ? cardQ(k.zustandText) : uiText(k.zustandText)},
+            {"zustandText", k.zustandArt == PlatformPhase::Kind::error ? cardQ(k.zustandText) : uiText(k.zustandText)},
             {"zustandSymbol", cardQ(k.zustandSymbol)},
             {"zustandTone", cardQ(std::string(toString(k.zustandTone)))},
             {"zustandFett", k.zustandFett},
@@ -161,7 +161,7 @@ void PlatformCard::newDraw()
 {
     if (!view_) return;
     auto k = PlattformKarteTexte::card(*view_, model_.sessionLive(), account_.signedOut(), setup_.timeOfDay);
-    chips_.assign(view_->aktiv ? PlattformKarteTexte::eintraege(*view_) : std::vector<PlattformKarteTexte::Entry>{});
+    chips_.assign(view_->active ? PlattformKarteTexte::eintraege(*view_) : std::vector<PlattformKarteTexte::Entry>{});
     if (k == card_) return;
     card_ = std::move(k);
     Q_EMIT cardChanged();
@@ -227,7 +227,7 @@ void PlatformCard::tempoModeSet(const QString& modus)
     const auto m = tempoModeFromString(modus.toStdString());
     if (!m || !view_) return;
     TempoSetting t = view_->tempo;
-    t.modus = *m;
+    t.mode = *m;
     tempoSend(t);
 }
 
@@ -244,7 +244,7 @@ void PlatformCard::speedUpSet(bool an)
 {
     if (!view_) return;
     TempoSetting t = view_->tempo;
-    t.beschleunigen = an;
+    t.speedUp = an;
     tempoSend(t);
 }
 

@@ -42,7 +42,7 @@ std::string speakerBelow(const PlatformSpeaker& s)
     std::vector<std::string> teile;
     if (auto stimme = s.voiceText(); !stimme.empty()) teile.push_back(stimme);
     if (auto tempo = tempoName(s.tempo)) teile.push_back(*tempo);
-    if (s.akzent && *s.akzent == "gb") teile.push_back("Britisch");
+    if (s.accent && *s.accent == "gb") teile.push_back("Britisch");
     return cardConnected(teile, " \u00b7 ");
 }
 
@@ -54,26 +54,26 @@ std::optional<std::string> speakerHelp(const PlatformSpeaker& s)
         if (s.tempoSpeedUp.value_or(true)) zeile += " \u00b7 bei Rückstand schneller";
         zeilen.push_back(zeile);
     }
-    if (s.akzent && *s.akzent == "gb") zeilen.push_back("Englisch mit britischem Akzent");
+    if (s.accent && *s.accent == "gb") zeilen.push_back("Englisch mit britischem Akzent");
     if (s.terms && !s.terms->empty()) zeilen.push_back("Begriffe & Hinweise:\n" + *s.terms);
     if (zeilen.empty()) return std::nullopt;
     return cardConnected(zeilen, "\n");
 }
 
-std::string languageRow(const PlatformStatus::Sprache& s)
+std::string languageRow(const PlatformStatus::Language& s)
 {
     std::string zustand;
-    if (!s.stimme)
+    if (!s.voice)
         zustand = "Text";
-    else if (*s.stimme == "aktiv")
+    else if (*s.voice == "aktiv")
         zustand = "Stimme \u00b7 " + std::to_string(s.audioListener) + " hören";
-    else if (*s.stimme == "bereit" || *s.stimme == "oeffnet")
+    else if (*s.voice == "bereit" || *s.voice == "oeffnet")
         zustand = "Stimme bereit";
-    else if (*s.stimme == "gesperrt")
+    else if (*s.voice == "gesperrt")
         zustand = "Stimme angehalten";
-    else if (*s.stimme == "belegt")
+    else if (*s.voice == "belegt")
         zustand = "nur Text";
-    else if (*s.stimme == "fehler")
+    else if (*s.voice == "fehler")
         zustand = "Stimme gestört";
     else
         zustand = "Stimme aus";
@@ -88,7 +88,7 @@ std::vector<Entry> eintraege(const PlatformView& a)
     if (a.interpreter)
         out.push_back({std::string(PlatformSpeaker::interpreter), "Automatisch \u00b7 Dolmetscher",
                        "spricht fortlaufend mit eigener Stimme", std::nullopt, std::nullopt});
-    for (const auto& s : a.sprecher) {
+    for (const auto& s : a.speaker) {
         Entry e{s.id, s.name, speakerBelow(s), std::nullopt, speakerHelp(s)};
         if (s.terms && !s.terms->empty()) e.detail = "Begriffe & Hinweise";
         out.push_back(std::move(e));
@@ -104,20 +104,20 @@ std::vector<Entry> eintraege(const PlatformView& a)
 Card card(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit& timeOfDay)
 {
     Card k;
-    k.online = a.weg == PlatformPath::online;
-    k.aktiv = a.aktiv;
-    k.wegAenderbar = !a.aktiv && !sessionLive;
+    k.online = a.path == PlatformPath::online;
+    k.aktiv = a.active;
+    k.wegAenderbar = !a.active && !sessionLive;
     if (!k.online) return k;
 
-    k.zustandArt = a.zustand.art;
-    switch (a.zustand.art) {
+    k.zustandArt = a.phase.art;
+    switch (a.phase.art) {
     case PlatformPhase::Kind::off: break;
     case PlatformPhase::Kind::connects:
         k.zustandZeigen = true;
         k.zustandText = "Verbindet mit dem Konto \u2026";
         k.zustandSymbol = "arrow.triangle.2.circlepath";
         break;
-    case PlatformPhase::Kind::laeuft:
+    case PlatformPhase::Kind::running:
         k.zustandZeigen = true;
         k.zustandText = "Online live \u00b7 " + std::to_string(a.status ? a.status->listenerTotal : 0) + " Handys";
         k.zustandSymbol = "dot.radiowaves.left.and.right";
@@ -125,16 +125,16 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit
         k.zustandFett = true;
         break;
     case PlatformPhase::Kind::disconnected: {
-        const auto sekunden = static_cast<long long>(std::max(0.0, std::floor(a.jetzt - a.zustand.seit)));
+        const auto sekunden = static_cast<long long>(std::max(0.0, std::floor(a.now - a.phase.since)));
         k.zustandZeigen = true;
         k.zustandText = "Verbindung weg seit " + std::to_string(sekunden) + " s \u2013 verbindet neu \u2026";
         k.zustandSymbol = "wifi.exclamationmark";
         k.zustandTone = Tone::orange;
         break;
     }
-    case PlatformPhase::Kind::fehler:
+    case PlatformPhase::Kind::error:
         k.zustandZeigen = true;
-        k.zustandText = a.zustand.text;
+        k.zustandText = a.phase.text;
         k.zustandSymbol = "exclamationmark.triangle.fill";
         k.zustandTone = Tone::orange;
         break;
@@ -143,7 +143,7 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit
     if (a.guard) {
         k.waechterZeigen = true;
         k.waechterText = a.guard->second;
-        k.waechterBeenden = a.aktiv;
+        k.waechterBeenden = a.active;
     }
     if (a.endBald) {
         k.endeBaldZeigen = true;
@@ -153,13 +153,13 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit
             k.endeBaldText = *a.endBald->text;
         else
             k.endeBaldText = "Die geplante Sendung endet gleich.";
-        k.verlaengern = a.endBald->verlaengern;
+        k.verlaengern = a.endBald->extend;
     }
 
-    if (a.aktiv) {
+    if (a.active) {
         if (a.status && a.status->schedule) {
             const auto& plan = *a.status->schedule;
-            const std::optional<double> ende = a.extendedUntil ? a.extendedUntil : plan.ende;
+            const std::optional<double> ende = a.extendedUntil ? a.extendedUntil : plan.end;
             k.planZeile = "Geplant: " + plan.name;
             if (ende && timeOfDay) k.planZeile += " \u00b7 bis " + timeOfDay(*ende);
         }
@@ -170,20 +170,20 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit
         k.autostart = a.scheduleAutostart;
     }
 
-    if (a.aktiv && a.status) {
+    if (a.active && a.status) {
         k.sprachenZeigen = true;
         std::vector<std::string> zeilen;
-        for (const auto& s : a.status->sprachen) zeilen.push_back(languageRow(s));
+        for (const auto& s : a.status->languages) zeilen.push_back(languageRow(s));
         k.sprachenZeile = cardConnected(zeilen, " \u00b7 ");
         k.sprachen = std::move(zeilen);
-        k.hinweise = a.status->hinweise;
+        k.hinweise = a.status->hints;
         if (a.status->seats && a.status->seats->allTaken()) {
             const auto& seats = *a.status->seats;
             std::vector<std::string> namen;
             for (const auto& code : seats.audioLanguages()) {
-                auto it = std::find_if(a.status->sprachen.begin(), a.status->sprachen.end(),
-                                       [&](const PlatformStatus::Sprache& s) { return s.code == code; });
-                namen.push_back(it != a.status->sprachen.end() ? it->name : cardGross(code));
+                auto it = std::find_if(a.status->languages.begin(), a.status->languages.end(),
+                                       [&](const PlatformStatus::Language& s) { return s.code == code; });
+                namen.push_back(it != a.status->languages.end() ? it->name : cardGross(code));
             }
             k.plaetzeZeigen = true;
             k.plaetzeText = "Stimmen-Plätze belegt \u2013 Ton nur in: " + cardConnected(namen, ", ") + ", sonst Text.";
@@ -193,13 +193,13 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit
     }
 
     k.tor = std::string(toString(a.gateMode));
-    k.tempoModus = std::string(toString(a.tempo.modus));
+    k.tempoModus = std::string(toString(a.tempo.mode));
     k.tempoGrund = std::string(toString(a.tempo.baseTempo));
-    k.beschleunigen = a.tempo.beschleunigen;
+    k.beschleunigen = a.tempo.speedUp;
 
     const std::size_t von = a.lastSentences.size() > 3 ? a.lastSentences.size() - 3 : 0;
     for (std::size_t i = von; i < a.lastSentences.size(); ++i)
-        k.saetze.push_back(cardGross(a.lastSentences[i].sprache) + " \u00b7 " + a.lastSentences[i].text);
+        k.saetze.push_back(cardGross(a.lastSentences[i].language) + " \u00b7 " + a.lastSentences[i].text);
 
     if (a.listenersURL) {
         k.linkZeigen = true;
@@ -210,9 +210,9 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const Uhrzeit
             k.linkText = std::string(url->host());
         }
     }
-    k.meldung = a.meldung.value_or("");
+    k.meldung = a.notice.value_or("");
 
-    if (!a.aktiv) {
+    if (!a.active) {
         k.startAktiv = !sessionLive && !signedOut;
         if (sessionLive)
             k.startGrund = "Erst die lokale Sitzung beenden.";

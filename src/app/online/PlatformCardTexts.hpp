@@ -19,7 +19,7 @@ namespace kelvane::PlattformKarteTexte {
 std::optional<std::string> tempoName(const std::optional<std::string>& tempo);
 std::string speakerBelow(const PlatformSpeaker& sprecher);
 std::optional<std::string> speakerHelp(const PlatformSpeaker& sprecher);
-std::string languageRow(const PlatformStatus::Sprache& sprache);
+std::string languageRow(const PlatformStatus::Language& sprache);
 
 // One chip of the speaker row.
 struct Entry {

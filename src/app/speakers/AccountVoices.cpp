@@ -18,7 +18,7 @@ std::vector<AccountVoicesTile> accountVoicesTiles(const AccountVoicesState& stan
                        std::string(PlatformSpeaker::interpreter), false});
     for (const auto& sprecher : stand.sprecher) {
         QString untertitel = QString::fromStdString(sprecher.voiceText());
-        if (sprecher.akzent == "gb") {
+        if (sprecher.accent == "gb") {
             const QString british = uiText(QT_TRANSLATE_NOOP("Kelvane", "Britisch"));
             untertitel = untertitel.isEmpty() ? british : untertitel + QStringLiteral(" · ") + british;
         }

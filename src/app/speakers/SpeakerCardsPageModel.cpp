@@ -144,12 +144,12 @@ void SpeakerCardsPageModel::accountFollow()
 {
     AccountVoicesState stand;
     if (const auto& view = online_->view()) {
-        stand.online = view->weg == PlatformPath::online;
+        stand.online = view->path == PlatformPath::online;
         stand.interpreter = view->interpreter;
-        stand.sprecher = view->sprecher;
+        stand.sprecher = view->speaker;
         stand.activeSpeaker = view->activeSpeaker;
     }
-    if (const auto& konto = accountView_->stand(); konto && konto->zustand == AccountPhase::angemeldet)
+    if (const auto& konto = accountView_->stand(); konto && konto->phase == AccountPhase::signedIn)
         stand.zugang = std::string();
     account_->setState(std::move(stand));
 }

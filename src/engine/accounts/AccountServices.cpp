@@ -92,26 +92,26 @@ std::shared_ptr<AccountServices> AccountServices::create(const std::shared_ptr<L
     k.basis = Edition::accountBasis();
     k.http = http;
     k.store = optionen.store;
-    k.uhr = uhr;
+    k.clock = uhr;
     k.browserOpen = optionen.browserOpen;
-    k.umgebung = [](const std::string& name) -> std::optional<std::string> {
+    k.environment = [](const std::string& name) -> std::optional<std::string> {
         const char* wert = std::getenv(name.c_str());
         if (!wert) return std::nullopt;
         return std::string(wert);
     };
-    k.sitzung = sessionFetch;
+    k.session = sessionFetch;
     k.log = logRow;
     k.stderrRow = [](const std::string& zeile) { std::cerr << zeile << std::flush; };
     k.geraetename = optionen.geraetename;
-    k.kanzelfunk = Edition::istKanzelfunk();
+    k.kanzelfunk = Edition::isKanzelfunkEdition();
     dienste->account_ = AccountModel::create(session->strand(), std::move(k));
 
     PlatformModelOptions p;
     p.http = http;
     p.trustedCaPem = optionen.trustedCaPem;
-    p.uhr = uhr;
+    p.clock = uhr;
     p.settings = std::make_shared<PlatformSettings>(optionen.ordner / PlatformSettings::fileName);
-    p.sitzung = sessionFetch;
+    p.session = sessionFetch;
     p.log = logRow;
     dienste->platform_ = PlatformModel::create(session->strand(), std::move(p));
     return dienste;
@@ -120,7 +120,7 @@ std::shared_ptr<AccountServices> AccountServices::create(const std::shared_ptr<L
 AccountServices::Task<void> AccountServices::starten()
 {
     AccountControl::install(shared_from_this());
-    co_await account_->starten();
+    co_await account_->launch();
     co_await platform_->bridgeConnect();
     co_await platform_->accessPacerStart();
     co_await platform_->schedulePacerStart();
@@ -128,43 +128,43 @@ AccountServices::Task<void> AccountServices::starten()
 
 void AccountServices::beenden()
 {
-    if (AccountControl::installiert().get() == this) AccountControl::install(nullptr);
-    account_->beenden();
-    platform_->beenden();
+    if (AccountControl::current().get() == this) AccountControl::install(nullptr);
+    account_->shutDown();
+    platform_->shutDown();
 }
 
 AccountServices::Task<void> AccountServices::sessionStart() { co_await platform_->sessionStart(); }
 
 std::string AccountServices::stateJSON(const AccountModel::State& s)
 {
-    JSON j = {{"zustand", AccountModel::zustandText(s.zustand)}, {"arbeitet", s.arbeitet}};
+    JSON j = {{"zustand", AccountModel::phaseText(s.phase)}, {"arbeitet", s.busy}};
     JSON stimmen = JSON::array();
-    for (const auto& st : s.stimmen) stimmen.push_back(accountVoiceJSON(st));
+    for (const auto& st : s.voices) stimmen.push_back(accountVoiceJSON(st));
     j["stimmen"] = std::move(stimmen);
-    if (s.stimmeFehler) j["stimmeFehler"] = *s.stimmeFehler;
-    if (s.glossarAnzahl) j["glossarAnzahl"] = *s.glossarAnzahl;
+    if (s.voiceError) j["stimmeFehler"] = *s.voiceError;
+    if (s.glossaryCount) j["glossarAnzahl"] = *s.glossaryCount;
     if (s.glossaryStandardCount) j["glossarStandardAnzahl"] = *s.glossaryStandardCount;
     if (s.browserURL) j["browserURL"] = *s.browserURL;
-    if (s.meldung) j["meldung"] = *s.meldung;
+    if (s.notice) j["meldung"] = *s.notice;
     if (s.unreachable) j["unerreichbar"] = true;
     if (s.senderHint) j["senderHinweis"] = s.senderHint->text;
-    j["kanzelfunk"] = Edition::istKanzelfunk();
+    j["kanzelfunk"] = Edition::isKanzelfunkEdition();
     return j.dump();
 }
 
 AccountServices::Task<std::string> AccountServices::accountJSON()
 {
-    const AccountModel::State stand = co_await account_->stand();
+    const AccountModel::State stand = co_await account_->currentState();
     co_return stateJSON(stand);
 }
 
-AccountServices::Task<std::string> AccountServices::anmelden()
+AccountServices::Task<std::string> AccountServices::signIn()
 {
-    co_await account_->imBrowserAnmelden();
+    co_await account_->signInInBrowser();
     // The address is known once the receiver listens: a few milliseconds.
     for (int i = 0; i < 200; ++i) {
-        const AccountModel::State stand = co_await account_->stand();
-        if (stand.browserURL || !stand.arbeitet) co_return stateJSON(stand);
+        const AccountModel::State stand = co_await account_->currentState();
+        if (stand.browserURL || !stand.busy) co_return stateJSON(stand);
         auto pause = clock_->wait(0.01);
         co_await std::move(pause);
     }
@@ -177,15 +177,15 @@ AccountServices::Task<std::string> AccountServices::signInCancel()
     co_return co_await accountJSON();
 }
 
-AccountServices::Task<std::string> AccountServices::abmelden()
+AccountServices::Task<std::string> AccountServices::signOut()
 {
-    co_await account_->abmelden();
+    co_await account_->signOut();
     co_return co_await accountJSON();
 }
 
-AccountServices::Task<std::string> AccountServices::pruefen()
+AccountServices::Task<std::string> AccountServices::check()
 {
-    co_await account_->pruefen();
+    co_await account_->check();
     co_return co_await accountJSON();
 }
 
@@ -201,15 +201,15 @@ AccountServices::Task<std::string> AccountServices::onlineJSON()
     co_return stand.dump();
 }
 
-AccountServices::Task<std::string> AccountServices::onlineStarten()
+AccountServices::Task<std::string> AccountServices::onlineStart()
 {
-    co_await platform_->starten();
+    co_await platform_->launch();
     co_return co_await onlineJSON();
 }
 
 AccountServices::Task<std::string> AccountServices::onlineStop()
 {
-    co_await platform_->stoppen();
+    co_await platform_->stopSending();
     co_return co_await onlineJSON();
 }
 

@@ -276,8 +276,8 @@ private:
     using TrainingController::training;
     using TrainingController::trainingTranslate;
     using VideoSpeakerController::setVideoSpeaker;
+    using VideoSpeakerController::videoPreview;
     using VideoSpeakerController::videoSpeakerJSON;
-    using VideoSpeakerController::videoVorschau;
 
     // Tests read the state and drive the steps of tasks and timers through it.
     friend class test::LiveSessionProbe;

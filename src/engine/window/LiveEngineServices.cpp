@@ -128,7 +128,7 @@ LiveEngine::Task<std::optional<VideoPreviewFrame>> LiveEngine::VideoSpeakerRole:
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &VideoSpeakerRole::videoSpeakerPreview);
-    co_return co_await core_.session_->roles().get<VideoSpeakerController>()->videoVorschau();
+    co_return co_await core_.session_->roles().get<VideoSpeakerController>()->videoPreview();
 }
 
 // Coupling.
@@ -152,15 +152,15 @@ LiveEngine::Task<std::optional<AppCouplingHubState>> LiveEngine::readCouplingHub
         stand.bonjour = true;
         co_return stand;
     }
-    for (const auto& a : zentrale->apps()->liste()) {
+    for (const auto& a : zentrale->apps()->list()) {
         AppCouplingHubState::App app;
         app.art = a.art;
         app.name = a.name;
-        app.adresse = a.adresse();
-        app.zustand = a.zustand();
-        app.fehler = a.fehler;
+        app.adresse = a.address();
+        app.zustand = a.status();
+        app.fehler = a.error;
         app.last = a.lastSeen ? a.lastSeen : a.checked;
-        app.fromHand = a.quellen.contains("manuell");
+        app.fromHand = a.sources.contains("manuell");
         stand.apps.push_back(std::move(app));
     }
     stand.bonjour = zentrale->bonjourActive();

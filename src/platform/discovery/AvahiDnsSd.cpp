@@ -110,8 +110,8 @@ public:
 
     unsigned interfacesIndex(const std::string& name) override { return if_nametoindex(name.c_str()); }
 
-    std::unique_ptr<Handle> registrieren(unsigned schnittstelle, const std::string& name, const std::string& typ,
-                                         int port, const std::string& txtData) override
+    std::unique_ptr<Handle> registerService(unsigned schnittstelle, const std::string& name, const std::string& typ,
+                                            int port, const std::string& txtData) override
     {
         AvahiLock lock(poll_);
         if (!client_ || avahi_client_get_state(client_) != AVAHI_CLIENT_S_RUNNING) return nullptr;
@@ -149,7 +149,7 @@ public:
     void resolve(const Fund& fund, std::function<void(std::optional<Target>)> fertig) override
     {
         AvahiLock lock(poll_);
-        auto it = search_.find(fund.typ);
+        auto it = search_.find(fund.serviceType);
         if (it == search_.end()) return;
         AvahiSearch* suche = it->second;
         if (auto f = suche->finds.find(fund.name); f != suche->finds.end() && f->second.ziel) {
@@ -295,7 +295,7 @@ void AvahiSearch::report()
     for (const auto& [name, e] : finds) {
         DnsSd::Fund f;
         f.name = name;
-        f.typ = typ;
+        f.serviceType = typ;
         for (const auto& s : e.interfaces)
             if (!s.empty()) f.interfaces.push_back(s);
         f.txt = e.txt;

@@ -208,8 +208,8 @@ std::optional<VideoFrame> VideoTestPattern::multiview(int breite, int hoehe, con
     if (breite < 16 || hoehe < 16 || breite > 8192 || hoehe > 8192) return std::nullopt;
     VideoFrame frame(breite, hoehe);
     fill(frame, Rect{0, 0, breite, hoehe}, 0, 0, 0);
-    for (int n = 1; n <= raster.anzahl(); ++n) {
-        auto crop = VideoCrop::kachel(raster, n);
+    for (int n = 1; n <= raster.count(); ++n) {
+        auto crop = VideoCrop::tileOf(raster, n);
         if (!crop) continue;
         const auto p = crop->pixel(breite, hoehe);
         const Rect t{p.x + 2, p.y + 2, p.x + p.b - 2, p.y + p.h - 2};

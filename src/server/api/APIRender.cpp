@@ -177,17 +177,17 @@ JSON cue(const Cue& c)
     for (const auto& k : c.candidates) {
         JSON item{{"sicherheit", k.confidence}};
         if (k.id) item["id"] = *k.id;
-        if (k.teil) item["teil"] = *k.teil;
-        if (k.stelle) item["stelle"] = *k.stelle;
+        if (k.partID) item["teil"] = *k.partID;
+        if (k.passage) item["stelle"] = *k.passage;
         if (k.name) item["name"] = *k.name;
         candidates.push_back(std::move(item));
     }
     JSON out{{"id", c.id},
              {"art", std::string(toString(c.art))},
-             {"stufe", std::string(toString(c.stufe))},
+             {"stufe", std::string(toString(c.level))},
              {"grund", c.reason},
              {"seq", c.seq},
-             {"quelle", std::string(toString(c.quelle))},
+             {"quelle", std::string(toString(c.source))},
              {"t", rounded(c.t, 3)},
              {"kandidaten", std::move(candidates)}};
     if (c.wasRead) out["gelesen"] = rounded(*c.wasRead, 2);
@@ -204,7 +204,7 @@ std::vector<Cue> currentCues(const std::vector<Cue>& cues)
     for (const auto& c : cues) newest[c.id] = &c;
     std::vector<Cue> out;
     for (const auto& [id, c] : newest)
-        if (c->stufe != Cue::Level::over) out.push_back(*c);
+        if (c->level != Cue::Level::over) out.push_back(*c);
     return out;
 }
 
@@ -212,23 +212,23 @@ JSON screen(const std::optional<ScreenState>& stand)
 {
     if (!stand) return nullptr;
     JSON eintrag = nullptr;
-    if (stand->eintrag) {
-        const auto& z = *stand->eintrag;
+    if (stand->matched) {
+        const auto& z = *stand->matched;
         eintrag = JSON{{"id", z.id},
                        {"art", std::string(matchKind(z.art))},
                        {"label", z.label},
                        {"sicherheit", z.confidence},
                        {"grund", z.reason}};
-        if (z.teil) eintrag["teil"] = *z.teil;
+        if (z.partID) eintrag["teil"] = *z.partID;
     }
     return JSON{{"presentation", stand->presentation},
                 {"index", stand->index},
-                {"gruppe", stand->gruppe},
+                {"gruppe", stand->group},
                 {"kurztext", stand->kurztext},
-                {"quelle", std::string(toString(stand->quelle))},
+                {"quelle", std::string(toString(stand->source))},
                 {"confidence", stand->confidence},
-                {"stellen", stand->stellen},
-                {"lied", stand->lied},
+                {"stellen", stand->passages},
+                {"lied", stand->song},
                 {"t", rounded(stand->t, 3)},
                 {"eintrag", std::move(eintrag)}};
 }
@@ -236,8 +236,8 @@ JSON screen(const std::optional<ScreenState>& stand)
 JSON lookahead(const LookaheadPause& pause)
 {
     return JSON{{"pausiert", pause.paused},
-                {"seit", pause.seit ? JSON(rounded(*pause.seit, 3)) : JSON(nullptr)},
-                {"von", orNull(pause.von)}};
+                {"seit", pause.since ? JSON(rounded(*pause.since, 3)) : JSON(nullptr)},
+                {"von", orNull(pause.by)}};
 }
 
 JSON countdown(const std::optional<CountdownState>& stand, double now)
@@ -247,8 +247,8 @@ JSON countdown(const std::optional<CountdownState>& stand, double now)
             {"name", nullptr}, {"rest", nullptr}, {"laeuft", false}, {"quelle", nullptr}, {"t", rounded(now, 3)}};
     return JSON{{"name", stand->name},
                 {"rest", stand->rest},
-                {"laeuft", stand->laeuft},
-                {"quelle", stand->quelle},
+                {"laeuft", stand->running},
+                {"quelle", stand->source},
                 {"t", rounded(stand->t, 3)}};
 }
 

@@ -205,8 +205,8 @@ void CouplingHub::stoppen()
         signal = std::exchange(running_, nullptr);
     }
     if (signal) asio::post(strand_, [signal] { signal->emit(asio::cancellation_type::terminal); });
-    display_->stoppen();
-    suche_->stoppen();
+    display_->stop();
+    suche_->stop();
 }
 
 asio::awaitable<void> CouplingHub::run(std::weak_ptr<CouplingHub> weak, std::chrono::milliseconds abstand)
@@ -246,27 +246,27 @@ void CouplingHub::bonjourRound()
         auto allowed = BonjourLogic::allowedInterfaces(alle, guests);
         {
             std::lock_guard lock(hintMutex_);
-            hint_ = allowed.hinweis;
+            hint_ = allowed.hint;
         }
-        if (!shown_ || *shown_ != allowed.namen) {
+        if (!shown_ || *shown_ != allowed.names) {
             int port = 0;
             {
                 std::lock_guard lock(portMutex_);
                 port = port_;
             }
-            display_->starten(geraetename(), port, allowed.namen, BonjourLogic::txt(appVersion));
-            shown_ = allowed.namen;
+            display_->start(geraetename(), port, allowed.names, BonjourLogic::txt(appVersion));
+            shown_ = allowed.names;
         }
         if (!searches_) {
-            suche_->starten();
+            suche_->start();
             searches_ = true;
         }
         return;
     }
     if (shown_ || searches_) {
-        display_->stoppen();
-        suche_->stoppen();
-        apps_->remove([](const CouplingHubApps::App& a) { return a.quellen == std::set<std::string>{"bonjour"}; });
+        display_->stop();
+        suche_->stop();
+        apps_->remove([](const CouplingHubApps::App& a) { return a.sources == std::set<std::string>{"bonjour"}; });
         shown_.reset();
         searches_ = false;
     }
@@ -325,18 +325,18 @@ void CouplingHub::manualMatch()
 {
     const auto liste = settings().manual;
     apps_->remove([&](const CouplingHubApps::App& a) {
-        if (a.quellen != std::set<std::string>{"manuell"}) return false;
+        if (a.sources != std::set<std::string>{"manuell"}) return false;
         return std::none_of(liste.begin(), liste.end(),
                             [&](const auto& m) { return m.art == a.art && m.adresse == a.name; });
     });
     for (const auto& m : liste) {
-        auto parsed = BonjourLogic::adresse(m.adresse, 80);
+        auto parsed = BonjourLogic::address(m.adresse, 80);
         if (!parsed) continue;
-        apps_->aktualisieren(m.art, m.adresse, jetzt(), [&](CouplingHubApps::App& a) {
-            a.quellen.insert("manuell");
+        apps_->update(m.art, m.adresse, jetzt(), [&](CouplingHubApps::App& a) {
+            a.sources.insert("manuell");
             a.host = parsed->host;
             a.port = parsed->port;
-            a.weg = false;
+            a.gone = false;
         });
     }
 }
@@ -352,8 +352,8 @@ asio::awaitable<void> CouplingHub::pruefen()
     const auto key = co_await config_.coupling->laden();
     if (!key) co_return;
     std::vector<CouplingHubApps::App> ziele;
-    for (auto& a : apps_->liste())
-        if (a.host && a.port && !a.weg) ziele.push_back(std::move(a));
+    for (auto& a : apps_->list())
+        if (a.host && a.port && !a.gone) ziele.push_back(std::move(a));
     if (ziele.empty()) co_return;
 
     // Every app at once; the pass ends when the last one has answered or given up.
@@ -389,15 +389,15 @@ std::string CouplingHub::ablehnungsHint(const std::optional<std::string>& reason
 asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCoupling::Key schluessel)
 {
     using namespace asio::experimental::awaitable_operators;
-    const auto adresse = BonjourLogic::url(*app.host, *app.port, app.pfad);
+    const auto adresse = BonjourLogic::url(*app.host, *app.port, app.path);
     if (!adresse) co_return;
     std::string nonce;
     try {
         nonce = KelvaneCoupling::newNonce();
     } catch (const std::exception&) {
-        apps_->aktualisieren(app.art, app.name, jetzt(), [&](CouplingHubApps::App& e) {
+        apps_->update(app.art, app.name, jetzt(), [&](CouplingHubApps::App& e) {
             e.checked = jetzt();
-            e.fehler = "nicht geprüft: keine Zufallszahlen vom System";
+            e.error = "nicht geprüft: keine Zufallszahlen vom System";
         });
         co_return;
     }
@@ -408,7 +408,7 @@ asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCou
     request.connectTimeout = config_.requestTime;
     request.idleTimeout = config_.requestTime;
     for (const auto& [name, value] :
-         KelvaneCoupling::headerLines(schluessel, "GET", app.pfad, "", "translation", geraetename(), t0, nonce))
+         KelvaneCoupling::headerLines(schluessel, "GET", app.path, "", "translation", geraetename(), t0, nonce))
         request.headers.add(name, value);
 
     int status = 0;
@@ -467,9 +467,9 @@ asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCou
     } else {
         off.fehler = "Antwort " + std::to_string(status);
     }
-    apps_->aktualisieren(app.art, app.name, jetzt(), [&](CouplingHubApps::App& e) {
+    apps_->update(app.art, app.name, jetzt(), [&](CouplingHubApps::App& e) {
         e.checked = t0;
-        e.fehler = off.fehler;
+        e.error = off.fehler;
         e.coupled = off.coupled;
         e.passwordWrong = off.passwordWrong;
         if (off.refused)
@@ -518,7 +518,7 @@ void CouplingHub::settingsSet(const JSON& object)
             const JSON* a = json::member(e, "adresse");
             if (!a || !a->is_string()) throw APIError::badRequest("adresse ungültig (z. B. 10.0.0.5:8080)");
             const std::string adresse(text::trimBlanks(a->get_ref<const std::string&>()));
-            if (!BonjourLogic::adresse(adresse, 80))
+            if (!BonjourLogic::address(adresse, 80))
                 throw APIError::badRequest("adresse ungültig (z. B. 10.0.0.5:8080)");
             std::string art = "presenter";
             if (const JSON* k = json::member(e, "art"); k && k->is_string()) art = k->get<std::string>();

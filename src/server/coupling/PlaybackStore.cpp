@@ -52,7 +52,7 @@ std::optional<PlaybackStore::Entry> PlaybackStore::currentSet(PlaybackStatus::Cu
 {
     std::lock_guard lock(mutex_);
     if (!state_) return std::nullopt;
-    state_->stand.aktuell = std::move(aktuell);
+    state_->stand.current = std::move(aktuell);
     return state_;
 }
 
@@ -70,7 +70,7 @@ JSON PlaybackStore::json() const
     out["warnungen"] = e->warnungen;
     // Null when no sibling app sent it (a technician's own PUT, a state read from the file).
     out["von"] = e->von ? JSON(*e->von) : JSON(nullptr);
-    out["zusammenfassung"] = e->stand.zusammenfassung();
+    out["zusammenfassung"] = e->stand.summaryJSON();
     return out;
 }
 

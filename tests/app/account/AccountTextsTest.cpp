@@ -13,20 +13,20 @@ AccountVoice stimme(std::optional<AccountVoice::Choice> wahl, std::optional<std:
                     std::optional<std::string> aktuell = std::nullopt)
 {
     AccountVoice s;
-    s.sprache = "en";
+    s.language = "en";
     s.name = "Englisch";
-    s.wahl = std::move(wahl);
-    s.optionen = std::move(optionen);
-    s.aktuell = std::move(aktuell);
+    s.choiceID = std::move(wahl);
+    s.options = std::move(optionen);
+    s.current = std::move(aktuell);
     return s;
 }
 
 TEST(AccountTexts, TheStatusRowIsGreenOnlyWhenSignedIn)
 {
-    EXPECT_EQ(statusRow(AccountPhase::pruefe), (StatusRow{"wird geprüft …", Tone::secondary}));
+    EXPECT_EQ(statusRow(AccountPhase::checking), (StatusRow{"wird geprüft …", Tone::secondary}));
     EXPECT_EQ(statusRow(AccountPhase::signedOut), (StatusRow{"abgemeldet", Tone::secondary}));
-    EXPECT_EQ(statusRow(AccountPhase::angemeldet), (StatusRow{"angemeldet", Tone::green}));
-    EXPECT_EQ(statusRow(AccountPhase::angemeldet, false),
+    EXPECT_EQ(statusRow(AccountPhase::signedIn), (StatusRow{"angemeldet", Tone::green}));
+    EXPECT_EQ(statusRow(AccountPhase::signedIn, false),
               (StatusRow{"angemeldet · Plattform nicht erreichbar", Tone::orange}));
     EXPECT_EQ(statusRow(AccountPhase::signedOut, false), (StatusRow{"abgemeldet", Tone::secondary}));
 }
@@ -104,24 +104,24 @@ TEST(AccountTexts, TheLoginViewCoversTheWindowOnlySignedOutAndWithoutALocalServi
     AccountState stand;
     EXPECT_FALSE(signInShow(std::nullopt, false));
     EXPECT_FALSE(signInShow(stand, false)) << "while the first check runs the content stays";
-    stand.zustand = AccountPhase::signedOut;
+    stand.phase = AccountPhase::signedOut;
     EXPECT_TRUE(signInShow(stand, false));
     EXPECT_FALSE(signInShow(stand, true)) << "a running service is never covered";
-    stand.zustand = AccountPhase::angemeldet;
+    stand.phase = AccountPhase::signedIn;
     EXPECT_FALSE(signInShow(stand, false));
 }
 
 TEST(AccountTexts, TheLoginButtonIsOffWhileAStepRuns)
 {
     AccountState stand;
-    stand.zustand = AccountPhase::signedOut;
+    stand.phase = AccountPhase::signedOut;
     EXPECT_EQ(signIn(stand), (SignIn{false, true, ""}));
-    stand.arbeitet = true;
+    stand.busy = true;
     EXPECT_EQ(signIn(stand), (SignIn{false, false, ""}));
     stand.browserURL = "https://konto.example/konto/app-anmelden?x";
     EXPECT_TRUE(signIn(stand).wartet);
     stand = {};
-    stand.meldung = "Zu viele Anmeldeversuche. Bitte eine Minute warten.";
+    stand.notice = "Zu viele Anmeldeversuche. Bitte eine Minute warten.";
     EXPECT_EQ(signIn(stand).meldung, "Zu viele Anmeldeversuche. Bitte eine Minute warten.");
 }
 

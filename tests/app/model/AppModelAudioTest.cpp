@@ -269,7 +269,7 @@ TEST_F(AppModelFixture, ACropIsClampedAndSentWithExactlyItsKeys)
 
     // With a state, the change shows at once.
     m.videoCropChange(VideoCrop{0, 0, 1, 1}, std::nullopt);
-    EXPECT_EQ(m.videoSpeaker()->settings.ausschnitt, (VideoCrop{0, 0, 2, 2}));
+    EXPECT_EQ(m.videoSpeaker()->settings.crop, (VideoCrop{0, 0, 2, 2}));
     m.videoCropChange(std::nullopt, std::nullopt);
     settle();
     EXPECT_EQ(starting(engine->calls(), "videoSprecherAendern ").size(), 2u);
@@ -301,9 +301,9 @@ TEST_F(AppModelFixture, AMissingPreviewKeepsTheLastPicture)
     ASSERT_TRUE(frame);
     VideoPreviewFrame bild;
     bild.jpeg = *VideoFrameJPEG::encode(*frame, 320, 0.7);
-    bild.breite = 1920;
-    bild.hoehe = 1080;
-    bild.gesichter = {VideoFaceFrame{60, 10, 10, 20}};
+    bild.width = 1920;
+    bild.height = 1080;
+    bild.faces = {VideoFaceFrame{60, 10, 10, 20}};
     engine->preview = bild;
     auto& m = make();
     bool loaded = false;
