@@ -88,7 +88,7 @@ void BM_VerseLookup(benchmark::State& state)
 {
     BibleStore& store = loadedStore();
     std::vector<BibleReference> references;
-    for (const auto& [osis, book] : store.bibel("de")->books())
+    for (const auto& [osis, book] : store.bibleFor("de")->books())
         for (std::size_t c = 1; c <= book.size(); c += 3) references.emplace_back(osis, static_cast<int>(c), 5);
     std::size_t i = 0;
     for (auto _ : state) {

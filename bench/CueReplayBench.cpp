@@ -38,7 +38,7 @@ void CueEmitOne(benchmark::State& state)
     const std::vector<Cue> one{Cue(1, Cue::Kind::verse, Cue::Level::sure,
                                    {Cue::Candidate("joh3", "joh3a", "Johannes 3,16", std::nullopt, 0.92),
                                     Cue::Candidate("joh3", "joh3b", "Johannes 3,17", std::nullopt, 0.4)},
-                                   "Stelle genannt", 12, Cue::Source::stelle, clock->now(), 0.25)};
+                                   "Stelle genannt", 12, Cue::Source::passage, clock->now(), 0.25)};
     for (auto _ : state) {
         CueCoordinatorProbe::emit(*coordinator, one);
         clock->advance(0.01);

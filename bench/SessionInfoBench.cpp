@@ -29,7 +29,7 @@ SessionInfo elevenLanguageStatus()
             row.withRuntime(code == "en", 600.0 + static_cast<double>(i), 1200.0, true).withVoicePaid(i % 2 == 0));
         listeners += row.listeners;
     }
-    SessionInfo s(true, false, Scene::predigt, SourceLanguage::de(), std::move(rows), listeners, 3723.4,
+    SessionInfo s(true, false, Scene::sermon, SourceLanguage::de(), std::move(rows), listeners, 3723.4,
                   "Gottesdienst Sonntag, 3. März 2024, 10:00", "Claude", ResourceLevel::green, 0.31,
                   "Und der Friede Gottes, welcher höher ist als alle Vernunft, bewahre eure Herzen.", true, 48.2, 812.5,
                   9120.0);

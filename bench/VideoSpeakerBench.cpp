@@ -54,8 +54,8 @@ struct VideoBenchSession {
         auto annaJPEG = std::make_shared<std::string>(*VideoFrameJPEG::encode(*anna, 512, 0.7));
         judge = std::make_shared<FakeVideoSpeaker>(
             delay, [annaJPEG](int, const VideoFrameRequest& r) -> std::optional<VideoVerdict> {
-                const bool guest = r.bild == *annaJPEG;
-                return VideoVerdict("nah", true, r.aktuell ? (guest ? "neu" : "gleich") : "unklar", guest ? "w" : "m",
+                const bool guest = r.picture == *annaJPEG;
+                return VideoVerdict("nah", true, r.current ? (guest ? "neu" : "gleich") : "unklar", guest ? "w" : "m",
                                     0.9);
             });
         {
@@ -184,7 +184,7 @@ void BM_VideoChangeConfirmed(benchmark::State& state)
         run([&] { return b.video().current.has_value(); });
         const auto start = std::chrono::steady_clock::now();
         b.showing->store(b.anna.get());
-        run([&] { return b.video().current && b.video().current->geschlecht == "w"; });
+        run([&] { return b.video().current && b.video().current->gender == "w"; });
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }

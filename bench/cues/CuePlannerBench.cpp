@@ -98,21 +98,21 @@ PlannerBenchService plannerBenchService()
         e.id = "E" + std::to_string(i + 1);
         if (i < 20) {
             e.art = RunningOrderKind::verse;
-            e.stelle = std::string(books[i % 8]) + " " + std::to_string(i + 1) + ",1-12";
+            e.passage = std::string(books[i % 8]) + " " + std::to_string(i + 1) + ",1-12";
             e.text = plannerBenchText(random, 150);
             s.readings.push_back(*e.text);
         } else if (i < 120) {
             e.art = RunningOrderKind::verse;
-            e.stelle = std::string(books[i % 8]) + " " + std::to_string(i % 40 + 1) + "," + std::to_string(i % 9 + 1);
+            e.passage = std::string(books[i % 8]) + " " + std::to_string(i % 40 + 1) + "," + std::to_string(i % 9 + 1);
         } else if (i < 220) {
             e.art = RunningOrderKind::name;
             e.name = "Person" + std::to_string(i) + " Nachname" + std::to_string(i);
         } else {
             e.art = RunningOrderKind::announcement;
-            e.titel = std::to_string(i % 9 + 1) + ". " + plannerBenchText(random, 4);
+            e.title = std::to_string(i % 9 + 1) + ". " + plannerBenchText(random, 4);
             e.text = plannerBenchText(random, 20);
         }
-        s.runningOrder.eintraege.push_back(std::move(e));
+        s.runningOrder.entries.push_back(std::move(e));
     }
     return s;
 }
@@ -154,7 +154,7 @@ std::vector<PlannerBenchSentence> plannerBenchSentences(const PlannerBenchServic
             w.push_back(current);
             return w;
         }();
-        out.push_back({"Wir lesen jetzt zusammen aus " + *s.runningOrder.eintraege[r].stelle, {}});
+        out.push_back({"Wir lesen jetzt zusammen aus " + *s.runningOrder.entries[r].passage, {}});
         for (std::size_t at = 0; at < words.size(); at += 15) {
             std::string sentence;
             for (std::size_t k = at; k < std::min(words.size(), at + 15); ++k)
@@ -266,9 +266,9 @@ void plannerTick(benchmark::State& state)
         // Keep a few live cues and a director schedule, untimed: a verse, a speaker, a guess.
         if (n++ % 20 == 0) {
             p.raiseSure(Cue::Kind::verse, Cue::Candidate("E1", std::nullopt, std::nullopt, std::nullopt, 1),
-                        Cue::Source::stelle, "Stelle genannt", now);
-            p.raiseSure(Cue::Kind::sprecher, Cue::Candidate("E130", std::nullopt, std::nullopt, std::nullopt, 1),
-                        Cue::Source::stimme, "Stimme erkannt", now);
+                        Cue::Source::passage, "Stelle genannt", now);
+            p.raiseSure(Cue::Kind::speaker, Cue::Candidate("E130", std::nullopt, std::nullopt, std::nullopt, 1),
+                        Cue::Source::speakerVoice, "Stimme erkannt", now);
             p.propose(Cue::Kind::announcement, {Cue::Candidate("E230", std::nullopt, std::nullopt, std::nullopt, 0.7)},
                       "Claude", Cue::Source::claude, now);
             p.cueDirector(plan, p.nextCueDirectorID, now, now);

@@ -43,16 +43,16 @@ struct OnlineRig {
         platform.setAnswer("start", R"({"type":"status","zustand":"laeuft"})");
         kelvane::PlatformModelOptions o;
         o.basis = [this] { return boost::urls::url(platform.url("/")); };
-        const std::string token = platform.zugang();
-        o.zugang = [token] { return std::optional<std::string>(token); };
+        const std::string token = platform.access();
+        o.access = [token] { return std::optional<std::string>(token); };
         model = kelvane::PlatformModel::create(strand, std::move(o));
         bool fertig = false;
-        asio::co_spawn(io, model->starten(), [&](std::exception_ptr) { fertig = true; });
-        runUntil([&] { return fertig && model->zustand().art == kelvane::PlatformModel::Phase::Kind::laeuft; });
+        asio::co_spawn(io, model->launch(), [&](std::exception_ptr) { fertig = true; });
+        runUntil([&] { return fertig && model->phase().art == kelvane::PlatformModel::Phase::Kind::running; });
     }
     ~OnlineRig()
     {
-        model->beenden();
+        model->shutDown();
         io.restart();
         io.run_for(20ms);
     }
@@ -101,7 +101,7 @@ void BM_OnlineLinkSecondOfAudio(benchmark::State& state)
     double cpu = 0;
     for (auto _ : state) {
         const double vorher = onlineThreadCPU() + ioCPU();
-        for (int c = 0; c < 100; ++c) rig.model->audioBuffer()->hinzu(chunk, 48000);
+        for (int c = 0; c < 100; ++c) rig.model->audioBuffer()->push(chunk, 48000);
         erwartet += 10;
         if (!rig.platform.waitOnBlocks(erwartet, 10s)) state.SkipWithError("Blöcke fehlen");
         cpu += onlineThreadCPU() + ioCPU() - vorher;

@@ -33,7 +33,7 @@ void platformBlocker(benchmark::State& state, double rate)
     std::size_t blocks = 0;
     const long before = kelvane::bench::threadAllocations();
     for (auto _ : state) {
-        auto out = blocker.hinzu(chunk, rate);
+        auto out = blocker.push(chunk, rate);
         blocks += out.size();
         benchmark::DoNotOptimize(out.data());
     }
@@ -60,7 +60,7 @@ void BM_PlatformMessageReadStatus(benchmark::State& state)
         R"("plaetze":{"max":3,"fest":["en"],"flex":2,"belegt":[{"code":"en","fest":true,"hoerer":14},{"code":"uk","hoerer":6}],)"
         R"("nurText":3},"tempo":{"modus":"auto","grund":"normal","beschleunigen":true}})";
     for (auto _ : state) {
-        auto n = kelvane::PlatformMessage::lesen(message);
+        auto n = kelvane::PlatformMessage::read(message);
         benchmark::DoNotOptimize(n);
     }
     state.SetItemsProcessed(state.iterations());
@@ -76,7 +76,7 @@ void BM_PlatformUlawFrame(benchmark::State& state)
     samples.reserve(16000);
     double rate = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(kelvane::PlatformAudio::rahmen(frame, rate, samples));
+        benchmark::DoNotOptimize(kelvane::PlatformAudio::decodeFrame(frame, rate, samples));
         benchmark::DoNotOptimize(samples.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

@@ -17,7 +17,7 @@ constexpr std::size_t accountRoutesBodyLimit = 4096;
 
 std::shared_ptr<AccountControl> accountControlOder404()
 {
-    auto control = AccountControl::installiert();
+    auto control = AccountControl::current();
     if (!control) throw HTTPError(404, "Kein Konto in dieser Ausgabe");
     return control;
 }
@@ -35,12 +35,12 @@ RouteContext::RouteHandler accountSimple(AccountCall call)
 }
 
 asio::awaitable<std::string> accountState(AccountControl& s) { return s.accountJSON(); }
-asio::awaitable<std::string> accountSignIn(AccountControl& s) { return s.anmelden(); }
+asio::awaitable<std::string> accountSignIn(AccountControl& s) { return s.signIn(); }
 asio::awaitable<std::string> accountCancel(AccountControl& s) { return s.signInCancel(); }
-asio::awaitable<std::string> accountSignOut(AccountControl& s) { return s.abmelden(); }
-asio::awaitable<std::string> accountCheck(AccountControl& s) { return s.pruefen(); }
+asio::awaitable<std::string> accountSignOut(AccountControl& s) { return s.signOut(); }
+asio::awaitable<std::string> accountCheck(AccountControl& s) { return s.check(); }
 asio::awaitable<std::string> onlineState(AccountControl& s) { return s.onlineJSON(); }
-asio::awaitable<std::string> onlineStart(AccountControl& s) { return s.onlineStarten(); }
+asio::awaitable<std::string> onlineStart(AccountControl& s) { return s.onlineStart(); }
 asio::awaitable<std::string> onlineStop(AccountControl& s) { return s.onlineStop(); }
 
 } // namespace

@@ -21,7 +21,7 @@ void addAccountSpeakerRoutes(Router& router, const RouteContext& routes)
     router.get("/api/konto/sprecher",
                routes.guarded(Role::technician,
                               [](const RouteContext&, Request&, LiveRequestContext&) -> asio::awaitable<Response> {
-                                  auto read = AccountSpeakerBridge::shared().lesen();
+                                  auto read = AccountSpeakerBridge::shared().read();
                                   if (!read) co_return Response::json(std::string(AccountSpeakerBridge::local));
                                   std::string list = co_await read();
                                   co_return Response::json(std::move(list));

@@ -68,7 +68,7 @@ bool KeptFileAnswers::answer(const QuickHead& head, const PeerAddressContext& pe
     // A route before the files could match any path.
     if (before_.open || server_.expired()) return false;
     // The coupling hub checks a signed request first, and may refuse it.
-    if (head.header(KelvaneCoupling::Kopf::signatur)) return false;
+    if (head.header(KelvaneCoupling::Header::signature)) return false;
     const std::string_view path = head.path();
     if (!OnlineGate::allowed(head.method, path) && OnlineGate::isRestricted(head, peer, *guest_)) return false;
 

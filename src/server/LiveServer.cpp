@@ -115,8 +115,8 @@ asio::awaitable<void> sleepFor(double seconds)
 JSON keySources()
 {
     auto& serviceKeys = ServiceKeys::shared();
-    return JSON{{"claude", std::string(ServiceKeys::rawValue(serviceKeys.quelle(ServiceKeys::Kind::claude)))},
-                {"elevenlabs", std::string(ServiceKeys::rawValue(serviceKeys.quelle(ServiceKeys::Kind::elevenlabs)))}};
+    return JSON{{"claude", std::string(ServiceKeys::rawValue(serviceKeys.source(ServiceKeys::Kind::claude)))},
+                {"elevenlabs", std::string(ServiceKeys::rawValue(serviceKeys.source(ServiceKeys::Kind::elevenlabs)))}};
 }
 
 void addVisitorReloadRoute(Router& router, const RouteContext& routes)

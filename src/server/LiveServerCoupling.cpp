@@ -45,7 +45,7 @@ void LiveServer::makeCoupling()
         return std::nullopt;
     };
     access_.hasCouplingSignature = [](const Request& r) {
-        return r.header(KelvaneCoupling::Kopf::signatur).has_value();
+        return r.header(KelvaneCoupling::Header::signature).has_value();
     };
     auto clock = config_.clock;
     access_.couplingSignatureValid = [weak, clock](const Request& r) -> asio::awaitable<bool> {
@@ -57,7 +57,7 @@ void LiveServer::makeCoupling()
             return std::nullopt;
         };
         const std::string path = r.target.empty() ? std::string("/") : r.target;
-        const auto result = z->coupling()->checker().pruefen(key, "GET", path, "", lookup, clock->now());
+        const auto result = z->coupling()->checker().check(key, "GET", path, "", lookup, clock->now());
         if (const auto* sender = std::get_if<KelvaneCoupling::Sender>(&result)) {
             z->apps()->requestSeen(sender->app, sender->device, std::nullopt, clock->now());
             co_return true;
@@ -104,7 +104,7 @@ void LiveServer::makeCoupling()
     side.apps = [weak]() {
         auto z = weak.lock();
         if (!z) return JSON{{"apps", JSON::array()}, {"passwortGesetzt", false}};
-        const auto loaded = z->coupling()->geladen();
+        const auto loaded = z->coupling()->loaded();
         const bool isSet = loaded && loaded->has_value();
         JSON out{{"apps", z->apps()->jsonList()}, {"passwortGesetzt", isSet}};
         out["pruefzeichen"] = isSet ? JSON((*loaded)->pruefzeichen()) : JSON(nullptr);

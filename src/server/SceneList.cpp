@@ -12,11 +12,11 @@ namespace {
 int sceneNumber(Scene s)
 {
     switch (s) {
-    case Scene::predigt: return 1;
+    case Scene::sermon: return 1;
     case Scene::prayer: return 2;
     case Scene::announcement: return 3;
     case Scene::reading: return 4;
-    case Scene::lied: return 5;
+    case Scene::song: return 5;
     case Scene::intercessions: return 6;
     case Scene::pause: return 0;
     }

@@ -23,13 +23,13 @@ constexpr std::string_view serviceKeysUnknown = "Dienst unbekannt (claude, eleve
 // Blocking: presence and source come from the keychain.
 JSON serviceKeysEntry(ServiceKeys& serviceKeys, ServiceKeys::Kind art)
 {
-    const auto source = serviceKeys.quelle(art);
+    const auto source = serviceKeys.source(art);
     return JSON{{"id", std::string(ServiceKeys::rawValue(art))},
                 {"name", std::string(ServiceKeys::name(art))},
                 {"zweck", std::string(ServiceKeys::purpose(art))},
-                {"gesetzt", serviceKeys.gesetzt(art)},
+                {"gesetzt", serviceKeys.isSet(art)},
                 {"link", std::string(ServiceKeys::link(art))},
-                {"platzhalter", std::string(ServiceKeys::platzhalter(art))},
+                {"platzhalter", std::string(ServiceKeys::placeholder(art))},
                 {"quelle", std::string(ServiceKeys::rawValue(source))},
                 {"quelleText", std::string(ServiceKeys::text(source))}};
 }
@@ -100,7 +100,7 @@ void addServiceKeyRoutes(Router& router, const RouteContext& routes)
         if (!key || !key->is_string()) throw HTTPError(400, "schluessel fehlt");
         auto store = [serviceKeys, art,
                       text = key->get<std::string>()]() -> asio::awaitable<std::optional<std::string>> {
-            co_return serviceKeys->speichern(art, text);
+            co_return serviceKeys->save(art, text);
         };
         const auto refused = co_await asio::co_spawn(blockingPool(), std::move(store), asio::use_awaitable);
         if (refused) throw HTTPError(400, *refused);
@@ -116,7 +116,7 @@ void addServiceKeyRoutes(Router& router, const RouteContext& routes)
                      const auto art = serviceKeysKind(context);
                      auto serviceKeys = self.serviceKeys();
                      std::optional<asio::any_io_executor> pool = blockingPool().get_executor();
-                     const auto result = co_await serviceKeys->testen(art, serviceKeysTestClient(), pool);
+                     const auto result = co_await serviceKeys->probe(art, serviceKeysTestClient(), pool);
                      co_await self.controller<SessionLogController>()->noteLine(
                          result.ok ? LogLevel::info : LogLevel::warning,
                          std::string(ServiceKeys::name(art)) + " getestet: " + result.text);

@@ -32,14 +32,14 @@ std::string videoFacesHeader(const std::vector<VideoFaceFrame>& faces)
 asio::awaitable<Response> videoPreview(const RouteContext& self, Request&, LiveRequestContext&)
 {
     auto controller = self.controller<VideoSpeakerController>();
-    auto picture = co_await controller->videoVorschau();
+    auto picture = co_await controller->videoPreview();
     if (!picture) throw HTTPError(404, "kein Bild");
     Response r(200);
     r.set("Content-Type", "image/jpeg");
     r.set("Cache-Control", "no-store");
-    r.set("X-Quelle-Breite", std::to_string(picture->breite));
-    r.set("X-Quelle-Hoehe", std::to_string(picture->hoehe));
-    r.set("X-Gesichter", videoFacesHeader(picture->gesichter));
+    r.set("X-Quelle-Breite", std::to_string(picture->width));
+    r.set("X-Quelle-Hoehe", std::to_string(picture->height));
+    r.set("X-Gesichter", videoFacesHeader(picture->faces));
     r.body = std::move(picture->jpeg);
     co_return r;
 }

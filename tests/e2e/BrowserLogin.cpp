@@ -33,7 +33,7 @@ int main()
 
     const std::string verifier = BrowserSignIn::randomness();
     const std::string state = BrowserSignIn::randomness();
-    auto receiver = SignInReceiver::starten(io.get_executor(), state);
+    auto receiver = SignInReceiver::launch(io.get_executor(), state);
     const std::string redirect = BrowserSignIn::redirect(receiver->port());
     auto url = BrowserSignIn::signInURL(basis, redirect, state, BrowserSignIn::challenge(verifier), "Sakristei-Mac+1");
     std::cout << JSON{{"url", url.buffer()}}.dump() << std::endl;
@@ -41,7 +41,7 @@ int main()
     auto callback = asio::co_spawn(io, receiver->wait(std::chrono::seconds(60)), asio::use_future).get();
     JSON out = {
         {"rueckruf", callback ? (callback->art == BrowserSignIn::Callback::Kind::code ? "code" : "fehler") : "keiner"},
-        {"text", callback && callback->art == BrowserSignIn::Callback::Kind::fehler ? callback->text : ""},
+        {"text", callback && callback->art == BrowserSignIn::Callback::Kind::failure ? callback->text : ""},
         {"getauscht", false}};
     bool ok = false;
     if (callback && callback->art == BrowserSignIn::Callback::Kind::code) {
@@ -49,7 +49,7 @@ int main()
         HTTPRequest r{.method = "POST",
                       .url = std::string(BrowserSignIn::append(basis, "api/v1/auth/app/token").buffer())};
         r.headers.add("Content-Type", "application/json");
-        r.body = platform::schreiben(
+        r.body = platform::write(
             JSON{{"code", callback->text}, {"code_verifier", verifier}, {"state", state}, {"redirect", redirect}});
         auto answer = test::runAwaitable(client.fetch(r));
         ok = answer.status == 200 && platform.issuedAccesses().size() == 1;
@@ -62,7 +62,7 @@ int main()
     // The browser reads the finish page before the platform goes away.
     std::string line;
     std::getline(std::cin, line);
-    receiver->stoppen();
+    receiver->stopListening();
     work.reset();
     runner.join();
     return 0;

@@ -28,7 +28,7 @@ int main(int argc, char** argv)
             options.tls = false;
     }
     kelvane::test::FakePlatform platform(options);
-    std::cout << "Plattform: " << platform.url("/") << "\nZugang: " << platform.zugang() << std::endl;
+    std::cout << "Plattform: " << platform.url("/") << "\nZugang: " << platform.access() << std::endl;
     std::string line;
     while (std::getline(std::cin, line)) {
         const auto rest = [&](std::size_t n) { return line.size() > n ? line.substr(n) : std::string(); };

@@ -51,20 +51,20 @@ CueDirectorPlan FakeCueDirector::plan(const CueDirectorRequest& request) const
         LookaheadRequest asked;
         asked.id = request.id;
         asked.at = request.at;
-        asked.trigger = LookaheadRequest::Trigger::satz;
+        asked.trigger = LookaheadRequest::Trigger::sentenceEnd;
         asked.context = std::move(transcript);
         asked.partial = std::move(partial);
         const LookaheadAnswer answer = lookahead->rules(asked);
         auto add = [&](const std::optional<LookaheadAnswer::Proposal>& proposal, CueDirectorStep::When when,
-                       bool teil) {
+                       bool withPart) {
             if (!proposal || proposal->candidates.empty() || !proposal->candidates.front().id) return;
             const Cue::Candidate& first = proposal->candidates.front();
-            out.next.emplace_back(*first.id, teil ? first.teil : std::nullopt, when, std::nullopt, first.confidence,
-                                  proposal->reason);
+            out.next.emplace_back(*first.id, withPart ? first.partID : std::nullopt, when, std::nullopt,
+                                  first.confidence, proposal->reason);
         };
         add(answer.verse, CueDirectorStep::When::atStartRead, true);
-        add(answer.sprecher, CueDirectorStep::When::jetzt, false);
-        add(answer.announcement, CueDirectorStep::When::jetzt, false);
+        add(answer.speaker, CueDirectorStep::When::immediately, false);
+        add(answer.announcement, CueDirectorStep::When::immediately, false);
     }
     const TokenUsage usage{LookaheadPrompt::tokens(request.volatileText), 400, LookaheadPrompt::tokens(request.stable),
                            0};

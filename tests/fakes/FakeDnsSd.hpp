@@ -15,13 +15,13 @@ namespace kelvane::test {
 class FakeDnsSd final : public DnsSd {
 public:
     struct Registration {
-        unsigned schnittstelle;
-        std::string name, typ, txt;
+        unsigned networkInterface;
+        std::string name, serviceType, txt;
         int port;
     };
 
     std::map<std::string, unsigned> indices{{"eth0", 2}, {"wlan0", 3}};
-    std::map<std::string, Target> ziele;
+    std::map<std::string, Target> targets;
 
     unsigned interfacesIndex(const std::string& name) override
     {
@@ -29,36 +29,38 @@ public:
         return it == indices.end() ? 0 : it->second;
     }
 
-    std::unique_ptr<Handle> registrieren(unsigned schnittstelle, const std::string& name, const std::string& typ,
-                                         int port, const std::string& txtData) override
+    std::unique_ptr<Handle> registerService(unsigned networkInterface, const std::string& name,
+                                            const std::string& serviceType, int port,
+                                            const std::string& txtData) override
     {
         std::lock_guard lock(mutex);
         ++registrations;
-        aktiv.push_back({schnittstelle, name, typ, txtData, port});
-        return std::make_unique<Abmelder>(this, name, schnittstelle);
+        active.push_back({networkInterface, name, serviceType, txtData, port});
+        return std::make_unique<Abmelder>(this, name, networkInterface);
     }
 
-    std::unique_ptr<Handle> search(const std::string& typ, std::function<void(std::vector<Fund>)> results) override
+    std::unique_ptr<Handle> search(const std::string& serviceType,
+                                   std::function<void(std::vector<Fund>)> results) override
     {
         std::lock_guard lock(mutex);
-        browser[typ] = std::move(results);
-        return std::make_unique<Beender>(this, typ);
+        browser[serviceType] = std::move(results);
+        return std::make_unique<Beender>(this, serviceType);
     }
 
-    void resolve(const Fund& fund, std::function<void(std::optional<Target>)> fertig) override
+    void resolve(const Fund& fund, std::function<void(std::optional<Target>)> done) override
     {
         ++resolutions;
-        auto it = ziele.find(fund.name);
-        if (it != ziele.end()) fertig(it->second);
+        auto it = targets.find(fund.name);
+        if (it != targets.end()) done(it->second);
     }
 
     // Delivers one type's complete result set as the backend would.
-    void report(const std::string& typ, std::vector<Fund> finds)
+    void report(const std::string& serviceType, std::vector<Fund> finds)
     {
         std::function<void(std::vector<Fund>)> f;
         {
             std::lock_guard lock(mutex);
-            auto it = browser.find(typ);
+            auto it = browser.find(serviceType);
             if (it == browser.end()) return;
             f = it->second;
         }
@@ -66,7 +68,7 @@ public:
     }
 
     std::mutex mutex;
-    std::vector<Registration> aktiv;
+    std::vector<Registration> active;
     std::map<std::string, std::function<void(std::vector<Fund>)>> browser;
     int registrations = 0;
     int resolutions = 0;
@@ -77,22 +79,22 @@ private:
         ~Abmelder() override
         {
             std::lock_guard lock(owner->mutex);
-            std::erase_if(owner->aktiv,
-                          [&](const Registration& r) { return r.name == name && r.schnittstelle == index; });
+            std::erase_if(owner->active,
+                          [&](const Registration& r) { return r.name == name && r.networkInterface == index; });
         }
         FakeDnsSd* owner;
         std::string name;
         unsigned index;
     };
     struct Beender final : Handle {
-        Beender(FakeDnsSd* o, std::string t) : owner(o), typ(std::move(t)) {}
+        Beender(FakeDnsSd* o, std::string t) : owner(o), serviceType(std::move(t)) {}
         ~Beender() override
         {
             std::lock_guard lock(owner->mutex);
-            owner->browser.erase(typ);
+            owner->browser.erase(serviceType);
         }
         FakeDnsSd* owner;
-        std::string typ;
+        std::string serviceType;
     };
 };
 

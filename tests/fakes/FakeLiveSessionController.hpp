@@ -900,7 +900,7 @@ public:
         std::lock_guard lock(mutex_);
         videoPreview_ = std::move(picture);
     }
-    Task<std::optional<VideoPreviewFrame>> videoVorschau() override
+    Task<std::optional<VideoPreviewFrame>> videoPreview() override
     {
         std::lock_guard lock(mutex_);
         co_return videoPreview_;
@@ -929,10 +929,10 @@ public:
         std::lock_guard lock(mutex_);
         return playback_;
     }
-    Task<void> playbackChanged(PlaybackStatus stand) override
+    Task<void> playbackChanged(PlaybackStatus playbackStatus) override
     {
         std::lock_guard lock(mutex_);
-        playback_.push_back(std::move(stand));
+        playback_.push_back(std::move(playbackStatus));
         co_return;
     }
 

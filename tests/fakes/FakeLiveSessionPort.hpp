@@ -15,44 +15,44 @@ namespace kelvane::test {
 class FakeLiveSessionPort final : public LiveSessionPort {
 public:
     Languages languagesValue{"de", {"en"}};
-    std::vector<GlossaryEntry> glossar;
+    std::vector<GlossaryEntry> glossaryEntries;
     int glossaryWritten = 0;
     InputTap tap;
-    std::vector<std::string> aufrufe;
+    std::vector<std::string> calls;
     std::vector<std::string> outputLanguages{"en"};
-    bool laeuft = false;
+    bool running = false;
     int localStarted = 0;
 
-    struct Ton {
+    struct Tone {
         std::string code;
         std::size_t samples = 0;
         double rate = 0;
     };
     mutable std::mutex audioMutex;
-    std::vector<Ton> tones; // guarded by audioMutex
+    std::vector<Tone> tones; // guarded by audioMutex
 
-    Task<Languages> sprachen() override { co_return languagesValue; }
-    Task<std::vector<GlossaryEntry>> glossary() override { co_return glossar; }
+    Task<Languages> languages() override { co_return languagesValue; }
+    Task<std::vector<GlossaryEntry>> glossary() override { co_return glossaryEntries; }
     Task<void> setGlossary(std::vector<GlossaryEntry> entries) override
     {
-        glossar = std::move(entries);
+        glossaryEntries = std::move(entries);
         ++glossaryWritten;
         co_return;
     }
     Task<void> setInputTap(InputTap t) override
     {
-        aufrufe.push_back(t ? "tap an" : "tap aus");
+        calls.push_back(t ? "tap an" : "tap aus");
         tap = std::move(t);
         co_return;
     }
     Task<void> setInputMeterHold(std::string holder, bool on, bool) override
     {
-        aufrufe.push_back("halten " + holder + (on ? " an" : " aus"));
+        calls.push_back("halten " + holder + (on ? " an" : " aus"));
         co_return;
     }
     Task<void> setOnlineOutput(bool on) override
     {
-        aufrufe.push_back(on ? "ausgang online" : "ausgang lokal");
+        calls.push_back(on ? "ausgang online" : "ausgang lokal");
         co_return;
     }
     Task<std::vector<std::string>> onlineOutputLanguages() override { co_return outputLanguages; }
@@ -65,11 +65,11 @@ public:
     Task<void> localStart() override
     {
         ++localStarted;
-        laeuft = true;
-        aufrufe.push_back("lokal starten");
+        running = true;
+        calls.push_back("lokal starten");
         co_return;
     }
-    Task<bool> localRunning() override { co_return laeuft; }
+    Task<bool> localRunning() override { co_return running; }
 
     std::size_t audioCount() const
     {

@@ -119,9 +119,9 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
     const auto references = BibleReferenceParser::references(last + " " + r.partial);
     if (!references.empty()) {
         const BibleReference reference = references.front().normalized();
-        const auto matches = runningOrder.entries(reference);
+        const auto matches = runningOrder.matchesFor(reference);
         if (!matches.empty()) {
-            out.verse = fakeProposal(Cue::Candidate(matches.front().eintrag, matches.front().teil, {}, {}, 0.85),
+            out.verse = fakeProposal(Cue::Candidate(matches.front().entryID, matches.front().partID, {}, {}, 0.85),
                                      "Stelle angesagt");
         } else {
             out.verse = fakeProposal(Cue::Candidate({}, {}, reference.description(), {}, 0.8), "Stelle angesagt");
@@ -136,7 +136,7 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
                 if (fakeLength(w) > 4) spoken.insert(w);
             const RunningOrder::Passage* best = nullptr;
             std::size_t bestOverlap = 0;
-            const auto places = runningOrder.stellen();
+            const auto places = runningOrder.passages();
             for (const auto& place : places) {
                 const auto wording = verseText ? verseText(place.reference) : std::nullopt;
                 if (!wording) continue;
@@ -151,7 +151,7 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
                 }
             }
             if (best && bestOverlap >= 2) {
-                out.verse = fakeProposal(Cue::Candidate(best->eintrag, best->teil, {}, {}, 0.65),
+                out.verse = fakeProposal(Cue::Candidate(best->entryID, best->partID, {}, {}, 0.65),
                                          fakeQuoted(*signal) + ", Wörter passen");
             } else {
                 for (const auto& entry : runningOrder.verse()) {
@@ -168,7 +168,7 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
     const auto speakerSignal = fakeSignal(current, speakerSignals);
     std::set<std::string> spokenNames;
     for (const auto& w : currentWords) spokenNames.insert(fakeSquashed(w));
-    const auto names = runningOrder.namen();
+    const auto names = runningOrder.names();
     const RunningOrder::Entry* named = nullptr;
     for (const auto& entry : names) {
         for (const auto& word : fakeWords(fakeFolded(entry.name.value_or("")))) {
@@ -185,12 +185,11 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
         if (named) break;
     }
     if (named) {
-        if (speakerSignal)
-            out.sprecher = fakeProposal(Cue::Candidate(named->id, {}, {}, {}, 0.9), "Übergabe mit Namen");
+        if (speakerSignal) out.speaker = fakeProposal(Cue::Candidate(named->id, {}, {}, {}, 0.9), "Übergabe mit Namen");
     } else if (speakerSignal) {
         for (const auto& entry : names) {
             if (shown.count(entry.id)) continue;
-            out.sprecher = fakeProposal(Cue::Candidate(entry.id, {}, {}, {}, 0.5), fakeQuoted(*speakerSignal));
+            out.speaker = fakeProposal(Cue::Candidate(entry.id, {}, {}, {}, 0.5), fakeQuoted(*speakerSignal));
             break;
         }
     }
@@ -199,7 +198,7 @@ LookaheadAnswer FakeLookahead::rules(const LookaheadRequest& r) const
     for (const auto& entry : runningOrder.announcements()) {
         if (shown.count(entry.id)) continue;
         bool hit = false;
-        for (const auto& title : fakeWords(fakeFolded(entry.titel.value_or("")))) {
+        for (const auto& title : fakeWords(fakeFolded(entry.title.value_or("")))) {
             if (fakeLength(title) < 6 || title == "kelvane") continue;
             const std::string t7 = fakePrefix(title, 7);
             for (const auto& w : currentWords) {

@@ -63,12 +63,12 @@ std::string FakePlatform::url(std::string_view path) const
 }
 
 const std::string& FakePlatform::certificatePEM() const { return impl_->certificatePEM; }
-const std::string& FakePlatform::zugang() const { return impl_->options.zugang; }
+const std::string& FakePlatform::access() const { return impl_->options.access; }
 
 void FakePlatform::setReady(std::string message)
 {
     std::lock_guard lock(impl_->mutex);
-    impl_->bereit = std::move(message);
+    impl_->ready = std::move(message);
 }
 
 void FakePlatform::setAfterReady(std::vector<std::string> frames)
@@ -120,28 +120,28 @@ std::vector<std::string> FakePlatform::senderBlocks() const
     return impl_->blocks;
 }
 
-bool FakePlatform::waitOnSender(std::size_t verbindungen, std::chrono::milliseconds zeit) const
+bool FakePlatform::waitOnSender(std::size_t connections, std::chrono::milliseconds time) const
 {
     std::unique_lock lock(impl_->mutex);
-    return impl_->changed.wait_for(lock, zeit, [&] { return impl_->openSender >= verbindungen; });
+    return impl_->changed.wait_for(lock, time, [&] { return impl_->openSender >= connections; });
 }
 
-bool FakePlatform::waitOnMessages(std::size_t anzahl, std::chrono::milliseconds zeit) const
+bool FakePlatform::waitOnMessages(std::size_t integer, std::chrono::milliseconds time) const
 {
     std::unique_lock lock(impl_->mutex);
-    return impl_->changed.wait_for(lock, zeit, [&] { return impl_->messages.size() >= anzahl; });
+    return impl_->changed.wait_for(lock, time, [&] { return impl_->messages.size() >= integer; });
 }
 
-bool FakePlatform::waitOnBlocks(std::size_t anzahl, std::chrono::milliseconds zeit) const
+bool FakePlatform::waitOnBlocks(std::size_t integer, std::chrono::milliseconds time) const
 {
     std::unique_lock lock(impl_->mutex);
-    return impl_->changed.wait_for(lock, zeit, [&] { return impl_->blocks.size() >= anzahl; });
+    return impl_->changed.wait_for(lock, time, [&] { return impl_->blocks.size() >= integer; });
 }
 
 void FakePlatform::setSpeaker(std::string body)
 {
     std::lock_guard lock(impl_->mutex);
-    impl_->sprecher = std::move(body);
+    impl_->speaker = std::move(body);
 }
 
 void FakePlatform::setSchedule(std::string body)
@@ -153,7 +153,7 @@ void FakePlatform::setSchedule(std::string body)
 void FakePlatform::setVisitorsFrame(std::vector<std::string> frames)
 {
     std::lock_guard lock(impl_->mutex);
-    impl_->rahmen = std::move(frames);
+    impl_->decodeFrame = std::move(frames);
 }
 
 std::vector<std::string> FakePlatform::visitorsMessages() const
@@ -162,10 +162,10 @@ std::vector<std::string> FakePlatform::visitorsMessages() const
     return impl_->visitorsMessages;
 }
 
-bool FakePlatform::waitOnVisitorsMessages(std::size_t anzahl, std::chrono::milliseconds zeit) const
+bool FakePlatform::waitOnVisitorsMessages(std::size_t integer, std::chrono::milliseconds time) const
 {
     std::unique_lock lock(impl_->mutex);
-    return impl_->changed.wait_for(lock, zeit, [&] { return impl_->visitorsMessages.size() >= anzahl; });
+    return impl_->changed.wait_for(lock, time, [&] { return impl_->visitorsMessages.size() >= integer; });
 }
 
 std::string FakePlatform::pcmFrame(std::uint32_t rate, const std::vector<std::int16_t>& samples)
@@ -225,7 +225,7 @@ namespace kelvane::test {
 void FakePlatform::setVoices(std::string body, int saveStatus)
 {
     std::lock_guard lock(impl_->mutex);
-    impl_->stimmen = std::move(body);
+    impl_->voices = std::move(body);
     impl_->voiceStatus = saveStatus;
 }
 
@@ -235,10 +235,10 @@ std::vector<std::pair<std::string, std::string>> FakePlatform::voicesChosen() co
     return impl_->voicesChosen;
 }
 
-void FakePlatform::setGlossaryContext(std::string sprache, int status, std::string body)
+void FakePlatform::setGlossaryContext(std::string language, int status, std::string body)
 {
     std::lock_guard lock(impl_->mutex);
-    impl_->glossaryContext[std::move(sprache)] = {status, std::move(body)};
+    impl_->glossaryContext[std::move(language)] = {status, std::move(body)};
 }
 
 void FakePlatform::setTerms(int status, std::string body)

@@ -19,7 +19,7 @@
 //
 //   FakePlatform platform;
 //   HTTPClient client({.trustedCaPem = platform.certificatePEM()});
-//   ... open platform.url("/ws/mac-sender") with "Bearer " + platform.zugang() ...
+//   ... open platform.url("/ws/mac-sender") with "Bearer " + platform.access() ...
 //   platform.send(R"({"type":"status","zustand":"laeuft"})");
 //   ASSERT_TRUE(platform.waitOnBlocks(10));
 //
@@ -43,7 +43,7 @@ public:
     struct Options {
         bool tls = true;
         // The account's app access token the routes and the sender link accept.
-        std::string zugang = "kfa_fake-zugang";
+        std::string access = "kfa_fake-zugang";
         // The congregation's visitor slug and its optional code ("k").
         std::string slug = "st-petri";
         std::optional<std::string> visitorsCode{};
@@ -72,7 +72,7 @@ public:
     // "https://127.0.0.1:<port>" (or http) followed by `path`.
     std::string url(std::string_view path = "") const;
     const std::string& certificatePEM() const;
-    const std::string& zugang() const;
+    const std::string& access() const;
 
     // Sender link. The first message on every new link; {"type":"bereit"} unless set.
     void setReady(std::string message);
@@ -88,9 +88,9 @@ public:
     std::size_t senderConnections() const;
     std::vector<std::string> senderMessages() const;
     std::vector<std::string> senderBlocks() const;
-    bool waitOnSender(std::size_t verbindungen, std::chrono::milliseconds zeit = std::chrono::seconds(5)) const;
-    bool waitOnMessages(std::size_t anzahl, std::chrono::milliseconds zeit = std::chrono::seconds(5)) const;
-    bool waitOnBlocks(std::size_t anzahl, std::chrono::milliseconds zeit = std::chrono::seconds(5)) const;
+    bool waitOnSender(std::size_t connections, std::chrono::milliseconds time = std::chrono::seconds(5)) const;
+    bool waitOnMessages(std::size_t integer, std::chrono::milliseconds time = std::chrono::seconds(5)) const;
+    bool waitOnBlocks(std::size_t integer, std::chrono::milliseconds time = std::chrono::seconds(5)) const;
 
     // REST answers (bodies as the platform sends them).
     void setSpeaker(std::string body);
@@ -102,7 +102,7 @@ public:
     // the visitor link of the slug, asked again after 60 s).
     void setVoices(std::string body, int saveStatus = 200);
     std::vector<std::pair<std::string, std::string>> voicesChosen() const;
-    void setGlossaryContext(std::string sprache, int status, std::string body);
+    void setGlossaryContext(std::string language, int status, std::string body);
     void setTerms(int status, std::string body);
     void setListenersLink(int status, std::string body);
     // The next answers of the code exchange, before it exchanges for real.
@@ -115,7 +115,7 @@ public:
     // Visitor link: the binary frames sent after "ton" an, in order.
     void setVisitorsFrame(std::vector<std::string> frames);
     std::vector<std::string> visitorsMessages() const;
-    bool waitOnVisitorsMessages(std::size_t anzahl, std::chrono::milliseconds zeit = std::chrono::seconds(5)) const;
+    bool waitOnVisitorsMessages(std::size_t integer, std::chrono::milliseconds time = std::chrono::seconds(5)) const;
     // Frames in the platform's layout.
     static std::string pcmFrame(std::uint32_t rate, const std::vector<std::int16_t>& samples);
     static std::string ulawFrame(std::uint32_t rate, const std::vector<std::uint8_t>& bytes);

@@ -75,14 +75,14 @@ struct FakePlatform::Impl {
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
-    std::string bereit = R"({"type":"bereit"})";
+    std::string ready = R"({"type":"bereit"})";
     std::vector<std::string> afterReady;
     std::map<std::string, std::string> answers{{"ping", R"({"type":"pong"})"}};
     std::vector<std::string> messages;
     std::vector<std::string> blocks;
     std::vector<std::string> visitorsMessages;
-    std::vector<std::string> rahmen;
-    std::string sprecher =
+    std::vector<std::string> decodeFrame;
+    std::string speaker =
         R"({"sprecher":[{"id":"sp_anna","name":"Anna","farbe":2,"stimmeName":"Rachel","sichtbar":true},)"
         R"({"id":"sp_kaputt","name":17},{"id":"sp_bert","name":"Bert","tempo":"ruhig","akzent":"gb"}]})";
     std::optional<std::string> schedule;
@@ -93,7 +93,7 @@ struct FakePlatform::Impl {
     std::size_t openSender = 0;
     // The account routes.
     std::vector<std::string> revoke;
-    std::string stimmen = R"({"auswahl":[]})";
+    std::string voices = R"({"auswahl":[]})";
     int voiceStatus = 200;
     std::vector<std::pair<std::string, std::string>> voicesChosen;
     std::map<std::string, std::pair<int, std::string>> glossaryContext;
@@ -125,7 +125,7 @@ struct FakePlatform::Impl {
     boost::asio::awaitable<void> accept();
     boost::asio::awaitable<void> tlsOperate(boost::asio::ip::tcp::socket socket);
     boost::asio::awaitable<void> plainOperate(boost::asio::ip::tcp::socket socket);
-    template <class WS> boost::asio::awaitable<void> schreiben(WS& ws, std::shared_ptr<Link> link);
+    template <class WS> boost::asio::awaitable<void> write(WS& ws, std::shared_ptr<Link> link);
     template <class WS> boost::asio::awaitable<void> senderRead(WS& ws, std::shared_ptr<Link> link);
     template <class WS> boost::asio::awaitable<void> visitorsRead(WS& ws, std::shared_ptr<Link> link);
     template <class Stream>

@@ -93,7 +93,7 @@ bool FakePlatform::Impl::accessGilt(std::string_view authorization)
     const std::string token(authorization.substr(7));
     std::lock_guard lock(mutex);
     if (std::find(revoke.begin(), revoke.end(), token) != revoke.end()) return false;
-    if (token == options.zugang) return true;
+    if (token == options.access) return true;
     return std::find(emitted.begin(), emitted.end(), token) != emitted.end();
 }
 
@@ -112,13 +112,14 @@ PlatformAnswer FakePlatform::Impl::signInPage(const boost::urls::url_view& u)
              q["code_challenge_method"],
              q["geraetename"],
              "kfc_" + platformRandomness(24)};
-    const std::string ziel = redirect + "?state=" + platformEncoded(a.state) + "&code=" + platformEncoded(a.code);
+    const std::string destination =
+        redirect + "?state=" + platformEncoded(a.state) + "&code=" + platformEncoded(a.code);
     const std::string abort = redirect + "?error=abgebrochen&state=" + platformEncoded(a.state);
     note([&] { signIns.push_back(a); });
     return {200, "text/html; charset=utf-8",
             "<!doctype html><html lang=\"de\"><head><meta charset=\"utf-8\"><title>Anmelden</title></head><body>"
             "<h1>Mit der Plattform verbinden</h1><p id=\"geraet\">" +
-                platformHTML(a.geraetename) + "</p><a id=\"anmelden\" href=\"" + platformHTML(ziel) +
+                platformHTML(a.geraetename) + "</p><a id=\"anmelden\" href=\"" + platformHTML(destination) +
                 "\">Anmelden</a> <a id=\"abbrechen\" href=\"" + platformHTML(abort) + "\">Abbrechen</a></body></html>"};
 }
 
@@ -158,11 +159,11 @@ PlatformAnswer FakePlatform::Impl::route(const Request& request)
 
     if (method == bhttp::verb::get && path == "/konto/app-anmelden") return signInPage(*parsed);
     if (method == bhttp::verb::get && path == "/konto/app-anmelden/fertig") {
-        const bool fehler = parsed->encoded_query() == "ergebnis=fehler";
+        const bool error = parsed->encoded_query() == "ergebnis=fehler";
         return {200, "text/html; charset=utf-8",
                 std::string(
                     "<!doctype html><html lang=\"de\"><head><meta charset=\"utf-8\"></head><body><p id=\"ergebnis\">") +
-                    (fehler ? "Anmeldung fehlgeschlagen" : "Angemeldet – zurück zur App") + "</p></body></html>"};
+                    (error ? "Anmeldung fehlgeschlagen" : "Angemeldet – zurück zur App") + "</p></body></html>"};
     }
     if (method == bhttp::verb::get && path == "/konto/mac-anmeldung")
         return {200, "text/html; charset=utf-8", "<!doctype html><p id=\"bereich\">Angemeldet</p>"};
@@ -184,7 +185,7 @@ PlatformAnswer FakePlatform::Impl::route(const Request& request)
     }
     if (method == bhttp::verb::get && path == "/api/v1/stimmen/auswahl") {
         std::lock_guard lock(mutex);
-        return {200, "application/json", stimmen};
+        return {200, "application/json", voices};
     }
     if (method == bhttp::verb::put && path.starts_with("/api/v1/stimmen/auswahl/")) {
         const json b = json::parse(request.body(), nullptr, false);
@@ -194,11 +195,11 @@ PlatformAnswer FakePlatform::Impl::route(const Request& request)
         return platformJSON(voiceStatus, {{"ok", voiceStatus == 200}});
     }
     if (method == bhttp::verb::get && path == "/api/v1/glossar/kontext") {
-        std::string sprache;
+        std::string language;
         for (auto param : parsed->params())
-            if (param.key == "sprache") sprache = param.value;
+            if (param.key == "sprache") language = param.value;
         std::lock_guard lock(mutex);
-        const auto it = glossaryContext.find(sprache);
+        const auto it = glossaryContext.find(language);
         if (it == glossaryContext.end()) return platformError(404, "unbekannt", "Sprache unbekannt");
         return {it->second.first, "application/json", it->second.second};
     }
@@ -215,7 +216,7 @@ PlatformAnswer FakePlatform::Impl::route(const Request& request)
     }
     if (method == bhttp::verb::get && path == "/api/v1/stimmen/sprecher") {
         std::lock_guard lock(mutex);
-        return {200, "application/json", sprecher};
+        return {200, "application/json", speaker};
     }
     if (method == bhttp::verb::get && path == "/api/v1/live/zeitplan/naechster") {
         std::lock_guard lock(mutex);

@@ -30,7 +30,7 @@ namespace websocket = boost::beast::websocket;
 using nlohmann::json;
 using namespace asio::experimental::awaitable_operators;
 
-template <class WS> asio::awaitable<void> FakePlatform::Impl::schreiben(WS& ws, std::shared_ptr<Link> link)
+template <class WS> asio::awaitable<void> FakePlatform::Impl::write(WS& ws, std::shared_ptr<Link> link)
 {
     for (;;) {
         while (link->out.empty() && !link->closing) {
@@ -66,25 +66,25 @@ template <class WS> asio::awaitable<void> FakePlatform::Impl::senderRead(WS& ws,
             continue;
         }
         const json m = json::parse(data, nullptr, false);
-        std::optional<std::string> antwort;
+        std::optional<std::string> reply;
         {
             std::lock_guard lock(mutex);
             messages.push_back(data);
             changed.notify_all();
             if (m.is_object() && m.contains("type") && m["type"].is_string()) {
                 auto it = answers.find(m["type"].get<std::string>());
-                if (it != answers.end()) antwort = it->second;
+                if (it != answers.end()) reply = it->second;
             }
         }
-        if (antwort) link->push(false, *antwort);
+        if (reply) link->push(false, *reply);
         if (m.is_object() && m.value("type", "") == "stopp") link->close();
     }
 }
 
 template <class WS> asio::awaitable<void> FakePlatform::Impl::visitorsRead(WS& ws, std::shared_ptr<Link> link)
 {
-    bool angemeldet = false;
-    bool sprache = false;
+    bool signedIn = false;
+    bool language = false;
     for (;;) {
         beast::flat_buffer buffer;
         auto [ec, n] = co_await ws.async_read(buffer, platformTuple);
@@ -106,16 +106,16 @@ template <class WS> asio::awaitable<void> FakePlatform::Impl::visitorsRead(WS& w
                 link->close();
                 continue;
             }
-            angemeldet = true;
+            signedIn = true;
             link->push(false, R"({"type":"hello","sprachen":["de","en"]})");
             link->push(false, R"({"type":"ping"})");
-        } else if (type == "sprache" && angemeldet) {
-            sprache = true;
-        } else if (type == "ton" && angemeldet && sprache && m.value("an", false)) {
+        } else if (type == "sprache" && signedIn) {
+            language = true;
+        } else if (type == "ton" && signedIn && language && m.value("an", false)) {
             std::vector<std::string> frames;
             {
                 std::lock_guard lock(mutex);
-                frames = rahmen;
+                frames = decodeFrame;
             }
             for (auto& f : frames) link->push(true, std::move(f));
         }
@@ -136,7 +136,7 @@ asio::awaitable<void> FakePlatform::Impl::websocketSession(Stream stream, Reques
         std::vector<std::string> then;
         {
             std::lock_guard lock(mutex);
-            first = bereit;
+            first = ready;
             then = afterReady;
             ++openSender;
             changed.notify_all();
@@ -144,10 +144,10 @@ asio::awaitable<void> FakePlatform::Impl::websocketSession(Stream stream, Reques
         sender.push_back(link);
         link->push(false, first);
         for (auto& frame : then) link->push(false, std::move(frame));
-        co_await (senderRead(ws, link) || schreiben(ws, link));
+        co_await (senderRead(ws, link) || write(ws, link));
         note([&] { --openSender; });
     } else {
-        co_await (visitorsRead(ws, link) || schreiben(ws, link));
+        co_await (visitorsRead(ws, link) || write(ws, link));
     }
 }
 
@@ -197,11 +197,11 @@ template <class Stream> asio::awaitable<void> FakePlatform::Impl::operate(Stream
             }
         }
 
-        PlatformAnswer antwort = route(request);
-        bhttp::response<bhttp::string_body> response{static_cast<bhttp::status>(antwort.status), 11};
-        response.set(bhttp::field::content_type, antwort.contentType);
+        PlatformAnswer reply = route(request);
+        bhttp::response<bhttp::string_body> response{static_cast<bhttp::status>(reply.status), 11};
+        response.set(bhttp::field::content_type, reply.contentType);
         response.set(bhttp::field::cache_control, "no-store");
-        response.body() = std::move(antwort.body);
+        response.body() = std::move(reply.body);
         response.keep_alive(request.keep_alive());
         response.prepare_payload();
         auto [wec, wn] = co_await bhttp::async_write(stream, response, platformTuple);

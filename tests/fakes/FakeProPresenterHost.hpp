@@ -39,10 +39,10 @@ public:
         speaker = std::move(id);
         co_return true;
     }
-    ScreenState screenShown(const ScreenSlide& folie, ScreenState linkView) override
+    ScreenState screenShown(const ScreenSlide& slide, ScreenState linkView) override
     {
         if (!plannerMatch) return linkView;
-        return ScreenState::make(folie, plannerMatch, clock.now());
+        return ScreenState::make(slide, plannerMatch, clock.now());
     }
     void countdownShown(const std::optional<CountdownState>& countdown) override { countdowns.push_back(countdown); }
     std::set<std::string> glossaryTerms() const override { return glossaryTermsHeld; }

@@ -15,24 +15,24 @@ double fakeSiblingNow()
 
 } // namespace
 
-std::vector<std::string> signedHeads(const KelvaneCoupling::Key& schluessel, std::string_view method,
-                                     std::string_view pfad, std::string_view body, std::string_view app,
+std::vector<std::string> signedHeads(const KelvaneCoupling::Key& couplingKey, std::string_view method,
+                                     std::string_view path, std::string_view body, std::string_view app,
                                      std::string device, double offset)
 {
     std::vector<std::string> out;
     for (const auto& [name, value] : KelvaneCoupling::headerLines(
-             schluessel, method, pfad, body, app, device, fakeSiblingNow() + offset, KelvaneCoupling::newNonce()))
+             couplingKey, method, path, body, app, device, fakeSiblingNow() + offset, KelvaneCoupling::newNonce()))
         out.push_back(name + ": " + value);
     return out;
 }
 
 FakeSibling::FakeSibling(Options options)
-    : options_(std::move(options)), key_(*KelvaneCoupling::Key::offPassword(options_.passwort))
+    : options_(std::move(options)), key_(*KelvaneCoupling::Key::offPassword(options_.password))
 {
     server_.setHandler([this](const RecordedRequest& r) {
         FakeResponse answer;
         answer.headers = {{"content-type", "application/json"}};
-        answer.delayBeforeHeaders = options_.verzoegerung;
+        answer.delayBeforeHeaders = options_.delay;
         if (options_.asOlderApp || r.target != std::string(KelvaneCoupling::pruefPath)) {
             answer.status = 404;
             return answer;
@@ -42,10 +42,10 @@ FakeSibling::FakeSibling(Options options)
             return r.header(name);
         };
         const auto result =
-            checker_.pruefen(key_, r.method, r.target, r.body, lookup, fakeSiblingNow() + options_.clockOffset);
-        if (const auto* fehler = std::get_if<KelvaneCoupling::Error>(&result)) {
+            checker_.check(key_, r.method, r.target, r.body, lookup, fakeSiblingNow() + options_.clockOffset);
+        if (const auto* error = std::get_if<KelvaneCoupling::Error>(&result)) {
             answer.status = 401;
-            answer.body = JSON{{"error", {{"message", std::string(KelvaneCoupling::text(*fehler))}}}}.dump();
+            answer.body = JSON{{"error", {{"message", std::string(KelvaneCoupling::text(*error))}}}}.dump();
             return answer;
         }
         const auto& sender = std::get<KelvaneCoupling::Sender>(result);
@@ -61,10 +61,10 @@ FakeSibling::FakeSibling(Options options)
     });
 }
 
-KelvaneCoupling::HeaderLines FakeSibling::sign(std::string_view method, std::string_view pfad, std::string_view body,
-                                               double jetzt) const
+KelvaneCoupling::HeaderLines FakeSibling::sign(std::string_view method, std::string_view path, std::string_view body,
+                                               double now) const
 {
-    return KelvaneCoupling::headerLines(key_, method, pfad, body, options_.art, options_.device, jetzt,
+    return KelvaneCoupling::headerLines(key_, method, path, body, options_.art, options_.device, now,
                                         KelvaneCoupling::newNonce());
 }
 

@@ -16,9 +16,9 @@
 
 namespace kelvane::test {
 
-// The coupling headers of a request signed now with `schluessel`, as "Name: value" lines.
-std::vector<std::string> signedHeads(const KelvaneCoupling::Key& schluessel, std::string_view method,
-                                     std::string_view pfad, std::string_view body = "",
+// The coupling headers of a request signed now with `couplingKey`, as "Name: value" lines.
+std::vector<std::string> signedHeads(const KelvaneCoupling::Key& couplingKey, std::string_view method,
+                                     std::string_view path, std::string_view body = "",
                                      std::string_view app = "presenter", std::string device = "Pult",
                                      double offset = 0);
 
@@ -27,11 +27,11 @@ public:
     struct Options {
         std::string art = "presenter";
         std::string device = "Pult";
-        std::string passwort = "gemeinsam1";
+        std::string password = "gemeinsam1";
         // Seconds added to the sibling's clock.
         double clockOffset = 0;
         bool asOlderApp = false;
-        std::chrono::milliseconds verzoegerung{0};
+        std::chrono::milliseconds delay{0};
         // Answered with this app name instead of `art` (the proof then fails).
         std::optional<std::string> answerApp{};
     };
@@ -39,14 +39,14 @@ public:
     explicit FakeSibling(Options options);
 
     std::uint16_t port() const { return server_.port(); }
-    std::string adresse() const { return "127.0.0.1:" + std::to_string(port()); }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port()); }
     const Options& options() const { return options_; }
-    const KelvaneCoupling::Key& schluessel() const { return key_; }
-    std::size_t anfragen() const { return server_.requests().size(); }
+    const KelvaneCoupling::Key& couplingKey() const { return key_; }
+    std::size_t requestCount() const { return server_.requests().size(); }
 
     // Headers of a request of this sibling to another app, signed now.
-    KelvaneCoupling::HeaderLines sign(std::string_view method, std::string_view pfad, std::string_view body,
-                                      double jetzt) const;
+    KelvaneCoupling::HeaderLines sign(std::string_view method, std::string_view path, std::string_view body,
+                                      double now) const;
 
 private:
     Options options_;

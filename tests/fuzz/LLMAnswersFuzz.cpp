@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto all = fuzz::text(data, size);
     if (auto answer = LookaheadAnswer::parse(all)) {
-        for (const auto* proposal : {&answer->verse, &answer->sprecher, &answer->announcement}) {
+        for (const auto* proposal : {&answer->verse, &answer->speaker, &answer->announcement}) {
             if (!*proposal) continue;
             fuzz::check(!(*proposal)->candidates.empty(), "a proposal without candidates");
             fuzz::check((*proposal)->candidates.size() <= 5, "more than five candidates");

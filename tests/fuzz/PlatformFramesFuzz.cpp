@@ -94,12 +94,12 @@ asio::awaitable<void> linkSide(int port, std::size_t closeAfter, bool& ended)
         co_return;
     }
     std::size_t messages = 0;
-    if (closeAfter == 0) link->schliessen(1000);
+    if (closeAfter == 0) link->sendClose(1000);
     while (auto message = co_await link->received()) {
-        if (!message->binary) (void)kelvane::PlatformMessage::lesen(message->daten);
+        if (!message->binary) (void)kelvane::PlatformMessage::read(message->payload);
         if (++messages == closeAfter) {
             link->text(R"({"type":"ping"})");
-            link->schliessen(1000);
+            link->sendClose(1000);
         }
     }
     ended = true;

@@ -20,13 +20,13 @@ using namespace kelvane;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    (void)PlatformMessage::lesen(bytes);
-    (void)ScheduleEvent::lesen(bytes, 1.0e9);
-    (void)PlatformSpeaker::liste(bytes);
-    (void)SenderNotice::lesen(bytes);
+    (void)PlatformMessage::read(bytes);
+    (void)ScheduleEvent::read(bytes, 1.0e9);
+    (void)PlatformSpeaker::list(bytes);
+    (void)SenderNotice::read(bytes);
     if (auto link = AccountWebLink::url(boost::urls::url("https://konto.example/basis"), bytes))
         if (link->host() != "konto.example") std::abort();
-    if (auto frame = PlatformAudio::rahmen(bytes)) {
+    if (auto frame = PlatformAudio::decodeFrame(bytes)) {
         const std::size_t expected = bytes[1] == 2 ? size - 8 : (size - 8) / 2;
         if (frame->samples.size() != expected || frame->rate < 8000 || frame->rate > 96000) std::abort();
         for (float s : frame->samples)

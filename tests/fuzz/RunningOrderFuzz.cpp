@@ -25,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const RunningOrder& order = parsed.runningOrder;
-    fuzz::check(order.eintraege.size() <= RunningOrder::maxEntries, "more entries than the limit");
+    fuzz::check(order.entries.size() <= RunningOrder::maxEntries, "more entries than the limit");
     std::set<std::string> ids;
-    for (const auto& e : order.eintraege) {
+    for (const auto& e : order.entries) {
         fuzz::check(ids.insert(e.id).second, "an id twice");
         fuzz::check(text::graphemeCount(e.id) <= RunningOrder::maxIDLength, "an id too long");
         if (e.text) fuzz::check(text::graphemeCount(*e.text) <= 2000, "a text too long");
-        if (e.teile)
-            for (const auto& t : *e.teile) fuzz::check(ids.insert(t.id).second, "a part id twice");
+        if (e.parts)
+            for (const auto& t : *e.parts) fuzz::check(ids.insert(t.id).second, "a part id twice");
     }
     const std::string stored = RunningOrderStore::encode(order);
     fuzz::check(json::parse(stored).get<RunningOrder>() == order, "the stored form reads back different");

@@ -21,7 +21,7 @@ constexpr const char* mockSetText = "gesetzt";
 
 bool mockSpeaks(Scene scene)
 {
-    return scene == Scene::predigt || scene == Scene::prayer || scene == Scene::announcement || scene == Scene::reading;
+    return scene == Scene::sermon || scene == Scene::prayer || scene == Scene::announcement || scene == Scene::reading;
 }
 
 // The newest `limit` of `items` with a negative limit counting as 0, oldest first.
@@ -120,8 +120,8 @@ SessionInfo MockSessionController::snapshot() const
     if (kiPause_.paused) {
         LookaheadStatus lookahead;
         lookahead.paused = true;
-        lookahead.pausedSince = kiPause_.seit;
-        lookahead.pausedFrom = kiPause_.von;
+        lookahead.pausedSince = kiPause_.since;
+        lookahead.pausedFrom = kiPause_.by;
         info.lookahead = lookahead;
     }
     info.propresenter = ppLive_;
@@ -255,7 +255,7 @@ MockSessionController::Task<void> MockSessionController::start()
     live_ = true;
     paused_ = false;
     sessionStart_ = clock_->now();
-    if (scene_ == Scene::pause) scene_ = Scene::predigt;
+    if (scene_ == Scene::pause) scene_ = Scene::sermon;
     emit(PipelineEvent::Live{true});
     emit(PipelineEvent::Scene{scene_});
     for (const auto& language : languages_)
@@ -590,12 +590,12 @@ MockSessionController::Task<LookaheadPause> MockSessionController::setLookaheadP
     if (paused == kiPause_.paused) co_return kiPause_;
     if (paused) {
         kiPause_.paused = true;
-        kiPause_.seit = clock_->now();
-        kiPause_.von = LookaheadPause::clean(from);
+        kiPause_.since = clock_->now();
+        kiPause_.by = LookaheadPause::clean(from);
     } else {
         kiPause_ = LookaheadPause{};
     }
-    emit(PipelineEvent::Vorausschau{kiPause_});
+    emit(PipelineEvent::Lookahead{kiPause_});
     co_return kiPause_;
 }
 

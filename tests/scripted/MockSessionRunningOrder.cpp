@@ -20,9 +20,9 @@ MockSessionController::Task<LiveSessionController::RunningOrderSet> MockSessionC
     if (!onOwnStrand) co_return co_await enter(&MockSessionController::setRunningOrder, std::move(json));
     auto parsed = RunningOrder::parse(json, clock_->now());
     runningOrderData_ = parsed.runningOrder;
-    runningOrderWarningsList_ = parsed.warnungen;
-    log(LogLevel::info, "Ablauf übernommen: " + std::to_string(runningOrderData_.eintraege.size()) + " Einträge");
-    co_return RunningOrderSet{std::move(parsed.runningOrder), std::move(parsed.warnungen)};
+    runningOrderWarningsList_ = parsed.warnings;
+    log(LogLevel::info, "Ablauf übernommen: " + std::to_string(runningOrderData_.entries.size()) + " Einträge");
+    co_return RunningOrderSet{std::move(parsed.runningOrder), std::move(parsed.warnings)};
 }
 
 MockSessionController::Task<std::vector<std::string>> MockSessionController::runningOrderShown(
@@ -31,7 +31,7 @@ MockSessionController::Task<std::vector<std::string>> MockSessionController::run
     const bool onOwnStrand = onStrand(co_await callerExecutor);
     if (!onOwnStrand)
         co_return co_await enter(&MockSessionController::runningOrderShown, std::move(id), std::move(part), t);
-    if (!runningOrderData_.eintrag(id)) throw ControllerError::badRequest("Kennung nicht im Ablauf");
+    if (!runningOrderData_.entryByID(id)) throw ControllerError::badRequest("Kennung nicht im Ablauf");
     const std::string mark = part ? *part : id;
     if (std::find(shownList_.begin(), shownList_.end(), mark) == shownList_.end()) shownList_.push_back(mark);
     co_return shownList_;

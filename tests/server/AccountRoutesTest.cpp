@@ -22,16 +22,16 @@ public:
         co_return JSON{{"aufruf", was}}.dump();
     }
     Task<std::string> accountJSON() override { return answer("konto"); }
-    Task<std::string> anmelden() override { return answer("anmelden"); }
+    Task<std::string> signIn() override { return answer("anmelden"); }
     Task<std::string> signInCancel() override { return answer("abbrechen"); }
-    Task<std::string> abmelden() override { return answer("abmelden"); }
-    Task<std::string> pruefen() override { return answer("pruefen"); }
+    Task<std::string> signOut() override { return answer("abmelden"); }
+    Task<std::string> check() override { return answer("pruefen"); }
     Task<std::string> voiceChoose(std::string language, std::string choice) override
     {
         return answer("stimme " + language + " " + choice);
     }
     Task<std::string> onlineJSON() override { return answer("online"); }
-    Task<std::string> onlineStarten() override { return answer("start"); }
+    Task<std::string> onlineStart() override { return answer("start"); }
     Task<std::string> onlineStop() override { return answer("stopp"); }
     Task<std::optional<std::string>> pathSet(std::string path) override
     {

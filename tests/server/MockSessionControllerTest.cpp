@@ -103,7 +103,7 @@ TEST(MockSession, StepsMakePartialsSentencesAndTranslationsForActiveLanguagesOnl
     EXPECT_EQ(translations[0].text, "[en] Beispielsatz Nummer 1 für die Übersetzung.");
 
     // A song makes nothing; a speaking scene goes on counting.
-    rig.call([&] { return rig.mock->setScene(Scene::lied); });
+    rig.call([&] { return rig.mock->setScene(Scene::song); });
     rig.call([&] { return rig.mock->step(false); });
     EXPECT_EQ(rig.all<PipelineEvent::Sentence>().size(), 1u);
     rig.call([&] { return rig.mock->setScene(Scene::prayer); });

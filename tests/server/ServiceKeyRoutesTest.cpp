@@ -94,12 +94,12 @@ TEST(ServiceKeyRoutes, TheListShowsSourcesAndTheMCPBlock)
     const auto entry = [](ServiceKeys::Kind art, bool isSet, ServiceKeys::Source source) {
         return JSON{{"id", ServiceKeys::rawValue(art)},        {"name", ServiceKeys::name(art)},
                     {"zweck", ServiceKeys::purpose(art)},      {"gesetzt", isSet},
-                    {"link", ServiceKeys::link(art)},          {"platzhalter", ServiceKeys::platzhalter(art)},
+                    {"link", ServiceKeys::link(art)},          {"platzhalter", ServiceKeys::placeholder(art)},
                     {"quelle", ServiceKeys::rawValue(source)}, {"quelleText", ServiceKeys::text(source)}};
     };
     const JSON expected{{"dienste",
-                         {entry(ServiceKeys::Kind::claude, false, ServiceKeys::Source::fehlt),
-                          entry(ServiceKeys::Kind::elevenlabs, true, ServiceKeys::Source::umgebung)}},
+                         {entry(ServiceKeys::Kind::claude, false, ServiceKeys::Source::missing),
+                          entry(ServiceKeys::Kind::elevenlabs, true, ServiceKeys::Source::fromEnvironment)}},
                         {"mcp", {{"doku", "/api/v1/docs/mcp"}, {"pfad", "/mcp"}, {"tokenGesetzt", false}}}};
     // Compact with sorted keys, as the API writes.
     EXPECT_EQ(r.body, expected.dump());
@@ -177,7 +177,7 @@ TEST(ServiceKeyRoutes, AKeyIsRefusedUnlessItComesCleanlyFromTheAdmin)
     EXPECT_EQ(entry["gesetzt"], true);
     EXPECT_EQ(entry["quelle"], "schluesselbund");
     EXPECT_FALSE(entry.contains("test"));
-    EXPECT_EQ(d.serviceKeys->schluessel(ServiceKeys::Kind::claude), "sk-12345");
+    EXPECT_EQ(d.serviceKeys->apiKey(ServiceKeys::Kind::claude), "sk-12345");
     EXPECT_EQ(d.logged(), "Claude-Schlüssel geändert (Admin) – gilt ab dem nächsten Start der Sitzung\n");
 
     // An environment key stays in force and says so.

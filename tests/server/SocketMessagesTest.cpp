@@ -83,7 +83,7 @@ TEST(VisitorRenderer, RuleTable)
         {"partial in another language", PipelineEvent::Partial{"hallo", SourceLanguage::de()}, {}},
         {"provisional", PipelineEvent::Provisional{5, "en", "so"}, {R"({"seq":5,"text":"so","type":"provisional"})"}},
         {"provisional other language", PipelineEvent::Provisional{5, "fr", "si"}, {}},
-        {"scene", PipelineEvent::Scene{Scene::lied}, {R"({"scene":"lied","type":"scene"})"}},
+        {"scene", PipelineEvent::Scene{Scene::song}, {R"({"scene":"lied","type":"scene"})"}},
         {"live", PipelineEvent::Live{true}, {R"({"live":true,"type":"status"})"}},
         {"paused", PipelineEvent::Paused{true}, {R"({"live":true,"paused":true,"type":"status"})"}},
         {"same source", PipelineEvent::Source{SourceLanguage::de()}, {}},
@@ -278,7 +278,7 @@ TEST(PublicStatus, VisitorsSeeTheirScene)
     status.scene = Scene::announcement;
     EXPECT_EQ(JSON::parse(publicStatusDocument(status))["scene"], "ansage");
     EXPECT_EQ(JSON::parse(helloMessage(status, "en", 0, "boot"))["scene"], "ansage");
-    status.visitorScene = Scene::lied;
+    status.visitorScene = Scene::song;
     EXPECT_EQ(JSON::parse(publicStatusDocument(status))["scene"], "lied");
     EXPECT_EQ(JSON::parse(helloMessage(status, "en", 0, "boot"))["scene"], "lied");
     EXPECT_FALSE(JSON::parse(publicStatusDocument(status)).contains("visitorScene"));

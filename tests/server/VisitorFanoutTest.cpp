@@ -284,7 +284,7 @@ TEST(VisitorFanout, MessagesKeepTheirOrderPerPhone)
         for (int seq = round * 400 + 1; seq <= (round + 1) * 400; ++seq) {
             if (seq % 5 == 0) {
                 fanout->take(std::make_shared<const ServerEvent>(
-                    ServerEvent{PipelineEvent::Scene{seq % 10 == 0 ? Scene::lied : Scene::predigt}}));
+                    ServerEvent{PipelineEvent::Scene{seq % 10 == 0 ? Scene::song : Scene::sermon}}));
                 expected.emplace_back("", seq % 10 == 0 ? "\"lied\"" : "\"predigt\"");
             } else {
                 const std::string language = seq % 3 ? "en" : "fr";

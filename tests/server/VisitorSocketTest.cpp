@@ -23,7 +23,7 @@ SessionInfo liveStatus()
 {
     SessionInfo s;
     s.live = true;
-    s.scene = Scene::predigt;
+    s.scene = Scene::sermon;
     s.listeners = 3;
     LanguageStatus en;
     en.code = "en";
@@ -71,7 +71,7 @@ TEST(VisitorSocket, HelloBacklogThenLiveMessages)
     EXPECT_EQ(two["text"], "Two");
     // The connection never saw sentence 2 itself: its translation carries the current time.
     EXPECT_GT(two["t"].get<double>(), 1e9);
-    s.controller->emit(PipelineEvent::Scene{Scene::lied});
+    s.controller->emit(PipelineEvent::Scene{Scene::song});
     EXPECT_EQ(next(ws)["scene"], "lied");
 }
 

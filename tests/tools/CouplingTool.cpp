@@ -22,7 +22,7 @@ int main(int argc, char** argv)
         test::FakeSibling::Options o;
         o.art = argv[2];
         o.device = "Hand-" + o.art;
-        o.passwort = argv[3];
+        o.password = argv[3];
         if (argc >= 5) o.clockOffset = std::atof(argv[4]);
         test::FakeSibling sibling(o);
         std::printf("%d\n", sibling.port());

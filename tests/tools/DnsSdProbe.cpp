@@ -43,22 +43,22 @@ int main(int argc, char** argv)
     while (std::chrono::steady_clock::now() < deadline) {
         // The client reaches the daemon asynchronously: retry until both are in place.
         if (advertised.empty())
-            advertised = display.starten("Kelvane Live (probe)", port, {interfaceName}, BonjourLogic::txt("1"));
+            advertised = display.start("Kelvane Live (probe)", port, {interfaceName}, BonjourLogic::txt("1"));
         if (!browsing) {
-            search->starten();
+            search->start();
             browsing = true;
         }
-        for (const auto& a : apps->liste())
+        for (const auto& a : apps->list())
             if (a.art == "presenter" && a.host && a.port) found = true;
         if (found && !advertised.empty()) break;
-        if (apps->liste().empty() && advertised.empty()) browsing = false;
+        if (apps->list().empty() && advertised.empty()) browsing = false;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     std::printf("{\"angezeigt\":%zu,\"apps\":%s}\n", advertised.size(), apps->jsonList().dump().c_str());
     std::fflush(stdout);
     // Long enough for the other side to read our record.
     if (found) std::this_thread::sleep_for(std::chrono::seconds(3));
-    search->stoppen();
-    display.stoppen();
+    search->stop();
+    display.stop();
     return found && !advertised.empty() ? 0 : 1;
 }

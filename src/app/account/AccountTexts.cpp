@@ -18,9 +18,9 @@ std::string accountKlein(std::string text)
 StatusRow statusRow(AccountPhase zustand, bool reachable)
 {
     switch (zustand) {
-    case AccountPhase::pruefe: return {"wird geprüft …", Tone::secondary};
+    case AccountPhase::checking: return {"wird geprüft …", Tone::secondary};
     case AccountPhase::signedOut: return {"abgemeldet", Tone::secondary};
-    case AccountPhase::angemeldet:
+    case AccountPhase::signedIn:
         if (!reachable) return {"angemeldet · Plattform nicht erreichbar", Tone::orange};
         return {"angemeldet", Tone::green};
     }
@@ -31,27 +31,27 @@ StatusRow statusWithoutAccount() { return {"in der Demo ohne Konto", Tone::secon
 
 std::string choiceKey(const AccountVoice& voice)
 {
-    if (voice.aktuell) return *voice.aktuell;
-    if (voice.wahl) return voice.wahl->art + ":" + voice.wahl->id;
+    if (voice.current) return *voice.current;
+    if (voice.choiceID) return voice.choiceID->art + ":" + voice.choiceID->id;
     return "standard";
 }
 
 std::vector<AccountVoice::Option> auswahlen(const AccountVoice& voice)
 {
     std::vector<AccountVoice::Option> out;
-    if (!voice.optionen) return out;
-    for (const auto& o : *voice.optionen)
-        if (!o.wahl.empty()) out.push_back(o);
+    if (!voice.options) return out;
+    for (const auto& o : *voice.options)
+        if (!o.choiceID.empty()) out.push_back(o);
     return out;
 }
 
-bool cloneVoice(const AccountVoice& voice) { return voice.wahl && voice.wahl->art == "klon"; }
+bool cloneVoice(const AccountVoice& voice) { return voice.choiceID && voice.choiceID->art == "klon"; }
 
 bool onlyServer(const AccountVoice& voice)
 {
-    if (!voice.wahl) return false;
-    const std::string id = accountKlein(voice.wahl->id);
-    const std::string art = accountKlein(voice.wahl->art);
+    if (!voice.choiceID) return false;
+    const std::string id = accountKlein(voice.choiceID->id);
+    const std::string art = accountKlein(voice.choiceID->art);
     // "ß" is two bytes in UTF-8 that tolower leaves alone, so "Fließ" lower-cases to "fließ".
     return id.starts_with("azure:") || art.starts_with("fliess") || art.starts_with("fließ");
 }
@@ -59,18 +59,18 @@ bool onlyServer(const AccountVoice& voice)
 VoiceRow voiceRow(const AccountVoice& voice)
 {
     VoiceRow z;
-    z.language = voice.sprache;
+    z.language = voice.language;
     z.name = voice.name;
     z.clone = cloneVoice(voice);
     z.onlineOnly = onlyServer(voice);
-    z.display = voice.anzeige();
+    z.display = voice.display();
     const auto choices = auswahlen(voice);
     z.picker = choices.size() > 1;
     if (!z.picker) return z;
     const std::string key = choiceKey(voice);
     for (const auto& o : choices) {
-        if (o.wahl == key && z.chosen < 0) z.chosen = static_cast<int>(z.entries.size());
-        z.entries.push_back({o.anzeige(), o.wahl});
+        if (o.choiceID == key && z.chosen < 0) z.chosen = static_cast<int>(z.entries.size());
+        z.entries.push_back({o.display(), o.choiceID});
     }
     if (z.chosen < 0) {
         // The current choice is always in the list, also when the account offers it no more.
@@ -89,15 +89,15 @@ bool showStandard(const std::optional<std::int64_t>& standardCount) { return sta
 
 bool signInShow(const std::optional<AccountState>& state, bool sessionLive)
 {
-    return state && state->zustand == AccountPhase::signedOut && !sessionLive;
+    return state && state->phase == AccountPhase::signedOut && !sessionLive;
 }
 
 SignIn signIn(const AccountState& state)
 {
     SignIn a;
     a.waiting = state.browserURL.has_value();
-    a.buttonActive = !state.arbeitet;
-    a.notice = state.meldung.value_or("");
+    a.buttonActive = !state.busy;
+    a.notice = state.notice.value_or("");
     return a;
 }
 

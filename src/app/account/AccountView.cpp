@@ -46,7 +46,7 @@ AccountView::~AccountView()
 QVariantMap AccountView::status() const
 {
     const auto z = withoutAccount() ? AccountTexts::statusWithoutAccount()
-                                    : AccountTexts::statusRow(state_ ? state_->zustand : AccountPhase::pruefe,
+                                    : AccountTexts::statusRow(state_ ? state_->phase : AccountPhase::checking,
                                                               !(state_ && state_->unreachable));
     return {{"text", uiText(z.text)}, {"tone", accountQ(std::string(toString(z.tone)))}};
 }
@@ -65,7 +65,7 @@ QVariantMap AccountView::hinweis() const
 
 QVariantMap AccountView::glossar() const
 {
-    const auto count = state_ ? state_->glossarAnzahl : std::nullopt;
+    const auto count = state_ ? state_->glossaryCount : std::nullopt;
     const auto standard = state_ ? state_->glossaryStandardCount : std::nullopt;
     return {{"anzahl", accountQ(AccountTexts::glossarAnzahl(count))},
             {"standardZeigen", AccountTexts::showStandard(standard)},
@@ -74,7 +74,7 @@ QVariantMap AccountView::glossar() const
 
 QString AccountView::stimmeFehler() const
 {
-    return state_ && state_->stimmeFehler ? accountQ(*state_->stimmeFehler) : QString();
+    return state_ && state_->voiceError ? accountQ(*state_->voiceError) : QString();
 }
 
 QString AccountView::fehler() const { return accountQ(model_.changeFailure("konto")); }
@@ -125,7 +125,7 @@ void AccountView::apply(std::optional<AccountState> stand)
     state_ = std::move(stand);
     std::vector<AccountTexts::VoiceRow> rows;
     if (state_)
-        for (const auto& s : state_->stimmen) rows.push_back(AccountTexts::voiceRow(s));
+        for (const auto& s : state_->voices) rows.push_back(AccountTexts::voiceRow(s));
     rows_.assign(rows);
     Q_EMIT standChanged();
     if (hintNew) Q_EMIT hinweisChanged();
@@ -179,8 +179,8 @@ void AccountView::imBrowserAnmelden()
 {
     beforeAction();
     // The button is off at once, before the engine has the receiver running.
-    if (state_ && !state_->arbeitet) {
-        state_->arbeitet = true;
+    if (state_ && !state_->busy) {
+        state_->busy = true;
         Q_EMIT standChanged();
     }
     model_.run([](AccountEngine& e) { return e.accountSignIn(); },

@@ -53,7 +53,7 @@ public:
     bool present() const { return state_.has_value(); }
     // The engine has answered, with no account: the page says so instead of waiting.
     bool withoutAccount() const { return answered_ && !state_; }
-    bool signedOut() const { return state_ && state_->zustand == AccountPhase::signedOut; }
+    bool signedOut() const { return state_ && state_->phase == AccountPhase::signedOut; }
     bool signInShow() const { return signInShow_; }
     QVariantMap status() const;
     QVariantMap signIn() const;

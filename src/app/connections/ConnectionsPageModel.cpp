@@ -60,7 +60,7 @@ ConnectionsPageModel::ConnectionsPageModel(AppModel& app, KelvaneConnectionsMode
     QPointer<AccountView> accountPointer = konto;
     auto follow = [this, accountPointer] {
         const bool angemeldet =
-            accountPointer && accountPointer->stand() && accountPointer->stand()->zustand == AccountPhase::angemeldet;
+            accountPointer && accountPointer->stand() && accountPointer->stand()->phase == AccountPhase::signedIn;
         setAccount(angemeldet, std::nullopt);
     };
     connect(konto, &AccountView::standChanged, this, follow);

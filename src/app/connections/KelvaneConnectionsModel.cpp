@@ -232,7 +232,7 @@ KelvaneService KelvaneConnectionsModel::service(ServiceKeys::Kind art, bool gese
     d.gesetzt = gesetzt;
     d.hinweis = connectionsText("Schlüssel:") + " " + connectionsText(std::string(ServiceKeys::text(source)).c_str());
     d.link = std::string(ServiceKeys::link(art));
-    d.platzhalter = std::string(ServiceKeys::platzhalter(art));
+    d.platzhalter = std::string(ServiceKeys::placeholder(art));
     d.test = std::move(test);
     d.changeable = true;
     return d;
@@ -342,7 +342,7 @@ void KelvaneConnectionsModel::bind(AppModel& app)
     };
     keySet = [](std::string id, std::string key, Answer answer) {
         auto kind = ServiceKeys::artFromString(id);
-        std::optional<std::string> fehler = kind ? ServiceKeys::shared().speichern(*kind, key)
+        std::optional<std::string> fehler = kind ? ServiceKeys::shared().save(*kind, key)
                                                  : std::optional<std::string>(connectionsText("unbekannter Dienst"));
         if (answer) answer(fehler);
     };
@@ -359,7 +359,7 @@ void KelvaneConnectionsModel::bind(AppModel& app)
         const ServiceKeys::Kind art = *kind;
         weak->call<ServiceKeys::TestResult>(
             [art](CouplingEngine&) -> boost::asio::awaitable<ServiceKeys::TestResult> {
-                auto result = co_await ServiceKeys::shared().testen(art, connectionsTestClient());
+                auto result = co_await ServiceKeys::shared().probe(art, connectionsTestClient());
                 co_return result;
             },
             [done](AppModel&, std::exception_ptr error, ServiceKeys::TestResult result) {

@@ -160,7 +160,7 @@ public:
                                   KelvaneServiceTest test);
     // Where a service's key comes from; the key store's answer unless a test says otherwise.
     std::function<ServiceKeys::Source(ServiceKeys::Kind)> serviceSource = [](ServiceKeys::Kind art) {
-        return ServiceKeys::shared().quelle(art);
+        return ServiceKeys::shared().source(art);
     };
     // Ties the actions to the app model (held weakly) and its engine, and lists the services.
     void bind(AppModel& app);

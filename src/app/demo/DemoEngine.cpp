@@ -119,16 +119,16 @@ DemoEngine::DemoEngine(Private, asio::any_io_executor executor, Options options)
 
 DemoEngine::~DemoEngine() = default;
 
-std::string DemoEngine::editionWord() { return Edition::istKanzelfunk() ? "Demo" : "Kelvane"; }
+std::string DemoEngine::editionWord() { return Edition::isKanzelfunkEdition() ? "Demo" : "Kelvane"; }
 
 const char* DemoEngine::sceneLabel(Scene scene)
 {
     switch (scene) {
-    case Scene::predigt: return "Predigt";
+    case Scene::sermon: return "Predigt";
     case Scene::prayer: return "Gebet";
     case Scene::announcement: return "Ansage";
     case Scene::reading: return "Lesung";
-    case Scene::lied: return "Lied";
+    case Scene::song: return "Lied";
     case Scene::intercessions: return "Fürbitten";
     case Scene::pause: return "Pause";
     }

@@ -223,7 +223,7 @@ private:
     std::vector<Language> languages_ = Language::defaults();
     std::map<std::string, std::int64_t> listenersByLanguage_;
     std::map<std::string, std::int64_t> readersByLanguage_;
-    Scene scene_ = Scene::predigt;
+    Scene scene_ = Scene::sermon;
     // Raised whenever the ticker is cancelled, so an old ticker ends at its next step.
     std::uint64_t tickerGeneration_ = 0;
     bool tickerRunning_ = false;

@@ -47,7 +47,7 @@ void DemoEngine::startVideo(const std::vector<std::string>& arguments)
         auto n = demoVideoInteger(*kachel);
         auto raster = VideoRaster::parse(video_.raster);
         if (n && raster)
-            if (auto crop = VideoCrop::kachel(*raster, *n)) video_.ausschnitt = *crop;
+            if (auto crop = VideoCrop::tileOf(*raster, *n)) video_.crop = *crop;
     }
 }
 
@@ -57,11 +57,11 @@ AppVideoSpeaker DemoEngine::videoState()
     state.settings = video_;
     state.ndiAvailable = true;
     state.status.enabled = video_.enabled;
-    state.status.modus = video_.modus;
-    state.status.quelle = video_.ndiSource;
-    state.status.bild = video_.enabled && !video_.ndiSource.empty() ? "empfaengt" : "aus";
-    state.status.karte = "Lena Beispiel";
-    if (state.status.bild != "empfaengt") return state;
+    state.status.mode = video_.mode;
+    state.status.source = video_.ndiSource;
+    state.status.picture = video_.enabled && !video_.ndiSource.empty() ? "empfaengt" : "aus";
+    state.status.card = "Lena Beispiel";
+    if (state.status.picture != "empfaengt") return state;
     // What a running recognition shows: the picture's size, the drawn person at the lectern
     // found in her tile, a fresh verdict and the change it led to a little earlier.
     const double jetzt = now();
@@ -72,11 +72,11 @@ AppVideoSpeaker DemoEngine::videoState()
     state.status.pictureHeight = 1080;
     state.status.pictureFps = 25;
     state.status.detection = "erkannt";
-    state.status.sprecher = "Person 1";
-    state.status.geschlecht = "w";
-    state.status.anfragen = 37;
+    state.status.speaker = "Person 1";
+    state.status.gender = "w";
+    state.status.requestCount = 37;
     state.status.usd = 0.12;
-    if (raster && (breath || raster->anzahl() >= 2)) state.status.speakerTile = demoVideoFaceTile(breath);
+    if (raster && (breath || raster->count() >= 2)) state.status.speakerTile = demoVideoFaceTile(breath);
     state.status.verdictGender = "w";
     state.status.verdictConfidence = 0.87;
     state.status.verdictT = jetzt - 2;
@@ -86,10 +86,10 @@ AppVideoSpeaker DemoEngine::videoState()
     wechsel.handoverT = jetzt - 15.2;
     wechsel.decidedT = jetzt - 14;
     wechsel.duration = 1.2;
-    wechsel.von = "Pastor Adler";
+    wechsel.from = "Pastor Adler";
     wechsel.zu = "Lena Beispiel";
     wechsel.inTime = true;
-    state.status.wechsel = {wechsel};
+    state.status.switchover = {wechsel};
     return state;
 }
 
@@ -100,7 +100,7 @@ std::optional<std::string> DemoEngine::testPattern(bool breath)
         std::vector<std::string> titles;
         const VideoRaster raster = demoVideoRaster(breath);
         if (breath)
-            for (int n = 1; n <= raster.anzahl(); ++n) titles.push_back(raster.tileTitle(n));
+            for (int n = 1; n <= raster.count(); ++n) titles.push_back(raster.tileTitle(n));
         else
             titles = {"CAM 1 · Totale", "CAM 2 · Nah (Mikro)", "CAM 3 · Halbtotale", "PGM"};
         auto picture = VideoTestPattern::multiview(1920, 1080, raster, demoVideoFaceTile(breath), titles);
@@ -113,12 +113,12 @@ std::vector<VideoFaceFrame> DemoEngine::demoFaces()
 {
     const auto raster = VideoRaster::parse(video_.raster);
     const bool breath = raster && raster->breath;
-    const std::string key = std::string(breath ? "true" : "false") + "-" + json::dump(video_.ausschnitt.dictionary());
+    const std::string key = std::string(breath ? "true" : "false") + "-" + json::dump(video_.crop.dictionary());
     if (auto hit = demoFacesCache_.find(key); hit != demoFacesCache_.end()) return hit->second;
     std::vector<VideoFaceFrame> faces;
     if (options_.findFaces) {
         auto picture = VideoTestPattern::multiview(1920, 1080, demoVideoRaster(breath), demoVideoFaceTile(breath));
-        const VideoCrop crop = video_.ausschnitt.clamped();
+        const VideoCrop crop = video_.crop.clamped();
         auto part = picture ? VideoFrameCrop::crop(*picture, crop) : std::nullopt;
         auto jpeg = part ? VideoFrameJPEG::encode(*part, part->width, 0.9) : std::nullopt;
         if (jpeg)
@@ -181,9 +181,9 @@ AppEngine::Task<std::optional<VideoPreviewFrame>> DemoEngine::videoSpeakerPrevie
     if (!jpeg) co_return std::nullopt;
     VideoPreviewFrame bild;
     bild.jpeg = std::move(*jpeg);
-    bild.breite = 1920;
-    bild.hoehe = 1080;
-    if (video_.enabled) bild.gesichter = demoFaces();
+    bild.width = 1920;
+    bild.height = 1080;
+    if (video_.enabled) bild.faces = demoFaces();
     co_return bild;
 }
 

@@ -67,7 +67,7 @@ std::optional<std::string> modelLocalIPv4()
 bool modelServiceSet(const std::string& kind)
 {
     auto art = ServiceKeys::artFromString(kind);
-    return art && ServiceKeys::shared().gesetzt(*art);
+    return art && ServiceKeys::shared().isSet(*art);
 }
 
 } // namespace
@@ -84,7 +84,7 @@ AppModel::AppModel(AppModelSetup setup, QObject* parent)
                                                    : std::function<std::vector<SourceLanguage>()>(
                                                          [] { return OnDeviceRecognizer::audibleLanguages(); })),
       serviceSet_(setup.serviceSet ? std::move(setup.serviceSet) : &modelServiceSet),
-      kanzelfunk_(setup.kanzelfunk.value_or(Edition::istKanzelfunk())), sentences_(&sentenceVariant, this),
+      kanzelfunk_(setup.kanzelfunk.value_or(Edition::isKanzelfunkEdition())), sentences_(&sentenceVariant, this),
       lanes_(&modelVariant<LaneStatus>, this), logLines_(&logVariant, this), addresses_(new AddressMonitor(this))
 {
     if (givenPort_) port_ = *givenPort_;

@@ -271,7 +271,7 @@ void AppModel::videoCropChange(std::optional<VideoCrop> ausschnitt, std::optiona
     std::optional<AppVideoSpeaker> next = videoSpeaker_;
     if (ausschnitt) {
         const VideoCrop clamped = ausschnitt->clamped();
-        if (next) next->settings.ausschnitt = clamped;
+        if (next) next->settings.crop = clamped;
         patch["ausschnitt"] = clamped.dictionary();
     }
     if (raster) {
@@ -319,9 +319,9 @@ void AppModel::videoPreviewLaden(std::function<void()> done)
                     m.videoPreview_ = QImage::fromData(QByteArray::fromStdString(preview->jpeg), "JPEG");
                     Q_EMIT m.videoVorschauChanged();
                     m.assign(m.videoPreviewSource_,
-                             QSizeF(static_cast<double>(preview->breite), static_cast<double>(preview->hoehe)),
+                             QSizeF(static_cast<double>(preview->width), static_cast<double>(preview->height)),
                              &AppModel::videoPreviewSourceChanged);
-                    m.assign(m.videoFaces_, preview->gesichter, &AppModel::videoFacesChanged);
+                    m.assign(m.videoFaces_, preview->faces, &AppModel::videoFacesChanged);
                 } else {
                     m.assign(m.videoPreviewMissing_, true, &AppModel::videoPreviewMissingChanged);
                 }

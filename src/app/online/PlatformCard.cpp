@@ -71,7 +71,7 @@ QVariantMap PlatformCard::card() const
             {"aktiv", k.active},
             {"wegAenderbar", k.pathChangeable},
             {"zustandZeigen", k.showPhase},
-            {"zustandText", k.phaseKind == PlatformPhase::Kind::fehler ? cardQ(k.phaseText) : uiText(k.phaseText)},
+            {"zustandText", k.phaseKind == PlatformPhase::Kind::error ? cardQ(k.phaseText) : uiText(k.phaseText)},
             {"zustandSymbol", cardQ(k.phaseSymbol)},
             {"zustandTone", cardQ(std::string(toString(k.phaseTone)))},
             {"zustandFett", k.phaseBold},
@@ -161,7 +161,7 @@ void PlatformCard::newDraw()
 {
     if (!view_) return;
     auto k = PlatformCardTexts::card(*view_, model_.sessionLive(), account_.signedOut(), setup_.timeOfDay);
-    chips_.assign(view_->aktiv ? PlatformCardTexts::eintraege(*view_) : std::vector<PlatformCardTexts::Entry>{});
+    chips_.assign(view_->active ? PlatformCardTexts::eintraege(*view_) : std::vector<PlatformCardTexts::Entry>{});
     if (k == card_) return;
     card_ = std::move(k);
     Q_EMIT cardChanged();
@@ -227,7 +227,7 @@ void PlatformCard::tempoModeSet(const QString& modus)
     const auto m = tempoModeFromString(modus.toStdString());
     if (!m || !view_) return;
     TempoSetting t = view_->tempo;
-    t.modus = *m;
+    t.mode = *m;
     tempoSend(t);
 }
 
@@ -244,7 +244,7 @@ void PlatformCard::speedUpSet(bool an)
 {
     if (!view_) return;
     TempoSetting t = view_->tempo;
-    t.beschleunigen = an;
+    t.speedUp = an;
     tempoSend(t);
 }
 

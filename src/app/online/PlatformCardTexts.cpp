@@ -42,7 +42,7 @@ std::string speakerBelow(const PlatformSpeaker& s)
     std::vector<std::string> parts;
     if (auto stimme = s.voiceText(); !stimme.empty()) parts.push_back(stimme);
     if (auto tempo = tempoName(s.tempo)) parts.push_back(*tempo);
-    if (s.akzent && *s.akzent == "gb") parts.push_back("Britisch");
+    if (s.accent && *s.accent == "gb") parts.push_back("Britisch");
     return cardConnected(parts, " \u00b7 ");
 }
 
@@ -54,26 +54,26 @@ std::optional<std::string> speakerHelp(const PlatformSpeaker& s)
         if (s.tempoSpeedUp.value_or(true)) row += " \u00b7 bei Rückstand schneller";
         rows.push_back(row);
     }
-    if (s.akzent && *s.akzent == "gb") rows.push_back("Englisch mit britischem Akzent");
+    if (s.accent && *s.accent == "gb") rows.push_back("Englisch mit britischem Akzent");
     if (s.terms && !s.terms->empty()) rows.push_back("Begriffe & Hinweise:\n" + *s.terms);
     if (rows.empty()) return std::nullopt;
     return cardConnected(rows, "\n");
 }
 
-std::string languageRow(const PlatformStatus::Sprache& s)
+std::string languageRow(const PlatformStatus::Language& s)
 {
     std::string zustand;
-    if (!s.stimme)
+    if (!s.voice)
         zustand = "Text";
-    else if (*s.stimme == "aktiv")
+    else if (*s.voice == "aktiv")
         zustand = "Stimme \u00b7 " + std::to_string(s.audioListener) + " hören";
-    else if (*s.stimme == "bereit" || *s.stimme == "oeffnet")
+    else if (*s.voice == "bereit" || *s.voice == "oeffnet")
         zustand = "Stimme bereit";
-    else if (*s.stimme == "gesperrt")
+    else if (*s.voice == "gesperrt")
         zustand = "Stimme angehalten";
-    else if (*s.stimme == "belegt")
+    else if (*s.voice == "belegt")
         zustand = "nur Text";
-    else if (*s.stimme == "fehler")
+    else if (*s.voice == "fehler")
         zustand = "Stimme gestört";
     else
         zustand = "Stimme aus";
@@ -88,7 +88,7 @@ std::vector<Entry> eintraege(const PlatformView& a)
     if (a.interpreter)
         out.push_back({std::string(PlatformSpeaker::interpreter), "Automatisch \u00b7 Dolmetscher",
                        "spricht fortlaufend mit eigener Stimme", std::nullopt, std::nullopt});
-    for (const auto& s : a.sprecher) {
+    for (const auto& s : a.speaker) {
         Entry e{s.id, s.name, speakerBelow(s), std::nullopt, speakerHelp(s)};
         if (s.terms && !s.terms->empty()) e.detail = "Begriffe & Hinweise";
         out.push_back(std::move(e));
@@ -104,20 +104,20 @@ std::vector<Entry> eintraege(const PlatformView& a)
 Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfDay& timeOfDay)
 {
     Card k;
-    k.online = a.weg == PlatformPath::online;
-    k.active = a.aktiv;
-    k.pathChangeable = !a.aktiv && !sessionLive;
+    k.online = a.path == PlatformPath::online;
+    k.active = a.active;
+    k.pathChangeable = !a.active && !sessionLive;
     if (!k.online) return k;
 
-    k.phaseKind = a.zustand.art;
-    switch (a.zustand.art) {
+    k.phaseKind = a.phase.art;
+    switch (a.phase.art) {
     case PlatformPhase::Kind::off: break;
     case PlatformPhase::Kind::connects:
         k.showPhase = true;
         k.phaseText = "Verbindet mit dem Konto \u2026";
         k.phaseSymbol = "arrow.triangle.2.circlepath";
         break;
-    case PlatformPhase::Kind::laeuft:
+    case PlatformPhase::Kind::running:
         k.showPhase = true;
         k.phaseText = "Online live \u00b7 " + std::to_string(a.status ? a.status->listenerTotal : 0) + " Handys";
         k.phaseSymbol = "dot.radiowaves.left.and.right";
@@ -125,16 +125,16 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfD
         k.phaseBold = true;
         break;
     case PlatformPhase::Kind::disconnected: {
-        const auto seconds = static_cast<long long>(std::max(0.0, std::floor(a.jetzt - a.zustand.seit)));
+        const auto seconds = static_cast<long long>(std::max(0.0, std::floor(a.now - a.phase.since)));
         k.showPhase = true;
         k.phaseText = "Verbindung weg seit " + std::to_string(seconds) + " s \u2013 verbindet neu \u2026";
         k.phaseSymbol = "wifi.exclamationmark";
         k.phaseTone = Tone::orange;
         break;
     }
-    case PlatformPhase::Kind::fehler:
+    case PlatformPhase::Kind::error:
         k.showPhase = true;
-        k.phaseText = a.zustand.text;
+        k.phaseText = a.phase.text;
         k.phaseSymbol = "exclamationmark.triangle.fill";
         k.phaseTone = Tone::orange;
         break;
@@ -143,7 +143,7 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfD
     if (a.guard) {
         k.showWatchdog = true;
         k.watchdogText = a.guard->second;
-        k.endWatchdog = a.aktiv;
+        k.endWatchdog = a.active;
     }
     if (a.endBald) {
         k.showEndingSoon = true;
@@ -153,13 +153,13 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfD
             k.endingSoonText = *a.endBald->text;
         else
             k.endingSoonText = "Die geplante Sendung endet gleich.";
-        k.extend = a.endBald->verlaengern;
+        k.extend = a.endBald->extend;
     }
 
-    if (a.aktiv) {
+    if (a.active) {
         if (a.status && a.status->schedule) {
             const auto& plan = *a.status->schedule;
-            const std::optional<double> ende = a.extendedUntil ? a.extendedUntil : plan.ende;
+            const std::optional<double> ende = a.extendedUntil ? a.extendedUntil : plan.end;
             k.planRow = "Geplant: " + plan.name;
             if (ende && timeOfDay) k.planRow += " \u00b7 bis " + timeOfDay(*ende);
         }
@@ -170,20 +170,20 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfD
         k.autostart = a.scheduleAutostart;
     }
 
-    if (a.aktiv && a.status) {
+    if (a.active && a.status) {
         k.showLanguages = true;
         std::vector<std::string> rows;
-        for (const auto& s : a.status->sprachen) rows.push_back(languageRow(s));
+        for (const auto& s : a.status->languages) rows.push_back(languageRow(s));
         k.languagesRow = cardConnected(rows, " \u00b7 ");
         k.languages = std::move(rows);
-        k.hints = a.status->hinweise;
+        k.hints = a.status->hints;
         if (a.status->seats && a.status->seats->allTaken()) {
             const auto& seats = *a.status->seats;
             std::vector<std::string> names;
             for (const auto& code : seats.audioLanguages()) {
-                auto it = std::find_if(a.status->sprachen.begin(), a.status->sprachen.end(),
-                                       [&](const PlatformStatus::Sprache& s) { return s.code == code; });
-                names.push_back(it != a.status->sprachen.end() ? it->name : cardGross(code));
+                auto it = std::find_if(a.status->languages.begin(), a.status->languages.end(),
+                                       [&](const PlatformStatus::Language& s) { return s.code == code; });
+                names.push_back(it != a.status->languages.end() ? it->name : cardGross(code));
             }
             k.showSeats = true;
             k.seatsText = "Stimmen-Plätze belegt \u2013 Ton nur in: " + cardConnected(names, ", ") + ", sonst Text.";
@@ -192,13 +192,13 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfD
     }
 
     k.tor = std::string(toString(a.gateMode));
-    k.tempoMode = std::string(toString(a.tempo.modus));
+    k.tempoMode = std::string(toString(a.tempo.mode));
     k.tempoReason = std::string(toString(a.tempo.baseTempo));
-    k.speedUp = a.tempo.beschleunigen;
+    k.speedUp = a.tempo.speedUp;
 
     const std::size_t from = a.lastSentences.size() > 3 ? a.lastSentences.size() - 3 : 0;
     for (std::size_t i = from; i < a.lastSentences.size(); ++i)
-        k.sentences.push_back(cardGross(a.lastSentences[i].sprache) + " \u00b7 " + a.lastSentences[i].text);
+        k.sentences.push_back(cardGross(a.lastSentences[i].language) + " \u00b7 " + a.lastSentences[i].text);
 
     if (a.listenersURL) {
         k.showLink = true;
@@ -209,9 +209,9 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfD
             k.linkText = std::string(url->host());
         }
     }
-    k.notice = a.meldung.value_or("");
+    k.notice = a.notice.value_or("");
 
-    if (!a.aktiv) {
+    if (!a.active) {
         k.startActive = !sessionLive && !signedOut;
         if (sessionLive)
             k.startReason = "Erst die lokale Sitzung beenden.";

@@ -19,7 +19,7 @@ namespace kelvane::PlatformCardTexts {
 std::optional<std::string> tempoName(const std::optional<std::string>& tempo);
 std::string speakerBelow(const PlatformSpeaker& speaker);
 std::optional<std::string> speakerHelp(const PlatformSpeaker& speaker);
-std::string languageRow(const PlatformStatus::Sprache& language);
+std::string languageRow(const PlatformStatus::Language& language);
 
 // One chip of the speaker row.
 struct Entry {

@@ -51,7 +51,7 @@ QRCodePageModel* QRCodePageModel::create(QQmlEngine* engine, QJSEngine*)
 
 std::optional<std::string> QRCodePageModel::accountLink(const std::optional<PlatformView>& online)
 {
-    if (!online || online->weg != PlatformPath::online || !online->listenersURL) return std::nullopt;
+    if (!online || online->path != PlatformPath::online || !online->listenersURL) return std::nullopt;
     return online->listenersURL;
 }
 

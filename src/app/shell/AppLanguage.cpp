@@ -119,7 +119,7 @@ RestartCommand restartCommand(qint64 pid, const QString& binary, const QStringLi
 
 AppLanguageTranslator::AppLanguageTranslator(UserDefaultsPtr defaults, std::vector<std::string> systemOrder,
                                              std::optional<bool> ownChoice)
-    : running_(launchLanguageCode(*defaults, systemOrder, ownChoice.value_or(Edition::istKanzelfunk())))
+    : running_(launchLanguageCode(*defaults, systemOrder, ownChoice.value_or(Edition::isKanzelfunkEdition())))
 {
 }
 

@@ -43,7 +43,7 @@ DesktopShell::DesktopShell(std::vector<std::string> arguments, boost::asio::any_
                            UserDefaultsPtr defaults, std::string runningLanguage, AppEnginePtr engine)
     : arguments_(std::move(arguments))
 {
-    const bool kanzelfunk = Edition::istKanzelfunk();
+    const bool kanzelfunk = Edition::isKanzelfunkEdition();
     if (!engine) engine = makeEngine(arguments_, executor, defaults).engine;
 
     AppModelSetup setup;

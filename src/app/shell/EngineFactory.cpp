@@ -177,7 +177,7 @@ ShellEngine makeEngine(const EngineRequest& request, boost::asio::any_io_executo
     auto engine =
         LiveEngine::create(session, EnginePaths::webRoot(), hlsRoot, Coupling::standard(keychain), std::move(options));
     // The account and online sending run in the Kanzelfunk edition only.
-    if (Edition::istKanzelfunk()) {
+    if (Edition::isKanzelfunkEdition()) {
         const fs::path dir = request.dataDir ? *request.dataDir : AppPaths::supportDirectory();
         auto konto = AccountServices::create(session, AccountServices::programOptions(dir, keychain));
         engine->setAccountServices(konto);

@@ -71,7 +71,7 @@ std::string headlessEventLine(const PipelineEvent& event)
                 j["propresenter"] = json::encode(c.value);
             } else if constexpr (std::is_same_v<C, E::Cue>) {
                 j["cue"] = json::encode(c.value);
-            } else if constexpr (std::is_same_v<C, E::Vorausschau>) {
+            } else if constexpr (std::is_same_v<C, E::Lookahead>) {
                 j["vorausschau"] = json::encode(c.value);
             } else if constexpr (std::is_same_v<C, E::Screen>) {
                 j["leinwand"] = json::encode(c.value);

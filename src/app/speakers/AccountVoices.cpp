@@ -18,7 +18,7 @@ std::vector<AccountVoicesTile> accountVoicesTiles(const AccountVoicesState& stat
                        std::string(PlatformSpeaker::interpreter), false});
     for (const auto& sprecher : state.sprecher) {
         QString subtitle = QString::fromStdString(sprecher.voiceText());
-        if (sprecher.akzent == "gb") {
+        if (sprecher.accent == "gb") {
             const QString british = uiText(QT_TRANSLATE_NOOP("Kelvane", "Britisch"));
             subtitle = subtitle.isEmpty() ? british : subtitle + QStringLiteral(" · ") + british;
         }

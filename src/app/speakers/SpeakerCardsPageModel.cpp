@@ -144,12 +144,12 @@ void SpeakerCardsPageModel::accountFollow()
 {
     AccountVoicesState stand;
     if (const auto& view = online_->view()) {
-        stand.online = view->weg == PlatformPath::online;
+        stand.online = view->path == PlatformPath::online;
         stand.interpreter = view->interpreter;
-        stand.sprecher = view->sprecher;
+        stand.sprecher = view->speaker;
         stand.activeSpeaker = view->activeSpeaker;
     }
-    if (const auto& account = accountView_->stand(); account && account->zustand == AccountPhase::angemeldet)
+    if (const auto& account = accountView_->stand(); account && account->phase == AccountPhase::signedIn)
         stand.zugang = std::string();
     account_->setState(std::move(stand));
 }

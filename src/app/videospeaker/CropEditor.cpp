@@ -114,14 +114,14 @@ CropEditor::Release CropEditor::release(const VideoRaster& raster, const std::op
     return end;
 }
 
-bool cropSeveralTiles(const VideoRaster& raster) { return raster.breath || raster.spalten * raster.zeilen >= 2; }
+bool cropSeveralTiles(const VideoRaster& raster) { return raster.breath || raster.columnCount * raster.rowCount >= 2; }
 
 CropRasterPicture cropRasterPicture(const VideoRaster& raster, double w, double h)
 {
     CropRasterPicture picture;
     if (raster.breath) {
-        for (int n = 1; n <= raster.anzahl(); ++n) {
-            auto k = VideoCrop::kachel(raster, n);
+        for (int n = 1; n <= raster.count(); ++n) {
+            auto k = VideoCrop::tileOf(raster, n);
             if (!k) continue;
             const auto r = CropEditor::inPoints(*k, w, h);
             picture.lines.push_back({r.x, r.y, r.x + r.b, r.y});
@@ -130,18 +130,18 @@ CropRasterPicture cropRasterPicture(const VideoRaster& raster, double w, double 
             picture.lines.push_back({r.x, r.y + r.h, r.x, r.y});
         }
     } else {
-        for (int i = 1; i < raster.spalten; ++i) {
-            const double x = w * i / raster.spalten;
+        for (int i = 1; i < raster.columnCount; ++i) {
+            const double x = w * i / raster.columnCount;
             picture.lines.push_back({x, 0, x, h});
         }
-        for (int i = 1; i < raster.zeilen; ++i) {
-            const double y = h * i / raster.zeilen;
+        for (int i = 1; i < raster.rowCount; ++i) {
+            const double y = h * i / raster.rowCount;
             picture.lines.push_back({0, y, w, y});
         }
     }
     if (!cropSeveralTiles(raster)) return picture;
-    for (int n = 1; n <= raster.anzahl(); ++n) {
-        auto k = VideoCrop::kachel(raster, n);
+    for (int n = 1; n <= raster.count(); ++n) {
+        auto k = VideoCrop::tileOf(raster, n);
         if (!k) continue;
         std::string fill = "kachel";
         if (raster.breath && n == 1) fill = "pvw";

@@ -39,13 +39,13 @@ std::string platzhalter(const VideoSpeakerSettings& settings, bool engineDa, boo
 std::string choiceTitle(const VideoRaster& raster, const VideoCrop& ausschnitt, SourceSize source)
 {
     const std::string pixel = cropPixelPart(ausschnitt, source);
-    const bool several = raster.breath || raster.spalten * raster.zeilen >= 2;
+    const bool several = raster.breath || raster.columnCount * raster.rowCount >= 2;
     const std::string click = several ? cropTr(QT_TRANSLATE_NOOP("Kelvane", " · Kachel anklicken")).toStdString() : "";
     if (ausschnitt.isFull()) return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Ganzes Bild")).toStdString() + pixel + click;
     const std::optional<int> n = several ? ausschnitt.tileNr(raster) : std::nullopt;
     if (n) {
         std::string text =
-            cropTr(QT_TRANSLATE_NOOP("Kelvane", "Kachel %1 von %2")).arg(*n).arg(raster.anzahl()).toStdString();
+            cropTr(QT_TRANSLATE_NOOP("Kelvane", "Kachel %1 von %2")).arg(*n).arg(raster.count()).toStdString();
         if (raster.breath) text = raster.tileTitle(*n) + " · " + text;
         return text + pixel;
     }
@@ -66,15 +66,15 @@ std::optional<std::string> tooNarrow(const VideoCrop& ausschnitt, SourceSize sou
 
 bool resetPossible(const VideoSpeakerSettings& settings)
 {
-    return !(settings.ausschnitt.isFull() && raster(settings).name() == "1x1");
+    return !(settings.crop.isFull() && raster(settings).name() == "1x1");
 }
 
 std::vector<RasterEntry> rasterTemplates()
 {
     std::vector<RasterEntry> out;
-    for (auto key : VideoRaster::vorlagen) {
+    for (auto key : VideoRaster::presets) {
         auto r = VideoRaster::parse(key);
-        out.push_back({std::string(key), r ? r->titel() : std::string(key)});
+        out.push_back({std::string(key), r ? r->title() : std::string(key)});
     }
     return out;
 }

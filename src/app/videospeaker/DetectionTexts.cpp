@@ -77,18 +77,18 @@ std::string reasonName(const std::string& reason)
 DetectionText zustandText(const VideoSpeakerSettings& settings, const VideoSpeakerStatus& status, bool ndiAvailable)
 {
     if (!settings.enabled) return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "aus")), Tone::grey};
-    if (!ndiAvailable || status.bild == "fehlt")
+    if (!ndiAvailable || status.picture == "fehlt")
         return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "NDI fehlt auf diesem Computer")), Tone::orange};
     if (settings.ndiSource.empty())
         return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "keine Bildquelle gewählt")), Tone::orange};
-    if (status.bild == "aus")
+    if (status.picture == "aus")
         return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "bereit · startet mit der Sitzung")), Tone::grey};
-    if (status.bild == "empfaengt") {
+    if (status.picture == "empfaengt") {
         if (status.costsLimitReached)
             return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Kostengrenze erreicht · beobachtet nur")), Tone::orange};
         if (status.sharp) {
             std::string gruende;
-            for (const auto& g : status.gruende) gruende += (gruende.empty() ? "" : ", ") + reasonName(g);
+            for (const auto& g : status.reasons) gruende += (gruende.empty() ? "" : ", ") + reasonName(g);
             std::string text = detectionTr(QT_TRANSLATE_NOOP("Kelvane", "scharf · prüft"));
             if (!gruende.empty()) text += " (" + gruende + ")";
             return {text, Tone::yellow};
@@ -105,26 +105,25 @@ DetectionText zustandText(const VideoSpeakerSettings& settings, const VideoSpeak
 std::string speakerText(const VideoSpeakerStatus& status)
 {
     std::string basis;
-    if (status.karte)
-        basis = *status.karte;
-    else if (status.geschlecht == "w")
+    if (status.card)
+        basis = *status.card;
+    else if (status.gender == "w")
         basis = detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Frauenstimme"));
-    else if (status.geschlecht == "m")
+    else if (status.gender == "m")
         basis = detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Männerstimme"));
     else
         basis = detectionTr(QT_TRANSLATE_NOOP("Kelvane", "noch niemand"));
-    if (status.sprecher && !status.sprecher->empty() && *status.sprecher != basis)
-        return basis + " · " + *status.sprecher;
+    if (status.speaker && !status.speaker->empty() && *status.speaker != basis) return basis + " · " + *status.speaker;
     return basis;
 }
 
 std::string switchText(const VideoSpeakerStatus& status, const std::function<std::string(double)>& timeOfDay,
                        const NumberFormat& format)
 {
-    if (status.wechsel.empty()) return detectionTr(QT_TRANSLATE_NOOP("Kelvane", "noch keiner"));
-    const auto& w = status.wechsel.back();
+    if (status.switchover.empty()) return detectionTr(QT_TRANSLATE_NOOP("Kelvane", "noch keiner"));
+    const auto& w = status.switchover.back();
     std::string text = timeOfDay(w.decidedT) + " · ";
-    if (!w.von.empty()) text += w.von + " → ";
+    if (!w.from.empty()) text += w.from + " → ";
     text += w.zu + " · " + LiveTexts::seconds(w.duration, format) + " · ";
     if (w.veto)
         text += detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Veto (Ton)"));
@@ -152,8 +151,8 @@ std::vector<DetectionText> brands(const VideoSpeakerStatus& status, double now)
         if (status.verdictConfidence) text += " · " + detectionPercent(*status.verdictConfidence);
         out.push_back({text, Tone::yellow});
     }
-    if (status.karte && !status.karte->empty())
-        out.push_back({detectionWith(QT_TRANSLATE_NOOP("Kelvane", "Karte: %1"), *status.karte), Tone::green});
+    if (status.card && !status.card->empty())
+        out.push_back({detectionWith(QT_TRANSLATE_NOOP("Kelvane", "Karte: %1"), *status.card), Tone::green});
     if (status.decisionText && status.decisionT)
         // Both come from the engine in German; the window says them in its own language.
         out.push_back({uiText(VideoDetection::beforeTime(now - *status.decisionT)).toStdString() + " · " +
@@ -174,7 +173,7 @@ DetectionOverlay overlay(const DetectionDisplay& display, const VideoRaster& ras
     if (display.status.speakerTile) {
         const auto n = *display.status.speakerTile;
         if (n >= 1 && n <= 1000)
-            if (auto kachel = VideoCrop::kachel(raster, static_cast<int>(n)))
+            if (auto kachel = VideoCrop::tileOf(raster, static_cast<int>(n)))
                 out.speakerTile = inPoints(kachel->x, kachel->y, kachel->b, kachel->h);
     }
     const auto sprecher = display.speakerFace(crop);

@@ -84,7 +84,7 @@ CropTexts::SourceSize VideoSpeakerPageModel::quelle() const
 
 VideoRaster VideoSpeakerPageModel::raster() const { return CropTexts::raster(settings()); }
 
-VideoCrop VideoSpeakerPageModel::gespeichert() const { return settings().ausschnitt; }
+VideoCrop VideoSpeakerPageModel::gespeichert() const { return settings().crop; }
 
 VideoCrop VideoSpeakerPageModel::shownKinds() const { return draft_.value_or(gespeichert()); }
 
@@ -144,7 +144,7 @@ QVariantMap VideoSpeakerPageModel::zustand() const
     const QLocale locale;
     const QString cost =
         locale.toCurrencyString(st.usd, "$", 2) + uiText(QT_TRANSLATE_NOOP("Kelvane", " · %1 Bilder diese Sitzung"))
-                                                      .arg(QString::number(static_cast<qlonglong>(st.anfragen)));
+                                                      .arg(QString::number(static_cast<qlonglong>(st.requestCount)));
     NumberFormat format{locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
     return {{"text", pageQ(row.text)},
             {"tone", pageQ(std::string(toString(row.tone)))},
@@ -367,7 +367,7 @@ void VideoSpeakerPageModel::editorLos(CropPoint point)
     const auto end = editor_.release(raster(), draft_, print_, point, printW_, printH_);
     if (end.done) pageCropSend(model_, *end.done, std::nullopt);
     if (end.tile)
-        if (auto kachel = VideoCrop::kachel(raster(), *end.tile)) pageCropSend(model_, *kachel, std::nullopt);
+        if (auto kachel = VideoCrop::tileOf(raster(), *end.tile)) pageCropSend(model_, *kachel, std::nullopt);
     setDraft(std::nullopt);
 }
 

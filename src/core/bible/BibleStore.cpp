@@ -173,7 +173,7 @@ std::vector<std::string> BibleStore::availableLanguages() const
 
 bool BibleStore::hasLanguage(std::string_view lang) { return loadBible(lang) != nullptr; }
 
-BiblePtr BibleStore::bibel(std::string_view lang) { return loadBible(lang); }
+BiblePtr BibleStore::bibleFor(std::string_view lang) { return loadBible(lang); }
 
 std::vector<BibleVerse> BibleStore::verses(const BibleReference& reference, std::string_view lang)
 {

@@ -72,7 +72,7 @@ public:
     bool hasLanguage(std::string_view lang);
     // The language's whole verse table, loaded on first use; nothing when there is none or it
     // cannot be read (the language is then remembered as missing).
-    BiblePtr bibel(std::string_view lang);
+    BiblePtr bibleFor(std::string_view lang);
     // The verses of the passage that the language's bible holds, each with its own
     // single-verse reference; a whole chapter in numeric order. A range whose end lies before
     // its start gives nothing.

@@ -305,7 +305,7 @@ ControlCommand ControlCommand::resolved(const SessionInfo& status) const
         if (!status.live) return simple(Kind::start);
         return simple(status.paused ? Kind::resume : Kind::pause);
     }
-    if (kind == Kind::toggleSong) return sceneSwitch(status.scene == Scene::lied ? Scene::predigt : Scene::lied);
+    if (kind == Kind::toggleSong) return sceneSwitch(status.scene == Scene::song ? Scene::sermon : Scene::song);
     return *this;
 }
 

@@ -27,7 +27,7 @@ public:
 
     virtual Task<std::vector<Cue>> recentCues(std::int64_t limit, std::optional<double> after);
     virtual Task<LookaheadPause> lookaheadPause();
-    virtual Task<LookaheadPause> setLookaheadPause(bool paused, std::optional<std::string> von);
+    virtual Task<LookaheadPause> setLookaheadPause(bool paused, std::optional<std::string> by);
     // The reasoning feed of the look-ahead and director; none without one. It guards itself,
     // so callers may read and follow it from any thread.
     virtual Task<std::shared_ptr<ReasoningFeed>> reasoningFeed();

@@ -17,7 +17,7 @@ public:
 
     virtual ~PlaybackController() = default;
 
-    virtual Task<void> playbackChanged(PlaybackStatus stand);
+    virtual Task<void> playbackChanged(PlaybackStatus status);
 };
 
 using PlaybackControllerPtr = std::shared_ptr<PlaybackController>;

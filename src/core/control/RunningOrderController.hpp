@@ -21,7 +21,7 @@ public:
 
     struct RunningOrderSet {
         RunningOrder runningOrder;
-        std::vector<std::string> warnungen;
+        std::vector<std::string> warnings;
     };
 
     virtual ~RunningOrderController() = default;
@@ -30,7 +30,7 @@ public:
     // Parses, stores and passes on a running order; RunningOrder::Error for invalid input.
     virtual Task<RunningOrderSet> setRunningOrder(Bytes json);
     // Marks an entry (or one of its parts) as shown; the identifiers marked so far.
-    virtual Task<std::vector<std::string>> runningOrderShown(std::string id, std::optional<std::string> teil,
+    virtual Task<std::vector<std::string>> runningOrderShown(std::string id, std::optional<std::string> partID,
                                                              std::optional<double> t);
     // The entries shown on screen, as the cue coordinator keeps them.
     virtual Task<std::vector<std::string>> runningOrderShownList();

@@ -15,7 +15,7 @@ VideoSpeakerController::Task<VideoSpeakerController::Bytes> VideoSpeakerControll
     co_return Bytes{};
 }
 
-VideoSpeakerController::Task<std::optional<VideoPreviewFrame>> VideoSpeakerController::videoVorschau()
+VideoSpeakerController::Task<std::optional<VideoPreviewFrame>> VideoSpeakerController::videoPreview()
 {
     co_return std::nullopt;
 }

@@ -23,7 +23,7 @@ public:
     virtual Task<Bytes> videoSpeakerJSON();
     virtual Task<Bytes> setVideoSpeaker(Bytes json);
     // The latest preview of the stage video with the faces found; none without a picture.
-    virtual Task<std::optional<VideoPreviewFrame>> videoVorschau();
+    virtual Task<std::optional<VideoPreviewFrame>> videoPreview();
 };
 
 using VideoSpeakerControllerPtr = std::shared_ptr<VideoSpeakerController>;

@@ -7,29 +7,29 @@
 
 namespace kelvane {
 
-std::vector<std::string> BonjourDisplay::starten(const std::string& name, int port,
-                                                 const std::vector<std::string>& interfaces,
-                                                 const std::map<std::string, std::string>& txt)
+std::vector<std::string> BonjourDisplay::start(const std::string& name, int port,
+                                               const std::vector<std::string>& interfaces,
+                                               const std::map<std::string, std::string>& txt)
 {
-    stoppen();
-    const std::string daten = BonjourLogic::txtData(txt);
+    stop();
+    const std::string txtRecord = BonjourLogic::txtData(txt);
     std::vector<std::unique_ptr<DnsSd::Handle>> refs;
-    std::vector<std::string> namen;
+    std::vector<std::string> names;
     for (const auto& s : interfaces) {
         const unsigned index = dnssd_ ? dnssd_->interfacesIndex(s) : 0;
         if (index == 0) continue;
-        auto ref = dnssd_->registrieren(index, name, std::string(BonjourLogic::ownType), port, daten);
+        auto ref = dnssd_->registerService(index, name, std::string(BonjourLogic::ownType), port, txtRecord);
         if (!ref) continue;
         refs.push_back(std::move(ref));
-        namen.push_back(s);
+        names.push_back(s);
     }
     std::lock_guard lock(mutex_);
     refs_ = std::move(refs);
-    interfaces_ = namen;
-    return namen;
+    interfaces_ = names;
+    return names;
 }
 
-void BonjourDisplay::stoppen()
+void BonjourDisplay::stop()
 {
     std::vector<std::unique_ptr<DnsSd::Handle>> refs;
     {
@@ -48,28 +48,28 @@ std::vector<std::string> BonjourDisplay::interfaces() const
 }
 
 std::shared_ptr<BonjourSearch> BonjourSearch::create(DnsSdPtr dnssd, std::shared_ptr<CouplingHubApps> apps,
-                                                     Guests guests, Clock jetzt)
+                                                     Guests guests, Clock now)
 {
     return std::shared_ptr<BonjourSearch>(
-        new BonjourSearch(std::move(dnssd), std::move(apps), std::move(guests), std::move(jetzt)));
+        new BonjourSearch(std::move(dnssd), std::move(apps), std::move(guests), std::move(now)));
 }
 
-BonjourSearch::BonjourSearch(DnsSdPtr dnssd, std::shared_ptr<CouplingHubApps> apps, Guests guests, Clock jetzt)
-    : dnssd_(std::move(dnssd)), apps_(std::move(apps)), guests_(std::move(guests)), now_(std::move(jetzt))
+BonjourSearch::BonjourSearch(DnsSdPtr dnssd, std::shared_ptr<CouplingHubApps> apps, Guests guests, Clock now)
+    : dnssd_(std::move(dnssd)), apps_(std::move(apps)), guests_(std::move(guests)), now_(std::move(now))
 {
 }
 
-BonjourSearch::~BonjourSearch() { stoppen(); }
+BonjourSearch::~BonjourSearch() { stop(); }
 
-void BonjourSearch::starten()
+void BonjourSearch::start()
 {
-    stoppen();
+    stop();
     if (!dnssd_) return;
     std::vector<std::unique_ptr<DnsSd::Handle>> browsers;
     std::weak_ptr<BonjourSearch> weak = weak_from_this();
-    for (const auto& typ : BonjourLogic::soughtTypes()) {
-        auto browser = dnssd_->search(typ, [weak, typ](std::vector<DnsSd::Fund> finds) {
-            if (auto self = weak.lock()) self->results(finds, typ);
+    for (const auto& serviceType : BonjourLogic::soughtTypes()) {
+        auto browser = dnssd_->search(serviceType, [weak, serviceType](std::vector<DnsSd::Fund> finds) {
+            if (auto self = weak.lock()) self->results(finds, serviceType);
         });
         if (browser) browsers.push_back(std::move(browser));
     }
@@ -77,7 +77,7 @@ void BonjourSearch::starten()
     browsers_ = std::move(browsers);
 }
 
-void BonjourSearch::stoppen()
+void BonjourSearch::stop()
 {
     std::vector<std::unique_ptr<DnsSd::Handle>> browsers;
     {
@@ -88,9 +88,9 @@ void BonjourSearch::stoppen()
     browsers.clear();
 }
 
-void BonjourSearch::results(const std::vector<DnsSd::Fund>& finds, const std::string& typ)
+void BonjourSearch::results(const std::vector<DnsSd::Fund>& finds, const std::string& serviceType)
 {
-    const auto art = BonjourLogic::art(typ);
+    const auto art = BonjourLogic::art(serviceType);
     if (!art) return;
     const auto g = guests_ ? guests_() : std::set<std::string>{};
     std::set<std::string> seen;
@@ -101,35 +101,35 @@ void BonjourSearch::results(const std::vector<DnsSd::Fund>& finds, const std::st
             std::all_of(ifs.begin(), ifs.end(), [&](const std::string& i) { return g.contains(i); }))
             continue;
         seen.insert(fund.name);
-        std::string pfad(KelvaneCoupling::pruefPath);
-        if (auto it = fund.txt.find("pfad"); it != fund.txt.end() && it->second.starts_with("/")) pfad = it->second;
+        std::string path(KelvaneCoupling::pruefPath);
+        if (auto it = fund.txt.find("pfad"); it != fund.txt.end() && it->second.starts_with("/")) path = it->second;
         bool resolveNeeded = true;
-        for (const auto& a : apps_->liste())
-            if (a.art == *art && a.name == fund.name && a.host && !a.weg) resolveNeeded = false;
-        apps_->aktualisieren(*art, fund.name, now_(), [&](CouplingHubApps::App& a) {
-            a.quellen.insert("bonjour");
-            a.weg = false;
-            a.pfad = pfad;
-            if (!a.schnittstelle && !ifs.empty()) a.schnittstelle = ifs.front();
+        for (const auto& a : apps_->list())
+            if (a.art == *art && a.name == fund.name && a.host && !a.gone) resolveNeeded = false;
+        apps_->update(*art, fund.name, now_(), [&](CouplingHubApps::App& a) {
+            a.sources.insert("bonjour");
+            a.gone = false;
+            a.path = path;
+            if (!a.networkInterface && !ifs.empty()) a.networkInterface = ifs.front();
         });
         if (resolveNeeded) resolve(fund, *art, fund.name);
     }
-    for (const auto& a : apps_->liste()) {
-        if (a.art != *art || !a.quellen.contains("bonjour") || seen.contains(a.name) || a.weg) continue;
-        apps_->aktualisieren(a.art, a.name, now_(), [](CouplingHubApps::App& app) { app.weg = true; });
+    for (const auto& a : apps_->list()) {
+        if (a.art != *art || !a.sources.contains("bonjour") || seen.contains(a.name) || a.gone) continue;
+        apps_->update(a.art, a.name, now_(), [](CouplingHubApps::App& app) { app.gone = true; });
     }
 }
 
 void BonjourSearch::resolve(const DnsSd::Fund& fund, const std::string& art, const std::string& name)
 {
     std::weak_ptr<BonjourSearch> weak = weak_from_this();
-    dnssd_->resolve(fund, [weak, art, name](std::optional<DnsSd::Target> ziel) {
+    dnssd_->resolve(fund, [weak, art, name](std::optional<DnsSd::Target> target) {
         auto self = weak.lock();
-        if (!self || !ziel) return;
-        std::string host = ziel->host.substr(0, ziel->host.find('%'));
-        self->apps_->aktualisieren(art, name, self->now_(), [&](CouplingHubApps::App& a) {
+        if (!self || !target) return;
+        std::string host = target->host.substr(0, target->host.find('%'));
+        self->apps_->update(art, name, self->now_(), [&](CouplingHubApps::App& a) {
             a.host = host;
-            a.port = ziel->port;
+            a.port = target->port;
         });
     });
 }

@@ -3,7 +3,7 @@
 // The advertiser of this program's service and the browser for the sibling services, over the
 // DNS-SD seam. The hub owns one of each and switches them with its Bonjour setting.
 //
-// Thread safety: `starten` and `stoppen` may come from any thread; each class's mutex guards
+// Thread safety: `start` and `stop` may come from any thread; each class's mutex guards
 // only its list of handles, and handles are released outside the lock. The browser's results
 // arrive on the DNS-SD backend's own thread and write the known-app list through its lock.
 
@@ -22,12 +22,12 @@ namespace kelvane {
 class BonjourDisplay {
 public:
     explicit BonjourDisplay(DnsSdPtr dnssd) : dnssd_(std::move(dnssd)) {}
-    ~BonjourDisplay() { stoppen(); }
+    ~BonjourDisplay() { stop(); }
 
     // Replaces every earlier registration; the interfaces on which registering succeeded.
-    std::vector<std::string> starten(const std::string& name, int port, const std::vector<std::string>& interfaces,
-                                     const std::map<std::string, std::string>& txt);
-    void stoppen();
+    std::vector<std::string> start(const std::string& name, int port, const std::vector<std::string>& interfaces,
+                                   const std::map<std::string, std::string>& txt);
+    void stop();
     std::vector<std::string> interfaces() const;
 
 private:
@@ -43,16 +43,16 @@ public:
     using Clock = std::function<double()>;
 
     static std::shared_ptr<BonjourSearch> create(DnsSdPtr dnssd, std::shared_ptr<CouplingHubApps> apps, Guests guests,
-                                                 Clock jetzt);
+                                                 Clock now);
     ~BonjourSearch();
 
-    void starten();
-    void stoppen();
+    void start();
+    void stop();
     // The whole current result set of one type (the backend's thread).
-    void results(const std::vector<DnsSd::Fund>& finds, const std::string& typ);
+    void results(const std::vector<DnsSd::Fund>& finds, const std::string& serviceType);
 
 private:
-    BonjourSearch(DnsSdPtr dnssd, std::shared_ptr<CouplingHubApps> apps, Guests guests, Clock jetzt);
+    BonjourSearch(DnsSdPtr dnssd, std::shared_ptr<CouplingHubApps> apps, Guests guests, Clock now);
     void resolve(const DnsSd::Fund& fund, const std::string& art, const std::string& name);
 
     DnsSdPtr dnssd_;

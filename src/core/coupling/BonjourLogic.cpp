@@ -37,26 +37,26 @@ bool bonjourHostValid(std::string_view host)
 
 const std::vector<std::string>& soughtKinds()
 {
-    static const std::vector<std::string> arten{"presenter", "show", "bridge"};
-    return arten;
+    static const std::vector<std::string> kinds{"presenter", "show", "bridge"};
+    return kinds;
 }
 
 const std::vector<std::string>& soughtTypes()
 {
     static const std::vector<std::string> types = [] {
         std::vector<std::string> out;
-        for (const auto& a : soughtKinds()) out.push_back(KelvaneCoupling::dienste().at(a));
+        for (const auto& a : soughtKinds()) out.push_back(KelvaneCoupling::serviceTypes().at(a));
         return out;
     }();
     return types;
 }
 
-std::optional<std::string> art(std::string_view typ)
+std::optional<std::string> art(std::string_view serviceType)
 {
-    std::string t = text::asciiLower(typ);
+    std::string t = text::asciiLower(serviceType);
     while (!t.empty() && t.back() == '.') t.pop_back();
     if (t.ends_with(".local")) t.resize(t.size() - 6);
-    for (const auto& [kind, type] : KelvaneCoupling::dienste())
+    for (const auto& [kind, type] : KelvaneCoupling::serviceTypes())
         if (type == t) return kind;
     return std::nullopt;
 }
@@ -70,10 +70,10 @@ std::map<std::string, std::string> txt(std::string_view version)
             {"api", "/api/v1"}};
 }
 
-std::string txtData(const std::map<std::string, std::string>& eintraege)
+std::string txtData(const std::map<std::string, std::string>& fields)
 {
     std::string out;
-    for (const auto& [key, value] : eintraege) {
+    for (const auto& [key, value] : fields) {
         std::string entry = key + "=" + value;
         if (entry.size() > 255) entry.resize(255);
         out.push_back(static_cast<char>(entry.size()));
@@ -82,15 +82,15 @@ std::string txtData(const std::map<std::string, std::string>& eintraege)
     return out;
 }
 
-Allowed allowedInterfaces(const std::vector<NetInterface>& alle, const std::vector<NetInterface>& guests)
+Allowed allowedInterfaces(const std::vector<NetInterface>& all, const std::vector<NetInterface>& guests)
 {
-    std::set<std::string> namen;
-    for (const auto& i : alle) namen.insert(i.name);
+    std::set<std::string> names;
+    for (const auto& i : all) names.insert(i.name);
     Allowed out;
     std::vector<std::string> shared;
-    for (const auto& name : namen) {
+    for (const auto& name : names) {
         std::size_t e = 0, g = 0;
-        for (const auto& i : alle) {
+        for (const auto& i : all) {
             if (i.name != name) continue;
             ++e;
             if (std::any_of(guests.begin(), guests.end(),
@@ -98,23 +98,23 @@ Allowed allowedInterfaces(const std::vector<NetInterface>& alle, const std::vect
                 ++g;
         }
         if (g == 0) {
-            out.namen.push_back(name);
+            out.names.push_back(name);
         } else if (g < e) {
-            out.namen.push_back(name);
+            out.names.push_back(name);
             shared.push_back(name);
         }
     }
     if (!shared.empty()) {
         std::string joined;
         for (std::size_t i = 0; i < shared.size(); ++i) joined += (i ? ", " : "") + shared[i];
-        out.hinweis = "Gäste-Netz teilt sich " + joined +
-                      " mit der Produktion – Bonjour ist dort auch für Gäste sichtbar (Kopplung bleibt durch das "
-                      "Passwort geschützt).";
+        out.hint = "Gäste-Netz teilt sich " + joined +
+                   " mit der Produktion – Bonjour ist dort auch für Gäste sichtbar (Kopplung bleibt durch das "
+                   "Passwort geschützt).";
     }
     return out;
 }
 
-std::optional<HostPort> adresse(std::string_view input, int standardPort)
+std::optional<HostPort> address(std::string_view input, int standardPort)
 {
     std::string_view t = text::trim(input);
     if (text::asciiLower(t.substr(0, 7)) == "http://") t.remove_prefix(7);
@@ -153,7 +153,7 @@ std::optional<HostPort> adresse(std::string_view input, int standardPort)
     return out;
 }
 
-std::optional<std::string> url(std::string_view host, int port, std::string_view pfad)
+std::optional<std::string> url(std::string_view host, int port, std::string_view path)
 {
     std::string h(host);
     // Boost.URL knows no zone identifiers (RFC 6874), so the text is checked without one.
@@ -169,7 +169,7 @@ std::optional<std::string> url(std::string_view host, int port, std::string_view
         }
         h = "[" + escaped + "]";
     }
-    const std::string rest = ":" + std::to_string(port) + std::string(pfad);
+    const std::string rest = ":" + std::to_string(port) + std::string(path);
     if (!boost::urls::parse_uri("http://" + checkable + rest)) return std::nullopt;
     return "http://" + h + rest;
 }

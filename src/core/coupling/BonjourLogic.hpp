@@ -20,22 +20,22 @@ inline constexpr std::string_view ownType = "_kelvane-translation._tcp";
 const std::vector<std::string>& soughtKinds();
 const std::vector<std::string>& soughtTypes();
 
-std::optional<std::string> art(std::string_view typ);
+std::optional<std::string> art(std::string_view serviceType);
 std::map<std::string, std::string> txt(std::string_view version);
-std::string txtData(const std::map<std::string, std::string>& eintraege);
+std::string txtData(const std::map<std::string, std::string>& fields);
 
 struct Allowed {
-    std::vector<std::string> namen;
-    std::optional<std::string> hinweis;
+    std::vector<std::string> names;
+    std::optional<std::string> hint;
 };
-Allowed allowedInterfaces(const std::vector<NetInterface>& alle, const std::vector<NetInterface>& guests);
+Allowed allowedInterfaces(const std::vector<NetInterface>& all, const std::vector<NetInterface>& guests);
 
 struct HostPort {
     std::string host;
     int port = 0;
     bool operator==(const HostPort&) const = default;
 };
-std::optional<HostPort> adresse(std::string_view text, int standardPort);
-std::optional<std::string> url(std::string_view host, int port, std::string_view pfad);
+std::optional<HostPort> address(std::string_view text, int standardPort);
+std::optional<std::string> url(std::string_view host, int port, std::string_view path);
 
 } // namespace kelvane::BonjourLogic

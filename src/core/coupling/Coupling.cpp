@@ -29,13 +29,13 @@ asio::thread_pool& couplingPool()
 
 } // namespace
 
-CouplingPasswordStore::ReadResult PasswordInMemory::lesen()
+CouplingPasswordStore::ReadResult PasswordInMemory::read()
 {
     std::lock_guard lock(mutex_);
     return {value_, false};
 }
 
-bool PasswordInMemory::schreiben(const std::optional<std::string>& text)
+bool PasswordInMemory::write(const std::optional<std::string>& text)
 {
     std::lock_guard lock(mutex_);
     if (text && !text->empty())
@@ -45,21 +45,21 @@ bool PasswordInMemory::schreiben(const std::optional<std::string>& text)
     return true;
 }
 
-CouplingPasswordStore::ReadResult KeychainPassword::lesen()
+CouplingPasswordStore::ReadResult KeychainPassword::read()
 {
     if (!KeychainRule::couplingAllowed() || !keychain_) return {};
-    const auto found = keychain_->find(KeychainRule::couplingService(), std::string(konto));
+    const auto found = keychain_->find(KeychainRule::couplingService(), std::string(account));
     if (found.status == SecretStatus::failed) return {std::nullopt, true};
     if (found.status != SecretStatus::found || !found.data) return {};
     if (found.data->empty() || !text::isValidUTF8(*found.data)) return {};
     return {found.data, false};
 }
 
-bool KeychainPassword::schreiben(const std::optional<std::string>& text)
+bool KeychainPassword::write(const std::optional<std::string>& text)
 {
     if (!KeychainRule::couplingAllowed() || !keychain_) return false;
     const std::string service = KeychainRule::couplingService();
-    if (text && !text->empty()) return keychain_->replace(service, std::string(konto), service, *text);
+    if (text && !text->empty()) return keychain_->replace(service, std::string(account), service, *text);
     return keychain_->removeAll(service);
 }
 
@@ -84,36 +84,36 @@ std::shared_ptr<Coupling> Coupling::standard(std::shared_ptr<SecretStore> keycha
 
 Coupling::Coupling(std::shared_ptr<CouplingPasswordStore> store) : store_(std::move(store)) {}
 
-std::shared_ptr<Coupling> Coupling::withKey(KelvaneCoupling::Key schluessel)
+std::shared_ptr<Coupling> Coupling::withKey(KelvaneCoupling::Key couplingKey)
 {
     auto k = std::make_shared<Coupling>(std::make_shared<PasswordInMemory>());
     std::lock_guard lock(k->mutex_);
-    k->state_ = State{true, std::move(schluessel), KeychainRule::couplingService()};
+    k->state_ = State{true, std::move(couplingKey), KeychainRule::couplingService()};
     return k;
 }
 
-std::optional<KelvaneCoupling::Key> Coupling::derive(std::string_view passwort)
+std::optional<KelvaneCoupling::Key> Coupling::derive(std::string_view password)
 {
     ++derivations_;
-    return KelvaneCoupling::Key::offPassword(passwort);
+    return KelvaneCoupling::Key::offPassword(password);
 }
 
-std::optional<std::optional<KelvaneCoupling::Key>> Coupling::geladen() const
+std::optional<std::optional<KelvaneCoupling::Key>> Coupling::loaded() const
 {
     const std::string service = KeychainRule::couplingService();
     std::lock_guard lock(mutex_);
-    if (!state_.geladen || state_.service != service) return std::nullopt;
-    return state_.schluessel;
+    if (!state_.loaded || state_.service != service) return std::nullopt;
+    return state_.couplingKey;
 }
 
-std::optional<KelvaneCoupling::Key> Coupling::schluessel()
+std::optional<KelvaneCoupling::Key> Coupling::couplingKey()
 {
     const std::string service = KeychainRule::couplingService();
     {
         std::lock_guard lock(mutex_);
-        if (state_.geladen && state_.service == service) return state_.schluessel;
+        if (state_.loaded && state_.service == service) return state_.couplingKey;
     }
-    const auto wasRead = store_->lesen();
+    const auto wasRead = store_->read();
     if (wasRead.failed) {
         // Not cached: the keychain may answer a moment later, and the coupling must not stay
         // off until the program restarts.
@@ -123,7 +123,7 @@ std::optional<KelvaneCoupling::Key> Coupling::schluessel()
     }
     lesefehlerReported_ = false;
     std::optional<KelvaneCoupling::Key> key;
-    if (wasRead.passwort) key = derive(*wasRead.passwort);
+    if (wasRead.password) key = derive(*wasRead.password);
     std::lock_guard lock(mutex_);
     state_ = State{true, key, service};
     return key;
@@ -131,33 +131,33 @@ std::optional<KelvaneCoupling::Key> Coupling::schluessel()
 
 std::optional<std::string> Coupling::pruefzeichen()
 {
-    auto key = schluessel();
+    auto key = couplingKey();
     if (!key) return std::nullopt;
     return key->pruefzeichen();
 }
 
-void Coupling::setzen(const std::optional<std::string>& passwort)
+void Coupling::setPassword(const std::optional<std::string>& password)
 {
-    const std::string trimmed(text::trim(passwort.value_or(std::string{})));
+    const std::string trimmed(text::trim(password.value_or(std::string{})));
     if (!trimmed.empty()) {
         auto key = derive(trimmed);
         if (!key) throw SetError(SetError::Kind::length);
-        if (!store_->schreiben(trimmed)) throw SetError(SetError::Kind::speichern);
+        if (!store_->write(trimmed)) throw SetError(SetError::Kind::save);
         std::lock_guard lock(mutex_);
         state_ = State{true, std::move(key), KeychainRule::couplingService()};
         return;
     }
-    if (!store_->schreiben(std::nullopt)) throw SetError(SetError::Kind::speichern);
+    if (!store_->write(std::nullopt)) throw SetError(SetError::Kind::save);
     std::lock_guard lock(mutex_);
     state_ = State{true, std::nullopt, KeychainRule::couplingService()};
 }
 
 asio::awaitable<std::optional<KelvaneCoupling::Key>> Coupling::laden()
 {
-    if (auto cached = geladen()) co_return *cached;
+    if (auto cached = loaded()) co_return *cached;
     // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
     auto step = [this, self = weak_from_this().lock()]() -> asio::awaitable<std::optional<KelvaneCoupling::Key>> {
-        co_return schluessel();
+        co_return couplingKey();
     };
     // No cancellation crosses to the pool thread: a cancelled caller would race the step's end.
     auto derived =
@@ -166,11 +166,11 @@ asio::awaitable<std::optional<KelvaneCoupling::Key>> Coupling::laden()
     co_return derived;
 }
 
-asio::awaitable<void> Coupling::setAside(std::optional<std::string> passwort)
+asio::awaitable<void> Coupling::setAside(std::optional<std::string> password)
 {
     // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
-    auto step = [this, self = weak_from_this().lock(), passwort]() -> asio::awaitable<void> {
-        setzen(passwort);
+    auto step = [this, self = weak_from_this().lock(), password]() -> asio::awaitable<void> {
+        setPassword(password);
         co_return;
     };
     co_await asio::co_spawn(couplingPool().get_executor(), std::move(step),

@@ -8,10 +8,10 @@
 // One object per process: the program makes it at start and hands it to the engine, which
 // hands it to every server it starts, so hub and engine read the same password.
 //
-// The key costs 210000 PBKDF2 iterations. `schluessel()` and `setzen()` may derive it and ask
+// The key costs 210000 PBKDF2 iterations. `couplingKey()` and `setPassword()` may derive it and ask
 // the keychain, so they block: callers on a strand use `laden()` and `setAside()`, which
 // do that work on the coupling's own pool thread and return on the caller's executor.
-// `geladen()` never blocks and never derives.
+// `loaded()` never blocks and never derives.
 //
 // Thread safety: `state_` is guarded by `mutex_`, which is never held while the store is read
 // or the key derived; two threads that find the cache empty may both derive the same key.
@@ -36,22 +36,22 @@ class CouplingPasswordStore {
 public:
     struct ReadResult {
         // None when none is stored (or what is stored is no password text).
-        std::optional<std::string> passwort;
+        std::optional<std::string> password;
         // The store could not be asked (keychain locked or not running): nothing is known yet.
         bool failed = false;
         bool operator==(const ReadResult&) const = default;
     };
     virtual ~CouplingPasswordStore() = default;
-    virtual ReadResult lesen() = 0;
+    virtual ReadResult read() = 0;
     // None or empty removes the stored password. True on success.
-    virtual bool schreiben(const std::optional<std::string>& text) = 0;
+    virtual bool write(const std::optional<std::string>& text) = 0;
 };
 
 class PasswordInMemory final : public CouplingPasswordStore {
 public:
     explicit PasswordInMemory(std::optional<std::string> start = std::nullopt) : value_(std::move(start)) {}
-    ReadResult lesen() override;
-    bool schreiben(const std::optional<std::string>& text) override;
+    ReadResult read() override;
+    bool write(const std::optional<std::string>& text) override;
 
 private:
     std::mutex mutex_;
@@ -62,10 +62,10 @@ private:
 // call), account "gemeinsames-passwort".
 class KeychainPassword final : public CouplingPasswordStore {
 public:
-    static constexpr std::string_view konto = "gemeinsames-passwort";
+    static constexpr std::string_view account = "gemeinsames-passwort";
     explicit KeychainPassword(std::shared_ptr<SecretStore> keychain) : keychain_(std::move(keychain)) {}
-    ReadResult lesen() override;
-    bool schreiben(const std::optional<std::string>& text) override;
+    ReadResult read() override;
+    bool write(const std::optional<std::string>& text) override;
 
 private:
     std::shared_ptr<SecretStore> keychain_;
@@ -75,11 +75,11 @@ private:
 // alive while a derivation runs, when its owner lets go meanwhile (the program's end).
 class Coupling : public std::enable_shared_from_this<Coupling> {
 public:
-    static constexpr std::string_view eigeneApp = "translation";
+    static constexpr std::string_view ownApp = "translation";
 
     class SetError : public std::runtime_error {
     public:
-        enum class Kind { length, speichern };
+        enum class Kind { length, save };
         explicit SetError(Kind art);
         Kind art() const noexcept { return art_; }
         // "Passwort muss 6–200 Zeichen haben", "Passwort konnte nicht im Schlüsselbund gespeichert werden".
@@ -95,23 +95,23 @@ public:
 
     explicit Coupling(std::shared_ptr<CouplingPasswordStore> store);
     // In memory with this key already in the cache, no derivation: tests and benchmarks.
-    static std::shared_ptr<Coupling> withKey(KelvaneCoupling::Key schluessel);
+    static std::shared_ptr<Coupling> withKey(KelvaneCoupling::Key couplingKey);
 
     // Blocking: may read the store and derive the key. A store that could not be read gives
     // none and is asked again at the next call: a keychain unlocked later couples then.
-    std::optional<KelvaneCoupling::Key> schluessel();
-    bool isSet() { return schluessel().has_value(); }
+    std::optional<KelvaneCoupling::Key> couplingKey();
+    bool isSet() { return couplingKey().has_value(); }
     std::optional<std::string> pruefzeichen();
     // Trims; none, empty or blank clears. Throws SetError. Blocking.
-    void setzen(const std::optional<std::string>& passwort);
+    void setPassword(const std::optional<std::string>& password);
 
     // The cached key when the cache is filled for the current keychain service; never blocks.
     // The outer optional is empty while nothing is loaded.
-    std::optional<std::optional<KelvaneCoupling::Key>> geladen() const;
-    // `schluessel()` on the coupling's pool thread (at once when cached).
+    std::optional<std::optional<KelvaneCoupling::Key>> loaded() const;
+    // `couplingKey()` on the coupling's pool thread (at once when cached).
     boost::asio::awaitable<std::optional<KelvaneCoupling::Key>> laden();
-    // `setzen()` on the pool thread; rethrows its SetError.
-    boost::asio::awaitable<void> setAside(std::optional<std::string> passwort);
+    // `setPassword()` on the pool thread; rethrows its SetError.
+    boost::asio::awaitable<void> setAside(std::optional<std::string> password);
 
     KelvaneCoupling::Checker& checker() { return checker_; }
     // How many derivations this object ran (tests check that the cache holds).
@@ -119,12 +119,12 @@ public:
 
 private:
     struct State {
-        bool geladen = false;
-        std::optional<KelvaneCoupling::Key> schluessel;
+        bool loaded = false;
+        std::optional<KelvaneCoupling::Key> couplingKey;
         std::optional<std::string> service;
     };
 
-    std::optional<KelvaneCoupling::Key> derive(std::string_view passwort);
+    std::optional<KelvaneCoupling::Key> derive(std::string_view password);
 
     std::shared_ptr<CouplingPasswordStore> store_;
     mutable std::mutex mutex_;

@@ -29,44 +29,43 @@ public:
         std::string name;
         std::optional<std::string> host;
         std::optional<int> port;
-        std::set<std::string> quellen;
-        std::optional<std::string> schnittstelle;
+        std::set<std::string> sources;
+        std::optional<std::string> networkInterface;
         double found = 0;
         std::optional<double> lastSeen;
         std::optional<bool> coupled;
         std::optional<double> checked;
-        std::optional<std::string> fehler;
+        std::optional<std::string> error;
         bool passwordWrong = false;
         std::optional<double> refusedAm;
-        bool weg = false;
-        std::string pfad;
+        bool gone = false;
+        std::string path;
 
         // "10.0.0.5:9000", "[fe80::1]:9000"; none without host or port.
-        std::optional<std::string> adresse() const;
+        std::optional<std::string> address() const;
         // "weg", "gekoppelt", "passwort_falsch", "nicht_erreichbar" or "gefunden".
-        std::string zustand() const;
+        std::string status() const;
         JSON json() const;
         bool operator==(const App&) const = default;
     };
 
     // This program's own instance name; requests of kind translation from it are ignored.
-    explicit CouplingHubApps(std::function<std::string()> eigenerName = {});
+    explicit CouplingHubApps(std::function<std::string()> ownName = {});
 
     // By kind, then name.
-    std::vector<App> liste() const;
+    std::vector<App> list() const;
     std::int64_t change() const;
-    void aktualisieren(const std::string& art, const std::string& name, double jetzt,
-                       const std::function<void(App&)>& change);
+    void update(const std::string& art, const std::string& name, double now, const std::function<void(App&)>& change);
     void remove(const std::function<bool(const App&)>& wo);
     // Gone entries last seen more than 600 s ago; rejected-only entries older than 600 s.
-    void cleanUp(double jetzt);
+    void cleanUp(double now);
     void requestSeen(const std::string& art, const std::optional<std::string>& device,
-                     const std::optional<std::string>& adresse, double jetzt);
+                     const std::optional<std::string>& address, double now);
     // Only kinds presenter, show and bridge. A known app is matched by the peer address only
     // (the device name is not signed); at most 10 entries known only from refusals, the oldest
     // giving way to a new one.
     void refused(const std::string& art, const std::optional<std::string>& device,
-                 const std::optional<std::string>& adresse, const std::string& fehler, double jetzt);
+                 const std::optional<std::string>& address, const std::string& error, double now);
     JSON jsonList() const;
 
     static constexpr std::size_t maxRefused = 10;

@@ -27,7 +27,7 @@ public:
 
     struct Fund {
         std::string name;
-        std::string typ;
+        std::string serviceType;
         // Interfaces on which the service was seen.
         std::vector<std::string> interfaces;
         // The TXT record, once known.
@@ -43,13 +43,15 @@ public:
     // 0 when there is no such interface.
     virtual unsigned interfacesIndex(const std::string& name) = 0;
     // None when the registration fails.
-    virtual std::unique_ptr<Handle> registrieren(unsigned schnittstelle, const std::string& name,
-                                                 const std::string& typ, int port, const std::string& txtData) = 0;
+    virtual std::unique_ptr<Handle> registerService(unsigned networkInterface, const std::string& name,
+                                                    const std::string& serviceType, int port,
+                                                    const std::string& txtData) = 0;
     // `results` gets the whole current result set of the type after every change.
-    virtual std::unique_ptr<Handle> search(const std::string& typ, std::function<void(std::vector<Fund>)> results) = 0;
-    // `fertig` is called once with the address, or with none when it does not resolve within
+    virtual std::unique_ptr<Handle> search(const std::string& serviceType,
+                                           std::function<void(std::vector<Fund>)> results) = 0;
+    // `done` is called once with the address, or with none when it does not resolve within
     // five seconds.
-    virtual void resolve(const Fund& fund, std::function<void(std::optional<Target>)> fertig) = 0;
+    virtual void resolve(const Fund& fund, std::function<void(std::optional<Target>)> done) = 0;
 };
 
 using DnsSdPtr = std::shared_ptr<DnsSd>;

@@ -56,11 +56,11 @@ std::optional<std::int64_t> couplingTimeRead(std::string_view text)
     std::uint64_t amount = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), amount);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    constexpr auto grenze = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (!negative && amount > grenze) return std::nullopt;
-    if (negative && amount > grenze + 1) return std::nullopt;
+    constexpr auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (!negative && amount > limit) return std::nullopt;
+    if (negative && amount > limit + 1) return std::nullopt;
     if (negative)
-        return amount == grenze + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(amount);
+        return amount == limit + 1 ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(amount);
     return static_cast<std::int64_t>(amount);
 }
 
@@ -71,7 +71,7 @@ std::string couplingFirstCharacters(std::string_view text, std::size_t n)
 
 } // namespace
 
-const std::map<std::string, std::string, std::less<>>& dienste()
+const std::map<std::string, std::string, std::less<>>& serviceTypes()
 {
     static const std::map<std::string, std::string, std::less<>> table{{"translation", "_kelvane-translation._tcp"},
                                                                        {"presenter", "_kelvane-presenter._tcp"},
@@ -80,9 +80,9 @@ const std::map<std::string, std::string, std::less<>>& dienste()
     return table;
 }
 
-std::optional<Key> Key::offPassword(std::string_view passwort)
+std::optional<Key> Key::offPassword(std::string_view password)
 {
-    const std::string_view trimmed = text::trim(passwort);
+    const std::string_view trimmed = text::trim(password);
     const auto characters = text::graphemeCount(trimmed);
     if (characters < static_cast<std::size_t>(passwordMin) || characters > static_cast<std::size_t>(passwordMax))
         return std::nullopt;
@@ -115,11 +115,11 @@ std::string Key::pruefzeichen() const
 std::string_view rawValue(Error f)
 {
     switch (f) {
-    case Error::fehlt: return "fehlt";
+    case Error::missing: return "fehlt";
     case Error::noPassword: return "keinPasswort";
     case Error::unknownVersion: return "unbekannteVersion";
     case Error::invalid: return "ungueltig";
-    case Error::abgelaufen: return "abgelaufen";
+    case Error::expired: return "abgelaufen";
     case Error::repeated: return "wiederholt";
     case Error::wrong: return "falsch";
     }
@@ -128,7 +128,7 @@ std::string_view rawValue(Error f)
 
 std::optional<Error> errorOff(std::string_view raw)
 {
-    for (auto f : {Error::fehlt, Error::noPassword, Error::unknownVersion, Error::invalid, Error::abgelaufen,
+    for (auto f : {Error::missing, Error::noPassword, Error::unknownVersion, Error::invalid, Error::expired,
                    Error::repeated, Error::wrong})
         if (rawValue(f) == raw) return f;
     return std::nullopt;
@@ -137,11 +137,11 @@ std::optional<Error> errorOff(std::string_view raw)
 std::string_view text(Error f)
 {
     switch (f) {
-    case Error::fehlt: return "keine Kopplung";
+    case Error::missing: return "keine Kopplung";
     case Error::noPassword: return "kein Kopplungs-Passwort eingetragen";
     case Error::unknownVersion: return "unbekanntes Kopplungsverfahren";
     case Error::invalid: return "Kopplungs-Kopfzeilen ungültig";
-    case Error::abgelaufen: return "Zeitstempel außerhalb ±60 s (Uhr prüfen)";
+    case Error::expired: return "Zeitstempel außerhalb ±60 s (Uhr prüfen)";
     case Error::repeated: return "Anfrage wiederholt (Nonce schon benutzt)";
     case Error::wrong: return "Passwort passt nicht";
     }
@@ -155,18 +155,18 @@ std::string sha256Hex(std::string_view bytes)
     return hexText(digest, sizeof digest);
 }
 
-std::string canonical(std::string_view method, std::string_view pfad, std::int64_t zeit, std::string_view nonce,
+std::string canonical(std::string_view method, std::string_view path, std::int64_t time, std::string_view nonce,
                       std::string_view app, std::string_view body)
 {
     std::string out;
-    out.reserve(128 + pfad.size() + nonce.size() + app.size());
+    out.reserve(128 + path.size() + nonce.size() + app.size());
     out.append(version);
     out.push_back('\n');
     out.append(couplingAsciiUpper(method));
     out.push_back('\n');
-    out.append(pfad);
+    out.append(path);
     out.push_back('\n');
-    out.append(std::to_string(zeit));
+    out.append(std::to_string(time));
     out.push_back('\n');
     out.append(nonce);
     out.push_back('\n');
@@ -191,29 +191,29 @@ std::string newNonce()
     return out;
 }
 
-HeaderLines headerLines(const Key& schluessel, std::string_view method, std::string_view pfad, std::string_view body,
-                        std::string_view app, const std::optional<std::string>& device, double zeit,
+HeaderLines headerLines(const Key& couplingKey, std::string_view method, std::string_view path, std::string_view body,
+                        std::string_view app, const std::optional<std::string>& device, double time,
                         std::string_view nonce)
 {
-    const auto sekunden = static_cast<std::int64_t>(std::floor(zeit));
-    const std::string signatur = schluessel.hmac(canonical(method, pfad, sekunden, nonce, app, body));
+    const auto seconds = static_cast<std::int64_t>(std::floor(time));
+    const std::string signature = couplingKey.hmac(canonical(method, path, seconds, nonce, app, body));
     HeaderLines out;
-    out[std::string(Kopf::app)] = text::lower(app);
-    out[std::string(Kopf::zeit)] = std::to_string(sekunden);
-    out[std::string(Kopf::nonce)] = std::string(nonce);
-    out[std::string(Kopf::signatur)] = std::string(version) + ":" + base64Encode(signatur);
-    if (device && !device->empty()) out[std::string(Kopf::device)] = couplingFirstCharacters(*device, 80);
+    out[std::string(Header::app)] = text::lower(app);
+    out[std::string(Header::time)] = std::to_string(seconds);
+    out[std::string(Header::nonce)] = std::string(nonce);
+    out[std::string(Header::signature)] = std::string(version) + ":" + base64Encode(signature);
+    if (device && !device->empty()) out[std::string(Header::device)] = couplingFirstCharacters(*device, 80);
     return out;
 }
 
-std::string proof(const Key& schluessel, std::string_view nonce, std::string_view app)
+std::string proof(const Key& couplingKey, std::string_view nonce, std::string_view app)
 {
     std::string text(couplingProofLabel);
     text.push_back('\n');
     text.append(nonce);
     text.push_back('\n');
     text.append(text::lower(app));
-    return base64Encode(schluessel.hmac(text));
+    return base64Encode(couplingKey.hmac(text));
 }
 
 bool sameConstant(std::string_view a, std::string_view b)
@@ -225,49 +225,49 @@ bool sameConstant(std::string_view a, std::string_view b)
     return acc == 0;
 }
 
-Checker::Result Checker::pruefen(const std::optional<Key>& schluessel, std::string_view method, std::string_view pfad,
-                                 std::string_view body, const HeadLookup& head, double jetzt)
+Checker::Result Checker::check(const std::optional<Key>& couplingKey, std::string_view method, std::string_view path,
+                               std::string_view body, const HeadLookup& head, double now)
 {
-    const auto signatur = head(Kopf::signatur);
-    if (!signatur) return Error::fehlt;
-    if (!schluessel) return Error::noPassword;
+    const auto signature = head(Header::signature);
+    if (!signature) return Error::missing;
+    if (!couplingKey) return Error::noPassword;
     const std::string prefix = std::string(version) + ":";
-    if (!signatur->starts_with(prefix)) return Error::unknownVersion;
+    if (!signature->starts_with(prefix)) return Error::unknownVersion;
 
-    const auto appHead = head(Kopf::app);
+    const auto appHead = head(Header::app);
     if (!appHead) return Error::invalid;
     const std::string app = text::lower(*appHead);
     if (!couplingAppValid(app)) return Error::invalid;
 
-    const auto timeHead = head(Kopf::zeit);
+    const auto timeHead = head(Header::time);
     if (!timeHead) return Error::invalid;
-    const auto zeit = couplingTimeRead(*timeHead);
-    if (!zeit) return Error::invalid;
+    const auto time = couplingTimeRead(*timeHead);
+    if (!time) return Error::invalid;
 
-    const auto nonce = head(Kopf::nonce);
+    const auto nonce = head(Header::nonce);
     if (!nonce) return Error::invalid;
     const auto nonceLength = text::graphemeCount(*nonce);
     if (nonceLength < 16 || nonceLength > 64) return Error::invalid;
 
-    const auto mac = base64Decode(std::string_view(*signatur).substr(prefix.size()));
+    const auto mac = base64Decode(std::string_view(*signature).substr(prefix.size()));
     if (!mac || mac->size() != 32) return Error::invalid;
 
-    if (std::fabs(jetzt - static_cast<double>(*zeit)) > tolerance) return Error::abgelaufen;
+    if (std::fabs(now - static_cast<double>(*time)) > tolerance) return Error::expired;
 
-    const std::string erwartet = schluessel->hmac(canonical(method, pfad, *zeit, *nonce, app, body));
-    if (!sameConstant(erwartet, *mac)) return Error::wrong;
+    const std::string expected = couplingKey->hmac(canonical(method, path, *time, *nonce, app, body));
+    if (!sameConstant(expected, *mac)) return Error::wrong;
 
     {
         std::lock_guard lock(mutex_);
-        if (jetzt - cleanedUp_ > 10 || seen_.size() > maxNonces) {
-            std::erase_if(seen_, [jetzt](const auto& entry) { return !(jetzt - entry.second < nonceMemory); });
-            cleanedUp_ = jetzt;
+        if (now - cleanedUp_ > 10 || seen_.size() > maxNonces) {
+            std::erase_if(seen_, [now](const auto& entry) { return !(now - entry.second < nonceMemory); });
+            cleanedUp_ = now;
         }
-        if (!seen_.emplace(*nonce, jetzt).second) return Error::repeated;
+        if (!seen_.emplace(*nonce, now).second) return Error::repeated;
     }
 
     Sender sender{app, std::nullopt, *nonce};
-    if (auto device = head(Kopf::device)) sender.device = couplingFirstCharacters(*device, 80);
+    if (auto device = head(Header::device)) sender.device = couplingFirstCharacters(*device, 80);
     return sender;
 }
 
@@ -277,10 +277,10 @@ std::size_t Checker::remembered() const
     return seen_.size();
 }
 
-void Checker::remember(std::string nonce, double zeit)
+void Checker::remember(std::string nonce, double time)
 {
     std::lock_guard lock(mutex_);
-    seen_.emplace(std::move(nonce), zeit);
+    seen_.emplace(std::move(nonce), time);
 }
 
 } // namespace kelvane::KelvaneCoupling

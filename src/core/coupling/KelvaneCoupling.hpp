@@ -34,15 +34,15 @@ inline constexpr int passwordMax = 200;
 inline constexpr std::string_view pruefPath = "/api/v1/kopplung";
 
 // Application kind -> DNS-SD service type.
-const std::map<std::string, std::string, std::less<>>& dienste();
+const std::map<std::string, std::string, std::less<>>& serviceTypes();
 
-namespace Kopf {
+namespace Header {
 inline constexpr std::string_view app = "X-Kelvane-App";
 inline constexpr std::string_view device = "X-Kelvane-Geraet";
-inline constexpr std::string_view zeit = "X-Kelvane-Zeit";
+inline constexpr std::string_view time = "X-Kelvane-Zeit";
 inline constexpr std::string_view nonce = "X-Kelvane-Nonce";
-inline constexpr std::string_view signatur = "X-Kelvane-Signatur";
-} // namespace Kopf
+inline constexpr std::string_view signature = "X-Kelvane-Signatur";
+} // namespace Header
 
 // The 32-byte key. It never leaves the process and is never written anywhere.
 struct Key {
@@ -51,7 +51,7 @@ struct Key {
     // PBKDF2-HMAC-SHA256 of the trimmed password (6 to 200 characters) with the scheme's salt
     // and iteration count; none outside the length rule or when the derivation fails. Costs
     // 210000 iterations: call it once per password, off the strands.
-    static std::optional<Key> offPassword(std::string_view passwort);
+    static std::optional<Key> offPassword(std::string_view password);
     // Exactly these bytes, for tests.
     static Key offRawData(std::string bytes) { return Key{std::move(bytes)}; }
 
@@ -63,7 +63,7 @@ struct Key {
     bool operator==(const Key&) const = default;
 };
 
-enum class Error { fehlt, noPassword, unknownVersion, invalid, abgelaufen, repeated, wrong };
+enum class Error { missing, noPassword, unknownVersion, invalid, expired, repeated, wrong };
 
 std::string_view rawValue(Error f);
 std::optional<Error> errorOff(std::string_view raw);
@@ -78,18 +78,18 @@ struct Sender {
 };
 
 std::string sha256Hex(std::string_view bytes);
-std::string canonical(std::string_view method, std::string_view pfad, std::int64_t zeit, std::string_view nonce,
+std::string canonical(std::string_view method, std::string_view path, std::int64_t time, std::string_view nonce,
                       std::string_view app, std::string_view body);
 // 22 characters of the URL-safe Base64 alphabet. Throws std::runtime_error when the system has no
 // randomness to give.
 std::string newNonce();
 
 using HeaderLines = std::map<std::string, std::string>;
-// The coupling headers of one request; `zeit` in seconds since 1970 (its floor is signed).
-HeaderLines headerLines(const Key& schluessel, std::string_view method, std::string_view pfad, std::string_view body,
-                        std::string_view app, const std::optional<std::string>& device, double zeit,
+// The coupling headers of one request; `time` in seconds since 1970 (its floor is signed).
+HeaderLines headerLines(const Key& couplingKey, std::string_view method, std::string_view path, std::string_view body,
+                        std::string_view app, const std::optional<std::string>& device, double time,
                         std::string_view nonce);
-std::string proof(const Key& schluessel, std::string_view nonce, std::string_view app);
+std::string proof(const Key& couplingKey, std::string_view nonce, std::string_view app);
 
 // Equal only when the lengths and every byte are; the time taken depends on the length alone.
 bool sameConstant(std::string_view a, std::string_view b);
@@ -104,13 +104,13 @@ public:
     using Result = std::variant<Sender, Error>;
     using HeadLookup = std::function<std::optional<std::string>(std::string_view name)>;
 
-    // `pfad` is the request target as it arrived ("/" when empty); `jetzt` seconds since 1970.
-    Result pruefen(const std::optional<Key>& schluessel, std::string_view method, std::string_view pfad,
-                   std::string_view body, const HeadLookup& head, double jetzt);
+    // `path` is the request target as it arrived ("/" when empty); `now` seconds since 1970.
+    Result check(const std::optional<Key>& couplingKey, std::string_view method, std::string_view path,
+                 std::string_view body, const HeadLookup& head, double now);
 
     std::size_t remembered() const;
     // For the benchmark and tests: fills the memory as accepted requests would.
-    void remember(std::string nonce, double zeit);
+    void remember(std::string nonce, double time);
 
 private:
     mutable std::mutex mutex_;

@@ -20,7 +20,7 @@ namespace {
 using Status = PlaybackStatus;
 
 // The sender's body is read through one of two value types with the same surface, so both
-// readers share every rule: the general tree (the aktuell route, and the body where the fast
+// readers share every rule: the general tree (the current route, and the body where the fast
 // reader might read a number or an escape differently) and simdjson's document, which a full
 // state of megabytes needs: the tree of the general reader cost more than every check together.
 class PlaybackTreeValue {
@@ -175,13 +175,13 @@ template <class W> Status::Current playbackCurrentRead(W object)
 {
     Status::Current a;
     a.setlist = playbackTextValue(playbackKey(object, "setlist"));
-    a.lied = playbackTextValue(playbackKey(object, "lied"));
+    a.song = playbackTextValue(playbackKey(object, "lied"));
     a.arrangement = playbackTextValue(playbackKey(object, "arrangement"));
-    a.teil = playbackCutOpt(playbackTextValue(playbackKey(object, "teil")), Status::maxText);
+    a.section = playbackCutOpt(playbackTextValue(playbackKey(object, "teil")), Status::maxText);
     a.pacer = playbackNumberIf(playbackKey(object, "takt"), playbackNotNegative);
     a.sek = playbackNumberIf(playbackKey(object, "sek"), playbackNotNegative);
-    if (const W laeuft = playbackKey(object, "laeuft"); laeuft && laeuft.isBoolean()) a.laeuft = laeuft.boolean();
-    a.zeit = playbackTimeValue(playbackKey(object, "zeit"));
+    if (const W running = playbackKey(object, "laeuft"); running && running.isBoolean()) a.running = running.boolean();
+    a.time = playbackTimeValue(playbackKey(object, "zeit"));
     if (auto bpm = playbackNumberValue(playbackKey(object, "bpm")); bpm && *bpm > 0 && *bpm < 400) a.bpm = bpm;
     return a;
 }
@@ -297,38 +297,38 @@ template <class W> std::optional<std::string> playbackTaktartValue(W value)
     return std::to_string(*counter) + "/" + std::to_string(*denominator);
 }
 
-template <class W> Status::Song playbackSongRead(W object, std::size_t i, std::vector<std::string>& warnungen, bool& ok)
+template <class W> Status::Song playbackSongRead(W object, std::size_t i, std::vector<std::string>& warnings, bool& ok)
 {
     ok = false;
-    Status::Song lied;
-    auto titel = playbackCutOpt(playbackTextValue(playbackKey(object, "titel")), Status::maxText);
+    Status::Song song;
+    auto title = playbackCutOpt(playbackTextValue(playbackKey(object, "titel")), Status::maxText);
     auto id = playbackTextValue(playbackKey(object, "id"));
     const bool withoutId = !id;
-    if (!id && !titel) {
-        warnungen.push_back("lieder[" + std::to_string(i) + "] ohne id und titel – übersprungen");
-        return lied;
+    if (!id && !title) {
+        warnings.push_back("lieder[" + std::to_string(i) + "] ohne id und titel – übersprungen");
+        return song;
     }
-    if (!id) id = "titel:" + text::lower(*titel);
-    if (withoutId) warnungen.push_back("lieder[" + std::to_string(i) + "] ohne id – Titel als Kennung");
-    if (!titel) {
-        warnungen.push_back("Lied " + *id + " ohne titel");
-        titel = "Ohne Titel";
+    if (!id) id = "titel:" + text::lower(*title);
+    if (withoutId) warnings.push_back("lieder[" + std::to_string(i) + "] ohne id – Titel als Kennung");
+    if (!title) {
+        warnings.push_back("Lied " + *id + " ohne titel");
+        title = "Ohne Titel";
     }
-    lied.id = playbackCut(*id, 120);
-    lied.titel = *titel;
-    const std::string vor = "Lied " + lied.id;
-    lied.artist = playbackCutOpt(playbackTextValue(playbackKey(object, "kuenstler")), Status::maxText);
-    lied.musicalKey = playbackCutOpt(playbackTextValue(playbackKey(object, "tonart")), 12);
-    lied.bpm = playbackTempo(playbackKey(object, "bpm"));
-    lied.taktart = playbackTaktartValue(playbackKey(object, "taktart"));
-    lied.durationSek = playbackNumberIf(playbackKey(object, "dauerSek"), playbackPositive);
-    if (object.contains("bpm") && !lied.bpm) warnungen.push_back(vor + ": bpm außerhalb 20–400");
-    if (object.contains("taktart") && !lied.taktart) warnungen.push_back(vor + ": taktart nicht lesbar");
+    song.id = playbackCut(*id, 120);
+    song.title = *title;
+    const std::string prefix = "Lied " + song.id;
+    song.artist = playbackCutOpt(playbackTextValue(playbackKey(object, "kuenstler")), Status::maxText);
+    song.musicalKey = playbackCutOpt(playbackTextValue(playbackKey(object, "tonart")), 12);
+    song.bpm = playbackTempo(playbackKey(object, "bpm"));
+    song.taktart = playbackTaktartValue(playbackKey(object, "taktart"));
+    song.durationSek = playbackNumberIf(playbackKey(object, "dauerSek"), playbackPositive);
+    if (object.contains("bpm") && !song.bpm) warnings.push_back(prefix + ": bpm außerhalb 20–400");
+    if (object.contains("taktart") && !song.taktart) warnings.push_back(prefix + ": taktart nicht lesbar");
 
     if (const W arrs = playbackKey(object, "arrangements"); arrs && arrs.isArray()) {
         // The lists are made as long as the body's at once: a song's parts and cues were most of
         // the allocations and moves of a full state.
-        lied.arrangements.reserve(std::min(arrs.size(), Status::maxArrangements));
+        song.arrangements.reserve(std::min(arrs.size(), Status::maxArrangements));
         arrs.each(Status::maxArrangements, [&](std::size_t a, W element) {
             if (!element.isObject()) return true;
             Status::Arrangement arr;
@@ -336,29 +336,30 @@ template <class W> Status::Song playbackSongRead(W object, std::size_t i, std::v
                                  120);
             auto name = playbackTextValue(playbackKey(element, "name"));
             arr.name = name ? playbackCut(*name, Status::maxText) : "Arrangement " + std::to_string(a + 1);
-            if (const W teile = playbackKey(element, "teile"); teile && teile.isArray()) {
-                if (teile.size() > Status::maxParts) warnungen.push_back(vor + ": mehr als 200 Teile – Rest ignoriert");
-                arr.teile.reserve(std::min(teile.size(), Status::maxParts));
-                teile.each(Status::maxParts, [&](std::size_t, W part) {
+            if (const W parts = playbackKey(element, "teile"); parts && parts.isArray()) {
+                if (parts.size() > Status::maxParts)
+                    warnings.push_back(prefix + ": mehr als 200 Teile – Rest ignoriert");
+                arr.parts.reserve(std::min(parts.size(), Status::maxParts));
+                parts.each(Status::maxParts, [&](std::size_t, W part) {
                     if (!part.isObject()) return true;
                     auto partName = playbackTextValue(playbackKey(part, "name"));
                     if (!partName) partName = playbackTextValue(playbackKey(part, "kurz"));
                     if (!partName) return true;
-                    Status::Part teil;
-                    teil.name = playbackCut(*partName, Status::maxText);
-                    teil.brief = playbackCutOpt(playbackTextValue(playbackKey(part, "kurz")), 12);
-                    teil.startPacer = playbackNumberIf(playbackKey(part, "startTakt"), playbackFromOne);
-                    teil.lengthBars = playbackNumberIf(playbackKey(part, "laengeTakte"), playbackPositive);
-                    teil.startSek = playbackNumberIf(playbackKey(part, "startSek"), playbackNotNegative);
-                    teil.durationSek = playbackNumberIf(playbackKey(part, "dauerSek"), playbackPositive);
-                    teil.gruppe = playbackCutOpt(playbackTextValue(playbackKey(part, "gruppe")), Status::maxText);
-                    if (part.contains("startTakt") && !teil.startPacer)
-                        warnungen.push_back(vor + ": startTakt < 1 bei „" + teil.name + "“");
-                    arr.teile.push_back(std::move(teil));
+                    Status::Part section;
+                    section.name = playbackCut(*partName, Status::maxText);
+                    section.brief = playbackCutOpt(playbackTextValue(playbackKey(part, "kurz")), 12);
+                    section.startPacer = playbackNumberIf(playbackKey(part, "startTakt"), playbackFromOne);
+                    section.lengthBars = playbackNumberIf(playbackKey(part, "laengeTakte"), playbackPositive);
+                    section.startSek = playbackNumberIf(playbackKey(part, "startSek"), playbackNotNegative);
+                    section.durationSek = playbackNumberIf(playbackKey(part, "dauerSek"), playbackPositive);
+                    section.group = playbackCutOpt(playbackTextValue(playbackKey(part, "gruppe")), Status::maxText);
+                    if (part.contains("startTakt") && !section.startPacer)
+                        warnings.push_back(prefix + ": startTakt < 1 bei „" + section.name + "“");
+                    arr.parts.push_back(std::move(section));
                     return true;
                 });
             }
-            lied.arrangements.push_back(std::move(arr));
+            song.arrangements.push_back(std::move(arr));
             return true;
         });
     }
@@ -371,14 +372,14 @@ template <class W> Status::Song playbackSongRead(W object, std::size_t i, std::v
             w.sek = playbackNumberValue(playbackKey(element, "sek"));
             w.bpm = playbackTempo(playbackKey(element, "bpm"));
             w.taktart = playbackTaktartValue(playbackKey(element, "taktart"));
-            if (w.bpm || w.taktart) lied.tempos.push_back(std::move(w));
+            if (w.bpm || w.taktart) song.tempos.push_back(std::move(w));
             return true;
         });
     }
 
     if (const W cues = playbackKey(object, "cues"); cues && cues.isArray()) {
-        if (cues.size() > Status::maxCues) warnungen.push_back(vor + ": mehr als 2000 Cues – Rest ignoriert");
-        lied.cues.reserve(std::min(cues.size(), Status::maxCues));
+        if (cues.size() > Status::maxCues) warnings.push_back(prefix + ": mehr als 2000 Cues – Rest ignoriert");
+        song.cues.reserve(std::min(cues.size(), Status::maxCues));
         cues.each(Status::maxCues, [&](std::size_t, W element) {
             if (!element.isObject()) return true;
             Status::PlaybackCue cue;
@@ -387,32 +388,32 @@ template <class W> Status::Song playbackSongRead(W object, std::size_t i, std::v
             cue.pacer = playbackNumberValue(playbackKey(element, "takt"));
             cue.sek = playbackNumberValue(playbackKey(element, "sek"));
             cue.name = playbackCutOpt(playbackTextValue(playbackKey(element, "name")), Status::maxText);
-            cue.typ = playbackCutOpt(playbackTextValue(playbackKey(element, "typ")), 20);
+            cue.cueType = playbackCutOpt(playbackTextValue(playbackKey(element, "typ")), 20);
             cue.channel = playbackWholeIn(playbackKey(element, "kanal"), 1, 16);
-            cue.nummer = playbackWholeIn(playbackKey(element, "nummer"), 0, 16383);
-            cue.wert = playbackWholeIn(playbackKey(element, "wert"), 0, 16383);
+            cue.cueNumber = playbackWholeIn(playbackKey(element, "nummer"), 0, 16383);
+            cue.cueValue = playbackWholeIn(playbackKey(element, "wert"), 0, 16383);
             cue.bus = playbackCutOpt(playbackTextValue(playbackKey(element, "bus")), Status::maxText);
-            cue.ziel = playbackCutOpt(playbackTextValue(playbackKey(element, "ziel")), Status::maxText);
+            cue.target = playbackCutOpt(playbackTextValue(playbackKey(element, "ziel")), Status::maxText);
             cue.arrangement = playbackTextValue(playbackKey(element, "arrangement"));
-            lied.cues.push_back(std::move(cue));
+            song.cues.push_back(std::move(cue));
             return true;
         });
     }
     ok = true;
-    return lied;
+    return song;
 }
 
 template <class W> Status::ReadResult playbackRead(W root, double now)
 {
     using Error = Status::Error;
     Status::ReadResult out;
-    auto& s = out.stand;
-    auto& w = out.warnungen;
-    if (auto q = playbackTextValue(playbackKey(root, "quelle"))) s.quelle = playbackCut(*q, 60);
+    auto& s = out.status;
+    auto& w = out.warnings;
+    if (auto q = playbackTextValue(playbackKey(root, "quelle"))) s.source = playbackCut(*q, 60);
     s.version = playbackCutOpt(playbackTextValue(playbackKey(root, "version")), 40);
     s.device = playbackCutOpt(playbackTextValue(playbackKey(root, "geraet")), 80);
-    s.stand = playbackTimeValue(playbackKey(root, "stand"));
-    if (root.contains("stand") && !s.stand) w.push_back("stand nicht lesbar (Unix-Sekunden oder ISO-8601)");
+    s.asOf = playbackTimeValue(playbackKey(root, "stand"));
+    if (root.contains("stand") && !s.asOf) w.push_back("stand nicht lesbar (Unix-Sekunden oder ISO-8601)");
     s.revision = playbackWhole(playbackKey(root, "revision"));
 
     const W songs = playbackKey(root, "lieder");
@@ -434,14 +435,14 @@ template <class W> Status::ReadResult playbackRead(W root, double now)
                 return true;
             }
             bool ok = false;
-            auto lied = playbackSongRead(element, i, w, ok);
+            auto song = playbackSongRead(element, i, w, ok);
             if (!ok) return true;
-            if (songIds.contains(lied.id)) {
-                w.push_back("Lied " + lied.id + " doppelt – nur das erste gilt");
+            if (songIds.contains(song.id)) {
+                w.push_back("Lied " + song.id + " doppelt – nur das erste gilt");
                 return true;
             }
-            songIds.insert(lied.id);
-            s.songs.push_back(std::move(lied));
+            songIds.insert(song.id);
+            s.songs.push_back(std::move(song));
             return true;
         });
     }
@@ -471,21 +472,21 @@ template <class W> Status::ReadResult playbackRead(W root, double now)
             auto name = playbackTextValue(playbackKey(element, "name"));
             setlist.name = name ? playbackCut(*name, Status::maxText) : "Setlist " + std::to_string(d + 1);
             setlist.datum = playbackCutOpt(playbackTextValue(playbackKey(element, "datum")), 40);
-            W eintraege = playbackKey(element, "eintraege");
-            if (!eintraege || !eintraege.isArray()) eintraege = playbackKey(element, "lieder");
-            if (eintraege && eintraege.isArray()) {
-                setlist.eintraege.reserve(std::min(eintraege.size(), Status::maxSongs));
-                eintraege.each(Status::maxSongs, [&](std::size_t k, W e) {
-                    Status::SetlistEntry eintrag;
+            W entries = playbackKey(element, "eintraege");
+            if (!entries || !entries.isArray()) entries = playbackKey(element, "lieder");
+            if (entries && entries.isArray()) {
+                setlist.entries.reserve(std::min(entries.size(), Status::maxSongs));
+                entries.each(Status::maxSongs, [&](std::size_t k, W e) {
+                    Status::SetlistEntry entry;
                     std::optional<std::string> songId;
                     if (auto direct = playbackTextValue(e)) {
                         songId = direct;
                     } else if (e.isObject()) {
                         songId = playbackTextValue(playbackKey(e, "lied"));
                         if (!songId) songId = playbackTextValue(playbackKey(e, "id"));
-                        eintrag.arrangement = playbackTextValue(playbackKey(e, "arrangement"));
-                        eintrag.musicalKey = playbackCutOpt(playbackTextValue(playbackKey(e, "tonart")), 12);
-                        eintrag.bpm = playbackTempo(playbackKey(e, "bpm"));
+                        entry.arrangement = playbackTextValue(playbackKey(e, "arrangement"));
+                        entry.musicalKey = playbackCutOpt(playbackTextValue(playbackKey(e, "tonart")), 12);
+                        entry.bpm = playbackTempo(playbackKey(e, "bpm"));
                     }
                     if (!songId) {
                         w.push_back("Setlist " + setlist.id + ": Eintrag " + std::to_string(k + 1) + " ohne Lied");
@@ -493,8 +494,8 @@ template <class W> Status::ReadResult playbackRead(W root, double now)
                     }
                     if (hatSongs && !songIds.contains(*songId))
                         w.push_back("Setlist " + setlist.id + ": Lied " + *songId + " fehlt in lieder");
-                    eintrag.lied = *songId;
-                    setlist.eintraege.push_back(std::move(eintrag));
+                    entry.song = *songId;
+                    setlist.entries.push_back(std::move(entry));
                     return true;
                 });
             }
@@ -507,54 +508,54 @@ template <class W> Status::ReadResult playbackRead(W root, double now)
     s.activeSetlist = playbackTextValue(playbackKey(root, "aktiveSetlist"));
     if (s.activeSetlist && !setlistIds.contains(*s.activeSetlist))
         w.push_back("aktiveSetlist " + *s.activeSetlist + " nicht in setlists");
-    if (const W aktuell = playbackKey(root, "aktuell"); aktuell && aktuell.isObject())
-        s.aktuell = playbackCurrentRead(aktuell);
+    if (const W current = playbackKey(root, "aktuell"); current && current.isObject())
+        s.current = playbackCurrentRead(current);
     s.received = now;
     return out;
 }
 
 constexpr auto playbackEntryFields = std::make_tuple(
-    json::field("lied", &Status::SetlistEntry::lied), json::field("arrangement", &Status::SetlistEntry::arrangement),
+    json::field("lied", &Status::SetlistEntry::song), json::field("arrangement", &Status::SetlistEntry::arrangement),
     json::field("tonart", &Status::SetlistEntry::musicalKey), json::field("bpm", &Status::SetlistEntry::bpm));
-constexpr auto playbackSetlistFields = std::make_tuple(
-    json::field("id", &Status::Setlist::id), json::field("name", &Status::Setlist::name),
-    json::field("datum", &Status::Setlist::datum), json::field("eintraege", &Status::Setlist::eintraege));
+constexpr auto playbackSetlistFields =
+    std::make_tuple(json::field("id", &Status::Setlist::id), json::field("name", &Status::Setlist::name),
+                    json::field("datum", &Status::Setlist::datum), json::field("eintraege", &Status::Setlist::entries));
 constexpr auto playbackPartFields = std::make_tuple(
     json::field("name", &Status::Part::name), json::field("kurz", &Status::Part::brief),
     json::field("startTakt", &Status::Part::startPacer), json::field("laengeTakte", &Status::Part::lengthBars),
     json::field("startSek", &Status::Part::startSek), json::field("dauerSek", &Status::Part::durationSek),
-    json::field("gruppe", &Status::Part::gruppe));
+    json::field("gruppe", &Status::Part::group));
 constexpr auto playbackArrangementFields =
     std::make_tuple(json::field("id", &Status::Arrangement::id), json::field("name", &Status::Arrangement::name),
-                    json::field("teile", &Status::Arrangement::teile));
+                    json::field("teile", &Status::Arrangement::parts));
 constexpr auto playbackTempoFields = std::make_tuple(
     json::field("takt", &Status::TempoSwitch::pacer), json::field("sek", &Status::TempoSwitch::sek),
     json::field("bpm", &Status::TempoSwitch::bpm), json::field("taktart", &Status::TempoSwitch::taktart));
 constexpr auto playbackCueFields = std::make_tuple(
     json::field("art", &Status::PlaybackCue::art), json::field("takt", &Status::PlaybackCue::pacer),
     json::field("sek", &Status::PlaybackCue::sek), json::field("name", &Status::PlaybackCue::name),
-    json::field("typ", &Status::PlaybackCue::typ), json::field("kanal", &Status::PlaybackCue::channel),
-    json::field("nummer", &Status::PlaybackCue::nummer), json::field("wert", &Status::PlaybackCue::wert),
-    json::field("bus", &Status::PlaybackCue::bus), json::field("ziel", &Status::PlaybackCue::ziel),
+    json::field("typ", &Status::PlaybackCue::cueType), json::field("kanal", &Status::PlaybackCue::channel),
+    json::field("nummer", &Status::PlaybackCue::cueNumber), json::field("wert", &Status::PlaybackCue::cueValue),
+    json::field("bus", &Status::PlaybackCue::bus), json::field("ziel", &Status::PlaybackCue::target),
     json::field("arrangement", &Status::PlaybackCue::arrangement));
 constexpr auto playbackSongFields = std::make_tuple(
-    json::field("id", &Status::Song::id), json::field("titel", &Status::Song::titel),
+    json::field("id", &Status::Song::id), json::field("titel", &Status::Song::title),
     json::field("kuenstler", &Status::Song::artist), json::field("tonart", &Status::Song::musicalKey),
     json::field("bpm", &Status::Song::bpm), json::field("taktart", &Status::Song::taktart),
     json::field("dauerSek", &Status::Song::durationSek), json::field("arrangements", &Status::Song::arrangements),
     json::field("tempos", &Status::Song::tempos), json::field("cues", &Status::Song::cues));
 constexpr auto playbackCurrentFields =
-    std::make_tuple(json::field("setlist", &Status::Current::setlist), json::field("lied", &Status::Current::lied),
+    std::make_tuple(json::field("setlist", &Status::Current::setlist), json::field("lied", &Status::Current::song),
                     json::field("arrangement", &Status::Current::arrangement),
-                    json::field("teil", &Status::Current::teil), json::field("takt", &Status::Current::pacer),
-                    json::field("sek", &Status::Current::sek), json::field("laeuft", &Status::Current::laeuft),
-                    json::field("zeit", &Status::Current::zeit), json::field("bpm", &Status::Current::bpm));
+                    json::field("teil", &Status::Current::section), json::field("takt", &Status::Current::pacer),
+                    json::field("sek", &Status::Current::sek), json::field("laeuft", &Status::Current::running),
+                    json::field("zeit", &Status::Current::time), json::field("bpm", &Status::Current::bpm));
 constexpr auto playbackStateFields =
-    std::make_tuple(json::field("quelle", &Status::quelle), json::field("version", &Status::version),
-                    json::field("geraet", &Status::device), json::field("stand", &Status::stand),
+    std::make_tuple(json::field("quelle", &Status::source), json::field("version", &Status::version),
+                    json::field("geraet", &Status::device), json::field("stand", &Status::asOf),
                     json::field("revision", &Status::revision), json::field("aktiveSetlist", &Status::activeSetlist),
                     json::field("setlists", &Status::setlists), json::field("lieder", &Status::songs),
-                    json::field("aktuell", &Status::aktuell), json::field("empfangen", &Status::received));
+                    json::field("aktuell", &Status::current), json::field("empfangen", &Status::received));
 
 } // namespace
 PlaybackStatus::Error::Error(Kind art)

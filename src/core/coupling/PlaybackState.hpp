@@ -24,7 +24,7 @@ namespace kelvane {
 
 struct PlaybackStatus {
     struct SetlistEntry {
-        std::string lied;
+        std::string song;
         std::optional<std::string> arrangement;
         std::optional<std::string> musicalKey;
         std::optional<double> bpm;
@@ -34,7 +34,7 @@ struct PlaybackStatus {
         std::string id;
         std::string name;
         std::optional<std::string> datum;
-        std::vector<SetlistEntry> eintraege;
+        std::vector<SetlistEntry> entries;
         bool operator==(const Setlist&) const = default;
     };
     struct Part {
@@ -44,13 +44,13 @@ struct PlaybackStatus {
         std::optional<double> lengthBars;
         std::optional<double> startSek;
         std::optional<double> durationSek;
-        std::optional<std::string> gruppe;
+        std::optional<std::string> group;
         bool operator==(const Part&) const = default;
     };
     struct Arrangement {
         std::string id;
         std::string name;
-        std::vector<Part> teile;
+        std::vector<Part> parts;
         bool operator==(const Arrangement&) const = default;
     };
     struct TempoSwitch {
@@ -65,18 +65,18 @@ struct PlaybackStatus {
         std::optional<double> pacer;
         std::optional<double> sek;
         std::optional<std::string> name;
-        std::optional<std::string> typ;
+        std::optional<std::string> cueType;
         std::optional<std::int64_t> channel;
-        std::optional<std::int64_t> nummer;
-        std::optional<std::int64_t> wert;
+        std::optional<std::int64_t> cueNumber;
+        std::optional<std::int64_t> cueValue;
         std::optional<std::string> bus;
-        std::optional<std::string> ziel;
+        std::optional<std::string> target;
         std::optional<std::string> arrangement;
         bool operator==(const PlaybackCue&) const = default;
     };
     struct Song {
         std::string id;
-        std::string titel;
+        std::string title;
         std::optional<std::string> artist;
         std::optional<std::string> musicalKey;
         std::optional<double> bpm;
@@ -89,13 +89,13 @@ struct PlaybackStatus {
     };
     struct Current {
         std::optional<std::string> setlist;
-        std::optional<std::string> lied;
+        std::optional<std::string> song;
         std::optional<std::string> arrangement;
-        std::optional<std::string> teil;
+        std::optional<std::string> section;
         std::optional<double> pacer;
         std::optional<double> sek;
-        std::optional<bool> laeuft;
-        std::optional<double> zeit;
+        std::optional<bool> running;
+        std::optional<double> time;
         std::optional<double> bpm;
         bool operator==(const Current&) const = default;
     };
@@ -119,15 +119,15 @@ struct PlaybackStatus {
     static constexpr std::size_t maxCues = 2000;
     static constexpr std::size_t maxText = 200;
 
-    std::string quelle = "multitracks-playback";
+    std::string source = "multitracks-playback";
     std::optional<std::string> version;
     std::optional<std::string> device;
-    std::optional<double> stand;
+    std::optional<double> asOf;
     std::optional<std::int64_t> revision;
     std::optional<std::string> activeSetlist;
     std::vector<Setlist> setlists;
     std::vector<Song> songs;
-    std::optional<Current> aktuell;
+    std::optional<Current> current;
     double received = 0;
 
     bool operator==(const PlaybackStatus&) const = default;
@@ -145,23 +145,23 @@ struct PlaybackStatus {
 
     // The read-only views (PlaybackStateViews.cpp).
     struct RunningOrderStep {
-        const Song* lied = nullptr;
+        const Song* song = nullptr;
         const Arrangement* arrangement = nullptr;
-        const SetlistEntry* eintrag = nullptr;
+        const SetlistEntry* entry = nullptr;
     };
-    const Song* lied(const std::optional<std::string>& id) const;
+    const Song* song(const std::optional<std::string>& id) const;
     const Setlist* activeSetlistObject() const;
     // Pointers into this state: valid while it lives unchanged.
     std::vector<RunningOrderStep> runningOrder() const;
     std::vector<std::string> contextRows(std::size_t maxSongs, bool withCurrent) const;
-    JSON zusammenfassung() const;
+    JSON summaryJSON() const;
     // 120, 72.5, 12.3: a whole number plainly, any other with one decimal.
     static std::string numberText(double value);
 };
 
 struct PlaybackStatus::ReadResult {
-    PlaybackStatus stand;
-    std::vector<std::string> warnungen;
+    PlaybackStatus status;
+    std::vector<std::string> warnings;
 };
 
 void to_json(JSON& j, const PlaybackStatus::SetlistEntry& v);

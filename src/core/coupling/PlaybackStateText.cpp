@@ -149,7 +149,7 @@ void playbackWriteEntry(PlaybackTextWriter& w, const PlaybackStatus::SetlistEntr
     w.open();
     w.field("arrangement", e.arrangement);
     w.field("bpm", e.bpm);
-    w.field("lied", e.lied);
+    w.field("lied", e.song);
     w.field("tonart", e.musicalKey);
     w.close();
 }
@@ -160,7 +160,7 @@ void playbackWriteSetlist(PlaybackTextWriter& w, const PlaybackStatus::Setlist& 
     w.field("datum", s.datum);
     w.key("eintraege");
     w.openList();
-    for (const auto& e : s.eintraege) {
+    for (const auto& e : s.entries) {
         w.element();
         playbackWriteEntry(w, e);
     }
@@ -174,7 +174,7 @@ void playbackWritePart(PlaybackTextWriter& w, const PlaybackStatus::Part& t)
 {
     w.open();
     w.field("dauerSek", t.durationSek);
-    w.field("gruppe", t.gruppe);
+    w.field("gruppe", t.group);
     w.field("kurz", t.brief);
     w.field("laengeTakte", t.lengthBars);
     w.field("name", t.name);
@@ -190,7 +190,7 @@ void playbackWriteArrangement(PlaybackTextWriter& w, const PlaybackStatus::Arran
     w.field("name", a.name);
     w.key("teile");
     w.openList();
-    for (const auto& t : a.teile) {
+    for (const auto& t : a.parts) {
         w.element();
         playbackWritePart(w, t);
     }
@@ -216,12 +216,12 @@ void playbackWriteCue(PlaybackTextWriter& w, const PlaybackStatus::PlaybackCue& 
     w.field("bus", c.bus);
     w.field("kanal", c.channel);
     w.field("name", c.name);
-    w.field("nummer", c.nummer);
+    w.field("nummer", c.cueNumber);
     w.field("sek", c.sek);
     w.field("takt", c.pacer);
-    w.field("typ", c.typ);
-    w.field("wert", c.wert);
-    w.field("ziel", c.ziel);
+    w.field("typ", c.cueType);
+    w.field("wert", c.cueValue);
+    w.field("ziel", c.target);
     w.close();
 }
 
@@ -254,7 +254,7 @@ void playbackWriteSong(PlaybackTextWriter& w, const PlaybackStatus::Song& l)
         playbackWriteTempo(w, t);
     }
     w.closeList();
-    w.field("titel", l.titel);
+    w.field("titel", l.title);
     w.field("tonart", l.musicalKey);
     w.close();
 }
@@ -264,13 +264,13 @@ void playbackWriteCurrent(PlaybackTextWriter& w, const PlaybackStatus::Current& 
     w.open();
     w.field("arrangement", a.arrangement);
     w.field("bpm", a.bpm);
-    w.field("laeuft", a.laeuft);
-    w.field("lied", a.lied);
+    w.field("laeuft", a.running);
+    w.field("lied", a.song);
     w.field("sek", a.sek);
     w.field("setlist", a.setlist);
     w.field("takt", a.pacer);
-    w.field("teil", a.teil);
-    w.field("zeit", a.zeit);
+    w.field("teil", a.section);
+    w.field("zeit", a.time);
     w.close();
 }
 
@@ -281,9 +281,9 @@ std::string playbackStateText(const PlaybackStatus& s)
     PlaybackTextWriter w(s.songs.size() * 1024 + s.setlists.size() * 256 + 256);
     w.open();
     w.field("aktiveSetlist", s.activeSetlist);
-    if (s.aktuell) {
+    if (s.current) {
         w.key("aktuell");
-        playbackWriteCurrent(w, *s.aktuell);
+        playbackWriteCurrent(w, *s.current);
     }
     w.field("empfangen", s.received);
     w.field("geraet", s.device);
@@ -294,7 +294,7 @@ std::string playbackStateText(const PlaybackStatus& s)
         playbackWriteSong(w, l);
     }
     w.closeList();
-    w.field("quelle", s.quelle);
+    w.field("quelle", s.source);
     w.field("revision", s.revision);
     w.key("setlists");
     w.openList();
@@ -303,7 +303,7 @@ std::string playbackStateText(const PlaybackStatus& s)
         playbackWriteSetlist(w, setlist);
     }
     w.closeList();
-    w.field("stand", s.stand);
+    w.field("stand", s.asOf);
     w.field("version", s.version);
     w.close();
     // The tree's dump throws its own error for a text that is no UTF-8; the same happens here.

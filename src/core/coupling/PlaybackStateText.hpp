@@ -11,8 +11,8 @@
 
 namespace kelvane {
 
-// The canonical form as text, the same bytes as JSON(stand).dump() (PlaybackStateText.cpp).
-std::string playbackStateText(const PlaybackStatus& stand);
+// The canonical form as text, the same bytes as JSON(status).dump() (PlaybackStateText.cpp).
+std::string playbackStateText(const PlaybackStatus& status);
 
 // PlaybackStatus::parse through the tree (PlaybackState.cpp): the reference its tests compare with.
 PlaybackStatus::ReadResult playbackStateParseThroughTree(std::string_view body, double now);

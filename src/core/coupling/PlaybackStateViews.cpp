@@ -8,7 +8,7 @@
 
 namespace kelvane {
 
-const PlaybackStatus::Song* PlaybackStatus::lied(const std::optional<std::string>& id) const
+const PlaybackStatus::Song* PlaybackStatus::song(const std::optional<std::string>& id) const
 {
     if (!id) return nullptr;
     for (const auto& l : songs)
@@ -32,8 +32,8 @@ std::vector<PlaybackStatus::RunningOrderStep> PlaybackStatus::runningOrder() con
         return l.arrangements.empty() ? nullptr : &l.arrangements.front();
     };
     if (const auto* setlist = activeSetlistObject()) {
-        for (const auto& e : setlist->eintraege) {
-            const Song* l = lied(e.lied);
+        for (const auto& e : setlist->entries) {
+            const Song* l = song(e.song);
             if (!l) continue;
             const Arrangement* arr = first(*l);
             if (e.arrangement)
@@ -66,15 +66,15 @@ std::vector<std::string> PlaybackStatus::contextRows(std::size_t maxSongs, bool 
         if (setlist->datum) line += " (" + *setlist->datum + ")";
         out.push_back(std::move(line));
     }
-    const auto schritte = runningOrder();
-    for (std::size_t i = 0; i < schritte.size() && i < maxSongs; ++i) {
-        const auto& [l, arr, eintrag] = schritte[i];
-        std::string line = std::to_string(i + 1) + ". " + l->titel;
+    const auto steps = runningOrder();
+    for (std::size_t i = 0; i < steps.size() && i < maxSongs; ++i) {
+        const auto& [l, arr, entry] = steps[i];
+        std::string line = std::to_string(i + 1) + ". " + l->title;
         if (l->artist) line += " – " + *l->artist;
         std::vector<std::string> attribute;
-        const auto musicalKey = eintrag && eintrag->musicalKey ? eintrag->musicalKey : l->musicalKey;
+        const auto musicalKey = entry && entry->musicalKey ? entry->musicalKey : l->musicalKey;
         if (musicalKey) attribute.push_back(*musicalKey);
-        const auto bpm = eintrag && eintrag->bpm ? eintrag->bpm : l->bpm;
+        const auto bpm = entry && entry->bpm ? entry->bpm : l->bpm;
         if (bpm) attribute.push_back(numberText(*bpm) + " bpm");
         if (l->taktart) attribute.push_back(*l->taktart);
         if (!attribute.empty()) {
@@ -82,44 +82,44 @@ std::vector<std::string> PlaybackStatus::contextRows(std::size_t maxSongs, bool 
             for (std::size_t a = 0; a < attribute.size(); ++a) line += (a ? ", " : "") + attribute[a];
             line += "]";
         }
-        if (arr && !arr->teile.empty()) {
+        if (arr && !arr->parts.empty()) {
             line += ": ";
-            for (std::size_t t = 0; t < arr->teile.size() && t < 24; ++t) {
-                const auto& teil = arr->teile[t];
+            for (std::size_t t = 0; t < arr->parts.size() && t < 24; ++t) {
+                const auto& section = arr->parts[t];
                 if (t) line += " · ";
-                line += teil.brief ? *teil.brief : teil.name;
-                if (teil.lengthBars) line += " " + numberText(*teil.lengthBars) + "T";
+                line += section.brief ? *section.brief : section.name;
+                if (section.lengthBars) line += " " + numberText(*section.lengthBars) + "T";
             }
         }
         out.push_back(std::move(line));
     }
-    if (withCurrent && aktuell) {
-        if (const Song* l = lied(aktuell->lied)) {
-            std::string line = "Jetzt: " + l->titel;
-            if (aktuell->teil) line += ", " + *aktuell->teil;
-            if (aktuell->pacer) line += ", Takt " + numberText(*aktuell->pacer);
-            if (aktuell->laeuft == false) line += " (angehalten)";
+    if (withCurrent && current) {
+        if (const Song* l = song(current->song)) {
+            std::string line = "Jetzt: " + l->title;
+            if (current->section) line += ", " + *current->section;
+            if (current->pacer) line += ", Takt " + numberText(*current->pacer);
+            if (current->running == false) line += " (angehalten)";
             out.push_back(std::move(line));
         }
     }
     return out;
 }
 
-JSON PlaybackStatus::zusammenfassung() const
+JSON PlaybackStatus::summaryJSON() const
 {
     std::int64_t cueCount = 0;
     for (const auto& l : songs) cueCount += static_cast<std::int64_t>(l.cues.size());
-    JSON out{{"quelle", quelle},
+    JSON out{{"quelle", source},
              {"empfangen", received},
              {"setlists", static_cast<std::int64_t>(setlists.size())},
              {"lieder", static_cast<std::int64_t>(songs.size())},
              {"cues", cueCount}};
     if (revision) out["revision"] = *revision;
-    if (stand) out["stand"] = *stand;
+    if (asOf) out["stand"] = *asOf;
     if (device) out["geraet"] = *device;
     if (const auto* s = activeSetlistObject())
         out["aktiveSetlist"] =
-            JSON{{"id", s->id}, {"name", s->name}, {"lieder", static_cast<std::int64_t>(s->eintraege.size())}};
+            JSON{{"id", s->id}, {"name", s->name}, {"lieder", static_cast<std::int64_t>(s->entries.size())}};
     return out;
 }
 

@@ -201,33 +201,33 @@ void CueCoordinator::voice(const std::string& name, bool allowed)
 
 void CueCoordinator::setAllowed(bool allowed) { emit(planner_.setAllowed(allowed, now())); }
 
-std::optional<std::vector<std::string>> CueCoordinator::gezeigt(const std::string& id,
-                                                                const std::optional<std::string>& teil)
+std::optional<std::vector<std::string>> CueCoordinator::markShown(const std::string& id,
+                                                                  const std::optional<std::string>& partID)
 {
-    auto cues = planner_.gezeigt(id, teil, now());
+    auto cues = planner_.markShown(id, partID, now());
     if (!cues) return std::nullopt;
     emit(*cues);
     return planner_.shownIDs();
 }
 
-std::optional<ScreenMatch> CueCoordinator::screen(const std::optional<ScreenSlide>& folie, bool allowed)
+std::optional<ScreenMatch> CueCoordinator::screen(const std::optional<ScreenSlide>& slide, bool allowed)
 {
     inputAllowed(allowed);
-    emit(planner_.screen(folie, now()));
+    emit(planner_.screen(slide, now()));
     startCueDirectorIfDue();
     return planner_.screenMatch();
 }
 
-void CueCoordinator::countdown(const std::optional<CountdownState>& stand)
+void CueCoordinator::countdown(const std::optional<CountdownState>& countdownState)
 {
     if (planner_.paused) return;
-    emit(planner_.countdown(stand, now()));
+    emit(planner_.countdown(countdownState, now()));
 }
 
-void CueCoordinator::ton(bool singing, bool speaking)
+void CueCoordinator::sound(bool singing, bool speaking)
 {
     if (planner_.paused) return;
-    emit(planner_.ton(singing, speaking, now()));
+    emit(planner_.sound(singing, speaking, now()));
 }
 
 void CueCoordinator::tick()
@@ -253,16 +253,16 @@ std::string CueCoordinator::logText(const Cue& cue)
     std::string label = "-";
     long percent = 0;
     if (const auto top = cue.top()) {
-        if (top->teil)
-            label = *top->teil;
+        if (top->partID)
+            label = *top->partID;
         else if (top->id)
             label = *top->id;
         else
             label = "frei";
         percent = coordinatorPercent(top->confidence);
     }
-    return "Vorausschau: " + std::string(toString(cue.art)) + " " + std::string(toString(cue.stufe)) + " " + label +
-           " (" + std::string(toString(cue.quelle)) + ", " + std::to_string(percent) + " %)";
+    return "Vorausschau: " + std::string(toString(cue.art)) + " " + std::string(toString(cue.level)) + " " + label +
+           " (" + std::string(toString(cue.source)) + ", " + std::to_string(percent) + " %)";
 }
 
 std::string CueCoordinator::timingWords(std::string_view word, std::optional<double> inS)
@@ -284,7 +284,7 @@ std::vector<std::string> CueCoordinator::cueLines(const std::vector<Cue>& cues)
     out.reserve(cues.size());
     for (const auto& c : cues) {
         std::string line =
-            "#" + std::to_string(c.id) + " " + std::string(toString(c.art)) + " " + std::string(toString(c.stufe));
+            "#" + std::to_string(c.id) + " " + std::string(toString(c.art)) + " " + std::string(toString(c.level));
         if (c.when) line += " (" + timingWords(*c.when, c.inS) + ")";
         out.push_back(std::move(line));
     }
@@ -405,17 +405,17 @@ void CueCoordinator::finishLookahead(const LookaheadAnswer& answer, const Lookah
     emit(cues);
 
     ReasoningEntry entry(now(), ReasoningEntry::Kind::fast);
-    entry.anfrage = request.id;
+    entry.requestID = request.id;
     entry.occasion = std::string(toString(request.trigger));
     entry.durationMs = coordinatorMilliseconds(answer.latency);
     entry.usd = answer.usd;
     coordinatorTokens(entry, answer.usage);
-    entry.zeilen = candidateLines(answer);
+    entry.textLines = candidateLines(answer);
     entry.rules = planner_.notes;
     entry.follow = cueLines(cues);
     entry.context = coordinatorContext(request);
-    if (entry.zeilen.empty() && answer.raw && !answer.raw->empty() && !LookaheadAnswer::parse(*answer.raw))
-        entry.hinweis = "Antwort nicht lesbar";
+    if (entry.textLines.empty() && answer.raw && !answer.raw->empty() && !LookaheadAnswer::parse(*answer.raw))
+        entry.hint = "Antwort nicht lesbar";
     log_->reasoning()->add(std::move(entry));
     startCueDirectorIfDue();
 }
@@ -434,9 +434,9 @@ void CueCoordinator::failLookahead(const std::exception_ptr& error, const Lookah
         callbacks_.onLog(LogLevel::warning,
                          "Vorausschau: Anfrage " + std::to_string(request.id) + " gescheitert: " + d);
     ReasoningEntry entry(now(), ReasoningEntry::Kind::fast);
-    entry.anfrage = request.id;
+    entry.requestID = request.id;
     entry.occasion = std::string(toString(request.trigger));
-    entry.hinweis = "Fehler: " + std::string(text::prefixGraphemes(d, 200));
+    entry.hint = "Fehler: " + std::string(text::prefixGraphemes(d, 200));
     entry.context = coordinatorContext(request);
     log_->reasoning()->add(std::move(entry));
 }
@@ -488,21 +488,21 @@ void CueCoordinator::finishCueDirector(const CueDirectorPlan& plan, const CueDir
     emit(cues);
 
     ReasoningEntry entry(now(), ReasoningEntry::Kind::cueDirector);
-    entry.anfrage = request.id;
+    entry.requestID = request.id;
     entry.occasion = std::string(toString(request.trigger));
     entry.durationMs = coordinatorMilliseconds(plan.latency);
     entry.usd = plan.usd;
     coordinatorTokens(entry, plan.usage);
     entry.tokensThink = plan.reasoningTokens;
-    entry.zeilen = stepLines(plan);
+    entry.textLines = stepLines(plan);
     if (plan.hide) entry.hide = fadeOutText(*plan.hide);
     entry.denktext = plan.denktext;
     entry.rules = planner_.notes;
     entry.follow = cueLines(cues);
     entry.context = request.context;
     if (plan.truncated)
-        entry.hinweis = std::string("abgeschnitten") +
-                        (plan.stopReason == std::optional<std::string>("max_tokens") ? " (max_tokens)" : ", gerettet");
+        entry.hint = std::string("abgeschnitten") +
+                     (plan.stopReason == std::optional<std::string>("max_tokens") ? " (max_tokens)" : ", gerettet");
     log_->reasoning()->add(std::move(entry));
     startCueDirectorIfDue();
 }
@@ -520,9 +520,9 @@ void CueCoordinator::failCueDirector(const std::exception_ptr& error, const CueD
         callbacks_.onLog(LogLevel::warning,
                          "Regie-Denker: Anfrage " + std::to_string(request.id) + " gescheitert: " + d);
     ReasoningEntry entry(now(), ReasoningEntry::Kind::cueDirector);
-    entry.anfrage = request.id;
+    entry.requestID = request.id;
     entry.occasion = std::string(toString(request.trigger));
-    entry.hinweis = "Fehler: " + std::string(text::prefixGraphemes(d, 200));
+    entry.hint = "Fehler: " + std::string(text::prefixGraphemes(d, 200));
     entry.context = request.context;
     log_->reasoning()->add(std::move(entry));
 }
@@ -531,7 +531,7 @@ std::vector<ReasoningEntry::Line> CueCoordinator::candidateLines(const Lookahead
 {
     std::vector<ReasoningEntry::Line> out;
     const std::pair<const char*, const std::optional<LookaheadAnswer::Proposal>*> kinds[] = {
-        {"vers", &answer.verse}, {"sprecher", &answer.sprecher}, {"ansage", &answer.announcement}};
+        {"vers", &answer.verse}, {"sprecher", &answer.speaker}, {"ansage", &answer.announcement}};
     for (const auto& [art, proposal] : kinds) {
         if (!*proposal) continue;
         const auto& list = (*proposal)->candidates;
@@ -540,10 +540,10 @@ std::vector<ReasoningEntry::Line> CueCoordinator::candidateLines(const Lookahead
             ReasoningEntry::Line z;
             z.art = art;
             if (k.id) {
-                z.id = k.teil ? *k.id + "/" + *k.teil : *k.id;
-                z.label = planner_.labelOf(k.id, k.teil);
-            } else if (k.stelle) {
-                z.label = *k.stelle;
+                z.id = k.partID ? *k.id + "/" + *k.partID : *k.id;
+                z.label = planner_.labelOf(k.id, k.partID);
+            } else if (k.passage) {
+                z.label = *k.passage;
             } else if (k.name) {
                 z.label = *k.name;
             } else {
@@ -562,10 +562,10 @@ std::vector<ReasoningEntry::Line> CueCoordinator::stepLines(const CueDirectorPla
     std::vector<ReasoningEntry::Line> out;
     for (const auto& step : plan.next) {
         ReasoningEntry::Line z;
-        const auto* entry = planner_.runningOrder.eintrag(step.id);
+        const auto* entry = planner_.runningOrder.entryByID(step.id);
         z.art = entry ? coordinatorArt(entry->art) : std::string("?");
-        z.id = step.teil ? step.id + "/" + *step.teil : step.id;
-        z.label = planner_.labelOf(step.id, step.teil);
+        z.id = step.partID ? step.id + "/" + *step.partID : step.id;
+        z.label = planner_.labelOf(step.id, step.partID);
         z.confidence = step.confidence;
         z.reason = step.reason;
         z.when = std::string(toString(step.when));

@@ -89,10 +89,10 @@ public:
     void setAllowed(bool allowed);
     // None (and nothing emitted) when the planner knows neither the id nor the part;
     // otherwise the shown ids.
-    std::optional<std::vector<std::string>> gezeigt(const std::string& id, const std::optional<std::string>& teil);
-    std::optional<ScreenMatch> screen(const std::optional<ScreenSlide>& folie, bool allowed);
-    void countdown(const std::optional<CountdownState>& stand);
-    void ton(bool singing, bool speaking);
+    std::optional<std::vector<std::string>> markShown(const std::string& id, const std::optional<std::string>& partID);
+    std::optional<ScreenMatch> screen(const std::optional<ScreenSlide>& slide, bool allowed);
+    void countdown(const std::optional<CountdownState>& countdownState);
+    void sound(bool singing, bool speaking);
     void tick();
 
     // Reads.
@@ -109,7 +109,7 @@ public:
     const std::string& stablePrompt() const { return planner_.stablePrompt; }
     std::vector<std::string> shownIDs() const { return planner_.shownIDs(); }
     std::optional<ScreenMatch> screenMatch() const { return planner_.screenMatch(); }
-    SongHint::Phase songPhase() const { return planner_.lied.phase(); }
+    SongHint::Phase songPhase() const { return planner_.song.phase(); }
     const CueLogPtr& log() const { return log_; }
     const CuePlanner& planner() const { return planner_; }
 

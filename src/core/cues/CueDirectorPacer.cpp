@@ -7,7 +7,7 @@ namespace {
 bool cueDirectorIsEvent(CueDirectorRequest::Trigger trigger)
 {
     using T = CueDirectorRequest::Trigger;
-    return trigger == T::stelle || trigger == T::overlay || trigger == T::hunch;
+    return trigger == T::passage || trigger == T::overlay || trigger == T::hunch;
 }
 
 } // namespace
@@ -25,9 +25,9 @@ bool CueDirectorPacer::want(CueDirectorRequest::Trigger trigger, double now, std
     const double d = now - lastCallAt;
     const std::int64_t w = words - lastCallWords;
     switch (trigger) {
-    case CueDirectorRequest::Trigger::satz: return d >= sentenceGap && w >= sentenceWords;
+    case CueDirectorRequest::Trigger::sentenceEnd: return d >= sentenceGap && w >= sentenceWords;
     case CueDirectorRequest::Trigger::pacer: return d >= pacer && w >= pacerWords;
-    case CueDirectorRequest::Trigger::stelle:
+    case CueDirectorRequest::Trigger::passage:
     case CueDirectorRequest::Trigger::overlay:
     case CueDirectorRequest::Trigger::hunch: break;
     }

@@ -15,7 +15,7 @@ const CueDirectorPlan CueDirectorPlan::leer{};
 
 CueDirectorStep::CueDirectorStep(std::string id_, std::optional<std::string> part_, When when_,
                                  std::optional<double> inS_, double confidence_, std::string reason_)
-    : id(std::move(id_)), teil(std::move(part_)), when(when_), inS(inS_),
+    : id(std::move(id_)), partID(std::move(part_)), when(when_), inS(inS_),
       confidence(std::isnan(confidence_) ? 0.0 : std::clamp(confidence_, 0.0, 1.0)), reason(std::move(reason_))
 {
 }
@@ -92,10 +92,10 @@ std::optional<CueDirectorHide> cueDirectorFadeOut(const JSON* value)
     if (!id) return std::nullopt;
     const auto inS0 = cueDirectorNumber(json::member(*value, "in_s"));
     using When = CueDirectorHide::When;
-    CueDirectorHide out{*id, When::jetzt, std::nullopt, ""};
+    CueDirectorHide out{*id, When::immediately, std::nullopt, ""};
     if (auto w = cueDirectorLowerText(json::member(*value, "wann"))) {
         if (*w == "jetzt") {
-            out.when = When::jetzt;
+            out.when = When::immediately;
         } else if (*w == "nach_lesen") {
             out.when = When::afterRead;
         } else if (*w == "in_s") {

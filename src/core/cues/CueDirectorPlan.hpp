@@ -16,14 +16,14 @@ namespace kelvane {
 // One entry the director expects next, and when to put it on air.
 struct CueDirectorStep {
     enum class When {
-        jetzt,       // on air now
+        immediately, // on air now
         atStartRead, // a verse he is about to read: on air the moment he starts
         inS,         // in about inS seconds
         wait,        // coming, but not yet
     };
 
     std::string id;
-    std::optional<std::string> teil;
+    std::optional<std::string> partID;
     When when = When::wait;
     // Only for When::inS.
     std::optional<double> inS;
@@ -33,7 +33,7 @@ struct CueDirectorStep {
 
     CueDirectorStep() = default;
     // Clamps the confidence into [0, 1]; not a number becomes 0.
-    CueDirectorStep(std::string id, std::optional<std::string> teil, When when, std::optional<double> inS,
+    CueDirectorStep(std::string id, std::optional<std::string> partID, When when, std::optional<double> inS,
                     double confidence, std::string reason);
 
     bool operator==(const CueDirectorStep&) const = default;
@@ -41,10 +41,10 @@ struct CueDirectorStep {
 
 // The director's advice on which entry on air may go off.
 struct CueDirectorHide {
-    enum class When { jetzt, inS, afterRead };
+    enum class When { immediately, inS, afterRead };
 
     std::string id;
-    When when = When::jetzt;
+    When when = When::immediately;
     // Only for When::inS.
     std::optional<double> inS;
     std::string reason;
@@ -80,7 +80,7 @@ struct CueDirectorPlan {
 
 template <> struct json::EnumNames<CueDirectorStep::When> {
     static constexpr std::array<std::pair<CueDirectorStep::When, std::string_view>, 4> table{{
-        {CueDirectorStep::When::jetzt, "jetzt"},
+        {CueDirectorStep::When::immediately, "jetzt"},
         {CueDirectorStep::When::atStartRead, "bei_beginn_lesen"},
         {CueDirectorStep::When::inS, "in_s"},
         {CueDirectorStep::When::wait, "warten"},
@@ -89,7 +89,7 @@ template <> struct json::EnumNames<CueDirectorStep::When> {
 
 template <> struct json::EnumNames<CueDirectorHide::When> {
     static constexpr std::array<std::pair<CueDirectorHide::When, std::string_view>, 3> table{{
-        {CueDirectorHide::When::jetzt, "jetzt"},
+        {CueDirectorHide::When::immediately, "jetzt"},
         {CueDirectorHide::When::inS, "in_s"},
         {CueDirectorHide::When::afterRead, "nach_lesen"},
     }};

@@ -108,13 +108,13 @@ std::string CueDirectorPrompt::liedablauf(const std::vector<std::string>& lines)
 
 std::string CueDirectorPrompt::volatileText(const Snapshot& z)
 {
-    const double span = z.verlauf.empty() ? 0 : std::round(z.verlauf.front().alter);
+    const double span = z.recentSentences.empty() ? 0 : std::round(z.recentSentences.front().alter);
     std::string out = "Transcript of the last " + std::to_string(static_cast<long long>(span)) +
                       " s (seconds before now, oldest first):\n";
-    if (z.verlauf.empty()) {
+    if (z.recentSentences.empty()) {
         out += "(nothing)\n";
     } else {
-        for (const auto& satz : z.verlauf) out += "[" + cueDirectorAge(satz.alter) + "] " + satz.text + "\n";
+        for (const auto& said : z.recentSentences) out += "[" + cueDirectorAge(said.alter) + "] " + said.text + "\n";
     }
     out += "Being spoken now: ";
     out += z.partial.empty() ? std::string("(pause)") : "\"" + z.partial + "\"";
@@ -124,7 +124,7 @@ std::string CueDirectorPrompt::volatileText(const Snapshot& z)
     if (!z.hunches.empty()) out += "Pre-selected (pulsing): " + cueDirectorJoined(z.hunches, "; ") + "\n";
     if (!z.unchecked.empty()) out += "Fast guess to check (not shown): " + cueDirectorJoined(z.unchecked, "; ") + "\n";
     out += "Already shown earlier: ";
-    out += z.gezeigt.empty() ? std::string("nothing") : cueDirectorJoined(z.gezeigt, ", ");
+    out += z.recentlyShown.empty() ? std::string("nothing") : cueDirectorJoined(z.recentlyShown, ", ");
     out += "\n";
     if (z.screen) out += "Screen in the room (ProPresenter) shows: " + *z.screen + "\n";
     if (z.lastPlan) out += "Your last plan: " + *z.lastPlan + "\n";

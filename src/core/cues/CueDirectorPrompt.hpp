@@ -21,12 +21,12 @@ struct CueDirectorPrompt {
             bool operator==(const Sentence&) const = default;
         };
         // Oldest first.
-        std::vector<Sentence> verlauf;
+        std::vector<Sentence> recentSentences;
         std::string partial;
         std::vector<std::string> onBroadcast;
         std::vector<std::string> hunches;
         std::vector<std::string> unchecked;
-        std::vector<std::string> gezeigt;
+        std::vector<std::string> recentlyShown;
         std::optional<std::string> lastPlan;
         std::string occasion;
         std::optional<std::string> screen;
@@ -37,7 +37,7 @@ struct CueDirectorPrompt {
     static std::string stable(const std::vector<std::string>& runningOrderLines, std::string_view congregation = {});
     // Empty for no songs; put directly after the stable text.
     static std::string liedablauf(const std::vector<std::string>& lines);
-    static std::string volatileText(const Snapshot& zustand);
+    static std::string volatileText(const Snapshot& snapshot);
     // Built anew on each use.
     static JSON schema();
 

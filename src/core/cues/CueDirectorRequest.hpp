@@ -15,11 +15,11 @@ namespace kelvane {
 struct CueDirectorRequest {
     // Why the director is asked now.
     enum class Trigger {
-        satz,    // a sentence ended
-        stelle,  // a Bible reference, verse number or name was just said
-        pacer,   // the regular check while the speaker talks
-        overlay, // a lower third just went on or off air
-        hunch,   // a fast look-ahead guess waits for confirmation
+        sentenceEnd, // a sentence ended
+        passage,     // a Bible reference, verse number or name was just said
+        pacer,       // the regular check while the speaker talks
+        overlay,     // a lower third just went on or off air
+        hunch,       // a fast look-ahead guess waits for confirmation
     };
 
     std::int64_t id = 0;
@@ -37,8 +37,8 @@ struct CueDirectorRequest {
 
 template <> struct json::EnumNames<CueDirectorRequest::Trigger> {
     static constexpr std::array<std::pair<CueDirectorRequest::Trigger, std::string_view>, 5> table{{
-        {CueDirectorRequest::Trigger::satz, "satz"},
-        {CueDirectorRequest::Trigger::stelle, "stelle"},
+        {CueDirectorRequest::Trigger::sentenceEnd, "satz"},
+        {CueDirectorRequest::Trigger::passage, "stelle"},
         {CueDirectorRequest::Trigger::pacer, "takt"},
         {CueDirectorRequest::Trigger::overlay, "einblendung"},
         {CueDirectorRequest::Trigger::hunch, "vorahnung"},

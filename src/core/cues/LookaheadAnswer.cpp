@@ -13,7 +13,7 @@ constexpr std::size_t lookaheadIDBound = 80;
 constexpr std::size_t lookaheadTextBound = 160;
 constexpr std::size_t lookaheadCandidates = 5;
 
-enum class FallbackField { stelle, name };
+enum class FallbackField { passage, name };
 
 std::optional<LookaheadAnswer::Proposal> lookaheadProposal(const JSON* proposal, const char* fallbackKey,
                                                            FallbackField field)
@@ -40,13 +40,13 @@ std::optional<LookaheadAnswer::Proposal> lookaheadProposal(const JSON* proposal,
     if (auto fallback = answer::text(json::member(*proposal, fallbackKey), lookaheadTextBound)) {
         if (!out.candidates.empty()) {
             for (auto& k : out.candidates) {
-                auto& target = field == FallbackField::stelle ? k.stelle : k.name;
+                auto& target = field == FallbackField::passage ? k.passage : k.name;
                 if (!k.id && !target) target = *fallback;
             }
         } else {
             const double confidence = answer::number(json::member(*proposal, "sicherheit")).value_or(0.5);
             Cue::Candidate k({}, {}, {}, {}, answer::confidence(confidence));
-            (field == FallbackField::stelle ? k.stelle : k.name) = *fallback;
+            (field == FallbackField::passage ? k.passage : k.name) = *fallback;
             out.candidates.push_back(std::move(k));
         }
     }
@@ -65,8 +65,8 @@ std::optional<LookaheadAnswer> LookaheadAnswer::parse(std::string_view text)
     const JSON object = JSON::parse(text.substr(first, last - first + 1), nullptr, false);
     if (object.is_discarded() || !object.is_object()) return std::nullopt;
     LookaheadAnswer out;
-    out.verse = lookaheadProposal(json::member(object, "vers_kommt"), "stelle", FallbackField::stelle);
-    out.sprecher = lookaheadProposal(json::member(object, "sprecher_kommt"), "name", FallbackField::name);
+    out.verse = lookaheadProposal(json::member(object, "vers_kommt"), "stelle", FallbackField::passage);
+    out.speaker = lookaheadProposal(json::member(object, "sprecher_kommt"), "name", FallbackField::name);
     out.announcement = lookaheadProposal(json::member(object, "ansage_kommt"), "titel", FallbackField::name);
     return out;
 }

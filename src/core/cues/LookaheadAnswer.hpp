@@ -22,7 +22,7 @@ struct LookaheadAnswer {
     };
 
     std::optional<Proposal> verse;
-    std::optional<Proposal> sprecher;
+    std::optional<Proposal> speaker;
     std::optional<Proposal> announcement;
     std::optional<TokenUsage> usage;
     // US dollars.

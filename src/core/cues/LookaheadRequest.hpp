@@ -15,15 +15,15 @@ namespace kelvane {
 // parts built from it.
 struct LookaheadRequest {
     enum class Trigger {
-        partial, // new partial text arrived
-        satz,    // a sentence was committed
+        partial,     // new partial text arrived
+        sentenceEnd, // a sentence was committed
     };
 
     // Counted up by the planner.
     std::int64_t id = 0;
     // Planner time, seconds since 1970.
     double at = 0;
-    Trigger trigger = Trigger::satz;
+    Trigger trigger = Trigger::sentenceEnd;
     // The planner's running word count.
     std::int64_t words = 0;
     // The last committed sentences, oldest first.
@@ -44,7 +44,7 @@ struct LookaheadRequest {
 template <> struct json::EnumNames<LookaheadRequest::Trigger> {
     static constexpr std::array<std::pair<LookaheadRequest::Trigger, std::string_view>, 2> table{{
         {LookaheadRequest::Trigger::partial, "partial"},
-        {LookaheadRequest::Trigger::satz, "satz"},
+        {LookaheadRequest::Trigger::sentenceEnd, "satz"},
     }};
 };
 

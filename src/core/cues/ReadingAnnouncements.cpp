@@ -29,7 +29,7 @@ bool ReadingAnnouncements::readsSame(std::string_view text, std::size_t tail)
         joined += words[w];
     }
     if (joined.empty()) return false;
-    for (auto phrase : lesen)
+    for (auto phrase : read)
         if (joined.find(phrase) != std::string::npos) return true;
     static const text::Regex verseNumber(R"(\bverse?\s+\d)");
     return verseNumber.contains(joined);

@@ -8,7 +8,7 @@ namespace kelvane {
 
 // The phrases with which a speaker announces that he reads now, folded (no umlauts, "ss").
 struct ReadingAnnouncements {
-    static constexpr std::array<std::string_view, 31> lesen{
+    static constexpr std::array<std::string_view, 31> read{
         "lesen wir",         "wir lesen",  "lass uns das",  "lasst uns das",   "lass uns kurz",
         "lese euch",         "lese dir",   "lese ich",      "vorlesen",        "steht geschrieben",
         "da steht",          "dort steht", "es heisst",     "heisst es",       "die bibel sagt",

@@ -48,11 +48,11 @@ void to_json(JSON& j, const ReasoningEntry& e)
     j = JSON{{"n", e.n},
              {"t", e.t},
              {"art", std::string(toString(e.art))},
-             {"zeilen", e.zeilen},
+             {"zeilen", e.textLines},
              {"regeln", e.rules},
              {"folgen", e.follow},
              {"kontext", e.context}};
-    reasoningPutOptional(j, "anfrage", e.anfrage);
+    reasoningPutOptional(j, "anfrage", e.requestID);
     reasoningPutOptional(j, "anlass", e.occasion);
     reasoningPutOptional(j, "dauerMs", e.durationMs);
     reasoningPutOptional(j, "usd", e.usd);
@@ -62,7 +62,7 @@ void to_json(JSON& j, const ReasoningEntry& e)
     reasoningPutOptional(j, "tokensDenken", e.tokensThink);
     reasoningPutOptional(j, "ausblenden", e.hide);
     reasoningPutOptional(j, "denktext", e.denktext);
-    reasoningPutOptional(j, "hinweis", e.hinweis);
+    reasoningPutOptional(j, "hinweis", e.hint);
     if (e.cue) j["cue"] = *e.cue;
 }
 

@@ -43,7 +43,7 @@ struct ReasoningEntry {
     std::int64_t n = 0;
     double t = 0;
     Kind art = Kind::fast;
-    std::optional<std::int64_t> anfrage;
+    std::optional<std::int64_t> requestID;
     std::optional<std::string> occasion;
     std::optional<std::int64_t> durationMs;
     std::optional<double> usd;
@@ -51,13 +51,13 @@ struct ReasoningEntry {
     std::optional<std::int64_t> tokensCache;
     std::optional<std::int64_t> tokensOut;
     std::optional<std::int64_t> tokensThink;
-    std::vector<Line> zeilen;
+    std::vector<Line> textLines;
     std::optional<std::string> hide;
     std::optional<std::string> denktext;
     std::vector<std::string> rules;
     std::vector<std::string> follow;
     std::vector<std::string> context;
-    std::optional<std::string> hinweis;
+    std::optional<std::string> hint;
     std::optional<Cue> cue;
     bool operator==(const ReasoningEntry&) const = default;
 };

@@ -27,7 +27,7 @@ std::optional<boost::urls::url> usableAccountURL(std::string_view text)
 
 struct PublishedAccess {
     std::mutex mutex;
-    std::optional<std::string> zugang;
+    std::optional<std::string> access;
 };
 
 PublishedAccess& publishedAccess()
@@ -43,14 +43,14 @@ std::optional<std::string> Edition::accountAccess()
     if (auto test = environment("KF_TEST_ZUGANG"); test && !test->empty()) return std::string(*test);
     auto& published = publishedAccess();
     std::lock_guard lock(published.mutex);
-    return published.zugang;
+    return published.access;
 }
 
-void Edition::setAccountAccess(std::optional<std::string> zugang)
+void Edition::setAccountAccess(std::optional<std::string> access)
 {
     auto& published = publishedAccess();
     std::lock_guard lock(published.mutex);
-    published.zugang = std::move(zugang);
+    published.access = std::move(access);
 }
 
 bool Edition::decideKanzelfunk(std::optional<std::string_view> kfEdition, std::optional<std::string_view> bundleID)
@@ -58,19 +58,19 @@ bool Edition::decideKanzelfunk(std::optional<std::string_view> kfEdition, std::o
     return edition::decideKanzelfunk(kfEdition, bundleID);
 }
 
-bool Edition::istKanzelfunk() { return edition::isKanzelfunk(); }
+bool Edition::isKanzelfunkEdition() { return edition::isKanzelfunk(); }
 
 std::string Edition::nameFor(bool kanzelfunk) { return kanzelfunk ? "Kanzelfunk" : "Kelvane Live Translation"; }
 
-std::string Edition::name() { return nameFor(istKanzelfunk()); }
+std::string Edition::name() { return nameFor(isKanzelfunkEdition()); }
 
 std::string Edition::standardTranslatorFor(bool kanzelfunk) { return kanzelfunk ? "konto" : "claude"; }
 
-std::string Edition::standardTranslator() { return standardTranslatorFor(istKanzelfunk()); }
+std::string Edition::standardTranslator() { return standardTranslatorFor(isKanzelfunkEdition()); }
 
-bool Edition::allowedStimmklonCreate() { return !istKanzelfunk(); }
+bool Edition::allowedStimmklonCreate() { return !isKanzelfunkEdition(); }
 
-bool Edition::allowedAppleTranslation() { return !istKanzelfunk(); }
+bool Edition::allowedAppleTranslation() { return !isKanzelfunkEdition(); }
 
 boost::urls::url Edition::accountBasisOff(std::optional<std::string_view> kfAccountURL)
 {

@@ -19,7 +19,7 @@ public:
 
     // True when KF_PRODUKT is exactly "1" at the first call; fixed for the rest of the process
     // (decided in core/util/Edition, which the user's folders need too).
-    static bool istKanzelfunk();
+    static bool isKanzelfunkEdition();
 
     static constexpr std::string_view kanzelfunkBundleID = edition::kanzelfunkBundleID;
     static constexpr std::string_view standardAccountBasis = "https://konto.kanzelfunk.invalid";
@@ -36,7 +36,7 @@ public:
     // token last published, else nothing. Any thread.
     static std::optional<std::string> accountAccess();
     // Publishes the account's token (nothing: signed out). Any thread.
-    static void setAccountAccess(std::optional<std::string> zugang);
+    static void setAccountAccess(std::optional<std::string> access);
     // "konto" in the Kanzelfunk edition, "claude" otherwise.
     static std::string standardTranslator();
     static bool allowedStimmklonCreate();

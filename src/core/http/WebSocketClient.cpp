@@ -41,7 +41,7 @@ constexpr auto wsTuple = asio::as_tuple(asio::use_awaitable);
 // One queued frame; a close carries its code.
 struct WsOutput {
     enum class Kind { text, binary, ending } art = Kind::text;
-    std::string daten;
+    std::string payload;
     std::uint16_t code = 1000;
 };
 
@@ -60,7 +60,7 @@ public:
     asio::awaitable<std::optional<WebSocketMessage>> received() override
     {
         auto self = this->shared_from_this();
-        auto lesen = [self]() -> asio::awaitable<std::optional<WebSocketMessage>> {
+        auto read = [self]() -> asio::awaitable<std::optional<WebSocketMessage>> {
             // No read beside a close: Beast's read, failing a frame, waits for the write side that
             // the close holds while the close waits for the read side, and neither ends.
             if (self->zu_ || self->closes_) co_return std::nullopt;
@@ -69,7 +69,7 @@ public:
             auto [ec, n] = co_await self->ws_.async_read(buffer, wsTuple);
             self->reads_ = false;
             if (ec) {
-                self->abbrechen();
+                self->abort();
                 co_return std::nullopt;
             }
             WebSocketMessage message{!self->ws_.got_text(), beast::buffers_to_string(buffer.data())};
@@ -92,7 +92,7 @@ public:
                 });
             });
         // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
-        auto run = asio::co_spawn(strand_, std::move(lesen),
+        auto run = asio::co_spawn(strand_, std::move(read),
                                   asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable));
         struct Release {
             asio::cancellation_slot slot;
@@ -104,9 +104,9 @@ public:
         co_return co_await std::move(run);
     }
 
-    void text(std::string daten) override { enqueue({WsOutput::Kind::text, std::move(daten)}); }
-    void binary(std::string daten) override { enqueue({WsOutput::Kind::binary, std::move(daten)}); }
-    void schliessen(std::uint16_t code) override { enqueue({WsOutput::Kind::ending, {}, code}); }
+    void text(std::string payload) override { enqueue({WsOutput::Kind::text, std::move(payload)}); }
+    void binary(std::string payload) override { enqueue({WsOutput::Kind::binary, std::move(payload)}); }
+    void sendClose(std::uint16_t code) override { enqueue({WsOutput::Kind::ending, {}, code}); }
 
     std::size_t waiting() const override
     {
@@ -126,10 +126,10 @@ private:
             writes_ = true;
         }
         auto self = this->shared_from_this();
-        asio::co_spawn(strand_, self->schreiben(self), asio::detached);
+        asio::co_spawn(strand_, self->write(self), asio::detached);
     }
 
-    static asio::awaitable<void> schreiben(std::shared_ptr<WsConnection> self)
+    static asio::awaitable<void> write(std::shared_ptr<WsConnection> self)
     {
         for (;;) {
             WsOutput frame;
@@ -154,8 +154,8 @@ private:
                 continue;
             }
             self->ws_.text(frame.art == WsOutput::Kind::text);
-            auto [ec, n] = co_await self->ws_.async_write(asio::buffer(frame.daten), wsTuple);
-            if (ec) self->abbrechen();
+            auto [ec, n] = co_await self->ws_.async_write(asio::buffer(frame.payload), wsTuple);
+            if (ec) self->abort();
         }
     }
 
@@ -169,7 +169,7 @@ private:
             [self, code]() -> asio::awaitable<void> {
                 auto [ec] = co_await self->ws_.async_close(websocket::close_reason(code), wsTuple);
                 (void)ec;
-                self->abbrechen();
+                self->abort();
             },
             asio::detached);
     }
@@ -179,12 +179,12 @@ private:
     {
         deadline_.expires_after(endDeadline);
         deadline_.async_wait([self](boost::system::error_code ec) {
-            if (!ec) self->abbrechen();
+            if (!ec) self->abort();
         });
     }
 
     // On the strand: the link is over; whatever still waits on the socket ends with it.
-    void abbrechen()
+    void abort()
     {
         zu_ = true;
         deadline_.cancel();
@@ -209,19 +209,19 @@ private:
 };
 
 template <class V> asio::awaitable<void> wsUpgrade(V& connection, const std::string& host, const std::string& target,
-                                                   const WebSocketOptions& optionen)
+                                                   const WebSocketOptions& options)
 {
     auto& ws = connection.ws();
-    ws.set_option(websocket::stream_base::decorator([fields = optionen.fields](websocket::request_type& request) {
+    ws.set_option(websocket::stream_base::decorator([fields = options.fields](websocket::request_type& request) {
         request.set(beast::http::field::user_agent, "KelvaneLive/0.1");
-        for (const auto& [name, wert] : fields) request.set(name, wert);
+        for (const auto& [name, value] : fields) request.set(name, value);
     }));
-    websocket::response_type antwort;
-    auto [ec] = co_await ws.async_handshake(antwort, host, target, wsTuple);
+    websocket::response_type response;
+    auto [ec] = co_await ws.async_handshake(response, host, target, wsTuple);
     if (ec) {
-        if (antwort.result_int() != 0 && antwort.result_int() != 101)
+        if (response.result_int() != 0 && response.result_int() != 101)
             throw client::HTTPError(client::HTTPError::Kind::protocol,
-                                    host + ": Verbindung abgelehnt (" + std::to_string(antwort.result_int()) + ")");
+                                    host + ": Verbindung abgelehnt (" + std::to_string(response.result_int()) + ")");
         throw client::HTTPError(client::HTTPError::Kind::protocol, host + ": " + ec.message());
     }
     beast::get_lowest_layer(ws).expires_never();
@@ -240,7 +240,7 @@ asio::awaitable<tcp::resolver::results_type> wsResolve(const std::string& host, 
 
 } // namespace
 
-asio::awaitable<WebSocketConnectionPtr> WebSocketClient::open(std::string url, WebSocketOptions optionen)
+asio::awaitable<WebSocketConnectionPtr> WebSocketClient::open(std::string url, WebSocketOptions options)
 {
     auto parsed = boost::urls::parse_uri(url);
     if (!parsed || !parsed->has_authority() || parsed->host().empty())
@@ -263,36 +263,36 @@ asio::awaitable<WebSocketConnectionPtr> WebSocketClient::open(std::string url, W
 
     if (!sure) {
         auto connection =
-            std::make_shared<WsConnection<beast::tcp_stream>>(strand, optionen.maxMessage, beast::tcp_stream(strand));
+            std::make_shared<WsConnection<beast::tcp_stream>>(strand, options.maxMessage, beast::tcp_stream(strand));
         auto& lowest = beast::get_lowest_layer(connection->ws());
-        lowest.expires_after(optionen.zeitlimit);
+        lowest.expires_after(options.zeitlimit);
         auto [ec, endpoint] = co_await lowest.async_connect(results, wsTuple);
         if (ec) throw client::HTTPError(client::HTTPError::Kind::connect, host + ": " + ec.message());
-        co_await wsUpgrade(*connection, hostHeader, target, optionen);
+        co_await wsUpgrade(*connection, hostHeader, target, options);
         co_return connection;
     }
 
     // The context must outlive the stream: the connection keeps it through its deleter.
     auto context = std::make_shared<ssl::context>(ssl::context::tls_client);
-    if (optionen.trustedCaPem)
-        context->add_certificate_authority(asio::buffer(*optionen.trustedCaPem));
+    if (options.trustedCaPem)
+        context->add_certificate_authority(asio::buffer(*options.trustedCaPem));
     else
         trustSystemAuthorities(*context);
     context->set_verify_mode(ssl::verify_peer);
     using Secure = ssl::stream<beast::tcp_stream>;
-    auto raw = new WsConnection<Secure>(strand, optionen.maxMessage, beast::tcp_stream(strand), *context);
+    auto raw = new WsConnection<Secure>(strand, options.maxMessage, beast::tcp_stream(strand), *context);
     std::shared_ptr<WsConnection<Secure>> connection(raw, [context](WsConnection<Secure>* v) { delete v; });
     auto& secure = connection->ws().next_layer();
     if (!SSL_set_tlsext_host_name(secure.native_handle(), host.c_str()))
         throw client::HTTPError(client::HTTPError::Kind::tls, host + ": SNI");
     secure.set_verify_callback(ssl::host_name_verification(host));
     auto& lowest = beast::get_lowest_layer(connection->ws());
-    lowest.expires_after(optionen.zeitlimit);
+    lowest.expires_after(options.zeitlimit);
     auto [ec, endpoint] = co_await lowest.async_connect(results, wsTuple);
     if (ec) throw client::HTTPError(client::HTTPError::Kind::connect, host + ": " + ec.message());
     auto [hec] = co_await secure.async_handshake(ssl::stream_base::client, wsTuple);
     if (hec) throw client::HTTPError(client::HTTPError::Kind::tls, host + ": " + hec.message());
-    co_await wsUpgrade(*connection, hostHeader, target, optionen);
+    co_await wsUpgrade(*connection, hostHeader, target, options);
     co_return connection;
 }
 

@@ -7,9 +7,9 @@
 //   auto link = co_await WebSocketClient::open(url, {.fields = {{"Authorization", "Bearer …"}}});
 //   link->text(R"({"type":"ping"})");      // queued, in order; failures only show in received()
 //   while (auto message = co_await link->received()) handle(*message);
-//   link->schliessen(1000);                // after the queued messages
+//   link->sendClose(1000);                // after the queued messages
 //
-// Thread safety: text(), binary() and schliessen() may be called from any thread; the socket
+// Thread safety: text(), binary() and sendClose() may be called from any thread; the socket
 // lives on a strand of its own, and every read and write runs there. One received() at a time.
 
 #include <chrono>
@@ -26,7 +26,7 @@ namespace kelvane {
 
 struct WebSocketMessage {
     bool binary = false;
-    std::string daten;
+    std::string payload;
 };
 
 struct WebSocketOptions {
@@ -46,10 +46,10 @@ public:
 
     // The next message; nothing once the link closed or failed (for good).
     virtual boost::asio::awaitable<std::optional<WebSocketMessage>> received() = 0;
-    virtual void text(std::string daten) = 0;
-    virtual void binary(std::string daten) = 0;
+    virtual void text(std::string payload) = 0;
+    virtual void binary(std::string payload) = 0;
     // Sends the close frame after what is queued; later sends are dropped.
-    virtual void schliessen(std::uint16_t code) = 0;
+    virtual void sendClose(std::uint16_t code) = 0;
     // Messages queued and not yet written.
     virtual std::size_t waiting() const = 0;
 };
@@ -62,7 +62,7 @@ public:
 
     // Connects and upgrades; throws client::HTTPError (a refused upgrade carries its status)
     // or std::system_error. Plain ws only to a loopback host.
-    static boost::asio::awaitable<WebSocketConnectionPtr> open(std::string url, WebSocketOptions optionen);
+    static boost::asio::awaitable<WebSocketConnectionPtr> open(std::string url, WebSocketOptions options);
 };
 
 } // namespace kelvane

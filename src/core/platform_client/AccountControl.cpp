@@ -14,7 +14,7 @@ std::weak_ptr<AccountControl>& AccountControl::slot()
     return installed;
 }
 
-std::shared_ptr<AccountControl> AccountControl::installiert()
+std::shared_ptr<AccountControl> AccountControl::current()
 {
     std::lock_guard lock(slotMutex());
     return slot().lock();

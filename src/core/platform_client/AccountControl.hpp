@@ -28,21 +28,21 @@ public:
 
     virtual Task<std::string> accountJSON() = 0;
     // Starts the browser sign-in; answers once its address is known.
-    virtual Task<std::string> anmelden() = 0;
+    virtual Task<std::string> signIn() = 0;
     virtual Task<std::string> signInCancel() = 0;
-    virtual Task<std::string> abmelden() = 0;
-    virtual Task<std::string> pruefen() = 0;
+    virtual Task<std::string> signOut() = 0;
+    virtual Task<std::string> check() = 0;
     // Nothing, or the save's message.
-    virtual Task<std::string> voiceChoose(std::string sprache, std::string wahl) = 0;
+    virtual Task<std::string> voiceChoose(std::string language, std::string choiceID) = 0;
     virtual Task<std::string> onlineJSON() = 0;
-    virtual Task<std::string> onlineStarten() = 0;
+    virtual Task<std::string> onlineStart() = 0;
     virtual Task<std::string> onlineStop() = 0;
     // "lokal" or "online"; nothing for another word.
-    virtual Task<std::optional<std::string>> pathSet(std::string weg) = 0;
+    virtual Task<std::optional<std::string>> pathSet(std::string path) = 0;
     virtual Task<std::string> autostartSet(bool an) = 0;
 
     // None when nothing is installed or the installed object is gone.
-    static std::shared_ptr<AccountControl> installiert();
+    static std::shared_ptr<AccountControl> current();
     static void install(std::shared_ptr<AccountControl> control);
 
 private:

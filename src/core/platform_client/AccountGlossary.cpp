@@ -56,7 +56,7 @@ bool glossaryTextMap(const JSON& o, const char* key, std::optional<std::map<std:
 }
 
 struct GlossaryContextEntry {
-    std::string quelle, term, ziel, note;
+    std::string source, term, target, note;
     std::vector<std::string> fehlhoerer;
     bool onlyService = false;
 };
@@ -72,15 +72,15 @@ struct GlossaryTerm {
 std::optional<GlossaryContextEntry> glossaryContextEntry(const JSON& o)
 {
     if (!o.is_object()) return std::nullopt;
-    std::optional<std::string> quelle, term, ziel, note;
+    std::optional<std::string> source, term, target, note;
     GlossaryContextEntry e;
-    if (!glossaryText(o, "quelle", true, quelle) || !glossaryText(o, "begriff", true, term) ||
-        !glossaryText(o, "ziel", true, ziel) || !glossaryText(o, "notiz", false, note) ||
+    if (!glossaryText(o, "quelle", true, source) || !glossaryText(o, "begriff", true, term) ||
+        !glossaryText(o, "ziel", true, target) || !glossaryText(o, "notiz", false, note) ||
         !glossaryTexts(o, "fehlhoerer", e.fehlhoerer) || !glossaryFlag(o, "nurGottesdienst", e.onlyService))
         return std::nullopt;
-    e.quelle = *quelle;
+    e.source = *source;
     e.term = *term;
-    e.ziel = *ziel;
+    e.target = *target;
     e.note = note.value_or("");
     return e;
 }
@@ -103,44 +103,44 @@ std::optional<GlossaryTerm> glossaryTerm(const JSON& o)
 
 } // namespace
 
-GlossaryEntry AccountGlossary::eintrag(const std::string& term, const std::string& note,
-                                       const std::vector<std::string>& fehlhoerer)
+GlossaryEntry AccountGlossary::makeEntry(const std::string& term, const std::string& note,
+                                         const std::vector<std::string>& fehlhoerer)
 {
     GlossaryEntry e;
     e.term = term;
     e.note = note;
-    e.group = std::string(gruppe);
+    e.group = std::string(accountGroup);
     e.core = std::nullopt;
     for (const auto& f : fehlhoerer) e.misheard.push_back(MisheardForm{f, std::nullopt, {}});
     return e;
 }
 
-bool AccountGlossary::contextAdd(const std::string& sprache, std::string_view bytes)
+bool AccountGlossary::contextAdd(const std::string& language, std::string_view bytes)
 {
     auto parsed = platform::parse(bytes);
     if (!parsed || !parsed->is_object()) return false;
-    const auto liste = parsed->find("eintraege");
-    if (liste == parsed->end() || !liste->is_array()) return false;
-    std::vector<GlossaryContextEntry> eintraege;
-    for (const auto& o : *liste) {
+    const auto list = parsed->find("eintraege");
+    if (list == parsed->end() || !list->is_array()) return false;
+    std::vector<GlossaryContextEntry> entries;
+    for (const auto& o : *list) {
         auto e = glossaryContextEntry(o);
         if (!e) return false;
-        eintraege.push_back(std::move(*e));
+        entries.push_back(std::move(*e));
     }
     std::optional<std::map<std::string, std::string>> pronunciation;
     if (!glossaryTextMap(*parsed, "aussprache", pronunciation)) return false;
 
-    if (pronunciation && !pronunciation->empty()) pronunciation_[sprache] = std::move(*pronunciation);
-    for (const auto& e : eintraege) {
+    if (pronunciation && !pronunciation->empty()) pronunciation_[language] = std::move(*pronunciation);
+    for (const auto& e : entries) {
         if (e.onlyService) continue;
         const std::string key = text::lower(e.term);
         auto it = terms_.find(key);
         if (it == terms_.end()) {
-            it = terms_.emplace(key, eintrag(e.term, e.note, e.fehlhoerer)).first;
+            it = terms_.emplace(key, makeEntry(e.term, e.note, e.fehlhoerer)).first;
             order_.push_back(key);
         }
-        if (!e.ziel.empty()) it->second.translations[sprache] = e.ziel;
-        if (e.quelle == "standard") standard_.insert(key);
+        if (!e.target.empty()) it->second.translations[language] = e.target;
+        if (e.source == "standard") standard_.insert(key);
     }
     return true;
 }
@@ -152,20 +152,20 @@ bool AccountGlossary::termsAdd(std::string_view bytes)
     std::optional<std::vector<GlossaryTerm>> terms;
     for (auto member = parsed->begin(); member != parsed->end(); ++member) {
         if (!member.value().is_array()) return false;
-        std::vector<GlossaryTerm> liste;
+        std::vector<GlossaryTerm> list;
         for (const auto& o : member.value()) {
             auto b = glossaryTerm(o);
             if (!b) return false;
-            liste.push_back(std::move(*b));
+            list.push_back(std::move(*b));
         }
-        if (member.key() == "begriffe") terms = std::move(liste);
+        if (member.key() == "begriffe") terms = std::move(list);
     }
     if (!terms) return false;
     for (const auto& b : *terms) {
         if (b.deleted || b.serviceId) continue;
         const std::string key = text::lower(b.term);
         if (terms_.contains(key)) continue;
-        GlossaryEntry e = eintrag(b.term, b.note, b.fehlhoerer);
+        GlossaryEntry e = makeEntry(b.term, b.note, b.fehlhoerer);
         e.translations = b.translations;
         terms_.emplace(key, std::move(e));
         order_.push_back(key);
@@ -173,7 +173,7 @@ bool AccountGlossary::termsAdd(std::string_view bytes)
     return true;
 }
 
-std::vector<GlossaryEntry> AccountGlossary::eintraege() const
+std::vector<GlossaryEntry> AccountGlossary::entries() const
 {
     std::vector<GlossaryEntry> out;
     out.reserve(order_.size());
@@ -182,16 +182,16 @@ std::vector<GlossaryEntry> AccountGlossary::eintraege() const
 }
 
 std::vector<GlossaryEntry> AccountGlossary::merge(const std::vector<GlossaryEntry>& local,
-                                                  const std::vector<GlossaryEntry>& konto)
+                                                  const std::vector<GlossaryEntry>& account)
 {
     std::vector<GlossaryEntry> out;
     std::set<std::string> ownTerms;
     for (const auto& e : local) {
-        if (e.group == gruppe) continue;
+        if (e.group == accountGroup) continue;
         ownTerms.insert(text::lower(e.term));
         out.push_back(e);
     }
-    for (const auto& e : konto)
+    for (const auto& e : account)
         if (!ownTerms.contains(text::lower(e.term))) out.push_back(e);
     return out;
 }

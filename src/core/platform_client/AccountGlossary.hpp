@@ -17,25 +17,25 @@ namespace kelvane {
 
 class AccountGlossary {
 public:
-    static constexpr std::string_view gruppe = "Konto";
+    static constexpr std::string_view accountGroup = "Konto";
 
-    // One context reply (GET api/v1/glossar/kontext) for `sprache`; false when it does not read,
+    // One context reply (GET api/v1/glossar/kontext) for `language`; false when it does not read,
     // which leaves the collection as it was.
-    bool contextAdd(const std::string& sprache, std::string_view bytes);
+    bool contextAdd(const std::string& language, std::string_view bytes);
     // The term list (GET api/v1/glossar/begriffe); false when it does not read.
     bool termsAdd(std::string_view bytes);
 
     // In the order first seen.
-    std::vector<GlossaryEntry> eintraege() const;
+    std::vector<GlossaryEntry> entries() const;
     std::size_t standardCount() const { return standard_.size(); }
     const std::map<std::string, std::map<std::string, std::string>>& pronunciation() const { return pronunciation_; }
 
     // The own entries (every group but "Konto") in their order, then the account entries whose
     // term no own entry has.
     static std::vector<GlossaryEntry> merge(const std::vector<GlossaryEntry>& local,
-                                            const std::vector<GlossaryEntry>& konto);
-    static GlossaryEntry eintrag(const std::string& term, const std::string& note,
-                                 const std::vector<std::string>& fehlhoerer);
+                                            const std::vector<GlossaryEntry>& account);
+    static GlossaryEntry makeEntry(const std::string& term, const std::string& note,
+                                   const std::vector<std::string>& fehlhoerer);
 
 private:
     std::map<std::string, GlossaryEntry> terms_;

@@ -42,17 +42,17 @@ struct AccountModelOptions {
     HTTPClient http{};
     // Where the token lives; none keeps it nowhere (every store fails).
     std::shared_ptr<SecretStore> store{};
-    WaitingClockPtr uhr{};
+    WaitingClockPtr clock{};
     // Opens an address in the user's browser.
     std::function<void(const std::string& url)> browserOpen{};
     // The environment (KF_TEST_ZUGANG, KF_TEST_ANMELDEN, KF_KEIN_BROWSER).
-    std::function<std::optional<std::string>(const std::string& name)> umgebung{};
+    std::function<std::optional<std::string>(const std::string& name)> environment{};
     // The running session; none in a demonstration.
-    std::function<LiveSessionPortPtr()> sitzung{};
+    std::function<LiveSessionPortPtr()> session{};
     // Log lines for the technician (German).
-    std::function<void(const std::string& zeile)> log{};
+    std::function<void(const std::string& line)> log{};
     // Where "KF-Anmeldeadresse: …" goes with KF_TEST_ANMELDEN=1.
-    std::function<void(const std::string& zeile)> stderrRow{};
+    std::function<void(const std::string& line)> stderrRow{};
     std::string geraetename = "Linux";
     bool kanzelfunk = true;
     // The wait for the browser's callback.
@@ -68,52 +68,52 @@ public:
     using State = AccountState;
 
     static constexpr const char* service = "Kanzelfunk-Konto";
-    static constexpr const char* konto = "zugang";
+    static constexpr const char* account = "zugang";
     static constexpr const char* label = "Kanzelfunk (App-Zugang)";
     static constexpr double pacer = 900;
 
-    static std::shared_ptr<AccountModel> create(boost::asio::any_io_executor strand, AccountModelOptions optionen);
+    static std::shared_ptr<AccountModel> create(boost::asio::any_io_executor strand, AccountModelOptions options);
     ~AccountModel();
 
     // Once: the sender-notice observer and the refresh loop (the first refresh at once).
-    Task<void> starten();
-    Task<void> pruefen();
+    Task<void> launch();
+    Task<void> check();
     // Starts the browser sign-in; a running one is ended first.
-    Task<void> imBrowserAnmelden();
+    Task<void> signInInBrowser();
     // Ends a running browser sign-in (the login view's "Abbrechen").
     Task<void> browserCancel();
     Task<void> browserAgainOpen();
     Task<void> accessSet(std::string token);
-    Task<void> abmelden();
-    Task<void> open(std::string pfad);
-    Task<void> voiceChoose(std::string sprache, std::string wahl);
+    Task<void> signOut();
+    Task<void> open(std::string urlPath);
+    Task<void> voiceChoose(std::string language, std::string choiceID);
     // The "OK" of the sender-conflict bar.
     Task<void> hintConfirm();
-    Task<State> stand();
+    Task<State> currentState();
     // Ends every task; the model does nothing afterwards.
-    void beenden();
+    void shutDown();
 
     // Waits until the browser sign-in of this moment has ended (tests and the headless run).
     Task<void> browserDone();
 
-    static std::string zustandText(Phase zustand);
+    static std::string phaseText(Phase phase);
 
     // The parts below run on the strand only.
-    Task<void> voicesLaden(std::string zugang);
-    Task<void> glossaryMatch(std::string zugang);
+    Task<void> voicesLaden(std::string access);
+    Task<void> glossaryMatch(std::string access);
     Task<void> browserSignInRun(std::uint64_t run);
 
 private:
-    AccountModel(boost::asio::any_io_executor strand, AccountModelOptions optionen);
+    AccountModel(boost::asio::any_io_executor strand, AccountModelOptions options);
 
     template <class T> Task<T> inStrand(Task<T> task);
     Task<void> startInStrand();
     Task<void> checkInStrand();
     Task<void> accessSetInStrand(std::string token);
     Task<void> signOutInStrand();
-    Task<void> openInStrand(std::string pfad);
-    Task<void> voiceChooseInStrand(std::string sprache, std::string wahl);
-    Task<void> signInFinish(std::string zugang);
+    Task<void> openInStrand(std::string urlPath);
+    Task<void> voiceChooseInStrand(std::string language, std::string choiceID);
+    Task<void> signInFinish(std::string access);
     void browserEnd();
     static Task<void> refreshLoop(std::weak_ptr<AccountModel> weak);
 
@@ -121,10 +121,10 @@ private:
     Task<bool> accessSave(std::string token);
     Task<void> accessDelete();
     // GET with the token: the body of a 200 reply; nothing for JSON null; throws otherwise.
-    Task<std::optional<std::string>> fetch(std::string pfad, std::string zugang,
+    Task<std::optional<std::string>> fetch(std::string urlPath, std::string access,
                                            std::vector<std::pair<std::string, std::string>> query);
     std::optional<std::string> env(const std::string& name) const;
-    void log(const std::string& zeile) const;
+    void log(const std::string& line) const;
 
     boost::asio::any_io_executor strand_;
     AccountModelOptions options_;

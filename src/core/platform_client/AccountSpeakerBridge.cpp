@@ -8,7 +8,7 @@ AccountSpeakerBridge& AccountSpeakerBridge::shared()
     return bridge;
 }
 
-AccountSpeakerBridge::Reader AccountSpeakerBridge::lesen() const
+AccountSpeakerBridge::Reader AccountSpeakerBridge::read() const
 {
     std::lock_guard lock(mutex_);
     return read_;
@@ -20,10 +20,10 @@ AccountSpeakerBridge::Choose AccountSpeakerBridge::choose() const
     return choose_;
 }
 
-void AccountSpeakerBridge::setRead(Reader lesen)
+void AccountSpeakerBridge::setRead(Reader read)
 {
     std::lock_guard lock(mutex_);
-    read_ = std::move(lesen);
+    read_ = std::move(read);
 }
 
 void AccountSpeakerBridge::setChoose(Choose choose)

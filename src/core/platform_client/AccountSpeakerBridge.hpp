@@ -29,10 +29,10 @@ public:
 
     static AccountSpeakerBridge& shared();
 
-    Reader lesen() const;
+    Reader read() const;
     Choose choose() const;
     // An empty function removes the installed one.
-    void setRead(Reader lesen);
+    void setRead(Reader read);
     void setChoose(Choose choose);
 
 private:

@@ -13,16 +13,16 @@
 
 namespace kelvane {
 
-enum class AccountPhase { pruefe, signedOut, angemeldet };
+enum class AccountPhase { checking, signedOut, signedIn };
 
 struct AccountState {
-    AccountPhase zustand = AccountPhase::pruefe;
-    std::vector<AccountVoice> stimmen;
-    std::optional<std::string> stimmeFehler;
-    std::optional<std::int64_t> glossarAnzahl;
-    bool arbeitet = false;
+    AccountPhase phase = AccountPhase::checking;
+    std::vector<AccountVoice> voices;
+    std::optional<std::string> voiceError;
+    std::optional<std::int64_t> glossaryCount;
+    bool busy = false;
     std::optional<std::string> browserURL;
-    std::optional<std::string> meldung;
+    std::optional<std::string> notice;
     std::optional<SenderNotice> senderHint;
     std::optional<std::int64_t> glossaryStandardCount;
     // The last exchange with the platform did not get through (no network, the platform down):

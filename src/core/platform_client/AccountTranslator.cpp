@@ -90,11 +90,11 @@ struct AccountTranslator::Exchange {
     Pieces::Continuation out;
 };
 
-AccountTranslator::Antwort AccountTranslator::Antwort::decode(const JSON& value)
+AccountTranslator::Reply AccountTranslator::Reply::decode(const JSON& value)
 {
     using Texts = std::map<std::string, std::string>;
-    return Antwort{json::optional<std::string>(value, "id"), json::optional<Texts>(value, "uebersetzungen"),
-                   json::optional<Texts>(value, "fehler"), json::optional<std::int64_t>(value, "kostenMikro")};
+    return Reply{json::optional<std::string>(value, "id"), json::optional<Texts>(value, "uebersetzungen"),
+                 json::optional<Texts>(value, "fehler"), json::optional<std::int64_t>(value, "kostenMikro")};
 }
 
 AccountTranslator::AccountTranslator(asio::any_io_executor executor, boost::urls::url baseURL_,
@@ -176,22 +176,22 @@ std::string AccountTranslator::contextText(const TranslationRequest& request, co
 JSON AccountTranslator::body(const TranslationRequest& request, const std::string& id,
                              const std::vector<std::string>& targets)
 {
-    std::vector<std::string> ziele(targets.begin(),
-                                   targets.begin() + static_cast<std::ptrdiff_t>(std::min(targets.size(), maxTargets)));
+    std::vector<std::string> targetCodes(
+        targets.begin(), targets.begin() + static_cast<std::ptrdiff_t>(std::min(targets.size(), maxTargets)));
     JSON body = JSON::object();
     body["id"] = id;
     body["quelle"] = request.source.rawValue;
     body["satz"] = cut(request.text, maxSentenceCharacters);
     if (!request.context.empty()) {
-        JSON vorher = JSON::array();
+        JSON previous = JSON::array();
         const std::size_t from = request.context.size() > 2 ? request.context.size() - 2 : 0;
         for (std::size_t i = from; i < request.context.size(); ++i)
-            vorher.push_back(cut(request.context[i], maxSentenceCharacters));
-        body["vorher"] = std::move(vorher);
+            previous.push_back(cut(request.context[i], maxSentenceCharacters));
+        body["vorher"] = std::move(previous);
     }
-    const std::string context = contextText(request, ziele);
+    const std::string context = contextText(request, targetCodes);
     if (!context.empty()) body["kontext"] = cut(context, maxContextCharacters);
-    body["ziele"] = std::move(ziele);
+    body["ziele"] = std::move(targetCodes);
     return body;
 }
 
@@ -230,7 +230,7 @@ asio::awaitable<void> AccountTranslator::run(Exchange exchange)
     Pieces::Continuation& out = exchange.out;
     try {
         const auto& targets = exchange.request.targets;
-        Antwort first = co_await send(exchange, exchange.requestID, targets);
+        Reply first = co_await send(exchange, exchange.requestID, targets);
         std::vector<std::string> missing;
         for (const auto& code : targets) {
             const std::string* text = nullptr;
@@ -242,7 +242,7 @@ asio::awaitable<void> AccountTranslator::run(Exchange exchange)
                 missing.push_back(code);
         }
         if (!missing.empty()) {
-            Antwort second = co_await send(exchange, exchange.requestID + ":r", missing);
+            Reply second = co_await send(exchange, exchange.requestID + ":r", missing);
             if (second.translations)
                 for (const auto& code : missing)
                     if (auto it = second.translations->find(code); it != second.translations->end())
@@ -254,8 +254,8 @@ asio::awaitable<void> AccountTranslator::run(Exchange exchange)
     }
 }
 
-asio::awaitable<AccountTranslator::Antwort> AccountTranslator::send(const Exchange& exchange, std::string id,
-                                                                    std::vector<std::string> targets)
+asio::awaitable<AccountTranslator::Reply> AccountTranslator::send(const Exchange& exchange, std::string id,
+                                                                  std::vector<std::string> targets)
 {
     auto token = usableToken(exchange.tokenProvider);
     if (!token) throw TranslationError::unavailable("nicht angemeldet");
@@ -299,21 +299,21 @@ asio::awaitable<AccountTranslator::Antwort> AccountTranslator::send(const Exchan
         const std::string& bytes = answer->body;
         if ((status == 200 || status == 409) &&
             (bytes.find("uebernommen") != std::string::npos || bytes.find("sender_aktiv") != std::string::npos)) {
-            if (auto meldung = SenderNotice::lesen(std::string_view(bytes))) {
+            if (auto notice = SenderNotice::read(std::string_view(bytes))) {
                 setBlocked();
-                NotificationCenter::defaultCenter().post(SenderNotice::notificationName, *meldung);
-                throw TranslationError::unavailable("Konto: " + meldung->text);
+                NotificationCenter::defaultCenter().post(SenderNotice::notificationName, *notice);
+                throw TranslationError::unavailable("Konto: " + notice->text);
             }
         }
         if (status == 200) {
-            Antwort antwort;
+            Reply reply;
             try {
-                antwort = Antwort::decode(json::parse(bytes));
+                reply = Reply::decode(json::parse(bytes));
             } catch (const std::exception&) {
                 throw TranslationError::badResponse("unerwartete Antwort");
             }
-            if (antwort.costsMikro && *antwort.costsMikro >= 1 && exchange.onCost) exchange.onCost(*antwort.costsMikro);
-            co_return antwort;
+            if (reply.costsMikro && *reply.costsMikro >= 1 && exchange.onCost) exchange.onCost(*reply.costsMikro);
+            co_return reply;
         }
         if (status == 401 || status == 403) {
             setBlocked();

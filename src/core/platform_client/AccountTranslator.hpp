@@ -50,14 +50,14 @@ public:
     static constexpr std::chrono::milliseconds longestRetryAfter{2000};
 
     // The decoded answer of the endpoint.
-    struct Antwort {
+    struct Reply {
         std::optional<std::string> id;
         std::optional<std::map<std::string, std::string>> translations;
-        std::optional<std::map<std::string, std::string>> fehler;
+        std::optional<std::map<std::string, std::string>> error;
         std::optional<std::int64_t> costsMikro;
 
         // Throws DecodeError when a key holds another type; absent or null keys stay empty.
-        static Antwort decode(const JSON& value);
+        static Reply decode(const JSON& value);
     };
 
     // Exchanges run on `executor`; `session` sends them.
@@ -100,8 +100,8 @@ public:
 private:
     struct Exchange;
     static boost::asio::awaitable<void> run(Exchange exchange);
-    static boost::asio::awaitable<Antwort> send(const Exchange& exchange, std::string id,
-                                                std::vector<std::string> targets);
+    static boost::asio::awaitable<Reply> send(const Exchange& exchange, std::string id,
+                                              std::vector<std::string> targets);
 
     boost::asio::any_io_executor executor_;
 };

@@ -26,84 +26,85 @@ bool accountVoiceOptionalText(const JSON& object, const char* key, std::optional
 
 } // namespace
 
-std::string AccountVoice::anzeige() const
+std::string AccountVoice::display() const
 {
-    if (wahl && !wahl->displayName.empty()) return wahl->displayName;
+    if (choiceID && !choiceID->displayName.empty()) return choiceID->displayName;
     if (standard && !standard->displayName.empty()) return standard->displayName + " (Standard)";
     return "Standardstimme";
 }
 
-std::string AccountVoice::Option::anzeige() const
+std::string AccountVoice::Option::display() const
 {
     const std::string name = displayName.value_or("");
     if (art == "standard") return name.empty() ? "Standardstimme" : name + " (Standard)";
     if (art == "klon") return "Stimme von " + name;
-    return name.empty() ? wahl : name;
+    return name.empty() ? choiceID : name;
 }
 
 std::optional<AccountVoice> AccountVoice::off(const JSON& object)
 {
     if (!object.is_object()) return std::nullopt;
-    const auto sprache = object.find("sprache");
+    const auto language = object.find("sprache");
     const auto name = object.find("name");
-    if (sprache == object.end() || !sprache->is_string() || name == object.end() || !name->is_string())
+    if (language == object.end() || !language->is_string() || name == object.end() || !name->is_string())
         return std::nullopt;
-    AccountVoice stimme;
-    stimme.sprache = sprache->get<std::string>();
-    stimme.name = name->get<std::string>();
+    AccountVoice voice;
+    voice.language = language->get<std::string>();
+    voice.name = name->get<std::string>();
     if (const auto it = object.find("wahl"); it != object.end() && !it->is_null()) {
         if (!it->is_object()) return std::nullopt;
-        stimme.wahl =
+        voice.choiceID =
             Choice{accountVoiceText(*it, "art"), accountVoiceText(*it, "id"), accountVoiceText(*it, "anzeigeName")};
     }
     if (const auto it = object.find("standard"); it != object.end() && !it->is_null()) {
         if (!it->is_object()) return std::nullopt;
-        stimme.standard = Standard{accountVoiceText(*it, "id"), accountVoiceText(*it, "anzeigeName")};
+        voice.standard = Standard{accountVoiceText(*it, "id"), accountVoiceText(*it, "anzeigeName")};
     }
     if (const auto it = object.find("optionen"); it != object.end() && !it->is_null()) {
         if (!it->is_array()) return std::nullopt;
-        std::vector<Option> optionen;
+        std::vector<Option> options;
         for (const auto& element : *it) {
             if (!element.is_object()) return std::nullopt;
             Option option{accountVoiceText(element, "wahl"), accountVoiceText(element, "art"), std::nullopt};
             if (const auto n = element.find("anzeigeName"); n != element.end() && n->is_string())
                 option.displayName = n->get<std::string>();
-            optionen.push_back(std::move(option));
+            options.push_back(std::move(option));
         }
-        stimme.optionen = std::move(optionen);
+        voice.options = std::move(options);
     }
-    if (!accountVoiceOptionalText(object, "aktuell", stimme.aktuell)) return std::nullopt;
-    return stimme;
+    if (!accountVoiceOptionalText(object, "aktuell", voice.current)) return std::nullopt;
+    return voice;
 }
 
-std::optional<std::vector<AccountVoice>> AccountVoice::antwort(std::string_view bytes)
+std::optional<std::vector<AccountVoice>> AccountVoice::response(std::string_view bytes)
 {
     auto parsed = platform::parse(bytes);
     if (!parsed || !parsed->is_object()) return std::nullopt;
-    std::vector<AccountVoice> stimmen;
+    std::vector<AccountVoice> voices;
     const auto choice = parsed->find("auswahl");
-    if (choice == parsed->end() || !choice->is_array()) return stimmen;
+    if (choice == parsed->end() || !choice->is_array()) return voices;
     for (const auto& element : *choice)
-        if (auto stimme = off(element)) stimmen.push_back(std::move(*stimme));
-    return stimmen;
+        if (auto voice = off(element)) voices.push_back(std::move(*voice));
+    return voices;
 }
 
-JSON accountVoiceJSON(const AccountVoice& stimme)
+JSON accountVoiceJSON(const AccountVoice& voice)
 {
-    JSON j = {{"sprache", stimme.sprache}, {"name", stimme.name}, {"anzeige", stimme.anzeige()}};
-    if (stimme.wahl)
-        j["wahl"] = {{"art", stimme.wahl->art}, {"id", stimme.wahl->id}, {"anzeigeName", stimme.wahl->displayName}};
-    if (stimme.standard) j["standard"] = {{"id", stimme.standard->id}, {"anzeigeName", stimme.standard->displayName}};
-    if (stimme.optionen) {
-        JSON optionen = JSON::array();
-        for (const auto& o : *stimme.optionen) {
-            JSON option = {{"wahl", o.wahl}, {"art", o.art}, {"anzeige", o.anzeige()}};
+    JSON j = {{"sprache", voice.language}, {"name", voice.name}, {"anzeige", voice.display()}};
+    if (voice.choiceID)
+        j["wahl"] = {
+            {"art", voice.choiceID->art}, {"id", voice.choiceID->id}, {"anzeigeName", voice.choiceID->displayName}};
+    if (voice.standard) j["standard"] = {{"id", voice.standard->id}, {"anzeigeName", voice.standard->displayName}};
+    if (voice.options) {
+        JSON options = JSON::array();
+        for (const auto& o : *voice.options) {
+            JSON option = {{"wahl", o.choiceID}, {"art", o.art}, {"anzeige", o.display()}};
             if (o.displayName) option["anzeigeName"] = *o.displayName;
-            optionen.push_back(std::move(option));
+            options.push_back(std::move(option));
         }
-        j["optionen"] = std::move(optionen);
+        j["optionen"] = std::move(options);
     }
-    if (stimme.aktuell) j["aktuell"] = *stimme.aktuell;
+    if (voice.current) j["aktuell"] = *voice.current;
     return j;
 }
 

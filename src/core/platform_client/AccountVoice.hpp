@@ -27,32 +27,32 @@ struct AccountVoice {
     };
     struct Option {
         // Sent back unchanged when this voice is picked.
-        std::string wahl;
+        std::string choiceID;
         std::string art;
         std::optional<std::string> displayName;
         // The label of a picker entry.
-        std::string anzeige() const;
+        std::string display() const;
         bool operator==(const Option&) const = default;
     };
 
-    std::string sprache;
+    std::string language;
     std::string name;
-    std::optional<Choice> wahl;
+    std::optional<Choice> choiceID;
     std::optional<Standard> standard;
-    std::optional<std::vector<Option>> optionen;
-    std::optional<std::string> aktuell;
+    std::optional<std::vector<Option>> options;
+    std::optional<std::string> current;
 
     // The text of the language's current voice.
-    std::string anzeige() const;
+    std::string display() const;
 
-    // Nothing when `sprache` or `name` is missing or no text, or a present key has the wrong kind.
+    // Nothing when `language` or `name` is missing or no text, or a present key has the wrong kind.
     static std::optional<AccountVoice> off(const JSON& object);
     // The reply's "auswahl", element by element; nothing only for a reply that is no object.
-    static std::optional<std::vector<AccountVoice>> antwort(std::string_view bytes);
+    static std::optional<std::vector<AccountVoice>> response(std::string_view bytes);
 
     bool operator==(const AccountVoice&) const = default;
 };
 
-JSON accountVoiceJSON(const AccountVoice& stimme);
+JSON accountVoiceJSON(const AccountVoice& voice);
 
 } // namespace kelvane

@@ -26,11 +26,11 @@ bool webLinkCodeCharacters(char c)
 }
 
 // "/konto/mac-anmeldung?code=" + prefix + 43 characters of the URL-safe alphabet, nothing more.
-bool webLinkPathFits(std::string_view pfad)
+bool webLinkPathFits(std::string_view urlPath)
 {
     const std::string head = "/konto/mac-anmeldung?code=" + std::string(AccountWebLink::prefix);
-    if (!pfad.starts_with(head)) return false;
-    const std::string_view code = pfad.substr(head.size());
+    if (!urlPath.starts_with(head)) return false;
+    const std::string_view code = urlPath.substr(head.size());
     return code.size() == 43 && std::all_of(code.begin(), code.end(), webLinkCodeCharacters);
 }
 
@@ -47,13 +47,13 @@ asio::awaitable<std::optional<HTTPResponse>> webLinkSend(const HTTPClient& clien
 
 } // namespace
 
-bool AccountWebLink::targetAllowed(std::string_view pfad)
+bool AccountWebLink::targetAllowed(std::string_view urlPath)
 {
     std::string_view rest;
-    if (pfad.starts_with("/bereich"))
-        rest = pfad.substr(8);
-    else if (pfad.starts_with("/admin"))
-        rest = pfad.substr(6);
+    if (urlPath.starts_with("/bereich"))
+        rest = urlPath.substr(8);
+    else if (urlPath.starts_with("/admin"))
+        rest = urlPath.substr(6);
     else
         return false;
     int segments = 0;
@@ -68,44 +68,44 @@ bool AccountWebLink::targetAllowed(std::string_view pfad)
     return true;
 }
 
-std::optional<boost::urls::url> AccountWebLink::url(const boost::urls::url& basis, std::string_view antwort)
+std::optional<boost::urls::url> AccountWebLink::url(const boost::urls::url& basis, std::string_view reply)
 {
-    auto parsed = platform::parse(antwort);
+    auto parsed = platform::parse(reply);
     if (!parsed || !parsed->is_object()) return std::nullopt;
-    auto pfad = platform::text(*parsed, "pfad");
-    if (!pfad || !webLinkPathFits(*pfad)) return std::nullopt;
-    auto reference = boost::urls::parse_relative_ref(*pfad);
+    auto urlPath = platform::text(*parsed, "pfad");
+    if (!urlPath || !webLinkPathFits(*urlPath)) return std::nullopt;
+    auto reference = boost::urls::parse_relative_ref(*urlPath);
     if (!reference) return std::nullopt;
     boost::urls::url out = basis;
     if (out.resolve(*reference).has_error()) return std::nullopt;
     return out;
 }
 
-asio::awaitable<std::optional<boost::urls::url>> AccountWebLink::holen(boost::urls::url basis, std::string zugang,
-                                                                       std::string ziel, const HTTPClient& client,
-                                                                       std::chrono::milliseconds pause)
+asio::awaitable<std::optional<boost::urls::url>> AccountWebLink::fetchLink(boost::urls::url basis, std::string access,
+                                                                           std::string target, const HTTPClient& client,
+                                                                           std::chrono::milliseconds pause)
 {
-    if (!targetAllowed(ziel)) co_return std::nullopt;
+    if (!targetAllowed(target)) co_return std::nullopt;
     HTTPRequest request;
     request.method = "POST";
     request.url = std::string(BrowserSignIn::append(basis, "api/v1/auth/web-anmeldung").buffer());
-    request.headers.add("Authorization", "Bearer " + zugang);
+    request.headers.add("Authorization", "Bearer " + access);
     request.headers.add("Content-Type", "application/json");
     request.headers.add("Accept", "application/json");
     request.connectTimeout = std::chrono::seconds(8);
     request.idleTimeout = std::chrono::seconds(8);
-    request.body = platform::schreiben(JSON{{"ziel", ziel}});
+    request.body = platform::write(JSON{{"ziel", target}});
 
-    auto antwort = co_await webLinkSend(client, request);
-    if (!antwort) {
+    auto reply = co_await webLinkSend(client, request);
+    if (!reply) {
         asio::steady_timer timer(co_await asio::this_coro::executor);
         timer.expires_after(pause);
         // A cancelled wait goes on to the second try at once.
         co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
-        antwort = co_await webLinkSend(client, request);
+        reply = co_await webLinkSend(client, request);
     }
-    if (!antwort || antwort->status != 200) co_return std::nullopt;
-    co_return url(basis, antwort->body);
+    if (!reply || reply->status != 200) co_return std::nullopt;
+    co_return url(basis, reply->body);
 }
 
 } // namespace kelvane

@@ -25,14 +25,14 @@ public:
     static constexpr std::string_view prefix = "kfw_";
 
     // /bereich or /admin with at most three further segments of a-z, 0-9 and "-".
-    static bool targetAllowed(std::string_view pfad);
+    static bool targetAllowed(std::string_view urlPath);
     // The link from the platform's reply, or nothing.
-    static std::optional<boost::urls::url> url(const boost::urls::url& basis, std::string_view antwort);
+    static std::optional<boost::urls::url> url(const boost::urls::url& basis, std::string_view reply);
     // POST api/v1/auth/web-anmeldung; one more try after a transport failure; nothing on any
     // failure, so the caller opens the plain address instead. Throws nothing.
     // `pause` is the wait before the second try (shorter in tests).
-    static boost::asio::awaitable<std::optional<boost::urls::url>> holen(
-        boost::urls::url basis, std::string zugang, std::string ziel, const HTTPClient& client,
+    static boost::asio::awaitable<std::optional<boost::urls::url>> fetchLink(
+        boost::urls::url basis, std::string access, std::string target, const HTTPClient& client,
         std::chrono::milliseconds pause = std::chrono::seconds(1));
 };
 

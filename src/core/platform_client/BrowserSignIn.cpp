@@ -51,7 +51,7 @@ std::string BrowserSignIn::challenge(std::string_view verifier)
 
 std::string BrowserSignIn::redirect(std::uint16_t port)
 {
-    return "http://127.0.0.1:" + std::to_string(port) + std::string(pfad);
+    return "http://127.0.0.1:" + std::to_string(port) + std::string(urlPath);
 }
 
 boost::urls::url BrowserSignIn::append(const boost::urls::url& basis, std::string_view relative)
@@ -109,7 +109,7 @@ std::optional<BrowserSignIn::Callback> BrowserSignIn::evaluateCallback(std::stri
     auto parsed = boost::urls::parse_uri(whole);
     if (!parsed) return std::nullopt;
     const boost::urls::url_view u = *parsed;
-    if (u.path() != pfad) return std::nullopt;
+    if (u.path() != urlPath) return std::nullopt;
 
     boost::urls::encoding_opts opts;
     opts.space_as_plus = false;
@@ -124,12 +124,12 @@ std::optional<BrowserSignIn::Callback> BrowserSignIn::evaluateCallback(std::stri
             if (!find(p.key)) params.emplace_back(p.key, p.has_value ? p.value : std::string());
         }
     }
-    if (const std::string* error = find("error")) return Callback::fehler(*error);
+    if (const std::string* error = find("error")) return Callback::failure(*error);
     const std::string* state = find("state");
-    if (!state || !sameInConstantTime(*state, expectedState)) return Callback::fehler("state passt nicht");
+    if (!state || !sameInConstantTime(*state, expectedState)) return Callback::failure("state passt nicht");
     const std::string* code = find("code");
     if (!code || !code->starts_with(codePrefix) || text::graphemeCount(*code) > codeLengthMax)
-        return Callback::fehler("code fehlt");
+        return Callback::failure("code fehlt");
     return Callback::code(*code);
 }
 

@@ -18,7 +18,7 @@ public:
     BrowserSignIn() = delete;
 
     // The callback's path on the loopback receiver.
-    static constexpr std::string_view pfad = "/anmeldung";
+    static constexpr std::string_view urlPath = "/anmeldung";
     // The port the whole system keeps free; the receiver never listens on it.
     static constexpr std::uint16_t blockedPort = 8765;
     // Every login code the platform grants begins with this (agreed with the platform).
@@ -27,14 +27,14 @@ public:
 
     struct Callback {
         enum class Kind {
-            code,   // the platform granted the sign-in; the text is the code to exchange
-            fehler, // the platform's error value, or "state passt nicht" / "code fehlt"
+            code,    // the platform granted the sign-in; the text is the code to exchange
+            failure, // the platform's error value, or "state passt nicht" / "code fehlt"
         };
-        Kind art = Kind::fehler;
+        Kind art = Kind::failure;
         std::string text;
 
         static Callback code(std::string c) { return {Kind::code, std::move(c)}; }
-        static Callback fehler(std::string t) { return {Kind::fehler, std::move(t)}; }
+        static Callback failure(std::string t) { return {Kind::failure, std::move(t)}; }
         bool operator==(const Callback&) const = default;
     };
 
@@ -59,7 +59,7 @@ public:
     // nothing about how much of a guess was right.
     static bool sameInConstantTime(std::string_view a, std::string_view b);
     // The base address with a relative path appended ("a/b" under "https://h/x" is "https://h/x/a/b").
-    static boost::urls::url append(const boost::urls::url& basis, std::string_view pfad);
+    static boost::urls::url append(const boost::urls::url& basis, std::string_view urlPath);
 };
 
 } // namespace kelvane

@@ -16,9 +16,9 @@ enum class GateMode {
 
 inline constexpr GateMode allTorModes[] = {GateMode::auto_, GateMode::always, GateMode::pause};
 
-constexpr std::string_view toString(GateMode modus)
+constexpr std::string_view toString(GateMode mode)
 {
-    switch (modus) {
+    switch (mode) {
     case GateMode::auto_: return "auto";
     case GateMode::always: return "immer";
     case GateMode::pause: return "pause";

@@ -25,14 +25,14 @@ public:
     using InputTap = std::function<void(std::span<const std::int16_t> samples, double rate)>;
 
     struct Languages {
-        std::string quelle;
+        std::string source;
         // The offered languages other than the sermon language, in table order.
-        std::vector<std::string> ziele;
+        std::vector<std::string> targets;
     };
 
     virtual ~LiveSessionPort() = default;
 
-    virtual Task<Languages> sprachen() = 0;
+    virtual Task<Languages> languages() = 0;
     virtual Task<std::vector<GlossaryEntry>> glossary() = 0;
     virtual Task<void> setGlossary(std::vector<GlossaryEntry> entries) = 0;
     // An empty function removes the tap.

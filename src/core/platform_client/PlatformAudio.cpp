@@ -41,7 +41,7 @@ std::span<const float, 256> PlatformAudio::ulawTable()
     return table;
 }
 
-bool PlatformAudio::rahmen(std::string_view bytes, double& rate, std::vector<float>& samples)
+bool PlatformAudio::decodeFrame(std::string_view bytes, double& rate, std::vector<float>& samples)
 {
     samples.clear();
     if (bytes.size() < 10) return false;
@@ -69,14 +69,14 @@ bool PlatformAudio::rahmen(std::string_view bytes, double& rate, std::vector<flo
     return true;
 }
 
-std::optional<PlatformAudio::Frame> PlatformAudio::rahmen(std::string_view bytes)
+std::optional<PlatformAudio::Frame> PlatformAudio::decodeFrame(std::string_view bytes)
 {
     Frame out;
-    if (!rahmen(bytes, out.rate, out.samples)) return std::nullopt;
+    if (!decodeFrame(bytes, out.rate, out.samples)) return std::nullopt;
     return out;
 }
 
-std::optional<PlatformAudio::Access> PlatformAudio::zugang(const boost::urls::url& link)
+std::optional<PlatformAudio::Access> PlatformAudio::access(const boost::urls::url& link)
 {
     const auto scheme = link.scheme();
     if ((scheme != "https" && scheme != "http") || !link.has_authority() || link.host().empty()) return std::nullopt;
@@ -109,7 +109,7 @@ std::optional<PlatformAudio::Access> PlatformAudio::zugang(const boost::urls::ur
     return z;
 }
 
-std::optional<boost::urls::url> PlatformAudio::adresse(const boost::urls::url& basis)
+std::optional<boost::urls::url> PlatformAudio::address(const boost::urls::url& basis)
 {
     try {
         boost::urls::url u = basis;
@@ -121,25 +121,25 @@ std::optional<boost::urls::url> PlatformAudio::adresse(const boost::urls::url& b
     }
 }
 
-std::string PlatformAudio::anmelden(std::string_view token)
+std::string PlatformAudio::signIn(std::string_view token)
 {
-    return platform::schreiben({{"type", "anmelden"}, {"token", std::string(token)}, {"opus", false}});
+    return platform::write({{"type", "anmelden"}, {"token", std::string(token)}, {"opus", false}});
 }
 
-std::string PlatformAudio::sprache(std::string_view code)
+std::string PlatformAudio::language(std::string_view code)
 {
-    return platform::schreiben({{"type", "sprache"}, {"lang", std::string(code)}, {"since", 1073741824}});
+    return platform::write({{"type", "sprache"}, {"lang", std::string(code)}, {"since", 1073741824}});
 }
 
 const std::string& PlatformAudio::audioAn()
 {
-    static const std::string bytes = platform::schreiben({{"type", "ton"}, {"an", true}});
+    static const std::string bytes = platform::write({{"type", "ton"}, {"an", true}});
     return bytes;
 }
 
 const std::string& PlatformAudio::pong()
 {
-    static const std::string bytes = platform::schreiben({{"type", "pong"}});
+    static const std::string bytes = platform::write({{"type", "pong"}});
     return bytes;
 }
 

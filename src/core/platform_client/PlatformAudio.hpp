@@ -33,15 +33,15 @@ public:
     };
 
     // Nothing for a malformed or unknown frame, which the listener drops.
-    static std::optional<Frame> rahmen(std::string_view bytes);
+    static std::optional<Frame> decodeFrame(std::string_view bytes);
     // The same into `samples` (cleared first), for a listener that keeps its buffer; false
-    // where rahmen() gives nothing.
-    static bool rahmen(std::string_view bytes, double& rate, std::vector<float>& samples);
-    static std::optional<Access> zugang(const boost::urls::url& link);
-    static std::optional<boost::urls::url> adresse(const boost::urls::url& basis);
+    // where decodeFrame() gives nothing.
+    static bool decodeFrame(std::string_view bytes, double& rate, std::vector<float>& samples);
+    static std::optional<Access> access(const boost::urls::url& link);
+    static std::optional<boost::urls::url> address(const boost::urls::url& basis);
 
-    static std::string anmelden(std::string_view token);
-    static std::string sprache(std::string_view code);
+    static std::string signIn(std::string_view token);
+    static std::string language(std::string_view code);
     static const std::string& audioAn();
     static const std::string& pong();
 

@@ -36,7 +36,7 @@ void audioBlockerResample(std::span<const std::int16_t> in, double sampleRate, s
 
 PlatformAudioBlocker::PlatformAudioBlocker() { rest_.reserve(2 * blockSamples); }
 
-std::vector<std::string> PlatformAudioBlocker::hinzu(std::span<const std::int16_t> samples, double sampleRate)
+std::vector<std::string> PlatformAudioBlocker::push(std::span<const std::int16_t> samples, double sampleRate)
 {
     // A rate that is no number or below 1000 Hz (no input runs that slow) is taken as 16 kHz like
     // a missing one, so one chunk never grows into more than sixteen times its samples.
@@ -65,7 +65,7 @@ std::vector<std::string> PlatformAudioBlocker::hinzu(std::span<const std::int16_
     return blocks;
 }
 
-void LevelMeter::hinzu(std::span<const std::int16_t> samples)
+void LevelMeter::push(std::span<const std::int16_t> samples)
 {
     int m = 0;
     for (std::int16_t s : samples) m = std::max(m, std::abs(static_cast<int>(s)));

@@ -27,9 +27,9 @@ public:
     // that fell behind never makes one call return more than five seconds. A rate of 16000, 0 or
     // below (or below 1000 Hz, or no number) takes the samples as they are; any other is resampled
     // linearly within the chunk.
-    std::vector<std::string> hinzu(std::span<const std::int16_t> samples, double sampleRate);
+    std::vector<std::string> push(std::span<const std::int16_t> samples, double sampleRate);
     // Drops the remainder, so no audio of an earlier link goes out on a new one.
-    void leeren() { rest_.clear(); }
+    void discard() { rest_.clear(); }
 
     const std::vector<std::int16_t>& rest() const { return rest_; }
     std::size_t maxBacklog = 50;
@@ -42,7 +42,7 @@ private:
 // The peak of the samples since the last read, as a fraction of 32768.
 class LevelMeter {
 public:
-    void hinzu(std::span<const std::int16_t> samples);
+    void push(std::span<const std::int16_t> samples);
     // The peak, and starts again at 0.
     double collect();
     double peak() const { return peak_; }
@@ -55,17 +55,17 @@ private:
 // locally. Times are seconds on one clock.
 class PlatformFallback {
 public:
-    explicit PlatformFallback(double grenze) : limit_(grenze) {}
+    explicit PlatformFallback(double limit) : limit_(limit) {}
 
     void connected() { disconnectedSince_.reset(); }
     // The first moment of a loss is kept through repeated failures of one outage.
-    void disconnected(double jetzt)
+    void disconnected(double now)
     {
-        if (!disconnectedSince_) disconnectedSince_ = jetzt;
+        if (!disconnectedSince_) disconnectedSince_ = now;
     }
-    bool shouldLocal(double jetzt) const { return disconnectedSince_ && jetzt - *disconnectedSince_ >= limit_; }
+    bool shouldLocal(double now) const { return disconnectedSince_ && now - *disconnectedSince_ >= limit_; }
 
-    double grenze() const { return limit_; }
+    double limit() const { return limit_; }
     std::optional<double> disconnectedSince() const { return disconnectedSince_; }
 
     bool operator==(const PlatformFallback&) const = default;

@@ -44,7 +44,7 @@ JSON platformWholeNumbers(const JSON& value)
 
 } // namespace
 
-const JSON* wert(const JSON& object, std::string_view key)
+const JSON* member(const JSON& object, std::string_view key)
 {
     if (!object.is_object()) return nullptr;
     auto it = object.find(key);
@@ -54,14 +54,14 @@ const JSON* wert(const JSON& object, std::string_view key)
 
 std::optional<std::string> text(const JSON& object, std::string_view key)
 {
-    const JSON* v = wert(object, key);
+    const JSON* v = member(object, key);
     if (!v || !v->is_string()) return std::nullopt;
     return v->get<std::string>();
 }
 
 std::optional<std::int64_t> ganzzahl(const JSON& object, std::string_view key)
 {
-    const JSON* v = wert(object, key);
+    const JSON* v = member(object, key);
     if (!v || !v->is_number() || v->is_boolean()) return std::nullopt;
     if (v->is_number_integer()) return v->get<std::int64_t>();
     const double d = v->get<double>();
@@ -69,7 +69,7 @@ std::optional<std::int64_t> ganzzahl(const JSON& object, std::string_view key)
     return static_cast<std::int64_t>(d);
 }
 
-std::optional<std::int64_t> anzahl(const JSON& value)
+std::optional<std::int64_t> integer(const JSON& value)
 {
     if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
     if (value.is_number_unsigned()) return static_cast<std::int64_t>(value.get<std::uint64_t>());
@@ -82,36 +82,36 @@ std::optional<std::int64_t> anzahl(const JSON& value)
     return std::nullopt;
 }
 
-std::optional<std::int64_t> anzahl(const JSON& object, std::string_view key)
+std::optional<std::int64_t> integer(const JSON& object, std::string_view key)
 {
-    const JSON* v = wert(object, key);
+    const JSON* v = member(object, key);
     if (!v) return std::nullopt;
-    return anzahl(*v);
+    return integer(*v);
 }
 
-std::optional<double> zahl(const JSON& object, std::string_view key)
+std::optional<double> number(const JSON& object, std::string_view key)
 {
-    const JSON* v = wert(object, key);
+    const JSON* v = member(object, key);
     if (!v || !v->is_number()) return std::nullopt;
     return v->get<double>();
 }
 
 std::optional<bool> flag(const JSON& object, std::string_view key)
 {
-    const JSON* v = wert(object, key);
+    const JSON* v = member(object, key);
     if (!v || !v->is_boolean()) return std::nullopt;
     return v->get<bool>();
 }
 
-const JSON* objekt(const JSON& object, std::string_view key)
+const JSON* objectField(const JSON& object, std::string_view key)
 {
-    const JSON* v = wert(object, key);
+    const JSON* v = member(object, key);
     return v && v->is_object() ? v : nullptr;
 }
 
 const JSON* objectList(const JSON& object, std::string_view key)
 {
-    const JSON* v = wert(object, key);
+    const JSON* v = member(object, key);
     if (!v || !v->is_array()) return nullptr;
     for (const auto& element : *v)
         if (!element.is_object()) return nullptr;
@@ -120,7 +120,7 @@ const JSON* objectList(const JSON& object, std::string_view key)
 
 std::optional<std::vector<std::string>> textList(const JSON& object, std::string_view key)
 {
-    const JSON* v = wert(object, key);
+    const JSON* v = member(object, key);
     if (!v || !v->is_array()) return std::nullopt;
     std::vector<std::string> out;
     out.reserve(v->size());
@@ -191,7 +191,7 @@ std::optional<JSON> parse(std::string_view bytes)
     return parsed;
 }
 
-std::string schreiben(const JSON& value)
+std::string write(const JSON& value)
 {
     try {
         return json::withEscapedSlashes(

@@ -16,19 +16,19 @@
 namespace kelvane::platform {
 
 // The value under `key` when `object` is an object holding it and it is not null.
-const JSON* wert(const JSON& object, std::string_view key);
+const JSON* member(const JSON& object, std::string_view key);
 
 // A JSON string.
 std::optional<std::string> text(const JSON& object, std::string_view key);
 // A number with a whole value; a fraction counts as missing.
 std::optional<std::int64_t> ganzzahl(const JSON& object, std::string_view key);
 // Any number cut toward zero; true and false count as 1 and 0.
-std::optional<std::int64_t> anzahl(const JSON& object, std::string_view key);
-std::optional<std::int64_t> anzahl(const JSON& value);
+std::optional<std::int64_t> integer(const JSON& object, std::string_view key);
+std::optional<std::int64_t> integer(const JSON& value);
 // Any number as a double.
-std::optional<double> zahl(const JSON& object, std::string_view key);
+std::optional<double> number(const JSON& object, std::string_view key);
 std::optional<bool> flag(const JSON& object, std::string_view key);
-const JSON* objekt(const JSON& object, std::string_view key);
+const JSON* objectField(const JSON& object, std::string_view key);
 // Arrays all of whose elements are objects, respectively strings; one element of another kind
 // makes the whole list missing.
 const JSON* objectList(const JSON& object, std::string_view key);
@@ -42,6 +42,6 @@ std::optional<double> datum(const JSON& object, std::string_view key);
 std::optional<JSON> parse(std::string_view bytes);
 
 // The platform's writing: compact, keys sorted, "/" escaped, whole doubles without a point.
-std::string schreiben(const JSON& value);
+std::string write(const JSON& value);
 
 } // namespace kelvane::platform

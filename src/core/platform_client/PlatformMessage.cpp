@@ -10,12 +10,12 @@ namespace {
 
 PlatformMessage platformCase(auto value) { return PlatformMessage{std::move(value)}; }
 
-std::string platformShortened(std::string text, std::size_t grenze, bool characters)
+std::string platformShortened(std::string text, std::size_t limit, bool characters)
 {
-    const std::string_view head = text::prefixGraphemes(text, grenze);
+    const std::string_view head = text::prefixGraphemes(text, limit);
     if (head.size() == text.size()) return text;
     if (!characters) return std::string(head);
-    return std::string(text::prefixGraphemes(text, grenze - 1)) + "…";
+    return std::string(text::prefixGraphemes(text, limit - 1)) + "…";
 }
 
 PlatformMessage platformScheduleNotice(const JSON& m)
@@ -24,12 +24,12 @@ PlatformMessage platformScheduleNotice(const JSON& m)
     if (!art) return {};
     ScheduleNotice z;
     z.art = std::move(*art);
-    z.ende = platform::datum(m, "ende");
-    if (const JSON* liste = platform::wert(m, "verlaengern"); liste && liste->is_array()) {
-        for (const auto& element : *liste) {
+    z.end = platform::datum(m, "ende");
+    if (const JSON* list = platform::member(m, "verlaengern"); list && list->is_array()) {
+        for (const auto& element : *list) {
             if (!element.is_number()) continue;
-            auto minutes = platform::anzahl(element);
-            if (minutes && (*minutes == 15 || *minutes == 30)) z.verlaengern.push_back(*minutes);
+            auto minutes = platform::integer(element);
+            if (minutes && (*minutes == 15 || *minutes == 30)) z.extend.push_back(*minutes);
         }
     }
     z.endTimeOfDay = platform::text(m, "endeUhrzeit");
@@ -39,7 +39,7 @@ PlatformMessage platformScheduleNotice(const JSON& m)
 
 } // namespace
 
-PlatformMessage PlatformMessage::lesen(std::string_view bytes)
+PlatformMessage PlatformMessage::read(std::string_view bytes)
 {
     auto parsed = platform::parse(bytes);
     if (!parsed || !parsed->is_object()) return {};
@@ -49,19 +49,19 @@ PlatformMessage PlatformMessage::lesen(std::string_view bytes)
 
     if (*type == "bereit") {
         Ready b;
-        if (const JSON* laufend = platform::objekt(m, "laufend"))
-            b.laeuft = platform::text(*laufend, "zustand") == "laeuft";
-        if (const JSON* congregation = platform::objekt(m, "gemeinde"))
+        if (const JSON* runningObject = platform::objectField(m, "laufend"))
+            b.running = platform::text(*runningObject, "zustand") == "laeuft";
+        if (const JSON* congregation = platform::objectField(m, "gemeinde"))
             b.congregation = platform::text(*congregation, "name");
         b.interpreter = platform::flag(m, "dolmetscher").value_or(false);
         return platformCase(b);
     }
-    if (*type == "status") return platformCase(Status{PlatformStatus::lesen(m)});
+    if (*type == "status") return platformCase(Status{PlatformStatus::read(m)});
     if (*type == "satz") {
-        auto sprache = platform::text(m, "sprache");
+        auto language = platform::text(m, "sprache");
         auto text = platform::text(m, "text");
-        if (!sprache || !text) return {};
-        return platformCase(Sentence{std::move(*sprache), std::move(*text)});
+        if (!language || !text) return {};
+        return platformCase(Sentence{std::move(*language), std::move(*text)});
     }
     if (*type == "fehler")
         return platformCase(Error{

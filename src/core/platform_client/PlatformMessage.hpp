@@ -18,11 +18,11 @@ namespace kelvane {
 // A notice about the scheduled broadcast ("ende_bald", "verlaengert", ...).
 struct ScheduleNotice {
     std::string art;
-    std::optional<double> ende;
+    std::optional<double> end;
     std::optional<std::string> endTimeOfDay;
     std::optional<std::string> text;
     // The extensions in minutes that may be asked for: only 15 and 30.
-    std::vector<std::int64_t> verlaengern;
+    std::vector<std::int64_t> extend;
 
     bool operator==(const ScheduleNotice&) const = default;
 };
@@ -31,7 +31,7 @@ namespace platform_Message {
 
 struct Ready {
     // A broadcast of this congregation is already running.
-    bool laeuft = false;
+    bool running = false;
     // The interpreter voice is offered.
     bool interpreter = false;
     std::optional<std::string> congregation;
@@ -42,7 +42,7 @@ struct Status {
     bool operator==(const Status&) const = default;
 };
 struct Sentence {
-    std::string sprache;
+    std::string language;
     std::string text;
     bool operator==(const Sentence&) const = default;
 };
@@ -61,7 +61,7 @@ struct Watchdog {
     bool operator==(const Watchdog&) const = default;
 };
 struct Schedule {
-    ScheduleNotice meldung;
+    ScheduleNotice notice;
     bool operator==(const Schedule&) const = default;
 };
 struct Pong {
@@ -95,7 +95,7 @@ struct PlatformMessage {
     static constexpr std::string_view adoptedStandard = "Die Übersetzung wurde auf einem anderen Gerät übernommen.";
 
     // A text message as its UTF-8 bytes, a binary one as it is.
-    static PlatformMessage lesen(std::string_view bytes);
+    static PlatformMessage read(std::string_view bytes);
 
     template <class T> const T* as() const { return std::get_if<T>(&fall); }
     template <class T> bool is() const { return std::holds_alternative<T>(fall); }

@@ -14,62 +14,62 @@ bool sendSourceLetter(char c, bool klein) { return (c >= 'a' && c <= 'z') || (!k
 
 } // namespace
 
-std::string PlatformMessages::start(const std::optional<std::string>& quelle,
-                                    const std::optional<std::vector<std::string>>& ziele,
-                                    const std::optional<std::string>& sprecher,
+std::string PlatformMessages::start(const std::optional<std::string>& source,
+                                    const std::optional<std::vector<std::string>>& targets,
+                                    const std::optional<std::string>& speaker,
                                     const std::optional<ScheduleEvent>& schedule,
                                     const std::optional<std::vector<std::string>>& audio)
 {
     JSON m = JSON::object();
     m["type"] = "start";
     if (audio && !audio->empty()) m["audio"] = *audio;
-    if (quelle) m["quelle"] = *quelle;
-    if (sprecher && !sprecher->empty() && *sprecher != "auto") m["sprecher"] = *sprecher;
+    if (source) m["quelle"] = *source;
+    if (speaker && !speaker->empty() && *speaker != "auto") m["sprecher"] = *speaker;
     if (schedule) m["zeitplan"] = {{"id", schedule->id}, {"termin", schedule->startText}};
-    if (ziele && !ziele->empty()) m["ziele"] = *ziele;
-    return platform::schreiben(m);
+    if (targets && !targets->empty()) m["ziele"] = *targets;
+    return platform::write(m);
 }
 
 const std::string& PlatformMessages::stop()
 {
-    static const std::string bytes = platform::schreiben({{"type", "stopp"}});
+    static const std::string bytes = platform::write({{"type", "stopp"}});
     return bytes;
 }
 
 const std::string& PlatformMessages::ping()
 {
-    static const std::string bytes = platform::schreiben({{"type", "ping"}});
+    static const std::string bytes = platform::write({{"type", "ping"}});
     return bytes;
 }
 
 std::string PlatformMessages::tempo(const TempoSetting& control)
 {
-    return platform::schreiben({{"type", "tempo"},
-                                {"beschleunigen", control.beschleunigen},
-                                {"grund", toString(control.baseTempo)},
-                                {"modus", toString(control.modus)}});
+    return platform::write({{"type", "tempo"},
+                            {"beschleunigen", control.speedUp},
+                            {"grund", toString(control.baseTempo)},
+                            {"modus", toString(control.mode)}});
 }
 
-std::string PlatformMessages::sprecher(std::string_view id)
+std::string PlatformMessages::speaker(std::string_view id)
 {
-    return platform::schreiben({{"type", "sprecher"}, {"id", std::string(text::prefixGraphemes(id, 64))}});
+    return platform::write({{"type", "sprecher"}, {"id", std::string(text::prefixGraphemes(id, 64))}});
 }
 
-std::string PlatformMessages::tor(GateMode modus)
+std::string PlatformMessages::tor(GateMode mode)
 {
-    return platform::schreiben({{"type", "tor"}, {"modus", toString(modus)}});
+    return platform::write({{"type", "tor"}, {"modus", toString(mode)}});
 }
 
-std::string PlatformMessages::pegel(double peak)
+std::string PlatformMessages::level(double peak)
 {
-    double wert = 0;
-    if (std::isfinite(peak) && peak >= 0) wert = std::round(std::min(peak, 1.0) * 10000.0) / 10000.0;
-    return platform::schreiben({{"type", "pegel"}, {"spitze", wert}});
+    double value = 0;
+    if (std::isfinite(peak) && peak >= 0) value = std::round(std::min(peak, 1.0) * 10000.0) / 10000.0;
+    return platform::write({{"type", "pegel"}, {"spitze", value}});
 }
 
-std::string PlatformMessages::verlaengern(int minutes)
+std::string PlatformMessages::extend(int minutes)
 {
-    return platform::schreiben({{"type", "verlaengern"}, {"minuten", minutes == 30 ? 30 : 15}});
+    return platform::write({{"type", "verlaengern"}, {"minuten", minutes == 30 ? 30 : 15}});
 }
 
 std::optional<std::string> PlatformMessages::quellCode(std::string_view code)
@@ -87,7 +87,7 @@ std::optional<std::string> PlatformMessages::quellCode(std::string_view code)
     return std::string(code);
 }
 
-std::optional<boost::urls::url> PlatformMessages::adresse(const boost::urls::url& basis)
+std::optional<boost::urls::url> PlatformMessages::address(const boost::urls::url& basis)
 {
     try {
         boost::urls::url u = basis;

@@ -20,27 +20,27 @@ class PlatformMessages {
 public:
     PlatformMessages() = delete;
 
-    static std::string start(const std::optional<std::string>& quelle,
-                             const std::optional<std::vector<std::string>>& ziele,
-                             const std::optional<std::string>& sprecher, const std::optional<ScheduleEvent>& schedule,
+    static std::string start(const std::optional<std::string>& source,
+                             const std::optional<std::vector<std::string>>& targets,
+                             const std::optional<std::string>& speaker, const std::optional<ScheduleEvent>& schedule,
                              const std::optional<std::vector<std::string>>& audio);
     // Built once; the same bytes every time.
     static const std::string& stop();
     static const std::string& ping();
     static std::string tempo(const TempoSetting& control);
     // The first 64 graphemes of the id.
-    static std::string sprecher(std::string_view id);
-    static std::string tor(GateMode modus);
+    static std::string speaker(std::string_view id);
+    static std::string tor(GateMode mode);
     // The peak, 0 to 1, rounded to four places; 0 for anything not finite or negative.
-    static std::string pegel(double peak);
+    static std::string level(double peak);
     // 30 when asked for 30, else 15.
-    static std::string verlaengern(int minutes);
+    static std::string extend(int minutes);
 
     // The code when it has the form of a platform source code ("de", "pt-BR"); so "auto" is
     // never sent as a source.
     static std::optional<std::string> quellCode(std::string_view code);
     // wss (ws for an http base) with the path /ws/mac-sender and no query.
-    static std::optional<boost::urls::url> adresse(const boost::urls::url& basis);
+    static std::optional<boost::urls::url> address(const boost::urls::url& basis);
 };
 
 } // namespace kelvane

@@ -22,7 +22,7 @@ namespace kelvane {
 
 namespace asio = boost::asio;
 
-void SenderLink::setzen(WebSocketConnectionPtr connection)
+void SenderLink::attach(WebSocketConnectionPtr connection)
 {
     std::vector<Waiting> waiting;
     std::optional<std::uint16_t> ending;
@@ -34,14 +34,14 @@ void SenderLink::setzen(WebSocketConnectionPtr connection)
     }
     for (auto& w : waiting) {
         if (w.binary)
-            connection->binary(std::move(w.daten));
+            connection->binary(std::move(w.payload));
         else
-            connection->text(std::move(w.daten));
+            connection->text(std::move(w.payload));
     }
-    if (ending) connection->schliessen(*ending);
+    if (ending) connection->sendClose(*ending);
 }
 
-void SenderLink::text(std::string daten)
+void SenderLink::text(std::string payload)
 {
     WebSocketConnectionPtr v;
     {
@@ -49,15 +49,15 @@ void SenderLink::text(std::string daten)
         if (end_) return;
         ++sent_;
         if (!connection_) {
-            waiting_.push_back({false, std::move(daten)});
+            waiting_.push_back({false, std::move(payload)});
             return;
         }
         v = connection_;
     }
-    v->text(std::move(daten));
+    v->text(std::move(payload));
 }
 
-void SenderLink::binary(std::string daten)
+void SenderLink::binary(std::string payload)
 {
     WebSocketConnectionPtr v;
     {
@@ -65,15 +65,15 @@ void SenderLink::binary(std::string daten)
         if (end_) return;
         ++sent_;
         if (!connection_) {
-            waiting_.push_back({true, std::move(daten)});
+            waiting_.push_back({true, std::move(payload)});
             return;
         }
         v = connection_;
     }
-    v->binary(std::move(daten));
+    v->binary(std::move(payload));
 }
 
-void SenderLink::schliessen(std::uint16_t code)
+void SenderLink::sendClose(std::uint16_t code)
 {
     WebSocketConnectionPtr v;
     {
@@ -82,7 +82,7 @@ void SenderLink::schliessen(std::uint16_t code)
         end_ = code;
         v = connection_;
     }
-    if (v) v->schliessen(code);
+    if (v) v->sendClose(code);
 }
 
 std::uint64_t SenderLink::sent() const
@@ -91,16 +91,16 @@ std::uint64_t SenderLink::sent() const
     return sent_;
 }
 
-void AudioBuffer::hinzu(std::span<const std::int16_t> samples, double rate)
+void AudioBuffer::push(std::span<const std::int16_t> samples, double rate)
 {
     std::vector<std::string> blocks;
     SenderLinkPtr link;
     {
         std::lock_guard lock(mutex_);
-        meter_.hinzu(samples);
+        meter_.push(samples);
         if (!link_) return;
         link = link_;
-        blocks = blocker_.hinzu(samples, rate);
+        blocks = blocker_.push(samples, rate);
     }
     for (auto& block : blocks) link->binary(std::move(block));
 }
@@ -115,14 +115,14 @@ void AudioBuffer::connect(SenderLinkPtr link)
 {
     std::lock_guard lock(mutex_);
     link_ = std::move(link);
-    blocker_.leeren();
+    blocker_.discard();
 }
 
 void AudioBuffer::disconnect()
 {
     std::lock_guard lock(mutex_);
     link_.reset();
-    blocker_.leeren();
+    blocker_.discard();
 }
 
 bool AudioBuffer::connected() const
@@ -131,79 +131,79 @@ bool AudioBuffer::connected() const
     return link_ != nullptr;
 }
 
-std::string_view toString(PlatformModel::Path weg) { return weg == PlatformModel::Path::online ? "online" : "lokal"; }
+std::string_view toString(PlatformModel::Path path) { return path == PlatformModel::Path::online ? "online" : "lokal"; }
 
 // One listener of the platform's voice in one language, as a visitor's phone listens. Its loop
 // runs on a strand of its own and holds the listener weakly.
 class PlatformModel::Listener : public std::enable_shared_from_this<Listener> {
 public:
-    Listener(std::string code, std::function<Task<std::optional<std::string>>()> link, LiveSessionPortPtr sitzung,
-             PlatformModelOptions const& optionen, asio::any_io_executor executor)
-        : code_(std::move(code)), link_(std::move(link)), session_(std::move(sitzung)), http_(optionen.http),
-          trustedCaPem_(optionen.trustedCaPem), clock_(optionen.uhr), strand_(asio::make_strand(executor)),
+    Listener(std::string code, std::function<Task<std::optional<std::string>>()> link, LiveSessionPortPtr session,
+             PlatformModelOptions const& options, asio::any_io_executor executor)
+        : code_(std::move(code)), link_(std::move(link)), session_(std::move(session)), http_(options.http),
+          trustedCaPem_(options.trustedCaPem), clock_(options.clock), strand_(asio::make_strand(executor)),
           tasks_(strand_)
     {
     }
     ~Listener() { tasks_.cancelAll(); }
 
-    void starten() { tasks_.spawn(loop(weak_from_this(), clock_), "Online: Zuhören " + code_); }
-    void beenden()
+    void launch() { tasks_.spawn(loop(weak_from_this(), clock_), "Online: Zuhören " + code_); }
+    void shutDown()
     {
         tasks_.cancelAll();
         std::lock_guard lock(mutex_);
-        if (open_) open_->schliessen(1001);
+        if (open_) open_->sendClose(1001);
     }
 
-    static Task<void> loop(std::weak_ptr<Listener> weak, WaitingClockPtr uhr)
+    static Task<void> loop(std::weak_ptr<Listener> weak, WaitingClockPtr clock)
     {
-        int fehler = 0;
+        int error = 0;
         for (;;) {
-            bool ton = false;
+            bool sound = false;
             {
                 auto self = weak.lock();
                 if (!self) co_return;
                 auto run = self->onceListen();
-                ton = co_await std::move(run);
+                sound = co_await std::move(run);
             }
-            fehler = ton ? 0 : fehler + 1;
-            co_await uhr->wait(std::min(fehler + 1, 5));
+            error = sound ? 0 : error + 1;
+            co_await clock->wait(std::min(error + 1, 5));
         }
     }
 
     Task<bool> onceListen()
     {
         auto self = shared_from_this();
-        auto adresse = co_await link_();
-        if (!adresse) co_return false;
-        auto parsed = boost::urls::parse_uri(*adresse);
+        auto address = co_await link_();
+        if (!address) co_return false;
+        auto parsed = boost::urls::parse_uri(*address);
         if (!parsed) co_return false;
-        auto zugang = PlatformAudio::zugang(boost::urls::url(*parsed));
-        if (!zugang) co_return false;
-        auto ws = PlatformAudio::adresse(zugang->basis);
+        auto access = PlatformAudio::access(boost::urls::url(*parsed));
+        if (!access) co_return false;
+        auto ws = PlatformAudio::address(access->basis);
         if (!ws) co_return false;
         HTTPRequest request;
         request.method = "POST";
-        request.url = std::string(BrowserSignIn::append(zugang->basis, "api/v1/live/besucher/zugang").buffer());
+        request.url = std::string(BrowserSignIn::append(access->basis, "api/v1/live/besucher/zugang").buffer());
         request.headers.add("Content-Type", "application/json");
-        JSON body = {{"slug", zugang->slug}};
-        if (zugang->code) body["code"] = *zugang->code;
-        request.body = platform::schreiben(body);
+        JSON body = {{"slug", access->slug}};
+        if (access->code) body["code"] = *access->code;
+        request.body = platform::write(body);
         request.connectTimeout = std::chrono::seconds(10);
         request.idleTimeout = std::chrono::seconds(10);
         std::optional<std::string> token;
         try {
-            HTTPResponse antwort = co_await http_.fetch(request, 64 * 1024);
-            if (antwort.status == 200 && !antwort.truncated)
-                if (auto j = platform::parse(antwort.body); j && j->is_object()) token = platform::text(*j, "token");
+            HTTPResponse response = co_await http_.fetch(request, 64 * 1024);
+            if (response.status == 200 && !response.truncated)
+                if (auto j = platform::parse(response.body); j && j->is_object()) token = platform::text(*j, "token");
         } catch (const client::HTTPError&) {
             co_return false;
         }
         if (!token) co_return false;
-        WebSocketOptions optionen;
-        optionen.trustedCaPem = trustedCaPem_;
+        WebSocketOptions options;
+        options.trustedCaPem = trustedCaPem_;
         WebSocketConnectionPtr connection;
         try {
-            connection = co_await WebSocketClient::open(std::string(ws->buffer()), optionen);
+            connection = co_await WebSocketClient::open(std::string(ws->buffer()), options);
         } catch (const std::exception&) {
             co_return false;
         }
@@ -211,13 +211,13 @@ public:
             std::lock_guard lock(mutex_);
             open_ = connection;
         }
-        connection->text(PlatformAudio::anmelden(*token));
+        connection->text(PlatformAudio::signIn(*token));
         // 40 s without any message count as a failed receive: the watchdog closes the socket.
         auto counter = std::make_shared<std::uint64_t>(0);
         auto off = std::make_shared<bool>(false);
         tasks_.spawn(watchdog(connection, counter, off, clock_), "Online: Zuhören, Wachhund " + code_);
         bool greeted = false;
-        bool ton = false;
+        bool sound = false;
         std::vector<float> samples;
         double rate = 0;
         for (;;) {
@@ -225,18 +225,18 @@ public:
             ++*counter;
             if (!message) break;
             if (message->binary) {
-                if (!PlatformAudio::rahmen(message->daten, rate, samples)) continue;
-                auto weiter = session_->onlineAudio(code_, samples, rate);
-                co_await std::move(weiter);
-                ton = true;
+                if (!PlatformAudio::decodeFrame(message->payload, rate, samples)) continue;
+                auto sending = session_->onlineAudio(code_, samples, rate);
+                co_await std::move(sending);
+                sound = true;
                 continue;
             }
-            auto j = platform::parse(message->daten);
+            auto j = platform::parse(message->payload);
             if (!j || !j->is_object()) continue;
             const auto type = platform::text(*j, "type");
             if (!type) continue;
             if (*type == "hello" && !greeted) {
-                connection->text(PlatformAudio::sprache(code_));
+                connection->text(PlatformAudio::language(code_));
                 connection->text(PlatformAudio::audioAn());
                 greeted = true;
             } else if (*type == "ping") {
@@ -246,23 +246,23 @@ public:
             }
         }
         *off = true;
-        connection->schliessen(1001);
+        connection->sendClose(1001);
         {
             std::lock_guard lock(mutex_);
             open_.reset();
         }
-        co_return ton;
+        co_return sound;
     }
 
     static Task<void> watchdog(WebSocketConnectionPtr connection, std::shared_ptr<std::uint64_t> counter,
-                               std::shared_ptr<bool> off, WaitingClockPtr uhr)
+                               std::shared_ptr<bool> off, WaitingClockPtr clock)
     {
         std::uint64_t last = *counter;
         for (;;) {
-            co_await uhr->wait(40);
+            co_await clock->wait(40);
             if (*off) co_return;
             if (*counter == last) {
-                connection->schliessen(1001);
+                connection->sendClose(1001);
                 co_return;
             }
             last = *counter;
@@ -284,33 +284,32 @@ private:
     WebSocketConnectionPtr open_; // guarded by mutex_
 };
 
-std::shared_ptr<PlatformModel> PlatformModel::create(asio::any_io_executor strand, PlatformModelOptions optionen)
+std::shared_ptr<PlatformModel> PlatformModel::create(asio::any_io_executor strand, PlatformModelOptions options)
 {
-    return std::shared_ptr<PlatformModel>(new PlatformModel(std::move(strand), std::move(optionen)));
+    return std::shared_ptr<PlatformModel>(new PlatformModel(std::move(strand), std::move(options)));
 }
 
-PlatformModel::PlatformModel(asio::any_io_executor strand, PlatformModelOptions optionen)
-    : strand_(std::move(strand)), options_(std::move(optionen)), tasks_(strand_),
+PlatformModel::PlatformModel(asio::any_io_executor strand, PlatformModelOptions options)
+    : strand_(std::move(strand)), options_(std::move(options)), tasks_(strand_),
       linkTasks_(std::make_unique<TaskGroup>(strand_))
 {
-    if (!options_.uhr) options_.uhr = std::make_shared<SystemWaitingClock>();
+    if (!options_.clock) options_.clock = std::make_shared<SystemWaitingClock>();
     if (!options_.settings) options_.settings = std::make_shared<PlatformSettings>();
     if (!options_.basis) options_.basis = [] { return Edition::accountBasis(); };
-    if (!options_.zugang) options_.zugang = [] { return Edition::accountAccess(); };
+    if (!options_.access) options_.access = [] { return Edition::accountAccess(); };
     const auto& e = *options_.settings;
-    if (auto w = e.lesen(PlatformSettings::sendeweg); w && w->is_string() && w->get<std::string>() == "online")
+    if (auto w = e.read(PlatformSettings::sendeweg); w && w->is_string() && w->get<std::string>() == "online")
         path_ = Path::online;
-    if (auto a = e.lesen(PlatformSettings::scheduleAutostart); a && a->is_boolean())
-        scheduleAutostart_ = a->get<bool>();
-    if (auto t = e.lesen(PlatformSettings::tempoSetting); t && t->is_object())
-        if (auto control = TempoSetting::lesen(&*t)) tempo_ = *control;
+    if (auto a = e.read(PlatformSettings::scheduleAutostart); a && a->is_boolean()) scheduleAutostart_ = a->get<bool>();
+    if (auto t = e.read(PlatformSettings::tempoSetting); t && t->is_object())
+        if (auto control = TempoSetting::read(&*t)) tempo_ = *control;
 }
 
 PlatformModel::~PlatformModel()
 {
     tasks_.cancelAll();
     linkTasks_->cancelAll();
-    for (auto& [code, h] : listener_) h->beenden();
+    for (auto& [code, h] : listener_) h->shutDown();
 }
 
 template <class T> PlatformModel::Task<T> PlatformModel::inStrand(Task<T> task)
@@ -318,61 +317,61 @@ template <class T> PlatformModel::Task<T> PlatformModel::inStrand(Task<T> task)
     return enterStrand(strand_, std::move(task));
 }
 
-void PlatformModel::log(const std::string& zeile) const
+void PlatformModel::log(const std::string& line) const
 {
-    if (options_.log) options_.log(zeile);
+    if (options_.log) options_.log(line);
 }
 
-std::optional<std::string> PlatformModel::zugang() const { return options_.zugang(); }
+std::optional<std::string> PlatformModel::access() const { return options_.access(); }
 boost::urls::url PlatformModel::basis() const { return options_.basis(); }
-LiveSessionPortPtr PlatformModel::sitzung() const { return options_.sitzung ? options_.sitzung() : nullptr; }
+LiveSessionPortPtr PlatformModel::session() const { return options_.session ? options_.session() : nullptr; }
 
-bool PlatformModel::aktiv() const { return phase_.art != Phase::Kind::off && phase_.art != Phase::Kind::fehler; }
+bool PlatformModel::active() const { return phase_.art != Phase::Kind::off && phase_.art != Phase::Kind::error; }
 
-std::string PlatformModel::zustandText(const Phase& zustand)
+std::string PlatformModel::phaseText(const Phase& phase)
 {
-    switch (zustand.art) {
+    switch (phase.art) {
     case Phase::Kind::disconnected: return "getrennt";
-    case Phase::Kind::fehler: return "fehler";
+    case Phase::Kind::error: return "fehler";
     case Phase::Kind::off: return "aus";
     case Phase::Kind::connects: return "verbindet";
-    case Phase::Kind::laeuft: return "laeuft";
+    case Phase::Kind::running: return "laeuft";
     }
     return "aus";
 }
 
-void PlatformModel::beenden()
+void PlatformModel::shutDown()
 {
     ended_ = true;
     wanted_ = false;
     disconnect();
     tasks_.cancelAll();
-    for (auto& [code, h] : listener_) h->beenden();
+    for (auto& [code, h] : listener_) h->shutDown();
     listener_.clear();
 }
 
-void PlatformModel::sendText(const std::string& daten)
+void PlatformModel::sendText(const std::string& payload)
 {
-    if (link_) link_->text(daten);
+    if (link_) link_->text(payload);
 }
 
 // Send path, settings and the operator's commands.
 
-PlatformModel::Task<void> PlatformModel::setPath(Path weg)
+PlatformModel::Task<void> PlatformModel::setPath(Path path)
 {
     auto self = shared_from_this();
-    auto setzen = [](std::shared_ptr<PlatformModel> self, Path weg) -> Task<void> {
-        self->setPathInStrand(weg);
+    auto attach = [](std::shared_ptr<PlatformModel> self, Path path) -> Task<void> {
+        self->setPathInStrand(path);
         co_return;
     };
-    return inStrand(setzen(self, weg));
+    return inStrand(attach(self, path));
 }
 
-void PlatformModel::setPathInStrand(Path weg)
+void PlatformModel::setPathInStrand(Path path)
 {
     // Stored first: a choice that is not on disk is not taken (WriteError to the caller).
-    options_.settings->schreiben(PlatformSettings::sendeweg, std::string(toString(weg)));
-    path_ = weg;
+    options_.settings->write(PlatformSettings::sendeweg, std::string(toString(path)));
+    path_ = path;
     if (path_ == Path::online) accessPacerStartInStrand();
     schedulePacerStartInStrand();
 }
@@ -380,15 +379,15 @@ void PlatformModel::setPathInStrand(Path weg)
 PlatformModel::Task<void> PlatformModel::setScheduleAutostart(bool an)
 {
     auto self = shared_from_this();
-    auto setzen = [](std::shared_ptr<PlatformModel> self, bool an) -> Task<void> {
-        self->options_.settings->schreiben(PlatformSettings::scheduleAutostart, an);
+    auto attach = [](std::shared_ptr<PlatformModel> self, bool an) -> Task<void> {
+        self->options_.settings->write(PlatformSettings::scheduleAutostart, an);
         self->scheduleAutostart_ = an;
         co_return;
     };
-    return inStrand(setzen(self, an));
+    return inStrand(attach(self, an));
 }
 
-PlatformModel::Task<void> PlatformModel::starten()
+PlatformModel::Task<void> PlatformModel::launch()
 {
     auto self = shared_from_this();
     auto los = [](std::shared_ptr<PlatformModel> self) -> Task<void> {
@@ -401,11 +400,11 @@ PlatformModel::Task<void> PlatformModel::starten()
 void PlatformModel::startInStrand()
 {
     if (ended_) return;
-    if (!zugang()) {
+    if (!access()) {
         notice_ = withoutAccountText;
         return;
     }
-    if (aktiv()) return;
+    if (active()) return;
     notice_.reset();
     wanted_ = true;
     started_ = false;
@@ -417,19 +416,19 @@ void PlatformModel::startInStrand()
     log("Online-Senden: startet");
     inputBind(true);
     connect();
-    if (auto z = zugang())
+    if (auto z = access())
         tasks_.spawn(
-            [](std::weak_ptr<PlatformModel> weak, std::string zugang) -> Task<void> {
+            [](std::weak_ptr<PlatformModel> weak, std::string access) -> Task<void> {
                 auto self = weak.lock();
                 if (!self) co_return;
-                co_await self->speakerLaden(std::move(zugang));
+                co_await self->speakerLaden(std::move(access));
             }(weak_from_this(), *z),
             "Online: Sprecher laden");
     accessPacerStartInStrand();
     outputPacerStart();
 }
 
-PlatformModel::Task<void> PlatformModel::stoppen()
+PlatformModel::Task<void> PlatformModel::stopSending()
 {
     auto self = shared_from_this();
     auto halt = [](std::shared_ptr<PlatformModel> self) -> Task<void> {
@@ -448,7 +447,7 @@ void PlatformModel::stopInStrand()
     if (link) {
         // The stop message leaves before the close frame: both go through the link's one queue.
         link->text(PlatformMessages::stop());
-        link->schliessen(1000);
+        link->sendClose(1000);
     }
     phase_ = Phase::off();
     endBald_.reset();
@@ -461,85 +460,85 @@ PlatformModel::Task<void> PlatformModel::sessionStart()
     auto self = shared_from_this();
     auto los = [](std::shared_ptr<PlatformModel> self) -> Task<void> {
         if (self->path_ == Path::online && !self->fallbackActive_) {
-            if (!self->aktiv()) self->startInStrand();
+            if (!self->active()) self->startInStrand();
             co_return;
         }
-        if (auto s = self->sitzung()) co_await s->localStart();
+        if (auto s = self->session()) co_await s->localStart();
     };
     return inStrand(los(self));
 }
 
-PlatformModel::Task<void> PlatformModel::verlaengern(int minutes)
+PlatformModel::Task<void> PlatformModel::extend(int minutes)
 {
     auto self = shared_from_this();
     auto more = [](std::shared_ptr<PlatformModel> self, int minutes) -> Task<void> {
-        self->sendText(PlatformMessages::verlaengern(minutes));
+        self->sendText(PlatformMessages::extend(minutes));
         self->endBald_.reset();
         co_return;
     };
     return inStrand(more(self, minutes));
 }
 
-PlatformModel::Task<void> PlatformModel::torSet(GateMode modus)
+PlatformModel::Task<void> PlatformModel::torSet(GateMode mode)
 {
     auto self = shared_from_this();
-    auto setzen = [](std::shared_ptr<PlatformModel> self, GateMode modus) -> Task<void> {
-        self->torSetInStrand(modus);
+    auto attach = [](std::shared_ptr<PlatformModel> self, GateMode mode) -> Task<void> {
+        self->torSetInStrand(mode);
         co_return;
     };
-    return inStrand(setzen(self, modus));
+    return inStrand(attach(self, mode));
 }
 
-void PlatformModel::torSetInStrand(GateMode modus)
+void PlatformModel::torSetInStrand(GateMode mode)
 {
-    gateMode_ = modus;
-    sendText(PlatformMessages::tor(modus));
+    gateMode_ = mode;
+    sendText(PlatformMessages::tor(mode));
 }
 
 PlatformModel::Task<void> PlatformModel::tempoSet(TempoSetting tempo)
 {
     auto self = shared_from_this();
-    auto setzen = [](std::shared_ptr<PlatformModel> self, TempoSetting tempo) -> Task<void> {
+    auto attach = [](std::shared_ptr<PlatformModel> self, TempoSetting tempo) -> Task<void> {
         self->tempoSetInStrand(tempo);
         co_return;
     };
-    return inStrand(setzen(self, tempo));
+    return inStrand(attach(self, tempo));
 }
 
 void PlatformModel::tempoSetInStrand(const TempoSetting& tempo)
 {
-    options_.settings->schreiben(PlatformSettings::tempoSetting,
-                                 JSON{{"modus", tempo.modus == TempoSetting::Mode::manual ? "manuell" : "auto"},
-                                      {"grund", std::string(toString(tempo.baseTempo))},
-                                      {"beschleunigen", tempo.beschleunigen}});
+    options_.settings->write(PlatformSettings::tempoSetting,
+                             JSON{{"modus", tempo.mode == TempoSetting::Mode::manual ? "manuell" : "auto"},
+                                  {"grund", std::string(toString(tempo.baseTempo))},
+                                  {"beschleunigen", tempo.speedUp}});
     tempo_ = tempo;
     sendText(PlatformMessages::tempo(tempo));
 }
 
-PlatformModel::Task<void> PlatformModel::sprecherWaehlen(std::string id)
+PlatformModel::Task<void> PlatformModel::speakerChoose(std::string id)
 {
     auto self = shared_from_this();
-    auto setzen = [](std::shared_ptr<PlatformModel> self, std::string id) -> Task<void> {
+    auto attach = [](std::shared_ptr<PlatformModel> self, std::string id) -> Task<void> {
         self->speakerChooseInStrand(id);
         co_return;
     };
-    return inStrand(setzen(self, std::move(id)));
+    return inStrand(attach(self, std::move(id)));
 }
 
 void PlatformModel::speakerChooseInStrand(const std::string& id)
 {
     activeSpeaker_ = id;
-    sendText(PlatformMessages::sprecher(id));
+    sendText(PlatformMessages::speaker(id));
 }
 
 PlatformModel::Task<void> PlatformModel::guardDiscard()
 {
     auto self = shared_from_this();
-    auto weg = [](std::shared_ptr<PlatformModel> self) -> Task<void> {
+    auto path = [](std::shared_ptr<PlatformModel> self) -> Task<void> {
         self->guard_.reset();
         co_return;
     };
-    return inStrand(weg(self));
+    return inStrand(path(self));
 }
 
 // The live link and the audio input.
@@ -547,21 +546,21 @@ PlatformModel::Task<void> PlatformModel::guardDiscard()
 void PlatformModel::connect()
 {
     if (ended_) return;
-    const auto token = zugang();
+    const auto token = access();
     if (!token) return;
-    auto adresse = PlatformMessages::adresse(basis());
-    if (!adresse) return;
+    auto address = PlatformMessages::address(basis());
+    if (!address) return;
     disconnect();
-    if (phase_.art != Phase::Kind::disconnected && phase_.art != Phase::Kind::laeuft) phase_ = Phase::connects();
+    if (phase_.art != Phase::Kind::disconnected && phase_.art != Phase::Kind::running) phase_ = Phase::connects();
     link_ = std::make_shared<SenderLink>();
     const std::uint64_t nr = linkNr_;
     auto weak = weak_from_this();
     // The receive is not cancelled with the link's other tasks: a cancelled read would close the
     // socket before the stop message and the close frame are out. It ends with the socket, and
     // its number keeps a stale one quiet.
-    tasks_.spawn(received(weak, nr, std::string(adresse->buffer()), *token, link_), "Online: Empfang");
-    linkTasks_->spawn(pingLoop(weak, nr, options_.uhr), "Online: Ping");
-    linkTasks_->spawn(levelLoop(weak, nr, options_.uhr), "Online: Pegel");
+    tasks_.spawn(received(weak, nr, std::string(address->buffer()), *token, link_), "Online: Empfang");
+    linkTasks_->spawn(pingLoop(weak, nr, options_.clock), "Online: Ping");
+    linkTasks_->spawn(levelLoop(weak, nr, options_.clock), "Online: Pegel");
 }
 
 void PlatformModel::disconnect()
@@ -569,26 +568,26 @@ void PlatformModel::disconnect()
     ++linkNr_;
     linkTasks_->cancelAll();
     if (link_) {
-        link_->schliessen(1000);
+        link_->sendClose(1000);
         link_.reset();
     }
     audioBuffer_->disconnect();
 }
 
 PlatformModel::Task<void> PlatformModel::received(std::weak_ptr<PlatformModel> weak, std::uint64_t nr,
-                                                  std::string adresse, std::string zugang, SenderLinkPtr link)
+                                                  std::string address, std::string access, SenderLinkPtr link)
 {
-    WebSocketOptions optionen;
-    optionen.fields = {{"Authorization", "Bearer " + zugang}};
-    optionen.zeitlimit = std::chrono::seconds(15);
+    WebSocketOptions options;
+    options.fields = {{"Authorization", "Bearer " + access}};
+    options.zeitlimit = std::chrono::seconds(15);
     {
         auto self = weak.lock();
         if (!self) co_return;
-        optionen.trustedCaPem = self->options_.trustedCaPem;
+        options.trustedCaPem = self->options_.trustedCaPem;
     }
     WebSocketConnectionPtr connection;
     try {
-        connection = co_await WebSocketClient::open(adresse, optionen);
+        connection = co_await WebSocketClient::open(address, options);
     } catch (const std::exception& e) {
         auto self = weak.lock();
         if (!self || self->linkNr_ != nr) co_return;
@@ -596,7 +595,7 @@ PlatformModel::Task<void> PlatformModel::received(std::weak_ptr<PlatformModel> w
         self->connectionLost();
         co_return;
     }
-    link->setzen(connection);
+    link->attach(connection);
     for (;;) {
         auto message = co_await connection->received();
         auto self = weak.lock();
@@ -606,15 +605,15 @@ PlatformModel::Task<void> PlatformModel::received(std::weak_ptr<PlatformModel> w
             self->connectionLost();
             co_return;
         }
-        self->messageProcess(PlatformMessage::lesen(message->daten));
+        self->messageProcess(PlatformMessage::read(message->payload));
     }
 }
 
 PlatformModel::Task<void> PlatformModel::pingLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr,
-                                                  WaitingClockPtr uhr)
+                                                  WaitingClockPtr clock)
 {
     for (;;) {
-        co_await uhr->wait(pingPacer);
+        co_await clock->wait(pingPacer);
         auto self = weak.lock();
         if (!self || self->linkNr_ != nr || !self->link_) co_return;
         self->link_->text(PlatformMessages::ping());
@@ -622,13 +621,13 @@ PlatformModel::Task<void> PlatformModel::pingLoop(std::weak_ptr<PlatformModel> w
 }
 
 PlatformModel::Task<void> PlatformModel::levelLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr,
-                                                   WaitingClockPtr uhr)
+                                                   WaitingClockPtr clock)
 {
     for (;;) {
-        co_await uhr->wait(levelTickSeconds);
+        co_await clock->wait(levelTickSeconds);
         auto self = weak.lock();
         if (!self || self->linkNr_ != nr || !self->link_) co_return;
-        self->link_->text(PlatformMessages::pegel(self->audioBuffer_->levelCollect()));
+        self->link_->text(PlatformMessages::level(self->audioBuffer_->levelCollect()));
     }
 }
 
@@ -636,35 +635,35 @@ void PlatformModel::inputBind(bool an) { tasks_.spawn(inputSet(weak_from_this(),
 
 PlatformModel::Task<void> PlatformModel::inputSet(std::weak_ptr<PlatformModel> weak, bool an)
 {
-    LiveSessionPortPtr sitzung;
+    LiveSessionPortPtr session;
     AudioBufferPtr puffer;
     {
         auto self = weak.lock();
         if (!self) co_return;
-        sitzung = self->sitzung();
+        session = self->session();
         puffer = self->audioBuffer_;
     }
-    if (!sitzung) co_return;
+    if (!session) co_return;
     if (an) {
         // The tap holds the buffer, not the model.
         LiveSessionPort::InputTap tap = [puffer](std::span<const std::int16_t> samples, double rate) {
-            puffer->hinzu(samples, rate);
+            puffer->push(samples, rate);
         };
-        co_await sitzung->setInputTap(std::move(tap));
-        co_await sitzung->setInputMeterHold("plattform", true, true);
+        co_await session->setInputTap(std::move(tap));
+        co_await session->setInputMeterHold("plattform", true, true);
     } else {
-        co_await sitzung->setInputTap({});
-        co_await sitzung->setInputMeterHold("plattform", false, true);
+        co_await session->setInputTap({});
+        co_await session->setInputMeterHold("plattform", false, true);
     }
 }
 
 // The platform's messages, the loss of the link and the fallback.
 
-void PlatformModel::stopSequence(Phase zustand)
+void PlatformModel::stopSequence(Phase phase)
 {
     wanted_ = false;
     disconnect();
-    phase_ = std::move(zustand);
+    phase_ = std::move(phase);
     inputBind(false);
 }
 
@@ -676,12 +675,12 @@ void PlatformModel::messageProcess(const PlatformMessage& message)
         attempts_ = 0;
         fallback_.connected();
         audioBuffer_->connect(link_);
-        if (!b->laeuft) {
+        if (!b->running) {
             startSend(true);
         } else if (started_) {
-            phase_ = Phase::laeuft();
+            phase_ = Phase::running();
         } else {
-            phase_ = Phase::fehler(otherDeviceText);
+            phase_ = Phase::error(otherDeviceText);
             wanted_ = false;
             disconnect();
             inputBind(false);
@@ -692,20 +691,20 @@ void PlatformModel::messageProcess(const PlatformMessage& message)
     if (const auto* s = message.as<N::Status>()) {
         status_ = s->status;
         if (s->status.tempo && *s->status.tempo != tempo_) tempo_ = *s->status.tempo;
-        if (s->status.laeuft) {
+        if (s->status.running) {
             if (!started_) log("Online-Senden: Sendung läuft");
             started_ = true;
-            phase_ = Phase::laeuft();
+            phase_ = Phase::running();
             activeSpeaker_ = s->status.speakerID;
-            if (s->status.schedule && s->status.schedule->ende) extendedUntil_ = s->status.schedule->ende;
+            if (s->status.schedule && s->status.schedule->end) extendedUntil_ = s->status.schedule->end;
         } else if (started_) {
             log("Online-Senden: die Plattform hat die Sendung beendet");
             stopSequence(Phase::off());
         }
         return;
     }
-    if (const auto* satz = message.as<N::Sentence>()) {
-        lastSentences_.push_back({satz->sprache, satz->text});
+    if (const auto* sentence = message.as<N::Sentence>()) {
+        lastSentences_.push_back({sentence->language, sentence->text});
         while (lastSentences_.size() > 6) lastSentences_.erase(lastSentences_.begin());
         return;
     }
@@ -720,12 +719,12 @@ void PlatformModel::messageProcess(const PlatformMessage& message)
             return;
         }
         log("Online-Senden: Fehler der Plattform (" + f->code + ")");
-        stopSequence(Phase::fehler(f->message));
+        stopSequence(Phase::error(f->message));
         return;
     }
     if (const auto* u = message.as<N::TakenOver>()) {
         log("Online-Senden: auf einem anderen Gerät übernommen");
-        stopSequence(Phase::fehler(u->message));
+        stopSequence(Phase::error(u->message));
         return;
     }
     if (const auto* w = message.as<N::Watchdog>()) {
@@ -733,11 +732,11 @@ void PlatformModel::messageProcess(const PlatformMessage& message)
         return;
     }
     if (const auto* z = message.as<N::Schedule>()) {
-        if (z->meldung.art == "ende_bald") {
-            endBald_ = z->meldung;
-        } else if (z->meldung.art == "verlaengert") {
+        if (z->notice.art == "ende_bald") {
+            endBald_ = z->notice;
+        } else if (z->notice.art == "verlaengert") {
             endBald_.reset();
-            extendedUntil_ = z->meldung.ende;
+            extendedUntil_ = z->notice.end;
         }
         return;
     }
@@ -746,22 +745,23 @@ void PlatformModel::messageProcess(const PlatformMessage& message)
 void PlatformModel::connectionLost()
 {
     if (!wanted_ || ended_) return;
-    const double jetzt = options_.uhr->now();
-    fallback_.disconnected(jetzt);
-    phase_ = Phase::disconnected(fallback_.disconnectedSince().value_or(jetzt));
-    if (fallback_.shouldLocal(jetzt)) {
+    const double timeNow = options_.clock->now();
+    fallback_.disconnected(timeNow);
+    phase_ = Phase::disconnected(fallback_.disconnectedSince().value_or(timeNow));
+    if (fallback_.shouldLocal(timeNow)) {
         activateFallback(fallbackText);
         return;
     }
     ++attempts_;
     const double wait = std::min(attempts_ + 1, 5);
     log("Online-Senden: neuer Versuch in " + std::to_string(static_cast<int>(wait)) + " s");
-    tasks_.spawn(reconnect(weak_from_this(), wait, options_.uhr), "Online: neu verbinden");
+    tasks_.spawn(reconnect(weak_from_this(), wait, options_.clock), "Online: neu verbinden");
 }
 
-PlatformModel::Task<void> PlatformModel::reconnect(std::weak_ptr<PlatformModel> weak, double wait, WaitingClockPtr uhr)
+PlatformModel::Task<void> PlatformModel::reconnect(std::weak_ptr<PlatformModel> weak, double wait,
+                                                   WaitingClockPtr clock)
 {
-    co_await uhr->wait(wait);
+    co_await clock->wait(wait);
     auto self = weak.lock();
     if (!self || !self->wanted_) co_return;
     self->connect();
@@ -771,7 +771,7 @@ void PlatformModel::activateFallback(const std::string& text)
 {
     wanted_ = false;
     disconnect();
-    phase_ = Phase::fehler(text);
+    phase_ = Phase::error(text);
     notice_ = text;
     log("Online-Senden: " + text);
     tasks_.spawn(
@@ -780,9 +780,9 @@ void PlatformModel::activateFallback(const std::string& text)
             auto self = weak.lock();
             if (!self) co_return;
             self->fallbackActive_ = true;
-            auto starten = self->sessionStart();
+            auto launch = self->sessionStart();
             try {
-                co_await std::move(starten);
+                co_await std::move(launch);
             } catch (const std::exception& e) {
                 self->log(std::string("Online-Senden: lokaler Start fehlgeschlagen (") + e.what() + ")");
             }
@@ -801,37 +801,38 @@ PlatformModel::Task<void> PlatformModel::startMessage(std::weak_ptr<PlatformMode
 {
     auto self = weak.lock();
     if (!self) co_return;
-    std::optional<ScheduleEvent> kandidat;
+    std::optional<ScheduleEvent> candidate;
     if (self->event_) {
-        const double jetzt = self->options_.uhr->now() + self->serverOffset_;
-        if (self->event_->start <= jetzt + 600 && self->options_.uhr->now() + self->serverOffset_ < self->event_->ende)
-            kandidat = self->event_;
+        const double timeNow = self->options_.clock->now() + self->serverOffset_;
+        if (self->event_->start <= timeNow + 600 &&
+            self->options_.clock->now() + self->serverOffset_ < self->event_->end)
+            candidate = self->event_;
     }
-    std::optional<std::string> quelle;
-    std::optional<std::vector<std::string>> ziele, audio;
-    if (kandidat && withLanguages && !kandidat->targetLanguages.empty()) {
-        if (kandidat->quelle) quelle = PlatformMessages::quellCode(*kandidat->quelle);
-        ziele = kandidat->targetLanguages;
-        audio = kandidat->audioLanguages;
-        if (kandidat->sprecher && !kandidat->sprecher->empty()) self->activeSpeaker_ = *kandidat->sprecher;
+    std::optional<std::string> source;
+    std::optional<std::vector<std::string>> targets, audio;
+    if (candidate && withLanguages && !candidate->targetLanguages.empty()) {
+        if (candidate->source) source = PlatformMessages::quellCode(*candidate->source);
+        targets = candidate->targetLanguages;
+        audio = candidate->audioLanguages;
+        if (candidate->speaker && !candidate->speaker->empty()) self->activeSpeaker_ = *candidate->speaker;
     } else if (withLanguages) {
-        if (auto sitzung = self->sitzung()) {
-            auto lesen = sitzung->sprachen();
+        if (auto session = self->session()) {
+            auto read = session->languages();
             self.reset();
-            const LiveSessionPort::Languages sprachen = co_await std::move(lesen);
+            const LiveSessionPort::Languages languages = co_await std::move(read);
             self = weak.lock();
             if (!self) co_return;
-            quelle = PlatformMessages::quellCode(sprachen.quelle);
-            ziele = sprachen.ziele;
+            source = PlatformMessages::quellCode(languages.source);
+            targets = languages.targets;
         }
     }
-    self->startEvent_ = kandidat;
+    self->startEvent_ = candidate;
     if (self->link_)
-        self->link_->text(PlatformMessages::start(quelle, ziele, self->activeSpeaker_, self->startEvent_, audio));
-    if (self->startEvent_ && self->startEvent_->modus != self->gateMode_) self->gateMode_ = self->startEvent_->modus;
+        self->link_->text(PlatformMessages::start(source, targets, self->activeSpeaker_, self->startEvent_, audio));
+    if (self->startEvent_ && self->startEvent_->mode != self->gateMode_) self->gateMode_ = self->startEvent_->mode;
     self->torSetInStrand(self->gateMode_);
-    if (auto t = self->options_.settings->lesen(PlatformSettings::tempoSetting); t && t->is_object())
-        if (TempoSetting::lesen(&*t)) self->sendText(PlatformMessages::tempo(self->tempo_));
+    if (auto t = self->options_.settings->read(PlatformSettings::tempoSetting); t && t->is_object())
+        if (TempoSetting::read(&*t)) self->sendText(PlatformMessages::tempo(self->tempo_));
 }
 
 // Schedule and automatic start.
@@ -853,11 +854,11 @@ void PlatformModel::schedulePacerStartInStrand()
         event_.reset();
         return;
     }
-    tasks_.spawn(scheduleLoop(weak_from_this(), nr, options_.uhr), "Online: Zeitplan");
+    tasks_.spawn(scheduleLoop(weak_from_this(), nr, options_.clock), "Online: Zeitplan");
 }
 
 PlatformModel::Task<void> PlatformModel::scheduleLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr,
-                                                      WaitingClockPtr uhr)
+                                                      WaitingClockPtr clock)
 {
     for (;;) {
         {
@@ -867,13 +868,13 @@ PlatformModel::Task<void> PlatformModel::scheduleLoop(std::weak_ptr<PlatformMode
             co_await std::move(query);
             if (self->scheduleNr_ != nr) co_return;
         }
-        co_await uhr->wait(schedulePacer);
+        co_await clock->wait(schedulePacer);
     }
 }
 
 PlatformModel::Task<void> PlatformModel::scheduleQueriesOnce()
 {
-    const auto token = zugang();
+    const auto token = access();
     if (!token) {
         event_.reset();
         co_return;
@@ -883,39 +884,39 @@ PlatformModel::Task<void> PlatformModel::scheduleQueriesOnce()
     request.headers.add("Authorization", "Bearer " + *token);
     request.connectTimeout = std::chrono::seconds(10);
     request.idleTimeout = std::chrono::seconds(10);
-    HTTPResponse antwort;
+    HTTPResponse response;
     try {
-        antwort = co_await options_.http.fetch(request, 256 * 1024);
+        response = co_await options_.http.fetch(request, 256 * 1024);
     } catch (const client::HTTPError&) {
         co_return;
     }
-    if (antwort.status != 200 || antwort.truncated) co_return;
-    auto reading = ScheduleEvent::lesen(antwort.body, options_.uhr->now());
+    if (response.status != 200 || response.truncated) co_return;
+    auto reading = ScheduleEvent::read(response.body, options_.clock->now());
     if (!reading) co_return;
     if (reading->offset != serverOffset_) serverOffset_ = reading->offset;
     event_ = reading->event;
-    autostartCheck(reading->laeuft);
+    autostartCheck(reading->running);
 }
 
-void PlatformModel::autostartCheck(bool laeuft)
+void PlatformModel::autostartCheck(bool running)
 {
-    if (!scheduleAutostart_ || !event_ || aktiv() || laeuft || fallbackActive_) return;
+    if (!scheduleAutostart_ || !event_ || active() || running || fallbackActive_) return;
     const ScheduleEvent event = *event_;
     tasks_.spawn(
         [](std::weak_ptr<PlatformModel> weak, ScheduleEvent event) -> Task<void> {
-            LiveSessionPortPtr sitzung;
+            LiveSessionPortPtr session;
             {
                 auto self = weak.lock();
                 if (!self) co_return;
-                sitzung = self->sitzung();
+                session = self->session();
             }
             bool local = false;
-            if (sitzung) local = co_await sitzung->localRunning();
+            if (session) local = co_await session->localRunning();
             auto self = weak.lock();
             if (!self || local) co_return;
             // Everything may have changed while the session answered.
-            if (!self->scheduleAutostart_ || self->aktiv() || self->fallbackActive_ || !self->zugang()) co_return;
-            if (!event.startDue(self->options_.uhr->now(), self->serverOffset_)) co_return;
+            if (!self->scheduleAutostart_ || self->active() || self->fallbackActive_ || !self->access()) co_return;
+            if (!event.startDue(self->options_.clock->now(), self->serverOffset_)) co_return;
             const std::string key = event.id + event.startText;
             if (!self->autoStarted_.insert(key).second) co_return;
             self->log("Zeitplan: „" + event.name + "“ startet automatisch (Plattformzeit " +
@@ -940,63 +941,63 @@ PlatformModel::Task<void> PlatformModel::accessPacerStart()
 void PlatformModel::accessPacerStartInStrand()
 {
     const std::uint64_t nr = ++accessNr_;
-    if (path_ != Path::online || !zugang()) return;
-    tasks_.spawn(accessLoop(weak_from_this(), nr, options_.uhr), "Online: Zuhörer-Link");
+    if (path_ != Path::online || !access()) return;
+    tasks_.spawn(accessLoop(weak_from_this(), nr, options_.clock), "Online: Zuhörer-Link");
 }
 
 PlatformModel::Task<void> PlatformModel::accessLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr,
-                                                    WaitingClockPtr uhr)
+                                                    WaitingClockPtr clock)
 {
     for (;;) {
         double wait = 60;
         {
             auto self = weak.lock();
-            if (!self || self->accessNr_ != nr || self->path_ != Path::online || !self->zugang()) co_return;
+            if (!self || self->accessNr_ != nr || self->path_ != Path::online || !self->access()) co_return;
             auto query = self->accessQueriesOnce();
             wait = co_await std::move(query);
             if (self->accessNr_ != nr) co_return;
         }
-        co_await uhr->wait(wait);
+        co_await clock->wait(wait);
     }
 }
 
 PlatformModel::Task<double> PlatformModel::accessQueriesOnce()
 {
-    const auto token = zugang();
+    const auto token = access();
     if (!token) co_return 60.0;
     HTTPRequest request;
     request.url = std::string(BrowserSignIn::append(basis(), "api/v1/live/zugang/aktuell").buffer());
     request.headers.add("Authorization", "Bearer " + *token);
     request.connectTimeout = std::chrono::seconds(10);
     request.idleTimeout = std::chrono::seconds(10);
-    HTTPResponse antwort;
+    HTTPResponse response;
     try {
-        antwort = co_await options_.http.fetch(request, 64 * 1024);
+        response = co_await options_.http.fetch(request, 64 * 1024);
     } catch (const client::HTTPError&) {
         co_return 60.0;
     }
-    if (antwort.status != 200 || antwort.truncated) co_return 60.0;
-    auto j = platform::parse(antwort.body);
+    if (response.status != 200 || response.truncated) co_return 60.0;
+    auto j = platform::parse(response.body);
     if (!j || !j->is_object()) co_return 60.0;
     // Strict: a key of the wrong kind makes the reply unreadable.
     const auto url = j->find("url");
     if (url == j->end() || !url->is_string()) co_return 60.0;
-    std::optional<std::string> anzeige;
+    std::optional<std::string> display;
     if (const auto a = j->find("anzeigeUrl"); a != j->end() && !a->is_null()) {
         if (!a->is_string()) co_return 60.0;
-        anzeige = a->get<std::string>();
+        display = a->get<std::string>();
     }
-    double neu = 60;
+    double fresh = 60;
     if (const auto n = j->find("neuAbfragenSek"); n != j->end() && !n->is_null()) {
         if (!n->is_number()) co_return 60.0;
-        neu = n->get<double>();
+        fresh = n->get<double>();
     }
     const std::string link = url->get<std::string>();
     auto parsed = boost::urls::parse_absolute_uri(link);
     if (!parsed || (parsed->scheme() != "https" && parsed->scheme() != "http")) co_return 60.0;
     listenersURL_ = link;
-    listenersDisplay_ = anzeige;
-    co_return std::min(std::max(neu, 15.0), 600.0);
+    listenersDisplay_ = display;
+    co_return std::min(std::max(fresh, 15.0), 600.0);
 }
 
 // Platform speakers and the bridge to the local web API.
@@ -1009,13 +1010,13 @@ PlatformModel::Task<void> PlatformModel::bridgeConnect()
         AccountSpeakerBridge::shared().setRead([weak]() -> Task<std::string> {
             auto model = weak.lock();
             if (!model) co_return std::string(AccountSpeakerBridge::local);
-            auto lesen = model->speakerJSON();
-            co_return co_await std::move(lesen);
+            auto read = model->speakerJSON();
+            co_return co_await std::move(read);
         });
         AccountSpeakerBridge::shared().setChoose([weak](std::string id) -> Task<void> {
             auto model = weak.lock();
             if (!model) co_return;
-            auto choose = model->sprecherWaehlen(std::move(id));
+            auto choose = model->speakerChoose(std::move(id));
             co_await std::move(choose);
         });
         co_return;
@@ -1026,58 +1027,58 @@ PlatformModel::Task<void> PlatformModel::bridgeConnect()
 PlatformModel::Task<std::string> PlatformModel::speakerJSON()
 {
     auto self = shared_from_this();
-    auto lesen = [](std::shared_ptr<PlatformModel> self) -> Task<std::string> { co_return self->speakerJSONNow(); };
-    return inStrand(lesen(self));
+    auto read = [](std::shared_ptr<PlatformModel> self) -> Task<std::string> { co_return self->speakerJSONNow(); };
+    return inStrand(read(self));
 }
 
 std::string PlatformModel::speakerJSONNow()
 {
-    const auto token = zugang();
+    const auto token = access();
     if (path_ == Path::online && token)
         tasks_.spawn(
-            [](std::weak_ptr<PlatformModel> weak, std::string zugang) -> Task<void> {
+            [](std::weak_ptr<PlatformModel> weak, std::string access) -> Task<void> {
                 auto self = weak.lock();
                 if (!self) co_return;
-                co_await self->speakerLaden(std::move(zugang));
+                co_await self->speakerLaden(std::move(access));
             }(weak_from_this(), *token),
             "Online: Sprecher laden");
-    JSON liste = JSON::array();
+    JSON list = JSON::array();
     for (const auto& s : speaker_) {
         JSON o = {{"id", s.id}, {"name", s.name}};
-        if (const std::string stimme = s.voiceText(); !stimme.empty()) o["stimmeName"] = stimme;
-        if (s.farbe) o["farbe"] = *s.farbe;
-        if (s.akzent == std::optional<std::string>("gb")) o["akzent"] = "gb";
-        liste.push_back(std::move(o));
+        if (const std::string voice = s.voiceText(); !voice.empty()) o["stimmeName"] = voice;
+        if (s.color) o["farbe"] = *s.color;
+        if (s.accent == std::optional<std::string>("gb")) o["akzent"] = "gb";
+        list.push_back(std::move(o));
     }
-    JSON antwort = {{"online", path_ == Path::online},
-                    {"angemeldet", token.has_value()},
-                    {"aktiv", activeSpeaker_},
-                    {"dolmetscher", interpreter_},
-                    {"laeuft", aktiv()},
-                    {"konto", std::string(basis().buffer())},
-                    {"sprecher", std::move(liste)}};
-    return antwort.dump();
+    JSON response = {{"online", path_ == Path::online},
+                     {"angemeldet", token.has_value()},
+                     {"aktiv", activeSpeaker_},
+                     {"dolmetscher", interpreter_},
+                     {"laeuft", active()},
+                     {"konto", std::string(basis().buffer())},
+                     {"sprecher", std::move(list)}};
+    return response.dump();
 }
 
 PlatformModel::Task<void> PlatformModel::speakerNewLaden()
 {
     auto self = shared_from_this();
     auto laden = [](std::shared_ptr<PlatformModel> self) -> Task<void> {
-        if (auto z = self->zugang()) co_await self->speakerLaden(*z);
+        if (auto z = self->access()) co_await self->speakerLaden(*z);
     };
     return inStrand(laden(self));
 }
 
-PlatformModel::Task<void> PlatformModel::speakerLaden(std::string zugang)
+PlatformModel::Task<void> PlatformModel::speakerLaden(std::string access)
 {
     HTTPRequest request;
     request.url = std::string(BrowserSignIn::append(basis(), "api/v1/stimmen/sprecher").buffer());
-    request.headers.add("Authorization", "Bearer " + zugang);
+    request.headers.add("Authorization", "Bearer " + access);
     request.connectTimeout = std::chrono::seconds(10);
     request.idleTimeout = std::chrono::seconds(10);
     try {
-        HTTPResponse antwort = co_await options_.http.fetch(request, 1024 * 1024);
-        if (antwort.status == 200 && !antwort.truncated) speaker_ = PlatformSpeaker::liste(antwort.body);
+        HTTPResponse response = co_await options_.http.fetch(request, 1024 * 1024);
+        if (response.status == 200 && !response.truncated) speaker_ = PlatformSpeaker::list(response.body);
     } catch (const client::HTTPError&) {
         // The list stays as it was.
         log("Online: Sprecherliste nicht geladen: " + errorText(std::current_exception()));
@@ -1089,43 +1090,43 @@ PlatformModel::Task<void> PlatformModel::speakerLaden(std::string zugang)
 void PlatformModel::outputPacerStart()
 {
     const std::uint64_t nr = ++outputNr_;
-    tasks_.spawn(outputLoop(weak_from_this(), nr, options_.uhr), "Online: Ausgangssprachen");
+    tasks_.spawn(outputLoop(weak_from_this(), nr, options_.clock), "Online: Ausgangssprachen");
 }
 
 PlatformModel::Task<void> PlatformModel::outputLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr,
-                                                    WaitingClockPtr uhr)
+                                                    WaitingClockPtr clock)
 {
-    const auto ende = [](std::shared_ptr<PlatformModel> self, LiveSessionPortPtr sitzung) -> Task<void> {
-        for (auto& [code, h] : self->listener_) h->beenden();
+    const auto end = [](std::shared_ptr<PlatformModel> self, LiveSessionPortPtr session) -> Task<void> {
+        for (auto& [code, h] : self->listener_) h->shutDown();
         self->listener_.clear();
-        if (self->outputAn_ && sitzung) {
+        if (self->outputAn_ && session) {
             self->outputAn_ = false;
-            co_await sitzung->setOnlineOutput(false);
+            co_await session->setOnlineOutput(false);
         }
     };
     for (;;) {
         {
             auto self = weak.lock();
             if (!self) co_return;
-            LiveSessionPortPtr sitzung = self->sitzung();
-            if (self->outputNr_ != nr || self->ended_ || !sitzung) {
+            LiveSessionPortPtr session = self->session();
+            if (self->outputNr_ != nr || self->ended_ || !session) {
                 if (self->outputNr_ == nr) {
-                    auto ending = ende(self, sitzung);
+                    auto ending = end(self, session);
                     co_await std::move(ending);
                 }
                 co_return;
             }
             const bool should = self->wanted_ && self->started_ && self->path_ == Path::online;
             if (should != self->outputAn_) {
-                co_await sitzung->setOnlineOutput(should);
+                co_await session->setOnlineOutput(should);
                 self->outputAn_ = should;
                 self->log(should ? "Online-Senden: Audio-Ausgänge spielen die Stimmen der Plattform"
                                  : "Online-Senden: Audio-Ausgänge spielen wieder die eigenen Stimmen");
             }
             std::set<std::string> wanted;
             if (self->outputAn_) {
-                const auto sprachen = co_await sitzung->onlineOutputLanguages();
-                wanted.insert(sprachen.begin(), sprachen.end());
+                const auto languages = co_await session->onlineOutputLanguages();
+                wanted.insert(languages.begin(), languages.end());
             }
             if (self->outputNr_ != nr) co_return;
             for (auto it = self->listener_.begin(); it != self->listener_.end();) {
@@ -1133,7 +1134,7 @@ PlatformModel::Task<void> PlatformModel::outputLoop(std::weak_ptr<PlatformModel>
                     ++it;
                     continue;
                 }
-                it->second->beenden();
+                it->second->shutDown();
                 it = self->listener_.erase(it);
             }
             for (const auto& code : wanted) {
@@ -1142,21 +1143,22 @@ PlatformModel::Task<void> PlatformModel::outputLoop(std::weak_ptr<PlatformModel>
                 auto strand = self->strand_;
                 std::function<Task<std::optional<std::string>>()> link =
                     [model, strand]() -> Task<std::optional<std::string>> {
-                    auto lesen = [model]() -> Task<std::optional<std::string>> {
+                    auto read = [model]() -> Task<std::optional<std::string>> {
                         auto m = model.lock();
                         if (!m) co_return std::nullopt;
                         co_return m->listenersURL_;
                     };
-                    auto run = enterStrand(strand, lesen());
+                    auto run = enterStrand(strand, read());
                     co_return co_await std::move(run);
                 };
-                auto hoerer = std::make_shared<Listener>(code, std::move(link), sitzung, self->options_, self->strand_);
-                self->listener_[code] = hoerer;
-                hoerer->starten();
+                auto listener =
+                    std::make_shared<Listener>(code, std::move(link), session, self->options_, self->strand_);
+                self->listener_[code] = listener;
+                listener->launch();
             }
             if (!self->wanted_ && self->listener_.empty() && !self->outputAn_) co_return;
         }
-        co_await uhr->wait(2);
+        co_await clock->wait(2);
     }
 }
 
@@ -1170,19 +1172,19 @@ std::vector<std::string> PlatformModel::listenerLanguages() const
 PlatformModel::Task<JSON> PlatformModel::stateJSON()
 {
     auto self = shared_from_this();
-    auto lesen = [](std::shared_ptr<PlatformModel> self) -> Task<JSON> {
+    auto read = [](std::shared_ptr<PlatformModel> self) -> Task<JSON> {
         JSON j = {{"weg", std::string(toString(self->path_))},
-                  {"zustand", zustandText(self->phase_)},
-                  {"aktiv", self->aktiv()},
+                  {"zustand", phaseText(self->phase_)},
+                  {"aktiv", self->active()},
                   {"zeitplanAutostart", self->scheduleAutostart_},
                   {"tor", std::string(toString(self->gateMode_))},
                   {"aktiverSprecher", self->activeSpeaker_},
                   {"dolmetscher", self->interpreter_},
                   {"serverVersatz", self->serverOffset_},
                   {"versuche", self->attempts_},
-                  {"angemeldet", self->zugang().has_value()}};
-        if (self->phase_.art == Phase::Kind::fehler) j["text"] = self->phase_.text;
-        if (self->phase_.art == Phase::Kind::disconnected) j["getrenntSeit"] = self->phase_.seit;
+                  {"angemeldet", self->access().has_value()}};
+        if (self->phase_.art == Phase::Kind::error) j["text"] = self->phase_.text;
+        if (self->phase_.art == Phase::Kind::disconnected) j["getrenntSeit"] = self->phase_.since;
         if (self->notice_) j["meldung"] = *self->notice_;
         if (self->listenersURL_) j["zuhoererURL"] = *self->listenersURL_;
         if (self->listenersDisplay_) j["zuhoererAnzeige"] = *self->listenersDisplay_;
@@ -1193,23 +1195,23 @@ PlatformModel::Task<JSON> PlatformModel::stateJSON()
                            {"endeUhrzeit", self->event_->endTimeOfDay}};
         if (self->status_) j["hoererGesamt"] = self->status_->listenerTotal;
         JSON sentences = JSON::array();
-        for (const auto& s : self->lastSentences_) sentences.push_back({{"sprache", s.sprache}, {"text", s.text}});
+        for (const auto& s : self->lastSentences_) sentences.push_back({{"sprache", s.language}, {"text", s.text}});
         j["letzteSaetze"] = std::move(sentences);
         if (self->guard_) j["waechter"] = {{"art", self->guard_->first}, {"text", self->guard_->second}};
         j["hoerer"] = self->listenerLanguages();
         co_return j;
     };
-    return inStrand(lesen(self));
+    return inStrand(read(self));
 }
 
 PlatformModel::Task<PlatformView> PlatformModel::view()
 {
     auto self = shared_from_this();
-    auto lesen = [](std::shared_ptr<PlatformModel> self) -> Task<PlatformView> {
+    auto read = [](std::shared_ptr<PlatformModel> self) -> Task<PlatformView> {
         PlatformView a;
-        a.weg = self->path_;
-        a.zustand = self->phase_;
-        a.aktiv = self->aktiv();
+        a.path = self->path_;
+        a.phase = self->phase_;
+        a.active = self->active();
         a.status = self->status_;
         a.guard = self->guard_;
         a.endBald = self->endBald_;
@@ -1221,14 +1223,14 @@ PlatformModel::Task<PlatformView> PlatformModel::view()
         a.lastSentences = self->lastSentences_;
         a.listenersURL = self->listenersURL_;
         a.listenersDisplay = self->listenersDisplay_;
-        a.meldung = self->notice_;
+        a.notice = self->notice_;
         a.interpreter = self->interpreter_;
-        a.sprecher = self->speaker_;
+        a.speaker = self->speaker_;
         a.activeSpeaker = self->activeSpeaker_;
-        a.jetzt = self->options_.uhr ? self->options_.uhr->now() : 0;
+        a.now = self->options_.clock ? self->options_.clock->now() : 0;
         co_return a;
     };
-    return inStrand(lesen(self));
+    return inStrand(read(self));
 }
 
 } // namespace kelvane

@@ -50,17 +50,17 @@ namespace kelvane {
 // open waits here and goes first, in order. Any thread; a lock of its own.
 class SenderLink {
 public:
-    void setzen(WebSocketConnectionPtr connection);
-    void text(std::string daten);
-    void binary(std::string daten);
-    void schliessen(std::uint16_t code);
+    void attach(WebSocketConnectionPtr connection);
+    void text(std::string payload);
+    void binary(std::string payload);
+    void sendClose(std::uint16_t code);
     // Messages sent on this link since it was made (text and binary), for the benchmarks.
     std::uint64_t sent() const;
 
 private:
     struct Waiting {
         bool binary = false;
-        std::string daten;
+        std::string payload;
     };
     mutable std::mutex mutex_;
     WebSocketConnectionPtr connection_; // guarded by mutex_
@@ -76,7 +76,7 @@ using SenderLinkPtr = std::shared_ptr<SenderLink>;
 // lock is released.
 class AudioBuffer {
 public:
-    void hinzu(std::span<const std::int16_t> samples, double rate);
+    void push(std::span<const std::int16_t> samples, double rate);
     // The peak since the last call, and starts again at 0.
     double levelCollect();
     // Sets the link the blocks go to and drops the remainder of an earlier link.
@@ -97,15 +97,15 @@ struct PlatformModelOptions {
     HTTPClient http{};
     // Trusted instead of the system's CA store for the WebSocket links (tests).
     std::optional<std::string> trustedCaPem{};
-    WaitingClockPtr uhr{};
+    WaitingClockPtr clock{};
     PlatformSettingsPtr settings{};
     // The running session; none in a demonstration.
-    std::function<LiveSessionPortPtr()> sitzung{};
+    std::function<LiveSessionPortPtr()> session{};
     // The account server's base address, read before each link and request.
     std::function<boost::urls::url()> basis{};
     // The account's token, read before each link and request.
-    std::function<std::optional<std::string>()> zugang{};
-    std::function<void(const std::string& zeile)> log{};
+    std::function<std::optional<std::string>()> access{};
+    std::function<void(const std::string& line)> log{};
 };
 
 class PlatformModel : public std::enable_shared_from_this<PlatformModel> {
@@ -126,7 +126,7 @@ public:
         "Gerade sendet schon ein anderes Gerät dieser Gemeinde. Bitte dort zuerst stoppen.";
     static constexpr const char* withoutAccountText = "Zuerst im Konto anmelden (Seite Konto).";
 
-    static std::shared_ptr<PlatformModel> create(boost::asio::any_io_executor strand, PlatformModelOptions optionen);
+    static std::shared_ptr<PlatformModel> create(boost::asio::any_io_executor strand, PlatformModelOptions options);
     ~PlatformModel();
 
     // At application start, in this order.
@@ -134,16 +134,16 @@ public:
     Task<void> accessPacerStart();
     Task<void> schedulePacerStart();
 
-    Task<void> setPath(Path weg);
+    Task<void> setPath(Path path);
     Task<void> setScheduleAutostart(bool an);
-    Task<void> starten();
-    Task<void> stoppen();
+    Task<void> launch();
+    Task<void> stopSending();
     // The technician's start of the service: online when the send path says so, else local.
     Task<void> sessionStart();
-    Task<void> verlaengern(int minutes);
-    Task<void> torSet(GateMode modus);
+    Task<void> extend(int minutes);
+    Task<void> torSet(GateMode mode);
     Task<void> tempoSet(TempoSetting tempo);
-    Task<void> sprecherWaehlen(std::string id);
+    Task<void> speakerChoose(std::string id);
     Task<void> guardDiscard();
     Task<void> speakerNewLaden();
     // The speaker list for the local web API (the bridge's reader).
@@ -152,12 +152,12 @@ public:
     Task<JSON> stateJSON();
     Task<PlatformView> view();
     // Ends every task and link; the model does nothing afterwards.
-    void beenden();
+    void shutDown();
 
     const AudioBufferPtr& audioBuffer() const { return audioBuffer_; }
 
     // The parts below run on the strand only; tests call them there.
-    bool aktiv() const;
+    bool active() const;
     void messageProcess(const PlatformMessage& message);
     void connectionLost();
     void connect();
@@ -165,14 +165,14 @@ public:
     void activateFallback(const std::string& text);
     void startSend(bool withLanguages);
     Task<void> scheduleQueriesOnce();
-    void autostartCheck(bool laeuft);
+    void autostartCheck(bool running);
     // One poll; the wait before the next.
     Task<double> accessQueriesOnce();
-    Task<void> speakerLaden(std::string zugang);
+    Task<void> speakerLaden(std::string access);
     std::string speakerJSONNow();
 
     // Read on the strand (tests, benchmarks).
-    Path weg() const { return path_; }
+    Path path() const { return path_; }
     bool scheduleAutostart() const { return scheduleAutostart_; }
     GateMode gateMode() const { return gateMode_; }
     const TempoSetting& tempo() const { return tempo_; }
@@ -180,15 +180,15 @@ public:
     const std::optional<ScheduleNotice>& endBald() const { return endBald_; }
     const std::optional<std::pair<std::string, std::string>>& guard() const { return guard_; }
     std::optional<double> extendedUntil() const { return extendedUntil_; }
-    const Phase& zustand() const { return phase_; }
+    const Phase& phase() const { return phase_; }
     const std::optional<PlatformStatus>& status() const { return status_; }
     bool interpreter() const { return interpreter_; }
-    const std::vector<PlatformSpeaker>& sprecher() const { return speaker_; }
+    const std::vector<PlatformSpeaker>& speaker() const { return speaker_; }
     const std::string& activeSpeaker() const { return activeSpeaker_; }
     const std::vector<Sentence>& lastSentences() const { return lastSentences_; }
     const std::optional<std::string>& listenersURL() const { return listenersURL_; }
     const std::optional<std::string>& listenersDisplay() const { return listenersDisplay_; }
-    const std::optional<std::string>& meldung() const { return notice_; }
+    const std::optional<std::string>& notice() const { return notice_; }
     bool fallbackActive() const { return fallbackActive_; }
     double serverOffset() const { return serverOffset_; }
     const std::set<std::string>& autoStarted() const { return autoStarted_; }
@@ -200,39 +200,39 @@ public:
     // The listeners of the audio-interface outputs, by language.
     std::vector<std::string> listenerLanguages() const;
 
-    static std::string zustandText(const Phase& zustand);
+    static std::string phaseText(const Phase& phase);
 
 private:
     class Listener;
 
-    PlatformModel(boost::asio::any_io_executor strand, PlatformModelOptions optionen);
+    PlatformModel(boost::asio::any_io_executor strand, PlatformModelOptions options);
 
     template <class T> Task<T> inStrand(Task<T> task);
-    void setPathInStrand(Path weg);
+    void setPathInStrand(Path path);
     void startInStrand();
     void stopInStrand();
     void inputBind(bool an);
     void accessPacerStartInStrand();
     void schedulePacerStartInStrand();
     void outputPacerStart();
-    void sendText(const std::string& daten);
-    void torSetInStrand(GateMode modus);
+    void sendText(const std::string& payload);
+    void torSetInStrand(GateMode mode);
     void tempoSetInStrand(const TempoSetting& tempo);
     void speakerChooseInStrand(const std::string& id);
-    void stopSequence(Phase zustand);
-    void log(const std::string& zeile) const;
-    std::optional<std::string> zugang() const;
+    void stopSequence(Phase phase);
+    void log(const std::string& line) const;
+    std::optional<std::string> access() const;
     boost::urls::url basis() const;
-    LiveSessionPortPtr sitzung() const;
+    LiveSessionPortPtr session() const;
 
-    static Task<void> received(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, std::string adresse,
-                               std::string zugang, SenderLinkPtr link);
-    static Task<void> pingLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, WaitingClockPtr uhr);
-    static Task<void> levelLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, WaitingClockPtr uhr);
-    static Task<void> reconnect(std::weak_ptr<PlatformModel> weak, double wait, WaitingClockPtr uhr);
-    static Task<void> scheduleLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, WaitingClockPtr uhr);
-    static Task<void> accessLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, WaitingClockPtr uhr);
-    static Task<void> outputLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, WaitingClockPtr uhr);
+    static Task<void> received(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, std::string address,
+                               std::string access, SenderLinkPtr link);
+    static Task<void> pingLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, WaitingClockPtr clock);
+    static Task<void> levelLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, WaitingClockPtr clock);
+    static Task<void> reconnect(std::weak_ptr<PlatformModel> weak, double wait, WaitingClockPtr clock);
+    static Task<void> scheduleLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, WaitingClockPtr clock);
+    static Task<void> accessLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, WaitingClockPtr clock);
+    static Task<void> outputLoop(std::weak_ptr<PlatformModel> weak, std::uint64_t nr, WaitingClockPtr clock);
     static Task<void> startMessage(std::weak_ptr<PlatformModel> weak, bool withLanguages);
     static Task<void> inputSet(std::weak_ptr<PlatformModel> weak, bool an);
 
@@ -284,6 +284,6 @@ private:
 
 using PlatformModelPtr = std::shared_ptr<PlatformModel>;
 
-std::string_view toString(PlatformModel::Path weg);
+std::string_view toString(PlatformModel::Path path);
 
 } // namespace kelvane

@@ -7,7 +7,7 @@
 
 namespace kelvane {
 
-PlatformSettings::PlatformSettings(std::filesystem::path datei) : file_(std::move(datei))
+PlatformSettings::PlatformSettings(std::filesystem::path file) : file_(std::move(file))
 {
     std::optional<std::string> text;
     try {
@@ -26,7 +26,7 @@ PlatformSettings::PlatformSettings(std::filesystem::path datei) : file_(std::mov
     spdlog::warn("Online-Einstellungen unlesbar, beiseitegelegt: {}", aside.string());
 }
 
-std::optional<JSON> PlatformSettings::lesen(const std::string& key) const
+std::optional<JSON> PlatformSettings::read(const std::string& key) const
 {
     std::lock_guard lock(mutex_);
     const auto it = values_.find(key);
@@ -34,14 +34,14 @@ std::optional<JSON> PlatformSettings::lesen(const std::string& key) const
     return *it;
 }
 
-void PlatformSettings::schreiben(const std::string& key, JSON wert)
+void PlatformSettings::write(const std::string& key, JSON value)
 {
     std::lock_guard lock(mutex_);
-    JSON neu = values_;
-    neu[key] = std::move(wert);
+    JSON fresh = values_;
+    fresh[key] = std::move(value);
     // On disk before it counts: a value the next start would not read is not taken.
-    if (file_) writeFileAtomically(*file_, neu.dump(2), 0600);
-    values_ = std::move(neu);
+    if (file_) writeFileAtomically(*file_, fresh.dump(2), 0600);
+    values_ = std::move(fresh);
 }
 
 } // namespace kelvane

@@ -27,11 +27,11 @@ public:
     // In memory only.
     PlatformSettings() = default;
     // Read from the file now (an unreadable file is kept aside and counts as empty).
-    explicit PlatformSettings(std::filesystem::path datei);
+    explicit PlatformSettings(std::filesystem::path file);
 
-    std::optional<JSON> lesen(const std::string& key) const;
+    std::optional<JSON> read(const std::string& key) const;
     // WriteError when the file could not be written; the value is then not taken.
-    void schreiben(const std::string& key, JSON wert);
+    void write(const std::string& key, JSON value);
 
 private:
     std::optional<std::filesystem::path> file_;

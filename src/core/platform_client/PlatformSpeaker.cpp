@@ -13,7 +13,7 @@ namespace {
 // the whole profile unreadable (`broken`).
 template <class T> std::optional<T> speakerField(const JSON& object, std::string_view key, bool& broken)
 {
-    const JSON* v = platform::wert(object, key);
+    const JSON* v = platform::member(object, key);
     if (!v) return std::nullopt;
     if constexpr (std::is_same_v<T, std::string>) {
         if (v->is_string()) return v->get<std::string>();
@@ -38,22 +38,22 @@ std::optional<PlatformSpeaker> PlatformSpeaker::off(const JSON& o)
     PlatformSpeaker s;
     s.id = std::move(*id);
     s.name = std::move(*name);
-    s.farbe = speakerField<std::int64_t>(o, "farbe", broken);
+    s.color = speakerField<std::int64_t>(o, "farbe", broken);
     s.voiceName = speakerField<std::string>(o, "stimmeName", broken);
     s.cloneName = speakerField<std::string>(o, "klonName", broken);
     s.cloneActive = speakerField<bool>(o, "klonAktiv", broken);
-    s.sichtbar = speakerField<bool>(o, "sichtbar", broken);
-    s.bild = speakerField<std::string>(o, "bild", broken);
+    s.visible = speakerField<bool>(o, "sichtbar", broken);
+    s.picture = speakerField<std::string>(o, "bild", broken);
     s.tempo = speakerField<std::string>(o, "tempo", broken);
     s.tempoSpeedUp = speakerField<bool>(o, "tempoBeschleunigen", broken);
-    s.akzent = speakerField<std::string>(o, "akzent", broken);
+    s.accent = speakerField<std::string>(o, "akzent", broken);
     s.terms = speakerField<std::string>(o, "begriffe", broken);
     s.origin = speakerField<bool>(o, "herkunft", broken);
     if (broken) return std::nullopt;
     return s;
 }
 
-std::vector<PlatformSpeaker> PlatformSpeaker::liste(std::string_view bytes)
+std::vector<PlatformSpeaker> PlatformSpeaker::list(std::string_view bytes)
 {
     std::vector<PlatformSpeaker> out;
     auto parsed = platform::parse(bytes);
@@ -62,7 +62,7 @@ std::vector<PlatformSpeaker> PlatformSpeaker::liste(std::string_view bytes)
     if (it == parsed->end() || !it->is_array()) return out;
     for (const auto& element : *it) {
         auto s = off(element);
-        if (s && s->sichtbar != false) out.push_back(std::move(*s));
+        if (s && s->visible != false) out.push_back(std::move(*s));
     }
     return out;
 }
@@ -75,7 +75,7 @@ std::string PlatformSpeaker::voiceText() const
 
 bool PlatformSpeaker::hatDetails() const
 {
-    return tempo.value_or("auto") != "auto" || akzent == "gb" || (terms && !terms->empty());
+    return tempo.value_or("auto") != "auto" || accent == "gb" || (terms && !terms->empty());
 }
 
 } // namespace kelvane

@@ -16,17 +16,17 @@ namespace kelvane {
 struct PlatformSpeaker {
     std::string id;
     std::string name;
-    std::optional<std::int64_t> farbe{};
+    std::optional<std::int64_t> color{};
     std::optional<std::string> voiceName{};
     std::optional<std::string> cloneName{};
     std::optional<bool> cloneActive{};
-    std::optional<bool> sichtbar{};
-    std::optional<std::string> bild{};
+    std::optional<bool> visible{};
+    std::optional<std::string> picture{};
     // "auto" for the automatic tempo.
     std::optional<std::string> tempo{};
     std::optional<bool> tempoSpeedUp{};
     // "gb" (British) is the accent the application tells apart.
-    std::optional<std::string> akzent{};
+    std::optional<std::string> accent{};
     std::optional<std::string> terms{};
     // Sent by the platform and kept; nothing here acts on it.
     std::optional<bool> origin{};
@@ -37,7 +37,7 @@ struct PlatformSpeaker {
     static constexpr std::string_view interpreter = "auto-dolmetscher";
 
     // The visible profiles in the order of the answer; empty for a broken answer.
-    static std::vector<PlatformSpeaker> liste(std::string_view bytes);
+    static std::vector<PlatformSpeaker> list(std::string_view bytes);
     // One profile; nothing when a required key is missing or any key has the wrong kind.
     static std::optional<PlatformSpeaker> off(const JSON& object);
 

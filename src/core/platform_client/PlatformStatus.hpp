@@ -16,7 +16,7 @@ namespace kelvane {
 struct ScheduleInfo {
     std::string name;
     // Seconds since 1970.
-    std::optional<double> ende;
+    std::optional<double> end;
 
     bool operator==(const ScheduleInfo&) const = default;
 };
@@ -26,7 +26,7 @@ struct PlatformSeats {
     struct Taken {
         std::string code;
         bool fest = false;
-        std::int64_t hoerer = 0;
+        std::int64_t listeners = 0;
 
         bool operator==(const Taken&) const = default;
     };
@@ -39,7 +39,7 @@ struct PlatformSeats {
     std::int64_t onlyText = 0;
 
     // Nothing without "max".
-    static std::optional<PlatformSeats> lesen(const JSON& object);
+    static std::optional<PlatformSeats> read(const JSON& object);
 
     // The seats in use that sound: a fixed seat nobody listens to is left out.
     std::vector<std::string> audioLanguages() const;
@@ -49,29 +49,29 @@ struct PlatformSeats {
 };
 
 struct PlatformStatus {
-    struct Sprache {
+    struct Language {
         std::string code;
         std::string name;
-        std::optional<std::string> stimme;
+        std::optional<std::string> voice;
         std::int64_t audioListener = 0;
 
-        bool operator==(const Sprache&) const = default;
+        bool operator==(const Language&) const = default;
     };
 
-    bool laeuft = false;
-    std::vector<Sprache> sprachen;
+    bool running = false;
+    std::vector<Language> languages;
     std::int64_t listenerTotal = 0;
     // "auto" for the automatic choice.
     std::string speakerID = "auto";
     bool speakerPossible = false;
-    std::vector<std::string> hinweise;
-    double pegel = 0;
+    std::vector<std::string> hints;
+    double level = 0;
     std::optional<ScheduleInfo> schedule;
     std::optional<PlatformSeats> seats;
     std::optional<TempoSetting> tempo;
 
     // Always a status; what is missing takes its default.
-    static PlatformStatus lesen(const JSON& message);
+    static PlatformStatus read(const JSON& message);
 
     bool operator==(const PlatformStatus&) const = default;
 };

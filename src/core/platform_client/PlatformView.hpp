@@ -21,31 +21,31 @@ namespace kelvane {
 enum class PlatformPath { local, online };
 
 struct PlatformPhase {
-    enum class Kind { disconnected, fehler, off, connects, laeuft };
+    enum class Kind { disconnected, error, off, connects, running };
     Kind art = Kind::off;
     // disconnected: the first moment of this loss.
-    double seit = 0;
-    // fehler: the text for the operator.
+    double since = 0;
+    // error: the text for the operator.
     std::string text;
 
     static PlatformPhase off() { return {}; }
     static PlatformPhase connects() { return {Kind::connects, 0, {}}; }
-    static PlatformPhase laeuft() { return {Kind::laeuft, 0, {}}; }
-    static PlatformPhase disconnected(double seit) { return {Kind::disconnected, seit, {}}; }
-    static PlatformPhase fehler(std::string text) { return {Kind::fehler, 0, std::move(text)}; }
+    static PlatformPhase running() { return {Kind::running, 0, {}}; }
+    static PlatformPhase disconnected(double since) { return {Kind::disconnected, since, {}}; }
+    static PlatformPhase error(std::string text) { return {Kind::error, 0, std::move(text)}; }
     bool operator==(const PlatformPhase&) const = default;
 };
 
 struct PlatformSentence {
-    std::string sprache;
+    std::string language;
     std::string text;
     bool operator==(const PlatformSentence&) const = default;
 };
 
 struct PlatformView {
-    PlatformPath weg = PlatformPath::local;
-    PlatformPhase zustand;
-    bool aktiv = false;
+    PlatformPath path = PlatformPath::local;
+    PlatformPhase phase;
+    bool active = false;
     std::optional<PlatformStatus> status;
     // The platform's watchdog warning: its kind and text.
     std::optional<std::pair<std::string, std::string>> guard;
@@ -59,12 +59,12 @@ struct PlatformView {
     std::vector<PlatformSentence> lastSentences;
     std::optional<std::string> listenersURL;
     std::optional<std::string> listenersDisplay;
-    std::optional<std::string> meldung;
+    std::optional<std::string> notice;
     bool interpreter = false;
-    std::vector<PlatformSpeaker> sprecher;
+    std::vector<PlatformSpeaker> speaker;
     std::string activeSpeaker{PlatformSpeaker::automatic};
     // The model's clock when the copy was taken, seconds since 1970.
-    double jetzt = 0;
+    double now = 0;
     bool operator==(const PlatformView&) const = default;
 };
 

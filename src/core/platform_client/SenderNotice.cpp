@@ -25,12 +25,12 @@ std::optional<std::string> textOf(const JSON* object, const char* key)
     return it->get<std::string>();
 }
 
-SenderNotice activeSenderNotice(const JSON& fehler)
+SenderNotice activeSenderNotice(const JSON& error)
 {
-    const JSON* sender = json::member(json::member(fehler, "details"), "sender");
+    const JSON* sender = json::member(json::member(error, "details"), "sender");
     const auto art = textOf(sender, "art");
     const auto name = textOf(sender, "name");
-    const auto seit = textOf(sender, "seit");
+    const auto sinceText = textOf(sender, "seit");
     std::string who;
     if (art && *art == "browser")
         who = "die Website (Browser)";
@@ -39,8 +39,8 @@ SenderNotice activeSenderNotice(const JSON& fehler)
     else
         who = "ein anderes Gerät";
     std::string since;
-    if (seit) {
-        if (auto when = platform::datum(*seit)) since = " seit " + text::formatGermanDate(*when, "HH:mm");
+    if (sinceText) {
+        if (auto when = platform::datum(*sinceText)) since = " seit " + text::formatGermanDate(*when, "HH:mm");
     }
     return SenderNotice::senderActive("Gerade sendet schon " + who + since +
                                       ". Pro Gemeinde kann nur ein Gerät gleichzeitig übersetzen \u2013 bitte dort "
@@ -49,30 +49,30 @@ SenderNotice activeSenderNotice(const JSON& fehler)
 
 } // namespace
 
-std::optional<SenderNotice> SenderNotice::lesen(const JSON& value)
+std::optional<SenderNotice> SenderNotice::read(const JSON& value)
 {
     if (value.is_array()) {
         for (const auto& element : value)
-            if (auto found = lesen(element)) return found;
+            if (auto found = read(element)) return found;
         return std::nullopt;
     }
     if (!value.is_object()) return std::nullopt;
-    if (auto answers = value.find("antworten"); answers != value.end()) return lesen(*answers);
+    if (auto answers = value.find("antworten"); answers != value.end()) return read(*answers);
     if (isText(value, "type", "ende") && isText(value, "grund", "uebernommen")) return adopted(takeoverText);
-    const JSON* fehler = nullptr;
+    const JSON* error = nullptr;
     if (auto f = value.find("fehler"); f != value.end() && f->is_object())
-        fehler = &*f;
+        error = &*f;
     else if (isText(value, "type", "fehler"))
-        fehler = &value;
-    if (!fehler || !isText(*fehler, "code", "sender_aktiv")) return std::nullopt;
-    return activeSenderNotice(*fehler);
+        error = &value;
+    if (!error || !isText(*error, "code", "sender_aktiv")) return std::nullopt;
+    return activeSenderNotice(*error);
 }
 
-std::optional<SenderNotice> SenderNotice::lesen(std::string_view bytes)
+std::optional<SenderNotice> SenderNotice::read(std::string_view bytes)
 {
     JSON parsed = JSON::parse(bytes, nullptr, false);
     if (parsed.is_discarded() || !(parsed.is_array() || parsed.is_object())) return std::nullopt;
-    return lesen(parsed);
+    return read(parsed);
 }
 
 } // namespace kelvane

@@ -28,9 +28,9 @@ struct SenderNotice {
     static SenderNotice senderActive(std::string text) { return {Kind::senderActive, std::move(text)}; }
 
     // The notice a parsed reply carries, or nothing; never fails.
-    static std::optional<SenderNotice> lesen(const JSON& value);
+    static std::optional<SenderNotice> read(const JSON& value);
     // The same for reply bytes: nothing unless they are JSON with an array or object on top.
-    static std::optional<SenderNotice> lesen(std::string_view bytes);
+    static std::optional<SenderNotice> read(std::string_view bytes);
 
     bool operator==(const SenderNotice&) const = default;
 };

@@ -63,12 +63,12 @@ bool SignInReceiver::headComplete(std::string_view head)
     return head.find("\r\n\r\n") != std::string_view::npos || head.find("\n\n") != std::string_view::npos;
 }
 
-std::string SignInReceiver::forwarding(std::string ziel)
+std::string SignInReceiver::forwarding(std::string target)
 {
     // The target is an address we made; a line break in it would split the header.
-    if (ziel.find_first_of("\r\n") != std::string::npos) ziel.clear();
+    if (target.find_first_of("\r\n") != std::string::npos) target.clear();
     // The finish page learns nothing of the address that carried the code.
-    return "HTTP/1.1 303 See Other\r\nLocation: " + ziel +
+    return "HTTP/1.1 303 See Other\r\nLocation: " + target +
            "\r\nCache-Control: no-store\r\nReferrer-Policy: no-referrer\r\nContent-Length: 0\r\nConnection: "
            "close\r\n\r\n";
 }
@@ -87,9 +87,9 @@ struct SignInReceiver::Impl {
     bool stopped = false;
     std::optional<BrowserSignIn::Callback> result;
     std::shared_ptr<tcp::socket> held;
-    std::vector<std::weak_ptr<tcp::socket>> offen;
+    std::vector<std::weak_ptr<tcp::socket>> openSockets;
 
-    void schliessen(tcp::socket& socket)
+    void sendClose(tcp::socket& socket)
     {
         boost::system::error_code ignored;
         socket.shutdown(tcp::socket::shutdown_both, ignored);
@@ -100,9 +100,9 @@ struct SignInReceiver::Impl {
     {
         boost::system::error_code ignored;
         acceptor.close(ignored);
-        for (auto& weak : offen)
-            if (auto s = weak.lock(); s && s != held) schliessen(*s);
-        offen.clear();
+        for (auto& weak : openSockets)
+            if (auto s = weak.lock(); s && s != held) sendClose(*s);
+        openSockets.clear();
     }
 
     static asio::awaitable<void> connection(std::shared_ptr<Impl> self, std::shared_ptr<tcp::socket> socket)
@@ -128,12 +128,12 @@ struct SignInReceiver::Impl {
         deadline.cancel();
         // Closed by the time limit or the stop: nobody is there to answer.
         if (!socket->is_open()) co_return;
-        const std::string zeile = SignInReceiver::requestRow(head);
+        const std::string line = SignInReceiver::requestRow(head);
         std::optional<BrowserSignIn::Callback> callback;
-        if (!self->result && !self->stopped) callback = BrowserSignIn::evaluateCallback(zeile, self->expectedState);
+        if (!self->result && !self->stopped) callback = BrowserSignIn::evaluateCallback(line, self->expectedState);
         if (!callback) {
             co_await asio::async_write(*socket, asio::buffer(receiverNotFound), receiverTuple);
-            self->schliessen(*socket);
+            self->sendClose(*socket);
             co_return;
         }
         self->result = std::move(callback);
@@ -152,8 +152,8 @@ struct SignInReceiver::Impl {
                 continue;
             }
             // A late connection after the callback is answered like any other stray request.
-            std::erase_if(self->offen, [](const auto& w) { return w.expired(); });
-            self->offen.push_back(socket);
+            std::erase_if(self->openSockets, [](const auto& w) { return w.expired(); });
+            self->openSockets.push_back(socket);
             asio::co_spawn(self->strand, connection(self, socket), asio::detached);
         }
     }
@@ -161,9 +161,9 @@ struct SignInReceiver::Impl {
 
 SignInReceiver::SignInReceiver(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-SignInReceiver::~SignInReceiver() { stoppen(); }
+SignInReceiver::~SignInReceiver() { stopListening(); }
 
-std::shared_ptr<SignInReceiver> SignInReceiver::starten(asio::any_io_executor executor, std::string expectedState)
+std::shared_ptr<SignInReceiver> SignInReceiver::launch(asio::any_io_executor executor, std::string expectedState)
 {
     auto impl = std::make_unique<Impl>(executor);
     impl->expectedState = std::move(expectedState);
@@ -192,12 +192,12 @@ std::uint16_t SignInReceiver::port() const
     return ec ? 0 : endpoint.port();
 }
 
-asio::awaitable<std::optional<BrowserSignIn::Callback>> SignInReceiver::wait(std::chrono::milliseconds zeit)
+asio::awaitable<std::optional<BrowserSignIn::Callback>> SignInReceiver::wait(std::chrono::milliseconds time)
 {
     std::shared_ptr<Impl> self = impl_;
     co_await asio::dispatch(asio::bind_executor(self->strand, asio::use_awaitable));
     if (!self->stopped && !self->result) {
-        self->signal.expires_after(zeit);
+        self->signal.expires_after(time);
         co_await self->signal.async_wait(receiverTuple);
     }
     if (!self->result) {
@@ -208,7 +208,7 @@ asio::awaitable<std::optional<BrowserSignIn::Callback>> SignInReceiver::wait(std
     co_return self->result;
 }
 
-asio::awaitable<void> SignInReceiver::finish(std::string ziel)
+asio::awaitable<void> SignInReceiver::finish(std::string target)
 {
     std::shared_ptr<Impl> self = impl_;
     co_await asio::dispatch(asio::bind_executor(self->strand, asio::use_awaitable));
@@ -216,18 +216,18 @@ asio::awaitable<void> SignInReceiver::finish(std::string ziel)
     self->stopped = true;
     self->allClose();
     if (!socket) co_return;
-    const std::string antwort = forwarding(std::move(ziel));
-    co_await asio::async_write(*socket, asio::buffer(antwort), receiverTuple);
-    self->schliessen(*socket);
+    const std::string response = forwarding(std::move(target));
+    co_await asio::async_write(*socket, asio::buffer(response), receiverTuple);
+    self->sendClose(*socket);
 }
 
-void SignInReceiver::stoppen()
+void SignInReceiver::stopListening()
 {
     std::shared_ptr<Impl> self = impl_;
     asio::dispatch(self->strand, [self] {
         self->stopped = true;
         self->allClose();
-        if (self->held) self->schliessen(*self->held);
+        if (self->held) self->sendClose(*self->held);
         self->held.reset();
         self->signal.cancel();
     });

@@ -4,9 +4,9 @@
 // chooses, for the one request that carries the platform's callback. Every other request (the
 // browser's favicon, a preconnect, a wrong state) is answered 404 without effect; the first
 // callback that BrowserSignIn judges is held until the code has been exchanged and then sent
-// on to the platform's finish page. It stops after that, after its time-out, or on stoppen().
+// on to the platform's finish page. It stops after that, after its time-out, or on stopListening().
 //
-//   auto receiver = SignInReceiver::starten(executor, state);
+//   auto receiver = SignInReceiver::launch(executor, state);
 //   std::string redirect = BrowserSignIn::redirect(receiver->port());
 //   ... open signInURL in the browser ...
 //   auto callback = co_await receiver->wait(std::chrono::seconds(900));
@@ -35,26 +35,26 @@ public:
     // Binds 127.0.0.1 with a system-chosen port; when the system hands out the port the whole
     // system keeps free it asks again, five tries in all. Callbacks are judged against
     // `expectedState` from the first request on. Throws std::system_error when no port can be had.
-    static std::shared_ptr<SignInReceiver> starten(boost::asio::any_io_executor executor, std::string expectedState);
+    static std::shared_ptr<SignInReceiver> launch(boost::asio::any_io_executor executor, std::string expectedState);
     ~SignInReceiver();
 
     std::uint16_t port() const;
 
-    // The first callback that yields a Callback, or nothing after `zeit` or stoppen(). Its
+    // The first callback that yields a Callback, or nothing after `time` or stopListening(). Its
     // connection is held for finish(); no further connection is accepted.
-    boost::asio::awaitable<std::optional<BrowserSignIn::Callback>> wait(std::chrono::milliseconds zeit);
-    // Answers the held callback "303 See Other" to `ziel` and closes; a no-op without one.
-    boost::asio::awaitable<void> finish(std::string ziel);
+    boost::asio::awaitable<std::optional<BrowserSignIn::Callback>> wait(std::chrono::milliseconds time);
+    // Answers the held callback "303 See Other" to `target` and closes; a no-op without one.
+    boost::asio::awaitable<void> finish(std::string target);
     // Closes the listener and every connection; a waiting wait() returns nothing. Any thread.
-    void stoppen();
+    void stopListening();
 
     // The request line of a received head: its first non-empty line, read as UTF-8 from the
     // first 4 KiB, cut at any line break.
     static std::string requestRow(std::string_view head);
     // Whether the bytes so far hold the empty line that ends a head.
     static bool headComplete(std::string_view head);
-    // The reply that sends the held browser request on to `ziel`.
-    static std::string forwarding(std::string ziel);
+    // The reply that sends the held browser request on to `target`.
+    static std::string forwarding(std::string target);
 
     struct Impl;
     explicit SignInReceiver(std::unique_ptr<Impl> impl);

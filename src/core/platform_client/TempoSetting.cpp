@@ -5,7 +5,7 @@
 
 namespace kelvane {
 
-std::string_view toString(TempoSetting::Mode modus) { return modus == TempoSetting::Mode::manual ? "manuell" : "auto"; }
+std::string_view toString(TempoSetting::Mode mode) { return mode == TempoSetting::Mode::manual ? "manuell" : "auto"; }
 
 std::string_view toString(TempoSetting::BaseTempo baseTempo)
 {
@@ -31,17 +31,17 @@ std::optional<TempoSetting::BaseTempo> baseTempoFromString(std::string_view text
     return std::nullopt;
 }
 
-std::optional<TempoSetting> TempoSetting::lesen(const JSON* object)
+std::optional<TempoSetting> TempoSetting::read(const JSON* object)
 {
     if (!object || !object->is_object()) return std::nullopt;
     auto modeText = platform::text(*object, "modus");
     auto reasonText = platform::text(*object, "grund");
-    auto beschleunigen = platform::flag(*object, "beschleunigen");
-    if (!modeText || !reasonText || !beschleunigen) return std::nullopt;
-    auto modus = tempoModeFromString(*modeText);
+    auto speedUp = platform::flag(*object, "beschleunigen");
+    if (!modeText || !reasonText || !speedUp) return std::nullopt;
+    auto mode = tempoModeFromString(*modeText);
     auto baseTempo = baseTempoFromString(*reasonText);
-    if (!modus || !baseTempo) return std::nullopt;
-    return TempoSetting{*modus, *baseTempo, *beschleunigen};
+    if (!mode || !baseTempo) return std::nullopt;
+    return TempoSetting{*mode, *baseTempo, *speedUp};
 }
 
 } // namespace kelvane

@@ -17,21 +17,21 @@ struct TempoSetting {
     };
     enum class BaseTempo { quiet, normal, brisk };
 
-    Mode modus = Mode::auto_;
+    Mode mode = Mode::auto_;
     BaseTempo baseTempo = BaseTempo::normal;
     // Voices speed up when they fall behind.
-    bool beschleunigen = false;
+    bool speedUp = false;
 
     static constexpr Mode allModes[] = {Mode::auto_, Mode::manual};
     static constexpr BaseTempo allBaseTempos[] = {BaseTempo::quiet, BaseTempo::normal, BaseTempo::brisk};
 
     // Nothing when the object is absent or one of its three keys is missing or not valid.
-    static std::optional<TempoSetting> lesen(const JSON* object);
+    static std::optional<TempoSetting> read(const JSON* object);
 
     bool operator==(const TempoSetting&) const = default;
 };
 
-std::string_view toString(TempoSetting::Mode modus);
+std::string_view toString(TempoSetting::Mode mode);
 std::string_view toString(TempoSetting::BaseTempo baseTempo);
 std::optional<TempoSetting::Mode> tempoModeFromString(std::string_view text);
 std::optional<TempoSetting::BaseTempo> baseTempoFromString(std::string_view text);

@@ -46,7 +46,7 @@ std::optional<CountdownState> CountdownDetection::update(const std::optional<std
         bool playing = false;
         if (video_ && video_->name == video->name) {
             const bool moved = std::abs(*video->time - video_->time) >= 0.2;
-            if (!moved && now - video_->at < 1.5 && video_->laeuft) {
+            if (!moved && now - video_->at < 1.5 && video_->running) {
                 playing = true;
             } else {
                 playing = moved;
@@ -56,9 +56,9 @@ std::optional<CountdownState> CountdownDetection::update(const std::optional<std
             video_ = SeenVideo{video->name, *video->time, now, false};
         }
         if (const auto rest = countdownCeiling(*video->duration - *video->time)) {
-            CountdownState stand{video->name, *rest, playing, "video", now};
-            if (playing) return stand;
-            videoCandidate = std::move(stand);
+            CountdownState state{video->name, *rest, playing, "video", now};
+            if (playing) return state;
+            videoCandidate = std::move(state);
         }
     }
 
@@ -69,7 +69,7 @@ std::optional<CountdownState> CountdownDetection::update(const std::optional<std
         if (isCountdownName(t.name)) named.push_back(&t);
     for (const auto* t : named) {
         if (!t->running()) continue;
-        if (auto stand = timerState(*t, now)) return stand;
+        if (auto state = timerState(*t, now)) return state;
         break;
     }
     for (const auto& t : list) {
@@ -77,7 +77,7 @@ std::optional<CountdownState> CountdownDetection::update(const std::optional<std
         bool countsDown = t.countdown.value_or(false);
         if (auto kind = timerKinds.find(text::upper(t.uuid)); kind != timerKinds.end()) countsDown = kind->second;
         if (!countsDown) continue;
-        if (auto stand = timerState(t, now)) return stand;
+        if (auto state = timerState(t, now)) return state;
         break;
     }
     if (videoCandidate) return videoCandidate;

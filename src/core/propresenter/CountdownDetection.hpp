@@ -38,7 +38,7 @@ private:
         std::string name;
         double time = 0;
         double at = 0;
-        bool laeuft = false;
+        bool running = false;
     };
     std::optional<SeenVideo> video_;
 };

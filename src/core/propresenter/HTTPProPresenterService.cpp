@@ -112,13 +112,13 @@ std::string ppKurztext(std::string_view text)
 }
 
 // The song-part names a group may carry ("Verse 2", "Pre-Chorus", "Zwischenspiel").
-std::optional<std::string> ppSongPart(std::string_view gruppe)
+std::optional<std::string> ppSongPart(std::string_view group)
 {
     static const std::set<std::string> parts{
         "verse",        "vers",       "strophe", "chorus", "refrain",   "pre chorus", "prechorus",
         "post chorus",  "bridge",     "tag",     "intro",  "outro",     "ending",     "interlude",
         "instrumental", "turnaround", "vamp",    "hook",   "breakdown", "coda",       "zwischenspiel"};
-    const std::string folded = text::lower(RunningOrder::fold(gruppe));
+    const std::string folded = text::lower(RunningOrder::fold(group));
     std::string kept;
     std::size_t start = 0;
     while (start <= folded.size()) {
@@ -138,9 +138,9 @@ std::optional<std::string> ppSongPart(std::string_view gruppe)
     return std::nullopt;
 }
 
-bool ppIsSong(std::string_view gruppe, const std::vector<std::string>& groupNames)
+bool ppIsSong(std::string_view group, const std::vector<std::string>& groupNames)
 {
-    if (ppSongPart(gruppe)) return true;
+    if (ppSongPart(group)) return true;
     std::set<std::string> distinct;
     for (const auto& g : groupNames)
         if (auto part = ppSongPart(g)) distinct.insert(*part);
@@ -709,30 +709,30 @@ asio::awaitable<void> HTTPProPresenterService::updateActiveSlide(std::optional<P
     std::vector<std::string> groupNames;
     for (const auto& other : shown.slides) groupNames.push_back(other.groupName);
 
-    ScreenState stand;
-    stand.presentation = shown.name;
-    stand.presentationUUID = shown.uuid;
-    stand.index = index;
-    stand.gruppe = s.groupName;
-    stand.kurztext = ppKurztext(resolved.text);
-    stand.quelle = resolved.source;
-    stand.confidence = std::round(resolved.confidence * 100) / 100;
-    for (const auto& r : screenReferences) stand.stellen.push_back(r.description());
-    stand.lied = ppIsSong(s.groupName, groupNames);
-    stand.t = wall_->now();
-    status_.screen = stand;
-    ScreenSlide folie;
-    folie.presentationUUID = shown.uuid;
-    folie.presentation = shown.name;
-    folie.index = index;
-    folie.label = s.label;
-    folie.gruppe = s.groupName;
-    folie.text = resolved.text;
-    folie.quelle = resolved.source;
-    folie.confidence = resolved.confidence;
-    folie.references = std::move(screenReferences);
-    folie.lied = stand.lied;
-    emit(ProPresenterEvent::Screen{stand, std::move(folie)});
+    ScreenState state;
+    state.presentation = shown.name;
+    state.presentationUUID = shown.uuid;
+    state.index = index;
+    state.group = s.groupName;
+    state.kurztext = ppKurztext(resolved.text);
+    state.source = resolved.source;
+    state.confidence = std::round(resolved.confidence * 100) / 100;
+    for (const auto& r : screenReferences) state.passages.push_back(r.description());
+    state.song = ppIsSong(s.groupName, groupNames);
+    state.t = wall_->now();
+    status_.screen = state;
+    ScreenSlide screenSlide;
+    screenSlide.presentationUUID = shown.uuid;
+    screenSlide.presentation = shown.name;
+    screenSlide.index = index;
+    screenSlide.label = s.label;
+    screenSlide.group = s.groupName;
+    screenSlide.text = resolved.text;
+    screenSlide.source = resolved.source;
+    screenSlide.confidence = resolved.confidence;
+    screenSlide.references = std::move(screenReferences);
+    screenSlide.song = state.song;
+    emit(ProPresenterEvent::Screen{state, std::move(screenSlide)});
 
     const auto percent = static_cast<std::int64_t>(std::trunc(resolved.confidence * 100));
     log(LogLevel::info, "Folie " + std::to_string(index + 1) + " in „" + shown.name +
@@ -905,14 +905,14 @@ asio::awaitable<void> HTTPProPresenterService::pollCountdown()
     status_.timerNames.clear();
     if (timers)
         for (const auto& t : *timers) status_.timerNames.push_back(t.name);
-    auto stand = countdownDetection_.update(timers, video, wall_->now());
+    auto state = countdownDetection_.update(timers, video, wall_->now());
     const auto& old = status_.countdown;
     const bool changed =
-        old.has_value() != stand.has_value() ||
-        (old && stand && (old->name != stand->name || old->rest != stand->rest || old->laeuft != stand->laeuft));
+        old.has_value() != state.has_value() ||
+        (old && state && (old->name != state->name || old->rest != state->rest || old->running != state->running));
     if (!changed) co_return;
-    status_.countdown = stand;
-    emit(ProPresenterEvent::Countdown{stand});
+    status_.countdown = state;
+    emit(ProPresenterEvent::Countdown{state});
 }
 
 // The slide context.

@@ -43,11 +43,11 @@ std::string PlaylistAutomation::sceneDisplayName(const std::optional<Scene>& sce
 {
     if (!scene) return "–";
     switch (*scene) {
-    case Scene::predigt: return "Predigt";
+    case Scene::sermon: return "Predigt";
     case Scene::prayer: return "Gebet";
     case Scene::announcement: return "Ansage";
     case Scene::reading: return "Lesung";
-    case Scene::lied: return "Lied";
+    case Scene::song: return "Lied";
     case Scene::intercessions: return "Fürbitten";
     case Scene::pause: return "Pause";
     }

@@ -65,7 +65,7 @@ struct ProPresenterEvent {
     struct Screen {
         ScreenState value;
         // The slide itself, for the cue planner's matching and reading.
-        ScreenSlide folie;
+        ScreenSlide slide;
     };
     std::variant<Connection, ActiveSlide, PlaylistChanged, ContextReady, Countdown, Log, Screen> value;
 };

@@ -19,7 +19,7 @@ struct RecordingLog {
     struct SceneChange {
         // Session time when the scene was reported.
         double time = 0;
-        Scene scene = Scene::predigt;
+        Scene scene = Scene::sermon;
         bool operator==(const SceneChange&) const = default;
     };
     struct Gap {

@@ -8,7 +8,7 @@ namespace {
 
 constexpr auto countdownStateFields =
     std::make_tuple(json::field("name", &CountdownState::name), json::field("rest", &CountdownState::rest),
-                    json::field("laeuft", &CountdownState::laeuft), json::field("quelle", &CountdownState::quelle),
+                    json::field("laeuft", &CountdownState::running), json::field("quelle", &CountdownState::source),
                     json::field("t", &CountdownState::t));
 
 } // namespace

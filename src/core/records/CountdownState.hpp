@@ -12,13 +12,13 @@ struct CountdownState {
     std::string name;
     // Remaining whole seconds; negative once a timer runs over.
     std::int64_t rest = 0;
-    bool laeuft = false;
+    bool running = false;
     // "timer" or "video".
-    std::string quelle;
+    std::string source;
     // Wall-clock seconds since 1970 of the reading.
     double t = 0;
 
-    bool abgelaufen() const { return rest <= 0; }
+    bool expired() const { return rest <= 0; }
 
     bool operator==(const CountdownState&) const = default;
 };

@@ -9,7 +9,7 @@ namespace kelvane {
 
 Cue::Candidate::Candidate(std::optional<std::string> id_, std::optional<std::string> part_,
                           std::optional<std::string> place_, std::optional<std::string> name_, double confidence_)
-    : id(std::move(id_)), teil(std::move(part_)), stelle(std::move(place_)), name(std::move(name_))
+    : id(std::move(id_)), partID(std::move(part_)), passage(std::move(place_)), name(std::move(name_))
 {
     if (std::isnan(confidence_)) {
         confidence = 0;
@@ -20,17 +20,17 @@ Cue::Candidate::Candidate(std::optional<std::string> id_, std::optional<std::str
 
 bool Cue::Candidate::sameItem(const Candidate& other) const
 {
-    if (id && other.id) return *id == *other.id && (!teil || !other.teil || *teil == *other.teil);
+    if (id && other.id) return *id == *other.id && (!partID || !other.partID || *partID == *other.partID);
     if (id || other.id) return false;
-    const auto& mine = stelle ? stelle : name;
-    const auto& theirs = other.stelle ? other.stelle : other.name;
+    const auto& mine = passage ? passage : name;
+    const auto& theirs = other.passage ? other.passage : other.name;
     return mine == theirs;
 }
 
 Cue::Cue(std::int64_t id_, Kind art_, Level stage_, std::vector<Candidate> candidates_, std::string reason_,
          std::int64_t seq_, Source source_, double t_, std::optional<double> read_)
-    : id(id_), art(art_), stufe(stage_), candidates(std::move(candidates_)), reason(std::move(reason_)), seq(seq_),
-      quelle(source_), t(t_), wasRead(read_)
+    : id(id_), art(art_), level(stage_), candidates(std::move(candidates_)), reason(std::move(reason_)), seq(seq_),
+      source(source_), t(t_), wasRead(read_)
 {
 }
 
@@ -43,18 +43,18 @@ std::optional<Cue::Candidate> Cue::top() const
 namespace {
 
 constexpr auto cueCandidateFields =
-    std::make_tuple(json::field("id", &Cue::Candidate::id), json::field("teil", &Cue::Candidate::teil),
-                    json::field("stelle", &Cue::Candidate::stelle), json::field("name", &Cue::Candidate::name),
+    std::make_tuple(json::field("id", &Cue::Candidate::id), json::field("teil", &Cue::Candidate::partID),
+                    json::field("stelle", &Cue::Candidate::passage), json::field("name", &Cue::Candidate::name),
                     json::field("sicherheit", &Cue::Candidate::confidence));
 
 constexpr auto cueFields = std::tuple{
     json::field("id", &Cue::id),
     json::field("art", &Cue::art),
-    json::field("stufe", &Cue::stufe),
+    json::field("stufe", &Cue::level),
     json::field("kandidaten", &Cue::candidates),
     json::field("grund", &Cue::reason),
     json::field("seq", &Cue::seq),
-    json::field("quelle", &Cue::quelle),
+    json::field("quelle", &Cue::source),
     json::field("t", &Cue::t),
     json::field("gelesen", &Cue::wasRead),
     json::field("wann", &Cue::when),

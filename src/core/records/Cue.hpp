@@ -17,7 +17,7 @@ namespace kelvane {
 // (cues.jsonl of recordings, pages, API).
 struct Cue {
     // What the lower third shows.
-    enum class Kind { verse, sprecher, announcement, lied };
+    enum class Kind { verse, speaker, announcement, song };
     enum class Level {
         hunch, // expected soon; the operator may prepare it
         sure,  // on now; the graphic should be on air
@@ -26,9 +26,9 @@ struct Cue {
     // Which input produced this state.
     enum class Source {
         claude,
-        stelle,
+        passage,
         quote,
-        stimme,
+        speakerVoice,
         teilwechsel,
         introduction,
         cueDirector,
@@ -42,9 +42,9 @@ struct Cue {
     struct Candidate {
         // Running-order entry and a part of it.
         std::optional<std::string> id;
-        std::optional<std::string> teil;
+        std::optional<std::string> partID;
         // Passage text, also when no entry is known.
-        std::optional<std::string> stelle;
+        std::optional<std::string> passage;
         // Person's name or announcement title, also when no entry is known.
         std::optional<std::string> name;
         // Confidence 0 to 1. Read from JSON as it comes; only the constructor rounds and clamps.
@@ -52,7 +52,7 @@ struct Cue {
 
         Candidate() = default;
         // Rounds the confidence to two decimals and clamps it to 0 ... 1; NaN becomes 0.
-        Candidate(std::optional<std::string> id, std::optional<std::string> teil, std::optional<std::string> stelle,
+        Candidate(std::optional<std::string> id, std::optional<std::string> partID, std::optional<std::string> passage,
                   std::optional<std::string> name, double confidence);
 
         // Whether both name the same item: equal ids (parts equal unless one has none), or,
@@ -65,13 +65,13 @@ struct Cue {
     // Given by the planner's cue counter; all states of one cue share it.
     std::int64_t id = 0;
     Kind art = Kind::verse;
-    Level stufe = Level::hunch;
+    Level level = Level::hunch;
     std::vector<Candidate> candidates;
     // German reason for the operator and the director ("Stelle genannt").
     std::string reason;
     // Latest committed sentence when this state was made.
     std::int64_t seq = 0;
-    Source quelle = Source::claude;
+    Source source = Source::claude;
     // Seconds since 1970 from the coordinator's clock.
     double t = 0;
     // Share of the passage read aloud so far, 0 ... 1.
@@ -84,8 +84,8 @@ struct Cue {
     std::optional<double> hideIn;
 
     Cue() = default;
-    Cue(std::int64_t id, Kind art, Level stufe, std::vector<Candidate> candidates, std::string reason, std::int64_t seq,
-        Source quelle, double t, std::optional<double> wasRead = std::nullopt);
+    Cue(std::int64_t id, Kind art, Level level, std::vector<Candidate> candidates, std::string reason, std::int64_t seq,
+        Source source, double t, std::optional<double> wasRead = std::nullopt);
 
     // The best candidate, if any.
     std::optional<Candidate> top() const;
@@ -96,9 +96,9 @@ struct Cue {
 template <> struct json::EnumNames<Cue::Kind> {
     static constexpr std::array<std::pair<Cue::Kind, std::string_view>, 4> table{{
         {Cue::Kind::verse, "vers"},
-        {Cue::Kind::sprecher, "sprecher"},
+        {Cue::Kind::speaker, "sprecher"},
         {Cue::Kind::announcement, "ansage"},
-        {Cue::Kind::lied, "lied"},
+        {Cue::Kind::song, "lied"},
     }};
 };
 
@@ -113,9 +113,9 @@ template <> struct json::EnumNames<Cue::Level> {
 template <> struct json::EnumNames<Cue::Source> {
     static constexpr std::array<std::pair<Cue::Source, std::string_view>, 11> table{{
         {Cue::Source::claude, "claude"},
-        {Cue::Source::stelle, "stelle"},
+        {Cue::Source::passage, "stelle"},
         {Cue::Source::quote, "zitat"},
-        {Cue::Source::stimme, "stimme"},
+        {Cue::Source::speakerVoice, "stimme"},
         {Cue::Source::teilwechsel, "teilwechsel"},
         {Cue::Source::introduction, "vorstellung"},
         {Cue::Source::cueDirector, "regie"},

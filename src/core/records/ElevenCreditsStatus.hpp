@@ -39,8 +39,8 @@ struct ElevenCreditsStatus {
     bool calibrated = false;
     std::int64_t calibrationCharacters = 0;
     double usdPerCredit = ElevenPricing::standardUSDJeCredit;
-    std::string priceAsOf = std::string(ElevenPricing::stand);
-    std::string priceSource = ElevenPricing::quelle({}, std::nullopt);
+    std::string priceAsOf = std::string(ElevenPricing::pricesAsOf);
+    std::string priceSource = ElevenPricing::source({}, std::nullopt);
 
     bool operator==(const ElevenCreditsStatus&) const = default;
 };

@@ -50,7 +50,7 @@ std::string upperFirst(std::string_view text)
 
 } // namespace
 
-std::optional<std::string_view> ElevenPricing::tarif(std::string_view name)
+std::optional<std::string_view> ElevenPricing::tierKey(std::string_view name)
 {
     std::string lowered = text::lower(name);
     std::vector<std::string_view> keys;
@@ -64,20 +64,20 @@ std::optional<std::string_view> ElevenPricing::tarif(std::string_view name)
 
 std::string ElevenPricing::tierName(std::string_view name)
 {
-    if (auto key = tarif(name)) return upperFirst(*key);
+    if (auto key = tierKey(name)) return upperFirst(*key);
     return upperFirst(name);
 }
 
 std::optional<double> ElevenPricing::usdJeCredit(std::string_view tier, std::optional<std::int64_t> limit)
 {
-    auto key = tarif(tier);
+    auto key = tierKey(tier);
     if (!key || !limit || *limit <= 0) return std::nullopt;
     return *monthlyPrice(*key) / static_cast<double>(*limit);
 }
 
-std::string ElevenPricing::quelle(std::string_view tier, std::optional<std::int64_t> limit)
+std::string ElevenPricing::source(std::string_view tier, std::optional<std::int64_t> limit)
 {
-    auto key = tarif(tier);
+    auto key = tierKey(tier);
     if (key && limit && *limit > 0) {
         auto price = static_cast<std::int64_t>(std::llround(*monthlyPrice(*key)));
         return tierName(tier) + ": " + germanInteger(price) + " $ / " + germanInteger(*limit) + " Credits";

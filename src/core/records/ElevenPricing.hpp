@@ -24,13 +24,13 @@ struct ElevenPricing {
         {"business", 1320},
     }};
     // Date of the price list.
-    static constexpr std::string_view stand = "24.11.2026";
+    static constexpr std::string_view pricesAsOf = "24.11.2026";
     // Assumed dollars per credit when no tier price applies.
     static constexpr double standardUSDJeCredit = 0.00008;
 
     // The tier key the lower-cased name begins with, longest key first ("Creator_Annual" ->
     // "creator", "professional" -> "pro"); nullopt when none matches.
-    static std::optional<std::string_view> tarif(std::string_view name);
+    static std::optional<std::string_view> tierKey(std::string_view name);
     // The tier key with its first character upper-cased; without a matching key the name
     // itself with its first character upper-cased.
     static std::string tierName(std::string_view name);
@@ -38,7 +38,7 @@ struct ElevenPricing {
     static std::optional<double> usdJeCredit(std::string_view tier, std::optional<std::int64_t> limit);
     // German text naming the basis of the credit price: "Creator: 22 $ / 100.000 Credits", or
     // "Annahme 8e-05 $ je Credit" without a tier price.
-    static std::string quelle(std::string_view tier, std::optional<std::int64_t> limit);
+    static std::string source(std::string_view tier, std::optional<std::int64_t> limit);
     // A whole number as the de_DE decimal formatter writes it: 97500 -> "97.500".
     static std::string ganzzahl(std::int64_t value);
 };

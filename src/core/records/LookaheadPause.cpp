@@ -27,8 +27,8 @@ std::string LookaheadPause::clean(const std::optional<std::string>& name)
 namespace {
 
 constexpr auto lookaheadPauseFields =
-    std::make_tuple(json::field("pausiert", &LookaheadPause::paused), json::field("seit", &LookaheadPause::seit),
-                    json::field("von", &LookaheadPause::von));
+    std::make_tuple(json::field("pausiert", &LookaheadPause::paused), json::field("seit", &LookaheadPause::since),
+                    json::field("von", &LookaheadPause::by));
 
 } // namespace
 

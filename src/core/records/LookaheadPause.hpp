@@ -16,9 +16,9 @@ struct LookaheadPause {
 
     bool paused = false;
     // Seconds since 1970 when it was paused.
-    std::optional<double> seit;
+    std::optional<double> since;
     // Who paused it, cleaned by clean().
-    std::optional<std::string> von;
+    std::optional<std::string> by;
 
     // The name to record: controls and format characters removed, trimmed, at most 60
     // characters; "API" when nothing is left.

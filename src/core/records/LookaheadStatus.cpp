@@ -11,7 +11,7 @@ constexpr auto lookaheadStatusFields = std::tuple{
     json::field("model", &LookaheadStatus::model),
     json::field("ablauf", &LookaheadStatus::runningOrder),
     json::field("verse", &LookaheadStatus::verse),
-    json::field("namen", &LookaheadStatus::namen),
+    json::field("namen", &LookaheadStatus::names),
     json::field("active", &LookaheadStatus::active),
     json::field("available", &LookaheadStatus::available),
     json::field("calls", &LookaheadStatus::calls),

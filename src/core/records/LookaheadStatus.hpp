@@ -18,7 +18,7 @@ struct LookaheadStatus {
     // Entries of the running order, of them verses and names.
     std::int64_t runningOrder = 0;
     std::int64_t verse = 0;
-    std::int64_t namen = 0;
+    std::int64_t names = 0;
     bool active = false;
     bool available = false;
     std::int64_t calls = 0;

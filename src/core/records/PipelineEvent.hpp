@@ -69,7 +69,7 @@ struct PipelineEvent {
         bool operator==(const Provisional&) const = default;
     };
     struct Scene {
-        kelvane::Scene value = kelvane::Scene::predigt;
+        kelvane::Scene value = kelvane::Scene::sermon;
         // Only the visitors' pages change: the sound gate shows them the song, or the sermon
         // again; the operator's scene stays.
         bool visitorsOnly = false;
@@ -150,9 +150,9 @@ struct PipelineEvent {
         kelvane::Cue value;
         bool operator==(const Cue&) const = default;
     };
-    struct Vorausschau {
+    struct Lookahead {
         LookaheadPause value;
-        bool operator==(const Vorausschau&) const = default;
+        bool operator==(const Lookahead&) const = default;
     };
     struct Screen {
         ScreenState value;
@@ -173,7 +173,7 @@ struct PipelineEvent {
     using Value = std::variant<Partial, Sentence, Translation, TranslationFailed, Provisional, Scene, Live, Paused,
                                Source, InputLevel, LaneLevels, InterfaceLevel, InterfaceOutput, ResourceLevel,
                                LanguageActive, AudioAvailable, Spoken, Recording, Hints, Propresenter, SourceAuto, Cue,
-                               Vorausschau, Screen, Countdown, Log>;
+                               Lookahead, Screen, Countdown, Log>;
 
     enum class Kind {
         partial,

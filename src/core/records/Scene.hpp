@@ -12,15 +12,15 @@
 namespace kelvane {
 
 // The part of the service that is running; it decides whether sentences are translated and recorded.
-enum class Scene { predigt, prayer, announcement, reading, lied, intercessions, pause };
+enum class Scene { sermon, prayer, announcement, reading, song, intercessions, pause };
 
 template <> struct json::EnumNames<Scene> {
     static constexpr std::array<std::pair<Scene, std::string_view>, 7> table{{
-        {Scene::predigt, "predigt"},
+        {Scene::sermon, "predigt"},
         {Scene::prayer, "gebet"},
         {Scene::announcement, "ansage"},
         {Scene::reading, "lesung"},
-        {Scene::lied, "lied"},
+        {Scene::song, "lied"},
         {Scene::intercessions, "fuerbitten"},
         {Scene::pause, "pause"},
     }};
@@ -28,9 +28,8 @@ template <> struct json::EnumNames<Scene> {
 
 namespace scene {
 
-inline constexpr std::array<Scene, 7> allCases{Scene::predigt, Scene::prayer, Scene::announcement,
-                                               Scene::reading, Scene::lied,   Scene::intercessions,
-                                               Scene::pause};
+inline constexpr std::array<Scene, 7> allCases{Scene::sermon, Scene::prayer,        Scene::announcement, Scene::reading,
+                                               Scene::song,   Scene::intercessions, Scene::pause};
 
 // The raw value, which is also the scene's id.
 inline std::string_view id(Scene s) { return toString(s); }

@@ -12,7 +12,7 @@ namespace kelvane {
 struct ScreenMatch {
     std::string id;
     RunningOrderKind art = RunningOrderKind::verse;
-    std::optional<std::string> teil;
+    std::optional<std::string> partID;
     std::string label;
     // 0 to 1 with at most two decimals when built through make().
     double confidence = 0;
@@ -20,7 +20,7 @@ struct ScreenMatch {
 
     // Normalizes confidence: below 0 or not a number gives 0, otherwise capped at 1 and
     // rounded to two decimals (halves away from zero).
-    static ScreenMatch make(std::string id, RunningOrderKind art, std::optional<std::string> teil, std::string label,
+    static ScreenMatch make(std::string id, RunningOrderKind art, std::optional<std::string> partID, std::string label,
                             double confidence, std::string reason);
 
     bool operator==(const ScreenMatch&) const = default;

@@ -14,10 +14,10 @@ namespace {
 constexpr auto screenSlideFields =
     std::make_tuple(json::field("presentationUUID", &ScreenSlide::presentationUUID),
                     json::field("presentation", &ScreenSlide::presentation), json::field("index", &ScreenSlide::index),
-                    json::field("label", &ScreenSlide::label), json::field("gruppe", &ScreenSlide::gruppe),
-                    json::field("text", &ScreenSlide::text), json::field("quelle", &ScreenSlide::quelle),
+                    json::field("label", &ScreenSlide::label), json::field("gruppe", &ScreenSlide::group),
+                    json::field("text", &ScreenSlide::text), json::field("quelle", &ScreenSlide::source),
                     json::field("confidence", &ScreenSlide::confidence),
-                    json::field("references", &ScreenSlide::references), json::field("lied", &ScreenSlide::lied));
+                    json::field("references", &ScreenSlide::references), json::field("lied", &ScreenSlide::song));
 
 const WordSet& screenSongGroups()
 {
@@ -73,9 +73,9 @@ std::string ScreenSlide::kurztext(std::size_t max) const
     return std::string(text::prefixGraphemes(joined, max - 1)) + "…";
 }
 
-bool ScreenSlide::isSongGroup(std::string_view gruppe)
+bool ScreenSlide::isSongGroup(std::string_view group)
 {
-    const std::string folded = screenFoldLower(gruppe);
+    const std::string folded = screenFoldLower(group);
     std::string kept;
     std::size_t at = 0;
     while (at <= folded.size()) {
@@ -91,9 +91,9 @@ bool ScreenSlide::isSongGroup(std::string_view gruppe)
     return !kept.empty() && screenSongGroups().contains(kept);
 }
 
-bool ScreenSlide::isSong(std::string_view gruppe, const std::vector<std::string>& groupNames)
+bool ScreenSlide::isSong(std::string_view group, const std::vector<std::string>& groupNames)
 {
-    if (isSongGroup(gruppe)) return true;
+    if (isSongGroup(group)) return true;
     std::set<std::string> parts;
     for (const auto& g : groupNames)
         if (isSongGroup(g)) parts.insert(screenFoldLower(g));

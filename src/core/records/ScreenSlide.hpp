@@ -20,14 +20,14 @@ struct ScreenSlide {
     // Often a file name.
     std::string label;
     // "Verse 1", "Chorus", …
-    std::string gruppe;
+    std::string group;
     // Lines separated by line breaks.
     std::string text;
-    SlideTextSource quelle = SlideTextSource::api;
+    SlideTextSource source = SlideTextSource::api;
     double confidence = 0;
     std::vector<BibleReference> references;
     // The slide belongs to a song.
-    bool lied = false;
+    bool song = false;
 
     // The slide independent of the letter case of its presentation's UUID: "AB12-CD#3".
     std::string key() const;
@@ -35,10 +35,10 @@ struct ScreenSlide {
     std::string kurztext(std::size_t max) const;
 
     // Whether a group name names a song part ("Verse 2", "Pre-Chorus", "Zwischenspiel").
-    static bool isSongGroup(std::string_view gruppe);
+    static bool isSongGroup(std::string_view group);
     // A song slide: its group is a song part, or the presentation's groups hold two
     // different song parts.
-    static bool isSong(std::string_view gruppe, const std::vector<std::string>& groupNames);
+    static bool isSong(std::string_view group, const std::vector<std::string>& groupNames);
 
     bool operator==(const ScreenSlide&) const = default;
 };

@@ -11,26 +11,26 @@ namespace {
 constexpr auto screenStateFields = std::make_tuple(
     json::field("presentation", &ScreenState::presentation),
     json::field("presentationUUID", &ScreenState::presentationUUID), json::field("index", &ScreenState::index),
-    json::field("gruppe", &ScreenState::gruppe), json::field("kurztext", &ScreenState::kurztext),
-    json::field("quelle", &ScreenState::quelle), json::field("confidence", &ScreenState::confidence),
-    json::field("stellen", &ScreenState::stellen), json::field("lied", &ScreenState::lied),
-    json::field("eintrag", &ScreenState::eintrag), json::field("t", &ScreenState::t));
+    json::field("gruppe", &ScreenState::group), json::field("kurztext", &ScreenState::kurztext),
+    json::field("quelle", &ScreenState::source), json::field("confidence", &ScreenState::confidence),
+    json::field("stellen", &ScreenState::passages), json::field("lied", &ScreenState::song),
+    json::field("eintrag", &ScreenState::matched), json::field("t", &ScreenState::t));
 
 } // namespace
 
-ScreenState ScreenState::make(const ScreenSlide& folie, std::optional<ScreenMatch> eintrag, double t)
+ScreenState ScreenState::make(const ScreenSlide& slide, std::optional<ScreenMatch> matched, double t)
 {
     ScreenState out;
-    out.presentation = folie.presentation;
-    out.presentationUUID = folie.presentationUUID;
-    out.index = folie.index;
-    out.gruppe = folie.gruppe;
-    out.kurztext = folie.kurztext(120);
-    out.quelle = folie.quelle;
-    out.confidence = std::round(folie.confidence * 100.0) / 100.0;
-    for (const auto& r : folie.references) out.stellen.push_back(r.description());
-    out.lied = folie.lied;
-    out.eintrag = std::move(eintrag);
+    out.presentation = slide.presentation;
+    out.presentationUUID = slide.presentationUUID;
+    out.index = slide.index;
+    out.group = slide.group;
+    out.kurztext = slide.kurztext(120);
+    out.source = slide.source;
+    out.confidence = std::round(slide.confidence * 100.0) / 100.0;
+    for (const auto& r : slide.references) out.passages.push_back(r.description());
+    out.song = slide.song;
+    out.matched = std::move(matched);
     out.t = t;
     return out;
 }

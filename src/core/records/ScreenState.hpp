@@ -17,19 +17,19 @@ struct ScreenState {
     std::string presentation;
     std::string presentationUUID;
     std::int64_t index = 0;
-    std::string gruppe;
+    std::string group;
     std::string kurztext;
-    SlideTextSource quelle = SlideTextSource::api;
+    SlideTextSource source = SlideTextSource::api;
     double confidence = 0;
-    std::vector<std::string> stellen;
-    bool lied = false;
-    std::optional<ScreenMatch> eintrag;
+    std::vector<std::string> passages;
+    bool song = false;
+    std::optional<ScreenMatch> matched;
     // Wall-clock seconds since 1970.
     double t = 0;
 
     // The state of a slide, its match and the time: the text shortened to 120 characters,
     // the confidence to two decimals, the references as their display texts.
-    static ScreenState make(const ScreenSlide& folie, std::optional<ScreenMatch> eintrag, double t);
+    static ScreenState make(const ScreenSlide& slide, std::optional<ScreenMatch> matched, double t);
 
     bool operator==(const ScreenState&) const = default;
 };

@@ -103,7 +103,7 @@ std::optional<Outline::Marker> Outline::marker(std::string_view input)
 {
     std::optional<Marker> current;
     const auto offer = [&](Marker m) {
-        if (!current || m.ende > current->ende) current = m;
+        if (!current || m.end > current->end) current = m;
     };
     const auto endOf = [&](const text::Regex::Match& m) { return text::utf16OffsetOfByte(input, m.range().end); };
     for (const auto& m : outlineOrdinalPattern().findAll(input)) {
@@ -112,7 +112,7 @@ std::optional<Outline::Marker> Outline::marker(std::string_view input)
             const auto& table = outlineOrdinalNumbers();
             if (const auto it = table.find(*word); it != table.end()) marker.ordinal = it->second;
         }
-        marker.ende = endOf(m);
+        marker.end = endOf(m);
         offer(marker);
     }
     for (const auto& m : outlineHeadingPattern().findAll(input)) offer(Marker{std::nullopt, false, endOf(m)});
@@ -128,17 +128,17 @@ std::optional<Outline::Marker> Outline::marker(std::string_view input)
                 marker.ordinal = z->second;
             break;
         }
-        marker.ende = endOf(m);
+        marker.end = endOf(m);
         offer(marker);
     }
     return current;
 }
 
-std::vector<std::string> Outline::titleWords(std::string_view titel, std::string_view congregation)
+std::vector<std::string> Outline::titleWords(std::string_view title, std::string_view congregation)
 {
     const auto nameWords = splitOnSpaces(outlineFoldLower(congregation));
     std::vector<std::string> out;
-    for (auto& w : splitOnSpaces(outlineFoldLower(titel))) {
+    for (auto& w : splitOnSpaces(outlineFoldLower(title))) {
         if (text::codePointCount(w) < 3 || outlineTitleStoppwoerter().contains(w) || outlineIsWholeNumber(w) ||
             std::find(nameWords.begin(), nameWords.end(), w) != nameWords.end())
             continue;
@@ -147,16 +147,16 @@ std::vector<std::string> Outline::titleWords(std::string_view titel, std::string
     return out;
 }
 
-bool Outline::titleSaid(std::string_view titel, std::string_view input, bool locker, std::string_view congregation)
+bool Outline::titleSaid(std::string_view title, std::string_view input, bool locker, std::string_view congregation)
 {
     std::vector<std::u32string> words;
     for (const auto& w : splitOnSpaces(input)) words.push_back(text::toCodePoints(w));
     if (words.empty()) return false;
     std::vector<std::u32string> plain;
-    for (const auto& w : splitOnSpaces(outlineFoldLower(titel)))
+    for (const auto& w : splitOnSpaces(outlineFoldLower(title)))
         if (!outlineIsWholeNumber(w)) plain.push_back(text::toCodePoints(w));
     std::vector<std::u32string> significant;
-    for (const auto& w : titleWords(titel, congregation)) significant.push_back(text::toCodePoints(w));
+    for (const auto& w : titleWords(title, congregation)) significant.push_back(text::toCodePoints(w));
     if (significant.empty()) return false;
     const auto heardCount = [&](bool looseRules) {
         std::size_t heard = 0;
@@ -179,9 +179,9 @@ bool Outline::titleSaid(std::string_view titel, std::string_view input, bool loc
 
 bool Outline::screenSignal(std::string_view input) { return outlineScreenPattern().contains(input); }
 
-std::optional<int> Outline::nummer(const RunningOrder::Entry& eintrag)
+std::optional<int> Outline::number(const RunningOrder::Entry& entry)
 {
-    for (const auto* candidate : {&eintrag.text, &eintrag.titel}) {
+    for (const auto* candidate : {&entry.text, &entry.title}) {
         if (!*candidate) continue;
         const std::string_view trimmed = text::trimBlanks(**candidate);
         std::size_t end = 0, characters = 0;
@@ -207,12 +207,12 @@ std::set<std::string> RunningOrder::headingIDs() const
 {
     std::set<std::string> out;
     std::optional<std::size_t> lastName;
-    for (std::size_t i = 0; i < eintraege.size(); ++i)
-        if (eintraege[i].art == RunningOrderKind::name) lastName = i;
-    for (std::size_t i = 0; i < eintraege.size(); ++i) {
-        const auto& e = eintraege[i];
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].art == RunningOrderKind::name) lastName = i;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
         if (e.art != RunningOrderKind::announcement) continue;
-        if (lastName ? i > *lastName : Outline::nummer(e).has_value()) out.insert(e.id);
+        if (lastName ? i > *lastName : Outline::number(e).has_value()) out.insert(e.id);
     }
     return out;
 }
@@ -221,11 +221,11 @@ std::map<std::string, int> RunningOrder::headingNumbers() const
 {
     const auto headings = headingIDs();
     std::map<std::string, int> out;
-    for (const auto& e : eintraege)
+    for (const auto& e : entries)
         if (headings.contains(e.id))
-            if (const auto n = Outline::nummer(e)) out[e.id] = *n;
+            if (const auto n = Outline::number(e)) out[e.id] = *n;
     const text::Regex listenPattern(R"((?:^|[·/|;\n]|\s)(\d)\.\s*([^·/|;\n\d]+))");
-    for (const auto& list : eintraege) {
+    for (const auto& list : entries) {
         if (list.art != RunningOrderKind::announcement || !list.text) continue;
         const std::string& body = *list.text;
         for (const auto& m : listenPattern.findAll(body)) {
@@ -236,9 +236,9 @@ std::map<std::string, int> RunningOrder::headingNumbers() const
             const auto [stop, error] = std::from_chars(digit->data(), digit->data() + digit->size(), n);
             if (error != std::errc{} || stop != digit->data() + digit->size()) continue;
             const std::string want = outlineFoldLower(*title);
-            for (const auto& h : eintraege) {
+            for (const auto& h : entries) {
                 if (!headings.contains(h.id) || h.id == list.id || out.contains(h.id)) continue;
-                const std::string have = outlineFoldLower(h.titel.value_or(""));
+                const std::string have = outlineFoldLower(h.title.value_or(""));
                 if (have.empty()) continue;
                 if (have == want || (want.size() > have.size() && want.starts_with(have) && want[have.size()] == ' '))
                     out[h.id] = n;

@@ -23,7 +23,7 @@ struct Outline {
         // Weak evidence (an enumeration word): counts only once the title is heard as well.
         bool needsTitle = false;
         // Just after the marker phrase, in UTF-16 code units of the examined text.
-        std::size_t ende = 0;
+        std::size_t end = 0;
         bool operator==(const Marker&) const = default;
     };
 
@@ -33,12 +33,12 @@ struct Outline {
     // The words of a heading that count: 3 characters or more, no stop word, no number. The
     // words of the church's name (`congregation`, the setting; its place word among them) are stop
     // words like the brand word: a title that names the church does not point to one heading.
-    static std::vector<std::string> titleWords(std::string_view titel, std::string_view congregation = {});
-    static bool titleSaid(std::string_view titel, std::string_view text, bool locker,
+    static std::vector<std::string> titleWords(std::string_view title, std::string_view congregation = {});
+    static bool titleSaid(std::string_view title, std::string_view text, bool locker,
                           std::string_view congregation = {});
     static bool screenSignal(std::string_view text);
     // The outline number 1 to 9 that an entry's text or title begins with ("3. Gott ruft").
-    static std::optional<int> nummer(const RunningOrder::Entry& eintrag);
+    static std::optional<int> number(const RunningOrder::Entry& entry);
 };
 
 } // namespace kelvane

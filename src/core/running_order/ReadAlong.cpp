@@ -125,7 +125,7 @@ std::optional<ReadAlong::Match> readAlongAlign(int m, int n, const std::vector<b
 
 ReadAlong::Text::Text(std::string entry_, std::optional<std::string> part_, int index_, int parts_,
                       std::string_view text)
-    : eintrag(std::move(entry_)), teil(std::move(part_)), index(index_), teile(parts_), words(ReadAlong::words(text))
+    : entryID(std::move(entry_)), partID(std::move(part_)), index(index_), parts(parts_), words(ReadAlong::words(text))
 {
     content.reserve(words.size());
     for (const auto& w : words) content.push_back(ReadAlong::isContent(w));

@@ -29,15 +29,15 @@ struct ReadAlong {
 
     // One read-along text: an entry's own wording or one of its parts.
     struct Text {
-        std::string eintrag;
-        std::optional<std::string> teil;
+        std::string entryID;
+        std::optional<std::string> partID;
         int index = 0;
-        int teile = 1;
+        int parts = 1;
         std::vector<std::string> words;
         std::vector<bool> content;
 
         Text() = default;
-        Text(std::string eintrag, std::optional<std::string> teil, int index, int teile, std::string_view text);
+        Text(std::string entryID, std::optional<std::string> partID, int index, int parts, std::string_view text);
 
         bool operator==(const Text&) const = default;
     };

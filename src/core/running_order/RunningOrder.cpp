@@ -16,17 +16,17 @@ namespace kelvane {
 namespace {
 
 constexpr auto runningOrderPartFields =
-    std::make_tuple(json::field("id", &RunningOrder::Part::id), json::field("stelle", &RunningOrder::Part::stelle),
+    std::make_tuple(json::field("id", &RunningOrder::Part::id), json::field("stelle", &RunningOrder::Part::passage),
                     json::field("text", &RunningOrder::Part::text));
 
 constexpr auto runningOrderEntryFields = std::make_tuple(
     json::field("id", &RunningOrder::Entry::id), json::field("art", &RunningOrder::Entry::art),
-    json::field("stelle", &RunningOrder::Entry::stelle), json::field("teile", &RunningOrder::Entry::teile),
+    json::field("stelle", &RunningOrder::Entry::passage), json::field("teile", &RunningOrder::Entry::parts),
     json::field("name", &RunningOrder::Entry::name), json::field("rolle", &RunningOrder::Entry::role),
-    json::field("titel", &RunningOrder::Entry::titel), json::field("text", &RunningOrder::Entry::text));
+    json::field("titel", &RunningOrder::Entry::title), json::field("text", &RunningOrder::Entry::text));
 
 constexpr auto runningOrderRunningOrderFields =
-    std::make_tuple(json::field("titel", &RunningOrder::titel), json::field("eintraege", &RunningOrder::eintraege),
+    std::make_tuple(json::field("titel", &RunningOrder::title), json::field("eintraege", &RunningOrder::entries),
                     json::field("geaendert", &RunningOrder::changed));
 
 std::optional<BibleReference> runningOrderFirstReference(const std::optional<std::string>& text)
@@ -118,13 +118,13 @@ std::optional<RunningOrderKind> runningOrderImportedKind(RunningOrderValue entry
     return std::nullopt;
 }
 
-std::string runningOrderNotRecognised(const std::string& label, const std::string& stelle)
+std::string runningOrderNotRecognised(const std::string& label, const std::string& passage)
 {
-    return label + ": Stelle „" + stelle + "“ nicht erkannt";
+    return label + ": Stelle „" + passage + "“ nicht erkannt";
 }
 
 RunningOrder::Entry runningOrderImportedEntry(RunningOrderValue value, const std::string& label, RunningOrderIDs& ids,
-                                              std::vector<std::string>& warnungen)
+                                              std::vector<std::string>& warnings)
 {
     if (!value.is_object()) throw RunningOrder::Error(label + ": kein Objekt");
     RunningOrder::Entry entry;
@@ -132,14 +132,14 @@ RunningOrder::Entry runningOrderImportedEntry(RunningOrderValue value, const std
     if (!art) throw RunningOrder::Error(label + ": art muss vers, name oder ansage sein");
     entry.art = *art;
     entry.id = ids.take(runningOrderMember(value, "id"), label);
-    entry.stelle = runningOrderImportedText(value, "stelle", 120);
+    entry.passage = runningOrderImportedText(value, "stelle", 120);
     entry.name = runningOrderImportedText(value, "name", 120);
     entry.role = runningOrderImportedText(value, "rolle", 80);
-    entry.titel = runningOrderImportedText(value, "titel", 200);
+    entry.title = runningOrderImportedText(value, "titel", 200);
     entry.text = runningOrderImportedText(value, "text", 2000);
-    if (const auto teile = runningOrderMember(value, "teile")) {
+    if (const auto partsValue = runningOrderMember(value, "teile")) {
         simdjson::dom::array list;
-        if (teile->get(list) != simdjson::SUCCESS || list.size() > 30)
+        if (partsValue->get(list) != simdjson::SUCCESS || list.size() > 30)
             throw RunningOrder::Error(label + ": teile muss eine Liste sein (höchstens 30)");
         std::vector<RunningOrder::Part> parts;
         parts.reserve(list.size());
@@ -151,20 +151,20 @@ RunningOrder::Entry runningOrderImportedEntry(RunningOrderValue value, const std
                 part.id = ids.take(item, itemLabel);
             } else if (item.is_object()) {
                 part.id = ids.take(runningOrderMember(item, "id"), itemLabel);
-                part.stelle = runningOrderImportedText(item, "stelle", 120);
+                part.passage = runningOrderImportedText(item, "stelle", 120);
                 part.text = runningOrderImportedText(item, "text", 2000);
             } else {
                 throw RunningOrder::Error(itemLabel + ": kein Objekt");
             }
             parts.push_back(std::move(part));
         }
-        entry.teile = std::move(parts);
+        entry.parts = std::move(parts);
     }
     if (entry.art == RunningOrderKind::name && !entry.name) throw RunningOrder::Error(label + ": Name braucht name");
     if (entry.art == RunningOrderKind::verse) {
-        if (!entry.stelle) throw RunningOrder::Error(label + ": Vers braucht stelle");
-        if (!runningOrderFirstReference(entry.stelle))
-            warnungen.push_back(runningOrderNotRecognised(label, *entry.stelle));
+        if (!entry.passage) throw RunningOrder::Error(label + ": Vers braucht stelle");
+        if (!runningOrderFirstReference(entry.passage))
+            warnings.push_back(runningOrderNotRecognised(label, *entry.passage));
     }
     return entry;
 }
@@ -203,8 +203,8 @@ RunningOrder::Parsed RunningOrder::parse(std::string_view bytes, double now)
     if (top.is_array()) {
         anyEntries = top.get(entries) == simdjson::SUCCESS;
     } else {
-        if (const auto titel = runningOrderString(runningOrderMember(top, "titel")))
-            out.runningOrder.titel = std::string(text::prefixGraphemes(*titel, 200));
+        if (const auto title = runningOrderString(runningOrderMember(top, "titel")))
+            out.runningOrder.title = std::string(text::prefixGraphemes(*title, 200));
         auto list = runningOrderMember(top, "eintraege");
         if (!list) list = runningOrderMember(top, "einträge");
         if (list) {
@@ -215,11 +215,11 @@ RunningOrder::Parsed RunningOrder::parse(std::string_view bytes, double now)
     if (anyEntries) {
         if (entries.size() > maxEntries) throw Error("höchstens " + std::to_string(maxEntries) + " Einträge");
         RunningOrderIDs ids;
-        out.runningOrder.eintraege.reserve(entries.size());
+        out.runningOrder.entries.reserve(entries.size());
         std::size_t n = 0;
         for (const RunningOrderValue entry : entries)
-            out.runningOrder.eintraege.push_back(
-                runningOrderImportedEntry(entry, runningOrderEntryLabel(++n), ids, out.warnungen));
+            out.runningOrder.entries.push_back(
+                runningOrderImportedEntry(entry, runningOrderEntryLabel(++n), ids, out.warnings));
     }
     out.runningOrder.changed = now;
     return out;
@@ -227,77 +227,77 @@ RunningOrder::Parsed RunningOrder::parse(std::string_view bytes, double now)
 
 std::string RunningOrder::fold(std::string_view input) { return text::foldForMatch(input); }
 
-std::optional<BibleReference> RunningOrder::Entry::reference() const { return runningOrderFirstReference(stelle); }
+std::optional<BibleReference> RunningOrder::Entry::reference() const { return runningOrderFirstReference(passage); }
 
 std::vector<RunningOrder::Entry> RunningOrder::verse() const
 {
-    return runningOrderOfKind(eintraege, RunningOrderKind::verse);
+    return runningOrderOfKind(entries, RunningOrderKind::verse);
 }
-std::vector<RunningOrder::Entry> RunningOrder::namen() const
+std::vector<RunningOrder::Entry> RunningOrder::names() const
 {
-    return runningOrderOfKind(eintraege, RunningOrderKind::name);
+    return runningOrderOfKind(entries, RunningOrderKind::name);
 }
 std::vector<RunningOrder::Entry> RunningOrder::announcements() const
 {
-    return runningOrderOfKind(eintraege, RunningOrderKind::announcement);
+    return runningOrderOfKind(entries, RunningOrderKind::announcement);
 }
 
 std::vector<std::string> RunningOrder::placesWarnings() const
 {
     std::vector<std::string> out;
-    for (std::size_t n = 0; n < eintraege.size(); ++n) {
-        const auto& e = eintraege[n];
-        if (e.art == RunningOrderKind::verse && e.stelle && !runningOrderFirstReference(e.stelle))
-            out.push_back(runningOrderNotRecognised(runningOrderEntryLabel(n + 1), *e.stelle));
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+        const auto& e = entries[n];
+        if (e.art == RunningOrderKind::verse && e.passage && !runningOrderFirstReference(e.passage))
+            out.push_back(runningOrderNotRecognised(runningOrderEntryLabel(n + 1), *e.passage));
     }
     return out;
 }
 
-std::vector<RunningOrder::Passage> RunningOrder::stellen() const
+std::vector<RunningOrder::Passage> RunningOrder::passages() const
 {
     std::vector<Passage> out;
-    for (const auto& e : eintraege) {
+    for (const auto& e : entries) {
         if (e.art != RunningOrderKind::verse) continue;
-        if (auto r = runningOrderFirstReference(e.stelle)) out.push_back(Passage{e.id, std::nullopt, *r});
-        if (!e.teile) continue;
-        for (const auto& t : *e.teile)
-            if (auto r = runningOrderFirstReference(t.stelle)) out.push_back(Passage{e.id, t.id, *r});
+        if (auto r = runningOrderFirstReference(e.passage)) out.push_back(Passage{e.id, std::nullopt, *r});
+        if (!e.parts) continue;
+        for (const auto& t : *e.parts)
+            if (auto r = runningOrderFirstReference(t.passage)) out.push_back(Passage{e.id, t.id, *r});
     }
     return out;
 }
 
-const RunningOrder::Entry* RunningOrder::eintrag(std::string_view id) const
+const RunningOrder::Entry* RunningOrder::entryByID(std::string_view id) const
 {
-    for (const auto& e : eintraege)
+    for (const auto& e : entries)
         if (e.id == id) return &e;
-    for (const auto& e : eintraege) {
-        if (!e.teile) continue;
-        for (const auto& t : *e.teile)
+    for (const auto& e : entries) {
+        if (!e.parts) continue;
+        for (const auto& t : *e.parts)
             if (t.id == id) return &e;
     }
     return nullptr;
 }
 
-std::optional<std::string> RunningOrder::stelle(std::string_view id, const std::optional<std::string>& teil) const
+std::optional<std::string> RunningOrder::passage(std::string_view id, const std::optional<std::string>& partID) const
 {
-    const Entry* e = eintrag(id);
+    const Entry* e = entryByID(id);
     if (!e) return std::nullopt;
-    const auto partOf = [e](std::string_view partID) -> const Part* {
-        if (!e->teile) return nullptr;
-        for (const auto& t : *e->teile)
-            if (t.id == partID) return &t;
+    const auto partOf = [e](std::string_view wanted) -> const Part* {
+        if (!e->parts) return nullptr;
+        for (const auto& t : *e->parts)
+            if (t.id == wanted) return &t;
         return nullptr;
     };
-    if (teil)
-        if (const Part* t = partOf(*teil); t && t->stelle) return t->stelle;
-    if (e->id == id || !e->teile || e->teile->empty()) return e->stelle;
-    if (const Part* t = partOf(id); t && t->stelle) return t->stelle;
-    return e->stelle;
+    if (partID)
+        if (const Part* t = partOf(*partID); t && t->passage) return t->passage;
+    if (e->id == id || !e->parts || e->parts->empty()) return e->passage;
+    if (const Part* t = partOf(id); t && t->passage) return t->passage;
+    return e->passage;
 }
 
 std::optional<std::string> RunningOrder::name(std::string_view id) const
 {
-    const Entry* e = eintrag(id);
+    const Entry* e = entryByID(id);
     return e ? e->name : std::nullopt;
 }
 

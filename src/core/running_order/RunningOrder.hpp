@@ -34,29 +34,29 @@ struct RunningOrder {
 
     struct Part {
         std::string id;
-        std::optional<std::string> stelle;
+        std::optional<std::string> passage;
         std::optional<std::string> text;
         bool operator==(const Part&) const = default;
     };
     struct Entry {
         std::string id;
         RunningOrderKind art = RunningOrderKind::verse;
-        std::optional<std::string> stelle;
+        std::optional<std::string> passage;
         // Absent and empty differ: an import that gave an empty list keeps it.
-        std::optional<std::vector<Part>> teile;
+        std::optional<std::vector<Part>> parts;
         std::optional<std::string> name;
         std::optional<std::string> role;
-        std::optional<std::string> titel;
+        std::optional<std::string> title;
         std::optional<std::string> text;
 
-        // The first Bible reference in `stelle`, normalized; none without one.
+        // The first Bible reference in `passage`, normalized; none without one.
         std::optional<BibleReference> reference() const;
         bool operator==(const Entry&) const = default;
     };
     // One Bible place of the order: the entry, the part when it belongs to one.
     struct Passage {
-        std::string eintrag;
-        std::optional<std::string> teil;
+        std::string entryID;
+        std::optional<std::string> partID;
         BibleReference reference;
         bool operator==(const Passage&) const = default;
     };
@@ -72,8 +72,8 @@ struct RunningOrder {
     // An entry (or a part of it) that cites a reference; exact when the reference's first
     // verse lies inside the entry's passage.
     struct Match {
-        std::string eintrag;
-        std::optional<std::string> teil;
+        std::string entryID;
+        std::optional<std::string> partID;
         bool exact = false;
         bool operator==(const Match&) const = default;
     };
@@ -81,8 +81,8 @@ struct RunningOrder {
     // The opening words of a passage's Bible text, as the caller of compactLines finds it.
     using VerseStart = std::function<std::optional<std::string>(const BibleReference&)>;
 
-    std::optional<std::string> titel;
-    std::vector<Entry> eintraege;
+    std::optional<std::string> title;
+    std::vector<Entry> entries;
     // Seconds since 1970.
     std::optional<double> changed;
 
@@ -93,27 +93,27 @@ struct RunningOrder {
     // by single spaces ("Jesus' Gebet – Teil 2!" -> "jesus gebet teil 2"); text::foldForMatch.
     static std::string fold(std::string_view text);
 
-    bool isEmpty() const { return eintraege.empty(); }
+    bool isEmpty() const { return entries.empty(); }
     std::vector<Entry> verse() const;
-    std::vector<Entry> namen() const;
+    std::vector<Entry> names() const;
     std::vector<Entry> announcements() const;
     // Verse entries whose passage names no recognisable reference, as the import warns.
     std::vector<std::string> placesWarnings() const;
     // The places of the entries of kind verse and of their parts, in order; a text that names
     // no passage gives none.
-    std::vector<Passage> stellen() const;
+    std::vector<Passage> passages() const;
     // The entry with this id, else the entry owning a part with this id.
-    const Entry* eintrag(std::string_view id) const;
+    const Entry* entryByID(std::string_view id) const;
     // The passage of an entry or of one of its parts (see the rules in the source).
-    std::optional<std::string> stelle(std::string_view id, const std::optional<std::string>& teil) const;
+    std::optional<std::string> passage(std::string_view id, const std::optional<std::string>& partID) const;
     std::optional<std::string> name(std::string_view id) const;
-    // The distinct references of stellen(), in first-seen order.
+    // The distinct references of passages(), in first-seen order.
     std::vector<BibleReference> references() const;
     // The entries and parts whose passage cites the reference, best first: exact ones, then
     // the shorter passage, then the earlier one.
-    std::vector<Match> entries(const BibleReference& reference) const;
-    // The same over places already found (stellen() parses every passage anew).
-    static std::vector<Match> entries(const std::vector<Passage>& places, const BibleReference& reference);
+    std::vector<Match> matchesFor(const BibleReference& reference) const;
+    // The same over places already found (passages() parses every passage anew).
+    static std::vector<Match> matchesFor(const std::vector<Passage>& places, const BibleReference& reference);
     // The name entry whose name the text contains or is contained in.
     const Entry* nameEntry(std::string_view text) const;
     // The name entry that the words of a self-introduction fit ("Matias" finds Matthias).
@@ -144,7 +144,7 @@ struct RunningOrder {
 
 struct RunningOrder::Parsed {
     RunningOrder runningOrder;
-    std::vector<std::string> warnungen;
+    std::vector<std::string> warnings;
 };
 
 void to_json(JSON& j, const RunningOrder::Part& v);

@@ -175,18 +175,18 @@ bool queryOverlaps(const BibleReference& a, const BibleReference& b)
 std::vector<BibleReference> RunningOrder::references() const
 {
     std::vector<BibleReference> out;
-    for (const auto& s : stellen())
+    for (const auto& s : passages())
         if (std::find(out.begin(), out.end(), s.reference) == out.end()) out.push_back(s.reference);
     return out;
 }
 
-std::vector<RunningOrder::Match> RunningOrder::entries(const BibleReference& reference) const
+std::vector<RunningOrder::Match> RunningOrder::matchesFor(const BibleReference& reference) const
 {
-    return entries(stellen(), reference);
+    return matchesFor(passages(), reference);
 }
 
-std::vector<RunningOrder::Match> RunningOrder::entries(const std::vector<Passage>& places,
-                                                       const BibleReference& reference)
+std::vector<RunningOrder::Match> RunningOrder::matchesFor(const std::vector<Passage>& places,
+                                                          const BibleReference& reference)
 {
     struct Candidate {
         Match match;
@@ -198,7 +198,7 @@ std::vector<RunningOrder::Match> RunningOrder::entries(const std::vector<Passage
         const auto& place = places[p];
         const auto& r = place.reference;
         if (r.book != reference.book || r.chapter != reference.chapter) continue;
-        Match match{place.eintrag, place.teil, false};
+        Match match{place.entryID, place.partID, false};
         if (!r.verseStart) {
             candidates.push_back({match, 999, p});
             continue;
@@ -221,7 +221,7 @@ std::vector<RunningOrder::Match> RunningOrder::entries(const std::vector<Passage
     std::vector<Match> out;
     std::set<std::string> seen;
     for (auto& c : candidates) {
-        const std::string key = c.match.eintrag + "/" + c.match.teil.value_or("");
+        const std::string key = c.match.entryID + "/" + c.match.partID.value_or("");
         if (!seen.insert(key).second) continue;
         out.push_back(std::move(c.match));
     }
@@ -234,7 +234,7 @@ const RunningOrder::Entry* RunningOrder::nameEntry(std::string_view textIn) cons
     for (auto& w : splitOnSpaces(fold(textIn)))
         if (queryLength(w) > 2) tokens.insert(std::move(w));
     if (tokens.empty()) return nullptr;
-    for (const auto& e : eintraege) {
+    for (const auto& e : entries) {
         if (e.art != RunningOrderKind::name || !e.name) continue;
         std::set<std::string> words;
         for (auto& w : splitOnSpaces(fold(*e.name)))
@@ -246,7 +246,7 @@ const RunningOrder::Entry* RunningOrder::nameEntry(std::string_view textIn) cons
             std::all_of(tokens.begin(), tokens.end(), [&](const auto& t) { return words.contains(t); });
         if (allTokens || allWords) return &e;
     }
-    for (const auto& e : eintraege) {
+    for (const auto& e : entries) {
         if (e.art != RunningOrderKind::name || !e.name) continue;
         const auto words = splitOnSpaces(fold(*e.name));
         if (!words.empty() && tokens.contains(words.front())) return &e;
@@ -262,7 +262,7 @@ const RunningOrder::Entry* RunningOrder::nameEntry(const std::vector<std::string
         if (queryLength(form) > 2) forms.push_back(std::move(form));
     }
     if (forms.empty()) return nullptr;
-    for (const auto& e : eintraege) {
+    for (const auto& e : entries) {
         if (e.art != RunningOrderKind::name || !e.name) continue;
         for (const auto& raw : splitOnSpaces(fold(*e.name))) {
             const std::string word = queryNameWordForm(raw);
@@ -279,10 +279,10 @@ const RunningOrder::Entry* RunningOrder::nameEntry(const std::vector<std::string
 
 std::optional<std::size_t> RunningOrder::index(std::string_view id) const
 {
-    const Entry* e = eintrag(id);
+    const Entry* e = entryByID(id);
     if (!e) return std::nullopt;
-    for (std::size_t i = 0; i < eintraege.size(); ++i)
-        if (eintraege[i].id == e->id) return i;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].id == e->id) return i;
     return std::nullopt;
 }
 
@@ -314,19 +314,19 @@ std::string RunningOrder::verseText(std::string_view input, const std::set<long 
 std::vector<PreparedVerse> RunningOrder::slidesVerse(BibleStore& bibles, const std::vector<std::string>& targets) const
 {
     std::vector<PreparedVerse> out;
-    for (const auto& e : eintraege) {
+    for (const auto& e : entries) {
         if (e.art != RunningOrderKind::verse) continue;
         const auto entryReference = e.reference();
-        if (e.teile) {
-            const auto& parts = *e.teile;
+        if (e.parts) {
+            const auto& parts = *e.parts;
             std::vector<std::optional<BibleReference>> own;
             own.reserve(parts.size());
-            for (const auto& t : parts) own.push_back(queryFirstReference(t.stelle));
+            for (const auto& t : parts) own.push_back(queryFirstReference(t.passage));
             for (std::size_t k = 0; k < parts.size(); ++k) {
                 const auto& part = parts[k];
                 if (!part.text) continue;
                 std::optional<BibleReference> reference = own[k];
-                if (!reference && parts.size() == 1 && e.stelle) reference = entryReference;
+                if (!reference && parts.size() == 1 && e.passage) reference = entryReference;
                 if (!reference || !reference->verseStart) continue;
                 bool unique = true;
                 for (std::size_t o = 0; o < parts.size() && unique; ++o)
@@ -353,16 +353,16 @@ std::vector<PreparedVerse> RunningOrder::slidesVerse(BibleStore& bibles, const s
 std::vector<ReadAlong::Text> RunningOrder::readAlongTexts() const
 {
     std::vector<ReadAlong::Text> out;
-    for (const auto& e : eintraege) {
+    for (const auto& e : entries) {
         if (e.art != RunningOrderKind::verse) continue;
         const auto entryReference = e.reference();
         const bool partsHaveText =
-            e.teile && std::any_of(e.teile->begin(), e.teile->end(), [](const Part& t) { return t.text.has_value(); });
+            e.parts && std::any_of(e.parts->begin(), e.parts->end(), [](const Part& t) { return t.text.has_value(); });
         if (partsHaveText) {
-            const auto& parts = *e.teile;
+            const auto& parts = *e.parts;
             for (std::size_t k = 0; k < parts.size(); ++k) {
                 if (!parts[k].text) continue;
-                const auto verses = queryVerseSet(queryFirstReference(parts[k].stelle), entryReference);
+                const auto verses = queryVerseSet(queryFirstReference(parts[k].passage), entryReference);
                 out.emplace_back(e.id, parts[k].id, static_cast<int>(k), static_cast<int>(parts.size()),
                                  verseText(*parts[k].text, verses));
             }
@@ -381,7 +381,7 @@ std::vector<std::string> RunningOrder::compactLines(const VerseStart& verseStart
         return queryOpening(verseStart(*reference), words);
     };
     std::vector<std::string> out;
-    for (const auto& e : eintraege) {
+    for (const auto& e : entries) {
         switch (e.art) {
         case RunningOrderKind::name: {
             std::string person;
@@ -391,7 +391,7 @@ std::vector<std::string> RunningOrder::compactLines(const VerseStart& verseStart
             break;
         }
         case RunningOrderKind::announcement: {
-            std::optional<std::string> what = e.titel;
+            std::optional<std::string> what = e.title;
             if (!what) what = queryOpening(e.text, words);
             if (!what) what = std::string();
             out.push_back(queryJoinFields({e.id, std::string("Ansage"), what}));
@@ -400,12 +400,12 @@ std::vector<std::string> RunningOrder::compactLines(const VerseStart& verseStart
         case RunningOrderKind::verse: {
             auto opening = queryOpening(e.text, words);
             if (!opening) opening = startOf(e.reference());
-            out.push_back(queryJoinFields({e.id, std::string("Vers"), e.stelle, opening}));
-            if (!e.teile) break;
-            for (const auto& t : *e.teile) {
+            out.push_back(queryJoinFields({e.id, std::string("Vers"), e.passage, opening}));
+            if (!e.parts) break;
+            for (const auto& t : *e.parts) {
                 auto partOpening = queryOpening(t.text, words);
-                if (!partOpening) partOpening = startOf(queryFirstReference(t.stelle));
-                out.push_back(queryJoinFields({"  " + t.id, "Teil von " + e.id, t.stelle, partOpening}));
+                if (!partOpening) partOpening = startOf(queryFirstReference(t.passage));
+                out.push_back(queryJoinFields({"  " + t.id, "Teil von " + e.id, t.passage, partOpening}));
             }
             break;
         }

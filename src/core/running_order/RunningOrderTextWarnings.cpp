@@ -64,7 +64,7 @@ TextWarningWords textWarningPassageWords(BibleStore& bibles, const BibleReferenc
 }
 
 struct TextWarningCheck {
-    std::string stelle;
+    std::string passage;
     BibleReference reference;
     std::string text;
     std::string label;
@@ -74,24 +74,24 @@ struct TextWarningCheck {
 
 std::vector<std::string> RunningOrder::textWarnings(BibleStore& bibles, std::string_view lang) const
 {
-    if (!bibles.bibel(lang)) return {};
+    if (!bibles.bibleFor(lang)) return {};
     std::vector<TextWarningCheck> checks;
-    const auto add = [&](const std::optional<std::string>& stelle, const std::optional<std::string>& text,
+    const auto add = [&](const std::optional<std::string>& passage, const std::optional<std::string>& text,
                          const std::string& label) {
-        if (!stelle || !text) return;
-        const auto found = BibleReferenceParser::references(*stelle);
+        if (!passage || !text) return;
+        const auto found = BibleReferenceParser::references(*passage);
         if (found.empty()) return;
         const BibleReference reference = found.front().normalized();
         if (!reference.verseStart) return;
-        checks.push_back({*stelle, reference, *text, label});
+        checks.push_back({*passage, reference, *text, label});
     };
-    for (std::size_t n = 0; n < eintraege.size(); ++n) {
-        const auto& e = eintraege[n];
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+        const auto& e = entries[n];
         if (e.art != RunningOrderKind::verse) continue;
         const std::string number = "Eintrag " + std::to_string(n + 1);
-        add(e.stelle, e.text, number + " (" + e.id + ")");
-        if (e.teile)
-            for (const auto& t : *e.teile) add(t.stelle, t.text, number + ", Teil " + t.id);
+        add(e.passage, e.text, number + " (" + e.id + ")");
+        if (e.parts)
+            for (const auto& t : *e.parts) add(t.passage, t.text, number + ", Teil " + t.id);
     }
 
     std::vector<std::string> out;
@@ -127,7 +127,7 @@ std::vector<std::string> RunningOrder::textWarnings(BibleStore& bibles, std::str
             consider(BibleReference(named.book, named.chapter, s, last));
         }
         if (!best || bestScore < 0.35 || bestScore < std::max(fit + 0.2, 2 * fit)) continue;
-        out.push_back(check.label + ": Stelle „" + check.stelle + "“ passt nicht zum Folientext – der Text ist eher " +
+        out.push_back(check.label + ": Stelle „" + check.passage + "“ passt nicht zum Folientext – der Text ist eher " +
                       best->description());
     }
     return out;

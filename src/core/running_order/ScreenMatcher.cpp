@@ -16,10 +16,10 @@ namespace {
 struct ScreenMatchScore {
     std::string id;
     RunningOrderKind art = RunningOrderKind::verse;
-    std::optional<std::string> teil;
-    double wert = 0;
+    std::optional<std::string> partID;
+    double score = 0;
     double text = 0;
-    double stelle = 0;
+    double passage = 0;
     std::size_t hit = 0;
     double coverage = 0;
     std::size_t order = 0;
@@ -144,15 +144,16 @@ std::string matcherWithoutPlacesRows(std::string_view slideText)
     return out;
 }
 
-std::size_t matcherRowsHit(ScreenMatchWords& woerter, const std::vector<int>& entryWords, std::string_view slideText)
+std::size_t matcherRowsHit(ScreenMatchWords& vocabulary, const std::vector<int>& entryWords, std::string_view slideText)
 {
     std::size_t sum = 0;
     for (const auto line : matcherLines(slideText)) {
-        const auto words = woerter.content(line);
+        const auto words = vocabulary.content(line);
         if (words.empty()) continue;
         std::size_t count = 0;
         for (const int w : words)
-            if (std::any_of(entryWords.begin(), entryWords.end(), [&](int e) { return woerter.near(w, e); })) ++count;
+            if (std::any_of(entryWords.begin(), entryWords.end(), [&](int e) { return vocabulary.near(w, e); }))
+                ++count;
         if (static_cast<double>(count) >= 0.7 * static_cast<double>(words.size())) sum += count;
     }
     return sum;
@@ -171,27 +172,27 @@ double matcherPairScore(const BibleReference& r, const BibleReference& e)
                      static_cast<double>(std::max(b, d) - std::min(a, c) + 1);
 }
 
-std::optional<BibleReference> matcherFirstReference(const std::optional<std::string>& stelle)
+std::optional<BibleReference> matcherFirstReference(const std::optional<std::string>& passage)
 {
-    if (!stelle) return std::nullopt;
-    const auto found = BibleReferenceParser::references(*stelle);
+    if (!passage) return std::nullopt;
+    const auto found = BibleReferenceParser::references(*passage);
     if (found.empty()) return std::nullopt;
     return found.front().normalized();
 }
 
-std::optional<std::string> matcherMatchingPart(ScreenMatchWords& woerter, const RunningOrder::Entry& e,
+std::optional<std::string> matcherMatchingPart(ScreenMatchWords& vocabulary, const RunningOrder::Entry& e,
                                                const std::vector<int>& slideWords,
                                                const std::vector<BibleReference>& slideRefs)
 {
-    if (!e.teile || e.teile->empty()) return std::nullopt;
-    for (const auto& t : *e.teile) {
+    if (!e.parts || e.parts->empty()) return std::nullopt;
+    for (const auto& t : *e.parts) {
         if (!t.text) continue;
-        const auto words = woerter.content(*t.text);
-        const std::size_t common = woerter.shared(words, slideWords);
+        const auto words = vocabulary.content(*t.text);
+        const std::size_t common = vocabulary.shared(words, slideWords);
         if (common >= 3 && static_cast<double>(common) >= 0.6 * static_cast<double>(words.size())) return t.id;
     }
-    for (const auto& t : *e.teile) {
-        const auto ref = matcherFirstReference(t.stelle);
+    for (const auto& t : *e.parts) {
+        const auto ref = matcherFirstReference(t.passage);
         if (!ref) continue;
         for (const auto& r : slideRefs) {
             if (r.book != ref->book || r.chapter != ref->chapter) continue;
@@ -208,8 +209,8 @@ std::optional<std::string> matcherMatchingPart(ScreenMatchWords& woerter, const 
 
 bool matcherBefore(const ScreenMatchScore& a, const ScreenMatchScore& b)
 {
-    if (std::abs(a.wert - b.wert) > 0.02) return a.wert > b.wert;
-    if (a.stelle != b.stelle) return a.stelle > b.stelle;
+    if (std::abs(a.score - b.score) > 0.02) return a.score > b.score;
+    if (a.passage != b.passage) return a.passage > b.passage;
     if (std::abs(a.coverage - b.coverage) > 0.01) return a.coverage > b.coverage;
     return a.order < b.order;
 }
@@ -217,42 +218,42 @@ bool matcherBefore(const ScreenMatchScore& a, const ScreenMatchScore& b)
 ScreenMatch matcherMatch(const ScreenMatchScore& b, const RunningOrder& runningOrder)
 {
     std::string label = b.id;
-    if (const auto stelle = runningOrder.stelle(b.id, std::nullopt)) {
-        label = *stelle;
-    } else if (const auto* e = runningOrder.eintrag(b.id)) {
-        if (e->titel)
-            label = *e->titel;
+    if (const auto passage = runningOrder.passage(b.id, std::nullopt)) {
+        label = *passage;
+    } else if (const auto* e = runningOrder.entryByID(b.id)) {
+        if (e->title)
+            label = *e->title;
         else if (e->name)
             label = *e->name;
     }
     std::string reason;
-    if (b.stelle >= 0.6) {
+    if (b.passage >= 0.6) {
         reason = b.text >= 0.35 ? "Stelle und Text" : "Stelle";
     } else {
         reason = (b.art == RunningOrderKind::announcement ? "Titel/Text " : "Text ") +
                  std::to_string(static_cast<long long>(std::round(b.text * 100))) + " %";
     }
-    return ScreenMatch::make(b.id, b.art, b.teil, std::move(label), b.wert, std::move(reason));
+    return ScreenMatch::make(b.id, b.art, b.partID, std::move(label), b.score, std::move(reason));
 }
 
 } // namespace
 
-std::vector<ScreenMatch> ScreenMatcher::candidates(const ScreenSlide& folie, const RunningOrder& runningOrder)
+std::vector<ScreenMatch> ScreenMatcher::candidates(const ScreenSlide& slide, const RunningOrder& runningOrder)
 {
-    if (folie.lied || runningOrder.eintraege.empty()) return {};
+    if (slide.song || runningOrder.entries.empty()) return {};
     std::vector<BibleReference> refs;
-    matcherAddNew(refs, folie.references);
-    matcherAddNew(refs, BibleReferenceParser::references(folie.text));
-    matcherAddNew(refs, BibleReferenceParser::referencesInFileName(folie.label));
-    const std::string without = matcherWithoutPlacesRows(folie.text);
-    ScreenMatchWords woerter;
-    const auto slideWords = woerter.content(without);
+    matcherAddNew(refs, slide.references);
+    matcherAddNew(refs, BibleReferenceParser::references(slide.text));
+    matcherAddNew(refs, BibleReferenceParser::referencesInFileName(slide.label));
+    const std::string without = matcherWithoutPlacesRows(slide.text);
+    ScreenMatchWords vocabulary;
+    const auto slideWords = vocabulary.content(without);
     if (refs.empty() && slideWords.empty()) return {};
     const double nF = static_cast<double>(slideWords.size());
 
     std::vector<ScreenMatchScore> records;
-    for (std::size_t k = 0; k < runningOrder.eintraege.size(); ++k) {
-        const auto& e = runningOrder.eintraege[k];
+    for (std::size_t k = 0; k < runningOrder.entries.size(); ++k) {
+        const auto& e = runningOrder.entries[k];
         std::string texts;
         const auto add = [&](const std::optional<std::string>& t) {
             if (!t) return;
@@ -262,14 +263,14 @@ std::vector<ScreenMatch> ScreenMatcher::candidates(const ScreenSlide& folie, con
         if (e.art == RunningOrderKind::name) {
             add(e.name);
         } else {
-            if (e.art == RunningOrderKind::announcement) add(e.titel);
+            if (e.art == RunningOrderKind::announcement) add(e.title);
             add(e.text);
-            if (e.teile)
-                for (const auto& t : *e.teile) add(t.text);
+            if (e.parts)
+                for (const auto& t : *e.parts) add(t.text);
         }
-        const auto entryWords = woerter.content(texts);
+        const auto entryWords = vocabulary.content(texts);
         const double nN = static_cast<double>(entryWords.size());
-        const std::size_t common = woerter.shared(entryWords, slideWords);
+        const std::size_t common = vocabulary.shared(entryWords, slideWords);
         const double o_ = static_cast<double>(common);
         const double t = nN > 0 ? o_ / nN : 0;
         const double o = nF > 0 ? o_ / nF : 0;
@@ -284,7 +285,7 @@ std::vector<ScreenMatch> ScreenMatcher::candidates(const ScreenSlide& folie, con
                 } else if (t < 0.75) {
                     f = std::min(f, 0.3);
                 } else if (o < 0.5) {
-                    const auto s = static_cast<double>(matcherRowsHit(woerter, entryWords, without));
+                    const auto s = static_cast<double>(matcherRowsHit(vocabulary, entryWords, without));
                     if (s < std::max(std::ceil(0.75 * nN), 2.0))
                         f = std::min(f, 0.3);
                     else
@@ -296,9 +297,9 @@ std::vector<ScreenMatch> ScreenMatcher::candidates(const ScreenSlide& folie, con
         if (e.art == RunningOrderKind::verse && !refs.empty()) {
             std::vector<BibleReference> own;
             if (const auto r = e.reference()) own.push_back(*r);
-            if (e.teile)
-                for (const auto& part : *e.teile)
-                    if (const auto r = matcherFirstReference(part.stelle)) own.push_back(*r);
+            if (e.parts)
+                for (const auto& part : *e.parts)
+                    if (const auto r = matcherFirstReference(part.passage)) own.push_back(*r);
             for (const auto& r : refs)
                 for (const auto& x : own) m = std::max(m, matcherPairScore(r, x));
         }
@@ -307,7 +308,7 @@ std::vector<ScreenMatch> ScreenMatcher::candidates(const ScreenSlide& folie, con
         if (m >= 1 && f >= 0.35) g = std::min(g + 0.04, 0.99);
         if (m == 0 && g > 0.5 && common < 2) g = 0.5;
         if (g <= 0.3) continue;
-        records.push_back(ScreenMatchScore{e.id, e.art, matcherMatchingPart(woerter, e, slideWords, refs), g, f, m,
+        records.push_back(ScreenMatchScore{e.id, e.art, matcherMatchingPart(vocabulary, e, slideWords, refs), g, f, m,
                                            common, std::min(t, o), k});
     }
     // Insertion sort: stable, and safe with a comparison whose tolerances make it intransitive.
@@ -331,15 +332,15 @@ std::vector<std::string> ScreenMatcher::contentWords(std::string_view text)
 
 std::size_t ScreenMatcher::sharedWords(const std::vector<std::string>& a, const std::vector<std::string>& b)
 {
-    ScreenMatchWords woerter;
-    const auto ia = woerter.intern(a);
-    const auto ib = woerter.intern(b);
-    return woerter.shared(ia, ib);
+    ScreenMatchWords vocabulary;
+    const auto ia = vocabulary.intern(a);
+    const auto ib = vocabulary.intern(b);
+    return vocabulary.shared(ia, ib);
 }
 
-std::optional<ScreenMatch> ScreenMatcher::assign(const ScreenSlide& folie, const RunningOrder& runningOrder)
+std::optional<ScreenMatch> ScreenMatcher::assign(const ScreenSlide& slide, const RunningOrder& runningOrder)
 {
-    auto all = candidates(folie, runningOrder);
+    auto all = candidates(slide, runningOrder);
     if (all.empty()) return std::nullopt;
     return all.front();
 }

@@ -27,8 +27,8 @@ struct ScreenMatcher {
 
     // At most three matches, best first; none for a song slide, an empty running order or a
     // slide without words and references.
-    static std::vector<ScreenMatch> candidates(const ScreenSlide& folie, const RunningOrder& runningOrder);
-    static std::optional<ScreenMatch> assign(const ScreenSlide& folie, const RunningOrder& runningOrder);
+    static std::vector<ScreenMatch> candidates(const ScreenSlide& slide, const RunningOrder& runningOrder);
+    static std::optional<ScreenMatch> assign(const ScreenSlide& slide, const RunningOrder& runningOrder);
 
     // What the planner's read-slide rule compares: the slide text without its lines that only
     // name a passage, the content words of a text (3 characters or more, no stop word, in

@@ -18,7 +18,7 @@ constexpr double probeDurationAtMost = 3;
 
 std::vector<Cue::Candidate> songCandidate(double confidence)
 {
-    return {Cue::Candidate(std::nullopt, std::nullopt, std::nullopt, std::string(SongHint::anzeige), confidence)};
+    return {Cue::Candidate(std::nullopt, std::nullopt, std::nullopt, std::string(SongHint::display), confidence)};
 }
 
 } // namespace
@@ -36,7 +36,7 @@ int SongHint::singingCount(double since, double now) const
     }));
 }
 
-SongHint::Cues SongHint::sure(const std::string& reason, Cue::Source quelle, double now, std::int64_t seq,
+SongHint::Cues SongHint::sure(const std::string& reason, Cue::Source source, double now, std::int64_t seq,
                               const NextID& id)
 {
     Cue c;
@@ -48,13 +48,13 @@ SongHint::Cues SongHint::sure(const std::string& reason, Cue::Source quelle, dou
         c.hideIn = cue_->hideIn;
     } else {
         c.id = id();
-        c.art = Cue::Kind::lied;
+        c.art = Cue::Kind::song;
     }
-    c.stufe = Cue::Level::sure;
+    c.level = Cue::Level::sure;
     c.candidates = songCandidate(1.0);
     c.reason = reason;
     c.seq = seq;
-    c.quelle = quelle;
+    c.source = source;
     c.t = now;
     cue_ = c;
     return {c};
@@ -63,7 +63,7 @@ SongHint::Cues SongHint::sure(const std::string& reason, Cue::Source quelle, dou
 SongHint::Cues SongHint::presentiment(std::string reason, std::optional<std::int64_t> rest, double now,
                                       std::int64_t seq, const NextID& id)
 {
-    Cue c(id(), Cue::Kind::lied, Cue::Level::hunch, songCandidate(0.7), std::move(reason), seq, Cue::Source::countdown,
+    Cue c(id(), Cue::Kind::song, Cue::Level::hunch, songCandidate(0.7), std::move(reason), seq, Cue::Source::countdown,
           now);
     if (rest) {
         c.when = "in_s";
@@ -78,7 +78,7 @@ SongHint::Cues SongHint::endSongCue(const std::string& reason, double now, std::
     if (!cue_) return {};
     Cue c = *cue_;
     cue_.reset();
-    c.stufe = Cue::Level::over;
+    c.level = Cue::Level::over;
     c.reason = reason;
     c.seq = seq;
     c.t = now;
@@ -87,10 +87,10 @@ SongHint::Cues SongHint::endSongCue(const std::string& reason, double now, std::
     return {c};
 }
 
-SongHint::Cues SongHint::screen(bool lied, bool runningOrder, double now, std::int64_t seq, const NextID& id)
+SongHint::Cues SongHint::screen(bool song, bool runningOrder, double now, std::int64_t seq, const NextID& id)
 {
-    songSlide_ = lied;
-    if (phase_ == Phase::abgelaufen && lied) {
+    songSlide_ = song;
+    if (phase_ == Phase::expired && song) {
         enter(Phase::lobpreis, now);
         return sure("Liedfolie in ProPresenter", Cue::Source::screen, now, seq, id);
     }
@@ -99,49 +99,49 @@ SongHint::Cues SongHint::screen(bool lied, bool runningOrder, double now, std::i
         lockedUntil_ = now + lock;
         return endSongCue("Leinwand zeigt Ansage", now, seq);
     }
-    if (phase_ == Phase::quiet && lied && now >= lockedUntil_ && singingCount(now - singingLook, now) >= 2) {
+    if (phase_ == Phase::quiet && song && now >= lockedUntil_ && singingCount(now - singingLook, now) >= 2) {
         enter(Phase::lobpreis, now);
         return sure("Liedfolie und Gesang", Cue::Source::screen, now, seq, id);
     }
     return {};
 }
 
-SongHint::Cues SongHint::countdown(const std::optional<CountdownState>& stand, double now, std::int64_t seq,
+SongHint::Cues SongHint::countdown(const std::optional<CountdownState>& state, double now, std::int64_t seq,
                                    const NextID& id)
 {
-    const bool running = stand && stand->laeuft && stand->rest >= 1;
+    const bool running = state && state->running && state->rest >= 1;
     if (running) {
         if (phase_ == Phase::lobpreis) {
-            lastCountdown_ = stand;
+            lastCountdown_ = state;
             return {};
         }
-        if (phase_ == Phase::quiet || phase_ == Phase::abgelaufen) enter(Phase::countdown, now);
+        if (phase_ == Phase::quiet || phase_ == Phase::expired) enter(Phase::countdown, now);
         Cues out;
-        if (stand->rest <= hunchFrom && !cue_)
-            out = presentiment("Countdown noch " + std::to_string(stand->rest) + " s", stand->rest, now, seq, id);
-        lastCountdown_ = stand;
+        if (state->rest <= hunchFrom && !cue_)
+            out = presentiment("Countdown noch " + std::to_string(state->rest) + " s", state->rest, now, seq, id);
+        lastCountdown_ = state;
         return out;
     }
     if (phase_ != Phase::countdown) {
-        if (stand) lastCountdown_ = stand;
+        if (state) lastCountdown_ = state;
         return {};
     }
     const bool nearEnd = lastCountdown_ && lastCountdown_->rest < songAlmostOver;
     Cues out;
-    if ((stand && stand->rest <= 0) || nearEnd) {
+    if ((state && state->rest <= 0) || nearEnd) {
         out = countdownRanOut(now, seq, id);
     } else {
         enter(Phase::quiet, now);
         out = endSongCue("Countdown angehalten", now, seq);
     }
-    if (stand) lastCountdown_ = stand;
+    if (state) lastCountdown_ = state;
     return out;
 }
 
 SongHint::Cues SongHint::countdownRanOut(double now, std::int64_t seq, const NextID& id)
 {
-    if (phase_ != Phase::abgelaufen) phaseSince_ = now;
-    phase_ = Phase::abgelaufen;
+    if (phase_ != Phase::expired) phaseSince_ = now;
+    phase_ = Phase::expired;
     if (songSlide_) {
         enter(Phase::lobpreis, now);
         return sure("Liedfolie in ProPresenter", Cue::Source::screen, now, seq, id);
@@ -155,7 +155,7 @@ SongHint::Cues SongHint::countdownRanOut(double now, std::int64_t seq, const Nex
     return {*cue_};
 }
 
-SongHint::Cues SongHint::ton(bool singing, bool speaking, double now, std::int64_t seq, const NextID& id)
+SongHint::Cues SongHint::sound(bool singing, bool speaking, double now, std::int64_t seq, const NextID& id)
 {
     window_.push_back(Probe{now, singing, speaking});
     std::erase_if(window_, [&](const Probe& p) { return now - p.t > songWindowDuration; });
@@ -164,7 +164,7 @@ SongHint::Cues SongHint::ton(bool singing, bool speaking, double now, std::int64
         enter(Phase::lobpreis, now);
         return sure("Liedfolie und Gesang", Cue::Source::screen, now, seq, id);
     }
-    if (phase_ == Phase::abgelaufen && singingCount(phaseSince_, now) >= singingWindow) {
+    if (phase_ == Phase::expired && singingCount(phaseSince_, now) >= singingWindow) {
         enter(Phase::lobpreis, now);
         return sure("Gesang nach dem Countdown", Cue::Source::singing, now, seq, id);
     }
@@ -198,14 +198,14 @@ SongHint::Cues SongHint::tick(double now, std::int64_t seq)
         }
         return {};
     }
-    if (phase_ == Phase::abgelaufen && now - phaseSince_ >= waitMax) {
+    if (phase_ == Phase::expired && now - phaseSince_ >= waitMax) {
         enter(Phase::quiet, now);
         return endSongCue("kein Lobpreis erkannt", now, seq);
     }
     return {};
 }
 
-SongHint::Cues SongHint::beenden(const std::string& reason, double now, std::int64_t seq)
+SongHint::Cues SongHint::finish(const std::string& reason, double now, std::int64_t seq)
 {
     if (phase_ != Phase::quiet) phaseSince_ = now;
     phase_ = Phase::quiet;

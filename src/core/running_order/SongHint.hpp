@@ -24,10 +24,10 @@ namespace kelvane {
 class SongHint {
 public:
     enum class Phase {
-        quiet,      // no song expected
-        countdown,  // a countdown runs towards the start
-        abgelaufen, // the countdown ran out; singing is awaited
-        lobpreis,   // worship is on, the lyrics are on air
+        quiet,     // no song expected
+        countdown, // a countdown runs towards the start
+        expired,   // the countdown ran out; singing is awaited
+        lobpreis,  // worship is on, the lyrics are on air
     };
 
     struct Probe {
@@ -48,15 +48,15 @@ public:
     static constexpr double speechEnd = 45;
     static constexpr double lobpreisMax = 5400;
     static constexpr double lock = 120;
-    static constexpr std::string_view anzeige = "Liedtexte";
+    static constexpr std::string_view display = "Liedtexte";
 
     // A new slide: `lied` it is a song slide, `runningOrder` it matches a running-order entry.
-    Cues screen(bool lied, bool runningOrder, double now, std::int64_t seq, const NextID& id);
-    Cues countdown(const std::optional<CountdownState>& stand, double now, std::int64_t seq, const NextID& id);
+    Cues screen(bool song, bool runningOrder, double now, std::int64_t seq, const NextID& id);
+    Cues countdown(const std::optional<CountdownState>& state, double now, std::int64_t seq, const NextID& id);
     // One sample of the sound classifier.
-    Cues ton(bool singing, bool speaking, double now, std::int64_t seq, const NextID& id);
+    Cues sound(bool singing, bool speaking, double now, std::int64_t seq, const NextID& id);
     Cues tick(double now, std::int64_t seq);
-    Cues beenden(const std::string& reason, double now, std::int64_t seq);
+    Cues finish(const std::string& reason, double now, std::int64_t seq);
 
     Phase phase() const { return phase_; }
     const std::optional<Cue>& cue() const { return cue_; }
@@ -67,7 +67,7 @@ public:
     double lockedUntil() const { return lockedUntil_; }
 
 private:
-    Cues sure(const std::string& reason, Cue::Source quelle, double now, std::int64_t seq, const NextID& id);
+    Cues sure(const std::string& reason, Cue::Source source, double now, std::int64_t seq, const NextID& id);
     Cues presentiment(std::string reason, std::optional<std::int64_t> rest, double now, std::int64_t seq,
                       const NextID& id);
     Cues endSongCue(const std::string& reason, double now, std::int64_t seq);
@@ -88,7 +88,7 @@ template <> struct json::EnumNames<SongHint::Phase> {
     static constexpr std::array<std::pair<SongHint::Phase, std::string_view>, 4> table{{
         {SongHint::Phase::quiet, "ruhe"},
         {SongHint::Phase::countdown, "countdown"},
-        {SongHint::Phase::abgelaufen, "abgelaufen"},
+        {SongHint::Phase::expired, "abgelaufen"},
         {SongHint::Phase::lobpreis, "lobpreis"},
     }};
 };

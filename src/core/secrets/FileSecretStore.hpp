@@ -8,7 +8,7 @@
 namespace kelvane {
 
 // Secrets in one JSON file readable by the owner only (mode 0600, folder 0700), for
-// machines without a desktop keyring (KELVANELIVE_NO_KEYCHAIN=datei). Every write replaces
+// machines without a desktop keyring (KELVANELIVE_NO_KEYCHAIN=file). Every write replaces
 // the whole file atomically; a file that does not parse is kept aside and counts as empty.
 // Thread safety: one mutex serialises all calls of this object.
 class FileSecretStore final : public SecretStore {

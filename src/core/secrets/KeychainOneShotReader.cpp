@@ -5,9 +5,9 @@
 namespace kelvane {
 
 KeychainOneShotReader::KeychainOneShotReader(std::shared_ptr<SecretStore> store, std::string service,
-                                             std::optional<std::string> konto)
-    : query_([store = std::move(store), service = std::move(service), konto = std::move(konto)]() {
-          SecretLookup result = store->find(service, konto);
+                                             std::optional<std::string> account)
+    : query_([store = std::move(store), service = std::move(service), account = std::move(account)]() {
+          SecretLookup result = store->find(service, account);
           switch (result.status) {
           case SecretStatus::found: return std::pair{statusOk, std::move(result.data)};
           case SecretStatus::notFound: return std::pair{statusNotFound, std::optional<std::string>()};
@@ -20,7 +20,7 @@ KeychainOneShotReader::KeychainOneShotReader(std::shared_ptr<SecretStore> store,
 
 KeychainOneShotReader::KeychainOneShotReader(Query query) : query_(std::move(query)) {}
 
-std::optional<std::string> KeychainOneShotReader::lesen()
+std::optional<std::string> KeychainOneShotReader::read()
 {
     if (isLocked()) return std::nullopt;
     auto [status, data] = query_();

@@ -26,11 +26,11 @@ public:
     // Status and the item's bytes.
     using Query = std::function<std::pair<std::int32_t, std::optional<std::string>>()>;
 
-    KeychainOneShotReader(std::shared_ptr<SecretStore> store, std::string service, std::optional<std::string> konto);
+    KeychainOneShotReader(std::shared_ptr<SecretStore> store, std::string service, std::optional<std::string> account);
     explicit KeychainOneShotReader(Query query);
 
     // The item as UTF-8 text; nullopt when missing, empty, not UTF-8, or after a refusal.
-    std::optional<std::string> lesen();
+    std::optional<std::string> read();
     bool isLocked() const;
     void unlock();
 

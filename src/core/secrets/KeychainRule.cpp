@@ -13,14 +13,14 @@ bool KeychainRule::kelvaneEntriesAllowed(bool kanzelfunk, bool withoutKeychain)
     return !kanzelfunk && !withoutKeychain;
 }
 
-bool KeychainRule::kelvaneAllowed() { return kelvaneEntriesAllowed(Edition::istKanzelfunk(), withoutKeychain()); }
+bool KeychainRule::kelvaneAllowed() { return kelvaneEntriesAllowed(Edition::isKanzelfunkEdition(), withoutKeychain()); }
 
 std::string KeychainRule::couplingServiceFor(bool kanzelfunk)
 {
     return kanzelfunk ? "Kanzelfunk-Kopplung" : "Kelvane Kopplung";
 }
 
-std::string KeychainRule::couplingService() { return couplingServiceFor(Edition::istKanzelfunk()); }
+std::string KeychainRule::couplingService() { return couplingServiceFor(Edition::isKanzelfunkEdition()); }
 
 bool KeychainRule::couplingAllowed() { return !withoutKeychain(); }
 

@@ -64,7 +64,7 @@ ServiceKeys::Config ServiceKeys::processConfig(std::shared_ptr<SecretStore> keyc
 {
     ServiceKeys::Config config;
     config.environment = processEnvironment;
-    config.kanzelfunk = Edition::istKanzelfunk();
+    config.kanzelfunk = Edition::isKanzelfunkEdition();
     config.keychain = keychain ? std::move(keychain) : std::make_shared<RefusingSecretStore>();
     if (processEnvironment("KELVANELIVE_NO_KEYCHAIN") == "datei") {
         config.memory = std::make_shared<FileSecretStore>(AppPaths::supportDirectory() / FileSecretStore::fileName);
@@ -114,10 +114,10 @@ ServiceKeys& ServiceKeys::shared()
     return *slot;
 }
 
-void ServiceKeys::install(std::shared_ptr<ServiceKeys> dienste)
+void ServiceKeys::install(std::shared_ptr<ServiceKeys> keys)
 {
     std::lock_guard lock(sharedMutex);
-    sharedSlot() = std::move(dienste);
+    sharedSlot() = std::move(keys);
 }
 
 std::string_view ServiceKeys::rawValue(Kind art) { return art == Kind::claude ? "claude" : "elevenlabs"; }
@@ -133,7 +133,7 @@ std::string_view ServiceKeys::link(Kind art)
     return art == Kind::claude ? "https://console.anthropic.com/settings/keys"
                                : "https://elevenlabs.io/app/settings/api-keys";
 }
-std::string_view ServiceKeys::platzhalter(Kind art) { return art == Kind::claude ? "sk-ant-…" : "sk_…"; }
+std::string_view ServiceKeys::placeholder(Kind art) { return art == Kind::claude ? "sk-ant-…" : "sk_…"; }
 
 std::optional<ServiceKeys::Kind> ServiceKeys::artFromString(std::string_view raw)
 {
@@ -142,24 +142,24 @@ std::optional<ServiceKeys::Kind> ServiceKeys::artFromString(std::string_view raw
     return std::nullopt;
 }
 
-std::string_view ServiceKeys::rawValue(Source quelle)
+std::string_view ServiceKeys::rawValue(Source source)
 {
-    switch (quelle) {
-    case Source::schluesselbund: return "schluesselbund";
+    switch (source) {
+    case Source::inKeychain: return "schluesselbund";
     case Source::builtIn: return "eingebaut";
-    case Source::umgebung: return "umgebung";
-    case Source::fehlt: return "fehlt";
+    case Source::fromEnvironment: return "umgebung";
+    case Source::missing: return "fehlt";
     }
     return "fehlt";
 }
 
-std::string_view ServiceKeys::text(Source quelle)
+std::string_view ServiceKeys::text(Source source)
 {
-    switch (quelle) {
-    case Source::schluesselbund: return "im Schlüsselbund";
+    switch (source) {
+    case Source::inKeychain: return "im Schlüsselbund";
     case Source::builtIn: return "eingebaut (wird beim Start in den Schlüsselbund übernommen)";
-    case Source::umgebung: return "aus der Umgebung (Test)";
-    case Source::fehlt: return "fehlt";
+    case Source::fromEnvironment: return "aus der Umgebung (Test)";
+    case Source::missing: return "fehlt";
     }
     return "fehlt";
 }
@@ -208,7 +208,7 @@ std::optional<std::string> ServiceKeys::keychainAPIKey(Kind art)
     // could not use.
     if (auto key = runtimeAPIKey(art)) return key;
     if (!kelvaneAllowed()) return std::nullopt;
-    if (auto text = reader(keychainService(art)).lesen())
+    if (auto text = reader(keychainService(art)).read())
         if (auto key = ServiceKeyText::usable(*text)) return key;
     return embeddedKey(art);
 }
@@ -234,30 +234,30 @@ bool ServiceKeys::keychainSave(std::string_view text, std::string_view service)
     return config_.keychain->replace(serviceName, keychainAccount, serviceName, trimmed);
 }
 
-bool ServiceKeys::gesetzt(Kind art)
+bool ServiceKeys::isSet(Kind art)
 {
     if (runtimeAPIKey(art)) return true;
     if (memoryMode()) return memoryKey(art).has_value();
     return keychainExists(keychainService(art)) || embeddedKey(art).has_value();
 }
 
-ServiceKeys::Source ServiceKeys::quelle(Kind art)
+ServiceKeys::Source ServiceKeys::source(Kind art)
 {
-    if (runtimeAPIKey(art)) return Source::umgebung;
-    if (memoryMode()) return memoryKey(art) ? Source::schluesselbund : Source::fehlt;
-    if (keychainExists(keychainService(art))) return Source::schluesselbund;
+    if (runtimeAPIKey(art)) return Source::fromEnvironment;
+    if (memoryMode()) return memoryKey(art) ? Source::inKeychain : Source::missing;
+    if (keychainExists(keychainService(art))) return Source::inKeychain;
     if (embeddedKey(art)) return Source::builtIn;
-    return Source::fehlt;
+    return Source::missing;
 }
 
-std::optional<std::string> ServiceKeys::schluessel(Kind art)
+std::optional<std::string> ServiceKeys::apiKey(Kind art)
 {
     if (auto key = runtimeAPIKey(art)) return key;
     if (memoryMode()) return memoryKey(art);
     return keychainAPIKey(art);
 }
 
-std::optional<std::string> ServiceKeys::speichern(Kind art, std::string_view entered)
+std::optional<std::string> ServiceKeys::save(Kind art, std::string_view entered)
 {
     const std::string_view trimmed = text::isValidUTF8(entered) ? text::trim(entered) : entered;
     const std::size_t length = text::isValidUTF8(trimmed) ? text::graphemeCount(trimmed) : trimmed.size();
@@ -306,8 +306,8 @@ std::shared_ptr<KeyCache> ServiceKeys::keyCache(Kind art, asio::any_io_executor 
         std::weak_ptr<ServiceKeys> self = weak_from_this();
         cache = KeyCache::create(
             [self, art]() -> std::optional<std::string> {
-                auto dienste = self.lock();
-                return dienste ? dienste->keychainAPIKey(art) : std::nullopt;
+                auto keys = self.lock();
+                return keys ? keys->keychainAPIKey(art) : std::nullopt;
             },
             std::move(blockingPool));
     }
@@ -352,8 +352,8 @@ ServiceKeys::TestResult ServiceKeys::elevenAnswer(int status, std::string_view b
 }
 
 // A plain function that copies the argument into the coroutine (see HTTPClient::open).
-asio::awaitable<ServiceKeys::TestResult> ServiceKeys::testen(Kind art, const HTTPClient& client,
-                                                             const std::optional<asio::any_io_executor>& blockingPool)
+asio::awaitable<ServiceKeys::TestResult> ServiceKeys::probe(Kind art, const HTTPClient& client,
+                                                            const std::optional<asio::any_io_executor>& blockingPool)
 {
     std::optional<asio::any_io_executor> pool = blockingPool;
     return testWith(art, client, std::move(pool));
@@ -369,10 +369,10 @@ asio::awaitable<ServiceKeys::TestResult> ServiceKeys::testWith(Kind art, const H
     std::optional<std::string> key;
     if (blockingPool) {
         // Named first (g++ 12 co_await temporaries, CONTRIBUTING.md).
-        auto lookup = [this, art]() -> asio::awaitable<std::optional<std::string>> { co_return schluessel(art); };
+        auto lookup = [this, art]() -> asio::awaitable<std::optional<std::string>> { co_return apiKey(art); };
         key = co_await asio::co_spawn(*blockingPool, std::move(lookup), asio::use_awaitable);
     } else {
-        key = schluessel(art);
+        key = apiKey(art);
     }
     if (!key) co_return notOk("kein Schlüssel");
 

@@ -5,7 +5,7 @@
 //
 // Lookup order per service: the environment override (KELVANELIVE_CLAUDE_KEY,
 // KELVANELIVE_ELEVEN_KEY; tests), then in memory mode (KELVANELIVE_NO_KEYCHAIN) a table
-// of this process (or, with KELVANELIVE_NO_KEYCHAIN=datei, a 0600 file in the data
+// of this process (or, with KELVANELIVE_NO_KEYCHAIN=file, a 0600 file in the data
 // directory), otherwise the keychain item and last the provisioned slot (EmbeddedKeys).
 // No key is ever logged.
 //
@@ -41,7 +41,7 @@ public:
     enum class Kind { claude, elevenlabs };
     static constexpr Kind allCases[] = {Kind::claude, Kind::elevenlabs};
 
-    enum class Source { schluesselbund, builtIn, umgebung, fehlt };
+    enum class Source { inKeychain, builtIn, fromEnvironment, missing };
 
     struct TestResult {
         bool ok = false;
@@ -63,13 +63,13 @@ public:
 
     explicit ServiceKeys(Config config);
     // The configuration of this process: its environment and edition, `keychain` as the
-    // keychain, and for memory mode a table in memory, or with KELVANELIVE_NO_KEYCHAIN=datei
+    // keychain, and for memory mode a table in memory, or with KELVANELIVE_NO_KEYCHAIN=file
     // the 0600 file store in the data directory.
     static Config processConfig(std::shared_ptr<SecretStore> keychain);
 
     // The process-wide instance; until install() a keychain that refuses every call.
     static ServiceKeys& shared();
-    static void install(std::shared_ptr<ServiceKeys> dienste);
+    static void install(std::shared_ptr<ServiceKeys> keys);
 
     // Texts and names of a service.
     static std::string_view rawValue(Kind art);
@@ -77,9 +77,9 @@ public:
     static std::string_view purpose(Kind art);
     static std::string_view keychainService(Kind art);
     static std::string_view link(Kind art);
-    static std::string_view platzhalter(Kind art);
-    static std::string_view rawValue(Source quelle);
-    static std::string_view text(Source quelle);
+    static std::string_view placeholder(Kind art);
+    static std::string_view rawValue(Source source);
+    static std::string_view text(Source source);
     static std::optional<Kind> artFromString(std::string_view raw);
 
     // The product edition, which works through the vendor's account and needs no own keys.
@@ -88,12 +88,12 @@ public:
     bool kelvaneAllowed() const;
     bool memoryMode() const;
 
-    bool gesetzt(Kind art);
-    Source quelle(Kind art);
+    bool isSet(Kind art);
+    Source source(Kind art);
     // The key for the key test.
-    std::optional<std::string> schluessel(Kind art);
+    std::optional<std::string> apiKey(Kind art);
     // Stores an entered key; nullopt on success, else the German error text.
-    std::optional<std::string> speichern(Kind art, std::string_view text);
+    std::optional<std::string> save(Kind art, std::string_view text);
 
     // The environment override of a service, trimmed; nullopt when absent, blank or unusable.
     std::optional<std::string> runtimeAPIKey(Kind art) const;
@@ -109,13 +109,13 @@ public:
     void copyToKeychainIfMissing();
 
     // A key provider for requests: reads a cache filled on `blockingPool`, never the
-    // keychain. The cache follows every successful speichern().
+    // keychain. The cache follows every successful save().
     std::function<std::optional<std::string>()> keyProvider(Kind art, boost::asio::any_io_executor blockingPool);
     std::shared_ptr<KeyCache> keyCache(Kind art, boost::asio::any_io_executor blockingPool);
 
     // One cheap authenticated request; never fails, every problem is a verdict. The key is
     // looked up on `blockingPool` when one is given.
-    boost::asio::awaitable<TestResult> testen(
+    boost::asio::awaitable<TestResult> probe(
         Kind art, const HTTPClient& client,
         const std::optional<boost::asio::any_io_executor>& blockingPool = std::nullopt);
     static TestResult claudeAnswer(int status);

@@ -433,7 +433,7 @@ Key translatorEngine()
     return {{"translator", "engine"},
             [](const AppSettings& s) {
                 std::string engine = s.translatorEngine;
-                if (Edition::istKanzelfunk() && engine != "fake") engine = "konto";
+                if (Edition::isKanzelfunkEdition() && engine != "fake") engine = "konto";
                 return JSON(engine);
             },
             [](const Sent& sent, AppSettings& s) {
@@ -576,14 +576,14 @@ JSON nothing(const AppSettings&) { return JSON::array(); }
 JSON platformLanguageRows(const AppSettings&)
 {
     JSON rows = JSON::array();
-    if (!Edition::istKanzelfunk()) return rows;
-    for (const auto& row : PlatformLanguages::alle())
+    if (!Edition::isKanzelfunkEdition()) return rows;
+    for (const auto& row : PlatformLanguages::all())
         rows.push_back({{"code", row.code},
-                        {"nativeName", row.eigen},
+                        {"nativeName", row.native},
                         {"germanName", row.de},
-                        {"englishName", row.englisch()},
+                        {"englishName", row.english()},
                         {"rtl", row.rtl},
-                        {"voice", row.stimme}});
+                        {"voice", row.voice}});
     return rows;
 }
 

@@ -13,7 +13,7 @@ namespace kelvane {
 
 namespace {
 
-using PlatformLanguageRow = PlatformLanguages::Sprache;
+using PlatformLanguageRow = PlatformLanguages::Row;
 
 // The platform's own list; the order follows the English names, as the platform shows them.
 constexpr std::array<PlatformLanguageRow, 191> platformLanguagesTable{{
@@ -225,7 +225,7 @@ const std::map<std::string, const PlatformLanguageRow*, std::less<>>& platformLa
 
 } // namespace
 
-std::string PlatformLanguages::Sprache::englisch() const
+std::string PlatformLanguages::Row::english() const
 {
     UErrorCode status = U_ZERO_ERROR;
     const std::string tag(code);
@@ -244,9 +244,9 @@ std::string PlatformLanguages::Sprache::englisch() const
     return out;
 }
 
-std::span<const PlatformLanguages::Sprache> PlatformLanguages::alle() { return platformLanguagesTable; }
+std::span<const PlatformLanguages::Row> PlatformLanguages::all() { return platformLanguagesTable; }
 
-const PlatformLanguages::Sprache* PlatformLanguages::sprache(std::string_view code)
+const PlatformLanguages::Row* PlatformLanguages::lookup(std::string_view code)
 {
     const auto& index = platformLanguagesIndex();
     if (auto it = index.find(text::asciiLower(code)); it != index.end()) return it->second;
@@ -257,10 +257,13 @@ const PlatformLanguages::Sprache* PlatformLanguages::sprache(std::string_view co
 bool PlatformLanguages::voiceAllowedFor(std::string_view code, bool kanzelfunk)
 {
     if (!kanzelfunk) return true;
-    const Sprache* row = sprache(code);
-    return row && row->stimme;
+    const Row* row = lookup(code);
+    return row && row->voice;
 }
 
-bool PlatformLanguages::voiceAllowed(std::string_view code) { return voiceAllowedFor(code, Edition::istKanzelfunk()); }
+bool PlatformLanguages::voiceAllowed(std::string_view code)
+{
+    return voiceAllowedFor(code, Edition::isKanzelfunkEdition());
+}
 
 } // namespace kelvane

@@ -15,23 +15,23 @@ class PlatformLanguages {
 public:
     PlatformLanguages() = delete;
 
-    struct Sprache {
+    struct Row {
         std::string_view code;
-        std::string_view eigen;
+        std::string_view native;
         std::string_view de;
         bool rtl = false;
-        bool stimme = false;
+        bool voice = false;
 
         // The English name from the system's locale data, else the German name.
-        std::string englisch() const;
+        std::string english() const;
 
-        bool operator==(const Sprache&) const = default;
+        bool operator==(const Row&) const = default;
     };
 
     // All 191 rows, in the order of their English names.
-    static std::span<const Sprache> alle();
+    static std::span<const Row> all();
     // Case does not matter.
-    static const Sprache* sprache(std::string_view code);
+    static const Row* lookup(std::string_view code);
     // Whether a voice may be offered for the language in this edition.
     static bool voiceAllowed(std::string_view code);
     // The same decision for a given edition, for tests and callers that know it.

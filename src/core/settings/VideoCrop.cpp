@@ -51,20 +51,20 @@ VideoCrop VideoCrop::clamped() const
     return {cx, cy, cb, ch};
 }
 
-VideoCrop::Pixel VideoCrop::pixel(int breite, int hoehe) const
+VideoCrop::Pixel VideoCrop::pixel(int width, int height) const
 {
     const VideoCrop c = clamped();
-    const double w = std::max(breite, 1);
-    const double hh = std::max(hoehe, 1);
+    const double w = std::max(width, 1);
+    const double hh = std::max(height, 1);
     const int left = static_cast<int>(std::round(c.x / 100 * w));
     const int right = static_cast<int>(std::round((c.x + c.b) / 100 * w));
     const int top = static_cast<int>(std::round(c.y / 100 * hh));
     const int bottom = static_cast<int>(std::round((c.y + c.h) / 100 * hh));
     Pixel p;
-    p.x = std::min(std::max(left, 0), std::max(breite - 1, 0));
-    p.y = std::min(std::max(top, 0), std::max(hoehe - 1, 0));
-    p.b = std::max(std::min(breite, right) - p.x, 1);
-    p.h = std::max(std::min(hoehe, bottom) - p.y, 1);
+    p.x = std::min(std::max(left, 0), std::max(width - 1, 0));
+    p.y = std::min(std::max(top, 0), std::max(height - 1, 0));
+    p.b = std::max(std::min(width, right) - p.x, 1);
+    p.h = std::max(std::min(height, bottom) - p.y, 1);
     return p;
 }
 
@@ -72,7 +72,7 @@ int VideoCrop::widthPixel(int sourceWidth) const { return pixel(sourceWidth, 1).
 
 bool VideoCrop::zuKlein(int sourceWidth) const { return sourceWidth >= 1 && widthPixel(sourceWidth) < mindestWidth; }
 
-std::optional<VideoCrop> VideoCrop::kachel(const VideoRaster& raster, int n)
+std::optional<VideoCrop> VideoCrop::tileOf(const VideoRaster& raster, int n)
 {
     if (n < 1) return std::nullopt;
     if (raster.breath) {
@@ -80,21 +80,21 @@ std::optional<VideoCrop> VideoCrop::kachel(const VideoRaster& raster, int n)
         const auto& t = breathBoard[static_cast<std::size_t>(n - 1)];
         return VideoCrop{t.x, t.y, t.b, t.h};
     }
-    if (n > raster.spalten * raster.zeilen) return std::nullopt;
-    const int c = (n - 1) % raster.spalten;
-    const int r = (n - 1) / raster.spalten;
-    const double left = round1(c * 100.0 / raster.spalten);
-    const double top = round1(r * 100.0 / raster.zeilen);
-    const double right = round1((c + 1) * 100.0 / raster.spalten);
-    const double bottom = round1((r + 1) * 100.0 / raster.zeilen);
+    if (n > raster.columnCount * raster.rowCount) return std::nullopt;
+    const int c = (n - 1) % raster.columnCount;
+    const int r = (n - 1) / raster.columnCount;
+    const double left = round1(c * 100.0 / raster.columnCount);
+    const double top = round1(r * 100.0 / raster.rowCount);
+    const double right = round1((c + 1) * 100.0 / raster.columnCount);
+    const double bottom = round1((r + 1) * 100.0 / raster.rowCount);
     return VideoCrop{left, top, round1(right - left), round1(bottom - top)};
 }
 
 std::optional<int> VideoCrop::tileNr(const VideoRaster& raster) const
 {
     constexpr double tolerance = 0.2 + 1e-9;
-    for (int n = 1; n <= raster.anzahl(); ++n) {
-        auto t = kachel(raster, n);
+    for (int n = 1; n <= raster.count(); ++n) {
+        auto t = tileOf(raster, n);
         if (!t) continue;
         if (std::fabs(t->x - x) <= tolerance && std::fabs(t->y - y) <= tolerance && std::fabs(t->b - b) <= tolerance &&
             std::fabs(t->h - h) <= tolerance)
@@ -119,15 +119,15 @@ int VideoCrop::tileNr(const VideoRaster& raster, double pointX, double pointY)
     const double px = finiteOrZero(pointX);
     const double py = finiteOrZero(pointY);
     const int column =
-        std::clamp(static_cast<int>(std::clamp(px / 100 * raster.spalten, -1.0, 1e6)), 0, raster.spalten - 1);
-    const int zeile =
-        std::clamp(static_cast<int>(std::clamp(py / 100 * raster.zeilen, -1.0, 1e6)), 0, raster.zeilen - 1);
-    return column + raster.spalten * zeile + 1;
+        std::clamp(static_cast<int>(std::clamp(px / 100 * raster.columnCount, -1.0, 1e6)), 0, raster.columnCount - 1);
+    const int line =
+        std::clamp(static_cast<int>(std::clamp(py / 100 * raster.rowCount, -1.0, 1e6)), 0, raster.rowCount - 1);
+    return column + raster.columnCount * line + 1;
 }
 
 std::optional<int> VideoCrop::speakerTile(const VideoRaster& raster) const
 {
-    if (!raster.breath && raster.spalten * raster.zeilen < 2) return std::nullopt;
+    if (!raster.breath && raster.columnCount * raster.rowCount < 2) return std::nullopt;
     if (auto exact = tileNr(raster)) return exact;
     const VideoCrop c = clamped();
     return tileNr(raster, c.x + c.b / 2, c.y + c.h / 2);

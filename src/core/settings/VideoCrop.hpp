@@ -34,12 +34,12 @@ struct VideoCrop {
     bool isFull() const;
     // Inside the picture, at least 2 % wide and high, one decimal.
     VideoCrop clamped() const;
-    Pixel pixel(int breite, int hoehe) const;
+    Pixel pixel(int width, int height) const;
     int widthPixel(int sourceWidth) const;
     bool zuKlein(int sourceWidth) const;
 
     // Tile n (from 1) of a raster, or nullopt.
-    static std::optional<VideoCrop> kachel(const VideoRaster& raster, int n);
+    static std::optional<VideoCrop> tileOf(const VideoRaster& raster, int n);
     // The first tile within 0.2 of this crop in each value.
     std::optional<int> tileNr(const VideoRaster& raster) const;
     // The tile that contains a point given in percent.

@@ -16,9 +16,9 @@ double percent(double fraction)
 
 } // namespace
 
-VideoFaceFrame VideoFaceFrame::vision(double x, double y, double breite, double hoehe)
+VideoFaceFrame VideoFaceFrame::vision(double x, double y, double width, double height)
 {
-    return {percent(x), percent(1 - y - hoehe), percent(breite), percent(hoehe)};
+    return {percent(x), percent(1 - y - height), percent(width), percent(height)};
 }
 
 JSON VideoFaceFrame::dictionary() const

@@ -16,7 +16,7 @@ struct VideoFaceFrame {
 
     // From the face detection's convention: fractions of the picture, origin bottom-left,
     // `y` the lower edge. Not finite values become 0; one decimal.
-    static VideoFaceFrame vision(double x, double y, double breite, double hoehe);
+    static VideoFaceFrame vision(double x, double y, double width, double height);
 
     JSON dictionary() const;
 

@@ -22,9 +22,9 @@ std::optional<int> smallNumber(const std::string& piece)
 
 } // namespace
 
-VideoRaster VideoRaster::make(int spalten, int zeilen)
+VideoRaster VideoRaster::make(int columnCount, int rowCount)
 {
-    return VideoRaster{spalten < 1 ? 1 : spalten, zeilen < 1 ? 1 : zeilen, false};
+    return VideoRaster{columnCount < 1 ? 1 : columnCount, rowCount < 1 ? 1 : rowCount, false};
 }
 
 std::optional<VideoRaster> VideoRaster::parse(std::string_view text)
@@ -64,7 +64,7 @@ std::optional<VideoRaster> VideoRaster::parse(std::string_view text)
     return make(*columns, *rows);
 }
 
-int VideoRaster::anzahl() const { return breath ? 10 : spalten * zeilen; }
+int VideoRaster::count() const { return breath ? 10 : columnCount * rowCount; }
 
 std::string VideoRaster::tileTitle(int n) const
 {
@@ -76,12 +76,12 @@ std::string VideoRaster::tileTitle(int n) const
 
 std::string VideoRaster::name() const
 {
-    return breath ? "atem2plus8" : std::to_string(spalten) + "x" + std::to_string(zeilen);
+    return breath ? "atem2plus8" : std::to_string(columnCount) + "x" + std::to_string(rowCount);
 }
 
-std::string VideoRaster::titel() const
+std::string VideoRaster::title() const
 {
-    return breath ? "ATEM 2+8" : std::to_string(spalten) + " × " + std::to_string(zeilen);
+    return breath ? "ATEM 2+8" : std::to_string(columnCount) + " × " + std::to_string(rowCount);
 }
 
 } // namespace kelvane

@@ -43,7 +43,7 @@ std::int64_t truncatedInteger(double v)
 VideoSpeakerSettings VideoSpeakerSettings::clamped() const
 {
     VideoSpeakerSettings c = *this;
-    if (!isMode(c.modus)) c.modus = "auto";
+    if (!isMode(c.mode)) c.mode = "auto";
     if (!std::isfinite(c.pacer) || c.pacer < pacerMin)
         c.pacer = pacerMin;
     else
@@ -51,10 +51,10 @@ VideoSpeakerSettings VideoSpeakerSettings::clamped() const
     c.costsLimitUSD = std::isfinite(c.costsLimitUSD) ? std::clamp(c.costsLimitUSD, costsMin, costsMax) : 1.0;
     if (!isClaude(c.model)) c.model = standardModel;
     c.ndiSource = std::string(text::prefixGraphemes(c.ndiSource, ndiSourceMaxLength));
-    c.ausschnitt = c.ausschnitt.clamped();
+    c.crop = c.crop.clamped();
     auto parsed = VideoRaster::parse(c.raster);
     c.raster = parsed ? parsed->name() : "1x1";
-    c.breite = std::clamp(c.breite, widthMin, widthMax);
+    c.width = std::clamp(c.width, widthMin, widthMax);
     return c;
 }
 
@@ -86,27 +86,27 @@ bool VideoSpeakerSettings::apply(const JSON& change)
             copy.ndiSource = trimWhitespace(value.get<std::string>());
         } else if (key == "modus") {
             if (!value.is_string() || !isMode(value.get_ref<const std::string&>())) return false;
-            copy.modus = value.get<std::string>();
+            copy.mode = value.get<std::string>();
         } else if (key == "takt" || key == "kostenGrenzeUSD") {
             if (!value.is_number()) return false;
             (key == "takt" ? copy.pacer : copy.costsLimitUSD) = value.get<double>();
         } else if (key == "breite") {
             if (!value.is_number()) return false;
-            copy.breite = value.is_number_float() ? truncatedInteger(value.get<double>())
-                          : value.is_number_unsigned()
-                              ? static_cast<std::int64_t>(std::min<std::uint64_t>(
-                                    value.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
-                              : value.get<std::int64_t>();
+            copy.width = value.is_number_float() ? truncatedInteger(value.get<double>())
+                         : value.is_number_unsigned()
+                             ? static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                   value.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
+                             : value.get<std::int64_t>();
         } else if (key == "model") {
             if (!value.is_string() || !isClaude(value.get_ref<const std::string&>())) return false;
             copy.model = value.get<std::string>();
         } else if (key == "ausschnitt") {
             if (value.is_null()) {
-                copy.ausschnitt = VideoCrop::full;
+                copy.crop = VideoCrop::full;
             } else if (value.is_object()) {
-                auto patched = copy.ausschnitt.merged(value);
+                auto patched = copy.crop.merged(value);
                 if (!patched) return false;
-                copy.ausschnitt = *patched;
+                copy.crop = *patched;
             } else {
                 return false;
             }
@@ -121,10 +121,10 @@ bool VideoSpeakerSettings::apply(const JSON& change)
         if (!it->is_number()) return false;
         auto parsed = VideoRaster::parse(copy.raster);
         if (!parsed) return false;
-        auto tile = VideoCrop::kachel(*parsed, static_cast<int>(std::clamp(truncatedInteger(it->get<double>()),
+        auto tile = VideoCrop::tileOf(*parsed, static_cast<int>(std::clamp(truncatedInteger(it->get<double>()),
                                                                            std::int64_t{-1}, std::int64_t{1000})));
         if (!tile) return false;
-        copy.ausschnitt = *tile;
+        copy.crop = *tile;
     }
     *this = copy.clamped();
     return true;
@@ -142,9 +142,9 @@ namespace {
 constexpr auto videoSpeakerSettingsFields = std::tuple{
     json::field("enabled", &VideoSpeakerSettings::enabled),
     json::field("ndiSource", &VideoSpeakerSettings::ndiSource),
-    json::field("modus", &VideoSpeakerSettings::modus),
+    json::field("modus", &VideoSpeakerSettings::mode),
     json::field("takt", &VideoSpeakerSettings::pacer),
-    json::field("breite", &VideoSpeakerSettings::breite),
+    json::field("breite", &VideoSpeakerSettings::width),
     json::field("model", &VideoSpeakerSettings::model),
     json::field("textScharf", &VideoSpeakerSettings::textSharp),
     json::field("textHaiku", &VideoSpeakerSettings::textHaiku),
@@ -153,7 +153,7 @@ constexpr auto videoSpeakerSettingsFields = std::tuple{
     json::field("geschlechtsVeto", &VideoSpeakerSettings::genderVeto),
     json::field("tonStimmwahl", &VideoSpeakerSettings::audioStimmwahl),
     json::field("kostenGrenzeUSD", &VideoSpeakerSettings::costsLimitUSD),
-    json::field("ausschnitt", &VideoSpeakerSettings::ausschnitt),
+    json::field("ausschnitt", &VideoSpeakerSettings::crop),
     json::field("raster", &VideoSpeakerSettings::raster),
 };
 

@@ -17,11 +17,11 @@ struct VideoSpeakerSettings {
     // Full NDI name of the picture source; empty: none.
     std::string ndiSource;
     // "auto": judge while an event armed the detection; "dauernd": always; "aus": never.
-    std::string modus = "auto";
+    std::string mode = "auto";
     // Least seconds between two picture requests.
     double pacer = 0.2;
     // Width of the JPEG sent to the LLM, pixels.
-    std::int64_t breite = 512;
+    std::int64_t width = 512;
     std::string model = "claude-haiku-5-5";
     bool textSharp = true;
     bool textHaiku = true;
@@ -31,7 +31,7 @@ struct VideoSpeakerSettings {
     bool audioStimmwahl = false;
     // 0: no limit.
     double costsLimitUSD = 1.0;
-    VideoCrop ausschnitt = VideoCrop::full;
+    VideoCrop crop = VideoCrop::full;
     // Canonical raster name.
     std::string raster = "1x1";
 

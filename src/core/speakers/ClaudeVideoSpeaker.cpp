@@ -123,18 +123,18 @@ JSON ClaudeVideoSpeaker::frameBody(const VideoFrameRequest& request) const
 {
     JSON content = JSON::array();
     // Exactly one reference picture, the last one sent, carries the cache marker.
-    if (request.aktuell) {
+    if (request.current) {
         content.push_back(videoTextBlock("Reference CURRENT speaker:"));
-        content.push_back(videoImageBlock(*request.aktuell, !request.vorher));
+        content.push_back(videoImageBlock(*request.current, !request.previous));
     }
-    if (request.vorher) {
+    if (request.previous) {
         content.push_back(videoTextBlock("Reference PREVIOUS speaker:"));
-        content.push_back(videoImageBlock(*request.vorher, true));
+        content.push_back(videoImageBlock(*request.previous, true));
     }
-    if (!request.aktuell) content.push_back(videoTextBlock(R"(No reference yet: person = "unklar".)"));
+    if (!request.current) content.push_back(videoTextBlock(R"(No reference yet: person = "unklar".)"));
     content.push_back(videoTextBlock("Frame now:"));
-    content.push_back(videoImageBlock(request.bild, false));
-    if (!request.hinweis.empty()) content.push_back(videoTextBlock("Text hint (may be wrong): " + request.hinweis));
+    content.push_back(videoImageBlock(request.picture, false));
+    if (!request.hint.empty()) content.push_back(videoTextBlock("Text hint (may be wrong): " + request.hint));
     return body(pictureSystem(), pictureSchema(), std::move(content));
 }
 
@@ -148,7 +148,7 @@ JSON ClaudeVideoSpeaker::textBody(const SpeakerTextRequest& request) const
     }
     if (lines.empty()) lines = "(none)";
     JSON content =
-        JSON::array({videoTextBlock("Earlier sentences:\n" + lines + "\n\nNewest sentence:\n" + request.satz)});
+        JSON::array({videoTextBlock("Earlier sentences:\n" + lines + "\n\nNewest sentence:\n" + request.sentence)});
     return body(textSystem(), textSchema(), std::move(content));
 }
 
@@ -159,7 +159,7 @@ bool ClaudeVideoSpeaker::isAvailable() const
     return key && !key->empty();
 }
 
-ClaudeVideoSpeaker::Antwort ClaudeVideoSpeaker::readAnswer(int status, const std::string& body)
+ClaudeVideoSpeaker::Reply ClaudeVideoSpeaker::readAnswer(int status, const std::string& body)
 {
     if (status == 429 || status >= 500) throw TranslationError::unavailable("HTTP " + std::to_string(status));
     if (status != 200) throw TranslationError::badResponse("HTTP " + std::to_string(status));
@@ -167,7 +167,7 @@ ClaudeVideoSpeaker::Antwort ClaudeVideoSpeaker::readAnswer(int status, const std
     if (!parsed.is_object()) throw TranslationError::badResponse("kein JSON");
     if (auto stop = parsed.find("stop_reason"); stop != parsed.end() && stop->is_string() && *stop == "refusal")
         throw TranslationError::refused();
-    Antwort out;
+    Reply out;
     if (auto usage = parsed.find("usage"); usage != parsed.end() && usage->is_object())
         out.usage = ClaudeAPI::usage(*usage);
     if (auto content = parsed.find("content"); content != parsed.end() && content->is_array())
@@ -181,7 +181,7 @@ ClaudeVideoSpeaker::Antwort ClaudeVideoSpeaker::readAnswer(int status, const std
     return out;
 }
 
-boost::asio::awaitable<ClaudeVideoSpeaker::Antwort> ClaudeVideoSpeaker::send(JSON payload) const
+boost::asio::awaitable<ClaudeVideoSpeaker::Reply> ClaudeVideoSpeaker::send(JSON payload) const
 {
     std::optional<std::string> key = apiKeyProvider_ ? apiKeyProvider_() : std::nullopt;
     if (!key || key->empty()) throw TranslationError::unavailable("kein Schlüssel");
@@ -190,7 +190,7 @@ boost::asio::awaitable<ClaudeVideoSpeaker::Antwort> ClaudeVideoSpeaker::send(JSO
     HTTPResponseReader reader = co_await session_.open(request);
     const int status = reader.status();
     std::string answer = co_await reader.readAll(status == 200 ? videoAnswerLimit : HTTPResponseReader::errorBodyLimit);
-    Antwort out = readAnswer(status, answer);
+    Reply out = readAnswer(status, answer);
     out.latency = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     co_return out;
 }
@@ -198,7 +198,7 @@ boost::asio::awaitable<ClaudeVideoSpeaker::Antwort> ClaudeVideoSpeaker::send(JSO
 namespace {
 
 // An answer's JSON read as `Result` (a verdict or an expectation) with what it cost.
-template <typename Result> Result videoResult(const ClaudeVideoSpeaker::Antwort& answer, const std::string& model)
+template <typename Result> Result videoResult(const ClaudeVideoSpeaker::Reply& answer, const std::string& model)
 {
     auto result = Result::parse(answer.text);
     if (!result) throw TranslationError::badResponse("Antwort nicht lesbar");
@@ -213,14 +213,14 @@ template <typename Result> Result videoResult(const ClaudeVideoSpeaker::Antwort&
 boost::asio::awaitable<VideoVerdict> ClaudeVideoSpeaker::frame(VideoFrameRequest request)
 {
     JSON payload = frameBody(request);
-    const Antwort answer = co_await send(std::move(payload));
+    const Reply answer = co_await send(std::move(payload));
     co_return videoResult<VideoVerdict>(answer, model_);
 }
 
 boost::asio::awaitable<SpeakerTextExpectation> ClaudeVideoSpeaker::text(SpeakerTextRequest request)
 {
     JSON payload = textBody(request);
-    const Antwort answer = co_await send(std::move(payload));
+    const Reply answer = co_await send(std::move(payload));
     co_return videoResult<SpeakerTextExpectation>(answer, model_);
 }
 

@@ -42,17 +42,17 @@ public:
 
     const std::string& model() const { return model_; }
 
-    struct Antwort {
+    struct Reply {
         std::string text;
         TokenUsage usage;
         double latency = 0;
     };
     // A complete response body read as the service answers; throws TranslationError.
-    static Antwort readAnswer(int status, const std::string& body);
+    static Reply readAnswer(int status, const std::string& body);
 
 private:
     JSON body(const std::string& system, const JSON& schema, JSON content) const;
-    boost::asio::awaitable<Antwort> send(JSON body) const;
+    boost::asio::awaitable<Reply> send(JSON body) const;
 
     std::string model_;
     std::string baseURL_;

@@ -44,7 +44,7 @@ boost::asio::awaitable<SpeakerTextExpectation> FakeVideoSpeaker::text(SpeakerTex
     }
     co_await wait();
     if (textResponder_) co_return textResponder_(request);
-    const std::string e = SpeakerTextRules::expectation(request.satz);
+    const std::string e = SpeakerTextRules::expectation(request.sentence);
     if (e == "keine") co_return SpeakerTextExpectation::no();
     co_return SpeakerTextExpectation::make(e, "person", "", "unklar", 0.5);
 }

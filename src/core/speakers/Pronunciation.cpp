@@ -153,7 +153,7 @@ std::string Pronunciation::apply(std::string_view input, const List& list)
     return result;
 }
 
-std::map<std::string, Pronunciation::List> AccountPronunciation::bereinigt(
+std::map<std::string, Pronunciation::List> AccountPronunciation::sanitized(
     const std::map<std::string, Pronunciation::List>& lists)
 {
     std::map<std::string, Pronunciation::List> out;
@@ -176,14 +176,14 @@ std::map<std::string, Pronunciation::List> AccountPronunciation::bereinigt(
     return out;
 }
 
-void AccountPronunciation::setzen(const std::map<std::string, Pronunciation::List>& lists)
+void AccountPronunciation::assign(const std::map<std::string, Pronunciation::List>& lists)
 {
-    auto cleaned = bereinigt(lists);
+    auto cleaned = sanitized(lists);
     std::lock_guard lock(accountMutex());
     accountLists() = std::move(cleaned);
 }
 
-std::map<std::string, Pronunciation::List> AccountPronunciation::alle()
+std::map<std::string, Pronunciation::List> AccountPronunciation::all()
 {
     std::lock_guard lock(accountMutex());
     return accountLists();

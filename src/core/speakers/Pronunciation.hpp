@@ -33,9 +33,9 @@ namespace AccountPronunciation {
 inline constexpr int maxPerLanguage = 500;
 inline constexpr int maxText = 80;
 
-void setzen(const std::map<std::string, Pronunciation::List>& lists);
-std::map<std::string, Pronunciation::List> bereinigt(const std::map<std::string, Pronunciation::List>& lists);
-std::map<std::string, Pronunciation::List> alle();
+void assign(const std::map<std::string, Pronunciation::List>& lists);
+std::map<std::string, Pronunciation::List> sanitized(const std::map<std::string, Pronunciation::List>& lists);
+std::map<std::string, Pronunciation::List> all();
 
 } // namespace AccountPronunciation
 

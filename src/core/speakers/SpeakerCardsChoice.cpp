@@ -54,30 +54,30 @@ std::vector<std::string> SpeakerCardsChoice::namedWords(const std::string& text)
     return out;
 }
 
-std::optional<std::string> SpeakerCardsChoice::karte(const std::vector<SpeakerHint>& hinweise,
-                                                     const std::vector<Card>& karten, const std::string& geschlecht,
-                                                     double now, const std::optional<std::string>& except)
+std::optional<std::string> SpeakerCardsChoice::card(const std::vector<SpeakerHint>& hints,
+                                                    const std::vector<Card>& cards, const std::string& heardGender,
+                                                    double now, const std::optional<std::string>& except)
 {
     std::vector<const SpeakerHint*> ordered;
-    for (const auto& h : hinweise) ordered.push_back(&h);
+    for (const auto& h : hints) ordered.push_back(&h);
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const SpeakerHint* a, const SpeakerHint* b) { return a->t > b->t; });
     std::vector<std::set<std::string>> cardsWords;
-    for (const auto& k : karten) cardsWords.push_back(namedSet(k.name));
+    for (const auto& k : cards) cardsWords.push_back(namedSet(k.name));
     for (const SpeakerHint* h : ordered) {
         if (now - h->t > valid) continue;
-        const auto worte = namedSet(h->name);
-        if (worte.empty()) continue;
+        const auto nameWords = namedSet(h->name);
+        if (nameWords.empty()) continue;
         std::vector<std::size_t> candidates;
-        for (std::size_t i = 0; i < karten.size(); ++i)
+        for (std::size_t i = 0; i < cards.size(); ++i)
             if (std::any_of(cardsWords[i].begin(), cardsWords[i].end(),
-                            [&](const auto& w) { return worte.contains(w); }))
+                            [&](const auto& w) { return nameWords.contains(w); }))
                 candidates.push_back(i);
         if (candidates.size() != 1) continue;
-        const auto& k = karten[candidates.front()];
+        const auto& k = cards[candidates.front()];
         if (except && *except == k.id) continue;
         const std::string kg = k.gender == "female" ? "w" : k.gender == "male" ? "m" : "";
-        if (geschlecht == "unklar" || kg.empty() || kg == geschlecht) return k.id;
+        if (heardGender == "unklar" || kg.empty() || kg == heardGender) return k.id;
     }
     return std::nullopt;
 }

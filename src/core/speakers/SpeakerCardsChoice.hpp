@@ -11,9 +11,9 @@ namespace kelvane {
 struct SpeakerHint {
     std::string name;
     // "m", "w" or "unklar".
-    std::string geschlecht = "unklar";
+    std::string heardGender = "unklar";
     // "bauchbinde", "text", "cue".
-    std::string quelle;
+    std::string source;
     // Seconds since 1970.
     double t = 0;
 
@@ -34,9 +34,9 @@ struct Card {
     std::string gender;
 };
 
-std::optional<std::string> karte(const std::vector<SpeakerHint>& hinweise, const std::vector<Card>& karten,
-                                 const std::string& geschlecht, double now,
-                                 const std::optional<std::string>& except = std::nullopt);
+std::optional<std::string> card(const std::vector<SpeakerHint>& hints, const std::vector<Card>& cards,
+                                const std::string& heardGender, double now,
+                                const std::optional<std::string>& except = std::nullopt);
 
 // Lower-cased, diacritics folded away, split at non-letters; words of more than 2 characters
 // other than "pastor", "pastorin", "und", "der", "die".

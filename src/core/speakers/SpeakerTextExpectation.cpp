@@ -49,7 +49,7 @@ const std::vector<SpeakerTextRule>& speakerTextRules()
 
 std::optional<SpeakerTextExpectation> SpeakerTextExpectation::parse(std::string_view answer)
 {
-    auto object = videoAnswer::objekt(answer);
+    auto object = videoAnswer::objectField(answer);
     if (!object) return std::nullopt;
     auto it = object->find("erwartung");
     if (it == object->end() || !it->is_string()) return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<SpeakerTextExpectation> SpeakerTextExpectation::parse(std::string_
     }
     if (auto g = object->find("geschlecht"); g != object->end() && g->is_string()) {
         const auto& v = g->get_ref<const std::string&>();
-        if (v == "m" || v == "w") out.geschlecht = v;
+        if (v == "m" || v == "w") out.gender = v;
     }
     if (auto w = object->find("wer"); w != object->end() && w->is_string())
         out.who = std::string(text::prefixGraphemes(w->get_ref<const std::string&>(), 80));
@@ -72,10 +72,10 @@ std::optional<SpeakerTextExpectation> SpeakerTextExpectation::parse(std::string_
     return out;
 }
 
-std::string SpeakerTextRules::expectation(std::string_view satz)
+std::string SpeakerTextRules::expectation(std::string_view sentence)
 {
     for (const auto& rule : speakerTextRules())
-        if (rule.pattern.contains(satz)) return std::string(rule.expectation);
+        if (rule.pattern.contains(sentence)) return std::string(rule.expectation);
     return "keine";
 }
 

@@ -16,7 +16,7 @@ struct SpeakerTextExpectation {
     std::string art = "keine";
     // The next speaker's name, if said.
     std::string who;
-    std::string geschlecht = "unklar";
+    std::string gender = "unklar";
     // Not limited to a range.
     double confidence = 0;
     TokenUsage usage;
@@ -24,14 +24,14 @@ struct SpeakerTextExpectation {
     double latency = 0;
 
     static SpeakerTextExpectation no() { return {}; }
-    static SpeakerTextExpectation make(std::string expectation, std::string art, std::string who,
-                                       std::string geschlecht, double confidence)
+    static SpeakerTextExpectation make(std::string expectation, std::string art, std::string who, std::string gender,
+                                       double confidence)
     {
         SpeakerTextExpectation e;
         e.expectation = std::move(expectation);
         e.art = std::move(art);
         e.who = std::move(who);
-        e.geschlecht = std::move(geschlecht);
+        e.gender = std::move(gender);
         e.confidence = confidence;
         return e;
     }
@@ -46,7 +46,7 @@ struct SpeakerTextExpectation {
 // Fixed local phrase rules that read an expected change from one sentence, in order.
 namespace SpeakerTextRules {
 // "jetzt", "bald" or "keine".
-std::string expectation(std::string_view satz);
+std::string expectation(std::string_view sentence);
 } // namespace SpeakerTextRules
 
 } // namespace kelvane

@@ -19,8 +19,8 @@ double VideoArming::duration(Reason g)
     case Reason::cue: return 30;
     case Reason::bauchbinde: return 30;
     case Reason::face: return 8;
-    case Reason::wechsel: return 20;
-    case Reason::bild: return 6;
+    case Reason::switchover: return 20;
+    case Reason::picture: return 6;
     case Reason::guest:
     case Reason::constant: break;
     }
@@ -32,25 +32,25 @@ std::string_view VideoArming::name(Reason g) { return videoArmingNames[static_ca
 std::optional<VideoArming::Reason> VideoArming::reason(std::string_view text)
 {
     for (std::size_t i = 0; i < videoArmingNames.size(); ++i)
-        if (videoArmingNames[i] == text) return alle[i];
+        if (videoArmingNames[i] == text) return all[i];
     return std::nullopt;
 }
 
 void VideoArming::arm(Reason g, double now, std::optional<double> seconds)
 {
     const double end = now + seconds.value_or(duration(g));
-    auto [it, inserted] = bis.try_emplace(g, end);
+    auto [it, inserted] = armedUntil.try_emplace(g, end);
     if (!inserted && it->second < end) it->second = end;
 }
 
-void VideoArming::disarm(Reason g) { bis.erase(g); }
+void VideoArming::disarm(Reason g) { armedUntil.erase(g); }
 
-void VideoArming::reset() { bis.clear(); }
+void VideoArming::reset() { armedUntil.clear(); }
 
-std::vector<VideoArming::Reason> VideoArming::aktiv(double now) const
+std::vector<VideoArming::Reason> VideoArming::active(double now) const
 {
     std::vector<std::pair<double, Reason>> armed;
-    for (const auto& [g, end] : bis)
+    for (const auto& [g, end] : armedUntil)
         if (end > now) armed.emplace_back(end, g);
     std::stable_sort(armed.begin(), armed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<Reason> out;
@@ -58,6 +58,6 @@ std::vector<VideoArming::Reason> VideoArming::aktiv(double now) const
     return out;
 }
 
-bool VideoArming::sharp(double now) const { return !aktiv(now).empty(); }
+bool VideoArming::sharp(double now) const { return !active(now).empty(); }
 
 } // namespace kelvane

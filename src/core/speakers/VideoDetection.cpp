@@ -4,32 +4,32 @@
 
 namespace kelvane {
 
-std::string VideoDetection::zustand(bool enabled, bool pictureDa, bool sharp, std::optional<int> gesichter,
-                                    std::optional<double> facesAlter, std::optional<double> verdictAlter,
-                                    std::optional<std::string_view> verdictPicture)
+std::string VideoDetection::state(bool enabled, bool pictureDa, bool sharp, std::optional<int> faces,
+                                  std::optional<double> facesAlter, std::optional<double> verdictAlter,
+                                  std::optional<std::string_view> verdictPicture)
 {
     const bool facesFresh = facesAlter && *facesAlter <= faceValid;
     const bool verdictFresh = verdictAlter && *verdictAlter <= verdictValid;
     if (!enabled) return "aus";
     if (!pictureDa) return "wartet";
-    if (facesFresh && gesichter.value_or(0) > 0) return "erkannt";
+    if (facesFresh && faces.value_or(0) > 0) return "erkannt";
     if (verdictFresh && verdictPicture && (*verdictPicture == "nah" || *verdictPicture == "halbnah")) return "erkannt";
     if (sharp) return "prueft";
-    if (facesFresh && gesichter && *gesichter == 0) return "keine";
+    if (facesFresh && faces && *faces == 0) return "keine";
     return "wartet";
 }
 
-std::string VideoDetection::decisionText(std::optional<std::string_view> karte, std::string_view geschlecht)
+std::string VideoDetection::decisionText(std::optional<std::string_view> card, std::string_view gender)
 {
-    if (karte && !karte->empty()) return "Stimme → " + std::string(*karte);
-    if (geschlecht == "w") return "Stimme → weiblich";
-    if (geschlecht == "m") return "Stimme → männlich";
+    if (card && !card->empty()) return "Stimme → " + std::string(*card);
+    if (gender == "w") return "Stimme → weiblich";
+    if (gender == "m") return "Stimme → männlich";
     return "Stimme → unklar";
 }
 
-std::string VideoDetection::beforeTime(double sekunden)
+std::string VideoDetection::beforeTime(double seconds)
 {
-    const double s = std::isnan(sekunden) || sekunden < 0 ? 0 : sekunden;
+    const double s = std::isnan(seconds) || seconds < 0 ? 0 : seconds;
     if (s < 60) return "vor " + std::to_string(static_cast<long long>(s)) + " s";
     if (s < 3600) return "vor " + std::to_string(static_cast<long long>(s / 60)) + " min";
     return "vor " + std::to_string(static_cast<long long>(s / 3600)) + " h";

@@ -15,15 +15,14 @@ inline constexpr double faceValid = 3.0;
 inline constexpr double verdictValid = 6.0;
 
 // "aus", "wartet", "prueft", "erkannt" or "keine".
-std::string zustand(bool enabled, bool pictureDa, bool sharp, std::optional<int> gesichter,
-                    std::optional<double> facesAlter, std::optional<double> verdictAlter,
-                    std::optional<std::string_view> verdictPicture);
+std::string state(bool enabled, bool pictureDa, bool sharp, std::optional<int> faces, std::optional<double> facesAlter,
+                  std::optional<double> verdictAlter, std::optional<std::string_view> verdictPicture);
 
 // "Stimme → Anna", or by the gender letter "Stimme → weiblich".
-std::string decisionText(std::optional<std::string_view> karte, std::string_view geschlecht);
+std::string decisionText(std::optional<std::string_view> card, std::string_view gender);
 
 // "vor 12 s", "vor 3 min", "vor 2 h".
-std::string beforeTime(double sekunden);
+std::string beforeTime(double seconds);
 
 } // namespace VideoDetection
 

@@ -8,8 +8,8 @@ namespace {
 
 constexpr auto videoPersonFields = std::tuple{
     json::field("nr", &VideoPerson::nr),
-    json::field("geschlecht", &VideoPerson::geschlecht),
-    json::field("karte", &VideoPerson::karte),
+    json::field("geschlecht", &VideoPerson::gender),
+    json::field("karte", &VideoPerson::card),
 };
 
 } // namespace

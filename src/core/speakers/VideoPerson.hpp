@@ -11,9 +11,9 @@ namespace kelvane {
 struct VideoPerson {
     int nr = 0;
     // "m", "w" or "unklar".
-    std::string geschlecht;
+    std::string gender;
     // Id of the speaker card assigned to the person.
-    std::optional<std::string> karte;
+    std::optional<std::string> card;
 
     bool operator==(const VideoPerson&) const = default;
 };

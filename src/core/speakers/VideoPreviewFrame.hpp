@@ -12,10 +12,10 @@ namespace kelvane {
 // of the source picture it was made from.
 struct VideoPreviewFrame {
     std::string jpeg;
-    std::int64_t breite = 0;
-    std::int64_t hoehe = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
     // The faces found, in percent of the source picture.
-    std::vector<VideoFaceFrame> gesichter;
+    std::vector<VideoFaceFrame> faces;
 
     bool operator==(const VideoPreviewFrame&) const = default;
 };

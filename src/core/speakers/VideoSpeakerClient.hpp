@@ -18,18 +18,18 @@ namespace kelvane {
 
 struct VideoFrameRequest {
     // JPEG of the close-up camera now.
-    std::string bild;
+    std::string picture;
     // JPEG reference pictures of the current and the previous speaker.
-    std::optional<std::string> aktuell;
-    std::optional<std::string> vorher;
+    std::optional<std::string> current;
+    std::optional<std::string> previous;
     // A hint about the speaker, possibly empty.
-    std::string hinweis;
+    std::string hint;
 };
 
 struct SpeakerTextRequest {
     // Earlier sentences, oldest first.
     std::vector<std::string> earlier;
-    std::string satz;
+    std::string sentence;
 };
 
 class VideoSpeakerClient {

@@ -15,22 +15,22 @@ namespace kelvane {
 // window show it; one snapshot per request.
 struct VideoSpeakerStatus {
     bool enabled = false;
-    std::string modus = "auto";
+    std::string mode = "auto";
     // The video source of the settings.
-    std::string quelle;
+    std::string source;
     // "aus", "fehlt" (switched on, no NDI runtime) or the input's state word.
-    std::string bild = "aus";
+    std::string picture = "aus";
     std::int64_t pictureWidth = 0;
     std::int64_t pictureHeight = 0;
     double pictureFps = 0;
     bool sharp = false;
-    std::vector<std::string> gruende;
-    std::optional<std::string> sprecher;
-    std::optional<std::string> geschlecht;
-    std::optional<std::string> karte;
-    std::int64_t anfragen = 0;
-    std::int64_t fehler = 0;
-    std::int64_t laufend = 0;
+    std::vector<std::string> reasons;
+    std::optional<std::string> speaker;
+    std::optional<std::string> gender;
+    std::optional<std::string> card;
+    std::int64_t requestCount = 0;
+    std::int64_t error = 0;
+    std::int64_t running = 0;
     std::optional<std::int64_t> latencyMedianMs;
     std::optional<std::int64_t> latencyP90Ms;
     std::int64_t textRequests = 0;
@@ -38,15 +38,15 @@ struct VideoSpeakerStatus {
     bool costsLimitReached = false;
     std::int64_t faceTrigger = 0;
     std::optional<std::int64_t> faceMs;
-    std::vector<VideoSpeakerSwitchInfo> wechsel;
+    std::vector<VideoSpeakerSwitchInfo> switchover;
     // The LLM judge can be asked (its key is present).
     bool available = false;
     bool audioStimmwahl = false;
     std::optional<std::int64_t> cropWidthPx;
     bool cropZuKlein = false;
     std::string detection = "aus";
-    double jetzt = 0;
-    std::vector<VideoFaceFrame> gesichter;
+    double now = 0;
+    std::vector<VideoFaceFrame> faces;
     std::optional<std::int64_t> speakerTile;
     std::optional<std::string> verdictGender;
     std::optional<double> verdictConfidence;

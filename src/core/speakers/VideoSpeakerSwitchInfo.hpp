@@ -16,10 +16,10 @@ struct VideoSpeakerSwitchInfo {
     double handoverAudio = 0;
     // Seconds of audio from the handover to the decision, never negative.
     double duration = 0;
-    std::string von;
+    std::string from;
     std::string zu;
     // The first sentence after the handover.
-    std::optional<std::int64_t> satz;
+    std::optional<std::int64_t> sentence;
     // The change was decided before that sentence was voiced.
     std::optional<bool> inTime;
     // Rejected because the gender heard in the voice contradicted the picture.

@@ -24,12 +24,12 @@ template <std::size_t N> bool videoListed(const std::array<std::string_view, N>&
 
 VideoVerdict::VideoVerdict(std::string picture_, bool mikroAmMouth_, std::string person_, std::string gender_,
                            double confidence_)
-    : bild(std::move(picture_)), mikroAmMouth(mikroAmMouth_), person(std::move(person_)),
-      geschlecht(std::move(gender_)), confidence(normalizedConfidence(confidence_))
+    : picture(std::move(picture_)), mikroAmMouth(mikroAmMouth_), person(std::move(person_)), gender(std::move(gender_)),
+      confidence(normalizedConfidence(confidence_))
 {
 }
 
-std::optional<JSON> videoAnswer::objekt(std::string_view answer)
+std::optional<JSON> videoAnswer::objectField(std::string_view answer)
 {
     const auto first = answer.find('{');
     const auto last = answer.rfind('}');
@@ -41,7 +41,7 @@ std::optional<JSON> videoAnswer::objekt(std::string_view answer)
 
 std::optional<VideoVerdict> VideoVerdict::parse(std::string_view answer)
 {
-    auto object = videoAnswer::objekt(answer);
+    auto object = videoAnswer::objectField(answer);
     if (!object) return std::nullopt;
     auto pictureIt = object->find("bild");
     auto mouthIt = object->find("mikro_am_mund");
@@ -51,16 +51,16 @@ std::optional<VideoVerdict> VideoVerdict::parse(std::string_view answer)
     if (auto it = object->find("person");
         it != object->end() && it->is_string() && videoListed(people, it->get_ref<const std::string&>()))
         person = it->get<std::string>();
-    std::string geschlecht = "unklar";
+    std::string gender = "unklar";
     if (auto it = object->find("geschlecht"); it != object->end() && it->is_string()) {
         const auto& g = it->get_ref<const std::string&>();
-        if (g == "m" || g == "w") geschlecht = g;
+        if (g == "m" || g == "w") gender = g;
     }
     double confidence = 0;
     if (auto it = object->find("sicherheit"); it != object->end() && it->is_number()) confidence = it->get<double>();
-    std::string bild = pictureIt->get<std::string>();
-    if (!videoListed(pictureKinds, bild)) bild = "leer";
-    return VideoVerdict(std::move(bild), mouthIt->get<bool>(), std::move(person), std::move(geschlecht), confidence);
+    std::string picture = pictureIt->get<std::string>();
+    if (!videoListed(pictureKinds, picture)) picture = "leer";
+    return VideoVerdict(std::move(picture), mouthIt->get<bool>(), std::move(person), std::move(gender), confidence);
 }
 
 } // namespace kelvane

@@ -14,12 +14,12 @@ namespace kelvane {
 // relative to the reference pictures, with the cost of asking.
 struct VideoVerdict {
     // One of pictureKinds.
-    std::string bild = "leer";
+    std::string picture = "leer";
     bool mikroAmMouth = false;
     // One of people.
     std::string person = "unklar";
     // "m", "w" or "unklar".
-    std::string geschlecht = "unklar";
+    std::string gender = "unklar";
     // 0 … 1.
     double confidence = 0;
     TokenUsage usage;
@@ -33,7 +33,7 @@ struct VideoVerdict {
 
     VideoVerdict() = default;
     // The confidence is normalized: not finite gives 0, then limited to 0 … 1.
-    VideoVerdict(std::string bild, bool mikroAmMouth, std::string person, std::string geschlecht, double confidence);
+    VideoVerdict(std::string picture, bool mikroAmMouth, std::string person, std::string gender, double confidence);
 
     // The answer text may carry prose or code fences around its JSON object. Absent when the
     // object is missing or "bild" or "mikro_am_mund" is missing or of the wrong type; other
@@ -45,7 +45,7 @@ struct VideoVerdict {
 
 namespace videoAnswer {
 // The text from the first "{" to the last "}" parsed as a JSON object; absent otherwise.
-std::optional<JSON> objekt(std::string_view answer);
+std::optional<JSON> objectField(std::string_view answer);
 } // namespace videoAnswer
 
 } // namespace kelvane

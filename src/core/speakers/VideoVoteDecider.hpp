@@ -17,7 +17,7 @@ struct VideoSwitch {
     // Back to the previous speaker.
     bool back = false;
     // Majority of the confirming votes: "m", "w" or "unklar".
-    std::string geschlecht = "unklar";
+    std::string gender = "unklar";
     // The picture of the most confident confirming vote: the new speaker's reference.
     int referencePicture = 0;
 
@@ -28,21 +28,21 @@ struct VideoSwitch {
 // a short window say "another person". Times are the caller's one clock (the runtime uses
 // the audio time line); the decider never reads a clock.
 struct VideoVoteDecider {
-    struct Stimme {
+    struct Ballot {
         // false: the same speaker.
         bool other = false;
         bool back = false;
-        std::string geschlecht = "unklar";
+        std::string gender = "unklar";
 
-        static Stimme same() { return {}; }
-        static Stimme otherPerson(bool back, std::string geschlecht) { return {true, back, std::move(geschlecht)}; }
-        bool operator==(const Stimme&) const = default;
+        static Ballot same() { return {}; }
+        static Ballot otherPerson(bool back, std::string gender) { return {true, back, std::move(gender)}; }
+        bool operator==(const Ballot&) const = default;
     };
 
     struct Vote {
-        int bild = 0;
-        double zeit = 0;
-        Stimme stimme;
+        int picture = 0;
+        double time = 0;
+        Ballot ballot;
         double confidence = 0;
         bool operator==(const Vote&) const = default;
     };
@@ -56,11 +56,11 @@ struct VideoVoteDecider {
     std::vector<Vote> votes;
 
     // The vote of a verdict, or absent when it does not vote; changes nothing.
-    std::optional<Stimme> stimme(const VideoVerdict& v) const;
-    std::optional<VideoSwitch> feed(int bild, double zeit, const VideoVerdict& v);
+    std::optional<Ballot> ballot(const VideoVerdict& v) const;
+    std::optional<VideoSwitch> feed(int picture, double time, const VideoVerdict& v);
     // Forgets the votes and both genders.
     void reset();
-    void newPerson(std::string geschlecht, std::optional<std::string> vorher);
+    void newPerson(std::string gender, std::optional<std::string> previous);
 };
 
 } // namespace kelvane

@@ -61,7 +61,7 @@ VoicePlan VoicePlan::fromSettings(const AppSettings& s)
     VoicePlan plan(s.voiceRules, s.macVoiceMale, s.macVoiceFemale, s.elevenMaleVoiceID, s.elevenFemaleVoiceID);
     plan.pronunciations = s.pronunciations;
     plan.languagePronunciations = s.pronunciationsByLanguage;
-    plan.accountPronunciations = AccountPronunciation::alle();
+    plan.accountPronunciations = AccountPronunciation::all();
     return plan;
 }
 

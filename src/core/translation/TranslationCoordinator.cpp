@@ -26,7 +26,7 @@ bool isClosingMark(char32_t c)
     return c == U'"' || c == U'\u201C' || c == U'\u201D' || c == U'\'' || c == U'\u2019' || c == U')' || c == U'\u00BB';
 }
 
-std::string satz(std::int64_t seq) { return "Satz " + std::to_string(seq); }
+std::string sentenceLabel(std::int64_t seq) { return "Satz " + std::to_string(seq); }
 
 } // namespace
 
@@ -181,7 +181,7 @@ void TranslationCoordinator::submit(const Sentence& sentence)
 
     if (fillerFilter_ && FillerWords::isOnlyFiller(sentence.text, sentence.source)) {
         ++fillerSkippedCount_;
-        if (!targets.empty()) log(LogLevel::info, satz(sentence.seq) + ": nur Füllwörter, nicht übersetzt");
+        if (!targets.empty()) log(LogLevel::info, sentenceLabel(sentence.seq) + ": nur Füllwörter, nicht übersetzt");
         return;
     }
 
@@ -279,7 +279,7 @@ void TranslationCoordinator::release(const std::string& language)
         job.emitted.insert(language);
         if (text::trim(text).empty()) {
             ++emptyTranslationCount_;
-            log(LogLevel::info, satz(seq) + " " + language + ": leere Übersetzung, entfällt");
+            log(LogLevel::info, sentenceLabel(seq) + " " + language + ": leere Übersetzung, entfällt");
             continue;
         }
         if (auto published = filterRepetition(text, seq, language, job.source)) {
@@ -301,14 +301,14 @@ std::optional<std::string> TranslationCoordinator::filterRepetition(const std::s
     auto result = TranslationOverlap::strip(previous.text, text, std::nullopt, std::nullopt);
     if (std::holds_alternative<TranslationOverlap::Duplicate>(result)) {
         ++overlapDroppedCount_;
-        log(LogLevel::info,
-            satz(seq) + " " + language + ": wiederholt nur Satz " + std::to_string(previous.seq) + ", entfällt");
+        log(LogLevel::info, sentenceLabel(seq) + " " + language + ": wiederholt nur Satz " +
+                                std::to_string(previous.seq) + ", entfällt");
         return std::nullopt;
     }
     if (auto* trimmed = std::get_if<TranslationOverlap::Trimmed>(&result)) {
         ++overlapTrimmedCount_;
-        log(LogLevel::info, satz(seq) + " " + language + ": Wiederholung von Satz " + std::to_string(previous.seq) +
-                                " am Anfang entfernt");
+        log(LogLevel::info, sentenceLabel(seq) + " " + language + ": Wiederholung von Satz " +
+                                std::to_string(previous.seq) + " am Anfang entfernt");
         return std::move(trimmed->text);
     }
     return text;
@@ -343,11 +343,12 @@ void TranslationCoordinator::finishJob(std::int64_t seq, std::uint64_t generatio
     const auto milliseconds = static_cast<std::int64_t>(std::trunc((clock_->now() - job->startedAt) * 1000.0));
     const std::size_t done = job->held.size() + job->emitted.size();
     if (done > 0) {
-        log(LogLevel::info, satz(seq) + ": " + std::to_string(done) + "/" + std::to_string(job->targets.size()) +
-                                " Sprachen nach " + std::to_string(milliseconds) + " ms");
+        log(LogLevel::info, sentenceLabel(seq) + ": " + std::to_string(done) + "/" +
+                                std::to_string(job->targets.size()) + " Sprachen nach " + std::to_string(milliseconds) +
+                                " ms");
     } else {
         yield(PipelineEvent::TranslationFailed{seq});
-        log(LogLevel::error, satz(seq) + ": keine Übersetzung nach " + std::to_string(milliseconds) + " ms");
+        log(LogLevel::error, sentenceLabel(seq) + ": keine Übersetzung nach " + std::to_string(milliseconds) + " ms");
     }
     const std::set<std::string> targets = job->targets;
     for (const auto& language : targets) release(language);

@@ -203,7 +203,7 @@ ElevenCreditsStatus ElevenCreditMeter::snapshot(double now) const
     const double k = persisted_.creditsPerCharacter;
     const double e = persisted_.perLanguageCreditsPerMinute.value_or(k * VoiceCost::defaultCharactersPerMinute);
     const double p = usdPerCreditLocked();
-    st.priceSource = account_ ? ElevenPricing::quelle(account_->tier, account_->limit) : ElevenPricing::quelle({}, 0);
+    st.priceSource = account_ ? ElevenPricing::source(account_->tier, account_->limit) : ElevenPricing::source({}, 0);
     std::optional<double> left;
     if (account_) {
         st.known = true;

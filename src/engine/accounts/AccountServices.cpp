@@ -92,26 +92,26 @@ std::shared_ptr<AccountServices> AccountServices::create(const std::shared_ptr<L
     k.basis = Edition::accountBasis();
     k.http = http;
     k.store = options.store;
-    k.uhr = clock;
+    k.clock = clock;
     k.browserOpen = options.browserOpen;
-    k.umgebung = [](const std::string& name) -> std::optional<std::string> {
+    k.environment = [](const std::string& name) -> std::optional<std::string> {
         const char* value = std::getenv(name.c_str());
         if (!value) return std::nullopt;
         return std::string(value);
     };
-    k.sitzung = sessionFetch;
+    k.session = sessionFetch;
     k.log = logRow;
     k.stderrRow = [](const std::string& row) { std::cerr << row << std::flush; };
     k.geraetename = options.geraetename;
-    k.kanzelfunk = Edition::istKanzelfunk();
+    k.kanzelfunk = Edition::isKanzelfunkEdition();
     services->account_ = AccountModel::create(session->strand(), std::move(k));
 
     PlatformModelOptions p;
     p.http = http;
     p.trustedCaPem = options.trustedCaPem;
-    p.uhr = clock;
+    p.clock = clock;
     p.settings = std::make_shared<PlatformSettings>(options.folder / PlatformSettings::fileName);
-    p.sitzung = sessionFetch;
+    p.session = sessionFetch;
     p.log = logRow;
     services->platform_ = PlatformModel::create(session->strand(), std::move(p));
     return services;
@@ -120,7 +120,7 @@ std::shared_ptr<AccountServices> AccountServices::create(const std::shared_ptr<L
 AccountServices::Task<void> AccountServices::start()
 {
     AccountControl::install(shared_from_this());
-    co_await account_->starten();
+    co_await account_->launch();
     co_await platform_->bridgeConnect();
     co_await platform_->accessPacerStart();
     co_await platform_->schedulePacerStart();
@@ -128,43 +128,43 @@ AccountServices::Task<void> AccountServices::start()
 
 void AccountServices::shutdown()
 {
-    if (AccountControl::installiert().get() == this) AccountControl::install(nullptr);
-    account_->beenden();
-    platform_->beenden();
+    if (AccountControl::current().get() == this) AccountControl::install(nullptr);
+    account_->shutDown();
+    platform_->shutDown();
 }
 
 AccountServices::Task<void> AccountServices::sessionStart() { co_await platform_->sessionStart(); }
 
 std::string AccountServices::stateJSON(const AccountModel::State& s)
 {
-    JSON j = {{"zustand", AccountModel::zustandText(s.zustand)}, {"arbeitet", s.arbeitet}};
+    JSON j = {{"zustand", AccountModel::phaseText(s.phase)}, {"arbeitet", s.busy}};
     JSON voices = JSON::array();
-    for (const auto& st : s.stimmen) voices.push_back(accountVoiceJSON(st));
+    for (const auto& st : s.voices) voices.push_back(accountVoiceJSON(st));
     j["stimmen"] = std::move(voices);
-    if (s.stimmeFehler) j["stimmeFehler"] = *s.stimmeFehler;
-    if (s.glossarAnzahl) j["glossarAnzahl"] = *s.glossarAnzahl;
+    if (s.voiceError) j["stimmeFehler"] = *s.voiceError;
+    if (s.glossaryCount) j["glossarAnzahl"] = *s.glossaryCount;
     if (s.glossaryStandardCount) j["glossarStandardAnzahl"] = *s.glossaryStandardCount;
     if (s.browserURL) j["browserURL"] = *s.browserURL;
-    if (s.meldung) j["meldung"] = *s.meldung;
+    if (s.notice) j["meldung"] = *s.notice;
     if (s.unreachable) j["unerreichbar"] = true;
     if (s.senderHint) j["senderHinweis"] = s.senderHint->text;
-    j["kanzelfunk"] = Edition::istKanzelfunk();
+    j["kanzelfunk"] = Edition::isKanzelfunkEdition();
     return j.dump();
 }
 
 AccountServices::Task<std::string> AccountServices::accountJSON()
 {
-    const AccountModel::State state = co_await account_->stand();
+    const AccountModel::State state = co_await account_->currentState();
     co_return stateJSON(state);
 }
 
-AccountServices::Task<std::string> AccountServices::anmelden()
+AccountServices::Task<std::string> AccountServices::signIn()
 {
-    co_await account_->imBrowserAnmelden();
+    co_await account_->signInInBrowser();
     // The address is known once the receiver listens: a few milliseconds.
     for (int i = 0; i < 200; ++i) {
-        const AccountModel::State state = co_await account_->stand();
-        if (state.browserURL || !state.arbeitet) co_return stateJSON(state);
+        const AccountModel::State state = co_await account_->currentState();
+        if (state.browserURL || !state.busy) co_return stateJSON(state);
         auto pause = clock_->wait(0.01);
         co_await std::move(pause);
     }
@@ -177,15 +177,15 @@ AccountServices::Task<std::string> AccountServices::signInCancel()
     co_return co_await accountJSON();
 }
 
-AccountServices::Task<std::string> AccountServices::abmelden()
+AccountServices::Task<std::string> AccountServices::signOut()
 {
-    co_await account_->abmelden();
+    co_await account_->signOut();
     co_return co_await accountJSON();
 }
 
-AccountServices::Task<std::string> AccountServices::pruefen()
+AccountServices::Task<std::string> AccountServices::check()
 {
-    co_await account_->pruefen();
+    co_await account_->check();
     co_return co_await accountJSON();
 }
 
@@ -201,15 +201,15 @@ AccountServices::Task<std::string> AccountServices::onlineJSON()
     co_return state.dump();
 }
 
-AccountServices::Task<std::string> AccountServices::onlineStarten()
+AccountServices::Task<std::string> AccountServices::onlineStart()
 {
-    co_await platform_->starten();
+    co_await platform_->launch();
     co_return co_await onlineJSON();
 }
 
 AccountServices::Task<std::string> AccountServices::onlineStop()
 {
-    co_await platform_->stoppen();
+    co_await platform_->stopSending();
     co_return co_await onlineJSON();
 }
 

@@ -52,13 +52,13 @@ public:
     const PlatformModelPtr& platform() const { return platform_; }
 
     Task<std::string> accountJSON() override;
-    Task<std::string> anmelden() override;
+    Task<std::string> signIn() override;
     Task<std::string> signInCancel() override;
-    Task<std::string> abmelden() override;
-    Task<std::string> pruefen() override;
+    Task<std::string> signOut() override;
+    Task<std::string> check() override;
     Task<std::string> voiceChoose(std::string language, std::string choice) override;
     Task<std::string> onlineJSON() override;
-    Task<std::string> onlineStarten() override;
+    Task<std::string> onlineStart() override;
     Task<std::string> onlineStop() override;
     Task<std::optional<std::string>> pathSet(std::string path) override;
     Task<std::string> autostartSet(bool an) override;

@@ -146,7 +146,7 @@ void SessionCues::voice(const std::string& name)
 
 void SessionCues::sound(const SoundGateWindow& window)
 {
-    if (auto cues = state_.cues; cues && host_.live()) cues->ton(window.isSinging(), window.isSpeech());
+    if (auto cues = state_.cues; cues && host_.live()) cues->sound(window.isSinging(), window.isSpeech());
 }
 
 void SessionCues::allowed(bool allowed)
@@ -180,7 +180,7 @@ LookaheadPause SessionCues::setPause(bool paused, const std::optional<std::strin
     }
     // No request, no cue while paused: the coordinator cancels what is in flight.
     if (auto cues = state_.cues) cues->setPaused(paused);
-    host_.emit(PipelineEvent::Vorausschau{store.pause});
+    host_.emit(PipelineEvent::Lookahead{store.pause});
     host_.note(LogLevel::info, paused ? "KI-Vorausschau pausiert (" + who + "): keine Claude-Aufrufe, keine Cues"
                                       : "KI-Vorausschau fortgesetzt (" + who + ")");
     return store.pause;
@@ -257,9 +257,9 @@ LookaheadStatus SessionCues::status()
     LookaheadStatus out;
     out.enabled = s.enabled;
     out.model = s.model;
-    out.runningOrder = static_cast<std::int64_t>(order.eintraege.size());
+    out.runningOrder = static_cast<std::int64_t>(order.entries.size());
     out.verse = static_cast<std::int64_t>(order.verse().size());
-    out.namen = static_cast<std::int64_t>(order.namen().size());
+    out.names = static_cast<std::int64_t>(order.names().size());
     const bool speechGate = host_.speechGateOpen();
     out.active = s.anyClaude() && speechGate && !pause.paused && !order.isEmpty();
     // Without making a client: a new HTTP client reads the system's certificate store.
@@ -272,7 +272,7 @@ LookaheadStatus SessionCues::status()
         out.available = ClaudeExchange::hasKey(state_.key);
     }
     // The prompts of a long running order take a while to build; the status is asked often.
-    const auto orderKey = std::make_pair(order.changed, order.eintraege.size());
+    const auto orderKey = std::make_pair(order.changed, order.entries.size());
     if (state_.tokensFor != orderKey) {
         const auto verseStart = cuesVerseStart(setup_.bibles);
         const std::string& congregation = s.congregation;
@@ -305,8 +305,8 @@ LookaheadStatus SessionCues::status()
     out.cues = static_cast<std::int64_t>(recent.size());
     if (!recent.empty()) out.lastCue = recent.back();
     out.paused = pause.paused;
-    out.pausedSince = pause.seit;
-    out.pausedFrom = pause.von;
+    out.pausedSince = pause.since;
+    out.pausedFrom = pause.by;
     return out;
 }
 

@@ -94,7 +94,7 @@ std::optional<std::string> DiagnosticsUploader::token()
 {
     if (const char* value = std::getenv("KELVANELIVE_UPLOAD_TOKEN"); value && *value) return std::string(value);
     if (KeychainRule::kelvaneAllowed()) {
-        if (auto stored = ServiceKeys::shared().reader(keychainService).lesen()) {
+        if (auto stored = ServiceKeys::shared().reader(keychainService).read()) {
             std::string trimmed(text::trim(*stored));
             if (!trimmed.empty()) return trimmed;
         }

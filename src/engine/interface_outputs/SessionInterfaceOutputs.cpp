@@ -249,12 +249,12 @@ std::optional<std::string> SessionInterfaceOutputs::languageProblem(const std::s
     const std::string name = language ? language->nativeName : code;
     if (service.paused) return "Sitzung pausiert";
     switch (service.scene) {
-    case Scene::lied: return "Lied";
+    case Scene::song: return "Lied";
     case Scene::intercessions: return "Fürbitten";
     case Scene::pause: return "Pause";
     default: break;
     }
-    if (settings.soundGate && service.visitorScene == Scene::lied) return "Gesang";
+    if (settings.soundGate && service.visitorScene == Scene::song) return "Gesang";
     if (code == service.source) return "Ausgangssprache ist " + name;
     if (language && language->offered) {
         if (service.resources == ResourceLevel::red) return "Computer überlastet, nur Text";

@@ -536,7 +536,7 @@ std::optional<std::string> OnlineTunnel::token()
 {
     if (const char* value = std::getenv("KELVANELIVE_TUNNEL_TOKEN"); value && *value) return std::string(value);
     if (KeychainRule::kelvaneAllowed()) {
-        if (auto stored = ServiceKeys::shared().reader(keychainService).lesen()) {
+        if (auto stored = ServiceKeys::shared().reader(keychainService).read()) {
             std::string trimmed(text::trim(*stored));
             if (!trimmed.empty()) return trimmed;
         }

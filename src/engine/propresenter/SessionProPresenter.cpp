@@ -211,7 +211,7 @@ SessionProPresenter::Task<void> SessionProPresenter::handleEvent(ProPresenterEve
                                        " Folien, " + std::to_string(ready->value.preparedVerses.size()) +
                                        " Verse; Erkennungs-Hinweise gelten ab dem nächsten Pipeline-Start");
     } else if (auto* screen = std::get_if<ProPresenterEvent::Screen>(&event.value)) {
-        ScreenState state = host_.screenShown(screen->folie, screen->value);
+        ScreenState state = host_.screenShown(screen->slide, screen->value);
         c.screenState = state;
         host_.emit(PipelineEvent::Screen{std::move(state)});
     } else if (auto* countdown = std::get_if<ProPresenterEvent::Countdown>(&event.value)) {

@@ -98,11 +98,11 @@ SessionRunningOrder::Task<RunningOrderController::RunningOrderSet> SessionRunnin
     }
     // Every cue on air closes: it may name an entry that is gone.
     if (auto cues = host_.cueCoordinator()) cues->setRunningOrder(stored);
-    std::vector<std::string> warnings = std::move(parsed.warnungen);
+    std::vector<std::string> warnings = std::move(parsed.warnings);
     warnings.insert(warnings.end(), checked.warnings.begin(), checked.warnings.end());
     host_.note(LogLevel::info, "Ablauf übernommen: " + std::to_string(stored.verse().size()) + " Verse, " +
-                                   std::to_string(stored.namen().size()) + " Namen, " +
-                                   std::to_string(stored.eintraege.size()) + " Einträge, " +
+                                   std::to_string(stored.names().size()) + " Namen, " +
+                                   std::to_string(stored.entries.size()) + " Einträge, " +
                                    std::to_string(warnings.size()) + " Warnungen");
     co_return RunningOrderSet{stored, std::move(warnings)};
 }
@@ -113,14 +113,14 @@ SessionRunningOrder::Task<std::vector<std::string>> SessionRunningOrder::running
     const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, executor_);
     if (!onOwnStrand) co_return co_await enterStrand(executor_, runningOrderShown(std::move(id), std::move(part), t));
     const RunningOrder& order = store().runningOrder();
-    if (!order.eintrag(id)) throw ControllerError::badRequest("Kennung nicht im Ablauf");
-    if (part && !order.eintrag(*part)) throw ControllerError::badRequest("Teil nicht im Ablauf");
+    if (!order.entryByID(id)) throw ControllerError::badRequest("Kennung nicht im Ablauf");
+    if (part && !order.entryByID(*part)) throw ControllerError::badRequest("Teil nicht im Ablauf");
     std::vector<std::string> shown;
-    if (auto cues = host_.cueCoordinator()) shown = cues->gezeigt(id, part).value_or(cues->shownIDs());
+    if (auto cues = host_.cueCoordinator()) shown = cues->markShown(id, part).value_or(cues->shownIDs());
     host_.recordShown(id, part, t);
     host_.note(LogLevel::info, "Ablauf: Binde gezeigt (" + std::to_string(shown.size()) + " gezeigt)");
     // A name shown as a lower third arms the picture judge and may give the person a card.
-    if (const auto* entry = order.eintrag(id)) host_.noteShownEntry(*entry);
+    if (const auto* entry = order.entryByID(id)) host_.noteShownEntry(*entry);
     co_return shown;
 }
 

@@ -226,8 +226,8 @@ LiveSession::Task<void> LiveSession::start()
     translation_.tracker->setLast(translation_.defaultTranslatorName);
     pipeline_.lastLoud = t;
     pipeline_.silenceWarned = false;
-    if (service_.scene == Scene::pause || s.soundGate) service_.scene = Scene::predigt;
-    service_.visitorScene = Scene::predigt;
+    if (service_.scene == Scene::pause || s.soundGate) service_.scene = Scene::sermon;
+    service_.visitorScene = Scene::sermon;
     soundGate().newService();
     // The cost limit counts per service: paid voices speak again until it is reached anew.
     voices_.sessionCharacters = 0;

@@ -26,13 +26,13 @@ asio::awaitable<T> inSitzungsStrand(const std::weak_ptr<LiveSession>& weak, cons
 
 } // namespace
 
-LiveSessionPortAdapter::Task<LiveSessionPort::Languages> LiveSessionPortAdapter::sprachen()
+LiveSessionPortAdapter::Task<LiveSessionPort::Languages> LiveSessionPortAdapter::languages()
 {
     const auto step = [](std::shared_ptr<LiveSession> s) -> Task<Languages> {
         const AppSettings settings = s->currentSettings();
         Languages out{settings.sourceLanguage, {}};
         for (const auto& l : settings.languages)
-            if (l.offered && l.code != settings.sourceLanguage) out.ziele.push_back(l.code);
+            if (l.offered && l.code != settings.sourceLanguage) out.targets.push_back(l.code);
         co_return out;
     };
     return inSitzungsStrand<Languages>(session_, step, Languages{});

@@ -15,7 +15,7 @@ class LiveSessionPortAdapter final : public LiveSessionPort {
 public:
     explicit LiveSessionPortAdapter(std::weak_ptr<LiveSession> session) : session_(std::move(session)) {}
 
-    Task<Languages> sprachen() override;
+    Task<Languages> languages() override;
     Task<std::vector<GlossaryEntry>> glossary() override;
     Task<void> setGlossary(std::vector<GlossaryEntry> entries) override;
     Task<void> setInputTap(InputTap tap) override;

@@ -192,8 +192,8 @@ LiveSession::Task<void> LiveSession::applySettings(AppSettings old, SourceLangua
         const bool gate = settings().soundGate;
         soundGate().switched();
         note(LogLevel::info, std::string("Rede/Gesang-Erkennung ") + (gate ? "an" : "aus"));
-        if (service_.live && gate && service_.scene != Scene::predigt)
-            co_await applyScene(Scene::predigt, "Rede/Gesang-Erkennung");
+        if (service_.live && gate && service_.scene != Scene::sermon)
+            co_await applyScene(Scene::sermon, "Rede/Gesang-Erkennung");
     }
     // A raised cost limit lets paid voices speak again.
     updateVoiceContext("Einstellungen");

@@ -102,7 +102,7 @@ std::optional<SpeakerProfile> LiveSession::currentSpeakerProfile()
         // While the picture decides, the card is the one of the person at the microphone.
         if (videoSpeakerInCharge()) {
             const auto& person = videoSpeaker().person();
-            if (person && person->karte) return speakerStore()->profile(*person->karte);
+            if (person && person->card) return speakerStore()->profile(*person->card);
             return std::nullopt;
         }
         if (!settings().speakerDetection) return std::nullopt;
@@ -122,8 +122,8 @@ std::string LiveSession::speakerStateText(bool quotedName)
         if (card) return "✓ Redner erkannt: " + name;
         if (videoSpeakerInCharge()) {
             const auto& person = videoSpeaker().person();
-            if (person && person->geschlecht == "w") return "Kein Redner erkannt · Bild: weiblich";
-            if (person && person->geschlecht == "m") return "Kein Redner erkannt · Bild: männlich";
+            if (person && person->gender == "w") return "Kein Redner erkannt · Bild: weiblich";
+            if (person && person->gender == "m") return "Kein Redner erkannt · Bild: männlich";
             return "Noch niemand im Bild erkannt";
         }
         const auto heard = speakerRuntime().heardGender();

@@ -33,7 +33,7 @@ TranslatorChain LiveSession::makeTranslators()
     assertOnStrand();
     if (config_.translators) return TranslatorChain{*config_.translators, false};
     const auto& s = settings();
-    TranslatorChainInput input{Edition::istKanzelfunk(), Edition::allowedAppleTranslation(), s.translatorEngine,
+    TranslatorChainInput input{Edition::isKanzelfunkEdition(), Edition::allowedAppleTranslation(), s.translatorEngine,
                                s.offlineFallback};
     auto chain = makeTranslatorChain(input, s, config_.translatorMakers, strand_);
     // The LLM's token reports are priced at the chain's model and booked into the token store.

@@ -17,7 +17,7 @@ namespace kelvane {
 bool LiveSession::videoSpeakerInCharge() const
 {
     const auto& v = settings().videoSpeaker;
-    return v.enabled && !v.audioStimmwahl && v.modus != "aus" && !v.ndiSource.empty();
+    return v.enabled && !v.audioStimmwahl && v.mode != "aus" && !v.ndiSource.empty();
 }
 
 kelvane::VoiceState LiveSession::currentVoiceState()
@@ -30,7 +30,7 @@ kelvane::VoiceState LiveSession::currentVoiceState()
     // The person the picture shows; nobody yet: a man's voice.
     if (videoSpeakerInCharge()) {
         const auto& person = videoSpeaker().person();
-        return person && person->geschlecht == "w" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
+        return person && person->gender == "w" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
     }
     return speakerRuntime().heardGender() == "female" ? kelvane::VoiceState::female : kelvane::VoiceState::male;
 }
@@ -55,7 +55,7 @@ void LiveSession::updateVoiceContext(const std::string& reason, std::optional<do
         context.speakerGender = mode == "female" ? "female" : "male";
     } else if (videoSpeakerInCharge()) {
         const auto& person = videoSpeaker().person();
-        context.speakerGender = person && person->geschlecht == "w" ? "female" : "male";
+        context.speakerGender = person && person->gender == "w" ? "female" : "male";
     } else {
         context.speakerGender = r.heardGender().value_or("male");
     }

@@ -59,7 +59,7 @@ void SessionSoundGate::handleWindow(const SoundGateWindow& window, std::uint64_t
     const bool mayTurnToSong = host_.live() && host_.settings().soundGate;
     const bool wasSinging = analysis_->visitorSinging();
     analysis_->addSoundWindow(window, mayTurnToSong);
-    if (mayTurnToSong && !wasSinging && analysis_->visitorSinging()) host_.showVisitorScene(Scene::lied);
+    if (mayTurnToSong && !wasSinging && analysis_->visitorSinging()) host_.showVisitorScene(Scene::song);
     host_.soundHeard(window);
 }
 
@@ -168,7 +168,7 @@ std::optional<SpeakerAnalysis::GateDecision> SessionSoundGate::admit(double star
     auto decision = analysis_->decide(start, end, text, strictness, source);
     if (decision.translate && analysis_->visitorSinging()) {
         analysis_->clearVisitorSinging();
-        host_.showVisitorScene(Scene::predigt);
+        host_.showVisitorScene(Scene::sermon);
     }
     return decision;
 }

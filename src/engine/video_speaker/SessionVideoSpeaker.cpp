@@ -97,10 +97,10 @@ SessionVideoSpeaker::Task<SessionVideoSpeaker::Bytes> SessionVideoSpeaker::setVi
     co_return change(json);
 }
 
-SessionVideoSpeaker::Task<std::optional<VideoPreviewFrame>> SessionVideoSpeaker::videoVorschau()
+SessionVideoSpeaker::Task<std::optional<VideoPreviewFrame>> SessionVideoSpeaker::videoPreview()
 {
     const bool onOwnStrand = runsOnAreaExecutor(co_await callerExecutor, tasks_.executor());
-    if (!onOwnStrand) co_return co_await enterStrand(tasks_.executor(), videoVorschau());
+    if (!onOwnStrand) co_return co_await enterStrand(tasks_.executor(), videoPreview());
     co_return co_await preview();
 }
 
@@ -147,7 +147,7 @@ void SessionVideoSpeaker::start()
     v.arming.arm(VideoArming::Reason::start, host_.now());
     openInput();
     startLoop();
-    host_.note(LogLevel::info, "Sprecher über das Bild an: Quelle „" + s.ndiSource + "“, Modus " + s.modus);
+    host_.note(LogLevel::info, "Sprecher über das Bild an: Quelle „" + s.ndiSource + "“, Modus " + s.mode);
 }
 
 void SessionVideoSpeaker::openInput()
@@ -161,13 +161,13 @@ void SessionVideoSpeaker::openInput()
         v.videoInput = std::exchange(v.videoPreviewInput, nullptr);
         v.videoPreviewStopper = false;
         ++v.previewStopperGeneration;
-        v.videoInput->setCrop(s.ausschnitt);
+        v.videoInput->setCrop(s.crop);
         v.videoInput->setAnalysis(true);
         return;
     }
     stopPreview();
     v.videoInput = NDIVideoInput::create(s.ndiSource, postingLog());
-    v.videoInput->setCrop(s.ausschnitt);
+    v.videoInput->setCrop(s.crop);
     v.videoInput->start();
 }
 
@@ -215,7 +215,7 @@ void SessionVideoSpeaker::settingsChanged(const VideoSpeakerSettings& old)
     auto& v = state_;
     const auto s = host_.settings().videoSpeaker;
     host_.note(LogLevel::info, std::string("Sprecher über das Bild: ") + (s.enabled ? "an" : "aus") + ", Modus " +
-                                   s.modus + ", Takt " + decimalText(s.pacer) + " s, Ton-Stimmwahl " +
+                                   s.mode + ", Takt " + decimalText(s.pacer) + " s, Ton-Stimmwahl " +
                                    (s.audioStimmwahl ? "an" : "aus"));
     if (s.model != old.model && !config_.client) v.client = makeClient();
     if (s.enabled != old.enabled || s.ndiSource != old.ndiSource) {
@@ -232,16 +232,16 @@ void SessionVideoSpeaker::settingsChanged(const VideoSpeakerSettings& old)
     }
     if (s.audioStimmwahl != old.audioStimmwahl)
         host_.updateVoiceContext(s.audioStimmwahl ? "Ton-Stimmwahl an" : "Ton-Stimmwahl aus", std::nullopt);
-    if (!(s.ausschnitt == old.ausschnitt)) {
-        if (v.videoInput) v.videoInput->setCrop(s.ausschnitt);
-        if (v.videoPreviewInput) v.videoPreviewInput->setCrop(s.ausschnitt);
+    if (!(s.crop == old.crop)) {
+        if (v.videoInput) v.videoInput->setCrop(s.crop);
+        if (v.videoPreviewInput) v.videoPreviewInput->setCrop(s.crop);
         v.faces = std::make_shared<FaceWatcher>();
-        if (s.ausschnitt.isFull()) {
+        if (s.crop.isFull()) {
             host_.note(LogLevel::info, "Sprecher über das Bild: Ausschnitt ganzes Bild");
         } else {
             char line[160];
             std::snprintf(line, sizeof line, "Sprecher über das Bild: Ausschnitt x %.1f %%, y %.1f %%, %.1f × %.1f %%",
-                          s.ausschnitt.x, s.ausschnitt.y, s.ausschnitt.b, s.ausschnitt.h);
+                          s.crop.x, s.crop.y, s.crop.b, s.crop.h);
             host_.note(LogLevel::info, line);
         }
     }
@@ -303,7 +303,7 @@ SessionVideoSpeaker::Task<std::optional<VideoPreviewFrame>> SessionVideoSpeaker:
             if (!v.videoPreviewInput) {
                 v.videoPreviewInput = NDIVideoInput::create(s.ndiSource, postingLog());
                 v.videoPreviewInput->setAnalysis(false);
-                v.videoPreviewInput->setCrop(s.ausschnitt);
+                v.videoPreviewInput->setCrop(s.crop);
                 v.videoPreviewInput->start();
             }
             input = v.videoPreviewInput;
@@ -344,10 +344,10 @@ SessionVideoSpeaker::Task<std::optional<VideoPreviewFrame>> SessionVideoSpeaker:
         v.previewFaces = std::move(made.faces);
     }
     VideoPreviewFrame previewFrame;
-    previewFrame.gesichter = previewFaces();
+    previewFrame.faces = previewFaces();
     previewFrame.jpeg = std::move(*made.jpeg);
-    previewFrame.breite = sourceWidth;
-    previewFrame.hoehe = sourceHeight;
+    previewFrame.width = sourceWidth;
+    previewFrame.height = sourceHeight;
     co_return previewFrame;
 }
 
@@ -391,12 +391,12 @@ std::vector<std::string> SessionVideoSpeaker::reasons(double t)
     assert(onStrand());
     auto& v = state_;
     const auto& s = host_.settings().videoSpeaker;
-    if (s.modus == "aus") return {};
-    if (s.modus == "dauernd") return {"dauernd"};
+    if (s.mode == "aus") return {};
+    if (s.mode == "dauernd") return {"dauernd"};
     std::vector<std::string> out;
-    for (auto g : v.arming.aktiv(t)) out.emplace_back(VideoArming::name(g));
+    for (auto g : v.arming.active(t)) out.emplace_back(VideoArming::name(g));
     // A person other than the first, without a card, keeps the judge armed for three minutes.
-    if (s.guestSharp && v.current && (!v.baseNr || v.current->nr != *v.baseNr) && !v.current->karte &&
+    if (s.guestSharp && v.current && (!v.baseNr || v.current->nr != *v.baseNr) && !v.current->card &&
         t - v.currentSince < videoGuestSeconds)
         out.emplace_back("gast");
     return out;
@@ -412,8 +412,8 @@ std::optional<std::string> SessionVideoSpeaker::cardsName(const std::optional<st
 std::string SessionVideoSpeaker::describe(const std::optional<VideoPerson>& person)
 {
     if (!person) return "–";
-    std::string out = "Person " + std::to_string(person->nr) + " (" + person->geschlecht + ")";
-    if (person->karte) out += " · " + cardsName(person->karte).value_or(*person->karte);
+    std::string out = "Person " + std::to_string(person->nr) + " (" + person->gender + ")";
+    if (person->card) out += " · " + cardsName(person->card).value_or(*person->card);
     return out;
 }
 
@@ -450,15 +450,15 @@ VideoSpeakerStatus SessionVideoSpeaker::status()
     const double t = host_.now();
     VideoSpeakerStatus status;
     status.enabled = s.enabled;
-    status.modus = s.modus;
-    status.quelle = s.ndiSource;
+    status.mode = s.mode;
+    status.source = s.ndiSource;
     status.audioStimmwahl = s.audioStimmwahl;
     if (config_.pictures)
-        status.bild = s.enabled && host_.live() ? "empfaengt" : "aus";
+        status.picture = s.enabled && host_.live() ? "empfaengt" : "aus";
     else if (v.videoInput)
-        status.bild = v.videoInput->state();
+        status.picture = v.videoInput->state();
     else
-        status.bild = !s.enabled || NDIVideoInput::isAvailable() ? "aus" : "fehlt";
+        status.picture = !s.enabled || NDIVideoInput::isAvailable() ? "aus" : "fehlt";
     if (v.videoInput) {
         if (auto latest = v.videoInput->latest()) {
             status.pictureWidth = latest->sourceWidth;
@@ -466,16 +466,16 @@ VideoSpeakerStatus SessionVideoSpeaker::status()
         }
         status.pictureFps = std::round(v.videoInput->fps() * 10) / 10;
     }
-    if (s.enabled && host_.live()) status.gruende = reasons(t);
-    status.sharp = !status.gruende.empty();
+    if (s.enabled && host_.live()) status.reasons = reasons(t);
+    status.sharp = !status.reasons.empty();
     if (v.current) {
-        status.sprecher = describe(v.current);
-        status.geschlecht = v.current->geschlecht;
-        status.karte = cardsName(v.current->karte);
+        status.speaker = describe(v.current);
+        status.gender = v.current->gender;
+        status.card = cardsName(v.current->card);
     }
-    status.anfragen = v.requests;
-    status.fehler = v.errors;
-    status.laufend = v.inflight;
+    status.requestCount = v.requests;
+    status.error = v.errors;
+    status.running = v.inflight;
     if (!v.latencies.empty()) {
         std::vector<double> sorted(v.latencies.begin(), v.latencies.end());
         std::sort(sorted.begin(), sorted.end());
@@ -493,14 +493,14 @@ VideoSpeakerStatus SessionVideoSpeaker::status()
         std::sort(sorted.begin(), sorted.end());
         status.faceMs = static_cast<std::int64_t>(sorted[sorted.size() / 2]);
     }
-    status.wechsel.assign(v.switches.begin(), v.switches.end());
+    status.switchover.assign(v.switches.begin(), v.switches.end());
     auto client = v.client ? v.client : makeClient();
     status.available = client && client->isAvailable();
-    status.jetzt = t;
+    status.now = t;
     fillDetection(status);
     const auto [width, height] = sourceSize();
     if (width >= 1) {
-        status.cropWidthPx = s.ausschnitt.widthPixel(width);
+        status.cropWidthPx = s.crop.widthPixel(width);
         status.cropZuKlein = *status.cropWidthPx < VideoCrop::mindestWidth;
         if (status.pictureWidth == 0) {
             status.pictureWidth = width;
@@ -526,11 +526,11 @@ void SessionVideoSpeaker::fillDetection(VideoSpeakerStatus& status)
         faces = &v.analysisFaces;
         age = checkAge;
     }
-    if (faces && *age <= VideoDetection::faceValid) status.gesichter = *faces;
+    if (faces && *age <= VideoDetection::faceValid) status.faces = *faces;
     std::optional<int> inside;
     if (faces)
         inside = static_cast<int>(
-            std::count_if(faces->begin(), faces->end(), [&](const auto& f) { return s.ausschnitt.contains(f); }));
+            std::count_if(faces->begin(), faces->end(), [&](const auto& f) { return s.crop.contains(f); }));
     bool pictureDa = false;
     if (config_.pictures)
         pictureDa = true;
@@ -542,11 +542,10 @@ void SessionVideoSpeaker::fillDetection(VideoSpeakerStatus& status)
         verdictAlter = t - v.lastVerdict->t;
         verdictPicture = v.lastVerdict->picture;
     }
-    status.detection =
-        VideoDetection::zustand(true, pictureDa, status.sharp, inside, age, verdictAlter, verdictPicture);
+    status.detection = VideoDetection::state(true, pictureDa, status.sharp, inside, age, verdictAlter, verdictPicture);
     if (status.detection == "erkannt") {
         const VideoRaster raster = VideoRaster::parse(s.raster).value_or(VideoRaster::whole);
-        if (auto tile = s.ausschnitt.speakerTile(raster)) status.speakerTile = *tile;
+        if (auto tile = s.crop.speakerTile(raster)) status.speakerTile = *tile;
     }
     if (v.lastVerdict && (v.lastVerdict->gender == "m" || v.lastVerdict->gender == "w")) {
         status.verdictGender = v.lastVerdict->gender;

@@ -102,7 +102,7 @@ public:
     // three below.
     Task<Bytes> videoSpeakerJSON() override;
     Task<Bytes> setVideoSpeaker(Bytes json) override;
-    Task<std::optional<VideoPreviewFrame>> videoVorschau() override;
+    Task<std::optional<VideoPreviewFrame>> videoPreview() override;
 
     // The same on the strand: {"settings", "status", "ndiAvailable"}; a change applies the
     // members given, saves the settings and answers the document (throws ControllerError for a

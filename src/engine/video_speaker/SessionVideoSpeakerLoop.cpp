@@ -91,7 +91,7 @@ SessionVideoSpeaker::Task<void> SessionVideoSpeaker::runLoop(Weak weak, std::uin
 std::optional<SessionVideoSpeaker::Picture> SessionVideoSpeaker::latestPicture()
 {
     auto& v = state_;
-    const auto& crop = host_.settings().videoSpeaker.ausschnitt;
+    const auto& crop = host_.settings().videoSpeaker.crop;
     if (config_.pictures) {
         auto provided = config_.pictures();
         if (!provided || !provided->image) return std::nullopt;
@@ -153,7 +153,7 @@ void SessionVideoSpeaker::tick()
     VideoFrameRequest request{{}, v.refCurrent, v.refPrevious, hintAt(t)};
     const std::uint64_t gen = v.refGen;
     const double wall = picture->wall;
-    const int width = static_cast<int>(s.breite);
+    const int width = static_cast<int>(s.width);
     auto client = v.client;
     auto weak = weakSelf();
     auto* tasks = v.requestTasks.get();
@@ -169,7 +169,7 @@ void SessionVideoSpeaker::tick()
                 return;
             }
             self.rememberFrame(nr, *jpeg);
-            request.bild = std::move(*jpeg);
+            request.picture = std::move(*jpeg);
             tasks->spawn(
                 [](Weak weak, VideoSpeakerClientPtr client, VideoFrameRequest request, int nr, std::uint64_t gen,
                    double audio, double wall) -> Task<void> {
@@ -198,7 +198,7 @@ void SessionVideoSpeaker::applyFaceCheck(bool updated, const std::vector<VideoFa
     const auto& s = host_.settings().videoSpeaker;
     v.faceBusy = false;
     v.analysisFaces.clear();
-    for (const auto& r : frame) v.analysisFaces.push_back(s.ausschnitt.inSource(r));
+    for (const auto& r : frame) v.analysisFaces.push_back(s.crop.inSource(r));
     v.analysisFacesT = host_.now();
     v.faceMs.push_back(seconds * 1000);
     videoKeepNewest(v.faceMs, VideoSpeakerRuntime::faceMsLimit);
@@ -214,7 +214,7 @@ std::string SessionVideoSpeaker::hintAt(double t)
     for (auto it = hints.rbegin(); it != hints.rend(); ++it) {
         if (t - it->t > videoHintSeconds) continue;
         std::string out = "next speaker may be " + (it->name.empty() ? std::string("someone") : it->name);
-        if (it->geschlecht != "unklar") out += " (" + it->geschlecht + ")";
+        if (it->heardGender != "unklar") out += " (" + it->heardGender + ")";
         return out;
     }
     return {};
@@ -253,9 +253,9 @@ void SessionVideoSpeaker::handleVerdict(const VideoVerdict& verdict, int nr, std
     if (gen != v.refGen) return;
     if (!host_.live()) return;
     writeLog(verdict, nr, audio, wall);
-    v.lastVerdict = VideoSpeakerRuntime::Verdict{host_.now(), verdict.geschlecht, verdict.confidence, verdict.bild};
-    if (auto vote = v.decider.stimme(verdict); vote && vote->other)
-        v.arming.arm(VideoArming::Reason::bild, host_.now());
+    v.lastVerdict = VideoSpeakerRuntime::Verdict{host_.now(), verdict.gender, verdict.confidence, verdict.picture};
+    if (auto vote = v.decider.ballot(verdict); vote && vote->other)
+        v.arming.arm(VideoArming::Reason::picture, host_.now());
     if (auto change = v.decider.feed(nr, audio, verdict)) applySwitch(*change, wall);
 }
 
@@ -268,10 +268,10 @@ void SessionVideoSpeaker::writeLog(const VideoVerdict& verdict, int nr, double a
               {"wall", wall},
               {"ankunft", host_.now()},
               {"audio", audio},
-              {"bild", verdict.bild},
+              {"bild", verdict.picture},
               {"mund", verdict.mikroAmMouth},
               {"person", verdict.person},
-              {"g", verdict.geschlecht},
+              {"g", verdict.gender},
               {"s", verdict.confidence},
               {"lat", verdict.latency},
               {"gruende", reasons(host_.now())},
@@ -295,21 +295,21 @@ void SessionVideoSpeaker::applySwitch(const VideoSwitch& c, double pictureTime)
     const bool back = c.back && v.previous;
     if (back) {
         next = *v.previous;
-        g = next.geschlecht;
+        g = next.gender;
     } else {
-        g = c.geschlecht;
+        g = c.gender;
         if (g == "unklar") {
             std::optional<std::string> fromHint;
             for (auto it = v.hints.rbegin(); it != v.hints.rend(); ++it)
-                if (t - it->t <= videoHintSeconds && it->geschlecht != "unklar") {
-                    fromHint = it->geschlecht;
+                if (t - it->t <= videoHintSeconds && it->heardGender != "unklar") {
+                    fromHint = it->heardGender;
                     break;
                 }
-            g = fromHint ? *fromHint : old ? old->geschlecht : std::string("m");
+            g = fromHint ? *fromHint : old ? old->gender : std::string("m");
         }
         next.nr = v.nextNr++;
-        next.geschlecht = g;
-        next.karte = SpeakerCardsChoice::karte(v.hints, cards(), g, t, old ? old->karte : std::nullopt);
+        next.gender = g;
+        next.card = SpeakerCardsChoice::card(v.hints, cards(), g, t, old ? old->card : std::nullopt);
     }
 
     const double handoverT = pictureTime - std::max(c.confirmed - c.handover, 0.0);
@@ -324,8 +324,8 @@ void SessionVideoSpeaker::applySwitch(const VideoSwitch& c, double pictureTime)
             v.lastDecision = VideoSpeakerRuntime::Decision{host_.now(), std::string("Wechsel verworfen (Ton hört ") +
                                                                             (h == "w" ? "weiblich" : "männlich") + ")"};
             recordSwitch({handoverT, t, c.handover, duration, from, zu, std::nullopt, std::nullopt, true});
-            v.decider.newPerson(old->geschlecht,
-                                v.previous ? std::optional<std::string>(v.previous->geschlecht) : std::nullopt);
+            v.decider.newPerson(old->gender,
+                                v.previous ? std::optional<std::string>(v.previous->gender) : std::nullopt);
             host_.note(LogLevel::info, "Bild: Wechsel zu " + zu + " verworfen (Ton hört " + h + ")");
             return;
         }
@@ -350,15 +350,15 @@ void SessionVideoSpeaker::applySwitch(const VideoSwitch& c, double pictureTime)
         v.baseNr = next.nr;
         v.arming.disarm(VideoArming::Reason::start);
     }
-    v.decider.newPerson(g, old ? std::optional<std::string>(old->geschlecht) : std::nullopt);
-    v.arming.arm(VideoArming::Reason::wechsel, t);
+    v.decider.newPerson(g, old ? std::optional<std::string>(old->gender) : std::nullopt);
+    v.arming.arm(VideoArming::Reason::switchover, t);
 
     host_.updateVoiceContext("Bild", c.handover);
 
     // Sentences already committed but not yet spoken take the new person's voice.
     const auto [sentence, inTime] = host_.handOverSentences(c.handover, videoSentenceTolerance);
     recordSwitch({handoverT, t, c.handover, duration, from, zu, sentence, inTime, false});
-    const auto card = cardsName(next.karte);
+    const auto card = cardsName(next.card);
     v.lastDecision = VideoSpeakerRuntime::Decision{
         host_.now(), VideoDetection::decisionText(card ? std::optional<std::string_view>(*card) : std::nullopt, g)};
     char line[512];
@@ -416,8 +416,8 @@ void SessionVideoSpeaker::handleTextExpectation(const SpeakerTextExpectation& e)
     if (!host_.live() || e.expectation == "keine") return;
     v.arming.arm(VideoArming::Reason::text, host_.now(),
                  e.expectation == "bald" ? std::optional<double>(VideoArming::textBald) : std::nullopt);
-    if (!e.who.empty() || e.geschlecht != "unklar") {
-        v.hints.push_back(SpeakerHint{e.who, e.geschlecht, "text", host_.now()});
+    if (!e.who.empty() || e.gender != "unklar") {
+        v.hints.push_back(SpeakerHint{e.who, e.gender, "text", host_.now()});
         if (v.hints.size() > VideoSpeakerRuntime::hintsLimit)
             v.hints.erase(v.hints.begin(), v.hints.end() - static_cast<long>(VideoSpeakerRuntime::hintsLimit));
     }
@@ -427,14 +427,15 @@ void SessionVideoSpeaker::noteSpeakerCue(const Cue& cue)
 {
     assert(onStrand());
     if (!host_.live() || !host_.settings().videoSpeaker.enabled) return;
-    if (cue.art != Cue::Kind::sprecher || cue.stufe == Cue::Level::over || cue.quelle == Cue::Source::stimme) return;
+    if (cue.art != Cue::Kind::speaker || cue.level == Cue::Level::over || cue.source == Cue::Source::speakerVoice)
+        return;
     auto& v = state_;
     v.arming.arm(VideoArming::Reason::cue, host_.now());
     for (std::size_t i = 0; i < cue.candidates.size() && i < 2; ++i) {
         const auto& k = cue.candidates[i];
         std::string name = k.name.value_or("");
         if (name.empty() && k.id)
-            if (auto entry = host_.runningOrder().eintrag(*k.id); entry && entry->name) name = *entry->name;
+            if (auto entry = host_.runningOrder().entryByID(*k.id); entry && entry->name) name = *entry->name;
         if (!name.empty()) v.hints.push_back(SpeakerHint{name, "unklar", "cue", host_.now()});
     }
     if (v.hints.size() > VideoSpeakerRuntime::hintsHardLimit)
@@ -452,9 +453,9 @@ void SessionVideoSpeaker::noteShownRunningOrderEntry(const std::optional<Running
     v.hints.push_back(hint);
     if (v.hints.size() > VideoSpeakerRuntime::hintsHardLimit)
         v.hints.erase(v.hints.begin(), v.hints.end() - static_cast<long>(VideoSpeakerRuntime::hintsHardLimit));
-    if (v.current && !v.current->karte) {
-        if (auto card = SpeakerCardsChoice::karte({hint}, cards(), v.current->geschlecht, host_.now())) {
-            v.current->karte = *card;
+    if (v.current && !v.current->card) {
+        if (auto card = SpeakerCardsChoice::card({hint}, cards(), v.current->gender, host_.now())) {
+            v.current->card = *card;
             host_.updateVoiceContext("Bauchbinde", std::nullopt);
         }
     }

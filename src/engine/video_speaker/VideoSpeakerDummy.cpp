@@ -34,7 +34,7 @@ VideoSpeakerClientPtr makeVideoSpeakerDummy(const std::string& genders, double d
     for (std::string g; std::getline(list, g, ',');) gallery->genders.push_back(g == "m" || g == "w" ? g : "unklar");
     return std::make_shared<FakeVideoSpeaker>(
         delaySeconds, [gallery](int, const VideoFrameRequest& request) -> std::optional<VideoVerdict> {
-            auto print = FaceWatcher::feature(request.bild);
+            auto print = FaceWatcher::feature(request.picture);
             if (!print) return std::nullopt;
             const float threshold = FaceWatcher{}.newDistance;
             std::string gender = "unklar";
@@ -56,10 +56,10 @@ VideoSpeakerClientPtr makeVideoSpeakerDummy(const std::string& genders, double d
                 }
             }
             std::string person = "unklar";
-            if (request.aktuell) {
-                if (dummySame(*print, request.aktuell, threshold))
+            if (request.current) {
+                if (dummySame(*print, request.current, threshold))
                     person = "gleich";
-                else if (dummySame(*print, request.vorher, threshold))
+                else if (dummySame(*print, request.previous, threshold))
                     person = "vorher";
                 else
                     person = "neu";

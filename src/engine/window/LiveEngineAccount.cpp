@@ -11,7 +11,7 @@ LiveEngine::Task<std::optional<AccountState>> LiveEngine::AccountRole::accountSt
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountState);
     if (!core_.account_) co_return std::nullopt;
-    const AccountState state = co_await core_.account_->account()->stand();
+    const AccountState state = co_await core_.account_->account()->currentState();
     co_return state;
 }
 
@@ -19,14 +19,14 @@ LiveEngine::Task<void> LiveEngine::AccountRole::accountCheck()
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountCheck);
-    if (core_.account_) co_await core_.account_->account()->pruefen();
+    if (core_.account_) co_await core_.account_->account()->check();
 }
 
 LiveEngine::Task<void> LiveEngine::AccountRole::accountSignIn()
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountSignIn);
-    if (core_.account_) co_await core_.account_->account()->imBrowserAnmelden();
+    if (core_.account_) co_await core_.account_->account()->signInInBrowser();
 }
 
 LiveEngine::Task<void> LiveEngine::AccountRole::accountSignInCancel()
@@ -47,7 +47,7 @@ LiveEngine::Task<void> LiveEngine::AccountRole::accountSignOut()
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &AccountRole::accountSignOut);
-    if (core_.account_) co_await core_.account_->account()->abmelden();
+    if (core_.account_) co_await core_.account_->account()->signOut();
 }
 
 LiveEngine::Task<void> LiveEngine::AccountRole::accountOpen(std::string path)
@@ -99,21 +99,21 @@ LiveEngine::Task<void> LiveEngine::OnlineRole::onlineStarten()
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineStarten);
-    if (core_.account_) co_await core_.account_->platform()->starten();
+    if (core_.account_) co_await core_.account_->platform()->launch();
 }
 
 LiveEngine::Task<void> LiveEngine::OnlineRole::onlineStop()
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineStop);
-    if (core_.account_) co_await core_.account_->platform()->stoppen();
+    if (core_.account_) co_await core_.account_->platform()->stopSending();
 }
 
 LiveEngine::Task<void> LiveEngine::OnlineRole::onlineExtend(int minutes)
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineExtend, minutes);
-    if (core_.account_) co_await core_.account_->platform()->verlaengern(minutes);
+    if (core_.account_) co_await core_.account_->platform()->extend(minutes);
 }
 
 LiveEngine::Task<void> LiveEngine::OnlineRole::onlineTorSet(GateMode mode)
@@ -134,7 +134,7 @@ LiveEngine::Task<void> LiveEngine::OnlineRole::onlineSpeakerChoose(std::string i
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineSpeakerChoose, std::move(id));
-    if (core_.account_) co_await core_.account_->platform()->sprecherWaehlen(std::move(id));
+    if (core_.account_) co_await core_.account_->platform()->speakerChoose(std::move(id));
 }
 
 LiveEngine::Task<void> LiveEngine::OnlineRole::onlineGuardDiscard()

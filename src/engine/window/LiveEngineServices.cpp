@@ -129,7 +129,7 @@ LiveEngine::Task<std::optional<VideoPreviewFrame>> LiveEngine::VideoSpeakerRole:
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
     if (!onOwnStrand) co_return co_await core_.enter(*this, &VideoSpeakerRole::videoSpeakerPreview);
-    co_return co_await core_.session_->roles().get<VideoSpeakerController>()->videoVorschau();
+    co_return co_await core_.session_->roles().get<VideoSpeakerController>()->videoPreview();
 }
 
 // Coupling.
@@ -153,15 +153,15 @@ LiveEngine::Task<std::optional<AppCouplingHubState>> LiveEngine::readCouplingHub
         state.bonjour = true;
         co_return state;
     }
-    for (const auto& a : hub->apps()->liste()) {
+    for (const auto& a : hub->apps()->list()) {
         AppCouplingHubState::App app;
         app.art = a.art;
         app.name = a.name;
-        app.address = a.adresse();
-        app.phase = a.zustand();
-        app.error = a.fehler;
+        app.address = a.address();
+        app.phase = a.status();
+        app.error = a.error;
         app.last = a.lastSeen ? a.lastSeen : a.checked;
-        app.fromHand = a.quellen.contains("manuell");
+        app.fromHand = a.sources.contains("manuell");
         state.apps.push_back(std::move(app));
     }
     state.bonjour = hub->bonjourActive();

@@ -110,8 +110,8 @@ public:
 
     unsigned interfacesIndex(const std::string& name) override { return if_nametoindex(name.c_str()); }
 
-    std::unique_ptr<Handle> registrieren(unsigned interface, const std::string& name, const std::string& type, int port,
-                                         const std::string& txtData) override
+    std::unique_ptr<Handle> registerService(unsigned interface, const std::string& name, const std::string& type,
+                                            int port, const std::string& txtData) override
     {
         AvahiLock lock(poll_);
         if (!client_ || avahi_client_get_state(client_) != AVAHI_CLIENT_S_RUNNING) return nullptr;
@@ -149,7 +149,7 @@ public:
     void resolve(const Fund& fund, std::function<void(std::optional<Target>)> done) override
     {
         AvahiLock lock(poll_);
-        auto it = search_.find(fund.typ);
+        auto it = search_.find(fund.serviceType);
         if (it == search_.end()) return;
         AvahiSearch* search = it->second;
         if (auto f = search->finds.find(fund.name); f != search->finds.end() && f->second.target) {
@@ -297,7 +297,7 @@ void AvahiSearch::report()
     for (const auto& [name, e] : finds) {
         DnsSd::Fund f;
         f.name = name;
-        f.typ = type;
+        f.serviceType = type;
         for (const auto& s : e.interfaces)
             if (!s.empty()) f.interfaces.push_back(s);
         f.txt = e.txt;

@@ -209,8 +209,8 @@ std::optional<VideoFrame> VideoTestPattern::multiview(int width, int height, con
     if (width < 16 || height < 16 || width > 8192 || height > 8192) return std::nullopt;
     VideoFrame frame(width, height);
     fill(frame, Rect{0, 0, width, height}, 0, 0, 0);
-    for (int n = 1; n <= raster.anzahl(); ++n) {
-        auto crop = VideoCrop::kachel(raster, n);
+    for (int n = 1; n <= raster.count(); ++n) {
+        auto crop = VideoCrop::tileOf(raster, n);
         if (!crop) continue;
         const auto p = crop->pixel(width, height);
         const Rect t{p.x + 2, p.y + 2, p.x + p.b - 2, p.y + p.h - 2};

@@ -493,11 +493,11 @@ APIOperations::Task<JSON> APIOperations::runningOrder()
     const auto warnings = co_await runningOrder_.runningOrderWarnings();
     out["gezeigt"] = shown;
     out["warnungen"] = warnings;
-    out["namen"] = order.namen().size();
+    out["namen"] = order.names().size();
     JSON passages = JSON::array();
-    for (const auto& s : order.stellen()) {
-        JSON item{{"id", s.eintrag}, {"stelle", s.reference.description()}};
-        if (s.teil) item["teil"] = *s.teil;
+    for (const auto& s : order.passages()) {
+        JSON item{{"id", s.entryID}, {"stelle", s.reference.description()}};
+        if (s.partID) item["teil"] = *s.partID;
         passages.push_back(std::move(item));
     }
     out["stellen"] = std::move(passages);
@@ -628,10 +628,10 @@ APIOperations::Task<JSON> APIOperations::setRunningOrder(std::string body)
         if (e.kind() == ControllerError::Kind::badRequest) throw APIError::badRequest(e.text());
         throw APIError::internal(e.text());
     }
-    shared_.monitor.runningOrderReported(static_cast<std::int64_t>(result.runningOrder.eintraege.size()),
-                                         result.warnungen, now());
+    shared_.monitor.runningOrderReported(static_cast<std::int64_t>(result.runningOrder.entries.size()), result.warnings,
+                                         now());
     JSON view = co_await runningOrder();
-    view["warnungen"] = result.warnungen;
+    view["warnungen"] = result.warnings;
     co_await note("API: Ablauf gesetzt");
     co_return view;
 }

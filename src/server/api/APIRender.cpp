@@ -177,17 +177,17 @@ JSON cue(const Cue& c)
     for (const auto& k : c.candidates) {
         JSON item{{"sicherheit", k.confidence}};
         if (k.id) item["id"] = *k.id;
-        if (k.teil) item["teil"] = *k.teil;
-        if (k.stelle) item["stelle"] = *k.stelle;
+        if (k.partID) item["teil"] = *k.partID;
+        if (k.passage) item["stelle"] = *k.passage;
         if (k.name) item["name"] = *k.name;
         candidates.push_back(std::move(item));
     }
     JSON out{{"id", c.id},
              {"art", std::string(toString(c.art))},
-             {"stufe", std::string(toString(c.stufe))},
+             {"stufe", std::string(toString(c.level))},
              {"grund", c.reason},
              {"seq", c.seq},
-             {"quelle", std::string(toString(c.quelle))},
+             {"quelle", std::string(toString(c.source))},
              {"t", rounded(c.t, 3)},
              {"kandidaten", std::move(candidates)}};
     if (c.wasRead) out["gelesen"] = rounded(*c.wasRead, 2);
@@ -204,7 +204,7 @@ std::vector<Cue> currentCues(const std::vector<Cue>& cues)
     for (const auto& c : cues) newest[c.id] = &c;
     std::vector<Cue> out;
     for (const auto& [id, c] : newest)
-        if (c->stufe != Cue::Level::over) out.push_back(*c);
+        if (c->level != Cue::Level::over) out.push_back(*c);
     return out;
 }
 
@@ -212,23 +212,23 @@ JSON screen(const std::optional<ScreenState>& state)
 {
     if (!state) return nullptr;
     JSON entry = nullptr;
-    if (state->eintrag) {
-        const auto& z = *state->eintrag;
+    if (state->matched) {
+        const auto& z = *state->matched;
         entry = JSON{{"id", z.id},
                      {"art", std::string(matchKind(z.art))},
                      {"label", z.label},
                      {"sicherheit", z.confidence},
                      {"grund", z.reason}};
-        if (z.teil) entry["teil"] = *z.teil;
+        if (z.partID) entry["teil"] = *z.partID;
     }
     return JSON{{"presentation", state->presentation},
                 {"index", state->index},
-                {"gruppe", state->gruppe},
+                {"gruppe", state->group},
                 {"kurztext", state->kurztext},
-                {"quelle", std::string(toString(state->quelle))},
+                {"quelle", std::string(toString(state->source))},
                 {"confidence", state->confidence},
-                {"stellen", state->stellen},
-                {"lied", state->lied},
+                {"stellen", state->passages},
+                {"lied", state->song},
                 {"t", rounded(state->t, 3)},
                 {"eintrag", std::move(entry)}};
 }
@@ -236,8 +236,8 @@ JSON screen(const std::optional<ScreenState>& state)
 JSON lookahead(const LookaheadPause& pause)
 {
     return JSON{{"pausiert", pause.paused},
-                {"seit", pause.seit ? JSON(rounded(*pause.seit, 3)) : JSON(nullptr)},
-                {"von", orNull(pause.von)}};
+                {"seit", pause.since ? JSON(rounded(*pause.since, 3)) : JSON(nullptr)},
+                {"von", orNull(pause.by)}};
 }
 
 JSON countdown(const std::optional<CountdownState>& state, double now)
@@ -247,8 +247,8 @@ JSON countdown(const std::optional<CountdownState>& state, double now)
             {"name", nullptr}, {"rest", nullptr}, {"laeuft", false}, {"quelle", nullptr}, {"t", rounded(now, 3)}};
     return JSON{{"name", state->name},
                 {"rest", state->rest},
-                {"laeuft", state->laeuft},
-                {"quelle", state->quelle},
+                {"laeuft", state->running},
+                {"quelle", state->source},
                 {"t", rounded(state->t, 3)}};
 }
 

@@ -108,7 +108,7 @@ std::vector<std::string> APIStreamState::pipelineMessages(const PipelineEvent& e
                 }
             } else if constexpr (std::is_same_v<T, E::Cue>) {
                 out.push_back(APIFormat::message("cue", APIFormat::cue(v.value)));
-            } else if constexpr (std::is_same_v<T, E::Vorausschau>) {
+            } else if constexpr (std::is_same_v<T, E::Lookahead>) {
                 out.push_back(APIFormat::message("vorausschau", APIFormat::lookahead(v.value)));
             } else if constexpr (std::is_same_v<T, E::Screen>) {
                 out.push_back(APIFormat::message("leinwand", APIFormat::screen(v.value)));

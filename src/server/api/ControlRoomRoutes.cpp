@@ -52,7 +52,7 @@ asio::awaitable<JSON> ControlRoom::status(const RouteContext& server)
     auto& api = server.apiShared();
     JSON out{{"verbindungen", api.monitor.statusObject()}, {"jetzt", api.now()}, {"puffer", puffer}};
     std::int64_t verse = 0, names = 0, announcements = 0;
-    for (const auto& e : runningOrder.eintraege) {
+    for (const auto& e : runningOrder.entries) {
         if (e.art == RunningOrderKind::verse) ++verse;
         if (e.art == RunningOrderKind::name) ++names;
         if (e.art == RunningOrderKind::announcement) ++announcements;
@@ -60,11 +60,11 @@ asio::awaitable<JSON> ControlRoom::status(const RouteContext& server)
     const auto warnings = co_await runningOrders->runningOrderWarnings();
     const auto shown = co_await runningOrders->runningOrderShownList();
     out["ablauf"] =
-        JSON{{"eintraege", runningOrder.eintraege.size()},
+        JSON{{"eintraege", runningOrder.entries.size()},
              {"verse", verse},
              {"namen", names},
              {"ansagen", announcements},
-             {"titel", runningOrder.titel ? JSON(*runningOrder.titel) : JSON(nullptr)},
+             {"titel", runningOrder.title ? JSON(*runningOrder.title) : JSON(nullptr)},
              {"geaendert", runningOrder.changed ? JSON(APIFormat::rounded(*runningOrder.changed, 3)) : JSON(nullptr)},
              {"warnungen", warnings},
              {"gezeigt", shown}};

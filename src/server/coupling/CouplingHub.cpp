@@ -204,8 +204,8 @@ void CouplingHub::stop()
         signal = std::exchange(running_, nullptr);
     }
     if (signal) asio::post(strand_, [signal] { signal->emit(asio::cancellation_type::terminal); });
-    display_->stoppen();
-    search_->stoppen();
+    display_->stop();
+    search_->stop();
 }
 
 asio::awaitable<void> CouplingHub::run(std::weak_ptr<CouplingHub> weak, std::chrono::milliseconds gap)
@@ -245,27 +245,27 @@ void CouplingHub::bonjourRound()
         auto allowed = BonjourLogic::allowedInterfaces(all, guests);
         {
             std::lock_guard lock(hintMutex_);
-            hint_ = allowed.hinweis;
+            hint_ = allowed.hint;
         }
-        if (!shown_ || *shown_ != allowed.namen) {
+        if (!shown_ || *shown_ != allowed.names) {
             int port = 0;
             {
                 std::lock_guard lock(portMutex_);
                 port = port_;
             }
-            display_->starten(geraetename(), port, allowed.namen, BonjourLogic::txt(appVersion));
-            shown_ = allowed.namen;
+            display_->start(geraetename(), port, allowed.names, BonjourLogic::txt(appVersion));
+            shown_ = allowed.names;
         }
         if (!searches_) {
-            search_->starten();
+            search_->start();
             searches_ = true;
         }
         return;
     }
     if (shown_ || searches_) {
-        display_->stoppen();
-        search_->stoppen();
-        apps_->remove([](const CouplingHubApps::App& a) { return a.quellen == std::set<std::string>{"bonjour"}; });
+        display_->stop();
+        search_->stop();
+        apps_->remove([](const CouplingHubApps::App& a) { return a.sources == std::set<std::string>{"bonjour"}; });
         shown_.reset();
         searches_ = false;
     }
@@ -324,18 +324,18 @@ void CouplingHub::manualMatch()
 {
     const auto list = settings().manual;
     apps_->remove([&](const CouplingHubApps::App& a) {
-        if (a.quellen != std::set<std::string>{"manuell"}) return false;
+        if (a.sources != std::set<std::string>{"manuell"}) return false;
         return std::none_of(list.begin(), list.end(),
                             [&](const auto& m) { return m.art == a.art && m.address == a.name; });
     });
     for (const auto& m : list) {
-        auto parsed = BonjourLogic::adresse(m.address, 80);
+        auto parsed = BonjourLogic::address(m.address, 80);
         if (!parsed) continue;
-        apps_->aktualisieren(m.art, m.address, now(), [&](CouplingHubApps::App& a) {
-            a.quellen.insert("manuell");
+        apps_->update(m.art, m.address, now(), [&](CouplingHubApps::App& a) {
+            a.sources.insert("manuell");
             a.host = parsed->host;
             a.port = parsed->port;
-            a.weg = false;
+            a.gone = false;
         });
     }
 }
@@ -351,8 +351,8 @@ asio::awaitable<void> CouplingHub::checkApps()
     const auto key = co_await config_.coupling->laden();
     if (!key) co_return;
     std::vector<CouplingHubApps::App> targets;
-    for (auto& a : apps_->liste())
-        if (a.host && a.port && !a.weg) targets.push_back(std::move(a));
+    for (auto& a : apps_->list())
+        if (a.host && a.port && !a.gone) targets.push_back(std::move(a));
     if (targets.empty()) co_return;
 
     // Every app at once; the pass ends when the last one has answered or given up.
@@ -388,15 +388,15 @@ std::string CouplingHub::ablehnungsHint(const std::optional<std::string>& reason
 asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCoupling::Key key)
 {
     using namespace asio::experimental::awaitable_operators;
-    const auto address = BonjourLogic::url(*app.host, *app.port, app.pfad);
+    const auto address = BonjourLogic::url(*app.host, *app.port, app.path);
     if (!address) co_return;
     std::string nonce;
     try {
         nonce = KelvaneCoupling::newNonce();
     } catch (const std::exception&) {
-        apps_->aktualisieren(app.art, app.name, now(), [&](CouplingHubApps::App& e) {
+        apps_->update(app.art, app.name, now(), [&](CouplingHubApps::App& e) {
             e.checked = now();
-            e.fehler = "nicht geprüft: keine Zufallszahlen vom System";
+            e.error = "nicht geprüft: keine Zufallszahlen vom System";
         });
         co_return;
     }
@@ -407,7 +407,7 @@ asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCou
     request.connectTimeout = config_.requestTime;
     request.idleTimeout = config_.requestTime;
     for (const auto& [name, value] :
-         KelvaneCoupling::headerLines(key, "GET", app.pfad, "", "translation", geraetename(), t0, nonce))
+         KelvaneCoupling::headerLines(key, "GET", app.path, "", "translation", geraetename(), t0, nonce))
         request.headers.add(name, value);
 
     int status = 0;
@@ -466,9 +466,9 @@ asio::awaitable<void> CouplingHub::appCheck(CouplingHubApps::App app, KelvaneCou
     } else {
         off.error = "Antwort " + std::to_string(status);
     }
-    apps_->aktualisieren(app.art, app.name, now(), [&](CouplingHubApps::App& e) {
+    apps_->update(app.art, app.name, now(), [&](CouplingHubApps::App& e) {
         e.checked = t0;
-        e.fehler = off.error;
+        e.error = off.error;
         e.coupled = off.coupled;
         e.passwordWrong = off.passwordWrong;
         if (off.refused)
@@ -517,7 +517,7 @@ void CouplingHub::settingsSet(const JSON& object)
             const JSON* a = json::member(e, "adresse");
             if (!a || !a->is_string()) throw APIError::badRequest("adresse ungültig (z. B. 10.0.0.5:8080)");
             const std::string address(text::trimBlanks(a->get_ref<const std::string&>()));
-            if (!BonjourLogic::adresse(address, 80))
+            if (!BonjourLogic::address(address, 80))
                 throw APIError::badRequest("adresse ungültig (z. B. 10.0.0.5:8080)");
             std::string art = "presenter";
             if (const JSON* k = json::member(e, "art"); k && k->is_string()) art = k->get<std::string>();

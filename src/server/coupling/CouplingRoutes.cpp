@@ -52,7 +52,7 @@ private:
 
 std::string_view couplingRecordText(K::Error f)
 {
-    if (f == K::Error::abgelaufen) return "Uhrzeit der Computer weicht ab (mehr als 1 Minute).";
+    if (f == K::Error::expired) return "Uhrzeit der Computer weicht ab (mehr als 1 Minute).";
     return "Dort ist ein anderes eingetragen – in allen Apps gleich eintragen.";
 }
 
@@ -65,7 +65,7 @@ std::optional<std::string> couplingHeader(const Request& request, std::string_vi
 asio::awaitable<Response> couplingVerify(std::weak_ptr<CouplingHub> weak, ClockPtr clock, Request& request,
                                          LiveRequestContext& context, Handler next)
 {
-    const bool isSigned = request.header(K::Kopf::signatur).has_value();
+    const bool isSigned = request.header(K::Header::signature).has_value();
     // The mark is the hub's alone: whatever a client sent under that name goes.
     std::erase_if(request.headers, [](const HTTPHeader& h) { return equalsIgnoringCase(h.name, couplingIntern); });
     auto hub = weak.lock();
@@ -79,12 +79,12 @@ asio::awaitable<Response> couplingVerify(std::weak_ptr<CouplingHub> weak, ClockP
     const double now = clock->now();
     const std::string path = request.target.empty() ? std::string("/") : request.target;
     K::Checker::HeadLookup lookup = [&request](std::string_view name) { return couplingHeader(request, name); };
-    const auto result = hub->coupling()->checker().pruefen(key, toString(request.method), path, body, lookup, now);
+    const auto result = hub->coupling()->checker().check(key, toString(request.method), path, body, lookup, now);
     const auto peer = couplingPeer(context);
     if (const auto* error = std::get_if<K::Error>(&result)) {
-        const auto app = couplingHeader(request, K::Kopf::app);
-        if ((*error == K::Error::abgelaufen || *error == K::Error::wrong) && app)
-            hub->apps()->refused(*app, couplingHeader(request, K::Kopf::device), peer,
+        const auto app = couplingHeader(request, K::Header::app);
+        if ((*error == K::Error::expired || *error == K::Error::wrong) && app)
+            hub->apps()->refused(*app, couplingHeader(request, K::Header::device), peer,
                                  std::string(couplingRecordText(*error)), now);
         throw HTTPError(401, std::string(K::text(*error)));
     }
@@ -123,7 +123,7 @@ JSON couplingAnswer(const Request& request, CouplingHub& hub, const std::optiona
     JSON out{{"app", "translation"},
              {"verfahren", std::string(K::version)},
              {"version", std::string(CouplingHub::appVersion)}};
-    const auto nonce = request.header(K::Kopf::nonce);
+    const auto nonce = request.header(K::Header::nonce);
     if (couplingIsIntern(request, hub) && nonce && key) {
         out["gekoppelt"] = true;
         out["name"] = hub.geraetename();
@@ -179,17 +179,17 @@ asio::awaitable<Response> couplingPlaybackPut(const RouteContext& self, Request&
     } catch (const PlaybackStatus::Error& e) {
         throw HTTPError(400, std::string(e.what()));
     }
-    auto warnings = std::move(wasRead->warnungen);
+    auto warnings = std::move(wasRead->warnings);
     if (const auto alt = self.playback().entry();
-        alt && alt->state.revision && wasRead->stand.revision && *wasRead->stand.revision < *alt->state.revision)
-        warnings.push_back("revision " + std::to_string(*wasRead->stand.revision) + " ist kleiner als die vorige (" +
+        alt && alt->state.revision && wasRead->status.revision && *wasRead->status.revision < *alt->state.revision)
+        warnings.push_back("revision " + std::to_string(*wasRead->status.revision) + " ist kleiner als die vorige (" +
                            std::to_string(*alt->state.revision) + ") – trotzdem übernommen");
     const auto from = couplingSender(request, self.hub().internalSecret());
-    PlaybackStatus state = wasRead->stand;
-    self.playback().set({std::move(wasRead->stand), warnings, from});
+    PlaybackStatus state = wasRead->status;
+    self.playback().set({std::move(wasRead->status), warnings, from});
     self.broadcaster().broadcast(ServerEvent::Line{APIFormat::message("playback", self.playback().json())});
     if (auto playback = self.controller<PlaybackController>()) co_await playback->playbackChanged(state);
-    const JSON summary = state.zusammenfassung();
+    const JSON summary = state.summaryJSON();
     std::string line = "Playback übernommen: " + std::to_string(summary.value("setlists", 0)) + " Setlists, " +
                        std::to_string(summary.value("lieder", 0)) + " Lieder, " + std::to_string(warnings.size()) +
                        " Warnungen";
@@ -234,8 +234,8 @@ std::optional<std::string> couplingSender(const Request& request, const std::str
 {
     auto mark = request.header(couplingIntern);
     if (!mark || internalSecret.empty() || !credentials::equalSecrets(*mark, internalSecret)) return std::nullopt;
-    std::string out = couplingHeader(request, K::Kopf::app).value_or("?");
-    if (auto device = couplingHeader(request, K::Kopf::device)) out += " · " + *device;
+    std::string out = couplingHeader(request, K::Header::app).value_or("?");
+    if (auto device = couplingHeader(request, K::Header::device)) out += " · " + *device;
     return std::string(text::prefixGraphemes(out, 100));
 }
 
@@ -244,7 +244,7 @@ Middleware couplingMiddleware(std::weak_ptr<CouplingHub> hub, ClockPtr clock)
     return
         [hub, clock](Request& request, LiveRequestContext& context, const Handler& next) -> asio::awaitable<Response> {
             // Nearly every request is unsigned: it goes on without a coroutine of this step.
-            if (!request.header(K::Kopf::signatur) || hub.expired()) {
+            if (!request.header(K::Header::signature) || hub.expired()) {
                 std::erase_if(request.headers,
                               [](const HTTPHeader& h) { return equalsIgnoringCase(h.name, couplingIntern); });
                 return next(request, context);

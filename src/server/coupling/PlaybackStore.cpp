@@ -52,7 +52,7 @@ std::optional<PlaybackStore::Entry> PlaybackStore::currentSet(PlaybackStatus::Cu
 {
     std::lock_guard lock(mutex_);
     if (!state_) return std::nullopt;
-    state_->state.aktuell = std::move(current);
+    state_->state.current = std::move(current);
     return state_;
 }
 
@@ -70,7 +70,7 @@ JSON PlaybackStore::json() const
     out["warnungen"] = e->warnings;
     // Null when no sibling app sent it (a technician's own PUT, a state read from the file).
     out["von"] = e->from ? JSON(*e->from) : JSON(nullptr);
-    out["zusammenfassung"] = e->state.zusammenfassung();
+    out["zusammenfassung"] = e->state.summaryJSON();
     return out;
 }
 

@@ -333,7 +333,7 @@ void speakerAndHistoryTools(MCPToolBuilder& b)
          {"modus", stringProperty("Modus", mcpListOf(VideoSpeakerSettings::modes))},
          {"ndiSource", mcpTyped("string", "NDI-Quelle für das Bild (voller Name, z. B. \"MULTIVIEW (Nah)\")")},
          {"raster",
-          stringProperty("Raster-Vorlage des Multiviews (Spalten x Zeilen)", mcpListOf(VideoRaster::vorlagen))},
+          stringProperty("Raster-Vorlage des Multiviews (Spalten x Zeilen)", mcpListOf(VideoRaster::presets))},
          {"kachel", integerProperty("Kachel im Raster, 1 = links oben, zeilenweise", 1, 36)},
          {"ausschnitt",
           {{"type", JSON::array({"object", "null"})},

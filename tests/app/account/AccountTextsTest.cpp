@@ -13,20 +13,20 @@ AccountVoice stimme(std::optional<AccountVoice::Choice> wahl, std::optional<std:
                     std::optional<std::string> aktuell = std::nullopt)
 {
     AccountVoice s;
-    s.sprache = "en";
+    s.language = "en";
     s.name = "Englisch";
-    s.wahl = std::move(wahl);
-    s.optionen = std::move(optionen);
-    s.aktuell = std::move(aktuell);
+    s.choiceID = std::move(wahl);
+    s.options = std::move(optionen);
+    s.current = std::move(aktuell);
     return s;
 }
 
 TEST(AccountTexts, TheStatusRowIsGreenOnlyWhenSignedIn)
 {
-    EXPECT_EQ(statusRow(AccountPhase::pruefe), (StatusRow{"wird geprüft …", Tone::secondary}));
+    EXPECT_EQ(statusRow(AccountPhase::checking), (StatusRow{"wird geprüft …", Tone::secondary}));
     EXPECT_EQ(statusRow(AccountPhase::signedOut), (StatusRow{"abgemeldet", Tone::secondary}));
-    EXPECT_EQ(statusRow(AccountPhase::angemeldet), (StatusRow{"angemeldet", Tone::green}));
-    EXPECT_EQ(statusRow(AccountPhase::angemeldet, false),
+    EXPECT_EQ(statusRow(AccountPhase::signedIn), (StatusRow{"angemeldet", Tone::green}));
+    EXPECT_EQ(statusRow(AccountPhase::signedIn, false),
               (StatusRow{"angemeldet · Plattform nicht erreichbar", Tone::orange}));
     EXPECT_EQ(statusRow(AccountPhase::signedOut, false), (StatusRow{"abgemeldet", Tone::secondary}));
 }
@@ -104,24 +104,24 @@ TEST(AccountTexts, TheLoginViewCoversTheWindowOnlySignedOutAndWithoutALocalServi
     AccountState state;
     EXPECT_FALSE(signInShow(std::nullopt, false));
     EXPECT_FALSE(signInShow(state, false)) << "while the first check runs the content stays";
-    state.zustand = AccountPhase::signedOut;
+    state.phase = AccountPhase::signedOut;
     EXPECT_TRUE(signInShow(state, false));
     EXPECT_FALSE(signInShow(state, true)) << "a running service is never covered";
-    state.zustand = AccountPhase::angemeldet;
+    state.phase = AccountPhase::signedIn;
     EXPECT_FALSE(signInShow(state, false));
 }
 
 TEST(AccountTexts, TheLoginButtonIsOffWhileAStepRuns)
 {
     AccountState state;
-    state.zustand = AccountPhase::signedOut;
+    state.phase = AccountPhase::signedOut;
     EXPECT_EQ(signIn(state), (SignIn{false, true, ""}));
-    state.arbeitet = true;
+    state.busy = true;
     EXPECT_EQ(signIn(state), (SignIn{false, false, ""}));
     state.browserURL = "https://konto.example/konto/app-anmelden?x";
     EXPECT_TRUE(signIn(state).waiting);
     state = {};
-    state.meldung = "Zu viele Anmeldeversuche. Bitte eine Minute warten.";
+    state.notice = "Zu viele Anmeldeversuche. Bitte eine Minute warten.";
     EXPECT_EQ(signIn(state).notice, "Zu viele Anmeldeversuche. Bitte eine Minute warten.");
 }
 

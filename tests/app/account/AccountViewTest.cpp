@@ -26,7 +26,7 @@ struct AccountViewTest : AppModelFixture {
     static AccountState signedOut()
     {
         AccountState s;
-        s.zustand = AccountPhase::signedOut;
+        s.phase = AccountPhase::signedOut;
         return s;
     }
 };
@@ -66,7 +66,7 @@ TEST_F(AccountViewTest, ItAsksOnceASecondAndSignalsOnlyChanges)
     EXPECT_EQ(changes.count(), 0) << "the same state twice redraws nothing";
 
     auto stand = signedOut();
-    stand.zustand = AccountPhase::angemeldet;
+    stand.phase = AccountPhase::signedIn;
     setState(stand);
     clock->advance(1);
     ASSERT_TRUE(until([&] { return !k.signInShow(); }));
@@ -91,7 +91,7 @@ TEST_F(AccountViewTest, CancelGoesBackToTheButtonAtOnce)
 {
     auto stand = signedOut();
     stand.browserURL = "https://konto.example/konto/app-anmelden?state=x";
-    stand.arbeitet = true;
+    stand.busy = true;
     setState(stand);
     auto& k = konto();
     ASSERT_TRUE(until([&] { return k.signIn()["wartet"].toBool(); }));
@@ -101,7 +101,7 @@ TEST_F(AccountViewTest, CancelGoesBackToTheButtonAtOnce)
     EXPECT_EQ(k.signIn()["meldung"].toString(), "");
     ASSERT_TRUE(until([&] { return engine->count("kontoAnmeldungAbbrechen") == 1; }));
     stand.browserURL.reset();
-    stand.arbeitet = false;
+    stand.busy = false;
     setState(stand);
     engine->release("kontoAnmeldungAbbrechen", 0);
     ASSERT_TRUE(until([&] { return k.signIn()["knopfAktiv"].toBool(); }));
@@ -122,7 +122,7 @@ TEST_F(AccountViewTest, TheLoginButtonGoesOffWhenPressed)
 TEST_F(AccountViewTest, ANewerNoticeReplacesTheShownOneAndOKDismissesIt)
 {
     auto stand = signedOut();
-    stand.zustand = AccountPhase::angemeldet;
+    stand.phase = AccountPhase::signedIn;
     stand.senderHint = SenderNotice::senderActive("Das iPad sendet.");
     setState(stand);
     auto& k = konto();
@@ -150,7 +150,7 @@ TEST_F(AccountViewTest, ANewerNoticeReplacesTheShownOneAndOKDismissesIt)
 TEST_F(AccountViewTest, EveryControlCallsItsOperation)
 {
     auto stand = signedOut();
-    stand.zustand = AccountPhase::angemeldet;
+    stand.phase = AccountPhase::signedIn;
     setState(stand);
     auto& k = konto();
     ASSERT_TRUE(until([&] { return k.present(); }));
@@ -171,18 +171,18 @@ TEST_F(AccountViewTest, EveryControlCallsItsOperation)
 TEST_F(AccountViewTest, VoiceRowsAreKeyedByLanguage)
 {
     auto stand = signedOut();
-    stand.zustand = AccountPhase::angemeldet;
+    stand.phase = AccountPhase::signedIn;
     AccountVoice en;
-    en.sprache = "en";
+    en.language = "en";
     en.name = "Englisch";
-    en.wahl = AccountVoice::Choice{"eleven", "v1", "Emma"};
-    en.optionen = std::vector<AccountVoice::Option>{{"standard", "standard", "Ava"}, {"eleven:v1", "eleven", "Emma"}};
+    en.choiceID = AccountVoice::Choice{"eleven", "v1", "Emma"};
+    en.options = std::vector<AccountVoice::Option>{{"standard", "standard", "Ava"}, {"eleven:v1", "eleven", "Emma"}};
     AccountVoice uk;
-    uk.sprache = "uk";
+    uk.language = "uk";
     uk.name = "Ukrainisch";
-    stand.stimmen = {en, uk};
-    stand.stimmeFehler = "Stimme nicht gespeichert (Antwort 500).";
-    stand.glossarAnzahl = 12;
+    stand.voices = {en, uk};
+    stand.voiceError = "Stimme nicht gespeichert (Antwort 500).";
+    stand.glossaryCount = 12;
     stand.glossaryStandardCount = 0;
     setState(stand);
     auto& k = konto();

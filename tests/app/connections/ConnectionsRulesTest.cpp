@@ -211,13 +211,13 @@ TEST(ConnectionsRules, TheNetworkStateMonitorBeforeHub)
 TEST(ConnectionsRules, AServiceRowNamesWhereItsKeyComesFrom)
 {
     auto claude =
-        M::service(ServiceKeys::Kind::claude, true, ServiceKeys::Source::schluesselbund, KelvaneServiceTest::ok("gut"));
+        M::service(ServiceKeys::Kind::claude, true, ServiceKeys::Source::inKeychain, KelvaneServiceTest::ok("gut"));
     EXPECT_EQ(claude.id, "claude");
     EXPECT_EQ(claude.symbol, "text.bubble.fill");
     EXPECT_EQ(claude.colour, "#cc7854");
     EXPECT_EQ(claude.hinweis, "Schlüssel: im Schlüsselbund");
     EXPECT_EQ(claude.test, KelvaneServiceTest::ok("gut"));
-    auto eleven = M::service(ServiceKeys::Kind::elevenlabs, false, ServiceKeys::Source::fehlt, {});
+    auto eleven = M::service(ServiceKeys::Kind::elevenlabs, false, ServiceKeys::Source::missing, {});
     EXPECT_EQ(eleven.symbol, "waveform");
     EXPECT_EQ(eleven.hinweis, "Schlüssel: fehlt");
     EXPECT_TRUE(eleven.changeable);
@@ -242,7 +242,7 @@ TEST_F(AppModelFixture, OneRefreshIsTwoEngineCallsAndOneAddressReadAndTheSameAns
     };
     auto& m = make(std::move(s));
     auto& v = m.verbindungen();
-    v.serviceSource = [](ServiceKeys::Kind) { return ServiceKeys::Source::schluesselbund; };
+    v.serviceSource = [](ServiceKeys::Kind) { return ServiceKeys::Source::inKeychain; };
     Counter z;
     QObject::connect(&v, &M::appsChanged, [&] { ++z.apps; });
     QObject::connect(&v, &M::diensteChanged, [&] { ++z.dienste; });

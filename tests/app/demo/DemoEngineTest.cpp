@@ -382,9 +382,9 @@ TEST_F(DemoFixture, OptionsSetTheStartingCardsModeAndPicture)
     EXPECT_EQ(start["profiles"][1]["appClones"][0]["sampleSeconds"], 96.0);
     auto video = engine->video();
     EXPECT_EQ(video.raster, "2x2");
-    EXPECT_EQ(video.ausschnitt, (VideoCrop{0, 50, 50, 50}));
+    EXPECT_EQ(video.crop, (VideoCrop{0, 50, 50, 50}));
     EXPECT_EQ(video.ndiSource, "MULTIVIEW (Nah)");
-    EXPECT_EQ(make({"--kachel", "7"})->video().ausschnitt, VideoCrop::full);
+    EXPECT_EQ(make({"--kachel", "7"})->video().crop, VideoCrop::full);
 }
 
 TEST_F(DemoFixture, WithoutASourceThereIsNoPreview)
@@ -393,8 +393,8 @@ TEST_F(DemoFixture, WithoutASourceThereIsNoPreview)
     EXPECT_FALSE(run(engine->videoSpeakerEngine().videoSpeakerPreview()));
     auto preview = run(make()->videoSpeakerPreview());
     ASSERT_TRUE(preview);
-    EXPECT_EQ(preview->breite, 1920);
-    EXPECT_EQ(preview->hoehe, 1080);
+    EXPECT_EQ(preview->width, 1920);
+    EXPECT_EQ(preview->height, 1080);
     ASSERT_GT(preview->jpeg.size(), 2u);
     EXPECT_EQ(static_cast<unsigned char>(preview->jpeg[0]), 0xFF);
     EXPECT_EQ(static_cast<unsigned char>(preview->jpeg[1]), 0xD8);

@@ -269,7 +269,7 @@ TEST_F(AppModelFixture, ACropIsClampedAndSentWithExactlyItsKeys)
 
     // With a state, the change shows at once.
     m.videoCropChange(VideoCrop{0, 0, 1, 1}, std::nullopt);
-    EXPECT_EQ(m.videoSpeaker()->settings.ausschnitt, (VideoCrop{0, 0, 2, 2}));
+    EXPECT_EQ(m.videoSpeaker()->settings.crop, (VideoCrop{0, 0, 2, 2}));
     m.videoCropChange(std::nullopt, std::nullopt);
     settle();
     EXPECT_EQ(starting(engine->calls(), "videoSprecherAendern ").size(), 2u);
@@ -301,9 +301,9 @@ TEST_F(AppModelFixture, AMissingPreviewKeepsTheLastPicture)
     ASSERT_TRUE(frame);
     VideoPreviewFrame picture;
     picture.jpeg = *VideoFrameJPEG::encode(*frame, 320, 0.7);
-    picture.breite = 1920;
-    picture.hoehe = 1080;
-    picture.gesichter = {VideoFaceFrame{60, 10, 10, 20}};
+    picture.width = 1920;
+    picture.height = 1080;
+    picture.faces = {VideoFaceFrame{60, 10, 10, 20}};
     engine->preview = picture;
     auto& m = make();
     bool loaded = false;

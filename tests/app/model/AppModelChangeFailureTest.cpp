@@ -164,7 +164,7 @@ TEST_F(ChangeFailureTest, TheBonjourSwitchShowsTheHubsStateAfterAFailedWrite)
 TEST_F(ChangeFailureTest, TheOnlineCardSaysItsChoiceDidNotTake)
 {
     PlatformView view;
-    view.weg = PlatformPath::local;
+    view.path = PlatformPath::local;
     engine->online = view;
     auto s = setup();
     s.kanzelfunk = true;

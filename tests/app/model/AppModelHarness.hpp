@@ -424,8 +424,8 @@ public:
     }
     Task<void> onlineTempoSet(TempoSetting t) override
     {
-        co_await step("onlineTempoSetzen " + std::string(toString(t.modus)) + " " + std::string(toString(t.baseTempo)) +
-                      " " + flag(t.beschleunigen));
+        co_await step("onlineTempoSetzen " + std::string(toString(t.mode)) + " " + std::string(toString(t.baseTempo)) +
+                      " " + flag(t.speedUp));
     }
     Task<void> onlineSpeakerChoose(std::string id) override { co_await step("onlineSprecherWaehlen " + id); }
     Task<void> onlineGuardDiscard() override { co_await step("onlineWaechterVerwerfen"); }

@@ -16,7 +16,7 @@ SessionInfo liveStatus(bool live, std::vector<LanguageStatus> languages = {lang(
 {
     SessionInfo s;
     s.live = live;
-    s.scene = Scene::predigt;
+    s.scene = Scene::sermon;
     s.languages = std::move(languages);
     return s;
 }
@@ -325,13 +325,13 @@ TEST_F(AppModelFixture, StatusEventsAndHistoryArriveThroughTheStreams)
     engine->pushStatus(liveStatus(true));
     // The song the sound gate shows the visitors is not the operator's scene.
     engine->pushEvent(PipelineEvent::Scene{Scene::intercessions, true});
-    engine->pushEvent(PipelineEvent::Scene{Scene::lied});
+    engine->pushEvent(PipelineEvent::Scene{Scene::song});
     engine->pushHistory(AppHistoryState{std::string("Netzwerk (Port, Adresse)"), std::nullopt});
-    ASSERT_TRUE(until([&] { return m.scene() == Scene::lied && m.undoTitle().has_value(); }));
-    engine->pushEvent(PipelineEvent::Scene{Scene::predigt, true});
+    ASSERT_TRUE(until([&] { return m.scene() == Scene::song && m.undoTitle().has_value(); }));
+    engine->pushEvent(PipelineEvent::Scene{Scene::sermon, true});
     engine->pushEvent(PipelineEvent::Paused{true});
     ASSERT_TRUE(until([&] { return m.paused(); }));
-    EXPECT_EQ(m.scene(), Scene::lied);
+    EXPECT_EQ(m.scene(), Scene::song);
     EXPECT_EQ(*m.undoTitle(), "Netzwerk (Port, Adresse)");
     EXPECT_TRUE(m.sessionLive());
     EXPECT_FALSE(m.redoTitle());

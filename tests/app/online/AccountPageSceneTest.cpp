@@ -65,13 +65,13 @@ struct AccountPageScene : AppModelFixture {
     static PlatformView sending()
     {
         PlatformView a;
-        a.weg = PlatformPath::online;
-        a.aktiv = true;
-        a.zustand = PlatformPhase::laeuft();
+        a.path = PlatformPath::online;
+        a.active = true;
+        a.phase = PlatformPhase::running();
         PlatformStatus s;
         s.listenerTotal = 17;
         s.speakerPossible = true;
-        s.sprachen = {
+        s.languages = {
             {"en", "Englisch", "aktiv", 9}, {"uk", "Ukrainisch", "bereit", 0}, {"fa", "Persisch", std::nullopt, 0}};
         s.schedule = ScheduleInfo{"Gottesdienst", std::nullopt};
         a.status = s;
@@ -84,8 +84,8 @@ struct AccountPageScene : AppModelFixture {
         PlatformSpeaker guest;
         guest.id = "s2";
         guest.name = "Gast <b>Prediger</b>";
-        guest.akzent = "gb";
-        a.sprecher = {lenz, guest};
+        guest.accent = "gb";
+        a.speaker = {lenz, guest};
         a.activeSpeaker = "s1";
         a.lastSentences = {{"en", "Grace and peace to you."}, {"uk", "Благодать вам і мир."}};
         a.listenersURL = "https://hoeren.example.org/st-petri?k=42";
@@ -97,7 +97,7 @@ struct AccountPageScene : AppModelFixture {
 TEST_F(AccountPageScene, LoginViewReadyWaitingAndWithAMessage)
 {
     AccountState state;
-    state.zustand = AccountPhase::signedOut;
+    state.phase = AccountPhase::signedOut;
     konto(state);
     ASSERT_TRUE(until([&] { return model->accountObject()->signInShow(); }));
     show("pages/account/AccountSignIn.qml", {900, 640}, {{"konto", QVariant::fromValue(model->accountObject())}});
@@ -105,7 +105,7 @@ TEST_F(AccountPageScene, LoginViewReadyWaitingAndWithAMessage)
          {"Weiter im Browser"});
     EXPECT_TRUE(page.item("imBrowserAnmelden")->isEnabled());
 
-    state.arbeitet = true;
+    state.busy = true;
     konto(state);
     readBack();
     EXPECT_FALSE(page.item("imBrowserAnmelden")->isEnabled()) << "off while a step runs";
@@ -118,8 +118,8 @@ TEST_F(AccountPageScene, LoginViewReadyWaitingAndWithAMessage)
          {"Im Browser anmelden"});
 
     state.browserURL.reset();
-    state.arbeitet = false;
-    state.meldung = "Diesen Computer kann nur ein Admin der Gemeinde verbinden – bitte frag euren Admin.";
+    state.busy = false;
+    state.notice = "Diesen Computer kann nur ein Admin der Gemeinde verbinden – bitte frag euren Admin.";
     konto(state);
     readBack();
     bild("konto-anmelden-meldung", {"Im Browser anmelden", "nur ein Admin der Gemeinde"});
@@ -130,7 +130,7 @@ TEST_F(AccountPageScene, LoginViewReadyWaitingAndWithAMessage)
 TEST_F(AccountPageScene, ReturnStartsTheSignInWhereverTheFocusIs)
 {
     AccountState state;
-    state.zustand = AccountPhase::signedOut;
+    state.phase = AccountPhase::signedOut;
     konto(state);
     ASSERT_TRUE(until([&] { return model->accountObject()->signInShow(); }));
     show("pages/account/AccountSignIn.qml", {900, 640}, {{"konto", QVariant::fromValue(model->accountObject())}});
@@ -140,14 +140,14 @@ TEST_F(AccountPageScene, ReturnStartsTheSignInWhereverTheFocusIs)
     QTest::keyClick(page.view.get(), Qt::Key_Return);
     ASSERT_TRUE(until([&] { return engine->count("kontoAnmelden") == 1; }));
     settle();
-    state.arbeitet = true;
+    state.busy = true;
     konto(state);
     readBack();
     ASSERT_FALSE(page.item("imBrowserAnmelden")->isEnabled());
     QTest::keyClick(page.view.get(), Qt::Key_Enter);
     settle();
     EXPECT_EQ(engine->count("kontoAnmelden"), 1u);
-    state.arbeitet = false;
+    state.busy = false;
     konto(state);
     readBack();
     QTest::keyClick(page.view.get(), Qt::Key_Enter);
@@ -168,7 +168,7 @@ TEST_F(AccountPageScene, AnEngineWithoutAnAccountIsNoEndlessCheck)
 TEST_F(AccountPageScene, TheConflictBarTakesNoRoomWithoutANotice)
 {
     AccountState state;
-    state.zustand = AccountPhase::angemeldet;
+    state.phase = AccountPhase::signedIn;
     konto(state);
     ASSERT_TRUE(until([&] { return model->accountObject()->present(); }));
     show("pages/account/AccountHintStrip.qml", {900, 80}, {{"konto", QVariant::fromValue(model->accountObject())}});
@@ -189,24 +189,24 @@ TEST_F(AccountPageScene, TheConflictBarTakesNoRoomWithoutANotice)
 TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
 {
     AccountState state;
-    state.zustand = AccountPhase::angemeldet;
+    state.phase = AccountPhase::signedIn;
     AccountVoice en;
-    en.sprache = "en";
+    en.language = "en";
     en.name = "Englisch";
-    en.wahl = AccountVoice::Choice{"eleven", "v1", "Emma"};
-    en.optionen = std::vector<AccountVoice::Option>{{"standard", "standard", "Ava"}, {"eleven:v1", "eleven", "Emma"}};
+    en.choiceID = AccountVoice::Choice{"eleven", "v1", "Emma"};
+    en.options = std::vector<AccountVoice::Option>{{"standard", "standard", "Ava"}, {"eleven:v1", "eleven", "Emma"}};
     AccountVoice de;
-    de.sprache = "de";
+    de.language = "de";
     de.name = "Deutsch <Predigt>";
-    de.wahl = AccountVoice::Choice{"klon", "k1", "Stimme von Pfarrer Lenz"};
-    de.optionen = std::vector<AccountVoice::Option>{{"standard", "standard", "Anna"},
-                                                    {"klon:k1", "klon", "Stimme von Pfarrer Lenz"}};
+    de.choiceID = AccountVoice::Choice{"klon", "k1", "Stimme von Pfarrer Lenz"};
+    de.options = std::vector<AccountVoice::Option>{{"standard", "standard", "Anna"},
+                                                   {"klon:k1", "klon", "Stimme von Pfarrer Lenz"}};
     AccountVoice uk;
-    uk.sprache = "uk";
+    uk.language = "uk";
     uk.name = "Ukrainisch";
-    uk.wahl = AccountVoice::Choice{"fliessend", "azure:uk-Polina", "Polina"};
-    state.stimmen = {en, de, uk};
-    state.glossarAnzahl = 48;
+    uk.choiceID = AccountVoice::Choice{"fliessend", "azure:uk-Polina", "Polina"};
+    state.voices = {en, de, uk};
+    state.glossaryCount = 48;
     state.glossaryStandardCount = 31;
     konto(state);
     ASSERT_TRUE(until([&] { return model->accountObject()->zeilen().size() == 3; }));
@@ -255,11 +255,11 @@ TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
     }
     EXPECT_EQ(pickers, 2);
 
-    state.stimmen.clear();
-    state.stimmeFehler = "Stimme nicht gespeichert (Antwort 500).";
-    state.glossarAnzahl.reset();
+    state.voices.clear();
+    state.voiceError = "Stimme nicht gespeichert (Antwort 500).";
+    state.glossaryCount.reset();
     state.glossaryStandardCount.reset();
-    state.zustand = AccountPhase::pruefe;
+    state.phase = AccountPhase::checking;
     konto(state);
     readBack();
     bild("konto-seite-leer",
@@ -270,7 +270,7 @@ TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
 TEST_F(AccountPageScene, OnlineCardInEachState)
 {
     AccountState state;
-    state.zustand = AccountPhase::angemeldet;
+    state.phase = AccountPhase::signedIn;
     konto(state);
     PlatformView local;
     online(local);
@@ -281,7 +281,7 @@ TEST_F(AccountPageScene, OnlineCardInEachState)
          {"Online senden"});
 
     PlatformView off;
-    off.weg = PlatformPath::online;
+    off.path = PlatformPath::online;
     ScheduleEvent t;
     t.name = "Abendgottesdienst";
     t.startTimeOfDay = "18:00";
@@ -297,8 +297,8 @@ TEST_F(AccountPageScene, OnlineCardInEachState)
 
     auto connects = off;
     connects.event.reset();
-    connects.aktiv = true;
-    connects.zustand = PlatformPhase::connects();
+    connects.active = true;
+    connects.phase = PlatformPhase::connects();
     online(connects);
     readBack();
     bild("karte-verbindet", {"Verbindet mit dem Konto …", "Online-Sendung beenden", "Automatisch"});
@@ -313,17 +313,17 @@ TEST_F(AccountPageScene, OnlineCardInEachState)
          {"Online senden"});
 
     auto disconnected = laeuft;
-    disconnected.zustand = PlatformPhase::disconnected(1000);
-    disconnected.jetzt = 1012.4;
+    disconnected.phase = PlatformPhase::disconnected(1000);
+    disconnected.now = 1012.4;
     online(disconnected);
     readBack();
     bild("karte-getrennt", {"Verbindung weg seit 12 s – verbindet neu …"});
 
     PlatformView fehler;
-    fehler.weg = PlatformPath::online;
-    fehler.zustand =
-        PlatformPhase::fehler("Gerade sendet schon ein anderes Gerät dieser Gemeinde. Bitte dort zuerst stoppen.");
-    fehler.meldung = "Verbindung zum Konto länger weg – läuft lokal weiter (Handys im WLAN).";
+    fehler.path = PlatformPath::online;
+    fehler.phase =
+        PlatformPhase::error("Gerade sendet schon ein anderes Gerät dieser Gemeinde. Bitte dort zuerst stoppen.");
+    fehler.notice = "Verbindung zum Konto länger weg – läuft lokal weiter (Handys im WLAN).";
     online(fehler);
     readBack();
     bild("karte-fehler", {"Gerade sendet schon ein anderes Gerät", "läuft lokal weiter", "Online senden"});
@@ -332,10 +332,10 @@ TEST_F(AccountPageScene, OnlineCardInEachState)
 TEST_F(AccountPageScene, TheStartButtonExplainsWhyItIsOff)
 {
     AccountState state;
-    state.zustand = AccountPhase::signedOut;
+    state.phase = AccountPhase::signedOut;
     konto(state);
     PlatformView off;
-    off.weg = PlatformPath::online;
+    off.path = PlatformPath::online;
     online(off);
     ASSERT_TRUE(until([&] { return model->accountObject()->present(); }));
     show("pages/online/PlatformCard.qml", {760, 400}, {{"modell", QVariant::fromValue(model->onlineObject())}});

@@ -27,7 +27,7 @@ struct PlatformCardTest : AppModelFixture {
     static PlatformView online()
     {
         PlatformView a;
-        a.weg = PlatformPath::online;
+        a.path = PlatformPath::online;
         return a;
     }
 };
@@ -81,7 +81,7 @@ TEST_F(PlatformCardTest, TheStartReasonFollowsTheAccountAndTheLocalSession)
     {
         std::lock_guard lock(engine->mutex);
         engine->account = AccountState{};
-        engine->account->zustand = AccountPhase::signedOut;
+        engine->account->phase = AccountPhase::signedOut;
     }
     auto& k = card();
     k.setActive(true);
@@ -99,8 +99,8 @@ TEST_F(PlatformCardTest, TheStartReasonFollowsTheAccountAndTheLocalSession)
 TEST_F(PlatformCardTest, ATempoChangeReplacesOnlyItsField)
 {
     auto a = online();
-    a.aktiv = true;
-    a.zustand = PlatformPhase::laeuft();
+    a.active = true;
+    a.phase = PlatformPhase::running();
     a.tempo = {TempoSetting::Mode::auto_, TempoSetting::BaseTempo::brisk, false};
     setView(a);
     auto& k = card();
@@ -155,12 +155,12 @@ TEST_F(PlatformCardTest, TheChipsAreARowModelWhileSending)
     k.setActive(true);
     ASSERT_TRUE(until([&] { return k.present(); }));
     EXPECT_TRUE(k.chips().empty());
-    a.aktiv = true;
-    a.zustand = PlatformPhase::laeuft();
+    a.active = true;
+    a.phase = PlatformPhase::running();
     PlatformSpeaker s;
     s.id = "s1";
     s.name = "Lenz";
-    a.sprecher = {s};
+    a.speaker = {s};
     setView(a);
     clock->advance(1);
     ASSERT_TRUE(until([&] { return k.chips().size() == 2; }));

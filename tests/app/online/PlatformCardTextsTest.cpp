@@ -12,15 +12,15 @@ using namespace PlatformCardTexts;
 PlatformView onlineView()
 {
     PlatformView a;
-    a.weg = PlatformPath::online;
+    a.path = PlatformPath::online;
     return a;
 }
 
 PlatformView sending()
 {
     auto a = onlineView();
-    a.aktiv = true;
-    a.zustand = PlatformPhase::laeuft();
+    a.active = true;
+    a.phase = PlatformPhase::running();
     return a;
 }
 
@@ -29,8 +29,8 @@ std::string uhr(double t) { return "T" + std::to_string(static_cast<long long>(t
 TEST(PlatformCardTexts, TheLocalPathShowsOnlyThePickerAndItsLine)
 {
     auto a = sending();
-    a.weg = PlatformPath::local;
-    a.meldung = "x";
+    a.path = PlatformPath::local;
+    a.notice = "x";
     const auto k = card(a, false, false, uhr);
     EXPECT_FALSE(k.online);
     EXPECT_FALSE(k.showPhase);
@@ -73,19 +73,19 @@ TEST(PlatformCardTexts, TheStateLineByState)
     EXPECT_EQ(k.phaseTone, Tone::green);
     EXPECT_TRUE(k.phaseBold);
 
-    a.zustand = PlatformPhase::connects();
+    a.phase = PlatformPhase::connects();
     k = card(a, false, false, uhr);
     EXPECT_EQ(k.phaseText, "Verbindet mit dem Konto \u2026");
     EXPECT_EQ(k.phaseSymbol, "arrow.triangle.2.circlepath");
 
-    a.zustand = PlatformPhase::disconnected(1000);
-    a.jetzt = 1007.9;
+    a.phase = PlatformPhase::disconnected(1000);
+    a.now = 1007.9;
     k = card(a, false, false, uhr);
     EXPECT_EQ(k.phaseText, "Verbindung weg seit 7 s \u2013 verbindet neu \u2026");
     EXPECT_EQ(k.phaseTone, Tone::orange);
 
-    a.aktiv = false;
-    a.zustand = PlatformPhase::fehler("Gerade sendet schon ein anderes Gerät dieser Gemeinde.");
+    a.active = false;
+    a.phase = PlatformPhase::error("Gerade sendet schon ein anderes Gerät dieser Gemeinde.");
     k = card(a, false, false, uhr);
     EXPECT_EQ(k.phaseText, "Gerade sendet schon ein anderes Gerät dieser Gemeinde.");
     EXPECT_EQ(k.phaseSymbol, "exclamationmark.triangle.fill");
@@ -118,14 +118,14 @@ TEST(PlatformCardTexts, WatchdogAndEndSoonBoxes)
     auto k = card(a, false, false, uhr);
     EXPECT_TRUE(k.showWatchdog);
     EXPECT_FALSE(k.endWatchdog) << "only 'Läuft weiter' while not sending";
-    a.aktiv = true;
+    a.active = true;
     EXPECT_TRUE(card(a, false, false, uhr).endWatchdog);
 
     ScheduleNotice m;
     m.art = "ende_bald";
     m.endTimeOfDay = "11:30";
     m.text = "Gleich ist Schluss.";
-    m.verlaengern = {15, 30};
+    m.extend = {15, 30};
     a.endBald = m;
     k = card(a, false, false, uhr);
     EXPECT_EQ(k.endingSoonText, "Die geplante Sendung endet um 11:30.");
@@ -133,7 +133,7 @@ TEST(PlatformCardTexts, WatchdogAndEndSoonBoxes)
     a.endBald->endTimeOfDay.reset();
     EXPECT_EQ(card(a, false, false, uhr).endingSoonText, "Gleich ist Schluss.");
     a.endBald->text.reset();
-    a.endBald->verlaengern.clear();
+    a.endBald->extend.clear();
     k = card(a, false, false, uhr);
     EXPECT_EQ(k.endingSoonText, "Die geplante Sendung endet gleich.");
     EXPECT_TRUE(k.extend.empty());
@@ -148,7 +148,7 @@ TEST(PlatformCardTexts, TheScheduleLineTakesTheExtendedEnd)
     EXPECT_EQ(card(a, false, false, uhr).planRow, "Geplant: Gottesdienst \u00b7 bis T5000");
     a.extendedUntil = 6800;
     EXPECT_EQ(card(a, false, false, uhr).planRow, "Geplant: Gottesdienst \u00b7 bis T6800");
-    a.status->schedule->ende.reset();
+    a.status->schedule->end.reset();
     a.extendedUntil.reset();
     EXPECT_EQ(card(a, false, false, uhr).planRow, "Geplant: Gottesdienst");
 }
@@ -169,8 +169,8 @@ TEST(PlatformCardTexts, LanguageLinesByVoiceWord)
 
     auto a = sending();
     PlatformStatus s;
-    s.sprachen = {{"en", "Englisch", "aktiv", 3}, {"fa", "Persisch", std::nullopt, 0}};
-    s.hinweise = {"Persisch ohne Stimme"};
+    s.languages = {{"en", "Englisch", "aktiv", 3}, {"fa", "Persisch", std::nullopt, 0}};
+    s.hints = {"Persisch ohne Stimme"};
     a.status = s;
     const auto k = card(a, false, false, uhr);
     EXPECT_EQ(k.languagesRow, "Englisch: Stimme \u00b7 3 hören \u00b7 Persisch: Text");
@@ -181,7 +181,7 @@ TEST(PlatformCardTexts, TheSeatsBlock)
 {
     auto a = sending();
     PlatformStatus s;
-    s.sprachen = {{"en", "Englisch", "aktiv", 3}};
+    s.languages = {{"en", "Englisch", "aktiv", 3}};
     PlatformSeats p;
     p.max = 2;
     p.taken = {{"en", true, 3}, {"uk", false, 0}};
@@ -247,12 +247,12 @@ TEST(PlatformCardTexts, TheChipsInOrder)
     lenz.cloneName = "Lenz (Klon)";
     lenz.cloneActive = false;
     lenz.tempo = "zuegig";
-    lenz.akzent = "gb";
+    lenz.accent = "gb";
     auto guest = cardSpeaker("s2", "Gast");
     guest.terms = "Ephraim, Manasse";
     guest.tempo = "hastig";
     guest.tempoSpeedUp = false;
-    a.sprecher = {lenz, guest};
+    a.speaker = {lenz, guest};
     a.activeSpeaker = "s2";
     chips = eintraege(a);
     ASSERT_EQ(chips.size(), 4u);
@@ -286,7 +286,7 @@ TEST(PlatformCardTexts, WithoutASpeakerChoiceOnlyAutomaticStaysOn)
 {
     auto a = sending();
     a.interpreter = true;
-    a.sprecher = {cardSpeaker("s1", "Lenz")};
+    a.speaker = {cardSpeaker("s1", "Lenz")};
     for (const auto& e : eintraege(a)) EXPECT_TRUE(e.active) << "without a status every chip is on";
     PlatformStatus s;
     s.speakerPossible = false;

@@ -37,7 +37,7 @@ TEST_F(AppModelFixture, TheAccountsListenerLinkReplacesTheChoiceWhileSentOnline)
     s.kanzelfunk = true;
     auto& m = make(std::move(s));
     PlatformView online;
-    online.weg = PlatformPath::online;
+    online.path = PlatformPath::online;
     online.listenersURL = "https://kanzelfunk.example/h/st-petri";
     {
         std::lock_guard lock(engine->mutex);
@@ -50,7 +50,7 @@ TEST_F(AppModelFixture, TheAccountsListenerLinkReplacesTheChoiceWhileSentOnline)
     EXPECT_EQ(pageModel->adresse().toStdString(), "https://kanzelfunk.example/h/st-petri");
     {
         std::lock_guard lock(engine->mutex);
-        engine->online->weg = PlatformPath::local;
+        engine->online->path = PlatformPath::local;
     }
     clock->advance(1);
     ASSERT_TRUE(until([&] { return pageModel->choiceDa(); }));

@@ -28,7 +28,7 @@ struct QRPageScene : DemoPageScene {
 
     QRPageScene()
     {
-        kanzelfunk = Edition::istKanzelfunk();
+        kanzelfunk = Edition::isKanzelfunkEdition();
         page.settleRounds = 40;
     }
 

@@ -52,7 +52,7 @@ TEST(HeadlessEventLine, EveryCaseIsOneObjectWithItsTypeAndItsPayload)
         {E::Propresenter{}, {"propresenter"}},
         {E::SourceAuto{true}, {"value"}},
         {E::Cue{}, {"cue"}},
-        {E::Vorausschau{}, {"vorausschau"}},
+        {E::Lookahead{}, {"vorausschau"}},
         {E::Screen{}, {"leinwand"}},
         {E::Countdown{CountdownState{"Beginn", 90, true, "timer", 1'800'000'000}}, {"countdown"}},
         {E::Countdown{std::nullopt}, {"countdown"}},

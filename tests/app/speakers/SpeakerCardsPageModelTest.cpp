@@ -425,12 +425,12 @@ TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldThe
     pageModel = std::make_unique<SpeakerCardsPageModel>(*model);
     EXPECT_FALSE(pageModel->konto()->online());
     PlatformView view;
-    view.weg = PlatformPath::online;
+    view.path = PlatformPath::online;
     view.interpreter = true;
     PlatformSpeaker pastor;
     pastor.id = "p1";
     pastor.name = "Pastor";
-    view.sprecher = {pastor};
+    view.speaker = {pastor};
     view.activeSpeaker = "p1";
     {
         std::lock_guard lock(engine->mutex);
@@ -443,11 +443,11 @@ TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldThe
     EXPECT_EQ(tiles[2].toMap()["titel"], "Pastor");
     EXPECT_TRUE(tiles[2].toMap()["gewaehlt"].toBool());
     // Nothing is sent (no chips, the card's texts stay): a choice and a new speaker still show.
-    ASSERT_FALSE(view.aktiv);
+    ASSERT_FALSE(view.active);
     PlatformSpeaker anna;
     anna.id = "sp_anna";
     anna.name = "Anna";
-    view.sprecher = {pastor, anna};
+    view.speaker = {pastor, anna};
     view.activeSpeaker = "sp_anna";
     {
         std::lock_guard lock(engine->mutex);
@@ -465,7 +465,7 @@ TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldThe
     // after that, or the poll waits for a second that never comes.
     settle();
 
-    view.weg = PlatformPath::local;
+    view.path = PlatformPath::local;
     {
         std::lock_guard lock(engine->mutex);
         engine->online = view;
@@ -534,11 +534,11 @@ TEST(AccountVoices, TilesFixedFirstInterpreterOnlyWhenOfferedBritishAccent)
     PlatformSpeaker a;
     a.id = "a";
     a.name = "Pastor A";
-    a.akzent = "gb";
+    a.accent = "gb";
     PlatformSpeaker b;
     b.id = "b";
     b.name = "B";
-    b.akzent = "GB";
+    b.accent = "GB";
     b.voiceName = "Ruhig";
     state.sprecher = {a, b};
     auto tiles = accountVoicesTiles(state);

@@ -130,7 +130,7 @@ TEST_F(SpeakerCardsScene, TheAccountsVoicesWhileSendingOnline)
     PlatformSpeaker guest;
     guest.id = "p2";
     guest.name = "Gast aus London";
-    guest.akzent = "gb";
+    guest.accent = "gb";
     state.sprecher = {pastor, guest};
     state.activeSpeaker = "p1";
     pageModel().konto()->setState(state);

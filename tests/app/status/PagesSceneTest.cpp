@@ -36,7 +36,7 @@ struct PagesScene : DemoPageScene {
     {
         SessionInfo s = model->status();
         s.live = true;
-        s.scene = Scene::predigt;
+        s.scene = Scene::sermon;
         auto en = language("en", "English", true, true, 14, 3, "Jonas");
         en.voiceRunning = true;
         en.voicePaid = true;

@@ -118,7 +118,7 @@ TEST_F(AppModelFixture, LivePageBeforeTheFirstStatus)
     live.chooseControl(0);
     EXPECT_EQ(m.controlLanguage(), "uk");
     live.chooseScene(0);
-    EXPECT_EQ(m.scene(), Scene::predigt);
+    EXPECT_EQ(m.scene(), Scene::sermon);
 }
 
 TEST_F(AppModelFixture, StatusPageSwitchesMeteringMonitorAndChecksOnlyWhileShown)

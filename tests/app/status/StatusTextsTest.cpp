@@ -634,7 +634,7 @@ TEST(Figures, FormatsAndWords)
     EXPECT_EQ(f.cpu, "200 %");
     EXPECT_EQ(f.memory, "1536 MB");
     EXPECT_EQ(f.freeMemory, "13 MB");
-    f = StatusTexts::figures(1, 1, true, false, Scene::predigt, ResourceLevel::red, 12.6, 0, 0);
+    f = StatusTexts::figures(1, 1, true, false, Scene::sermon, ResourceLevel::red, 12.6, 0, 0);
     EXPECT_EQ(f.session, "Live");
     EXPECT_EQ(f.cpu, "13 %");
     EXPECT_EQ(f.levelDot, Tone::red);

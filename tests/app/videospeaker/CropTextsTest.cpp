@@ -60,7 +60,7 @@ TEST(CropTexts, GridPresetsResetAndUnknownKeys)
     s.raster = "unbekannt";
     EXPECT_EQ(raster(s), VideoRaster::whole);
     EXPECT_FALSE(resetPossible(s));
-    s.ausschnitt = {0, 0, 50, 100};
+    s.crop = {0, 0, 50, 100};
     EXPECT_TRUE(resetPossible(s));
 }
 

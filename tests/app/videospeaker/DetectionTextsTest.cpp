@@ -19,7 +19,7 @@ VideoSpeakerSettings switchedOn(std::string source = "MULTIVIEW")
 VideoSpeakerStatus receives()
 {
     VideoSpeakerStatus st;
-    st.bild = "empfaengt";
+    st.picture = "empfaengt";
     return st;
 }
 
@@ -27,7 +27,7 @@ TEST(DetectionTexts, StateLineTakesTheFirstRuleThatApplies)
 {
     VideoSpeakerSettings off;
     auto st = receives();
-    st.bild = "fehlt";
+    st.picture = "fehlt";
     EXPECT_EQ(DetectionTexts::zustandText(off, st, false), (DetectionText{"aus", Tone::grey}));
     EXPECT_EQ(DetectionTexts::zustandText(switchedOn(""), receives(), false),
               (DetectionText{"NDI fehlt auf diesem Computer", Tone::orange}));
@@ -39,7 +39,7 @@ TEST(DetectionTexts, StateLineTakesTheFirstRuleThatApplies)
     EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), ready, true),
               (DetectionText{"bereit · startet mit der Sitzung", Tone::grey}));
     auto searches = receives();
-    searches.bild = "sucht";
+    searches.picture = "sucht";
     EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), searches, true), (DetectionText{"sucht Bild …", Tone::orange}));
 }
 
@@ -52,7 +52,7 @@ TEST(DetectionTexts, ReceivingIsLimitedArmedOrCalm)
               (DetectionText{"Kostengrenze erreicht · beobachtet nur", Tone::orange}));
     st.costsLimitReached = false;
     EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), st, true).text, "scharf · prüft");
-    st.gruende = {"start", "gesicht", "neuerGrund"};
+    st.reasons = {"start", "gesicht", "neuerGrund"};
     EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), st, true),
               (DetectionText{"scharf · prüft (Start, neues Gesicht, neuerGrund)", Tone::yellow}));
     st.sharp = false;
@@ -78,18 +78,18 @@ TEST(DetectionTexts, SpeakerLinePrefersTheCardAndAddsADifferentLabel)
 {
     VideoSpeakerStatus st;
     EXPECT_EQ(DetectionTexts::speakerText(st), "noch niemand");
-    st.geschlecht = "x";
+    st.gender = "x";
     EXPECT_EQ(DetectionTexts::speakerText(st), "noch niemand");
-    st.geschlecht = "w";
+    st.gender = "w";
     EXPECT_EQ(DetectionTexts::speakerText(st), "Frauenstimme");
-    st.geschlecht = "m";
-    st.sprecher = "Person 2";
+    st.gender = "m";
+    st.speaker = "Person 2";
     EXPECT_EQ(DetectionTexts::speakerText(st), "Männerstimme · Person 2");
-    st.karte = "Lena Beispiel";
+    st.card = "Lena Beispiel";
     EXPECT_EQ(DetectionTexts::speakerText(st), "Lena Beispiel · Person 2");
-    st.sprecher = "Lena Beispiel";
+    st.speaker = "Lena Beispiel";
     EXPECT_EQ(DetectionTexts::speakerText(st), "Lena Beispiel");
-    st.sprecher = "";
+    st.speaker = "";
     EXPECT_EQ(DetectionTexts::speakerText(st), "Lena Beispiel");
 }
 
@@ -103,17 +103,17 @@ TEST(DetectionTexts, LastChangeLineShowsTheLatestWithItsVerdict)
     VideoSpeakerSwitchInfo w;
     w.decidedT = 100;
     w.duration = 1.24;
-    w.von = "Pastor";
+    w.from = "Pastor";
     w.zu = "Gast";
-    st.wechsel = {alt, w};
+    st.switchover = {alt, w};
     EXPECT_EQ(DetectionTexts::switchText(st, clock, NumberFormat::german()),
               "14:03:12 · Pastor → Gast · 1,2 s · rechtzeitig");
-    st.wechsel.back().inTime = false;
+    st.switchover.back().inTime = false;
     EXPECT_EQ(DetectionTexts::switchText(st, clock, NumberFormat::english()),
               "14:03:12 · Pastor → Gast · 1.2 s · erster Satz zu spät");
-    st.wechsel.back().veto = true;
-    st.wechsel.back().inTime = true;
-    st.wechsel.back().von = "";
+    st.switchover.back().veto = true;
+    st.switchover.back().inTime = true;
+    st.switchover.back().from = "";
     EXPECT_EQ(DetectionTexts::switchText(st, clock, NumberFormat::german()), "14:03:12 · Gast · 1,2 s · Veto (Ton)");
 }
 
@@ -137,7 +137,7 @@ TEST(DetectionTexts, DetectionRowTagsInTheirOrder)
     st.verdictGender = "w";
     st.verdictConfidence = 0.874;
     st.verdictT = 990;
-    st.karte = "Lena";
+    st.card = "Lena";
     st.decisionText = "Stimme → Lena";
     st.decisionT = 875;
     const auto brands = DetectionTexts::brands(st, 1000);
@@ -148,7 +148,7 @@ TEST(DetectionTexts, DetectionRowTagsInTheirOrder)
     // Exactly 10 seconds old still counts, a moment older does not.
     EXPECT_EQ(DetectionTexts::brands(st, 1000.0).size(), 4u);
     EXPECT_EQ(DetectionTexts::brands(st, 1000.01).size(), 3u);
-    st.karte = "";
+    st.card = "";
     st.verdictConfidence.reset();
     EXPECT_EQ(texts(DetectionTexts::brands(st, 995)),
               (std::vector<std::string>{"wartet", "erkannt: Frau", "vor 2 min · Stimme → Lena"}));

@@ -21,7 +21,7 @@ struct VideoSpeakerPageModelTest : AppModelFixture {
         v.settings.enabled = true;
         v.settings.ndiSource = std::move(source);
         v.status.enabled = true;
-        v.status.bild = "empfaengt";
+        v.status.picture = "empfaengt";
         v.ndiAvailable = true;
         return v;
     }
@@ -198,9 +198,9 @@ TEST_F(VideoSpeakerPageModelTest, ChoosingAnotherSourceClearsThePreview)
         picture.save(&buffer, "JPEG");
     }
     bild.jpeg = jpeg.toStdString();
-    bild.breite = 1920;
-    bild.hoehe = 1080;
-    bild.gesichter = {{50, 10, 10, 20}};
+    bild.width = 1920;
+    bild.height = 1080;
+    bild.faces = {{50, 10, 10, 20}};
     engine->preview = bild;
     pageModel->shown(true);
     settle();
@@ -233,9 +233,9 @@ TEST_F(VideoSpeakerPageModelTest, ChoosingAnotherSourceClearsThePreview)
 TEST_F(VideoSpeakerPageModelTest, StateRowsFollowTheSwitch)
 {
     auto v = stand();
-    v.status.karte = "Lena Beispiel";
+    v.status.card = "Lena Beispiel";
     v.status.usd = 0.42;
-    v.status.anfragen = 17;
+    v.status.requestCount = 17;
     v.status.costsLimitReached = true;
     engine->video = v;
     pageModel->shown(true);
@@ -281,18 +281,18 @@ TEST_F(VideoSpeakerPageModelTest, GridPresetsSendTheKeyAndOnlyOneByOneResetsTheC
 TEST_F(VideoSpeakerPageModelTest, PercentFieldsAreClampedAndShowTheClampedValue)
 {
     auto v = stand();
-    v.settings.ausschnitt = {20, 0, 50, 100};
+    v.settings.crop = {20, 0, 50, 100};
     engine->held.insert("videoSprecherAendern");
     engine->video = v;
     pageModel->shown(true);
     settle();
     pageModel->setPercent("b", "150");
-    EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt, (VideoCrop{0, 0, 100, 100}));
+    EXPECT_EQ(model->videoSpeaker()->settings.crop, (VideoCrop{0, 0, 100, 100}));
     EXPECT_EQ(pageModel->ausschnitt().value("b").toString(), "100");
     pageModel->setPercent("b", "1");
-    EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt.b, 2);
+    EXPECT_EQ(model->videoSpeaker()->settings.crop.b, 2);
     pageModel->setPercent("x", "kein Wert");
-    EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt, (VideoCrop{0, 0, 2, 100}));
+    EXPECT_EQ(model->videoSpeaker()->settings.crop, (VideoCrop{0, 0, 2, 100}));
     settle();
     EXPECT_EQ(sent("videoSprecherAendern").size(), 2u);
 }
@@ -313,10 +313,10 @@ TEST_F(VideoSpeakerPageModelTest, ADragShowsTheDraftAndSendsTheClampedCropOnce)
     ASSERT_TRUE(pageModel->draft());
     EXPECT_EQ(pageModel->ausschnitt().value("b").toString(), "50");
     EXPECT_EQ(pageModel->editorValue(), "x 0, y 0, Breite 50, Höhe 50 Prozent");
-    EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt, VideoCrop::full);
+    EXPECT_EQ(model->videoSpeaker()->settings.crop, VideoCrop::full);
     pageModel->editorLos({150, 100});
     EXPECT_FALSE(pageModel->draft());
-    EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt, (VideoCrop{0, 0, 50, 50}));
+    EXPECT_EQ(model->videoSpeaker()->settings.crop, (VideoCrop{0, 0, 50, 50}));
     settle();
     EXPECT_EQ(
         sent("videoSprecherAendern"),
@@ -333,7 +333,7 @@ TEST_F(VideoSpeakerPageModelTest, AClickOnATileSendsExactlyThatTile)
     settle();
     pageModel->editorPrint({150, 150}, 300, 200);
     pageModel->editorLos({151, 150});
-    EXPECT_EQ(model->videoSpeaker()->settings.ausschnitt, (VideoCrop{33.3, 50, 33.4, 50}));
+    EXPECT_EQ(model->videoSpeaker()->settings.crop, (VideoCrop{33.3, 50, 33.4, 50}));
     EXPECT_EQ(pageModel->ausschnitt().value("titel").toString(), "Kachel 5 von 6");
 }
 

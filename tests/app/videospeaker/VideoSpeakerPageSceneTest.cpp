@@ -67,7 +67,7 @@ TEST_F(VideoSpeakerPageScene, DetectionOnTheDrawnMultiviewAndACropBeingEdited)
     ASSERT_TRUE(until([&] { return engine->video().raster == "2x2"; }));
     ASSERT_NE(editor(), nullptr);
     QTest::mouseClick(page.view.get(), Qt::LeftButton, {}, point(75, 25));
-    ASSERT_TRUE(until([&] { return engine->video().ausschnitt == VideoCrop{50, 0, 50, 50}; }));
+    ASSERT_TRUE(until([&] { return engine->video().crop == VideoCrop{50, 0, 50, 50}; }));
     ASSERT_TRUE(polled([&] { return !model->videoFaces().empty(); }));
     shoot("bild-erkennung",
           {"Stimme nach dem Bild wählen", "MULTIVIEW (Nah)", "Person erkannt", "erkannt: Frau · 87 %",
@@ -84,8 +84,8 @@ TEST_F(VideoSpeakerPageScene, DetectionOnTheDrawnMultiviewAndACropBeingEdited)
     shoot("bild-ausschnitt-ziehen", {"Freier Ausschnitt · ", " px · Kachel anklicken"});
     QTest::mouseRelease(page.view.get(), Qt::LeftButton, {}, point(40, 62));
     EXPECT_FALSE(pageModel().draft().has_value());
-    ASSERT_TRUE(until([&] { return engine->video().ausschnitt.x < 50; }));
-    const auto crop = engine->video().ausschnitt;
+    ASSERT_TRUE(until([&] { return engine->video().crop.x < 50; }));
+    const auto crop = engine->video().crop;
     EXPECT_NEAR(crop.x, 40, 0.2);
     EXPECT_NEAR(crop.h, 62, 0.2);
     shoot("bild-ausschnitt-frei", {"Freier Ausschnitt"});
@@ -102,7 +102,7 @@ TEST_F(VideoSpeakerPageScene, TooNarrowACropWarns)
     show({900, 990});
     ASSERT_TRUE(until([&] { return model->videoSpeaker() && !model->videoVorschau().isNull(); }));
     pageModel().setPercent("b", "10");
-    ASSERT_TRUE(until([&] { return engine->video().ausschnitt.b == 10; }));
+    ASSERT_TRUE(until([&] { return engine->video().crop.b == 10; }));
     shoot("bild-zu-schmal", {"Nur 192 px breit – zu klein für die Analyse (mindestens 256 px)"});
 }
 

@@ -99,7 +99,7 @@ TEST_F(BibleStoreTest, MalformedChapterIsDroppedAndTheRestLoads)
     bible["Luke"] = JSON::object();
     writePlain(user, "de", bible);
     BibleStore store(user);
-    auto loaded = store.bibel("de");
+    auto loaded = store.bibleFor("de");
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->chapter("John", 4), nullptr);
     EXPECT_NE(loaded->chapter("John", 3), nullptr);
@@ -205,7 +205,7 @@ TEST_F(BibleStoreTest, CodesThatCannotNameAFileNeverTouchTheDisk)
     BibleStore store(user);
     for (const char* code : {"../de", "DE", "d", "deutsch", "de/x", "de-", "de--x", "de-abcdefghi", "", "de\n"}) {
         EXPECT_FALSE(store.hasLanguage(code)) << code;
-        EXPECT_EQ(store.bibel(code), nullptr) << code;
+        EXPECT_EQ(store.bibleFor(code), nullptr) << code;
     }
     EXPECT_EQ(store.missingCount(), 0u);
     EXPECT_TRUE(BibleStore::isFileLanguageCode("pt-br"));
@@ -241,7 +241,7 @@ TEST_F(BibleStoreTest, ConcurrentFirstLoadsParseOnce)
     BibleStore store(user);
     std::vector<std::thread> threads;
     std::vector<BiblePtr> seen(8);
-    for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { seen[i] = store.bibel("de"); });
+    for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { seen[i] = store.bibleFor("de"); });
     for (auto& t : threads) t.join();
     for (const auto& b : seen) EXPECT_EQ(b, seen[0]);
     ASSERT_TRUE(seen[0]);

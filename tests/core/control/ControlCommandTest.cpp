@@ -17,12 +17,12 @@ namespace KELVANE_FILE_LOCAL {
 TEST(ControlCommand, SceneNamesAndNumbers)
 {
     const std::pair<const char*, std::optional<Scene>> cases[] = {
-        {"predigt", Scene::predigt},
-        {" Lied \n", Scene::lied},
+        {"predigt", Scene::sermon},
+        {" Lied \n", Scene::song},
         {"FÜRBITTEN", Scene::intercessions},
         {"Fuerbitten", Scene::intercessions},
-        {"5", Scene::lied},
-        {"+1", Scene::predigt},
+        {"5", Scene::song},
+        {"+1", Scene::sermon},
         {"0", Scene::pause},
         {"7", Scene::pause},
         {"8", std::nullopt},
@@ -93,7 +93,7 @@ TEST(ControlCommand, TextLines)
         {"scene 7", ControlCommand::sceneSwitch(Scene::pause)},
         {"scene 8", std::string("unbekannte Szene 8")},
         {"scene", std::string("scene braucht einen Namen oder eine Nummer")},
-        {"scene Lied Teil 2", ControlCommand::sceneSwitch(Scene::lied)},
+        {"scene Lied Teil 2", ControlCommand::sceneSwitch(Scene::song)},
         {"language EN", ControlCommand::language("en", true)},
         {"lang fr aus", ControlCommand::language("fr", false)},
         {"sprache de vielleicht", std::string("language: on oder off")},
@@ -114,8 +114,8 @@ TEST(ControlCommand, TextLines)
         {"gpi +1", ControlCommand::simple(Kind::toggleLive)},
         {"gpi 2", ControlCommand::simple(Kind::toggleSong)},
         {"gpi 3", ControlCommand::simple(Kind::stop)},
-        {"cc 1:5", ControlCommand::sceneSwitch(Scene::lied)},
-        {"cc 1 5", ControlCommand::sceneSwitch(Scene::lied)},
+        {"cc 1:5", ControlCommand::sceneSwitch(Scene::song)},
+        {"cc 1 5", ControlCommand::sceneSwitch(Scene::song)},
         {"cc 5", std::string("CC braucht bank:button")},
         {"cc", std::string("CC braucht bank:button")},
         {"cc 1:9", std::string("CC: Szene 9 gibt es nicht")},
@@ -145,7 +145,7 @@ TEST(ControlCommand, OSCAddresses)
         {"/kelvanelive/scene", {}, std::string("scene braucht einen Namen")},
         {"/kelvanelive/scene/3", {}, ControlCommand::sceneSwitch(Scene::announcement)},
         {"/kelvanelive/scene/9", {}, std::string("unbekannte Szene 9")},
-        {"/kelvanelive/scene", {A::floating(5.0)}, ControlCommand::sceneSwitch(Scene::lied)},
+        {"/kelvanelive/scene", {A::floating(5.0)}, ControlCommand::sceneSwitch(Scene::song)},
         {"/kelvanelive/language/EN", {}, ControlCommand::language("en", true)},
         {"/kelvanelive/language/en", {A::integer(0)}, ControlCommand::language("en", false)},
         {"/kelvanelive/language", {A::string("EN"), A::string("off")}, ControlCommand::language("EN", false)},
@@ -195,13 +195,13 @@ TEST(ControlCommand, ResolvesTogglesAndDescribesItself)
     EXPECT_EQ(ControlCommand::simple(Kind::toggleLive).resolved(status), ControlCommand::simple(Kind::pause));
     status.paused = true;
     EXPECT_EQ(ControlCommand::simple(Kind::toggleLive).resolved(status), ControlCommand::simple(Kind::resume));
-    status.scene = Scene::lied;
-    EXPECT_EQ(ControlCommand::simple(Kind::toggleSong).resolved(status), ControlCommand::sceneSwitch(Scene::predigt));
+    status.scene = Scene::song;
+    EXPECT_EQ(ControlCommand::simple(Kind::toggleSong).resolved(status), ControlCommand::sceneSwitch(Scene::sermon));
     status.scene = Scene::prayer;
-    EXPECT_EQ(ControlCommand::simple(Kind::toggleSong).resolved(status), ControlCommand::sceneSwitch(Scene::lied));
+    EXPECT_EQ(ControlCommand::simple(Kind::toggleSong).resolved(status), ControlCommand::sceneSwitch(Scene::song));
     EXPECT_EQ(ControlCommand::voice("x").resolved(status), ControlCommand::voice("x"));
 
-    EXPECT_EQ(ControlCommand::sceneSwitch(Scene::lied).logDescription(), "scene lied");
+    EXPECT_EQ(ControlCommand::sceneSwitch(Scene::song).logDescription(), "scene lied");
     EXPECT_EQ(ControlCommand::language("en", false).logDescription(), "language en off");
     EXPECT_EQ(ControlCommand::voice("Anna").logDescription(), "voice Anna");
     EXPECT_EQ(ControlCommand::glossaryAdd("Fürbitte").logDescription(), "glossary add (8 Zeichen)");

@@ -111,7 +111,7 @@ TEST(ControllerRoles, EachRoleAnswersAsASessionWithoutTheFeature)
     EXPECT_EQ(runAwaitable(roles.setLookaheadPause(true, std::string("Regie"))), LookaheadPause{});
     EXPECT_EQ(runAwaitable(roles.reasoningFeed()), nullptr);
 
-    EXPECT_TRUE(runAwaitable(roles.runningOrder()).eintraege.empty());
+    EXPECT_TRUE(runAwaitable(roles.runningOrder()).entries.empty());
     EXPECT_EQ(refusal([&] { runAwaitable(roles.setRunningOrder("{}")); }),
               ControllerError::unavailable("Ablauf nicht verfügbar"));
     EXPECT_EQ(refusal([&] { runAwaitable(roles.runningOrderShown("e1", std::nullopt, std::nullopt)); }),
@@ -230,7 +230,7 @@ TEST(ControllerRoles, AFakeOfOneRoleTakesTheCommandsOfThatRole)
 {
     auto log = std::make_shared<CommandLog>();
     const SessionControlControllerPtr control = log;
-    runAwaitable(control->setScene(Scene::lied));
+    runAwaitable(control->setScene(Scene::song));
     runAwaitable(control->setLanguage("uk", false));
     runAwaitable(control->setSourceAuto(true));
     runAwaitable(control->start());

@@ -27,17 +27,17 @@ TEST(BonjourLogic, KindOfAServiceType)
 
 TEST(BonjourLogic, TxtRecordInKeyOrderAndCut)
 {
-    const auto daten = B::txtData(B::txt("1"));
-    EXPECT_EQ(daten, std::string("\x0b"
-                                 "api=/api/v1"
-                                 "\x0f"
-                                 "app=translation"
-                                 "\x0c"
-                                 "kopplung=KL1"
-                                 "\x15"
-                                 "pfad=/api/v1/kopplung"
-                                 "\x03"
-                                 "v=1"));
+    const auto txtRecord = B::txtData(B::txt("1"));
+    EXPECT_EQ(txtRecord, std::string("\x0b"
+                                     "api=/api/v1"
+                                     "\x0f"
+                                     "app=translation"
+                                     "\x0c"
+                                     "kopplung=KL1"
+                                     "\x15"
+                                     "pfad=/api/v1/kopplung"
+                                     "\x03"
+                                     "v=1"));
     const auto lang = B::txtData({{"k", std::string(298, 'x')}});
     EXPECT_EQ(static_cast<unsigned char>(lang[0]), 255);
     EXPECT_EQ(lang.size(), 256u);
@@ -46,16 +46,16 @@ TEST(BonjourLogic, TxtRecordInKeyOrderAndCut)
 
 TEST(BonjourLogic, GuestOnlyInterfacesAreLeftOut)
 {
-    const std::vector<NetInterface> alle{netIf("eth0", "10.0.0.2"), netIf("eth0", "192.168.50.2"),
-                                         netIf("wlan0", "192.168.50.3"), netIf("lo0", "10.9.0.1")};
+    const std::vector<NetInterface> all{netIf("eth0", "10.0.0.2"), netIf("eth0", "192.168.50.2"),
+                                        netIf("wlan0", "192.168.50.3"), netIf("lo0", "10.9.0.1")};
     const std::vector<NetInterface> guests{netIf("eth0", "192.168.50.2"), netIf("wlan0", "192.168.50.3")};
-    const auto r = B::allowedInterfaces(alle, guests);
-    EXPECT_EQ(r.namen, (std::vector<std::string>{"eth0", "lo0"}));
-    EXPECT_EQ(r.hinweis, "Gäste-Netz teilt sich eth0 mit der Produktion – Bonjour ist dort auch für Gäste sichtbar "
-                         "(Kopplung bleibt durch das Passwort geschützt).");
-    const auto without = B::allowedInterfaces(alle, {});
-    EXPECT_EQ(without.namen.size(), 3u);
-    EXPECT_FALSE(without.hinweis);
+    const auto r = B::allowedInterfaces(all, guests);
+    EXPECT_EQ(r.names, (std::vector<std::string>{"eth0", "lo0"}));
+    EXPECT_EQ(r.hint, "Gäste-Netz teilt sich eth0 mit der Produktion – Bonjour ist dort auch für Gäste sichtbar "
+                      "(Kopplung bleibt durch das Passwort geschützt).");
+    const auto without = B::allowedInterfaces(all, {});
+    EXPECT_EQ(without.names.size(), 3u);
+    EXPECT_FALSE(without.hint);
 }
 
 TEST(BonjourLogic, HandEnteredAddresses)
@@ -79,8 +79,8 @@ TEST(BonjourLogic, HandEnteredAddresses)
         {"", std::nullopt},
         {"[fe80::1", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(B::adresse(c.text, 80), c.expected) << c.text;
-    EXPECT_FALSE(B::adresse("fe80::1", 0));
+    for (const auto& c : cases) EXPECT_EQ(B::address(c.text, 80), c.expected) << c.text;
+    EXPECT_FALSE(B::address("fe80::1", 0));
 }
 
 TEST(BonjourLogic, URLsWriteIPv6InBracketsWithTheScopeEscaped)
@@ -92,44 +92,45 @@ TEST(BonjourLogic, URLsWriteIPv6InBracketsWithTheScopeEscaped)
 TEST(Bonjour, AdvertisesOnExistingInterfacesOnly)
 {
     auto dnssd = std::make_shared<test::FakeDnsSd>();
-    BonjourDisplay anzeige(dnssd);
-    EXPECT_EQ(anzeige.starten("Kelvane Live (pc)", 8080, {"eth0", "fehlt", "wlan0"}, B::txt("1")),
+    BonjourDisplay display(dnssd);
+    EXPECT_EQ(display.start("Kelvane Live (pc)", 8080, {"eth0", "fehlt", "wlan0"}, B::txt("1")),
               (std::vector<std::string>{"eth0", "wlan0"}));
-    EXPECT_EQ(dnssd->aktiv.size(), 2u);
-    EXPECT_EQ(dnssd->aktiv[0].typ, "_kelvane-translation._tcp");
-    EXPECT_EQ(anzeige.interfaces().size(), 2u);
-    anzeige.stoppen();
-    EXPECT_TRUE(dnssd->aktiv.empty());
-    EXPECT_TRUE(anzeige.interfaces().empty());
+    EXPECT_EQ(dnssd->active.size(), 2u);
+    EXPECT_EQ(dnssd->active[0].serviceType, "_kelvane-translation._tcp");
+    EXPECT_EQ(display.interfaces().size(), 2u);
+    display.stop();
+    EXPECT_TRUE(dnssd->active.empty());
+    EXPECT_TRUE(display.interfaces().empty());
 }
 
 TEST(Bonjour, BrowsingFindsResolvesMarksGoneAndIgnoresGuests)
 {
     auto dnssd = std::make_shared<test::FakeDnsSd>();
-    dnssd->ziele["Pult"] = {"10.0.0.5%eth0", 9000};
+    dnssd->targets["Pult"] = {"10.0.0.5%eth0", 9000};
     auto apps = std::make_shared<CouplingHubApps>();
     std::set<std::string> guests{"wlan0"};
     auto search = BonjourSearch::create(dnssd, apps, [&] { return guests; }, [] { return 100.0; });
-    search->starten();
+    search->start();
     ASSERT_EQ(dnssd->browser.size(), 3u);
-    const std::string typ = "_kelvane-presenter._tcp";
-    dnssd->report(typ, {{"Pult", typ, {"eth0"}, {{"pfad", "/x/kopplung"}}}, {"Gast", typ, {"wlan0"}, {}}});
-    auto list = apps->liste();
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].host, "10.0.0.5");
-    EXPECT_EQ(list[0].port, 9000);
-    EXPECT_EQ(list[0].pfad, "/x/kopplung");
-    EXPECT_EQ(list[0].schnittstelle, "eth0");
+    const std::string serviceType = "_kelvane-presenter._tcp";
+    dnssd->report(serviceType,
+                  {{"Pult", serviceType, {"eth0"}, {{"pfad", "/x/kopplung"}}}, {"Gast", serviceType, {"wlan0"}, {}}});
+    auto listed = apps->list();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].host, "10.0.0.5");
+    EXPECT_EQ(listed[0].port, 9000);
+    EXPECT_EQ(listed[0].path, "/x/kopplung");
+    EXPECT_EQ(listed[0].networkInterface, "eth0");
     // Seen again with its host: no second resolution.
-    dnssd->report(typ, {{"Pult", typ, {"eth0"}, {}}});
+    dnssd->report(serviceType, {{"Pult", serviceType, {"eth0"}, {}}});
     EXPECT_EQ(dnssd->resolutions, 1);
-    EXPECT_EQ(apps->liste()[0].pfad, "/api/v1/kopplung");
-    dnssd->report(typ, {});
-    EXPECT_TRUE(apps->liste()[0].weg);
-    dnssd->report(typ, {{"Pult", typ, {"eth0"}, {}}});
-    EXPECT_FALSE(apps->liste()[0].weg);
+    EXPECT_EQ(apps->list()[0].path, "/api/v1/kopplung");
+    dnssd->report(serviceType, {});
+    EXPECT_TRUE(apps->list()[0].gone);
+    dnssd->report(serviceType, {{"Pult", serviceType, {"eth0"}, {}}});
+    EXPECT_FALSE(apps->list()[0].gone);
     EXPECT_EQ(dnssd->resolutions, 2);
-    search->stoppen();
+    search->stop();
     EXPECT_TRUE(dnssd->browser.empty());
 }
 
@@ -138,9 +139,9 @@ TEST(Bonjour, AServiceThatDoesNotResolveKeepsNoAddress)
     auto dnssd = std::make_shared<test::FakeDnsSd>();
     auto apps = std::make_shared<CouplingHubApps>();
     auto search = BonjourSearch::create(dnssd, apps, {}, [] { return 1.0; });
-    search->starten();
+    search->start();
     dnssd->report("_kelvane-show._tcp", {{"Licht", "_kelvane-show._tcp", {}, {}}});
-    EXPECT_FALSE(apps->liste().at(0).host);
+    EXPECT_FALSE(apps->list().at(0).host);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -55,7 +55,7 @@ private:
 std::optional<Kind> setError(Coupling& k, std::optional<std::string> text)
 {
     try {
-        k.setzen(text);
+        k.setPassword(text);
     } catch (const Coupling::SetError& e) {
         return e.art();
     }
@@ -78,7 +78,7 @@ TEST(Coupling, StoresTheTrimmedTextOfTwoHundredCharacters)
     auto store = std::make_shared<PasswordInMemory>();
     Coupling k(store);
     EXPECT_EQ(setError(k, "  " + std::string(200, 'p') + "\n"), std::nullopt);
-    EXPECT_EQ(store->lesen().passwort, std::string(200, 'p'));
+    EXPECT_EQ(store->read().password, std::string(200, 'p'));
 }
 
 TEST(Coupling, AbsentAndBlankClear)
@@ -95,13 +95,13 @@ TEST(Coupling, AbsentAndBlankClear)
 TEST(Coupling, KeyIsDerivedOnceAndCached)
 {
     Coupling k(std::make_shared<PasswordInMemory>(std::string("geheim1")));
-    EXPECT_FALSE(k.geladen());
-    const auto a = k.schluessel();
-    const auto b = k.schluessel();
+    EXPECT_FALSE(k.loaded());
+    const auto a = k.couplingKey();
+    const auto b = k.couplingKey();
     EXPECT_EQ(a, b);
     EXPECT_EQ(k.derivations(), 1);
-    ASSERT_TRUE(k.geladen());
-    EXPECT_EQ(*k.geladen(), a);
+    ASSERT_TRUE(k.loaded());
+    EXPECT_EQ(*k.loaded(), a);
 }
 
 TEST(Coupling, LoadingRunsOffTheCallersThreadAndReturnsToIt)
@@ -120,7 +120,7 @@ TEST(Coupling, LoadingRunsOffTheCallersThreadAndReturnsToIt)
 // while the pool thread is inside it.
 class WaitingStore final : public CouplingPasswordStore {
 public:
-    ReadResult lesen() override
+    ReadResult read() override
     {
         std::unique_lock lock(mutex_);
         inside_ = true;
@@ -128,7 +128,7 @@ public:
         switch_.wait(lock, [&] { return next_; });
         return {std::string("geheim1"), false};
     }
-    bool schreiben(const std::optional<std::string>&) override { return true; }
+    bool write(const std::optional<std::string>&) override { return true; }
     void await()
     {
         std::unique_lock lock(mutex_);
@@ -153,16 +153,16 @@ TEST(Coupling, LoadingKeepsTheCouplingAliveWhenItsOwnerLetsGoMeanwhile)
     auto store = std::make_shared<WaitingStore>();
     auto k = std::make_shared<Coupling>(store);
     boost::asio::io_context io;
-    std::promise<bool> fertig;
+    std::promise<bool> done;
     boost::asio::co_spawn(io, k->laden(), [&](std::exception_ptr e, std::optional<KelvaneCoupling::Key> key) {
-        fertig.set_value(!e && key.has_value());
+        done.set_value(!e && key.has_value());
     });
     std::thread runner([&] { io.run(); });
     store->await();
     k.reset();
     store->release();
     runner.join();
-    EXPECT_TRUE(fertig.get_future().get());
+    EXPECT_TRUE(done.get_future().get());
     // The coupling is gone once its derivation has ended: only the test holds the store. The pool
     // thread lets go of its step, and so of the coupling, just after it has handed the key back.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -221,11 +221,11 @@ TEST(Coupling, KeychainRefusalIsAnErrorAndKeepsTheCache)
     auto k = Coupling::standard(keychain);
     EXPECT_EQ(setError(*k, std::string("geheim1")), std::nullopt);
     keychain->refuseWrites = true;
-    EXPECT_EQ(setError(*k, std::string("anderes1")), Kind::speichern);
+    EXPECT_EQ(setError(*k, std::string("anderes1")), Kind::save);
     // A failed deletion reports the error, never success.
-    EXPECT_EQ(setError(*k, std::nullopt), Kind::speichern);
+    EXPECT_EQ(setError(*k, std::nullopt), Kind::save);
     EXPECT_TRUE(k->isSet());
-    EXPECT_EQ(Coupling::SetError::text(Kind::speichern), "Passwort konnte nicht im Schlüsselbund gespeichert werden");
+    EXPECT_EQ(Coupling::SetError::text(Kind::save), "Passwort konnte nicht im Schlüsselbund gespeichert werden");
 }
 
 TEST(Coupling, AnUnreadableKeychainIsAskedAgainUntilItAnswers)
@@ -236,7 +236,7 @@ TEST(Coupling, AnUnreadableKeychainIsAskedAgainUntilItAnswers)
     keychain->refuseReads = true;
     auto k = Coupling::standard(keychain);
     EXPECT_FALSE(k->isSet());
-    EXPECT_FALSE(k->geladen());
+    EXPECT_FALSE(k->loaded());
     EXPECT_FALSE(k->isSet());
     EXPECT_EQ(keychain->finds.load(), 2);
     // The keychain is unlocked: the next use couples, without a restart.
@@ -262,7 +262,7 @@ TEST(Coupling, KeychainSwitchedOffWhileInUseRefusesToStore)
     Environment env(std::nullopt, std::nullopt);
     auto k = std::make_shared<Coupling>(std::make_shared<KeychainPassword>(std::make_shared<FakeSecretStore>()));
     Environment off(std::string(""), std::nullopt);
-    EXPECT_EQ(setError(*k, std::string("geheim1")), Kind::speichern);
+    EXPECT_EQ(setError(*k, std::string("geheim1")), Kind::save);
 }
 
 } // namespace KELVANE_FILE_LOCAL

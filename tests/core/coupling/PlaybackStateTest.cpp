@@ -25,12 +25,12 @@ std::optional<Status::Error::Kind> errorFrom(std::string_view body)
     return std::nullopt;
 }
 
-bool hat(const std::vector<std::string>& warnungen, const std::string& text)
+bool hat(const std::vector<std::string>& warnings, const std::string& text)
 {
-    return std::find(warnungen.begin(), warnungen.end(), text) != warnungen.end();
+    return std::find(warnings.begin(), warnings.end(), text) != warnings.end();
 }
 
-TEST(PlaybackStand, RefusesWhatIsNoObjectOrHoldsNeitherList)
+TEST(PlaybackStatusRead, RefusesWhatIsNoObjectOrHoldsNeitherList)
 {
     for (const char* body : {"kein json", "[]", "\"text\"", "42"})
         EXPECT_EQ(errorFrom(body), Status::Error::Kind::noObject) << body;
@@ -40,44 +40,44 @@ TEST(PlaybackStand, RefusesWhatIsNoObjectOrHoldsNeitherList)
                  "setlists oder lieder fehlt (mindestens eins von beiden)");
 }
 
-TEST(PlaybackStand, EmptySongListIsAnEmptyState)
+TEST(PlaybackStatusRead, EmptySongListIsAnEmptyState)
 {
     const auto r = wasRead(JSON{{"lieder", JSON::array()}});
-    EXPECT_TRUE(r.warnungen.empty());
-    EXPECT_EQ(r.stand.quelle, "multitracks-playback");
-    EXPECT_EQ(r.stand.received, now);
-    EXPECT_TRUE(r.stand.songs.empty() && r.stand.setlists.empty());
+    EXPECT_TRUE(r.warnings.empty());
+    EXPECT_EQ(r.status.source, "multitracks-playback");
+    EXPECT_EQ(r.status.received, now);
+    EXPECT_TRUE(r.status.songs.empty() && r.status.setlists.empty());
 }
 
-TEST(PlaybackStand, SongIdsFromTitlesAndSkippedSongs)
+TEST(PlaybackStatusRead, SongIdsFromTitlesAndSkippedSongs)
 {
     const auto r = wasRead(JSON{{"lieder", {{{"titel", "Morgenlicht"}}, {{"id", "a"}}, JSON::object()}}});
-    ASSERT_EQ(r.stand.songs.size(), 2u);
-    EXPECT_EQ(r.stand.songs[0].id, "titel:morgenlicht");
-    EXPECT_EQ(r.stand.songs[1].titel, "Ohne Titel");
-    EXPECT_EQ(r.warnungen, (std::vector<std::string>{"lieder[0] ohne id – Titel als Kennung", "Lied a ohne titel",
-                                                     "lieder[2] ohne id und titel – übersprungen"}));
+    ASSERT_EQ(r.status.songs.size(), 2u);
+    EXPECT_EQ(r.status.songs[0].id, "titel:morgenlicht");
+    EXPECT_EQ(r.status.songs[1].title, "Ohne Titel");
+    EXPECT_EQ(r.warnings, (std::vector<std::string>{"lieder[0] ohne id – Titel als Kennung", "Lied a ohne titel",
+                                                    "lieder[2] ohne id und titel – übersprungen"}));
 }
 
-TEST(PlaybackStand, DuplicateSongsAndTheSongLimit)
+TEST(PlaybackStatusRead, DuplicateSongsAndTheSongLimit)
 {
     JSON songs = JSON::array();
     for (int i = 0; i < 3001; ++i) songs.push_back({{"id", "l" + std::to_string(i)}, {"titel", "T"}});
     songs.insert(songs.begin(), JSON{{"id", "l5"}, {"titel", "zuerst"}});
     songs.insert(songs.begin(), JSON(42));
     const auto r = wasRead(JSON{{"lieder", songs}});
-    EXPECT_EQ(r.stand.songs.size(), 3000u);
-    EXPECT_EQ(r.stand.songs[0].titel, "zuerst");
-    EXPECT_TRUE(hat(r.warnungen, "lieder[0] ist kein Objekt"));
-    EXPECT_TRUE(hat(r.warnungen, "Lied l5 doppelt – nur das erste gilt"));
-    EXPECT_TRUE(hat(r.warnungen, "mehr als 3000 Lieder – Rest ignoriert"));
+    EXPECT_EQ(r.status.songs.size(), 3000u);
+    EXPECT_EQ(r.status.songs[0].title, "zuerst");
+    EXPECT_TRUE(hat(r.warnings, "lieder[0] ist kein Objekt"));
+    EXPECT_TRUE(hat(r.warnings, "Lied l5 doppelt – nur das erste gilt"));
+    EXPECT_TRUE(hat(r.warnings, "mehr als 3000 Lieder – Rest ignoriert"));
 
     JSON exact = JSON::array();
     for (int i = 0; i < 3000; ++i) exact.push_back({{"id", "l" + std::to_string(i)}, {"titel", "T"}});
-    EXPECT_TRUE(wasRead(JSON{{"lieder", exact}}).warnungen.empty());
+    EXPECT_TRUE(wasRead(JSON{{"lieder", exact}}).warnings.empty());
 }
 
-TEST(PlaybackStand, TempoAndTimeSignatureReadings)
+TEST(PlaybackStatusRead, TempoAndTimeSignatureReadings)
 {
     struct Case {
         JSON bpm;
@@ -90,8 +90,8 @@ TEST(PlaybackStand, TempoAndTimeSignatureReadings)
                                            {98.765, 98.77},
                                            {400, 400.0}}) {
         const auto r = wasRead(JSON{{"lieder", {{{"id", "x"}, {"titel", "T"}, {"bpm", c.bpm}}}}});
-        EXPECT_EQ(r.stand.songs[0].bpm, c.expected) << c.bpm.dump();
-        EXPECT_EQ(hat(r.warnungen, "Lied x: bpm außerhalb 20–400"), !c.expected.has_value()) << c.bpm.dump();
+        EXPECT_EQ(r.status.songs[0].bpm, c.expected) << c.bpm.dump();
+        EXPECT_EQ(hat(r.warnings, "Lied x: bpm außerhalb 20–400"), !c.expected.has_value()) << c.bpm.dump();
     }
     struct TimeSignature {
         JSON value;
@@ -105,29 +105,29 @@ TEST(PlaybackStand, TempoAndTimeSignatureReadings)
                                                     {"33/4", std::nullopt},
                                                     {"4/4/4", std::nullopt}}) {
         const auto r = wasRead(JSON{{"lieder", {{{"id", "x"}, {"titel", "T"}, {"taktart", c.value}}}}});
-        EXPECT_EQ(r.stand.songs[0].taktart, c.expected) << c.value.dump();
-        EXPECT_EQ(hat(r.warnungen, "Lied x: taktart nicht lesbar"), !c.expected.has_value());
+        EXPECT_EQ(r.status.songs[0].taktart, c.expected) << c.value.dump();
+        EXPECT_EQ(hat(r.warnings, "Lied x: taktart nicht lesbar"), !c.expected.has_value());
     }
 }
 
-TEST(PlaybackStand, StateTimeAndRevision)
+TEST(PlaybackStatusRead, StateTimeAndRevision)
 {
-    auto stand = [](JSON v) { return wasRead(JSON{{"lieder", JSON::array()}, {"stand", v}}); };
-    EXPECT_EQ(stand(1700000000000.0).stand.stand, 1700000000.0);
-    EXPECT_EQ(stand("2023-11-14T22:13:20Z").stand.stand, 1700000000.0);
-    EXPECT_DOUBLE_EQ(*stand("2023-11-14T23:13:20.250+01:00").stand.stand, 1700000000.25);
+    auto asOfRead = [](JSON v) { return wasRead(JSON{{"lieder", JSON::array()}, {"stand", v}}); };
+    EXPECT_EQ(asOfRead(1700000000000.0).status.asOf, 1700000000.0);
+    EXPECT_EQ(asOfRead("2023-11-14T22:13:20Z").status.asOf, 1700000000.0);
+    EXPECT_DOUBLE_EQ(*asOfRead("2023-11-14T23:13:20.250+01:00").status.asOf, 1700000000.25);
     for (JSON bad : {JSON(0), JSON(-5), JSON("gestern")}) {
-        const auto r = stand(bad);
-        EXPECT_FALSE(r.stand.stand);
-        EXPECT_TRUE(hat(r.warnungen, "stand nicht lesbar (Unix-Sekunden oder ISO-8601)")) << bad.dump();
+        const auto r = asOfRead(bad);
+        EXPECT_FALSE(r.status.asOf);
+        EXPECT_TRUE(hat(r.warnings, "stand nicht lesbar (Unix-Sekunden oder ISO-8601)")) << bad.dump();
     }
     const auto half = wasRead(JSON{{"lieder", JSON::array()}, {"revision", 7.5}});
-    EXPECT_FALSE(half.stand.revision);
-    EXPECT_TRUE(half.warnungen.empty());
-    EXPECT_EQ(wasRead(JSON{{"lieder", JSON::array()}, {"revision", "42"}}).stand.revision, 42);
+    EXPECT_FALSE(half.status.revision);
+    EXPECT_TRUE(half.warnings.empty());
+    EXPECT_EQ(wasRead(JSON{{"lieder", JSON::array()}, {"revision", "42"}}).status.revision, 42);
 }
 
-TEST(PlaybackStand, SetlistsEntriesAndTheActiveSetlist)
+TEST(PlaybackStatusRead, SetlistsEntriesAndTheActiveSetlist)
 {
     const JSON body{{"lieder", {{{"id", "a"}, {"titel", "A"}}}},
                     {"setlists",
@@ -135,30 +135,30 @@ TEST(PlaybackStand, SetlistsEntriesAndTheActiveSetlist)
                       {{"id", "s2"}, {"eintraege", {{{"id", "a"}, {"arrangement", "x"}, {"bpm", 500}}}}}}},
                     {"aktiveSetlist", "keine"}};
     const auto r = wasRead(body);
-    ASSERT_EQ(r.stand.setlists.size(), 2u);
-    EXPECT_EQ(r.stand.setlists[0].id, "setlist-1");
-    EXPECT_EQ(r.stand.setlists[0].eintraege.size(), 2u);
-    EXPECT_EQ(r.stand.setlists[1].name, "Setlist 2");
-    EXPECT_EQ(r.stand.setlists[1].eintraege[0].arrangement, "x");
-    EXPECT_FALSE(r.stand.setlists[1].eintraege[0].bpm);
-    EXPECT_EQ(r.stand.activeSetlist, "keine");
-    EXPECT_EQ(r.warnungen,
+    ASSERT_EQ(r.status.setlists.size(), 2u);
+    EXPECT_EQ(r.status.setlists[0].id, "setlist-1");
+    EXPECT_EQ(r.status.setlists[0].entries.size(), 2u);
+    EXPECT_EQ(r.status.setlists[1].name, "Setlist 2");
+    EXPECT_EQ(r.status.setlists[1].entries[0].arrangement, "x");
+    EXPECT_FALSE(r.status.setlists[1].entries[0].bpm);
+    EXPECT_EQ(r.status.activeSetlist, "keine");
+    EXPECT_EQ(r.warnings,
               (std::vector<std::string>{
                   "setlists[0] ohne id – setlist-1 vergeben", "Setlist setlist-1: Eintrag 2 ohne Lied",
                   "Setlist setlist-1: Eintrag 3 ohne Lied", "Setlist setlist-1: Eintrag 4 ohne Lied",
                   "Setlist setlist-1: Lied fehlt fehlt in lieder", "aktiveSetlist keine nicht in setlists"}));
     // Without a song list no entry is checked against it.
-    EXPECT_TRUE(wasRead(JSON{{"setlists", {{{"id", "s"}, {"lieder", {"x"}}}}}}).warnungen.empty());
+    EXPECT_TRUE(wasRead(JSON{{"setlists", {{{"id", "s"}, {"lieder", {"x"}}}}}}).warnings.empty());
 }
 
-TEST(PlaybackStand, PartsTemposAndCues)
+TEST(PlaybackStatusRead, PartsTemposAndCues)
 {
-    JSON teile = JSON::array();
-    teile.push_back({{"kurz", "C1"}});
-    teile.push_back({{"name", "Vers"}, {"startTakt", 0}});
-    for (int i = 0; i < 248; ++i) teile.push_back({{"name", "T"}});
+    JSON partsJSON = JSON::array();
+    partsJSON.push_back({{"kurz", "C1"}});
+    partsJSON.push_back({{"name", "Vers"}, {"startTakt", 0}});
+    for (int i = 0; i < 248; ++i) partsJSON.push_back({{"name", "T"}});
     JSON arrangements = JSON::array();
-    arrangements.push_back({{"teile", teile}});
+    arrangements.push_back({{"teile", partsJSON}});
     for (int i = 0; i < 59; ++i) arrangements.push_back(JSON::object());
     const JSON body{{"lieder",
                      {{{"id", "x"},
@@ -170,48 +170,48 @@ TEST(PlaybackStand, PartsTemposAndCues)
                          {{"art", "program"}, {"kanal", "3"}, {"wert", 16384}},
                          {{"kanal", 3.5}, {"nummer", 17}}}}}}}};
     const auto r = wasRead(body);
-    const auto& lied = r.stand.songs.at(0);
-    ASSERT_EQ(lied.arrangements.size(), 50u);
-    EXPECT_EQ(lied.arrangements[0].id, "arr-1");
-    EXPECT_EQ(lied.arrangements[1].name, "Arrangement 2");
-    const auto& parts = lied.arrangements[0].teile;
+    const auto& song = r.status.songs.at(0);
+    ASSERT_EQ(song.arrangements.size(), 50u);
+    EXPECT_EQ(song.arrangements[0].id, "arr-1");
+    EXPECT_EQ(song.arrangements[1].name, "Arrangement 2");
+    const auto& parts = song.arrangements[0].parts;
     EXPECT_EQ(parts.size(), 200u);
     EXPECT_EQ(parts[0].name, "C1");
     EXPECT_EQ(parts[0].brief, "C1");
     EXPECT_FALSE(parts[1].startPacer);
-    EXPECT_TRUE(hat(r.warnungen, "Lied x: mehr als 200 Teile – Rest ignoriert"));
-    EXPECT_TRUE(hat(r.warnungen, "Lied x: startTakt < 1 bei „Vers“"));
-    ASSERT_EQ(lied.tempos.size(), 1u);
-    EXPECT_EQ(lied.tempos[0].bpm, 90.0);
-    ASSERT_EQ(lied.cues.size(), 3u);
-    EXPECT_EQ(lied.cues[0].art, "automation");
-    EXPECT_FALSE(lied.cues[0].channel);
-    EXPECT_EQ(lied.cues[0].wert, 16383);
-    EXPECT_EQ(lied.cues[1].art, "midi");
-    EXPECT_EQ(lied.cues[1].channel, 3);
-    EXPECT_FALSE(lied.cues[1].wert);
-    EXPECT_EQ(lied.cues[2].art, "midi");
-    EXPECT_FALSE(lied.cues[2].channel);
+    EXPECT_TRUE(hat(r.warnings, "Lied x: mehr als 200 Teile – Rest ignoriert"));
+    EXPECT_TRUE(hat(r.warnings, "Lied x: startTakt < 1 bei „Vers“"));
+    ASSERT_EQ(song.tempos.size(), 1u);
+    EXPECT_EQ(song.tempos[0].bpm, 90.0);
+    ASSERT_EQ(song.cues.size(), 3u);
+    EXPECT_EQ(song.cues[0].art, "automation");
+    EXPECT_FALSE(song.cues[0].channel);
+    EXPECT_EQ(song.cues[0].cueValue, 16383);
+    EXPECT_EQ(song.cues[1].art, "midi");
+    EXPECT_EQ(song.cues[1].channel, 3);
+    EXPECT_FALSE(song.cues[1].cueValue);
+    EXPECT_EQ(song.cues[2].art, "midi");
+    EXPECT_FALSE(song.cues[2].channel);
 }
 
-TEST(PlaybackStand, CurrentPositionNeverFails)
+TEST(PlaybackStatusRead, CurrentPositionNeverFails)
 {
     const auto a = Status::parseCurrent(JSON{{"bpm", 400}, {"takt", -1}, {"laeuft", "ja"}, {"lied", 17}});
     EXPECT_FALSE(a.bpm);
     EXPECT_FALSE(a.pacer);
-    EXPECT_FALSE(a.laeuft);
-    EXPECT_EQ(a.lied, "17");
+    EXPECT_FALSE(a.running);
+    EXPECT_EQ(a.song, "17");
     EXPECT_EQ(Status::parseCurrent(JSON::object()), Status::Current{});
 }
 
-TEST(PlaybackStand, CanonicalFormRoundTripsAndNeedsItsRequiredKeys)
+TEST(PlaybackStatusRead, CanonicalFormRoundTripsAndNeedsItsRequiredKeys)
 {
     const auto r = wasRead(JSON{{"lieder", {{{"id", "a"}, {"titel", "A"}, {"bpm", 72.5}}}},
                                 {"aktuell", {{"lied", "a"}, {"laeuft", true}}},
                                 {"revision", 3}});
-    const JSON encoded = r.stand;
+    const JSON encoded = r.status;
     EXPECT_FALSE(encoded.contains("version"));
-    EXPECT_EQ(encoded.get<Status>(), r.stand);
+    EXPECT_EQ(encoded.get<Status>(), r.status);
     JSON without = encoded;
     without.erase("empfangen");
     EXPECT_THROW(without.get<Status>(), std::exception);
@@ -238,7 +238,7 @@ public:
         maybe("stand", chance(0.5) ? number() : scalar());
         maybe("revision", chance(0.7) ? number() : scalar());
         maybe("aktiveSetlist", chance(0.5) ? "\"s" + std::to_string(pick(3)) + "\"" : scalar());
-        maybe("lieder", list([&] { return chance(0.9) ? lied() : scalar(); }, 6));
+        maybe("lieder", list([&] { return chance(0.9) ? song() : scalar(); }, 6));
         maybe("setlists", list([&] { return chance(0.9) ? setlist() : scalar(); }, 3));
         maybe("aktuell", chance(0.8) ? object({{"setlist", scalar()},
                                                {"lied", scalar()},
@@ -354,7 +354,7 @@ private:
         return out + blank() + "}";
     }
 
-    std::string lied()
+    std::string song()
     {
         return object(
             {{"id", chance(0.8) ? "\"l" + std::to_string(pick(4)) + "\"" : scalar()},
@@ -430,7 +430,7 @@ private:
 
 struct PlaybackOutcome {
     std::optional<Status::ReadResult> wasRead;
-    std::optional<Status::Error::Kind> fehler;
+    std::optional<Status::Error::Kind> error;
 };
 
 template <class Parse> PlaybackOutcome playbackOutcome(Parse parse)
@@ -439,14 +439,14 @@ template <class Parse> PlaybackOutcome playbackOutcome(Parse parse)
     try {
         out.wasRead = parse();
     } catch (const Status::Error& e) {
-        out.fehler = e.art();
+        out.error = e.art();
     }
     return out;
 }
 
 // The body is read with simdjson; the general tree is the reference it must match, warning for
 // warning, on every body, also broken ones.
-TEST(PlaybackStand, FastReaderReadsEveryBodyAsTheTreeDoes)
+TEST(PlaybackStatusRead, FastReaderReadsEveryBodyAsTheTreeDoes)
 {
     PlaybackBodyGenerator generator(54);
     int compared = 0;
@@ -455,52 +455,52 @@ TEST(PlaybackStand, FastReaderReadsEveryBodyAsTheTreeDoes)
         if (i % 10 == 9) body.resize(body.size() * static_cast<std::size_t>(i % 7) / 7);
         const auto fast = playbackOutcome([&] { return Status::parse(body, now); });
         const auto tree = playbackOutcome([&] { return playbackStateParseThroughTree(body, now); });
-        ASSERT_EQ(fast.fehler, tree.fehler) << body;
+        ASSERT_EQ(fast.error, tree.error) << body;
         if (!tree.wasRead) continue;
         ASSERT_TRUE(fast.wasRead) << body;
-        ASSERT_EQ(fast.wasRead->stand, tree.wasRead->stand) << body;
-        ASSERT_EQ(fast.wasRead->warnungen, tree.wasRead->warnungen) << body;
+        ASSERT_EQ(fast.wasRead->status, tree.wasRead->status) << body;
+        ASSERT_EQ(fast.wasRead->warnings, tree.wasRead->warnings) << body;
         // Equal records may still differ in the sign of a zero; their text does not.
-        ASSERT_EQ(JSON(fast.wasRead->stand).dump(), JSON(tree.wasRead->stand).dump()) << body;
+        ASSERT_EQ(JSON(fast.wasRead->status).dump(), JSON(tree.wasRead->status).dump()) << body;
         ++compared;
     }
     EXPECT_GT(compared, 150);
 }
 
 // The stored text is written without the value tree; its bytes are the tree's dump.
-TEST(PlaybackStand, StoredTextIsTheTreesDump)
+TEST(PlaybackStatusRead, StoredTextIsTheTreesDump)
 {
     PlaybackBodyGenerator generator(48);
     for (int i = 0; i < 150; ++i) {
         const std::string body = generator.body();
         try {
             const auto r = Status::parse(body, now + i * 0.125);
-            ASSERT_EQ(playbackStateText(r.stand), JSON(r.stand).dump()) << body;
+            ASSERT_EQ(playbackStateText(r.status), JSON(r.status).dump()) << body;
         } catch (const Status::Error&) {
         }
     }
     Status leer;
     EXPECT_EQ(playbackStateText(leer), JSON(leer).dump());
     Status control;
-    control.quelle = std::string("a\x01\x1f\"\\/\b\f\n\r\t\x7f z") + std::string(1, '\0');
+    control.source = std::string("a\x01\x1f\"\\/\b\f\n\r\t\x7f z") + std::string(1, '\0');
     control.received = 1e-7;
-    control.aktuell = Status::Current{};
+    control.current = Status::Current{};
     EXPECT_EQ(playbackStateText(control), JSON(control).dump());
     Status numbers;
     for (const double v : {0.0, -0.0, 1.0, -1.0, 0.5, 72.0, 100.0, 1e2, 123456789012345.0, 999999999999999.0, 1e15,
                            -1e15, 1e16, 2.5e-5, 1e-7, 1e300, 0.1 + 0.2, 4503599627370497.0}) {
-        Status::Song lied;
-        lied.id = "l";
-        lied.bpm = v;
-        lied.durationSek = -v;
-        numbers.songs.push_back(lied);
+        Status::Song song;
+        song.id = "l";
+        song.bpm = v;
+        song.durationSek = -v;
+        numbers.songs.push_back(song);
     }
     EXPECT_EQ(playbackStateText(numbers), JSON(numbers).dump());
     Status infinite;
-    infinite.stand = std::numeric_limits<double>::infinity();
+    infinite.asOf = std::numeric_limits<double>::infinity();
     EXPECT_THROW(playbackStateText(infinite), EncodeError);
     Status broken;
-    broken.quelle = "\xff";
+    broken.source = "\xff";
     EXPECT_THROW(playbackStateText(broken), JSON::type_error);
 }
 

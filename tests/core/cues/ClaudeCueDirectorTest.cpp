@@ -26,7 +26,7 @@ CueDirectorRequest cueDirectorRequest()
 {
     CueDirectorRequest r;
     r.id = 3;
-    r.trigger = CueDirectorRequest::Trigger::stelle;
+    r.trigger = CueDirectorRequest::Trigger::passage;
     r.stable = CueDirectorPrompt::stable({"v1 | vers | Johannes 3,16 | \"Also hat Gott die Welt geliebt\""});
     r.volatileText = CueDirectorPrompt::volatileText({});
     return r;

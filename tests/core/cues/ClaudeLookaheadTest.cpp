@@ -121,7 +121,7 @@ TEST_F(ClaudeLookaheadTest, ProseWithoutJSONIsNothingComingButCounted)
     server.enqueueMessage(FakeMessage::text("Ich sehe nichts Besonderes.").withUsage(100, 10));
     auto [answer, error] = ask();
     ASSERT_TRUE(answer);
-    EXPECT_FALSE(answer->verse || answer->sprecher || answer->announcement);
+    EXPECT_FALSE(answer->verse || answer->speaker || answer->announcement);
     EXPECT_EQ(answer->usage, (TokenUsage{100, 10, 0, 0}));
     EXPECT_GT(*answer->usd, 0);
     EXPECT_TRUE(answer->latency);

@@ -130,7 +130,7 @@ struct Rig {
         CueDirectorRequest r;
         r.id = id;
         r.at = clock->now();
-        r.trigger = CueDirectorRequest::Trigger::stelle;
+        r.trigger = CueDirectorRequest::Trigger::passage;
         r.context = {"a", "b", "c"};
         return r;
     }
@@ -168,7 +168,7 @@ TEST(CueCoordinatorTest, EmitRecordsCallsFeedsAndLogsEveryCue)
     Rig rig;
     const Cue a(1, Cue::Kind::verse, Cue::Level::sure, {Cue::Candidate("V1", "L3b", std::nullopt, std::nullopt, 0.874)},
                 "Folie", 0, Cue::Source::screen, rig.clock->now());
-    const Cue b(2, Cue::Kind::sprecher, Cue::Level::hunch, {}, "", 0, Cue::Source::stimme, rig.clock->now());
+    const Cue b(2, Cue::Kind::speaker, Cue::Level::hunch, {}, "", 0, Cue::Source::speakerVoice, rig.clock->now());
     CueCoordinatorProbe::emit(*rig.coordinator, {a, b});
     EXPECT_EQ(rig.cues, (std::vector<Cue>{a, b}));
     EXPECT_EQ(rig.log->recent(10), (std::vector<Cue>{a, b}));
@@ -229,7 +229,7 @@ TEST(CueCoordinatorTest, TimingWordsAndCueLines)
     Cue timed(12, Cue::Kind::verse, Cue::Level::sure, {}, "", 0, Cue::Source::cueDirector, 0);
     timed.when = "in_s";
     timed.inS = 4;
-    const Cue plain(3, Cue::Kind::lied, Cue::Level::over, {}, "", 0, Cue::Source::singing, 0);
+    const Cue plain(3, Cue::Kind::song, Cue::Level::over, {}, "", 0, Cue::Source::singing, 0);
     EXPECT_EQ(CueCoordinator::cueLines({timed, plain}),
               (std::vector<std::string>{"#12 vers sicher (in 4 s)", "#3 lied vorbei"}));
 }
@@ -264,7 +264,7 @@ TEST(CueCoordinatorTest, AnAnswerIsCountedPaidAppliedAndShown)
     ASSERT_FALSE(feed.empty());
     const ReasoningEntry& e = feed.back();
     EXPECT_EQ(e.art, ReasoningEntry::Kind::fast);
-    EXPECT_EQ(e.anfrage, 5);
+    EXPECT_EQ(e.requestID, 5);
     EXPECT_EQ(e.occasion, "partial");
     EXPECT_EQ(e.durationMs, 250);
     EXPECT_EQ(e.tokensIn, 100);
@@ -273,20 +273,20 @@ TEST(CueCoordinatorTest, AnAnswerIsCountedPaidAppliedAndShown)
     EXPECT_EQ(e.tokensThink, std::nullopt);
     EXPECT_EQ(e.context, (std::vector<std::string>{"zwei", "drei", "wir lesen"}));
     // Five candidates give three lines; only the first carries the reason.
-    ASSERT_EQ(e.zeilen.size(), 3u);
-    EXPECT_EQ(e.zeilen[0].art, "vers");
-    EXPECT_EQ(e.zeilen[0].id, "V1/a");
-    EXPECT_EQ(e.zeilen[0].reason, "wir lesen");
-    EXPECT_EQ(e.zeilen[1].id, std::nullopt);
-    EXPECT_EQ(e.zeilen[1].label, "Psalm 23");
-    EXPECT_EQ(e.zeilen[1].reason, "");
-    EXPECT_EQ(e.zeilen[2].label, "Anna");
-    EXPECT_EQ(e.hinweis, std::nullopt);
+    ASSERT_EQ(e.textLines.size(), 3u);
+    EXPECT_EQ(e.textLines[0].art, "vers");
+    EXPECT_EQ(e.textLines[0].id, "V1/a");
+    EXPECT_EQ(e.textLines[0].reason, "wir lesen");
+    EXPECT_EQ(e.textLines[1].id, std::nullopt);
+    EXPECT_EQ(e.textLines[1].label, "Psalm 23");
+    EXPECT_EQ(e.textLines[1].reason, "");
+    EXPECT_EQ(e.textLines[2].label, "Anna");
+    EXPECT_EQ(e.hint, std::nullopt);
 }
 
 struct UnreadableCase {
     std::optional<std::string> raw;
-    std::optional<std::string> hinweis;
+    std::optional<std::string> hint;
 };
 
 TEST(CueCoordinatorTest, AnAnswerWithoutProposalsIsMarkedUnreadableOnlyWhenItsTextIsNoJSON)
@@ -306,8 +306,8 @@ TEST(CueCoordinatorTest, AnAnswerWithoutProposalsIsMarkedUnreadableOnlyWhenItsTe
         rig.settle();
         const auto feed = rig.feed();
         ASSERT_FALSE(feed.empty());
-        EXPECT_TRUE(feed.back().zeilen.empty());
-        EXPECT_EQ(feed.back().hinweis, c.hinweis) << c.raw.value_or("(none)");
+        EXPECT_TRUE(feed.back().textLines.empty());
+        EXPECT_EQ(feed.back().hint, c.hint) << c.raw.value_or("(none)");
         // No usage: no token fields.
         EXPECT_EQ(feed.back().tokensIn, std::nullopt);
         EXPECT_TRUE(rig.usages.empty());
@@ -430,7 +430,7 @@ TEST(CueCoordinatorTest, FailuresAreCountedLoggedAndShownUnlessTheyAreCancellati
         EXPECT_EQ(rig.lines[1].second, "Regie-Denker: Anfrage 4 gescheitert: " + d);
         ASSERT_EQ(feed.size(), 2u);
         EXPECT_EQ(feed[0].art, ReasoningEntry::Kind::fast);
-        EXPECT_EQ(feed[0].hinweis, "Fehler: " + d.substr(0, 200));
+        EXPECT_EQ(feed[0].hint, "Fehler: " + d.substr(0, 200));
         EXPECT_EQ(feed[0].occasion, "partial");
         EXPECT_EQ(feed[0].context, (std::vector<std::string>{"zwei", "drei", "wir lesen"}));
         EXPECT_EQ(feed[1].art, ReasoningEntry::Kind::cueDirector);
@@ -453,7 +453,7 @@ TEST(CueCoordinatorTest, TheFeedShortensAnErrorByCharactersNotBytes)
     rig.settle();
     const auto feed = rig.feed();
     ASSERT_EQ(feed.size(), 1u);
-    EXPECT_EQ(*feed[0].hinweis, "Fehler: " + umlauts.substr(0, 400));
+    EXPECT_EQ(*feed[0].hint, "Fehler: " + umlauts.substr(0, 400));
     EXPECT_NO_THROW(JSON(feed[0]).dump());
     EXPECT_EQ(rig.lines.back().second, "Vorausschau: Anfrage 1 gescheitert: " + umlauts);
 }
@@ -461,7 +461,7 @@ TEST(CueCoordinatorTest, TheFeedShortensAnErrorByCharactersNotBytes)
 struct CutCase {
     std::optional<std::string> stopReason;
     bool truncated;
-    std::optional<std::string> hinweis;
+    std::optional<std::string> hint;
 };
 
 TEST(CueCoordinatorTest, DirectorPlansShowStepsFadeOutAndWhetherTheyWereCutOff)
@@ -491,17 +491,17 @@ TEST(CueCoordinatorTest, DirectorPlansShowStepsFadeOutAndWhetherTheyWereCutOff)
         ASSERT_FALSE(feed.empty());
         const ReasoningEntry& e = feed.back();
         EXPECT_EQ(e.art, ReasoningEntry::Kind::cueDirector);
-        EXPECT_EQ(e.hinweis, c.hinweis);
+        EXPECT_EQ(e.hint, c.hint);
         EXPECT_EQ(e.durationMs, 1234);
         EXPECT_EQ(e.tokensThink, 77);
         EXPECT_EQ(e.denktext, "erst lesen");
-        ASSERT_EQ(e.zeilen.size(), 2u);
-        EXPECT_EQ(e.zeilen[0].art, "vers");
-        EXPECT_EQ(e.zeilen[0].id, "V1/b");
-        EXPECT_EQ(e.zeilen[0].when, "in_s");
-        EXPECT_EQ(e.zeilen[0].inS, 4.0);
-        EXPECT_EQ(e.zeilen[1].art, "?");
-        EXPECT_EQ(e.zeilen[1].id, "X9");
+        ASSERT_EQ(e.textLines.size(), 2u);
+        EXPECT_EQ(e.textLines[0].art, "vers");
+        EXPECT_EQ(e.textLines[0].id, "V1/b");
+        EXPECT_EQ(e.textLines[0].when, "in_s");
+        EXPECT_EQ(e.textLines[0].inS, 4.0);
+        EXPECT_EQ(e.textLines[1].art, "?");
+        EXPECT_EQ(e.textLines[1].id, "X9");
         ASSERT_TRUE(e.hide);
         EXPECT_NE(e.hide->find(" · in 5 s – fertig"), std::string::npos) << *e.hide;
     }
@@ -558,7 +558,7 @@ TEST(CueCoordinatorTest, ThePauseSwitch)
     // Countdown and sound are not looked at while paused.
     const auto before = rig.cues.size();
     rig.coordinator->countdown(CountdownState{});
-    rig.coordinator->ton(true, false);
+    rig.coordinator->sound(true, false);
     EXPECT_EQ(rig.cues.size(), before);
     EXPECT_EQ(rig.coordinator->songPhase(), SongHint::Phase::quiet);
 }
@@ -611,7 +611,7 @@ TEST(CueCoordinatorTest, ResetEmptiesTheLogButKeepsTheFeed)
 {
     Rig rig;
     CueCoordinatorProbe::emit(*rig.coordinator,
-                              {Cue(1, Cue::Kind::verse, Cue::Level::sure, {}, "", 0, Cue::Source::stelle, 1)});
+                              {Cue(1, Cue::Kind::verse, Cue::Level::sure, {}, "", 0, Cue::Source::passage, 1)});
     rig.log->noteCall(1, 1);
     rig.coordinator->reset();
     EXPECT_EQ(rig.log->calls(), 0);

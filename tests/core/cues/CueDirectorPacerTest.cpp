@@ -13,11 +13,11 @@ using T = CueDirectorRequest::Trigger;
 TEST(CueDirectorPacer, FirstRequestNeedsOnlyItsWords)
 {
     CueDirectorPacer pacer(10);
-    EXPECT_FALSE(pacer.want(T::satz, 0, 5));
-    EXPECT_TRUE(pacer.want(T::satz, 0, 6));
+    EXPECT_FALSE(pacer.want(T::sentenceEnd, 0, 5));
+    EXPECT_TRUE(pacer.want(T::sentenceEnd, 0, 6));
     EXPECT_FALSE(pacer.want(T::pacer, 0, 7));
     EXPECT_TRUE(pacer.want(T::pacer, 0, 8));
-    EXPECT_TRUE(pacer.want(T::stelle, 0, 0));
+    EXPECT_TRUE(pacer.want(T::passage, 0, 0));
     EXPECT_FALSE(pacer.pending);
 }
 
@@ -28,11 +28,11 @@ TEST(CueDirectorPacer, EventsWaitAndComeDueOnce)
     pacer.started(1, clock.now(), 0);
     pacer.finished(1);
     clock.advance(2.0);
-    EXPECT_FALSE(pacer.want(T::stelle, clock.now(), 0));
-    EXPECT_EQ(pacer.pending, T::stelle);
+    EXPECT_FALSE(pacer.want(T::passage, clock.now(), 0));
+    EXPECT_EQ(pacer.pending, T::passage);
     EXPECT_FALSE(pacer.duePending(clock.now(), 0));
     clock.advance(1.1);
-    EXPECT_EQ(pacer.duePending(clock.now(), 0), T::stelle);
+    EXPECT_EQ(pacer.duePending(clock.now(), 0), T::passage);
     EXPECT_FALSE(pacer.duePending(clock.now(), 0));
 }
 
@@ -42,7 +42,7 @@ TEST(CueDirectorPacer, ARunningRequestHoldsEventsAndDropsTheRest)
     CueDirectorPacer pacer(10);
     pacer.started(1, clock.now(), 0);
     clock.advance(5);
-    EXPECT_FALSE(pacer.want(T::satz, clock.now(), 50));
+    EXPECT_FALSE(pacer.want(T::sentenceEnd, clock.now(), 50));
     EXPECT_FALSE(pacer.want(T::pacer, clock.now(), 50));
     EXPECT_FALSE(pacer.pending);
     EXPECT_FALSE(pacer.want(T::overlay, clock.now(), 50));
@@ -74,7 +74,7 @@ TEST(CueDirectorPacer, OnlyTheSameIdFinishes)
     EXPECT_EQ(pacer.inFlight, 2);
     pacer.finished(2);
     EXPECT_FALSE(pacer.inFlight);
-    pacer.pending = T::stelle;
+    pacer.pending = T::passage;
     pacer.reset();
     EXPECT_EQ(pacer, CueDirectorPacer(10));
     EXPECT_EQ(CueDirectorPacer(17).pacer, 17);
@@ -88,8 +88,8 @@ TEST(CueDirectorPacer, PacerPeriodAndWordsSinceTheLastRequest)
     EXPECT_FALSE(pacer.want(T::pacer, 111.9, 60));
     EXPECT_FALSE(pacer.want(T::pacer, 112, 47));
     EXPECT_TRUE(pacer.want(T::pacer, 112, 48));
-    EXPECT_FALSE(pacer.want(T::satz, 104.9, 60));
-    EXPECT_TRUE(pacer.want(T::satz, 105, 46));
+    EXPECT_FALSE(pacer.want(T::sentenceEnd, 104.9, 60));
+    EXPECT_TRUE(pacer.want(T::sentenceEnd, 105, 46));
 }
 
 TEST(ReadingAnnouncements, AnnouncedReadings)

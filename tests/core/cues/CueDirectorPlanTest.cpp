@@ -33,7 +33,7 @@ TEST(CueDirectorPlan, ReadsTheObjectAmidProse)
         "sicherheit":0.9,"grund":"Er liest"}],"ausblenden":{"id":"n1","wann":"in_s","in_s":4,"grund":"fertig"}} Ende.)");
     ASSERT_TRUE(plan);
     EXPECT_FALSE(plan->truncated);
-    EXPECT_EQ(plan->next, (std::vector<CueDirectorStep>{{"v2", "v2b", W::jetzt, std::nullopt, 0.9, "Er liest"}}));
+    EXPECT_EQ(plan->next, (std::vector<CueDirectorStep>{{"v2", "v2b", W::immediately, std::nullopt, 0.9, "Er liest"}}));
     EXPECT_EQ(plan->hide, (CueDirectorHide{"n1", A::inS, 4.0, "fertig"}));
     EXPECT_FALSE(CueDirectorPlan::parse("kein Plan"));
     EXPECT_FALSE(CueDirectorPlan::parse("{\"naechste\":["));
@@ -70,7 +70,7 @@ TEST(CueDirectorPlan, WhenReadings)
         {R"({"id":"a","wann":12})", W::inS, 12.0},
         {R"({"id":"a","wann":"beim Lesen"})", W::atStartRead, std::nullopt},
         {R"({"id":"a","wann":"gleich"})", W::wait, std::nullopt},
-        {R"({"id":"a","wann":"jetzt","in_s":10})", W::jetzt, std::nullopt},
+        {R"({"id":"a","wann":"jetzt","in_s":10})", W::immediately, std::nullopt},
         {R"({"id":"a","wann":"in_s","in_s":500})", W::inS, 120.0},
         {R"({"id":"a","wann":"in_s"})", W::inS, 5.0},
         {R"({"id":"a","wann":"IN_S","in_s":" 7,5 "})", W::inS, 7.5},
@@ -96,20 +96,20 @@ TEST(CueDirectorPlan, ConfidencePartAndReason)
     auto s =
         step(R"({"id":")" + std::string(90, 'i') + R"(","teil":"null","grund":")" + std::string(200, 'g') + R"("})");
     EXPECT_EQ(s.id, std::string(80, 'i'));
-    EXPECT_FALSE(s.teil);
+    EXPECT_FALSE(s.partID);
     EXPECT_EQ(s.reason, std::string(160, 'g'));
-    EXPECT_DOUBLE_EQ(CueDirectorStep("x", {}, W::jetzt, {}, std::nan(""), "").confidence, 0.0);
+    EXPECT_DOUBLE_EQ(CueDirectorStep("x", {}, W::immediately, {}, std::nan(""), "").confidence, 0.0);
 }
 
 TEST(CueDirectorPlan, FadeOutReadings)
 {
     EXPECT_EQ(fadeOut(R"({"id":"v1","wann":"nach dem Lesen"})"), (CueDirectorHide{"v1", A::afterRead, {}, ""}));
-    EXPECT_EQ(fadeOut(R"({"id":"v1","wann":"sofort","in_s":3})"), (CueDirectorHide{"v1", A::jetzt, {}, ""}));
+    EXPECT_EQ(fadeOut(R"({"id":"v1","wann":"sofort","in_s":3})"), (CueDirectorHide{"v1", A::immediately, {}, ""}));
     EXPECT_EQ(fadeOut(R"({"id":"v1","wann":"nach_lesen"})"), (CueDirectorHide{"v1", A::afterRead, {}, ""}));
     EXPECT_EQ(fadeOut(R"({"id":"v1","wann":"in_s"})"), (CueDirectorHide{"v1", A::inS, 5.0, ""}));
     EXPECT_EQ(fadeOut(R"({"id":"v1","wann":"200"})"), (CueDirectorHide{"v1", A::inS, 120.0, ""}));
     EXPECT_EQ(fadeOut(R"({"id":"v1","wann":15,"grund":"fertig"})"), (CueDirectorHide{"v1", A::inS, 15.0, "fertig"}));
-    EXPECT_EQ(fadeOut(R"({"id":"v1"})"), (CueDirectorHide{"v1", A::jetzt, {}, ""}));
+    EXPECT_EQ(fadeOut(R"({"id":"v1"})"), (CueDirectorHide{"v1", A::immediately, {}, ""}));
     EXPECT_FALSE(fadeOut(R"({"wann":"jetzt"})"));
     EXPECT_FALSE(fadeOut("null"));
     EXPECT_FALSE(fadeOut(R"("v1")"));
@@ -121,7 +121,7 @@ TEST(CueDirectorPlan, ACutOffAnswerIsRepaired)
         R"({"naechste":[{"id":"v1","teil":null,"wann":"jetzt","in_s":null,"sicherheit":0.9,"grund":"Er li)");
     ASSERT_TRUE(plan);
     EXPECT_TRUE(plan->truncated);
-    EXPECT_EQ(plan->next, (std::vector<CueDirectorStep>{{"v1", {}, W::jetzt, {}, 0.9, ""}}));
+    EXPECT_EQ(plan->next, (std::vector<CueDirectorStep>{{"v1", {}, W::immediately, {}, 0.9, ""}}));
     // The second element lost its confidence: dropped, as it may have been cut.
     plan = CueDirectorPlan::parse(
         R"({"naechste":[{"id":"v1","wann":"jetzt","sicherheit":0.9},{"id":"v2","wann":"warten","sich)");

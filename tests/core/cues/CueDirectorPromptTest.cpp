@@ -42,12 +42,13 @@ TEST(CueDirectorPrompt, EmptyState)
 TEST(CueDirectorPrompt, FullStateIsTheGoldenText)
 {
     CueDirectorPrompt::Snapshot z;
-    z.verlauf = {{40.5, "Wir kommen zum zweiten Punkt."}, {12.4, "Jesus erzählt ein Gleichnis."}, {-1, "Hört zu!"}};
+    z.recentSentences = {
+        {40.5, "Wir kommen zum zweiten Punkt."}, {12.4, "Jesus erzählt ein Gleichnis."}, {-1, "Hört zu!"}};
     z.partial = "lasst uns das lesen";
     z.onBroadcast = {"a1 Die zweite Möglichkeit (seit 20 s)"};
     z.hunches = {"v1a"};
     z.unchecked = {"v1b 0.6"};
-    z.gezeigt = {"n1", "v1"};
+    z.recentlyShown = {"n1", "v1"};
     z.screen = "Folie „Matthäus 13“";
     z.lastPlan = "v1a bei_beginn_lesen";
     z.occasion = "eine Bibelstelle wurde genannt";

@@ -10,7 +10,7 @@ namespace KELVANE_FILE_LOCAL {
 
 Cue cueAt(std::int64_t id, double t)
 {
-    return Cue(id, Cue::Kind::verse, Cue::Level::sure, {}, "", 0, Cue::Source::stelle, t);
+    return Cue(id, Cue::Kind::verse, Cue::Level::sure, {}, "", 0, Cue::Source::passage, t);
 }
 
 std::vector<std::int64_t> ids(const std::vector<Cue>& cues)

@@ -30,19 +30,19 @@ RunningOrder sampleRunningOrder()
 {
     RunningOrder a;
     auto v1 = entry("v1", RunningOrderKind::verse);
-    v1.stelle = "Matthäus 13,1-9";
-    v1.teile = std::vector<RunningOrder::Part>{{"v1b", "Matthäus 13,5-6", std::nullopt}};
+    v1.passage = "Matthäus 13,1-9";
+    v1.parts = std::vector<RunningOrder::Part>{{"v1b", "Matthäus 13,5-6", std::nullopt}};
     auto v2 = entry("v2", RunningOrderKind::verse);
-    v2.stelle = "Johannes 3,16";
+    v2.passage = "Johannes 3,16";
     auto n1 = entry("n1", RunningOrderKind::name);
     n1.name = "Matthias Berger";
     auto n2 = entry("n2", RunningOrderKind::name);
     n2.name = "Anna Keller";
     auto a1 = entry("a1", RunningOrderKind::announcement);
-    a1.titel = "Weihnachtsspecials";
+    a1.title = "Weihnachtsspecials";
     auto a2 = entry("a2", RunningOrderKind::announcement);
-    a2.titel = "Kindersegnung";
-    a.eintraege = {v1, v2, n1, n2, a1, a2};
+    a2.title = "Kindersegnung";
+    a.entries = {v1, v2, n1, n2, a1, a2};
     return a;
 }
 
@@ -80,7 +80,7 @@ TEST_F(FakeLookaheadTest, AReferenceSaid)
     ASSERT_TRUE(a.verse);
     ASSERT_EQ(a.verse->candidates.size(), 1u);
     EXPECT_FALSE(a.verse->candidates[0].id);
-    EXPECT_TRUE(a.verse->candidates[0].stelle);
+    EXPECT_TRUE(a.verse->candidates[0].passage);
     EXPECT_DOUBLE_EQ(a.verse->candidates[0].confidence, 0.8);
 }
 
@@ -102,17 +102,17 @@ TEST_F(FakeLookaheadTest, AReadingSignalWithTheVersesWords)
 TEST_F(FakeLookaheadTest, Speakers)
 {
     auto a = fake.rules(said("Mein Name ist Mathias."));
-    ASSERT_TRUE(a.sprecher);
-    EXPECT_EQ(a.sprecher->candidates, (std::vector<K>{K("n1", {}, {}, {}, 0.9)}));
-    EXPECT_EQ(a.sprecher->reason, "Übergabe mit Namen");
-    EXPECT_FALSE(fake.rules(said("Mathias hat gestern gekocht.")).sprecher);
+    ASSERT_TRUE(a.speaker);
+    EXPECT_EQ(a.speaker->candidates, (std::vector<K>{K("n1", {}, {}, {}, 0.9)}));
+    EXPECT_EQ(a.speaker->reason, "Übergabe mit Namen");
+    EXPECT_FALSE(fake.rules(said("Mathias hat gestern gekocht.")).speaker);
     a = fake.rules(said("Ich gebe ab an unseren Gast.", "", {"n1"}));
-    ASSERT_TRUE(a.sprecher);
-    EXPECT_EQ(a.sprecher->candidates, (std::vector<K>{K("n2", {}, {}, {}, 0.5)}));
-    EXPECT_EQ(a.sprecher->reason, "„gebe ab“");
+    ASSERT_TRUE(a.speaker);
+    EXPECT_EQ(a.speaker->candidates, (std::vector<K>{K("n2", {}, {}, {}, 0.5)}));
+    EXPECT_EQ(a.speaker->reason, "„gebe ab“");
     a = fake.rules(said("Begrüßt mit mir die liebe Annakeller"));
-    ASSERT_TRUE(a.sprecher);
-    EXPECT_EQ(a.sprecher->candidates.at(0).id, "n2");
+    ASSERT_TRUE(a.speaker);
+    EXPECT_EQ(a.speaker->candidates.at(0).id, "n2");
 }
 
 TEST_F(FakeLookaheadTest, Announcements)
@@ -166,7 +166,8 @@ TEST(FakeCueDirector, StepsFromTheLookaheadRules)
     FakeLookahead lookahead(sampleRunningOrder(), sampleVerse, std::make_shared<LookaheadRequestLog>());
     FakeCueDirector cueDirector(sampleRunningOrder(), std::make_shared<CueDirectorRequestLog>(), lookahead);
     CueDirectorPrompt::Snapshot z;
-    z.verlauf = {{30, "Lange her."}, {12, "Manches fiel auf felsigen Boden."}, {2, "Da steht es ganz deutlich."}};
+    z.recentSentences = {
+        {30, "Lange her."}, {12, "Manches fiel auf felsigen Boden."}, {2, "Da steht es ganz deutlich."}};
     z.partial = "Mein Name ist Mathias";
     CueDirectorRequest request;
     request.volatileText = CueDirectorPrompt::volatileText(z);
@@ -177,7 +178,7 @@ TEST(FakeCueDirector, StepsFromTheLookaheadRules)
         plan.next[0],
         (CueDirectorStep{"v1", "v1b", CueDirectorStep::When::atStartRead, {}, 0.65, "„da steht“, Wörter passen"}));
     EXPECT_EQ(plan.next[1].id, "n1");
-    EXPECT_EQ(plan.next[1].when, CueDirectorStep::When::jetzt);
+    EXPECT_EQ(plan.next[1].when, CueDirectorStep::When::immediately);
     EXPECT_FALSE(plan.hide);
     EXPECT_EQ(plan.usage->output, 400);
     EXPECT_EQ(plan.usage->cacheRead, 10);
@@ -196,7 +197,7 @@ TEST(FakeCueDirector, WithoutRulesAnEmptyPlanWithCosts)
     FakeCueDirector fixed(RunningOrder{}, std::make_shared<CueDirectorRequestLog>(), std::nullopt,
                           [](const CueDirectorRequest&) {
                               CueDirectorPlan p;
-                              p.next.push_back({"a1", {}, CueDirectorStep::When::jetzt, {}, 1, "fest"});
+                              p.next.push_back({"a1", {}, CueDirectorStep::When::immediately, {}, 1, "fest"});
                               return p;
                           });
     EXPECT_EQ(fixed.plan(request).next.size(), 1u);

@@ -38,8 +38,8 @@ TEST(LookaheadAnswer, ReadsThreeProposals)
     ASSERT_TRUE(a->verse);
     EXPECT_EQ(a->verse->candidates, (std::vector<K>{K("v3", "v3b", {}, {}, 0.7)}));
     EXPECT_EQ(a->verse->reason, "Vers angesagt");
-    ASSERT_TRUE(a->sprecher);
-    EXPECT_EQ(a->sprecher->candidates, (std::vector<K>{K("n2", {}, {}, {}, 0.8)}));
+    ASSERT_TRUE(a->speaker);
+    EXPECT_EQ(a->speaker->candidates, (std::vector<K>{K("n2", {}, {}, {}, 0.8)}));
     EXPECT_FALSE(a->announcement);
     EXPECT_FALSE(a->usage || a->usd || a->latency || a->raw);
 }
@@ -89,8 +89,8 @@ TEST(LookaheadAnswer, FallbackValues)
     EXPECT_EQ(a->announcement->candidates, (std::vector<K>{K({}, {}, {}, "Weihnachtsspecials", 0.5)}));
     EXPECT_EQ(a->announcement->reason, "");
     a = LookaheadAnswer::parse(R"({"sprecher_kommt":{"kandidaten":[{"sicherheit":0.7}],"name":"Anna"}})");
-    ASSERT_TRUE(a && a->sprecher);
-    EXPECT_EQ(a->sprecher->candidates, (std::vector<K>{K({}, {}, {}, "Anna", 0.7)}));
+    ASSERT_TRUE(a && a->speaker);
+    EXPECT_EQ(a->speaker->candidates, (std::vector<K>{K({}, {}, {}, "Anna", 0.7)}));
 }
 
 TEST(LookaheadAnswer, AtMostFiveCandidatesAreLookedAt)

@@ -42,8 +42,8 @@ TEST(ReasoningFeedTest, JSONFormLeavesOutAbsentFields)
 {
     ReasoningEntry e(2.5, ReasoningEntry::Kind::cue);
     e.n = 3;
-    e.zeilen.push_back({"vers", std::nullopt, "Joh 3,16", 0.5, "Zitat", std::nullopt, std::nullopt});
-    e.hinweis = "Fehler";
+    e.textLines.push_back({"vers", std::nullopt, "Joh 3,16", 0.5, "Zitat", std::nullopt, std::nullopt});
+    e.hint = "Fehler";
     EXPECT_EQ(JSON(e), JSON::parse(R"({"n":3,"t":2.5,"art":"cue","zeilen":[{"art":"vers","label":"Joh 3,16",
         "sicherheit":0.5,"grund":"Zitat"}],"regeln":[],"folgen":[],"kontext":[],"hinweis":"Fehler"})"));
 }

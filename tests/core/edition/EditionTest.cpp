@@ -27,9 +27,9 @@ TEST(Edition, OnlyExactlyOneSelectsKanzelfunk)
 
 TEST(Edition, EditionIsDecidedOncePerProcess)
 {
-    const bool first = Edition::istKanzelfunk();
+    const bool first = Edition::isKanzelfunkEdition();
     ::setenv("KF_PRODUKT", first ? "0" : "1", 1);
-    EXPECT_EQ(Edition::istKanzelfunk(), first);
+    EXPECT_EQ(Edition::isKanzelfunkEdition(), first);
     EXPECT_EQ(Edition::allowedStimmklonCreate(), !first);
     EXPECT_EQ(Edition::allowedAppleTranslation(), !first);
     EXPECT_EQ(Edition::name(), Edition::nameFor(first));

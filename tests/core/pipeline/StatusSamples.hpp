@@ -26,7 +26,7 @@ inline LanguageStatus sampleLanguageStatus(const std::string& code = "en")
 inline Cue sampleCue()
 {
     Cue cue(7, Cue::Kind::verse, Cue::Level::sure, {Cue::Candidate("L1", "a", "Joh 3,16", std::nullopt, 0.9)},
-            "Stelle genannt", 41, Cue::Source::stelle, 1.7e9, 0.4);
+            "Stelle genannt", 41, Cue::Source::passage, 1.7e9, 0.4);
     cue.when = "in_s";
     cue.inS = 3;
     cue.hide = "nach_lesen";
@@ -72,7 +72,7 @@ inline LookaheadStatus sampleLookaheadStatus()
     s.model = "claude-haiku-5-5";
     s.runningOrder = 9;
     s.verse = 3;
-    s.namen = 2;
+    s.names = 2;
     s.active = true;
     s.available = true;
     s.calls = 14;
@@ -123,7 +123,7 @@ inline ElevenCreditsStatus sampleElevenCreditsStatus()
     s.calibrated = true;
     s.calibrationCharacters = 4000;
     s.usdPerCredit = 0.00022;
-    s.priceSource = ElevenPricing::quelle("creator", 100000);
+    s.priceSource = ElevenPricing::source("creator", 100000);
     return s;
 }
 
@@ -178,7 +178,7 @@ inline SessionInfo sampleSessionInfo(std::size_t languageCount = 3)
 {
     std::vector<LanguageStatus> rows;
     for (std::size_t i = 0; i < languageCount; ++i) rows.push_back(sampleLanguageStatus("l" + std::to_string(i)));
-    SessionInfo s(true, false, Scene::predigt, SourceLanguage::en(), rows, 42, 3600.5,
+    SessionInfo s(true, false, Scene::sermon, SourceLanguage::en(), rows, 42, 3600.5,
                   "Gottesdienst Sonntag, 3. März 2024, 10:00", "Claude", ResourceLevel::yellow, 0.25,
                   "Gnade sei mit euch.", true, 37.5, 812.25, 9000);
     s.hints = "Taufe";
@@ -217,7 +217,7 @@ inline SessionInfo sampleSessionInfo(std::size_t languageCount = 3)
                                  "google/flan-t5-base",
                                  "Übersetzungsmodell kaputt",
                                  SpeechModelDownload{"google/flan-t5-base", 0.5, true, false, std::nullopt}};
-    s.visitorScene = Scene::lied;
+    s.visitorScene = Scene::song;
     s.modelDownload = SpeechModelDownload{.name = "small",
                                           .fraction = 0.25,
                                           .running = false,

@@ -38,55 +38,55 @@ struct AccountModelRig {
     // `basis`: the platform's address where it is not the fake's (one that does not answer).
     explicit AccountModelRig(bool kanzelfunk = true, std::map<std::string, std::string> env = {},
                              std::optional<std::string> basis = std::nullopt)
-        : umgebung(std::move(env)), strand(asio::make_strand(io))
+        : environment(std::move(env)), strand(asio::make_strand(io))
     {
         Edition::setAccountAccess(std::nullopt);
-        sitzung = std::make_shared<test::FakeLiveSessionPort>();
+        session = std::make_shared<test::FakeLiveSessionPort>();
         AccountModelOptions o;
         o.basis = boost::urls::url(basis.value_or(platform.url("/")));
         o.http = HTTPClient({.trustedCaPem = platform.certificatePEM()});
         o.store = store;
-        o.uhr = uhr;
+        o.clock = clock;
         o.browserOpen = [this](const std::string& url) { opened.push_back(url); };
-        o.umgebung = [this](const std::string& name) -> std::optional<std::string> {
-            auto it = umgebung.find(name);
-            if (it == umgebung.end()) return std::nullopt;
+        o.environment = [this](const std::string& name) -> std::optional<std::string> {
+            auto it = environment.find(name);
+            if (it == environment.end()) return std::nullopt;
             return it->second;
         };
-        o.sitzung = [this]() -> LiveSessionPortPtr { return sitzung; };
-        o.log = [this](const std::string& zeile) { logRows.push_back(zeile); };
-        o.stderrRow = [this](const std::string& zeile) { stderrRows.push_back(zeile); };
+        o.session = [this]() -> LiveSessionPortPtr { return session; };
+        o.log = [this](const std::string& line) { logRows.push_back(line); };
+        o.stderrRow = [this](const std::string& line) { stderrRows.push_back(line); };
         o.kanzelfunk = kanzelfunk;
         o.geraetename = "Kirchen-PC";
         model = AccountModel::create(strand, std::move(o));
     }
     ~AccountModelRig()
     {
-        model->beenden();
+        model->shutDown();
         io.run_for(50ms);
         Edition::setAccountAccess(std::nullopt);
     }
 
     template <class T> T run(asio::awaitable<T> task) { return test::runOnToEnd(io, std::move(task)); }
     void run(asio::awaitable<void> task) { test::runOnToEnd(io, std::move(task)); }
-    template <class P> bool runUntil(P pred, std::chrono::milliseconds grenze = 10s)
+    template <class P> bool runUntil(P pred, std::chrono::milliseconds limit = 10s)
     {
-        return test::runOnUntil(io, pred, grenze);
+        return test::runOnUntil(io, pred, limit);
     }
-    AccountModel::State stand() { return run(model->stand()); }
-    std::size_t anfragen(std::string_view pfad)
+    AccountModel::State currentState() { return run(model->currentState()); }
+    std::size_t requestsTo(std::string_view urlPath)
     {
         std::size_t n = 0;
         for (const auto& r : platform.requests())
-            if (r.target.starts_with(pfad)) ++n;
+            if (r.target.starts_with(urlPath)) ++n;
         return n;
     }
 
     test::FakePlatform platform;
-    std::map<std::string, std::string> umgebung;
+    std::map<std::string, std::string> environment;
     std::shared_ptr<test::FakeSecretStore> store = std::make_shared<test::FakeSecretStore>();
-    std::shared_ptr<test::ManualClock> uhr = std::make_shared<test::ManualClock>();
-    std::shared_ptr<test::FakeLiveSessionPort> sitzung;
+    std::shared_ptr<test::ManualClock> clock = std::make_shared<test::ManualClock>();
+    std::shared_ptr<test::FakeLiveSessionPort> session;
     std::vector<std::string> opened, logRows, stderrRows;
     asio::io_context io;
     asio::strand<asio::io_context::executor_type> strand;
@@ -98,11 +98,11 @@ const std::string gutAccess = "kfa_fake-zugang";
 TEST(AccountModel, ConstructionSendsNothingAndReadsNoKeychain)
 {
     AccountModelRig rig;
-    const auto s = rig.stand();
-    EXPECT_EQ(s.zustand, AccountModel::Phase::pruefe);
-    EXPECT_TRUE(s.stimmen.empty());
-    EXPECT_FALSE(s.glossarAnzahl || s.browserURL || s.meldung || s.senderHint || s.stimmeFehler);
-    EXPECT_FALSE(s.arbeitet);
+    const auto s = rig.currentState();
+    EXPECT_EQ(s.phase, AccountModel::Phase::checking);
+    EXPECT_TRUE(s.voices.empty());
+    EXPECT_FALSE(s.glossaryCount || s.browserURL || s.notice || s.senderHint || s.voiceError);
+    EXPECT_FALSE(s.busy);
     EXPECT_TRUE(rig.platform.requests().empty());
     EXPECT_EQ(rig.store->finds.load(), 0);
 }
@@ -110,26 +110,26 @@ TEST(AccountModel, ConstructionSendsNothingAndReadsNoKeychain)
 TEST(AccountModel, StartedTwiceRefreshesOnceAndAgainAfterFifteenMinutes)
 {
     AccountModelRig rig;
-    rig.store->items().replace(AccountModel::service, AccountModel::konto, "x", gutAccess);
-    rig.run(rig.model->starten());
-    rig.run(rig.model->starten());
-    ASSERT_TRUE(rig.runUntil([&] { return rig.anfragen("/api/v1/glossar/") >= 1; }));
-    EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::angemeldet);
+    rig.store->items().replace(AccountModel::service, AccountModel::account, "x", gutAccess);
+    rig.run(rig.model->launch());
+    rig.run(rig.model->launch());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.requestsTo("/api/v1/glossar/") >= 1; }));
+    EXPECT_EQ(rig.currentState().phase, AccountModel::Phase::signedIn);
     EXPECT_EQ(Edition::accountAccess(), gutAccess);
-    EXPECT_EQ(rig.anfragen("/api/v1/stimmen/auswahl"), 1u);
-    ASSERT_TRUE(rig.runUntil([&] { return rig.uhr->nextWait() > 0; }));
-    EXPECT_EQ(rig.uhr->waiting(), std::vector<double>{900});
-    rig.uhr->advance(900);
-    ASSERT_TRUE(rig.runUntil([&] { return rig.anfragen("/api/v1/stimmen/auswahl") == 2; }));
+    EXPECT_EQ(rig.requestsTo("/api/v1/stimmen/auswahl"), 1u);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.clock->nextWait() > 0; }));
+    EXPECT_EQ(rig.clock->waiting(), std::vector<double>{900});
+    rig.clock->advance(900);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.requestsTo("/api/v1/stimmen/auswahl") == 2; }));
 }
 
 TEST(AccountModel, TheChurchEditionStaysIdle)
 {
     AccountModelRig rig(false);
-    rig.store->items().replace(AccountModel::service, AccountModel::konto, "x", gutAccess);
-    rig.run(rig.model->starten());
-    rig.run(rig.model->pruefen());
-    EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::pruefe);
+    rig.store->items().replace(AccountModel::service, AccountModel::account, "x", gutAccess);
+    rig.run(rig.model->launch());
+    rig.run(rig.model->check());
+    EXPECT_EQ(rig.currentState().phase, AccountModel::Phase::checking);
     EXPECT_EQ(rig.store->finds.load(), 0);
     EXPECT_FALSE(Edition::accountAccess());
 }
@@ -138,13 +138,13 @@ TEST(AccountModel, TheTestTokenSignsInWithAnEmptyKeychainAndAnEmptyOneIsIgnored)
 {
     {
         AccountModelRig rig(true, {{"KF_TEST_ZUGANG", gutAccess}});
-        rig.run(rig.model->pruefen());
-        EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::angemeldet);
+        rig.run(rig.model->check());
+        EXPECT_EQ(rig.currentState().phase, AccountModel::Phase::signedIn);
     }
     {
         AccountModelRig rig(true, {{"KF_TEST_ZUGANG", ""}});
-        rig.run(rig.model->pruefen());
-        EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::signedOut);
+        rig.run(rig.model->check());
+        EXPECT_EQ(rig.currentState().phase, AccountModel::Phase::signedOut);
     }
 }
 
@@ -152,15 +152,15 @@ TEST(AccountModel, ASignInWhosePlatformDoesNotAnswerSaysSo)
 {
     {
         AccountModelRig rig(true, {{"KF_TEST_ZUGANG", gutAccess}}, "https://127.0.0.1:1/");
-        rig.run(rig.model->pruefen());
-        const auto s = rig.stand();
-        EXPECT_EQ(s.zustand, AccountModel::Phase::angemeldet);
+        rig.run(rig.model->check());
+        const auto s = rig.currentState();
+        EXPECT_EQ(s.phase, AccountModel::Phase::signedIn);
         EXPECT_TRUE(s.unreachable);
     }
     {
         AccountModelRig rig(true, {{"KF_TEST_ZUGANG", gutAccess}});
-        rig.run(rig.model->pruefen());
-        EXPECT_FALSE(rig.stand().unreachable);
+        rig.run(rig.model->check());
+        EXPECT_FALSE(rig.currentState().unreachable);
     }
 }
 
@@ -168,9 +168,9 @@ TEST(AccountModel, AKeychainThatRefusesToReadCountsAsSignedOutAndIsAskedOnce)
 {
     AccountModelRig rig;
     rig.store->refuseReads = true;
-    rig.run(rig.model->pruefen());
-    rig.run(rig.model->pruefen());
-    EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::signedOut);
+    rig.run(rig.model->check());
+    rig.run(rig.model->check());
+    EXPECT_EQ(rig.currentState().phase, AccountModel::Phase::signedOut);
     EXPECT_EQ(rig.store->finds.load(), 1);
 }
 
@@ -182,7 +182,7 @@ TEST(AccountModel, TokensAreTrimmedCheckedAndStored)
         std::string input;
         bool refuseWrites;
         std::optional<std::string> saved;
-        std::optional<std::string> meldung;
+        std::optional<std::string> notice;
     };
     const std::vector<Fall> cases = {
         {"  " + gutAccess + "\n", false, gutAccess, std::nullopt},
@@ -196,12 +196,12 @@ TEST(AccountModel, TokensAreTrimmedCheckedAndStored)
         AccountModelRig rig;
         rig.store->refuseWrites = fall.refuseWrites;
         rig.run(rig.model->accessSet(fall.input));
-        const auto s = rig.stand();
-        EXPECT_EQ(s.meldung, fall.meldung);
-        EXPECT_FALSE(s.arbeitet);
-        const auto item = rig.store->items().find(AccountModel::service, std::string(AccountModel::konto));
+        const auto s = rig.currentState();
+        EXPECT_EQ(s.notice, fall.notice);
+        EXPECT_FALSE(s.busy);
+        const auto item = rig.store->items().find(AccountModel::service, std::string(AccountModel::account));
         EXPECT_EQ(item.data, fall.saved);
-        EXPECT_EQ(s.zustand, fall.saved ? AccountModel::Phase::angemeldet : AccountModel::Phase::pruefe);
+        EXPECT_EQ(s.phase, fall.saved ? AccountModel::Phase::signedIn : AccountModel::Phase::checking);
         EXPECT_EQ(Edition::accountAccess(), fall.saved);
     }
 }
@@ -211,30 +211,30 @@ TEST(AccountModel, SignOutRevokesDeletesAndUnpublishesTheToken)
     AccountModelRig rig;
     rig.run(rig.model->accessSet(gutAccess));
     ASSERT_EQ(Edition::accountAccess(), gutAccess);
-    rig.run(rig.model->abmelden());
+    rig.run(rig.model->signOut());
     EXPECT_EQ(rig.platform.revokedAccesses(), std::vector<std::string>{gutAccess});
     EXPECT_EQ(rig.store->items().find(AccountModel::service, std::nullopt).status, SecretStatus::notFound);
     EXPECT_FALSE(Edition::accountAccess());
-    const auto s = rig.stand();
-    EXPECT_EQ(s.zustand, AccountModel::Phase::signedOut);
-    EXPECT_TRUE(s.stimmen.empty());
-    EXPECT_FALSE(s.glossarAnzahl);
-    for (const auto& zeile : rig.logRows) EXPECT_EQ(zeile.find(gutAccess), std::string::npos) << zeile;
+    const auto s = rig.currentState();
+    EXPECT_EQ(s.phase, AccountModel::Phase::signedOut);
+    EXPECT_TRUE(s.voices.empty());
+    EXPECT_FALSE(s.glossaryCount);
+    for (const auto& line : rig.logRows) EXPECT_EQ(line.find(gutAccess), std::string::npos) << line;
 }
 
 TEST(AccountModel, SignOutWithoutATokenSendsNothing)
 {
     AccountModelRig rig;
-    rig.run(rig.model->abmelden());
+    rig.run(rig.model->signOut());
     EXPECT_TRUE(rig.platform.requests().empty());
-    EXPECT_EQ(rig.stand().zustand, AccountModel::Phase::signedOut);
+    EXPECT_EQ(rig.currentState().phase, AccountModel::Phase::signedOut);
 }
 
 TEST(AccountModel, PagesOpenSignedInOnlyWhereThePathAllowsIt)
 {
     struct Fall {
-        std::string pfad;
-        bool angemeldet;
+        std::string urlPath;
+        bool signedIn;
         bool isSigned;
     };
     const std::vector<Fall> cases = {
@@ -242,31 +242,31 @@ TEST(AccountModel, PagesOpenSignedInOnlyWhereThePathAllowsIt)
         {"bereich/a/b/c/d", true, false}, {"bereich/Stimmen", true, false}, {"konto/registrieren", true, false},
     };
     for (const auto& fall : cases) {
-        SCOPED_TRACE(fall.pfad);
+        SCOPED_TRACE(fall.urlPath);
         AccountModelRig rig;
-        if (fall.angemeldet) Edition::setAccountAccess(gutAccess);
-        rig.run(rig.model->open(fall.pfad));
+        if (fall.signedIn) Edition::setAccountAccess(gutAccess);
+        rig.run(rig.model->open(fall.urlPath));
         ASSERT_EQ(rig.opened.size(), 1u);
         if (fall.isSigned)
             EXPECT_NE(rig.opened[0].find("/konto/mac-anmeldung?code=kfw_"), std::string::npos) << rig.opened[0];
         else
-            EXPECT_EQ(rig.opened[0], rig.platform.url("/" + fall.pfad));
+            EXPECT_EQ(rig.opened[0], rig.platform.url("/" + fall.urlPath));
     }
 }
 
 TEST(AccountModel, TheSenderNoticeIsKeptAndOtherObjectsAreIgnored)
 {
     AccountModelRig rig;
-    rig.run(rig.model->starten());
+    rig.run(rig.model->launch());
     NotificationCenter::defaultCenter().post(SenderNotice::notificationName, std::string("kein Hinweis"));
     rig.io.run_for(10ms);
-    EXPECT_FALSE(rig.stand().senderHint);
-    const auto meldung = SenderNotice::adopted("Im Browser übernommen.");
-    NotificationCenter::defaultCenter().post(SenderNotice::notificationName, meldung);
-    ASSERT_TRUE(rig.runUntil([&] { return rig.stand().senderHint.has_value(); }));
-    EXPECT_EQ(rig.stand().senderHint, meldung);
+    EXPECT_FALSE(rig.currentState().senderHint);
+    const auto notice = SenderNotice::adopted("Im Browser übernommen.");
+    NotificationCenter::defaultCenter().post(SenderNotice::notificationName, notice);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.currentState().senderHint.has_value(); }));
+    EXPECT_EQ(rig.currentState().senderHint, notice);
     rig.run(rig.model->hintConfirm());
-    EXPECT_FALSE(rig.stand().senderHint);
+    EXPECT_FALSE(rig.currentState().senderHint);
 }
 
 TEST(AccountModel, VoicesLoadOneByOneAndASaveReportsItsStatusAndReloads)
@@ -278,12 +278,12 @@ TEST(AccountModel, VoicesLoadOneByOneAndASaveReportsItsStatusAndReloads)
         R"({"sprache":"fr"},{"sprache":"uk","name":"Ukrainisch"}]})",
         409);
     rig.run(rig.model->accessSet(gutAccess));
-    auto s = rig.stand();
-    ASSERT_EQ(s.stimmen.size(), 2u);
-    EXPECT_EQ(s.stimmen[0].anzeige(), "Emma (Standard)");
-    EXPECT_EQ(s.stimmen[1].anzeige(), "Standardstimme");
-    EXPECT_EQ(s.stimmen[0].optionen->at(0).anzeige(), "Standardstimme");
-    EXPECT_EQ(s.stimmen[0].optionen->at(1).anzeige(), "Stimme von ");
+    auto s = rig.currentState();
+    ASSERT_EQ(s.voices.size(), 2u);
+    EXPECT_EQ(s.voices[0].display(), "Emma (Standard)");
+    EXPECT_EQ(s.voices[1].display(), "Standardstimme");
+    EXPECT_EQ(s.voices[0].options->at(0).display(), "Standardstimme");
+    EXPECT_EQ(s.voices[0].options->at(1).display(), "Stimme von ");
 
     const std::vector<std::pair<int, std::optional<std::string>>> cases = {
         {409, "Diese Stimme ist noch nicht freigegeben."},
@@ -293,19 +293,19 @@ TEST(AccountModel, VoicesLoadOneByOneAndASaveReportsItsStatusAndReloads)
     };
     for (const auto& [status, text] : cases) {
         rig.platform.setVoices(R"({"auswahl":[]})", status);
-        const auto vorher = rig.anfragen("/api/v1/stimmen/auswahl");
+        const auto previous = rig.requestsTo("/api/v1/stimmen/auswahl");
         rig.run(rig.model->voiceChoose("en", "klon:1"));
-        EXPECT_EQ(rig.stand().stimmeFehler, text) << status;
+        EXPECT_EQ(rig.currentState().voiceError, text) << status;
         // The PUT and the reload.
-        EXPECT_EQ(rig.anfragen("/api/v1/stimmen/auswahl"), vorher + 2);
+        EXPECT_EQ(rig.requestsTo("/api/v1/stimmen/auswahl"), previous + 2);
     }
-    EXPECT_TRUE(rig.stand().stimmen.empty());
+    EXPECT_TRUE(rig.currentState().voices.empty());
     EXPECT_EQ(rig.platform.voicesChosen().back(), (std::pair<std::string, std::string>{"en", "klon:1"}));
 
     // An empty choice sends nothing.
-    const auto vorher = rig.anfragen("/api/v1/stimmen/auswahl");
+    const auto previous = rig.requestsTo("/api/v1/stimmen/auswahl");
     rig.run(rig.model->voiceChoose("en", ""));
-    EXPECT_EQ(rig.anfragen("/api/v1/stimmen/auswahl"), vorher);
+    EXPECT_EQ(rig.requestsTo("/api/v1/stimmen/auswahl"), previous);
 }
 
 TEST(AccountGlossary, ContextsMergeIntoOneEntryPerTermWhateverTheCase)
@@ -322,7 +322,7 @@ TEST(AccountGlossary, ContextsMergeIntoOneEntryPerTermWhateverTheCase)
         R"({"eintraege":[{"quelle":"standard","begriff":"ABENDMAHL","ziel":"Sainte Cène","notiz":"anders"},)"
         R"({"quelle":"gemeinde","begriff":"Petrikirche","ziel":"Église Saint-Pierre","nurGottesdienst":true}]})"));
     EXPECT_FALSE(g.contextAdd("es", R"({"eintraege":[{"quelle":"x","begriff":3,"ziel":""}]})"));
-    const auto e = g.eintraege();
+    const auto e = g.entries();
     ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(e[0].term, "Abendmahl");
     EXPECT_EQ(e[0].group, "Konto");
@@ -340,102 +340,102 @@ TEST(AccountGlossary, TheTermListSkipsDeletedAndSingleServiceTermsAndFailsAsAWho
 {
     AccountGlossary g;
     EXPECT_FALSE(g.termsAdd(R"({"begriffe":[{"begriff":"A"}],"anderes":5})"));
-    EXPECT_TRUE(g.eintraege().empty());
+    EXPECT_TRUE(g.entries().empty());
     ASSERT_TRUE(g.termsAdd(R"({"begriffe":[{"begriff":"Gnade","uebersetzungen":{"en":"grace"}},{"begriff":"gnade"},)"
                            R"({"begriff":"Alt","geloescht":true},{"begriff":"Heute","gottesdienstId":"g1"}]})"));
-    const auto e = g.eintraege();
+    const auto e = g.entries();
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0].translations.at("en"), "grace");
 }
 
 TEST(AccountGlossary, OwnEntriesStayAndShadowAccountTerms)
 {
-    GlossaryEntry eigen{"abendmahl", {{"en", "Communion"}}, "", "Namen", std::nullopt, "", {}, false};
-    GlossaryEntry altAccount = AccountGlossary::eintrag("Altbegriff", "", {});
-    const auto konto = std::vector<GlossaryEntry>{AccountGlossary::eintrag("Abendmahl", "", {}),
-                                                  AccountGlossary::eintrag("Gnade", "", {})};
-    const auto out = AccountGlossary::merge({altAccount, eigen}, konto);
+    GlossaryEntry own{"abendmahl", {{"en", "Communion"}}, "", "Namen", std::nullopt, "", {}, false};
+    GlossaryEntry altAccount = AccountGlossary::makeEntry("Altbegriff", "", {});
+    const auto account = std::vector<GlossaryEntry>{AccountGlossary::makeEntry("Abendmahl", "", {}),
+                                                    AccountGlossary::makeEntry("Gnade", "", {})};
+    const auto out = AccountGlossary::merge({altAccount, own}, account);
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[0], eigen);
+    EXPECT_EQ(out[0], own);
     EXPECT_EQ(out[1].term, "Gnade");
 }
 
 TEST(AccountModel, TheGlossarySyncWritesOnceKeepsOwnEntriesAndAFailedSyncChangesNothing)
 {
     AccountModelRig rig;
-    rig.sitzung->languagesValue = {"de", {"en", "fr"}};
-    GlossaryEntry eigen{"Gnade", {{"en", "mercy"}}, "", "", std::nullopt, "", {}, false};
-    rig.sitzung->glossar = {eigen};
+    rig.session->languagesValue = {"de", {"en", "fr"}};
+    GlossaryEntry own{"Gnade", {{"en", "mercy"}}, "", "", std::nullopt, "", {}, false};
+    rig.session->glossaryEntries = {own};
     rig.platform.setGlossaryContext(
         "en", 200,
         R"({"eintraege":[{"quelle":"standard","begriff":"Abendmahl","ziel":"Lord's Supper"},)"
         R"({"quelle":"gemeinde","begriff":"gnade","ziel":"grace"}],"aussprache":{"Petri":"Peetri"}})");
     rig.platform.setGlossaryContext("fr", 500, "{}");
     rig.run(rig.model->accessSet(gutAccess));
-    auto s = rig.stand();
-    EXPECT_EQ(s.glossarAnzahl, 2);
+    auto s = rig.currentState();
+    EXPECT_EQ(s.glossaryCount, 2);
     EXPECT_EQ(s.glossaryStandardCount, 1);
-    ASSERT_EQ(rig.sitzung->glossar.size(), 2u);
-    EXPECT_EQ(rig.sitzung->glossar[0], eigen);
-    EXPECT_EQ(rig.sitzung->glossar[1].term, "Abendmahl");
-    EXPECT_EQ(rig.sitzung->glossaryWritten, 1);
-    EXPECT_EQ(AccountPronunciation::alle().at("en").at("Petri"), "Peetri");
-    EXPECT_EQ(rig.anfragen("/api/v1/glossar/begriffe"), 0u);
+    ASSERT_EQ(rig.session->glossaryEntries.size(), 2u);
+    EXPECT_EQ(rig.session->glossaryEntries[0], own);
+    EXPECT_EQ(rig.session->glossaryEntries[1].term, "Abendmahl");
+    EXPECT_EQ(rig.session->glossaryWritten, 1);
+    EXPECT_EQ(AccountPronunciation::all().at("en").at("Petri"), "Peetri");
+    EXPECT_EQ(rig.requestsTo("/api/v1/glossar/begriffe"), 0u);
 
     // The same account data again: nothing is written.
-    rig.run(rig.model->pruefen());
-    EXPECT_EQ(rig.sitzung->glossaryWritten, 1);
+    rig.run(rig.model->check());
+    EXPECT_EQ(rig.session->glossaryWritten, 1);
 
     // Every context and the term list fail: the local glossary stays as it was.
     rig.platform.setGlossaryContext("en", 503, "{}");
     rig.platform.setTerms(500, "{}");
-    const auto vorher = rig.sitzung->glossar;
-    rig.run(rig.model->pruefen());
-    EXPECT_EQ(rig.sitzung->glossar, vorher);
-    EXPECT_EQ(rig.sitzung->glossaryWritten, 1);
-    EXPECT_EQ(rig.stand().glossarAnzahl, 2);
-    EXPECT_EQ(rig.anfragen("/api/v1/glossar/begriffe"), 1u);
+    const auto previous = rig.session->glossaryEntries;
+    rig.run(rig.model->check());
+    EXPECT_EQ(rig.session->glossaryEntries, previous);
+    EXPECT_EQ(rig.session->glossaryWritten, 1);
+    EXPECT_EQ(rig.currentState().glossaryCount, 2);
+    EXPECT_EQ(rig.requestsTo("/api/v1/glossar/begriffe"), 1u);
 }
 
 TEST(AccountModel, AGlossaryAnswerBeyondTheLimitIsRefusedEvenWhereItsCutWouldRead)
 {
     AccountModelRig rig;
-    rig.sitzung->languagesValue = {"de", {"en"}};
+    rig.session->languagesValue = {"de", {"en"}};
     // Valid JSON, then space beyond the 4 MiB an answer may hold: the cut would still parse.
     rig.platform.setGlossaryContext(
         "en", 200,
         R"({"eintraege":[{"quelle":"standard","begriff":"Abendmahl","ziel":"Lord's Supper"}]})" +
             std::string(5 * 1024 * 1024, ' '));
     rig.run(rig.model->accessSet(gutAccess));
-    EXPECT_TRUE(rig.sitzung->glossar.empty());
-    EXPECT_EQ(rig.stand().glossarAnzahl, 0);
-    EXPECT_EQ(rig.sitzung->glossaryWritten, 0);
+    EXPECT_TRUE(rig.session->glossaryEntries.empty());
+    EXPECT_EQ(rig.currentState().glossaryCount, 0);
+    EXPECT_EQ(rig.session->glossaryWritten, 0);
 }
 
 TEST(AccountModel, WithoutTargetLanguagesOnlyTheTermListIsAsked)
 {
     AccountModelRig rig;
-    rig.sitzung->languagesValue = {"de", {}};
+    rig.session->languagesValue = {"de", {}};
     rig.platform.setTerms(200, R"({"begriffe":[{"begriff":"Segen","uebersetzungen":{"en":"blessing"}}]})");
     rig.run(rig.model->accessSet(gutAccess));
-    EXPECT_EQ(rig.anfragen("/api/v1/glossar/kontext"), 0u);
-    ASSERT_EQ(rig.sitzung->glossar.size(), 1u);
-    EXPECT_EQ(rig.sitzung->glossar[0].translations.at("en"), "blessing");
-    EXPECT_EQ(rig.stand().glossaryStandardCount, 0);
+    EXPECT_EQ(rig.requestsTo("/api/v1/glossar/kontext"), 0u);
+    ASSERT_EQ(rig.session->glossaryEntries.size(), 1u);
+    EXPECT_EQ(rig.session->glossaryEntries[0].translations.at("en"), "blessing");
+    EXPECT_EQ(rig.currentState().glossaryStandardCount, 0);
 }
 
 // What the browser does with the sign-in page: follows its "Anmelden" (or "Abbrechen") link to
 // the loopback receiver and reads where it is sent on.
-std::optional<std::string> browserFollows(const std::string& seite, const std::string& link, const HTTPClient& web)
+std::optional<std::string> browserFollows(const std::string& signInPage, const std::string& link, const HTTPClient& web)
 {
-    auto parsed = boost::urls::parse_uri(seite);
+    auto parsed = boost::urls::parse_uri(signInPage);
     if (!parsed) return std::nullopt;
     boost::asio::io_context io;
-    std::optional<std::string> ziel;
+    std::optional<std::string> destination;
     asio::co_spawn(
         io,
         [&]() -> asio::awaitable<void> {
-            HTTPRequest r{.url = seite};
+            HTTPRequest r{.url = signInPage};
             HTTPResponse page = co_await web.fetch(r);
             const std::string marker = "id=\"" + link + "\" href=\"";
             auto a = page.body.find(marker);
@@ -445,20 +445,20 @@ std::optional<std::string> browserFollows(const std::string& seite, const std::s
             for (std::size_t p; (p = href.find("&amp;")) != std::string::npos;) href.replace(p, 5, "&");
             HTTPClient local;
             HTTPRequest rueck{.url = href};
-            HTTPResponse antwort = co_await local.fetch(rueck);
-            ziel = antwort.headers.get("location").value_or("status " + std::to_string(antwort.status));
+            HTTPResponse response = co_await local.fetch(rueck);
+            destination = response.headers.get("location").value_or("status " + std::to_string(response.status));
         },
         asio::detached);
     io.run();
-    return ziel;
+    return destination;
 }
 
 struct SignInCase {
     std::string name;
     std::vector<std::pair<int, std::string>> answers;
     std::string link = "anmelden";
-    std::optional<std::string> meldung;
-    bool angemeldet = false;
+    std::optional<std::string> notice;
+    bool signedIn = false;
     std::size_t tausche = 1;
     std::vector<double> pausen{};
 };
@@ -493,38 +493,38 @@ TEST(AccountModel, BrowserSignInAndItsErrors)
         SCOPED_TRACE(fall.name);
         AccountModelRig rig(true, {{"KF_TEST_ANMELDEN", "1"}});
         rig.platform.setTokenAnswers(fall.answers);
-        rig.run(rig.model->imBrowserAnmelden());
+        rig.run(rig.model->signInInBrowser());
         ASSERT_TRUE(rig.runUntil([&] { return !rig.opened.empty(); }));
-        auto s = rig.stand();
-        EXPECT_TRUE(s.arbeitet);
+        auto s = rig.currentState();
+        EXPECT_TRUE(s.busy);
         ASSERT_TRUE(s.browserURL);
         EXPECT_EQ(*s.browserURL, rig.opened[0]);
         EXPECT_EQ(rig.stderrRows, std::vector<std::string>{"KF-Anmeldeadresse: " + *s.browserURL + "\n"});
-        std::optional<std::string> ziel;
+        std::optional<std::string> destination;
         std::thread browser([&] {
-            ziel =
+            destination =
                 browserFollows(*s.browserURL, fall.link, HTTPClient({.trustedCaPem = rig.platform.certificatePEM()}));
         });
         // The pauses between tries go by on the manual clock.
         rig.runUntil([&] {
-            if (rig.uhr->nextWait() > 0) rig.uhr->advance(rig.uhr->nextWait());
-            return !rig.stand().arbeitet;
+            if (rig.clock->nextWait() > 0) rig.clock->advance(rig.clock->nextWait());
+            return !rig.currentState().busy;
         });
         browser.join();
-        s = rig.stand();
-        EXPECT_FALSE(s.arbeitet);
+        s = rig.currentState();
+        EXPECT_FALSE(s.busy);
         EXPECT_FALSE(s.browserURL);
-        EXPECT_EQ(s.meldung, fall.meldung);
-        EXPECT_EQ(s.zustand == AccountModel::Phase::angemeldet, fall.angemeldet);
-        EXPECT_EQ(rig.anfragen("/api/v1/auth/app/token"), fall.tausche);
-        EXPECT_EQ(ziel, std::string(
-                            BrowserSignIn::doneURL(boost::urls::url(rig.platform.url("/")), fall.angemeldet).buffer()));
+        EXPECT_EQ(s.notice, fall.notice);
+        EXPECT_EQ(s.phase == AccountModel::Phase::signedIn, fall.signedIn);
+        EXPECT_EQ(rig.requestsTo("/api/v1/auth/app/token"), fall.tausche);
+        EXPECT_EQ(destination,
+                  std::string(BrowserSignIn::doneURL(boost::urls::url(rig.platform.url("/")), fall.signedIn).buffer()));
         EXPECT_EQ(rig.platform.signIns().at(0).geraetename, "Kirchen-PC");
         std::vector<double> pausen;
-        for (double d : rig.uhr->requested())
+        for (double d : rig.clock->requested())
             if (d == 2) pausen.push_back(d);
         EXPECT_EQ(pausen, fall.pausen);
-        if (fall.angemeldet) {
+        if (fall.signedIn) {
             EXPECT_EQ(Edition::accountAccess(), rig.platform.issuedAccesses().at(0));
         }
     }
@@ -533,20 +533,20 @@ TEST(AccountModel, BrowserSignInAndItsErrors)
 TEST(AccountModel, WithoutABrowserTheSignInWaitsAndASecondStartReplacesTheFirst)
 {
     AccountModelRig rig(true, {{"KF_KEIN_BROWSER", ""}});
-    rig.run(rig.model->imBrowserAnmelden());
-    ASSERT_TRUE(rig.runUntil([&] { return rig.stand().browserURL.has_value(); }));
-    const std::string first = *rig.stand().browserURL;
+    rig.run(rig.model->signInInBrowser());
+    ASSERT_TRUE(rig.runUntil([&] { return rig.currentState().browserURL.has_value(); }));
+    const std::string first = *rig.currentState().browserURL;
     EXPECT_TRUE(rig.opened.empty());
-    rig.run(rig.model->imBrowserAnmelden());
+    rig.run(rig.model->signInInBrowser());
     ASSERT_TRUE(rig.runUntil([&] {
-        auto s = rig.stand();
+        auto s = rig.currentState();
         return s.browserURL && *s.browserURL != first;
     }));
-    EXPECT_TRUE(rig.stand().arbeitet);
-    EXPECT_FALSE(rig.stand().meldung);
+    EXPECT_TRUE(rig.currentState().busy);
+    EXPECT_FALSE(rig.currentState().notice);
     rig.run(rig.model->browserCancel());
-    EXPECT_FALSE(rig.stand().arbeitet);
-    EXPECT_FALSE(rig.stand().meldung);
+    EXPECT_FALSE(rig.currentState().busy);
+    EXPECT_FALSE(rig.currentState().notice);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -12,15 +12,15 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-AccountSpeakerBridge::Reader liste(std::string bytes)
+AccountSpeakerBridge::Reader list(std::string bytes)
 {
     return [bytes]() -> boost::asio::awaitable<std::string> { co_return bytes; };
 }
 
-std::string ausfuehren(const AccountSpeakerBridge::Reader& lesen)
+std::string runBridge(const AccountSpeakerBridge::Reader& read)
 {
     boost::asio::io_context io;
-    auto future = boost::asio::co_spawn(io, lesen(), boost::asio::use_future);
+    auto future = boost::asio::co_spawn(io, read(), boost::asio::use_future);
     io.run();
     return future.get();
 }
@@ -29,7 +29,7 @@ TEST(AccountSpeakerBridge, EmptyUntilInstalled)
 {
     AccountSpeakerBridge::shared().setRead({});
     AccountSpeakerBridge::shared().setChoose({});
-    EXPECT_FALSE(AccountSpeakerBridge::shared().lesen());
+    EXPECT_FALSE(AccountSpeakerBridge::shared().read());
     EXPECT_FALSE(AccountSpeakerBridge::shared().choose());
     EXPECT_EQ(AccountSpeakerBridge::local, R"({"online":false,"sprecher":[]})");
     EXPECT_EQ(AccountSpeakerBridge::local.size(), 30u);
@@ -42,32 +42,32 @@ TEST(AccountSpeakerBridge, InstallingWhileReadingTearsNothing)
 {
     auto& bridge = AccountSpeakerBridge::shared();
     const std::string alt = R"({"online":true,"sprecher":[{"id":"alt"}]})";
-    const std::string neu = R"({"online":true,"sprecher":[{"id":"neu"},{"id":"zwei"}]})";
-    bridge.setRead(liste(alt));
-    std::atomic<bool> weiter{true};
+    const std::string fresh = R"({"online":true,"sprecher":[{"id":"neu"},{"id":"zwei"}]})";
+    bridge.setRead(list(alt));
+    std::atomic<bool> keepRunning{true};
     std::atomic<int> wrong{0};
     std::atomic<int> wasRead{0};
     std::vector<std::thread> reader;
     for (int i = 0; i < 4; ++i) {
         reader.emplace_back([&] {
-            while (weiter.load()) {
-                auto lesen = bridge.lesen();
-                if (!lesen) {
+            while (keepRunning.load()) {
+                auto read = bridge.read();
+                if (!read) {
                     ++wrong;
                     continue;
                 }
-                const std::string bytes = ausfuehren(lesen);
-                if (bytes != alt && bytes != neu) ++wrong;
+                const std::string bytes = runBridge(read);
+                if (bytes != alt && bytes != fresh) ++wrong;
                 ++wasRead;
             }
         });
     }
     std::thread installierer([&] {
         for (int i = 0; i < 2000; ++i) {
-            bridge.setRead(liste(i % 2 ? alt : neu));
+            bridge.setRead(list(i % 2 ? alt : fresh));
             bridge.setChoose([](std::string) -> boost::asio::awaitable<void> { co_return; });
         }
-        weiter = false;
+        keepRunning = false;
     });
     installierer.join();
     for (auto& t : reader) t.join();

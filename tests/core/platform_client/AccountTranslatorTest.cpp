@@ -288,7 +288,7 @@ TEST_F(AccountTranslatorTest, SenderNoticeBlocksUntilReleased)
 {
     const std::string notice =
         R"({"fehler":{"code":"sender_aktiv","details":{"sender":{"app":"mac","name":"Empore"}}}})";
-    const auto expected = SenderNotice::lesen(std::string_view(notice));
+    const auto expected = SenderNotice::read(std::string_view(notice));
     ASSERT_TRUE(expected);
     std::vector<SenderNotice> posted;
     auto registration = NotificationCenter::defaultCenter().observe(

@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 
 const std::string code43 = "Ab3_-" + std::string(38, 'x');
 
-std::string antwort(const std::string& pfad) { return R"({"pfad":")" + pfad + R"("})"; }
+std::string response(const std::string& urlPath) { return R"({"pfad":")" + urlPath + R"("})"; }
 
 TEST(AccountWebLink, AllowedTargets)
 {
@@ -27,17 +27,17 @@ TEST(AccountWebLink, AllowedTargets)
 TEST(AccountWebLink, OnlyALinkOfTheExactForm)
 {
     const boost::urls::url basis("https://konto.example:8443/basis/pfad");
-    auto ok = AccountWebLink::url(basis, antwort("/konto/mac-anmeldung?code=kfw_" + code43));
+    auto ok = AccountWebLink::url(basis, response("/konto/mac-anmeldung?code=kfw_" + code43));
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->buffer(), "https://konto.example:8443/konto/mac-anmeldung?code=kfw_" + code43);
     for (const std::string& bad :
-         {antwort("/konto/mac-anmeldung?code=kfw_" + code43.substr(1)),
-          antwort("/konto/mac-anmeldung?code=kfw_" + code43 + "x"), antwort("/konto/mac-anmeldung?code=kfx_" + code43),
-          antwort("/konto/andere?code=kfw_" + code43),
-          antwort("https://boese.example/konto/mac-anmeldung?code=kfw_" + code43),
-          antwort("//boese.example/konto/mac-anmeldung?code=kfw_" + code43),
-          antwort("/konto/mac-anmeldung?code=kfw_" + code43 + "&x=1"),
-          antwort("/konto/mac-anmeldung?code=kfw_" + std::string(42, 'a') + "."),
+         {response("/konto/mac-anmeldung?code=kfw_" + code43.substr(1)),
+          response("/konto/mac-anmeldung?code=kfw_" + code43 + "x"),
+          response("/konto/mac-anmeldung?code=kfx_" + code43), response("/konto/andere?code=kfw_" + code43),
+          response("https://boese.example/konto/mac-anmeldung?code=kfw_" + code43),
+          response("//boese.example/konto/mac-anmeldung?code=kfw_" + code43),
+          response("/konto/mac-anmeldung?code=kfw_" + code43 + "&x=1"),
+          response("/konto/mac-anmeldung?code=kfw_" + std::string(42, 'a') + "."),
           std::string("[\"/konto/mac-anmeldung?code=kfw_" + code43 + "\"]"), std::string(R"({"pfad":7})"),
           std::string("kein json")})
         EXPECT_FALSE(AccountWebLink::url(basis, bad)) << bad;
@@ -48,17 +48,17 @@ struct WebLinkServer {
     HTTPClient client{{.trustedCaPem = server.certificatePEM()}};
     boost::urls::url basis{server.url("/konto-basis")};
 
-    std::optional<boost::urls::url> holen(const std::string& ziel)
+    std::optional<boost::urls::url> fetchLink(const std::string& destination)
     {
-        return test::runAwaitable(AccountWebLink::holen(basis, "kfa_geheim", ziel, client, 1ms));
+        return test::runAwaitable(AccountWebLink::fetchLink(basis, "kfa_geheim", destination, client, 1ms));
     }
 };
 
 TEST(AccountWebLink, AsksThePlatformForTheLink)
 {
     WebLinkServer w;
-    w.server.enqueue({.status = 200, .body = antwort("/konto/mac-anmeldung?code=kfw_" + code43)});
-    auto link = w.holen("/admin/stimmen");
+    w.server.enqueue({.status = 200, .body = response("/konto/mac-anmeldung?code=kfw_" + code43)});
+    auto link = w.fetchLink("/admin/stimmen");
     ASSERT_TRUE(link);
     EXPECT_EQ(link->buffer(), w.server.url("/konto/mac-anmeldung?code=kfw_" + code43));
     ASSERT_EQ(w.server.requests().size(), 1u);
@@ -74,7 +74,7 @@ TEST(AccountWebLink, AsksThePlatformForTheLink)
 TEST(AccountWebLink, ARefusedTargetSendsNothing)
 {
     WebLinkServer w;
-    EXPECT_FALSE(w.holen("/konto/loeschen"));
+    EXPECT_FALSE(w.fetchLink("/konto/loeschen"));
     EXPECT_TRUE(w.server.requests().empty());
 }
 
@@ -82,14 +82,14 @@ TEST(AccountWebLink, OneMoreTryAfterATransportFailure)
 {
     WebLinkServer w;
     w.server.enqueue({.disconnectWithoutAnswer = true});
-    w.server.enqueue({.status = 200, .body = antwort("/konto/mac-anmeldung?code=kfw_" + code43)});
-    EXPECT_TRUE(w.holen("/bereich"));
+    w.server.enqueue({.status = 200, .body = response("/konto/mac-anmeldung?code=kfw_" + code43)});
+    EXPECT_TRUE(w.fetchLink("/bereich"));
     EXPECT_EQ(w.server.requests().size(), 2u);
 
     WebLinkServer twice;
     twice.server.enqueue({.disconnectWithoutAnswer = true});
     twice.server.enqueue({.disconnectWithoutAnswer = true});
-    EXPECT_FALSE(twice.holen("/bereich"));
+    EXPECT_FALSE(twice.fetchLink("/bereich"));
     EXPECT_EQ(twice.server.requests().size(), 2u);
 }
 
@@ -97,8 +97,8 @@ TEST(AccountWebLink, AnErrorStatusIsNotTriedAgain)
 {
     for (int status : {401, 500}) {
         WebLinkServer w;
-        w.server.enqueue({.status = status, .body = antwort("/konto/mac-anmeldung?code=kfw_" + code43)});
-        EXPECT_FALSE(w.holen("/bereich"));
+        w.server.enqueue({.status = status, .body = response("/konto/mac-anmeldung?code=kfw_" + code43)});
+        EXPECT_FALSE(w.fetchLink("/bereich"));
         EXPECT_EQ(w.server.requests().size(), 1u);
     }
 }

@@ -32,19 +32,20 @@ TEST(BrowserSignIn, OtherRequestsAreNoCallback)
 
 TEST(BrowserSignIn, PlatformErrorsAndWrongStates)
 {
-    EXPECT_EQ(judge("GET /anmeldung?error=abgebrochen HTTP/1.1"), R::fehler("abgebrochen"));
-    EXPECT_EQ(judge("GET /anmeldung?state=falsch&error=abgebrochen HTTP/1.1"), R::fehler("abgebrochen"));
-    EXPECT_EQ(judge("GET /anmeldung?error&state=" + state + " HTTP/1.1"), R::fehler(""));
-    EXPECT_EQ(judge("GET /anmeldung HTTP/1.1"), R::fehler("state passt nicht"));
-    EXPECT_EQ(judge("GET /anmeldung?code=" + code + " HTTP/1.1"), R::fehler("state passt nicht"));
+    EXPECT_EQ(judge("GET /anmeldung?error=abgebrochen HTTP/1.1"), R::failure("abgebrochen"));
+    EXPECT_EQ(judge("GET /anmeldung?state=falsch&error=abgebrochen HTTP/1.1"), R::failure("abgebrochen"));
+    EXPECT_EQ(judge("GET /anmeldung?error&state=" + state + " HTTP/1.1"), R::failure(""));
+    EXPECT_EQ(judge("GET /anmeldung HTTP/1.1"), R::failure("state passt nicht"));
+    EXPECT_EQ(judge("GET /anmeldung?code=" + code + " HTTP/1.1"), R::failure("state passt nicht"));
     EXPECT_EQ(judge("GET /anmeldung?state=" + state + "&state=falsch&code=" + code + " HTTP/1.1"), R::code(code));
     EXPECT_EQ(judge("GET /anmeldung?state=falsch&state=" + state + "&code=" + code + " HTTP/1.1"),
-              R::fehler("state passt nicht"));
+              R::failure("state passt nicht"));
     std::string oneByte = state;
     oneByte[10] = oneByte[10] == 'A' ? 'B' : 'A';
-    EXPECT_EQ(judge("GET /anmeldung?state=" + oneByte + "&code=" + code + " HTTP/1.1"), R::fehler("state passt nicht"));
+    EXPECT_EQ(judge("GET /anmeldung?state=" + oneByte + "&code=" + code + " HTTP/1.1"),
+              R::failure("state passt nicht"));
     EXPECT_EQ(judge("GET /anmeldung?state=" + state.substr(0, 42) + "&code=" + code + " HTTP/1.1"),
-              R::fehler("state passt nicht"));
+              R::failure("state passt nicht"));
 }
 
 TEST(BrowserSignIn, CodeForm)
@@ -52,9 +53,9 @@ TEST(BrowserSignIn, CodeForm)
     auto with = [](const std::string& c) {
         return judge("GET /anmeldung?state=" + state + "&code=" + c + " HTTP/1.1");
     };
-    EXPECT_EQ(with("abc_123"), R::fehler("code fehlt"));
-    EXPECT_EQ(judge("GET /anmeldung?state=" + state + " HTTP/1.1"), R::fehler("code fehlt"));
-    EXPECT_EQ(with("kfc_" + std::string(97, 'a')), R::fehler("code fehlt"));
+    EXPECT_EQ(with("abc_123"), R::failure("code fehlt"));
+    EXPECT_EQ(judge("GET /anmeldung?state=" + state + " HTTP/1.1"), R::failure("code fehlt"));
+    EXPECT_EQ(with("kfc_" + std::string(97, 'a')), R::failure("code fehlt"));
     EXPECT_EQ(with("kfc_" + std::string(96, 'a')), R::code("kfc_" + std::string(96, 'a')));
 }
 

@@ -45,21 +45,21 @@ using namespace std::chrono_literals;
 // A blocking WebSocket client over TLS, trusting the fake's certificate.
 class Connection {
 public:
-    Connection(const test::FakePlatform& platform, const boost::urls::url& adresse, std::optional<std::string> bearer)
+    Connection(const test::FakePlatform& platform, const boost::urls::url& address, std::optional<std::string> bearer)
         : tls_(ssl::context::tls_client), ws_(io_, tls_)
     {
         tls_.add_certificate_authority(asio::buffer(platform.certificatePEM()));
         tls_.set_verify_mode(ssl::verify_peer);
         tcp::resolver resolver(io_);
         asio::connect(beast::get_lowest_layer(ws_),
-                      resolver.resolve(std::string(adresse.host()), std::string(adresse.port())));
+                      resolver.resolve(std::string(address.host()), std::string(address.port())));
         ws_.next_layer().handshake(ssl::stream_base::client);
         if (bearer)
             ws_.set_option(websocket::stream_base::decorator([token = *bearer](websocket::request_type& r) {
                 r.set(beast::http::field::authorization, "Bearer " + token);
             }));
-        ws_.handshake(std::string(adresse.host()) + ":" + std::string(adresse.port()),
-                      std::string(adresse.encoded_path()));
+        ws_.handshake(std::string(address.host()) + ":" + std::string(address.port()),
+                      std::string(address.encoded_path()));
     }
 
     void text(const std::string& bytes)
@@ -72,14 +72,14 @@ public:
         ws_.binary(true);
         ws_.write(asio::buffer(bytes));
     }
-    std::string lesen()
+    std::string read()
     {
         beast::flat_buffer buffer;
         ws_.read(buffer);
         return beast::buffers_to_string(buffer.data());
     }
     bool lastBinary() const { return ws_.got_binary(); }
-    void schliessen() { ws_.close(websocket::close_code::normal); }
+    void sendClose() { ws_.close(websocket::close_code::normal); }
 
 private:
     asio::io_context io_;
@@ -97,50 +97,50 @@ TEST(FakePlatform, SenderLinkConversation)
     platform.setAnswer(
         "start",
         R"({"type":"status","zustand":"laeuft","hoererGesamt":3,"sprecher":{"id":"sp_anna","moeglich":true}})");
-    auto adresse = PlatformMessages::adresse(basisFrom(platform));
-    ASSERT_TRUE(adresse);
-    EXPECT_EQ(adresse->scheme(), "wss");
-    Connection link(platform, *adresse, platform.zugang());
+    auto address = PlatformMessages::address(basisFrom(platform));
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->scheme(), "wss");
+    Connection link(platform, *address, platform.access());
 
-    auto bereit = PlatformMessage::lesen(link.lesen());
-    ASSERT_TRUE(bereit.is<PlatformMessage::Ready>());
-    EXPECT_EQ(*bereit.as<PlatformMessage::Ready>(), (PlatformMessage::Ready{false, true, "St. Petri"}));
+    auto ready = PlatformMessage::read(link.read());
+    ASSERT_TRUE(ready.is<PlatformMessage::Ready>());
+    EXPECT_EQ(*ready.as<PlatformMessage::Ready>(), (PlatformMessage::Ready{false, true, "St. Petri"}));
 
     const std::vector<std::string> sent = {
         PlatformMessages::start("de", std::vector<std::string>{"en", "fr"}, "sp_anna", std::nullopt, std::nullopt),
         PlatformMessages::tor(GateMode::auto_),
         PlatformMessages::tempo({TempoSetting::Mode::auto_, TempoSetting::BaseTempo::normal, true})};
     for (const auto& m : sent) link.text(m);
-    auto status = PlatformMessage::lesen(link.lesen());
+    auto status = PlatformMessage::read(link.read());
     ASSERT_TRUE(status.is<PlatformMessage::Status>());
-    EXPECT_TRUE(status.as<PlatformMessage::Status>()->status.laeuft);
+    EXPECT_TRUE(status.as<PlatformMessage::Status>()->status.running);
     EXPECT_EQ(status.as<PlatformMessage::Status>()->status.speakerID, "sp_anna");
 
     // One second of 48 kHz audio in 10 ms chunks: ten blocks, in order.
     PlatformAudioBlocker blocker;
-    LevelMeter pegel;
+    LevelMeter level;
     std::size_t blocks = 0;
     for (int chunk = 0; chunk < 100; ++chunk) {
         std::vector<std::int16_t> samples(480, static_cast<std::int16_t>(chunk * 100));
-        pegel.hinzu(samples);
-        for (const auto& block : blocker.hinzu(samples, 48000)) {
+        level.push(samples);
+        for (const auto& block : blocker.push(samples, 48000)) {
             link.binary(block);
             ++blocks;
         }
     }
     EXPECT_EQ(blocks, 10u);
-    link.text(PlatformMessages::pegel(pegel.collect()));
+    link.text(PlatformMessages::level(level.collect()));
     link.text(PlatformMessages::ping());
-    EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Pong>());
+    EXPECT_TRUE(PlatformMessage::read(link.read()).is<PlatformMessage::Pong>());
 
     // What the platform pushes is read as its case.
     platform.send(R"({"type":"satz","sprache":"en","text":"Peace be with you."})");
     platform.send(R"({"type":"zeitplan","art":"ende_bald","verlaengern":[15,30]})");
     platform.send(R"({"type":"neu"})");
-    EXPECT_EQ(PlatformMessage::lesen(link.lesen()),
+    EXPECT_EQ(PlatformMessage::read(link.read()),
               (PlatformMessage{PlatformMessage::Sentence{"en", "Peace be with you."}}));
-    EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Schedule>());
-    EXPECT_TRUE(PlatformMessage::lesen(link.lesen()).is<PlatformMessage::Unknown>());
+    EXPECT_TRUE(PlatformMessage::read(link.read()).is<PlatformMessage::Schedule>());
+    EXPECT_TRUE(PlatformMessage::read(link.read()).is<PlatformMessage::Unknown>());
 
     link.text(PlatformMessages::stop());
     ASSERT_TRUE(platform.waitOnMessages(6));
@@ -159,9 +159,9 @@ TEST(FakePlatform, SenderLinkConversation)
 TEST(FakePlatform, SenderLinkNeedsTheAccountToken)
 {
     test::FakePlatform platform;
-    auto adresse = PlatformMessages::adresse(basisFrom(platform));
-    EXPECT_THROW(Connection(platform, *adresse, std::nullopt), boost::system::system_error);
-    EXPECT_THROW(Connection(platform, *adresse, std::string("kfa_falsch")), boost::system::system_error);
+    auto address = PlatformMessages::address(basisFrom(platform));
+    EXPECT_THROW(Connection(platform, *address, std::nullopt), boost::system::system_error);
+    EXPECT_THROW(Connection(platform, *address, std::string("kfa_falsch")), boost::system::system_error);
     EXPECT_EQ(platform.senderConnections(), 0u);
 }
 
@@ -169,38 +169,39 @@ TEST(FakePlatform, RestRoutes)
 {
     test::FakePlatform platform;
     HTTPClient client({.trustedCaPem = platform.certificatePEM()});
-    auto holen = [&](const std::string& path, std::optional<std::string> token) {
+    auto fetchLink = [&](const std::string& path, std::optional<std::string> token) {
         HTTPRequest r{.url = platform.url(path)};
         if (token) r.headers.add("Authorization", "Bearer " + *token);
         return test::runAwaitable(client.fetch(r));
     };
 
-    auto sprecher = holen("/api/v1/stimmen/sprecher", platform.zugang());
-    ASSERT_EQ(sprecher.status, 200);
-    auto liste = PlatformSpeaker::liste(sprecher.body);
-    ASSERT_EQ(liste.size(), 2u); // the broken profile is left out
-    EXPECT_EQ(liste[0].name, "Anna");
-    EXPECT_EQ(liste[1].id, "sp_bert");
-    EXPECT_TRUE(liste[1].hatDetails());
-    EXPECT_EQ(holen("/api/v1/stimmen/sprecher", std::nullopt).status, 401);
+    auto speaker = fetchLink("/api/v1/stimmen/sprecher", platform.access());
+    ASSERT_EQ(speaker.status, 200);
+    auto list = PlatformSpeaker::list(speaker.body);
+    ASSERT_EQ(list.size(), 2u); // the broken profile is left out
+    EXPECT_EQ(list[0].name, "Anna");
+    EXPECT_EQ(list[1].id, "sp_bert");
+    EXPECT_TRUE(list[1].hatDetails());
+    EXPECT_EQ(fetchLink("/api/v1/stimmen/sprecher", std::nullopt).status, 401);
 
     platform.setSchedule(
         R"({"jetzt":"2026-12-20T09:02:00Z","sendung":{"laeuft":false},"termin":{"id":"t1",)"
         R"("name":"Gottesdienst","start":"2026-12-20T10:00:00+01:00","ende":"2026-12-20T10:30:00Z"}})");
-    auto schedule = holen("/api/v1/live/zeitplan/naechster", platform.zugang());
+    auto schedule = fetchLink("/api/v1/live/zeitplan/naechster", platform.access());
     ASSERT_EQ(schedule.status, 200);
     const double local = *ScheduleEvent::datum("2026-12-20T09:00:00Z");
-    auto antwort = ScheduleEvent::lesen(schedule.body, local);
-    ASSERT_TRUE(antwort && antwort->event);
-    EXPECT_EQ(antwort->offset, 120);
-    EXPECT_TRUE(antwort->event->startDue(local + 3600 - 120, antwort->offset));
+    auto response = ScheduleEvent::read(schedule.body, local);
+    ASSERT_TRUE(response && response->event);
+    EXPECT_EQ(response->offset, 120);
+    EXPECT_TRUE(response->event->startDue(local + 3600 - 120, response->offset));
 
     auto link =
-        test::runAwaitable(AccountWebLink::holen(basisFrom(platform), platform.zugang(), "/admin/stimmen", client));
+        test::runAwaitable(AccountWebLink::fetchLink(basisFrom(platform), platform.access(), "/admin/stimmen", client));
     ASSERT_TRUE(link);
     EXPECT_EQ(link->port(), std::to_string(platform.port()));
-    EXPECT_EQ(holen(std::string(link->encoded_target()), std::nullopt).status, 200);
-    EXPECT_FALSE(test::runAwaitable(AccountWebLink::holen(basisFrom(platform), "kfa_falsch", "/admin", client, 1ms)));
+    EXPECT_EQ(fetchLink(std::string(link->encoded_target()), std::nullopt).status, 200);
+    EXPECT_FALSE(
+        test::runAwaitable(AccountWebLink::fetchLink(basisFrom(platform), "kfa_falsch", "/admin", client, 1ms)));
 }
 
 TEST(FakePlatform, VisitorLinkPlaysPCMAndMuLaw)
@@ -209,45 +210,45 @@ TEST(FakePlatform, VisitorLinkPlaysPCMAndMuLaw)
     platform.setVisitorsFrame({test::FakePlatform::pcmFrame(24000, {0, 16384, -32768}),
                                test::FakePlatform::ulawFrame(8000, {0xff, 0x00, 0x80}),
                                std::string("\x02kaputt..", 10)});
-    auto zugang = PlatformAudio::zugang(boost::urls::url(platform.url("/st-petri/gottesdienst?k=K9")));
-    ASSERT_TRUE(zugang);
-    EXPECT_EQ(zugang->slug, "st-petri");
-    EXPECT_EQ(zugang->code, "K9");
-    EXPECT_EQ(zugang->basis.buffer(), platform.url());
+    auto access = PlatformAudio::access(boost::urls::url(platform.url("/st-petri/gottesdienst?k=K9")));
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->slug, "st-petri");
+    EXPECT_EQ(access->code, "K9");
+    EXPECT_EQ(access->basis.buffer(), platform.url());
 
     HTTPClient client({.trustedCaPem = platform.certificatePEM()});
     HTTPRequest r{.method = "POST",
-                  .url = std::string(BrowserSignIn::append(zugang->basis, "api/v1/live/besucher/zugang").buffer())};
+                  .url = std::string(BrowserSignIn::append(access->basis, "api/v1/live/besucher/zugang").buffer())};
     r.headers.add("Content-Type", "application/json");
-    r.body = platform::schreiben(JSON{{"slug", zugang->slug}, {"code", *zugang->code}});
+    r.body = platform::write(JSON{{"slug", access->slug}, {"code", *access->code}});
     auto token = test::runAwaitable(client.fetch(r));
     ASSERT_EQ(token.status, 200);
     const std::string visitorToken = JSON::parse(token.body)["token"];
 
-    auto adresse = PlatformAudio::adresse(zugang->basis);
-    ASSERT_TRUE(adresse);
-    EXPECT_EQ(adresse->buffer(), "wss://127.0.0.1:" + std::to_string(platform.port()) + "/ws/besucher");
-    Connection link(platform, *adresse, std::nullopt);
-    link.text(PlatformAudio::anmelden(visitorToken));
-    EXPECT_EQ(JSON::parse(link.lesen())["type"], "hello");
-    EXPECT_EQ(JSON::parse(link.lesen())["type"], "ping");
+    auto address = PlatformAudio::address(access->basis);
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->buffer(), "wss://127.0.0.1:" + std::to_string(platform.port()) + "/ws/besucher");
+    Connection link(platform, *address, std::nullopt);
+    link.text(PlatformAudio::signIn(visitorToken));
+    EXPECT_EQ(JSON::parse(link.read())["type"], "hello");
+    EXPECT_EQ(JSON::parse(link.read())["type"], "ping");
     link.text(PlatformAudio::pong());
-    link.text(PlatformAudio::sprache("en"));
+    link.text(PlatformAudio::language("en"));
     link.text(PlatformAudio::audioAn());
 
-    auto pcm = PlatformAudio::rahmen(link.lesen());
+    auto pcm = PlatformAudio::decodeFrame(link.read());
     ASSERT_TRUE(pcm);
     EXPECT_EQ(pcm->rate, 24000);
     EXPECT_EQ(pcm->samples, (std::vector<float>{0.0f, 0.5f, -1.0f}));
-    auto ulaw = PlatformAudio::rahmen(link.lesen());
+    auto ulaw = PlatformAudio::decodeFrame(link.read());
     ASSERT_TRUE(ulaw);
     EXPECT_EQ(ulaw->rate, 8000);
     EXPECT_EQ(ulaw->samples, (std::vector<float>{0.0f, -32124.0f / 32768.0f, 32124.0f / 32768.0f}));
     EXPECT_TRUE(link.lastBinary());
-    EXPECT_FALSE(PlatformAudio::rahmen(link.lesen())); // dropped, the link stays open
+    EXPECT_FALSE(PlatformAudio::decodeFrame(link.read())); // dropped, the link stays open
     ASSERT_TRUE(platform.waitOnVisitorsMessages(4));
     EXPECT_EQ(platform.visitorsMessages()[1], R"({"type":"pong"})");
-    link.schliessen();
+    link.sendClose();
 }
 
 // The sign-in without a browser: the page's link is followed by hand (the browser test in
@@ -262,24 +263,24 @@ TEST(FakePlatform, SignInThroughTheLoopbackReceiver)
 
     const std::string verifier = BrowserSignIn::randomness();
     const std::string state = BrowserSignIn::randomness();
-    auto receiver = SignInReceiver::starten(io.get_executor(), state);
+    auto receiver = SignInReceiver::launch(io.get_executor(), state);
     const std::string redirect = BrowserSignIn::redirect(receiver->port());
     auto wait = asio::co_spawn(io, receiver->wait(30s), asio::use_future);
 
-    auto seite = test::runAwaitable(client.fetch(
+    auto page = test::runAwaitable(client.fetch(
         HTTPRequest{.url = std::string(BrowserSignIn::signInURL(basisFrom(platform), redirect, state,
                                                                 BrowserSignIn::challenge(verifier), "Sakristei+Mac")
                                            .buffer())}));
-    ASSERT_EQ(seite.status, 200);
+    ASSERT_EQ(page.status, 200);
     ASSERT_EQ(platform.signIns().size(), 1u);
     EXPECT_EQ(platform.signIns()[0].geraetename, "Sakristei+Mac");
-    const auto start = seite.body.find("id=\"anmelden\" href=\"") + 20;
-    std::string ziel = seite.body.substr(start, seite.body.find('"', start) - start);
-    for (auto at = ziel.find("&amp;"); at != std::string::npos; at = ziel.find("&amp;")) ziel.replace(at, 5, "&");
+    const auto start = page.body.find("id=\"anmelden\" href=\"") + 20;
+    std::string target = page.body.substr(start, page.body.find('"', start) - start);
+    for (auto at = target.find("&amp;"); at != std::string::npos; at = target.find("&amp;")) target.replace(at, 5, "&");
 
     HTTPClient browser;
     auto callback =
-        std::async(std::launch::async, [&] { return test::runAwaitable(browser.fetch(HTTPRequest{.url = ziel})); });
+        std::async(std::launch::async, [&] { return test::runAwaitable(browser.fetch(HTTPRequest{.url = target})); });
     ASSERT_EQ(wait.wait_for(10s), std::future_status::ready);
     const auto result = wait.get();
     ASSERT_TRUE(result);
@@ -288,16 +289,15 @@ TEST(FakePlatform, SignInThroughTheLoopbackReceiver)
     auto tauschen = [&](const std::string& v) {
         HTTPRequest r{.method = "POST", .url = platform.url("/api/v1/auth/app/token")};
         r.headers.add("Content-Type", "application/json");
-        r.body = platform::schreiben(
+        r.body = platform::write(
             JSON{{"code", result->text}, {"code_verifier", v}, {"state", state}, {"redirect", redirect}});
         return test::runAwaitable(client.fetch(r));
     };
     auto wrong = tauschen(BrowserSignIn::randomness());
     EXPECT_EQ(wrong.status, 400);
-    const JSON fehler = JSON::parse(wrong.body)["fehler"];
-    EXPECT_EQ(
-        BrowserSignIn::failureText(fehler["code"].get<std::string>(), fehler["nachricht"].get<std::string>(), 400),
-        "Die Anmeldung ist nicht mehr gültig. Bitte noch einmal \u201eIm Browser anmelden\u201c klicken.");
+    const JSON error = JSON::parse(wrong.body)["fehler"];
+    EXPECT_EQ(BrowserSignIn::failureText(error["code"].get<std::string>(), error["nachricht"].get<std::string>(), 400),
+              "Die Anmeldung ist nicht mehr gültig. Bitte noch einmal \u201eIm Browser anmelden\u201c klicken.");
     auto richtig = tauschen(verifier);
     ASSERT_EQ(richtig.status, 200);
     EXPECT_EQ(JSON::parse(richtig.body)["zugang"], platform.issuedAccesses().at(0));
@@ -306,10 +306,10 @@ TEST(FakePlatform, SignInThroughTheLoopbackReceiver)
     asio::co_spawn(io, receiver->finish(std::string(BrowserSignIn::doneURL(basisFrom(platform), true).buffer())),
                    asio::use_future)
         .get();
-    auto antwort = callback.get();
-    EXPECT_EQ(antwort.status, 303);
-    EXPECT_EQ(antwort.headers.get("location"), platform.url("/konto/app-anmelden/fertig"));
-    receiver->stoppen();
+    auto response = callback.get();
+    EXPECT_EQ(response.status, 303);
+    EXPECT_EQ(response.headers.get("location"), platform.url("/konto/app-anmelden/fertig"));
+    receiver->stopListening();
     work.reset();
     runner.join();
 }

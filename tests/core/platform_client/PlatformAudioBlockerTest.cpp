@@ -30,10 +30,10 @@ TEST(PlatformAudioBlocker, BlocksAt16kHz)
     EXPECT_EQ(b.maxBacklog, 50u);
     auto samples = ramp(1599, -300, 1);
     samples[0] = 0x1234;
-    EXPECT_TRUE(b.hinzu(samples, 16000).empty());
+    EXPECT_TRUE(b.push(samples, 16000).empty());
     EXPECT_EQ(b.rest().size(), 1599u);
     const std::vector<std::int16_t> one{-2};
-    auto blocks = b.hinzu(one, 16000);
+    auto blocks = b.push(one, 16000);
     ASSERT_EQ(blocks.size(), 1u);
     ASSERT_EQ(blocks[0].size(), 3200u);
     EXPECT_EQ(static_cast<std::uint8_t>(blocks[0][0]), 0x34); // low byte first
@@ -50,7 +50,7 @@ TEST(PlatformAudioBlocker, OneHourGivesExactly36000Blocks)
     std::size_t blocks = 0;
     bool allFull = true;
     for (int i = 0; i < 36000; ++i) {
-        for (const auto& block : b.hinzu(chunk, 16000)) {
+        for (const auto& block : b.push(chunk, 16000)) {
             ++blocks;
             allFull = allFull && block.size() == 3200;
         }
@@ -65,14 +65,14 @@ TEST(PlatformAudioBlocker, Resampling)
     PlatformAudioBlocker b;
     // 48 kHz: every third input sample.
     auto in48 = ramp(4800, -2400, 1);
-    auto blocks = b.hinzu(in48, 48000);
+    auto blocks = b.push(in48, 48000);
     ASSERT_EQ(blocks.size(), 1u);
     for (std::size_t i = 0; i < 1600; ++i) ASSERT_EQ(sampleOf(blocks[0], i), in48[3 * i]) << i;
 
     // 8 kHz: the inputs at even places, rounded means between, the last one repeated.
     std::vector<std::int16_t> in8(800);
     for (std::size_t i = 0; i < 800; ++i) in8[i] = static_cast<std::int16_t>((i % 2) ? 3 * i : -static_cast<int>(i));
-    blocks = b.hinzu(in8, 8000);
+    blocks = b.push(in8, 8000);
     ASSERT_EQ(blocks.size(), 1u);
     for (std::size_t i = 0; i < 799; ++i) {
         EXPECT_EQ(sampleOf(blocks[0], 2 * i), in8[i]);
@@ -83,11 +83,11 @@ TEST(PlatformAudioBlocker, Resampling)
     EXPECT_EQ(sampleOf(blocks[0], 1599), in8[799]);
 
     PlatformAudioBlocker c;
-    c.hinzu(ramp(441), 44100);
+    c.push(ramp(441), 44100);
     EXPECT_EQ(c.rest().size(), 160u);
-    c.leeren();
+    c.discard();
     const std::vector<std::int16_t> single{77};
-    c.hinzu(single, 48000);
+    c.push(single, 48000);
     EXPECT_EQ(c.rest(), single);
 }
 
@@ -95,7 +95,7 @@ TEST(PlatformAudioBlocker, HalvesRoundAwayFromZero)
 {
     PlatformAudioBlocker b;
     const std::vector<std::int16_t> in{1, 2, -1, -2};
-    b.hinzu(in, 8000);
+    b.push(in, 8000);
     EXPECT_EQ(b.rest(), (std::vector<std::int16_t>{1, 2, 2, 1, -1, -2, -2, -2}));
 }
 
@@ -103,7 +103,7 @@ TEST(PlatformAudioBlocker, ZeroOrNegativeRateIsTakenAs16kHz)
 {
     for (double r : {0.0, -1.0, std::nan(""), 1.0e-300, 999.0, std::numeric_limits<double>::infinity()}) {
         PlatformAudioBlocker b;
-        b.hinzu(ramp(1000), r);
+        b.push(ramp(1000), r);
         EXPECT_EQ(b.rest(), ramp(1000));
     }
 }
@@ -113,21 +113,21 @@ TEST(PlatformAudioBlocker, OneCallReturnsOnlyTheNewest50)
     PlatformAudioBlocker b;
     auto in = ramp(100000, 0, 0);
     for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<std::int16_t>(i / 1600);
-    auto blocks = b.hinzu(in, 16000);
+    auto blocks = b.push(in, 16000);
     ASSERT_EQ(blocks.size(), 50u);
     EXPECT_EQ(sampleOf(blocks.front(), 0), 12); // blocks 0 to 11 were dropped
     EXPECT_EQ(sampleOf(blocks.back(), 0), 61);
     EXPECT_EQ(b.rest().size(), 800u);
     // Earlier calls' blocks are never affected: the next call starts with the remainder.
-    EXPECT_EQ(b.hinzu(ramp(800), 16000).size(), 1u);
+    EXPECT_EQ(b.push(ramp(800), 16000).size(), 1u);
 }
 
 TEST(PlatformAudioBlocker, EmptyingDropsTheRemainder)
 {
     PlatformAudioBlocker b;
-    b.hinzu(ramp(1000), 16000);
-    b.leeren();
-    EXPECT_TRUE(b.hinzu(ramp(1000), 16000).empty());
+    b.push(ramp(1000), 16000);
+    b.discard();
+    EXPECT_TRUE(b.push(ramp(1000), 16000).empty());
     EXPECT_EQ(b.rest().size(), 1000u);
 }
 
@@ -135,7 +135,7 @@ TEST(PlatformAudioBlocker, InterpolationIsClamped)
 {
     PlatformAudioBlocker b;
     const std::vector<std::int16_t> in{32767, 32767, -32768, -32768};
-    b.hinzu(in, 8000);
+    b.push(in, 8000);
     for (auto s : b.rest()) EXPECT_TRUE(s == 32767 || s == -32768 || (s > -32768 && s < 32767));
     EXPECT_EQ(b.rest().front(), 32767);
     EXPECT_EQ(b.rest().back(), -32768);
@@ -147,11 +147,11 @@ TEST(LevelMeter, PeakSinceTheLastRead)
     EXPECT_EQ(m.peak(), 0);
     const std::vector<std::int16_t> loud{3, -32768};
     const std::vector<std::int16_t> half{16384, -12};
-    m.hinzu(half);
+    m.push(half);
     EXPECT_EQ(m.peak(), 0.5);
-    m.hinzu({});
+    m.push({});
     EXPECT_EQ(m.peak(), 0.5);
-    m.hinzu(loud);
+    m.push(loud);
     EXPECT_EQ(m.collect(), 1.0);
     EXPECT_EQ(m.collect(), 0);
 }
@@ -162,13 +162,13 @@ TEST(PlatformFallback, LevelAndFallbackTimeline)
     PlatformFallback r(20);
     LevelMeter m;
     EXPECT_FALSE(r.shouldLocal(0));
-    std::vector<std::string> pegel;
+    std::vector<std::string> level;
     for (int t = 0; t < 15; ++t) {
         const std::vector<std::int16_t> sample{static_cast<std::int16_t>(1000 * (t + 1))};
-        m.hinzu(sample);
-        if ((t + 1) % 5 == 0) pegel.push_back(PlatformMessages::pegel(m.collect()));
+        m.push(sample);
+        if ((t + 1) % 5 == 0) level.push_back(PlatformMessages::level(m.collect()));
     }
-    EXPECT_EQ(pegel,
+    EXPECT_EQ(level,
               (std::vector<std::string>{R"({"spitze":0.1526,"type":"pegel"})", R"({"spitze":0.3052,"type":"pegel"})",
                                         R"({"spitze":0.4578,"type":"pegel"})"}));
     const double t = 100;

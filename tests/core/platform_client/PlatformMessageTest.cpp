@@ -10,7 +10,7 @@ namespace KELVANE_FILE_LOCAL {
 
 using N = PlatformMessage;
 
-N lies(std::string_view text) { return N::lesen(text); }
+N lies(std::string_view text) { return N::read(text); }
 
 PlatformStatus statusOf(std::string_view text)
 {
@@ -22,16 +22,16 @@ PlatformStatus statusOf(std::string_view text)
 // Messages as the platform sends them, one of every type, and what each becomes.
 TEST(PlatformMessage, RecordedMessagesOfEveryType)
 {
-    const double ende = *platform::datum("2026-12-20T11:30:00Z");
+    const double end = *platform::datum("2026-12-20T11:30:00Z");
     PlatformStatus status;
-    status.laeuft = true;
-    status.sprachen = {{"en", "English", "Rachel", 4}, {"fr", "Français", std::nullopt, 0}};
+    status.running = true;
+    status.languages = {{"en", "English", "Rachel", 4}, {"fr", "Français", std::nullopt, 0}};
     status.listenerTotal = 17;
     status.speakerID = "sp_7";
     status.speakerPossible = true;
-    status.hinweise = {"Ton leise"};
-    status.pegel = 0.42;
-    status.schedule = ScheduleInfo{"Gottesdienst", ende};
+    status.hints = {"Ton leise"};
+    status.level = 0.42;
+    status.schedule = ScheduleInfo{"Gottesdienst", end};
     status.seats = PlatformSeats{2, {"en"}, 1, {{"en", true, 4}, {"fr", false, 0}}, 3};
     status.tempo = TempoSetting{TempoSetting::Mode::manual, TempoSetting::BaseTempo::quiet, true};
 
@@ -50,7 +50,7 @@ TEST(PlatformMessage, RecordedMessagesOfEveryType)
         {R"({"type":"waechter","art":"stille","text":"Seit 30 s kein Ton"})",
          {N::Watchdog{"stille", "Seit 30 s kein Ton"}}},
         {R"({"type":"zeitplan","art":"ende_bald","ende":"2026-12-20T11:30:00Z","endeUhrzeit":"11:30","text":"Noch 10 Minuten","verlaengern":[15,30]})",
-         {N::Schedule{{"ende_bald", ende, "11:30", "Noch 10 Minuten", {15, 30}}}}},
+         {N::Schedule{{"ende_bald", end, "11:30", "Noch 10 Minuten", {15, 30}}}}},
         {R"({"type":"pong"})", {N::Pong{}}},
         {R"({"type":"neu","x":1})", {N::Unknown{}}},
     };
@@ -75,23 +75,22 @@ TEST(PlatformMessage, StatusDefaults)
 {
     EXPECT_EQ(statusOf(R"({"type":"status"})"), PlatformStatus{});
     const auto s = statusOf(R"({"type":"status"})");
-    EXPECT_FALSE(s.laeuft);
+    EXPECT_FALSE(s.running);
     EXPECT_EQ(s.speakerID, "auto");
     EXPECT_FALSE(s.speakerPossible);
-    EXPECT_EQ(s.pegel, 0);
+    EXPECT_EQ(s.level, 0);
     EXPECT_FALSE(s.schedule || s.seats || s.tempo);
 }
 
 TEST(PlatformMessage, StatusLanguages)
 {
     auto s = statusOf(R"({"type":"status","sprachen":[{"name":"ohne"},{"code":"de"},{"code":"en","tonHoerer":2.5}]})");
-    ASSERT_EQ(s.sprachen.size(), 2u);
-    EXPECT_EQ(s.sprachen[0], (PlatformStatus::Sprache{"de", "de", std::nullopt, 0}));
-    EXPECT_EQ(s.sprachen[1].audioListener, 0);
-    EXPECT_TRUE(statusOf(R"({"type":"status","sprachen":[{"code":"de"},"en"]})").sprachen.empty());
-    EXPECT_TRUE(statusOf(R"({"type":"status","hinweise":[{"text":"a"},1]})").hinweise.empty());
-    EXPECT_EQ(statusOf(R"({"type":"status","hinweise":[{"text":"a"},{"x":1}]})").hinweise,
-              std::vector<std::string>{"a"});
+    ASSERT_EQ(s.languages.size(), 2u);
+    EXPECT_EQ(s.languages[0], (PlatformStatus::Language{"de", "de", std::nullopt, 0}));
+    EXPECT_EQ(s.languages[1].audioListener, 0);
+    EXPECT_TRUE(statusOf(R"({"type":"status","sprachen":[{"code":"de"},"en"]})").languages.empty());
+    EXPECT_TRUE(statusOf(R"({"type":"status","hinweise":[{"text":"a"},1]})").hints.empty());
+    EXPECT_EQ(statusOf(R"({"type":"status","hinweise":[{"text":"a"},{"x":1}]})").hints, std::vector<std::string>{"a"});
     EXPECT_EQ(statusOf(R"({"type":"status","hoererGesamt":3.5})").listenerTotal, 0);
 }
 
@@ -115,7 +114,7 @@ TEST(PlatformMessage, StatusScheduleDates)
         auto s = statusOf(R"({"type":"status","zeitplan":{"name":"GD","ende":")" + text + R"("}})");
         ASSERT_TRUE(s.schedule) << text;
         EXPECT_EQ(s.schedule->name, "GD");
-        EXPECT_EQ(s.schedule->ende, expected) << text;
+        EXPECT_EQ(s.schedule->end, expected) << text;
     }
     EXPECT_EQ(statusOf(R"({"type":"status","zeitplan":{}})").schedule, (ScheduleInfo{"", std::nullopt}));
 }
@@ -149,9 +148,9 @@ TEST(PlatformMessage, Tempo)
     EXPECT_EQ(statusOf(R"({"type":"status","tempo":{"modus":"manuell","grund":"zuegig","beschleunigen":false}})").tempo,
               (TempoSetting{TempoSetting::Mode::manual, TempoSetting::BaseTempo::brisk, false}));
     const JSON stored = JSON::parse(R"({"modus":"auto","grund":"ruhig","beschleunigen":true})");
-    EXPECT_EQ(TempoSetting::lesen(&stored),
+    EXPECT_EQ(TempoSetting::read(&stored),
               (TempoSetting{TempoSetting::Mode::auto_, TempoSetting::BaseTempo::quiet, true}));
-    EXPECT_FALSE(TempoSetting::lesen(nullptr));
+    EXPECT_FALSE(TempoSetting::read(nullptr));
     EXPECT_EQ(baseTempoFromString("zuegig"), TempoSetting::BaseTempo::brisk);
     EXPECT_FALSE(tempoModeFromString("Auto"));
 }
@@ -159,9 +158,9 @@ TEST(PlatformMessage, Tempo)
 TEST(PlatformMessage, AnErrorTextIsCutToWhatAStatusLineShows)
 {
     const std::string lang(1024 * 1024, 'x');
-    const auto fehler = lies(R"({"type":"fehler","code":")" + lang + R"(","nachricht":"ä)" + lang + R"("})");
-    ASSERT_TRUE(fehler.is<N::Error>());
-    const auto& f = *fehler.as<N::Error>();
+    const auto error = lies(R"({"type":"fehler","code":")" + lang + R"(","nachricht":"ä)" + lang + R"("})");
+    ASSERT_TRUE(error.is<N::Error>());
+    const auto& f = *error.as<N::Error>();
     EXPECT_EQ(f.message, "ä" + std::string(PlatformMessage::textLimit - 2, 'x') + "…");
     EXPECT_EQ(f.code.size(), PlatformMessage::codeLimit);
     const auto adopted = lies(R"({"type":"uebernommen","nachricht":")" + lang + R"("})");
@@ -188,10 +187,10 @@ TEST(PlatformMessage, ScheduleNotice)
     EXPECT_TRUE(lies(R"({"type":"zeitplan","text":"x"})").is<N::Unknown>());
     auto n = lies(R"({"type":"zeitplan","art":"verlaengert","verlaengern":[15,30,45,"15",30.7,true]})");
     ASSERT_TRUE(n.is<N::Schedule>());
-    EXPECT_EQ(n.as<N::Schedule>()->meldung.verlaengern, (std::vector<std::int64_t>{15, 30, 30}));
-    EXPECT_FALSE(n.as<N::Schedule>()->meldung.ende);
+    EXPECT_EQ(n.as<N::Schedule>()->notice.extend, (std::vector<std::int64_t>{15, 30, 30}));
+    EXPECT_FALSE(n.as<N::Schedule>()->notice.end);
     EXPECT_TRUE(
-        lies(R"({"type":"zeitplan","art":"a","verlaengern":{"a":15}})").as<N::Schedule>()->meldung.verlaengern.empty());
+        lies(R"({"type":"zeitplan","art":"a","verlaengern":{"a":15}})").as<N::Schedule>()->notice.extend.empty());
 }
 
 TEST(PlatformMessage, PongWithExtraKeys) { EXPECT_TRUE(lies(R"({"type":"pong","t":5,"x":[1]})").is<N::Pong>()); }

@@ -44,8 +44,8 @@ TEST(PlatformMessages, ControlGoldenBytes)
     EXPECT_EQ(P::tor(GateMode::always), R"({"modus":"immer","type":"tor"})");
     EXPECT_EQ(P::tor(GateMode::pause), R"({"modus":"pause","type":"tor"})");
     EXPECT_EQ(P::tor(GateMode::auto_), R"({"modus":"auto","type":"tor"})");
-    EXPECT_EQ(P::verlaengern(30), R"({"minuten":30,"type":"verlaengern"})");
-    for (int m : {15, 45, 0, -30}) EXPECT_EQ(P::verlaengern(m), R"({"minuten":15,"type":"verlaengern"})");
+    EXPECT_EQ(P::extend(30), R"({"minuten":30,"type":"verlaengern"})");
+    for (int m : {15, 45, 0, -30}) EXPECT_EQ(P::extend(m), R"({"minuten":15,"type":"verlaengern"})");
 }
 
 TEST(PlatformMessages, LevelRounding)
@@ -56,22 +56,22 @@ TEST(PlatformMessages, LevelRounding)
         {0.5, "0.5"},
     };
     for (const auto& [value, text] : table)
-        EXPECT_EQ(P::pegel(value), R"({"spitze":)" + text + R"(,"type":"pegel"})") << value;
+        EXPECT_EQ(P::level(value), R"({"spitze":)" + text + R"(,"type":"pegel"})") << value;
 }
 
 TEST(PlatformMessages, SpeakerCutAt64Graphemes)
 {
     const std::string seventy(70, 'a');
-    EXPECT_EQ(P::sprecher(seventy), R"({"id":")" + std::string(64, 'a') + R"(","type":"sprecher"})");
-    EXPECT_EQ(P::sprecher(std::string(64, 'b')), R"({"id":")" + std::string(64, 'b') + R"(","type":"sprecher"})");
-    EXPECT_EQ(P::sprecher(""), R"({"id":"","type":"sprecher"})");
+    EXPECT_EQ(P::speaker(seventy), R"({"id":")" + std::string(64, 'a') + R"(","type":"sprecher"})");
+    EXPECT_EQ(P::speaker(std::string(64, 'b')), R"({"id":")" + std::string(64, 'b') + R"(","type":"sprecher"})");
+    EXPECT_EQ(P::speaker(""), R"({"id":"","type":"sprecher"})");
     // A grapheme of several bytes counts once and is never split.
     std::string umlauts;
     for (int i = 0; i < 65; ++i) umlauts += "a\u0308";
     std::string cut;
     for (int i = 0; i < 64; ++i) cut += "a\u0308";
-    EXPECT_EQ(P::sprecher(umlauts), R"({"id":")" + cut + R"(","type":"sprecher"})");
-    EXPECT_EQ(P::sprecher("a/b"), R"({"id":"a\/b","type":"sprecher"})");
+    EXPECT_EQ(P::speaker(umlauts), R"({"id":")" + cut + R"(","type":"sprecher"})");
+    EXPECT_EQ(P::speaker("a/b"), R"({"id":"a\/b","type":"sprecher"})");
 }
 
 TEST(PlatformMessages, SourceCode)
@@ -84,12 +84,12 @@ TEST(PlatformMessages, SourceCode)
 
 TEST(PlatformMessages, SenderAddress)
 {
-    auto ws = P::adresse(boost::urls::url("http://127.0.0.1:8080/konto/x?a=1"));
+    auto ws = P::address(boost::urls::url("http://127.0.0.1:8080/konto/x?a=1"));
     ASSERT_TRUE(ws);
     EXPECT_EQ(ws->buffer(), "ws://127.0.0.1:8080/ws/mac-sender");
-    EXPECT_EQ(P::adresse(boost::urls::url("https://konto.example/basis/"))->buffer(),
+    EXPECT_EQ(P::address(boost::urls::url("https://konto.example/basis/"))->buffer(),
               "wss://konto.example/ws/mac-sender");
-    EXPECT_EQ(P::adresse(boost::urls::url("//konto.example:444"))->buffer(), "wss://konto.example:444/ws/mac-sender");
+    EXPECT_EQ(P::address(boost::urls::url("//konto.example:444"))->buffer(), "wss://konto.example:444/ws/mac-sender");
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -8,26 +8,26 @@ namespace KELVANE_FILE_LOCAL {
 std::vector<std::string> ids(std::string_view bytes)
 {
     std::vector<std::string> out;
-    for (const auto& s : PlatformSpeaker::liste(bytes)) out.push_back(s.id);
+    for (const auto& s : PlatformSpeaker::list(bytes)) out.push_back(s.id);
     return out;
 }
 
 TEST(PlatformSpeaker, BrokenAnswersGiveNoSpeakers)
 {
     for (std::string_view bytes : {"kein json", "[]", "{}", R"({"sprecher":[]})", R"({"sprecher":{"id":"a"}})", "null"})
-        EXPECT_TRUE(PlatformSpeaker::liste(bytes).empty()) << bytes;
+        EXPECT_TRUE(PlatformSpeaker::list(bytes).empty()) << bytes;
 }
 
 TEST(PlatformSpeaker, ListWithOneBrokenProfile)
 {
-    auto liste = PlatformSpeaker::liste(
+    auto list = PlatformSpeaker::list(
         R"x({"sprecher":[{"id":"p1","name":"Anna","farbe":3,"stimmeName":"Rachel","klonName":"Anna (Klon)",)x"
         R"("klonAktiv":true,"sichtbar":true,"bild":"b/1.jpg","tempo":"ruhig","tempoBeschleunigen":false,)"
         R"("akzent":"gb","begriffe":"Gnade","herkunft":true,"neu":1},{"id":"p2"},{"id":"p3","name":"Bert"}]})");
-    ASSERT_EQ(liste.size(), 2u);
-    EXPECT_EQ(liste[0], (PlatformSpeaker{"p1", "Anna", 3, "Rachel", "Anna (Klon)", true, true, "b/1.jpg", "ruhig",
-                                         false, "gb", "Gnade", true}));
-    EXPECT_EQ(liste[1], (PlatformSpeaker{"p3", "Bert"}));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], (PlatformSpeaker{"p1", "Anna", 3, "Rachel", "Anna (Klon)", true, true, "b/1.jpg", "ruhig", false,
+                                        "gb", "Gnade", true}));
+    EXPECT_EQ(list[1], (PlatformSpeaker{"p3", "Bert"}));
 }
 
 TEST(PlatformSpeaker, WrongKindsLeaveOneProfileOut)
@@ -36,7 +36,7 @@ TEST(PlatformSpeaker, WrongKindsLeaveOneProfileOut)
               std::vector<std::string>{"b"});
     EXPECT_EQ(ids(R"({"sprecher":[{"id":"a","name":"A","farbe":3.5},{"id":"b","name":"B","farbe":null}]})"),
               std::vector<std::string>{"b"});
-    EXPECT_FALSE(PlatformSpeaker::liste(R"({"sprecher":[{"id":"b","name":"B","farbe":null}]})")[0].farbe);
+    EXPECT_FALSE(PlatformSpeaker::list(R"({"sprecher":[{"id":"b","name":"B","farbe":null}]})")[0].color);
     EXPECT_EQ(ids(R"({"sprecher":[null,7,"x",{"id":1,"name":"A"},{"id":"c","name":"C"}]})"),
               std::vector<std::string>{"c"});
     EXPECT_EQ(
@@ -66,11 +66,11 @@ TEST(PlatformSpeaker, Details)
     s.tempo = "auto";
     s.terms = "";
     EXPECT_FALSE(s.hatDetails());
-    s.akzent = "us";
+    s.accent = "us";
     EXPECT_FALSE(s.hatDetails());
-    s.akzent = "gb";
+    s.accent = "gb";
     EXPECT_TRUE(s.hatDetails());
-    s.akzent.reset();
+    s.accent.reset();
     s.tempo = "zuegig";
     EXPECT_TRUE(s.hatDetails());
     s.tempo.reset();

@@ -26,20 +26,20 @@ struct Loopback {
     asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
     std::thread thread;
     std::string state = BrowserSignIn::randomness();
-    std::shared_ptr<SignInReceiver> receiver = SignInReceiver::starten(io.get_executor(), state);
+    std::shared_ptr<SignInReceiver> receiver = SignInReceiver::launch(io.get_executor(), state);
 
     Loopback() : thread([this] { io.run(); }) {}
     ~Loopback()
     {
-        receiver->stoppen();
+        receiver->stopListening();
         receiver.reset();
         work.reset();
         thread.join();
     }
 
-    std::future<std::optional<BrowserSignIn::Callback>> wait(std::chrono::milliseconds zeit)
+    std::future<std::optional<BrowserSignIn::Callback>> wait(std::chrono::milliseconds time)
     {
-        return asio::co_spawn(io, receiver->wait(zeit), asio::use_future);
+        return asio::co_spawn(io, receiver->wait(time), asio::use_future);
     }
 };
 
@@ -55,7 +55,7 @@ std::string send(std::uint16_t port, const std::string& request)
     return answer;
 }
 
-std::string zeile(const std::string& target) { return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"; }
+std::string line(const std::string& target) { return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"; }
 
 TEST(SignInReceiver, OneCallbackThenTheFinishPage)
 {
@@ -70,14 +70,13 @@ TEST(SignInReceiver, OneCallbackThenTheFinishPage)
     tcp::socket idle(idleIO);
     idle.connect({asio::ip::address_v4::loopback(), port});
 
-    EXPECT_EQ(send(port, zeile("/favicon.ico")).substr(0, 22), "HTTP/1.1 404 Not Found");
-    EXPECT_EQ(send(port, zeile("/anmeldung/?state=" + l.state + "&code=kfc_abc")).substr(0, 12), "HTTP/1.1 404");
+    EXPECT_EQ(send(port, line("/favicon.ico")).substr(0, 22), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(send(port, line("/anmeldung/?state=" + l.state + "&code=kfc_abc")).substr(0, 12), "HTTP/1.1 404");
     EXPECT_EQ(send(port, "POST /anmeldung?state=" + l.state + "&code=kfc_abc HTTP/1.1\r\n\r\n").substr(0, 12),
               "HTTP/1.1 404");
 
     std::promise<std::string> browser;
-    std::thread callback(
-        [&] { browser.set_value(send(port, zeile("/anmeldung?state=" + l.state + "&code=kfc_abc"))); });
+    std::thread callback([&] { browser.set_value(send(port, line("/anmeldung?state=" + l.state + "&code=kfc_abc"))); });
     ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(result.get(), BrowserSignIn::Callback::code("kfc_abc"));
 
@@ -104,26 +103,26 @@ TEST(SignInReceiver, AWrongStateIsAFailedCallback)
 {
     Loopback l;
     auto result = l.wait(10s);
-    std::thread callback([&] { send(l.receiver->port(), zeile("/anmeldung?code=kfc_abc")); });
+    std::thread callback([&] { send(l.receiver->port(), line("/anmeldung?code=kfc_abc")); });
     ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
-    EXPECT_EQ(result.get(), BrowserSignIn::Callback::fehler("state passt nicht"));
+    EXPECT_EQ(result.get(), BrowserSignIn::Callback::failure("state passt nicht"));
     asio::co_spawn(l.io, l.receiver->finish("https://k.example/fertig?ergebnis=fehler"), asio::use_future).get();
     callback.join();
 }
 
-// Sends `teile` one write each, ends its side of the stream when asked, and reads the answer
+// Sends `parts` one write each, ends its side of the stream when asked, and reads the answer
 // to the end.
-std::string piecewise(std::uint16_t port, const std::vector<std::string>& teile, bool ende)
+std::string piecewise(std::uint16_t port, const std::vector<std::string>& parts, bool end)
 {
     asio::io_context io;
     tcp::socket socket(io);
     socket.connect({asio::ip::address_v4::loopback(), port});
     socket.set_option(tcp::no_delay(true));
-    for (const auto& teil : teile) {
-        asio::write(socket, asio::buffer(teil));
+    for (const auto& part : parts) {
+        asio::write(socket, asio::buffer(part));
         std::this_thread::yield();
     }
-    if (ende) socket.shutdown(tcp::socket::shutdown_send);
+    if (end) socket.shutdown(tcp::socket::shutdown_send);
     std::string answer;
     boost::system::error_code ec;
     asio::read(socket, asio::dynamic_buffer(answer), ec);
@@ -159,7 +158,7 @@ TEST(SignInReceiver, TheRequestLineIsTheFirstNonEmptyLineOfTheHeadsStart)
     const std::string lang(20000, 'a');
     const struct {
         std::string head;
-        std::string zeile;
+        std::string line;
     } cases[] = {
         {"GET /a HTTP/1.1\r\nHost: x\r\n\r\n", "GET /a HTTP/1.1"},
         {"\r\n\nGET /b HTTP/1.1\n\n", "GET /b HTTP/1.1"},
@@ -174,7 +173,7 @@ TEST(SignInReceiver, TheRequestLineIsTheFirstNonEmptyLineOfTheHeadsStart)
         {lang, lang.substr(0, 4096)},
     };
     for (const auto& fall : cases)
-        EXPECT_EQ(SignInReceiver::requestRow(fall.head), fall.zeile) << fall.head.substr(0, 40);
+        EXPECT_EQ(SignInReceiver::requestRow(fall.head), fall.line) << fall.head.substr(0, 40);
     EXPECT_TRUE(SignInReceiver::headComplete("GET / HTTP/1.1\n\n"));
     EXPECT_TRUE(SignInReceiver::headComplete("GET / HTTP/1.1\r\n\r\n"));
     EXPECT_FALSE(SignInReceiver::headComplete("GET / HTTP/1.1\r\n"));
@@ -189,7 +188,7 @@ TEST(SignInReceiver, TimeOutAndStop)
 
     Loopback s;
     auto stopped = s.wait(1h);
-    s.receiver->stoppen();
+    s.receiver->stopListening();
     ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
     EXPECT_FALSE(stopped.get());
 }

@@ -64,10 +64,10 @@ TEST(CountdownDetection, VideoPlaysFromItsSecondPassAndHoldsBriefly)
     EXPECT_EQ(e.update(std::nullopt, V{"Countdown.mp4", 300.0, 11.0}, t0 + 1),
               (CountdownState{"Countdown.mp4", 289, true, "video", t0 + 1}));
     // Paused: still playing less than 1.5 s after the last movement, not after.
-    EXPECT_TRUE(e.update(std::nullopt, V{"Countdown.mp4", 300.0, 11.0}, t0 + 2.2)->laeuft);
-    EXPECT_FALSE(e.update(std::nullopt, V{"Countdown.mp4", 300.0, 11.0}, t0 + 2.6)->laeuft);
+    EXPECT_TRUE(e.update(std::nullopt, V{"Countdown.mp4", 300.0, 11.0}, t0 + 2.2)->running);
+    EXPECT_FALSE(e.update(std::nullopt, V{"Countdown.mp4", 300.0, 11.0}, t0 + 2.6)->running);
     // A jump back counts as movement.
-    EXPECT_TRUE(e.update(std::nullopt, V{"Countdown.mp4", 300.0, 10.5}, t0 + 3)->laeuft);
+    EXPECT_TRUE(e.update(std::nullopt, V{"Countdown.mp4", 300.0, 10.5}, t0 + 3)->running);
 }
 
 TEST(CountdownDetection, WhatWinsOverWhat)
@@ -78,11 +78,11 @@ TEST(CountdownDetection, WhatWinsOverWhat)
     std::vector<ProPresenterTimer> stopped{timer("Countdown", 100, "stopped")};
     (void)e.update(std::nullopt, V{"Vorlauf", 300.0, 10.0}, t0);
     // Paused video against a running timer: the timer.
-    EXPECT_EQ(e.update(running, V{"Vorlauf", 300.0, 10.0}, t0 + 2)->quelle, "timer");
+    EXPECT_EQ(e.update(running, V{"Vorlauf", 300.0, 10.0}, t0 + 2)->source, "timer");
     // Paused video against a stopped named timer: the video.
-    EXPECT_EQ(e.update(stopped, V{"Vorlauf", 300.0, 10.0}, t0 + 4)->quelle, "video");
+    EXPECT_EQ(e.update(stopped, V{"Vorlauf", 300.0, 10.0}, t0 + 4)->source, "video");
     // Playing video against a running timer: the video.
-    EXPECT_EQ(e.update(running, V{"Vorlauf", 300.0, 12.0}, t0 + 5)->quelle, "video");
+    EXPECT_EQ(e.update(running, V{"Vorlauf", 300.0, 12.0}, t0 + 5)->source, "video");
 }
 
 TEST(CountdownDetection, OtherVideosAreNoCountdown)

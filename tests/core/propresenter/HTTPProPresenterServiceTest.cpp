@@ -169,8 +169,8 @@ TEST(HTTPProPresenterService, ConnectsAndReadsTheLiveSlide)
     EXPECT_EQ(slides[0].text, "Ehre sei Gott");
     const auto screens = link.all<Event::Screen>();
     ASSERT_EQ(screens.size(), 1u);
-    EXPECT_EQ(screens[0].value.gruppe, "Chorus");
-    EXPECT_TRUE(screens[0].value.lied);
+    EXPECT_EQ(screens[0].value.group, "Chorus");
+    EXPECT_TRUE(screens[0].value.song);
     EXPECT_EQ(screens[0].value.t, 1'700'000'000);
     const auto status = link.status();
     EXPECT_TRUE(status.connected);
@@ -398,13 +398,13 @@ TEST(HTTPProPresenterService, PlaylistAutomationFollowsTheMapping)
     link.poll();
     auto changes = link.all<Event::PlaylistChanged>();
     ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0].scene, Scene::predigt);
+    EXPECT_EQ(changes[0].scene, Scene::sermon);
     EXPECT_EQ(changes[0].speakerID, "p1");
     const auto lines = link.logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Playlist „Predigt“: Szene Predigt, Sprecher p1"), lines.end());
     link.poll();
     EXPECT_EQ(link.all<Event::PlaylistChanged>().size(), 1u);
-    EXPECT_EQ(link.status().autoScene, Scene::predigt);
+    EXPECT_EQ(link.status().autoScene, Scene::sermon);
     host.setActivePlaylist("L-2", "Abend", "Lobpreis");
     link.poll();
     changes = link.all<Event::PlaylistChanged>();

@@ -12,7 +12,7 @@ PlaylistMapping sampleMapping()
 {
     PlaylistMapping m;
     m.entries = {
-        {"Predigt", Scene::predigt, "p1"}, {"Sonntag", Scene::lied, std::nullopt}, {"Gebet", Scene::prayer, {}}};
+        {"Predigt", Scene::sermon, "p1"}, {"Sonntag", Scene::song, std::nullopt}, {"Gebet", Scene::prayer, {}}};
     return m;
 }
 
@@ -42,9 +42,9 @@ TEST(PlaylistMappingStore, ReplaceNormalisesAndSaves)
     PlaylistMappingStore store(dir.path() / "sub" / "propresenter-mapping.json");
     PlaylistMapping given;
     given.entries = {{"A", Scene::prayer, {}},
-                     {"B", Scene::lied, {}},
+                     {"B", Scene::song, {}},
                      {" a ", Scene::pause, {}},
-                     {"  ", Scene::lied, {}},
+                     {"  ", Scene::song, {}},
                      {"C", {}, {}}};
     store.replace(given);
     ASSERT_EQ(store.mapping().entries.size(), 2u);
@@ -75,10 +75,10 @@ TEST(PlaylistAutomation, Table)
         std::optional<Trigger> expected;
     };
     const Step steps[] = {
-        {"first report", "Sonntag", "Predigt", false, Trigger{"Predigt", Scene::predigt, "p1"}},
+        {"first report", "Sonntag", "Predigt", false, Trigger{"Predigt", Scene::sermon, "p1"}},
         {"same again", "Sonntag", "Predigt", false, std::nullopt},
         {"item without mapping: the playlist's entry", "Sonntag", "Ansagen", false,
-         Trigger{"Sonntag", Scene::lied, {}}},
+         Trigger{"Sonntag", Scene::song, {}}},
         {"manual change, then an item change", "Sonntag", "Gebet", true, std::nullopt},
         {"item back, still manual", "Sonntag", "Predigt", false, std::nullopt},
         {"another playlist clears the override", "Abend", "Gebet", false, Trigger{"Gebet", Scene::prayer, {}}},

@@ -12,7 +12,7 @@ RecordingLog sampleLog()
     RecordingLog log;
     log.startedAt = 1797237000;
     log.finishedAt = 1797240600;
-    log.scenes = {{0, Scene::predigt}, {100, Scene::pause}};
+    log.scenes = {{0, Scene::sermon}, {100, Scene::pause}};
     log.gaps = {{100, 200.5, "scene"}, {300, std::nullopt, "switch"}};
     log.languages = {"en", "fr"};
     log.listeners = {{61, {{"en", 3}}}};

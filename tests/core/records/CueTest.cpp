@@ -15,7 +15,7 @@ using K = Cue::Candidate;
 Cue sample()
 {
     return Cue(3, Cue::Kind::verse, Cue::Level::sure, {K("L1", "a", "Joh 3,16", std::nullopt, 0.8)}, "Stelle genannt",
-               12, Cue::Source::stelle, 1700000000.5);
+               12, Cue::Source::passage, 1700000000.5);
 }
 
 TEST(CueTest, CandidateRoundsAndClamps)

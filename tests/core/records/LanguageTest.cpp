@@ -191,11 +191,11 @@ TEST(SceneTest, Table)
         bool translates;
         bool records;
     };
-    const std::vector<Case> cases{{Scene::predigt, "predigt", "Predigt", 1, true, true},
+    const std::vector<Case> cases{{Scene::sermon, "predigt", "Predigt", 1, true, true},
                                   {Scene::prayer, "gebet", "Gebet", 2, true, true},
                                   {Scene::announcement, "ansage", "Ansage", 3, true, true},
                                   {Scene::reading, "lesung", "Lesung", 4, true, true},
-                                  {Scene::lied, "lied", "Lied", 5, false, true},
+                                  {Scene::song, "lied", "Lied", 5, false, true},
                                   {Scene::intercessions, "fuerbitten", "Fürbitten", 6, false, false},
                                   {Scene::pause, "pause", "Pause", std::nullopt, false, false}};
     ASSERT_EQ(scene::allCases.size(), cases.size());

@@ -35,7 +35,7 @@ TEST(PipelineEventTest, CasesInDeclarationOrder)
         E::Propresenter{},
         E::SourceAuto{true},
         E::Cue{},
-        E::Vorausschau{LookaheadPause{true, 5.0, "Anna"}},
+        E::Lookahead{LookaheadPause{true, 5.0, "Anna"}},
         E::Screen{},
         E::Countdown{},
         E::Log{LogLevel::warning, "Achtung"},
@@ -59,13 +59,13 @@ TEST(PipelineEventTest, PayloadEquality)
         PipelineEvent b;
         bool equal;
     };
-    CountdownState stand;
-    stand.name = "Beginn";
-    stand.rest = 60;
+    CountdownState state;
+    state.name = "Beginn";
+    state.rest = 60;
     for (const Case& c : std::vector<Case>{
              {E::Countdown{}, E::Countdown{}, true},
-             {E::Countdown{}, E::Countdown{stand}, false},
-             {E::Countdown{stand}, E::Countdown{stand}, true},
+             {E::Countdown{}, E::Countdown{state}, false},
+             {E::Countdown{state}, E::Countdown{state}, true},
              {E::Spoken{1, "en", std::nullopt}, E::Spoken{1, "en", 2.0}, false},
              {E::Spoken{1, "en", std::nullopt}, E::Spoken{1, "en", std::nullopt}, true},
              {E::Translation{1, "en", "God"}, E::Translation{1, "fr", "God"}, false},

@@ -30,7 +30,7 @@ TEST(ProPresenterStatus, TextValues)
 {
     ProPresenterStatus s;
     s.slideSource = SlideTextSource::api;
-    s.autoScene = Scene::lied;
+    s.autoScene = Scene::song;
     s.lastContextUpdate = 1700000000.5;
     JSON j = json::encode(s);
     EXPECT_EQ(j["slideSource"], "api");
@@ -47,7 +47,7 @@ TEST(ScreenRecords, Coding)
                        {"presentation", "presentationUUID", "index", "gruppe", "kurztext", "quelle", "confidence",
                         "stellen", "lied", "t"},
                        {"eintrag"});
-    test::expectCoding(*full.screen->eintrag, {"id", "art", "label", "sicherheit", "grund"}, {"teil"});
+    test::expectCoding(*full.screen->matched, {"id", "art", "label", "sicherheit", "grund"}, {"teil"});
     test::expectCoding(*full.countdown, {"name", "rest", "laeuft", "quelle", "t"}, {});
 }
 
@@ -65,9 +65,9 @@ TEST(ScreenRecords, MatchConfidenceIsNormalized)
 
 TEST(ScreenRecords, CountdownExpiry)
 {
-    EXPECT_TRUE((CountdownState{"a", 0, true, "timer", 0}).abgelaufen());
-    EXPECT_TRUE((CountdownState{"a", -12, true, "timer", 0}).abgelaufen());
-    EXPECT_FALSE((CountdownState{"a", 1, true, "video", 0}).abgelaufen());
+    EXPECT_TRUE((CountdownState{"a", 0, true, "timer", 0}).expired());
+    EXPECT_TRUE((CountdownState{"a", -12, true, "timer", 0}).expired());
+    EXPECT_FALSE((CountdownState{"a", 1, true, "video", 0}).expired());
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -21,12 +21,12 @@ ScreenSlide slide(std::string text)
     f.presentation = "Lesung";
     f.index = 3;
     f.label = "Johannes_3_16.png";
-    f.gruppe = "Verse 1";
+    f.group = "Verse 1";
     f.text = std::move(text);
-    f.quelle = SlideTextSource::ocr;
+    f.source = SlideTextSource::ocr;
     f.confidence = 0.876;
     f.references = {BibleReference("John", 3, 16), BibleReference("John", 3, 16, 18)};
-    f.lied = true;
+    f.song = true;
     return f;
 }
 
@@ -91,20 +91,20 @@ TEST(ScreenSlideTest, MatchRoundsItsConfidence)
 TEST(ScreenSlideTest, ScreenStateOfASlide)
 {
     const auto f = slide("Denn also hat Gott\ndie Welt geliebt");
-    const auto stand = ScreenState::make(f, std::nullopt, 1700000000.25);
-    EXPECT_EQ(stand.presentation, "Lesung");
-    EXPECT_EQ(stand.presentationUUID, "ab12-cd");
-    EXPECT_EQ(stand.index, 3);
-    EXPECT_EQ(stand.gruppe, "Verse 1");
-    EXPECT_EQ(stand.kurztext, "Denn also hat Gott · die Welt geliebt");
-    EXPECT_EQ(stand.quelle, SlideTextSource::ocr);
-    EXPECT_EQ(stand.confidence, 0.88);
-    EXPECT_EQ(stand.stellen, (std::vector<std::string>{"Johannes 3,16", "Johannes 3,16–18"}));
-    EXPECT_TRUE(stand.lied);
-    EXPECT_EQ(stand.t, 1700000000.25);
-    const JSON j = stand;
+    const auto state = ScreenState::make(f, std::nullopt, 1700000000.25);
+    EXPECT_EQ(state.presentation, "Lesung");
+    EXPECT_EQ(state.presentationUUID, "ab12-cd");
+    EXPECT_EQ(state.index, 3);
+    EXPECT_EQ(state.group, "Verse 1");
+    EXPECT_EQ(state.kurztext, "Denn also hat Gott · die Welt geliebt");
+    EXPECT_EQ(state.source, SlideTextSource::ocr);
+    EXPECT_EQ(state.confidence, 0.88);
+    EXPECT_EQ(state.passages, (std::vector<std::string>{"Johannes 3,16", "Johannes 3,16–18"}));
+    EXPECT_TRUE(state.song);
+    EXPECT_EQ(state.t, 1700000000.25);
+    const JSON j = state;
     EXPECT_FALSE(j.contains("eintrag"));
-    EXPECT_EQ(j.get<ScreenState>(), stand);
+    EXPECT_EQ(j.get<ScreenState>(), state);
     JSON missing = j;
     missing.erase("kurztext");
     EXPECT_THROW(missing.get<ScreenState>(), DecodeError);
@@ -119,11 +119,11 @@ TEST(ScreenSlideTest, ScreenStateOfASlide)
 TEST(ScreenSlideTest, CountdownRunsOutAtZero)
 {
     CountdownState c{"Countdown", 0, false, "video", 5};
-    EXPECT_TRUE(c.abgelaufen());
+    EXPECT_TRUE(c.expired());
     c.rest = -12;
-    EXPECT_TRUE(c.abgelaufen());
+    EXPECT_TRUE(c.expired());
     c.rest = 1;
-    EXPECT_FALSE(c.abgelaufen());
+    EXPECT_FALSE(c.expired());
     const JSON j = c;
     EXPECT_FALSE(j.contains("abgelaufen"));
     EXPECT_EQ(j.get<CountdownState>(), c);

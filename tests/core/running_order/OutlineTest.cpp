@@ -44,8 +44,8 @@ TEST(OutlineTest, MarkerEndCountsUTF16Units)
     const std::string text = "😀😀 ä mein zweiter punkt";
     const auto marker = Outline::marker(text);
     ASSERT_TRUE(marker);
-    EXPECT_EQ(marker->ende, utf16End(text, "punkt"));
-    EXPECT_EQ(marker->ende, 4u + 3u + 18u);
+    EXPECT_EQ(marker->end, utf16End(text, "punkt"));
+    EXPECT_EQ(marker->end, 4u + 3u + 18u);
 }
 
 TEST(OutlineTest, TitleWordsLeaveOutStopWordsShortWordsAndNumbers)
@@ -66,7 +66,7 @@ TEST(OutlineTest, TitleWordsLeaveOutStopWordsShortWordsAndNumbers)
 TEST(OutlineTest, WasTheTitleSpoken)
 {
     const struct {
-        const char* titel;
+        const char* title;
         const char* text;
         bool locker;
         bool said;
@@ -92,8 +92,8 @@ TEST(OutlineTest, WasTheTitleSpoken)
         {"Wort", "gotteswort", false, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Outline::titleSaid(c.titel, c.text, c.locker), c.said)
-            << c.titel << " / " << c.text << " / " << c.locker;
+        EXPECT_EQ(Outline::titleSaid(c.title, c.text, c.locker), c.said)
+            << c.title << " / " << c.text << " / " << c.locker;
 }
 
 TEST(OutlineTest, ScreenTalk)
@@ -104,13 +104,13 @@ TEST(OutlineTest, ScreenTalk)
     EXPECT_FALSE(Outline::screenSignal(""));
 }
 
-RunningOrder::Entry announcement(std::optional<std::string> titel, std::optional<std::string> text,
+RunningOrder::Entry announcement(std::optional<std::string> title, std::optional<std::string> text,
                                  std::string id = "a")
 {
     RunningOrder::Entry e;
     e.id = std::move(id);
     e.art = RunningOrderKind::announcement;
-    e.titel = std::move(titel);
+    e.title = std::move(title);
     e.text = std::move(text);
     return e;
 }
@@ -118,9 +118,9 @@ RunningOrder::Entry announcement(std::optional<std::string> titel, std::optional
 TEST(OutlineTest, OutlineNumberOfAnEntry)
 {
     const struct {
-        std::optional<std::string> titel;
+        std::optional<std::string> title;
         std::optional<std::string> text;
-        std::optional<int> nummer;
+        std::optional<int> number;
     } cases[] = {
         {std::nullopt, "3. Gott ruft", 3},
         {std::nullopt, "10. Woche", std::nullopt},
@@ -135,13 +135,13 @@ TEST(OutlineTest, OutlineNumberOfAnEntry)
         {std::nullopt, "²) Hoch", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Outline::nummer(announcement(c.titel, c.text)), c.nummer) << c.text.value_or("");
+        EXPECT_EQ(Outline::number(announcement(c.title, c.text)), c.number) << c.text.value_or("");
 }
 
 RunningOrder orderOf(std::vector<RunningOrder::Entry> entries)
 {
     RunningOrder a;
-    a.eintraege = std::move(entries);
+    a.entries = std::move(entries);
     return a;
 }
 

@@ -345,7 +345,7 @@ TEST(ReadAlongTest, TheGrowingAlignmentGivesThePlainOnesHit)
             }
             wordOf.push_back("w" + std::to_string(w));
         }
-        ReadAlongProgress fortlauf;
+        ReadAlongProgress tracker;
         std::vector<int> window;
         for (int step = 0; step < 40; ++step) {
             const auto change = random() % 10;
@@ -364,7 +364,7 @@ TEST(ReadAlongTest, TheGrowingAlignmentGivesThePlainOnesHit)
                 rowPointers.push_back(&rowOf[static_cast<std::size_t>(w)]);
                 words.push_back(&wordOf[static_cast<std::size_t>(w)]);
             }
-            EXPECT_EQ(fortlauf.align(columns, content, rowPointers, words), plainAlign(columns, content, rows))
+            EXPECT_EQ(tracker.align(columns, content, rowPointers, words), plainAlign(columns, content, rows))
                 << round << " " << step;
         }
     }

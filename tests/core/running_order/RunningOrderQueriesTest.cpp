@@ -24,21 +24,21 @@ using Matches = std::vector<RunningOrder::Match>;
 
 void PrintTo(const RunningOrder::Match& m, std::ostream* out)
 {
-    *out << m.eintrag << "/" << m.teil.value_or("") << (m.exact ? " exact" : "");
+    *out << m.entryID << "/" << m.partID.value_or("") << (m.exact ? " exact" : "");
 }
 
 namespace KELVANE_FILE_LOCAL {
 
 TEST(RunningOrderQueriesTest, PassagesComeFromVerseEntriesAndTheirParts)
 {
-    EXPECT_TRUE(orderOf(R"([{"art":"name","id":"p","name":"Anna"},{"art":"ansage","id":"a"}])").stellen().empty());
+    EXPECT_TRUE(orderOf(R"([{"art":"name","id":"p","name":"Anna"},{"art":"ansage","id":"a"}])").passages().empty());
     const auto order = orderOf(R"([{"art":"vers","id":"l","stelle":"kein Vers",
         "teile":[{"id":"a","stelle":"Römer 8,28"},{"id":"b","stelle":"irgendwo"}]},
         {"art":"vers","id":"m","stelle":"Römer 8,28"}])");
-    const auto places = order.stellen();
+    const auto places = order.passages();
     ASSERT_EQ(places.size(), 2u);
-    EXPECT_EQ(places[0].teil, "a");
-    EXPECT_EQ(places[1].eintrag, "m");
+    EXPECT_EQ(places[0].partID, "a");
+    EXPECT_EQ(places[1].entryID, "m");
     EXPECT_EQ(order.references(), std::vector<BibleReference>{referenceOf("Römer 8,28")});
 }
 
@@ -74,10 +74,10 @@ TEST(RunningOrderQueriesTest, EntriesMatchingAReferenceBestFirst)
         {"Johannes 3,30", {{"kapitel", std::nullopt, false}}},
         {"Markus 3,16", {}},
     };
-    const auto places = order.stellen();
+    const auto places = order.passages();
     for (const auto& c : cases) {
-        EXPECT_EQ(order.entries(referenceOf(c.reference)), c.matches) << c.reference;
-        EXPECT_EQ(RunningOrder::entries(places, referenceOf(c.reference)), c.matches) << c.reference;
+        EXPECT_EQ(order.matchesFor(referenceOf(c.reference)), c.matches) << c.reference;
+        EXPECT_EQ(RunningOrder::matchesFor(places, referenceOf(c.reference)), c.matches) << c.reference;
     }
 }
 
@@ -85,9 +85,9 @@ TEST(RunningOrderQueriesTest, EntryAndPassageOfAnId)
 {
     const auto order = orderOf(R"([{"art":"ansage","id":"a"},
         {"art":"vers","id":"l","stelle":"Joh 3,16-18","teile":[{"id":"t1","stelle":"Joh 3,16"},{"id":"t2"}]}])");
-    EXPECT_EQ(order.eintrag("t2")->id, "l");
-    EXPECT_EQ(order.stelle("l", std::string("t2")), "Joh 3,16-18");
-    EXPECT_EQ(order.stelle("t1", std::nullopt), "Joh 3,16");
+    EXPECT_EQ(order.entryByID("t2")->id, "l");
+    EXPECT_EQ(order.passage("l", std::string("t2")), "Joh 3,16-18");
+    EXPECT_EQ(order.passage("t1", std::nullopt), "Joh 3,16");
     EXPECT_EQ(order.index("t2"), 1u);
     EXPECT_EQ(order.index("a"), 0u);
     EXPECT_EQ(order.index("nichts"), std::nullopt);
@@ -180,13 +180,13 @@ TEST(RunningOrderQueriesTest, ReadAlongTextsPreferTheParts)
         {"art":"ansage","id":"x","text":"keine Lesung"}])");
     const auto texts = order.readAlongTexts();
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].eintrag, "l");
-    EXPECT_EQ(texts[0].teil, "a");
+    EXPECT_EQ(texts[0].entryID, "l");
+    EXPECT_EQ(texts[0].partID, "a");
     EXPECT_EQ(texts[0].index, 1);
-    EXPECT_EQ(texts[0].teile, 2);
+    EXPECT_EQ(texts[0].parts, 2);
     EXPECT_EQ(texts[0].words, (std::vector<std::string>{"denn", "gott"}));
-    EXPECT_EQ(texts[1].teil, std::nullopt);
-    EXPECT_EQ(texts[1].teile, 1);
+    EXPECT_EQ(texts[1].partID, std::nullopt);
+    EXPECT_EQ(texts[1].parts, 1);
     EXPECT_EQ(texts[1].words, (std::vector<std::string>{"der", "herr", "ist", "mein", "hirte"}));
 }
 
@@ -226,8 +226,8 @@ TEST(RunningOrderQueriesTest, CompactLinesForThePrompts)
     EXPECT_EQ(three[1], "  t1 | Teil von lesung1 | Johannes 3,17 | \"Denn Gott hat …\"");
     // Only an order read back from a file can hold a reading without a passage.
     RunningOrder bare;
-    bare.eintraege.push_back(RunningOrder::Entry{"x", RunningOrderKind::verse, std::nullopt, std::nullopt, std::nullopt,
-                                                 std::nullopt, std::nullopt, std::nullopt});
+    bare.entries.push_back(RunningOrder::Entry{"x", RunningOrderKind::verse, std::nullopt, std::nullopt, std::nullopt,
+                                               std::nullopt, std::nullopt, std::nullopt});
     EXPECT_EQ(bare.compactLines(start, 12), std::vector<std::string>{"x | Vers"});
 }
 

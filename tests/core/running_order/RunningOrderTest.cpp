@@ -69,8 +69,8 @@ TEST(RunningOrderTest, ImportIsTolerantWhereTheFormAllows)
 {
     EXPECT_EQ(RunningOrder::parse("[]", 5).runningOrder, (RunningOrder{std::nullopt, {}, 5.0}));
     EXPECT_EQ(RunningOrder::parse("{}", 5).runningOrder, (RunningOrder{std::nullopt, {}, 5.0}));
-    EXPECT_EQ(RunningOrder::parse(R"({"titel":""})", 5).runningOrder.titel, "");
-    EXPECT_EQ(RunningOrder::parse(R"({"titel":7})", 5).runningOrder.titel, std::nullopt);
+    EXPECT_EQ(RunningOrder::parse(R"({"titel":""})", 5).runningOrder.title, "");
+    EXPECT_EQ(RunningOrder::parse(R"({"titel":7})", 5).runningOrder.title, std::nullopt);
     EXPECT_EQ(refusalOf(entries(300, R"({"art":"ansage","id":1})")), "Eintrag 2: id „1“ doppelt");
 
     const auto parsed = RunningOrder::parse(R"({"einträge":[
@@ -81,22 +81,22 @@ TEST(RunningOrderTest, ImportIsTolerantWhereTheFormAllows)
         {"art":"vers","id":")" + std::string(80, 'v') +
                                                 R"(","stelle":"Lied 5"}]})",
                                             9);
-    const auto& e = parsed.runningOrder.eintraege;
+    const auto& e = parsed.runningOrder.entries;
     ASSERT_EQ(e.size(), 4u);
     EXPECT_EQ(e[0].art, RunningOrderKind::verse);
     EXPECT_EQ(e[0].id, "l1");
-    ASSERT_TRUE(e[0].teile);
-    EXPECT_EQ((*e[0].teile)[0], (RunningOrder::Part{"t1", std::nullopt, std::nullopt}));
-    EXPECT_EQ((*e[0].teile)[1], (RunningOrder::Part{"7", "Joh 3,17", "Denn"}));
+    ASSERT_TRUE(e[0].parts);
+    EXPECT_EQ((*e[0].parts)[0], (RunningOrder::Part{"t1", std::nullopt, std::nullopt}));
+    EXPECT_EQ((*e[0].parts)[1], (RunningOrder::Part{"7", "Joh 3,17", "Denn"}));
     EXPECT_EQ(e[1].name, std::string(120, 'n'));
     EXPECT_EQ(e[1].role, std::nullopt);
     EXPECT_EQ(e[1].text, std::nullopt);
-    EXPECT_EQ(e[1].teile, std::nullopt);
-    EXPECT_EQ(e[2].teile, std::vector<RunningOrder::Part>{});
-    EXPECT_EQ(parsed.warnungen, std::vector<std::string>{"Eintrag 4: Stelle „Lied 5“ nicht erkannt"});
-    EXPECT_EQ(parsed.runningOrder.placesWarnings(), parsed.warnungen);
+    EXPECT_EQ(e[1].parts, std::nullopt);
+    EXPECT_EQ(e[2].parts, std::vector<RunningOrder::Part>{});
+    EXPECT_EQ(parsed.warnings, std::vector<std::string>{"Eintrag 4: Stelle „Lied 5“ nicht erkannt"});
+    EXPECT_EQ(parsed.runningOrder.placesWarnings(), parsed.warnings);
     EXPECT_EQ(parsed.runningOrder.verse().size(), 2u);
-    EXPECT_EQ(parsed.runningOrder.namen().size(), 1u);
+    EXPECT_EQ(parsed.runningOrder.names().size(), 1u);
     EXPECT_EQ(parsed.runningOrder.announcements().size(), 1u);
 }
 
@@ -143,21 +143,21 @@ TEST(RunningOrderTest, QueriesFindEntriesPartsAndPassages)
         {"art":"name","id":"p","name":"Anna"}])",
                                            1)
                            .runningOrder;
-    const auto places = order.stellen();
+    const auto places = order.passages();
     ASSERT_EQ(places.size(), 2u);
-    EXPECT_EQ(places[0].eintrag, "l");
-    EXPECT_EQ(places[0].teil, std::nullopt);
-    EXPECT_EQ(places[1].teil, "a");
+    EXPECT_EQ(places[0].entryID, "l");
+    EXPECT_EQ(places[0].partID, std::nullopt);
+    EXPECT_EQ(places[1].partID, "a");
     EXPECT_EQ(places[1].reference.matchedText, "");
-    EXPECT_EQ(order.eintrag("a")->id, "l");
-    EXPECT_EQ(order.eintrag("nichts"), nullptr);
-    EXPECT_EQ(order.stelle("l", std::string("b")), "Johannes 3,14-21");
-    EXPECT_EQ(order.stelle("a", std::nullopt), "Johannes 3,16-17");
-    EXPECT_EQ(order.stelle("b", std::nullopt), "Johannes 3,14-21");
+    EXPECT_EQ(order.entryByID("a")->id, "l");
+    EXPECT_EQ(order.entryByID("nichts"), nullptr);
+    EXPECT_EQ(order.passage("l", std::string("b")), "Johannes 3,14-21");
+    EXPECT_EQ(order.passage("a", std::nullopt), "Johannes 3,16-17");
+    EXPECT_EQ(order.passage("b", std::nullopt), "Johannes 3,14-21");
     EXPECT_EQ(order.name("p"), "Anna");
     EXPECT_EQ(order.name("l"), std::nullopt);
-    ASSERT_TRUE(order.eintraege[0].reference());
-    EXPECT_EQ(order.eintraege[1].reference(), std::nullopt);
+    ASSERT_TRUE(order.entries[0].reference());
+    EXPECT_EQ(order.entries[1].reference(), std::nullopt);
 }
 
 TEST(RunningOrderTest, FoldingKeepsWordsOfLettersAndDigits)
@@ -224,19 +224,19 @@ TEST(RunningOrderTest, ImportReadsJSONAsTheStoredFormDoes)
     // A key given twice counts with its last value; garbage behind the value, bytes that are
     // no UTF-8 and numbers beyond a double are no JSON.
     const auto twice = RunningOrder::parse(R"([{"art":"name","id":"a","id":"b","name":"Anna"}])", 1).runningOrder;
-    EXPECT_EQ(twice.eintraege.at(0).id, "b");
+    EXPECT_EQ(twice.entries.at(0).id, "b");
     EXPECT_EQ(json::parse(R"({"a":1,"a":2})")["a"], 2);
     EXPECT_EQ(refusalOf("[] x"), "kein gültiges JSON");
     EXPECT_EQ(refusalOf("[\"\xff\"]"), "kein gültiges JSON");
     EXPECT_EQ(refusalOf(R"([{"art":"ansage","id":1e400}])"), "kein gültiges JSON");
     EXPECT_EQ(refusalOf(""), "kein gültiges JSON");
     EXPECT_EQ(refusalOf(R"([{"art":"ansage","id":-7}])"), "");
-    EXPECT_EQ(RunningOrder::parse(R"([{"art":"ansage","id":-7}])", 1).runningOrder.eintraege.at(0).id, "-7");
-    EXPECT_EQ(RunningOrder::parse(R"([{"art":"ansage","id":18446744073709551615}])", 1).runningOrder.eintraege.at(0).id,
+    EXPECT_EQ(RunningOrder::parse(R"([{"art":"ansage","id":-7}])", 1).runningOrder.entries.at(0).id, "-7");
+    EXPECT_EQ(RunningOrder::parse(R"([{"art":"ansage","id":18446744073709551615}])", 1).runningOrder.entries.at(0).id,
               "18446744073709551615");
     EXPECT_EQ(refusalOf(R"([{"art":"ansage","id":true}])"), "Eintrag 1: id fehlt");
     EXPECT_EQ(refusalOf(R"([{"art":"ansage","id":7.0}])"), "Eintrag 1: id fehlt");
-    EXPECT_EQ(RunningOrder::parse("\xEF\xBB\xBF[]", 1).runningOrder.eintraege.size(), 0u);
+    EXPECT_EQ(RunningOrder::parse("\xEF\xBB\xBF[]", 1).runningOrder.entries.size(), 0u);
     EXPECT_EQ(refusalOf(std::string(5000, '[') + std::string(5000, ']')), "kein gültiges JSON");
 }
 

@@ -41,9 +41,9 @@ std::shared_ptr<BibleStore> bibles()
     return std::make_shared<BibleStore>(std::map<std::string, Bible>{{"de", Bible(de)}});
 }
 
-std::vector<std::string> warningsOf(const std::string& stelle, const std::string& text)
+std::vector<std::string> warningsOf(const std::string& passage, const std::string& text)
 {
-    JSON order = JSON::array({{{"art", "vers"}, {"id", "l"}, {"stelle", stelle}, {"text", text}}});
+    JSON order = JSON::array({{{"art", "vers"}, {"id", "l"}, {"stelle", passage}, {"text", text}}});
     auto store = bibles();
     return RunningOrder::parse(order.dump(), 1).runningOrder.textWarnings(*store, "de");
 }
@@ -63,7 +63,7 @@ TEST(RunningOrderTextWarningsTest, AWrongChapterOrShiftedVersesAreNamed)
 {
     const std::string rather = "“ passt nicht zum Folientext – der Text ist eher ";
     const struct {
-        std::string stelle;
+        std::string passage;
         std::string text;
         std::vector<std::string> warnings;
     } cases[] = {
@@ -85,7 +85,7 @@ TEST(RunningOrderTextWarningsTest, AWrongChapterOrShiftedVersesAreNamed)
         {"Johannes 3,5", join(mixed(1, 2, 7)), {}},
         {"Johannes 3,5", join(mixed(0, 0, 8)), {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(warningsOf(c.stelle, c.text), c.warnings) << c.stelle << ": " << c.text;
+    for (const auto& c : cases) EXPECT_EQ(warningsOf(c.passage, c.text), c.warnings) << c.passage << ": " << c.text;
 }
 
 TEST(RunningOrderTextWarningsTest, PartsAreLabelledAndAMissingBibleWarnsNothing)

@@ -22,7 +22,7 @@ RunningOrder orderOf(const std::string& json) { return RunningOrder::parse(json,
 
 struct Expected {
     std::string id;
-    std::optional<std::string> teil;
+    std::optional<std::string> partID;
     std::string label;
     double confidence;
     std::string reason;
@@ -35,7 +35,7 @@ void expectMatches(const ScreenSlide& f, const RunningOrder& order, const std::v
     ASSERT_EQ(found.size(), expected.size()) << name;
     for (std::size_t i = 0; i < found.size(); ++i) {
         EXPECT_EQ(found[i].id, expected[i].id) << name;
-        EXPECT_EQ(found[i].teil, expected[i].teil) << name;
+        EXPECT_EQ(found[i].partID, expected[i].partID) << name;
         EXPECT_EQ(found[i].label, expected[i].label) << name;
         EXPECT_DOUBLE_EQ(found[i].confidence, expected[i].confidence) << name;
         EXPECT_EQ(found[i].reason, expected[i].reason) << name;
@@ -46,7 +46,7 @@ TEST(ScreenMatcherTest, ScoresOfTheWorkedSlides)
 {
     const struct {
         std::string name;
-        ScreenSlide folie;
+        ScreenSlide screenSlide;
         std::string order;
         std::vector<Expected> expected;
     } cases[] = {
@@ -95,7 +95,7 @@ TEST(ScreenMatcherTest, ScoresOfTheWorkedSlides)
          R"([{"art":"vers","id":"l","stelle":"Johannes 3,16","text":"Denn also hat Gott die Welt geliebt"}])",
          {{"l", std::nullopt, "Johannes 3,16", 0.99, "Stelle und Text"}}},
     };
-    for (const auto& c : cases) expectMatches(c.folie, orderOf(c.order), c.expected, c.name);
+    for (const auto& c : cases) expectMatches(c.screenSlide, orderOf(c.order), c.expected, c.name);
 }
 
 TEST(ScreenMatcherTest, WordsOfTheReadSlideTest)
@@ -110,13 +110,13 @@ TEST(ScreenMatcherTest, WordsOfTheReadSlideTest)
 
 TEST(ScreenMatcherTest, SongSlidesEmptyOrdersAndEmptySlidesGetNothing)
 {
-    auto song = slide("Johannes 3,16");
-    song.lied = true;
+    auto songSlide = slide("Johannes 3,16");
+    songSlide.song = true;
     const auto order = orderOf(R"([{"art":"vers","id":"l","stelle":"Johannes 3,16"}])");
-    EXPECT_TRUE(ScreenMatcher::candidates(song, order).empty());
+    EXPECT_TRUE(ScreenMatcher::candidates(songSlide, order).empty());
     EXPECT_TRUE(ScreenMatcher::candidates(slide("Johannes 3,16"), RunningOrder{}).empty());
     EXPECT_TRUE(ScreenMatcher::candidates(slide(" … "), order).empty());
-    EXPECT_EQ(ScreenMatcher::assign(song, order), std::nullopt);
+    EXPECT_EQ(ScreenMatcher::assign(songSlide, order), std::nullopt);
 }
 
 TEST(ScreenMatcherTest, AtMostThreeBestFirstEarlierOnTies)

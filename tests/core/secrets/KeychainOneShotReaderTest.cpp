@@ -18,14 +18,14 @@ TEST(KeychainOneShotReader, StopsAskingAfterARefusalUntilReleased)
         ++asked;
         return std::pair{status, status == Reader::statusOk ? std::optional<std::string>("sk-key") : std::nullopt};
     });
-    EXPECT_EQ(reader.lesen(), std::nullopt);
+    EXPECT_EQ(reader.read(), std::nullopt);
     EXPECT_TRUE(reader.isLocked());
     status = Reader::statusOk;
-    EXPECT_EQ(reader.lesen(), std::nullopt);
+    EXPECT_EQ(reader.read(), std::nullopt);
     EXPECT_EQ(asked, 1);
     reader.unlock();
-    EXPECT_EQ(reader.lesen(), "sk-key");
-    EXPECT_EQ(reader.lesen(), "sk-key");
+    EXPECT_EQ(reader.read(), "sk-key");
+    EXPECT_EQ(reader.read(), "sk-key");
     EXPECT_EQ(asked, 3); // nothing is cached
 }
 
@@ -36,8 +36,8 @@ TEST(KeychainOneShotReader, AMissingItemDoesNotBlock)
         ++asked;
         return std::pair{Reader::statusNotFound, std::optional<std::string>()};
     });
-    EXPECT_EQ(reader.lesen(), std::nullopt);
-    EXPECT_EQ(reader.lesen(), std::nullopt);
+    EXPECT_EQ(reader.read(), std::nullopt);
+    EXPECT_EQ(reader.read(), std::nullopt);
     EXPECT_FALSE(reader.isLocked());
     EXPECT_EQ(asked, 2);
 }
@@ -47,7 +47,7 @@ TEST(KeychainOneShotReader, UnusableDataIsNoText)
     const std::optional<std::string> cases[] = {std::nullopt, std::string(), std::string("\xff\xfe")};
     for (const auto& data : cases) {
         Reader reader([&] { return std::pair{Reader::statusOk, data}; });
-        EXPECT_EQ(reader.lesen(), std::nullopt);
+        EXPECT_EQ(reader.read(), std::nullopt);
         EXPECT_FALSE(reader.isLocked());
     }
 }

@@ -51,36 +51,36 @@ protected:
 TEST_F(ServiceKeysTest, TheEnvironmentOverrideIsTrimmedAndBlanksDoNotCount)
 {
     env["KELVANELIVE_CLAUDE_KEY"] = "  \n";
-    auto dienste = make();
-    EXPECT_EQ(dienste->runtimeAPIKey(Kind::claude), std::nullopt);
-    EXPECT_EQ(dienste->quelle(Kind::claude), Source::fehlt);
+    auto keys = make();
+    EXPECT_EQ(keys->runtimeAPIKey(Kind::claude), std::nullopt);
+    EXPECT_EQ(keys->source(Kind::claude), Source::missing);
 
     env["KELVANELIVE_CLAUDE_KEY"] = "sk-ant-from-env\n";
-    EXPECT_EQ(dienste->runtimeAPIKey(Kind::claude), "sk-ant-from-env");
-    EXPECT_EQ(dienste->quelle(Kind::claude), Source::umgebung);
-    EXPECT_TRUE(dienste->gesetzt(Kind::claude));
-    EXPECT_EQ(dienste->schluessel(Kind::claude), "sk-ant-from-env");
-    EXPECT_EQ(dienste->keychainAPIKey(Kind::claude), "sk-ant-from-env");
+    EXPECT_EQ(keys->runtimeAPIKey(Kind::claude), "sk-ant-from-env");
+    EXPECT_EQ(keys->source(Kind::claude), Source::fromEnvironment);
+    EXPECT_TRUE(keys->isSet(Kind::claude));
+    EXPECT_EQ(keys->apiKey(Kind::claude), "sk-ant-from-env");
+    EXPECT_EQ(keys->keychainAPIKey(Kind::claude), "sk-ant-from-env");
 
     // A header break in the variable makes it no key at all.
     env["KELVANELIVE_ELEVEN_KEY"] = "sk_abc\r\nx-evil: 1";
-    EXPECT_EQ(dienste->runtimeAPIKey(Kind::elevenlabs), std::nullopt);
-    EXPECT_EQ(dienste->quelle(Kind::elevenlabs), Source::fehlt);
+    EXPECT_EQ(keys->runtimeAPIKey(Kind::elevenlabs), std::nullopt);
+    EXPECT_EQ(keys->source(Kind::elevenlabs), Source::missing);
 }
 
 TEST_F(ServiceKeysTest, MemoryModeNeverTouchesTheKeychain)
 {
     env["KELVANELIVE_NO_KEYCHAIN"] = "";
-    auto dienste = make();
-    EXPECT_EQ(dienste->quelle(Kind::claude), Source::fehlt);
-    EXPECT_EQ(dienste->speichern(Kind::claude, "sk-ant-memory-1"), std::nullopt);
-    EXPECT_EQ(dienste->quelle(Kind::claude), Source::schluesselbund);
-    EXPECT_TRUE(dienste->gesetzt(Kind::claude));
-    EXPECT_EQ(dienste->schluessel(Kind::claude), "sk-ant-memory-1");
-    EXPECT_FALSE(dienste->keychainSave("sk-ant-memory-2", claudeService));
-    EXPECT_EQ(dienste->keychainAPIKey(Kind::claude), std::nullopt);
+    auto keys = make();
+    EXPECT_EQ(keys->source(Kind::claude), Source::missing);
+    EXPECT_EQ(keys->save(Kind::claude, "sk-ant-memory-1"), std::nullopt);
+    EXPECT_EQ(keys->source(Kind::claude), Source::inKeychain);
+    EXPECT_TRUE(keys->isSet(Kind::claude));
+    EXPECT_EQ(keys->apiKey(Kind::claude), "sk-ant-memory-1");
+    EXPECT_FALSE(keys->keychainSave("sk-ant-memory-2", claudeService));
+    EXPECT_EQ(keys->keychainAPIKey(Kind::claude), std::nullopt);
     env["KELVANELIVE_CLAUDE_KEY"] = "sk-ant-env";
-    EXPECT_EQ(dienste->keychainAPIKey(Kind::claude), "sk-ant-env");
+    EXPECT_EQ(keys->keychainAPIKey(Kind::claude), "sk-ant-env");
     EXPECT_EQ(keychain->finds, 0);
     EXPECT_EQ(keychain->writes, 0);
 }
@@ -89,14 +89,14 @@ TEST_F(ServiceKeysTest, TheNeutralEditionUsesOnlyEnvironmentAndSlots)
 {
     kanzelfunk = true;
     keychain->items().replace(claudeService, "default", claudeService, "sk-ant-in-keychain");
-    auto dienste = make();
-    EXPECT_FALSE(dienste->gesetzt(Kind::claude));
-    EXPECT_EQ(dienste->keychainAPIKey(Kind::claude), std::nullopt);
-    EXPECT_EQ(dienste->speichern(Kind::claude, "sk-ant-new-key"), "Schlüsselbund: Speichern hat nicht geklappt");
+    auto keys = make();
+    EXPECT_FALSE(keys->isSet(Kind::claude));
+    EXPECT_EQ(keys->keychainAPIKey(Kind::claude), std::nullopt);
+    EXPECT_EQ(keys->save(Kind::claude, "sk-ant-new-key"), "Schlüsselbund: Speichern hat nicht geklappt");
     embedded.elevenLabsKey = "sk_provisioned";
     auto withSlot = make();
-    EXPECT_TRUE(withSlot->gesetzt(Kind::elevenlabs));
-    EXPECT_EQ(withSlot->quelle(Kind::elevenlabs), Source::builtIn);
+    EXPECT_TRUE(withSlot->isSet(Kind::elevenlabs));
+    EXPECT_EQ(withSlot->source(Kind::elevenlabs), Source::builtIn);
     withSlot->copyToKeychainIfMissing();
     EXPECT_EQ(keychain->finds, 0);
     EXPECT_EQ(keychain->writes, 0);
@@ -104,7 +104,7 @@ TEST_F(ServiceKeysTest, TheNeutralEditionUsesOnlyEnvironmentAndSlots)
 
 TEST_F(ServiceKeysTest, EnteredKeysAreChecked)
 {
-    auto dienste = make();
+    auto keys = make();
     const std::string bad = "Schlüssel sieht nicht richtig aus";
     const struct {
         std::string text;
@@ -124,39 +124,39 @@ TEST_F(ServiceKeysTest, EnteredKeysAreChecked)
          bad},
         {"", bad},
     };
-    for (const auto& c : cases) EXPECT_EQ(dienste->speichern(Kind::claude, c.text), c.result) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(keys->save(Kind::claude, c.text), c.result) << c.text;
     EXPECT_EQ(keychain->items().find(claudeService, std::nullopt).data, "sk-ant-trimmed");
 }
 
 TEST_F(ServiceKeysTest, SavingReplacesInOneStepAndOnlyAnEmptyTextDeletes)
 {
-    auto dienste = make();
-    ASSERT_EQ(dienste->speichern(Kind::claude, "sk-ant-old-key"), std::nullopt);
+    auto keys = make();
+    ASSERT_EQ(keys->save(Kind::claude, "sk-ant-old-key"), std::nullopt);
     keychain->refuseWrites = true;
-    EXPECT_EQ(dienste->speichern(Kind::claude, "sk-ant-new-key"), "Schlüsselbund: Speichern hat nicht geklappt");
+    EXPECT_EQ(keys->save(Kind::claude, "sk-ant-new-key"), "Schlüsselbund: Speichern hat nicht geklappt");
     // The failed save left the old key in place.
     EXPECT_EQ(keychain->items().find(claudeService, std::nullopt).data, "sk-ant-old-key");
     keychain->refuseWrites = false;
-    ASSERT_EQ(dienste->speichern(Kind::claude, "sk-ant-new-key"), std::nullopt);
+    ASSERT_EQ(keys->save(Kind::claude, "sk-ant-new-key"), std::nullopt);
     EXPECT_EQ(keychain->items().find(claudeService, std::nullopt).data, "sk-ant-new-key");
-    EXPECT_EQ(dienste->quelle(Kind::claude), Source::schluesselbund);
+    EXPECT_EQ(keys->source(Kind::claude), Source::inKeychain);
 
-    EXPECT_TRUE(dienste->keychainSave(" \n", claudeService));
+    EXPECT_TRUE(keys->keychainSave(" \n", claudeService));
     EXPECT_EQ(keychain->items().find(claudeService, std::nullopt).status, SecretStatus::notFound);
-    EXPECT_EQ(dienste->quelle(Kind::claude), Source::fehlt);
+    EXPECT_EQ(keys->source(Kind::claude), Source::missing);
 }
 
 TEST_F(ServiceKeysTest, ASuccessfulSaveReleasesAReaderRefusedEarlier)
 {
-    auto dienste = make();
+    auto keys = make();
     keychain->refuseReads = true;
-    EXPECT_EQ(dienste->keychainAPIKey(Kind::claude), std::nullopt);
+    EXPECT_EQ(keys->keychainAPIKey(Kind::claude), std::nullopt);
     const int asked = keychain->finds;
-    EXPECT_EQ(dienste->keychainAPIKey(Kind::claude), std::nullopt);
+    EXPECT_EQ(keys->keychainAPIKey(Kind::claude), std::nullopt);
     EXPECT_EQ(keychain->finds, asked); // refused once: no new prompt
     keychain->refuseReads = false;
-    ASSERT_EQ(dienste->speichern(Kind::claude, "sk-ant-entered-later"), std::nullopt);
-    EXPECT_EQ(dienste->keychainAPIKey(Kind::claude), "sk-ant-entered-later");
+    ASSERT_EQ(keys->save(Kind::claude, "sk-ant-entered-later"), std::nullopt);
+    EXPECT_EQ(keys->keychainAPIKey(Kind::claude), "sk-ant-entered-later");
 }
 
 TEST_F(ServiceKeysTest, KeysFromTheKeychainAndSlotsMustBeUsable)
@@ -164,14 +164,14 @@ TEST_F(ServiceKeysTest, KeysFromTheKeychainAndSlotsMustBeUsable)
     keychain->items().replace(elevenService, "default", elevenService, "  sk_eleven\n");
     keychain->items().replace(claudeService, "default", claudeService, "sk-ant\nx-evil: 1");
     embedded.claudeKey = "sk-ant-slot";
-    auto dienste = make();
-    EXPECT_EQ(dienste->keychainAPIKey(Kind::elevenlabs), "sk_eleven");
+    auto keys = make();
+    EXPECT_EQ(keys->keychainAPIKey(Kind::elevenlabs), "sk_eleven");
     // The broken item counts as no key; the slot comes next.
-    EXPECT_EQ(dienste->keychainAPIKey(Kind::claude), "sk-ant-slot");
+    EXPECT_EQ(keys->keychainAPIKey(Kind::claude), "sk-ant-slot");
     // Requests and the key test take the same key: the environment override first.
     env["KELVANELIVE_ELEVEN_KEY"] = "sk_env";
-    EXPECT_EQ(dienste->keychainAPIKey(Kind::elevenlabs), "sk_env");
-    EXPECT_EQ(dienste->schluessel(Kind::elevenlabs), "sk_env");
+    EXPECT_EQ(keys->keychainAPIKey(Kind::elevenlabs), "sk_env");
+    EXPECT_EQ(keys->apiKey(Kind::elevenlabs), "sk_env");
 }
 
 TEST_F(ServiceKeysTest, ProvisionedKeysNeverOverwriteTheKeychain)
@@ -179,25 +179,25 @@ TEST_F(ServiceKeysTest, ProvisionedKeysNeverOverwriteTheKeychain)
     keychain->items().replace(claudeService, "default", claudeService, "sk-ant-operator");
     embedded.claudeKey = "sk-ant-slot-key";
     embedded.elevenLabsKey = "sk_slot_eleven";
-    auto dienste = make();
-    dienste->copyToKeychainIfMissing();
+    auto keys = make();
+    keys->copyToKeychainIfMissing();
     EXPECT_EQ(keychain->items().find(claudeService, std::nullopt).data, "sk-ant-operator");
     EXPECT_EQ(keychain->items().find(elevenService, std::nullopt).data, "sk_slot_eleven");
-    EXPECT_EQ(dienste->quelle(Kind::claude), Source::schluesselbund);
+    EXPECT_EQ(keys->source(Kind::claude), Source::inKeychain);
 }
 
 TEST_F(ServiceKeysTest, TheKeyProviderReadsTheCacheAndFollowsSaves)
 {
     keychain->items().replace(claudeService, "default", claudeService, "sk-ant-first-key");
-    auto dienste = make();
+    auto keys = make();
     boost::asio::thread_pool pool(1);
-    auto cache = dienste->keyCache(Kind::claude, pool.get_executor());
-    auto provider = dienste->keyProvider(Kind::claude, pool.get_executor());
+    auto cache = keys->keyCache(Kind::claude, pool.get_executor());
+    auto provider = keys->keyProvider(Kind::claude, pool.get_executor());
     EXPECT_EQ(runAwaitable(cache->refresh()), "sk-ant-first-key");
     const int asked = keychain->finds;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(provider(), "sk-ant-first-key");
     EXPECT_EQ(keychain->finds, asked);
-    ASSERT_EQ(dienste->speichern(Kind::claude, "sk-ant-second-key"), std::nullopt);
+    ASSERT_EQ(keys->save(Kind::claude, "sk-ant-second-key"), std::nullopt);
     EXPECT_EQ(provider(), "sk-ant-second-key");
     pool.join();
     EXPECT_EQ(provider(), "sk-ant-second-key");
@@ -279,9 +279,8 @@ TEST_F(ServiceKeysKeyTest, ClaudeAsksForOneModel)
 {
     env["KELVANELIVE_CLAUDE_KEY"] = "sk-ant-test-key";
     server_.enqueue({.status = 200, .body = R"({"data":[]})"});
-    auto dienste = make(server_.url("/"), server_.url("/"));
-    EXPECT_EQ(runAwaitable(dienste->testen(Kind::claude, client_)),
-              (ServiceKeys::TestResult{true, "Schlüssel gültig"}));
+    auto keys = make(server_.url("/"), server_.url("/"));
+    EXPECT_EQ(runAwaitable(keys->probe(Kind::claude, client_)), (ServiceKeys::TestResult{true, "Schlüssel gültig"}));
     auto requests = server_.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
@@ -295,8 +294,8 @@ TEST_F(ServiceKeysKeyTest, CloudVoicesReadTheSubscription)
     env["KELVANELIVE_ELEVEN_KEY"] = "sk_test_key";
     server_.enqueue(
         {.status = 200, .body = R"({"tier":"creator_annual","character_limit":100000,"character_count":2500})"});
-    auto dienste = make(server_.url("/"), server_.url("/base"));
-    EXPECT_EQ(runAwaitable(dienste->testen(Kind::elevenlabs, client_)),
+    auto keys = make(server_.url("/"), server_.url("/base"));
+    EXPECT_EQ(runAwaitable(keys->probe(Kind::elevenlabs, client_)),
               (ServiceKeys::TestResult{true, "Creator · 97.500 Credits übrig"}));
     auto requests = server_.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -306,25 +305,22 @@ TEST_F(ServiceKeysKeyTest, CloudVoicesReadTheSubscription)
 
 TEST_F(ServiceKeysKeyTest, EveryProblemIsAVerdict)
 {
-    auto dienste = make(server_.url("/"), server_.url("/"));
-    EXPECT_EQ(runAwaitable(dienste->testen(Kind::claude, client_)), (ServiceKeys::TestResult{false, "kein Schlüssel"}));
+    auto keys = make(server_.url("/"), server_.url("/"));
+    EXPECT_EQ(runAwaitable(keys->probe(Kind::claude, client_)), (ServiceKeys::TestResult{false, "kein Schlüssel"}));
 
     env["KELVANELIVE_CLAUDE_KEY"] = "sk-ant-test-key";
     server_.enqueue({.disconnectWithoutAnswer = true});
-    EXPECT_EQ(runAwaitable(dienste->testen(Kind::claude, client_)),
-              (ServiceKeys::TestResult{false, "nicht erreichbar"}));
+    EXPECT_EQ(runAwaitable(keys->probe(Kind::claude, client_)), (ServiceKeys::TestResult{false, "nicht erreichbar"}));
 
     // Keys go only over TLS or to this machine: nothing is sent to a plain-http host.
     auto plain = make("http://api.anthropic.com/", "http://api.elevenlabs.io/");
-    EXPECT_EQ(runAwaitable(plain->testen(Kind::claude, client_)), (ServiceKeys::TestResult{false, "nicht erreichbar"}));
+    EXPECT_EQ(runAwaitable(plain->probe(Kind::claude, client_)), (ServiceKeys::TestResult{false, "nicht erreichbar"}));
 
     env["KELVANELIVE_FAKE_DIENST_TEST"] = "ok";
-    EXPECT_EQ(runAwaitable(dienste->testen(Kind::elevenlabs, client_)),
-              (ServiceKeys::TestResult{true, "Konto: Creator"}));
-    EXPECT_EQ(runAwaitable(dienste->testen(Kind::claude, client_)),
-              (ServiceKeys::TestResult{true, "Schlüssel gültig"}));
+    EXPECT_EQ(runAwaitable(keys->probe(Kind::elevenlabs, client_)), (ServiceKeys::TestResult{true, "Konto: Creator"}));
+    EXPECT_EQ(runAwaitable(keys->probe(Kind::claude, client_)), (ServiceKeys::TestResult{true, "Schlüssel gültig"}));
     env["KELVANELIVE_FAKE_DIENST_TEST"] = "nein";
-    EXPECT_EQ(runAwaitable(dienste->testen(Kind::elevenlabs, client_)),
+    EXPECT_EQ(runAwaitable(keys->probe(Kind::elevenlabs, client_)),
               (ServiceKeys::TestResult{false, "Schlüssel ungültig"}));
     EXPECT_EQ(server_.requests().size(), 1u);
 }

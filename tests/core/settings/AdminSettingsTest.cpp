@@ -103,7 +103,7 @@ AppSettings filledRecord()
 // The document's bytes, pinned: the admin pages and the diagnostics bundle read them as they are.
 TEST(AdminSettingsExport, BytesOfTheDocument)
 {
-    if (Edition::istKanzelfunk()) GTEST_SKIP() << "the golden documents are those of Kelvane Live";
+    if (Edition::isKanzelfunkEdition()) GTEST_SKIP() << "the golden documents are those of Kelvane Live";
     unsetenv("KELVANELIVE_CLOUDFLARED");
     test::expectGolden("settings/admin-dokument-standard.json", AdminSettings::data(AppSettings()));
     test::expectGolden("settings/admin-dokument-gefuellt.json", AdminSettings::data(filledRecord()));

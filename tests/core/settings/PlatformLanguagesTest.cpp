@@ -17,24 +17,24 @@ using S = PlatformLanguages;
 
 TEST(PlattformSprachen, TheCatalogue)
 {
-    const auto alle = S::alle();
-    ASSERT_EQ(alle.size(), 191u);
-    EXPECT_EQ(alle.front().code, "ab");
-    EXPECT_EQ(alle.back().code, "zu");
-    std::size_t rtl = 0, stimme = 0;
+    const auto all = S::all();
+    ASSERT_EQ(all.size(), 191u);
+    EXPECT_EQ(all.front().code, "ab");
+    EXPECT_EQ(all.back().code, "zu");
+    std::size_t rtl = 0, voice = 0;
     std::set<std::string_view> codes;
-    for (const auto& row : alle) {
+    for (const auto& row : all) {
         rtl += row.rtl;
-        stimme += row.stimme;
+        voice += row.voice;
         codes.insert(row.code);
-        EXPECT_FALSE(row.eigen.empty()) << row.code;
+        EXPECT_FALSE(row.native.empty()) << row.code;
         EXPECT_FALSE(row.de.empty()) << row.code;
     }
     EXPECT_EQ(rtl, 12u);
-    EXPECT_EQ(stimme, 78u);
+    EXPECT_EQ(voice, 78u);
     EXPECT_EQ(codes.size(), 191u);
     std::set<std::string_view> rightAfterLinks;
-    for (const auto& row : alle)
+    for (const auto& row : all)
         if (row.rtl) rightAfterLinks.insert(row.code);
     EXPECT_EQ(rightAfterLinks, (std::set<std::string_view>{"ar", "dv", "he", "ckb", "ms-Arab", "ps", "fa", "pa-Arab",
                                                            "sd", "ur", "ug", "yi"}));
@@ -42,7 +42,7 @@ TEST(PlattformSprachen, TheCatalogue)
 
 TEST(PlattformSprachen, TellingRows)
 {
-    const std::vector<S::Sprache> rows = {
+    const std::vector<S::Row> rows = {
         {"ar", "العربية", "Arabisch", true, true},
         {"dv", "ދިވެހި", "Dhivehi", true, false},
         {"ckb", "کوردیی سۆرانی", "Kurdisch (Sorani)", true, false},
@@ -60,7 +60,7 @@ TEST(PlattformSprachen, TellingRows)
         {"ak", "Akan (Twi)", "Akan (Twi)", false, true},
     };
     for (const auto& row : rows) {
-        const auto* found = S::sprache(row.code);
+        const auto* found = S::lookup(row.code);
         ASSERT_TRUE(found) << row.code;
         EXPECT_EQ(*found, row) << row.code;
     }
@@ -68,11 +68,10 @@ TEST(PlattformSprachen, TellingRows)
 
 TEST(PlattformSprachen, LookupIgnoresCase)
 {
-    for (std::string_view code : {"zh-hant", "ZH-HANT", "zh-Hant"})
-        EXPECT_EQ(S::sprache(code)->code, "zh-Hant") << code;
-    EXPECT_EQ(S::sprache("DE")->code, "de");
-    EXPECT_FALSE(S::sprache("xx"));
-    EXPECT_FALSE(S::sprache(""));
+    for (std::string_view code : {"zh-hant", "ZH-HANT", "zh-Hant"}) EXPECT_EQ(S::lookup(code)->code, "zh-Hant") << code;
+    EXPECT_EQ(S::lookup("DE")->code, "de");
+    EXPECT_FALSE(S::lookup("xx"));
+    EXPECT_FALSE(S::lookup(""));
 }
 
 TEST(PlattformSprachen, VoicePerEdition)
@@ -85,18 +84,18 @@ TEST(PlattformSprachen, VoicePerEdition)
 
 TEST(PlattformSprachen, EnglishNames)
 {
-    EXPECT_EQ(S::sprache("de")->englisch(), "German");
-    EXPECT_EQ(S::sprache("zh-Hant")->englisch(), "Chinese (Traditional)");
+    EXPECT_EQ(S::lookup("de")->english(), "German");
+    EXPECT_EQ(S::lookup("zh-Hant")->english(), "Chinese (Traditional)");
     // A code the locale data has no name for falls back to the German name.
-    EXPECT_EQ(S::sprache("btx")->englisch(), "Batak Karo");
-    for (const auto& row : S::alle()) EXPECT_FALSE(row.englisch().empty()) << row.code;
+    EXPECT_EQ(S::lookup("btx")->english(), "Batak Karo");
+    for (const auto& row : S::all()) EXPECT_FALSE(row.english().empty()) << row.code;
 }
 
 // The edition is fixed for a process, so the product edition's side runs in a child of this
 // test program started with KF_PRODUKT=1.
 TEST(PlattformSprachen, TheEditionSwitch)
 {
-    if (!Edition::istKanzelfunk()) {
+    if (!Edition::isKanzelfunkEdition()) {
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         const auto child = test::runCommand("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX KF_PRODUKT=1 '" + self +
                                             "' --gtest_filter=PlattformSprachen.TheEditionSwitch 2>&1");

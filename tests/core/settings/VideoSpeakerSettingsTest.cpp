@@ -30,10 +30,10 @@ TEST(VideoCrop, ClampAndPixels)
 TEST(VideoCrop, Tiles)
 {
     const VideoRaster grid32 = VideoRaster::make(3, 2);
-    EXPECT_EQ(A::kachel(grid32, 5), (A{33.3, 50, 33.4, 50}));
-    EXPECT_FALSE(A::kachel(grid32, 7));
-    EXPECT_FALSE(A::kachel(VideoRaster::atem2plus8, 11));
-    EXPECT_EQ(A::kachel(VideoRaster::atem2plus8, 3), (A{0, 50, 25, 25}));
+    EXPECT_EQ(A::tileOf(grid32, 5), (A{33.3, 50, 33.4, 50}));
+    EXPECT_FALSE(A::tileOf(grid32, 7));
+    EXPECT_FALSE(A::tileOf(VideoRaster::atem2plus8, 11));
+    EXPECT_EQ(A::tileOf(VideoRaster::atem2plus8, 3), (A{0, 50, 25, 25}));
 
     const VideoRaster grid22 = VideoRaster::make(2, 2);
     EXPECT_EQ((A{0.2, 0, 50, 50}).tileNr(grid22), 1);
@@ -51,12 +51,12 @@ TEST(VideoCrop, MergeAndFaces)
     EXPECT_FALSE(A::full.merged(JSON::parse(R"({"x": "10"})")));
     EXPECT_EQ((A{30, 0, 50, 100}).merged(JSON::parse(R"({"b": 500})")), (A{0, 0, 100, 100}));
 
-    A crop{50, 50, 50, 50};
-    EXPECT_EQ(crop.inSource({10, 10, 20, 20}), (VideoFaceFrame{55, 55, 10, 10}));
-    EXPECT_EQ(crop.inCrop({40, 60, 20, 10}), (VideoFaceFrame{0, 20, 20, 20}));
-    EXPECT_FALSE(crop.inCrop({0, 0, 50, 50}));
-    EXPECT_TRUE(crop.contains({45, 45, 10, 10}));
-    EXPECT_FALSE(crop.contains({40, 40, 10, 10}));
+    A halfCrop{50, 50, 50, 50};
+    EXPECT_EQ(halfCrop.inSource({10, 10, 20, 20}), (VideoFaceFrame{55, 55, 10, 10}));
+    EXPECT_EQ(halfCrop.inCrop({40, 60, 20, 10}), (VideoFaceFrame{0, 20, 20, 20}));
+    EXPECT_FALSE(halfCrop.inCrop({0, 0, 50, 50}));
+    EXPECT_TRUE(halfCrop.contains({45, 45, 10, 10}));
+    EXPECT_FALSE(halfCrop.contains({40, 40, 10, 10}));
     EXPECT_EQ(VideoFaceFrame::vision(0.25, 0.5, 0.1, 0.2), (VideoFaceFrame{25, 30, 10, 20}));
     EXPECT_THROW(json::decode<A>(JSON::parse(R"({"x": 0, "y": 0, "b": 100})")), DecodeError);
 }
@@ -103,7 +103,7 @@ TEST(VideoRaster, Parsing)
         EXPECT_EQ(r ? std::optional<std::string>(r->name()) : std::nullopt, c.name) << c.text;
     }
     EXPECT_EQ(VideoRaster::atem2plus8.tileTitle(3), "CAM 1");
-    EXPECT_EQ(VideoRaster::make(3, 2).titel(), "3 × 2");
+    EXPECT_EQ(VideoRaster::make(3, 2).title(), "3 × 2");
 }
 
 TEST(VideoSpeakerSettings, DecodingClampsEveryField)
@@ -115,8 +115,8 @@ TEST(VideoSpeakerSettings, DecodingClampsEveryField)
     };
     const std::vector<Case> cases{
         {R"({"takt": "schnell", "enabled": true})", [](auto& s) { s.enabled = true; }},
-        {R"({"breite": 2000})", [](auto& s) { s.breite = 1024; }},
-        {R"({"breite": 100})", [](auto& s) { s.breite = 256; }},
+        {R"({"breite": 2000})", [](auto& s) { s.width = 1024; }},
+        {R"({"breite": 100})", [](auto& s) { s.width = 256; }},
         {R"({"takt": 0.25})", [](auto& s) { s.pacer = 0.3; }},
         {R"({"takt": 5})", [](auto& s) { s.pacer = 2.0; }},
         {R"({"kostenGrenzeUSD": -3})", [](auto& s) { s.costsLimitUSD = 0; }},
@@ -124,7 +124,7 @@ TEST(VideoSpeakerSettings, DecodingClampsEveryField)
         {R"({"model": "gpt-9"})", [](auto&) {}},
         {R"({"raster": "3 × 2"})", [](auto& s) { s.raster = "3x2"; }},
         {R"({"raster": "9x9"})", [](auto&) {}},
-        {R"({"ausschnitt": {"x": 99, "y": 0, "b": 1, "h": 100}})", [](auto& s) { s.ausschnitt = {98, 0, 2, 100}; }},
+        {R"({"ausschnitt": {"x": 99, "y": 0, "b": 1, "h": 100}})", [](auto& s) { s.crop = {98, 0, 2, 100}; }},
         {R"({"ausschnitt": {"x": 5}})", [](auto&) {}},
         {R"({"textHaiku": 0, "tonStimmwahl": true})", [](auto& s) { s.audioStimmwahl = true; }},
     };
@@ -164,7 +164,7 @@ TEST(VideoSpeakerSettings, ApplyIsAllOrNothing)
         {R"({"raster": "ATEM 2+8", "kachel": 3})", true,
          [](auto& s) {
              s.raster = "atem2plus8";
-             s.ausschnitt = {0, 50, 25, 25};
+             s.crop = {0, 50, 25, 25};
          }},
         {R"({"raster": "atem2plus8", "kachel": 11})", false, [](auto&) {}},
         {R"({"kachel": 2})", false, [](auto&) {}},
@@ -172,7 +172,7 @@ TEST(VideoSpeakerSettings, ApplyIsAllOrNothing)
         {R"({"ausschnitt": {"x": "3"}})", false, [](auto&) {}},
         {R"({"breite": 700.9, "takt": 0.44, "model": "claude-x"})", true,
          [](auto& s) {
-             s.breite = 700;
+             s.width = 700;
              s.pacer = 0.4;
              s.model = "claude-x";
          }},
@@ -185,9 +185,9 @@ TEST(VideoSpeakerSettings, ApplyIsAllOrNothing)
         EXPECT_EQ(s, expected) << c.change;
     }
     VideoSpeakerSettings cropped;
-    cropped.ausschnitt = {10, 10, 50, 50};
+    cropped.crop = {10, 10, 50, 50};
     EXPECT_TRUE(cropped.apply(JSON::parse(R"({"ausschnitt": null})")));
-    EXPECT_EQ(cropped.ausschnitt, VideoCrop::full);
+    EXPECT_EQ(cropped.crop, VideoCrop::full);
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -84,7 +84,7 @@ TEST(ClaudeVideoSpeaker, TextBodyKeepsTheLastSixSentences)
     const auto c = client();
     SpeakerTextRequest r;
     for (int i = 1; i <= 9; ++i) r.earlier.push_back("S" + std::to_string(i));
-    r.satz = "Neu";
+    r.sentence = "Neu";
     const JSON body = c.textBody(r);
     EXPECT_EQ(body["messages"][0]["content"][0]["text"],
               "Earlier sentences:\n- S4\n- S5\n- S6\n- S7\n- S8\n- S9\n\nNewest sentence:\nNeu");

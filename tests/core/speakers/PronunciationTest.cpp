@@ -41,13 +41,13 @@ TEST(Pronunciation, MergeAndApply)
 
 TEST(AccountPronunciation, CleansAndStores)
 {
-    const auto cleaned = AccountPronunciation::bereinigt(
+    const auto cleaned = AccountPronunciation::sanitized(
         {{"Deutsch", {{"a", "b"}}}, {"de", {{"Gott", "gott"}, {" Jesus ", " Je  sus "}}}});
     EXPECT_EQ(cleaned, (std::map<std::string, Pronunciation::List>{{"de", {{"Jesus", "Je sus"}}}}));
-    AccountPronunciation::setzen({{"de", {{"Jakob", "Jaakob"}}}});
-    EXPECT_EQ(AccountPronunciation::alle().at("de").at("Jakob"), "Jaakob");
-    AccountPronunciation::setzen({});
-    EXPECT_TRUE(AccountPronunciation::alle().empty());
+    AccountPronunciation::assign({{"de", {{"Jakob", "Jaakob"}}}});
+    EXPECT_EQ(AccountPronunciation::all().at("de").at("Jakob"), "Jaakob");
+    AccountPronunciation::assign({});
+    EXPECT_TRUE(AccountPronunciation::all().empty());
 }
 
 } // namespace KELVANE_FILE_LOCAL

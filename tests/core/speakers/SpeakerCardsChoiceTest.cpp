@@ -8,7 +8,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using SpeakerCardsChoice::karte;
+using SpeakerCardsChoice::card;
 using Card = SpeakerCardsChoice::Card;
 
 SpeakerHint hint(std::string name, double t = 1000) { return SpeakerHint{std::move(name), "unklar", "bauchbinde", t}; }
@@ -16,26 +16,26 @@ SpeakerHint hint(std::string name, double t = 1000) { return SpeakerHint{std::mo
 TEST(SpeakerCardsChoice, OnlyAnUnambiguousNameChooses)
 {
     const std::vector<Card> cards{{"a", "Anna Vogt", "female"}, {"t", "Tom Berg", "male"}};
-    EXPECT_FALSE(karte({hint("Pastorin Anna Berg")}, cards, "unklar", 1000));
-    EXPECT_EQ(karte({hint("Anna")}, cards, "unklar", 1000), "a");
+    EXPECT_FALSE(card({hint("Pastorin Anna Berg")}, cards, "unklar", 1000));
+    EXPECT_EQ(card({hint("Anna")}, cards, "unklar", 1000), "a");
     const std::vector<Card> jonas{{"j", "Jonas Weber", "male"}};
-    EXPECT_FALSE(karte({hint("Pastor Jonas")}, jonas, "w", 1000));
-    EXPECT_EQ(karte({hint("Pastor Jonas")}, jonas, "unklar", 1000), "j");
-    EXPECT_EQ(karte({hint("Pastor Jonas")}, jonas, "m", 1000), "j");
-    EXPECT_EQ(karte({hint("Émile")}, {{"e", "Emile Roux", "male"}}, "m", 1000), "e");
-    EXPECT_FALSE(karte({hint("Der Pastor")}, {{"d", "Der Pastor", "male"}}, "m", 1000));
-    EXPECT_EQ(karte({hint("Lena")}, {{"l", "Lena Sommer", ""}}, "m", 1000), "l");
-    EXPECT_EQ(karte({hint("Lena")}, {{"l", "Lena Sommer", "divers"}}, "w", 1000), "l");
+    EXPECT_FALSE(card({hint("Pastor Jonas")}, jonas, "w", 1000));
+    EXPECT_EQ(card({hint("Pastor Jonas")}, jonas, "unklar", 1000), "j");
+    EXPECT_EQ(card({hint("Pastor Jonas")}, jonas, "m", 1000), "j");
+    EXPECT_EQ(card({hint("Émile")}, {{"e", "Emile Roux", "male"}}, "m", 1000), "e");
+    EXPECT_FALSE(card({hint("Der Pastor")}, {{"d", "Der Pastor", "male"}}, "m", 1000));
+    EXPECT_EQ(card({hint("Lena")}, {{"l", "Lena Sommer", ""}}, "m", 1000), "l");
+    EXPECT_EQ(card({hint("Lena")}, {{"l", "Lena Sommer", "divers"}}, "w", 1000), "l");
 }
 
 TEST(SpeakerCardsChoice, AgeOrderAndTheCardLeftOut)
 {
     const std::vector<Card> cards{{"a", "Anna Vogt", "female"}, {"t", "Tom Berg", "male"}};
-    EXPECT_FALSE(karte({hint("Anna", 879)}, cards, "w", 1000));
-    EXPECT_EQ(karte({hint("Anna", 880)}, cards, "w", 1000), "a");
+    EXPECT_FALSE(card({hint("Anna", 879)}, cards, "w", 1000));
+    EXPECT_EQ(card({hint("Anna", 880)}, cards, "w", 1000), "a");
     // The newer hint names the card left out; the older one gives the other card.
-    EXPECT_EQ(karte({hint("Tom", 990), hint("Anna", 995)}, cards, "unklar", 1000, std::string("a")), "t");
-    EXPECT_EQ(karte({hint("Tom", 990), hint("Anna", 995)}, cards, "unklar", 1000), "a");
+    EXPECT_EQ(card({hint("Tom", 990), hint("Anna", 995)}, cards, "unklar", 1000, std::string("a")), "t");
+    EXPECT_EQ(card({hint("Tom", 990), hint("Anna", 995)}, cards, "unklar", 1000), "a");
     EXPECT_EQ(SpeakerCardsChoice::namedWords("Müller-Lüdenscheidt, Jo & Ana"),
               (std::vector<std::string>{"muller", "ludenscheidt", "ana"}));
 }
@@ -56,10 +56,10 @@ TEST(VideoSpeakerStatus, CodingOfTheInitialRecords)
     EXPECT_EQ(sj["bild"], "aus");
     EXPECT_EQ(sj["erkennung"], "aus");
     VideoSpeakerStatus full;
-    full.sprecher = "Person 1 (m)";
+    full.speaker = "Person 1 (m)";
     full.latencyMedianMs = 300;
-    full.wechsel.push_back(w);
-    full.gesichter.push_back(VideoFaceFrame{1, 2, 3, 4});
+    full.switchover.push_back(w);
+    full.faces.push_back(VideoFaceFrame{1, 2, 3, 4});
     full.verdictConfidence = 0.75;
     EXPECT_EQ(json::decode<VideoSpeakerStatus>(json::encode(full)), full);
     JSON missing = sj;

@@ -9,17 +9,17 @@ namespace KELVANE_FILE_LOCAL {
 
 TEST(VideoDetection, StateWordsInTheirOrder)
 {
-    using VideoDetection::zustand;
-    EXPECT_EQ(zustand(false, true, true, 2, 0.5, 1.0, "nah"), "aus");
-    EXPECT_EQ(zustand(true, false, true, 2, 0.5, 1.0, "nah"), "wartet");
+    using VideoDetection::state;
+    EXPECT_EQ(state(false, true, true, 2, 0.5, 1.0, "nah"), "aus");
+    EXPECT_EQ(state(true, false, true, 2, 0.5, 1.0, "nah"), "wartet");
     // Faces seen 4 s ago no longer count; 2 s ago they do.
-    EXPECT_EQ(zustand(true, true, false, 2, 4.0, std::nullopt, std::nullopt), "wartet");
-    EXPECT_EQ(zustand(true, true, false, 2, 2.0, std::nullopt, std::nullopt), "erkannt");
-    EXPECT_EQ(zustand(true, true, false, 0, 1.0, 5.9, "halbnah"), "erkannt");
-    EXPECT_EQ(zustand(true, true, false, 0, 1.0, 6.1, "halbnah"), "keine");
-    EXPECT_EQ(zustand(true, true, true, 0, 1.0, 1.0, "totale"), "prueft");
-    EXPECT_EQ(zustand(true, true, false, 0, 3.0, std::nullopt, std::nullopt), "keine");
-    EXPECT_EQ(zustand(true, true, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt), "wartet");
+    EXPECT_EQ(state(true, true, false, 2, 4.0, std::nullopt, std::nullopt), "wartet");
+    EXPECT_EQ(state(true, true, false, 2, 2.0, std::nullopt, std::nullopt), "erkannt");
+    EXPECT_EQ(state(true, true, false, 0, 1.0, 5.9, "halbnah"), "erkannt");
+    EXPECT_EQ(state(true, true, false, 0, 1.0, 6.1, "halbnah"), "keine");
+    EXPECT_EQ(state(true, true, true, 0, 1.0, 1.0, "totale"), "prueft");
+    EXPECT_EQ(state(true, true, false, 0, 3.0, std::nullopt, std::nullopt), "keine");
+    EXPECT_EQ(state(true, true, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt), "wartet");
 }
 
 TEST(VideoDetection, DecisionTextAndAge)

@@ -11,10 +11,10 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-VideoVerdict verdict(std::string person, std::string geschlecht, double confidence = 0.9, std::string bild = "nah",
+VideoVerdict verdict(std::string person, std::string gender, double confidence = 0.9, std::string picture = "nah",
                      bool mouth = true)
 {
-    return VideoVerdict(std::move(bild), mouth, std::move(person), std::move(geschlecht), confidence);
+    return VideoVerdict(std::move(picture), mouth, std::move(person), std::move(gender), confidence);
 }
 
 TEST(VideoVerdict, ParsesTheObjectInsideProse)
@@ -36,9 +36,9 @@ TEST(VideoVerdict, ReplacesValuesOutsideTheirLists)
 {
     auto v = VideoVerdict::parse(R"({"bild":"portrait","mikro_am_mund":false,"person":"jemand","geschlecht":"x"})");
     ASSERT_TRUE(v);
-    EXPECT_EQ(v->bild, "leer");
+    EXPECT_EQ(v->picture, "leer");
     EXPECT_EQ(v->person, "unklar");
-    EXPECT_EQ(v->geschlecht, "unklar");
+    EXPECT_EQ(v->gender, "unklar");
     EXPECT_EQ(v->confidence, 0.0);
     EXPECT_EQ(VideoVerdict::parse(R"({"bild":"nah","mikro_am_mund":true,"sicherheit":1.7})")->confidence, 1.0);
     EXPECT_EQ(VideoVerdict::parse(R"({"bild":"nah","mikro_am_mund":true,"sicherheit":-0.2})")->confidence, 0.0);
@@ -48,25 +48,25 @@ TEST(VideoVerdict, ReplacesValuesOutsideTheirLists)
 TEST(VideoVoteDecider, WhichVerdictsVote)
 {
     VideoVoteDecider d;
-    EXPECT_TRUE(d.stimme(verdict("neu", "w", 0.5, "halbnah")));
-    EXPECT_FALSE(d.stimme(verdict("neu", "w", 0.49, "halbnah")));
-    EXPECT_FALSE(d.stimme(verdict("neu", "w", 0.9, "totale")));
-    EXPECT_FALSE(d.stimme(verdict("neu", "w", 0.9, "nah", false)));
+    EXPECT_TRUE(d.ballot(verdict("neu", "w", 0.5, "halbnah")));
+    EXPECT_FALSE(d.ballot(verdict("neu", "w", 0.49, "halbnah")));
+    EXPECT_FALSE(d.ballot(verdict("neu", "w", 0.9, "totale")));
+    EXPECT_FALSE(d.ballot(verdict("neu", "w", 0.9, "nah", false)));
     // No speaker yet: the gender decides, whatever "person" says.
-    EXPECT_EQ(d.stimme(verdict("gleich", "w")), VideoVoteDecider::Stimme::otherPerson(false, "w"));
-    EXPECT_FALSE(d.stimme(verdict("neu", "unklar")));
+    EXPECT_EQ(d.ballot(verdict("gleich", "w")), VideoVoteDecider::Ballot::otherPerson(false, "w"));
+    EXPECT_FALSE(d.ballot(verdict("neu", "unklar")));
 
     d.newPerson("m", "w");
     // "vorher" with a gender against the previous speaker's counts as "unklar": same gender, same person.
-    EXPECT_EQ(d.stimme(verdict("vorher", "m")), VideoVoteDecider::Stimme::same());
-    EXPECT_EQ(d.stimme(verdict("vorher", "unklar")), VideoVoteDecider::Stimme::otherPerson(true, "unklar"));
-    EXPECT_EQ(d.stimme(verdict("vorher", "w")), VideoVoteDecider::Stimme::otherPerson(true, "w"));
-    EXPECT_EQ(d.stimme(verdict("gleich", "w")), VideoVoteDecider::Stimme::same());
-    EXPECT_EQ(d.stimme(verdict("neu", "m")), VideoVoteDecider::Stimme::otherPerson(false, "m"));
-    EXPECT_EQ(d.stimme(verdict("unklar", "w")), VideoVoteDecider::Stimme::otherPerson(false, "w"));
-    EXPECT_FALSE(d.stimme(verdict("unklar", "unklar")));
+    EXPECT_EQ(d.ballot(verdict("vorher", "m")), VideoVoteDecider::Ballot::same());
+    EXPECT_EQ(d.ballot(verdict("vorher", "unklar")), VideoVoteDecider::Ballot::otherPerson(true, "unklar"));
+    EXPECT_EQ(d.ballot(verdict("vorher", "w")), VideoVoteDecider::Ballot::otherPerson(true, "w"));
+    EXPECT_EQ(d.ballot(verdict("gleich", "w")), VideoVoteDecider::Ballot::same());
+    EXPECT_EQ(d.ballot(verdict("neu", "m")), VideoVoteDecider::Ballot::otherPerson(false, "m"));
+    EXPECT_EQ(d.ballot(verdict("unklar", "w")), VideoVoteDecider::Ballot::otherPerson(false, "w"));
+    EXPECT_FALSE(d.ballot(verdict("unklar", "unklar")));
     d.newPerson("m", std::nullopt);
-    EXPECT_EQ(d.stimme(verdict("vorher", "w")), VideoVoteDecider::Stimme::otherPerson(false, "w"));
+    EXPECT_EQ(d.ballot(verdict("vorher", "w")), VideoVoteDecider::Ballot::otherPerson(false, "w"));
 }
 
 TEST(VideoVoteDecider, ThreeOfTheLastFourWithinOneSecond)
@@ -79,7 +79,7 @@ TEST(VideoVoteDecider, ThreeOfTheLastFourWithinOneSecond)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->handover, 0.0);
     EXPECT_EQ(w->confirmed, 0.9);
-    EXPECT_EQ(w->geschlecht, "w");
+    EXPECT_EQ(w->gender, "w");
     EXPECT_TRUE(d.votes.empty());
     EXPECT_FALSE(d.feed(4, 1.0, verdict("neu", "w")));
 
@@ -118,8 +118,8 @@ TEST(VideoVoteDecider, MajoritiesOfGenderAndReturn)
         }
         return w;
     };
-    EXPECT_EQ(confirm({verdict("neu", "m"), verdict("neu", "m"), verdict("neu", "w")})->geschlecht, "m");
-    EXPECT_EQ(confirm({verdict("neu", "m"), verdict("neu", "w"), verdict("vorher", "unklar")})->geschlecht, "unklar");
+    EXPECT_EQ(confirm({verdict("neu", "m"), verdict("neu", "m"), verdict("neu", "w")})->gender, "m");
+    EXPECT_EQ(confirm({verdict("neu", "m"), verdict("neu", "w"), verdict("vorher", "unklar")})->gender, "unklar");
     EXPECT_TRUE(confirm({verdict("vorher", "w"), verdict("vorher", "w"), verdict("neu", "w")})->back);
     EXPECT_FALSE(confirm({verdict("vorher", "w"), verdict("neu", "w"), verdict("neu", "w")})->back);
     VideoVoteDecider four;
@@ -147,7 +147,7 @@ TEST(VideoVoteDecider, OldVotesAreDroppedAndTimesSorted)
     d.feed(2, 20.0, verdict("gleich", "m"));
     ASSERT_EQ(d.votes.size(), 1u);
     d.feed(3, 19.5, verdict("neu", "w"));
-    EXPECT_EQ(d.votes.front().bild, 3);
+    EXPECT_EQ(d.votes.front().picture, 3);
     d.reset();
     EXPECT_TRUE(d.votes.empty());
     EXPECT_FALSE(d.currentGender);
@@ -158,26 +158,26 @@ TEST(VideoArming, NeverShortensAnEnd)
     using G = VideoArming::Reason;
     VideoArming a;
     a.arm(G::face, 100);
-    EXPECT_EQ(a.bis.at(G::face), 108);
-    a.arm(G::bild, 101);
-    EXPECT_EQ(a.bis.at(G::bild), 107);
+    EXPECT_EQ(a.armedUntil.at(G::face), 108);
+    a.arm(G::picture, 101);
+    EXPECT_EQ(a.armedUntil.at(G::picture), 107);
     a.arm(G::face, 99, 2.0);
-    EXPECT_EQ(a.bis.at(G::face), 108);
-    EXPECT_EQ(a.aktiv(106), (std::vector<G>{G::face, G::bild}));
-    EXPECT_EQ(a.aktiv(107.5), (std::vector<G>{G::face}));
-    EXPECT_TRUE(a.aktiv(108).empty());
+    EXPECT_EQ(a.armedUntil.at(G::face), 108);
+    EXPECT_EQ(a.active(106), (std::vector<G>{G::face, G::picture}));
+    EXPECT_EQ(a.active(107.5), (std::vector<G>{G::face}));
+    EXPECT_TRUE(a.active(108).empty());
     EXPECT_FALSE(a.sharp(108));
     a.arm(G::guest, 0);
     a.arm(G::constant, 0);
-    EXPECT_EQ(a.bis.at(G::guest), 15);
-    EXPECT_EQ(a.bis.at(G::constant), 15);
+    EXPECT_EQ(a.armedUntil.at(G::guest), 15);
+    EXPECT_EQ(a.armedUntil.at(G::constant), 15);
     a.disarm(G::guest);
-    EXPECT_FALSE(a.bis.contains(G::guest));
+    EXPECT_FALSE(a.armedUntil.contains(G::guest));
     a.reset();
-    EXPECT_TRUE(a.bis.empty());
+    EXPECT_TRUE(a.armedUntil.empty());
     EXPECT_EQ(VideoArming::reason("bauchbinde"), G::bauchbinde);
     EXPECT_FALSE(VideoArming::reason("Bauchbinde"));
-    for (auto g : VideoArming::alle) EXPECT_EQ(VideoArming::reason(VideoArming::name(g)), g);
+    for (auto g : VideoArming::all) EXPECT_EQ(VideoArming::reason(VideoArming::name(g)), g);
 }
 
 TEST(SpeakerTextExpectation, ParsesAndDefaults)
@@ -189,7 +189,7 @@ TEST(SpeakerTextExpectation, ParsesAndDefaults)
     auto d = SpeakerTextExpectation::parse(R"({"erwartung":"jetzt","art":"tanz","geschlecht":"x"})");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->art, "keine");
-    EXPECT_EQ(d->geschlecht, "unklar");
+    EXPECT_EQ(d->gender, "unklar");
     EXPECT_EQ(d->confidence, 0.5);
     EXPECT_FALSE(SpeakerTextExpectation::parse(R"({"erwartung":"später"})"));
     EXPECT_FALSE(SpeakerTextExpectation::parse(R"({"art":"person"})"));
@@ -216,7 +216,7 @@ TEST(VideoPerson, CodingLeavesOutAnAbsentCard)
 {
     VideoPerson p{2, "w", std::nullopt};
     EXPECT_EQ(json::dump(json::encode(p)), R"({"geschlecht":"w","nr":2})");
-    p.karte = "c1";
+    p.card = "c1";
     EXPECT_EQ(json::decode<VideoPerson>(json::encode(p)), p);
 }
 

@@ -221,9 +221,9 @@ TEST_F(TranslationCoordinatorTest, SlowAndFastChainAtThreeJobs)
     EXPECT_TRUE(contains(warnings, "Langsam: Satz 1 ohne 1 Sprache(n) nach 0 ms"));
     // Lacking es is a lasting state: told once, not for each of the other sentences.
     EXPECT_EQ(warnings.size(), 2u) << testing::PrintToString(warnings);
-    const auto infos = logs(events, LogLevel::info);
+    const auto infoLines = logs(events, LogLevel::info);
     for (int seq = 1; seq <= 6; ++seq)
-        EXPECT_TRUE(contains(infos, "Satz " + std::to_string(seq) + ": 3/3 Sprachen nach 0 ms")) << seq;
+        EXPECT_TRUE(contains(infoLines, "Satz " + std::to_string(seq) + ": 3/3 Sprachen nach 0 ms")) << seq;
     EXPECT_EQ(after, nothingLeft);
     EXPECT_EQ(slow->running(), 0); // the timed-out translation was stopped
 }

@@ -128,18 +128,18 @@ std::vector<StoreCase> storeCases()
         {"online settings", "online-senden.json",
          [](const fs::path& f) {
              PlatformSettings store(f / "online-senden.json");
-             store.schreiben(PlatformSettings::sendeweg, "online");
+             store.write(PlatformSettings::sendeweg, "online");
          },
          [](const fs::path& f) {
-             return PlatformSettings(f / "online-senden.json").lesen(PlatformSettings::sendeweg) == JSON("online");
+             return PlatformSettings(f / "online-senden.json").read(PlatformSettings::sendeweg) == JSON("online");
          },
          [](const fs::path& f) {
              PlatformSettings store(f / "online-senden.json");
              try {
-                 store.schreiben(PlatformSettings::sendeweg, "online");
+                 store.write(PlatformSettings::sendeweg, "online");
              } catch (const WriteError&) {
              }
-             return store.lesen(PlatformSettings::sendeweg) == JSON("lokal");
+             return store.read(PlatformSettings::sendeweg) == JSON("lokal");
          }},
         {"clone ledger", "eleven-clones.json",
          [](const fs::path& f) {
@@ -169,7 +169,7 @@ void seed(const fs::path& folder)
     SpeakerProfileStore speakers(folder / "speakers.json");
     speakers.upsert(std::nullopt, "Bernd", "", "male");
     PlatformSettings online(folder / "online-senden.json");
-    online.schreiben(PlatformSettings::sendeweg, "lokal");
+    online.write(PlatformSettings::sendeweg, "lokal");
     VoiceCloneLedger clones(folder / "eleven-clones.json");
     clones.add(clone("v1"));
 }

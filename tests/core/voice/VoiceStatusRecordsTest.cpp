@@ -74,7 +74,7 @@ TEST(VoiceStatusRecords, ElevenPricingSource)
                                            {"creator", std::nullopt, "Annahme 8e-05 $ je Credit"},
                                            {"enterprise", 100000, "Annahme 8e-05 $ je Credit"},
                                            {"", std::nullopt, "Annahme 8e-05 $ je Credit"}}) {
-        EXPECT_EQ(ElevenPricing::quelle(c.tier, c.limit), c.text) << c.tier;
+        EXPECT_EQ(ElevenPricing::source(c.tier, c.limit), c.text) << c.tier;
     }
     EXPECT_EQ(ElevenPricing::tierName("ärger"), "Ärger");
     EXPECT_EQ(ElevenPricing::tierName(""), "");

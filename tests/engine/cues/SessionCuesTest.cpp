@@ -94,7 +94,7 @@ struct CuesAlone {
 
 Cue speakerCue(double t)
 {
-    return Cue(4, Cue::Kind::sprecher, Cue::Level::sure,
+    return Cue(4, Cue::Kind::speaker, Cue::Level::sure,
                {Cue::Candidate("predigt", std::nullopt, std::nullopt, "Anna Muster", 0.95)}, "Vorstellung", 2,
                Cue::Source::introduction, t);
 }
@@ -154,19 +154,19 @@ TEST(SessionCues, ThePauseSwitchIsToldAndAnnouncedOncePerChange)
         const double at = s.host.clock.now();
         const LookaheadPause paused = s.area->setPause(true, std::nullopt);
         EXPECT_TRUE(paused.paused);
-        EXPECT_EQ(paused.seit, at);
+        EXPECT_EQ(paused.since, at);
         EXPECT_TRUE(s.coordinator().paused());
         EXPECT_TRUE(s.host.logged("KI-Vorausschau pausiert (API): keine Claude-Aufrufe, keine Cues"));
         EXPECT_EQ(s.host.logged("KI-Pause nicht gespeichert: "), unwritable);
         s.host.clock.advance(30);
         EXPECT_EQ(s.area->setPause(true, std::string("Bert")), paused) << "no change keeps time and name";
-        EXPECT_EQ(s.host.all<PipelineEvent::Vorausschau>().size(), 1u);
+        EXPECT_EQ(s.host.all<PipelineEvent::Lookahead>().size(), 1u);
         EXPECT_TRUE(s.area->status().paused);
 
         EXPECT_FALSE(s.area->setPause(false, std::string("Bert")).paused);
         EXPECT_FALSE(s.coordinator().paused());
         EXPECT_TRUE(s.host.logged("KI-Vorausschau fortgesetzt (Bert)"));
-        EXPECT_EQ(s.host.all<PipelineEvent::Vorausschau>().size(), 2u);
+        EXPECT_EQ(s.host.all<PipelineEvent::Lookahead>().size(), 2u);
         EXPECT_FALSE(s.area->pause().paused);
     }
 }
@@ -230,7 +230,7 @@ TEST(SessionCues, TheRoleEntersTheStrandFromAnyExecutor)
     EXPECT_TRUE(s.coordinator().paused());
     const LookaheadPause read = s.elsewhere(role.lookaheadPause());
     EXPECT_TRUE(read.paused);
-    EXPECT_EQ(read.von, "Anna");
+    EXPECT_EQ(read.by, "Anna");
     EXPECT_EQ(s.elsewhere(role.reasoningFeed()), s.area->feed());
 }
 

@@ -30,8 +30,8 @@ struct Rig {
     Rig()
     {
         host.current_service.live = true;
-        host.current_service.scene = Scene::predigt;
-        host.current_service.visitorScene = Scene::predigt;
+        host.current_service.scene = Scene::sermon;
+        host.current_service.visitorScene = Scene::sermon;
         host.current_service.source = "de";
         host.current_service.laneCapable = {"en", "fr"};
         area = SessionInterfaceOutputs::create(
@@ -129,10 +129,10 @@ TEST(SessionInterfaceOutputs, WhatPausesTheMainLine)
     };
     const std::vector<Case> cases{
         {"paused", [](auto& s, auto&) { s.paused = true; }, "Sitzung pausiert"},
-        {"song", [](auto& s, auto&) { s.scene = Scene::lied; }, "Lied"},
+        {"song", [](auto& s, auto&) { s.scene = Scene::song; }, "Lied"},
         {"singing at the gate",
          [](auto& s, auto& settings) {
-             s.visitorScene = Scene::lied;
+             s.visitorScene = Scene::song;
              settings.soundGate = true;
          },
          "Gesang"},

@@ -178,8 +178,8 @@ TEST(SessionProPresenter, EventsSteerTheSlideThePlaylistAndTheContext)
     EXPECT_EQ(s.host.hintsHandedOver, 1);
 
     s.link->nextContext.playlists = {ContextPlaylist{"p1", "Sonntag", {ContextPresentation{"u1", "Lied", {{}, {}}}}}};
-    s.push({ProPresenterEvent::PlaylistChanged{"Lobpreis", Scene::lied, std::string("gast")}});
-    EXPECT_EQ(s.host.scenes, (std::vector<std::pair<Scene, std::string>>{{Scene::lied, "ProPresenter: Lobpreis"}}));
+    s.push({ProPresenterEvent::PlaylistChanged{"Lobpreis", Scene::song, std::string("gast")}});
+    EXPECT_EQ(s.host.scenes, (std::vector<std::pair<Scene, std::string>>{{Scene::song, "ProPresenter: Lobpreis"}}));
     EXPECT_EQ(s.host.speaker, "gast");
     EXPECT_TRUE(s.host.logged("Sprecher aus ProPresenter: gast"));
     EXPECT_EQ(s.link->refreshes, 1);
@@ -215,8 +215,8 @@ TEST(SessionProPresenter, TheScreenGoesThroughThePlannerAndACountdownAloneIsNoSt
     s.push({ProPresenterEvent::Screen{ScreenState{}, slide}});
     const auto screens = s.host.all<PipelineEvent::Screen>();
     ASSERT_EQ(screens.size(), 1u);
-    ASSERT_TRUE(screens[0].value.eintrag);
-    EXPECT_EQ(screens[0].value.eintrag->id, "lesung");
+    ASSERT_TRUE(screens[0].value.matched);
+    EXPECT_EQ(screens[0].value.matched->id, "lesung");
     ASSERT_TRUE(s.area->status());
     EXPECT_EQ(s.area->status()->screen, screens[0].value) << "the status carries the session's screen state";
 

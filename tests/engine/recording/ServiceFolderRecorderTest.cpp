@@ -267,7 +267,7 @@ TEST(ServiceFolderRecorder, TheSwitchOpensAGapAndTheNextChunkCatchesUp)
 {
     RecorderRig rig;
     auto r = rig.make();
-    runAwaitable(r->noteScene(Scene::predigt, 0));
+    runAwaitable(r->noteScene(Scene::sermon, 0));
     runAwaitable(r->append(chunkAt(0)));
     rig.at(300);
     runAwaitable(r->setEnabled(false));
@@ -289,7 +289,7 @@ TEST(ServiceFolderRecorder, SwitchAndSceneHoldingTogetherMakeOneGap)
     runAwaitable(r->setEnabled(false));
     runAwaitable(r->setEnabled(true));
     EXPECT_FALSE(runAwaitable(r->isRecording()));
-    runAwaitable(r->noteScene(Scene::lied, 200));
+    runAwaitable(r->noteScene(Scene::song, 200));
     EXPECT_EQ(logOf(r).gaps, (std::vector<RecordingLog::Gap>{{100, 200.0, "scene"}}));
     EXPECT_EQ(logOf(r).scenes.size(), 2u);
 }

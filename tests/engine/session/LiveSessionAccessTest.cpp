@@ -226,7 +226,7 @@ TEST(LiveSessionRecording, AFailedRecordingWriteIsAWarningAndAStatusHint)
     s.setUp(R"({"recordingEnabled": true, "soundGate": false})", 0,
             [&](LiveSessionConfig& config) { config.makeRecorder = ServiceFolderRecorder::factory(options); });
     s.goLive();
-    s.await([&] { return s.session->setScene(Scene::predigt); });
+    s.await([&] { return s.session->setScene(Scene::sermon); });
     auto hints = [&] {
         std::vector<std::string> out;
         s.onSession([&] { out = s.probe().statusSnapshot().systemHints; });

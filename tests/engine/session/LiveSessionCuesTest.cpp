@@ -61,7 +61,7 @@ struct CueSession : IdleService {
 
 Cue speakerCue(double t)
 {
-    return Cue(4, Cue::Kind::sprecher, Cue::Level::sure,
+    return Cue(4, Cue::Kind::speaker, Cue::Level::sure,
                {Cue::Candidate("predigt", std::nullopt, std::nullopt, "Anna Muster", 0.95)}, "Vorstellung", 2,
                Cue::Source::introduction, t);
 }
@@ -168,11 +168,11 @@ PlaybackStatus oneSetlist(int count)
     for (int i = 1; i <= count; ++i) {
         PlaybackStatus::Song lied;
         lied.id = "l" + std::to_string(i);
-        lied.titel = "Lied " + std::to_string(i);
+        lied.title = "Lied " + std::to_string(i);
         state.songs.push_back(lied);
         PlaybackStatus::SetlistEntry entry;
-        entry.lied = lied.id;
-        setlist.eintraege.push_back(entry);
+        entry.song = lied.id;
+        setlist.entries.push_back(entry);
     }
     state.setlists.push_back(setlist);
     return state;
@@ -213,7 +213,7 @@ TEST(LiveSessionCues, AShownEntryIsRecordedAndTheSettingsReachTheCoordinator)
     s.await([&]() -> boost::asio::awaitable<void> {
         co_await s.session->roles().get<RunningOrderController>()->setRunningOrder(cuesOrder);
     });
-    EXPECT_EQ(s.cues().runningOrder().eintraege.size(), 2u);
+    EXPECT_EQ(s.cues().runningOrder().entries.size(), 2u);
     s.await([&]() -> boost::asio::awaitable<void> {
         co_await s.session->roles().get<RunningOrderController>()->runningOrderShown("joh3", std::string("joh3b"),
                                                                                      12.5);
@@ -251,10 +251,10 @@ TEST(LiveSessionCues, AWorshipBlockByTheSceneLetsThePreachersIntroductionGoOnAir
     s.runFor(std::chrono::milliseconds(5));
     EXPECT_TRUE(s.cues().allowed());
 
-    s.await([&] { return s.session->setScene(Scene::lied); });
+    s.await([&] { return s.session->setScene(Scene::song); });
     EXPECT_FALSE(s.cues().allowed()) << "a song scene is a pause to the planner";
     s.clock->advance(240);
-    s.await([&] { return s.session->setScene(Scene::predigt); });
+    s.await([&] { return s.session->setScene(Scene::sermon); });
     EXPECT_TRUE(s.cues().allowed());
 
     s.commitText("Schön, dass ihr da seid, ich bin Anna Muster und darf heute predigen.", 250, 254);
@@ -263,7 +263,7 @@ TEST(LiveSessionCues, AWorshipBlockByTheSceneLetsThePreachersIntroductionGoOnAir
     for (const auto& e : s.all<PipelineEvent::Cue>())
         if (!e.value.candidates.empty() && e.value.candidates.front().id == "predigt") anna.push_back(e.value);
     ASSERT_FALSE(anna.empty());
-    EXPECT_EQ(anna.front().stufe, Cue::Level::sure);
+    EXPECT_EQ(anna.front().level, Cue::Level::sure);
     EXPECT_EQ(anna.front().reason, "stellt sich vor");
 }
 

@@ -157,7 +157,7 @@ TEST(LiveSessionInterface, TheStateTextSaysWhyTheMainLanguageIsNotHeard)
         {"paused", R"({"language":"en"})", [](IfService& s) { s.await([&] { return s.session->pause(); }); },
          State::paused, "Sprache pausiert: Sitzung pausiert"},
         {"a song", R"({"language":"en"})",
-         [](IfService& s) { s.await([&] { return s.session->setScene(Scene::lied); }); }, State::paused,
+         [](IfService& s) { s.await([&] { return s.session->setScene(Scene::song); }); }, State::paused,
          "Sprache pausiert: Lied"},
         {"the source language",
          R"({"language":"de"})",

@@ -58,7 +58,7 @@ TEST(LiveSessionLookahead, ThePauseSwitchIsStoredAndSurvivesARestart)
     bool announced = false;
     rig->onSession([&] {
         for (const auto& e : rig->events)
-            if (const auto* v = e.get<PipelineEvent::Vorausschau>()) announced = v->value == paused;
+            if (const auto* v = e.get<PipelineEvent::Lookahead>()) announced = v->value == paused;
     });
     EXPECT_TRUE(announced);
 
@@ -66,7 +66,7 @@ TEST(LiveSessionLookahead, ThePauseSwitchIsStoredAndSurvivesARestart)
     test::writeText(again->dir / "vorausschau-pause.json", test::readText(file));
     EXPECT_EQ(again->pause(), paused);
     EXPECT_EQ(again->setPause(false, std::string("Bert")), LookaheadPause{});
-    EXPECT_EQ(again->setPause(true, std::nullopt).von, "API");
+    EXPECT_EQ(again->setPause(true, std::nullopt).by, "API");
 }
 
 TEST(LiveSessionLookahead, TheStatusCarriesTheLookahead)

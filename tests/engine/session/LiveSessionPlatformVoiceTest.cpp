@@ -37,7 +37,7 @@ std::map<std::string, bool> stimmen()
 // the edition is fixed for a process, so that side runs in a child started with KF_PRODUKT=1.
 TEST(LiveSessionPlattformStimme, TheProductEditionSpeaksOnlyThePlatformsVoices)
 {
-    if (Edition::istKanzelfunk()) {
+    if (Edition::isKanzelfunkEdition()) {
         EXPECT_EQ(stimmen(), (std::map<std::string, bool>{{"de", false}, {"en", true}, {"yue", false}}));
         return;
     }

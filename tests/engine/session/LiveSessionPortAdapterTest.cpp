@@ -26,10 +26,10 @@ TEST(LiveSessionPortAdapter, LanguagesGlossaryTapAndHold)
     auto adapter = std::make_shared<LiveSessionPortAdapter>(rig.session);
 
     LiveSessionPort::Languages sprachen;
-    rig.await([&]() -> boost::asio::awaitable<void> { sprachen = co_await adapter->sprachen(); });
-    EXPECT_EQ(sprachen.quelle, "de");
+    rig.await([&]() -> boost::asio::awaitable<void> { sprachen = co_await adapter->languages(); });
+    EXPECT_EQ(sprachen.source, "de");
     // The offered ones in table order (the settings may add languages of newer defaults).
-    const auto& z = sprachen.ziele;
+    const auto& z = sprachen.targets;
     EXPECT_LT(std::find(z.begin(), z.end(), "en"), std::find(z.begin(), z.end(), "uk"));
     EXPECT_NE(std::find(z.begin(), z.end(), "uk"), z.end());
     EXPECT_EQ(std::find(z.begin(), z.end(), "fr"), z.end());
@@ -82,14 +82,14 @@ TEST(LiveSessionPortAdapter, WithoutTheSessionEveryCallAnswersEmpty)
     std::vector<std::string> ausgang{"z"};
     bool live = true;
     test::runOn(io, [&]() -> boost::asio::awaitable<void> {
-        sprachen = co_await adapter.sprachen();
+        sprachen = co_await adapter.languages();
         ausgang = co_await adapter.onlineOutputLanguages();
         live = co_await adapter.localRunning();
         co_await adapter.localStart();
         co_await adapter.setOnlineOutput(true);
     }());
-    EXPECT_TRUE(sprachen.quelle.empty());
-    EXPECT_TRUE(sprachen.ziele.empty());
+    EXPECT_TRUE(sprachen.source.empty());
+    EXPECT_TRUE(sprachen.targets.empty());
     EXPECT_TRUE(ausgang.empty());
     EXPECT_FALSE(live);
 }

@@ -141,8 +141,8 @@ TEST(LiveSessionProPresenter, PlaylistChangesSteerTheSceneAndTheContext)
     s.begin();
     s.link->nextContext.createdAt = 1'700'000'000;
     s.link->nextContext.playlists = {ContextPlaylist{"p1", "Sonntag", {ContextPresentation{"u1", "Lied", {{}, {}}}}}};
-    s.push({ProPresenterEvent::PlaylistChanged{"Lobpreis", Scene::lied, std::nullopt}});
-    EXPECT_EQ(s.session->service().scene, Scene::lied);
+    s.push({ProPresenterEvent::PlaylistChanged{"Lobpreis", Scene::song, std::nullopt}});
+    EXPECT_EQ(s.session->service().scene, Scene::song);
     EXPECT_EQ(s.session->service().sceneSource, "auto");
     EXPECT_TRUE(s.logged("Szene lied (ProPresenter: Lobpreis)"));
     EXPECT_EQ(s.link->refreshes, 1);
@@ -150,10 +150,10 @@ TEST(LiveSessionProPresenter, PlaylistChangesSteerTheSceneAndTheContext)
                          "Pipeline-Start"));
     EXPECT_FALSE(s.probe().propresenter().state().contextRefreshing);
 
-    s.push({ProPresenterEvent::PlaylistChanged{"Lobpreis", Scene::lied, std::nullopt}});
+    s.push({ProPresenterEvent::PlaylistChanged{"Lobpreis", Scene::song, std::nullopt}});
     EXPECT_EQ(s.link->refreshes, 1) << "the same playlist starts no rebuild";
 
-    s.await([&] { return s.session->setScene(Scene::predigt); });
+    s.await([&] { return s.session->setScene(Scene::sermon); });
     EXPECT_EQ(s.link->manualChanges, 1);
     EXPECT_EQ(s.session->service().sceneSource, "manual");
 }
@@ -163,7 +163,7 @@ TEST(LiveSessionProPresenter, WithTheSoundGateAPlaylistNeverSetsTheScene)
     LinkedService s;
     s.begin(R"({"propresenterEnabled": true, "propresenterHost": "pp", "soundGate": true})");
     const Scene before = s.session->service().scene;
-    s.push({ProPresenterEvent::PlaylistChanged{"Lobpreis", Scene::lied, std::nullopt}});
+    s.push({ProPresenterEvent::PlaylistChanged{"Lobpreis", Scene::song, std::nullopt}});
     EXPECT_EQ(s.session->service().scene, before);
     EXPECT_EQ(s.session->service().sceneSource, "manual");
 }

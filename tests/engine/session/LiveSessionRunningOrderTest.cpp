@@ -94,7 +94,7 @@ TEST(LiveSessionRunningOrder, AnImportWarnsOfSlideTextsThatFitAnotherPassage)
     const auto set = s.set(runningOrderOrder());
     const std::string warning =
         "Eintrag 2 (l2): Stelle „Johannes 3,7“ passt nicht zum Folientext – der Text ist eher Johannes 4,7";
-    EXPECT_EQ(set.warnungen, std::vector<std::string>{warning});
+    EXPECT_EQ(set.warnings, std::vector<std::string>{warning});
     EXPECT_TRUE(s.logged("Ablauf übernommen: 2 Verse, 1 Namen, 5 Einträge, 1 Warnungen"));
     EXPECT_EQ(s.warnings(), std::vector<std::string>{warning});
     EXPECT_EQ(json::parse(*readFile(s.dir / "ablauf.json")).get<RunningOrder>(), set.runningOrder);

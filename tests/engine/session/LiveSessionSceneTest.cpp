@@ -27,17 +27,17 @@ TEST(LiveSessionScene, ASongDropsTheOpenSentenceAndStopsTranslating)
         return s.probe().handleRecognition(RecognitionEvent::partial("Und nun singen wir", 1),
                                            s.probe().pipeline().generation);
     });
-    s.await([&] { return s.session->setScene(Scene::lied); });
+    s.await([&] { return s.session->setScene(Scene::song); });
     EXPECT_FALSE(s.probe().translating());
     EXPECT_EQ(s.probe().pipeline().segmenter->openText(""), "");
     EXPECT_TRUE(s.logged("Szene lied (manuell)"));
-    EXPECT_EQ(s.all<PipelineEvent::Scene>().back().value, Scene::lied);
+    EXPECT_EQ(s.all<PipelineEvent::Scene>().back().value, Scene::song);
     // The same scene again still logs, emits and tells the recorder.
     const auto scenes = s.all<PipelineEvent::Scene>().size();
-    s.await([&] { return s.session->setScene(Scene::lied); });
+    s.await([&] { return s.session->setScene(Scene::song); });
     EXPECT_EQ(count(s.logMessages(), "Szene lied (manuell)"), 2);
     EXPECT_EQ(s.all<PipelineEvent::Scene>().size(), scenes + 1);
-    EXPECT_EQ(std::count(recorder->scenes.begin(), recorder->scenes.end(), Scene::lied), 2);
+    EXPECT_EQ(std::count(recorder->scenes.begin(), recorder->scenes.end(), Scene::song), 2);
     EXPECT_EQ(s.session->service().sceneSource, "manual");
 }
 

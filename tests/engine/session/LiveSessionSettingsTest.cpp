@@ -232,7 +232,7 @@ TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
             R"([{"art":"vers","id":"l","stelle":"Lied 5","teile":["a"]},
             {"art":"vers","id":"m","stelle":"Markus 1,1"},{"art":"name","id":"p","name":"Anna"}])");
     });
-    EXPECT_EQ(set.warnungen, std::vector<std::string>{"Eintrag 1: Stelle „Lied 5“ nicht erkannt"});
+    EXPECT_EQ(set.warnings, std::vector<std::string>{"Eintrag 1: Stelle „Lied 5“ nicht erkannt"});
     EXPECT_TRUE(s.logged("Ablauf übernommen: 2 Verse, 1 Namen, 3 Einträge, 1 Warnungen"));
     EXPECT_EQ(json::parse(*readFile(s.dir / "ablauf.json")).get<RunningOrder>(), set.runningOrder);
 
@@ -258,7 +258,7 @@ TEST(LiveSessionSettings, RunningOrderIsStoredBesideTheSettingsAndShown)
     });
     // Every part of "l" (its only one, "a") was shown: the list names the entry.
     EXPECT_EQ(shown, std::vector<std::string>{"l"});
-    EXPECT_EQ(warnings, set.warnungen);
+    EXPECT_EQ(warnings, set.warnings);
 }
 
 TEST(LiveSessionSettings, AnInputChangeOutsideAServiceReopensARunningMonitor)

@@ -263,22 +263,22 @@ TEST(LiveSessionSound, ASongBetweenSpeechIsHeldBackAndShownAsTheSongScene)
     const std::string first = "Liebe Gemeinde, wir hören heute auf das Evangelium.";
     s.commitText(first, 0.3, t - 0.3);
     EXPECT_TRUE(s.runUntil([&] { return translated(first); }));
-    EXPECT_EQ(s.session->service().visitorScene, Scene::predigt);
+    EXPECT_EQ(s.session->service().visitorScene, Scene::sermon);
 
     const double songStart = t;
     t = s.pushSamples(singing, t);
     t = s.pushSamples(overBand, t);
     t = s.pushSamples(singing, t);
     ASSERT_TRUE(s.everyWindowUntil(t));
-    EXPECT_EQ(s.session->service().visitorScene, Scene::lied);
+    EXPECT_EQ(s.session->service().visitorScene, Scene::song);
     auto now = scenes();
     ASSERT_EQ(now.size(), before.size() + 1);
-    EXPECT_EQ(now.back(), Scene::lied);
+    EXPECT_EQ(now.back(), Scene::song);
     const std::string sung = "Großer Gott, wir loben dich, Herr, wir preisen deine Stärke.";
     s.commitText(sung, songStart + 0.5, t - 0.2);
     EXPECT_EQ(s.probe().commits().gateDropped, 1);
     EXPECT_EQ(s.probe().commits().sentences.size(), 1u) << "the song's sentence is not committed";
-    EXPECT_EQ(s.session->service().visitorScene, Scene::lied);
+    EXPECT_EQ(s.session->service().visitorScene, Scene::song);
 
     const double speechAgain = t;
     t = s.pushSamples(speech, t);
@@ -289,10 +289,10 @@ TEST(LiveSessionSound, ASongBetweenSpeechIsHeldBackAndShownAsTheSongScene)
     EXPECT_TRUE(s.runUntil([&] { return translated(last); }));
     EXPECT_FALSE(translated(sung));
     EXPECT_EQ(s.probe().commits().gatePassed, 2);
-    EXPECT_EQ(s.session->service().visitorScene, Scene::predigt);
+    EXPECT_EQ(s.session->service().visitorScene, Scene::sermon);
     now = scenes();
     ASSERT_EQ(now.size(), before.size() + 2);
-    EXPECT_EQ(now.back(), Scene::predigt);
+    EXPECT_EQ(now.back(), Scene::sermon);
     s.onSession([&] {
         const auto status = s.probe().voiceDirectorStatus();
         EXPECT_EQ(status.dropped, 1);
@@ -374,13 +374,13 @@ TEST(LiveSessionSound, WindowsReachTheSpeakerAnalysisAndMayTurnTheVisitorsToTheS
         ASSERT_TRUE(s.runUntil([&] { return analysis->windows.size() == before + 1; }));
     };
     deliver({0, 0.9, 0.1, 0});
-    EXPECT_EQ(s.session->service().visitorScene, Scene::predigt);
+    EXPECT_EQ(s.session->service().visitorScene, Scene::sermon);
     deliver({1.5, 0.1, 0.8, 0.3});
-    EXPECT_EQ(s.session->service().visitorScene, Scene::lied);
+    EXPECT_EQ(s.session->service().visitorScene, Scene::song);
     deliver({3.0, 0.1, 0.9, 0.3});
     const auto events = s.all<PipelineEvent::Scene>();
     ASSERT_EQ(events.size(), scenes + 1) << "the song scene is shown once";
-    EXPECT_EQ(events.back().value, Scene::lied);
+    EXPECT_EQ(events.back().value, Scene::song);
 
     s.setGate(false);
     EXPECT_EQ(analysis->gateResets, 1);
@@ -471,15 +471,15 @@ TEST(LiveSessionSound, TheDeskFollowsTheOperatorsSceneAndTheVisitorsTheSong)
 
     sing(0);
     SessionInfo info = status();
-    EXPECT_EQ(info.scene, Scene::predigt);
-    EXPECT_EQ(info.visitorScene, Scene::lied);
+    EXPECT_EQ(info.scene, Scene::sermon);
+    EXPECT_EQ(info.visitorScene, Scene::song);
 
     send("gpi 2");
-    EXPECT_EQ(status().scene, Scene::lied);
+    EXPECT_EQ(status().scene, Scene::song);
     EXPECT_FALSE(s.probe().translating());
     send("gpi 2");
     info = status();
-    EXPECT_EQ(info.scene, Scene::predigt);
+    EXPECT_EQ(info.scene, Scene::sermon);
     EXPECT_EQ(info.visitorScene, std::nullopt) << "the visitors see the operator's choice";
     EXPECT_TRUE(s.probe().translating());
 
@@ -490,8 +490,8 @@ TEST(LiveSessionSound, TheDeskFollowsTheOperatorsSceneAndTheVisitorsTheSong)
     sing(1.5);
     info = status();
     EXPECT_EQ(info.scene, Scene::announcement);
-    EXPECT_EQ(info.visitorScene, Scene::lied);
-    EXPECT_EQ(s.all<PipelineEvent::Scene>().back(), (PipelineEvent::Scene{Scene::lied, true}));
+    EXPECT_EQ(info.visitorScene, Scene::song);
+    EXPECT_EQ(s.all<PipelineEvent::Scene>().back(), (PipelineEvent::Scene{Scene::song, true}));
 }
 
 // A read English sermon that the classifier hears as speech over music: its sentences are

@@ -130,7 +130,7 @@ TEST(LiveSessionStatus, RecordingAndTheReportedSceneFollowTheSessionScene)
     // as well until the gate hears singing.
     EXPECT_EQ(info.scene, Scene::intercessions);
     EXPECT_EQ(info.visitorScene, std::nullopt);
-    s.await([&] { return s.probe().applyScene(Scene::lied, "Test"); });
+    s.await([&] { return s.probe().applyScene(Scene::song, "Test"); });
     EXPECT_TRUE(statusOf(s).recording);
     s.await([&] { return s.session->stop(); });
     info = statusOf(s);

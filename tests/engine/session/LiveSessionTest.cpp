@@ -573,7 +573,7 @@ TEST(LiveSessionLifecycle, PauseResumeAndStopWithTheirLogLines)
     IdleService s;
     s.start("");
     EXPECT_TRUE(s.logged("Sitzung gestartet, Quellsprache de, Übersetzer " + s.session->settings().translatorEngine));
-    EXPECT_EQ(s.session->service().scene, Scene::predigt);
+    EXPECT_EQ(s.session->service().scene, Scene::sermon);
     EXPECT_EQ(s.source->starts, 1);
     s.await([&] { return s.session->start(); });
     EXPECT_EQ(s.source->starts, 1);

@@ -59,7 +59,7 @@ struct VideoService : IdleService {
                 if (!answers_->empty()) answers_->erase(answers_->begin());
                 if (who == "-") return std::nullopt;
                 // Relative to the reference: same gender as the current speaker is "gleich".
-                std::string person = r.aktuell ? "neu" : "unklar";
+                std::string person = r.current ? "neu" : "unklar";
                 return VideoVerdict("nah", true, person, who, 0.9);
             });
         auto stage_ = stage;
@@ -146,8 +146,8 @@ TEST(LiveSessionVideoSpeaker, RefusalsAndTheLinesOfAChange)
     // Switched on while live: the loop runs and the start is armed.
     s.change(R"({"enabled":true,"ndiSource":"CAM"})");
     EXPECT_TRUE(s.video().loop);
-    EXPECT_EQ(s.status().gruende, std::vector<std::string>{"start"});
-    EXPECT_EQ(s.status().bild, "empfaengt");
+    EXPECT_EQ(s.status().reasons, std::vector<std::string>{"start"});
+    EXPECT_EQ(s.status().picture, "empfaengt");
 }
 
 TEST(LiveSessionVideoSpeaker, ModesReasonsAndLatencies)
@@ -155,10 +155,10 @@ TEST(LiveSessionVideoSpeaker, ModesReasonsAndLatencies)
     VideoService s;
     s.begin(R"({"enabled":true,"ndiSource":"CAM","modus":"dauernd"})");
     auto st = s.status();
-    EXPECT_EQ(st.gruende, std::vector<std::string>{"dauernd"});
+    EXPECT_EQ(st.reasons, std::vector<std::string>{"dauernd"});
     EXPECT_TRUE(st.sharp);
     s.change(R"({"modus":"aus"})");
-    EXPECT_TRUE(s.status().gruende.empty());
+    EXPECT_TRUE(s.status().reasons.empty());
     s.onSession([&] { s.video().latencies = {0.8, 1.2, 2.0, 3.0}; });
     st = s.status();
     EXPECT_EQ(st.latencyMedianMs, 2000);
@@ -183,15 +183,15 @@ TEST(LiveSessionVideoSpeaker, AHandOverFromThePreacherToAGuest)
     }
     ASSERT_TRUE(s.video().current);
     EXPECT_EQ(s.video().current->nr, 1);
-    EXPECT_EQ(s.video().current->geschlecht, "m");
+    EXPECT_EQ(s.video().current->gender, "m");
     EXPECT_TRUE(s.video().refCurrent);
-    EXPECT_FALSE(s.video().arming.bis.contains(VideoArming::Reason::start));
+    EXPECT_FALSE(s.video().arming.armedUntil.contains(VideoArming::Reason::start));
 
     // The announcement arms the judge for 45 s, so pictures keep going out after "wechsel".
     s.clock->advance(25);
-    EXPECT_TRUE(s.status().gruende.empty());
+    EXPECT_TRUE(s.status().reasons.empty());
     s.commitText("Ich darf jetzt unseren Gast auf die Bühne bitten.", 30.0, 33.0);
-    EXPECT_EQ(s.status().gruende, std::vector<std::string>{"text"});
+    EXPECT_EQ(s.status().reasons, std::vector<std::string>{"text"});
     s.commitText("Sie erzählt uns von ihrer Reise.", 34.0, 36.0);
 
     s.stage->showing = s.stage->anna;
@@ -204,12 +204,12 @@ TEST(LiveSessionVideoSpeaker, AHandOverFromThePreacherToAGuest)
     EXPECT_EQ(s.judge->frames(), before + 3);
     ASSERT_TRUE(s.video().current);
     EXPECT_EQ(s.video().current->nr, 2);
-    EXPECT_EQ(s.video().current->geschlecht, "w");
+    EXPECT_EQ(s.video().current->gender, "w");
     ASSERT_TRUE(s.video().previous);
     EXPECT_EQ(s.video().previous->nr, 1);
     ASSERT_FALSE(s.video().switches.empty());
     const auto& w = s.video().switches.back();
-    EXPECT_EQ(w.von, "Person 1 (m)");
+    EXPECT_EQ(w.from, "Person 1 (m)");
     EXPECT_EQ(w.zu, "Person 2 (w)");
     EXPECT_FALSE(w.veto);
     EXPECT_TRUE(s.logged("Stimme: Kein Redner erkannt · Bild: weiblich (Bild)"));
@@ -231,12 +231,12 @@ TEST(LiveSessionVideoSpeaker, AHandOverFromThePreacherToAGuest)
     }
     ASSERT_TRUE(director->stampOf(1));
     EXPECT_NE(director->stampOf(1)->state, kelvane::VoiceState::female);
-    EXPECT_EQ(w.satz, 2);
+    EXPECT_EQ(w.sentence, 2);
     EXPECT_EQ(w.inTime, true);
     const auto st = s.status();
-    EXPECT_EQ(st.sprecher, "Person 2 (w)");
+    EXPECT_EQ(st.speaker, "Person 2 (w)");
     EXPECT_EQ(st.decisionText, "Stimme → weiblich");
-    EXPECT_EQ(st.anfragen, 6);
+    EXPECT_EQ(st.requestCount, 6);
 }
 
 TEST(LiveSessionVideoSpeaker, TheBuiltInJudgeAsksTheMessagesService)
@@ -262,8 +262,8 @@ TEST(LiveSessionVideoSpeaker, TheBuiltInJudgeAsksTheMessagesService)
     // The three answers established the preacher, as the fake judge's do.
     ASSERT_TRUE(s.video().current);
     EXPECT_EQ(s.video().current->nr, 1);
-    EXPECT_EQ(s.video().current->geschlecht, "m");
-    EXPECT_EQ(s.status().anfragen, 3);
+    EXPECT_EQ(s.video().current->gender, "m");
+    EXPECT_EQ(s.status().requestCount, 3);
 }
 
 TEST(LiveSessionVideoSpeaker, AStaleVerdictIsBookedButNeverVotes)
@@ -386,8 +386,8 @@ TEST(LiveSessionVideoSpeaker, ALowerThirdGivesTheGuestACard)
         entry.name = "Anna Vogt";
         s.probe().videoSpeaker().noteShownRunningOrderEntry(entry);
     });
-    EXPECT_EQ(s.video().current->karte, id);
-    EXPECT_TRUE(s.video().arming.bis.contains(VideoArming::Reason::bauchbinde));
+    EXPECT_EQ(s.video().current->card, id);
+    EXPECT_TRUE(s.video().arming.armedUntil.contains(VideoArming::Reason::bauchbinde));
     std::string described;
     s.onSession([&] { described = s.probe().videoSpeaker().describe(s.video().current); });
     EXPECT_EQ(described, "Person 2 (w) · Anna Vogt");
@@ -405,21 +405,21 @@ TEST(LiveSessionVideoSpeaker, ThePreviewShowsTheFacesItFound)
     s.begin();
     std::optional<VideoPreviewFrame> bild;
     s.await([&]() -> boost::asio::awaitable<void> {
-        bild = co_await s.session->roles().get<VideoSpeakerController>()->videoVorschau();
+        bild = co_await s.session->roles().get<VideoSpeakerController>()->videoPreview();
     });
     ASSERT_TRUE(bild);
-    EXPECT_EQ(bild->breite, 640);
-    EXPECT_EQ(bild->hoehe, 360);
-    ASSERT_EQ(bild->gesichter.size(), 1u);
-    EXPECT_NEAR(bild->gesichter[0].middleX(), 50, 8);
+    EXPECT_EQ(bild->width, 640);
+    EXPECT_EQ(bild->height, 360);
+    ASSERT_EQ(bild->faces.size(), 1u);
+    EXPECT_NEAR(bild->faces[0].middleX(), 50, 8);
     EXPECT_EQ(static_cast<unsigned char>(bild->jpeg[0]), 0xFF);
     // Switched off: the picture without faces.
     s.change(R"({"enabled":false})");
     s.await([&]() -> boost::asio::awaitable<void> {
-        bild = co_await s.session->roles().get<VideoSpeakerController>()->videoVorschau();
+        bild = co_await s.session->roles().get<VideoSpeakerController>()->videoPreview();
     });
     ASSERT_TRUE(bild);
-    EXPECT_TRUE(bild->gesichter.empty());
+    EXPECT_TRUE(bild->faces.empty());
 }
 
 } // namespace KELVANE_FILE_LOCAL

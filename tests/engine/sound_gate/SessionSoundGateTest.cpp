@@ -94,7 +94,7 @@ TEST(SessionSoundGate, ASongTurnsTheVisitorsToTheSongHoldsItsSentenceAndSpeechTu
     EXPECT_EQ(rig.classifier->fed, std::vector<std::vector<float>>{std::vector<float>(1600, 0.25f)});
 
     for (int i = 0; i < 4; ++i) rig.window(singing(i * SoundGate::windowSeconds));
-    EXPECT_EQ(rig.host.scenes, std::vector<Scene>{Scene::lied}) << "shown once";
+    EXPECT_EQ(rig.host.scenes, std::vector<Scene>{Scene::song}) << "shown once";
     EXPECT_EQ(rig.host.heard.size(), 4u);
     EXPECT_EQ(rig.gate->soundClass(), "singing");
     EXPECT_FALSE(rig.gate->speechOpen());
@@ -110,7 +110,7 @@ TEST(SessionSoundGate, ASongTurnsTheVisitorsToTheSongHoldsItsSentenceAndSpeechTu
     const auto spoken = rig.gate->admit(12.5, 17.0, "Nun lasst uns beten.", SourceLanguage::de());
     ASSERT_TRUE(spoken);
     EXPECT_TRUE(spoken->translate);
-    EXPECT_EQ(rig.host.scenes, (std::vector<Scene>{Scene::lied, Scene::predigt}));
+    EXPECT_EQ(rig.host.scenes, (std::vector<Scene>{Scene::song, Scene::sermon}));
 }
 
 TEST(SessionSoundGate, WindowsOutsideALiveServiceOnlyCountAndAnEndedGateDropsThem)

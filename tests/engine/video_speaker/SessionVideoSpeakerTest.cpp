@@ -51,7 +51,7 @@ struct Alone {
             0.0, [answers = answers](int, const VideoFrameRequest& r) -> std::optional<VideoVerdict> {
                 const std::string who = answers->empty() ? "m" : answers->front();
                 if (!answers->empty()) answers->erase(answers->begin());
-                VideoVerdict verdict("nah", true, r.aktuell ? "neu" : "unklar", who, 0.9);
+                VideoVerdict verdict("nah", true, r.current ? "neu" : "unklar", who, 0.9);
                 verdict.usd = 0.001;
                 return verdict;
             });
@@ -155,7 +155,7 @@ TEST(SessionVideoSpeaker, AChangeIsSavedThroughTheHostAndARefusalChangesNothing)
     EXPECT_EQ(a.reasonsOf(), std::vector<std::string>{"start"});
     VideoSpeakerStatus status;
     a.onStrand([&] { status = a.area->status(); });
-    EXPECT_EQ(status.bild, "empfaengt");
+    EXPECT_EQ(status.picture, "empfaengt");
     EXPECT_TRUE(status.available);
 }
 
@@ -167,7 +167,7 @@ TEST(SessionVideoSpeaker, AGuestNamedByACueFromTheRunningOrderTakesOverWithHerCa
     entry.id = "e1";
     entry.art = RunningOrderKind::name;
     entry.name = "Anna Vogt";
-    a.host->order.eintraege.push_back(entry);
+    a.host->order.entries.push_back(entry);
     a.onStrand([&] { a.area->start(); });
     EXPECT_TRUE(a.host->logged("Sprecher über das Bild an: Quelle „CAM“, Modus auto"));
 
@@ -175,7 +175,7 @@ TEST(SessionVideoSpeaker, AGuestNamedByACueFromTheRunningOrderTakesOverWithHerCa
     for (int i = 0; i < 3; ++i) a.tick();
     ASSERT_TRUE(a.area->person());
     EXPECT_EQ(a.area->person()->nr, 1);
-    EXPECT_EQ(a.area->person()->geschlecht, "m");
+    EXPECT_EQ(a.area->person()->gender, "m");
     EXPECT_EQ(a.host->booked, 3);
     // The first person is a hand-over too: from nobody.
     ASSERT_EQ(a.host->handOvers.size(), 1u);
@@ -185,13 +185,13 @@ TEST(SessionVideoSpeaker, AGuestNamedByACueFromTheRunningOrderTakesOverWithHerCa
     a.host->clock.advance(25);
     EXPECT_TRUE(a.reasonsOf().empty());
     Cue cue;
-    cue.art = Cue::Kind::sprecher;
-    cue.stufe = Cue::Level::sure;
+    cue.art = Cue::Kind::speaker;
+    cue.level = Cue::Level::sure;
     cue.candidates.push_back(Cue::Candidate("e1", std::nullopt, std::nullopt, std::nullopt, 0.9));
     a.onStrand([&] { a.area->noteSpeakerCue(cue); });
     ASSERT_FALSE(a.area->state().hints.empty());
     EXPECT_EQ(a.area->state().hints.back().name, "Anna Vogt");
-    EXPECT_EQ(a.area->state().hints.back().quelle, "cue");
+    EXPECT_EQ(a.area->state().hints.back().source, "cue");
     const auto reasons = a.reasonsOf();
     EXPECT_NE(std::find(reasons.begin(), reasons.end(), "cue"), reasons.end());
 
@@ -203,7 +203,7 @@ TEST(SessionVideoSpeaker, AGuestNamedByACueFromTheRunningOrderTakesOverWithHerCa
     for (int i = 0; i < 3; ++i) a.tick();
     ASSERT_TRUE(a.area->person());
     EXPECT_EQ(a.area->person()->nr, 2);
-    EXPECT_EQ(a.area->person()->karte, card.id);
+    EXPECT_EQ(a.area->person()->card, card.id);
     ASSERT_EQ(a.host->handOvers.size(), 2u);
     EXPECT_DOUBLE_EQ(a.host->handOvers[1].tolerance, 1.5);
     ASSERT_FALSE(a.host->contexts.empty());
@@ -212,9 +212,9 @@ TEST(SessionVideoSpeaker, AGuestNamedByACueFromTheRunningOrderTakesOverWithHerCa
     // On the host's audio time line: the wall clock since the start.
     EXPECT_GT(a.host->handOvers[1].handover, 25.0);
     const auto& change = a.area->state().switches.back();
-    EXPECT_EQ(change.von, "Person 1 (m)");
+    EXPECT_EQ(change.from, "Person 1 (m)");
     EXPECT_EQ(change.zu, "Person 2 (w) · Anna Vogt");
-    EXPECT_EQ(change.satz, 4);
+    EXPECT_EQ(change.sentence, 4);
     EXPECT_EQ(change.inTime, false);
     EXPECT_TRUE(a.host->logged("erster Satz schon vertont"));
 

@@ -100,7 +100,7 @@ TEST(LiveEngineServices, VideoSpeakerChangesAreRecordedAndRefusalsLeaveEverythin
     const auto before = rig.video();
     EXPECT_FALSE(before.settings.enabled);
     EXPECT_FALSE(before.status.enabled);
-    EXPECT_EQ(before.status.bild, "aus");
+    EXPECT_EQ(before.status.picture, "aus");
 
     // Nothing given, or no JSON object: nothing changes and nothing is recorded.
     EXPECT_EQ(*rig.call<std::optional<AppVideoSpeaker>>(
@@ -117,7 +117,7 @@ TEST(LiveEngineServices, VideoSpeakerChangesAreRecordedAndRefusalsLeaveEverythin
         [&] { return rig.engine->videoSpeakerEngine().videoSpeakerChange(true, std::string("KIRCHE (Kamera 1)")); });
     EXPECT_TRUE(changed.settings.enabled);
     EXPECT_EQ(changed.settings.ndiSource, "KIRCHE (Kamera 1)");
-    EXPECT_EQ(changed.status.quelle, "KIRCHE (Kamera 1)");
+    EXPECT_EQ(changed.status.source, "KIRCHE (Kamera 1)");
     EXPECT_TRUE(changed.status.enabled);
     EXPECT_EQ(rig.video(), changed);
     const auto undone = rig.undo();

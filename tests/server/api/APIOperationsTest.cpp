@@ -610,7 +610,7 @@ TEST(APIOperationsTest, GlossaryListAndCues)
     EXPECT_EQ(rig.run(o.glossary("", std::nullopt, -1))["entries"].size(), 1u);
 
     for (std::int64_t id = 1; id <= 3; ++id)
-        rig.run(rig.mock->injectCue(Cue(id, Cue::Kind::verse, Cue::Level::sure, {}, "", 0, Cue::Source::stelle,
+        rig.run(rig.mock->injectCue(Cue(id, Cue::Kind::verse, Cue::Level::sure, {}, "", 0, Cue::Source::passage,
                                         1000.0 + static_cast<double>(id))));
     const auto cues = rig.run(o.cues(500, 1003.0));
     EXPECT_TRUE(cues["cues"].empty());
@@ -630,7 +630,7 @@ public:
     Task<LookaheadPause> setLookaheadPause(bool paused, std::optional<std::string> from) override
     {
         pause.paused = paused;
-        pause.von = LookaheadPause::clean(from);
+        pause.by = LookaheadPause::clean(from);
         co_return pause;
     }
 };
@@ -651,7 +651,7 @@ TEST(APIOperationsTest, EachRoleIsAskedOfTheTablesObjectForIt)
 {
     Rig rig;
     auto cueArea = std::make_shared<CueArea>();
-    cueArea->cues.push_back(Cue(7, Cue::Kind::verse, Cue::Level::sure, {}, "", 0, Cue::Source::stelle, 1001.0));
+    cueArea->cues.push_back(Cue(7, Cue::Kind::verse, Cue::Level::sure, {}, "", 0, Cue::Source::passage, 1001.0));
     auto roles = ControllerRoles::of(rig.mock);
     roles.set<CueController>(cueArea).set<ProPresenterController>(std::make_shared<PresenterArea>());
     APIOperations o(roles, rig.shared, HistorySource::api);

@@ -140,7 +140,7 @@ TEST(APIRenderTest, StatusObjectRoundsAndFillsNulls)
 TEST(APIRenderTest, CurrentCuesKeepTheNewestStateOfEachCueNotOver)
 {
     const auto cue = [](std::int64_t id, Cue::Level level) {
-        return Cue(id, Cue::Kind::verse, level, {}, "", 0, Cue::Source::stelle, 0);
+        return Cue(id, Cue::Kind::verse, level, {}, "", 0, Cue::Source::passage, 0);
     };
     const auto current = APIFormat::currentCues(
         {cue(1, Cue::Level::sure), cue(2, Cue::Level::hunch), cue(1, Cue::Level::over), cue(3, Cue::Level::sure)});
@@ -163,7 +163,7 @@ TEST(APIRenderTest, CountdownAndScreenWithoutState)
               (JSON{{"name", nullptr}, {"rest", nullptr}, {"laeuft", false}, {"quelle", nullptr}, {"t", 5}}));
     EXPECT_EQ(APIFormat::screen(std::nullopt), nullptr);
     ScreenState state;
-    state.eintrag = ScreenMatch::make("p", RunningOrderKind::name, std::nullopt, "Pastor", 0.9, "Name");
+    state.matched = ScreenMatch::make("p", RunningOrderKind::name, std::nullopt, "Pastor", 0.9, "Name");
     const auto screen = APIFormat::screen(state);
     EXPECT_EQ(screen["eintrag"]["art"], "sprecher");
     EXPECT_FALSE(screen["eintrag"].contains("teil"));

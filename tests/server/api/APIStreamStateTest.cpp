@@ -159,7 +159,7 @@ TEST(APIStreamStateTest, OtherEventsPassOnOrGiveNothing)
     EXPECT_EQ(parsed(send(state, PipelineEvent::Countdown{}, 7.0))[0]["laeuft"], false);
     EXPECT_EQ(parsed(send(state, PipelineEvent::Cue{Cue{}}))[0]["type"], "cue");
     EXPECT_EQ(parsed(send(state, PipelineEvent::Screen{ScreenState{}}))[0]["type"], "leinwand");
-    EXPECT_EQ(parsed(send(state, PipelineEvent::Vorausschau{LookaheadPause{}}))[0]["type"], "vorausschau");
+    EXPECT_EQ(parsed(send(state, PipelineEvent::Lookahead{LookaheadPause{}}))[0]["type"], "vorausschau");
 }
 
 } // namespace KELVANE_FILE_LOCAL

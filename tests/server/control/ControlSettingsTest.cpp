@@ -93,7 +93,7 @@ TEST(VuvezivirStyle, StylesFollowTheSessionAndUnknownRolesHaveNone)
 {
     SessionInfo status;
     status.live = true;
-    status.scene = Scene::lied;
+    status.scene = Scene::song;
     status.listeners = 12;
     EXPECT_EQ(VuvezivirStyle::style("live", status), (VuvezivirStyle{"LIVE", "#D9532B", "#FFFFFF"}));
     EXPECT_EQ(VuvezivirStyle::style("listeners", status), (VuvezivirStyle{"12\\nHörer", "#222222", "#FFFFFF"}));

@@ -127,7 +127,7 @@ TEST(RealClients, OscdumpReceivesTheStatusBundle)
     rig.wait(rig.adapters->apply(settings));
     SessionInfo live;
     live.live = true;
-    live.scene = Scene::lied;
+    live.scene = Scene::song;
     // oscdump needs a moment to listen: the test sends until the first line comes back.
     std::atomic<bool> got{false};
     std::string first;

@@ -201,7 +201,7 @@ TEST(ShowControlAdapters, TheStatusGoesOutAsOneBundleOfWhatChanged)
 
     SessionInfo status;
     status.live = true;
-    status.scene = Scene::predigt;
+    status.scene = Scene::sermon;
     status.listeners = 12;
     status.languages = {LanguageStatus("en", "English", false, true, true, 0, 0, 1.24, std::nullopt, ""),
                         LanguageStatus("fr", "Français", false, true, true, 0, 0, 1.31, std::nullopt, ""),

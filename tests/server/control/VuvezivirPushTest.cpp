@@ -91,7 +91,7 @@ TEST(VuvezivirPush, SendsOnlyChangedButtonsAfterTheDebounce)
     EXPECT_EQ(JSON::parse(fake.requests()[1].body)["text"], "25\\nHörer");
 
     // Only the scene button changes.
-    status.scene = Scene::predigt;
+    status.scene = Scene::sermon;
     push->update(status);
     rig.io.restart();
     rig.io.run();

@@ -54,7 +54,7 @@ struct Hub {
     std::size_t advertised()
     {
         std::lock_guard lock(dnssd->mutex);
-        return dnssd->aktiv.size();
+        return dnssd->active.size();
     }
     std::size_t browsing()
     {
@@ -140,7 +140,7 @@ TEST(CouplingHub, WithoutItsSecretTheHubVerifiesNoOne)
     const auto refused = through(withoutSecret, isSigned);
     EXPECT_EQ(refused.status, 503);
     EXPECT_FALSE(refused.intern);
-    EXPECT_TRUE(withoutSecret.hub->apps()->liste().empty());
+    EXPECT_TRUE(withoutSecret.hub->apps()->list().empty());
     Hub hub;
     const auto passed = through(hub, test::signedHeads(key, "GET", "/api/v1/kopplung", "", "presenter", "Pult"));
     EXPECT_EQ(passed.status, 200);

@@ -77,11 +77,11 @@ TEST(CouplingMiddleware, ASignedPresenterPutIsStoredBroadcastLoggedAndRefusedWhe
     ASSERT_FALSE(notes.empty());
     EXPECT_EQ(notes.back().message, "Presenter: video an (presenter · Pult)");
     // The sender appears in the app list as coupled, with its plain address.
-    const auto apps = h.hub().apps()->liste();
+    const auto apps = h.hub().apps()->list();
     ASSERT_EQ(apps.size(), 1u);
     EXPECT_EQ(apps[0].name, "Pult");
     EXPECT_EQ(apps[0].host, "127.0.0.1");
-    EXPECT_EQ(apps[0].zustand(), "gekoppelt");
+    EXPECT_EQ(apps[0].status(), "gekoppelt");
 
     r = test::put(h.port(), "/api/v1/presenter/video", body, headers);
     EXPECT_EQ(r.status, 401);
@@ -96,17 +96,17 @@ TEST(CouplingMiddleware, AnotherPasswordAndASkewedClockAreRefusedAndRecorded)
                        isSigned("PUT", "/api/v1/presenter/liedtext", body, foreign));
     EXPECT_EQ(r.status, 401);
     EXPECT_EQ(r.body, R"x({"error":{"message":"Passwort passt nicht"}})x");
-    auto apps = h.hub().apps()->liste();
+    auto apps = h.hub().apps()->list();
     ASSERT_EQ(apps.size(), 1u);
-    EXPECT_EQ(apps[0].fehler, "Dort ist ein anderes eingetragen – in allen Apps gleich eintragen.");
-    EXPECT_EQ(apps[0].zustand(), "passwort_falsch");
+    EXPECT_EQ(apps[0].error, "Dort ist ein anderes eingetragen – in allen Apps gleich eintragen.");
+    EXPECT_EQ(apps[0].status(), "passwort_falsch");
 
     r = test::put(h.port(), "/api/v1/presenter/liedtext", body,
                   isSigned("PUT", "/api/v1/presenter/liedtext", body, testKey, -61));
     EXPECT_EQ(r.status, 401);
     EXPECT_EQ(r.body, R"x({"error":{"message":"Zeitstempel außerhalb ±60 s (Uhr prüfen)"}})x");
-    apps = h.hub().apps()->liste();
-    EXPECT_EQ(apps.at(0).fehler, "Uhrzeit der Computer weicht ab (mehr als 1 Minute).");
+    apps = h.hub().apps()->list();
+    EXPECT_EQ(apps.at(0).error, "Uhrzeit der Computer weicht ab (mehr als 1 Minute).");
 }
 
 TEST(CouplingMiddleware, WithoutAPasswordEverySignedRequestIsRefused)
@@ -123,7 +123,7 @@ TEST(CouplingMiddleware, ABodyOverTheLimitIsNeitherVerifiedNorRecorded)
     const std::string body(2162689, 'x');
     const auto r = test::put(h.port(), "/api/v1/playback", body, isSigned("PUT", "/api/v1/playback", body));
     EXPECT_EQ(r.status, 413);
-    EXPECT_TRUE(h.hub().apps()->liste().empty());
+    EXPECT_TRUE(h.hub().apps()->list().empty());
 }
 
 TEST(CouplingRoutes, TheCheckPathProvesTheSharedPassword)
@@ -156,7 +156,7 @@ TEST(CouplingRoutes, WithoutAPasswordTheCheckSaysSoAndTheCheckCodeIsNull)
         r.body,
         R"x({"error":{"message":"Kein Kopplungs-Passwort eingetragen – ohne Passwort wird keine App geprüft"}})x");
     // Nothing was checked.
-    EXPECT_FALSE(h.hub().apps()->liste().at(0).checked);
+    EXPECT_FALSE(h.hub().apps()->list().at(0).checked);
 }
 
 TEST(CouplingRoutes, PasswordRoutesAreTheAdminsAlone)
@@ -176,7 +176,7 @@ TEST(CouplingRoutes, PasswordRoutesAreTheAdminsAlone)
     EXPECT_EQ(h.rs->controller->notedLines().back().message, "Kopplungs-Passwort geändert");
 
     // A sibling app with the same password may not change it, whatever its role.
-    const auto key = *h.coupling->schluessel();
+    const auto key = *h.coupling->couplingKey();
     const std::string body = R"({"passwort":"anderes-pw"})";
     auto headers = test::signedHeads(key, "PUT", "/api/kopplung/passwort", body);
     headers.push_back(admin);
@@ -213,21 +213,21 @@ TEST(CouplingRoutes, AppsSettingsWithTheirRefusals)
 TEST(CouplingRoutes, CheckNowShowsEachSiblingsState)
 {
     HubServer h;
-    test::FakeSibling same({.art = "presenter", .device = "Pult", .passwort = "gemeinsam1"});
-    test::FakeSibling different({.art = "show", .device = "Licht", .passwort = "anderes99"});
-    test::FakeSibling skewed({.art = "bridge", .device = "Bruecke", .passwort = "gemeinsam1", .clockOffset = 61});
+    test::FakeSibling same({.art = "presenter", .device = "Pult", .password = "gemeinsam1"});
+    test::FakeSibling different({.art = "show", .device = "Licht", .password = "anderes99"});
+    test::FakeSibling skewed({.art = "bridge", .device = "Bruecke", .password = "gemeinsam1", .clockOffset = 61});
     test::FakeSibling alt({.art = "bridge", .device = "Alt", .asOlderApp = true});
-    h.coupling->setzen(std::string("gemeinsam1"));
+    h.coupling->setPassword(std::string("gemeinsam1"));
     // A port nobody listens on: a sibling that is off.
     int closed = 0;
     {
         test::FakeHTTPServer gone;
         closed = gone.port();
     }
-    JSON manual = JSON::array({JSON{{"adresse", same.adresse()}, {"art", "presenter"}},
-                               JSON{{"adresse", different.adresse()}, {"art", "show"}},
-                               JSON{{"adresse", skewed.adresse()}, {"art", "bridge"}},
-                               JSON{{"adresse", alt.adresse()}, {"art", "bridge"}},
+    JSON manual = JSON::array({JSON{{"adresse", same.address()}, {"art", "presenter"}},
+                               JSON{{"adresse", different.address()}, {"art", "show"}},
+                               JSON{{"adresse", skewed.address()}, {"art", "bridge"}},
+                               JSON{{"adresse", alt.address()}, {"art", "bridge"}},
                                JSON{{"adresse", "127.0.0.1:" + std::to_string(closed)}, {"art", "show"}}});
     ASSERT_EQ(test::put(h.port(), "/api/v1/apps", JSON{{"manuell", manual}}.dump(), {admin}).status, 200);
     const auto r = test::post(h.port(), "/api/kopplung/pruefen", "", {"Authorization: Bearer tech"});
@@ -235,12 +235,12 @@ TEST(CouplingRoutes, CheckNowShowsEachSiblingsState)
     std::map<std::string, JSON> byName;
     const JSON state = h.json(r);
     for (const auto& app : state["apps"]) byName[app["name"].get<std::string>()] = app;
-    EXPECT_EQ(byName[same.adresse()]["zustand"], "gekoppelt");
-    EXPECT_EQ(byName[different.adresse()]["zustand"], "passwort_falsch");
-    EXPECT_EQ(byName[different.adresse()]["fehler"],
+    EXPECT_EQ(byName[same.address()]["zustand"], "gekoppelt");
+    EXPECT_EQ(byName[different.address()]["zustand"], "passwort_falsch");
+    EXPECT_EQ(byName[different.address()]["fehler"],
               "Dort ist ein anderes eingetragen – in allen Apps gleich eintragen.");
-    EXPECT_EQ(byName[skewed.adresse()]["fehler"], "Oder die Uhrzeit der Computer weicht ab (mehr als 1 Minute).");
-    EXPECT_EQ(byName[alt.adresse()]["fehler"], "App kennt die Kopplung noch nicht (älterer Stand)");
+    EXPECT_EQ(byName[skewed.address()]["fehler"], "Oder die Uhrzeit der Computer weicht ab (mehr als 1 Minute).");
+    EXPECT_EQ(byName[alt.address()]["fehler"], "App kennt die Kopplung noch nicht (älterer Stand)");
     EXPECT_EQ(byName["127.0.0.1:" + std::to_string(closed)]["zustand"], "nicht_erreichbar");
     EXPECT_EQ(byName["127.0.0.1:" + std::to_string(closed)]["fehler"], "nicht erreichbar");
     EXPECT_EQ(test::post(h.port(), "/api/kopplung/pruefen", "", {"Authorization: Bearer lesen"}).status, 403);
@@ -249,9 +249,9 @@ TEST(CouplingRoutes, CheckNowShowsEachSiblingsState)
 TEST(CouplingRoutes, AProofInAnotherLetterCaseIsRefused)
 {
     HubServer h;
-    test::FakeSibling show({.art = "show", .passwort = "gemeinsam1", .answerApp = std::string("Show")});
-    h.coupling->setzen(std::string("gemeinsam1"));
-    h.hub().addressSet("show", show.adresse());
+    test::FakeSibling show({.art = "show", .password = "gemeinsam1", .answerApp = std::string("Show")});
+    h.coupling->setPassword(std::string("gemeinsam1"));
+    h.hub().addressSet("show", show.address());
     const auto r = test::post(h.port(), "/api/kopplung/pruefen", "", {"Authorization: Bearer tech"});
     const auto app = h.json(r)["apps"].at(0);
     EXPECT_EQ(app["zustand"], "passwort_falsch");

@@ -174,7 +174,7 @@ TEST(CouplingHub, SettingsAndTheirFile)
     EXPECT_EQ(again->settings().bonjour, false);
     // The hand entries are in the list; one that leaves the settings leaves the list.
     again->addressSet("show", "");
-    EXPECT_TRUE(again->apps()->liste().empty());
+    EXPECT_TRUE(again->apps()->list().empty());
 }
 
 TEST(CouplingHub, AnUnreadableSettingsFileIsKeptAside)

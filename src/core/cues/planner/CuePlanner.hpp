@@ -74,16 +74,16 @@ struct CuePlanner {
     // One director step waiting for its time.
     struct Planned {
         enum class Was {
-            zeigen,     // on air as a sure cue
-            anticipate, // a presentiment counting down to `zeit`
+            show,       // on air as a sure cue
+            anticipate, // a presentiment counting down to `time`
             hide,       // the sure cue `cueID` goes off air
         };
-        Was was = Was::zeigen;
+        Was was = Was::show;
         Cue::Kind art = Cue::Kind::verse;
-        Cue::Candidate kandidat;
+        Cue::Candidate candidate;
         std::string reason;
         // anticipate: when it will be shown.
-        double zeit = 0;
+        double time = 0;
         // hide: the cue to take off.
         std::int64_t cueID = 0;
 
@@ -98,7 +98,7 @@ struct CuePlanner {
 
     // The slide on the screen with its running-order candidates (best first) and its arrival.
     struct Screen {
-        ScreenSlide folie;
+        ScreenSlide slide;
         std::vector<ScreenMatch> candidates;
         double at = 0;
         bool operator==(const Screen&) const = default;
@@ -117,10 +117,10 @@ struct CuePlanner {
         bool operator==(const Point&) const = default;
     };
 
-    struct Stimme {
+    struct Voice {
         std::string name;
         double at = 0;
-        bool operator==(const Stimme&) const = default;
+        bool operator==(const Voice&) const = default;
     };
 
     struct Chapter {
@@ -153,7 +153,7 @@ struct CuePlanner {
 
     // A verse ready to go on air when its reading begins.
     struct Ready {
-        Cue::Candidate kandidat;
+        Cue::Candidate candidate;
         double until = 0;
         std::string reason;
         bool operator==(const Ready&) const = default;
@@ -242,10 +242,10 @@ struct CuePlanner {
     std::vector<std::string> shown;
     std::set<std::string> shownParts;
     std::map<std::string, double> shownAt;
-    std::map<std::string, double> abgelaufen;
+    std::map<std::string, double> expiredAt;
     std::optional<Screen> screenState;
     std::optional<std::string> screenConfirmed;
-    SongHint lied;
+    SongHint song;
     std::optional<std::size_t> position;
     bool hadSpeech = false;
     std::optional<double> notAllowedSince;
@@ -255,7 +255,7 @@ struct CuePlanner {
     std::vector<RunningOrder::Entry> headings;
     std::map<std::string, int> numbers;
     int lastName = -1;
-    std::optional<Stimme> lastVoice;
+    std::optional<Voice> lastVoice;
     std::vector<ReadAlong::Text> read;
     std::vector<std::vector<int>> readIDs;
     std::vector<std::vector<int>> readCols;
@@ -285,7 +285,7 @@ struct CuePlanner {
     std::vector<std::string> notes;
     std::optional<Chapter> lastChapter;
     // The running order's Bible places, parsed once per running order (built).
-    std::vector<RunningOrder::Passage> stellen;
+    std::vector<RunningOrder::Passage> passages;
     // The name words of the mention markers (built).
     std::vector<NameWords> markerNames;
 
@@ -305,7 +305,7 @@ struct CuePlanner {
     std::int64_t cueDirectorStableTokens() const;
     Cues activeCues() const;
     std::vector<std::string> shownIDs() const;
-    bool isShown(const std::optional<std::string>& id, const std::optional<std::string>& teil) const;
+    bool isShown(const std::optional<std::string>& id, const std::optional<std::string>& partID) const;
     std::optional<ScreenMatch> screenMatch() const;
     std::optional<ScreenSlide> screenSlide() const;
     std::optional<ScreenMatch> bestMatch(const std::vector<ScreenMatch>& candidates) const;
@@ -332,20 +332,20 @@ struct CuePlanner {
     // RunningOrder::fold in lower case, the comparison form of the rules.
     static std::string foldedLower(std::string_view text);
     // The first active cue of a kind in a stage.
-    std::optional<std::size_t> findActive(Cue::Kind art, Cue::Level stufe) const;
+    std::optional<std::size_t> findActive(Cue::Kind art, Cue::Level level) const;
     // A sure cue of the kind whose first candidate has this entry id.
     bool sureWithID(Cue::Kind art, const std::string& id) const;
 
     // Presentiments and sure cues (CuePlannerRaise.cpp).
-    Cues propose(Cue::Kind art, Candidates candidates, const std::string& reason, Cue::Source quelle, double now);
-    Cues proposeTimed(Cue::Kind art, const Cue::Candidate& kandidat, const std::string& reason,
+    Cues propose(Cue::Kind art, Candidates candidates, const std::string& reason, Cue::Source source, double now);
+    Cues proposeTimed(Cue::Kind art, const Cue::Candidate& candidate, const std::string& reason,
                       const std::optional<std::string>& when, std::optional<double> inS, double now);
-    Cues raiseSure(Cue::Kind art, Cue::Candidate kandidat, Cue::Source quelle, const std::string& reason, double now);
-    std::string labelOf(const std::optional<std::string>& id, const std::optional<std::string>& teil) const;
-    static std::string candidateLabel(const Cue::Candidate& kandidat);
-    static std::optional<std::string> candidateKey(const Cue::Candidate& kandidat);
-    Cue::Candidate candidate(const std::string& id, RunningOrder::Kind art, const std::optional<std::string>& teil,
-                             double confidence) const;
+    Cues raiseSure(Cue::Kind art, Cue::Candidate candidate, Cue::Source source, const std::string& reason, double now);
+    std::string labelOf(const std::optional<std::string>& id, const std::optional<std::string>& partID) const;
+    static std::string candidateLabel(const Cue::Candidate& candidate);
+    static std::optional<std::string> candidateKey(const Cue::Candidate& candidate);
+    Cue::Candidate makeCandidate(const std::string& id, RunningOrder::Kind art,
+                                 const std::optional<std::string>& partID, double confidence) const;
     // An announcement whose title another announcement shown lately already listed.
     bool coveredByOverview(const std::optional<std::string>& id, double now) const;
 
@@ -355,15 +355,15 @@ struct CuePlanner {
     std::optional<BibleReference> chapterMention(std::string_view text, bool partial, double now);
     std::optional<BibleReference> verseMention(int verse, std::optional<int> verseEnd, double now);
     std::optional<RunningOrder::Match> bestPassageMatch(const std::vector<RunningOrder::Match>& matches) const;
-    int passageSize(const std::string& id, const std::optional<std::string>& teil) const;
+    int passageSize(const std::string& id, const std::optional<std::string>& partID) const;
     std::optional<std::size_t> sureVerseIndex(const std::optional<std::string>& id) const;
     std::optional<std::size_t> partIndex(const std::optional<std::string>& id,
-                                         const std::optional<std::string>& teil) const;
+                                         const std::optional<std::string>& partID) const;
     // The running order's matches of a reference, from the parsed places.
     std::vector<RunningOrder::Match> entriesMatching(const BibleReference& reference) const;
     // The place of an entry and part: the first with the same part (none matching none),
     // else the entry's first.
-    const RunningOrder::Passage* passageOf(const std::string& id, const std::optional<std::string>& teil) const;
+    const RunningOrder::Passage* passageOf(const std::string& id, const std::optional<std::string>& partID) const;
     // The newest sure verse cue whose first candidate has an entry id.
     std::optional<std::size_t> verseOnAir() const;
     // "vers 7", "Verse 7-9", "vers 7 bis 9" (case-insensitive), compiled once.
@@ -400,10 +400,10 @@ struct CuePlanner {
     Cues setAllowed(bool value, double now);
     Cues voice(const std::string& name, double now);
     // Nothing at all when the id names no entry or part.
-    std::optional<Cues> gezeigt(const std::string& id, const std::optional<std::string>& teil, double now);
-    Cues screen(const std::optional<ScreenSlide>& folie, double now);
-    Cues countdown(const std::optional<CountdownState>& stand, double now);
-    Cues ton(bool singing, bool speaking, double now);
+    std::optional<Cues> markShown(const std::string& id, const std::optional<std::string>& partID, double now);
+    Cues screen(const std::optional<ScreenSlide>& slide, double now);
+    Cues countdown(const std::optional<CountdownState>& countdownState, double now);
+    Cues sound(bool singing, bool speaking, double now);
     Cues tick(double now);
     void failed(std::int64_t request);
     Cues slideHint(double now);
@@ -413,7 +413,7 @@ struct CuePlanner {
     Cues answer(const LookaheadAnswer& answer, std::int64_t request, double now);
     std::optional<std::string> headingID(std::optional<int> number) const;
     std::optional<std::pair<std::string, int>> bookChapter(const std::optional<std::string>& id,
-                                                           const std::optional<std::string>& teil) const;
+                                                           const std::optional<std::string>& partID) const;
     Candidates vettedCandidates(const Candidates& candidates, Cue::Kind art) const;
     static std::string percentText(double confidence);
     bool hasReadingSignal() const;
@@ -429,9 +429,9 @@ struct CuePlanner {
     // Director requests (CuePlannerCueDirector.cpp).
     std::optional<CueDirectorRequest> cueDirectorRequest(double now);
     void cueDirectorFailed(std::int64_t request);
-    CueDirectorPrompt::Snapshot zustand(double now, CueDirectorRequest::Trigger trigger) const;
+    CueDirectorPrompt::Snapshot snapshot(double now, CueDirectorRequest::Trigger trigger) const;
     std::string cueDirectorPhase(double now, CueDirectorRequest::Trigger trigger) const;
-    std::string cueDirectorLabel(const std::optional<std::string>& id, const std::optional<std::string>& teil) const;
+    std::string cueDirectorLabel(const std::optional<std::string>& id, const std::optional<std::string>& partID) const;
     std::string hunchLine(const Active& record) const;
     static std::string stepLine(const CueDirectorStep& step);
 

@@ -47,15 +47,16 @@ const text::Regex& CuePlanner::versePattern() { return bibleVersePattern(); }
 
 std::vector<RunningOrder::Match> CuePlanner::entriesMatching(const BibleReference& reference) const
 {
-    return RunningOrder::entries(stellen, reference);
+    return RunningOrder::matchesFor(passages, reference);
 }
 
-const RunningOrder::Passage* CuePlanner::passageOf(const std::string& id, const std::optional<std::string>& teil) const
+const RunningOrder::Passage* CuePlanner::passageOf(const std::string& id,
+                                                   const std::optional<std::string>& partID) const
 {
-    for (const auto& s : stellen)
-        if (s.eintrag == id && s.teil == teil) return &s;
-    for (const auto& s : stellen)
-        if (s.eintrag == id) return &s;
+    for (const auto& s : passages)
+        if (s.entryID == id && s.partID == partID) return &s;
+    for (const auto& s : passages)
+        if (s.entryID == id) return &s;
     return nullptr;
 }
 
@@ -63,7 +64,7 @@ std::optional<std::size_t> CuePlanner::verseOnAir() const
 {
     for (std::size_t i = active.size(); i-- > 0;) {
         const auto& c = active[i].cue;
-        if (c.art == Cue::Kind::verse && c.stufe == Cue::Level::sure && !c.candidates.empty() &&
+        if (c.art == Cue::Kind::verse && c.level == Cue::Level::sure && !c.candidates.empty() &&
             c.candidates.front().id)
             return i;
     }
@@ -101,36 +102,36 @@ CuePlanner::Cues CuePlanner::mentions(const std::vector<BibleReference>& referen
     const auto best = bestPassageMatch(matches);
     if (ref.verseStart && best) {
         const bool oneEntry = std::all_of(matches.begin(), matches.end(),
-                                          [&](const RunningOrder::Match& m) { return m.eintrag == best->eintrag; });
+                                          [&](const RunningOrder::Match& m) { return m.entryID == best->entryID; });
         if (oneEntry || best->exact) {
-            std::optional<std::string> part = best->teil;
+            std::optional<std::string> part = best->partID;
             if (!part)
                 for (const auto& m : matches)
-                    if (m.eintrag == best->eintrag && m.teil) {
-                        part = m.teil;
+                    if (m.entryID == best->entryID && m.partID) {
+                        part = m.partID;
                         break;
                     }
             if (!part)
-                if (const RunningOrder::Entry* e = runningOrder.eintrag(best->eintrag);
-                    e && e->teile && !e->teile->empty())
-                    part = e->teile->front().id;
-            Cue::Candidate k(best->eintrag, part, runningOrder.stelle(best->eintrag, part), std::nullopt, 1.0);
-            return raiseSure(Cue::Kind::verse, std::move(k), Cue::Source::stelle, "Stelle genannt", now);
+                if (const RunningOrder::Entry* e = runningOrder.entryByID(best->entryID);
+                    e && e->parts && !e->parts->empty())
+                    part = e->parts->front().id;
+            Cue::Candidate k(best->entryID, part, runningOrder.passage(best->entryID, part), std::nullopt, 1.0);
+            return raiseSure(Cue::Kind::verse, std::move(k), Cue::Source::passage, "Stelle genannt", now);
         }
     }
     if (!matches.empty()) {
         Candidates list;
         for (const auto& m : matches) {
-            if (isShown(m.eintrag, m.teil)) continue;
+            if (isShown(m.entryID, m.partID)) continue;
             if (list.size() >= 3) break;
-            list.emplace_back(m.eintrag, m.teil, runningOrder.stelle(m.eintrag, m.teil), std::nullopt,
+            list.emplace_back(m.entryID, m.partID, runningOrder.passage(m.entryID, m.partID), std::nullopt,
                               list.empty() ? 0.7 : 0.4);
         }
-        return propose(Cue::Kind::verse, std::move(list), "Kapitel genannt", Cue::Source::stelle, now);
+        return propose(Cue::Kind::verse, std::move(list), "Kapitel genannt", Cue::Source::passage, now);
     }
     if (!ref.verseStart) return {};
     Cue::Candidate k(std::nullopt, std::nullopt, n.description(), std::nullopt, 1.0);
-    return raiseSure(Cue::Kind::verse, std::move(k), Cue::Source::stelle, "Stelle genannt (nicht im Ablauf)", now);
+    return raiseSure(Cue::Kind::verse, std::move(k), Cue::Source::passage, "Stelle genannt (nicht im Ablauf)", now);
 }
 
 std::optional<BibleReference> CuePlanner::chapterMention(std::string_view text, bool partial, double now)
@@ -145,7 +146,7 @@ std::optional<BibleReference> CuePlanner::chapterMention(std::string_view text, 
         book = lastChapter->book;
     } else if (const auto onAir = verseOnAir()) {
         const auto& first = active[*onAir].cue.candidates.front();
-        if (const RunningOrder::Passage* s = passageOf(*first.id, first.teil)) book = s->reference.book;
+        if (const RunningOrder::Passage* s = passageOf(*first.id, first.partID)) book = s->reference.book;
     }
     if (!book) return std::nullopt;
     const auto verse = bibleNumber(*m, text, 2);
@@ -162,7 +163,7 @@ std::optional<BibleReference> CuePlanner::verseMention(int verse, std::optional<
     double vCreated = 0;
     if (const auto onAir = verseOnAir()) {
         const auto& first = active[*onAir].cue.candidates.front();
-        if (const RunningOrder::Passage* s = passageOf(*first.id, first.teil)) {
+        if (const RunningOrder::Passage* s = passageOf(*first.id, first.partID)) {
             v = Chapter{s->reference.book, s->reference.chapter, 0};
             vCreated = active[*onAir].created;
         }
@@ -184,8 +185,8 @@ std::optional<BibleReference> CuePlanner::verseMention(int verse, std::optional<
         return std::nullopt;
     }
     std::vector<std::pair<std::size_t, const RunningOrder::Entry*>> after, before;
-    for (std::size_t i = 0; i < runningOrder.eintraege.size(); ++i) {
-        const auto& e = runningOrder.eintraege[i];
+    for (std::size_t i = 0; i < runningOrder.entries.size(); ++i) {
+        const auto& e = runningOrder.entries[i];
         if (e.art != RunningOrderKind::verse) continue;
         if (!position || i > *position)
             after.emplace_back(i, &e);
@@ -213,17 +214,17 @@ std::optional<RunningOrder::Match> CuePlanner::bestPassageMatch(const std::vecto
 {
     if (matches.empty()) return std::nullopt;
     const bool exact = matches.front().exact;
-    const int size = passageSize(matches.front().eintrag, matches.front().teil);
+    const int size = passageSize(matches.front().entryID, matches.front().partID);
     std::vector<const RunningOrder::Match*> top;
     for (const auto& m : matches)
-        if (m.exact == exact && passageSize(m.eintrag, m.teil) == size) top.push_back(&m);
+        if (m.exact == exact && passageSize(m.entryID, m.partID) == size) top.push_back(&m);
     const RunningOrder::Match* best = top.front();
-    bool bestShown = isShown(best->eintrag, best->teil);
-    std::size_t bestDistance = distance(entryIndex(best->eintrag));
+    bool bestShown = isShown(best->entryID, best->partID);
+    std::size_t bestDistance = distance(entryIndex(best->entryID));
     for (std::size_t i = 1; i < top.size(); ++i) {
         const RunningOrder::Match* m = top[i];
-        const bool shownNow = isShown(m->eintrag, m->teil);
-        const std::size_t d = distance(entryIndex(m->eintrag));
+        const bool shownNow = isShown(m->entryID, m->partID);
+        const std::size_t d = distance(entryIndex(m->entryID));
         if ((!shownNow && bestShown) || (shownNow == bestShown && d < bestDistance)) {
             best = m;
             bestShown = shownNow;
@@ -233,10 +234,10 @@ std::optional<RunningOrder::Match> CuePlanner::bestPassageMatch(const std::vecto
     return *best;
 }
 
-int CuePlanner::passageSize(const std::string& id, const std::optional<std::string>& teil) const
+int CuePlanner::passageSize(const std::string& id, const std::optional<std::string>& partID) const
 {
-    for (const auto& s : stellen) {
-        if (s.eintrag != id || s.teil != teil) continue;
+    for (const auto& s : passages) {
+        if (s.entryID != id || s.partID != partID) continue;
         if (!s.reference.verseStart) return 999;
         return s.reference.verseEnd.value_or(*s.reference.verseStart) - *s.reference.verseStart + 1;
     }
@@ -248,7 +249,7 @@ std::optional<std::size_t> CuePlanner::sureVerseIndex(const std::optional<std::s
     if (!id) return std::nullopt;
     for (std::size_t i = 0; i < active.size(); ++i) {
         const auto& c = active[i].cue;
-        if (c.art == Cue::Kind::verse && c.stufe == Cue::Level::sure && !c.candidates.empty() &&
+        if (c.art == Cue::Kind::verse && c.level == Cue::Level::sure && !c.candidates.empty() &&
             c.candidates.front().id == id)
             return i;
     }
@@ -256,14 +257,14 @@ std::optional<std::size_t> CuePlanner::sureVerseIndex(const std::optional<std::s
 }
 
 std::optional<std::size_t> CuePlanner::partIndex(const std::optional<std::string>& id,
-                                                 const std::optional<std::string>& teil) const
+                                                 const std::optional<std::string>& partID) const
 {
     if (!id) return std::nullopt;
-    const RunningOrder::Entry* e = runningOrder.eintrag(*id);
-    if (!e || !e->teile || e->teile->empty()) return std::nullopt;
-    if (!teil) return 0;
-    for (std::size_t i = 0; i < e->teile->size(); ++i)
-        if ((*e->teile)[i].id == *teil) return i;
+    const RunningOrder::Entry* e = runningOrder.entryByID(*id);
+    if (!e || !e->parts || e->parts->empty()) return std::nullopt;
+    if (!partID) return 0;
+    for (std::size_t i = 0; i < e->parts->size(); ++i)
+        if ((*e->parts)[i].id == *partID) return i;
     return std::nullopt;
 }
 
@@ -275,20 +276,20 @@ CuePlanner::Cues CuePlanner::quotation(const BibleReference& quote, double now)
     if (const auto onAir = verseOnAir()) current = active[*onAir].cue.candidates.front().id;
     std::optional<RunningOrder::Match> chosen;
     for (const auto& m : matches)
-        if (current && m.eintrag == *current) {
+        if (current && m.entryID == *current) {
             chosen = m;
             break;
         }
     if (!chosen) chosen = bestPassageMatch(matches);
-    Cue::Candidate k = chosen ? Cue::Candidate(chosen->eintrag, chosen->teil,
-                                               runningOrder.stelle(chosen->eintrag, chosen->teil), std::nullopt, 1.0)
+    Cue::Candidate k = chosen ? Cue::Candidate(chosen->entryID, chosen->partID,
+                                               runningOrder.passage(chosen->entryID, chosen->partID), std::nullopt, 1.0)
                               : Cue::Candidate(std::nullopt, std::nullopt, n.description(), std::nullopt, 1.0);
     if (k.id) {
         if (const auto at = sureVerseIndex(k.id)) {
             Active& record = active[*at];
             const auto& first = record.cue.candidates.front();
-            const auto onAirPart = partIndex(k.id, first.teil);
-            const auto quotedPart = partIndex(k.id, k.teil);
+            const auto onAirPart = partIndex(k.id, first.partID);
+            const auto quotedPart = partIndex(k.id, k.partID);
             if (record.teilwechselAt && now - *record.teilwechselAt <= teilwechselHold && onAirPart && quotedPart &&
                 *quotedPart < *onAirPart) {
                 record.confirmedAt = now;

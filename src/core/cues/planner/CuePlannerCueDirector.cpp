@@ -22,8 +22,8 @@ template <class... Args> std::string cueDirectorFormat(const char* format, Args.
 const char* cueDirectorOccasion(CueDirectorRequest::Trigger trigger)
 {
     switch (trigger) {
-    case CueDirectorRequest::Trigger::satz: return "a sentence ended";
-    case CueDirectorRequest::Trigger::stelle: return "a reference, verse number or name was just said";
+    case CueDirectorRequest::Trigger::sentenceEnd: return "a sentence ended";
+    case CueDirectorRequest::Trigger::passage: return "a reference, verse number or name was just said";
     case CueDirectorRequest::Trigger::pacer: return "regular check while he speaks";
     case CueDirectorRequest::Trigger::overlay: return "a lower third just went on or off air";
     case CueDirectorRequest::Trigger::hunch: return "the fast guess above needs your check before it is shown";
@@ -34,7 +34,7 @@ const char* cueDirectorOccasion(CueDirectorRequest::Trigger trigger)
 const char* cueDirectorWhenWord(CueDirectorStep::When when)
 {
     switch (when) {
-    case CueDirectorStep::When::jetzt: return "jetzt";
+    case CueDirectorStep::When::immediately: return "jetzt";
     case CueDirectorStep::When::atStartRead: return "bei_beginn_lesen";
     case CueDirectorStep::When::inS: return "in_s";
     case CueDirectorStep::When::wait: return "warten";
@@ -77,20 +77,20 @@ std::optional<CueDirectorRequest> CuePlanner::cueDirectorRequest(double now)
 void CuePlanner::cueDirectorFailed(std::int64_t request) { cueDirectorPacing.finished(request); }
 
 std::string CuePlanner::cueDirectorLabel(const std::optional<std::string>& id,
-                                         const std::optional<std::string>& teil) const
+                                         const std::optional<std::string>& partID) const
 {
     if (!id) return "?";
-    const RunningOrder::Entry* e = runningOrder.eintrag(*id);
+    const RunningOrder::Entry* e = runningOrder.entryByID(*id);
     if (!e) return *id;
     std::string out = e->id;
-    if (teil) out += "/" + *teil;
+    if (partID) out += "/" + *partID;
     std::string detail;
-    if (auto s = runningOrder.stelle(*id, teil))
+    if (auto s = runningOrder.passage(*id, partID))
         detail = *s;
     else if (e->name)
         detail = *e->name;
-    else if (e->titel)
-        detail = *e->titel;
+    else if (e->title)
+        detail = *e->title;
     return out + " (" + detail + ")";
 }
 
@@ -99,14 +99,14 @@ std::string CuePlanner::hunchLine(const Active& record) const
     const auto& c = record.cue;
     if (c.candidates.empty()) return "?";
     const auto& k = c.candidates.front();
-    return cueDirectorLabel(k.id, k.teil) +
+    return cueDirectorLabel(k.id, k.partID) +
            cueDirectorFormat(" %.1f (%s)", k.confidence,
-                             c.quelle == Cue::Source::cueDirector ? "your plan" : "fast guess");
+                             c.source == Cue::Source::cueDirector ? "your plan" : "fast guess");
 }
 
 std::string CuePlanner::stepLine(const CueDirectorStep& step)
 {
-    std::string out = step.teil ? *step.teil : step.id;
+    std::string out = step.partID ? *step.partID : step.id;
     out += " ";
     out += cueDirectorWhenWord(step.when);
     if (step.inS) out += cueDirectorFormat(" %.0f s", *step.inS);
@@ -114,32 +114,32 @@ std::string CuePlanner::stepLine(const CueDirectorStep& step)
     return out;
 }
 
-CueDirectorPrompt::Snapshot CuePlanner::zustand(double now, CueDirectorRequest::Trigger trigger) const
+CueDirectorPrompt::Snapshot CuePlanner::snapshot(double now, CueDirectorRequest::Trigger trigger) const
 {
     CueDirectorPrompt::Snapshot z;
     for (const auto& s : history)
-        if (now - s.t <= historySeconds) z.verlauf.push_back({now - s.t, s.text});
+        if (now - s.t <= historySeconds) z.recentSentences.push_back({now - s.t, s.text});
     z.partial = partialText;
     for (const auto& a : active) {
         const auto& c = a.cue;
-        if (c.stufe == Cue::Level::sure) {
+        if (c.level == Cue::Level::sure) {
             std::string line = "?";
             if (!c.candidates.empty() && c.candidates.front().id) {
                 const auto& k = c.candidates.front();
-                line = runningOrder.eintrag(*k.id) ? cueDirectorLabel(k.id, k.teil) : *k.id;
+                line = runningOrder.entryByID(*k.id) ? cueDirectorLabel(k.id, k.partID) : *k.id;
             }
             line += cueDirectorFormat(" since %.0f s", now - a.created);
             if (c.wasRead) line += cueDirectorFormat(", read %.0f %%", *c.wasRead * 100);
             if (a.lastRead && now - *a.lastRead < 4) line += ", he is reading it now";
             z.onBroadcast.push_back(std::move(line));
-        } else if (c.stufe == Cue::Level::hunch) {
+        } else if (c.level == Cue::Level::hunch) {
             z.hunches.push_back(hunchLine(a));
         }
     }
     for (const auto& h : held) {
         if (h.list.empty()) continue;
         const auto& k = h.list.front();
-        z.unchecked.push_back(cueDirectorLabel(k.id, k.teil) +
+        z.unchecked.push_back(cueDirectorLabel(k.id, k.partID) +
                               cueDirectorFormat(" %.1f \xE2\x80\x9E%s\xE2\x80\x9C", k.confidence, h.reason.c_str()));
     }
     const auto& times = shownAt.empty() ? sureAt : shownAt;
@@ -148,17 +148,17 @@ CueDirectorPrompt::Snapshot CuePlanner::zustand(double now, CueDirectorRequest::
     if (recent.size() > 8) recent.resize(8);
     for (const auto& [id, at] : recent) {
         std::string line = id;
-        if (const RunningOrder::Entry* e = runningOrder.eintrag(id)) {
+        if (const RunningOrder::Entry* e = runningOrder.entryByID(id)) {
             std::string detail;
-            if (auto s = runningOrder.stelle(id, std::nullopt))
+            if (auto s = runningOrder.passage(id, std::nullopt))
                 detail = *s;
             else if (e->name)
                 detail = *e->name;
-            else if (e->titel)
-                detail = *e->titel;
+            else if (e->title)
+                detail = *e->title;
             line = e->id + " (" + detail + ")";
         }
-        z.gezeigt.push_back(line + cueDirectorFormat(" %.0f s ago", now - at));
+        z.recentlyShown.push_back(line + cueDirectorFormat(" %.0f s ago", now - at));
     }
     if (lastPlan) {
         std::string line = cueDirectorFormat("%.0f s ago: ", now - lastPlan->at);
@@ -174,11 +174,11 @@ CueDirectorPrompt::Snapshot CuePlanner::zustand(double now, CueDirectorRequest::
     }
     z.occasion = cueDirectorOccasion(trigger);
     if (screenState && now - screenState->at < 600) {
-        const auto& f = screenState->folie;
+        const auto& f = screenState->slide;
         std::string line = cueDirectorFormat("slide %d of \xE2\x80\x9E", static_cast<int>(f.index + 1)) +
                            f.presentation + cueDirectorFormat("\xE2\x80\x9C (since %.0f s): ", now - screenState->at) +
                            "\"" + f.kurztext(160) + "\"";
-        if (f.lied) line += " – song lyrics";
+        if (f.song) line += " – song lyrics";
         if (const auto match = bestMatch(screenState->candidates))
             line += " – matches " + cueDirectorLabel(match->id, std::nullopt) +
                     cueDirectorFormat(" %.2f", match->confidence);
@@ -189,7 +189,7 @@ CueDirectorPrompt::Snapshot CuePlanner::zustand(double now, CueDirectorRequest::
 
 std::string CuePlanner::cueDirectorPhase(double now, CueDirectorRequest::Trigger trigger) const
 {
-    return CueDirectorPrompt::volatileText(zustand(now, trigger));
+    return CueDirectorPrompt::volatileText(snapshot(now, trigger));
 }
 
 } // namespace kelvane

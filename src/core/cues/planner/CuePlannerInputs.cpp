@@ -24,7 +24,7 @@ CuePlanner::Cues CuePlanner::setAllowed(bool value, double now)
         partialWords = 0;
         Cues result;
         for (std::size_t i = active.size(); i-- > 0;)
-            if (active[i].cue.stufe == Cue::Level::hunch) result.push_back(endCue(i, "Lobpreis/Pause", now));
+            if (active[i].cue.level == Cue::Level::hunch) result.push_back(endCue(i, "Lobpreis/Pause", now));
         return result;
     }
     if (notAllowedSince && hadSpeech && now - *notAllowedSince >= lobpreisMin) afterLobpreis = true;
@@ -38,12 +38,12 @@ CuePlanner::Cues CuePlanner::voice(const std::string& name, double now)
 {
     if (!allowed || paused || name.empty()) return {};
     if (lastVoice && lastVoice->name == name && now - lastVoice->at < voiceRepeat) return {};
-    lastVoice = Stimme{name, now};
+    lastVoice = Voice{name, now};
     const RunningOrder::Entry* e = runningOrder.nameEntry(std::string_view(name));
     bool expected = false;
     if (e)
         for (const auto& a : active)
-            if (a.cue.art == Cue::Kind::sprecher && a.cue.stufe == Cue::Level::hunch &&
+            if (a.cue.art == Cue::Kind::speaker && a.cue.level == Cue::Level::hunch &&
                 std::any_of(a.cue.candidates.begin(), a.cue.candidates.end(),
                             [&](const Cue::Candidate& k) { return k.id == e->id; }))
                 expected = true;
@@ -51,16 +51,16 @@ CuePlanner::Cues CuePlanner::voice(const std::string& name, double now)
     if (e && e->name) shownName = e->name;
     Cue::Candidate k(e ? std::optional<std::string>(e->id) : std::nullopt, std::nullopt, std::nullopt, shownName,
                      expected ? 1.0 : 0.8);
-    return raiseSure(Cue::Kind::sprecher, std::move(k), Cue::Source::stimme, "Stimme erkannt", now);
+    return raiseSure(Cue::Kind::speaker, std::move(k), Cue::Source::speakerVoice, "Stimme erkannt", now);
 }
 
-std::optional<CuePlanner::Cues> CuePlanner::gezeigt(const std::string& id, const std::optional<std::string>& teil,
-                                                    double now)
+std::optional<CuePlanner::Cues> CuePlanner::markShown(const std::string& id, const std::optional<std::string>& partID,
+                                                      double now)
 {
-    const RunningOrder::Entry* e = runningOrder.eintrag(id);
+    const RunningOrder::Entry* e = runningOrder.entryByID(id);
     if (!e) return std::nullopt;
-    std::optional<std::string> part = id == e->id ? teil : std::optional<std::string>(id);
-    if (part && !(e->teile && std::any_of(e->teile->begin(), e->teile->end(),
+    std::optional<std::string> part = id == e->id ? partID : std::optional<std::string>(id);
+    if (part && !(e->parts && std::any_of(e->parts->begin(), e->parts->end(),
                                           [&](const RunningOrder::Part& t) { return t.id == *part; })))
         part.reset();
     const std::string entryID = e->id;
@@ -73,38 +73,38 @@ std::optional<CuePlanner::Cues> CuePlanner::gezeigt(const std::string& id, const
     Cues result;
     for (std::size_t i = active.size(); i-- > 0;) {
         const auto& c = active[i].cue;
-        if (c.stufe != Cue::Level::hunch || c.candidates.empty() || c.candidates.front().id != entryID) continue;
-        const auto& firstPart = c.candidates.front().teil;
+        if (c.level != Cue::Level::hunch || c.candidates.empty() || c.candidates.front().id != entryID) continue;
+        const auto& firstPart = c.candidates.front().partID;
         if (!firstPart || !part || firstPart == part) result.push_back(endCue(i, "gezeigt", now));
     }
     std::reverse(result.begin(), result.end());
     return result;
 }
 
-CuePlanner::Cues CuePlanner::screen(const std::optional<ScreenSlide>& folie, double now)
+CuePlanner::Cues CuePlanner::screen(const std::optional<ScreenSlide>& slide, double now)
 {
     std::optional<std::string> old;
-    if (screenState) old = screenState->folie.key();
-    if (folie) {
-        screenState = Screen{*folie, ScreenMatcher::candidates(*folie, runningOrder), now};
-        if (!(old && *old == folie->key())) screenConfirmed.reset();
+    if (screenState) old = screenState->slide.key();
+    if (slide) {
+        screenState = Screen{*slide, ScreenMatcher::candidates(*slide, runningOrder), now};
+        if (!(old && *old == slide->key())) screenConfirmed.reset();
     } else {
         screenState.reset();
         if (old) screenConfirmed.reset();
     }
-    const auto z = folie ? screenMatch() : std::nullopt;
+    const auto z = slide ? screenMatch() : std::nullopt;
     Cues result;
     // A blank screen goes to the song tracker too: the song slide is gone, and speech may end
     // worship again.
     if (!paused) {
         const bool matched = z && z->confidence >= ScreenMatcher::visibleFrom;
         inputsAppend(result,
-                     lied.screen(folie && folie->lied, matched, now, latestSeq, [this] { return takeCueID(); }));
+                     song.screen(slide && slide->song, matched, now, latestSeq, [this] { return takeCueID(); }));
     }
-    const std::string reason = folie ? "Leinwand zeigt andere Folie" : "Leinwand leer";
+    const std::string reason = slide ? "Leinwand zeigt andere Folie" : "Leinwand leer";
     for (std::size_t i = active.size(); i-- > 0;) {
         const auto& c = active[i].cue;
-        if (c.quelle != Cue::Source::screen || c.stufe != Cue::Level::hunch) continue;
+        if (c.source != Cue::Source::screen || c.level != Cue::Level::hunch) continue;
         if (z && z->confidence >= ScreenMatcher::visibleFrom && !c.candidates.empty() &&
             c.candidates.front().id == z->id)
             continue;
@@ -125,28 +125,28 @@ CuePlanner::Cues CuePlanner::slideHint(double now)
     if (isShown(z->id, std::nullopt)) return {};
     const Cue::Kind art = artOf(z->art);
     if (sureWithID(art, z->id)) return {};
-    Cue::Candidate k = candidate(z->id, z->art, std::nullopt, std::min(z->confidence, ScreenMatcher::aloneAtMost));
+    Cue::Candidate k = makeCandidate(z->id, z->art, std::nullopt, std::min(z->confidence, ScreenMatcher::aloneAtMost));
     const std::string reason =
-        "Leinwand zeigt Folie " + std::to_string(screenState->folie.index + 1) + " (" + z->label + ")";
+        "Leinwand zeigt Folie " + std::to_string(screenState->slide.index + 1) + " (" + z->label + ")";
     for (auto& a : active)
-        if (a.cue.art == art && a.cue.stufe == Cue::Level::hunch && !a.cue.candidates.empty() &&
-            a.cue.candidates.front().sameItem(k) && a.cue.quelle != Cue::Source::screen) {
+        if (a.cue.art == art && a.cue.level == Cue::Level::hunch && !a.cue.candidates.empty() &&
+            a.cue.candidates.front().sameItem(k) && a.cue.source != Cue::Source::screen) {
             a.updated = now;
             return {};
         }
     return propose(art, {std::move(k)}, reason, Cue::Source::screen, now);
 }
 
-CuePlanner::Cues CuePlanner::countdown(const std::optional<CountdownState>& stand, double now)
+CuePlanner::Cues CuePlanner::countdown(const std::optional<CountdownState>& countdownState, double now)
 {
     if (paused) return {};
-    return lied.countdown(stand, now, latestSeq, [this] { return takeCueID(); });
+    return song.countdown(countdownState, now, latestSeq, [this] { return takeCueID(); });
 }
 
-CuePlanner::Cues CuePlanner::ton(bool singing, bool speaking, double now)
+CuePlanner::Cues CuePlanner::sound(bool singing, bool speaking, double now)
 {
     if (paused) return {};
-    return lied.ton(singing, speaking, now, latestSeq, [this] { return takeCueID(); });
+    return song.sound(singing, speaking, now, latestSeq, [this] { return takeCueID(); });
 }
 
 void CuePlanner::failed(std::int64_t request)
@@ -159,7 +159,7 @@ CuePlanner::Cues CuePlanner::tick(double now)
     if (inFlight && now - inFlightSince > inFlightTimeout) inFlight.reset();
     if (paused) return {};
     Cues result = dueCueDirectorSteps(now);
-    inputsAppend(result, lied.tick(now, latestSeq));
+    inputsAppend(result, song.tick(now, latestSeq));
     // The expiries are found from the newest cue back and handed out oldest first. Only they are
     // turned round: a director step that replaced a cue keeps its order (the replaced cue ends
     // before its successor goes on air).
@@ -168,20 +168,20 @@ CuePlanner::Cues CuePlanner::tick(double now)
     for (std::size_t i = active.size(); i-- > 0;) {
         Active& a = active[i];
         const Cue& c = a.cue;
-        switch (c.stufe) {
+        switch (c.level) {
         case Cue::Level::hunch:
-            if (c.quelle == Cue::Source::screen) {
+            if (c.source == Cue::Source::screen) {
                 if (now - a.created >= screenAtMost) expired.push_back(endCue(i, "Leinwand: Folie steht lange", now));
             } else if (now - a.updated >= expiry || now - a.created >= maxHunchLife) {
-                if (c.quelle == Cue::Source::claude)
+                if (c.source == Cue::Source::claude)
                     for (const auto& k : c.candidates)
-                        if (const auto key = candidateKey(k)) abgelaufen[*key] = now;
+                        if (const auto key = candidateKey(k)) expiredAt[*key] = now;
                 expired.push_back(endCue(i, "nicht bestätigt", now));
             }
             break;
         case Cue::Level::sure: {
             const double age = now - a.confirmedAt.value_or(a.updated);
-            if (c.art == Cue::Kind::sprecher || c.art == Cue::Kind::announcement) {
+            if (c.art == Cue::Kind::speaker || c.art == Cue::Kind::announcement) {
                 double limit = expiry;
                 if (c.art == Cue::Kind::announcement && settings.cueDirectorThinker && cueDirectorAvailable)
                     limit = announcementWithCueDirector;
@@ -219,28 +219,28 @@ CuePlanner::Cues CuePlanner::dueCueDirectorSteps(double now)
         if (!lastPlan) return false;
         return std::any_of(lastPlan->plan.next.begin(), lastPlan->plan.next.end(), [&](const CueDirectorStep& s) {
             if (s.when == CueDirectorStep::When::wait) return false;
-            return (k.id && s.id == *k.id) || (k.teil && s.id == *k.teil);
+            return (k.id && s.id == *k.id) || (k.partID && s.id == *k.partID);
         });
     };
     for (const auto& step : due) {
         const Planned& g = step.what;
         switch (g.was) {
-        case Planned::Was::zeigen:
-            if (planned(g.kandidat))
+        case Planned::Was::show:
+            if (planned(g.candidate))
                 inputsAppend(result,
-                             raiseSure(g.art, g.kandidat, Cue::Source::cueDirector, "geplant: " + g.reason, now));
+                             raiseSure(g.art, g.candidate, Cue::Source::cueDirector, "geplant: " + g.reason, now));
             break;
         case Planned::Was::anticipate:
-            if (!planned(g.kandidat)) break;
-            inputsAppend(result, proposeTimed(g.art, g.kandidat, g.reason, std::string("in_s"),
-                                              std::max(0.0, g.zeit - now), now));
-            if (g.art == Cue::Kind::verse && g.kandidat.id)
-                armed[*g.kandidat.id] = Ready{g.kandidat, g.zeit + 15, g.reason};
+            if (!planned(g.candidate)) break;
+            inputsAppend(result, proposeTimed(g.art, g.candidate, g.reason, std::string("in_s"),
+                                              std::max(0.0, g.time - now), now));
+            if (g.art == Cue::Kind::verse && g.candidate.id)
+                armed[*g.candidate.id] = Ready{g.candidate, g.time + 15, g.reason};
             break;
         case Planned::Was::hide:
             for (std::size_t i = 0; i < active.size(); ++i) {
                 Active& a = active[i];
-                if (a.cue.id != g.cueID || a.cue.stufe != Cue::Level::sure) continue;
+                if (a.cue.id != g.cueID || a.cue.level != Cue::Level::sure) continue;
                 if (a.lastRead && now - *a.lastRead < 4)
                     a.hideAfterRead = true;
                 else
@@ -252,7 +252,7 @@ CuePlanner::Cues CuePlanner::dueCueDirectorSteps(double now)
     }
     for (std::size_t i = active.size(); i-- > 0;) {
         const Active& a = active[i];
-        if (a.cue.stufe != Cue::Level::sure || !a.hideAfterRead) continue;
+        if (a.cue.level != Cue::Level::sure || !a.hideAfterRead) continue;
         const double d = now - (a.lastRead ? *a.lastRead : a.confirmedAt.value_or(a.updated));
         if ((a.cue.wasRead && d >= afterReadDeadline && *a.cue.wasRead >= 0.9) || d >= 22)
             result.push_back(endCue(i, "Regie: ausblenden (gelesen)", now));

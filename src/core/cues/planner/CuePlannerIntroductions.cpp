@@ -18,7 +18,7 @@ const text::Regex& introductionPattern()
 CuePlanner::Cues CuePlanner::introduction(std::string_view text, bool partial, double now)
 {
     bool anyName = false;
-    for (const auto& e : runningOrder.eintraege)
+    for (const auto& e : runningOrder.entries)
         if (e.art == RunningOrderKind::name) anyName = true;
     if (!anyName) return {};
     const std::string f = foldedLower(text);
@@ -28,13 +28,13 @@ CuePlanner::Cues CuePlanner::introduction(std::string_view text, bool partial, d
         if (m.groups.size() > 2 && m.groups[2]) words.emplace_back(*m.group(f, 2));
         const RunningOrder::Entry* e = runningOrder.nameEntry(words);
         if (!e) continue;
-        if (sureWithID(Cue::Kind::sprecher, e->id)) return {};
+        if (sureWithID(Cue::Kind::speaker, e->id)) return {};
         if (afterLobpreis && !isShown(e->id, std::nullopt))
-            return raiseSure(Cue::Kind::sprecher, Cue::Candidate(e->id, std::nullopt, std::nullopt, e->name, 1.0),
+            return raiseSure(Cue::Kind::speaker, Cue::Candidate(e->id, std::nullopt, std::nullopt, e->name, 1.0),
                              Cue::Source::introduction, "stellt sich vor", now);
         const std::string reason =
             afterLobpreis ? "stellt sich vor (schon gezeigt)" : "stellt sich vor (vor dem Lobpreis)";
-        return propose(Cue::Kind::sprecher, {Cue::Candidate(e->id, std::nullopt, std::nullopt, e->name, 0.85)}, reason,
+        return propose(Cue::Kind::speaker, {Cue::Candidate(e->id, std::nullopt, std::nullopt, e->name, 0.85)}, reason,
                        Cue::Source::introduction, now);
     }
     return {};

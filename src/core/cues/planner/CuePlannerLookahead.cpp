@@ -41,7 +41,7 @@ void CuePlanner::noteDropped(const std::string& label, const Candidates& raw, co
 {
     std::size_t weak = 0, other = 0;
     for (const auto& r : raw) {
-        const RunningOrder::Entry* e = r.id ? runningOrder.eintrag(*r.id) : nullptr;
+        const RunningOrder::Entry* e = r.id ? runningOrder.entryByID(*r.id) : nullptr;
         bool missing = false;
         if (e)
             missing =
@@ -102,7 +102,7 @@ CuePlanner::Candidates CuePlanner::notShown(const Candidates& list) const
 {
     Candidates out;
     for (const auto& k : list)
-        if (!k.id || !isShown(k.id, k.teil)) out.push_back(k);
+        if (!k.id || !isShown(k.id, k.partID)) out.push_back(k);
     return out;
 }
 
@@ -111,32 +111,32 @@ CuePlanner::Candidates CuePlanner::vettedCandidates(const Candidates& candidates
     Candidates kept;
     for (Cue::Candidate k : candidates) {
         if (k.confidence < minConfidence) continue;
-        const RunningOrder::Entry* e = k.id ? runningOrder.eintrag(*k.id) : nullptr;
+        const RunningOrder::Entry* e = k.id ? runningOrder.entryByID(*k.id) : nullptr;
         if (k.id && !e) {
             k.id.reset();
-            k.teil.reset();
+            k.partID.reset();
         }
         if (!k.id) {
-            if (art == Cue::Kind::announcement || (!k.stelle && !k.name)) continue;
+            if (art == Cue::Kind::announcement || (!k.passage && !k.name)) continue;
         } else {
             const bool fits = (art == Cue::Kind::verse && e->art == RunningOrderKind::verse) ||
-                              (art == Cue::Kind::sprecher && e->art == RunningOrderKind::name) ||
+                              (art == Cue::Kind::speaker && e->art == RunningOrderKind::name) ||
                               (art == Cue::Kind::announcement && e->art == RunningOrderKind::announcement);
             if (!fits) continue;
             if (*k.id != e->id) {
-                k.teil = *k.id;
+                k.partID = *k.id;
                 k.id = e->id;
             }
-            if (k.teil && !(e->teile && std::any_of(e->teile->begin(), e->teile->end(),
-                                                    [&](const RunningOrder::Part& t) { return t.id == *k.teil; })))
-                k.teil.reset();
+            if (k.partID && !(e->parts && std::any_of(e->parts->begin(), e->parts->end(),
+                                                      [&](const RunningOrder::Part& t) { return t.id == *k.partID; })))
+                k.partID.reset();
             if (art == Cue::Kind::verse) {
-                k.stelle = runningOrder.stelle(e->id, k.teil);
-            } else if (art == Cue::Kind::sprecher) {
+                k.passage = runningOrder.passage(e->id, k.partID);
+            } else if (art == Cue::Kind::speaker) {
                 k.name = e->name;
             } else {
-                k.name = e->titel;
-                k.stelle.reset();
+                k.name = e->title;
+                k.passage.reset();
             }
         }
         if (std::any_of(kept.begin(), kept.end(), [&](const Cue::Candidate& o) { return o.sameItem(k); })) continue;
@@ -149,10 +149,10 @@ CuePlanner::Candidates CuePlanner::vettedCandidates(const Candidates& candidates
 }
 
 std::optional<std::pair<std::string, int>> CuePlanner::bookChapter(const std::optional<std::string>& id,
-                                                                   const std::optional<std::string>& teil) const
+                                                                   const std::optional<std::string>& partID) const
 {
     if (!id) return std::nullopt;
-    const RunningOrder::Passage* s = passageOf(*id, teil);
+    const RunningOrder::Passage* s = passageOf(*id, partID);
     if (!s) return std::nullopt;
     return std::make_pair(s->reference.book, s->reference.chapter);
 }
@@ -162,7 +162,7 @@ bool CuePlanner::hasReadingSignal() const
     const std::string t = signalText();
     if (!BibleReferenceParser::references(t).empty()) return true;
     const std::string f = foldedLower(t);
-    for (const auto phrase : ReadingAnnouncements::lesen)
+    for (const auto phrase : ReadingAnnouncements::read)
         if (f.find(phrase) != std::string::npos) return true;
     for (const std::string_view phrase : {"jesus erzahlt", "jesus spricht", "gott sprach", "gott sagt", "schlagt auf",
                                           "aufschlagen", "aufgeschlagen", "zitiert"})
@@ -176,7 +176,7 @@ std::optional<CuePlanner::Reading> CuePlanner::currentReading(double now) const
     if (!at) return std::nullopt;
     const Active& a = active[*at];
     const auto& k = a.cue.candidates.front();
-    const auto place = bookChapter(k.id, k.teil);
+    const auto place = bookChapter(k.id, k.partID);
     if (!place) return std::nullopt;
     const bool readNow = a.lastRead && now - *a.lastRead < 6;
     const bool fresh = (!a.cue.wasRead || *a.cue.wasRead < 0.9) && now - a.confirmedAt.value_or(a.created) < 20;
@@ -215,14 +215,14 @@ bool CuePlanner::passesDirector(Cue::Kind art, const Candidates& candidates, con
         }
     }
     for (const auto& a : active)
-        if (a.cue.art == art && a.cue.stufe == Cue::Level::hunch && !a.cue.candidates.empty() &&
+        if (a.cue.art == art && a.cue.level == Cue::Level::hunch && !a.cue.candidates.empty() &&
             a.cue.candidates.front().sameItem(t))
             return true;
     if (s >= uncheckedFrom) return true;
     if (lastPlan && now - lastPlan->at <= planGilt)
         for (const auto& step : lastPlan->plan.next)
             if (step.when != CueDirectorStep::When::wait &&
-                ((t.id && step.id == *t.id) || (t.teil && step.id == *t.teil)))
+                ((t.id && step.id == *t.id) || (t.partID && step.id == *t.partID)))
                 return true;
     std::erase_if(held, [&](const Held& h) { return h.art == art; });
     held.push_back(Held{art, candidates, reason, now});
@@ -241,7 +241,7 @@ CuePlanner::Cues CuePlanner::answer(const LookaheadAnswer& answer, std::int64_t 
         return {};
     }
     if (!allowed) {
-        if (answer.verse || answer.sprecher || answer.announcement)
+        if (answer.verse || answer.speaker || answer.announcement)
             notes.push_back("verworfen: gerade nicht erlaubt (Lobpreis/Pause)");
         return {};
     }
@@ -263,7 +263,7 @@ CuePlanner::Cues CuePlanner::answer(const LookaheadAnswer& answer, std::int64_t 
             const std::size_t before = list.size();
             std::erase_if(list, [&](const Cue::Candidate& k) {
                 if (!k.id || *k.id == reading->id) return false;
-                const auto place = bookChapter(k.id, k.teil);
+                const auto place = bookChapter(k.id, k.partID);
                 return place && place->first == reading->book && place->second == reading->chapter;
             });
             if (list.size() < before)
@@ -275,16 +275,16 @@ CuePlanner::Cues CuePlanner::answer(const LookaheadAnswer& answer, std::int64_t 
             lookaheadAppend(result, std::move(cues));
         }
     }
-    if (answer.sprecher) {
-        const auto& v = *answer.sprecher;
-        const Candidates vetted = vettedCandidates(v.candidates, Cue::Kind::sprecher);
+    if (answer.speaker) {
+        const auto& v = *answer.speaker;
+        const Candidates vetted = vettedCandidates(v.candidates, Cue::Kind::speaker);
         noteDropped("Redner", v.candidates, vetted);
         Candidates capped = notShown(vetted);
         lookaheadCap(capped, 0.85);
         noteShown("Redner", vetted, capped);
         noteCap("Redner", vetted, capped, "Claude allein nie sicher, höchstens");
-        if (passesDirector(Cue::Kind::sprecher, capped, v.reason, now)) {
-            Cues cues = propose(Cue::Kind::sprecher, capped, v.reason, Cue::Source::claude, now);
+        if (passesDirector(Cue::Kind::speaker, capped, v.reason, now)) {
+            Cues cues = propose(Cue::Kind::speaker, capped, v.reason, Cue::Source::claude, now);
             noteNoCue("Redner", capped, cues);
             lookaheadAppend(result, std::move(cues));
         }
@@ -303,9 +303,9 @@ CuePlanner::Cues CuePlanner::answer(const LookaheadAnswer& answer, std::int64_t 
         const auto next = headingID(std::nullopt);
         Candidates list = fresh;
         for (auto& c : list) {
-            const RunningOrder::Entry* e = c.id ? runningOrder.eintrag(*c.id) : nullptr;
+            const RunningOrder::Entry* e = c.id ? runningOrder.entryByID(*c.id) : nullptr;
             if (!e) continue;
-            const bool titleSaid = Outline::titleSaid(e->titel.value_or(""), signal, false, settings.congregation);
+            const bool titleSaid = Outline::titleSaid(e->title.value_or(""), signal, false, settings.congregation);
             if (isHeading(c.id)) {
                 if (now - lastMarkerAt <= markerGilt) continue;
                 if (titleSaid) {

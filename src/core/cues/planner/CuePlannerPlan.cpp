@@ -16,7 +16,7 @@ void planAppend(CuePlanner::Cues& into, CuePlanner::Cues more)
 const char* planHideWord(CueDirectorHide::When when)
 {
     switch (when) {
-    case CueDirectorHide::When::jetzt: return "jetzt";
+    case CueDirectorHide::When::immediately: return "jetzt";
     case CueDirectorHide::When::inS: return "in_s";
     case CueDirectorHide::When::afterRead: return "nach_lesen";
     }
@@ -26,7 +26,7 @@ const char* planHideWord(CueDirectorHide::When when)
 struct PlanStep {
     const CueDirectorStep* step;
     Cue::Kind art;
-    Cue::Candidate kandidat;
+    Cue::Candidate candidate;
 };
 
 } // namespace
@@ -49,10 +49,11 @@ CuePlanner::Cues CuePlanner::cueDirector(const CueDirectorPlan& plan, std::int64
     for (const auto& step : plan.next) {
         const double s = step.confidence;
         if (s < minConfidence) {
-            notes.push_back((step.teil ? *step.teil : step.id) + ": " + percentText(s) + " – zu unsicher, ignoriert");
+            notes.push_back((step.partID ? *step.partID : step.id) + ": " + percentText(s) +
+                            " – zu unsicher, ignoriert");
             continue;
         }
-        const RunningOrder::Entry* e = runningOrder.eintrag(step.id);
+        const RunningOrder::Entry* e = runningOrder.entryByID(step.id);
         if (!e) {
             notes.push_back(step.id + ": nicht im Ablauf, ignoriert");
             continue;
@@ -60,13 +61,13 @@ CuePlanner::Cues CuePlanner::cueDirector(const CueDirectorPlan& plan, std::int64
         const Cue::Kind art = artOf(e->art);
         const double rounded = std::min(1.0, std::round(s * 100) / 100);
         const auto vetted =
-            vettedCandidates({Cue::Candidate(step.id, step.teil, std::nullopt, std::nullopt, rounded)}, art);
+            vettedCandidates({Cue::Candidate(step.id, step.partID, std::nullopt, std::nullopt, rounded)}, art);
         if (vetted.empty()) continue;
         const Cue::Candidate& k = vetted.front();
-        if (std::any_of(accepted.begin(), accepted.end(), [&](const PlanStep& a) { return a.kandidat.id == k.id; }))
+        if (std::any_of(accepted.begin(), accepted.end(), [&](const PlanStep& a) { return a.candidate.id == k.id; }))
             continue;
         const double threshold = art == Cue::Kind::verse ? cueDirectorVerseSureFrom : cueDirectorSureFrom;
-        if (step.when == CueDirectorStep::When::jetzt && s < threshold)
+        if (step.when == CueDirectorStep::When::immediately && s < threshold)
             notes.push_back(candidateLabel(k) + " jetzt mit " + percentText(s) + ": unter " + percentText(threshold) +
                             " → nur Vorahnung");
         if (step.when == CueDirectorStep::When::atStartRead && art == Cue::Kind::verse)
@@ -75,13 +76,13 @@ CuePlanner::Cues CuePlanner::cueDirector(const CueDirectorPlan& plan, std::int64
     }
     std::set<std::string> expected, waiting;
     for (const auto& a : accepted)
-        (a.step->when == CueDirectorStep::When::wait ? waiting : expected).insert(*a.kandidat.id);
+        (a.step->when == CueDirectorStep::When::wait ? waiting : expected).insert(*a.candidate.id);
 
     Cues ended;
     for (std::size_t i = active.size(); i-- > 0;) {
         const Active& a = active[i];
         const Cue& c = a.cue;
-        if (c.stufe != Cue::Level::hunch || (c.quelle != Cue::Source::claude && c.quelle != Cue::Source::cueDirector) ||
+        if (c.level != Cue::Level::hunch || (c.source != Cue::Source::claude && c.source != Cue::Source::cueDirector) ||
             a.created > askedAt || c.candidates.empty() || !c.candidates.front().id)
             continue;
         const bool named = std::any_of(c.candidates.begin(), c.candidates.end(),
@@ -115,43 +116,43 @@ CuePlanner::Cues CuePlanner::cueDirector(const CueDirectorPlan& plan, std::int64
     for (const auto& a : accepted) {
         const CueDirectorStep& step = *a.step;
         if (step.when == CueDirectorStep::When::wait) continue;
-        const std::string& x = *a.kandidat.id;
+        const std::string& x = *a.candidate.id;
         const double s = step.confidence;
         const double threshold = a.art == Cue::Kind::verse ? cueDirectorVerseSureFrom : cueDirectorSureFrom;
         suppressed.erase(x);
         switch (step.when) {
-        case CueDirectorStep::When::jetzt:
+        case CueDirectorStep::When::immediately:
             if (s >= threshold)
-                planAppend(steps, raiseSure(a.art, a.kandidat, Cue::Source::cueDirector, step.reason, now));
+                planAppend(steps, raiseSure(a.art, a.candidate, Cue::Source::cueDirector, step.reason, now));
             else
                 planAppend(steps,
-                           proposeTimed(a.art, a.kandidat, step.reason, std::string("jetzt"), std::nullopt, now));
+                           proposeTimed(a.art, a.candidate, step.reason, std::string("jetzt"), std::nullopt, now));
             break;
         case CueDirectorStep::When::atStartRead:
-            planAppend(steps, proposeTimed(a.art, a.kandidat, step.reason, std::string("bei_beginn_lesen"),
+            planAppend(steps, proposeTimed(a.art, a.candidate, step.reason, std::string("bei_beginn_lesen"),
                                            std::nullopt, now));
-            if (a.art == Cue::Kind::verse) armed[x] = Ready{a.kandidat, now + readyFor, step.reason};
+            if (a.art == Cue::Kind::verse) armed[x] = Ready{a.candidate, now + readyFor, step.reason};
             break;
         case CueDirectorStep::When::inS: {
             const double d = step.inS.value_or(5);
             if (d <= 2 && s >= threshold) {
-                planAppend(steps, raiseSure(a.art, a.kandidat, Cue::Source::cueDirector, step.reason, now));
+                planAppend(steps, raiseSure(a.art, a.candidate, Cue::Source::cueDirector, step.reason, now));
                 break;
             }
             std::erase_if(scheduled, [&](const Scheduled& g) {
-                return g.what.was != Planned::Was::hide && g.what.kandidat.id == x;
+                return g.what.was != Planned::Was::hide && g.what.candidate.id == x;
             });
             if (d <= distantPlan) {
-                planAppend(steps, proposeTimed(a.art, a.kandidat, step.reason, std::string("in_s"), d, now));
+                planAppend(steps, proposeTimed(a.art, a.candidate, step.reason, std::string("in_s"), d, now));
             } else {
-                Planned g{Planned::Was::anticipate, a.art, a.kandidat, step.reason, now + d, 0};
+                Planned g{Planned::Was::anticipate, a.art, a.candidate, step.reason, now + d, 0};
                 scheduled.push_back({now + d - hunchBefore, std::move(g)});
             }
             if (s >= threshold) {
-                Planned g{Planned::Was::zeigen, a.art, a.kandidat, step.reason, 0, 0};
+                Planned g{Planned::Was::show, a.art, a.candidate, step.reason, 0, 0};
                 scheduled.push_back({std::max(now, now + d - 1), std::move(g)});
             }
-            if (a.art == Cue::Kind::verse) armed[x] = Ready{a.kandidat, now + std::max(d + 15, readyFor), step.reason};
+            if (a.art == Cue::Kind::verse) armed[x] = Ready{a.candidate, now + std::max(d + 15, readyFor), step.reason};
             break;
         }
         case CueDirectorStep::When::wait: break;
@@ -164,9 +165,9 @@ CuePlanner::Cues CuePlanner::cueDirector(const CueDirectorPlan& plan, std::int64
         std::optional<std::size_t> at;
         for (std::size_t i = 0; i < active.size(); ++i) {
             const Cue& c = active[i].cue;
-            if (c.stufe != Cue::Level::sure || c.candidates.empty()) continue;
+            if (c.level != Cue::Level::sure || c.candidates.empty()) continue;
             const auto& k = c.candidates.front();
-            if (k.id == advice.id || k.teil == advice.id) {
+            if (k.id == advice.id || k.partID == advice.id) {
                 at = i;
                 break;
             }
@@ -176,20 +177,20 @@ CuePlanner::Cues CuePlanner::cueDirector(const CueDirectorPlan& plan, std::int64
         } else {
             Active& record = active[*at];
             const bool reading = record.lastRead && now - *record.lastRead < 4;
-            if (reading && advice.when == CueDirectorHide::When::jetzt)
+            if (reading && advice.when == CueDirectorHide::When::immediately)
                 notes.push_back("Ausblenden " + advice.id + " jetzt: er liest noch → erst nach dem Lesen");
             Cue& c = record.cue;
             c.hide = planHideWord(advice.when);
             switch (advice.when) {
             case CueDirectorHide::When::inS: c.hideIn = advice.inS.value_or(5); break;
-            case CueDirectorHide::When::jetzt: c.hideIn = 0; break;
+            case CueDirectorHide::When::immediately: c.hideIn = 0; break;
             case CueDirectorHide::When::afterRead: c.hideIn.reset(); break;
             }
             c.reason = "Regie: ausblenden – " + advice.reason;
             c.seq = latestSeq;
             c.t = now;
             switch (advice.when) {
-            case CueDirectorHide::When::jetzt:
+            case CueDirectorHide::When::immediately:
                 if (!reading) {
                     fade.push_back(c);
                     fade.push_back(endCue(*at, "Regie: ausblenden", now));

@@ -44,12 +44,12 @@ CuePlanner::Cues CuePlanner::sermonPoint(std::string_view text, bool partial, do
     if (lastName != -1 && !(position && *position >= static_cast<std::size_t>(lastName))) return {};
     const std::string f = foldedLower(text);
     std::optional<Outline::Marker> m = Outline::marker(f);
-    std::size_t ende = 0;
+    std::size_t end = 0;
     if (m) {
-        ende = text::byteOffsetOfUTF16(f, m->ende).value_or(f.size());
-        if (partial && ende >= f.size()) m.reset();
+        end = text::byteOffsetOfUTF16(f, m->end).value_or(f.size());
+        if (partial && end >= f.size()) m.reset();
     }
-    const std::string rest = m ? (ende < f.size() ? f.substr(ende) : std::string()) : f;
+    const std::string rest = m ? (end < f.size() ? f.substr(end) : std::string()) : f;
     Cues result;
     if (m && (!point || now - point->at > pointWindow || point->marker.ordinal != m->ordinal ||
               point->marker.needsTitle != m->needsTitle)) {
@@ -57,9 +57,10 @@ CuePlanner::Cues CuePlanner::sermonPoint(std::string_view text, bool partial, do
         point = Point{*m, now, h, "", false};
         lastMarkerAt = now;
         if (!m->needsTitle && h && !isShown(h, std::nullopt))
-            if (const RunningOrder::Entry* e = runningOrder.eintrag(*h); e && !sureWithID(Cue::Kind::announcement, *h))
+            if (const RunningOrder::Entry* e = runningOrder.entryByID(*h);
+                e && !sureWithID(Cue::Kind::announcement, *h))
                 result = propose(Cue::Kind::announcement,
-                                 {Cue::Candidate(*h, std::nullopt, std::nullopt, e->titel, pointHunch)},
+                                 {Cue::Candidate(*h, std::nullopt, std::nullopt, e->title, pointHunch)},
                                  "kündigt Predigtpunkt an", Cue::Source::outline, now);
     }
     if (!point || now - point->at > pointWindow) {
@@ -78,9 +79,9 @@ CuePlanner::Cues CuePlanner::sermonPoint(std::string_view text, bool partial, do
                      [&](const RunningOrder::Entry* a, const RunningOrder::Entry* b) { return rank(a) < rank(b); });
     const RunningOrder::Entry* named = nullptr;
     for (const RunningOrder::Entry* h : order) {
-        if (!h->titel) continue;
+        if (!h->title) continue;
         const bool locker = point->id && h->id == *point->id;
-        if (Outline::titleSaid(*h->titel, s, locker, settings.congregation)) {
+        if (Outline::titleSaid(*h->title, s, locker, settings.congregation)) {
             named = h;
             break;
         }
@@ -94,11 +95,11 @@ CuePlanner::Cues CuePlanner::sermonPoint(std::string_view text, bool partial, do
     Cues more;
     if (coveredByOverview(named->id, now))
         more = propose(Cue::Kind::announcement,
-                       {Cue::Candidate(named->id, std::nullopt, std::nullopt, named->titel, 0.85)},
+                       {Cue::Candidate(named->id, std::nullopt, std::nullopt, named->title, 0.85)},
                        "Punkt in der Übersicht", Cue::Source::outline, now);
     else
         more =
-            raiseSure(Cue::Kind::announcement, Cue::Candidate(named->id, std::nullopt, std::nullopt, named->titel, 1.0),
+            raiseSure(Cue::Kind::announcement, Cue::Candidate(named->id, std::nullopt, std::nullopt, named->title, 1.0),
                       Cue::Source::outline, "Predigtpunkt mit Titel", now);
     for (auto& c : more) result.push_back(std::move(c));
     return result;
@@ -110,14 +111,14 @@ CuePlanner::Cues CuePlanner::switchPart(std::size_t index, const ReadAlong::Text
     Active& record = active[index];
     if (record.cue.candidates.empty()) return {};
     const Cue::Candidate& first = record.cue.candidates.front();
-    Cue::Candidate k(first.id, text.teil, runningOrder.stelle(text.eintrag, text.teil), first.name, 1.0);
+    Cue::Candidate k(first.id, text.partID, runningOrder.passage(text.entryID, text.partID), first.name, 1.0);
     record.cue.candidates = {std::move(k)};
-    record.cue.quelle = Cue::Source::teilwechsel;
+    record.cue.source = Cue::Source::teilwechsel;
     record.cue.reason = reason;
     record.cue.seq = latestSeq;
     record.cue.t = now;
     record.cue.wasRead = wasRead;
-    record.readPart = text.teil;
+    record.readPart = text.partID;
     record.confirmedAt = now;
     record.sentencesSince = 0;
     record.reported = wasRead;
@@ -196,16 +197,16 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
     if (onAir) {
         onAirID = active[*onAir].cue.candidates.front().id;
         for (std::size_t t = 0; t < read.size(); ++t)
-            if (read[t].eintrag == *onAirID) texts.push_back(t);
+            if (read[t].entryID == *onAirID) texts.push_back(t);
         std::stable_sort(texts.begin(), texts.end(),
                          [&](std::size_t a, std::size_t b) { return read[a].index < read[b].index; });
     }
     if (onAir && !texts.empty()) {
         const std::size_t cueIndex = *onAir;
-        const auto& part = active[cueIndex].cue.candidates.front().teil;
+        const auto& part = active[cueIndex].cue.candidates.front().partID;
         std::size_t j = 0;
         for (std::size_t k = 0; k < texts.size(); ++k)
-            if (read[texts[k]].teil == part) {
+            if (read[texts[k]].partID == part) {
                 j = k;
                 break;
             }
@@ -227,8 +228,8 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
             Active& record = active[cueIndex];
             const ReadAlong::Text& text = read[texts[j]];
             record.partOpen = false;
-            if (record.readPart != text.teil) {
-                record.readPart = text.teil;
+            if (record.readPart != text.partID) {
+                record.readPart = text.partID;
                 record.reported = 0;
                 record.cue.wasRead = 0;
             }
@@ -292,7 +293,7 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
     };
     std::vector<Finding> findings;
     for (std::size_t t = 0; t < read.size(); ++t) {
-        if (onAirID && read[t].eintrag == *onAirID) continue;
+        if (onAirID && read[t].entryID == *onAirID) continue;
         int seen = 0;
         for (std::size_t w = 0; w < readIDs[t].size(); ++w) {
             if (!read[t].content[w] || !window.contains(readIDs[t][w])) continue;
@@ -308,8 +309,8 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
     for (const auto& f : findings) highest = std::max(highest, f.hit.score);
     std::erase_if(findings, [&](const Finding& f) { return f.hit.score < 0.8 * highest; });
     const Finding* chosen = &findings.front();
-    const auto shownText = [&](const Finding& f) { return isShown(read[f.text].eintrag, read[f.text].teil); };
-    const auto distanceOf = [&](const Finding& f) { return distance(entryIndex(read[f.text].eintrag)); };
+    const auto shownText = [&](const Finding& f) { return isShown(read[f.text].entryID, read[f.text].partID); };
+    const auto distanceOf = [&](const Finding& f) { return distance(entryIndex(read[f.text].entryID)); };
     for (std::size_t i = 1; i < findings.size(); ++i) {
         const Finding& f = findings[i];
         const bool fShown = shownText(f), cShown = shownText(*chosen);
@@ -320,12 +321,12 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
     }
     const ReadAlong::Text& text = read[chosen->text];
     const double progress = chosen->hit.progress();
-    Cue::Candidate k(text.eintrag, text.teil, runningOrder.stelle(text.eintrag, text.teil), std::nullopt, 1.0);
+    Cue::Candidate k(text.entryID, text.partID, runningOrder.passage(text.entryID, text.partID), std::nullopt, 1.0);
     for (auto& c : raiseSure(Cue::Kind::verse, std::move(k), Cue::Source::quote, "Folientext wird gelesen", now))
         result.push_back(std::move(c));
-    if (const auto at = sureVerseIndex(text.eintrag)) {
+    if (const auto at = sureVerseIndex(text.entryID)) {
         Active& record = active[*at];
-        record.readPart = text.teil;
+        record.readPart = text.partID;
         record.cue.wasRead = progress;
         record.reported = progress;
         for (std::size_t i = result.size(); i-- > 0;)
@@ -340,17 +341,17 @@ CuePlanner::Cues CuePlanner::readAlong(const std::vector<int>& ids, const std::v
 CuePlanner::Cues CuePlanner::slideRead(double now)
 {
     if (!allowed || paused || !screenState) return {};
-    const std::string key = screenState->folie.key();
+    const std::string key = screenState->slide.key();
     if (screenConfirmed == key) return {};
     const auto z = screenMatch();
     if (!z || z->confidence < ScreenMatcher::clearAtLeast) return {};
     const Cue::Kind art = artOf(z->art);
     if (sureWithID(art, z->id)) return {};
-    const RunningOrder::Entry* e = runningOrder.eintrag(z->id);
+    const RunningOrder::Entry* e = runningOrder.entryByID(z->id);
     std::optional<std::string> reason;
     if (z->art == RunningOrderKind::name) return {};
     if (z->art == RunningOrderKind::announcement) {
-        if (e && e->titel && Outline::titleSaid(*e->titel, foldedLower(signalText()), false, settings.congregation))
+        if (e && e->title && Outline::titleSaid(*e->title, foldedLower(signalText()), false, settings.congregation))
             reason = "Leinwand + Titel gesagt";
     } else if (lastChapter && now - lastChapter->at <= screenChapterWindow &&
                screenState->at - lastChapter->at <= screenChapterWindow) {
@@ -366,15 +367,15 @@ CuePlanner::Cues CuePlanner::slideRead(double now)
             if (!r.empty()) r += ' ';
             r += heard[i];
         }
-        const auto slideWords = ScreenMatcher::contentWords(ScreenMatcher::withoutPlacesRows(screenState->folie.text));
+        const auto slideWords = ScreenMatcher::contentWords(ScreenMatcher::withoutPlacesRows(screenState->slide.text));
         if (ScreenMatcher::sharedWords(ScreenMatcher::contentWords(r), slideWords) >= screenReadWords)
             reason = "Leinwand wird gelesen";
     }
     if (!reason) return {};
     screenConfirmed = key;
-    std::optional<std::string> part = z->teil;
-    if (!part && z->art == RunningOrderKind::verse && e && e->teile && !e->teile->empty()) part = e->teile->front().id;
-    return raiseSure(art, candidate(z->id, z->art, part, 1.0), Cue::Source::screen, *reason, now);
+    std::optional<std::string> part = z->partID;
+    if (!part && z->art == RunningOrderKind::verse && e && e->parts && !e->parts->empty()) part = e->parts->front().id;
+    return raiseSure(art, makeCandidate(z->id, z->art, part, 1.0), Cue::Source::screen, *reason, now);
 }
 
 CuePlanner::Cues CuePlanner::readingAnnounced(std::string_view text, double now)
@@ -384,8 +385,8 @@ CuePlanner::Cues CuePlanner::readingAnnounced(std::string_view text, double now)
     if (armed.empty() || !ReadingAnnouncements::readsSame(text, 10)) return {};
     auto best = armed.begin();
     for (auto it = armed.begin(); it != armed.end(); ++it)
-        if (it->second.kandidat.confidence > best->second.kandidat.confidence) best = it;
-    Cue::Candidate k = best->second.kandidat;
+        if (it->second.candidate.confidence > best->second.candidate.confidence) best = it;
+    Cue::Candidate k = best->second.candidate;
     armed.erase(best);
     k.confidence = std::max(k.confidence, 0.85);
     return proposeTimed(Cue::Kind::verse, k, "kündigt Lesen an (Regie)", std::string("jetzt"), std::nullopt, now);

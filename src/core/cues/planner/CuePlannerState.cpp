@@ -12,8 +12,8 @@ int plannerTriggerRank(CueDirectorRequest::Trigger trigger)
 {
     switch (trigger) {
     case CueDirectorRequest::Trigger::pacer: return 0;
-    case CueDirectorRequest::Trigger::satz: return 1;
-    case CueDirectorRequest::Trigger::stelle:
+    case CueDirectorRequest::Trigger::sentenceEnd: return 1;
+    case CueDirectorRequest::Trigger::passage:
     case CueDirectorRequest::Trigger::overlay:
     case CueDirectorRequest::Trigger::hunch: return 2;
     }
@@ -42,13 +42,13 @@ CuePlanner::CuePlanner(const LookaheadSettings& settings_, RunningOrder runningO
 void CuePlanner::rebuildRunningOrderIndexes()
 {
     read = runningOrder.readAlongTexts();
-    stellen = runningOrder.stellen();
+    passages = runningOrder.passages();
     markerNames = nameWordsOf(runningOrder);
     const auto ids = runningOrder.headingIDs();
     headings.clear();
     lastName = -1;
-    for (std::size_t i = 0; i < runningOrder.eintraege.size(); ++i) {
-        const auto& e = runningOrder.eintraege[i];
+    for (std::size_t i = 0; i < runningOrder.entries.size(); ++i) {
+        const auto& e = runningOrder.entries[i];
         if (ids.contains(e.id)) headings.push_back(e);
         if (e.art == RunningOrderKind::name) lastName = static_cast<int>(i);
     }
@@ -78,14 +78,14 @@ CuePlanner::Cues CuePlanner::setRunningOrder(RunningOrder a, double now)
 {
     Cues result = endAll("Ablauf geändert", now);
     runningOrder = std::move(a);
-    std::erase_if(shown, [&](const std::string& id) { return runningOrder.eintrag(id) == nullptr; });
-    std::erase_if(shownParts, [&](const std::string& id) { return runningOrder.eintrag(id) == nullptr; });
+    std::erase_if(shown, [&](const std::string& id) { return runningOrder.entryByID(id) == nullptr; });
+    std::erase_if(shownParts, [&](const std::string& id) { return runningOrder.entryByID(id) == nullptr; });
     stablePrompt = LookaheadPrompt::stable(runningOrder.compactLines(verseStart, 12), settings.congregation);
     cueDirectorStable = plannerCueDirectorStable(runningOrder, verseStart, liedablauf, settings.congregation);
     rebuildRunningOrderIndexes();
     position.reset();
     point.reset();
-    if (screenState) screenState->candidates = ScreenMatcher::candidates(screenState->folie, runningOrder);
+    if (screenState) screenState->candidates = ScreenMatcher::candidates(screenState->slide, runningOrder);
     screenConfirmed.reset();
     resetCueDirector();
     return result;
@@ -118,13 +118,13 @@ CuePlanner::Cues CuePlanner::reset(double now)
     shown.clear();
     shownParts.clear();
     shownAt.clear();
-    abgelaufen.clear();
+    expiredAt.clear();
     sureAt.clear();
     position.reset();
     notAllowedSince.reset();
     screenConfirmed.reset();
     resetCueDirector();
-    for (auto& c : lied.beenden("Sitzung neu", now, latestSeq)) result.push_back(std::move(c));
+    for (auto& c : song.finish("Sitzung neu", now, latestSeq)) result.push_back(std::move(c));
     return result;
 }
 
@@ -134,7 +134,7 @@ CuePlanner::Cues CuePlanner::seek(double now, bool backwards)
     clearSpeech();
     lastCallWords = finalWords;
     lastCallAt = minusInfinity;
-    abgelaufen.clear();
+    expiredAt.clear();
     if (backwards) {
         sureAt.clear();
         position.reset();
@@ -143,7 +143,7 @@ CuePlanner::Cues CuePlanner::seek(double now, bool backwards)
     }
     screenConfirmed.reset();
     resetCueDirector();
-    for (auto& c : lied.beenden("Gesprungen", now, latestSeq)) result.push_back(std::move(c));
+    for (auto& c : song.finish("Gesprungen", now, latestSeq)) result.push_back(std::move(c));
     return result;
 }
 
@@ -154,7 +154,7 @@ CuePlanner::Cues CuePlanner::pause(double now)
     paused = true;
     clearSpeech();
     resetCueDirector();
-    for (auto& c : lied.beenden("KI-Regie pausiert", now, latestSeq)) result.push_back(std::move(c));
+    for (auto& c : song.finish("KI-Regie pausiert", now, latestSeq)) result.push_back(std::move(c));
     return result;
 }
 
@@ -178,7 +178,7 @@ CuePlanner::Cues CuePlanner::activeCues() const
     Cues out;
     out.reserve(active.size() + 1);
     for (const auto& a : active) out.push_back(a.cue);
-    if (lied.cue()) out.push_back(*lied.cue());
+    if (song.cue()) out.push_back(*song.cue());
     return out;
 }
 
@@ -186,12 +186,12 @@ std::vector<std::string> CuePlanner::shownIDs() const
 {
     std::vector<std::string> out;
     for (const auto& id : shown) {
-        const RunningOrder::Entry* e = runningOrder.eintrag(id);
-        if (e && e->art == RunningOrderKind::verse && e->teile && !e->teile->empty()) {
-            const bool all = std::all_of(e->teile->begin(), e->teile->end(),
+        const RunningOrder::Entry* e = runningOrder.entryByID(id);
+        if (e && e->art == RunningOrderKind::verse && e->parts && !e->parts->empty()) {
+            const bool all = std::all_of(e->parts->begin(), e->parts->end(),
                                          [&](const RunningOrder::Part& t) { return shownParts.contains(t.id); });
             if (!all) {
-                for (const auto& t : *e->teile)
+                for (const auto& t : *e->parts)
                     if (shownParts.contains(t.id)) out.push_back(t.id);
                 continue;
             }
@@ -201,12 +201,12 @@ std::vector<std::string> CuePlanner::shownIDs() const
     return out;
 }
 
-bool CuePlanner::isShown(const std::optional<std::string>& id, const std::optional<std::string>& teil) const
+bool CuePlanner::isShown(const std::optional<std::string>& id, const std::optional<std::string>& partID) const
 {
     if (!id) return false;
-    if (teil) return shownParts.contains(*teil);
+    if (partID) return shownParts.contains(*partID);
     if (shownParts.contains(*id)) return true;
-    const RunningOrder::Entry* e = runningOrder.eintrag(*id);
+    const RunningOrder::Entry* e = runningOrder.entryByID(*id);
     const std::string& entryID = e ? e->id : *id;
     return std::find(shown.begin(), shown.end(), entryID) != shown.end();
 }
@@ -220,7 +220,7 @@ std::optional<ScreenMatch> CuePlanner::screenMatch() const
 std::optional<ScreenSlide> CuePlanner::screenSlide() const
 {
     if (!screenState) return std::nullopt;
-    return screenState->folie;
+    return screenState->slide;
 }
 
 std::size_t CuePlanner::entryIndex(std::string_view id) const { return runningOrder.index(id).value_or(0); }
@@ -261,11 +261,11 @@ std::optional<ScreenMatch> CuePlanner::bestMatch(const std::vector<ScreenMatch>&
 Cue CuePlanner::endCue(std::size_t at, const std::string& reason, double now)
 {
     Active record = std::move(active[at]);
-    if (record.cue.stufe == Cue::Level::sure && !reason.starts_with("Regie"))
+    if (record.cue.level == Cue::Level::sure && !reason.starts_with("Regie"))
         wantCueDirector(CueDirectorRequest::Trigger::overlay);
     active.erase(active.begin() + static_cast<std::ptrdiff_t>(at));
     Cue out = std::move(record.cue);
-    out.stufe = Cue::Level::over;
+    out.level = Cue::Level::over;
     out.reason = reason;
     out.seq = latestSeq;
     out.t = now;

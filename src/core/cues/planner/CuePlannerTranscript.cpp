@@ -44,9 +44,9 @@ const char* transcriptArtWord(Cue::Kind art)
 {
     switch (art) {
     case Cue::Kind::verse: return "vers";
-    case Cue::Kind::sprecher: return "sprecher";
+    case Cue::Kind::speaker: return "sprecher";
     case Cue::Kind::announcement: return "ansage";
-    case Cue::Kind::lied: return "lied";
+    case Cue::Kind::song: return "lied";
     }
     return "vers";
 }
@@ -74,7 +74,7 @@ CuePlanner::Intake CuePlanner::partial(std::string_view text, double now)
         auto m = markersOf(text, references);
         for (const auto& marker : m)
             if (!lastMarkers.contains(marker)) {
-                wantCueDirector(CueDirectorRequest::Trigger::stelle);
+                wantCueDirector(CueDirectorRequest::Trigger::passage);
                 break;
             }
         lastMarkers = std::move(m);
@@ -96,14 +96,14 @@ CuePlanner::Intake CuePlanner::sentence(std::int64_t seq, std::string_view text,
     if (now - history.front().t > 80)
         std::erase_if(history, [&](const Sentence& s) { return now - s.t > historySeconds; });
     if (settings.cueDirectorThinker) {
-        bool stelle = !references.empty() || quote.has_value();
-        if (!stelle)
+        bool passage = !references.empty() || quote.has_value();
+        if (!passage)
             for (const auto& marker : markersOf(text, BibleReferenceParser::references(text)))
                 if (!lastMarkers.contains(marker)) {
-                    stelle = true;
+                    passage = true;
                     break;
                 }
-        wantCueDirector(stelle ? CueDirectorRequest::Trigger::stelle : CueDirectorRequest::Trigger::satz);
+        wantCueDirector(passage ? CueDirectorRequest::Trigger::passage : CueDirectorRequest::Trigger::sentenceEnd);
         lastMarkers.clear();
     }
     context.emplace_back(text);
@@ -112,7 +112,7 @@ CuePlanner::Intake CuePlanner::sentence(std::int64_t seq, std::string_view text,
     partialWords = 0;
     partialText.clear();
     for (auto& a : active)
-        if (a.cue.art == Cue::Kind::verse && a.cue.stufe == Cue::Level::sure) ++a.sentencesSince;
+        if (a.cue.art == Cue::Kind::verse && a.cue.level == Cue::Level::sure) ++a.sentencesSince;
     if (quote)
         transcriptAppend(out.cues, quotation(*quote, now));
     else
@@ -128,7 +128,7 @@ CuePlanner::Intake CuePlanner::sentence(std::int64_t seq, std::string_view text,
     transcriptAppend(out.cues, readAlong({}, {}, now));
     if (settings.cueDirectorThinker) transcriptAppend(out.cues, readingAnnounced(text, now));
     transcriptAppend(out.cues, slideRead(now));
-    out.request = makeRequest(LookaheadRequest::Trigger::satz, now);
+    out.request = makeRequest(LookaheadRequest::Trigger::sentenceEnd, now);
     return out;
 }
 
@@ -150,13 +150,13 @@ std::optional<LookaheadRequest> CuePlanner::makeRequest(LookaheadRequest::Trigge
     inFlightSince = now;
     std::vector<std::string> expected;
     for (const auto& a : active) {
-        if (a.cue.stufe == Cue::Level::over || a.cue.candidates.empty()) continue;
+        if (a.cue.level == Cue::Level::over || a.cue.candidates.empty()) continue;
         const auto& k = a.cue.candidates.front();
-        const std::string label = k.teil ? *k.teil : k.id ? *k.id : k.stelle ? *k.stelle : k.name ? *k.name : "?";
+        const std::string label = k.partID ? *k.partID : k.id ? *k.id : k.passage ? *k.passage : k.name ? *k.name : "?";
         char confidence[32];
         std::snprintf(confidence, sizeof confidence, "%.2f", k.confidence);
         expected.push_back(std::string(transcriptArtWord(a.cue.art)) + " " + label + " " +
-                           (a.cue.stufe == Cue::Level::sure ? "sicher" : "vorahnung") + " " + confidence);
+                           (a.cue.level == Cue::Level::sure ? "sicher" : "vorahnung") + " " + confidence);
     }
     LookaheadRequest request;
     request.id = id;
@@ -176,7 +176,7 @@ std::optional<LookaheadRequest> CuePlanner::makeRequest(LookaheadRequest::Trigge
 std::vector<CuePlanner::NameWords> CuePlanner::nameWordsOf(const RunningOrder& runningOrder)
 {
     std::vector<NameWords> out;
-    for (const auto& e : runningOrder.eintraege) {
+    for (const auto& e : runningOrder.entries) {
         if (e.art != RunningOrderKind::name || !e.name) continue;
         NameWords n{e.id, {}};
         for (auto& w : splitOnSpaces(foldedLower(*e.name)))

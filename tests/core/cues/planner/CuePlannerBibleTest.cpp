@@ -7,7 +7,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using test::kandidat;
+using test::candidate;
 using test::summary;
 using Strings = std::vector<std::string>;
 
@@ -73,7 +73,7 @@ TEST(CuePlannerBible, AChapterRanksItsPassagesAndSkipsShownOnes)
     EXPECT_EQ(cues[0].candidates[1].confidence, 0.4);
 
     auto q = test::allowedPlanner(bibleOrder());
-    q.gezeigt("A", std::nullopt, 999);
+    q.markShown("A", std::nullopt, 999);
     cues = heard(q, "Johannes 3", false, 1000);
     ASSERT_EQ(cues.size(), 1u);
     ASSERT_EQ(cues[0].candidates.size(), 1u);
@@ -89,7 +89,7 @@ TEST(CuePlannerBible, TheSamePassageTwicePicksTheNearestAhead)
     } cases[] = {{false, "P7"}, {true, "P2"}};
     for (const auto& c : cases) {
         auto p = test::allowedPlanner(bibleOrder());
-        if (c.laterShown) p.gezeigt("P7", std::nullopt, 999);
+        if (c.laterShown) p.markShown("P7", std::nullopt, 999);
         p.position = 4;
         const auto cues = heard(p, "Psalm 23,1", false, 1000);
         ASSERT_EQ(cues.size(), 1u);
@@ -122,7 +122,7 @@ TEST(CuePlannerBible, ChapterMemoryTable)
         if (bar != std::string::npos) {
             EXPECT_TRUE(heard(p, first.substr(bar + 1), false, 1010).empty());
         }
-        if (c.lukasOnAir) p.raiseSure(Cue::Kind::verse, kandidat("L", 1), Cue::Source::stelle, "x", 1500);
+        if (c.lukasOnAir) p.raiseSure(Cue::Kind::verse, candidate("L", 1), Cue::Source::passage, "x", 1500);
         std::optional<BibleReference> found;
         const std::string second = c.second;
         if (second.starts_with("Kapitel"))
@@ -154,16 +154,16 @@ TEST(CuePlannerBible, QuotationLockAfterAPartChange)
     } cases[] = {{10, false}, {20, true}};
     for (const auto& c : cases) {
         auto p = test::allowedPlanner();
-        p.raiseSure(Cue::Kind::verse, kandidat("E2", 1, "A2"), Cue::Source::teilwechsel, "Teil 2 begonnen", 1000);
+        p.raiseSure(Cue::Kind::verse, candidate("E2", 1, "A2"), Cue::Source::teilwechsel, "Teil 2 begonnen", 1000);
         p.active[0].teilwechselAt = 1000;
         const auto quote = BibleReferenceParser::references("Johannes 3,16").at(0);
         const auto cues = p.quotation(quote, 1000 + c.sinceChange);
         EXPECT_EQ(cues.size(), c.movedBack ? 1u : 0u);
-        EXPECT_EQ(p.active[0].cue.candidates[0].teil, c.movedBack ? "A1" : "A2");
+        EXPECT_EQ(p.active[0].cue.candidates[0].partID, c.movedBack ? "A1" : "A2");
         EXPECT_EQ(p.active[0].confirmedAt, 1000 + c.sinceChange);
         if (c.movedBack) {
             EXPECT_EQ(cues[0].reason, "Vers wörtlich erkannt");
-            EXPECT_EQ(cues[0].quelle, Cue::Source::quote);
+            EXPECT_EQ(cues[0].source, Cue::Source::quote);
         }
     }
 }
@@ -174,7 +174,7 @@ TEST(CuePlannerBible, AQuotationOutsideTheRunningOrderNamesThePassage)
     const auto cues = p.quotation(BibleReferenceParser::references("Psalm 23,1").at(0), 1000);
     ASSERT_EQ(cues.size(), 1u);
     EXPECT_FALSE(cues[0].candidates[0].id);
-    EXPECT_EQ(cues[0].candidates[0].stelle, "Psalm 23,1");
+    EXPECT_EQ(cues[0].candidates[0].passage, "Psalm 23,1");
 }
 
 TEST(CuePlannerBible, IntroductionsTable)
@@ -218,7 +218,7 @@ TEST(CuePlannerBible, IntroductionsTable)
         SCOPED_TRACE(c.name);
         auto p = test::allowedPlanner();
         p.afterLobpreis = c.afterLobpreis;
-        if (c.shown) p.gezeigt("P1", std::nullopt, 900);
+        if (c.shown) p.markShown("P1", std::nullopt, 900);
         EXPECT_EQ(summary(p.introduction(c.text, c.partial, 1000)), c.expected);
     }
     auto p = test::allowedPlanner();
@@ -226,7 +226,7 @@ TEST(CuePlannerBible, IntroductionsTable)
     p.introduction("Mein Name ist Matthias Müller", false, 1000);
     EXPECT_TRUE(p.introduction("Mein Name ist Matthias Müller, ich heiße Anna Beispiel", false, 1001).empty());
     auto none = test::allowedPlanner(bibleOrder());
-    none.runningOrder.eintraege.erase(none.runningOrder.eintraege.begin() + 5);
+    none.runningOrder.entries.erase(none.runningOrder.entries.begin() + 5);
     EXPECT_TRUE(none.introduction("Mein Name ist Xaver Beispiel", false, 1000).empty());
 }
 

@@ -6,7 +6,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using test::kandidat;
+using test::candidate;
 using test::summary;
 using Strings = std::vector<std::string>;
 using Q = Cue::Source;
@@ -37,24 +37,24 @@ TEST(CuePlannerLookahead, VettingNotesAndCapsTable)
     } cases[] = {
         {"a part id becomes its entry, capped",
          true,
-         {kandidat("A2", 0.95)},
+         {candidate("A2", 0.95)},
          {"Vers E2/A2: 95 % → 85 % (Claude allein höchstens 85 %)"},
          0.85},
         {"no reading signal caps further",
          false,
-         {kandidat("A2", 0.95)},
+         {candidate("A2", 0.95)},
          {"Vers E2/A2: 95 % → 85 % (Claude allein höchstens 85 %)",
           "Vers E2/A2: 85 % → 50 % (kein Lese-Signal → höchstens 50 %)"},
          0.5},
         {"a fourth candidate goes",
          true,
-         {kandidat("E2", 0.8), kandidat("E3", 0.7), kandidat("E4", 0.6), kandidat("E1", 0.9)},
+         {candidate("E2", 0.8), candidate("E3", 0.7), candidate("E4", 0.6), candidate("E1", 0.9)},
          {"Vers: 1 Kandidat(en) nicht im Ablauf oder falsche Art → ignoriert"},
          0.8},
-        {"too unsure", true, {kandidat("E3", 0.25), kandidat("E4", 0.7)}, {"Vers: 1 unter 30 % → ignoriert"}, 0.7},
+        {"too unsure", true, {candidate("E3", 0.25), candidate("E4", 0.7)}, {"Vers: 1 unter 30 % → ignoriert"}, 0.7},
         {"nothing left",
          true,
-         {kandidat("Z9", 0.9)},
+         {candidate("Z9", 0.9)},
          {"Vers: 1 Kandidat(en) nicht im Ablauf oder falsche Art → ignoriert"},
          {}},
     };
@@ -70,8 +70,8 @@ TEST(CuePlannerLookahead, VettingNotesAndCapsTable)
         ASSERT_EQ(cues.size(), c.top ? 1u : 0u);
         if (c.top) {
             EXPECT_EQ(cues[0].candidates[0].confidence, *c.top);
-            EXPECT_EQ(cues[0].quelle, Q::claude);
-            EXPECT_EQ(cues[0].stufe, Cue::Level::hunch);
+            EXPECT_EQ(cues[0].source, Q::claude);
+            EXPECT_EQ(cues[0].level, Cue::Level::hunch);
         }
     }
 }
@@ -79,9 +79,9 @@ TEST(CuePlannerLookahead, VettingNotesAndCapsTable)
 TEST(CuePlannerLookahead, ShownPausedAndNotAllowed)
 {
     auto p = readingContext();
-    p.gezeigt("E3", std::nullopt, 999);
+    p.markShown("E3", std::nullopt, 999);
     LookaheadAnswer answer;
-    answer.verse = suggestion({kandidat("E3", 0.8)});
+    answer.verse = suggestion({candidate("E3", 0.8)});
     EXPECT_TRUE(p.answer(answer, 1, 1000).empty());
     EXPECT_EQ(p.notes, Strings{"Vers: E3 schon gezeigt → gestrichen"});
 
@@ -102,10 +102,10 @@ TEST(CuePlannerLookahead, ShownPausedAndNotAllowed)
 TEST(CuePlannerLookahead, AReadingInProgressStrikesOtherVersesOfItsChapter)
 {
     auto p = readingContext();
-    p.raiseSure(A::verse, kandidat("E2", 1, "A1"), Q::stelle, "x", 990);
+    p.raiseSure(A::verse, candidate("E2", 1, "A1"), Q::passage, "x", 990);
     p.active[0].cue.wasRead = 0.4;
     LookaheadAnswer answer;
-    answer.verse = suggestion({kandidat("E3", 0.8), kandidat("E4", 0.6)});
+    answer.verse = suggestion({candidate("E3", 0.8), candidate("E4", 0.6)});
     const auto cues = p.answer(answer, 1, 1000);
     EXPECT_EQ(p.notes.back(), "Vers: anderer Vers aus dem Kapitel, das gerade gelesen wird → gestrichen");
     ASSERT_EQ(cues.size(), 1u);
@@ -117,10 +117,10 @@ TEST(CuePlannerLookahead, ASpeakerGuessNeverGoesOnAirByItself)
 {
     auto p = readingContext();
     LookaheadAnswer answer;
-    answer.sprecher = suggestion({kandidat("P1", 0.99)});
+    answer.speaker = suggestion({candidate("P1", 0.99)});
     const auto cues = p.answer(answer, 1, 1000);
     ASSERT_EQ(cues.size(), 1u);
-    EXPECT_EQ(cues[0].stufe, Cue::Level::hunch);
+    EXPECT_EQ(cues[0].level, Cue::Level::hunch);
     EXPECT_EQ(cues[0].candidates[0].confidence, 0.85);
     EXPECT_EQ(cues[0].candidates[0].name, "Matthias Müller");
     EXPECT_EQ(p.notes, Strings{"Redner P1: 99 % → 85 % (Claude allein nie sicher, höchstens 85 %)"});
@@ -157,7 +157,7 @@ TEST(CuePlannerLookahead, AnnouncementCapsTable)
         p.context = {c.said};
         p.lastMarkerAt = 1000 - c.markerAgo;
         LookaheadAnswer answer;
-        answer.announcement = suggestion({kandidat(c.id, 0.95)});
+        answer.announcement = suggestion({candidate(c.id, 0.95)});
         const auto cues = p.answer(answer, 1, 1000);
         ASSERT_EQ(cues.size(), 1u);
         EXPECT_EQ(cues[0].candidates[0].confidence, c.top);
@@ -185,7 +185,7 @@ TEST(CuePlannerLookahead, TheDirectorGateTable)
         p.context = {"schaut euch das Video an"};
         if (c.rejectedAgo) p.suppressed["N1"] = 1000 - *c.rejectedAgo + 20;
         LookaheadAnswer answer;
-        answer.announcement = suggestion({kandidat("N1", c.confidence)});
+        answer.announcement = suggestion({candidate("N1", c.confidence)});
         const auto cues = p.answer(answer, 1, 1000);
         EXPECT_EQ(cues.size(), c.passes ? 1u : 0u);
         if (!c.passes) {
@@ -203,7 +203,7 @@ TEST(CuePlannerLookahead, NoNewCueNotes)
 {
     auto p = readingContext();
     LookaheadAnswer answer;
-    answer.verse = suggestion({kandidat("E3", 0.4)});
+    answer.verse = suggestion({candidate("E3", 0.4)});
     EXPECT_TRUE(p.answer(answer, 1, 1000).empty());
     EXPECT_EQ(p.notes, Strings{"Vers E3: 40 % – unter 50 %, keine neue Vorahnung"});
     EXPECT_EQ(CuePlanner::percentText(0.3), "30 %");
@@ -213,11 +213,11 @@ TEST(CuePlannerLookahead, NoNewCueNotes)
 TEST(CuePlannerCueDirectorRequest, PacingTable)
 {
     auto p = readingContext(true);
-    p.cueDirectorWanted = CueDirectorRequest::Trigger::stelle;
+    p.cueDirectorWanted = CueDirectorRequest::Trigger::passage;
     auto first = p.cueDirectorRequest(1000);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->id, 1);
-    EXPECT_EQ(first->trigger, CueDirectorRequest::Trigger::stelle);
+    EXPECT_EQ(first->trigger, CueDirectorRequest::Trigger::passage);
     EXPECT_EQ(first->stable, p.cueDirectorStable);
     EXPECT_TRUE(first->context.empty());
     p.cueDirector(CueDirectorPlan{}, 1, 1000, 1000.5);
@@ -235,7 +235,7 @@ TEST(CuePlannerCueDirectorRequest, PacingTable)
     EXPECT_FALSE(p.cueDirectorPacing.inFlight);
 
     auto off = readingContext(false);
-    off.cueDirectorWanted = CueDirectorRequest::Trigger::stelle;
+    off.cueDirectorWanted = CueDirectorRequest::Trigger::passage;
     EXPECT_FALSE(off.cueDirectorRequest(1000));
     EXPECT_FALSE(off.cueDirectorWanted);
 }
@@ -247,24 +247,24 @@ TEST(CuePlannerCueDirectorRequest, StateLines)
     RunningOrder::Entry bare;
     bare.id = "E9";
     bare.art = RunningOrderKind::announcement;
-    order.eintraege.push_back(bare);
+    order.entries.push_back(bare);
     p.setRunningOrder(order, 990);
-    p.raiseSure(A::verse, kandidat("E2", 1, "A2"), Q::stelle, "x", 988);
+    p.raiseSure(A::verse, candidate("E2", 1, "A2"), Q::passage, "x", 988);
     p.active[0].created = 988;
     p.active[0].cue.wasRead = 0.4;
     p.active[0].lastRead = 998;
-    p.raiseSure(A::announcement, kandidat("E9", 1), Q::stelle, "x", 990);
-    p.propose(A::sprecher, {kandidat("P1", 0.85)}, "x", Q::cueDirector, 990);
+    p.raiseSure(A::announcement, candidate("E9", 1), Q::passage, "x", 990);
+    p.propose(A::speaker, {candidate("P1", 0.85)}, "x", Q::cueDirector, 990);
     CueDirectorPlan plan;
     p.lastPlan = CuePlanner::LastPlan{960, plan};
     for (int i = 0; i < 9; ++i) p.shownAt["E" + std::to_string(i)] = 900 + i;
-    const auto z = p.zustand(1000, CueDirectorRequest::Trigger::overlay);
+    const auto z = p.snapshot(1000, CueDirectorRequest::Trigger::overlay);
     EXPECT_EQ(z.onBroadcast,
               (Strings{"E2/A2 (Johannes 3,17-18) since 12 s, read 40 %, he is reading it now", "E9 () since 10 s"}));
     EXPECT_EQ(z.hunches, Strings{"P1 (Matthias Müller) 0.8 (your plan)"});
     EXPECT_EQ(z.lastPlan, "40 s ago: nothing coming");
-    EXPECT_EQ(z.gezeigt.size(), 8u);
-    EXPECT_EQ(z.gezeigt.front(), "E8 92 s ago");
+    EXPECT_EQ(z.recentlyShown.size(), 8u);
+    EXPECT_EQ(z.recentlyShown.front(), "E8 92 s ago");
     EXPECT_EQ(z.occasion, "a lower third just went on or off air");
     EXPECT_FALSE(z.screen);
     EXPECT_EQ(CuePlanner::stepLine(CueDirectorStep("E3", std::string("E3b"), W::inS, 10.0, 0.85, "")),
@@ -294,16 +294,16 @@ TEST(CuePlannerPlan, StepTimingTable)
     } cases[] = {
         {"a verse now below its threshold",
          "E4",
-         W::jetzt,
+         W::immediately,
          {},
          0.85,
          {"vers vorahnung E4 gleich"},
          {"E4 jetzt mit 85 %: unter 90 % → nur Vorahnung"},
          0,
          {}},
-        {"a speaker now", "P1", W::jetzt, {}, 0.85, {"sprecher sicher P1 gleich"}, {}, 0, {}},
-        {"too unsure", "E4", W::jetzt, {}, 0.25, {}, {"E4: 25 % – zu unsicher, ignoriert"}, 0, {}},
-        {"not in the running order", "Z9", W::jetzt, {}, 0.9, {}, {"Z9: nicht im Ablauf, ignoriert"}, 0, {}},
+        {"a speaker now", "P1", W::immediately, {}, 0.85, {"sprecher sicher P1 gleich"}, {}, 0, {}},
+        {"too unsure", "E4", W::immediately, {}, 0.25, {}, {"E4: 25 % – zu unsicher, ignoriert"}, 0, {}},
+        {"not in the running order", "Z9", W::immediately, {}, 0.9, {}, {"Z9: nicht im Ablauf, ignoriert"}, 0, {}},
         {"later", "E4", W::inS, 12.0, 0.95, {}, {}, 2, 27},
         {"soon", "E4", W::inS, 6.0, 0.95, {"vers vorahnung E4 gleich"}, {}, 1, 25},
         {"at once", "E4", W::inS, 1.5, 0.95, {"vers sicher E4 gleich"}, {}, 0, {}},
@@ -343,7 +343,7 @@ TEST(CuePlannerPlan, StepTimingTable)
 TEST(CuePlannerPlan, TwoStepsForOneEntryUseTheFirst)
 {
     auto p = readingContext(true);
-    const auto cues = p.cueDirector(planOf({CueDirectorStep("P1", std::nullopt, W::jetzt, std::nullopt, 0.9, "a"),
+    const auto cues = p.cueDirector(planOf({CueDirectorStep("P1", std::nullopt, W::immediately, std::nullopt, 0.9, "a"),
                                             CueDirectorStep("P1", std::nullopt, W::wait, std::nullopt, 0.9, "b")}),
                                     1, 990, 1000);
     EXPECT_EQ(summary(cues), Strings{"sprecher sicher P1 a"});
@@ -353,9 +353,9 @@ TEST(CuePlannerPlan, TwoStepsForOneEntryUseTheFirst)
 TEST(CuePlannerPlan, GuessesTheDirectorDoesNotExpectEndAndAreLocked)
 {
     auto p = readingContext(true);
-    p.propose(A::verse, {kandidat("E3", 0.85)}, "Claude", Q::claude, 980);
-    p.propose(A::sprecher, {kandidat("P1", 0.85)}, "Claude", Q::claude, 980);
-    p.propose(A::announcement, {kandidat("N1", 0.85)}, "Claude", Q::claude, 995);
+    p.propose(A::verse, {candidate("E3", 0.85)}, "Claude", Q::claude, 980);
+    p.propose(A::speaker, {candidate("P1", 0.85)}, "Claude", Q::claude, 980);
+    p.propose(A::announcement, {candidate("N1", 0.85)}, "Claude", Q::claude, 995);
     const auto cues = p.cueDirector(planOf({CueDirectorStep("P1", std::nullopt, W::wait, std::nullopt, 0.6, "später")}),
                                     1, 990, 1000);
     EXPECT_EQ(summary(cues), (Strings{"sprecher vorbei P1 Regie: noch nicht", "vers vorbei E3 Regie: nicht erwartet"}));
@@ -364,7 +364,7 @@ TEST(CuePlannerPlan, GuessesTheDirectorDoesNotExpectEndAndAreLocked)
     EXPECT_EQ(p.active.size(), 1u);
     EXPECT_EQ(p.suppressed.at("E3"), 1020);
     LookaheadAnswer answer;
-    answer.verse = suggestion({kandidat("E3", 0.85)});
+    answer.verse = suggestion({candidate("E3", 0.85)});
     EXPECT_TRUE(p.answer(answer, 2, 1010).empty());
     EXPECT_TRUE(p.notes.back().ends_with(": vom Regie-Denker verworfen, noch 10 s gesperrt"));
 }
@@ -372,9 +372,9 @@ TEST(CuePlannerPlan, GuessesTheDirectorDoesNotExpectEndAndAreLocked)
 TEST(CuePlannerPlan, HeldGuessesAreReleasedOrDropped)
 {
     auto p = readingContext(true);
-    p.held.push_back({A::verse, {kandidat("E4", 0.7)}, "Claude", 990});
-    p.held.push_back({A::sprecher, {kandidat("P1", 0.7)}, "Claude", 990});
-    p.held.push_back({A::announcement, {kandidat("N1", 0.7)}, "Claude", 970});
+    p.held.push_back({A::verse, {candidate("E4", 0.7)}, "Claude", 990});
+    p.held.push_back({A::speaker, {candidate("P1", 0.7)}, "Claude", 990});
+    p.held.push_back({A::announcement, {candidate("N1", 0.7)}, "Claude", 970});
     const auto cues = p.cueDirector(planOf({CueDirectorStep("E4", std::nullopt, W::wait, std::nullopt, 0.6, "x"),
                                             CueDirectorStep("P1", std::nullopt, W::inS, 20.0, 0.6, "y")}),
                                     1, 990, 1000);
@@ -396,14 +396,14 @@ TEST(CuePlannerPlan, FadeOutsTable)
         bool afterReading;
     } cases[] = {
         {"now",
-         CueDirectorHide::When::jetzt,
+         CueDirectorHide::When::immediately,
          {},
          false,
          {"vers sicher E4 Regie: ausblenden – fertig", "vers vorbei E4 Regie: ausblenden"},
          "jetzt",
          false},
         {"now while reading",
-         CueDirectorHide::When::jetzt,
+         CueDirectorHide::When::immediately,
          {},
          true,
          {"vers sicher E4 Regie: ausblenden – fertig"},
@@ -427,7 +427,7 @@ TEST(CuePlannerPlan, FadeOutsTable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto p = readingContext(true);
-        p.raiseSure(A::verse, kandidat("E4", 1), Q::stelle, "x", 990);
+        p.raiseSure(A::verse, candidate("E4", 1), Q::passage, "x", 990);
         if (c.reading) p.active[0].lastRead = 998;
         p.scheduled.push_back({1003, {CuePlanner::Planned::Was::hide, A::verse, {}, "alt", 0, 1}});
         const auto cues = p.cueDirector(planOf({}, CueDirectorHide{"E4", c.when, c.inS, "fertig"}), 1, 990, 1000);
@@ -447,7 +447,8 @@ TEST(CuePlannerPlan, FadeOutsTable)
     }
     auto p = readingContext(true);
     EXPECT_TRUE(
-        p.cueDirector(planOf({}, CueDirectorHide{"E4", CueDirectorHide::When::jetzt, {}, "x"}), 1, 990, 1000).empty());
+        p.cueDirector(planOf({}, CueDirectorHide{"E4", CueDirectorHide::When::immediately, {}, "x"}), 1, 990, 1000)
+            .empty());
     EXPECT_EQ(p.notes, Strings{"Ausblenden E4: ist nicht auf Sendung, ignoriert"});
 }
 
@@ -457,9 +458,9 @@ TEST(CuePlannerPlan, APlanWhilePausedOrNotAllowedIsDiscarded)
     p.setAllowed(false, 995);
     EXPECT_TRUE(p.cueDirector(planOf({}), 1, 990, 1000).empty());
     EXPECT_TRUE(p.notes.empty());
-    EXPECT_TRUE(
-        p.cueDirector(planOf({CueDirectorStep("E4", std::nullopt, W::jetzt, std::nullopt, 0.95, "x")}), 1, 990, 1000)
-            .empty());
+    EXPECT_TRUE(p.cueDirector(planOf({CueDirectorStep("E4", std::nullopt, W::immediately, std::nullopt, 0.95, "x")}), 1,
+                              990, 1000)
+                    .empty());
     EXPECT_EQ(p.notes, Strings{"verworfen: gerade nicht erlaubt (Lobpreis/Pause)"});
     EXPECT_FALSE(p.lastPlan);
 }

@@ -6,7 +6,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using test::kandidat;
+using test::candidate;
 using test::summary;
 using Strings = std::vector<std::string>;
 
@@ -31,14 +31,14 @@ TEST(CuePlannerFaults, ReadingAlongSurvivesTheVocabularyStartingOver)
 TEST(CuePlannerFaults, TheTimerKeepsADirectorReplacementInOrder)
 {
     auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
-    p.raiseSure(Cue::Kind::verse, kandidat("E3", 1), Cue::Source::stelle, "Stelle genannt", 1000);
-    p.propose(Cue::Kind::sprecher, {kandidat("E1", 0.7)}, "x", Cue::Source::introduction, 1060);
-    p.propose(Cue::Kind::announcement, {kandidat("N1", 0.7)}, "x", Cue::Source::outline, 1061);
+    p.raiseSure(Cue::Kind::verse, candidate("E3", 1), Cue::Source::passage, "Stelle genannt", 1000);
+    p.propose(Cue::Kind::speaker, {candidate("E1", 0.7)}, "x", Cue::Source::introduction, 1060);
+    p.propose(Cue::Kind::announcement, {candidate("N1", 0.7)}, "x", Cue::Source::outline, 1061);
     CueDirectorPlan plan;
     plan.next.push_back(CueDirectorStep("E4", std::nullopt, CueDirectorStep::When::inS, 20.0, 0.95, "gleich"));
     p.lastPlan = CuePlanner::LastPlan{1070, plan};
     p.scheduled.push_back(
-        {1085, {CuePlanner::Planned::Was::zeigen, Cue::Kind::verse, kandidat("E4", 0.95), "gleich", 0, 0}});
+        {1085, {CuePlanner::Planned::Was::show, Cue::Kind::verse, candidate("E4", 0.95), "gleich", 0, 0}});
     EXPECT_EQ(summary(p.tick(1085)),
               (Strings{"vers vorbei E3 abgelöst", "vers sicher E4 geplant: gleich",
                        "sprecher vorbei E1 nicht bestätigt", "ansage vorbei N1 nicht bestätigt"}));

@@ -6,7 +6,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using test::kandidat;
+using test::candidate;
 using test::summary;
 using Strings = std::vector<std::string>;
 using Q = Cue::Source;
@@ -74,14 +74,14 @@ TEST(CuePlannerTranscript, LookAheadRequestPacing)
 TEST(CuePlannerTranscript, ExpectedLinesNameKindLabelStageAndConfidence)
 {
     auto p = test::allowedPlanner();
-    p.raiseSure(A::verse, kandidat("E2", 1, "A2"), Q::stelle, "x", 1000);
-    p.propose(A::sprecher, {Cue::Candidate()}, "x", Q::stimme, 1000);
+    p.raiseSure(A::verse, candidate("E2", 1, "A2"), Q::passage, "x", 1000);
+    p.propose(A::speaker, {Cue::Candidate()}, "x", Q::speakerVoice, 1000);
     p.active.back().cue.candidates[0].confidence = 0.5;
     p.lastCallAt = 0;
-    const auto request = p.makeRequest(LookaheadRequest::Trigger::satz, 1001 + 10);
+    const auto request = p.makeRequest(LookaheadRequest::Trigger::sentenceEnd, 1001 + 10);
     ASSERT_FALSE(request);
     p.finalWords = 10;
-    const auto due = p.makeRequest(LookaheadRequest::Trigger::satz, 1011);
+    const auto due = p.makeRequest(LookaheadRequest::Trigger::sentenceEnd, 1011);
     ASSERT_TRUE(due);
     EXPECT_EQ(due->expected, (Strings{"vers A2 sicher 1.00", "sprecher ? vorahnung 0.50"}));
 }
@@ -89,14 +89,14 @@ TEST(CuePlannerTranscript, ExpectedLinesNameKindLabelStageAndConfidence)
 TEST(CuePlannerTranscript, DirectorWishesFromTheTranscript)
 {
     auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
-    p.cueDirectorWanted = CueDirectorRequest::Trigger::satz;
+    p.cueDirectorWanted = CueDirectorRequest::Trigger::sentenceEnd;
     p.partial("und jetzt Vers 3 davon", 1000);
-    EXPECT_EQ(p.cueDirectorWanted, CueDirectorRequest::Trigger::stelle);
+    EXPECT_EQ(p.cueDirectorWanted, CueDirectorRequest::Trigger::passage);
     p.sentence(1, "und jetzt Vers 3 davon", {}, std::nullopt, 1001);
-    EXPECT_EQ(p.cueDirectorWanted, CueDirectorRequest::Trigger::stelle);
+    EXPECT_EQ(p.cueDirectorWanted, CueDirectorRequest::Trigger::passage);
     p.cueDirectorWanted.reset();
     p.sentence(2, "das ist schön", {}, std::nullopt, 1002);
-    EXPECT_EQ(p.cueDirectorWanted, CueDirectorRequest::Trigger::satz);
+    EXPECT_EQ(p.cueDirectorWanted, CueDirectorRequest::Trigger::sentenceEnd);
 }
 
 TEST(CuePlannerTranscript, Markers)
@@ -139,9 +139,9 @@ TEST(CuePlannerInputs, SetAllowedWorshipTimingTable)
 TEST(CuePlannerInputs, BecomingNotAllowedEndsThePresentimentsOnly)
 {
     auto p = test::allowedPlanner();
-    p.propose(A::verse, {kandidat("E3", 0.7)}, "x", Q::stelle, 1000);
-    p.raiseSure(A::announcement, kandidat("N1", 1), Q::screen, "x", 1000);
-    p.propose(A::sprecher, {kandidat("P1", 0.7)}, "x", Q::introduction, 1000);
+    p.propose(A::verse, {candidate("E3", 0.7)}, "x", Q::passage, 1000);
+    p.raiseSure(A::announcement, candidate("N1", 1), Q::screen, "x", 1000);
+    p.propose(A::speaker, {candidate("P1", 0.7)}, "x", Q::introduction, 1000);
     EXPECT_EQ(summary(p.setAllowed(false, 1001)),
               (Strings{"sprecher vorbei P1 Lobpreis/Pause", "vers vorbei E3 Lobpreis/Pause"}));
     EXPECT_EQ(p.active.size(), 1u);
@@ -159,7 +159,7 @@ TEST(CuePlannerInputs, VoiceRepeatsTable)
         ASSERT_EQ(first.size(), 1u);
         EXPECT_EQ(first[0].candidates[0].confidence, 0.8);
         EXPECT_EQ(first[0].reason, "Stimme erkannt");
-        p.active.front().cue.quelle = Q::cueDirector;
+        p.active.front().cue.source = Q::cueDirector;
         EXPECT_EQ(p.voice("Anna Beispiel", 1000 + c.second).size(), c.again ? 1u : 0u);
         EXPECT_EQ(p.lastVoice->at, c.again ? 1000 + c.second : 1000);
     }
@@ -168,7 +168,7 @@ TEST(CuePlannerInputs, VoiceRepeatsTable)
     ASSERT_EQ(stranger.size(), 1u);
     EXPECT_FALSE(stranger[0].candidates[0].id);
     EXPECT_EQ(stranger[0].candidates[0].name, "Otto Normal");
-    p.propose(A::sprecher, {kandidat("P1", 0.85)}, "x", Q::introduction, 1001);
+    p.propose(A::speaker, {candidate("P1", 0.85)}, "x", Q::introduction, 1001);
     const auto expected = p.voice("Matthias Müller", 1002);
     EXPECT_EQ(expected.back().candidates[0].confidence, 1.0);
     p.setAllowed(false, 1003);
@@ -179,16 +179,16 @@ TEST(CuePlannerInputs, VoiceRepeatsTable)
 TEST(CuePlannerInputs, ShownPartsEndTheirPresentiments)
 {
     auto p = test::allowedPlanner();
-    p.propose(A::verse, {kandidat("E2", 0.7, std::string("A1"))}, "x", Q::stelle, 1000);
-    auto cues = p.gezeigt("A2", std::nullopt, 1001);
+    p.propose(A::verse, {candidate("E2", 0.7, std::string("A1"))}, "x", Q::passage, 1000);
+    auto cues = p.markShown("A2", std::nullopt, 1001);
     ASSERT_TRUE(cues);
     EXPECT_TRUE(cues->empty());
     EXPECT_EQ(p.shown, Strings{"E2"});
     EXPECT_TRUE(p.shownParts.contains("A2"));
-    cues = p.gezeigt("E2", std::string("A1"), 1002);
+    cues = p.markShown("E2", std::string("A1"), 1002);
     EXPECT_EQ(summary(*cues), Strings{"vers vorbei E2/A1 gezeigt"});
-    EXPECT_FALSE(p.gezeigt("Z9", std::nullopt, 1003));
-    p.gezeigt("E4", std::string("keiner"), 1004);
+    EXPECT_FALSE(p.markShown("Z9", std::nullopt, 1003));
+    p.markShown("E4", std::string("keiner"), 1004);
     EXPECT_FALSE(p.shownParts.contains("keiner"));
     EXPECT_EQ(p.position, 3u);
 }
@@ -210,14 +210,14 @@ TEST(CuePlannerInputs, SlidesRaiseAndEndTheirPresentiments)
         slideOf("P", 3, "Römer 8,28\nWir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen");
     auto cues = p.screen(verse, 1000);
     ASSERT_FALSE(cues.empty());
-    EXPECT_EQ(cues[0].quelle, Q::screen);
+    EXPECT_EQ(cues[0].source, Q::screen);
     EXPECT_TRUE(cues[0].reason.starts_with("Leinwand zeigt Folie 4 ("));
     EXPECT_LE(cues[0].candidates[0].confidence, 0.85);
     p.screenConfirmed = verse.key();
     p.screen(verse, 1001);
     EXPECT_EQ(p.screenConfirmed, verse.key());
     p.setAllowed(false, 1002);
-    p.propose(A::verse, {kandidat("E4", 0.8)}, "x", Q::screen, 1002);
+    p.propose(A::verse, {candidate("E4", 0.8)}, "x", Q::screen, 1002);
     EXPECT_EQ(summary(p.screen(std::nullopt, 1003)), Strings{"vers vorbei E4 Leinwand leer"});
     EXPECT_FALSE(p.screenConfirmed);
 }
@@ -227,15 +227,15 @@ TEST(CuePlannerInputs, SlidesRaiseAndEndTheirPresentiments)
 TEST(CuePlannerInputs, ABlankScreenAfterTheSongLetsSpeechEndWorship)
 {
     auto p = test::allowedPlanner();
-    auto song = slideOf("LIED", 0, "Großer Gott, wir loben dich");
-    song.lied = true;
-    for (int i = 0; i < 4; ++i) p.ton(true, false, 1000 + i * 1.5);
-    EXPECT_EQ(summary(p.screen(song, 1006)), Strings{"lied sicher Liedtexte Liedfolie und Gesang"});
+    auto songScreen = slideOf("LIED", 0, "Großer Gott, wir loben dich");
+    songScreen.song = true;
+    for (int i = 0; i < 4; ++i) p.sound(true, false, 1000 + i * 1.5);
+    EXPECT_EQ(summary(p.screen(songScreen, 1006)), Strings{"lied sicher Liedtexte Liedfolie und Gesang"});
     p.screen(std::nullopt, 1060);
-    EXPECT_FALSE(p.lied.songSlide());
+    EXPECT_FALSE(p.song.songSlide());
     Strings ended;
     for (double t = 1061; t < 1120; t += 1.5) {
-        p.ton(false, true, t);
+        p.sound(false, true, t);
         for (const auto& line : summary(p.tick(t + 0.5))) ended.push_back(line);
     }
     EXPECT_EQ(ended, Strings{"lied vorbei Liedtexte Rede erkannt"});
@@ -261,8 +261,8 @@ TEST(CuePlannerInputs, TickExpiriesTable)
     const struct {
         const char* name;
         A art;
-        Cue::Level stufe;
-        Q quelle;
+        Cue::Level level;
+        Q source;
         double age;
         std::int64_t sentences;
         bool cueDirector;
@@ -271,11 +271,11 @@ TEST(CuePlannerInputs, TickExpiriesTable)
         {"a slide presentiment outlives the expiry", A::verse, Cue::Level::hunch, Q::screen, 299, 0, false, {}},
         {"until 300 s", A::verse, Cue::Level::hunch, Q::screen, 300, 0, false, "Leinwand: Folie steht lange"},
         {"a guess at 46 s", A::verse, Cue::Level::hunch, Q::claude, 46, 0, false, "nicht bestätigt"},
-        {"a rule presentiment at the expiry", A::verse, Cue::Level::hunch, Q::stelle, 20, 0, false, "nicht bestätigt"},
-        {"a verse after two sentences", A::verse, Cue::Level::sure, Q::stelle, 20, 2, false, "Vers vorbei"},
-        {"a verse after one sentence", A::verse, Cue::Level::sure, Q::stelle, 89, 1, false, {}},
-        {"a verse at 90 s", A::verse, Cue::Level::sure, Q::stelle, 90, 1, false, "Vers vorbei"},
-        {"a speaker", A::sprecher, Cue::Level::sure, Q::stimme, 20, 0, false, "Wechsel vorbei"},
+        {"a rule presentiment at the expiry", A::verse, Cue::Level::hunch, Q::passage, 20, 0, false, "nicht bestätigt"},
+        {"a verse after two sentences", A::verse, Cue::Level::sure, Q::passage, 20, 2, false, "Vers vorbei"},
+        {"a verse after one sentence", A::verse, Cue::Level::sure, Q::passage, 89, 1, false, {}},
+        {"a verse at 90 s", A::verse, Cue::Level::sure, Q::passage, 90, 1, false, "Vers vorbei"},
+        {"a speaker", A::speaker, Cue::Level::sure, Q::speakerVoice, 20, 0, false, "Wechsel vorbei"},
         {"an announcement with the director", A::announcement, Cue::Level::sure, Q::claude, 179, 0, true, {}},
         {"an announcement at 180 s", A::announcement, Cue::Level::sure, Q::claude, 180, 0, true, "Ansage vorbei"},
         {"an announcement without a director", A::announcement, Cue::Level::sure, Q::claude, 20, 0, false,
@@ -285,20 +285,20 @@ TEST(CuePlannerInputs, TickExpiriesTable)
         SCOPED_TRACE(c.name);
         auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(c.cueDirector));
         p.cueDirectorAvailable = c.cueDirector;
-        const char* id = c.art == A::verse ? "E3" : c.art == A::sprecher ? "E1" : "N1";
-        if (c.stufe == Cue::Level::sure)
-            p.raiseSure(c.art, kandidat(id, 1), c.quelle, "x", 1000);
+        const char* id = c.art == A::verse ? "E3" : c.art == A::speaker ? "E1" : "N1";
+        if (c.level == Cue::Level::sure)
+            p.raiseSure(c.art, candidate(id, 1), c.source, "x", 1000);
         else
-            p.propose(c.art, {kandidat(id, 0.7)}, "x", c.quelle, 1000);
+            p.propose(c.art, {candidate(id, 0.7)}, "x", c.source, 1000);
         p.active[0].sentencesSince = c.sentences;
-        if (c.quelle == Q::claude && c.stufe == Cue::Level::hunch) p.active[0].updated = 1000 + c.age - 1;
+        if (c.source == Q::claude && c.level == Cue::Level::hunch) p.active[0].updated = 1000 + c.age - 1;
         const auto cues = p.tick(1000 + c.age);
         ASSERT_EQ(cues.size(), c.reason ? 1u : 0u);
         if (c.reason) {
             EXPECT_EQ(cues[0].reason, *c.reason);
         }
-        if (c.quelle == Q::claude && c.stufe == Cue::Level::hunch) {
-            EXPECT_EQ(p.abgelaufen.at("E3/"), 1000 + c.age);
+        if (c.source == Q::claude && c.level == Cue::Level::hunch) {
+            EXPECT_EQ(p.expiredAt.at("E3/"), 1000 + c.age);
         }
     }
 }
@@ -306,7 +306,7 @@ TEST(CuePlannerInputs, TickExpiriesTable)
 TEST(CuePlannerInputs, AnUnreadPartChangeEndsTheVerse)
 {
     auto p = test::allowedPlanner();
-    p.raiseSure(A::verse, kandidat("E2", 1, "A2"), Q::teilwechsel, "x", 1000);
+    p.raiseSure(A::verse, candidate("E2", 1, "A2"), Q::teilwechsel, "x", 1000);
     p.active[0].partOpen = true;
     p.active[0].teilwechselAt = 1000;
     EXPECT_TRUE(p.tick(1009).empty());
@@ -316,7 +316,7 @@ TEST(CuePlannerInputs, AnUnreadPartChangeEndsTheVerse)
 TEST(CuePlannerInputs, TickWhilePausedOnlyForgetsAnOldRequest)
 {
     auto p = test::allowedPlanner();
-    p.raiseSure(A::sprecher, kandidat("E1", 1), Q::stimme, "x", 1000);
+    p.raiseSure(A::speaker, candidate("E1", 1), Q::speakerVoice, "x", 1000);
     p.inFlight = 4;
     p.inFlightSince = 1000;
     p.paused = true;
@@ -333,7 +333,7 @@ TEST(CuePlannerInputs, DirectorFadeOutAfterTheReading)
     } cases[] = {{1011, 0.95, false}, {1012, 0.95, true}, {1012, 0.5, false}, {1022, 0.5, true}};
     for (const auto& c : cases) {
         auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
-        p.raiseSure(A::verse, kandidat("E4", 1), Q::stelle, "x", 990);
+        p.raiseSure(A::verse, candidate("E4", 1), Q::passage, "x", 990);
         p.scheduled.push_back({995, {CuePlanner::Planned::Was::hide, A::verse, {}, "fertig", 0, 1}});
         p.active[0].lastRead = 997;
         p.active[0].cue.wasRead = c.wasRead;
@@ -350,15 +350,15 @@ TEST(CuePlannerInputs, DirectorFadeOutAfterTheReading)
 
 TEST(CuePlannerInputs, AScheduledStepNoLongerPlannedIsDropped)
 {
-    for (const auto when : {CueDirectorStep::When::jetzt, CueDirectorStep::When::wait}) {
+    for (const auto when : {CueDirectorStep::When::immediately, CueDirectorStep::When::wait}) {
         auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
         CueDirectorPlan plan;
         plan.next.push_back(CueDirectorStep("E4", std::nullopt, when, std::nullopt, 0.95, "gleich"));
         p.lastPlan = CuePlanner::LastPlan{1000, plan};
         p.scheduled.push_back(
-            {1001, {CuePlanner::Planned::Was::zeigen, A::verse, kandidat("E4", 0.95), "gleich", 0, 0}});
+            {1001, {CuePlanner::Planned::Was::show, A::verse, candidate("E4", 0.95), "gleich", 0, 0}});
         const auto cues = p.tick(1002);
-        EXPECT_EQ(summary(cues).size(), when == CueDirectorStep::When::jetzt ? 1u : 0u);
+        EXPECT_EQ(summary(cues).size(), when == CueDirectorStep::When::immediately ? 1u : 0u);
         EXPECT_TRUE(p.scheduled.empty());
         if (!cues.empty()) {
             EXPECT_EQ(cues[0].reason, "geplant: gleich");

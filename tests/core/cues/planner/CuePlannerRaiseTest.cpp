@@ -6,7 +6,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using test::kandidat;
+using test::candidate;
 using test::summary;
 using Strings = std::vector<std::string>;
 using Q = Cue::Source;
@@ -21,13 +21,13 @@ TEST(CuePlannerRaise, ProposeCreatesThenUpdatesSilentlyUnlessTheChangeIsWorthRep
     for (const auto& c : cases) {
         auto p = test::allowedPlanner();
         p.latestSeq = 4;
-        const auto first = p.propose(A::verse, {kandidat("E3", 0.85)}, "Claude", Q::claude, 1000);
+        const auto first = p.propose(A::verse, {candidate("E3", 0.85)}, "Claude", Q::claude, 1000);
         ASSERT_EQ(first.size(), 1u);
-        EXPECT_EQ(first[0].stufe, Cue::Level::hunch);
-        EXPECT_EQ(first[0].quelle, Q::claude);
+        EXPECT_EQ(first[0].level, Cue::Level::hunch);
+        EXPECT_EQ(first[0].source, Q::claude);
         EXPECT_EQ(first[0].seq, 4);
         EXPECT_EQ(p.nextCueID, 2);
-        const auto again = p.propose(A::verse, {kandidat("E3", c.second)}, "Claude", Q::claude, 1001);
+        const auto again = p.propose(A::verse, {candidate("E3", c.second)}, "Claude", Q::claude, 1001);
         EXPECT_EQ(again.size(), c.reported ? 1u : 0u) << c.second;
         EXPECT_EQ(p.active[0].cue.candidates[0].confidence, c.second);
         EXPECT_EQ(p.active[0].cue.id, 1);
@@ -54,53 +54,53 @@ TEST(CuePlannerRaise, ProposeLockWindowsTable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto p = test::allowedPlanner();
-        p.abgelaufen[std::string(c.id) + "/"] = 2000 - c.expiredAgo;
-        EXPECT_EQ(p.propose(c.art, {kandidat(c.id, c.confidence)}, "Claude", Q::claude, 2000).size(), c.cues);
+        p.expiredAt[std::string(c.id) + "/"] = 2000 - c.expiredAgo;
+        EXPECT_EQ(p.propose(c.art, {candidate(c.id, c.confidence)}, "Claude", Q::claude, 2000).size(), c.cues);
     }
 }
 
 TEST(CuePlannerRaise, AWeakGuessUpdatesAWaitingPresentimentUnlessARuleRaisedItMoreSurely)
 {
     auto p = test::allowedPlanner();
-    p.propose(A::verse, {kandidat("E3", 0.7)}, "Kapitel genannt", Q::stelle, 1000);
-    EXPECT_TRUE(p.propose(A::verse, {kandidat("E4", 0.4)}, "Claude", Q::claude, 1001).empty());
+    p.propose(A::verse, {candidate("E3", 0.7)}, "Kapitel genannt", Q::passage, 1000);
+    EXPECT_TRUE(p.propose(A::verse, {candidate("E4", 0.4)}, "Claude", Q::claude, 1001).empty());
     EXPECT_EQ(p.active[0].cue.candidates[0].id, "E3");
-    EXPECT_EQ(p.propose(A::verse, {kandidat("E4", 0.6)}, "Folie", Q::quote, 1002).size(), 1u);
+    EXPECT_EQ(p.propose(A::verse, {candidate("E4", 0.6)}, "Folie", Q::quote, 1002).size(), 1u);
     EXPECT_EQ(p.active[0].cue.candidates[0].id, "E4");
 
     auto q = test::allowedPlanner();
-    q.propose(A::verse, {kandidat("E4", 0.8)}, "Leinwand", Q::screen, 1000);
-    EXPECT_TRUE(q.propose(A::verse, {kandidat("E3", 0.7)}, "Regie", Q::cueDirector, 1001).empty());
+    q.propose(A::verse, {candidate("E4", 0.8)}, "Leinwand", Q::screen, 1000);
+    EXPECT_TRUE(q.propose(A::verse, {candidate("E3", 0.7)}, "Regie", Q::cueDirector, 1001).empty());
     EXPECT_EQ(q.active[0].cue.candidates[0].id, "E4");
 }
 
 TEST(CuePlannerRaise, AnOldPresentimentKeepsItsUpdateTime)
 {
     auto p = test::allowedPlanner();
-    p.propose(A::verse, {kandidat("E3", 0.7)}, "x", Q::stelle, 1000);
-    p.propose(A::verse, {kandidat("E3", 0.7)}, "x", Q::stelle, 1030);
+    p.propose(A::verse, {candidate("E3", 0.7)}, "x", Q::passage, 1000);
+    p.propose(A::verse, {candidate("E3", 0.7)}, "x", Q::passage, 1030);
     EXPECT_EQ(p.active[0].updated, 1030);
-    p.propose(A::verse, {kandidat("E3", 0.7)}, "x", Q::stelle, 1050);
+    p.propose(A::verse, {candidate("E3", 0.7)}, "x", Q::passage, 1050);
     EXPECT_EQ(p.active[0].updated, 1030);
 }
 
 TEST(CuePlannerRaise, AConfidentAnnouncementGuessGoesSureUnlessAnOverviewListedIt)
 {
     auto order = test::plannerOrder();
-    order.eintraege.push_back(RunningOrder::Entry{"U1", RunningOrderKind::announcement, std::nullopt, std::nullopt,
-                                                  std::nullopt, std::nullopt, std::string("Übersicht"),
-                                                  std::string("Heute: die Gemeindefreizeit im Sommer und mehr")});
+    order.entries.push_back(RunningOrder::Entry{"U1", RunningOrderKind::announcement, std::nullopt, std::nullopt,
+                                                std::nullopt, std::nullopt, std::string("Übersicht"),
+                                                std::string("Heute: die Gemeindefreizeit im Sommer und mehr")});
     const struct {
         double shownAgo;
-        Cue::Level stufe;
+        Cue::Level level;
     } cases[] = {{120, Cue::Level::hunch}, {301, Cue::Level::sure}};
     for (const auto& c : cases) {
         auto p = test::allowedPlanner(order);
-        p.gezeigt("U1", std::nullopt, 2000 - c.shownAgo);
-        const auto cues = p.propose(A::announcement, {kandidat("N1", 0.95)}, "Claude", Q::claude, 2000);
+        p.markShown("U1", std::nullopt, 2000 - c.shownAgo);
+        const auto cues = p.propose(A::announcement, {candidate("N1", 0.95)}, "Claude", Q::claude, 2000);
         ASSERT_EQ(cues.size(), 1u);
-        EXPECT_EQ(cues[0].stufe, c.stufe);
-        if (c.stufe == Cue::Level::hunch) {
+        EXPECT_EQ(cues[0].level, c.level);
+        if (c.level == Cue::Level::hunch) {
             EXPECT_EQ(cues[0].candidates[0].confidence, 0.85);
         }
     }
@@ -115,20 +115,20 @@ TEST(CuePlannerRaise, RaiseSureReEmitsTable)
         bool emitted;
         bool readingReset;
     } cases[] = {
-        {"same part, same source", Q::stelle, "A1", false, false},
+        {"same part, same source", Q::passage, "A1", false, false},
         {"same part, a quotation", Q::quote, "A1", true, false},
-        {"same part, the voice", Q::stimme, "A1", true, false},
+        {"same part, the voice", Q::speakerVoice, "A1", true, false},
         {"same part, the slide", Q::screen, "A1", false, false},
-        {"no part takes the cue's", Q::stelle, std::nullopt, false, false},
-        {"another part", Q::stelle, "A2", true, true},
+        {"no part takes the cue's", Q::passage, std::nullopt, false, false},
+        {"another part", Q::passage, "A2", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto p = test::allowedPlanner();
-        p.raiseSure(A::verse, kandidat("E2", 1, "A1"), Q::stelle, "Stelle genannt", 1000);
+        p.raiseSure(A::verse, candidate("E2", 1, "A1"), Q::passage, "Stelle genannt", 1000);
         p.active[0].cue.wasRead = 0.5;
         p.active[0].sentencesSince = 3;
-        const auto cues = p.raiseSure(A::verse, kandidat("E2", 1, c.part), c.second, "wieder", 1010);
+        const auto cues = p.raiseSure(A::verse, candidate("E2", 1, c.part), c.second, "wieder", 1010);
         EXPECT_EQ(cues.size(), c.emitted ? 1u : 0u);
         EXPECT_EQ(p.active[0].confirmedAt, 1010);
         EXPECT_EQ(p.active[0].sentencesSince, 0);
@@ -140,12 +140,12 @@ TEST(CuePlannerRaise, RaiseSureReEmitsTable)
 TEST(CuePlannerRaise, RaiseSureReplacesTheSureCueOfTheKindAndPromotesAWaitingPresentiment)
 {
     auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
-    p.raiseSure(A::sprecher, kandidat("E1", 1), Q::stimme, "Stimme erkannt", 1000);
-    p.propose(A::sprecher, {kandidat("P1", 0.85)}, "stellt sich vor", Q::introduction, 1001);
+    p.raiseSure(A::speaker, candidate("E1", 1), Q::speakerVoice, "Stimme erkannt", 1000);
+    p.propose(A::speaker, {candidate("P1", 0.85)}, "stellt sich vor", Q::introduction, 1001);
     const auto waitingID = p.active[1].cue.id;
     const auto next = p.nextCueID;
     p.cueDirectorWanted.reset();
-    const auto cues = p.raiseSure(A::sprecher, kandidat("P1", 1), Q::introduction, "stellt sich vor", 1002);
+    const auto cues = p.raiseSure(A::speaker, candidate("P1", 1), Q::introduction, "stellt sich vor", 1002);
     EXPECT_EQ(summary(cues), (Strings{"sprecher vorbei E1 abgelöst", "sprecher sicher P1 stellt sich vor"}));
     EXPECT_EQ(cues[1].id, waitingID);
     EXPECT_EQ(p.nextCueID, next);
@@ -154,20 +154,20 @@ TEST(CuePlannerRaise, RaiseSureReplacesTheSureCueOfTheKindAndPromotesAWaitingPre
     EXPECT_EQ(p.cueDirectorWanted, CueDirectorRequest::Trigger::overlay);
 
     p.cueDirectorWanted.reset();
-    p.raiseSure(A::verse, kandidat("E4", 1), Q::cueDirector, "Regie", 1003);
+    p.raiseSure(A::verse, candidate("E4", 1), Q::cueDirector, "Regie", 1003);
     EXPECT_FALSE(p.cueDirectorWanted);
 }
 
 TEST(CuePlannerRaise, TimedProposalsCarryTheDirectorsTiming)
 {
     auto p = test::allowedPlanner();
-    p.proposeTimed(A::verse, kandidat("E3", 0.85), "Regie", std::string("jetzt"), std::nullopt, 1000);
-    const auto cues = p.proposeTimed(A::verse, kandidat("E3", 0.85), "Regie", std::string("in_s"), 10.0, 1001);
+    p.proposeTimed(A::verse, candidate("E3", 0.85), "Regie", std::string("jetzt"), std::nullopt, 1000);
+    const auto cues = p.proposeTimed(A::verse, candidate("E3", 0.85), "Regie", std::string("in_s"), 10.0, 1001);
     ASSERT_EQ(cues.size(), 1u);
     EXPECT_EQ(cues[0].when, "in_s");
     EXPECT_EQ(cues[0].inS, 10.0);
-    EXPECT_EQ(cues[0].quelle, Q::cueDirector);
-    EXPECT_TRUE(p.proposeTimed(A::verse, kandidat("E3", 0.85), "Regie", std::string("in_s"), 10.0, 1002).empty());
+    EXPECT_EQ(cues[0].source, Q::cueDirector);
+    EXPECT_TRUE(p.proposeTimed(A::verse, candidate("E3", 0.85), "Regie", std::string("in_s"), 10.0, 1002).empty());
 }
 
 TEST(CuePlannerRaise, LabelsAndCandidates)
@@ -178,12 +178,12 @@ TEST(CuePlannerRaise, LabelsAndCandidates)
     EXPECT_EQ(p.labelOf(std::string("Z9"), std::nullopt), "Z9");
     EXPECT_EQ(p.labelOf(std::nullopt, std::nullopt), "?");
     EXPECT_EQ(CuePlanner::candidateLabel(Cue::Candidate()), "frei");
-    EXPECT_EQ(CuePlanner::candidateLabel(kandidat("E2", 1, "A1")), "E2/A1");
-    EXPECT_EQ(CuePlanner::candidateKey(kandidat("E3", 1)), "E3/");
-    const auto k = p.candidate("H1", RunningOrderKind::announcement, std::nullopt, 0.876);
+    EXPECT_EQ(CuePlanner::candidateLabel(candidate("E2", 1, "A1")), "E2/A1");
+    EXPECT_EQ(CuePlanner::candidateKey(candidate("E3", 1)), "E3/");
+    const auto k = p.makeCandidate("H1", RunningOrderKind::announcement, std::nullopt, 0.876);
     EXPECT_EQ(k.name, "1. Gott liebt die Welt");
     EXPECT_EQ(k.confidence, 0.88);
-    EXPECT_EQ(p.candidate("E2", RunningOrderKind::verse, std::string("A1"), 1).stelle, "Johannes 3,16");
+    EXPECT_EQ(p.makeCandidate("E2", RunningOrderKind::verse, std::string("A1"), 1).passage, "Johannes 3,16");
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -7,7 +7,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using test::kandidat;
+using test::candidate;
 using test::summary;
 using Strings = std::vector<std::string>;
 
@@ -18,16 +18,16 @@ RunningOrder sermonOrder()
     RunningOrder::Entry overview;
     overview.id = "U1";
     overview.art = RunningOrderKind::announcement;
-    overview.titel = "Übersicht";
+    overview.title = "Übersicht";
     overview.text = "Heute: 1. Gott liebt die Welt, 2. Gott rettet durch Jesus";
-    order.eintraege.insert(order.eintraege.begin() + 4, overview);
+    order.entries.insert(order.entries.begin() + 4, overview);
     return order;
 }
 
 CuePlanner preachingPlanner()
 {
     auto p = test::allowedPlanner(sermonOrder());
-    p.gezeigt("P1", std::nullopt, 900);
+    p.markShown("P1", std::nullopt, 900);
     return p;
 }
 
@@ -80,8 +80,8 @@ TEST(CuePlannerSermon, APointListedInARecentOverviewIsOnlyAPresentiment)
     };
     for (const auto& c : cases) {
         auto p = preachingPlanner();
-        p.gezeigt("U1", std::nullopt, 1000 - c.shownAgo);
-        p.gezeigt("P1", std::nullopt, 900);
+        p.markShown("U1", std::nullopt, 1000 - c.shownAgo);
+        p.markShown("P1", std::nullopt, 900);
         said(p, "Erstens", 995);
         EXPECT_EQ(said(p, "Gott liebt die Welt", 1000), c.expected);
     }
@@ -105,7 +105,7 @@ TEST(CuePlannerSermon, APartialTextSeesTheTitleButStoresNothing)
 CuePlanner readingPlanner(const std::optional<std::string>& part)
 {
     auto p = test::allowedPlanner();
-    p.raiseSure(Cue::Kind::verse, kandidat("E2", 1, part), Cue::Source::stelle, "Stelle genannt", 1000);
+    p.raiseSure(Cue::Kind::verse, candidate("E2", 1, part), Cue::Source::passage, "Stelle genannt", 1000);
     return p;
 }
 
@@ -129,7 +129,7 @@ TEST(CuePlannerSermon, ReadingAlongReportsQuartersAndMovesToTheNextPart)
     }
     const auto& record = p.active.front();
     EXPECT_TRUE(record.partOpen);
-    EXPECT_EQ(record.cue.quelle, Cue::Source::teilwechsel);
+    EXPECT_EQ(record.cue.source, Cue::Source::teilwechsel);
     EXPECT_EQ(record.cue.wasRead, 0);
     EXPECT_EQ(record.readPart, "A2");
 }
@@ -157,7 +157,7 @@ TEST(CuePlannerSermon, AnotherReadingOfTheRunningOrderGoesOnAir)
         p.sentence(1, "Wir wissen aber dass denen die Gott lieben alle Dinge zum Besten dienen", {}, std::nullopt, 1000)
             .cues;
     ASSERT_EQ(summary(cues), Strings{"vers sicher E4 Folientext wird gelesen"});
-    EXPECT_EQ(cues[0].quelle, Cue::Source::quote);
+    EXPECT_EQ(cues[0].source, Cue::Source::quote);
     ASSERT_TRUE(cues[0].wasRead);
     EXPECT_GT(*cues[0].wasRead, 0.5);
     EXPECT_EQ(p.active.front().reported, *cues[0].wasRead);
@@ -196,19 +196,19 @@ TEST(CuePlannerSermon, ReadSlideThresholdsTable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto p = test::allowedPlanner();
-        ScreenSlide folie;
-        folie.presentationUUID = "X";
-        folie.text = "Römer 8,28\nWir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen";
+        ScreenSlide slide;
+        slide.presentationUUID = "X";
+        slide.text = "Römer 8,28\nWir wissen aber, dass denen, die Gott lieben, alle Dinge zum Besten dienen";
         p.screenState =
-            CuePlanner::Screen{folie, {ScreenMatch::make(c.id, c.art, std::nullopt, "x", c.confidence, "")}, 1000};
+            CuePlanner::Screen{slide, {ScreenMatch::make(c.id, c.art, std::nullopt, "x", c.confidence, "")}, 1000};
         if (c.chapterAgo) p.lastChapter = CuePlanner::Chapter{"Rom", 8, 1000 - *c.chapterAgo};
         for (auto& w : ReadAlong::words(c.spoken)) p.spokenWords.push_back(w);
         const auto cues = p.slideRead(1000);
         ASSERT_EQ(cues.size(), c.reason ? 1u : 0u);
         if (c.reason) {
             EXPECT_EQ(cues[0].reason, *c.reason);
-            EXPECT_EQ(cues[0].quelle, Cue::Source::screen);
-            EXPECT_EQ(cues[0].stufe, Cue::Level::sure);
+            EXPECT_EQ(cues[0].source, Cue::Source::screen);
+            EXPECT_EQ(cues[0].level, Cue::Level::sure);
             EXPECT_TRUE(p.slideRead(1001).empty());
         }
     }
@@ -217,8 +217,8 @@ TEST(CuePlannerSermon, ReadSlideThresholdsTable)
 TEST(CuePlannerSermon, AnArmedVerseIsReleasedWhenTheReadingIsAnnounced)
 {
     auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
-    p.armed["E3"] = {kandidat("E3", 0.9), 999, "alt"};
-    p.armed["E4"] = {kandidat("E4", 0.6), 1020, "Regie"};
+    p.armed["E3"] = {candidate("E3", 0.9), 999, "alt"};
+    p.armed["E4"] = {candidate("E4", 0.6), 1020, "Regie"};
     EXPECT_TRUE(p.readingAnnounced("und dann kommen wir noch dazu", 1000).empty());
     EXPECT_FALSE(p.armed.contains("E3"));
     const auto cues = p.readingAnnounced("und jetzt lesen wir gemeinsam", 1001);

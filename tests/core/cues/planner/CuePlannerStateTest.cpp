@@ -7,7 +7,7 @@
 namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
-using test::kandidat;
+using test::candidate;
 using test::summary;
 using Strings = std::vector<std::string>;
 using T = CueDirectorRequest::Trigger;
@@ -37,12 +37,12 @@ TEST(CuePlannerState, TokensOfAHundredCharacters)
 TEST(CuePlannerState, ANewRunningOrderClosesEveryCueAndForgetsUnknownIds)
 {
     auto p = test::allowedPlanner();
-    ASSERT_TRUE(p.gezeigt("E2", "A1", 1000));
-    ASSERT_TRUE(p.gezeigt("E4", std::nullopt, 1000));
-    p.raiseSure(Cue::Kind::verse, kandidat("E4", 1), Cue::Source::stelle, "Stelle genannt", 1001);
+    ASSERT_TRUE(p.markShown("E2", "A1", 1000));
+    ASSERT_TRUE(p.markShown("E4", std::nullopt, 1000));
+    p.raiseSure(Cue::Kind::verse, candidate("E4", 1), Cue::Source::passage, "Stelle genannt", 1001);
     const auto next = p.nextCueID;
     auto without = test::plannerOrder();
-    std::erase_if(without.eintraege, [](const RunningOrder::Entry& e) { return e.id == "E2"; });
+    std::erase_if(without.entries, [](const RunningOrder::Entry& e) { return e.id == "E2"; });
     const auto cues = p.setRunningOrder(without, 1002);
     EXPECT_EQ(summary(cues), Strings{"vers vorbei E4 Ablauf geändert"});
     EXPECT_EQ(p.shown, Strings{"E4"});
@@ -85,9 +85,9 @@ TEST(CuePlannerState, SessionControlTable)
         SCOPED_TRACE(c.name);
         auto p = test::allowedPlanner();
         p.sentence(7, "Wir lesen heute gemeinsam", {}, std::nullopt, 1001);
-        p.gezeigt("E4", std::nullopt, 1002);
-        p.raiseSure(Cue::Kind::verse, kandidat("E4", 1), Cue::Source::stelle, "Stelle genannt", 1003);
-        p.lied.countdown(CountdownState{"Start", 20, true, "timer", 1003}, 1003, 7, [&] { return p.takeCueID(); });
+        p.markShown("E4", std::nullopt, 1002);
+        p.raiseSure(Cue::Kind::verse, candidate("E4", 1), Cue::Source::passage, "Stelle genannt", 1003);
+        p.song.countdown(CountdownState{"Start", 20, true, "timer", 1003}, 1003, 7, [&] { return p.takeCueID(); });
         const auto next = p.nextCueID;
         CuePlanner::Cues cues;
         switch (c.op) {
@@ -98,7 +98,7 @@ TEST(CuePlannerState, SessionControlTable)
         }
         ASSERT_EQ(cues.size(), 2u);
         EXPECT_EQ(cues[0].reason, c.reason);
-        EXPECT_EQ(cues[1].art, Cue::Kind::lied);
+        EXPECT_EQ(cues[1].art, Cue::Kind::song);
         EXPECT_EQ(cues[1].seq, c.latestSeq);
         EXPECT_EQ(p.latestSeq, c.latestSeq);
         EXPECT_EQ(!p.shown.empty(), c.keepsShown);
@@ -114,7 +114,7 @@ TEST(CuePlannerState, SessionControlTable)
 TEST(CuePlannerState, PauseAndResumeAreGuarded)
 {
     auto p = test::allowedPlanner();
-    p.raiseSure(Cue::Kind::verse, kandidat("E4", 1), Cue::Source::stelle, "Stelle genannt", 1001);
+    p.raiseSure(Cue::Kind::verse, candidate("E4", 1), Cue::Source::passage, "Stelle genannt", 1001);
     EXPECT_EQ(p.pause(1002).size(), 1u);
     EXPECT_TRUE(p.pause(1003).empty());
     EXPECT_TRUE(p.paused);
@@ -139,8 +139,8 @@ TEST(CuePlannerState, ShownIDsNameThePartsShownOfAnEntryNotWhollyShown)
     };
     for (const auto& c : cases) {
         auto p = test::allowedPlanner();
-        p.gezeigt("E2", std::nullopt, 1000);
-        for (const auto& part : c.parts) p.gezeigt(part, std::nullopt, 1000);
+        p.markShown("E2", std::nullopt, 1000);
+        for (const auto& part : c.parts) p.markShown(part, std::nullopt, 1000);
         EXPECT_EQ(p.shownIDs(), c.expected);
     }
     auto p = test::allowedPlanner();
@@ -148,7 +148,7 @@ TEST(CuePlannerState, ShownIDsNameThePartsShownOfAnEntryNotWhollyShown)
     EXPECT_EQ(p.shownIDs(), Strings{"X9"});
     EXPECT_FALSE(p.isShown(std::nullopt, std::nullopt));
     EXPECT_FALSE(p.isShown("E2", "A1"));
-    p.gezeigt("A1", std::nullopt, 1000);
+    p.markShown("A1", std::nullopt, 1000);
     EXPECT_TRUE(p.isShown("E2", "A1"));
     EXPECT_TRUE(p.isShown("A2", std::nullopt));
 }
@@ -161,10 +161,10 @@ TEST(CuePlannerState, EndingASureCueWishesForTheDirectorUnlessTheDirectorEndedIt
     } cases[] = {{"Vers vorbei", true}, {"Regie: ausblenden", false}};
     for (const auto& c : cases) {
         auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
-        p.raiseSure(Cue::Kind::verse, kandidat("E4", 1), Cue::Source::cueDirector, "x", 1001);
+        p.raiseSure(Cue::Kind::verse, candidate("E4", 1), Cue::Source::cueDirector, "x", 1001);
         ASSERT_FALSE(p.cueDirectorWanted);
         const Cue closed = p.endCue(0, c.reason, 1005);
-        EXPECT_EQ(closed.stufe, Cue::Level::over);
+        EXPECT_EQ(closed.level, Cue::Level::over);
         EXPECT_EQ(closed.t, 1005);
         EXPECT_EQ(p.cueDirectorWanted.has_value(), c.wish) << c.reason;
     }
@@ -177,8 +177,9 @@ TEST(CuePlannerState, DirectorWishesRiseByRank)
         T wish;
         T after;
     } cases[] = {
-        {std::nullopt, T::pacer, T::pacer}, {T::stelle, T::satz, T::stelle}, {T::stelle, T::overlay, T::stelle},
-        {T::pacer, T::satz, T::satz},       {T::satz, T::hunch, T::hunch},
+        {std::nullopt, T::pacer, T::pacer},   {T::passage, T::sentenceEnd, T::passage},
+        {T::passage, T::overlay, T::passage}, {T::pacer, T::sentenceEnd, T::sentenceEnd},
+        {T::sentenceEnd, T::hunch, T::hunch},
     };
     for (const auto& c : cases) {
         auto p = test::allowedPlanner(test::plannerOrder(), test::plannerSettings(true));
@@ -187,7 +188,7 @@ TEST(CuePlannerState, DirectorWishesRiseByRank)
         EXPECT_EQ(p.cueDirectorWanted, c.after);
     }
     auto off = test::allowedPlanner();
-    off.wantCueDirector(T::stelle);
+    off.wantCueDirector(T::passage);
     EXPECT_FALSE(off.cueDirectorWanted);
 }
 
@@ -200,7 +201,7 @@ TEST(CuePlannerState, BestSlideMatchPrefersUnshownEntriesAheadOfThePosition)
         ScreenMatch::make("H2", RunningOrderKind::announcement, std::nullopt, "Gott rettet", 0.78, ""),
     };
     EXPECT_EQ(p.bestMatch(ties)->id, "H2");
-    p.gezeigt("H2", std::nullopt, 1000);
+    p.markShown("H2", std::nullopt, 1000);
     p.position = 3;
     EXPECT_EQ(p.bestMatch(ties)->id, "E2");
     const std::vector<ScreenMatch> clear{

@@ -51,10 +51,10 @@ inline CuePlanner allowedPlanner(const RunningOrder& runningOrder = plannerOrder
     return p;
 }
 
-inline Cue::Candidate kandidat(const std::string& id, double confidence,
-                               const std::optional<std::string>& teil = std::nullopt)
+inline Cue::Candidate candidate(const std::string& id, double confidence,
+                                const std::optional<std::string>& partID = std::nullopt)
 {
-    return Cue::Candidate(id, teil, std::nullopt, std::nullopt, confidence);
+    return Cue::Candidate(id, partID, std::nullopt, std::nullopt, confidence);
 }
 
 // "art stufe id grund" of each cue, for compact expectations.
@@ -63,18 +63,18 @@ inline std::vector<std::string> summary(const std::vector<Cue>& cues)
     std::vector<std::string> out;
     for (const auto& c : cues) {
         std::string art = c.art == Cue::Kind::verse          ? "vers"
-                          : c.art == Cue::Kind::sprecher     ? "sprecher"
+                          : c.art == Cue::Kind::speaker      ? "sprecher"
                           : c.art == Cue::Kind::announcement ? "ansage"
                                                              : "lied";
-        std::string stufe = c.stufe == Cue::Level::hunch  ? "vorahnung"
-                            : c.stufe == Cue::Level::sure ? "sicher"
+        std::string level = c.level == Cue::Level::hunch  ? "vorahnung"
+                            : c.level == Cue::Level::sure ? "sicher"
                                                           : "vorbei";
         std::string who = "-";
         if (!c.candidates.empty()) {
             const auto& k = c.candidates.front();
-            who = k.id ? *k.id + (k.teil ? "/" + *k.teil : "") : k.stelle ? *k.stelle : k.name.value_or("?");
+            who = k.id ? *k.id + (k.partID ? "/" + *k.partID : "") : k.passage ? *k.passage : k.name.value_or("?");
         }
-        out.push_back(art + " " + stufe + " " + who + " " + c.reason);
+        out.push_back(art + " " + level + " " + who + " " + c.reason);
     }
     return out;
 }
