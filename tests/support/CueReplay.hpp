@@ -194,7 +194,7 @@ private:
             c.sentence(++seq_, text, BibleReferenceParser::references(text), quote, allowed_);
         }
         if (const auto* v = json::member(e, "stimme")) c.voice(v->get<std::string>(), allowed_);
-        if (const auto* v = json::member(e, "ton")) c.ton(v->at("gesang").get<bool>(), v->at("rede").get<bool>());
+        if (const auto* v = json::member(e, "ton")) c.sound(v->at("gesang").get<bool>(), v->at("rede").get<bool>());
         if (const auto* v = json::member(e, "countdown")) {
             std::optional<CountdownState> countdownState;
             if (!v->is_null()) {
@@ -224,7 +224,7 @@ private:
         if (const auto* v = json::member(e, "gezeigt")) {
             std::optional<std::string> part;
             if (const auto* p = json::member(*v, "teil")) part = p->get<std::string>();
-            c.gezeigt(v->at("id").get<std::string>(), part);
+            c.markShown(v->at("id").get<std::string>(), part);
         }
     }
 
