@@ -67,7 +67,7 @@ struct PagesBench {
     {
         SessionInfo s;
         s.live = true;
-        s.scene = Scene::predigt;
+        s.scene = Scene::sermon;
         const char* codes[] = {"de", "en", "uk", "ru", "ar", "fa", "es", "fr", "pl", "tr", "ro"};
         std::vector<LaneStatus> lanes;
         for (int i = 0; i < 11; ++i) {
