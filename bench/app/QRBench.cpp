@@ -102,7 +102,7 @@ void BM_QRCodeAndPreviewPaint(benchmark::State& state)
 {
     if (!qrGuiDa(state)) return;
     QImage code(272, 272, QImage::Format_ARGB32_Premultiplied);
-    QImage vorschau(179, 253, QImage::Format_ARGB32_Premultiplied);
+    QImage preview(179, 253, QImage::Format_ARGB32_Premultiplied);
     int i = 0;
     for (auto _ : state) {
         const std::string url = "http://192.168.7.20:" + std::to_string(8000 + i++ % 1000);
@@ -110,8 +110,8 @@ void BM_QRCodeAndPreviewPaint(benchmark::State& state)
         QPainter p(&code);
         QRDrawing::draw(p, QRDrawing::matrix(url), QRectF(0, 0, 272, 272));
         p.end();
-        vorschau.fill(Qt::white);
-        QPainter v(&vorschau);
+        preview.fill(Qt::white);
+        QPainter v(&preview);
         v.scale(0.3, 0.3);
         QRPoster{url, "Gemeinde-Gast", false}.draw(v);
         v.end();

@@ -44,16 +44,16 @@ constexpr int cardsCount = 50;
 // A portrait-sized picture of one colour per card, as a camera might hand it in.
 std::string cardsPicture(int i)
 {
-    RGBImage bild(1200, 900);
-    for (int y = 0; y < bild.height; ++y) {
-        auto* row = bild.row(y);
-        for (int x = 0; x < bild.width; ++x) {
+    RGBImage picture(1200, 900);
+    for (int y = 0; y < picture.height; ++y) {
+        auto* row = picture.row(y);
+        for (int x = 0; x < picture.width; ++x) {
             row[x * 3] = static_cast<std::uint8_t>(40 + i * 4);
             row[x * 3 + 1] = static_cast<std::uint8_t>((x + y) / 12);
             row[x * 3 + 2] = static_cast<std::uint8_t>(200 - i * 3);
         }
     }
-    return encodePNG(bild).value_or("");
+    return encodePNG(picture).value_or("");
 }
 
 struct SpeakerCardsBench {
@@ -75,7 +75,7 @@ struct SpeakerCardsBench {
             auto saved = asio::co_spawn(io, engine->speakerEngine().speakerSave(json::dump(JSON{{"name", name}})),
                                         asio::use_future)
                              .get();
-            const JSON doc = JSON::parse(saved.daten.value_or("{}"));
+            const JSON doc = JSON::parse(saved.bytes.value_or("{}"));
             const std::string id = doc["profiles"].back()["id"];
             asio::co_spawn(io, engine->speakerEngine().speakerPhoto(id, cardsPicture(i)), asio::use_future).get();
         }

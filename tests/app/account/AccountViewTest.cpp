@@ -128,13 +128,13 @@ TEST_F(AccountViewTest, ANewerNoticeReplacesTheShownOneAndOKDismissesIt)
     auto& k = konto();
     ASSERT_TRUE(until([&] { return k.hinweis()["zeigen"].toBool(); }));
     EXPECT_EQ(k.hinweis()["titel"].toString(), "Ein anderes Gerät sendet gerade");
-    QSignalSpy hinweise(&k, &AccountView::hinweisChanged);
+    QSignalSpy hints(&k, &AccountView::hinweisChanged);
     stand.senderHint = SenderNotice::adopted("Die Website sendet.");
     setState(stand);
     clock->advance(1);
     ASSERT_TRUE(until([&] { return k.hinweis()["text"].toString() == "Die Website sendet."; }));
     EXPECT_EQ(k.hinweis()["titel"].toString(), "Übernommen von der Website");
-    EXPECT_EQ(hinweise.count(), 1);
+    EXPECT_EQ(hints.count(), 1);
 
     engine->held.insert("kontoHinweisBestaetigen");
     k.hintOK();

@@ -35,7 +35,7 @@ namespace KELVANE_FILE_LOCAL {
 struct AudioPageScene : DemoPageScene {
     void show(const QString& name, QSize size) { showFile("pages/" + name + "Page.qml", size); }
 
-    LanguageStatus sprache(std::string code, std::string name, bool audio, std::optional<bool> running)
+    LanguageStatus language(std::string code, std::string name, bool audio, std::optional<bool> running)
     {
         LanguageStatus l(std::move(code), std::move(name), false, audio, true, 0, 0, std::nullopt, std::nullopt, "");
         l.voiceRunning = running;
@@ -46,9 +46,9 @@ struct AudioPageScene : DemoPageScene {
     void sprachen()
     {
         SessionInfo s = model->status();
-        s.languages = {sprache("de", "Deutsch", false, std::nullopt), sprache("en", "English", true, true),
-                       sprache("fr", "Français", true, true), sprache("ar", "العربية", false, std::nullopt),
-                       sprache("es", "Español", true, false)};
+        s.languages = {language("de", "Deutsch", false, std::nullopt), language("en", "English", true, true),
+                       language("fr", "Français", true, true), language("ar", "العربية", false, std::nullopt),
+                       language("es", "Español", true, false)};
         model->applyStatus(s);
     }
 

@@ -219,7 +219,7 @@ TEST(InputTexts, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
         int index;
         bool laeuft, bar;
         double anteil;
-        std::string text, fehler;
+        std::string text, failure;
     };
     const std::vector<Case> cases{
         {"nothing asked, nothing named: the standard", std::nullopt, std::nullopt, std::nullopt, "", 1, false, false, 0,
@@ -255,7 +255,7 @@ TEST(InputTexts, TheSpeechModelRowFollowsThePickTheDownloadAndTheSetting)
         EXPECT_EQ(z.bar, c.bar) << c.what;
         EXPECT_DOUBLE_EQ(z.fraction, c.anteil) << c.what;
         EXPECT_EQ(z.text, c.text) << c.what;
-        EXPECT_EQ(z.error, c.fehler) << c.what;
+        EXPECT_EQ(z.error, c.failure) << c.what;
         // A stopped download goes on from where it stopped.
         EXPECT_EQ(z.button, c.download && (c.download->cancelled || c.download->interrupted) ? "Fortsetzen" : "")
             << c.what;

@@ -60,7 +60,7 @@ TEST(LevelDisplay, HoldColoursAtTheZoneBorders)
     struct Case {
         double db;
         Tone mark;
-        Tone zahl;
+        Tone count;
     };
     for (const auto& c : std::vector<Case>{{-2.5, Tone::red, Tone::red},
                                            {-5, Tone::yellow, Tone::secondary},
@@ -71,7 +71,7 @@ TEST(LevelDisplay, HoldColoursAtTheZoneBorders)
         m.ballistics.holdTime = 10;
         auto b = LevelDisplay::draw(m.ballistics, 10);
         EXPECT_EQ(b.markTone, c.mark) << c.db;
-        EXPECT_EQ(b.numberTone, c.zahl) << c.db;
+        EXPECT_EQ(b.numberTone, c.count) << c.db;
         EXPECT_TRUE(b.brandVisible);
     }
 }

@@ -14,10 +14,10 @@ namespace KELVANE_FILE_LOCAL {
 using Z = KelvaneConnectionPhase;
 using M = KelvaneConnectionsModel;
 
-KelvaneConnectedApp ruleRow(KelvaneApp app, std::optional<std::string> device, Z zustand,
-                            std::optional<std::string> adresse = std::nullopt, std::optional<std::string> detail = {})
+KelvaneConnectedApp ruleRow(KelvaneApp app, std::optional<std::string> device, Z phase,
+                            std::optional<std::string> address = std::nullopt, std::optional<std::string> detail = {})
 {
-    return {app, std::move(device), std::move(adresse), zustand, std::move(detail), false};
+    return {app, std::move(device), std::move(address), phase, std::move(detail), false};
 }
 
 std::vector<std::string> ruleNames(const std::vector<KelvaneConnectedApp>& rows)
@@ -40,7 +40,7 @@ TEST(ConnectionsRules, OnlyTheExactHubWordsMatch)
                                                {" gekoppelt", Z::becomesChecked},
                                                {"gekoppelt ", Z::becomesChecked},
                                                {"WEG", Z::becomesChecked}};
-    for (const auto& [word, zustand] : table) EXPECT_EQ(Verbindungszustand::offCouplingHub(word), zustand) << word;
+    for (const auto& [word, phase] : table) EXPECT_EQ(Verbindungszustand::offCouplingHub(word), phase) << word;
 }
 
 TEST(ConnectionsRules, TheSpecifiedExample)
@@ -377,10 +377,10 @@ TEST_F(AppModelFixture, TheAccountStepFollowsTheAccount)
     auto& m = make(std::move(s));
     ConnectionsPageModel page(m, m.verbindungen(), m.accountObject());
     auto* pageModel = &page;
-    auto konto = pageModel->konto();
-    EXPECT_FALSE(konto.value("angemeldet").toBool());
-    EXPECT_EQ(konto.value("zeile").toString(), "Noch nicht angemeldet");
-    EXPECT_EQ(konto.value("tone").toString(), "orange");
+    auto account = pageModel->konto();
+    EXPECT_FALSE(account.value("angemeldet").toBool());
+    EXPECT_EQ(account.value("zeile").toString(), "Noch nicht angemeldet");
+    EXPECT_EQ(account.value("tone").toString(), "orange");
     pageModel->kundenbereichOpen();
     EXPECT_TRUE(platform->opened.empty());
     pageModel->setAccount(true, std::nullopt);

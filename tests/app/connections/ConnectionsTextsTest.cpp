@@ -69,13 +69,13 @@ TEST(ConnectionsTexts, AnAppRowsLinesAndBadge)
               "Erst das gemeinsame Passwort eintragen – dann verbinden sich die Apps von selbst.");
 }
 
-KelvaneService service(bool gesetzt, KelvaneServiceTest test = {}, bool changeable = true)
+KelvaneService service(bool set, KelvaneServiceTest test = {}, bool changeable = true)
 {
     KelvaneService d;
     d.id = "claude";
     d.name = "Claude";
     d.purpose = "Übersetzung";
-    d.gesetzt = gesetzt;
+    d.gesetzt = set;
     d.test = std::move(test);
     d.changeable = changeable;
     d.link = "https://console.anthropic.com/settings/keys";

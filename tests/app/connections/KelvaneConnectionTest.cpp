@@ -79,10 +79,10 @@ TEST(KelvaneConnection, TheNetworkRating)
     EXPECT_EQ(none.text, "Kein Netzwerk – Kabel oder WLAN prüfen.");
 }
 
-KelvaneConnectedApp row(KelvaneApp app, std::optional<std::string> device, Z zustand,
+KelvaneConnectedApp row(KelvaneApp app, std::optional<std::string> device, Z phase,
                         std::optional<std::string> address = std::nullopt)
 {
-    return KelvaneConnectedApp{app, std::move(device), std::move(address), zustand, std::nullopt, false};
+    return KelvaneConnectedApp{app, std::move(device), std::move(address), phase, std::nullopt, false};
 }
 
 TEST(KelvaneConnectionsModel, RowsByKindThenStateThenName)

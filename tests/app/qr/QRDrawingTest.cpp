@@ -13,12 +13,12 @@ namespace KELVANE_FILE_LOCAL {
 // The code drawn at `side` points on white with the page's 14-point margin.
 QImage qrPicture(const std::string& text, int side, int rand = 14)
 {
-    QImage bild(side + 2 * rand, side + 2 * rand, QImage::Format_RGB32);
-    bild.fill(Qt::white);
-    QPainter p(&bild);
+    QImage image(side + 2 * rand, side + 2 * rand, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
     QRDrawing::draw(p, QRDrawing::matrix(text), QRectF(rand, rand, side, side));
     p.end();
-    return bild;
+    return image;
 }
 
 TEST(QRDrawing, EveryRunIsOneRectangleACellHighWithTheOverlap)
@@ -79,11 +79,11 @@ TEST(QRDrawing, TheDrawnCodeReadsBackAsItsText)
 TEST(QRDrawing, NoCodeDrawsTheRedTextInstead)
 {
     EXPECT_FALSE(QRDrawing::matrix(""));
-    const auto bild = qrPicture("", 108);
+    const auto image = qrPicture("", 108);
     bool rot = false;
-    for (int y = 0; y < bild.height() && !rot; ++y)
-        for (int x = 0; x < bild.width() && !rot; ++x) {
-            const QColor c = bild.pixelColor(x, y);
+    for (int y = 0; y < image.height() && !rot; ++y)
+        for (int x = 0; x < image.width() && !rot; ++x) {
+            const QColor c = image.pixelColor(x, y);
             rot = c.red() > 150 && c.green() < 120 && c.blue() < 120;
         }
     EXPECT_TRUE(rot);

@@ -19,7 +19,7 @@ TEST(QRMode, TheStoredFlagsReadBackAsTheTableSays)
 {
     const struct {
         bool online, ip;
-        QRMode modus;
+        QRMode mode;
     } table[] = {{false, false, QRMode::name},
                  {false, true, QRMode::ip},
                  {true, false, QRMode::online},
@@ -29,7 +29,7 @@ TEST(QRMode, TheStoredFlagsReadBackAsTheTableSays)
         // Written by other means than the page.
         d.set(S::onlineKey, row.online);
         d.set(S::ipKey, row.ip);
-        EXPECT_EQ(S::lesen(d), row.modus) << row.online << row.ip;
+        EXPECT_EQ(S::lesen(d), row.mode) << row.online << row.ip;
     }
 }
 

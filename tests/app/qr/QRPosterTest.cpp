@@ -16,14 +16,14 @@ namespace KELVANE_FILE_LOCAL {
 
 QImage posterPicture(const QRPoster& a, double posterScale = 1.0)
 {
-    QImage bild(static_cast<int>(QRPoster::width * posterScale), static_cast<int>(QRPoster::height * posterScale),
-                QImage::Format_RGB32);
-    bild.fill(Qt::black);
-    QPainter p(&bild);
+    QImage image(static_cast<int>(QRPoster::width * posterScale), static_cast<int>(QRPoster::height * posterScale),
+                 QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
     p.scale(posterScale, posterScale);
     a.draw(p);
     p.end();
-    return bild;
+    return image;
 }
 
 // The media boxes of the pages of a PDF, as written.
@@ -61,11 +61,11 @@ TEST(QRPoster, TheNoticeIsWhiteAndItsCodeReadsBackInBothModes)
     for (bool online : {false, true}) {
         const QRPoster a{online ? "https://online.kelvanelive.invalid" : "http://192.168.7.20:8080", "Gemeinde-Gast",
                          online};
-        const auto bild = posterPicture(a);
+        const auto image = posterPicture(a);
         // The page covers everything it is drawn on: no black corner is left.
-        EXPECT_EQ(bild.pixelColor(0, 0), QColor(Qt::white));
-        EXPECT_EQ(bild.pixelColor(bild.width() - 1, bild.height() - 1), QColor(Qt::white));
-        const auto wasRead = apptest::qrRead(bild);
+        EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), QColor(Qt::white));
+        const auto wasRead = apptest::qrRead(image);
         ASSERT_EQ(wasRead.size(), 1u) << online;
         EXPECT_EQ(wasRead.front(), a.url);
         // The preview's 0.3 still reads.
@@ -78,8 +78,8 @@ TEST(QRPoster, TheNoticeIsWhiteAndItsCodeReadsBackInBothModes)
 TEST(QRPoster, EverythingStaysInsideTheMargins)
 {
     for (bool online : {false, true}) {
-        QImage bild(596, 842, QImage::Format_RGB32);
-        QPainter p(&bild);
+        QImage image(596, 842, QImage::Format_RGB32);
+        QPainter p(&image);
         const double ende =
             QRPoster{"http://192.168.7.20:8080", "Ein recht langer Name für das Gäste-WLAN", online}.draw(p);
         p.end();
@@ -91,12 +91,12 @@ TEST(QRPoster, EverythingStaysInsideTheMargins)
 // Left and right end of the title's ink, in points.
 std::pair<double, double> titleWidth(double posterScale)
 {
-    const auto bild = posterPicture({"http://192.168.7.20:8080", "Gast", false}, posterScale);
-    int links = bild.width(), right = -1;
+    const auto image = posterPicture({"http://192.168.7.20:8080", "Gast", false}, posterScale);
+    int links = image.width(), right = -1;
     // The title stands in the upper sixth of the page.
-    for (int y = 0; y < bild.height() / 6; ++y)
-        for (int x = 0; x < bild.width(); ++x)
-            if (qGray(bild.pixel(x, y)) < 128) {
+    for (int y = 0; y < image.height() / 6; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
                 links = std::min(links, x);
                 right = std::max(right, x);
             }

@@ -24,7 +24,7 @@ OnlineStatus qrOnline(bool an, std::string adresse)
 TEST(QRView, TheAddressByAccountLinkThenModeThenServer)
 {
     const struct {
-        std::optional<std::string> konto;
+        std::optional<std::string> account;
         bool online, ip;
         std::optional<std::string> local;
         std::optional<OnlineStatus> status;
@@ -47,7 +47,7 @@ TEST(QRView, TheAddressByAccountLinkThenModeThenServer)
     };
     for (const auto& row : table) {
         auto e = qrInputs();
-        e.accountLink = row.konto;
+        e.accountLink = row.account;
         e.useOnline = row.online;
         e.useIP = row.ip;
         e.localNetworkURL = row.local;

@@ -9,7 +9,7 @@ namespace kelvane {
 namespace KELVANE_FILE_LOCAL {
 
 struct TitleCase {
-    std::string titel;
+    std::string title;
     std::string german;
     std::string english;
 };
@@ -47,13 +47,13 @@ const std::vector<TitleCase>& titleCases()
 
 TEST(HistoryTitle, GermanTitlesStayAsTheyAre)
 {
-    for (const auto& c : titleCases()) EXPECT_EQ(historyTitleLocalised(c.titel), c.german) << c.titel;
+    for (const auto& c : titleCases()) EXPECT_EQ(historyTitleLocalised(c.title), c.german) << c.title;
 }
 
 TEST(HistoryTitle, EnglishTable)
 {
     apptest::ScopedEnglish english;
-    for (const auto& c : titleCases()) EXPECT_EQ(historyTitleLocalised(c.titel), c.english) << c.titel;
+    for (const auto& c : titleCases()) EXPECT_EQ(historyTitleLocalised(c.title), c.english) << c.title;
 }
 
 TEST(HistoryTitle, NoticesRewordTheirTitleFirst)

@@ -33,12 +33,12 @@ struct SampleEnrolmentTest : AppModelFixture {
         std::lock_guard lock(engine->mutex);
         engine->speakerAnswers[op] = std::move(a);
     }
-    static AppAnswer daten(std::string d) { return AppAnswer{std::move(d), std::nullopt}; }
+    static AppAnswer data(std::string d) { return AppAnswer{std::move(d), std::nullopt}; }
 };
 
 TEST_F(SampleEnrolmentTest, TheCloneButtonWaitsForAPassingCheckAndTheConsent)
 {
-    answers("klonSamplePruefen", daten(fits));
+    answers("klonSamplePruefen", data(fits));
     ASSERT_TRUE(sample->klonen());
     EXPECT_FALSE(sample->kannEinlernen());
     sample->setFile("/tmp/anna.wav");
@@ -58,7 +58,7 @@ TEST_F(SampleEnrolmentTest, TheCloneButtonWaitsForAPassingCheckAndTheConsent)
 
 TEST_F(SampleEnrolmentTest, WithoutCloningAFailedCheckStillAllowsEnrolment)
 {
-    answers("klonSamplePruefen", daten(fitsNot));
+    answers("klonSamplePruefen", data(fitsNot));
     sample->setClone(false);
     sample->setFile("/tmp/anna.wav");
     settle();
@@ -71,7 +71,7 @@ TEST_F(SampleEnrolmentTest, WithoutCloningAFailedCheckStillAllowsEnrolment)
     EXPECT_EQ(sample->pruefFehler(), std::optional<std::string>("Datei nicht lesbar"));
     EXPECT_TRUE(sample->kannEinlernen());
     // A plain enrolment: the green line stays, the file goes.
-    answers("stimmeKlonen", daten(R"j({"profiles":[{"id":"a","name":"Anna","enrolled":true}]})j"));
+    answers("stimmeKlonen", data(R"j({"profiles":[{"id":"a","name":"Anna","enrolled":true}]})j"));
     sample->enrolmentStart();
     settle();
     EXPECT_EQ(engine->count("stimmeKlonen a /tmp/kaputt.wav aus aus"), 1u);
@@ -81,7 +81,7 @@ TEST_F(SampleEnrolmentTest, WithoutCloningAFailedCheckStillAllowsEnrolment)
 
 TEST_F(SampleEnrolmentTest, AnotherCardClearsFileCheckAndConsentTheSameCardNothing)
 {
-    answers("klonSamplePruefen", daten(fits));
+    answers("klonSamplePruefen", data(fits));
     sample->setFile("/tmp/anna.wav");
     sample->setAgreed(true);
     settle();
@@ -97,7 +97,7 @@ TEST_F(SampleEnrolmentTest, AnotherCardClearsFileCheckAndConsentTheSameCardNothi
 
 TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
 {
-    answers("klonSamplePruefen", daten(fits));
+    answers("klonSamplePruefen", data(fits));
     sample->setFile("/tmp/anna.wav");
     sample->setAgreed(true);
     settle();
@@ -113,8 +113,8 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
     EXPECT_EQ(engine->count("stimmeKlonen a /tmp/anna.wav an an"), 1u);
 
     // Enrolled, the clone refused: the reason after the fixed words, file and consent stay.
-    answers("stimmeKlonen", daten(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"","enrolled":true}],)j"
-                                  R"j("clone":{"ok":false,"code":"tier","error":"Tarif erlaubt kein Klonen"}})j"));
+    answers("stimmeKlonen", data(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"","enrolled":true}],)j"
+                                 R"j("clone":{"ok":false,"code":"tier","error":"Tarif erlaubt kein Klonen"}})j"));
     sample->enrolmentStart();
     settle();
     EXPECT_EQ(pageModel->noticeValue(),
@@ -125,9 +125,9 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
 
     // Cloned: the green line, no file, no consent, no check.
     answers("stimmeKlonen",
-            daten(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"v1","enrolled":true,)j"
-                  R"j("appClones":[{"voiceID":"v1","name":"Anna (Kelvane)","createdAt":"2026-11-24T19:30:00Z",)j"
-                  R"j("assigned":true}]}],"clone":{"ok":true,"voiceID":"v1"}})j"));
+            data(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"v1","enrolled":true,)j"
+                 R"j("appClones":[{"voiceID":"v1","name":"Anna (Kelvane)","createdAt":"2026-11-24T19:30:00Z",)j"
+                 R"j("assigned":true}]}],"clone":{"ok":true,"voiceID":"v1"}})j"));
     sample->enrolmentStart();
     settle();
     EXPECT_EQ(pageModel->noticeValue(),
@@ -164,7 +164,7 @@ TEST_F(SampleEnrolmentTest, AListeningSampleLocksBothButtonsUntilItsAnswer)
 // Records what the section hands to the player instead of playing it.
 struct RecordedPlayer final : PreviewPlayer {
     std::vector<std::string> played;
-    void playSample(std::string daten) override { played.push_back(std::move(daten)); }
+    void playSample(std::string data) override { played.push_back(std::move(data)); }
 };
 
 TEST_F(SampleEnrolmentTest, AListeningSampleGoesToThePlayerAFailureDoesNot)
@@ -179,7 +179,7 @@ TEST_F(SampleEnrolmentTest, AListeningSampleGoesToThePlayerAFailureDoesNot)
     EXPECT_TRUE(player->played.empty());
     EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{false, "Hörprobe fehlgeschlagen"}));
 
-    answers("klonHoerprobe", daten("RIFF-de"));
+    answers("klonHoerprobe", data("RIFF-de"));
     engine->held.insert("klonHoerprobe");
     sample->previewPlay("de");
     EXPECT_EQ(sample->cloneData().value("probeLaeuft").toString(), "de");
@@ -192,7 +192,7 @@ TEST_F(SampleEnrolmentTest, AListeningSampleGoesToThePlayerAFailureDoesNot)
         std::lock_guard lock(engine->mutex);
         engine->held.clear();
     }
-    answers("klonHoerprobe", daten("RIFF-en"));
+    answers("klonHoerprobe", data("RIFF-en"));
     sample->previewPlay("en");
     ASSERT_TRUE(until([&] { return player->played.size() == 2; }));
     EXPECT_EQ(player->played.back(), "RIFF-en");
@@ -200,7 +200,7 @@ TEST_F(SampleEnrolmentTest, AListeningSampleGoesToThePlayerAFailureDoesNot)
 }
 
 AppSampleRecording recordingState(std::uint64_t nummer, bool laeuft, double sekunden,
-                                  std::optional<std::string> datei = std::nullopt)
+                                  std::optional<std::string> fileName = std::nullopt)
 {
     AppSampleRecording a;
     a.number = nummer;
@@ -208,7 +208,7 @@ AppSampleRecording recordingState(std::uint64_t nummer, bool laeuft, double seku
     a.seconds = sekunden;
     a.limit = 180;
     a.input = "Replay: predigt.wav";
-    if (datei) a.file = *datei;
+    if (fileName) a.file = *fileName;
     return a;
 }
 
@@ -223,7 +223,7 @@ struct SampleRecordingTest : SampleEnrolmentTest {
 
 TEST_F(SampleRecordingTest, ARecordingBecomesTheSampleAsIfChosen)
 {
-    answers("klonSamplePruefen", daten(fits));
+    answers("klonSamplePruefen", data(fits));
     recordingAnswer("sampleRecording", recordingState(0, false, 0));
     pageModel->shown(true);
     ASSERT_TRUE(until([&] { return sample->recording().has_value(); }));

@@ -40,11 +40,11 @@ JSON dokument(JSON cards)
                 {"enrolling", false},           {"threshold", 0.4}};
 }
 
-std::optional<SpeakerCardsAnswer> lesen(const JSON& document) { return readSpeakerCardsAnswer(json::dump(document)); }
+std::optional<SpeakerCardsAnswer> read(const JSON& document) { return readSpeakerCardsAnswer(json::dump(document)); }
 
 TEST(SpeakerCardsAnswer, ReadsEveryKeyOfAFullCard)
 {
-    const auto answer = lesen(dokument(JSON::array({fullCard()})));
+    const auto answer = read(dokument(JSON::array({fullCard()})));
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->profiles.size(), 1u);
     const SpeakerCardInfo& k = answer->profiles[0];
@@ -71,7 +71,7 @@ TEST(SpeakerCardsAnswer, ReadsEveryKeyOfAFullCard)
 
 TEST(SpeakerCardsAnswer, MissingOptionalKeysStayAbsentNotEmptyOrFalse)
 {
-    const auto answer = lesen(dokument(JSON::array({briefCard()})));
+    const auto answer = read(dokument(JSON::array({briefCard()})));
     ASSERT_TRUE(answer);
     const SpeakerCardInfo& k = answer->profiles[0];
     EXPECT_FALSE(k.appClones);
@@ -83,7 +83,7 @@ TEST(SpeakerCardsAnswer, MissingOptionalKeysStayAbsentNotEmptyOrFalse)
     JSON leer = briefCard();
     leer["appClones"] = JSON::array();
     leer["hidden"] = false;
-    const auto withEmpty = lesen(dokument(JSON::array({leer})));
+    const auto withEmpty = read(dokument(JSON::array({leer})));
     ASSERT_TRUE(withEmpty);
     EXPECT_EQ(withEmpty->profiles[0].appClones, std::vector<CloneInfo>{});
     EXPECT_EQ(withEmpty->profiles[0].hidden, false);
@@ -95,8 +95,8 @@ TEST(SpeakerCardsAnswer, NullCurrentIDReadsAsAMissingKey)
     JSON without = dokument(JSON::array());
     without.erase("currentID");
     without.erase("currentName");
-    const auto a = lesen(dokument(JSON::array()));
-    const auto b = lesen(without);
+    const auto a = read(dokument(JSON::array()));
+    const auto b = read(without);
     ASSERT_TRUE(a && b);
     EXPECT_FALSE(a->currentID);
     EXPECT_FALSE(b->currentID);
@@ -105,7 +105,7 @@ TEST(SpeakerCardsAnswer, NullCurrentIDReadsAsAMissingKey)
     JSON with = dokument(JSON::array());
     with["currentID"] = "ute";
     with["currentName"] = "Ute Kern";
-    const auto c = lesen(with);
+    const auto c = read(with);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->currentID, "ute");
     EXPECT_EQ(c->currentName, "Ute Kern");
@@ -137,7 +137,7 @@ TEST(SpeakerCardsAnswer, OneUnreadableValueAnywhereGivesNoRecordAtAll)
     for (const auto& fall : cases) {
         JSON broken = fullCard();
         fall.change(broken);
-        EXPECT_FALSE(lesen(dokument(JSON::array({briefCard(), broken})))) << fall.was;
+        EXPECT_FALSE(read(dokument(JSON::array({briefCard(), broken})))) << fall.was;
     }
 }
 
@@ -160,7 +160,7 @@ TEST(SpeakerCardsAnswer, AnIntegralColourMayBeWrittenAsADecimal)
 {
     JSON card = briefCard();
     card["color"] = 4.0;
-    const auto a = lesen(dokument(JSON::array({card})));
+    const auto a = read(dokument(JSON::array({card})));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->profiles[0].color, 4);
 }
@@ -169,7 +169,7 @@ TEST(SpeakerCardsAnswer, ReadsTheCloneOutcomeAndIgnoresItsOtherKeys)
 {
     JSON gut = dokument(JSON::array({fullCard()}));
     gut["clone"] = JSON{{"ok", true}, {"voiceID", "klon9"}, {"name", "Ute Kern (Kelvane)"}, {"check", JSON::object()}};
-    const auto a = lesen(gut);
+    const auto a = read(gut);
     ASSERT_TRUE(a && a->clone);
     EXPECT_TRUE(a->clone->ok);
     EXPECT_EQ(a->clone->voiceID, "klon9");
@@ -177,14 +177,14 @@ TEST(SpeakerCardsAnswer, ReadsTheCloneOutcomeAndIgnoresItsOtherKeys)
 
     JSON bad = dokument(JSON::array());
     bad["clone"] = JSON{{"ok", false}, {"code", "tier"}, {"error", "Tarif erlaubt kein Klonen"}, {"check", 5}};
-    const auto b = lesen(bad);
+    const auto b = read(bad);
     ASSERT_TRUE(b && b->clone);
     EXPECT_FALSE(b->clone->ok);
     EXPECT_EQ(b->clone->error, "Tarif erlaubt kein Klonen");
 
     JSON withoutOk = dokument(JSON::array());
     withoutOk["clone"] = JSON{{"error", "x"}};
-    EXPECT_FALSE(lesen(withoutOk));
+    EXPECT_FALSE(read(withoutOk));
 }
 
 TEST(SpeakerCardsAnswer, AFailedAnswerIsNotReadEvenWithData)
@@ -197,13 +197,13 @@ TEST(SpeakerCardsAnswer, AFailedAnswerIsNotReadEvenWithData)
 
 TEST(SpeakerCardsAnswer, CardsAreEqualFieldByField)
 {
-    const auto a = lesen(dokument(JSON::array({fullCard()})));
-    const auto b = lesen(dokument(JSON::array({fullCard()})));
+    const auto a = read(dokument(JSON::array({fullCard()})));
+    const auto b = read(dokument(JSON::array({fullCard()})));
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->profiles, b->profiles);
     JSON otherColour = fullCard();
     otherColour["photo"] = "/api/speakers/ute/photo?v=3";
-    const auto c = lesen(dokument(JSON::array({otherColour})));
+    const auto c = read(dokument(JSON::array({otherColour})));
     ASSERT_TRUE(c);
     EXPECT_NE(a->profiles, c->profiles);
 }

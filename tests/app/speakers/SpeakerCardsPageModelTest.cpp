@@ -177,9 +177,9 @@ TEST_F(SpeakerCardsPageModelTest, TheBarShowsAutomaticCardsManWomanWithTheirStat
     ute.gender = "female";
     SpeakerCardInfo finn = card("finn", "finn");
     finn.elevenVoiceID = "v1";
-    SpeakerCardInfo weg = card("weg", "Weg");
-    weg.hidden = true;
-    pageModel->cardsApply(document({ute, finn, weg}, "auto", "ute", "Ute"));
+    SpeakerCardInfo route = card("weg", "Weg");
+    route.hidden = true;
+    pageModel->cardsApply(document({ute, finn, route}, "auto", "ute", "Ute"));
     const auto& k = pageModel->tileRows();
     ASSERT_EQ(k.size(), 5u);
     EXPECT_EQ(k[0].mode, "auto");
@@ -275,12 +275,12 @@ TEST_F(SpeakerCardsPageModelTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
     EXPECT_TRUE(editor->nameFocus());
     EXPECT_EQ(editor->colour(), 1);
     EXPECT_EQ(editor->stimmen().size(), 2);
-    QImage bild(40, 30, QImage::Format_RGB888);
-    bild.fill(Qt::red);
+    QImage image(40, 30, QImage::Format_RGB888);
+    image.fill(Qt::red);
     QByteArray png;
     QBuffer puffer(&png);
     puffer.open(QIODevice::WriteOnly);
-    bild.save(&puffer, "PNG");
+    image.save(&puffer, "PNG");
     EXPECT_FALSE(editor->pictureSet("kein Bild"));
     ASSERT_TRUE(editor->pictureSet(png.toStdString()));
     EXPECT_NE(editor->foto(), "");
@@ -361,10 +361,10 @@ TEST_F(SpeakerCardsPageModelTest, AClonesDeletionAsksFirstThenTakesOverOnlyTheCa
 TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEnginesFile)
 {
     QTemporaryDir dir;
-    QImage bild(800, 400, QImage::Format_RGB888);
-    bild.fill(Qt::blue);
+    QImage image(800, 400, QImage::Format_RGB888);
+    image.fill(Qt::blue);
     const QString path = dir.filePath("ute.jpg");
-    ASSERT_TRUE(bild.save(path, "JPEG"));
+    ASSERT_TRUE(image.save(path, "JPEG"));
     {
         std::lock_guard lock(engine->mutex);
         engine->photoFiles["ute"] = path.toStdString();
@@ -554,12 +554,12 @@ TEST(AccountVoices, TilesFixedFirstInterpreterOnlyWhenOfferedBritishAccent)
     for (const auto& k : tiles) EXPECT_FALSE(k.gewaehlt);
 
     std::vector<std::string> loaded;
-    AccountVoices konto(AccountVoicesActions{{}, [&](const std::string& z) { loaded.push_back(z); }, {}});
-    konto.newLaden();
+    AccountVoices account(AccountVoicesActions{{}, [&](const std::string& z) { loaded.push_back(z); }, {}});
+    account.newLaden();
     EXPECT_TRUE(loaded.empty());
     state.zugang = "tok";
-    konto.setState(state);
-    konto.newLaden();
+    account.setState(state);
+    account.newLaden();
     EXPECT_EQ(loaded, std::vector<std::string>{"tok"});
 }
 

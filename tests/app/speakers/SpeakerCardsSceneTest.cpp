@@ -44,9 +44,9 @@ void cardsView(PageView& page)
 // A face-like test picture: a coloured disc on a background, as PNG bytes.
 std::string cardsTestPattern(QColor back, QColor vorne)
 {
-    QImage bild(640, 480, QImage::Format_RGB888);
-    bild.fill(back);
-    QPainter painter(&bild);
+    QImage image(640, 480, QImage::Format_RGB888);
+    image.fill(back);
+    QPainter painter(&image);
     painter.setBrush(vorne);
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QPointF(320, 220), 150, 180);
@@ -54,7 +54,7 @@ std::string cardsTestPattern(QColor back, QColor vorne)
     QByteArray png;
     QBuffer puffer(&png);
     puffer.open(QIODevice::WriteOnly);
-    bild.save(&puffer, "PNG");
+    image.save(&puffer, "PNG");
     return png.toStdString();
 }
 
@@ -149,10 +149,10 @@ int cardsFreePort()
         if (std::fscanf(area, "%d", &firstSourcePort) != 1) firstSourcePort = 32768;
         std::fclose(area);
     }
-    std::mt19937 wahl(std::random_device{}());
+    std::mt19937 choice(std::random_device{}());
     std::uniform_int_distribution<int> ports(10000, std::max(10001, firstSourcePort - 1));
     for (int attempt = 0; attempt < 200; ++attempt) {
-        const int port = ports(wahl);
+        const int port = ports(choice);
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         const int an = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &an, sizeof an);
@@ -307,9 +307,9 @@ TEST_F(SpeakerCardsRealScene, CardsMadeInTheWindowWithPhotosReachTheAdminListAnd
     ASSERT_TRUE(until([&] { return pageModel.umschaltHint().contains("Pastor Walther"); }));
     page.shoot("karten-echt-gewaehlt", {"Ab jetzt: Pastor Walther", "spricht gerade"});
     const std::string status = fetch("/api/v1/status", admin);
-    const JSON sprecher = JSON::parse(status, nullptr, false).value("speaker", JSON());
-    EXPECT_EQ(sprecher.value("name", ""), "Pastor Walther") << status;
-    EXPECT_EQ(sprecher.value("mode", ""), id) << status;
+    const JSON speaker = JSON::parse(status, nullptr, false).value("speaker", JSON());
+    EXPECT_EQ(speaker.value("name", ""), "Pastor Walther") << status;
+    EXPECT_EQ(speaker.value("mode", ""), id) << status;
 }
 
 } // namespace KELVANE_FILE_LOCAL
