@@ -47,7 +47,7 @@ void BM_CouplingVerify(benchmark::State& state)
     K::Checker checker;
     const std::optional<K::Key> key = benchKey;
     for (auto _ : state) {
-        auto result = checker.pruefen(key, "PUT", "/api/v1/playback", body, lookup, now);
+        auto result = checker.check(key, "PUT", "/api/v1/playback", body, lookup, now);
         benchmark::DoNotOptimize(result);
     }
 }
@@ -69,7 +69,7 @@ void BM_CouplingNoncePrune(benchmark::State& state)
             return it->second;
         };
         state.ResumeTiming();
-        auto result = checker.pruefen(key, "GET", "/", "", lookup, now);
+        auto result = checker.check(key, "GET", "/", "", lookup, now);
         benchmark::DoNotOptimize(result);
         if (checker.remembered() != 1) state.SkipWithError("nicht ausgeräumt");
     }
@@ -86,20 +86,20 @@ void BM_CouplingCheckPass(benchmark::State& state)
         test::FakeSibling::Options o;
         o.art = "presenter";
         o.device = "Pult " + std::to_string(i);
-        if (i == 9) o.verzoegerung = std::chrono::seconds(10);
+        if (i == 9) o.delay = std::chrono::seconds(10);
         siblings.push_back(std::make_unique<test::FakeSibling>(o));
-        manual.push_back(JSON{{"adresse", siblings.back()->adresse()}, {"art", "presenter"}});
+        manual.push_back(JSON{{"adresse", siblings.back()->address()}, {"art", "presenter"}});
     }
     boost::asio::io_context io;
     auto work = boost::asio::make_work_guard(io);
     std::thread runner([&] { io.run(); });
     CouplingHub::Config config;
-    config.coupling = Coupling::withKey(siblings.front()->schluessel());
+    config.coupling = Coupling::withKey(siblings.front()->couplingKey());
     auto hub = CouplingHub::create(io.get_executor(), config);
     hub->settingsSet(JSON{{"manuell", manual}});
     for (auto _ : state) boost::asio::co_spawn(io, hub->checkApps(), boost::asio::use_future).get();
     std::size_t coupled = 0;
-    for (const auto& a : hub->apps()->liste()) coupled += a.zustand() == "gekoppelt";
+    for (const auto& a : hub->apps()->list()) coupled += a.status() == "gekoppelt";
     state.counters["gekoppelt"] = static_cast<double>(coupled);
     work.reset();
     io.stop();
@@ -168,7 +168,7 @@ void BM_CouplingPlaybackParts(benchmark::State& state)
     for (auto _ : state) {
         if (state.range(0) == 0) benchmark::DoNotOptimize(JSON::parse(body));
         if (state.range(0) == 1) benchmark::DoNotOptimize(PlaybackStatus::parse(body, benchNow()));
-        if (state.range(0) == 2) benchmark::DoNotOptimize(JSON(wasRead.stand).dump());
+        if (state.range(0) == 2) benchmark::DoNotOptimize(JSON(wasRead.status).dump());
     }
 }
 BENCHMARK(BM_CouplingPlaybackParts)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -181,7 +181,7 @@ void BM_CouplingPlaybackPut(benchmark::State& state)
     PlaybackStore store(dir / "playback.json");
     for (auto _ : state) {
         auto wasRead = PlaybackStatus::parse(body, benchNow());
-        store.set({std::move(wasRead.stand), std::move(wasRead.warnungen), std::nullopt});
+        store.set({std::move(wasRead.status), std::move(wasRead.warnings), std::nullopt});
     }
     state.counters["bytes"] = static_cast<double>(body.size());
     std::error_code ignored;

@@ -75,7 +75,7 @@ struct SpeakerCardsBench {
             auto saved = asio::co_spawn(io, engine->speakerEngine().speakerSave(json::dump(JSON{{"name", name}})),
                                         asio::use_future)
                              .get();
-            const JSON doc = JSON::parse(saved.bytes.value_or("{}"));
+            const JSON doc = JSON::parse(saved.data.value_or("{}"));
             const std::string id = doc["profiles"].back()["id"];
             asio::co_spawn(io, engine->speakerEngine().speakerPhoto(id, cardsPicture(i)), asio::use_future).get();
         }
