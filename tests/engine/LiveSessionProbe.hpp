@@ -17,6 +17,7 @@
 #include "core/voice/LaneTiming.hpp"
 #include "engine/costs/SessionCosts.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 
 namespace kelvane::test {
 
@@ -76,7 +77,7 @@ public:
     // The costs area's cached cloud-voice account answer.
     auto elevenAccount(double maxAge, bool standardAges) const
     {
-        return session_.costs_->elevenAccount(maxAge, standardAges);
+        return session_.areas_->costs_->elevenAccount(maxAge, standardAges);
     }
     KELVANE_PROBE_FORWARD(emit)
     KELVANE_PROBE_FORWARD(handleRecognition)

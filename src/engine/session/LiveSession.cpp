@@ -31,6 +31,7 @@
 #include "engine/remote/SessionRemote.hpp"
 #include "engine/running_order/SessionRunningOrder.hpp"
 #include "engine/seam/SessionHelpers.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session_log/SessionLog.hpp"
 #include "engine/settings/SessionSettings.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
@@ -89,25 +90,25 @@ ControllerRoles LiveSession::roles()
     auto roles = ControllerRoles::of(self);
     // Sharing the session's ownership: whoever holds an area's role holds the session the
     // area's host refers to.
-    roles.set(std::shared_ptr<CueController>(self, cues_.get()));
-    roles.set(std::shared_ptr<TrainingController>(self, training_.get()));
-    roles.set(std::shared_ptr<InterfaceOutputsController>(self, interfaceOutputs_.get()));
-    roles.set(std::shared_ptr<DiagnosticsController>(self, diagnostics_.get()));
-    roles.set(std::shared_ptr<VideoSpeakerController>(self, videoSpeaker_.get()));
+    roles.set(std::shared_ptr<CueController>(self, areas_->cues_.get()));
+    roles.set(std::shared_ptr<TrainingController>(self, areas_->training_.get()));
+    roles.set(std::shared_ptr<InterfaceOutputsController>(self, areas_->interfaceOutputs_.get()));
+    roles.set(std::shared_ptr<DiagnosticsController>(self, areas_->diagnostics_.get()));
+    roles.set(std::shared_ptr<VideoSpeakerController>(self, areas_->videoSpeaker_.get()));
     roles.set(std::shared_ptr<ProPresenterController>(self, &propresenter()));
-    roles.set(std::shared_ptr<RunningOrderController>(self, runningOrder_.get()));
-    roles.set(std::shared_ptr<RemoteController>(self, remote_.get()));
-    roles.set(std::shared_ptr<CostsController>(self, costs_.get()));
-    roles.set(std::shared_ptr<PronunciationController>(self, pronunciation_.get()));
-    roles.set(std::shared_ptr<SpeakerController>(self, speakerCards_.get()));
-    roles.set(std::shared_ptr<SessionLogController>(self, sessionLog_.get()));
-    roles.set(std::shared_ptr<PlaybackController>(self, playback_.get()));
-    roles.set(std::shared_ptr<TestFilesController>(self, testFiles_.get()));
-    roles.set(std::shared_ptr<AudienceController>(self, audience_.get()));
-    roles.set(std::shared_ptr<AudioController>(self, audio_.get()));
-    roles.set(std::shared_ptr<SettingsController>(self, settingsArea_.get()));
-    roles.set(std::shared_ptr<AccessController>(self, settingsArea_.get()));
-    roles.set(std::shared_ptr<GlossaryController>(self, settingsArea_.get()));
+    roles.set(std::shared_ptr<RunningOrderController>(self, areas_->runningOrder_.get()));
+    roles.set(std::shared_ptr<RemoteController>(self, areas_->remote_.get()));
+    roles.set(std::shared_ptr<CostsController>(self, areas_->costs_.get()));
+    roles.set(std::shared_ptr<PronunciationController>(self, areas_->pronunciation_.get()));
+    roles.set(std::shared_ptr<SpeakerController>(self, areas_->speakerCards_.get()));
+    roles.set(std::shared_ptr<SessionLogController>(self, areas_->sessionLog_.get()));
+    roles.set(std::shared_ptr<PlaybackController>(self, areas_->playback_.get()));
+    roles.set(std::shared_ptr<TestFilesController>(self, areas_->testFiles_.get()));
+    roles.set(std::shared_ptr<AudienceController>(self, areas_->audience_.get()));
+    roles.set(std::shared_ptr<AudioController>(self, areas_->audio_.get()));
+    roles.set(std::shared_ptr<SettingsController>(self, areas_->settingsArea_.get()));
+    roles.set(std::shared_ptr<AccessController>(self, areas_->settingsArea_.get()));
+    roles.set(std::shared_ptr<GlossaryController>(self, areas_->settingsArea_.get()));
     return roles;
 }
 
@@ -116,7 +117,8 @@ LiveSession::LiveSession(Private, Strand strand, LiveSessionConfig config)
       config_(std::move(config)), tasks_(strand_),
       stores_{SettingsStore(config_.settingsURL, sessionSettingsDefaults(config_)), GlossaryStore(config_.glossaryURL),
               MisheardCorrector()},
-      guestNetwork_(config_.guestNetwork ? config_.guestNetwork : GuestNetwork::makeSystem())
+      guestNetwork_(config_.guestNetwork ? config_.guestNetwork : GuestNetwork::makeSystem()),
+      areas_(std::make_unique<Areas>())
 {
     pipeline_.segmenter = std::make_unique<PartialSegmenter>(0.7, 25, 12, 0.4, 1.5);
     extensions_.makeRecorder = config_.makeRecorder;

@@ -12,6 +12,7 @@
 #include "core/voice/ElevenLabsSynthesizer.hpp"
 #include "engine/costs/SessionCosts.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 
 namespace kelvane {
@@ -48,8 +49,8 @@ public:
 
 void LiveSession::makeCosts()
 {
-    costsHost_ = std::make_shared<CostsHost>(*this);
-    costs_ = std::make_shared<SessionCosts>(*costsHost_, strand_);
+    areas_->costsHost_ = std::make_shared<CostsHost>(*this);
+    areas_->costs_ = std::make_shared<SessionCosts>(*areas_->costsHost_, strand_);
 }
 
 } // namespace kelvane

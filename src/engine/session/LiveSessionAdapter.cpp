@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 #include "engine/session_log/SessionLog.hpp"
 
@@ -49,8 +50,8 @@ public:
 
 void LiveSession::makeSessionLog()
 {
-    sessionLogHost_ = std::make_shared<SessionLogHost>(*this);
-    sessionLog_ = std::make_shared<SessionLog>(*sessionLogHost_, strand_, logLimit);
+    areas_->sessionLogHost_ = std::make_shared<SessionLogHost>(*this);
+    areas_->sessionLog_ = std::make_shared<SessionLog>(*areas_->sessionLogHost_, strand_, logLimit);
 }
 
 } // namespace kelvane

@@ -4,6 +4,7 @@
 
 #include "engine/audience/SessionAudience.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 
 namespace kelvane {
@@ -45,8 +46,8 @@ public:
 
 void LiveSession::makeAudience()
 {
-    audienceHost_ = std::make_shared<AudienceHost>(*this);
-    audience_ = std::make_shared<SessionAudience>(*audienceHost_, strand_);
+    areas_->audienceHost_ = std::make_shared<AudienceHost>(*this);
+    areas_->audience_ = std::make_shared<SessionAudience>(*areas_->audienceHost_, strand_);
 }
 
 } // namespace kelvane

@@ -4,6 +4,7 @@
 
 #include "engine/audio/SessionAudio.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 
 namespace kelvane {
@@ -48,8 +49,8 @@ public:
 
 void LiveSession::makeAudio()
 {
-    audioHost_ = std::make_shared<AudioHost>(*this);
-    audio_ = std::make_shared<SessionAudio>(*audioHost_, strand_);
+    areas_->audioHost_ = std::make_shared<AudioHost>(*this);
+    areas_->audio_ = std::make_shared<SessionAudio>(*areas_->audioHost_, strand_);
 }
 
 } // namespace kelvane

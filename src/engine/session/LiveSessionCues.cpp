@@ -5,6 +5,7 @@
 #include "engine/cues/SessionCues.hpp"
 #include "engine/recording/ServiceRecorder.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
 
@@ -29,62 +30,62 @@ public:
 
 void LiveSession::makeCues()
 {
-    cuesHost_ = std::make_shared<CuesHost>(*this);
+    areas_->cuesHost_ = std::make_shared<CuesHost>(*this);
     SessionCues::Setup setup{
         strand_, config_.clock, config_.glossaryURL, config_.lookaheadClient, config_.cueDirectorClient, bibles()};
-    cues_ = std::make_shared<SessionCues>(*cuesHost_, std::move(setup));
+    areas_->cues_ = std::make_shared<SessionCues>(*areas_->cuesHost_, std::move(setup));
 }
 
-SessionCues& LiveSession::cues() { return *cues_; }
+SessionCues& LiveSession::cues() { return *areas_->cues_; }
 
-const std::shared_ptr<CueCoordinator>& LiveSession::cueCoordinator() const { return cues_->coordinator(); }
+const std::shared_ptr<CueCoordinator>& LiveSession::cueCoordinator() const { return areas_->cues_->coordinator(); }
 
 void LiveSession::setupCues()
 {
     assertOnStrand();
-    cues_->setup();
+    areas_->cues_->setup();
 }
 
 void LiveSession::applyLookaheadSettings(const LookaheadSettings& previous)
 {
     assertOnStrand();
-    cues_->applySettings(previous);
+    areas_->cues_->applySettings(previous);
 }
 
 void LiveSession::cueSentence(const Sentence& sentence)
 {
     assertOnStrand();
-    cues_->sentence(sentence);
+    areas_->cues_->sentence(sentence);
 }
 
 void LiveSession::cuePartial(const std::string& text)
 {
     assertOnStrand();
-    cues_->partial(text);
+    areas_->cues_->partial(text);
 }
 
 void LiveSession::cueVoice(const std::string& name)
 {
     assertOnStrand();
-    cues_->voice(name);
+    areas_->cues_->voice(name);
 }
 
 void LiveSession::cueSound(const SoundGateWindow& window)
 {
     assertOnStrand();
-    cues_->sound(window);
+    areas_->cues_->sound(window);
 }
 
 void LiveSession::cueAllowed(bool allowed)
 {
     assertOnStrand();
-    cues_->allowed(allowed);
+    areas_->cues_->allowed(allowed);
 }
 
 LookaheadStatus LiveSession::lookaheadStatus()
 {
     assertOnStrand();
-    return cues_->status();
+    return areas_->cues_->status();
 }
 
 } // namespace kelvane

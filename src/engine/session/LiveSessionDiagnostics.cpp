@@ -3,6 +3,7 @@
 #include "engine/diagnostics/DiagnosticsUploader.hpp"
 #include "engine/diagnostics/SessionDiagnostics.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 
 namespace kelvane {
@@ -16,11 +17,12 @@ public:
 
 void LiveSession::makeDiagnostics()
 {
-    diagnosticsHost_ = std::make_shared<DiagnosticsHost>(*this);
-    diagnostics_ = SessionDiagnostics::create(*diagnosticsHost_, strand_, config_.diagnosticsUpload,
-                                              {config_.diagnosticsLogFolder, config_.settingsURL.parent_path()});
+    areas_->diagnosticsHost_ = std::make_shared<DiagnosticsHost>(*this);
+    areas_->diagnostics_ =
+        SessionDiagnostics::create(*areas_->diagnosticsHost_, strand_, config_.diagnosticsUpload,
+                                   {config_.diagnosticsLogFolder, config_.settingsURL.parent_path()});
 }
 
-SessionDiagnostics& LiveSession::diagnostics() { return *diagnostics_; }
+SessionDiagnostics& LiveSession::diagnostics() { return *areas_->diagnostics_; }
 
 } // namespace kelvane

@@ -6,6 +6,7 @@
 #include "engine/interface_outputs/InterfaceOutputController.hpp"
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 
 namespace kelvane {
@@ -53,25 +54,25 @@ public:
 
 void LiveSession::makeInterfaceOutputs()
 {
-    interfaceOutputsHost_ = std::make_shared<InterfaceOutputsHost>(*this);
-    interfaceOutputs_ = SessionInterfaceOutputs::create(
-        *interfaceOutputsHost_, strand_,
+    areas_->interfaceOutputsHost_ = std::make_shared<InterfaceOutputsHost>(*this);
+    areas_->interfaceOutputs_ = SessionInterfaceOutputs::create(
+        *areas_->interfaceOutputsHost_, strand_,
         {config_.audioEnabled, config_.outputDevices, config_.interfaceSink, config_.clock});
 }
 
-SessionInterfaceOutputs& LiveSession::interfaceOutputs() { return *interfaceOutputs_; }
+SessionInterfaceOutputs& LiveSession::interfaceOutputs() { return *areas_->interfaceOutputs_; }
 
 std::vector<OutputDeviceInfo> LiveSession::interfaceDevices() { return interfaceOutputs().devices(); }
 
 bool LiveSession::interfaceCarries(const std::string& code) const
 {
-    return interfaceOutputs_ && interfaceOutputs_->carries(code);
+    return areas_->interfaceOutputs_ && areas_->interfaceOutputs_->carries(code);
 }
 
 std::optional<double> LiveSession::interfaceLastHeld(const std::string& code) const
 {
-    if (!interfaceOutputs_) return std::nullopt;
-    const auto& held = interfaceOutputs_->runtime().lastHeldAt;
+    if (!areas_->interfaceOutputs_) return std::nullopt;
+    const auto& held = areas_->interfaceOutputs_->runtime().lastHeldAt;
     auto it = held.find(code);
     if (it == held.end()) return std::nullopt;
     return it->second;
@@ -79,14 +80,14 @@ std::optional<double> LiveSession::interfaceLastHeld(const std::string& code) co
 
 void LiveSession::feedInterfaceOriginal(const AudioChunk& chunk)
 {
-    if (!interfaceOutputs_) return;
-    if (auto* controller = interfaceOutputs_->existingController()) controller->feedOriginal(chunk);
+    if (!areas_->interfaceOutputs_) return;
+    if (auto* controller = areas_->interfaceOutputs_->existingController()) controller->feedOriginal(chunk);
 }
 
 void LiveSession::closeInterfaceOutputs()
 {
-    if (!interfaceOutputs_) return;
-    if (auto* controller = interfaceOutputs_->existingController()) controller->closeAll();
+    if (!areas_->interfaceOutputs_) return;
+    if (auto* controller = areas_->interfaceOutputs_->existingController()) controller->closeAll();
 }
 
 LiveSession::Task<void> LiveSession::refreshOutputs()

@@ -13,6 +13,7 @@
 #include "engine/recording/ServiceRecorder.hpp"
 #include "engine/remote/SessionRemote.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 #include "engine/test_files/SessionTestFiles.hpp"
@@ -81,7 +82,7 @@ LiveSession::Task<void> LiveSession::prepareSteps()
     }
     co_await refreshVoiceDescriptions();
     co_await refreshTranslatorName();
-    if (settings().remoteToken.empty()) remote_->firstToken();
+    if (settings().remoteToken.empty()) areas_->remote_->firstToken();
     if (config_.bundledSpeakers) co_await speakerCards().installBundledSpeakers();
     co_await applyPropresenterSettings();
     pipeline_.audioInputDescription = describeInput();
@@ -328,9 +329,9 @@ LiveSession::Task<void> LiveSession::stop()
     emit(PipelineEvent::Scene{Scene::pause});
     note(LogLevel::info, "Sitzung beendet, " + std::to_string(count) + " Sätze");
     // A test file restarts the service at once: listening and the input monitor carry over.
-    const bool testRestart = testFiles_->restarting();
+    const bool testRestart = areas_->testFiles_->restarting();
     if (listening_.on && !testRestart) applyListening(false, std::nullopt, std::nullopt);
-    if (!testRestart) testFiles_->endTestFile();
+    if (!testRestart) areas_->testFiles_->endTestFile();
     pipeline_.replayFrom = 0;
     if (!monitor_.holders.empty() && !testRestart) startMonitorForHold();
     service_.stopping = false;

@@ -3,6 +3,7 @@
 #include "core/cues/CueCoordinator.hpp"
 #include "engine/playback/SessionPlayback.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 
 namespace kelvane {
@@ -16,8 +17,8 @@ public:
 
 void LiveSession::makePlayback()
 {
-    playbackHost_ = std::make_shared<PlaybackHost>(*this);
-    playback_ = std::make_shared<SessionPlayback>(*playbackHost_, strand_);
+    areas_->playbackHost_ = std::make_shared<PlaybackHost>(*this);
+    areas_->playback_ = std::make_shared<SessionPlayback>(*areas_->playbackHost_, strand_);
 }
 
 } // namespace kelvane

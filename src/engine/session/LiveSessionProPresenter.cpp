@@ -8,6 +8,7 @@
 #include "core/translation/TranslationCoordinator.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 
@@ -71,17 +72,17 @@ public:
 void LiveSession::makePropresenter()
 {
     // A step of the construction may have asked for the link already.
-    if (propresenter_) return;
-    propresenterHost_ = std::make_shared<ProPresenterHost>(*this);
+    if (areas_->propresenter_) return;
+    areas_->propresenterHost_ = std::make_shared<ProPresenterHost>(*this);
     SessionProPresenter::Setup setup{config_.propresenter, config_.propresenterMappingURL,
                                      config_.propresenterContextURL, strand_, bibles()};
-    propresenter_ = std::make_shared<SessionProPresenter>(*propresenterHost_, std::move(setup), tasks_);
+    areas_->propresenter_ = std::make_shared<SessionProPresenter>(*areas_->propresenterHost_, std::move(setup), tasks_);
 }
 
 SessionProPresenter& LiveSession::propresenter()
 {
     makePropresenter();
-    return *propresenter_;
+    return *areas_->propresenter_;
 }
 
 LiveSession::Task<void> LiveSession::applyPropresenterSettings()
@@ -92,7 +93,7 @@ LiveSession::Task<void> LiveSession::applyPropresenterSettings()
 
 void LiveSession::stopPropresenter()
 {
-    if (propresenter_) propresenter_->shutdown();
+    if (areas_->propresenter_) areas_->propresenter_->shutdown();
 }
 
 void LiveSession::handOverHints()

@@ -13,6 +13,7 @@
 #include "core/voice/PronunciationPreview.hpp"
 #include "engine/pronunciation/SessionPronunciation.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 #include "engine/voice/VoiceDirector.hpp"
 
@@ -42,8 +43,8 @@ public:
 
 void LiveSession::makePronunciation()
 {
-    pronunciationHost_ = std::make_shared<PronunciationHost>(*this);
-    pronunciation_ = std::make_shared<SessionPronunciation>(*pronunciationHost_, strand_);
+    areas_->pronunciationHost_ = std::make_shared<PronunciationHost>(*this);
+    areas_->pronunciation_ = std::make_shared<SessionPronunciation>(*areas_->pronunciationHost_, strand_);
 }
 
 PronunciationAdvisor LiveSession::makePronunciationAdvisor()

@@ -3,6 +3,7 @@
 #include "core/records/VoiceDirectorStatus.hpp"
 #include "engine/remote/SessionRemote.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
 
@@ -27,8 +28,8 @@ public:
 
 void LiveSession::makeRemote()
 {
-    remoteHost_ = std::make_shared<RemoteHost>(*this);
-    remote_ = std::make_shared<SessionRemote>(*remoteHost_, strand_);
+    areas_->remoteHost_ = std::make_shared<RemoteHost>(*this);
+    areas_->remote_ = std::make_shared<SessionRemote>(*areas_->remoteHost_, strand_);
 }
 
 } // namespace kelvane

@@ -8,6 +8,7 @@
 #include "engine/recording/ServiceRecorder.hpp"
 #include "engine/running_order/SessionRunningOrder.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
 
@@ -41,16 +42,17 @@ public:
 void LiveSession::makeRunningOrder()
 {
     // The cues read the running order while the session is constructed.
-    if (runningOrder_) return;
-    runningOrderHost_ = std::make_shared<RunningOrderHost>(*this);
-    runningOrder_ = std::make_shared<SessionRunningOrder>(*runningOrderHost_, config_.settingsURL, strand_);
+    if (areas_->runningOrder_) return;
+    areas_->runningOrderHost_ = std::make_shared<RunningOrderHost>(*this);
+    areas_->runningOrder_ =
+        std::make_shared<SessionRunningOrder>(*areas_->runningOrderHost_, config_.settingsURL, strand_);
 }
 
 const RunningOrder& LiveSession::storedRunningOrder()
 {
     assertOnStrand();
     makeRunningOrder();
-    return runningOrder_->store().runningOrder();
+    return areas_->runningOrder_->store().runningOrder();
 }
 
 } // namespace kelvane

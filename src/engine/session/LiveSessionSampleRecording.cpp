@@ -5,6 +5,7 @@
 #include "core/util/AppPaths.hpp"
 #include "engine/sample_recording/SessionSampleRecording.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 #include "platform/audio/DeviceInput.hpp"
 
@@ -33,11 +34,11 @@ public:
 
 SessionSampleRecording& LiveSession::sampleRecorder()
 {
-    if (!sampleRecording_) {
-        sampleRecordingHost_ = std::make_shared<SampleRecordingHost>(*this);
-        sampleRecording_ = SessionSampleRecording::create(*sampleRecordingHost_, tasks_);
+    if (!areas_->sampleRecording_) {
+        areas_->sampleRecordingHost_ = std::make_shared<SampleRecordingHost>(*this);
+        areas_->sampleRecording_ = SessionSampleRecording::create(*areas_->sampleRecordingHost_, tasks_);
     }
-    return *sampleRecording_;
+    return *areas_->sampleRecording_;
 }
 
 std::optional<std::string> LiveSession::missingInput() const
@@ -65,7 +66,7 @@ std::optional<std::string> LiveSession::missingInput() const
 void LiveSession::feedSampleRecording(const AudioChunk& chunk)
 {
     assertOnStrand();
-    if (sampleRecording_) sampleRecording_->feed(chunk);
+    if (areas_->sampleRecording_) areas_->sampleRecording_->feed(chunk);
 }
 
 LiveSession::Task<AppSampleRecording> LiveSession::sampleRecording()

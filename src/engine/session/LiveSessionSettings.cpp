@@ -12,6 +12,7 @@
 #include "core/util/JSON.hpp"
 #include "engine/seam/SessionHelpers.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 #include "engine/session_log/SessionLog.hpp"
 #include "engine/settings/SessionSettings.hpp"
@@ -118,15 +119,16 @@ public:
     Task<Bytes> glossarySuggestions(std::int64_t sessions, std::int64_t minCount) override
     {
         // The recordings and the log are the log area's, the glossary this area's.
-        return glossarySuggestionsOf(SuggestionSources(session_, *session_.sessionLog_, *session_.settingsArea_),
-                                     sessions, minCount);
+        return glossarySuggestionsOf(
+            SuggestionSources(session_, *session_.areas_->sessionLog_, *session_.areas_->settingsArea_), sessions,
+            minCount);
     }
 };
 
 void LiveSession::makeSettingsArea()
 {
-    settingsHost_ = std::make_shared<SettingsHost>(*this);
-    settingsArea_ = std::make_shared<SessionSettings>(*settingsHost_, strand_);
+    areas_->settingsHost_ = std::make_shared<SettingsHost>(*this);
+    areas_->settingsArea_ = std::make_shared<SessionSettings>(*areas_->settingsHost_, strand_);
 }
 
 LiveSession::Task<void> LiveSession::drainSettingsApplications()

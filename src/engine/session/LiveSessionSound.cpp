@@ -14,6 +14,7 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 #include "engine/sound_gate/SessionSoundGate.hpp"
 
@@ -82,9 +83,9 @@ public:
 
 SessionSoundGate& LiveSession::soundGate()
 {
-    if (!soundGate_) {
+    if (!areas_->soundGate_) {
         assertOnStrand();
-        soundGateHost_ = std::make_shared<SoundGateHost>(*this);
+        areas_->soundGateHost_ = std::make_shared<SoundGateHost>(*this);
         // The windows come from the classifier's thread; the session is held only on the strand.
         auto post = [weak = weak_from_this(), strand = strand_](std::function<void()> step) {
             asio::post(strand, [weak, step = std::move(step)] {
@@ -98,22 +99,22 @@ SessionSoundGate& LiveSession::soundGate()
             analyze = [strand = asio::make_strand(soundAnalysisPool().get_executor())](std::function<void()> step) {
                 asio::post(strand, std::move(step));
             };
-        soundGate_ = std::make_shared<SessionSoundGate>(*soundGateHost_, std::move(post), config_.soundClassifier,
-                                                        std::move(analyze));
+        areas_->soundGate_ = std::make_shared<SessionSoundGate>(*areas_->soundGateHost_, std::move(post),
+                                                                config_.soundClassifier, std::move(analyze));
     }
-    return *soundGate_;
+    return *areas_->soundGate_;
 }
 
 void LiveSession::feedSoundGate(const AudioChunk& chunk)
 {
     soundGate().feed(chunk);
-    soundGateHost_->commitAwaited();
+    areas_->soundGateHost_->commitAwaited();
 }
 
 void LiveSession::stopSoundClassifier()
 {
     assertOnStrand();
-    if (soundGate_) soundGate_->stop();
+    if (areas_->soundGate_) areas_->soundGate_->stop();
 }
 
 bool LiveSession::speechGateOpen() { return soundGate().speechOpen(); }

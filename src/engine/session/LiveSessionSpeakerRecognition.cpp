@@ -5,6 +5,7 @@
 #include "core/records/SpeakerStatus.hpp"
 #include "core/speakers/SpeakerProfile.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 #include "engine/speaker_recognition/SessionSpeakerRecognition.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
@@ -26,16 +27,17 @@ public:
 
 SessionSpeakerRecognition& LiveSession::speakerRecognition()
 {
-    if (!speakerRecognition_) {
-        speakerRecognitionHost_ = std::make_shared<SpeakerRecognitionHost>(*this);
+    if (!areas_->speakerRecognition_) {
+        areas_->speakerRecognitionHost_ = std::make_shared<SpeakerRecognitionHost>(*this);
         // The check thread must never hold the session: its results come back through the
         // strand return, which the session closes as it ends.
         auto post = [weak = weak_from_this(), back = strandReturn_](std::function<void()> step) {
             back->post(weak, [step = std::move(step)](LiveSession&) { step(); });
         };
-        speakerRecognition_ = std::make_shared<SessionSpeakerRecognition>(*speakerRecognitionHost_, std::move(post));
+        areas_->speakerRecognition_ =
+            std::make_shared<SessionSpeakerRecognition>(*areas_->speakerRecognitionHost_, std::move(post));
     }
-    return *speakerRecognition_;
+    return *areas_->speakerRecognition_;
 }
 
 SpeakerRuntime& LiveSession::speakerRuntime() { return speakerRecognition().runtime(); }

@@ -12,6 +12,7 @@
 #include "core/voice/PronunciationPreview.hpp"
 #include "core/voice/VoiceCloneLedger.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
@@ -185,12 +186,12 @@ public:
 
 void LiveSession::makeSpeakerCards()
 {
-    speakerCardsHost_ = std::make_shared<SpeakerCardsHost>(*this);
+    areas_->speakerCardsHost_ = std::make_shared<SpeakerCardsHost>(*this);
     SessionSpeakers::Setup setup{strand_, config_.settingsURL, config_.bundledSpeakersURL, config_.elevenLabsBaseURL,
                                  importsGoOn_};
-    speakerCards_ = std::make_shared<SessionSpeakers>(*speakerCardsHost_, std::move(setup));
+    areas_->speakerCards_ = std::make_shared<SessionSpeakers>(*areas_->speakerCardsHost_, std::move(setup));
 }
 
-SessionSpeakers& LiveSession::speakerCards() { return *speakerCards_; }
+SessionSpeakers& LiveSession::speakerCards() { return *areas_->speakerCards_; }
 
 } // namespace kelvane

@@ -8,6 +8,7 @@
 #include "engine/interface_outputs/SessionInterfaceOutputs.hpp"
 #include "engine/propresenter/SessionProPresenter.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/speech_model/SpeechModelInstaller.hpp"
 #include "engine/test_files/SessionTestFiles.hpp"
 #include "engine/voice/VoiceDirector.hpp"
@@ -98,7 +99,7 @@ SessionInfo LiveSession::statusSnapshot()
     if (pipeline_.audioInputDescription.empty()) pipeline_.audioInputDescription = describeInput();
     info.audioInputName = pipeline_.audioInputDescription;
     info.audioInputKind = inputKind();
-    info.testPlayer = testFiles_->playerStatus();
+    info.testPlayer = areas_->testFiles_->playerStatus();
     info.sceneSource = service.sceneSource;
     if (service.live && s.soundGate && service.visitorScene != service.scene) info.visitorScene = service.visitorScene;
     info.sourceAuto = s.sourceLanguageAuto && !service.sourceLocked;

@@ -4,6 +4,7 @@
 
 #include "core/cues/CueCoordinator.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 #include "engine/test_files/SessionTestFiles.hpp"
 
@@ -42,8 +43,9 @@ public:
 
 void LiveSession::makeTestFiles()
 {
-    testFilesHost_ = std::make_shared<TestFilesHost>(*this);
-    testFiles_ = std::make_shared<SessionTestFiles>(*testFilesHost_, strand_, config_.settingsURL.parent_path());
+    areas_->testFilesHost_ = std::make_shared<TestFilesHost>(*this);
+    areas_->testFiles_ =
+        std::make_shared<SessionTestFiles>(*areas_->testFilesHost_, strand_, config_.settingsURL.parent_path());
 }
 
 } // namespace kelvane

@@ -2,6 +2,7 @@
 // its training store, glossary, source, hints and translators.
 #include "core/translation/TranslationCoordinator.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 #include "engine/training/SessionTraining.hpp"
 
@@ -24,8 +25,8 @@ public:
 
 void LiveSession::makeTrainingArea()
 {
-    trainingHost_ = std::make_shared<TrainingHost>(*this);
-    training_ = std::make_shared<SessionTraining>(*trainingHost_, strand_);
+    areas_->trainingHost_ = std::make_shared<TrainingHost>(*this);
+    areas_->training_ = std::make_shared<SessionTraining>(*areas_->trainingHost_, strand_);
 }
 
 } // namespace kelvane

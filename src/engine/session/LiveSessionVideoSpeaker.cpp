@@ -8,6 +8,7 @@
 #include "core/speakers/SpeakerProfileStore.hpp"
 #include "core/translation/TokenUsageStore.hpp"
 #include "engine/session/LiveSession.hpp"
+#include "engine/session/LiveSessionAreas.hpp"
 #include "engine/session/LiveSessionHost.hpp"
 #include "engine/speaker_recognition/SpeakerRuntime.hpp"
 #include "engine/video_speaker/SessionVideoSpeaker.hpp"
@@ -94,14 +95,14 @@ void LiveSession::makeVideoSpeaker()
         };
     auto made = std::make_shared<VideoSpeakerMade<VideoSpeakerHost>>(
         *this, std::move(config), tasks_, strand_.get_inner_executor(), std::weak_ptr<const void>(weak_from_this()));
-    videoSpeaker_ = std::shared_ptr<SessionVideoSpeaker>(made, &made->area);
+    areas_->videoSpeaker_ = std::shared_ptr<SessionVideoSpeaker>(made, &made->area);
 }
 
-SessionVideoSpeaker& LiveSession::videoSpeaker() { return *videoSpeaker_; }
+SessionVideoSpeaker& LiveSession::videoSpeaker() { return *areas_->videoSpeaker_; }
 
 VideoSpeakerStatus LiveSession::videoSpeakerStatus() { return videoSpeaker().status(); }
 void LiveSession::shutdownVideoSpeaker()
 {
-    if (videoSpeaker_) videoSpeaker_->shutdown();
+    if (areas_->videoSpeaker_) areas_->videoSpeaker_->shutdown();
 }
 } // namespace kelvane
