@@ -651,13 +651,9 @@ private:
     // A log function for components on other threads: posts note() holding the session weakly.
     std::function<void(const std::string&)> postingLog(LogLevel level);
 
-    static Task<void> runPipeline(std::weak_ptr<LiveSession> weak, SpeechRecognizerPtr recognizer,
-                                  SourceLanguage language, std::shared_ptr<PipelineState::Run> run,
-                                  std::vector<std::string> contextual, double base, std::uint64_t generation);
-    static Task<void> runPump(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
-                              AsyncStream<AudioChunk>::Continuation pipe, double base, std::uint64_t generation);
-    static Task<void> runRecognition(std::weak_ptr<LiveSession> weak, AsyncStream<RecognitionEvent> events, double base,
-                                     std::uint64_t generation);
+    // The tasks of a service's recognition and of the input monitor, each defined in its file.
+    struct PipelineRuns;
+    struct MonitorRuns;
     static Task<void> runCoordinatorEvents(std::weak_ptr<LiveSession> weak,
                                            std::shared_ptr<TranslationCoordinator> coordinator, std::uint64_t epoch);
     static Task<void> runListenerTimer(std::weak_ptr<LiveSession> weak);
@@ -668,9 +664,6 @@ private:
                                        std::filesystem::path playlist, std::shared_ptr<bool> cancelled);
     static Task<void> runMeterTask(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
     static Task<void> runResourceTimer(std::weak_ptr<LiveSession> weak);
-    static Task<void> runMonitor(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
-                                 std::uint64_t generation);
-    static Task<void> runTestRecordingReader(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input);
     // Stops every lane (end of the service, red resources), one after the other.
     Task<void> stopAllLanes();
     bool laneStartAllowed(const std::string& code) const;

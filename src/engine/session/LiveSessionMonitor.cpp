@@ -13,6 +13,12 @@
 
 namespace kelvane {
 
+struct LiveSession::MonitorRuns {
+    static Task<void> runMonitor(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
+                                 std::uint64_t generation);
+    static Task<void> runTestRecordingReader(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input);
+};
+
 namespace asio = boost::asio;
 
 void LiveSession::noteInputLevel(double level)
@@ -31,11 +37,11 @@ void LiveSession::startInputMonitor()
     monitor_.source = source;
     const std::uint64_t generation = ++monitor_.generation;
     auto input = source->start();
-    tasks_.spawn(runMonitor(weak_from_this(), std::move(input), generation), "Eingangsmonitor");
+    tasks_.spawn(MonitorRuns::runMonitor(weak_from_this(), std::move(input), generation), "Eingangsmonitor");
 }
 
-LiveSession::Task<void> LiveSession::runMonitor(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
-                                                std::uint64_t generation)
+LiveSession::Task<void> LiveSession::MonitorRuns::runMonitor(std::weak_ptr<LiveSession> weak,
+                                                             AsyncStream<AudioChunk> input, std::uint64_t generation)
 {
     for (;;) {
         auto chunk = co_await input.next();
@@ -114,8 +120,8 @@ bool LiveSession::feedTestRecording(const std::vector<std::int16_t>& samples, do
     return !buffer->full();
 }
 
-LiveSession::Task<void> LiveSession::runTestRecordingReader(std::weak_ptr<LiveSession> weak,
-                                                            AsyncStream<AudioChunk> input)
+LiveSession::Task<void> LiveSession::MonitorRuns::runTestRecordingReader(std::weak_ptr<LiveSession> weak,
+                                                                         AsyncStream<AudioChunk> input)
 {
     for (;;) {
         auto chunk = co_await input.next();
@@ -154,7 +160,7 @@ LiveSession::Task<std::filesystem::path> LiveSession::recordTestClip(double seco
     if (!service_.live || !pipeline_.run) {
         cleanup.source = makeAudioSource();
         auto input = cleanup.source->start();
-        tasks_.spawn(runTestRecordingReader(weak_from_this(), std::move(input)), "Testaufnahme");
+        tasks_.spawn(MonitorRuns::runTestRecordingReader(weak_from_this(), std::move(input)), "Testaufnahme");
     }
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>((seconds + 3) * 1000));

@@ -19,6 +19,16 @@
 
 namespace kelvane {
 
+struct LiveSession::PipelineRuns {
+    static Task<void> runPipeline(std::weak_ptr<LiveSession> weak, SpeechRecognizerPtr recognizer,
+                                  SourceLanguage language, std::shared_ptr<PipelineState::Run> run,
+                                  std::vector<std::string> contextual, double base, std::uint64_t generation);
+    static Task<void> runPump(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
+                              AsyncStream<AudioChunk>::Continuation pipe, double base, std::uint64_t generation);
+    static Task<void> runRecognition(std::weak_ptr<LiveSession> weak, AsyncStream<RecognitionEvent> events, double base,
+                                     std::uint64_t generation);
+};
+
 namespace asio = boost::asio;
 using namespace boost::asio::experimental::awaitable_operators;
 
@@ -81,8 +91,8 @@ void LiveSession::startPipeline()
     pipeline_.lastChunkAudioEnd = base;
     pipeline_.chunksThisRun = 0;
 
-    tasks_.spawn(runPipeline(weak_from_this(), std::move(recognizer), language, std::move(run), std::move(contextual),
-                             base, generation),
+    tasks_.spawn(PipelineRuns::runPipeline(weak_from_this(), std::move(recognizer), language, std::move(run),
+                                           std::move(contextual), base, generation),
                  "Pipeline");
     pipeline_.task = generation;
 }
@@ -113,10 +123,11 @@ LiveSession::Task<void> LiveSession::restartPipeline(double from)
     co_await clearProvisional();
 }
 
-LiveSession::Task<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak, SpeechRecognizerPtr recognizer,
-                                                 SourceLanguage language, std::shared_ptr<PipelineState::Run> run,
-                                                 std::vector<std::string> contextual, double base,
-                                                 std::uint64_t generation)
+LiveSession::Task<void> LiveSession::PipelineRuns::runPipeline(std::weak_ptr<LiveSession> weak,
+                                                               SpeechRecognizerPtr recognizer, SourceLanguage language,
+                                                               std::shared_ptr<PipelineState::Run> run,
+                                                               std::vector<std::string> contextual, double base,
+                                                               std::uint64_t generation)
 {
     // Model preparation (a scan of the model folders, perhaps a download) runs on a thread of its own.
     std::optional<std::string> ready;
@@ -191,9 +202,10 @@ LiveSession::Task<void> LiveSession::runPipeline(std::weak_ptr<LiveSession> weak
               runRecognition(weak, std::move(events), base, generation));
 }
 
-LiveSession::Task<void> LiveSession::runPump(std::weak_ptr<LiveSession> weak, AsyncStream<AudioChunk> input,
-                                             AsyncStream<AudioChunk>::Continuation pipe, double base,
-                                             std::uint64_t generation)
+LiveSession::Task<void> LiveSession::PipelineRuns::runPump(std::weak_ptr<LiveSession> weak,
+                                                           AsyncStream<AudioChunk> input,
+                                                           AsyncStream<AudioChunk>::Continuation pipe, double base,
+                                                           std::uint64_t generation)
 {
     try {
         for (;;) {
@@ -217,9 +229,9 @@ LiveSession::Task<void> LiveSession::runPump(std::weak_ptr<LiveSession> weak, As
     pipe.finish();
 }
 
-LiveSession::Task<void> LiveSession::runRecognition(std::weak_ptr<LiveSession> weak,
-                                                    AsyncStream<RecognitionEvent> events, double base,
-                                                    std::uint64_t generation)
+LiveSession::Task<void> LiveSession::PipelineRuns::runRecognition(std::weak_ptr<LiveSession> weak,
+                                                                  AsyncStream<RecognitionEvent> events, double base,
+                                                                  std::uint64_t generation)
 {
     try {
         for (;;) {
