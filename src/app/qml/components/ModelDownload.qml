@@ -14,8 +14,8 @@ import Kelvane
 ColumnLayout {
     id: download
     required property var zeile
-    property string titel
-    property string untertitel
+    property string heading
+    property string subheading
     property string knopf: qsTranslate("Kelvane", "Herunterladen")
     // The keys a row may leave out, with their values then.
     readonly property var row: Object.assign({
@@ -30,8 +30,8 @@ ColumnLayout {
     Layout.fillWidth: true
 
     FormRow {
-        titel: download.titel
-        untertitel: download.untertitel
+        heading: download.heading
+        subheading: download.subheading
         ClearChoice {
             objectName: "modellAuswahl"
             visible: download.selectable

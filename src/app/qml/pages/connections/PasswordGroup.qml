@@ -10,7 +10,7 @@ KelvaneGroup {
     required property ConnectionsPageModel pageModel
     property bool withTitle: true
     readonly property var p: pageModel.passwort
-    titel: withTitle ? qsTranslate("Kelvane", "Gemeinsames Passwort") : ""
+    heading: withTitle ? qsTranslate("Kelvane", "Gemeinsames Passwort") : ""
     fuss: p.fuss
 
     Connections {

@@ -89,8 +89,8 @@ Card {
         objectName: "uebersetzungsmodell"
         visible: card.uebersetzungsmodell.shown === true
         zeile: card.uebersetzungsmodell
-        titel: qsTranslate("Kelvane", "Übersetzung ohne Netz")
-        untertitel: card.uebersetzungsmodell.modelle ?? ""
+        heading: qsTranslate("Kelvane", "Übersetzung ohne Netz")
+        subheading: card.uebersetzungsmodell.modelle ?? ""
         knopf: qsTranslate("Kelvane", "Modell herunterladen")
         onLaden: card.status.installTranslationModel()
         onAbbrechen: card.status.cancelTranslationModel()

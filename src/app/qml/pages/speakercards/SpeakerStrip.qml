@@ -95,7 +95,7 @@ ColumnLayout {
         Symbol {
             name: strip.pageModel.umschaltError !== "" ? "exclamationmark.triangle.fill" : "arrow.triangle.swap"
             tone: strip.pageModel.umschaltError !== "" ? "red" : "secondary"
-            groesse: Theme.inlineSymbol
+            size: Theme.inlineSymbol
         }
         Label {
             objectName: "umschaltZeile"

@@ -54,7 +54,7 @@ Item {
             initiale: tile.daten.initiale
             colour: tile.daten.colour
             foto: tile.daten.foto
-            groesse: 56
+            size: 56
             Layout.alignment: Qt.AlignHCenter
             // The ring lies over the layout, so a tile's items never move when it becomes active.
             Rectangle {
