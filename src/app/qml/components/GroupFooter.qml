@@ -6,7 +6,7 @@ import Kelvane
 RowLayout {
     id: footerRow
     property string hint
-    property string hilfe
+    property string explanation
     spacing: Theme.space
 
     Text {
@@ -19,8 +19,8 @@ RowLayout {
         Layout.alignment: Qt.AlignTop
     }
     HelpButton {
-        visible: footerRow.hilfe.length > 0
-        explanation: footerRow.hilfe
+        visible: footerRow.explanation.length > 0
+        explanation: footerRow.explanation
         Layout.alignment: Qt.AlignTop
     }
 }

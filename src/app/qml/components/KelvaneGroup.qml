@@ -7,7 +7,7 @@ import Kelvane
 ColumnLayout {
     id: group
     property string heading
-    property string fuss
+    property string footnote
     default property alias content: column.data
     spacing: Theme.smallSpace
     Layout.fillWidth: true
@@ -35,8 +35,8 @@ ColumnLayout {
         }
     }
     Label {
-        visible: group.fuss !== ""
-        text: group.fuss
+        visible: group.footnote !== ""
+        text: group.footnote
         font.pixelSize: Theme.smallFont
         color: Theme.colour("secondary", palette)
         wrapMode: Text.Wrap

@@ -16,7 +16,7 @@ ColumnLayout {
     required property var zeile
     property string heading
     property string subheading
-    property string knopf: qsTranslate("Kelvane", "Herunterladen")
+    property string buttonText: qsTranslate("Kelvane", "Herunterladen")
     // The keys a row may leave out, with their values then.
     readonly property var row: Object.assign({
         "optionen": [], "index": 0, "laeuft": false, "anteil": 0, "balken": false,
@@ -53,7 +53,7 @@ ColumnLayout {
         Button {
             objectName: "modellLaden"
             visible: download.row.ladbar && !download.row.laeuft
-            text: download.row.knopf !== "" ? download.row.knopf : download.knopf
+            text: download.row.knopf !== "" ? download.row.knopf : download.buttonText
             onClicked: download.laden()
         }
         Button {

@@ -79,7 +79,7 @@ Item {
                 }
                 GroupFooter {
                     hint: QT_TRANSLATE_NOOP("Kelvane", "Nahaufnahme oder Multiview, z. B. vom Multiview Sender.")
-                    hilfe: QT_TRANSLATE_NOOP("Kelvane", "Die App empfängt das Bild per NDI, unabhängig vom Ton-Eingang. Erwartet der Text einen Wechsel (Ankündigung, Bauchbinde, Gast spricht) oder sieht die App ein neues Gesicht, ist sie „scharf“: alle 0,2 s geht ein kleines Bild an die KI-Bildanalyse. Drei von vier Bildern „andere Person, Mikro am Mund“ schalten die Stimme ab dem nächsten Satz um. Sonst ist sie „ruhig“ und beobachtet nur am Computer, das kostet nichts. Bilder werden nie gespeichert. Strg+Z nimmt eine Änderung hier zurück.")
+                    explanation: QT_TRANSLATE_NOOP("Kelvane", "Die App empfängt das Bild per NDI, unabhängig vom Ton-Eingang. Erwartet der Text einen Wechsel (Ankündigung, Bauchbinde, Gast spricht) oder sieht die App ein neues Gesicht, ist sie „scharf“: alle 0,2 s geht ein kleines Bild an die KI-Bildanalyse. Drei von vier Bildern „andere Person, Mikro am Mund“ schalten die Stimme ab dem nächsten Satz um. Sonst ist sie „ruhig“ und beobachtet nur am Computer, das kostet nichts. Bilder werden nie gespeichert. Strg+Z nimmt eine Änderung hier zurück.")
                     Layout.fillWidth: true
                 }
             }

@@ -11,7 +11,7 @@ KelvaneGroup {
     property bool withTitle: true
     readonly property var a: pageModel.apps
     heading: withTitle ? qsTranslate("Kelvane", "Verbundene Apps") : ""
-    fuss: a.fuss
+    footnote: a.fuss
 
     Notice {
         visible: group.a.hinweis !== ""

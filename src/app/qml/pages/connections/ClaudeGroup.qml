@@ -10,7 +10,7 @@ KelvaneGroup {
     readonly property var c: pageModel.claude
     visible: c.da
     heading: qsTranslate("Kelvane", "Claude & MCP")
-    fuss: qsTranslate("Kelvane", "Damit Claude diese App vorbereiten und bedienen kann – nur im eigenen Netz.")
+    footnote: qsTranslate("Kelvane", "Damit Claude diese App vorbereiten und bedienen kann – nur im eigenen Netz.")
 
     RowLayout {
         spacing: Theme.mediumSpace

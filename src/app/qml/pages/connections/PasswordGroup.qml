@@ -11,7 +11,7 @@ KelvaneGroup {
     property bool withTitle: true
     readonly property var p: pageModel.passwort
     heading: withTitle ? qsTranslate("Kelvane", "Gemeinsames Passwort") : ""
-    fuss: p.fuss
+    footnote: p.fuss
 
     Connections {
         target: group.pageModel

@@ -13,7 +13,7 @@ KelvaneGroup {
     // rows anew, and a failed save must not take the typed key with it.
     property var drafts: ({})
     heading: withTitle ? qsTranslate("Kelvane", "Dienste") : ""
-    fuss: qsTranslate("Kelvane", "Schlüssel bleiben im Schlüsselbund (Secret Service) dieses Computers und werden nie angezeigt. „Testen“ fragt nur das Konto ab und kostet nichts.")
+    footnote: qsTranslate("Kelvane", "Schlüssel bleiben im Schlüsselbund (Secret Service) dieses Computers und werden nie angezeigt. „Testen“ fragt nur das Konto ab und kostet nichts.")
 
     Repeater {
         model: group.pageModel.dienste

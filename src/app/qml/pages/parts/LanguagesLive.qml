@@ -91,7 +91,7 @@ Card {
         zeile: card.uebersetzungsmodell
         heading: qsTranslate("Kelvane", "Übersetzung ohne Netz")
         subheading: card.uebersetzungsmodell.modelle ?? ""
-        knopf: qsTranslate("Kelvane", "Modell herunterladen")
+        buttonText: qsTranslate("Kelvane", "Modell herunterladen")
         onLaden: card.status.installTranslationModel()
         onAbbrechen: card.status.cancelTranslationModel()
     }

@@ -9,7 +9,7 @@ KelvaneGroup {
     id: section
     required property AccountVoices konto
     heading: qsTranslate("Kelvane", "Stimmen im Konto")
-    fuss: qsTranslate("Kelvane", "Im Sendeweg Online spricht die Stimme, die ihr im Konto den Sprecherkarten gebt. Ein Klick gilt ab sofort; ohne laufende Sendung als Startsprecher.")
+    footnote: qsTranslate("Kelvane", "Im Sendeweg Online spricht die Stimme, die ihr im Konto den Sprecherkarten gebt. Ein Klick gilt ab sofort; ohne laufende Sendung als Startsprecher.")
 
     Flow {
         id: raster
