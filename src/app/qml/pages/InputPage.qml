@@ -220,9 +220,9 @@ Item {
                     zeile: page.modell
                     heading: qsTranslate("Kelvane", "Whisper-Modell")
                     subheading: qsTranslate("Kelvane", "vom Hugging-Face-Hub")
-                    onGewaehlt: tag => page.input.setSprachmodellChoice(tag)
-                    onLaden: page.input.sprachmodellLaden()
-                    onAbbrechen: page.input.sprachmodellCancel()
+                    onPicked: tag => page.input.setSprachmodellChoice(tag)
+                    onFetchRequested: page.input.sprachmodellLaden()
+                    onCancelRequested: page.input.sprachmodellCancel()
                 }
             }
             Label {

@@ -34,7 +34,7 @@ Rectangle {
             eintraege: [{text: qsTranslate("Kelvane", "Lokal – dieser Computer"), tag: "lokal"},
                         {text: qsTranslate("Kelvane", "Online über das Konto"), tag: "online"}]
             selectedTag: card.k.online ? "online" : "lokal"
-            onGewaehlt: function (tag) { card.modell.pathSet(tag) }
+            onPicked: function (tag) { card.modell.pathSet(tag) }
         }
         Label {
             visible: !card.k.online
@@ -226,7 +226,7 @@ Rectangle {
                                 {text: qsTranslate("Kelvane", "Immer"), tag: "immer"},
                                 {text: qsTranslate("Kelvane", "Pause (Lobpreis)"), tag: "pause"}]
                     selectedTag: card.k.tor
-                    onGewaehlt: function (tag) { card.modell.torSet(tag) }
+                    onPicked: function (tag) { card.modell.torSet(tag) }
                     HoverHandler { id: torHover }
                     ToolTip.visible: torHover.hovered
                     ToolTip.text: qsTranslate("Kelvane", "Automatisch: nur Sprache wird übersetzt. Immer: auch Stille und Musik (kostet bei Stimmen). Pause: nichts, die Handys zeigen „Lobpreis“.")
@@ -244,7 +244,7 @@ Rectangle {
                     eintraege: [{text: qsTranslate("Kelvane", "Auto"), tag: "auto"},
                                 {text: qsTranslate("Kelvane", "Manuell"), tag: "manuell"}]
                     selectedTag: card.k.tempoModus
-                    onGewaehlt: function (tag) { card.modell.tempoModeSet(tag) }
+                    onPicked: function (tag) { card.modell.tempoModeSet(tag) }
                 }
                 Segments {
                     objectName: "tempoGrund"
@@ -253,7 +253,7 @@ Rectangle {
                                 {text: qsTranslate("Kelvane", "Normal"), tag: "normal"},
                                 {text: qsTranslate("Kelvane", "Zügig"), tag: "zuegig"}]
                     selectedTag: card.k.tempoGrund
-                    onGewaehlt: function (tag) { card.modell.tempoReasonSet(tag) }
+                    onPicked: function (tag) { card.modell.tempoReasonSet(tag) }
                 }
                 CheckBox {
                     visible: card.k.tempoModus === "manuell"

@@ -9,7 +9,7 @@ RowLayout {
     id: segments
     property var eintraege: []
     property string selectedTag
-    signal gewaehlt(string tag)
+    signal picked(string tag)
     spacing: 0
     Repeater {
         model: segments.eintraege
@@ -23,7 +23,7 @@ RowLayout {
             topPadding: Theme.tinySpace
             bottomPadding: Theme.tinySpace
             Layout.fillWidth: false
-            onClicked: if (modelData.tag !== segments.selectedTag) segments.gewaehlt(modelData.tag)
+            onClicked: if (modelData.tag !== segments.selectedTag) segments.picked(modelData.tag)
         }
     }
 }

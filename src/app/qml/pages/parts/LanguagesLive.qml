@@ -92,8 +92,8 @@ Card {
         heading: qsTranslate("Kelvane", "Übersetzung ohne Netz")
         subheading: card.uebersetzungsmodell.modelle ?? ""
         buttonText: qsTranslate("Kelvane", "Modell herunterladen")
-        onLaden: card.status.installTranslationModel()
-        onAbbrechen: card.status.cancelTranslationModel()
+        onFetchRequested: card.status.installTranslationModel()
+        onCancelRequested: card.status.cancelTranslationModel()
     }
     Label {
         Layout.fillWidth: true
