@@ -185,7 +185,7 @@ ApplicationWindow {
     AccountHintStrip {
         id: accountStrip
         konto: AppModel.konto
-        visible: hinweis.zeigen && !AppModel.konto.signInShow
+        visible: notice.zeigen && !AppModel.konto.signInShow
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
@@ -260,9 +260,9 @@ ApplicationWindow {
     // every time.
     QuestionDialog {
         objectName: "adminPasswortFrage"
-        offen: mainWindow.adminPasswordAsk
+        isOpen: mainWindow.adminPasswordAsk
         offerNoMore: false
-        titel: qsTranslate("Kelvane", "Admin-Passwort zurücksetzen?")
+        heading: qsTranslate("Kelvane", "Admin-Passwort zurücksetzen?")
         text: qsTranslate("Kelvane", "Das Admin-Passwort gilt dann wieder in der Voreinstellung: wer sie kennt, kann auf der Admin-Seite alles ändern. Danach dort gleich ein eigenes setzen.")
         yesText: qsTranslate("Kelvane", "Zurücksetzen")
         noText: qsTranslate("Kelvane", "Abbrechen")
@@ -298,8 +298,8 @@ ApplicationWindow {
     // quitting while it runs.
     QuestionDialog {
         objectName: "beendenFrage"
-        offen: LivePageModel.endAsk
-        titel: qsTranslate("Kelvane", "Übersetzung beenden?")
+        isOpen: LivePageModel.endAsk
+        heading: qsTranslate("Kelvane", "Übersetzung beenden?")
         text: qsTranslate("Kelvane", "Die Handys bekommen dann keine Sätze und keine Stimme mehr, bis die nächste Sitzung startet.")
         yesText: qsTranslate("Kelvane", "Sitzung beenden")
         noText: qsTranslate("Kelvane", "Weiterlaufen lassen")
@@ -308,8 +308,8 @@ ApplicationWindow {
     }
     QuestionDialog {
         objectName: "quitFrage"
-        offen: Shell.endAsk
-        titel: qsTranslate("Kelvane", "Programm beenden?")
+        isOpen: Shell.endAsk
+        heading: qsTranslate("Kelvane", "Programm beenden?")
         text: qsTranslate("Kelvane", "Gerade läuft eine Übersetzung. Mit dem Programm enden auch sie und der Server; die Handys bekommen nichts mehr.")
         yesText: qsTranslate("Kelvane", "Programm beenden")
         noText: qsTranslate("Kelvane", "Weiterlaufen lassen")

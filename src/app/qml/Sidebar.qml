@@ -127,7 +127,7 @@ Rectangle {
                                     SymbolTile {
                                         symbol: entry.modelData.symbol
                                         colour: entry.modelData.colour
-                                        groesse: Theme.sidebarTile
+                                        size: Theme.sidebarTile
                                     }
                                     Label { text: entry.modelData.titel; Layout.fillWidth: true; elide: Text.ElideRight }
                                 }

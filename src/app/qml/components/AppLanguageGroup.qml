@@ -28,7 +28,7 @@ ColumnLayout {
             spacing: Theme.space
             RowLayout {
                 spacing: Theme.mediumSpace
-                SymbolTile { symbol: "globe"; colour: Theme.tile; groesse: Theme.groupTile }
+                SymbolTile { symbol: "globe"; colour: Theme.tile; size: Theme.groupTile }
                 Label { text: qsTranslate("Kelvane", "Sprache") }
                 ComboBox {
                     objectName: "appSprache"
@@ -60,7 +60,7 @@ ColumnLayout {
         }
     }
     GroupFooter {
-        hinweis: QT_TRANSLATE_NOOP("Kelvane", "Gilt nur für diese App. Die Seite für die Handys der Besucher richtet sich weiter nach deren Sprache.")
+        hint: QT_TRANSLATE_NOOP("Kelvane", "Gilt nur für diese App. Die Seite für die Handys der Besucher richtet sich weiter nach deren Sprache.")
         Layout.fillWidth: true
     }
 

@@ -5,13 +5,13 @@ import Kelvane
 // The footer under a group of settings: a hint line and, when given, a help button.
 RowLayout {
     id: footerRow
-    property string hinweis
-    property string hilfe
+    property string hint
+    property string explanation
     spacing: Theme.space
 
     Text {
-        visible: footerRow.hinweis.length > 0
-        text: qsTranslate("Kelvane", footerRow.hinweis)
+        visible: footerRow.hint.length > 0
+        text: qsTranslate("Kelvane", footerRow.hint)
         wrapMode: Text.WordWrap
         font.pixelSize: Theme.smallFont
         color: Theme.text(palette, Theme.hintShare)
@@ -19,8 +19,8 @@ RowLayout {
         Layout.alignment: Qt.AlignTop
     }
     HelpButton {
-        visible: footerRow.hilfe.length > 0
-        explanation: footerRow.hilfe
+        visible: footerRow.explanation.length > 0
+        explanation: footerRow.explanation
         Layout.alignment: Qt.AlignTop
     }
 }

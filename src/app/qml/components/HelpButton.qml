@@ -6,7 +6,7 @@ import Kelvane
 RoundButton {
     id: button
     property string explanation
-    property bool offen: false
+    property bool isOpen: false
 
     implicitWidth: Theme.helpButton
     implicitHeight: Theme.helpButton
@@ -18,18 +18,18 @@ RoundButton {
         font.bold: true
         color: palette.buttonText
     }
-    ToolTip.visible: button.hovered && !button.offen
+    ToolTip.visible: button.hovered && !button.isOpen
     ToolTip.text: qsTranslate("Kelvane", "Erklärung")
-    onClicked: button.offen = !button.offen
+    onClicked: button.isOpen = !button.isOpen
 
     Popup {
-        visible: button.offen
+        visible: button.isOpen
         x: button.width + 6
         y: -height / 2 + button.height / 2
         width: Theme.popoverWidth
         height: Math.min(Theme.popoverMaximumHeight, content.implicitHeight + 28)
         padding: Theme.roomySpace
-        onClosed: button.offen = false
+        onClosed: button.isOpen = false
         ScrollView {
             anchors.fill: parent
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn

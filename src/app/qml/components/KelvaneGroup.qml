@@ -6,14 +6,14 @@ import Kelvane
 // The card of a connections group: an optional title, the rows, an optional footnote.
 ColumnLayout {
     id: group
-    property string titel
-    property string fuss
+    property string heading
+    property string footnote
     default property alias content: column.data
     spacing: Theme.smallSpace
     Layout.fillWidth: true
     Label {
-        visible: group.titel !== ""
-        text: group.titel
+        visible: group.heading !== ""
+        text: group.heading
         font.bold: true
         font.pixelSize: Theme.nameFont
         leftPadding: Theme.hairSpace
@@ -35,8 +35,8 @@ ColumnLayout {
         }
     }
     Label {
-        visible: group.fuss !== ""
-        text: group.fuss
+        visible: group.footnote !== ""
+        text: group.footnote
         font.pixelSize: Theme.smallFont
         color: Theme.colour("secondary", palette)
         wrapMode: Text.Wrap

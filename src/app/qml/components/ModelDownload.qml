@@ -9,29 +9,29 @@ import Kelvane
 // "text", "fehler", and where the row has them "ladbar" (false: no button, the model is there
 // or none is offered), "hinweis" (what the model itself reports) and "knopf" (the button's
 // text for a download that stopped before its end). A single option is shown as text, not as
-// a choice. The owner stores the pick (`gewaehlt`), starts the download (`laden`) and stops it
-// (`abbrechen`, offered while it runs); nothing here fetches by itself.
+// a choice. The owner stores the pick (`picked`), starts the download (`fetchRequested`) and
+// stops it (`cancelRequested`, offered while it runs); nothing here fetches by itself.
 ColumnLayout {
     id: download
     required property var zeile
-    property string titel
-    property string untertitel
-    property string knopf: qsTranslate("Kelvane", "Herunterladen")
+    property string heading
+    property string subheading
+    property string buttonText: qsTranslate("Kelvane", "Herunterladen")
     // The keys a row may leave out, with their values then.
     readonly property var row: Object.assign({
         "optionen": [], "index": 0, "laeuft": false, "anteil": 0, "balken": false,
         "text": "", "fehler": "", "ladbar": true, "hinweis": "", "knopf": ""
     }, zeile)
     readonly property bool selectable: row.optionen.length > 1
-    signal gewaehlt(string tag)
-    signal laden()
-    signal abbrechen()
+    signal picked(string tag)
+    signal fetchRequested()
+    signal cancelRequested()
     spacing: Theme.mediumSpace
     Layout.fillWidth: true
 
     FormRow {
-        titel: download.titel
-        untertitel: download.untertitel
+        heading: download.heading
+        subheading: download.subheading
         ClearChoice {
             objectName: "modellAuswahl"
             visible: download.selectable
@@ -40,7 +40,7 @@ ColumnLayout {
             enabled: !download.row.laeuft
             Layout.fillWidth: true
             Layout.maximumWidth: Theme.pickerMaximumWidth
-            onActivated: index => download.gewaehlt(download.row.optionen[index].tag)
+            onActivated: index => download.picked(download.row.optionen[index].tag)
         }
         Label {
             objectName: "modellName"
@@ -53,14 +53,14 @@ ColumnLayout {
         Button {
             objectName: "modellLaden"
             visible: download.row.ladbar && !download.row.laeuft
-            text: download.row.knopf !== "" ? download.row.knopf : download.knopf
-            onClicked: download.laden()
+            text: download.row.knopf !== "" ? download.row.knopf : download.buttonText
+            onClicked: download.fetchRequested()
         }
         Button {
             objectName: "modellAbbrechen"
             visible: download.row.laeuft
             text: qsTranslate("Kelvane", "Abbrechen")
-            onClicked: download.abbrechen()
+            onClicked: download.cancelRequested()
         }
     }
     ProgressBar {

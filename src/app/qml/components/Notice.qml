@@ -15,7 +15,7 @@ RowLayout {
     Symbol {
         name: notice.symbol
         tone: notice.tone
-        groesse: Theme.inlineSymbol
+        size: Theme.inlineSymbol
         Layout.alignment: Qt.AlignTop
     }
     Label {

@@ -24,7 +24,7 @@ Rectangle {
         SymbolTile {
             symbol: card.info.symbol || ""
             colour: card.info.colour || Theme.tileWithout
-            groesse: Theme.cardTile
+            size: Theme.cardTile
             Layout.alignment: Qt.AlignVCenter
         }
         ColumnLayout {

@@ -8,8 +8,8 @@ import Kelvane
 // "Nicht mehr fragen" goes with the other answer only, and is offered only where asking may stop.
 Dialog {
     id: dialog
-    required property bool offen
-    required property string titel
+    required property bool isOpen
+    required property string heading
     required property string text
     required property string yesText
     required property string noText
@@ -17,12 +17,12 @@ Dialog {
     signal confirmed(bool notMore)
     signal declined()
 
-    title: titel
+    title: heading
     modal: true
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(Theme.sheetWidth, parent ? parent.width - 40 : Theme.sheetWidth)
-    visible: offen
+    visible: isOpen
     closePolicy: Popup.CloseOnEscape
     onOpened: {
         notMore.checked = false
@@ -30,7 +30,7 @@ Dialog {
         next.forceActiveFocus(Qt.TabFocusReason)
     }
     // Escape, or the window going away: the safe answer.
-    onClosed: if (offen) dialog.declined()
+    onClosed: if (isOpen) dialog.declined()
 
     ColumnLayout {
         width: parent.width

@@ -9,8 +9,8 @@ import Kelvane
 // field follows the stored value once a change takes or comes from elsewhere.
 ColumnLayout {
     id: row
-    property string titel
-    property string untertitel
+    property string heading
+    property string subheading
     property string path
     property string placeholder
     // The history's title of a change here; empty: the history names the setting.
@@ -34,14 +34,14 @@ ColumnLayout {
     }
 
     FormRow {
-        titel: row.titel
-        untertitel: row.untertitel
+        heading: row.heading
+        subheading: row.subheading
         TextField {
             objectName: row.objectName + "Feld"
             text: row.stored
             placeholderText: row.placeholder
             Layout.fillWidth: true
-            Accessible.name: row.titel
+            Accessible.name: row.heading
             onEditingFinished: {
                 if (text !== row.stored) AppModel.setSetting(row.path, text, row.description)
             }

@@ -6,11 +6,11 @@ Rectangle {
     id: tileItem
     required property string symbol
     property color colour: Theme.tile
-    property real groesse: Theme.sidebarTile
+    property real size: Theme.sidebarTile
 
-    width: groesse
-    height: groesse
-    radius: groesse * Theme.tileRounding
+    width: size
+    height: size
+    radius: size * Theme.tileRounding
     gradient: Gradient {
         GradientStop { position: 0.0; color: Qt.lighter(tileItem.colour, Theme.tileLighter) }
         GradientStop { position: 1.0; color: tileItem.colour }
@@ -19,7 +19,7 @@ Rectangle {
 
     Image {
         anchors.centerIn: parent
-        width: tileItem.groesse * Theme.tileSymbolShare
+        width: tileItem.size * Theme.tileSymbolShare
         height: width
         // Rounded as a size from Qt.size would be, not cut off as a whole number is.
         sourceSize.width: Math.round(width * Theme.symbolScale)

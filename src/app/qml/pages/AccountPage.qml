@@ -27,10 +27,10 @@ Item {
 
             // The account.
             KelvaneGroup {
-                titel: qsTranslate("Kelvane", "Konto")
+                heading: qsTranslate("Kelvane", "Konto")
                 Layout.fillWidth: true
                 FormRow {
-                    titel: qsTranslate("Kelvane", "Status")
+                    heading: qsTranslate("Kelvane", "Status")
                     Label {
                         objectName: "kontoStatus"
                         text: page.status.text
@@ -68,7 +68,7 @@ Item {
 
             // Voices.
             KelvaneGroup {
-                titel: qsTranslate("Kelvane", "Stimmen")
+                heading: qsTranslate("Kelvane", "Stimmen")
                 Layout.fillWidth: true
                 Label {
                     objectName: "keineStimmen"
@@ -97,7 +97,7 @@ Item {
                                 visible: voiceRow.zeile.klon
                                 name: "person.wave.2.fill"
                                 tone: "secondary"
-                                groesse: Theme.inlineSymbol
+                                size: Theme.inlineSymbol
                             }
                             ClearChoice {
                                 objectName: "stimmWahl"
@@ -156,15 +156,15 @@ Item {
 
             // Glossary.
             KelvaneGroup {
-                titel: qsTranslate("Kelvane", "Glossar")
+                heading: qsTranslate("Kelvane", "Glossar")
                 Layout.fillWidth: true
                 FormRow {
-                    titel: qsTranslate("Kelvane", "Begriffe aus dem Konto")
+                    heading: qsTranslate("Kelvane", "Begriffe aus dem Konto")
                     Label { objectName: "glossarAnzahl"; text: page.glossar.anzahl }
                 }
                 FormRow {
                     visible: page.glossar.standardZeigen
-                    titel: qsTranslate("Kelvane", "davon Standard-Glossar")
+                    heading: qsTranslate("Kelvane", "davon Standard-Glossar")
                     Label { text: page.glossar.standard }
                 }
                 Button {

@@ -30,7 +30,7 @@ Item {
             RowLayout {
                 spacing: Theme.wideSpace
                 Layout.fillWidth: true
-                SymbolTile { symbol: "link"; colour: Theme.green; groesse: Theme.cardTile }
+                SymbolTile { symbol: "link"; colour: Theme.green; size: Theme.cardTile }
                 ColumnLayout {
                     spacing: Theme.hairSpace
                     Layout.fillWidth: true
@@ -87,7 +87,7 @@ Item {
                     Symbol {
                         name: "chevron.right"
                         tone: "secondary"
-                        groesse: Theme.smallSymbol
+                        size: Theme.smallSymbol
                         rotation: page.erweitertOffen ? 90 : 0
                     }
                     Label { text: qsTranslate("Kelvane", "Erweitert") }

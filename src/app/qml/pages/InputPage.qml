@@ -38,7 +38,7 @@ Item {
                 objectName: "quelleKarte"
                 Layout.fillWidth: true
                 FormRow {
-                    titel: qsTranslate("Kelvane", "Art")
+                    heading: qsTranslate("Kelvane", "Art")
                     Repeater {
                         model: page.quelle.arten
                         Button {
@@ -55,7 +55,7 @@ Item {
                 }
                 FormRow {
                     visible: page.quelle.art === "device"
-                    titel: qsTranslate("Kelvane", "Gerät")
+                    heading: qsTranslate("Kelvane", "Gerät")
                     ClearChoice {
                         objectName: "geraetAuswahl"
                         model: page.quelle.geraete
@@ -67,7 +67,7 @@ Item {
                 }
                 FormRow {
                     visible: page.quelle.art === "ndi"
-                    titel: qsTranslate("Kelvane", "Quelle")
+                    heading: qsTranslate("Kelvane", "Quelle")
                     ClearChoice {
                         objectName: "ndiAuswahl"
                         model: page.quelle.ndiQuellen
@@ -79,7 +79,7 @@ Item {
                 }
                 FormRow {
                     visible: page.quelle.art === "device" || page.quelle.art === "ndi"
-                    titel: qsTranslate("Kelvane", "Kanal")
+                    heading: qsTranslate("Kelvane", "Kanal")
                     ClearChoice {
                         objectName: "kanalAuswahl"
                         model: page.quelle.kanaele
@@ -116,8 +116,8 @@ Item {
                 }
                 FormRow {
                     visible: page.quelle.art === "replay"
-                    titel: qsTranslate("Kelvane", "Datei")
-                    untertitel: qsTranslate("Kelvane", "Wird in Echtzeit abgespielt, als käme sie vom Mikrofon (nur zum Testen).")
+                    heading: qsTranslate("Kelvane", "Datei")
+                    subheading: qsTranslate("Kelvane", "Wird in Echtzeit abgespielt, als käme sie vom Mikrofon (nur zum Testen).")
                     Label {
                         text: page.quelle.datei
                         textFormat: Text.PlainText
@@ -166,7 +166,7 @@ Item {
             Card {
                 Layout.fillWidth: true
                 FormRow {
-                    titel: qsTranslate("Kelvane", "Predigtsprache")
+                    heading: qsTranslate("Kelvane", "Predigtsprache")
                     ClearChoice {
                         objectName: "predigtAuswahl"
                         model: page.predigt.optionen
@@ -218,11 +218,11 @@ Item {
                 Layout.fillWidth: true
                 ModelDownload {
                     zeile: page.modell
-                    titel: qsTranslate("Kelvane", "Whisper-Modell")
-                    untertitel: qsTranslate("Kelvane", "vom Hugging-Face-Hub")
-                    onGewaehlt: tag => page.input.setSprachmodellChoice(tag)
-                    onLaden: page.input.sprachmodellLaden()
-                    onAbbrechen: page.input.sprachmodellCancel()
+                    heading: qsTranslate("Kelvane", "Whisper-Modell")
+                    subheading: qsTranslate("Kelvane", "vom Hugging-Face-Hub")
+                    onPicked: tag => page.input.setSprachmodellChoice(tag)
+                    onFetchRequested: page.input.sprachmodellLaden()
+                    onCancelRequested: page.input.sprachmodellCancel()
                 }
             }
             Label {
@@ -238,7 +238,7 @@ Item {
                 objectName: "pegelKarte"
                 Layout.fillWidth: true
                 FormRow {
-                    titel: qsTranslate("Kelvane", "Eingang")
+                    heading: qsTranslate("Kelvane", "Eingang")
                     LevelMeter {
                         objectName: "eingangsPegel"
                         lesen: function () { return page.input.meterPicture() }
@@ -246,7 +246,7 @@ Item {
                     }
                 }
                 FormRow {
-                    titel: qsTranslate("Kelvane", "Aktiv")
+                    heading: qsTranslate("Kelvane", "Aktiv")
                     Label {
                         text: page.pegel.aktiv
                         textFormat: Text.PlainText
@@ -260,8 +260,8 @@ Item {
                     text: page.pegel.signalText
                 }
                 FormRow {
-                    titel: qsTranslate("Kelvane", "Reinhören")
-                    untertitel: page.listen.untertitel
+                    heading: qsTranslate("Kelvane", "Reinhören")
+                    subheading: page.listen.untertitel
                     Button {
                         objectName: "reinhoeren"
                         checkable: true
@@ -272,7 +272,7 @@ Item {
                         ToolTip.text: qsTranslate("Kelvane", "Spielt den gewählten Eingang (nach Gain) auf der Standard-Ausgabe des Computers ab.")
                         onClicked: page.input.setReinhoeren(checked)
                     }
-                    Symbol { name: "speaker.fill"; tone: "secondary"; groesse: Theme.inlineSymbol }
+                    Symbol { name: "speaker.fill"; tone: "secondary"; size: Theme.inlineSymbol }
                     Slider {
                         objectName: "lautstaerke"
                         from: 0

@@ -21,7 +21,7 @@ Item {
             Layout.fillWidth: true
             Layout.margins: Theme.wideSpace
             spacing: Theme.wideSpace
-            Point { tone: page.bar.dot; groesse: Theme.dot }
+            Point { tone: page.bar.dot; size: Theme.dot }
             Label {
                 text: page.bar.title
                 font.bold: true
@@ -115,7 +115,7 @@ Item {
         SettingField {
             objectName: "thema"
             path: "translator.topic"
-            titel: qsTranslate("Kelvane", "Thema des Tages")
+            heading: qsTranslate("Kelvane", "Thema des Tages")
             placeholder: qsTranslate("Kelvane", "z. B. Erntedank, Taufe")
             Layout.leftMargin: Theme.wideSpace
             Layout.rightMargin: Theme.wideSpace
@@ -170,7 +170,7 @@ Item {
             }
             RowLayout {
                 spacing: Theme.tightSpace
-                Symbol { name: "timer"; tone: "secondary"; groesse: Theme.inlineSymbol }
+                Symbol { name: "timer"; tone: "secondary"; size: Theme.inlineSymbol }
                 Label {
                     text: page.live.meanDelay
                     color: Theme.colour("secondary", palette)
@@ -222,7 +222,7 @@ Item {
                 Symbol {
                     name: "text.bubble"
                     tone: "secondary"
-                    groesse: Theme.emptySymbol
+                    size: Theme.emptySymbol
                     Layout.alignment: Qt.AlignHCenter
                 }
                 Label {

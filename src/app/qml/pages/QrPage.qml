@@ -29,7 +29,7 @@ Item {
             RowLayout {
                 visible: !page.pageModel.choiceDa
                 spacing: Theme.smallSpace
-                Symbol { name: "dot.radiowaves.left.and.right"; tone: "secondary"; groesse: Theme.inlineSymbol }
+                Symbol { name: "dot.radiowaves.left.and.right"; tone: "secondary"; size: Theme.inlineSymbol }
                 Label {
                     text: qsTranslate("Kelvane", "Zuhörer-Link vom Konto (Online über das Konto) – wechselt bei Bedarf von selbst.")
                     color: Theme.colour("secondary", palette)
@@ -66,7 +66,7 @@ Item {
                 objectName: "onlineAus"
                 visible: page.pageModel.onlineOff
                 spacing: Theme.space
-                Symbol { name: "exclamationmark.circle.fill"; tone: "orange"; groesse: Theme.inlineSymbol }
+                Symbol { name: "exclamationmark.circle.fill"; tone: "orange"; size: Theme.inlineSymbol }
                 Label { text: qsTranslate("Kelvane", "Online-Zugang ist aus.") }
                 Button {
                     text: qsTranslate("Kelvane", "Einschalten")

@@ -36,7 +36,7 @@ Item {
             }
             DisclosureGroupOrDirect {
                 collapsed: page.pageModel.konto.online
-                titel: qsTranslate("Kelvane", "Lokaler Notbetrieb (Sendeweg Lokal)")
+                heading: qsTranslate("Kelvane", "Lokaler Notbetrieb (Sendeweg Lokal)")
 
                 ColumnLayout {
                     spacing: Theme.smallSpace
@@ -74,8 +74,8 @@ Item {
                         }
                     }
                     GroupFooter {
-                        hinweis: QT_TRANSLATE_NOOP("Kelvane", "Ein Klick wirkt ab sofort am Eingang: Was ab dem Klick ins Mikrofon kommt, spricht mit der neuen Stimme. Schon Gesprochenes bleibt bei der alten Stimme, auch wenn es noch nicht vorgelesen ist.")
-                        hilfe: QT_TRANSLATE_NOOP("Kelvane", "„Automatisch“: Die App erkennt selbst, wer spricht – über eingelernte Sprecherkarten, über das Bild (Sprecher über das Bild) oder Mann/Frau – und schaltet die Stimme dann selbst um.\n\nEine Karte anklicken legt den Redner von Hand fest, bis du wieder „Automatisch“ wählst. Dasselbe geht in der Admin-Seite, am iPhone und über Vuvezivir.\n\nEin Klick bis 1,5 s nach Satzanfang zählt noch für diesen Satz (man klickt meist, sobald jemand anfängt). Bleistift oder Rechtsklick: Name, Bild, Farbe, Stimme und ob die Karte in der Leiste steht.")
+                        hint: QT_TRANSLATE_NOOP("Kelvane", "Ein Klick wirkt ab sofort am Eingang: Was ab dem Klick ins Mikrofon kommt, spricht mit der neuen Stimme. Schon Gesprochenes bleibt bei der alten Stimme, auch wenn es noch nicht vorgelesen ist.")
+                        explanation: QT_TRANSLATE_NOOP("Kelvane", "„Automatisch“: Die App erkennt selbst, wer spricht – über eingelernte Sprecherkarten, über das Bild (Sprecher über das Bild) oder Mann/Frau – und schaltet die Stimme dann selbst um.\n\nEine Karte anklicken legt den Redner von Hand fest, bis du wieder „Automatisch“ wählst. Dasselbe geht in der Admin-Seite, am iPhone und über Vuvezivir.\n\nEin Klick bis 1,5 s nach Satzanfang zählt noch für diesen Satz (man klickt meist, sobald jemand anfängt). Bleistift oder Rechtsklick: Name, Bild, Farbe, Stimme und ob die Karte in der Leiste steht.")
                         Layout.fillWidth: true
                     }
                     EnrolmentSection {

@@ -39,7 +39,7 @@ Item {
                 visible: page.status.kanzelfunk
                 spacing: Theme.wideSpace
                 Accessible.name: page.status.productName
-                KFLogo { groesse: 44 }
+                KFLogo { size: 44 }
                 Label {
                     text: "Kanzelfunk"
                     font.bold: true
@@ -70,7 +70,7 @@ Item {
                 RowLayout {
                     spacing: Theme.wideSpace
                     Layout.fillWidth: true
-                    Point { tone: page.server.dot; groesse: Theme.serverDot }
+                    Point { tone: page.server.dot; size: Theme.serverDot }
                     ColumnLayout {
                         spacing: Theme.hairSpace
                         Layout.fillWidth: true
@@ -170,7 +170,7 @@ Item {
                         Symbol {
                             name: page.input.silent ? "exclamationmark.triangle.fill" : "checkmark.circle"
                             tone: page.input.silent ? "orange" : "secondary"
-                            groesse: Theme.inlineSymbol
+                            size: Theme.inlineSymbol
                         }
                         Label {
                             text: page.input.signal
@@ -276,7 +276,7 @@ Item {
                 RowLayout {
                     visible: page.online.on
                     spacing: Theme.smallSpace
-                    Point { tone: page.online.dot; groesse: Theme.onlineDot }
+                    Point { tone: page.online.dot; size: Theme.onlineDot }
                     // The tunnel's error text as the engine reports it.
                     Label {
                         text: page.online.text

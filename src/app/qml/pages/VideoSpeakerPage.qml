@@ -37,8 +37,8 @@ Item {
                 objectName: "bildKarte"
                 Layout.fillWidth: true
                 FormRow {
-                    titel: qsTranslate("Kelvane", "Stimme nach dem Bild wählen")
-                    untertitel: qsTranslate("Kelvane", "Erwartet der Text einen Wechsel, prüft die KI, wer das Mikro hält. Bilder werden nicht gespeichert.")
+                    heading: qsTranslate("Kelvane", "Stimme nach dem Bild wählen")
+                    subheading: qsTranslate("Kelvane", "Erwartet der Text einen Wechsel, prüft die KI, wer das Mikro hält. Bilder werden nicht gespeichert.")
                     Item { Layout.fillWidth: true }
                     Switch {
                         objectName: "bildSchalter"
@@ -48,7 +48,7 @@ Item {
                     }
                 }
                 FormRow {
-                    titel: qsTranslate("Kelvane", "Bild (NDI-Quelle)")
+                    heading: qsTranslate("Kelvane", "Bild (NDI-Quelle)")
                     ClearChoice {
                         objectName: "bildQuelle"
                         model: page.bild.quellen
@@ -78,8 +78,8 @@ Item {
                     text: page.bild.fehler
                 }
                 GroupFooter {
-                    hinweis: QT_TRANSLATE_NOOP("Kelvane", "Nahaufnahme oder Multiview, z. B. vom Multiview Sender.")
-                    hilfe: QT_TRANSLATE_NOOP("Kelvane", "Die App empfängt das Bild per NDI, unabhängig vom Ton-Eingang. Erwartet der Text einen Wechsel (Ankündigung, Bauchbinde, Gast spricht) oder sieht die App ein neues Gesicht, ist sie „scharf“: alle 0,2 s geht ein kleines Bild an die KI-Bildanalyse. Drei von vier Bildern „andere Person, Mikro am Mund“ schalten die Stimme ab dem nächsten Satz um. Sonst ist sie „ruhig“ und beobachtet nur am Computer, das kostet nichts. Bilder werden nie gespeichert. Strg+Z nimmt eine Änderung hier zurück.")
+                    hint: QT_TRANSLATE_NOOP("Kelvane", "Nahaufnahme oder Multiview, z. B. vom Multiview Sender.")
+                    explanation: QT_TRANSLATE_NOOP("Kelvane", "Die App empfängt das Bild per NDI, unabhängig vom Ton-Eingang. Erwartet der Text einen Wechsel (Ankündigung, Bauchbinde, Gast spricht) oder sieht die App ein neues Gesicht, ist sie „scharf“: alle 0,2 s geht ein kleines Bild an die KI-Bildanalyse. Drei von vier Bildern „andere Person, Mikro am Mund“ schalten die Stimme ab dem nächsten Satz um. Sonst ist sie „ruhig“ und beobachtet nur am Computer, das kostet nichts. Bilder werden nie gespeichert. Strg+Z nimmt eine Änderung hier zurück.")
                     Layout.fillWidth: true
                 }
             }

@@ -10,8 +10,8 @@ Rectangle {
     id: strip
     objectName: "kontoHinweisLeiste"
     required property AccountView konto
-    readonly property var hinweis: konto.hinweis
-    visible: hinweis.zeigen
+    readonly property var notice: konto.hinweis
+    visible: notice.zeigen
     implicitHeight: visible ? row.implicitHeight + 16 : 0
     color: Theme.toneFill("orange", palette, 0.2)
     RowLayout {
@@ -24,7 +24,7 @@ Rectangle {
         spacing: Theme.mediumSpace
         Symbol {
             name: "rectangle.2.swap"
-            groesse: Theme.standardSymbol
+            size: Theme.standardSymbol
             Layout.alignment: Qt.AlignTop
         }
         ColumnLayout {
@@ -32,13 +32,13 @@ Rectangle {
             Layout.fillWidth: true
             Label {
                 objectName: "hinweisTitel"
-                text: strip.hinweis.titel
+                text: strip.notice.titel
                 font.bold: true
                 textFormat: Text.PlainText
             }
             Label {
                 objectName: "hinweisText"
-                text: strip.hinweis.text
+                text: strip.notice.text
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true

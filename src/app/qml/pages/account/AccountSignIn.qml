@@ -19,7 +19,7 @@ Item {
         width: Math.min(parent.width - 60, 480)
         spacing: Theme.largerSpace
         Item { Layout.preferredHeight: 20 }
-        KFLogo { groesse: 72; Layout.alignment: Qt.AlignHCenter }
+        KFLogo { size: 72; Layout.alignment: Qt.AlignHCenter }
         Label {
             text: "Kanzelfunk"
             font.pixelSize: Theme.signInTitleFont

@@ -5,18 +5,18 @@ import Kelvane
 // white bars, each four units shorter than the one above (one unit is a 32nd of the edge).
 Canvas {
     id: logo
-    property real groesse: 32
-    readonly property var form: AppModel.konto.logo(groesse)
-    implicitWidth: groesse
-    implicitHeight: groesse
-    width: groesse
-    height: groesse
+    property real size: 32
+    readonly property var form: AppModel.konto.logo(size)
+    implicitWidth: size
+    implicitHeight: size
+    width: size
+    height: size
     Accessible.ignored: true
-    onGroesseChanged: requestPaint()
+    onSizeChanged: requestPaint()
     onPaint: {
         var ctx = getContext("2d")
         var r = logo.form.radius
-        var s = logo.groesse
+        var s = logo.size
         ctx.reset()
         ctx.beginPath()
         ctx.moveTo(r, 0)

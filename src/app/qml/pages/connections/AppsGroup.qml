@@ -10,8 +10,8 @@ KelvaneGroup {
     required property ConnectionsPageModel pageModel
     property bool withTitle: true
     readonly property var a: pageModel.apps
-    titel: withTitle ? qsTranslate("Kelvane", "Verbundene Apps") : ""
-    fuss: a.fuss
+    heading: withTitle ? qsTranslate("Kelvane", "Verbundene Apps") : ""
+    footnote: a.fuss
 
     Notice {
         visible: group.a.hinweis !== ""
@@ -32,7 +32,7 @@ KelvaneGroup {
                 objectName: "appZeile"
                 spacing: Theme.mediumSpace
                 Layout.fillWidth: true
-                SymbolTile { symbol: row.modelData.symbol; colour: row.modelData.colour; groesse: Theme.groupTile }
+                SymbolTile { symbol: row.modelData.symbol; colour: row.modelData.colour; size: Theme.groupTile }
                 ColumnLayout {
                     spacing: 1
                     Layout.fillWidth: true

@@ -54,23 +54,23 @@ Item {
             id: app
             required property var modelData
             readonly property bool eigen: modelData.art === picture.eigene // qmllint disable unqualified
-            readonly property real groesse: eigen ? Theme.diagramOwnTile : Theme.diagramTile
+            readonly property real tileSize: eigen ? Theme.diagramOwnTile : Theme.diagramTile
             spacing: Theme.tightSpace
             x: modelData.x * picture.width - width / 2 // qmllint disable unqualified
             y: modelData.y * picture.height - height / 2 // qmllint disable unqualified
             Item {
                 Layout.alignment: Qt.AlignHCenter
-                implicitWidth: app.groesse + 8
-                implicitHeight: app.groesse + 8
+                implicitWidth: app.tileSize + 8
+                implicitHeight: app.tileSize + 8
                 SymbolTile {
                     anchors.centerIn: parent
                     symbol: app.modelData.symbol
                     colour: app.eigen ? app.modelData.colour : Qt.rgba(0.55, 0.55, 0.58, 0.55)
-                    groesse: app.groesse
+                    size: app.tileSize
                 }
                 Rectangle {
                     anchors.fill: parent
-                    radius: app.groesse * Theme.tileRounding + 4
+                    radius: app.tileSize * Theme.tileRounding + 4
                     color: "transparent"
                     border.width: Theme.activeRing
                     border.color: app.eigen ? palette.highlight : "transparent"

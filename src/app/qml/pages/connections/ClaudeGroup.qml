@@ -9,13 +9,13 @@ KelvaneGroup {
     required property ConnectionsPageModel pageModel
     readonly property var c: pageModel.claude
     visible: c.da
-    titel: qsTranslate("Kelvane", "Claude & MCP")
-    fuss: qsTranslate("Kelvane", "Damit Claude diese App vorbereiten und bedienen kann – nur im eigenen Netz.")
+    heading: qsTranslate("Kelvane", "Claude & MCP")
+    footnote: qsTranslate("Kelvane", "Damit Claude diese App vorbereiten und bedienen kann – nur im eigenen Netz.")
 
     RowLayout {
         spacing: Theme.mediumSpace
         Layout.fillWidth: true
-        SymbolTile { symbol: "sparkles"; colour: "#cc7854"; groesse: Theme.groupTile }
+        SymbolTile { symbol: "sparkles"; colour: "#cc7854"; size: Theme.groupTile }
         ColumnLayout {
             spacing: 1
             Layout.fillWidth: true

@@ -10,8 +10,8 @@ KelvaneGroup {
     required property ConnectionsPageModel pageModel
     property bool withTitle: true
     readonly property var p: pageModel.passwort
-    titel: withTitle ? qsTranslate("Kelvane", "Gemeinsames Passwort") : ""
-    fuss: p.fuss
+    heading: withTitle ? qsTranslate("Kelvane", "Gemeinsames Passwort") : ""
+    footnote: p.fuss
 
     Connections {
         target: group.pageModel

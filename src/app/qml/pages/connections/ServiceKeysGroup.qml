@@ -12,8 +12,8 @@ KelvaneGroup {
     // What is typed into a key field, by service: every change of the page's state builds the
     // rows anew, and a failed save must not take the typed key with it.
     property var drafts: ({})
-    titel: withTitle ? qsTranslate("Kelvane", "Dienste") : ""
-    fuss: qsTranslate("Kelvane", "Schlüssel bleiben im Schlüsselbund (Secret Service) dieses Computers und werden nie angezeigt. „Testen“ fragt nur das Konto ab und kostet nichts.")
+    heading: withTitle ? qsTranslate("Kelvane", "Dienste") : ""
+    footnote: qsTranslate("Kelvane", "Schlüssel bleiben im Schlüsselbund (Secret Service) dieses Computers und werden nie angezeigt. „Testen“ fragt nur das Konto ab und kostet nichts.")
 
     Repeater {
         model: group.pageModel.dienste
@@ -37,7 +37,7 @@ KelvaneGroup {
             RowLayout {
                 spacing: Theme.mediumSpace
                 Layout.fillWidth: true
-                SymbolTile { symbol: service.modelData.symbol; colour: service.modelData.colour; groesse: Theme.groupTile }
+                SymbolTile { symbol: service.modelData.symbol; colour: service.modelData.colour; size: Theme.groupTile }
                 ColumnLayout {
                     spacing: 1
                     Layout.fillWidth: true

@@ -174,7 +174,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 RowLayout {
                     spacing: Theme.space
-                    Symbol { name: assistant.konto.symbol; tone: assistant.konto.tone; groesse: Theme.standardSymbol }
+                    Symbol { name: assistant.konto.symbol; tone: assistant.konto.tone; size: Theme.standardSymbol }
                     Label { text: assistant.konto.zeile; textFormat: Text.PlainText }
                 }
                 Label {
@@ -208,7 +208,7 @@ ColumnLayout {
                                 Symbol {
                                     name: row.modelData.ok ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
                                     tone: row.modelData.ok ? "green" : "orange"
-                                    groesse: Theme.inlineSymbol
+                                    size: Theme.inlineSymbol
                                 }
                                 Label { text: row.modelData.titel }
                                 Item { Layout.fillWidth: true }

@@ -33,8 +33,8 @@ Rectangle {
             Layout.alignment: Qt.AlignLeft
             eintraege: [{text: qsTranslate("Kelvane", "Lokal – dieser Computer"), tag: "lokal"},
                         {text: qsTranslate("Kelvane", "Online über das Konto"), tag: "online"}]
-            wert: card.k.online ? "online" : "lokal"
-            onGewaehlt: function (tag) { card.modell.pathSet(tag) }
+            selectedTag: card.k.online ? "online" : "lokal"
+            onPicked: function (tag) { card.modell.pathSet(tag) }
         }
         Label {
             visible: !card.k.online
@@ -67,7 +67,7 @@ Rectangle {
                 visible: card.k.zustandZeigen
                 spacing: Theme.smallSpace
                 Layout.fillWidth: true
-                Symbol { name: card.k.zustandSymbol; tone: card.k.zustandTone; groesse: Theme.inlineSymbol }
+                Symbol { name: card.k.zustandSymbol; tone: card.k.zustandTone; size: Theme.inlineSymbol }
                 Label {
                     objectName: "zustandText"
                     text: card.k.zustandText
@@ -225,8 +225,8 @@ Rectangle {
                     eintraege: [{text: qsTranslate("Kelvane", "Automatisch"), tag: "auto"},
                                 {text: qsTranslate("Kelvane", "Immer"), tag: "immer"},
                                 {text: qsTranslate("Kelvane", "Pause (Lobpreis)"), tag: "pause"}]
-                    wert: card.k.tor
-                    onGewaehlt: function (tag) { card.modell.torSet(tag) }
+                    selectedTag: card.k.tor
+                    onPicked: function (tag) { card.modell.torSet(tag) }
                     HoverHandler { id: torHover }
                     ToolTip.visible: torHover.hovered
                     ToolTip.text: qsTranslate("Kelvane", "Automatisch: nur Sprache wird übersetzt. Immer: auch Stille und Musik (kostet bei Stimmen). Pause: nichts, die Handys zeigen „Lobpreis“.")
@@ -243,8 +243,8 @@ Rectangle {
                     objectName: "tempoModus"
                     eintraege: [{text: qsTranslate("Kelvane", "Auto"), tag: "auto"},
                                 {text: qsTranslate("Kelvane", "Manuell"), tag: "manuell"}]
-                    wert: card.k.tempoModus
-                    onGewaehlt: function (tag) { card.modell.tempoModeSet(tag) }
+                    selectedTag: card.k.tempoModus
+                    onPicked: function (tag) { card.modell.tempoModeSet(tag) }
                 }
                 Segments {
                     objectName: "tempoGrund"
@@ -252,8 +252,8 @@ Rectangle {
                     eintraege: [{text: qsTranslate("Kelvane", "Ruhig"), tag: "ruhig"},
                                 {text: qsTranslate("Kelvane", "Normal"), tag: "normal"},
                                 {text: qsTranslate("Kelvane", "Zügig"), tag: "zuegig"}]
-                    wert: card.k.tempoGrund
-                    onGewaehlt: function (tag) { card.modell.tempoReasonSet(tag) }
+                    selectedTag: card.k.tempoGrund
+                    onPicked: function (tag) { card.modell.tempoReasonSet(tag) }
                 }
                 CheckBox {
                     visible: card.k.tempoModus === "manuell"
@@ -298,7 +298,7 @@ Rectangle {
             RowLayout {
                 visible: card.k.linkZeigen
                 spacing: Theme.space
-                Symbol { name: "qrcode"; tone: "secondary"; groesse: Theme.inlineSymbol }
+                Symbol { name: "qrcode"; tone: "secondary"; size: Theme.inlineSymbol }
                 TextEdit {
                     objectName: "zuhoererLink"
                     text: card.k.linkText

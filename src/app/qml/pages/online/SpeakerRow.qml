@@ -57,7 +57,7 @@ ScrollView {
                     RowLayout {
                         visible: button.chip.detail !== ""
                         spacing: Theme.tinySpace
-                        Symbol { name: "text.bubble"; tone: "secondary"; groesse: Theme.smallSymbol }
+                        Symbol { name: "text.bubble"; tone: "secondary"; size: Theme.smallSymbol }
                         Label {
                             text: button.chip.detail
                             textFormat: Text.PlainText

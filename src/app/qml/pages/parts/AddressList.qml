@@ -69,7 +69,7 @@ ColumnLayout {
             spacing: Theme.smallSpace
             Symbol {
                 name: "chevron.right"
-                groesse: Theme.smallSymbol
+                size: Theme.smallSymbol
                 rotation: rowList.status.addressesExpanded ? 90 : 0
                 Behavior on rotation { NumberAnimation { duration: 150 } }
             }
@@ -97,7 +97,7 @@ ColumnLayout {
                 required property var row
                 Point {
                     tone: address.row.dot
-                    groesse: Theme.addressDot
+                    size: Theme.addressDot
                     Layout.alignment: Qt.AlignTop
                     Layout.topMargin: Theme.snugSpace
                 }

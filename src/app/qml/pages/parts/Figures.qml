@@ -55,7 +55,7 @@ GridLayout {
     Name { text: qsTranslate("Kelvane", "Stufe") }
     RowLayout {
         spacing: Theme.smallSpace
-        Point { tone: grid.f.levelDot; groesse: Theme.dot }
+        Point { tone: grid.f.levelDot; size: Theme.dot }
         Label { text: grid.f.level; font.pixelSize: Theme.figureFont }
     }
     Rectangle { Layout.columnSpan: 2; Layout.fillWidth: true; height: Theme.line; color: palette.mid }

@@ -46,7 +46,7 @@ ColumnLayout {
             }
         }
         FormRow {
-            titel: qsTranslate("Kelvane", "Ausgabegerät")
+            heading: qsTranslate("Kelvane", "Ausgabegerät")
             ClearChoice {
                 objectName: "ausgabeGeraet"
                 model: area.a.geraete
@@ -58,7 +58,7 @@ ColumnLayout {
         }
         FormRow {
             visible: area.a.kanaeleText !== ""
-            titel: qsTranslate("Kelvane", "Kanäle am Gerät")
+            heading: qsTranslate("Kelvane", "Kanäle am Gerät")
             Label {
                 text: area.a.kanaeleText
                 font.family: "monospace"

@@ -24,7 +24,7 @@ ColumnLayout {
             Accessible.name: qsTranslate("Kelvane", "Sprache")
             onActivated: index => line.ausgang.requestLanguage(line.zeile.sprachen[index].tag, line.row, false)
         }
-        Symbol { name: "arrow.right"; tone: "secondary"; groesse: Theme.inlineSymbol }
+        Symbol { name: "arrow.right"; tone: "secondary"; size: Theme.inlineSymbol }
         ClearChoice {
             objectName: "linieKanal"
             model: line.zeile.kanaele
@@ -44,7 +44,7 @@ ColumnLayout {
     }
     RowLayout {
         spacing: Theme.mediumSpace
-        Symbol { name: "speaker.wave.2"; tone: "secondary"; groesse: Theme.inlineSymbol }
+        Symbol { name: "speaker.wave.2"; tone: "secondary"; size: Theme.inlineSymbol }
         Slider {
             from: -40
             to: 12

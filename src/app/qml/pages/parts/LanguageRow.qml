@@ -24,14 +24,14 @@ ColumnLayout {
             elide: Text.ElideRight
         }
         Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-        Symbol { name: "text.alignleft"; tone: "secondary"; groesse: Theme.listSymbol }
+        Symbol { name: "text.alignleft"; tone: "secondary"; size: Theme.listSymbol }
         Label {
             text: rowItem.row.readers
             HoverHandler { id: readHover }
             ToolTip.visible: readHover.hovered
             ToolTip.text: qsTranslate("Kelvane", "Handys, die lesen")
         }
-        Symbol { name: "headphones"; tone: "secondary"; groesse: Theme.listSymbol }
+        Symbol { name: "headphones"; tone: "secondary"; size: Theme.listSymbol }
         Label {
             text: rowItem.row.listeners
             horizontalAlignment: Text.AlignRight

@@ -89,11 +89,11 @@ Card {
         objectName: "uebersetzungsmodell"
         visible: card.uebersetzungsmodell.shown === true
         zeile: card.uebersetzungsmodell
-        titel: qsTranslate("Kelvane", "Übersetzung ohne Netz")
-        untertitel: card.uebersetzungsmodell.modelle ?? ""
-        knopf: qsTranslate("Kelvane", "Modell herunterladen")
-        onLaden: card.status.installTranslationModel()
-        onAbbrechen: card.status.cancelTranslationModel()
+        heading: qsTranslate("Kelvane", "Übersetzung ohne Netz")
+        subheading: card.uebersetzungsmodell.modelle ?? ""
+        buttonText: qsTranslate("Kelvane", "Modell herunterladen")
+        onFetchRequested: card.status.installTranslationModel()
+        onCancelRequested: card.status.cancelTranslationModel()
     }
     Label {
         Layout.fillWidth: true

@@ -4,9 +4,9 @@ import Kelvane
 // A status dot.
 Rectangle {
     property string tone: "grey"
-    property real groesse: Theme.dot
-    implicitWidth: groesse
-    implicitHeight: groesse
-    radius: groesse / 2
+    property real size: Theme.dot
+    implicitWidth: size
+    implicitHeight: size
+    radius: size / 2
     color: Theme.colour(tone, palette)
 }

@@ -33,7 +33,7 @@ RowLayout {
             visible: rowItem.row.translationKind === "failed" || rowItem.row.translationKind === "untranslated"
             name: "exclamationmark.triangle"
             tone: "orange"
-            groesse: Theme.inlineSymbol
+            size: Theme.inlineSymbol
         }
         TextEdit {
             text: rowItem.row.translation
@@ -73,7 +73,7 @@ RowLayout {
             anchors.right: parent.right
             name: "book.closed"
             tone: "secondary"
-            groesse: Theme.inlineSymbol
+            size: Theme.inlineSymbol
             HoverHandler { id: quoteHover }
             ToolTip.visible: quoteHover.hovered
             ToolTip.text: rowItem.row.delayTooltip

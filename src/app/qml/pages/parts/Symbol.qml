@@ -6,12 +6,12 @@ import Kelvane
 Image {
     property string name
     property string tone: "primary"
-    property real groesse: Theme.standardSymbol
+    property real size: Theme.standardSymbol
     source: name !== "" ? Theme.symbol(name, Theme.colour(tone, palette).toString()) : ""
-    sourceSize.width: groesse * Theme.symbolScale
-    sourceSize.height: groesse * Theme.symbolScale
-    width: groesse
-    height: groesse
-    Layout.preferredWidth: groesse
-    Layout.preferredHeight: groesse
+    sourceSize.width: size * Theme.symbolScale
+    sourceSize.height: size * Theme.symbolScale
+    width: size
+    height: size
+    Layout.preferredWidth: size
+    Layout.preferredHeight: size
 }

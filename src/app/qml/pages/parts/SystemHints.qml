@@ -148,7 +148,7 @@ ColumnLayout {
             Symbol {
                 name: hints.checklist.complete ? "checkmark.circle.fill" : "exclamationmark.circle.fill"
                 tone: hints.checklist.complete ? "green" : "orange"
-                groesse: Theme.inlineSymbol
+                size: Theme.inlineSymbol
             }
             Label { text: hints.checklist.text; font.weight: Font.Medium }
             Label {
@@ -176,7 +176,7 @@ ColumnLayout {
                         name: checkRow.row.state === "ok" ? "checkmark.circle.fill"
                               : checkRow.row.state === "missing" ? "exclamationmark.circle.fill" : "minus.circle"
                         tone: checkRow.row.stateTone
-                        groesse: Theme.listSymbol
+                        size: Theme.listSymbol
                     }
                     Label { text: checkRow.row.name; Layout.preferredWidth: Theme.checklistNameWidth; elide: Text.ElideRight }
                     Label {

@@ -20,7 +20,7 @@ ColumnLayout {
         Layout.fillWidth: true
         FormRow {
             visible: section.k.zugewiesenZeigen === true
-            titel: qsTranslate("Kelvane", "Zugewiesen")
+            heading: qsTranslate("Kelvane", "Zugewiesen")
             Label {
                 text: section.k.zugewiesen || ""
                 textFormat: Text.PlainText
@@ -29,7 +29,7 @@ ColumnLayout {
         }
         FormRow {
             visible: section.k.zugewiesenZeigen === true && (section.k.einverstaendnis || "") !== ""
-            titel: qsTranslate("Kelvane", "Einverständnis")
+            heading: qsTranslate("Kelvane", "Einverständnis")
             Label {
                 text: section.k.einverstaendnis || ""
                 color: Theme.colour("secondary", palette)
@@ -80,7 +80,7 @@ ColumnLayout {
             }
         }
         GroupFooter {
-            hinweis: QT_TRANSLATE_NOOP("Kelvane", "Löschen geht nur für Stimmen, die die App selbst angelegt hat. Eine Hörprobe kostet einmal wenige Credits, danach kommt sie aus dem Speicher.")
+            hint: QT_TRANSLATE_NOOP("Kelvane", "Löschen geht nur für Stimmen, die die App selbst angelegt hat. Eine Hörprobe kostet einmal wenige Credits, danach kommt sie aus dem Speicher.")
             Layout.fillWidth: true
         }
     }

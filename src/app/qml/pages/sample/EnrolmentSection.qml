@@ -23,7 +23,7 @@ ColumnLayout {
         objectName: "einlernenKarte"
         Layout.fillWidth: true
         FormRow {
-            titel: qsTranslate("Kelvane", "Sprecherkarte")
+            heading: qsTranslate("Kelvane", "Sprecherkarte")
             ClearChoice {
                 objectName: "sampleKarte"
                 model: section.e.cards || []
@@ -126,8 +126,8 @@ ColumnLayout {
         }
         FormRow {
             visible: section.e.klonenErlaubt === true
-            titel: qsTranslate("Kelvane", "Auch Stimme klonen")
-            untertitel: qsTranslate("Kelvane", "Mit demselben Sample (Sofort-Klon). Der Klon kostet je gesprochenem Satz.")
+            heading: qsTranslate("Kelvane", "Auch Stimme klonen")
+            subheading: qsTranslate("Kelvane", "Mit demselben Sample (Sofort-Klon). Der Klon kostet je gesprochenem Satz.")
             Item { Layout.fillWidth: true }
             Switch {
                 objectName: "klonen"
@@ -190,8 +190,8 @@ ColumnLayout {
             text: section.e.meldung || ""
         }
         GroupFooter {
-            hinweis: section.e.klonen ? QT_TRANSLATE_NOOP("Kelvane", "Strg+Z nimmt nur die Zuweisung zurück – die geklonte Stimme bleibt, bis du sie unten löschst.") : ""
-            hilfe: QT_TRANSLATE_NOOP("Kelvane", "Das Sample wird erst geprüft: Länge (mindestens 30 s Sprache, ideal 1–3 min), nur Sprache (Gesang und Musik schneidet die App heraus) und Lautheit. Daraus entsteht wie bisher das Erkennungsprofil.\n\nMit „Auch Stimme klonen“ geht dasselbe Sample (höchstens 2:40 min Sprache) an ElevenLabs. Die neue Stimme heißt „Name (Kelvane)“ und wird der Karte zugewiesen.\n\nFehlermeldungen: „Tarif erlaubt kein Klonen“ (ab ElevenLabs Starter), „Kontingent voll“ (Höchstzahl eigener Stimmen), „Recht Voices: Write fehlt“ (Schlüssel auf elevenlabs.io bearbeiten).")
+            hint: section.e.klonen ? QT_TRANSLATE_NOOP("Kelvane", "Strg+Z nimmt nur die Zuweisung zurück – die geklonte Stimme bleibt, bis du sie unten löschst.") : ""
+            explanation: QT_TRANSLATE_NOOP("Kelvane", "Das Sample wird erst geprüft: Länge (mindestens 30 s Sprache, ideal 1–3 min), nur Sprache (Gesang und Musik schneidet die App heraus) und Lautheit. Daraus entsteht wie bisher das Erkennungsprofil.\n\nMit „Auch Stimme klonen“ geht dasselbe Sample (höchstens 2:40 min Sprache) an ElevenLabs. Die neue Stimme heißt „Name (Kelvane)“ und wird der Karte zugewiesen.\n\nFehlermeldungen: „Tarif erlaubt kein Klonen“ (ab ElevenLabs Starter), „Kontingent voll“ (Höchstzahl eigener Stimmen), „Recht Voices: Write fehlt“ (Schlüssel auf elevenlabs.io bearbeiten).")
             Layout.fillWidth: true
         }
     }

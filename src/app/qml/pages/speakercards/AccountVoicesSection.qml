@@ -8,8 +8,8 @@ import Kelvane
 KelvaneGroup {
     id: section
     required property AccountVoices konto
-    titel: qsTranslate("Kelvane", "Stimmen im Konto")
-    fuss: qsTranslate("Kelvane", "Im Sendeweg Online spricht die Stimme, die ihr im Konto den Sprecherkarten gebt. Ein Klick gilt ab sofort; ohne laufende Sendung als Startsprecher.")
+    heading: qsTranslate("Kelvane", "Stimmen im Konto")
+    footnote: qsTranslate("Kelvane", "Im Sendeweg Online spricht die Stimme, die ihr im Konto den Sprecherkarten gebt. Ein Klick gilt ab sofort; ohne laufende Sendung als Startsprecher.")
 
     Flow {
         id: raster

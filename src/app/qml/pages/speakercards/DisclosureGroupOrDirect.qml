@@ -8,10 +8,10 @@ ColumnLayout {
     id: group
     required property bool collapsed
     // Shown as given, not looked up.
-    required property string titel
+    required property string heading
     default property alias content: column.data
-    property bool offen: false
-    onCollapsedChanged: offen = false
+    property bool expanded: false
+    onCollapsedChanged: expanded = false
     spacing: Theme.space
     Layout.fillWidth: true
 
@@ -24,19 +24,19 @@ ColumnLayout {
             sourceSize.height: Theme.smallSymbol * Theme.symbolScale
             Layout.preferredWidth: Theme.smallSymbol
             Layout.preferredHeight: Theme.smallSymbol
-            rotation: group.offen ? 90 : 0
+            rotation: group.expanded ? 90 : 0
         }
         Label {
-            text: group.titel
+            text: group.heading
             textFormat: Text.PlainText
             font.bold: true
         }
         Item { Layout.fillWidth: true }
-        TapHandler { onTapped: group.offen = !group.offen }
+        TapHandler { onTapped: group.expanded = !group.expanded }
     }
     ColumnLayout {
         id: column
-        visible: !group.collapsed || group.offen
+        visible: !group.collapsed || group.expanded
         spacing: Theme.largerSpace
         Layout.fillWidth: true
     }

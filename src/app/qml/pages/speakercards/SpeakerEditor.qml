@@ -36,7 +36,7 @@ Popup {
                 initiale: sheet.pageModel.initiale(sheet.editor.name)
                 colour: sheet.pageModel.colour(sheet.editor.colour)
                 foto: sheet.editor.foto
-                groesse: 84
+                size: 84
             }
             ColumnLayout {
                 spacing: Theme.space
@@ -149,7 +149,7 @@ Popup {
             visible: sheet.editor.fehler !== ""
             spacing: Theme.smallSpace
             Layout.fillWidth: true
-            Symbol { name: "exclamationmark.triangle.fill"; tone: "red"; groesse: Theme.inlineSymbol }
+            Symbol { name: "exclamationmark.triangle.fill"; tone: "red"; size: Theme.inlineSymbol }
             Label {
                 objectName: "editorFehler"
                 text: sheet.editor.fehler

@@ -12,14 +12,14 @@ Item {
     required property string colour
     // "image://sprecherfoto/…" or "".
     required property string foto
-    required property real groesse
+    required property real size
 
     readonly property bool withPhoto: art === "karte" && foto !== ""
     readonly property color mann: "#2c8a7a"
     readonly property color frau: "#b4467a"
 
-    implicitWidth: groesse
-    implicitHeight: groesse
+    implicitWidth: size
+    implicitHeight: size
     Accessible.ignored: true
 
     Rectangle {
@@ -40,13 +40,13 @@ Item {
         text: face.initiale
         textFormat: Text.PlainText
         color: "white"
-        font.pixelSize: face.groesse * 0.42
+        font.pixelSize: face.size * 0.42
         font.weight: Font.DemiBold
     }
     Image {
         anchors.centerIn: parent
         visible: face.art !== "karte"
-        readonly property real edge: face.groesse * 0.42
+        readonly property real edge: face.size * 0.42
         source: face.art === "auto" ? Theme.symbol("bolt.fill", "white")
                                        : face.art !== "karte" ? Theme.symbol("person.fill", "white") : ""
         sourceSize.width: edge * Theme.symbolScale
@@ -58,8 +58,8 @@ Item {
         anchors.fill: parent
         visible: face.withPhoto
         source: face.withPhoto ? face.foto : ""
-        sourceSize.width: face.groesse * Theme.symbolScale
-        sourceSize.height: face.groesse * Theme.symbolScale
+        sourceSize.width: face.size * Theme.symbolScale
+        sourceSize.height: face.size * Theme.symbolScale
         fillMode: Image.PreserveAspectCrop
         smooth: true
     }

@@ -31,7 +31,7 @@ ColumnLayout {
                     required property var kachel
                     daten: kachel
                     width: frame.tileWidth // qmllint disable unqualified
-                    onGewaehlt: function(modus) { strip.pageModel.toggle(modus) } // qmllint disable unqualified
+                    onPicked: function(modus) { strip.pageModel.toggle(modus) } // qmllint disable unqualified
                     onEdit: function(modus) { strip.pageModel.edit(modus) } // qmllint disable unqualified
                     onMenu: function(modus) { cardsMenu.open(modus) } // qmllint disable unqualified
                 }
@@ -95,7 +95,7 @@ ColumnLayout {
         Symbol {
             name: strip.pageModel.umschaltError !== "" ? "exclamationmark.triangle.fill" : "arrow.triangle.swap"
             tone: strip.pageModel.umschaltError !== "" ? "red" : "secondary"
-            groesse: Theme.inlineSymbol
+            size: Theme.inlineSymbol
         }
         Label {
             objectName: "umschaltZeile"

@@ -10,7 +10,7 @@ Item {
     // A row of SpeakerCardsPageModel.tiles: modus, art, name, stimme, zeile, aktiv, hervorheben,
     // bearbeitbar, initiale, colour, foto.
     required property var daten
-    signal gewaehlt(string modus)
+    signal picked(string modus)
     signal edit(string modus)
     // The right click: the bar opens its one context menu for this tile.
     signal menu(string modus)
@@ -37,7 +37,7 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: function(mouse) {
             if (mouse.button === Qt.RightButton && tile.daten.bearbeitbar) tile.menu(tile.daten.modus)
-            else if (mouse.button === Qt.LeftButton) tile.gewaehlt(tile.daten.modus)
+            else if (mouse.button === Qt.LeftButton) tile.picked(tile.daten.modus)
         }
     }
     ColumnLayout {
@@ -54,7 +54,7 @@ Item {
             initiale: tile.daten.initiale
             colour: tile.daten.colour
             foto: tile.daten.foto
-            groesse: 56
+            size: 56
             Layout.alignment: Qt.AlignHCenter
             // The ring lies over the layout, so a tile's items never move when it becomes active.
             Rectangle {

@@ -49,7 +49,7 @@ Card {
     }
 
     FormRow {
-        titel: qsTranslate("Kelvane", "Raster")
+        heading: qsTranslate("Kelvane", "Raster")
         TabBar {
             id: rasterChoice
             objectName: "rasterWahl"
@@ -76,16 +76,16 @@ Card {
     }
 
     FormRow {
-        titel: qsTranslate("Kelvane", "Ausschnitt in %")
-        PercentField { pageModel: group.pageModel; field: "x"; label: "x"; wert: group.a.x }
-        PercentField { pageModel: group.pageModel; field: "y"; label: "y"; wert: group.a.y }
-        PercentField { pageModel: group.pageModel; field: "b"; label: qsTranslate("Kelvane", "Breite"); wert: group.a.b }
-        PercentField { pageModel: group.pageModel; field: "h"; label: qsTranslate("Kelvane", "Höhe"); wert: group.a.h }
+        heading: qsTranslate("Kelvane", "Ausschnitt in %")
+        PercentField { pageModel: group.pageModel; field: "x"; label: "x"; valueText: group.a.x }
+        PercentField { pageModel: group.pageModel; field: "y"; label: "y"; valueText: group.a.y }
+        PercentField { pageModel: group.pageModel; field: "b"; label: qsTranslate("Kelvane", "Breite"); valueText: group.a.b }
+        PercentField { pageModel: group.pageModel; field: "h"; label: qsTranslate("Kelvane", "Höhe"); valueText: group.a.h }
         Item { Layout.fillWidth: true }
     }
 
     FormRow {
-        titel: group.a.titel
+        heading: group.a.titel
         Item { Layout.fillWidth: true }
         Button {
             objectName: "zuruecksetzen"
@@ -104,8 +104,8 @@ Card {
     }
 
     GroupFooter {
-        hinweis: QT_TRANSLATE_NOOP("Kelvane", "Nur dieser Ausschnitt geht in die Gesichtserkennung und an die KI.")
-        hilfe: QT_TRANSLATE_NOOP("Kelvane", "Ist die Bildquelle ein Multiview (mehrere Kameras in einem Bild), hier die Kachel mit der Nahaufnahme am Mikrofon wählen: Raster wählen und die Kachel anklicken, oder ein Rechteck frei aufziehen und an den Griffen ändern (Seitenverhältnis frei). Die Werte sind Prozent der Quelle – ändert sich deren Auflösung, bleibt der Ausschnitt an seiner Stelle. Die KI bekommt 512 px breite Bilder aus dem Ausschnitt; unter 256 px Breite in der Quelle wird es zu ungenau. Die Vorschau holt nur ein Bild je halbe Sekunde, solange diese Seite offen ist, und speichert nichts. Strg+Z nimmt eine Änderung zurück.")
+        hint: QT_TRANSLATE_NOOP("Kelvane", "Nur dieser Ausschnitt geht in die Gesichtserkennung und an die KI.")
+        explanation: QT_TRANSLATE_NOOP("Kelvane", "Ist die Bildquelle ein Multiview (mehrere Kameras in einem Bild), hier die Kachel mit der Nahaufnahme am Mikrofon wählen: Raster wählen und die Kachel anklicken, oder ein Rechteck frei aufziehen und an den Griffen ändern (Seitenverhältnis frei). Die Werte sind Prozent der Quelle – ändert sich deren Auflösung, bleibt der Ausschnitt an seiner Stelle. Die KI bekommt 512 px breite Bilder aus dem Ausschnitt; unter 256 px Breite in der Quelle wird es zu ungenau. Die Vorschau holt nur ein Bild je halbe Sekunde, solange diese Seite offen ist, und speichert nichts. Strg+Z nimmt eine Änderung zurück.")
         Layout.fillWidth: true
     }
 }

@@ -10,7 +10,7 @@ RowLayout {
     required property VideoSpeakerPageModel pageModel
     required property string field
     required property string label
-    required property string wert
+    required property string valueText
     spacing: Theme.tightSpace
 
     Label {
@@ -20,14 +20,14 @@ RowLayout {
     TextField {
         id: input
         objectName: "prozent-" + fieldRow.field
-        text: fieldRow.wert
+        text: fieldRow.valueText
         horizontalAlignment: TextInput.AlignRight
         selectByMouse: true
         Layout.preferredWidth: Theme.percentFieldWidth
         Accessible.name: qsTranslate("Kelvane", "%1 in Prozent").arg(fieldRow.label)
         onEditingFinished: {
             fieldRow.pageModel.setPercent(fieldRow.field, text)
-            text = Qt.binding(() => fieldRow.wert)
+            text = Qt.binding(() => fieldRow.valueText)
         }
     }
 }

@@ -12,7 +12,7 @@ Card {
     objectName: "zustandKarte"
 
     FormRow {
-        titel: qsTranslate("Kelvane", "Zustand")
+        heading: qsTranslate("Kelvane", "Zustand")
         Rectangle {
             width: Theme.stateDot
             height: Theme.stateDot
@@ -31,7 +31,7 @@ Card {
     }
     FormRow {
         visible: group.zu.enabled
-        titel: qsTranslate("Kelvane", "Sprecher")
+        heading: qsTranslate("Kelvane", "Sprecher")
         Label {
             objectName: "sprecherText"
             text: group.zu.sprecher
@@ -43,7 +43,7 @@ Card {
     }
     FormRow {
         visible: group.zu.enabled
-        titel: qsTranslate("Kelvane", "Letzter Wechsel")
+        heading: qsTranslate("Kelvane", "Letzter Wechsel")
         Label {
             objectName: "wechselText"
             text: group.zu.wechsel
@@ -55,7 +55,7 @@ Card {
     }
     FormRow {
         visible: group.zu.enabled
-        titel: qsTranslate("Kelvane", "Kosten")
+        heading: qsTranslate("Kelvane", "Kosten")
         Label {
             objectName: "kostenText"
             text: group.zu.kosten
