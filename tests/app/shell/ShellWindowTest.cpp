@@ -208,8 +208,8 @@ TEST_F(ShellWindow, ADoubleClickOnStartLeavesTheServiceRunning)
     pump();
     QQuickItem* stop = item("beendenKnopf");
     ASSERT_NE(stop, nullptr);
-    ASSERT_TRUE(stop->isVisible());
-    ASSERT_TRUE(stop->contains(stop->mapFromScene(QPointF(centre))));
+    // The bar lays its buttons out on the next polish, which a loaded machine may not have run yet.
+    ASSERT_TRUE(until([&] { return stop->isVisible() && stop->contains(stop->mapFromScene(QPointF(centre))); }));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
     pump();
     settle();
