@@ -695,7 +695,11 @@ void WhisperDecoder::letGo(Utterance utterance)
     }
 }
 
-bool WhisperDecoder::ordinalPoints() const { return options_.language != "en"; }
+// Set or detected: with the language left to Whisper, its last decode tells.
+bool WhisperDecoder::ordinalPoints() const
+{
+    return (options_.language.empty() ? lastLanguage_ : options_.language) != "en";
+}
 
 std::string WhisperDecoder::openSentence() const
 {

@@ -1104,28 +1104,31 @@ TEST(WhisperDecoder, ATextCutWithoutAMarkGoesWhereItsSeamEndsASentence)
 TEST(WhisperDecoder, APointAfterANumberEndsAnEnglishSentenceButNoGermanOne)
 {
     struct Case {
-        const char* language;
+        const char* language; // set; empty: Whisper detects it
+        const char* detected;
         const char* text;
         std::vector<std::string> atTheCut;
     };
+    const char* english = "Our reading is verses 1 to 11. On the third day there was a wedding.";
     const std::vector<Case> cases{
-        {"en",
-         "Our reading is verses 1 to 11. On the third day there was a wedding.",
-         {"Our reading is verses 1 to 11."}},
-        {"de", "Wir lesen im 21. Kapitel die Verse 1 bis 5.", {}},
+        {"en", "en", english, {"Our reading is verses 1 to 11."}},
+        {"", "en", english, {"Our reading is verses 1 to 11."}},
+        {"de", "de", "Wir lesen im 21. Kapitel die Verse 1 bis 5.", {}},
+        {"", "de", "Wir lesen im 21. Kapitel die Verse 1 bis 5.", {}},
     };
     for (const auto& c : cases) {
+        const std::string label = std::string(c.language) + "/" + c.detected;
         DecoderRun run(WhisperDecoder::Options{c.language, {}, 2});
         run.whisper.answer = [&](const WhisperEngine::Request&) {
-            return WhisperEngine::Result{c.text, 0.01f, c.language};
+            return WhisperEngine::Result{c.text, 0.01f, c.detected};
         };
         double t = run.feed(0, 0.5, 0);
         t = run.feed(t, 7.0, loud);
         run.feed(t, 0.3, 0);
         std::vector<std::string> texts;
         for (const auto& f : test::finalsOf(run.events)) texts.push_back(f.text);
-        EXPECT_EQ(texts, c.atTheCut) << c.language;
-        EXPECT_EQ(run.decoder.counts().heldSentences, 1) << c.language;
+        EXPECT_EQ(texts, c.atTheCut) << label;
+        EXPECT_EQ(run.decoder.counts().heldSentences, 1) << label;
     }
 }
 
