@@ -148,6 +148,15 @@ bool listensOn(pid_t pid, int port)
     return false;
 }
 
+// How a child that never listened ended: a crash and an early exit need different searches.
+std::string endedText(std::optional<int> status)
+{
+    if (!status) return "still running";
+    if (WIFSIGNALED(*status)) return "killed by signal " + std::to_string(WTERMSIG(*status));
+    if (WIFEXITED(*status)) return "exited with " + std::to_string(WEXITSTATUS(*status));
+    return "ended";
+}
+
 struct Mode {
     const char* name;
     std::vector<std::string> args;
@@ -168,6 +177,7 @@ TEST(ProgramDescriptors, EveryDescriptorOfTheRunningProgramIsCloseOnExec)
         // program binds it, and then the program waits on without a server: start it again.
         int port = 0;
         pid_t pid = -1;
+        std::optional<int> ended;
         for (int attempt = 0; attempt < 3; ++attempt) {
             port = freePort();
             std::vector<std::string> args = mode.args;
@@ -180,7 +190,10 @@ TEST(ProgramDescriptors, EveryDescriptorOfTheRunningProgramIsCloseOnExec)
             bool taken = false;
             while (std::chrono::steady_clock::now() < deadline && !listensOn(pid, port)) {
                 int status = 0;
-                if (::waitpid(pid, &status, WNOHANG) == pid) break;
+                if (::waitpid(pid, &status, WNOHANG) == pid) {
+                    ended = status;
+                    break;
+                }
                 // The child opens its output file itself, after the fork: it may not be there yet.
                 taken = fs::exists(home / "output.txt") &&
                         test::readText(home / "output.txt").find("Port belegt") != std::string::npos;
@@ -195,7 +208,7 @@ TEST(ProgramDescriptors, EveryDescriptorOfTheRunningProgramIsCloseOnExec)
         int client = -1;
         // A program that never opened its output says so, instead of the read hiding why it failed.
         ASSERT_TRUE(listensOn(pid, port))
-            << mode.name << ":\n"
+            << mode.name << ": " << endedText(ended) << "\n"
             << (fs::exists(home / "output.txt") ? test::readText(home / "output.txt") : "(no output written)");
         client = connectTo(port);
         EXPECT_GE(client, 0) << mode.name;
