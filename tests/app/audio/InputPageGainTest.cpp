@@ -113,6 +113,7 @@ TEST_F(InputPageGain, ASlideOrAKeyStepIsMergedStoredAndShownAfterARestart)
         {"a drag to the top, sent once when let go", [&] { drag(slider, 0.3, 1.2); }, 1, 24},
         {"a key step past the top", [&] { key(slider, Qt::Key_Right); }, 0, 24},
         {"a step the store refuses", [&] { key(slider, Qt::Key_Left); }, 1, 24, true},
+        {"another refused in the same words", [&] { key(slider, Qt::Key_Left); }, 1, 24, true},
         {"the next step that takes", [&] { key(slider, Qt::Key_Left); }, 1, 23.5},
     };
     for (const auto& c : cases) {

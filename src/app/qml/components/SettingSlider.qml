@@ -42,8 +42,14 @@ ColumnLayout {
         if (value !== row.stored) AppModel.setSetting(row.path, value, row.description)
     }
 
-    onFailureChanged: {
-        if (row.failure !== "") slider.value = Qt.binding(function () { return row.stored })
+    // Read from the model, not from `failure`: a refusal in the same words as the last one
+    // changes no text, and the slider still has to go back.
+    Connections {
+        target: AppModel
+        function onChangeFailuresChanged() {
+            if (AppModel.changeFailures[row.path] !== undefined)
+                slider.value = Qt.binding(function () { return row.stored })
+        }
     }
 
     FormRow {
