@@ -15,36 +15,7 @@ std::shared_ptr<LiveServer> RouteContext::server() const
     return server;
 }
 
-template <class R> std::shared_ptr<R> RouteContext::controller() const { return server()->config().roles.get<R>(); }
-
-// Copying a role's pointer needs only its name: no role header is included here.
-
 const ControllerRoles& RouteContext::roles() const { return server()->config().roles; }
-
-template std::shared_ptr<SessionStatusController> RouteContext::controller<SessionStatusController>() const;
-template std::shared_ptr<SessionControlController> RouteContext::controller<SessionControlController>() const;
-template std::shared_ptr<GlossaryController> RouteContext::controller<GlossaryController>() const;
-template std::shared_ptr<SpeakerController> RouteContext::controller<SpeakerController>() const;
-template std::shared_ptr<VideoSpeakerController> RouteContext::controller<VideoSpeakerController>() const;
-template std::shared_ptr<RemoteController> RouteContext::controller<RemoteController>() const;
-template std::shared_ptr<ProPresenterController> RouteContext::controller<ProPresenterController>() const;
-template std::shared_ptr<CueController> RouteContext::controller<CueController>() const;
-template std::shared_ptr<RunningOrderController> RouteContext::controller<RunningOrderController>() const;
-template std::shared_ptr<TrainingController> RouteContext::controller<TrainingController>() const;
-template std::shared_ptr<BibleController> RouteContext::controller<BibleController>() const;
-template std::shared_ptr<SpeechModelController> RouteContext::controller<SpeechModelController>() const;
-template std::shared_ptr<TranslationModelController> RouteContext::controller<TranslationModelController>() const;
-template std::shared_ptr<InterfaceOutputsController> RouteContext::controller<InterfaceOutputsController>() const;
-template std::shared_ptr<DiagnosticsController> RouteContext::controller<DiagnosticsController>() const;
-template std::shared_ptr<SettingsController> RouteContext::controller<SettingsController>() const;
-template std::shared_ptr<AccessController> RouteContext::controller<AccessController>() const;
-template std::shared_ptr<AudienceController> RouteContext::controller<AudienceController>() const;
-template std::shared_ptr<AudioController> RouteContext::controller<AudioController>() const;
-template std::shared_ptr<TestFilesController> RouteContext::controller<TestFilesController>() const;
-template std::shared_ptr<CostsController> RouteContext::controller<CostsController>() const;
-template std::shared_ptr<PronunciationController> RouteContext::controller<PronunciationController>() const;
-template std::shared_ptr<SessionLogController> RouteContext::controller<SessionLogController>() const;
-template std::shared_ptr<PlaybackController> RouteContext::controller<PlaybackController>() const;
 
 Handler RouteContext::guarded(RouteHandler body) const
 {

@@ -1465,6 +1465,10 @@ Without a display (neither DISPLAY nor WAYLAND_DISPLAY) the program runs only wi
         <translation>Level</translation>
     </message>
     <message>
+        <source>Gain</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
         <source>Reinhören</source>
         <translation>Listen</translation>
     </message>

@@ -22,6 +22,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 
+#include "core/control/ControllerRoles.hpp"
 #include "core/control/Role.hpp"
 #include "core/util/AsyncStream.hpp"
 #include "server/Broadcaster.hpp"
@@ -34,7 +35,6 @@ class logger;
 
 namespace kelvane {
 
-class ControllerRoles;
 class LiveServer;
 class History;
 class CouplingHub;
@@ -81,10 +81,10 @@ public:
     // The session.
     // The object that answers one role (the session's table, ControllerRoles): the session
     // itself, or an area that is its own role. Null when the session does not offer the role
-    // (a side interface such as BibleController). Keep the pointer while a call awaits.
-    // Made in RouteContext.cpp for each role, so that this header needs none of them: a caller
-    // includes the header of the role it calls.
-    template <class R> std::shared_ptr<R> controller() const;
+    // (a side interface such as BibleController). Keep the pointer while a call awaits. The
+    // table only names the roles, so this header needs none of them: a caller includes the
+    // header of the role it calls.
+    template <class R> std::shared_ptr<R> controller() const { return roles().get<R>(); }
     // The whole table, for what asks several roles (the API's operations).
     const ControllerRoles& roles() const;
 

@@ -245,6 +245,18 @@ Item {
                         Layout.fillWidth: true
                     }
                 }
+                // Under the meter, which shows the input after the gain: a quiet microphone is
+                // raised here while watching it, and the change applies to the running input.
+                SettingSlider {
+                    objectName: "gain"
+                    path: "audio.gainDb"
+                    heading: qsTranslate("Kelvane", "Gain")
+                    unit: "dB"
+                    from: 0
+                    to: 24
+                    stepSize: 0.5
+                    decimals: 1
+                }
                 FormRow {
                     heading: qsTranslate("Kelvane", "Aktiv")
                     Label {
