@@ -39,9 +39,15 @@ set(KELVANE_SLOW_TESTS
   server_tests APIRoutesTest.AClientThatDoesNotReadHoldsUpNoOther 11
   app_tests ProgramStop.ASecondProgramOnTheSameDataFolderIsRefusedInOneLine 8)
 
+# The program's own data folder of the user who runs the tests is not theirs to read: with a
+# Whisper model downloaded there, the recognizer's default choice took it over PocketSphinx and
+# the tests of PocketSphinx heard Whisper. Tests that want a real model name it themselves.
+set(KELVANE_TEST_DATA_HOME "XDG_DATA_HOME=set:${CMAKE_BINARY_DIR}/test-data-home")
+
 function(kelvane_add_gtests target timeout)
   if(NOT KELVANE_TEST_SHARDS GREATER 0)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout}
+      ENVIRONMENT_MODIFICATION "${KELVANE_TEST_DATA_HOME}")
     return()
   endif()
   set(shards ${KELVANE_TEST_SHARDS})
@@ -70,7 +76,7 @@ function(kelvane_add_gtests target timeout)
     add_test(NAME ${target}/${test} COMMAND ${target} --gtest_filter=${test})
     # A renamed test would leave its entry running nothing, silently: it runs in a shard then.
     set_tests_properties(${target}/${test} PROPERTIES TIMEOUT 1200 COST ${seconds}
-      FAIL_REGULAR_EXPRESSION "Running 0 tests")
+      FAIL_REGULAR_EXPRESSION "Running 0 tests" ENVIRONMENT_MODIFICATION "${KELVANE_TEST_DATA_HOME}")
   endforeach()
   set(filter "")
   if(slow)
@@ -81,6 +87,7 @@ function(kelvane_add_gtests target timeout)
   foreach(shard RANGE ${last})
     add_test(NAME ${target}/${shard} COMMAND ${target})
     set_tests_properties(${target}/${shard} PROPERTIES TIMEOUT 1200 COST ${cost}
-      ENVIRONMENT "${filter}GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+      ENVIRONMENT "${filter}GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}"
+      ENVIRONMENT_MODIFICATION "${KELVANE_TEST_DATA_HOME}")
   endforeach()
 endfunction()
