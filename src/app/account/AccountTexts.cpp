@@ -15,9 +15,9 @@ std::string accountKlein(std::string text)
 
 } // namespace
 
-StatusRow statusRow(AccountPhase zustand, bool reachable)
+StatusRow statusRow(AccountPhase phase, bool reachable)
 {
-    switch (zustand) {
+    switch (phase) {
     case AccountPhase::checking: return {"wird geprüft …", Tone::secondary};
     case AccountPhase::signedOut: return {"abgemeldet", Tone::secondary};
     case AccountPhase::signedIn:
@@ -80,7 +80,7 @@ VoiceRow voiceRow(const AccountVoice& voice)
     return z;
 }
 
-std::string glossarAnzahl(const std::optional<std::int64_t>& count)
+std::string glossaryCountText(const std::optional<std::int64_t>& count)
 {
     return count ? std::to_string(*count) : std::string("\u2013");
 }
@@ -101,14 +101,14 @@ SignIn signIn(const AccountState& state)
     return a;
 }
 
-Notice hinweis(const std::optional<SenderNotice>& meldung)
+Notice notice(const std::optional<SenderNotice>& senderNotice)
 {
-    if (!meldung) return {};
+    if (!senderNotice) return {};
     Notice h;
     h.show = true;
-    h.title =
-        meldung->art == SenderNotice::Kind::adopted ? "Übernommen von der Website" : "Ein anderes Gerät sendet gerade";
-    h.text = meldung->text;
+    h.title = senderNotice->art == SenderNotice::Kind::adopted ? "Übernommen von der Website"
+                                                               : "Ein anderes Gerät sendet gerade";
+    h.text = senderNotice->text;
     return h;
 }
 

@@ -60,10 +60,10 @@ ConnectionsPageModel::ConnectionsPageModel(AppModel& app, KelvaneConnectionsMode
     QPointer<AccountView> accountPointer = konto;
     auto follow = [this, accountPointer] {
         const bool angemeldet =
-            accountPointer && accountPointer->stand() && accountPointer->stand()->phase == AccountPhase::signedIn;
+            accountPointer && accountPointer->state() && accountPointer->state()->phase == AccountPhase::signedIn;
         setAccount(angemeldet, std::nullopt);
     };
-    connect(konto, &AccountView::standChanged, this, follow);
+    connect(konto, &AccountView::stateChanged, this, follow);
     follow();
     accountOpen = [accountPointer](const std::string& path) {
         if (accountPointer) accountPointer->open(path);

@@ -50,7 +50,7 @@ PlatformCard::PlatformCard(AppModel& model, AccountView& account, PlatformCardSe
 {
     if (!setup_.timeOfDay) setup_.timeOfDay = cardTimeOfDay;
     connect(&model_, &AppModel::sessionLiveChanged, this, &PlatformCard::newDraw);
-    connect(&account_, &AccountView::standChanged, this, &PlatformCard::newDraw);
+    connect(&account_, &AccountView::stateChanged, this, &PlatformCard::newDraw);
     connect(&model_, &AppModel::changeFailuresChanged, this, &PlatformCard::cardChanged);
 }
 

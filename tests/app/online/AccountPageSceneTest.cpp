@@ -100,7 +100,7 @@ TEST_F(AccountPageScene, LoginViewReadyWaitingAndWithAMessage)
     state.phase = AccountPhase::signedOut;
     konto(state);
     ASSERT_TRUE(until([&] { return model->accountObject()->signInShow(); }));
-    show("pages/account/AccountSignIn.qml", {900, 640}, {{"konto", QVariant::fromValue(model->accountObject())}});
+    show("pages/account/AccountSignIn.qml", {900, 640}, {{"account", QVariant::fromValue(model->accountObject())}});
     bild("konto-anmelden", {"Kanzelfunk", "Im Browser anmelden", "Noch kein Konto? Registrieren"},
          {"Weiter im Browser"});
     EXPECT_TRUE(page.item("imBrowserAnmelden")->isEnabled());
@@ -133,7 +133,7 @@ TEST_F(AccountPageScene, ReturnStartsTheSignInWhereverTheFocusIs)
     state.phase = AccountPhase::signedOut;
     konto(state);
     ASSERT_TRUE(until([&] { return model->accountObject()->signInShow(); }));
-    show("pages/account/AccountSignIn.qml", {900, 640}, {{"konto", QVariant::fromValue(model->accountObject())}});
+    show("pages/account/AccountSignIn.qml", {900, 640}, {{"account", QVariant::fromValue(model->accountObject())}});
     page.view->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.view.get()));
     ASSERT_FALSE(page.item("imBrowserAnmelden")->hasActiveFocus());
@@ -171,7 +171,7 @@ TEST_F(AccountPageScene, TheConflictBarTakesNoRoomWithoutANotice)
     state.phase = AccountPhase::signedIn;
     konto(state);
     ASSERT_TRUE(until([&] { return model->accountObject()->present(); }));
-    show("pages/account/AccountHintStrip.qml", {900, 80}, {{"konto", QVariant::fromValue(model->accountObject())}});
+    show("pages/account/AccountHintStrip.qml", {900, 80}, {{"account", QVariant::fromValue(model->accountObject())}});
     EXPECT_FALSE(page.root()->isVisible());
     EXPECT_EQ(page.root()->implicitHeight(), 0);
 
@@ -209,7 +209,7 @@ TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
     state.glossaryCount = 48;
     state.glossaryStandardCount = 31;
     konto(state);
-    ASSERT_TRUE(until([&] { return model->accountObject()->zeilen().size() == 3; }));
+    ASSERT_TRUE(until([&] { return model->accountObject()->voiceRows().size() == 3; }));
     show("pages/AccountPage.qml", {900, 760});
     bild("konto-seite",
          {"angemeldet", "Jetzt prüfen", "Kundenbereich öffnen …", "Abmelden", "Deutsch <Predigt>",
