@@ -170,7 +170,7 @@ bool kelvaneTextBefore(std::string_view a, std::string_view b)
     return text::nfc(a) < text::nfc(b);
 }
 
-std::vector<KelvaneNetAddress> KelvaneNetAddress::aktuell()
+std::vector<KelvaneNetAddress> KelvaneNetAddress::current()
 {
     const auto own = OwnAddress::current();
     std::vector<KelvaneNetAddress> out;

@@ -52,7 +52,7 @@ struct KelvaneBrand {
     std::optional<std::string> extra;
     std::optional<std::string> role;
     // Part of the maker's family: the texts name it and the assistant draws the diagram.
-    bool verbund = true;
+    bool family = true;
     // The family's brand: nothing replaced.
     static KelvaneBrand kelvane() { return {}; }
     bool operator==(const KelvaneBrand&) const = default;
@@ -67,7 +67,7 @@ struct KelvaneNetAddress {
 
     // This computer's usable IPv4 addresses (OwnAddress's choice) in the order of order(), with
     // the default route's interface as the one that leads.
-    static std::vector<KelvaneNetAddress> aktuell();
+    static std::vector<KelvaneNetAddress> current();
     // A stable sort by interface name alone: `precedence` first (the Mac's "en0"; here the default
     // route's interface), then the names in kelvaneTextBefore order; one interface's addresses keep
     // the order in which they were found.

@@ -243,7 +243,7 @@ public:
     // This computer's own addresses, as the address monitor reads them.
     std::vector<OwnAddress> ownAddresses() const { return ownAddresses_(); }
     // Made on first use (connections/AppModelConnections.cpp).
-    KelvaneConnectionsModel& verbindungen();
+    KelvaneConnectionsModel& connections();
     // The account and the online-sending card, made on first use (online/AppModelOnline.cpp).
     AccountView* accountObject();
     PlatformCard* onlineObject();
