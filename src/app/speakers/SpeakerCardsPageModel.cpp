@@ -84,8 +84,8 @@ SpeakerCardsPageModel::SpeakerCardsPageModel(AppModel& app, QObject* parent)
     online_ = app_.onlineObject();
     accountView_ = app_.accountObject();
     AccountVoicesActions actions;
-    actions.choose = [this](const std::string& id) { online_->sprecherWaehlen(QString::fromStdString(id)); };
-    actions.laden = [this](const std::string&) { online_->speakerNewLaden(); };
+    actions.choose = [this](const std::string& id) { online_->speakerChoose(QString::fromStdString(id)); };
+    actions.laden = [this](const std::string&) { online_->speakersReload(); };
     actions.open = [this](const std::string& pfad) {
         if (pfad == "bereich/stimmen")
             accountView_->manageVoices();

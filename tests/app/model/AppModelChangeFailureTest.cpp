@@ -174,11 +174,11 @@ TEST_F(ChangeFailureTest, TheOnlineCardSaysItsChoiceDidNotTake)
     ASSERT_TRUE(until([&] { return card.present(); }));
     failWrites("onlineWegSetzen", "online.json nicht gespeichert: Datenplatte voll");
     card.pathSet("online");
-    ASSERT_TRUE(until([&] { return !card.card()["fehler"].toString().isEmpty(); }));
-    EXPECT_EQ(card.card()["fehler"].toString().toStdString(), "online.json nicht gespeichert: Datenplatte voll");
+    ASSERT_TRUE(until([&] { return !card.card()["error"].toString().isEmpty(); }));
+    EXPECT_EQ(card.card()["error"].toString().toStdString(), "online.json nicht gespeichert: Datenplatte voll");
     writeAgain();
     card.pathSet("online");
-    ASSERT_TRUE(until([&] { return card.card()["fehler"].toString().isEmpty(); }));
+    ASSERT_TRUE(until([&] { return card.card()["error"].toString().isEmpty(); }));
     card.setActive(false);
 }
 

@@ -274,7 +274,7 @@ TEST_F(AccountPageScene, OnlineCardInEachState)
     konto(state);
     PlatformView local;
     online(local);
-    show("pages/online/PlatformCard.qml", {760, 700}, {{"modell", QVariant::fromValue(model->onlineObject())}});
+    show("pages/online/PlatformCard.qml", {760, 700}, {{"cardModel", QVariant::fromValue(model->onlineObject())}});
     ASSERT_TRUE(until([&] { return model->onlineObject()->present(); }));
     bild("karte-lokal",
          {"Lokal – dieser Computer", "Online über das Konto", "Handys im WLAN hören direkt an diesem Computer."},
@@ -338,7 +338,7 @@ TEST_F(AccountPageScene, TheStartButtonExplainsWhyItIsOff)
     off.path = PlatformPath::online;
     online(off);
     ASSERT_TRUE(until([&] { return model->accountObject()->present(); }));
-    show("pages/online/PlatformCard.qml", {760, 400}, {{"modell", QVariant::fromValue(model->onlineObject())}});
+    show("pages/online/PlatformCard.qml", {760, 400}, {{"cardModel", QVariant::fromValue(model->onlineObject())}});
     ASSERT_TRUE(until([&] { return model->onlineObject()->present(); }));
     settle();
     bild("karte-abgemeldet", {"Zuerst im Konto anmelden."});
