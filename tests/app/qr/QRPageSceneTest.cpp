@@ -62,12 +62,12 @@ struct QRPageScene : DemoPageScene {
         return page.shoot(edition() + "-" + name, expected, absent);
     }
 
-    // Every code in the picture reads as `adresse`, and there is at least one.
-    void reads(const QImage& picture, const QString& adresse)
+    // Every code in the picture reads as `address`, and there is at least one.
+    void reads(const QImage& picture, const QString& address)
     {
         const auto wasRead = qrRead(picture);
-        ASSERT_FALSE(wasRead.empty()) << adresse.toStdString();
-        for (const auto& g : wasRead) EXPECT_EQ(QString::fromStdString(g), adresse);
+        ASSERT_FALSE(wasRead.empty()) << address.toStdString();
+        for (const auto& g : wasRead) EXPECT_EQ(QString::fromStdString(g), address);
     }
 
     void status(const std::function<void(SessionInfo&)>& change)
@@ -106,7 +106,7 @@ TEST_F(QRPageScene, TheQRPageInItsModes)
     reads(shoot("qr-online-aus",
                 {"Online-Zugang ist aus.", "Einschalten", "Online: ohne „Join WiFi“, geht mit mobilen Daten."},
                 {"WLAN-Name (optional)"}),
-          pageModel.adresse());
+          pageModel.address());
     EXPECT_FALSE(pageModel.printable());
 
     status([](SessionInfo& s) {
@@ -155,7 +155,7 @@ TEST_F(QRPageScene, TheQRPageInItsModes)
     settle();
     auto* platform = static_cast<RecordingPlatform*>(&model->platform());
     ASSERT_FALSE(platform->copied.empty());
-    EXPECT_EQ(QString::fromStdString(platform->copied.back()), pageModel.adresse());
+    EXPECT_EQ(QString::fromStdString(platform->copied.back()), pageModel.address());
     shoot("qr-kopiert", {"Kopiert"});
     clock->advance(1.5);
     shoot("qr-kopiert-danach", {"Adresse kopieren"}, {"Kopiert"});
@@ -190,9 +190,9 @@ TEST_F(QRPageSceneWithClipboard, CopyingPutsTheAddressOnTheClipboard)
     auto* copy = page.item("kopieren");
     ASSERT_TRUE(copy);
     QMetaObject::invokeMethod(copy, "clicked");
-    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == pageModel.adresse(); }))
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == pageModel.address(); }))
         << QGuiApplication::clipboard()->text().toStdString();
-    EXPECT_EQ(pageModel.adresse().toStdString(), model->localNetworkURL().value_or(""));
+    EXPECT_EQ(pageModel.address().toStdString(), model->localNetworkURL().value_or(""));
 }
 
 TEST_F(QRPageScene, TheConnectionsPage)
