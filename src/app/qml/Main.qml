@@ -289,7 +289,7 @@ ApplicationWindow {
             active: assistantView.visible
             sourceComponent: SetupAssistant {
                 pageModel: ConnectionsPageModel
-                adressenPruefen: Navigation.setupChecksAddresses
+                checksAddresses: Navigation.setupChecksAddresses
             }
         }
     }

@@ -228,7 +228,7 @@ TEST_F(QRPageScene, TheSetupSheetsSixSteps)
     ConnectionsPageModel pageModel(*model, model->connections(), model->accountObject());
     if (kanzelfunk) pageModel.setAccount(false, std::nullopt);
     showFile("pages/connections/SetupAssistant.qml", {640, 640},
-             {{"pageModel", QVariant::fromValue(static_cast<QObject*>(&pageModel))}, {"adressenPruefen", true}});
+             {{"pageModel", QVariant::fromValue(static_cast<QObject*>(&pageModel))}, {"checksAddresses", true}});
     ASSERT_TRUE(waitUntil([&] { return model->connections().apps().size() == 4; }));
     const QStringList own = kanzelfunk ? QStringList{"Konto", "Noch nicht angemeldet", "Kundenbereich öffnen …"}
                                        : QStringList{"Claude und ElevenLabs", "ElevenLabs · Stimmen"};

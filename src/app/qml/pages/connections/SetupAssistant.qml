@@ -10,14 +10,14 @@ ColumnLayout {
     id: assistant
     required property ConnectionsPageModel pageModel
     // The sheet checks the addresses itself: not over the status page, whose list does.
-    property bool adressenPruefen: true
+    property bool checksAddresses: true
     readonly property var e: pageModel.assistantView
     readonly property var account: pageModel.account
     readonly property bool networkStep: e.step === 1
-    onNetworkStepChanged: pageModel.networkShown(networkStep, adressenPruefen)
+    onNetworkStepChanged: pageModel.networkShown(networkStep, checksAddresses)
     spacing: 0
 
-    Component.onCompleted: { pageModel.setupBegun(); pageModel.shown(true); pageModel.networkShown(networkStep, adressenPruefen) }
+    Component.onCompleted: { pageModel.setupBegun(); pageModel.shown(true); pageModel.networkShown(networkStep, checksAddresses) }
     Component.onDestruction: { pageModel.networkShown(false, false); pageModel.shown(false) }
     Keys.onEscapePressed: if (assistant.e.laterShown) assistant.pageModel.setupEnd(false)
     Keys.onReturnPressed: primaryButton.clicked()
