@@ -28,7 +28,7 @@ StatusRow statusWithoutAccount();
 // The voice row's picker: the key of the current choice, read from the row each time.
 std::string choiceKey(const AccountVoice& voice);
 // The options that can be picked: those with a choice to send back, in their order.
-std::vector<AccountVoice::Option> auswahlen(const AccountVoice& voice);
+std::vector<AccountVoice::Option> voiceOptions(const AccountVoice& voice);
 bool cloneVoice(const AccountVoice& voice);
 // A voice only the server makes (Azure, the "fließend" voices).
 bool onlyServer(const AccountVoice& voice);

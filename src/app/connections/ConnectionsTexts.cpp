@@ -93,8 +93,8 @@ AppRow appRow(const KelvaneConnectedApp& a)
     for (const auto& t : parts) z.addressLine += (z.addressLine.empty() ? "" : " · ") + t;
     if (a.address && a.fromHand) z.addressLine = textsWhole(z.addressLine);
     if (a.detail && (a.phase == Z::notReachable || a.phase == Z::passwordWrong)) z.detailLine = a.detail;
-    z.brand = Verbindungszustand::text(a.phase);
-    z.brandTone = Verbindungszustand::colour(a.phase);
+    z.brand = ConnectionPhaseTexts::text(a.phase);
+    z.brandTone = ConnectionPhaseTexts::colour(a.phase);
     z.emphasised = a.phase == Z::connected || a.phase == Z::passwordWrong;
     z.tooltip = a.detail ? *a.detail : z.brand;
     return z;

@@ -36,7 +36,7 @@ struct KelvaneAppInfo {
 // The order of the cases is the apps group's order of rows.
 enum class KelvaneConnectionPhase { connected, passwordWrong, notReachable, becomesChecked, notFound };
 
-namespace Verbindungszustand {
+namespace ConnectionPhaseTexts {
 std::string text(KelvaneConnectionPhase z);
 Tone colour(KelvaneConnectionPhase z);
 // From the hub's state word, compared exactly.
@@ -45,7 +45,7 @@ KelvaneConnectionPhase offCouplingHub(std::string_view word);
 KelvaneConnectionPhase offAnswer(std::optional<int> status, std::optional<bool> proofValid);
 // The explanation under a failed row.
 std::optional<std::string> detail(std::optional<int> status, const std::optional<std::string>& reason);
-} // namespace Verbindungszustand
+} // namespace ConnectionPhaseTexts
 
 struct KelvaneBrand {
     std::optional<std::string> name;

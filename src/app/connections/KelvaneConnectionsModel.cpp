@@ -156,7 +156,7 @@ std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::appsOff(const std::opt
         if (!kind) continue;
         std::optional<std::string> device;
         if (!(a.address && *a.address == a.name)) device = a.name;
-        apps.push_back(KelvaneConnectedApp{*kind, device, a.address, Verbindungszustand::offCouplingHub(a.phase),
+        apps.push_back(KelvaneConnectedApp{*kind, device, a.address, ConnectionPhaseTexts::offCouplingHub(a.phase),
                                            a.error, a.fromHand});
     }
     return apps;

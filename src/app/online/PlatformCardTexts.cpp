@@ -20,7 +20,7 @@ std::string cardConnected(const std::vector<std::string>& parts, const std::stri
     return out;
 }
 
-std::string cardGross(std::string text)
+std::string cardUpper(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
@@ -183,7 +183,7 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfD
             for (const auto& code : seats.audioLanguages()) {
                 auto it = std::find_if(a.status->languages.begin(), a.status->languages.end(),
                                        [&](const PlatformStatus::Language& s) { return s.code == code; });
-                names.push_back(it != a.status->languages.end() ? it->name : cardGross(code));
+                names.push_back(it != a.status->languages.end() ? it->name : cardUpper(code));
             }
             k.showSeats = true;
             k.seatsText = "Stimmen-Plätze belegt \u2013 Ton nur in: " + cardConnected(names, ", ") + ", sonst Text.";
@@ -198,7 +198,7 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfD
 
     const std::size_t from = a.lastSentences.size() > 3 ? a.lastSentences.size() - 3 : 0;
     for (std::size_t i = from; i < a.lastSentences.size(); ++i)
-        k.sentences.push_back(cardGross(a.lastSentences[i].language) + " \u00b7 " + a.lastSentences[i].text);
+        k.sentences.push_back(cardUpper(a.lastSentences[i].language) + " \u00b7 " + a.lastSentences[i].text);
 
     if (a.listenersURL) {
         k.showLink = true;

@@ -17,7 +17,7 @@ namespace kelvane {
 
 namespace {
 
-constexpr double posterRand = 48;
+constexpr double posterMargin = 48;
 constexpr double posterGap = 30;
 constexpr double posterStepGap = 14;
 constexpr double posterCircle = 52;
@@ -71,7 +71,7 @@ double QRPoster::draw(QPainter& painter) const
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.fillRect(QRectF(0, 0, width, height), Qt::white);
-    const double column = width - 2 * posterRand;
+    const double column = width - 2 * posterMargin;
     const double middle = width / 2;
 
     // -0.5 points at 60 as a share of each advance: Qt's absolute spacing is counted in device
@@ -128,21 +128,21 @@ double QRPoster::draw(QPainter& painter) const
     // Two flexible spaces around four items, 30 points between all six. Our fonts' lines are
     // taller than the Mac's: where the column would not fit, the gaps give way first.
     const double content = titleSize.height() + stepsHeight + posterCode + footerSize.height();
-    const double seat = height - 2 * posterRand - content;
+    const double seat = height - 2 * posterMargin - content;
     const double gap = std::clamp(seat / 5, 8.0, posterGap);
     const double free = std::max(0.0, seat - 5 * gap);
-    double y = posterRand + free / 2 + gap;
+    double y = posterMargin + free / 2 + gap;
 
     painter.setPen(ink());
     painter.setFont(titleFont);
-    painter.drawText(QRectF(posterRand, y, column, titleSize.height()), Qt::AlignHCenter | Qt::TextWordWrap, title);
+    painter.drawText(QRectF(posterMargin, y, column, titleSize.height()), Qt::AlignHCenter | Qt::TextWordWrap, title);
     y += titleSize.height() + gap;
 
     const double left = middle - stepsWidth / 2;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const auto& s = steps[i];
         const auto& m = mass[i];
-        double textX = online ? posterRand : left;
+        double textX = online ? posterMargin : left;
         if (s.number) {
             const QRectF circle(left, y + (m.height - posterCircle) / 2, posterCircle, posterCircle);
             painter.setPen(Qt::NoPen);
@@ -174,7 +174,7 @@ double QRPoster::draw(QPainter& painter) const
 
     painter.setPen(ink2());
     painter.setFont(footerFont);
-    painter.drawText(QRectF(posterRand, y, column, footerSize.height()), Qt::AlignHCenter | Qt::TextWordWrap, footer);
+    painter.drawText(QRectF(posterMargin, y, column, footerSize.height()), Qt::AlignHCenter | Qt::TextWordWrap, footer);
     painter.restore();
     return y + footerSize.height();
 }

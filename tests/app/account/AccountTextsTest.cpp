@@ -136,20 +136,20 @@ TEST(AccountTexts, TheBarsTitleFollowsTheKindOfNotice)
 
 TEST(AccountTexts, TheLogosBarsScaleWithItsEdge)
 {
-    const auto klein = logoBar(32);
-    ASSERT_EQ(klein.size(), 3u);
-    EXPECT_DOUBLE_EQ(klein[0].x, 7.7);
-    EXPECT_DOUBLE_EQ(klein[0].x + klein[0].width, 24.3);
-    EXPECT_DOUBLE_EQ(klein[0].y, 9.7);
-    EXPECT_DOUBLE_EQ(klein[0].y + klein[0].height, 12.3);
+    const auto lowered = logoBar(32);
+    ASSERT_EQ(lowered.size(), 3u);
+    EXPECT_DOUBLE_EQ(lowered[0].x, 7.7);
+    EXPECT_DOUBLE_EQ(lowered[0].x + lowered[0].width, 24.3);
+    EXPECT_DOUBLE_EQ(lowered[0].y, 9.7);
+    EXPECT_DOUBLE_EQ(lowered[0].y + lowered[0].height, 12.3);
     // Centre lines 11, 16 and 21 units below the top, each bar four units shorter.
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(klein[i].y + klein[i].height / 2, 11 + 5 * i, 1e-9);
-    EXPECT_NEAR(klein[0].width - klein[1].width, 4, 1e-9);
-    EXPECT_NEAR(klein[1].width - klein[2].width, 4, 1e-9);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(lowered[i].y + lowered[i].height / 2, 11 + 5 * i, 1e-9);
+    EXPECT_NEAR(lowered[0].width - lowered[1].width, 4, 1e-9);
+    EXPECT_NEAR(lowered[1].width - lowered[2].width, 4, 1e-9);
     const auto gross = logoBar(72);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(gross[i].x, klein[i].x * 2.25, 1e-9);
-        EXPECT_NEAR(gross[i].width, klein[i].width * 2.25, 1e-9);
+        EXPECT_NEAR(gross[i].x, lowered[i].x * 2.25, 1e-9);
+        EXPECT_NEAR(gross[i].width, lowered[i].width * 2.25, 1e-9);
     }
     EXPECT_DOUBLE_EQ(logoRadius(32), 9);
 }

@@ -40,7 +40,7 @@ TEST(ConnectionsRules, OnlyTheExactHubWordsMatch)
                                                {" gekoppelt", Z::becomesChecked},
                                                {"gekoppelt ", Z::becomesChecked},
                                                {"WEG", Z::becomesChecked}};
-    for (const auto& [word, phase] : table) EXPECT_EQ(Verbindungszustand::offCouplingHub(word), phase) << word;
+    for (const auto& [word, phase] : table) EXPECT_EQ(ConnectionPhaseTexts::offCouplingHub(word), phase) << word;
 }
 
 TEST(ConnectionsRules, TheSpecifiedExample)

@@ -10,7 +10,7 @@ namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
 using Z = KelvaneConnectionPhase;
-namespace VZ = Verbindungszustand;
+namespace VZ = ConnectionPhaseTexts;
 
 TEST(KelvaneConnection, StatesFromTheHubsWords)
 {
