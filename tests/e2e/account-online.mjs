@@ -51,7 +51,7 @@ function startFake() {
   lines.on('line', (line) => {
     if (line.startsWith('Plattform: ')) state.url = line.slice(11).replace(/\/$/, '');
     const m = line.match(/^Sender: (\d+), Nachrichten: (\d+), Blöcke: (\d+)/);
-    if (m) state.counts = { sender: +m[1], nachrichten: +m[2], bloecke: +m[3] };
+    if (m) state.counts = { sender: +m[1], messages: +m[2], blocks: +m[3] };
     if (line.startsWith('  ') && !line.startsWith('  Besucher')) state.listed.push(JSON.parse(line.trim()));
   });
   return {
@@ -133,7 +133,7 @@ try {
   await until('sending', () => api('/api/online').then((o) => o.zustand === 'laeuft'));
   // The replay starts behind the recognizer's and the sender's start; on two cores under the
   // sanitizers the first second of audio can take longer than a page's step.
-  await until('audio blocks', () => fake.counts().then((c) => c.bloecke >= 10), 4 * wait);
+  await until('audio blocks', () => fake.counts().then((c) => c.blocks >= 10), 4 * wait);
   const start = (await fake.messages())[0];
   assert.equal(start.type, 'start');
   assert.equal(start.quelle, 'de');

@@ -7,7 +7,7 @@ namespace kelvane::AccountTexts {
 
 namespace {
 
-std::string accountKlein(std::string text)
+std::string accountLower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -15,9 +15,9 @@ std::string accountKlein(std::string text)
 
 } // namespace
 
-StatusRow statusRow(AccountPhase zustand, bool reachable)
+StatusRow statusRow(AccountPhase phase, bool reachable)
 {
-    switch (zustand) {
+    switch (phase) {
     case AccountPhase::checking: return {"wird geprüft …", Tone::secondary};
     case AccountPhase::signedOut: return {"abgemeldet", Tone::secondary};
     case AccountPhase::signedIn:
@@ -36,7 +36,7 @@ std::string choiceKey(const AccountVoice& voice)
     return "standard";
 }
 
-std::vector<AccountVoice::Option> auswahlen(const AccountVoice& voice)
+std::vector<AccountVoice::Option> voiceOptions(const AccountVoice& voice)
 {
     std::vector<AccountVoice::Option> out;
     if (!voice.options) return out;
@@ -50,8 +50,8 @@ bool cloneVoice(const AccountVoice& voice) { return voice.choiceID && voice.choi
 bool onlyServer(const AccountVoice& voice)
 {
     if (!voice.choiceID) return false;
-    const std::string id = accountKlein(voice.choiceID->id);
-    const std::string art = accountKlein(voice.choiceID->art);
+    const std::string id = accountLower(voice.choiceID->id);
+    const std::string art = accountLower(voice.choiceID->art);
     // "ß" is two bytes in UTF-8 that tolower leaves alone, so "Fließ" lower-cases to "fließ".
     return id.starts_with("azure:") || art.starts_with("fliess") || art.starts_with("fließ");
 }
@@ -64,7 +64,7 @@ VoiceRow voiceRow(const AccountVoice& voice)
     z.clone = cloneVoice(voice);
     z.onlineOnly = onlyServer(voice);
     z.display = voice.display();
-    const auto choices = auswahlen(voice);
+    const auto choices = voiceOptions(voice);
     z.picker = choices.size() > 1;
     if (!z.picker) return z;
     const std::string key = choiceKey(voice);
@@ -80,7 +80,7 @@ VoiceRow voiceRow(const AccountVoice& voice)
     return z;
 }
 
-std::string glossarAnzahl(const std::optional<std::int64_t>& count)
+std::string glossaryCountText(const std::optional<std::int64_t>& count)
 {
     return count ? std::to_string(*count) : std::string("\u2013");
 }
@@ -101,14 +101,14 @@ SignIn signIn(const AccountState& state)
     return a;
 }
 
-Notice hinweis(const std::optional<SenderNotice>& meldung)
+Notice notice(const std::optional<SenderNotice>& senderNotice)
 {
-    if (!meldung) return {};
+    if (!senderNotice) return {};
     Notice h;
     h.show = true;
-    h.title =
-        meldung->art == SenderNotice::Kind::adopted ? "Übernommen von der Website" : "Ein anderes Gerät sendet gerade";
-    h.text = meldung->text;
+    h.title = senderNotice->art == SenderNotice::Kind::adopted ? "Übernommen von der Website"
+                                                               : "Ein anderes Gerät sendet gerade";
+    h.text = senderNotice->text;
     return h;
 }
 

@@ -28,7 +28,7 @@ StatusRow statusWithoutAccount();
 // The voice row's picker: the key of the current choice, read from the row each time.
 std::string choiceKey(const AccountVoice& voice);
 // The options that can be picked: those with a choice to send back, in their order.
-std::vector<AccountVoice::Option> auswahlen(const AccountVoice& voice);
+std::vector<AccountVoice::Option> voiceOptions(const AccountVoice& voice);
 bool cloneVoice(const AccountVoice& voice);
 // A voice only the server makes (Azure, the "fließend" voices).
 bool onlyServer(const AccountVoice& voice);
@@ -54,7 +54,7 @@ struct VoiceRow {
 VoiceRow voiceRow(const AccountVoice& voice);
 
 // "–" when the count is unknown.
-std::string glossarAnzahl(const std::optional<std::int64_t>& count);
+std::string glossaryCountText(const std::optional<std::int64_t>& count);
 bool showStandard(const std::optional<std::int64_t>& standardCount);
 
 // The login view replaces the window's content while the account is signed out and no local
@@ -76,7 +76,7 @@ struct Notice {
     std::string text;
     bool operator==(const Notice&) const = default;
 };
-Notice hinweis(const std::optional<SenderNotice>& notice);
+Notice notice(const std::optional<SenderNotice>& senderNotice);
 
 // The side and corner lengths of the product logo of edge `size`: the background square's
 // radius and the three bars (x, y, width, height), all in points.

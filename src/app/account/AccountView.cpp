@@ -13,29 +13,29 @@ QString accountQ(const std::string& text) { return QString::fromStdString(text);
 
 QVariant accountRowVariant(const AccountTexts::VoiceRow& z)
 {
-    QVariantList eintraege;
+    QVariantList entries;
     for (const auto& e : z.entries)
-        eintraege.push_back(QVariantMap{{"label", accountQ(e.label)}, {"tag", accountQ(e.tag)}});
-    return QVariantMap{{"sprache", accountQ(z.language)},
+        entries.push_back(QVariantMap{{"label", accountQ(e.label)}, {"tag", accountQ(e.tag)}});
+    return QVariantMap{{"language", accountQ(z.language)},
                        {"name", accountQ(z.name)},
-                       {"klon", z.clone},
-                       {"nurOnline", z.onlineOnly},
+                       {"clone", z.clone},
+                       {"onlineOnly", z.onlineOnly},
                        {"picker", z.picker},
-                       {"eintraege", eintraege},
-                       {"gewaehlt", z.chosen},
-                       {"anzeige", accountQ(z.display)}};
+                       {"entries", entries},
+                       {"chosen", z.chosen},
+                       {"display", accountQ(z.display)}};
 }
 
 } // namespace
 
 AccountView::AccountView(AppModel& model, QObject* parent)
     : QObject(parent), model_(model),
-      rows_([](const AccountTexts::VoiceRow& z) { return z.language; }, accountRowVariant, "zeile", this)
+      rows_([](const AccountTexts::VoiceRow& z) { return z.language; }, accountRowVariant, "voice", this)
 {
     connect(&model_, &AppModel::sessionLiveChanged, this, &AccountView::signInNew);
-    connect(&model_, &AppModel::changeFailuresChanged, this, &AccountView::fehlerChanged);
+    connect(&model_, &AppModel::changeFailuresChanged, this, &AccountView::errorChanged);
     // The church edition has no account: nothing to ask.
-    if (model_.kanzelfunk()) aktualisieren();
+    if (model_.kanzelfunk()) refresh();
 }
 
 AccountView::~AccountView()
@@ -54,50 +54,50 @@ QVariantMap AccountView::status() const
 QVariantMap AccountView::signIn() const
 {
     const auto a = AccountTexts::signIn(state_.value_or(AccountState{}));
-    return {{"wartet", a.waiting}, {"knopfAktiv", a.buttonActive}, {"meldung", accountQ(a.notice)}};
+    return {{"waiting", a.waiting}, {"buttonActive", a.buttonActive}, {"notice", accountQ(a.notice)}};
 }
 
-QVariantMap AccountView::hinweis() const
+QVariantMap AccountView::notice() const
 {
-    const auto h = AccountTexts::hinweis(state_ ? state_->senderHint : std::nullopt);
-    return {{"zeigen", h.show}, {"titel", h.show ? uiText(h.title) : QString()}, {"text", accountQ(h.text)}};
+    const auto h = AccountTexts::notice(state_ ? state_->senderHint : std::nullopt);
+    return {{"show", h.show}, {"title", h.show ? uiText(h.title) : QString()}, {"text", accountQ(h.text)}};
 }
 
-QVariantMap AccountView::glossar() const
+QVariantMap AccountView::glossary() const
 {
     const auto count = state_ ? state_->glossaryCount : std::nullopt;
     const auto standard = state_ ? state_->glossaryStandardCount : std::nullopt;
-    return {{"anzahl", accountQ(AccountTexts::glossarAnzahl(count))},
-            {"standardZeigen", AccountTexts::showStandard(standard)},
-            {"standard", accountQ(AccountTexts::glossarAnzahl(standard))}};
+    return {{"count", accountQ(AccountTexts::glossaryCountText(count))},
+            {"showStandard", AccountTexts::showStandard(standard)},
+            {"standard", accountQ(AccountTexts::glossaryCountText(standard))}};
 }
 
-QString AccountView::stimmeFehler() const
+QString AccountView::voiceError() const
 {
     return state_ && state_->voiceError ? accountQ(*state_->voiceError) : QString();
 }
 
-QString AccountView::fehler() const { return accountQ(model_.changeFailure("konto")); }
+QString AccountView::error() const { return accountQ(model_.changeFailure("konto")); }
 
 QVariantMap AccountView::logo(double size) const
 {
     QVariantList bar;
     for (const auto& b : AccountTexts::logoBar(size))
-        bar.push_back(QVariantMap{{"x", b.x}, {"y", b.y}, {"breite", b.width}, {"hoehe", b.height}});
-    return {{"radius", AccountTexts::logoRadius(size)}, {"balken", bar}};
+        bar.push_back(QVariantMap{{"x", b.x}, {"y", b.y}, {"width", b.width}, {"height", b.height}});
+    return {{"radius", AccountTexts::logoRadius(size)}, {"bars", bar}};
 }
 
-void AccountView::aktualisieren()
+void AccountView::refresh()
 {
     if (timer_) timer_->cancel();
     timer_.reset();
     const std::uint64_t nr = ++query_;
     model_.call<std::optional<AccountState>>(
         [](AccountEngine& e) { return e.accountState(); },
-        [this, nr](AppModel&, std::exception_ptr fehler, std::optional<AccountState> stand) {
+        [this, nr](AppModel&, std::exception_ptr error, std::optional<AccountState> state) {
             // An older answer that a newer request overtook changes nothing.
             if (nr != query_) return;
-            if (!fehler) apply(std::move(stand));
+            if (!error) apply(std::move(state));
             plan();
         });
 }
@@ -113,30 +113,30 @@ void AccountView::beforeAction()
 void AccountView::plan()
 {
     if (timer_) timer_->cancel();
-    timer_ = model_.clock().after(pacer, [this] { aktualisieren(); });
+    timer_ = model_.clock().after(pacer, [this] { refresh(); });
 }
 
-void AccountView::apply(std::optional<AccountState> stand)
+void AccountView::apply(std::optional<AccountState> state)
 {
     const bool first = !answered_;
     answered_ = true;
-    if (stand == state_ && !first) return;
-    const bool hintNew = (stand ? stand->senderHint : std::nullopt) != (state_ ? state_->senderHint : std::nullopt);
-    state_ = std::move(stand);
+    if (state == state_ && !first) return;
+    const bool hintNew = (state ? state->senderHint : std::nullopt) != (state_ ? state_->senderHint : std::nullopt);
+    state_ = std::move(state);
     std::vector<AccountTexts::VoiceRow> rows;
     if (state_)
         for (const auto& s : state_->voices) rows.push_back(AccountTexts::voiceRow(s));
     rows_.assign(rows);
-    Q_EMIT standChanged();
-    if (hintNew) Q_EMIT hinweisChanged();
+    Q_EMIT stateChanged();
+    if (hintNew) Q_EMIT noticeChanged();
     signInNew();
 }
 
 void AccountView::signInNew()
 {
-    const bool zeigen = AccountTexts::signInShow(state_, model_.sessionLive());
-    if (zeigen == signInShow_) return;
-    signInShow_ = zeigen;
+    const bool show = AccountTexts::signInShow(state_, model_.sessionLive());
+    if (show == signInShow_) return;
+    signInShow_ = show;
     Q_EMIT signInShowChanged();
 }
 
@@ -145,7 +145,7 @@ void AccountView::made(AppModel& m, std::exception_ptr error)
     // What the account keeps (the sign-in, the voice per language) may not reach the disk: the
     // page says so and shows the account's state as it is.
     m.changeOutcome("konto", error);
-    aktualisieren();
+    refresh();
 }
 
 void AccountView::open(const std::string& path)
@@ -153,35 +153,35 @@ void AccountView::open(const std::string& path)
     model_.run([path](AccountEngine& e) { return e.accountOpen(path); });
 }
 
-void AccountView::pruefen()
+void AccountView::check()
 {
     beforeAction();
     model_.run([](AccountEngine& e) { return e.accountCheck(); },
                [this](AppModel& m, std::exception_ptr error) { made(m, error); });
 }
 
-void AccountView::abmelden()
+void AccountView::signOut()
 {
     beforeAction();
     model_.run([](AccountEngine& e) { return e.accountSignOut(); },
                [this](AppModel& m, std::exception_ptr error) { made(m, error); });
 }
 
-void AccountView::voiceChoose(const QString& sprache, const QString& choice)
+void AccountView::voiceChoose(const QString& language, const QString& choice)
 {
     beforeAction();
-    model_.run([sprache = sprache.toStdString(),
-                choice = choice.toStdString()](AccountEngine& e) { return e.accountVoiceChoose(sprache, choice); },
+    model_.run([language = language.toStdString(),
+                choice = choice.toStdString()](AccountEngine& e) { return e.accountVoiceChoose(language, choice); },
                [this](AppModel& m, std::exception_ptr error) { made(m, error); });
 }
 
-void AccountView::imBrowserAnmelden()
+void AccountView::signInInBrowser()
 {
     beforeAction();
     // The button is off at once, before the engine has the receiver running.
     if (state_ && !state_->busy) {
         state_->busy = true;
-        Q_EMIT standChanged();
+        Q_EMIT stateChanged();
     }
     model_.run([](AccountEngine& e) { return e.accountSignIn(); },
                [this](AppModel& m, std::exception_ptr error) { made(m, error); });
@@ -192,13 +192,13 @@ void AccountView::browserAgainOpen()
     model_.run([](AccountEngine& e) { return e.accountBrowserAgainOpen(); });
 }
 
-void AccountView::abbrechen()
+void AccountView::cancelSignIn()
 {
     beforeAction();
     // Back to the button at once; the engine's state follows.
     if (state_ && state_->browserURL) {
         state_->browserURL.reset();
-        Q_EMIT standChanged();
+        Q_EMIT stateChanged();
     }
     model_.run([](AccountEngine& e) { return e.accountSignInCancel(); },
                [this](AppModel& m, std::exception_ptr error) { made(m, error); });
@@ -209,7 +209,7 @@ void AccountView::hintOK()
     beforeAction();
     if (state_ && state_->senderHint) {
         state_->senderHint.reset();
-        Q_EMIT hinweisChanged();
+        Q_EMIT noticeChanged();
     }
     model_.run([](AccountEngine& e) { return e.accountHintConfirm(); },
                [this](AppModel& m, std::exception_ptr error) { made(m, error); });

@@ -28,20 +28,20 @@ class AppModel;
 class AccountView : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("kommt von AppModel.konto")
-    Q_PROPERTY(bool present READ present NOTIFY standChanged)
-    Q_PROPERTY(bool withoutAccount READ withoutAccount NOTIFY standChanged)
-    Q_PROPERTY(bool signedOut READ signedOut NOTIFY standChanged)
+    QML_UNCREATABLE("kommt von AppModel.account")
+    Q_PROPERTY(bool present READ present NOTIFY stateChanged)
+    Q_PROPERTY(bool withoutAccount READ withoutAccount NOTIFY stateChanged)
+    Q_PROPERTY(bool signedOut READ signedOut NOTIFY stateChanged)
     Q_PROPERTY(bool signInShow READ signInShow NOTIFY signInShowChanged)
-    Q_PROPERTY(QVariantMap status READ status NOTIFY standChanged)
-    Q_PROPERTY(QVariantMap signIn READ signIn NOTIFY standChanged)
-    Q_PROPERTY(QVariantMap hinweis READ hinweis NOTIFY hinweisChanged)
-    Q_PROPERTY(QVariantMap glossar READ glossar NOTIFY standChanged)
-    Q_PROPERTY(QString stimmeFehler READ stimmeFehler NOTIFY standChanged)
+    Q_PROPERTY(QVariantMap status READ status NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap signIn READ signIn NOTIFY stateChanged)
+    Q_PROPERTY(QVariantMap notice READ notice NOTIFY noticeChanged)
+    Q_PROPERTY(QVariantMap glossary READ glossary NOTIFY stateChanged)
+    Q_PROPERTY(QString voiceError READ voiceError NOTIFY stateChanged)
     // Why the last step asked on the page did not take; empty once one does.
-    Q_PROPERTY(QString fehler READ fehler NOTIFY fehlerChanged)
-    Q_PROPERTY(QObject* stimmen READ voicesObject CONSTANT)
-    Q_PROPERTY(bool noVoices READ noVoices NOTIFY standChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(QObject* voices READ voicesObject CONSTANT)
+    Q_PROPERTY(bool noVoices READ noVoices NOTIFY stateChanged)
 
 public:
     static constexpr double pacer = 1.0;
@@ -49,7 +49,7 @@ public:
     AccountView(AppModel& model, QObject* parent = nullptr);
     ~AccountView() override;
 
-    const std::optional<AccountState>& stand() const { return state_; }
+    const std::optional<AccountState>& state() const { return state_; }
     bool present() const { return state_.has_value(); }
     // The engine has answered, with no account: the page says so instead of waiting.
     bool withoutAccount() const { return answered_ && !state_; }
@@ -57,48 +57,48 @@ public:
     bool signInShow() const { return signInShow_; }
     QVariantMap status() const;
     QVariantMap signIn() const;
-    QVariantMap hinweis() const;
-    QVariantMap glossar() const;
-    QString stimmeFehler() const;
-    QString fehler() const;
+    QVariantMap notice() const;
+    QVariantMap glossary() const;
+    QString voiceError() const;
+    QString error() const;
     bool noVoices() const { return rows_.empty(); }
-    const RecordListModel<AccountTexts::VoiceRow>& zeilen() const { return rows_; }
+    const RecordListModel<AccountTexts::VoiceRow>& voiceRows() const { return rows_; }
 
     // Reads the engine's state now (the timer does so every second).
-    Q_INVOKABLE void aktualisieren();
+    Q_INVOKABLE void refresh();
 
     // The account page.
-    Q_INVOKABLE void pruefen();
-    Q_INVOKABLE void kundenbereich() { open("bereich"); }
-    Q_INVOKABLE void abmelden();
-    Q_INVOKABLE void voiceChoose(const QString& sprache, const QString& wahl);
-    Q_INVOKABLE void stimmenVerwalten() { open("bereich/stimmen"); }
-    Q_INVOKABLE void glossarBearbeiten() { open("bereich/glossar"); }
+    Q_INVOKABLE void check();
+    Q_INVOKABLE void customerArea() { open("bereich"); }
+    Q_INVOKABLE void signOut();
+    Q_INVOKABLE void voiceChoose(const QString& language, const QString& choice);
+    Q_INVOKABLE void manageVoices() { open("bereich/stimmen"); }
+    Q_INVOKABLE void editGlossary() { open("bereich/glossar"); }
 
     // The login view.
-    Q_INVOKABLE void imBrowserAnmelden();
+    Q_INVOKABLE void signInInBrowser();
     Q_INVOKABLE void browserAgainOpen();
-    Q_INVOKABLE void abbrechen();
-    Q_INVOKABLE void registrieren() { open("konto/registrieren"); }
+    Q_INVOKABLE void cancelSignIn();
+    Q_INVOKABLE void signUp() { open("konto/registrieren"); }
 
     // The sender-conflict bar.
     Q_INVOKABLE void hintOK();
 
-    // The product logo's drawing at edge `groesse`: {radius, balken: [{x, y, breite, hoehe}]}.
-    Q_INVOKABLE QVariantMap logo(double groesse) const;
+    // The product logo's drawing at edge `size`: {radius, bars: [{x, y, width, height}]}.
+    Q_INVOKABLE QVariantMap logo(double size) const;
 
 Q_SIGNALS:
-    void standChanged();
-    void hinweisChanged();
+    void stateChanged();
+    void noticeChanged();
     void signInShowChanged();
-    void fehlerChanged();
+    void errorChanged();
 
 public:
     // Opens a page of the customer area, signed in where the path allows it.
-    void open(const std::string& pfad);
+    void open(const std::string& path);
 
 private:
-    void apply(std::optional<AccountState> stand);
+    void apply(std::optional<AccountState> state);
     void signInNew();
     void plan();
     void beforeAction();

@@ -7,7 +7,7 @@
 
 namespace kelvane {
 
-KelvaneConnectionsModel& AppModel::verbindungen()
+KelvaneConnectionsModel& AppModel::connections()
 {
     if (!connections_) {
         connections_ = {new KelvaneConnectionsModel(kanzelfunk_), [](KelvaneConnectionsModel* c) { delete c; }};

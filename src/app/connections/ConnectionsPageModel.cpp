@@ -44,26 +44,26 @@ QString pageScoreHue(KelvaneNetState::Score b)
 
 } // namespace
 
-ConnectionsPageModel::ConnectionsPageModel(AppModel& app, KelvaneConnectionsModel& model, AccountView* konto,
+ConnectionsPageModel::ConnectionsPageModel(AppModel& app, KelvaneConnectionsModel& model, AccountView* account,
                                            QObject* parent)
     : QObject(parent), app_(app), model_(model), refresh_(std::make_unique<KelvaneRefresh>(model, app.clockPtr(), 2.0))
 {
     for (auto signal : {&KelvaneConnectionsModel::changed, &KelvaneConnectionsModel::passwordSetChanged,
-                        &KelvaneConnectionsModel::appsChanged, &KelvaneConnectionsModel::diensteChanged,
+                        &KelvaneConnectionsModel::appsChanged, &KelvaneConnectionsModel::servicesChanged,
                         &KelvaneConnectionsModel::claudeChanged, &KelvaneConnectionsModel::netChanged,
                         &KelvaneConnectionsModel::appsHintChanged})
         connect(&model, signal, this, &ConnectionsPageModel::changed);
     // The Bonjour switch is off while the server is.
     connect(&app, &AppModel::serverRunningChanged, this, &ConnectionsPageModel::changed);
     connect(&app, &AppModel::changeFailuresChanged, this, &ConnectionsPageModel::changed);
-    if (!konto) return;
-    QPointer<AccountView> accountPointer = konto;
+    if (!account) return;
+    QPointer<AccountView> accountPointer = account;
     auto follow = [this, accountPointer] {
-        const bool angemeldet =
-            accountPointer && accountPointer->stand() && accountPointer->stand()->phase == AccountPhase::signedIn;
-        setAccount(angemeldet, std::nullopt);
+        const bool signedIn =
+            accountPointer && accountPointer->state() && accountPointer->state()->phase == AccountPhase::signedIn;
+        setAccount(signedIn, std::nullopt);
     };
-    connect(konto, &AccountView::standChanged, this, follow);
+    connect(account, &AccountView::stateChanged, this, follow);
     follow();
     accountOpen = [accountPointer](const std::string& path) {
         if (accountPointer) accountPointer->open(path);
@@ -73,7 +73,7 @@ ConnectionsPageModel::ConnectionsPageModel(AppModel& app, KelvaneConnectionsMode
 ConnectionsPageModel* ConnectionsPageModel::create(QQmlEngine* engine, QJSEngine*)
 {
     AppModel* app = AppModel::create(engine, nullptr);
-    return app ? new ConnectionsPageModel(*app, app->verbindungen(), app->accountObject()) : nullptr;
+    return app ? new ConnectionsPageModel(*app, app->connections(), app->accountObject()) : nullptr;
 }
 
 ConnectionsPageModel::~ConnectionsPageModel()
@@ -86,30 +86,30 @@ bool ConnectionsPageModel::kanzelfunk() const { return app_.kanzelfunk(); }
 QVariantMap ConnectionsPageModel::advanced() const
 {
     return {{"bonjour", bonjour_},
-            {"bonjourAn", app_.serverRunning()},
-            {"bonjourFehler", QString::fromStdString(app_.changeFailure("bonjour"))}};
+            {"bonjourEnabled", app_.serverRunning()},
+            {"bonjourError", QString::fromStdString(app_.changeFailure("bonjour"))}};
 }
 
-QVariantMap ConnectionsPageModel::konto() const
+QVariantMap ConnectionsPageModel::account() const
 {
     const QString name =
         accountCongregation_ && !accountCongregation_->empty() ? pageQ(*accountCongregation_) : QStringLiteral("–");
-    return {{"angemeldet", accountSignedIn_},
-            {"zeile",
+    return {{"signedIn", accountSignedIn_},
+            {"line",
              accountSignedIn_ ? pageQ(pageText("Angemeldet:")) + " " + name : pageQ(pageText("Noch nicht angemeldet"))},
             {"symbol", accountSignedIn_ ? "checkmark.circle.fill" : "exclamationmark.circle.fill"},
             {"tone", accountSignedIn_ ? "green" : "orange"}};
 }
 
-void ConnectionsPageModel::setAccount(bool angemeldet, std::optional<std::string> congregation)
+void ConnectionsPageModel::setAccount(bool signedIn, std::optional<std::string> congregation)
 {
-    if (angemeldet == accountSignedIn_ && congregation == accountCongregation_) return;
-    accountSignedIn_ = angemeldet;
+    if (signedIn == accountSignedIn_ && congregation == accountCongregation_) return;
+    accountSignedIn_ = signedIn;
     accountCongregation_ = std::move(congregation);
     Q_EMIT changed();
 }
 
-void ConnectionsPageModel::kundenbereichOpen()
+void ConnectionsPageModel::customerAreaOpen()
 {
     if (!accountSignedIn_) return;
     if (accountOpen) {
@@ -128,9 +128,9 @@ void ConnectionsPageModel::bonjourRead()
     std::weak_ptr<bool> alive = alive_;
     app_.call<std::optional<AppCouplingHubState>>(
         [](CouplingEngine& e) { return e.hubState(); },
-        [this, alive, reading](AppModel&, std::exception_ptr error, std::optional<AppCouplingHubState> stand) {
+        [this, alive, reading](AppModel&, std::exception_ptr error, std::optional<AppCouplingHubState> state) {
             if (alive.expired() || reading != bonjourReading_) return;
-            const bool an = error || !stand ? true : stand->bonjour;
+            const bool an = error || !state ? true : state->bonjour;
             if (an == bonjour_) return;
             bonjour_ = an;
             Q_EMIT changed();
@@ -152,30 +152,30 @@ void ConnectionsPageModel::bonjourSet(bool an)
              });
 }
 
-void ConnectionsPageModel::networkShown(bool on, bool pruefen)
+void ConnectionsPageModel::networkShown(bool on, bool check)
 {
     if (networkChecks_) {
         QObject::disconnect(networkConnection_);
         networkChecks_ = false;
         app_.addresses().stop();
     }
-    if (!on || !pruefen) return;
+    if (!on || !check) return;
     networkChecks_ = true;
     networkConnection_ =
         connect(&app_, &AppModel::addressesChanged, this, [this] { app_.addresses().run(app_.addressConfig()); });
     app_.addresses().run(app_.addressConfig());
 }
 
-QVariantMap ConnectionsPageModel::passwort() const
+QVariantMap ConnectionsPageModel::password() const
 {
     const auto st = T::passwordStatus(passwordError_, saved_, model_.passwordProblem(), model_.passwordSet());
-    return {{"gesetzt", model_.passwordSet()},
-            {"platzhalter", pageQ(T::passwordPlaceholder(model_.passwordSet()))},
+    return {{"isSet", model_.passwordSet()},
+            {"placeholder", pageQ(T::passwordPlaceholder(model_.passwordSet()))},
             {"statusText", pageQ(st.text)},
             {"statusTone", pageHue(st.tone)},
             {"statusSymbol", pageQ(st.symbol)},
-            {"speichert", saves_},
-            {"fuss", pageQ(T::passwordFooter(model_.marke.verbund))}};
+            {"saving", saves_},
+            {"footer", pageQ(T::passwordFooter(model_.brand.family))}};
 }
 
 QVariantMap ConnectionsPageModel::apps() const
@@ -186,54 +186,54 @@ QVariantMap ConnectionsPageModel::apps() const
         rows << QVariantMap{{"id", pageQ(z.id)},
                             {"art", pageQ(std::string(KelvaneAppInfo::rawValue(z.app)))},
                             {"name", pageQ(z.name)},
-                            {"zusatz", pageQ(z.extra.value_or(""))},
+                            {"extra", pageQ(z.extra.value_or(""))},
                             {"symbol", pageQ(z.symbol)},
                             {"colour", pageQ(z.colour)},
-                            {"adresszeile", pageQ(z.adresszeile)},
+                            {"addressLine", pageQ(z.addressLine)},
                             // The hub's own words for an app's fault are interface text.
-                            {"detailzeile", uiText(z.detailzeile.value_or(""))},
-                            {"marke", pageQ(z.brand)},
-                            {"markeTone", pageHue(z.brandTone)},
-                            {"betont", z.emphasised},
+                            {"detailLine", uiText(z.detailLine.value_or(""))},
+                            {"brand", pageQ(z.brand)},
+                            {"brandTone", pageHue(z.brandTone)},
+                            {"emphasised", z.emphasised},
                             {"tooltip", pageQ(z.tooltip)}};
     }
-    return {{"da", !model_.shownApps.empty()},
-            {"hinweis", pageQ(model_.appsHint().value_or(""))},
-            {"fuss", pageQ(T::appsFooter(model_.passwordSet()))},
-            {"zeilen", rows},
-            {"pruefenDa", static_cast<bool>(model_.nowCheck)},
-            {"prueft", checks_},
-            {"pruefenAn", !checks_ && model_.passwordSet()},
-            {"adresseDa", static_cast<bool>(model_.addressSet)}};
+    return {{"shown", !model_.shownApps.empty()},
+            {"hint", pageQ(model_.appsHint().value_or(""))},
+            {"footer", pageQ(T::appsFooter(model_.passwordSet()))},
+            {"rows", rows},
+            {"checkShown", static_cast<bool>(model_.nowCheck)},
+            {"checking", checks_},
+            {"checkEnabled", !checks_ && model_.passwordSet()},
+            {"addressShown", static_cast<bool>(model_.addressSet)}};
 }
 
-QVariantList ConnectionsPageModel::dienste() const
+QVariantList ConnectionsPageModel::services() const
 {
     QVariantList out;
-    for (const auto& d : model_.dienste()) {
+    for (const auto& d : model_.services()) {
         auto it = change_.find(d.id);
         const auto z = T::serviceRow(d, it != change_.end() && it->second);
-        auto fehler = keyError_.find(d.id);
+        auto error = keyError_.find(d.id);
         out << QVariantMap{{"id", pageQ(d.id)},
                            {"symbol", pageQ(d.symbol)},
                            {"colour", pageQ(d.colour)},
-                           {"titel", pageQ(z.titel)},
-                           {"hinweis", pageQ(d.hinweis.value_or(""))},
-                           {"zustandArt", pageQ(z.phaseKind)},
-                           {"marke", pageQ(z.brand)},
-                           {"markeTone", pageHue(z.brandTone)},
-                           {"betont", z.emphasised},
+                           {"title", pageQ(z.title)},
+                           {"hint", pageQ(d.hint.value_or(""))},
+                           {"phaseKind", pageQ(z.phaseKind)},
+                           {"brand", pageQ(z.brand)},
+                           {"brandTone", pageHue(z.brandTone)},
+                           {"emphasised", z.emphasised},
                            {"tooltip", pageQ(z.tooltip)},
-                           {"testen", z.test},
-                           {"testLaeuft", d.test.art == KelvaneServiceTest::Kind::laeuft},
-                           {"aendernKnopf", z.changeButton},
-                           {"aendern", it != change_.end() && it->second},
+                           {"test", z.test},
+                           {"testRunning", d.test.art == KelvaneServiceTest::Kind::running},
+                           {"changeButton", z.changeButton},
+                           {"changing", it != change_.end() && it->second},
                            {"editor", z.editor},
-                           {"platzhalter", pageQ(d.platzhalter)},
-                           {"zugang", uiText("Schlüssel für " + d.name)},
+                           {"placeholder", pageQ(d.placeholder)},
+                           {"accessibleName", uiText("Schlüssel für " + d.name)},
                            {"link", pageQ(d.link.value_or(""))},
                            {"linkText", pageQ(z.linkText)},
-                           {"fehler", fehler == keyError_.end() ? QString() : pageQ(fehler->second)}};
+                           {"error", error == keyError_.end() ? QString() : pageQ(error->second)}};
     }
     return out;
 }
@@ -241,20 +241,20 @@ QVariantList ConnectionsPageModel::dienste() const
 QVariantMap ConnectionsPageModel::claude() const
 {
     const auto& c = model_.claude();
-    if (!c) return {{"da", false}};
-    return {{"da", true},
+    if (!c) return {{"shown", false}};
+    return {{"shown", true},
             {"text", pageQ(c->text)},
             {"tone", c->connected ? "green" : "grey"},
             {"detail", pageQ(c->detail.value_or(""))},
-            {"knopf", c->knopf && model_.claudeAction ? pageQ(*c->knopf) : QString()},
-            {"laeuft", claudeRunning_},
+            {"button", c->button && model_.claudeAction ? pageQ(*c->button) : QString()},
+            {"running", claudeRunning_},
             {"link", pageQ(c->link.value_or(""))},
-            {"linkTitel", pageQ(c->linkTitel.value_or(pageText("Anleitung")))}};
+            {"linkTitle", pageQ(c->linkTitle.value_or(pageText("Anleitung")))}};
 }
 
-QVariantMap ConnectionsPageModel::fuss() const
+QVariantMap ConnectionsPageModel::footer() const
 {
-    return {{"einrichtungDa", static_cast<bool>(model_.setupOpen)}, {"hilfeLink", pageQ(model_.hilfeLink)}};
+    return {{"setupShown", static_cast<bool>(model_.setupOpen)}, {"helpLink", pageQ(model_.helpLink)}};
 }
 
 QVariantMap ConnectionsPageModel::assistantView() const
@@ -262,42 +262,42 @@ QVariantMap ConnectionsPageModel::assistantView() const
     const bool appsShown = !model_.shownApps.empty();
     QVariantList indicator;
     for (auto s : T::visibleSteps(appsShown))
-        indicator << QVariantMap{{"titel", pageQ(T::titel(s))},
-                                 {"erreicht", static_cast<int>(s) <= static_cast<int>(step_)},
-                                 {"aktuell", s == step_},
-                                 {"zugang", pageQ(T::stepAccess(s, s == step_))}};
+        indicator << QVariantMap{{"title", pageQ(T::title(s))},
+                                 {"reached", static_cast<int>(s) <= static_cast<int>(step_)},
+                                 {"current", s == step_},
+                                 {"accessibleName", pageQ(T::stepAccess(s, s == step_))}};
     const bool kf = app_.kanzelfunk();
     const auto k = kf ? T::head(step_, model_, pageText("Konto"),
                                 pageText("Stimmen und Glossar kommen aus dem Konto deiner Gemeinde."))
                       : T::head(step_, model_, pageText("Claude und ElevenLabs"),
                                 pageText("Claude übersetzt, ElevenLabs spricht. Schlüssel einfügen und „Testen“ – das "
                                          "kostet nichts."));
-    QVariantList adressen;
-    for (const auto& a : model_.net().addresses) adressen << QVariantMap{{"name", pageQ(a.name)}, {"ip", pageQ(a.ip)}};
+    QVariantList addresses;
+    for (const auto& a : model_.net().addresses) addresses << QVariantMap{{"name", pageQ(a.name)}, {"ip", pageQ(a.ip)}};
     QVariantList points;
     if (step_ == T::Step::done)
-        for (const auto& p : T::zusammenfassung(model_))
-            points << QVariantMap{{"titel", pageQ(p.titel)}, {"ok", p.ok}, {"text", pageQ(p.text)}};
+        for (const auto& p : T::summary(model_))
+            points << QVariantMap{{"title", pageQ(p.title)}, {"ok", p.ok}, {"text", pageQ(p.text)}};
     const auto step = static_cast<int>(step_);
     const char* primary = step_ == T::Step::welcome ? "Los geht’s" : step_ == T::Step::done ? "Fertig" : "Weiter";
-    return {{"schritt", step},
-            {"indikator", indicator},
-            {"titel", pageQ(k.titel)},
+    return {{"step", step},
+            {"indicator", indicator},
+            {"title", pageQ(k.title)},
             {"text", pageQ(k.text)},
-            {"verbund", model_.marke.verbund},
-            {"eigenerName", pageQ(model_.eigenerName())},
-            {"zusatz", pageQ(model_.marke.extra.value_or(""))},
-            {"eigeneApp", pageQ(std::string(KelvaneAppInfo::rawValue(model_.eigeneApp)))},
-            {"adressen", adressen},
-            {"netzText", pageQ(model_.net().text)},
-            {"netzSymbol", pageScoreSymbol(model_.net().score)},
-            {"netzTone", pageScoreHue(model_.net().score)},
-            {"punkte", points},
-            {"hilfeText", pageQ(pageText("Hilfe:") + " " + model_.hilfeText())},
-            {"hilfeLink", pageQ(model_.hilfeLink)},
-            {"zurueckDa", step_ != T::Step::welcome},
-            {"spaeterDa", step_ != T::Step::done},
-            {"primaer", pageQ(pageText(primary))}};
+            {"family", model_.brand.family},
+            {"ownName", pageQ(model_.ownName())},
+            {"extra", pageQ(model_.brand.extra.value_or(""))},
+            {"ownApp", pageQ(std::string(KelvaneAppInfo::rawValue(model_.ownApp)))},
+            {"addresses", addresses},
+            {"netText", pageQ(model_.net().text)},
+            {"netSymbol", pageScoreSymbol(model_.net().score)},
+            {"netTone", pageScoreHue(model_.net().score)},
+            {"points", points},
+            {"helpText", pageQ(pageText("Hilfe:") + " " + model_.helpText())},
+            {"helpLink", pageQ(model_.helpLink)},
+            {"backShown", step_ != T::Step::welcome},
+            {"laterShown", step_ != T::Step::done},
+            {"primary", pageQ(pageText(primary))}};
 }
 
 void ConnectionsPageModel::shown(bool on)
@@ -324,16 +324,16 @@ void ConnectionsPageModel::passwordRefresh(std::optional<std::string> value)
     saves_ = true;
     Q_EMIT changed();
     std::weak_ptr<bool> alive = alive_;
-    model_.applyPassword(std::move(value), [this, alive](std::optional<std::string> fehler) {
+    model_.applyPassword(std::move(value), [this, alive](std::optional<std::string> error) {
         if (alive.expired()) return;
         saves_ = false;
-        passwordError_ = fehler;
+        passwordError_ = error;
         Q_EMIT changed();
-        if (fehler) return;
+        if (error) return;
         Q_EMIT passwordSaved();
         saved_ = true;
         Q_EMIT changed();
-        model_.aktualisieren([this, alive] {
+        model_.refresh([this, alive] {
             if (alive.expired()) return;
             savedTimer_ = app_.clock().after(3.0, [this, alive] {
                 if (alive.expired()) return;
@@ -344,7 +344,7 @@ void ConnectionsPageModel::passwordRefresh(std::optional<std::string> value)
     });
 }
 
-void ConnectionsPageModel::pruefen()
+void ConnectionsPageModel::check()
 {
     if (!model_.nowCheck || checks_) return;
     checks_ = true;
@@ -352,7 +352,7 @@ void ConnectionsPageModel::pruefen()
     std::weak_ptr<bool> alive = alive_;
     model_.nowCheck([this, alive] {
         if (alive.expired()) return;
-        model_.aktualisieren([this, alive] {
+        model_.refresh([this, alive] {
             if (alive.expired()) return;
             checks_ = false;
             Q_EMIT changed();
@@ -375,7 +375,7 @@ void ConnectionsPageModel::addressAdopt(const QString& art, const QString& text)
     if (!kind) return;
     std::weak_ptr<bool> alive = alive_;
     auto then = [this, alive] {
-        model_.aktualisieren([this, alive] {
+        model_.refresh([this, alive] {
             if (alive.expired()) return;
             addressOpen_.clear();
             Q_EMIT changed();
@@ -395,16 +395,16 @@ void ConnectionsPageModel::addressAdopt(const QString& art, const QString& text)
     });
 }
 
-std::string keyErrorText(const std::string& fehler)
+std::string keyErrorText(const std::string& error)
 {
     // Without a Secret Service (a desktop without a keyring, a kiosk) no save can work: the
     // technician needs the way to the file store, not the bare failure.
-    if (fehler == "Schlüsselbund: Speichern hat nicht geklappt")
+    if (error == "Schlüsselbund: Speichern hat nicht geklappt")
         return pageText(QT_TRANSLATE_NOOP(
             "Kelvane", "Kein Schlüsselbund erreichbar (Secret Service), der Schlüssel ist nicht gespeichert. Abhilfe: "
                        "das Programm mit KELVANELIVE_NO_KEYCHAIN=datei starten – dann liegen die Schlüssel in einer "
                        "Datei, die nur dieser Benutzer lesen kann. Der eingegebene Schlüssel bleibt im Feld."));
-    return pageText(fehler.c_str());
+    return pageText(error.c_str());
 }
 
 bool ConnectionsPageModel::keyFits(const QString& text) const { return T::keyFits(text.toStdString()); }
@@ -415,17 +415,17 @@ void ConnectionsPageModel::keySave(const QString& idText, const QString& text)
     if (!T::keyFits(key)) return;
     const std::string id = idText.toStdString();
     std::weak_ptr<bool> alive = alive_;
-    model_.keySet(id, key, [this, alive, id](std::optional<std::string> fehler) {
+    model_.keySet(id, key, [this, alive, id](std::optional<std::string> error) {
         if (alive.expired()) return;
-        if (fehler)
-            keyError_[id] = keyErrorText(*fehler);
+        if (error)
+            keyError_[id] = keyErrorText(*error);
         else
             keyError_.erase(id);
         Q_EMIT changed();
-        if (fehler) return;
+        if (error) return;
         change_[id] = false;
         Q_EMIT keySaved(QString::fromStdString(id));
-        model_.aktualisieren([this, alive, id] {
+        model_.refresh([this, alive, id] {
             if (!alive.expired()) serviceTest(QString::fromStdString(id));
         });
     });
@@ -440,10 +440,10 @@ void ConnectionsPageModel::keyChange(const QString& id, bool an)
 void ConnectionsPageModel::serviceTest(const QString& idText)
 {
     const std::string id = idText.toStdString();
-    model_.testSet(id, KelvaneServiceTest{KelvaneServiceTest::Kind::laeuft, ""});
+    model_.testSet(id, KelvaneServiceTest{KelvaneServiceTest::Kind::running, ""});
     Q_EMIT changed();
     if (!model_.serviceTest) {
-        model_.testSet(id, KelvaneServiceTest::fehler(pageText("nicht verfügbar")));
+        model_.testSet(id, KelvaneServiceTest::error(pageText("nicht verfügbar")));
         Q_EMIT changed();
         return;
     }
@@ -459,10 +459,10 @@ void ConnectionsPageModel::serviceTest(const QString& idText)
 void ConnectionsPageModel::serviceShown(const QString& id)
 {
     // Decided before the test starts: starting it replaces the list being read.
-    bool testen = false;
-    for (const auto& d : model_.dienste())
-        if (d.id == id.toStdString() && d.gesetzt && d.test.art == KelvaneServiceTest::Kind::never) testen = true;
-    if (testen) serviceTest(id);
+    bool test = false;
+    for (const auto& d : model_.services())
+        if (d.id == id.toStdString() && d.isSet && d.test.art == KelvaneServiceTest::Kind::never) test = true;
+    if (test) serviceTest(id);
 }
 
 void ConnectionsPageModel::claudeRun()
@@ -473,7 +473,7 @@ void ConnectionsPageModel::claudeRun()
     std::weak_ptr<bool> alive = alive_;
     auto then = [this, alive] {
         if (alive.expired()) return;
-        model_.aktualisieren([this, alive] {
+        model_.refresh([this, alive] {
             if (alive.expired()) return;
             claudeRunning_ = false;
             Q_EMIT changed();

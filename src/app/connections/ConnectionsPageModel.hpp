@@ -33,52 +33,52 @@ class AppModel;
 class AccountView;
 
 // A failed key save as the page shows it, with the way on where there is one.
-std::string keyErrorText(const std::string& fehler);
+std::string keyErrorText(const std::string& error);
 
 class ConnectionsPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QVariantMap passwort READ passwort NOTIFY changed)
+    Q_PROPERTY(QVariantMap password READ password NOTIFY changed)
     Q_PROPERTY(QVariantMap apps READ apps NOTIFY changed)
-    Q_PROPERTY(QVariantList dienste READ dienste NOTIFY changed)
+    Q_PROPERTY(QVariantList services READ services NOTIFY changed)
     Q_PROPERTY(QVariantMap claude READ claude NOTIFY changed)
-    Q_PROPERTY(QVariantMap fuss READ fuss NOTIFY changed)
+    Q_PROPERTY(QVariantMap footer READ footer NOTIFY changed)
     Q_PROPERTY(QVariantMap assistantView READ assistantView NOTIFY changed)
     Q_PROPERTY(QString addressOpen READ addressOpen NOTIFY changed)
     Q_PROPERTY(QString addressError READ addressError NOTIFY changed)
     // The product edition: the account step, the app language, no service keys.
     Q_PROPERTY(bool kanzelfunk READ kanzelfunk CONSTANT)
-    // {bonjour, bonjourAn, bonjourFehler}: the switch of "Erweitert", read from the hub when the page
+    // {bonjour, bonjourEnabled, bonjourError}: the switch of "Erweitert", read from the hub when the page
     // shows, and why its last change did not take.
     Q_PROPERTY(QVariantMap advanced READ advanced NOTIFY changed)
-    // {angemeldet, zeile, symbol, tone}: the product edition's account step.
-    Q_PROPERTY(QVariantMap konto READ konto NOTIFY changed)
+    // {signedIn, line, symbol, tone}: the product edition's account step.
+    Q_PROPERTY(QVariantMap account READ account NOTIFY changed)
 
 public:
-    // With `konto`, the setup sheet's account step follows the account and opens its pages
+    // With `account`, the setup sheet's account step follows the account and opens its pages
     // through it.
-    ConnectionsPageModel(AppModel& app, KelvaneConnectionsModel& modell, AccountView* konto = nullptr,
+    ConnectionsPageModel(AppModel& app, KelvaneConnectionsModel& model, AccountView* account = nullptr,
                          QObject* parent = nullptr);
     // The page's model in `engine` (the page and the setup sheet share it), made when first
     // asked for, for the engine's AppModel and its account; the engine owns it.
     static ConnectionsPageModel* create(QQmlEngine* engine, QJSEngine*);
     ~ConnectionsPageModel() override;
 
-    QVariantMap passwort() const;
+    QVariantMap password() const;
     QVariantMap apps() const;
-    QVariantList dienste() const;
+    QVariantList services() const;
     QVariantMap claude() const;
-    QVariantMap fuss() const;
+    QVariantMap footer() const;
     QVariantMap assistantView() const;
     QString addressOpen() const { return QString::fromStdString(addressOpen_); }
     QString addressError() const { return QString::fromStdString(addressError_.value_or("")); }
     bool kanzelfunk() const;
     QVariantMap advanced() const;
-    QVariantMap konto() const;
+    QVariantMap account() const;
     bool bonjour() const { return bonjour_; }
     bool networkChecks() const { return networkChecks_; }
-    ConnectionsTexts::Step schritt() const { return step_; }
+    ConnectionsTexts::Step step() const { return step_; }
     const KelvaneRefresh& refresh() const { return *refresh_; }
 
     // The connections page or the assistant came on screen or left it (counted: both may show).
@@ -89,7 +89,7 @@ public:
     Q_INVOKABLE void passwordSave(const QString& text);
     Q_INVOKABLE void passwordDelete();
 
-    Q_INVOKABLE void pruefen();
+    Q_INVOKABLE void check();
     // Opens the address popover of one kind with its stored address; "" closes it.
     Q_INVOKABLE QString openAddress(const QString& art);
     Q_INVOKABLE void addressAdopt(const QString& art, const QString& text);
@@ -112,23 +112,23 @@ public:
     // The assistant: it opened (at the command line's step), one step on or back, closing.
     Q_INVOKABLE void setupBegun();
     Q_INVOKABLE void stepGo(int direction);
-    Q_INVOKABLE void setupEnd(bool fertig);
-    // The network step came on screen or left it. With `pruefen` (the sheet is not over the
+    Q_INVOKABLE void setupEnd(bool done);
+    // The network step came on screen or left it. With `check` (the sheet is not over the
     // status page, whose address list checks the same) it runs the address check, restarted
     // whenever the address configuration changes, until the step leaves.
-    Q_INVOKABLE void networkShown(bool on, bool pruefen);
+    Q_INVOKABLE void networkShown(bool on, bool check);
     // The account step's button: the customer area.
-    Q_INVOKABLE void kundenbereichOpen();
+    Q_INVOKABLE void customerAreaOpen();
 
     // The account as the product edition's setup step shows it; whoever holds the account model
     // keeps it current. `congregation` is the congregation's name, when the account knows it.
-    void setAccount(bool angemeldet, std::optional<std::string> congregation);
+    void setAccount(bool signedIn, std::optional<std::string> congregation);
     // Opens a path of the account's site ("bereich"); by default the plain address in the browser.
-    std::function<void(const std::string& pfad)> accountOpen;
+    std::function<void(const std::string& path)> accountOpen;
 
     // For the figures: the password's view state.
-    bool speichert() const { return saves_; }
-    bool gespeichert() const { return saved_; }
+    bool saving() const { return saves_; }
+    bool saved() const { return saved_; }
 
 Q_SIGNALS:
     void changed();
@@ -140,7 +140,7 @@ Q_SIGNALS:
     void addressDone();
 
 private:
-    void passwordRefresh(std::optional<std::string> wert);
+    void passwordRefresh(std::optional<std::string> value);
 
     AppModel& app_;
     KelvaneConnectionsModel& model_;

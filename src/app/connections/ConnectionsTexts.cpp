@@ -50,9 +50,9 @@ bool passwordFits(const std::string& typed)
     return n >= 6 && n <= 200;
 }
 
-Status passwordStatus(const std::optional<std::string>& fehler, bool saved, bool passwordProblem, bool passwordSet)
+Status passwordStatus(const std::optional<std::string>& error, bool saved, bool passwordProblem, bool passwordSet)
 {
-    if (fehler) return {*fehler, Tone::orange, "exclamationmark.triangle.fill"};
+    if (error) return {*error, Tone::orange, "exclamationmark.triangle.fill"};
     if (saved) return {textsText("Gespeichert"), Tone::green, "checkmark.circle.fill"};
     if (passwordProblem)
         return {textsText("Eine App meldet „Passwort stimmt nicht“ – dort oder hier neu eintragen."), Tone::red,
@@ -66,9 +66,9 @@ std::string passwordPlaceholder(bool passwordSet)
     return passwordSet ? textsText("eingetragen – zum Ändern neu eingeben") : textsText("mindestens 6 Zeichen");
 }
 
-std::string passwordFooter(bool verbund)
+std::string passwordFooter(bool family)
 {
-    return verbund
+    return family
                ? textsText(
                      "In allen Kelvane-Apps dasselbe Passwort eintragen. Es bleibt im Schlüsselbund (Secret Service) "
                      "dieses Computers.")
@@ -89,13 +89,13 @@ AppRow appRow(const KelvaneConnectedApp& a)
     z.colour = KelvaneAppInfo::colour(a.app);
     std::vector<std::string> parts;
     if (a.device) parts.push_back(*a.device);
-    if (a.adresse) parts.push_back(*a.adresse + (a.fromHand ? " · von Hand" : ""));
-    for (const auto& t : parts) z.adresszeile += (z.adresszeile.empty() ? "" : " · ") + t;
-    if (a.adresse && a.fromHand) z.adresszeile = textsWhole(z.adresszeile);
-    if (a.detail && (a.zustand == Z::notReachable || a.zustand == Z::passwordWrong)) z.detailzeile = a.detail;
-    z.brand = Verbindungszustand::text(a.zustand);
-    z.brandTone = Verbindungszustand::colour(a.zustand);
-    z.emphasised = a.zustand == Z::connected || a.zustand == Z::passwordWrong;
+    if (a.address) parts.push_back(*a.address + (a.fromHand ? " · von Hand" : ""));
+    for (const auto& t : parts) z.addressLine += (z.addressLine.empty() ? "" : " · ") + t;
+    if (a.address && a.fromHand) z.addressLine = textsWhole(z.addressLine);
+    if (a.detail && (a.phase == Z::notReachable || a.phase == Z::passwordWrong)) z.detailLine = a.detail;
+    z.brand = ConnectionPhaseTexts::text(a.phase);
+    z.brandTone = ConnectionPhaseTexts::colour(a.phase);
+    z.emphasised = a.phase == Z::connected || a.phase == Z::passwordWrong;
     z.tooltip = a.detail ? *a.detail : z.brand;
     return z;
 }
@@ -113,29 +113,29 @@ ServiceRow serviceRow(const KelvaneService& d, bool change)
 {
     using T = KelvaneServiceTest::Kind;
     ServiceRow z;
-    z.titel = d.name + " · " + d.purpose;
-    z.phaseKind = d.test.art == T::laeuft ? "laeuft" : "marke";
+    z.title = d.name + " · " + d.purpose;
+    z.phaseKind = d.test.art == T::running ? "laeuft" : "marke";
     switch (d.test.art) {
     case T::ok:
         z.brand = d.test.text;
         z.brandTone = Tone::green;
         z.emphasised = true;
         break;
-    case T::fehler:
+    case T::error:
         z.brand = d.test.text;
         z.brandTone = Tone::red;
         z.emphasised = true;
         z.tooltip = d.test.text;
         break;
-    case T::laeuft: break;
+    case T::running: break;
     case T::never:
-        z.brand = d.gesetzt ? textsText("hinterlegt") : textsText("fehlt");
-        z.brandTone = d.gesetzt ? Tone::grey : Tone::orange;
+        z.brand = d.isSet ? textsText("hinterlegt") : textsText("fehlt");
+        z.brandTone = d.isSet ? Tone::grey : Tone::orange;
         break;
     }
-    z.test = d.gesetzt;
-    z.changeButton = d.gesetzt && d.changeable && !change;
-    z.editor = d.changeable && (!d.gesetzt || change);
+    z.test = d.isSet;
+    z.changeButton = d.isSet && d.changeable && !change;
+    z.editor = d.changeable && (!d.isSet || change);
     if (d.link) {
         auto scheme = d.link->find("://");
         std::string host = *d.link;
@@ -148,7 +148,7 @@ ServiceRow serviceRow(const KelvaneService& d, bool change)
     return z;
 }
 
-std::string titel(Step s) { return textsText(titleGerman(s)); }
+std::string title(Step s) { return textsText(titleGerman(s)); }
 
 std::optional<Step> stepOff(int raw)
 {
@@ -180,26 +180,26 @@ std::string stepAccess(Step s, bool current)
 
 Head head(Step s, const KelvaneConnectionsModel& m, const std::string& ownTitle, const std::string& ownText)
 {
-    const bool verbund = m.marke.verbund;
+    const bool family = m.brand.family;
     switch (s) {
     case Step::welcome:
-        return {m.eigenerName(),
-                (m.marke.role ? *m.marke.role : KelvaneAppInfo::role(m.eigeneApp)) + " " +
-                    (verbund
+        return {m.ownName(),
+                (m.brand.role ? *m.brand.role : KelvaneAppInfo::role(m.ownApp)) + " " +
+                    (family
                          ? textsText("Die vier Kelvane-Apps arbeiten zusammen – in drei Minuten ist alles verbunden.")
                          : textsText("In drei Minuten ist alles eingerichtet."))};
     case Step::network:
         return {textsText("Bin ich im richtigen Netz?"),
-                verbund ? textsText("Alle Kelvane-Apps müssen im selben Netz sein – im Produktionsnetz, nicht im "
-                                    "Gäste-WLAN.")
-                        : textsText("Dieser Computer und alle verbundenen Apps müssen im selben Netz sein – im "
-                                    "Produktionsnetz, nicht im Gäste-WLAN.")};
+                family ? textsText("Alle Kelvane-Apps müssen im selben Netz sein – im Produktionsnetz, nicht im "
+                                   "Gäste-WLAN.")
+                       : textsText("Dieser Computer und alle verbundenen Apps müssen im selben Netz sein – im "
+                                   "Produktionsnetz, nicht im Gäste-WLAN.")};
     case Step::password:
         return {textsText("Gemeinsames Passwort"),
-                verbund ? textsText("Ein Passwort für alle Kelvane-Apps. Wer es hat, ist verbunden – auch nach einem "
-                                    "IP-Wechsel.")
-                        : textsText("Ein Passwort für alle verbundenen Apps. Wer es hat, ist verbunden – auch nach "
-                                    "einem IP-Wechsel.")};
+                family ? textsText("Ein Passwort für alle Kelvane-Apps. Wer es hat, ist verbunden – auch nach einem "
+                                   "IP-Wechsel.")
+                       : textsText("Ein Passwort für alle verbundenen Apps. Wer es hat, ist verbunden – auch nach "
+                                   "einem IP-Wechsel.")};
     case Step::apps:
         return {textsText("Andere Apps finden"),
                 textsText("Die Apps finden sich im selben Netz von selbst. Die Liste aktualisiert sich laufend.")};
@@ -211,7 +211,7 @@ Head head(Step s, const KelvaneConnectionsModel& m, const std::string& ownTitle,
     return {};
 }
 
-std::vector<Point> zusammenfassung(const KelvaneConnectionsModel& m, const std::vector<Point>& fromHost)
+std::vector<Point> summary(const KelvaneConnectionsModel& m, const std::vector<Point>& fromHost)
 {
     using B = KelvaneNetState::Score;
     std::vector<Point> out;
@@ -227,7 +227,7 @@ std::vector<Point> zusammenfassung(const KelvaneConnectionsModel& m, const std::
         std::vector<std::string> names;
         std::set<std::string> seen;
         for (const auto& a : m.apps())
-            if (a.zustand == KelvaneConnectionPhase::connected) {
+            if (a.phase == KelvaneConnectionPhase::connected) {
                 auto n = KelvaneAppInfo::name(a.app);
                 if (seen.insert(n).second) names.push_back(n);
             }
@@ -237,13 +237,13 @@ std::vector<Point> zusammenfassung(const KelvaneConnectionsModel& m, const std::
                        names.empty() ? textsText("noch keine – später erneut prüfen") : text});
     }
     using T = KelvaneServiceTest::Kind;
-    for (const auto& d : m.dienste()) {
+    for (const auto& d : m.services()) {
         if (d.test.art == T::ok)
             out.push_back({d.name, true, d.test.text});
-        else if (d.test.art == T::fehler)
+        else if (d.test.art == T::error)
             out.push_back({d.name, false, d.test.text});
         else
-            out.push_back({d.name, d.gesetzt, d.gesetzt ? textsText("hinterlegt") : textsText("fehlt")});
+            out.push_back({d.name, d.isSet, d.isSet ? textsText("hinterlegt") : textsText("fehlt")});
     }
     if (const auto& c = m.claude()) out.push_back({textsText("Claude & MCP"), c->connected, c->text});
     out.insert(out.end(), fromHost.begin(), fromHost.end());

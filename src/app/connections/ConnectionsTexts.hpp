@@ -24,7 +24,7 @@ struct Status {
 };
 Status passwordStatus(const std::optional<std::string>& error, bool saved, bool passwordProblem, bool passwordSet);
 std::string passwordPlaceholder(bool passwordSet);
-std::string passwordFooter(bool verbund);
+std::string passwordFooter(bool family);
 
 struct AppRow {
     std::string id;
@@ -33,9 +33,9 @@ struct AppRow {
     std::string symbol;
     std::string colour;
     // Device and address joined by " · ", " · von Hand" after a hand-entered one; empty: none.
-    std::string adresszeile;
+    std::string addressLine;
     // Only for an unreachable app or a wrong password.
-    std::optional<std::string> detailzeile;
+    std::optional<std::string> detailLine;
     std::string brand;
     Tone brandTone = Tone::grey;
     bool emphasised = false;
@@ -50,7 +50,7 @@ std::string appsFooter(bool passwordSet);
 bool keyFits(const std::string& typed);
 std::string trimmed(const std::string& text);
 struct ServiceRow {
-    std::string titel;
+    std::string title;
     // "marke" (badge), "laeuft" (progress).
     std::string phaseKind;
     std::string brand;
@@ -67,7 +67,7 @@ ServiceRow serviceRow(const KelvaneService& d, bool change);
 
 // The setup assistant.
 enum class Step { welcome, network, password, apps, own, done };
-std::string titel(Step s);
+std::string title(Step s);
 std::optional<Step> stepOff(int raw);
 // Every step, but "apps" only while sibling apps are shown.
 std::vector<Step> visibleSteps(bool appsShown);
@@ -76,18 +76,18 @@ std::optional<Step> next(Step now, int direction, bool appsShown);
 // "Schritt 3 von 6: Passwort, aktuell".
 std::string stepAccess(Step s, bool current);
 struct Head {
-    std::string titel;
+    std::string title;
     std::string text;
     bool operator==(const Head&) const = default;
 };
 Head head(Step s, const KelvaneConnectionsModel& m, const std::string& ownTitle, const std::string& ownText);
 struct Point {
-    std::string titel;
+    std::string title;
     bool ok = false;
     std::string text;
     bool operator==(const Point&) const = default;
 };
-std::vector<Point> zusammenfassung(const KelvaneConnectionsModel& m, const std::vector<Point>& fromHost = {});
+std::vector<Point> summary(const KelvaneConnectionsModel& m, const std::vector<Point>& fromHost = {});
 // "--einrichtung-schritt N" (1 to 6) gives step N − 1, else welcome.
 Step startStep(const std::vector<std::string>& arguments);
 

@@ -13,7 +13,7 @@ namespace {
 
 std::string connectionText(const char* text) { return QCoreApplication::translate("Kelvane", text).toStdString(); }
 
-std::string connectionKlein(std::string text)
+std::string connectionLower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -102,7 +102,7 @@ std::string KelvaneAppInfo::role(KelvaneApp app)
     return "";
 }
 
-std::string Verbindungszustand::text(KelvaneConnectionPhase z)
+std::string ConnectionPhaseTexts::text(KelvaneConnectionPhase z)
 {
     using Z = KelvaneConnectionPhase;
     switch (z) {
@@ -115,7 +115,7 @@ std::string Verbindungszustand::text(KelvaneConnectionPhase z)
     return "";
 }
 
-Tone Verbindungszustand::colour(KelvaneConnectionPhase z)
+Tone ConnectionPhaseTexts::colour(KelvaneConnectionPhase z)
 {
     using Z = KelvaneConnectionPhase;
     switch (z) {
@@ -128,7 +128,7 @@ Tone Verbindungszustand::colour(KelvaneConnectionPhase z)
     return Tone::grey;
 }
 
-KelvaneConnectionPhase Verbindungszustand::offCouplingHub(std::string_view word)
+KelvaneConnectionPhase ConnectionPhaseTexts::offCouplingHub(std::string_view word)
 {
     using Z = KelvaneConnectionPhase;
     if (word == "gekoppelt" || word == "verbunden") return Z::connected;
@@ -138,7 +138,7 @@ KelvaneConnectionPhase Verbindungszustand::offCouplingHub(std::string_view word)
     return Z::becomesChecked;
 }
 
-KelvaneConnectionPhase Verbindungszustand::offAnswer(std::optional<int> status, std::optional<bool> proofValid)
+KelvaneConnectionPhase ConnectionPhaseTexts::offAnswer(std::optional<int> status, std::optional<bool> proofValid)
 {
     using Z = KelvaneConnectionPhase;
     if (!status) return Z::notReachable;
@@ -147,15 +147,15 @@ KelvaneConnectionPhase Verbindungszustand::offAnswer(std::optional<int> status, 
     return Z::notReachable;
 }
 
-std::optional<std::string> Verbindungszustand::detail(std::optional<int> status,
-                                                      const std::optional<std::string>& reason)
+std::optional<std::string> ConnectionPhaseTexts::detail(std::optional<int> status,
+                                                        const std::optional<std::string>& reason)
 {
     if (!status) return reason;
     if (*status == 401 || *status == 403) {
-        const auto klein = connectionKlein(reason.value_or(""));
-        if (klein.find("uhr") != std::string::npos || klein.find("zeitstempel") != std::string::npos)
+        const auto lowered = connectionLower(reason.value_or(""));
+        if (lowered.find("uhr") != std::string::npos || lowered.find("zeitstempel") != std::string::npos)
             return connectionText("Uhrzeit der Computer weicht ab (mehr als 1 Minute)");
-        if (klein.find("kein") != std::string::npos && klein.find("passwort") != std::string::npos)
+        if (lowered.find("kein") != std::string::npos && lowered.find("passwort") != std::string::npos)
             return connectionText("Dort ist noch kein Passwort eingetragen");
         return connectionText("Dort ist ein anderes Passwort eingetragen – in allen Apps neu eintragen");
     }
@@ -170,7 +170,7 @@ bool kelvaneTextBefore(std::string_view a, std::string_view b)
     return text::nfc(a) < text::nfc(b);
 }
 
-std::vector<KelvaneNetAddress> KelvaneNetAddress::aktuell()
+std::vector<KelvaneNetAddress> KelvaneNetAddress::current()
 {
     const auto own = OwnAddress::current();
     std::vector<KelvaneNetAddress> out;

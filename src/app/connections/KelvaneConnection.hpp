@@ -36,7 +36,7 @@ struct KelvaneAppInfo {
 // The order of the cases is the apps group's order of rows.
 enum class KelvaneConnectionPhase { connected, passwordWrong, notReachable, becomesChecked, notFound };
 
-namespace Verbindungszustand {
+namespace ConnectionPhaseTexts {
 std::string text(KelvaneConnectionPhase z);
 Tone colour(KelvaneConnectionPhase z);
 // From the hub's state word, compared exactly.
@@ -45,14 +45,14 @@ KelvaneConnectionPhase offCouplingHub(std::string_view word);
 KelvaneConnectionPhase offAnswer(std::optional<int> status, std::optional<bool> proofValid);
 // The explanation under a failed row.
 std::optional<std::string> detail(std::optional<int> status, const std::optional<std::string>& reason);
-} // namespace Verbindungszustand
+} // namespace ConnectionPhaseTexts
 
 struct KelvaneBrand {
     std::optional<std::string> name;
     std::optional<std::string> extra;
     std::optional<std::string> role;
     // Part of the maker's family: the texts name it and the assistant draws the diagram.
-    bool verbund = true;
+    bool family = true;
     // The family's brand: nothing replaced.
     static KelvaneBrand kelvane() { return {}; }
     bool operator==(const KelvaneBrand&) const = default;
@@ -67,7 +67,7 @@ struct KelvaneNetAddress {
 
     // This computer's usable IPv4 addresses (OwnAddress's choice) in the order of order(), with
     // the default route's interface as the one that leads.
-    static std::vector<KelvaneNetAddress> aktuell();
+    static std::vector<KelvaneNetAddress> current();
     // A stable sort by interface name alone: `precedence` first (the Mac's "en0"; here the default
     // route's interface), then the names in kelvaneTextBefore order; one interface's addresses keep
     // the order in which they were found.

@@ -24,7 +24,7 @@ std::string connectionsText(const char* text) { return QCoreApplication::transla
 std::string connectionsNameKey(const KelvaneConnectedApp& a)
 {
     if (a.device) return *a.device;
-    if (a.adresse) return *a.adresse;
+    if (a.address) return *a.address;
     return "";
 }
 
@@ -38,19 +38,19 @@ const HTTPClient& connectionsTestClient()
 
 std::string KelvaneConnectedApp::id() const
 {
-    return std::string(KelvaneAppInfo::rawValue(app)) + "|" + (device ? *device : adresse ? *adresse : "");
+    return std::string(KelvaneAppInfo::rawValue(app)) + "|" + (device ? *device : address ? *address : "");
 }
 
 KelvaneConnectionsModel::KelvaneConnectionsModel(bool kanzelfunk, QObject* parent)
-    : QObject(parent), hilfeLink(connectionsHelpChurch)
+    : QObject(parent), helpLink(connectionsHelpChurch)
 {
     computeShownApps();
     if (kanzelfunk) {
-        marke = KelvaneBrand{Edition::nameFor(true), connectionsText("Live-Übersetzung für Gottesdienste"),
+        brand = KelvaneBrand{Edition::nameFor(true), connectionsText("Live-Übersetzung für Gottesdienste"),
                              connectionsText("Übersetzt die Predigt live – als Text und Stimme aufs Handy."), true};
         auto help = Edition::accountBasis();
         help.segments().push_back("hilfe");
-        hilfeLink = std::string(help.buffer());
+        helpLink = std::string(help.buffer());
         computeShownApps();
     }
 }
@@ -59,9 +59,9 @@ void KelvaneConnectionsModel::computeShownApps()
 {
     Q_EMIT changed();
     shownApps.clear();
-    if (!marke.verbund) return;
+    if (!brand.family) return;
     for (auto app : KelvaneAppInfo::allCases)
-        if (app != eigeneApp) shownApps.push_back(app);
+        if (app != ownApp) shownApps.push_back(app);
 }
 
 #define KELVANE_Connections_SETTER(Name, member, Type, signal)                                                         \
@@ -73,22 +73,22 @@ void KelvaneConnectionsModel::computeShownApps()
     }
 KELVANE_Connections_SETTER(setPasswordSet, passwordSet_, bool, passwordSetChanged)
     KELVANE_Connections_SETTER(setApps, apps_, std::vector<KelvaneConnectedApp>, appsChanged)
-        KELVANE_Connections_SETTER(setServiceKeys, serviceKeys_, std::vector<KelvaneService>, diensteChanged)
+        KELVANE_Connections_SETTER(setServiceKeys, serviceKeys_, std::vector<KelvaneService>, servicesChanged)
             KELVANE_Connections_SETTER(setClaude, claude_, std::optional<KelvaneClaudeState>, claudeChanged)
                 KELVANE_Connections_SETTER(setNet, net_, KelvaneNetState, netChanged)
                     KELVANE_Connections_SETTER(setAppsHint, appsHint_, std::optional<std::string>, appsHintChanged)
 #undef KELVANE_Connections_SETTER
 
-                        std::string KelvaneConnectionsModel::eigenerName() const
+                        std::string KelvaneConnectionsModel::ownName() const
 {
-    return marke.name ? *marke.name : KelvaneAppInfo::langName(eigeneApp);
+    return brand.name ? *brand.name : KelvaneAppInfo::langName(ownApp);
 }
 
-std::string KelvaneConnectionsModel::hilfeText() const
+std::string KelvaneConnectionsModel::helpText() const
 {
-    auto scheme = hilfeLink.find("://");
+    auto scheme = helpLink.find("://");
     if (scheme == std::string::npos) return "";
-    std::string rest = hilfeLink.substr(scheme + 3);
+    std::string rest = helpLink.substr(scheme + 3);
     const auto query = rest.find_first_of("?#");
     if (query != std::string::npos) rest.resize(query);
     return rest;
@@ -97,17 +97,17 @@ std::string KelvaneConnectionsModel::hilfeText() const
 bool KelvaneConnectionsModel::passwordProblem() const
 {
     return std::any_of(apps_.begin(), apps_.end(),
-                       [](const auto& a) { return a.zustand == KelvaneConnectionPhase::passwordWrong; });
+                       [](const auto& a) { return a.phase == KelvaneConnectionPhase::passwordWrong; });
 }
 
 bool KelvaneConnectionsModel::anythingConnected() const
 {
     return std::any_of(apps_.begin(), apps_.end(),
-                       [](const auto& a) { return a.zustand == KelvaneConnectionPhase::connected; });
+                       [](const auto& a) { return a.phase == KelvaneConnectionPhase::connected; });
 }
 
-std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::zeilen(const std::vector<KelvaneConnectedApp>& apps,
-                                                                 const std::vector<KelvaneApp>& shownKinds)
+std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::rows(const std::vector<KelvaneConnectedApp>& apps,
+                                                               const std::vector<KelvaneApp>& shownKinds)
 {
     std::vector<KelvaneConnectedApp> rows;
     for (auto kind : shownKinds) {
@@ -120,7 +120,7 @@ std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::zeilen(const std::vect
             continue;
         }
         std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) {
-            if (a.zustand != b.zustand) return a.zustand < b.zustand;
+            if (a.phase != b.phase) return a.phase < b.phase;
             return kelvaneTextBefore(connectionsNameKey(a), connectionsNameKey(b));
         });
         rows.insert(rows.end(), mine.begin(), mine.end());
@@ -156,22 +156,22 @@ std::vector<KelvaneConnectedApp> KelvaneConnectionsModel::appsOff(const std::opt
         if (!kind) continue;
         std::optional<std::string> device;
         if (!(a.address && *a.address == a.name)) device = a.name;
-        apps.push_back(KelvaneConnectedApp{*kind, device, a.address, Verbindungszustand::offCouplingHub(a.phase),
+        apps.push_back(KelvaneConnectedApp{*kind, device, a.address, ConnectionPhaseTexts::offCouplingHub(a.phase),
                                            a.error, a.fromHand});
     }
     return apps;
 }
 
-std::string KelvaneConnectionsModel::mcpAddress(const std::vector<OwnAddress>& eigene, std::int64_t port)
+std::string KelvaneConnectionsModel::mcpAddress(const std::vector<OwnAddress>& ownAddresses, std::int64_t port)
 {
-    const std::string ip = eigene.empty() ? "127.0.0.1" : eigene.front().ip;
+    const std::string ip = ownAddresses.empty() ? "127.0.0.1" : ownAddresses.front().ip;
     return "http://" + ip + (port == 80 ? "" : ":" + std::to_string(port)) + "/mcp";
 }
 
-KelvaneClaudeState KelvaneConnectionsModel::claudeState(bool serverLaeuft, const AppMCPState& mcp,
+KelvaneClaudeState KelvaneConnectionsModel::claudeState(bool serverRunning, const AppMCPState& mcp,
                                                         const std::string& address, bool kanzelfunk)
 {
-    if (!serverLaeuft)
+    if (!serverRunning)
         return {false,
                 connectionsText("Server ist aus"),
                 uiText("Claude erreicht die App über " + address + ", sobald der Server läuft.").toStdString(),
@@ -195,14 +195,14 @@ KelvaneClaudeState KelvaneConnectionsModel::claudeState(bool serverLaeuft, const
             connectionsText("Anleitung für Claude (MCP)")};
 }
 
-KelvaneNetState KelvaneConnectionsModel::netState(const std::vector<OwnAddress>& eigene,
+KelvaneNetState KelvaneConnectionsModel::netState(const std::vector<OwnAddress>& ownAddresses,
                                                   const std::optional<AddressHint>& monitor,
                                                   const std::optional<std::string>& hubHint)
 {
     using B = KelvaneNetState::Score;
     KelvaneNetState net;
-    for (const auto& a : eigene) net.addresses.push_back({a.interface, a.label, a.ip});
-    if (eigene.empty()) {
+    for (const auto& a : ownAddresses) net.addresses.push_back({a.interface, a.label, a.ip});
+    if (ownAddresses.empty()) {
         net.score = B::error;
         net.text = connectionsText("Kein Netzwerk – Kabel oder WLAN prüfen.");
     } else if (monitor) {
@@ -213,13 +213,14 @@ KelvaneNetState KelvaneConnectionsModel::netState(const std::vector<OwnAddress>&
         net.text = *hubHint;
     } else {
         net.score = B::ok;
-        net.text = uiText("Im Netz über " + eigene.front().label + ". Die anderen Apps müssen im selben Netz sein.")
-                       .toStdString();
+        net.text =
+            uiText("Im Netz über " + ownAddresses.front().label + ". Die anderen Apps müssen im selben Netz sein.")
+                .toStdString();
     }
     return net;
 }
 
-KelvaneService KelvaneConnectionsModel::service(ServiceKeys::Kind art, bool gesetzt, ServiceKeys::Source source,
+KelvaneService KelvaneConnectionsModel::service(ServiceKeys::Kind art, bool isSet, ServiceKeys::Source source,
                                                 KelvaneServiceTest test)
 {
     KelvaneService d;
@@ -229,10 +230,10 @@ KelvaneService KelvaneConnectionsModel::service(ServiceKeys::Kind art, bool gese
     d.symbol = art == ServiceKeys::Kind::claude ? "text.bubble.fill" : "waveform";
     // Claude's own colour (sRGB 0.8, 0.47, 0.33), and the system's indigo.
     d.colour = art == ServiceKeys::Kind::claude ? "#cc7854" : "#5856d6";
-    d.gesetzt = gesetzt;
-    d.hinweis = connectionsText("Schlüssel:") + " " + connectionsText(std::string(ServiceKeys::text(source)).c_str());
+    d.isSet = isSet;
+    d.hint = connectionsText("Schlüssel:") + " " + connectionsText(std::string(ServiceKeys::text(source)).c_str());
     d.link = std::string(ServiceKeys::link(art));
-    d.platzhalter = std::string(ServiceKeys::placeholder(art));
+    d.placeholder = std::string(ServiceKeys::placeholder(art));
     d.test = std::move(test);
     d.changeable = true;
     return d;
@@ -249,7 +250,7 @@ void KelvaneConnectionsModel::bind(AppModel& app)
     };
     // Two engine calls and one read of the own addresses; every list is replaced only when it
     // changed, so a steady state redraws nothing.
-    aktualisieren = [weak, self, fromHand](Done done) {
+    refresh = [weak, self, fromHand](Done done) {
         if (!weak || !self) {
             if (done) done();
             return;
@@ -263,13 +264,13 @@ void KelvaneConnectionsModel::bind(AppModel& app)
                 self->setAppsHint(appsHintOff(state));
                 self->setApps(appsOff(state));
                 *fromHand = state ? state->manualPerKind : std::map<std::string, std::string>{};
-                auto dienste = self->dienste();
-                std::erase_if(dienste, [](const auto& d) { return !ServiceKeys::artFromString(d.id); });
-                for (auto& d : dienste) {
+                auto services = self->services();
+                std::erase_if(services, [](const auto& d) { return !ServiceKeys::artFromString(d.id); });
+                for (auto& d : services) {
                     const auto art = *ServiceKeys::artFromString(d.id);
                     d = service(art, m.serviceSet(d.id), self->serviceSource(art), d.test);
                 }
-                self->setServiceKeys(std::move(dienste));
+                self->setServiceKeys(std::move(services));
                 const std::optional<std::string> hubStateHint = state ? state->hint : std::nullopt;
                 m.call<AppMCPState>([](CouplingEngine& e) { return e.mcpState(); },
                                     [self, done, hubStateHint](AppModel& m, std::exception_ptr error, AppMCPState mcp) {
@@ -309,9 +310,9 @@ void KelvaneConnectionsModel::bind(AppModel& app)
         }
         weak->call<std::optional<std::string>>(
             [password](CouplingEngine& e) { return e.couplingPasswordSet(password); },
-            [answer](AppModel&, std::exception_ptr error, std::optional<std::string> fehler) {
-                if (error) fehler = connectionsText("nicht verfügbar");
-                if (answer) answer(fehler);
+            [answer](AppModel&, std::exception_ptr failure, std::optional<std::string> error) {
+                if (failure) error = connectionsText("nicht verfügbar");
+                if (answer) answer(error);
             });
     };
     addressSet = [weak](KelvaneApp art, std::string address, Answer answer) {
@@ -322,9 +323,9 @@ void KelvaneConnectionsModel::bind(AppModel& app)
         const std::string kind(KelvaneAppInfo::rawValue(art));
         weak->call<std::optional<std::string>>(
             [kind, address](CouplingEngine& e) { return e.hubAddressSet(kind, address); },
-            [answer](AppModel&, std::exception_ptr error, std::optional<std::string> fehler) {
-                if (error) fehler = connectionsText("nicht verfügbar");
-                if (answer) answer(fehler);
+            [answer](AppModel&, std::exception_ptr failure, std::optional<std::string> error) {
+                if (failure) error = connectionsText("nicht verfügbar");
+                if (answer) answer(error);
             });
     };
     nowCheck = [weak](Done done) {
@@ -342,14 +343,14 @@ void KelvaneConnectionsModel::bind(AppModel& app)
     };
     keySet = [](std::string id, std::string key, Answer answer) {
         auto kind = ServiceKeys::artFromString(id);
-        std::optional<std::string> fehler = kind ? ServiceKeys::shared().save(*kind, key)
-                                                 : std::optional<std::string>(connectionsText("unbekannter Dienst"));
-        if (answer) answer(fehler);
+        std::optional<std::string> error = kind ? ServiceKeys::shared().save(*kind, key)
+                                                : std::optional<std::string>(connectionsText("unbekannter Dienst"));
+        if (answer) answer(error);
     };
     serviceTest = [weak](std::string id, std::function<void(KelvaneServiceTest)> done) {
         auto kind = ServiceKeys::artFromString(id);
         if (!kind) {
-            if (done) done(KelvaneServiceTest::fehler(connectionsText("unbekannter Dienst")));
+            if (done) done(KelvaneServiceTest::error(connectionsText("unbekannter Dienst")));
             return;
         }
         if (!weak) {
@@ -365,15 +366,15 @@ void KelvaneConnectionsModel::bind(AppModel& app)
             [done](AppModel&, std::exception_ptr error, ServiceKeys::TestResult result) {
                 if (error) result = {false, connectionsText("nicht verfügbar")};
                 if (done)
-                    done(result.ok ? KelvaneServiceTest::ok(result.text) : KelvaneServiceTest::fehler(result.text));
+                    done(result.ok ? KelvaneServiceTest::ok(result.text) : KelvaneServiceTest::error(result.text));
             });
     };
-    std::vector<KelvaneService> dienste;
+    std::vector<KelvaneService> services;
     if (!app.kanzelfunk())
         for (auto art : ServiceKeys::allCases)
-            dienste.push_back(
+            services.push_back(
                 service(art, app.serviceSet(std::string(ServiceKeys::rawValue(art))), serviceSource(art), {}));
-    setServiceKeys(std::move(dienste));
+    setServiceKeys(std::move(services));
 }
 
 KelvaneRefresh::KelvaneRefresh(KelvaneConnectionsModel& model, TimerClockPtr clock, double pacer)
@@ -400,7 +401,7 @@ void KelvaneRefresh::round(std::uint64_t loop)
 {
     ++rounds_;
     std::weak_ptr<bool> alive = alive_;
-    model_.aktualisieren([this, alive, loop] {
+    model_.refresh([this, alive, loop] {
         if (alive.expired() || !running_ || loop != loop_) return;
         timer_ = clock_->after(pacer_, [this, alive, loop] {
             if (alive.expired() || !running_ || loop != loop_) return;

@@ -135,7 +135,7 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantMap settings READ settings NOTIFY settingsChanged)
     Q_PROPERTY(QVariantMap changeFailures READ changeFailuresMap NOTIFY changeFailuresChanged)
     // The account and the online-sending card of the Kanzelfunk edition (online/AppModelOnline.cpp).
-    Q_PROPERTY(kelvane::AccountView* konto READ accountObject CONSTANT)
+    Q_PROPERTY(kelvane::AccountView* account READ accountObject CONSTANT)
     Q_PROPERTY(kelvane::PlatformCard* online READ onlineObject CONSTANT)
     Q_MOC_INCLUDE("app/account/AccountView.hpp")
     Q_MOC_INCLUDE("app/online/PlatformCard.hpp")
@@ -243,7 +243,7 @@ public:
     // This computer's own addresses, as the address monitor reads them.
     std::vector<OwnAddress> ownAddresses() const { return ownAddresses_(); }
     // Made on first use (connections/AppModelConnections.cpp).
-    KelvaneConnectionsModel& verbindungen();
+    KelvaneConnectionsModel& connections();
     // The account and the online-sending card, made on first use (online/AppModelOnline.cpp).
     AccountView* accountObject();
     PlatformCard* onlineObject();

@@ -22,11 +22,11 @@ QVariant cardChipVariant(const PlatformCardTexts::Entry& e)
     const bool own = e.id == PlatformSpeaker::automatic || e.id == PlatformSpeaker::interpreter;
     return QVariantMap{{"id", cardQ(e.id)},
                        {"name", own ? uiText(e.name) : cardQ(e.name)},
-                       {"unter", uiText(e.below)},
+                       {"below", uiText(e.below)},
                        {"detail", uiText(e.detail.value_or(""))},
-                       {"hilfe", uiText(e.help.value_or(""))},
-                       {"gewaehlt", e.chosen},
-                       {"aktiv", e.active}};
+                       {"help", uiText(e.help.value_or(""))},
+                       {"chosen", e.chosen},
+                       {"active", e.active}};
 }
 
 std::string cardTimeOfDay(double seconds)
@@ -50,7 +50,7 @@ PlatformCard::PlatformCard(AppModel& model, AccountView& account, PlatformCardSe
 {
     if (!setup_.timeOfDay) setup_.timeOfDay = cardTimeOfDay;
     connect(&model_, &AppModel::sessionLiveChanged, this, &PlatformCard::newDraw);
-    connect(&account_, &AccountView::standChanged, this, &PlatformCard::newDraw);
+    connect(&account_, &AccountView::stateChanged, this, &PlatformCard::newDraw);
     connect(&model_, &AppModel::changeFailuresChanged, this, &PlatformCard::cardChanged);
 }
 
@@ -62,46 +62,46 @@ PlatformCard::~PlatformCard()
 QVariantMap PlatformCard::card() const
 {
     const auto& k = card_;
-    QVariantList verlaengern;
-    for (auto n : k.extend) verlaengern.push_back(static_cast<int>(n));
+    QVariantList extend;
+    for (auto n : k.extend) extend.push_back(static_cast<int>(n));
     // Peer texts (the platform's messages, names, sentences) go out as they are; the card shows
     // them as plain text. The card's own texts are looked up in the interface language, also
     // those it composes around a peer's name ("Geplant: …"), whose name stays as it is.
     return {{"online", k.online},
-            {"aktiv", k.active},
-            {"wegAenderbar", k.pathChangeable},
-            {"zustandZeigen", k.showPhase},
-            {"zustandText", k.phaseKind == PlatformPhase::Kind::error ? cardQ(k.phaseText) : uiText(k.phaseText)},
-            {"zustandSymbol", cardQ(k.phaseSymbol)},
-            {"zustandTone", cardQ(std::string(toString(k.phaseTone)))},
-            {"zustandFett", k.phaseBold},
-            {"waechterZeigen", k.showWatchdog},
-            {"waechterText", cardQ(k.watchdogText)},
-            {"waechterBeenden", k.endWatchdog},
-            {"endeBaldZeigen", k.showEndingSoon},
-            {"endeBaldText", uiText(k.endingSoonText)},
-            {"verlaengern", verlaengern},
-            {"planZeile", uiText(k.planRow)},
-            {"terminZeigen", k.showEvent},
-            {"terminText", uiText(k.eventText)},
+            {"active", k.active},
+            {"pathChangeable", k.pathChangeable},
+            {"showPhase", k.showPhase},
+            {"phaseText", k.phaseKind == PlatformPhase::Kind::error ? cardQ(k.phaseText) : uiText(k.phaseText)},
+            {"phaseSymbol", cardQ(k.phaseSymbol)},
+            {"phaseTone", cardQ(std::string(toString(k.phaseTone)))},
+            {"phaseBold", k.phaseBold},
+            {"showWatchdog", k.showWatchdog},
+            {"watchdogText", cardQ(k.watchdogText)},
+            {"endWatchdog", k.endWatchdog},
+            {"showEndingSoon", k.showEndingSoon},
+            {"endingSoonText", uiText(k.endingSoonText)},
+            {"extend", extend},
+            {"planRow", uiText(k.planRow)},
+            {"showEvent", k.showEvent},
+            {"eventText", uiText(k.eventText)},
             {"autostart", k.autostart},
-            {"sprachenZeigen", k.showLanguages},
-            {"sprachenZeile", uiTexts(k.languages).join(" \u00b7 ")},
-            {"hinweise", cardTexts(k.hints)},
-            {"plaetzeZeigen", k.showSeats},
-            {"plaetzeText", uiText(k.seatsText)},
-            {"nurTextZeile", uiText(k.textOnlyRow)},
-            {"tor", cardQ(k.tor)},
-            {"tempoModus", cardQ(k.tempoMode)},
-            {"tempoGrund", cardQ(k.tempoReason)},
-            {"beschleunigen", k.speedUp},
-            {"saetze", cardTexts(k.sentences)},
-            {"linkZeigen", k.showLink},
+            {"showLanguages", k.showLanguages},
+            {"languagesRow", uiTexts(k.languages).join(" \u00b7 ")},
+            {"hints", cardTexts(k.hints)},
+            {"showSeats", k.showSeats},
+            {"seatsText", uiText(k.seatsText)},
+            {"textOnlyRow", uiText(k.textOnlyRow)},
+            {"gate", cardQ(k.gate)},
+            {"tempoMode", cardQ(k.tempoMode)},
+            {"tempoReason", cardQ(k.tempoReason)},
+            {"speedUp", k.speedUp},
+            {"sentences", cardTexts(k.sentences)},
+            {"showLink", k.showLink},
             {"linkText", cardQ(k.linkText)},
-            {"meldung", cardQ(k.notice)},
-            {"fehler", cardQ(model_.changeFailure("plattform"))},
-            {"startAktiv", k.startActive},
-            {"startGrund", k.startReason.empty() ? QString() : uiText(k.startReason)}};
+            {"notice", cardQ(k.notice)},
+            {"error", cardQ(model_.changeFailure("plattform"))},
+            {"startActive", k.startActive},
+            {"startReason", k.startReason.empty() ? QString() : uiText(k.startReason)}};
 }
 
 void PlatformCard::setActive(bool active)
@@ -112,7 +112,7 @@ void PlatformCard::setActive(bool active)
     if ((shownBy_ > 0) == active_) return;
     active_ = shownBy_ > 0;
     if (active_) {
-        aktualisieren();
+        refresh();
         return;
     }
     ++query_;
@@ -120,16 +120,16 @@ void PlatformCard::setActive(bool active)
     timer_.reset();
 }
 
-void PlatformCard::aktualisieren()
+void PlatformCard::refresh()
 {
     if (timer_) timer_->cancel();
     timer_.reset();
     const std::uint64_t nr = ++query_;
     model_.call<std::optional<PlatformView>>(
         [](OnlineEngine& e) { return e.onlineView(); },
-        [this, nr](AppModel&, std::exception_ptr fehler, std::optional<PlatformView> view) {
+        [this, nr](AppModel&, std::exception_ptr error, std::optional<PlatformView> view) {
             if (nr != query_) return;
-            if (!fehler) apply(std::move(view));
+            if (!error) apply(std::move(view));
             if (active_) plan();
         });
 }
@@ -137,7 +137,7 @@ void PlatformCard::aktualisieren()
 void PlatformCard::plan()
 {
     if (timer_) timer_->cancel();
-    timer_ = model_.clock().after(pacer, [this] { aktualisieren(); });
+    timer_ = model_.clock().after(pacer, [this] { refresh(); });
 }
 
 void PlatformCard::beforeAction()
@@ -150,9 +150,9 @@ void PlatformCard::beforeAction()
 void PlatformCard::apply(std::optional<PlatformView> view)
 {
     if (view == view_) return;
-    const bool warDa = view_.has_value();
+    const bool wasPresent = view_.has_value();
     view_ = std::move(view);
-    if (warDa != view_.has_value()) Q_EMIT presentChanged();
+    if (wasPresent != view_.has_value()) Q_EMIT presentChanged();
     Q_EMIT viewChanged();
     newDraw();
 }
@@ -161,7 +161,7 @@ void PlatformCard::newDraw()
 {
     if (!view_) return;
     auto k = PlatformCardTexts::card(*view_, model_.sessionLive(), account_.signedOut(), setup_.timeOfDay);
-    chips_.assign(view_->active ? PlatformCardTexts::eintraege(*view_) : std::vector<PlatformCardTexts::Entry>{});
+    chips_.assign(view_->active ? PlatformCardTexts::entries(*view_) : std::vector<PlatformCardTexts::Entry>{});
     if (k == card_) return;
     card_ = std::move(k);
     Q_EMIT cardChanged();
@@ -174,7 +174,7 @@ void PlatformCard::action(std::function<boost::asio::awaitable<void>(OnlineEngin
     // settings not on disk) is said on the card, whose controls then show what is stored.
     model_.run(std::move(op), [this](AppModel& m, std::exception_ptr error) {
         m.changeOutcome("plattform", error);
-        aktualisieren();
+        refresh();
     });
 }
 
@@ -185,22 +185,22 @@ void PlatformCard::pathSet(const QString& path)
     action([w](OnlineEngine& e) { return e.onlinePathSet(w); });
 }
 
-void PlatformCard::autostartSet(bool an)
+void PlatformCard::autostartSet(bool on)
 {
-    action([an](OnlineEngine& e) { return e.onlineAutostartSet(an); });
+    action([on](OnlineEngine& e) { return e.onlineAutostartSet(on); });
 }
 
-void PlatformCard::starten()
+void PlatformCard::start()
 {
-    action([](OnlineEngine& e) { return e.onlineStarten(); });
+    action([](OnlineEngine& e) { return e.onlineStart(); });
 }
 
-void PlatformCard::stoppen()
+void PlatformCard::stop()
 {
     action([](OnlineEngine& e) { return e.onlineStop(); });
 }
 
-void PlatformCard::verlaengern(int minutes)
+void PlatformCard::extend(int minutes)
 {
     action([minutes](OnlineEngine& e) { return e.onlineExtend(minutes); });
 }
@@ -210,11 +210,11 @@ void PlatformCard::guardDiscard()
     action([](OnlineEngine& e) { return e.onlineGuardDiscard(); });
 }
 
-void PlatformCard::torSet(const QString& modus)
+void PlatformCard::gateSet(const QString& mode)
 {
-    const auto m = gateModeFromString(modus.toStdString());
+    const auto m = gateModeFromString(mode.toStdString());
     if (!m) return;
-    action([m = *m](OnlineEngine& e) { return e.onlineTorSet(m); });
+    action([m = *m](OnlineEngine& e) { return e.onlineGateSet(m); });
 }
 
 void PlatformCard::tempoSend(TempoSetting tempo)
@@ -222,9 +222,9 @@ void PlatformCard::tempoSend(TempoSetting tempo)
     action([tempo](OnlineEngine& e) { return e.onlineTempoSet(tempo); });
 }
 
-void PlatformCard::tempoModeSet(const QString& modus)
+void PlatformCard::tempoModeSet(const QString& mode)
 {
-    const auto m = tempoModeFromString(modus.toStdString());
+    const auto m = tempoModeFromString(mode.toStdString());
     if (!m || !view_) return;
     TempoSetting t = view_->tempo;
     t.mode = *m;
@@ -240,22 +240,22 @@ void PlatformCard::tempoReasonSet(const QString& baseTempo)
     tempoSend(t);
 }
 
-void PlatformCard::speedUpSet(bool an)
+void PlatformCard::speedUpSet(bool on)
 {
     if (!view_) return;
     TempoSetting t = view_->tempo;
-    t.speedUp = an;
+    t.speedUp = on;
     tempoSend(t);
 }
 
-void PlatformCard::sprecherWaehlen(const QString& id)
+void PlatformCard::speakerChoose(const QString& id)
 {
     action([id = id.toStdString()](OnlineEngine& e) { return e.onlineSpeakerChoose(id); });
 }
 
-void PlatformCard::speakerNewLaden()
+void PlatformCard::speakersReload()
 {
-    action([](OnlineEngine& e) { return e.onlineSpeakerNewLaden(); });
+    action([](OnlineEngine& e) { return e.onlineSpeakersReload(); });
 }
 
 void PlatformCard::inAccountEdit()

@@ -48,7 +48,7 @@ class PlatformCard : public QObject {
 public:
     static constexpr double pacer = 1.0;
 
-    PlatformCard(AppModel& model, AccountView& konto, PlatformCardSetup setup = {}, QObject* parent = nullptr);
+    PlatformCard(AppModel& model, AccountView& account, PlatformCardSetup setup = {}, QObject* parent = nullptr);
     ~PlatformCard() override;
 
     bool present() const { return view_.has_value(); }
@@ -60,23 +60,23 @@ public:
 
     // The card came on screen (true) or left it.
     Q_INVOKABLE void setActive(bool active);
-    Q_INVOKABLE void aktualisieren();
+    Q_INVOKABLE void refresh();
 
     // "lokal" or "online".
-    Q_INVOKABLE void pathSet(const QString& weg);
-    Q_INVOKABLE void autostartSet(bool an);
-    Q_INVOKABLE void starten();
-    Q_INVOKABLE void stoppen();
-    Q_INVOKABLE void verlaengern(int minutes);
+    Q_INVOKABLE void pathSet(const QString& path);
+    Q_INVOKABLE void autostartSet(bool on);
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void extend(int minutes);
     Q_INVOKABLE void guardDiscard();
     // "auto", "immer", "pause".
-    Q_INVOKABLE void torSet(const QString& modus);
+    Q_INVOKABLE void gateSet(const QString& mode);
     // One field of the tempo; the others stay as the model holds them.
-    Q_INVOKABLE void tempoModeSet(const QString& modus);
+    Q_INVOKABLE void tempoModeSet(const QString& mode);
     Q_INVOKABLE void tempoReasonSet(const QString& reason);
-    Q_INVOKABLE void speedUpSet(bool an);
-    Q_INVOKABLE void sprecherWaehlen(const QString& id);
-    Q_INVOKABLE void speakerNewLaden();
+    Q_INVOKABLE void speedUpSet(bool on);
+    Q_INVOKABLE void speakerChoose(const QString& id);
+    Q_INVOKABLE void speakersReload();
     Q_INVOKABLE void inAccountEdit();
     Q_INVOKABLE void linkCopy();
 

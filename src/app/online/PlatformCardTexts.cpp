@@ -20,7 +20,7 @@ std::string cardConnected(const std::vector<std::string>& parts, const std::stri
     return out;
 }
 
-std::string cardGross(std::string text)
+std::string cardUpper(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
@@ -40,7 +40,7 @@ std::optional<std::string> tempoName(const std::optional<std::string>& tempo)
 std::string speakerBelow(const PlatformSpeaker& s)
 {
     std::vector<std::string> parts;
-    if (auto stimme = s.voiceText(); !stimme.empty()) parts.push_back(stimme);
+    if (auto voice = s.voiceText(); !voice.empty()) parts.push_back(voice);
     if (auto tempo = tempoName(s.tempo)) parts.push_back(*tempo);
     if (s.accent && *s.accent == "gb") parts.push_back("Britisch");
     return cardConnected(parts, " \u00b7 ");
@@ -62,25 +62,25 @@ std::optional<std::string> speakerHelp(const PlatformSpeaker& s)
 
 std::string languageRow(const PlatformStatus::Language& s)
 {
-    std::string zustand;
+    std::string phase;
     if (!s.voice)
-        zustand = "Text";
+        phase = "Text";
     else if (*s.voice == "aktiv")
-        zustand = "Stimme \u00b7 " + std::to_string(s.audioListener) + " hören";
+        phase = "Stimme \u00b7 " + std::to_string(s.audioListener) + " hören";
     else if (*s.voice == "bereit" || *s.voice == "oeffnet")
-        zustand = "Stimme bereit";
+        phase = "Stimme bereit";
     else if (*s.voice == "gesperrt")
-        zustand = "Stimme angehalten";
+        phase = "Stimme angehalten";
     else if (*s.voice == "belegt")
-        zustand = "nur Text";
+        phase = "nur Text";
     else if (*s.voice == "fehler")
-        zustand = "Stimme gestört";
+        phase = "Stimme gestört";
     else
-        zustand = "Stimme aus";
-    return s.name + ": " + zustand;
+        phase = "Stimme aus";
+    return s.name + ": " + phase;
 }
 
-std::vector<Entry> eintraege(const PlatformView& a)
+std::vector<Entry> entries(const PlatformView& a)
 {
     std::vector<Entry> out;
     out.push_back({std::string(PlatformSpeaker::automatic), "Automatisch",
@@ -159,9 +159,9 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfD
     if (a.active) {
         if (a.status && a.status->schedule) {
             const auto& plan = *a.status->schedule;
-            const std::optional<double> ende = a.extendedUntil ? a.extendedUntil : plan.end;
+            const std::optional<double> end = a.extendedUntil ? a.extendedUntil : plan.end;
             k.planRow = "Geplant: " + plan.name;
-            if (ende && timeOfDay) k.planRow += " \u00b7 bis " + timeOfDay(*ende);
+            if (end && timeOfDay) k.planRow += " \u00b7 bis " + timeOfDay(*end);
         }
     } else if (a.event) {
         k.showEvent = true;
@@ -183,7 +183,7 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfD
             for (const auto& code : seats.audioLanguages()) {
                 auto it = std::find_if(a.status->languages.begin(), a.status->languages.end(),
                                        [&](const PlatformStatus::Language& s) { return s.code == code; });
-                names.push_back(it != a.status->languages.end() ? it->name : cardGross(code));
+                names.push_back(it != a.status->languages.end() ? it->name : cardUpper(code));
             }
             k.showSeats = true;
             k.seatsText = "Stimmen-Plätze belegt \u2013 Ton nur in: " + cardConnected(names, ", ") + ", sonst Text.";
@@ -191,14 +191,14 @@ Card card(const PlatformView& a, bool sessionLive, bool signedOut, const TimeOfD
         }
     }
 
-    k.tor = std::string(toString(a.gateMode));
+    k.gate = std::string(toString(a.gateMode));
     k.tempoMode = std::string(toString(a.tempo.mode));
     k.tempoReason = std::string(toString(a.tempo.baseTempo));
     k.speedUp = a.tempo.speedUp;
 
     const std::size_t from = a.lastSentences.size() > 3 ? a.lastSentences.size() - 3 : 0;
     for (std::size_t i = from; i < a.lastSentences.size(); ++i)
-        k.sentences.push_back(cardGross(a.lastSentences[i].language) + " \u00b7 " + a.lastSentences[i].text);
+        k.sentences.push_back(cardUpper(a.lastSentences[i].language) + " \u00b7 " + a.lastSentences[i].text);
 
     if (a.listenersURL) {
         k.showLink = true;

@@ -32,7 +32,7 @@ struct Entry {
     bool active = true;
     bool operator==(const Entry&) const = default;
 };
-std::vector<Entry> eintraege(const PlatformView& view);
+std::vector<Entry> entries(const PlatformView& view);
 
 // The time of day, short, in the user's locale.
 using TimeOfDay = std::function<std::string(double secondsSeit1970)>;
@@ -74,7 +74,7 @@ struct Card {
     std::string seatsText;
     std::string textOnlyRow;
 
-    std::string tor = "auto";
+    std::string gate = "auto";
     std::string tempoMode = "auto";
     std::string tempoReason = "normal";
     bool speedUp = false;

@@ -184,15 +184,15 @@ ApplicationWindow {
     // place of both while the account is signed out and no local service runs.
     AccountHintStrip {
         id: accountStrip
-        konto: AppModel.konto
-        visible: notice.zeigen && !AppModel.konto.signInShow
+        account: AppModel.account
+        visible: notice.show && !AppModel.account.signInShow
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
     }
     AccountSignIn {
-        konto: AppModel.konto
-        visible: AppModel.konto.signInShow
+        account: AppModel.account
+        visible: AppModel.account.signInShow
         anchors.fill: parent
     }
 
@@ -201,7 +201,7 @@ ApplicationWindow {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.top: accountStrip.bottom
-        visible: !AppModel.konto.signInShow
+        visible: !AppModel.account.signInShow
         spacing: 0
 
         Sidebar {
@@ -289,7 +289,7 @@ ApplicationWindow {
             active: assistantView.visible
             sourceComponent: SetupAssistant {
                 pageModel: ConnectionsPageModel
-                adressenPruefen: Navigation.setupChecksAddresses
+                checksAddresses: Navigation.setupChecksAddresses
             }
         }
     }

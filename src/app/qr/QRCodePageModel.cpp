@@ -34,8 +34,8 @@ QRCodePageModel::QRCodePageModel(AppModel& app, PlatformCard* online, QObject* p
     inputs_.kanzelfunk = app.kanzelfunk();
     inputs_.wifiName = QRModeStore::wifiName(app.defaults());
     // The status, the public address, the port and the address hint all come as addressesChanged.
-    connect(&app, &AppModel::addressesChanged, this, &QRCodePageModel::neu);
-    neu();
+    connect(&app, &AppModel::addressesChanged, this, &QRCodePageModel::redraw);
+    redraw();
     if (!online) return;
     // While the service is sent online through the account, its listener link is the address.
     auto follow = [this, online] { setAccountLink(accountLink(online->view())); };
@@ -58,7 +58,7 @@ std::optional<std::string> QRCodePageModel::accountLink(const std::optional<Plat
 QVariantMap QRCodePageModel::ipHint() const { return qrRowMap(view_.ipHint); }
 QVariantMap QRCodePageModel::guestRow() const { return qrRowMap(view_.guestRow); }
 
-void QRCodePageModel::neu()
+void QRCodePageModel::redraw()
 {
     const auto& d = app_.defaults();
     inputs_.useOnline = QRModeStore::useOnline(d);
@@ -79,14 +79,14 @@ void QRCodePageModel::setAccountLink(std::optional<std::string> link)
 {
     if (link == inputs_.accountLink) return;
     inputs_.accountLink = std::move(link);
-    neu();
+    redraw();
 }
 
 void QRCodePageModel::setMode(int mode)
 {
     if (mode < 0 || mode > 2) return;
-    QRModeStore::setzen(app_.defaults(), static_cast<QRMode>(mode));
-    neu();
+    QRModeStore::write(app_.defaults(), static_cast<QRMode>(mode));
+    redraw();
 }
 
 void QRCodePageModel::setWifiName(const QString& name)
@@ -95,24 +95,24 @@ void QRCodePageModel::setWifiName(const QString& name)
     if (text == inputs_.wifiName) return;
     inputs_.wifiName = text;
     QRModeStore::setWifiName(app_.defaults(), text);
-    neu();
+    redraw();
 }
 
-void QRCodePageModel::kopieren()
+void QRCodePageModel::copy()
 {
     app_.platform().copyText(view_.address);
     ++copiedOpen_;
-    neu();
+    redraw();
     // Each click resets the label 1.5 s after itself; an earlier one is not cancelled.
     QPointer<QRCodePageModel> self(this);
     copiedTimer_.push_back(app_.clock().after(copiedSeconds, [self] {
         if (!self) return;
         self->copiedOpen_ = 0;
-        self->neu();
+        self->redraw();
     }));
 }
 
-void QRCodePageModel::drucken()
+void QRCodePageModel::print()
 {
     if (!view_.printable) return;
     const QRPoster poster{view_.address, view_.posterWifi, view_.posterOnline};

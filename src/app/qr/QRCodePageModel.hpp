@@ -37,8 +37,8 @@ class QRCodePageModel : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool choiceDa READ choiceDa NOTIFY changed)
-    Q_PROPERTY(int modus READ modus WRITE setMode NOTIFY changed)
-    Q_PROPERTY(QString adresse READ adresse NOTIFY changed)
+    Q_PROPERTY(int mode READ mode WRITE setMode NOTIFY changed)
+    Q_PROPERTY(QString address READ address NOTIFY changed)
     Q_PROPERTY(bool addressValid READ addressValid NOTIFY changed)
     // {da, text, tone}
     Q_PROPERTY(QVariantMap ipHint READ ipHint NOTIFY changed)
@@ -66,8 +66,8 @@ public:
 
     const QRView& view() const { return view_; }
     bool choiceDa() const { return view_.choiceDa; }
-    int modus() const { return static_cast<int>(view_.mode); }
-    QString adresse() const { return QString::fromStdString(view_.address); }
+    int mode() const { return static_cast<int>(view_.mode); }
+    QString address() const { return QString::fromStdString(view_.address); }
     bool addressValid() const { return view_.addressValid; }
     QVariantMap ipHint() const;
     QVariantMap guestRow() const;
@@ -87,11 +87,11 @@ public:
     void setAccountLink(std::optional<std::string> link);
 
     // 0 name, 1 IP address, 2 online; another number changes nothing.
-    Q_INVOKABLE void setMode(int modus);
+    Q_INVOKABLE void setMode(int mode);
     Q_INVOKABLE void setWifiName(const QString& name);
-    Q_INVOKABLE void kopieren();
+    Q_INVOKABLE void copy();
     // The notice through the print dialog, or into printFile without one.
-    Q_INVOKABLE void drucken();
+    Q_INVOKABLE void print();
     Q_INVOKABLE void switchOn();
 
     // Set: printing writes this PDF file and shows no dialog (KELVANELIVE_DRUCK_PDF).
@@ -103,7 +103,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void neu();
+    void redraw();
 
     AppModel& app_;
     QRInputs inputs_;

@@ -8,7 +8,7 @@ namespace kelvane {
 
 std::optional<QRMatrix> QRDrawing::matrix(std::string_view text) { return QRMatrix::encode(text, "M"); }
 
-QPainterPath QRDrawing::pfad(const QRMatrix& matrix, const QRectF& rect)
+QPainterPath QRDrawing::path(const QRMatrix& matrix, const QRectF& rect)
 {
     QPainterPath path;
     // The rectangles overlap: with the default odd-even rule an overlap would be a hole.
@@ -35,7 +35,7 @@ void QRDrawing::draw(QPainter& painter, const std::optional<QRMatrix>& matrix, c
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillPath(pfad(*matrix, rect), colour);
+    painter.fillPath(path(*matrix, rect), colour);
     painter.restore();
 }
 

@@ -22,7 +22,7 @@ struct QRDrawing {
     // In `rect`: a square as large as its shorter side, centred; one rectangle per run, a cell
     // high, 0.15 wider and higher so that neighbours overlap and no seam shows between them.
     // No margin of its own: the white around the code is its placer's.
-    static QPainterPath pfad(const QRMatrix& matrix, const QRectF& rect);
+    static QPainterPath path(const QRMatrix& matrix, const QRectF& rect);
     // The code filled in `colour`, or "QR-Code geht nicht" in red when there is none.
     static void draw(QPainter& painter, const std::optional<QRMatrix>& matrix, const QRectF& rect,
                      const QColor& colour = Qt::black);

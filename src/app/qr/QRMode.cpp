@@ -6,13 +6,13 @@ bool QRModeStore::useOnline(const UserDefaults& defaults) { return defaults.bool
 
 bool QRModeStore::useIP(const UserDefaults& defaults) { return defaults.boolValue(ipKey).value_or(false); }
 
-QRMode QRModeStore::lesen(const UserDefaults& defaults)
+QRMode QRModeStore::read(const UserDefaults& defaults)
 {
     if (useOnline(defaults)) return QRMode::online;
     return useIP(defaults) ? QRMode::ip : QRMode::name;
 }
 
-void QRModeStore::setzen(UserDefaults& defaults, QRMode mode)
+void QRModeStore::write(UserDefaults& defaults, QRMode mode)
 {
     defaults.set(onlineKey, mode == QRMode::online);
     if (mode == QRMode::online) return;

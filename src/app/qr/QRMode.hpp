@@ -22,9 +22,9 @@ struct QRModeStore {
     // Nothing stored reads as false; a value of another type too.
     static bool useOnline(const UserDefaults& defaults);
     static bool useIP(const UserDefaults& defaults);
-    static QRMode lesen(const UserDefaults& defaults);
+    static QRMode read(const UserDefaults& defaults);
     // Writes without comparing, each flag at once.
-    static void setzen(UserDefaults& defaults, QRMode mode);
+    static void write(UserDefaults& defaults, QRMode mode);
     static std::string wifiName(const UserDefaults& defaults);
     static void setWifiName(UserDefaults& defaults, const std::string& name);
 };

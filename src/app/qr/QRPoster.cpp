@@ -17,7 +17,7 @@ namespace kelvane {
 
 namespace {
 
-constexpr double posterRand = 48;
+constexpr double posterMargin = 48;
 constexpr double posterGap = 30;
 constexpr double posterStepGap = 14;
 constexpr double posterCircle = 52;
@@ -44,15 +44,15 @@ QString posterTrim(const std::string& text)
 }
 
 struct PosterStep {
-    std::optional<int> nummer;
-    QString titel;
+    std::optional<int> number;
+    QString title;
     std::optional<QString> subtitle;
 };
 
-// The size a text takes when it wraps at `breite`.
-QSizeF posterTextSize(const QFont& font, const QString& text, double breite, int flags)
+// The size a text takes when it wraps at `wrapWidth`.
+QSizeF posterTextSize(const QFont& font, const QString& text, double wrapWidth, int flags)
 {
-    return QFontMetricsF(font).boundingRect(QRectF(0, 0, breite, 10000), flags | Qt::TextWordWrap, text).size();
+    return QFontMetricsF(font).boundingRect(QRectF(0, 0, wrapWidth, 10000), flags | Qt::TextWordWrap, text).size();
 }
 
 } // namespace
@@ -71,17 +71,17 @@ double QRPoster::draw(QPainter& painter) const
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.fillRect(QRectF(0, 0, width, height), Qt::white);
-    const double column = width - 2 * posterRand;
+    const double column = width - 2 * posterMargin;
     const double middle = width / 2;
 
     // -0.5 points at 60 as a share of each advance: Qt's absolute spacing is counted in device
     // units, which the PDF's and the printer's dots would multiply.
     QFont titleFont = posterFont(60, QFont::Bold);
     titleFont.setLetterSpacing(QFont::PercentageSpacing, posterTitleLock);
-    const QString titel = QStringLiteral("Zoza zizedizorur?");
+    const QString title = QStringLiteral("Zoza zizedizorur?");
     // On one line: wrapped into two, the title would push the footer off the page. Our fonts
     // are wider than the Mac's, so the title gives up size before it wraps.
-    const double titleWidth = QFontMetricsF(titleFont).horizontalAdvance(titel);
+    const double titleWidth = QFontMetricsF(titleFont).horizontalAdvance(title);
     if (titleWidth > column) {
         titleFont.setPixelSize(static_cast<int>(60 * column / titleWidth));
         titleFont.setLetterSpacing(QFont::PercentageSpacing, posterTitleLock);
@@ -105,66 +105,66 @@ double QRPoster::draw(QPainter& painter) const
     const double textWidth = online ? column : column - posterCircle - posterCircleGap;
     const int alignment = online ? Qt::AlignHCenter : Qt::AlignLeft;
     struct Mass {
-        QSizeF titel, below;
-        double hoehe = 0, breite = 0;
+        QSizeF title, below;
+        double height = 0, width = 0;
     };
     std::vector<Mass> mass;
     double stepsHeight = 0, stepsWidth = 0;
     for (const auto& s : steps) {
         Mass m;
-        m.titel = posterTextSize(stepFont, s.titel, textWidth, alignment);
+        m.title = posterTextSize(stepFont, s.title, textWidth, alignment);
         if (s.subtitle) m.below = posterTextSize(belowFont, *s.subtitle, textWidth, alignment);
-        const double texts = m.titel.height() + (s.subtitle ? 2 + m.below.height() : 0);
-        m.hoehe = s.nummer ? std::max(posterCircle, texts) : texts;
-        m.breite = std::max(m.titel.width(), m.below.width()) + (s.nummer ? posterCircle + posterCircleGap : 0);
-        stepsHeight += m.hoehe;
-        stepsWidth = std::max(stepsWidth, m.breite);
+        const double texts = m.title.height() + (s.subtitle ? 2 + m.below.height() : 0);
+        m.height = s.number ? std::max(posterCircle, texts) : texts;
+        m.width = std::max(m.title.width(), m.below.width()) + (s.number ? posterCircle + posterCircleGap : 0);
+        stepsHeight += m.height;
+        stepsWidth = std::max(stepsWidth, m.width);
         mass.push_back(m);
     }
     stepsHeight += posterStepGap * static_cast<double>(steps.size() - 1);
 
-    const QSizeF titleSize = posterTextSize(titleFont, titel, column, Qt::AlignHCenter);
+    const QSizeF titleSize = posterTextSize(titleFont, title, column, Qt::AlignHCenter);
     const QSizeF footerSize = posterTextSize(footerFont, footer, column, Qt::AlignHCenter);
     // Two flexible spaces around four items, 30 points between all six. Our fonts' lines are
     // taller than the Mac's: where the column would not fit, the gaps give way first.
     const double content = titleSize.height() + stepsHeight + posterCode + footerSize.height();
-    const double seat = height - 2 * posterRand - content;
+    const double seat = height - 2 * posterMargin - content;
     const double gap = std::clamp(seat / 5, 8.0, posterGap);
     const double free = std::max(0.0, seat - 5 * gap);
-    double y = posterRand + free / 2 + gap;
+    double y = posterMargin + free / 2 + gap;
 
     painter.setPen(ink());
     painter.setFont(titleFont);
-    painter.drawText(QRectF(posterRand, y, column, titleSize.height()), Qt::AlignHCenter | Qt::TextWordWrap, titel);
+    painter.drawText(QRectF(posterMargin, y, column, titleSize.height()), Qt::AlignHCenter | Qt::TextWordWrap, title);
     y += titleSize.height() + gap;
 
-    const double links = middle - stepsWidth / 2;
+    const double left = middle - stepsWidth / 2;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const auto& s = steps[i];
         const auto& m = mass[i];
-        double textX = online ? posterRand : links;
-        if (s.nummer) {
-            const QRectF circle(links, y + (m.hoehe - posterCircle) / 2, posterCircle, posterCircle);
+        double textX = online ? posterMargin : left;
+        if (s.number) {
+            const QRectF circle(left, y + (m.height - posterCircle) / 2, posterCircle, posterCircle);
             painter.setPen(Qt::NoPen);
             painter.setBrush(ink());
             painter.drawEllipse(circle);
             painter.setPen(Qt::white);
             painter.setFont(numberFont);
-            painter.drawText(circle, Qt::AlignCenter, QString::number(*s.nummer));
-            textX = links + posterCircle + posterCircleGap;
+            painter.drawText(circle, Qt::AlignCenter, QString::number(*s.number));
+            textX = left + posterCircle + posterCircleGap;
         }
-        const double texts = m.titel.height() + (s.subtitle ? 2 + m.below.height() : 0);
-        double ty = y + (m.hoehe - texts) / 2;
+        const double texts = m.title.height() + (s.subtitle ? 2 + m.below.height() : 0);
+        double ty = y + (m.height - texts) / 2;
         painter.setPen(ink());
         painter.setFont(stepFont);
-        painter.drawText(QRectF(textX, ty, textWidth, m.titel.height()), alignment | Qt::TextWordWrap, s.titel);
-        ty += m.titel.height() + 2;
+        painter.drawText(QRectF(textX, ty, textWidth, m.title.height()), alignment | Qt::TextWordWrap, s.title);
+        ty += m.title.height() + 2;
         if (s.subtitle) {
             painter.setPen(ink2());
             painter.setFont(belowFont);
             painter.drawText(QRectF(textX, ty, textWidth, m.below.height()), alignment | Qt::TextWordWrap, *s.subtitle);
         }
-        y += m.hoehe + posterStepGap;
+        y += m.height + posterStepGap;
     }
     y += gap - posterStepGap;
 
@@ -174,7 +174,7 @@ double QRPoster::draw(QPainter& painter) const
 
     painter.setPen(ink2());
     painter.setFont(footerFont);
-    painter.drawText(QRectF(posterRand, y, column, footerSize.height()), Qt::AlignHCenter | Qt::TextWordWrap, footer);
+    painter.drawText(QRectF(posterMargin, y, column, footerSize.height()), Qt::AlignHCenter | Qt::TextWordWrap, footer);
     painter.restore();
     return y + footerSize.height();
 }

@@ -16,17 +16,17 @@ std::string qrText(const char* text) { return QCoreApplication::translate("Kelva
 
 std::string QRView::standardOnlineAddress() { return std::string(TunnelHelper::address); }
 
-bool QRView::isHTTP(const std::string& adresse)
+bool QRView::isHTTP(const std::string& address)
 {
-    const QUrl url(QString::fromStdString(adresse), QUrl::StrictMode);
+    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
     if (!url.isValid()) return false;
     const QString scheme = url.scheme().toLower();
     return (scheme == "http" || scheme == "https") && !url.host().isEmpty();
 }
 
-bool QRView::isLoopback(const std::string& adresse)
+bool QRView::isLoopback(const std::string& address)
 {
-    const QString host = QUrl(QString::fromStdString(adresse)).host().toLower();
+    const QString host = QUrl(QString::fromStdString(address)).host().toLower();
     if (host == "localhost" || host.endsWith(".localhost")) return true;
     const std::string text = host.toStdString();
     in_addr v4{};

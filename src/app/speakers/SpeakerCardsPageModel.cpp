@@ -84,11 +84,11 @@ SpeakerCardsPageModel::SpeakerCardsPageModel(AppModel& app, QObject* parent)
     online_ = app_.onlineObject();
     accountView_ = app_.accountObject();
     AccountVoicesActions actions;
-    actions.choose = [this](const std::string& id) { online_->sprecherWaehlen(QString::fromStdString(id)); };
-    actions.laden = [this](const std::string&) { online_->speakerNewLaden(); };
+    actions.choose = [this](const std::string& id) { online_->speakerChoose(QString::fromStdString(id)); };
+    actions.laden = [this](const std::string&) { online_->speakersReload(); };
     actions.open = [this](const std::string& pfad) {
         if (pfad == "bereich/stimmen")
-            accountView_->stimmenVerwalten();
+            accountView_->manageVoices();
         else
             online_->inAccountEdit();
     };
@@ -97,7 +97,7 @@ SpeakerCardsPageModel::SpeakerCardsPageModel(AppModel& app, QObject* parent)
     // The section follows the model's view itself: the card's texts and chips show only while
     // sending, and a speaker list or a choice made outside a broadcast changes neither.
     connect(online_, &PlatformCard::viewChanged, this, &SpeakerCardsPageModel::accountFollow);
-    connect(accountView_, &AccountView::standChanged, this, &SpeakerCardsPageModel::accountFollow);
+    connect(accountView_, &AccountView::stateChanged, this, &SpeakerCardsPageModel::accountFollow);
     connect(&app_, &AppModel::cardsVersionChanged, this, [this] {
         if (gezeigt()) laden();
     });
@@ -149,7 +149,7 @@ void SpeakerCardsPageModel::accountFollow()
         stand.sprecher = view->speaker;
         stand.activeSpeaker = view->activeSpeaker;
     }
-    if (const auto& account = accountView_->stand(); account && account->phase == AccountPhase::signedIn)
+    if (const auto& account = accountView_->state(); account && account->phase == AccountPhase::signedIn)
         stand.zugang = std::string();
     account_->setState(std::move(stand));
 }

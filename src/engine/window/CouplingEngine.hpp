@@ -35,7 +35,7 @@ struct AppCouplingHubState {
 
     bool serverRunning = false;
     bool passwordSet = false;
-    std::optional<std::string> pruefzeichen;
+    std::optional<std::string> checkCode;
     bool bonjour = false;
     std::optional<std::string> hint;
     std::int64_t manual = 0;

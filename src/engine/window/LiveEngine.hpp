@@ -294,14 +294,14 @@ private:
         Task<std::optional<PlatformView>> onlineView() override;
         Task<void> onlinePathSet(PlatformPath path) override;
         Task<void> onlineAutostartSet(bool an) override;
-        Task<void> onlineStarten() override;
+        Task<void> onlineStart() override;
         Task<void> onlineStop() override;
         Task<void> onlineExtend(int minutes) override;
-        Task<void> onlineTorSet(GateMode mode) override;
+        Task<void> onlineGateSet(GateMode mode) override;
         Task<void> onlineTempoSet(TempoSetting tempo) override;
         Task<void> onlineSpeakerChoose(std::string id) override;
         Task<void> onlineGuardDiscard() override;
-        Task<void> onlineSpeakerNewLaden() override;
+        Task<void> onlineSpeakersReload() override;
 
     private:
         LiveEngine& core_;

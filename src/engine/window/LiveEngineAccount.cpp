@@ -95,10 +95,10 @@ LiveEngine::Task<void> LiveEngine::OnlineRole::onlineAutostartSet(bool an)
     if (core_.account_) co_await core_.account_->platform()->setScheduleAutostart(an);
 }
 
-LiveEngine::Task<void> LiveEngine::OnlineRole::onlineStarten()
+LiveEngine::Task<void> LiveEngine::OnlineRole::onlineStart()
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineStarten);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineStart);
     if (core_.account_) co_await core_.account_->platform()->launch();
 }
 
@@ -116,10 +116,10 @@ LiveEngine::Task<void> LiveEngine::OnlineRole::onlineExtend(int minutes)
     if (core_.account_) co_await core_.account_->platform()->extend(minutes);
 }
 
-LiveEngine::Task<void> LiveEngine::OnlineRole::onlineTorSet(GateMode mode)
+LiveEngine::Task<void> LiveEngine::OnlineRole::onlineGateSet(GateMode mode)
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineTorSet, mode);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineGateSet, mode);
     if (core_.account_) co_await core_.account_->platform()->torSet(mode);
 }
 
@@ -144,10 +144,10 @@ LiveEngine::Task<void> LiveEngine::OnlineRole::onlineGuardDiscard()
     if (core_.account_) co_await core_.account_->platform()->guardDiscard();
 }
 
-LiveEngine::Task<void> LiveEngine::OnlineRole::onlineSpeakerNewLaden()
+LiveEngine::Task<void> LiveEngine::OnlineRole::onlineSpeakersReload()
 {
     const bool onOwnStrand = core_.onStrand(co_await callerExecutor);
-    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineSpeakerNewLaden);
+    if (!onOwnStrand) co_return co_await core_.enter(*this, &OnlineRole::onlineSpeakersReload);
     if (core_.account_) co_await core_.account_->platform()->speakerNewLaden();
 }
 

@@ -146,7 +146,7 @@ LiveEngine::Task<std::optional<AppCouplingHubState>> LiveEngine::readCouplingHub
     AppCouplingHubState state;
     const auto key = co_await coupling_->laden();
     state.passwordSet = key.has_value();
-    if (key) state.pruefzeichen = key->pruefzeichen();
+    if (key) state.checkCode = key->pruefzeichen();
     auto hub = server_ ? server_->hub() : nullptr;
     state.serverRunning = hub != nullptr;
     if (!hub) {

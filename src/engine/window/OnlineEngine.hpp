@@ -24,16 +24,16 @@ public:
     virtual Task<std::optional<PlatformView>> onlineView();
     virtual Task<void> onlinePathSet(PlatformPath path);
     virtual Task<void> onlineAutostartSet(bool an);
-    virtual Task<void> onlineStarten();
+    virtual Task<void> onlineStart();
     virtual Task<void> onlineStop();
     virtual Task<void> onlineExtend(int minutes);
-    virtual Task<void> onlineTorSet(GateMode mode);
+    virtual Task<void> onlineGateSet(GateMode mode);
     virtual Task<void> onlineTempoSet(TempoSetting tempo);
     virtual Task<void> onlineSpeakerChoose(std::string id);
     // "Läuft weiter": the watchdog's warning goes; nothing is sent.
     virtual Task<void> onlineGuardDiscard();
     // Loads the account's speaker cards again (nothing without a token).
-    virtual Task<void> onlineSpeakerNewLaden();
+    virtual Task<void> onlineSpeakersReload();
 };
 
 using OnlineEnginePtr = std::shared_ptr<OnlineEngine>;

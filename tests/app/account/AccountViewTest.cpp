@@ -11,17 +11,17 @@ namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
 struct AccountViewTest : AppModelFixture {
-    AccountView& konto(bool kanzelfunk = true)
+    AccountView& account(bool kanzelfunk = true)
     {
         auto s = setup();
         s.kanzelfunk = kanzelfunk;
         make(std::move(s));
         return *model->accountObject();
     }
-    void setState(AccountState stand)
+    void setState(AccountState state)
     {
         std::lock_guard lock(engine->mutex);
-        engine->account = std::move(stand);
+        engine->account = std::move(state);
     }
     static AccountState signedOut()
     {
@@ -34,7 +34,7 @@ struct AccountViewTest : AppModelFixture {
 TEST_F(AccountViewTest, TheChurchEditionNeverAsks)
 {
     setState(signedOut());
-    auto& k = konto(false);
+    auto& k = account(false);
     settle();
     clock->advance(5);
     settle();
@@ -45,7 +45,7 @@ TEST_F(AccountViewTest, TheChurchEditionNeverAsks)
 
 TEST_F(AccountViewTest, AnEngineWithoutAnAccountShowsNoLoginView)
 {
-    auto& k = konto();
+    auto& k = account();
     ASSERT_TRUE(until([&] { return engine->count("kontoStand") >= 1; }));
     settle();
     EXPECT_FALSE(k.present());
@@ -55,19 +55,19 @@ TEST_F(AccountViewTest, AnEngineWithoutAnAccountShowsNoLoginView)
 TEST_F(AccountViewTest, ItAsksOnceASecondAndSignalsOnlyChanges)
 {
     setState(signedOut());
-    auto& k = konto();
+    auto& k = account();
     ASSERT_TRUE(until([&] { return k.present(); }));
     EXPECT_TRUE(k.signInShow());
-    QSignalSpy changes(&k, &AccountView::standChanged);
+    QSignalSpy changes(&k, &AccountView::stateChanged);
     const auto before = engine->count("kontoStand");
     clock->advance(1);
     ASSERT_TRUE(until([&] { return engine->count("kontoStand") == before + 1; }));
     settle();
     EXPECT_EQ(changes.count(), 0) << "the same state twice redraws nothing";
 
-    auto stand = signedOut();
-    stand.phase = AccountPhase::signedIn;
-    setState(stand);
+    auto state = signedOut();
+    state.phase = AccountPhase::signedIn;
+    setState(state);
     clock->advance(1);
     ASSERT_TRUE(until([&] { return !k.signInShow(); }));
     EXPECT_EQ(changes.count(), 1);
@@ -78,7 +78,7 @@ TEST_F(AccountViewTest, ItAsksOnceASecondAndSignalsOnlyChanges)
 TEST_F(AccountViewTest, ALocalServiceIsNeverCoveredByTheLoginView)
 {
     setState(signedOut());
-    auto& k = konto();
+    auto& k = account();
     ASSERT_TRUE(until([&] { return k.signInShow(); }));
     SessionInfo live;
     live.live = true;
@@ -89,77 +89,77 @@ TEST_F(AccountViewTest, ALocalServiceIsNeverCoveredByTheLoginView)
 
 TEST_F(AccountViewTest, CancelGoesBackToTheButtonAtOnce)
 {
-    auto stand = signedOut();
-    stand.browserURL = "https://konto.example/konto/app-anmelden?state=x";
-    stand.busy = true;
-    setState(stand);
-    auto& k = konto();
-    ASSERT_TRUE(until([&] { return k.signIn()["wartet"].toBool(); }));
+    auto state = signedOut();
+    state.browserURL = "https://konto.example/konto/app-anmelden?state=x";
+    state.busy = true;
+    setState(state);
+    auto& k = account();
+    ASSERT_TRUE(until([&] { return k.signIn()["waiting"].toBool(); }));
     engine->held.insert("kontoAnmeldungAbbrechen");
-    k.abbrechen();
-    EXPECT_FALSE(k.signIn()["wartet"].toBool()) << "before the engine has answered";
-    EXPECT_EQ(k.signIn()["meldung"].toString(), "");
+    k.cancelSignIn();
+    EXPECT_FALSE(k.signIn()["waiting"].toBool()) << "before the engine has answered";
+    EXPECT_EQ(k.signIn()["notice"].toString(), "");
     ASSERT_TRUE(until([&] { return engine->count("kontoAnmeldungAbbrechen") == 1; }));
-    stand.browserURL.reset();
-    stand.busy = false;
-    setState(stand);
+    state.browserURL.reset();
+    state.busy = false;
+    setState(state);
     engine->release("kontoAnmeldungAbbrechen", 0);
-    ASSERT_TRUE(until([&] { return k.signIn()["knopfAktiv"].toBool(); }));
+    ASSERT_TRUE(until([&] { return k.signIn()["buttonActive"].toBool(); }));
 }
 
 TEST_F(AccountViewTest, TheLoginButtonGoesOffWhenPressed)
 {
     setState(signedOut());
-    auto& k = konto();
+    auto& k = account();
     ASSERT_TRUE(until([&] { return k.present(); }));
     engine->held.insert("kontoAnmelden");
-    k.imBrowserAnmelden();
-    EXPECT_FALSE(k.signIn()["knopfAktiv"].toBool());
+    k.signInInBrowser();
+    EXPECT_FALSE(k.signIn()["buttonActive"].toBool());
     ASSERT_TRUE(until([&] { return engine->count("kontoAnmelden") == 1; }));
     engine->release("kontoAnmelden", 0);
 }
 
 TEST_F(AccountViewTest, ANewerNoticeReplacesTheShownOneAndOKDismissesIt)
 {
-    auto stand = signedOut();
-    stand.phase = AccountPhase::signedIn;
-    stand.senderHint = SenderNotice::senderActive("Das iPad sendet.");
-    setState(stand);
-    auto& k = konto();
-    ASSERT_TRUE(until([&] { return k.hinweis()["zeigen"].toBool(); }));
-    EXPECT_EQ(k.hinweis()["titel"].toString(), "Ein anderes Gerät sendet gerade");
-    QSignalSpy hints(&k, &AccountView::hinweisChanged);
-    stand.senderHint = SenderNotice::adopted("Die Website sendet.");
-    setState(stand);
+    auto state = signedOut();
+    state.phase = AccountPhase::signedIn;
+    state.senderHint = SenderNotice::senderActive("Das iPad sendet.");
+    setState(state);
+    auto& k = account();
+    ASSERT_TRUE(until([&] { return k.notice()["show"].toBool(); }));
+    EXPECT_EQ(k.notice()["title"].toString(), "Ein anderes Gerät sendet gerade");
+    QSignalSpy hints(&k, &AccountView::noticeChanged);
+    state.senderHint = SenderNotice::adopted("Die Website sendet.");
+    setState(state);
     clock->advance(1);
-    ASSERT_TRUE(until([&] { return k.hinweis()["text"].toString() == "Die Website sendet."; }));
-    EXPECT_EQ(k.hinweis()["titel"].toString(), "Übernommen von der Website");
+    ASSERT_TRUE(until([&] { return k.notice()["text"].toString() == "Die Website sendet."; }));
+    EXPECT_EQ(k.notice()["title"].toString(), "Übernommen von der Website");
     EXPECT_EQ(hints.count(), 1);
 
     engine->held.insert("kontoHinweisBestaetigen");
     k.hintOK();
-    EXPECT_FALSE(k.hinweis()["zeigen"].toBool()) << "gone at once";
+    EXPECT_FALSE(k.notice()["show"].toBool()) << "gone at once";
     ASSERT_TRUE(until([&] { return engine->count("kontoHinweisBestaetigen") == 1; }));
-    stand.senderHint.reset();
-    setState(stand);
+    state.senderHint.reset();
+    setState(state);
     engine->release("kontoHinweisBestaetigen", 0);
     settle();
-    EXPECT_FALSE(k.hinweis()["zeigen"].toBool());
+    EXPECT_FALSE(k.notice()["show"].toBool());
 }
 
 TEST_F(AccountViewTest, EveryControlCallsItsOperation)
 {
-    auto stand = signedOut();
-    stand.phase = AccountPhase::signedIn;
-    setState(stand);
-    auto& k = konto();
+    auto state = signedOut();
+    state.phase = AccountPhase::signedIn;
+    setState(state);
+    auto& k = account();
     ASSERT_TRUE(until([&] { return k.present(); }));
-    k.kundenbereich();
-    k.stimmenVerwalten();
-    k.glossarBearbeiten();
-    k.registrieren();
-    k.pruefen();
-    k.abmelden();
+    k.customerArea();
+    k.manageVoices();
+    k.editGlossary();
+    k.signUp();
+    k.check();
+    k.signOut();
     k.voiceChoose("en", "eleven:v2");
     k.browserAgainOpen();
     for (const char* call : {"kontoOeffnen bereich", "kontoOeffnen bereich/stimmen", "kontoOeffnen bereich/glossar",
@@ -170,8 +170,8 @@ TEST_F(AccountViewTest, EveryControlCallsItsOperation)
 
 TEST_F(AccountViewTest, VoiceRowsAreKeyedByLanguage)
 {
-    auto stand = signedOut();
-    stand.phase = AccountPhase::signedIn;
+    auto state = signedOut();
+    state.phase = AccountPhase::signedIn;
     AccountVoice en;
     en.language = "en";
     en.name = "Englisch";
@@ -180,20 +180,20 @@ TEST_F(AccountViewTest, VoiceRowsAreKeyedByLanguage)
     AccountVoice uk;
     uk.language = "uk";
     uk.name = "Ukrainisch";
-    stand.voices = {en, uk};
-    stand.voiceError = "Stimme nicht gespeichert (Antwort 500).";
-    stand.glossaryCount = 12;
-    stand.glossaryStandardCount = 0;
-    setState(stand);
-    auto& k = konto();
-    ASSERT_TRUE(until([&] { return k.zeilen().size() == 2; }));
-    EXPECT_TRUE(k.zeilen().rows()[0].picker);
-    EXPECT_EQ(k.zeilen().rows()[0].chosen, 1);
-    EXPECT_FALSE(k.zeilen().rows()[1].picker);
-    EXPECT_EQ(k.zeilen().rows()[1].display, "Standardstimme");
-    EXPECT_EQ(k.stimmeFehler(), "Stimme nicht gespeichert (Antwort 500).");
-    EXPECT_EQ(k.glossar()["anzahl"].toString(), "12");
-    EXPECT_FALSE(k.glossar()["standardZeigen"].toBool());
+    state.voices = {en, uk};
+    state.voiceError = "Stimme nicht gespeichert (Antwort 500).";
+    state.glossaryCount = 12;
+    state.glossaryStandardCount = 0;
+    setState(state);
+    auto& k = account();
+    ASSERT_TRUE(until([&] { return k.voiceRows().size() == 2; }));
+    EXPECT_TRUE(k.voiceRows().rows()[0].picker);
+    EXPECT_EQ(k.voiceRows().rows()[0].chosen, 1);
+    EXPECT_FALSE(k.voiceRows().rows()[1].picker);
+    EXPECT_EQ(k.voiceRows().rows()[1].display, "Standardstimme");
+    EXPECT_EQ(k.voiceError(), "Stimme nicht gespeichert (Antwort 500).");
+    EXPECT_EQ(k.glossary()["count"].toString(), "12");
+    EXPECT_FALSE(k.glossary()["showStandard"].toBool());
     EXPECT_FALSE(k.noVoices());
 }
 

@@ -288,14 +288,14 @@ TEST_F(AudioPageScene, ConnectionsPageWithAppsInEachState)
     model->startServer();
     ASSERT_TRUE(until([&] { return model->serverRunning(); }));
     show("Connections", {900, 1300});
-    ASSERT_TRUE(until([&] { return model->verbindungen().apps().size() == 4 && model->verbindungen().claude(); }));
+    ASSERT_TRUE(until([&] { return model->connections().apps().size() == 4 && model->connections().claude(); }));
     shoot("verbindungen",
           {"Gemeinsames Passwort", "eingetragen", "Verbundene Apps", "Presenter", "Technik-Mac · 192.168.1.31:8600",
            "verbunden", "Passwort stimmt nicht", "nicht erreichbar", "wird geprüft …", "192.168.1.50:8800 · von Hand",
            "Zeitüberschreitung nach 3 s", "Jetzt prüfen", "Dienste", "Claude · Übersetzung", "Claude & MCP",
            "Bereit für Claude", "Einrichtungsassistent …", "Hilfe"});
     // The rows: per kind by state, then by name.
-    const auto rows = model->verbindungen().appRows();
+    const auto rows = model->connections().appRows();
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].device, "Technik-Mac");
     EXPECT_EQ(rows[1].device, "Beamer-Mac");
@@ -308,10 +308,10 @@ TEST_F(AudioPageScene, EveryStepOfTheSetupAssistant)
     model->startServer();
     ASSERT_TRUE(until([&] { return model->serverRunning(); }));
     model->setSetupShow(true);
-    ConnectionsPageModel pageModel(*model, model->verbindungen(), model->accountObject());
+    ConnectionsPageModel pageModel(*model, model->connections(), model->accountObject());
     showFile("pages/connections/SetupAssistant.qml", {640, 540},
              {{"pageModel", QVariant::fromValue(static_cast<QObject*>(&pageModel))}});
-    ASSERT_TRUE(until([&] { return model->verbindungen().apps().size() == 4; }));
+    ASSERT_TRUE(until([&] { return model->connections().apps().size() == 4; }));
     const std::vector<std::pair<QString, QStringList>> steps{
         {"einrichtung-1-willkommen", {"Kelvane Live Translation", "in drei Minuten ist alles verbunden", "Los geht’s"}},
         {"einrichtung-2-netzwerk", {"Bin ich im richtigen Netz?", "Ethernet", "127.0.0.1", "Weiter", "Zurück"}},
@@ -323,7 +323,7 @@ TEST_F(AudioPageScene, EveryStepOfTheSetupAssistant)
           "Hilfe: www.kelvane.invalid/apps/hilfe"}},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        EXPECT_EQ(static_cast<int>(pageModel.schritt()), static_cast<int>(i));
+        EXPECT_EQ(static_cast<int>(pageModel.step()), static_cast<int>(i));
         settle();
         shoot(steps[i].first, steps[i].second);
         pageModel.stepGo(1);

@@ -8,14 +8,14 @@ namespace KELVANE_FILE_LOCAL {
 TEST_F(AppModelFixture, TheConnectionsModelIsMadeOnceWithTheOtherThreeKinds)
 {
     auto& m = make();
-    auto& first = m.verbindungen();
-    EXPECT_EQ(&first, &m.verbindungen());
+    auto& first = m.connections();
+    EXPECT_EQ(&first, &m.connections());
     EXPECT_EQ(first.shownApps, (std::vector<KelvaneApp>{KelvaneApp::presenter, KelvaneApp::show, KelvaneApp::bridge}));
-    EXPECT_FALSE(first.marke.name);
-    EXPECT_FALSE(first.marke.extra);
-    EXPECT_FALSE(first.marke.role);
-    EXPECT_TRUE(first.hilfeLink.ends_with("/apps/hilfe"));
-    EXPECT_EQ(first.dienste().size(), 2u);
+    EXPECT_FALSE(first.brand.name);
+    EXPECT_FALSE(first.brand.extra);
+    EXPECT_FALSE(first.brand.role);
+    EXPECT_TRUE(first.helpLink.ends_with("/apps/hilfe"));
+    EXPECT_EQ(first.services().size(), 2u);
     EXPECT_EQ(first.net().score, KelvaneNetState::Score::unknown);
     first.setupOpen();
     EXPECT_TRUE(m.setupShow());
@@ -26,12 +26,12 @@ TEST_F(AppModelFixture, TheProductEditionBringsItsBrandAndHelp)
     auto s = setup();
     s.kanzelfunk = true;
     auto& m = make(std::move(s));
-    auto& v = m.verbindungen();
-    EXPECT_EQ(v.marke.name, Edition::nameFor(true));
-    EXPECT_EQ(v.marke.extra, "Live-Übersetzung für Gottesdienste");
-    EXPECT_EQ(v.marke.role, "Übersetzt die Predigt live – als Text und Stimme aufs Handy.");
-    EXPECT_TRUE(v.hilfeLink.ends_with("/hilfe"));
-    EXPECT_TRUE(v.dienste().empty());
+    auto& v = m.connections();
+    EXPECT_EQ(v.brand.name, Edition::nameFor(true));
+    EXPECT_EQ(v.brand.extra, "Live-Übersetzung für Gottesdienste");
+    EXPECT_EQ(v.brand.role, "Übersetzt die Predigt live – als Text und Stimme aufs Handy.");
+    EXPECT_TRUE(v.helpLink.ends_with("/hilfe"));
+    EXPECT_TRUE(v.services().empty());
     EXPECT_EQ(v.shownApps.size(), 3u);
 }
 
@@ -43,11 +43,11 @@ TEST_F(AppModelFixture, TheConnectionsActionsGoThroughTheEngine)
         AppCouplingHubState::App{"presenter", "Pult", std::string("10.0.0.2:9000"), "gekoppelt", {}, {}, false});
     engine->hub = state;
     auto& m = make();
-    auto& v = m.verbindungen();
-    v.aktualisieren({});
+    auto& v = m.connections();
+    v.refresh({});
     ASSERT_TRUE(until([&] { return v.passwordSet(); }));
     ASSERT_EQ(v.apps().size(), 1u);
-    EXPECT_EQ(v.apps()[0].zustand, KelvaneConnectionPhase::connected);
+    EXPECT_EQ(v.apps()[0].phase, KelvaneConnectionPhase::connected);
 }
 
 TEST_F(AppModelFixture, TheSetupMarkerIsLeftAloneForDemoAndOtherDataFolders)

@@ -23,7 +23,7 @@ KelvaneConnectedApp ruleRow(KelvaneApp app, std::optional<std::string> device, Z
 std::vector<std::string> ruleNames(const std::vector<KelvaneConnectedApp>& rows)
 {
     std::vector<std::string> out;
-    for (const auto& r : rows) out.push_back(r.device ? *r.device : r.adresse ? "@" + *r.adresse : "-");
+    for (const auto& r : rows) out.push_back(r.device ? *r.device : r.address ? "@" + *r.address : "-");
     return out;
 }
 
@@ -40,62 +40,61 @@ TEST(ConnectionsRules, OnlyTheExactHubWordsMatch)
                                                {" gekoppelt", Z::becomesChecked},
                                                {"gekoppelt ", Z::becomesChecked},
                                                {"WEG", Z::becomesChecked}};
-    for (const auto& [word, phase] : table) EXPECT_EQ(Verbindungszustand::offCouplingHub(word), phase) << word;
+    for (const auto& [word, phase] : table) EXPECT_EQ(ConnectionPhaseTexts::offCouplingHub(word), phase) << word;
 }
 
 TEST(ConnectionsRules, TheSpecifiedExample)
 {
-    const auto rows = M::zeilen({ruleRow(KelvaneApp::presenter, "Saal", Z::becomesChecked),
-                                 ruleRow(KelvaneApp::presenter, std::nullopt, Z::connected, "10.0.0.7:8765"),
-                                 ruleRow(KelvaneApp::presenter, "Empore", Z::connected)},
-                                {KelvaneApp::presenter, KelvaneApp::show});
+    const auto rows = M::rows({ruleRow(KelvaneApp::presenter, "Saal", Z::becomesChecked),
+                               ruleRow(KelvaneApp::presenter, std::nullopt, Z::connected, "10.0.0.7:8765"),
+                               ruleRow(KelvaneApp::presenter, "Empore", Z::connected)},
+                              {KelvaneApp::presenter, KelvaneApp::show});
     EXPECT_EQ(ruleNames(rows), (std::vector<std::string>{"@10.0.0.7:8765", "Empore", "Saal", "-"}));
     EXPECT_EQ(rows[3].app, KelvaneApp::show);
-    EXPECT_EQ(rows[3].zustand, Z::notFound);
+    EXPECT_EQ(rows[3].phase, Z::notFound);
     EXPECT_FALSE(rows[3].fromHand);
 }
 
 TEST(ConnectionsRules, RowsAndPlaceholders)
 {
     const std::vector<KelvaneApp> all(KelvaneAppInfo::allCases.begin(), KelvaneAppInfo::allCases.end());
-    EXPECT_TRUE(M::zeilen({ruleRow(KelvaneApp::show, "A", Z::connected)}, {}).empty());
-    const auto leer = M::zeilen({}, all);
+    EXPECT_TRUE(M::rows({ruleRow(KelvaneApp::show, "A", Z::connected)}, {}).empty());
+    const auto leer = M::rows({}, all);
     ASSERT_EQ(leer.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(leer[i].app, all[i]);
-        EXPECT_EQ(leer[i].zustand, Z::notFound);
+        EXPECT_EQ(leer[i].phase, Z::notFound);
     }
     // Not on show: left out; on show: always listed, whatever its state.
     const auto rows =
-        M::zeilen({ruleRow(KelvaneApp::bridge, "B", Z::connected), ruleRow(KelvaneApp::show, "S", Z::notFound)},
-                  {KelvaneApp::show});
+        M::rows({ruleRow(KelvaneApp::bridge, "B", Z::connected), ruleRow(KelvaneApp::show, "S", Z::notFound)},
+                {KelvaneApp::show});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].device, "S");
     // A kind shown twice yields its block twice.
-    EXPECT_EQ(M::zeilen({ruleRow(KelvaneApp::show, "S", Z::connected)}, {KelvaneApp::show, KelvaneApp::show}).size(),
-              2u);
+    EXPECT_EQ(M::rows({ruleRow(KelvaneApp::show, "S", Z::connected)}, {KelvaneApp::show, KelvaneApp::show}).size(), 2u);
 }
 
 TEST(ConnectionsRules, WithinAKindByStateThenByTheRowKeysScalarOrder)
 {
     // Capitals before small letters; an empty key (no name, no address) first.
-    auto rows = M::zeilen(
-        {ruleRow(KelvaneApp::show, "Zelt", Z::connected), ruleRow(KelvaneApp::show, "saal", Z::connected),
-         ruleRow(KelvaneApp::show, "Saal", Z::connected), ruleRow(KelvaneApp::show, std::nullopt, Z::connected),
-         ruleRow(KelvaneApp::show, "10", Z::connected)},
-        {KelvaneApp::show});
+    auto rows =
+        M::rows({ruleRow(KelvaneApp::show, "Zelt", Z::connected), ruleRow(KelvaneApp::show, "saal", Z::connected),
+                 ruleRow(KelvaneApp::show, "Saal", Z::connected), ruleRow(KelvaneApp::show, std::nullopt, Z::connected),
+                 ruleRow(KelvaneApp::show, "10", Z::connected)},
+                {KelvaneApp::show});
     EXPECT_EQ(ruleNames(rows), (std::vector<std::string>{"-", "10", "Saal", "Zelt", "saal"}));
     // A present but empty device name is the empty key, whatever the address.
-    rows = M::zeilen(
+    rows = M::rows(
         {ruleRow(KelvaneApp::show, "A", Z::connected), ruleRow(KelvaneApp::show, std::string(), Z::connected, "zzz:1")},
         {KelvaneApp::show});
-    EXPECT_EQ(rows[0].adresse, "zzz:1");
+    EXPECT_EQ(rows[0].address, "zzz:1");
     // Equal in state and key: the order of the list.
-    rows = M::zeilen(
+    rows = M::rows(
         {ruleRow(KelvaneApp::show, "X", Z::connected, "a:1"), ruleRow(KelvaneApp::show, "X", Z::connected, "b:1")},
         {KelvaneApp::show});
-    EXPECT_EQ(rows[0].adresse, "a:1");
-    EXPECT_EQ(rows[1].adresse, "b:1");
+    EXPECT_EQ(rows[0].address, "a:1");
+    EXPECT_EQ(rows[1].address, "b:1");
     // Canonical composition first: a decomposed Ä sorts as the composed one, before "B" it does not.
     EXPECT_FALSE(kelvaneTextBefore("A\xcc\x88", "B"));
     EXPECT_TRUE(kelvaneTextBefore("A\xcc\x88", "\xc3\x84x"));
@@ -150,11 +149,11 @@ TEST(ConnectionsRules, TheHubsEntriesBecomeRows)
     ASSERT_EQ(apps.size(), 3u);
     EXPECT_FALSE(apps[0].device);
     EXPECT_TRUE(apps[0].fromHand);
-    EXPECT_EQ(apps[0].zustand, Z::connected);
+    EXPECT_EQ(apps[0].phase, Z::connected);
     EXPECT_EQ(apps[1].device, "Licht");
     EXPECT_EQ(apps[1].detail, "anderes");
     EXPECT_EQ(apps[2].device, "Pult");
-    EXPECT_EQ(apps[2].zustand, Z::becomesChecked);
+    EXPECT_EQ(apps[2].phase, Z::becomesChecked);
     EXPECT_TRUE(M::appsOff(std::nullopt).empty());
 }
 
@@ -172,15 +171,15 @@ TEST(ConnectionsRules, TheMCPAddressAndClaudesState)
                                        std::nullopt, std::nullopt, std::nullopt}));
     auto withoutToken = M::claudeState(true, {false, 80}, a, false);
     EXPECT_EQ(withoutToken.text, "Noch nicht eingerichtet");
-    EXPECT_EQ(withoutToken.knopf, "Admin öffnen");
+    EXPECT_EQ(withoutToken.button, "Admin öffnen");
     EXPECT_FALSE(withoutToken.link);
     auto ready = M::claudeState(true, {true, 80}, a, false);
     EXPECT_TRUE(ready.connected);
     EXPECT_EQ(ready.detail, "http://192.168.1.20/mcp · Token „Alles“");
-    EXPECT_EQ(ready.knopf, "Adresse kopieren");
+    EXPECT_EQ(ready.button, "Adresse kopieren");
     // The guide always names the port, 80 too, on the loopback address.
     EXPECT_EQ(ready.link, "http://127.0.0.1:80/api/v1/docs/mcp");
-    EXPECT_EQ(ready.linkTitel, "Anleitung für Claude (MCP)");
+    EXPECT_EQ(ready.linkTitle, "Anleitung für Claude (MCP)");
     EXPECT_EQ(M::claudeState(true, {true, 80}, a, true).detail,
               "http://192.168.1.20/mcp · Token „Alles“ · für Claude Desktop, ohne API-Schlüssel");
 }
@@ -195,9 +194,9 @@ TEST(ConnectionsRules, TheNetworkStateMonitorBeforeHub)
     EXPECT_TRUE(no.addresses.empty());
     EXPECT_EQ(M::netState(own, AddressHint{AddressHint::Severity::error, "Domain zeigt woanders hin", {}}, "y").score,
               B::error);
-    auto warnung = M::netState(own, AddressHint{AddressHint::Severity::warning, "Gäste-Netz", {}}, "y");
-    EXPECT_EQ(warnung.score, B::warning);
-    EXPECT_EQ(warnung.text, "Gäste-Netz");
+    auto warning = M::netState(own, AddressHint{AddressHint::Severity::warning, "Gäste-Netz", {}}, "y");
+    EXPECT_EQ(warning.score, B::warning);
+    EXPECT_EQ(warning.text, "Gäste-Netz");
     auto hub = M::netState(own, std::nullopt, std::string("Mehrere Netze"));
     EXPECT_EQ(hub.score, B::warning);
     EXPECT_EQ(hub.text, "Mehrere Netze");
@@ -215,16 +214,16 @@ TEST(ConnectionsRules, AServiceRowNamesWhereItsKeyComesFrom)
     EXPECT_EQ(claude.id, "claude");
     EXPECT_EQ(claude.symbol, "text.bubble.fill");
     EXPECT_EQ(claude.colour, "#cc7854");
-    EXPECT_EQ(claude.hinweis, "Schlüssel: im Schlüsselbund");
+    EXPECT_EQ(claude.hint, "Schlüssel: im Schlüsselbund");
     EXPECT_EQ(claude.test, KelvaneServiceTest::ok("gut"));
     auto eleven = M::service(ServiceKeys::Kind::elevenlabs, false, ServiceKeys::Source::missing, {});
     EXPECT_EQ(eleven.symbol, "waveform");
-    EXPECT_EQ(eleven.hinweis, "Schlüssel: fehlt");
+    EXPECT_EQ(eleven.hint, "Schlüssel: fehlt");
     EXPECT_TRUE(eleven.changeable);
 }
 
 struct Counter {
-    int apps = 0, dienste = 0, claude = 0, net = 0;
+    int apps = 0, services = 0, claude = 0, net = 0;
 };
 
 TEST_F(AppModelFixture, OneRefreshIsTwoEngineCallsAndOneAddressReadAndTheSameAnswerChangesNothing)
@@ -241,16 +240,16 @@ TEST_F(AppModelFixture, OneRefreshIsTwoEngineCallsAndOneAddressReadAndTheSameAns
         return std::vector<OwnAddress>{{"eth0", "Ethernet", "192.168.7.20"}};
     };
     auto& m = make(std::move(s));
-    auto& v = m.verbindungen();
+    auto& v = m.connections();
     v.serviceSource = [](ServiceKeys::Kind) { return ServiceKeys::Source::inKeychain; };
     Counter z;
     QObject::connect(&v, &M::appsChanged, [&] { ++z.apps; });
-    QObject::connect(&v, &M::diensteChanged, [&] { ++z.dienste; });
+    QObject::connect(&v, &M::servicesChanged, [&] { ++z.services; });
     QObject::connect(&v, &M::claudeChanged, [&] { ++z.claude; });
     QObject::connect(&v, &M::netChanged, [&] { ++z.net; });
     const auto refresh = [&] {
         bool done = false;
-        v.aktualisieren([&] { done = true; });
+        v.refresh([&] { done = true; });
         return until([&] { return done; });
     };
     settle();
@@ -267,7 +266,7 @@ TEST_F(AppModelFixture, OneRefreshIsTwoEngineCallsAndOneAddressReadAndTheSameAns
     EXPECT_EQ(first.net, 1);
     ASSERT_TRUE(refresh());
     EXPECT_EQ(z.apps, first.apps);
-    EXPECT_EQ(z.dienste, first.dienste);
+    EXPECT_EQ(z.services, first.services);
     EXPECT_EQ(z.claude, first.claude);
     EXPECT_EQ(z.net, first.net);
     // The server is the app model's: not running, Claude waits whatever the hub says.
@@ -281,12 +280,12 @@ TEST_F(AppModelFixture, TheProductEditionKeepsNoServiceRowsThroughRefreshes)
     auto s = setup();
     s.kanzelfunk = true;
     auto& m = make(std::move(s));
-    auto& v = m.verbindungen();
+    auto& v = m.connections();
     for (int i = 0; i < 2; ++i) {
         bool done = false;
-        v.aktualisieren([&] { done = true; });
+        v.refresh([&] { done = true; });
         ASSERT_TRUE(until([&] { return done; }));
-        EXPECT_TRUE(v.dienste().empty());
+        EXPECT_TRUE(v.services().empty());
     }
 }
 
@@ -294,21 +293,21 @@ TEST_F(AppModelFixture, WithoutAHubThePageShowsNothingKnownAndBonjourOn)
 {
     engine->hub = std::nullopt;
     auto& m = make();
-    auto& v = m.verbindungen();
+    auto& v = m.connections();
     bool done = false;
-    v.aktualisieren([&] { done = true; });
+    v.refresh([&] { done = true; });
     ASSERT_TRUE(until([&] { return done; }));
     EXPECT_FALSE(v.passwordSet());
     EXPECT_FALSE(v.appsHint());
     EXPECT_TRUE(v.apps().empty());
     EXPECT_EQ(v.addressFromHand(KelvaneApp::presenter), "");
-    ConnectionsPageModel page(m, m.verbindungen(), m.accountObject());
+    ConnectionsPageModel page(m, m.connections(), m.accountObject());
     auto* pageModel = &page;
     pageModel->bonjourSet(false);
     EXPECT_FALSE(pageModel->bonjour());
     pageModel->bonjourRead();
     ASSERT_TRUE(until([&] { return pageModel->bonjour(); }));
-    EXPECT_FALSE(pageModel->advanced().value("bonjourAn").toBool());
+    EXPECT_FALSE(pageModel->advanced().value("bonjourEnabled").toBool());
 }
 
 TEST_F(AppModelFixture, TheBonjourSwitchShowsTheHubsValueAndSendsTheUsersChoice)
@@ -316,7 +315,7 @@ TEST_F(AppModelFixture, TheBonjourSwitchShowsTheHubsValueAndSendsTheUsersChoice)
     auto state = ruleState(true, false);
     engine->hub = state;
     auto& m = make();
-    ConnectionsPageModel page(m, m.verbindungen(), m.accountObject());
+    ConnectionsPageModel page(m, m.connections(), m.accountObject());
     auto* pageModel = &page;
     pageModel->bonjourRead();
     ASSERT_TRUE(until([&] { return !pageModel->bonjour(); }));
@@ -328,7 +327,7 @@ TEST_F(AppModelFixture, TheBonjourSwitchShowsTheHubsValueAndSendsTheUsersChoice)
 TEST_F(AppModelFixture, AfterTheAppModelIsGoneEveryActionAnswersNothing)
 {
     auto& m = make();
-    auto& v = m.verbindungen();
+    auto& v = m.connections();
     M without(false);
     // Tied to a model that goes: the actions keep only a weak hold on it.
     {
@@ -345,7 +344,7 @@ TEST_F(AppModelFixture, AfterTheAppModelIsGoneEveryActionAnswersNothing)
         ++answers;
     });
     without.nowCheck([&] { ++answers; });
-    without.aktualisieren([&] { ++answers; });
+    without.refresh([&] { ++answers; });
     without.setupOpen();
     EXPECT_EQ(answers, 4);
     EXPECT_FALSE(m.setupShow());
@@ -355,7 +354,7 @@ TEST_F(AppModelFixture, AfterTheAppModelIsGoneEveryActionAnswersNothing)
 TEST_F(AppModelFixture, TheNetworkStepChecksTheAddressesOnlyWhenAskedAndRestartsOnAChange)
 {
     auto& m = make();
-    ConnectionsPageModel page(m, m.verbindungen(), m.accountObject());
+    ConnectionsPageModel page(m, m.connections(), m.accountObject());
     auto* pageModel = &page;
     pageModel->networkShown(true, false);
     EXPECT_FALSE(m.addresses().looping());
@@ -375,28 +374,28 @@ TEST_F(AppModelFixture, TheAccountStepFollowsTheAccount)
     auto s = setup();
     s.kanzelfunk = true;
     auto& m = make(std::move(s));
-    ConnectionsPageModel page(m, m.verbindungen(), m.accountObject());
+    ConnectionsPageModel page(m, m.connections(), m.accountObject());
     auto* pageModel = &page;
-    auto account = pageModel->konto();
-    EXPECT_FALSE(account.value("angemeldet").toBool());
-    EXPECT_EQ(account.value("zeile").toString(), "Noch nicht angemeldet");
+    auto account = pageModel->account();
+    EXPECT_FALSE(account.value("signedIn").toBool());
+    EXPECT_EQ(account.value("line").toString(), "Noch nicht angemeldet");
     EXPECT_EQ(account.value("tone").toString(), "orange");
-    pageModel->kundenbereichOpen();
+    pageModel->customerAreaOpen();
     EXPECT_TRUE(platform->opened.empty());
     pageModel->setAccount(true, std::nullopt);
-    EXPECT_EQ(pageModel->konto().value("zeile").toString(), "Angemeldet: –");
+    EXPECT_EQ(pageModel->account().value("line").toString(), "Angemeldet: –");
     pageModel->setAccount(true, "Gemeinde am Markt");
-    EXPECT_EQ(pageModel->konto().value("zeile").toString(), "Angemeldet: Gemeinde am Markt");
+    EXPECT_EQ(pageModel->account().value("line").toString(), "Angemeldet: Gemeinde am Markt");
     std::vector<std::string> paths;
     pageModel->accountOpen = [&](const std::string& p) { paths.push_back(p); };
-    pageModel->kundenbereichOpen();
+    pageModel->customerAreaOpen();
     EXPECT_EQ(paths, (std::vector<std::string>{"bereich"}));
     pageModel->setupBegun();
     pageModel->stepGo(1);
     pageModel->stepGo(1);
     pageModel->stepGo(1);
     pageModel->stepGo(1);
-    EXPECT_EQ(pageModel->assistantView().value("titel").toString(), "Konto");
+    EXPECT_EQ(pageModel->assistantView().value("title").toString(), "Konto");
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -44,24 +44,24 @@ TEST(ConnectionsTexts, AnAppRowsLinesAndBadge)
     KelvaneConnectedApp a{KelvaneApp::show, std::string("Licht-Mac"),        std::string("10.0.0.7:8090"),
                           Z::passwordWrong, std::string("anderes Passwort"), true};
     auto z = T::appRow(a);
-    EXPECT_EQ(z.adresszeile, "Licht-Mac · 10.0.0.7:8090 · von Hand");
-    EXPECT_EQ(z.detailzeile, "anderes Passwort");
+    EXPECT_EQ(z.addressLine, "Licht-Mac · 10.0.0.7:8090 · von Hand");
+    EXPECT_EQ(z.detailLine, "anderes Passwort");
     EXPECT_EQ(z.brand, "Passwort stimmt nicht");
     EXPECT_EQ(z.brandTone, Tone::red);
     EXPECT_TRUE(z.emphasised);
     EXPECT_EQ(z.tooltip, "anderes Passwort");
 
-    a.zustand = Z::becomesChecked;
+    a.phase = Z::becomesChecked;
     a.device.reset();
     a.fromHand = false;
     z = T::appRow(a);
-    EXPECT_EQ(z.adresszeile, "10.0.0.7:8090");
-    EXPECT_FALSE(z.detailzeile);
+    EXPECT_EQ(z.addressLine, "10.0.0.7:8090");
+    EXPECT_FALSE(z.detailLine);
     EXPECT_EQ(z.tooltip, "anderes Passwort");
     EXPECT_FALSE(z.emphasised);
 
     KelvaneConnectedApp none{KelvaneApp::bridge, std::nullopt, std::nullopt, Z::notFound, std::nullopt, false};
-    EXPECT_EQ(T::appRow(none).adresszeile, "");
+    EXPECT_EQ(T::appRow(none).addressLine, "");
     EXPECT_EQ(T::appRow(none).tooltip, "nicht gefunden");
     EXPECT_EQ(T::appRow(KelvaneConnectedApp{KelvaneApp::translation, {}, {}, Z::connected, {}, false}).extra,
               "KI-Brain");
@@ -75,7 +75,7 @@ KelvaneService service(bool set, KelvaneServiceTest test = {}, bool changeable =
     d.id = "claude";
     d.name = "Claude";
     d.purpose = "Übersetzung";
-    d.gesetzt = set;
+    d.isSet = set;
     d.test = std::move(test);
     d.changeable = changeable;
     d.link = "https://console.anthropic.com/settings/keys";
@@ -92,22 +92,22 @@ TEST(ConnectionsTexts, AServiceRowsStateAndControls)
     EXPECT_TRUE(missing.editor);
     EXPECT_EQ(missing.linkText, "Schlüssel holen: console.anthropic.com");
 
-    auto da = T::serviceRow(service(true), false);
-    EXPECT_EQ(da.brand, "hinterlegt");
-    EXPECT_EQ(da.brandTone, Tone::grey);
-    EXPECT_TRUE(da.test);
-    EXPECT_TRUE(da.changeButton);
-    EXPECT_FALSE(da.editor);
+    auto shown = T::serviceRow(service(true), false);
+    EXPECT_EQ(shown.brand, "hinterlegt");
+    EXPECT_EQ(shown.brandTone, Tone::grey);
+    EXPECT_TRUE(shown.test);
+    EXPECT_TRUE(shown.changeButton);
+    EXPECT_FALSE(shown.editor);
     EXPECT_TRUE(T::serviceRow(service(true), true).editor);
     EXPECT_FALSE(T::serviceRow(service(true), true).changeButton);
 
-    EXPECT_EQ(T::serviceRow(service(true, KelvaneServiceTest{KelvaneServiceTest::Kind::laeuft, ""}), false).phaseKind,
+    EXPECT_EQ(T::serviceRow(service(true, KelvaneServiceTest{KelvaneServiceTest::Kind::running, ""}), false).phaseKind,
               "laeuft");
     auto ok = T::serviceRow(service(true, KelvaneServiceTest::ok("Schlüssel gültig")), false);
     EXPECT_EQ(ok.brand, "Schlüssel gültig");
     EXPECT_EQ(ok.brandTone, Tone::green);
     EXPECT_TRUE(ok.emphasised);
-    auto bad = T::serviceRow(service(true, KelvaneServiceTest::fehler("Schlüssel ungültig")), false);
+    auto bad = T::serviceRow(service(true, KelvaneServiceTest::error("Schlüssel ungültig")), false);
     EXPECT_EQ(bad.brandTone, Tone::red);
     EXPECT_EQ(bad.tooltip, "Schlüssel ungültig");
 
@@ -127,9 +127,9 @@ TEST(ConnectionsTexts, AServiceRowsStateAndControls)
 
 TEST(ConnectionsTexts, TheAssistantsSixStepsAndTheirNavigation)
 {
-    EXPECT_EQ(T::titel(S::welcome), "Willkommen");
-    EXPECT_EQ(T::titel(S::apps), "Apps finden");
-    EXPECT_EQ(T::titel(S::own), "Diese App");
+    EXPECT_EQ(T::title(S::welcome), "Willkommen");
+    EXPECT_EQ(T::title(S::apps), "Apps finden");
+    EXPECT_EQ(T::title(S::own), "Diese App");
     EXPECT_FALSE(T::stepOff(6));
     EXPECT_FALSE(T::stepOff(-1));
     EXPECT_EQ(T::visibleSteps(true).size(), 6u);
@@ -137,7 +137,7 @@ TEST(ConnectionsTexts, TheAssistantsSixStepsAndTheirNavigation)
     EXPECT_EQ(T::next(S::password, 1, true), S::apps);
     EXPECT_EQ(T::next(S::password, 1, false), S::own);
     EXPECT_EQ(T::next(S::own, -1, false), S::password);
-    // Started at the hidden apps step: on to own, back to passwort.
+    // Started at the hidden apps step: on to own, back to password.
     EXPECT_EQ(T::next(S::apps, 1, false), S::own);
     EXPECT_EQ(T::next(S::apps, -1, false), S::password);
     EXPECT_FALSE(T::next(S::welcome, -1, true));
@@ -170,24 +170,24 @@ TEST(ConnectionsTexts, HeadingsFollowTheBrand)
 {
     KelvaneConnectionsModel m(false);
     auto w = T::head(S::welcome, m, "", "");
-    EXPECT_EQ(w.titel, "Kelvane Live Translation");
+    EXPECT_EQ(w.title, "Kelvane Live Translation");
     EXPECT_EQ(w.text, "Das KI-Brain: übersetzt die Predigt live, über sie laufen Übersetzung und KI-Stimmen. Die vier "
                       "Kelvane-Apps arbeiten zusammen – in drei Minuten ist alles verbunden.");
-    m.marke = KelvaneBrand{std::string("Kanzelfunk"), std::nullopt, std::string("Übersetzt."), false};
+    m.brand = KelvaneBrand{std::string("Kanzelfunk"), std::nullopt, std::string("Übersetzt."), false};
     EXPECT_EQ(T::head(S::welcome, m, "", "").text, "Übersetzt. In drei Minuten ist alles eingerichtet.");
-    EXPECT_EQ(T::head(S::own, m, "Konto", "Anmelden").titel, "Konto");
+    EXPECT_EQ(T::head(S::own, m, "Konto", "Anmelden").title, "Konto");
     EXPECT_TRUE(T::head(S::password, m, "", "").text.starts_with("Ein Passwort für alle verbundenen Apps."));
 }
 
 TEST(ConnectionsTexts, TheSummary)
 {
     KelvaneConnectionsModel m(false);
-    auto lines = T::zusammenfassung(m, {{"Extra", true, "vom Gastgeber"}});
+    auto lines = T::summary(m, {{"Extra", true, "vom Gastgeber"}});
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], (T::Point{"Netzwerk", true, "keine Adresse"}));
     EXPECT_EQ(lines[1], (T::Point{"Gemeinsames Passwort", false, "noch nicht eingetragen"}));
     EXPECT_EQ(lines[2], (T::Point{"Verbundene Apps", false, "noch keine – später erneut prüfen"}));
-    EXPECT_EQ(lines[3].titel, "Extra");
+    EXPECT_EQ(lines[3].title, "Extra");
 
     m.setNet(KelvaneNetState{{{"eth0", "Ethernet", "192.168.7.20"}}, KelvaneNetState::Score::warning, "x"});
     m.setPasswordSet(true);
@@ -198,16 +198,16 @@ TEST(ConnectionsTexts, TheSummary)
     KelvaneService running;
     running.id = "claude";
     running.name = "Claude";
-    running.gesetzt = true;
-    running.test = KelvaneServiceTest{KelvaneServiceTest::Kind::laeuft, ""};
+    running.isSet = true;
+    running.test = KelvaneServiceTest{KelvaneServiceTest::Kind::running, ""};
     KelvaneService bad;
     bad.id = "elevenlabs";
     bad.name = "ElevenLabs";
-    bad.gesetzt = true;
-    bad.test = KelvaneServiceTest::fehler("Schlüssel ungültig");
+    bad.isSet = true;
+    bad.test = KelvaneServiceTest::error("Schlüssel ungültig");
     m.setServiceKeys({running, bad});
     m.setClaude(KelvaneClaudeState{true, "Bereit für Claude", {}, {}, {}, {}});
-    lines = T::zusammenfassung(m);
+    lines = T::summary(m);
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], (T::Point{"Netzwerk", false, "Ethernet · 192.168.7.20"}));
     EXPECT_EQ(lines[1], (T::Point{"Gemeinsames Passwort", false, "eine App meldet „Passwort stimmt nicht“"}));
@@ -217,7 +217,7 @@ TEST(ConnectionsTexts, TheSummary)
     EXPECT_EQ(lines[5], (T::Point{"Claude & MCP", true, "Bereit für Claude"}));
 
     m.shownApps.clear();
-    EXPECT_EQ(T::zusammenfassung(m).size(), 5u);
+    EXPECT_EQ(T::summary(m).size(), 5u);
 }
 
 TEST_F(AppModelFixture, SavingThePasswordShowsSavedForThreeSecondsAfterTheRefresh)
@@ -228,27 +228,27 @@ TEST_F(AppModelFixture, SavingThePasswordShowsSavedForThreeSecondsAfterTheRefres
     state.bonjour = true;
     engine->hub = state;
     auto& m = make();
-    ConnectionsPageModel pageModel(m, m.verbindungen());
+    ConnectionsPageModel pageModel(m, m.connections());
     int emptied = 0;
     QObject::connect(&pageModel, &ConnectionsPageModel::passwordSaved, [&] { ++emptied; });
     pageModel.passwordSave("  kurz ");
-    EXPECT_FALSE(pageModel.speichert());
+    EXPECT_FALSE(pageModel.saving());
     pageModel.passwordSave(" geheim1 ");
-    EXPECT_TRUE(pageModel.speichert());
+    EXPECT_TRUE(pageModel.saving());
     ASSERT_TRUE(until([&] { return emptied == 1; }));
     // Passed on with its blanks.
     EXPECT_EQ(engine->count("kopplungsPasswortSetzen  geheim1 "), 1u);
-    ASSERT_TRUE(until([&] { return m.verbindungen().passwordSet(); }));
+    ASSERT_TRUE(until([&] { return m.connections().passwordSet(); }));
     settle();
-    EXPECT_EQ(pageModel.passwort()["statusText"].toString(), "Gespeichert");
+    EXPECT_EQ(pageModel.password()["statusText"].toString(), "Gespeichert");
     clock->advance(3);
-    EXPECT_EQ(pageModel.passwort()["statusText"].toString(), "eingetragen");
+    EXPECT_EQ(pageModel.password()["statusText"].toString(), "eingetragen");
 
     engine->passwordError = "Passwort konnte nicht im Schlüsselbund gespeichert werden";
     pageModel.passwordDelete();
-    ASSERT_TRUE(until([&] { return !pageModel.speichert(); }));
+    ASSERT_TRUE(until([&] { return !pageModel.saving(); }));
     EXPECT_EQ(engine->count("kopplungsPasswortSetzen -"), 1u);
-    EXPECT_EQ(pageModel.passwort()["statusText"].toString(),
+    EXPECT_EQ(pageModel.password()["statusText"].toString(),
               "Passwort konnte nicht im Schlüsselbund gespeichert werden");
     EXPECT_EQ(emptied, 1);
 }
@@ -256,7 +256,7 @@ TEST_F(AppModelFixture, SavingThePasswordShowsSavedForThreeSecondsAfterTheRefres
 TEST_F(AppModelFixture, TheConnectionsPageRefreshesOnlyWhileShown)
 {
     auto& m = make();
-    ConnectionsPageModel pageModel(m, m.verbindungen());
+    ConnectionsPageModel pageModel(m, m.connections());
     settle();
     const auto before = engine->count("zentraleStand");
     pageModel.shown(true);
@@ -274,33 +274,33 @@ TEST_F(AppModelFixture, TheConnectionsPageRefreshesOnlyWhileShown)
 
 TEST_F(AppModelFixture, AStoredKeyNeverTestedIsTestedWhenItsRowShows)
 {
-    // The key test's stand-in: no request leaves the machine.
+    // The key test's state-in: no request leaves the machine.
     ::setenv("KELVANELIVE_FAKE_DIENST_TEST", "ok", 1);
     auto& m = make();
-    ConnectionsPageModel pageModel(m, m.verbindungen());
+    ConnectionsPageModel pageModel(m, m.connections());
     pageModel.serviceShown("claude");
-    EXPECT_EQ(m.verbindungen().dienste()[0].test.art, KelvaneServiceTest::Kind::laeuft);
-    ASSERT_TRUE(until([&] { return m.verbindungen().dienste()[0].test.art != KelvaneServiceTest::Kind::laeuft; }));
-    EXPECT_EQ(m.verbindungen().dienste()[0].test, KelvaneServiceTest::ok("Schlüssel gültig"));
+    EXPECT_EQ(m.connections().services()[0].test.art, KelvaneServiceTest::Kind::running);
+    ASSERT_TRUE(until([&] { return m.connections().services()[0].test.art != KelvaneServiceTest::Kind::running; }));
+    EXPECT_EQ(m.connections().services()[0].test, KelvaneServiceTest::ok("Schlüssel gültig"));
     // Tested once: showing the row again asks nothing.
     pageModel.serviceShown("claude");
-    EXPECT_EQ(m.verbindungen().dienste()[0].test, KelvaneServiceTest::ok("Schlüssel gültig"));
+    EXPECT_EQ(m.connections().services()[0].test, KelvaneServiceTest::ok("Schlüssel gültig"));
     ::unsetenv("KELVANELIVE_FAKE_DIENST_TEST");
 }
 
 TEST_F(AppModelFixture, TheAssistantStartsAtTheCommandLinesStepAndClosingMarksItDone)
 {
     auto& m = make({"--no-start", "--einrichtung-schritt", "4"});
-    ConnectionsPageModel pageModel(m, m.verbindungen());
+    ConnectionsPageModel pageModel(m, m.connections());
     m.setSetupShow(true);
     pageModel.setupBegun();
-    EXPECT_EQ(pageModel.schritt(), S::apps);
+    EXPECT_EQ(pageModel.step(), S::apps);
     pageModel.stepGo(1);
-    EXPECT_EQ(pageModel.schritt(), S::own);
+    EXPECT_EQ(pageModel.step(), S::own);
     pageModel.stepGo(1);
-    EXPECT_EQ(pageModel.schritt(), S::done);
-    EXPECT_EQ(pageModel.assistantView()["primaer"].toString(), "Fertig");
-    EXPECT_FALSE(pageModel.assistantView()["spaeterDa"].toBool());
+    EXPECT_EQ(pageModel.step(), S::done);
+    EXPECT_EQ(pageModel.assistantView()["primary"].toString(), "Fertig");
+    EXPECT_FALSE(pageModel.assistantView()["laterShown"].toBool());
     pageModel.setupEnd(true);
     EXPECT_FALSE(m.setupShow());
     EXPECT_TRUE(defaults->contains(KelvaneSetupMarker::doneKey));

@@ -10,7 +10,7 @@ namespace kelvane::apptest {
 namespace KELVANE_FILE_LOCAL {
 
 using Z = KelvaneConnectionPhase;
-namespace VZ = Verbindungszustand;
+namespace VZ = ConnectionPhaseTexts;
 
 TEST(KelvaneConnection, StatesFromTheHubsWords)
 {
@@ -88,13 +88,13 @@ KelvaneConnectedApp row(KelvaneApp app, std::optional<std::string> device, Z pha
 TEST(KelvaneConnectionsModel, RowsByKindThenStateThenName)
 {
     const std::vector<KelvaneApp> shown{KelvaneApp::presenter, KelvaneApp::show, KelvaneApp::bridge};
-    auto placeholders = KelvaneConnectionsModel::zeilen({}, shown);
+    auto placeholders = KelvaneConnectionsModel::rows({}, shown);
     ASSERT_EQ(placeholders.size(), 3u);
     EXPECT_EQ(placeholders[1].app, KelvaneApp::show);
-    EXPECT_EQ(placeholders[1].zustand, Z::notFound);
+    EXPECT_EQ(placeholders[1].phase, Z::notFound);
     EXPECT_FALSE(placeholders[1].device);
 
-    auto rows = KelvaneConnectionsModel::zeilen(
+    auto rows = KelvaneConnectionsModel::rows(
         {row(KelvaneApp::show, "B-Mac", Z::notReachable), row(KelvaneApp::show, "Z-Mac", Z::connected),
          row(KelvaneApp::presenter, "B", Z::connected), row(KelvaneApp::presenter, "A", Z::connected),
          row(KelvaneApp::presenter, std::nullopt, Z::connected), row(KelvaneApp::translation, "X", Z::connected)},
@@ -103,7 +103,7 @@ TEST(KelvaneConnectionsModel, RowsByKindThenStateThenName)
     for (const auto& r : rows) ids.push_back(r.id());
     EXPECT_EQ(ids, (std::vector<std::string>{"presenter|", "presenter|A", "presenter|B", "show|Z-Mac", "show|B-Mac",
                                              "bridge|"}));
-    EXPECT_TRUE(KelvaneConnectionsModel::zeilen({row(KelvaneApp::show, "A", Z::connected)}, {}).empty());
+    EXPECT_TRUE(KelvaneConnectionsModel::rows({row(KelvaneApp::show, "A", Z::connected)}, {}).empty());
     EXPECT_EQ(row(KelvaneApp::show, std::nullopt, Z::connected, "10.0.0.5:80").id(), "show|10.0.0.5:80");
 }
 
@@ -121,10 +121,10 @@ TEST(KelvaneConnectionsModel, AnUnboundModelAnswersAsTiedToNothing)
     EXPECT_FALSE(m.nowCheck);
     EXPECT_FALSE(m.claudeAction);
     EXPECT_FALSE(m.setupOpen);
-    EXPECT_EQ(m.eigenerName(), "Kelvane Live Translation");
-    EXPECT_EQ(m.hilfeText(), "www.kelvane.invalid/apps/hilfe");
+    EXPECT_EQ(m.ownName(), "Kelvane Live Translation");
+    EXPECT_EQ(m.helpText(), "www.kelvane.invalid/apps/hilfe");
     int published = 0;
-    QObject::connect(&m, &KelvaneConnectionsModel::diensteChanged, [&] { ++published; });
+    QObject::connect(&m, &KelvaneConnectionsModel::servicesChanged, [&] { ++published; });
     m.testSet("claude", KelvaneServiceTest::ok("gut"));
     EXPECT_EQ(published, 0);
 }
@@ -135,7 +135,7 @@ TEST(KelvaneRefresh, RefreshesAtOnceThenTwoSecondsAfterEachFinishedOneWhileShown
     KelvaneConnectionsModel m(false);
     int calls = 0;
     KelvaneConnectionsModel::Done pending;
-    m.aktualisieren = [&](KelvaneConnectionsModel::Done finished) {
+    m.refresh = [&](KelvaneConnectionsModel::Done finished) {
         ++calls;
         pending = std::move(finished);
     };
@@ -196,12 +196,12 @@ TEST_F(AppModelFixture, TheRefreshFillsTheModelFromTheHubTheMCPStateAndTheAddres
     // Claude's state follows the app model's server, not the hub's word for it.
     m.startServer();
     ASSERT_TRUE(until([&] { return m.serverRunning(); }));
-    auto& v = m.verbindungen();
+    auto& v = m.connections();
     bool done = false;
-    v.aktualisieren([&] { done = true; });
+    v.refresh([&] { done = true; });
     ASSERT_TRUE(until([&] { return done; }));
     ASSERT_EQ(v.apps().size(), 2u);
-    EXPECT_EQ(v.apps()[0].zustand, Z::passwordWrong);
+    EXPECT_EQ(v.apps()[0].phase, Z::passwordWrong);
     EXPECT_EQ(v.apps()[0].device, "Licht-Mac");
     EXPECT_FALSE(v.apps()[1].device);
     EXPECT_TRUE(v.apps()[1].fromHand);
@@ -226,7 +226,7 @@ TEST_F(AppModelFixture, TheRefreshFillsTheModelFromTheHubTheMCPStateAndTheAddres
     m.stopServer();
     ASSERT_TRUE(until([&] { return !m.serverRunning(); }));
     done = false;
-    v.aktualisieren([&] { done = true; });
+    v.refresh([&] { done = true; });
     ASSERT_TRUE(until([&] { return done; }));
     EXPECT_EQ(v.appsHint(), "Server ist aus – die Apps werden gesucht, sobald er läuft.");
     EXPECT_EQ(v.claude()->text, "Server ist aus");
@@ -240,9 +240,9 @@ TEST_F(AppModelFixture, NoAddressRatesTheNetworkAsAFault)
     auto s = setup();
     s.ownAddresses = [] { return std::vector<OwnAddress>{}; };
     auto& m = make(std::move(s));
-    auto& v = m.verbindungen();
+    auto& v = m.connections();
     bool done = false;
-    v.aktualisieren([&] { done = true; });
+    v.refresh([&] { done = true; });
     ASSERT_TRUE(until([&] { return done; }));
     EXPECT_EQ(v.net().score, KelvaneNetState::Score::error);
     EXPECT_EQ(v.net().text, "Kein Netzwerk – Kabel oder WLAN prüfen.");

@@ -149,7 +149,7 @@ TEST_F(ChangeFailureTest, TheBonjourSwitchShowsTheHubsStateAfterAFailedWrite)
     state.bonjour = true;
     engine->hub = state;
     auto& m = make();
-    ConnectionsPageModel page(m, m.verbindungen(), m.accountObject());
+    ConnectionsPageModel page(m, m.connections(), m.accountObject());
     page.bonjourRead();
     settle();
     ASSERT_TRUE(page.bonjour());
@@ -157,7 +157,7 @@ TEST_F(ChangeFailureTest, TheBonjourSwitchShowsTheHubsStateAfterAFailedWrite)
     page.bonjourSet(false);
     EXPECT_FALSE(page.bonjour());
     ASSERT_TRUE(until([&] { return page.bonjour(); })) << "the switch stayed off though the hub has it on";
-    EXPECT_EQ(page.advanced()["bonjourFehler"].toString().toStdString(),
+    EXPECT_EQ(page.advanced()["bonjourError"].toString().toStdString(),
               "zentrale.json nicht gespeichert: Datenordner schreibgeschützt");
 }
 
@@ -174,11 +174,11 @@ TEST_F(ChangeFailureTest, TheOnlineCardSaysItsChoiceDidNotTake)
     ASSERT_TRUE(until([&] { return card.present(); }));
     failWrites("onlineWegSetzen", "online.json nicht gespeichert: Datenplatte voll");
     card.pathSet("online");
-    ASSERT_TRUE(until([&] { return !card.card()["fehler"].toString().isEmpty(); }));
-    EXPECT_EQ(card.card()["fehler"].toString().toStdString(), "online.json nicht gespeichert: Datenplatte voll");
+    ASSERT_TRUE(until([&] { return !card.card()["error"].toString().isEmpty(); }));
+    EXPECT_EQ(card.card()["error"].toString().toStdString(), "online.json nicht gespeichert: Datenplatte voll");
     writeAgain();
     card.pathSet("online");
-    ASSERT_TRUE(until([&] { return card.card()["fehler"].toString().isEmpty(); }));
+    ASSERT_TRUE(until([&] { return card.card()["error"].toString().isEmpty(); }));
     card.setActive(false);
 }
 

@@ -415,10 +415,10 @@ public:
         co_await step(std::string("onlineWegSetzen ") + (route == PlatformPath::online ? "online" : "lokal"));
     }
     Task<void> onlineAutostartSet(bool an) override { co_await step(std::string("onlineAutostartSetzen ") + flag(an)); }
-    Task<void> onlineStarten() override { co_await step("onlineStarten"); }
+    Task<void> onlineStart() override { co_await step("onlineStarten"); }
     Task<void> onlineStop() override { co_await step("onlineStoppen"); }
     Task<void> onlineExtend(int minutes) override { co_await step("onlineVerlaengern " + std::to_string(minutes)); }
-    Task<void> onlineTorSet(GateMode modus) override
+    Task<void> onlineGateSet(GateMode modus) override
     {
         co_await step("onlineTorSetzen " + std::string(toString(modus)));
     }
@@ -429,7 +429,7 @@ public:
     }
     Task<void> onlineSpeakerChoose(std::string id) override { co_await step("onlineSprecherWaehlen " + id); }
     Task<void> onlineGuardDiscard() override { co_await step("onlineWaechterVerwerfen"); }
-    Task<void> onlineSpeakerNewLaden() override { co_await step("onlineSprecherNeuLaden"); }
+    Task<void> onlineSpeakersReload() override { co_await step("onlineSprecherNeuLaden"); }
     std::optional<AccountState> accountNow()
     {
         std::lock_guard lock(mutex);

@@ -33,7 +33,7 @@ struct AccountPageScene : AppModelFixture {
     }
     void TearDown() override { page.view.reset(); }
 
-    void konto(AccountState state)
+    void setAccountState(AccountState state)
     {
         std::lock_guard lock(engine->mutex);
         engine->account = std::move(state);
@@ -56,7 +56,7 @@ struct AccountPageScene : AppModelFixture {
         page.showFile(file, edge, {model.get(), nullptr, nullptr, nullptr}, properties);
     }
     // What the engine answered comes back first.
-    void bild(const QString& name, const QStringList& expected, const QStringList& missing = {})
+    void picture(const QString& name, const QStringList& expected, const QStringList& missing = {})
     {
         settle();
         page.shoot(name, expected, missing);
@@ -98,31 +98,31 @@ TEST_F(AccountPageScene, LoginViewReadyWaitingAndWithAMessage)
 {
     AccountState state;
     state.phase = AccountPhase::signedOut;
-    konto(state);
+    setAccountState(state);
     ASSERT_TRUE(until([&] { return model->accountObject()->signInShow(); }));
-    show("pages/account/AccountSignIn.qml", {900, 640}, {{"konto", QVariant::fromValue(model->accountObject())}});
-    bild("konto-anmelden", {"Kanzelfunk", "Im Browser anmelden", "Noch kein Konto? Registrieren"},
-         {"Weiter im Browser"});
+    show("pages/account/AccountSignIn.qml", {900, 640}, {{"account", QVariant::fromValue(model->accountObject())}});
+    picture("konto-anmelden", {"Kanzelfunk", "Im Browser anmelden", "Noch kein Konto? Registrieren"},
+            {"Weiter im Browser"});
     EXPECT_TRUE(page.item("imBrowserAnmelden")->isEnabled());
 
     state.busy = true;
-    konto(state);
+    setAccountState(state);
     readBack();
     EXPECT_FALSE(page.item("imBrowserAnmelden")->isEnabled()) << "off while a step runs";
 
     state.browserURL = "https://konto.example.org/konto/app-anmelden?state=x";
-    konto(state);
+    setAccountState(state);
     readBack();
-    bild("konto-anmelden-wartet",
-         {"Weiter im Browser", "Warte auf den Browser …", "Browser erneut öffnen", "Abbrechen"},
-         {"Im Browser anmelden"});
+    picture("konto-anmelden-wartet",
+            {"Weiter im Browser", "Warte auf den Browser …", "Browser erneut öffnen", "Abbrechen"},
+            {"Im Browser anmelden"});
 
     state.browserURL.reset();
     state.busy = false;
     state.notice = "Diesen Computer kann nur ein Admin der Gemeinde verbinden – bitte frag euren Admin.";
-    konto(state);
+    setAccountState(state);
     readBack();
-    bild("konto-anmelden-meldung", {"Im Browser anmelden", "nur ein Admin der Gemeinde"});
+    picture("konto-anmelden-meldung", {"Im Browser anmelden", "nur ein Admin der Gemeinde"});
 }
 
 // Signing in is the view's default action: Return starts it with the focus anywhere in the
@@ -131,9 +131,9 @@ TEST_F(AccountPageScene, ReturnStartsTheSignInWhereverTheFocusIs)
 {
     AccountState state;
     state.phase = AccountPhase::signedOut;
-    konto(state);
+    setAccountState(state);
     ASSERT_TRUE(until([&] { return model->accountObject()->signInShow(); }));
-    show("pages/account/AccountSignIn.qml", {900, 640}, {{"konto", QVariant::fromValue(model->accountObject())}});
+    show("pages/account/AccountSignIn.qml", {900, 640}, {{"account", QVariant::fromValue(model->accountObject())}});
     page.view->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.view.get()));
     ASSERT_FALSE(page.item("imBrowserAnmelden")->hasActiveFocus());
@@ -141,14 +141,14 @@ TEST_F(AccountPageScene, ReturnStartsTheSignInWhereverTheFocusIs)
     ASSERT_TRUE(until([&] { return engine->count("kontoAnmelden") == 1; }));
     settle();
     state.busy = true;
-    konto(state);
+    setAccountState(state);
     readBack();
     ASSERT_FALSE(page.item("imBrowserAnmelden")->isEnabled());
     QTest::keyClick(page.view.get(), Qt::Key_Enter);
     settle();
     EXPECT_EQ(engine->count("kontoAnmelden"), 1u);
     state.busy = false;
-    konto(state);
+    setAccountState(state);
     readBack();
     QTest::keyClick(page.view.get(), Qt::Key_Enter);
     ASSERT_TRUE(until([&] { return engine->count("kontoAnmelden") == 2; }));
@@ -160,7 +160,7 @@ TEST_F(AccountPageScene, AnEngineWithoutAnAccountIsNoEndlessCheck)
 {
     show("pages/AccountPage.qml", {900, 760});
     ASSERT_TRUE(until([&] { return model->accountObject()->withoutAccount(); }));
-    bild("konto-seite-demo", {"in der Demo ohne Konto", "Noch keine Stimmen-Auswahl geladen."}, {"wird geprüft"});
+    picture("konto-seite-demo", {"in der Demo ohne Konto", "Noch keine Stimmen-Auswahl geladen."}, {"wird geprüft"});
     for (const char* button : {"jetztPruefen", "kundenbereich", "abmelden", "stimmenVerwalten", "glossarBearbeiten"})
         EXPECT_FALSE(page.item(button)->isEnabled()) << button;
 }
@@ -169,21 +169,22 @@ TEST_F(AccountPageScene, TheConflictBarTakesNoRoomWithoutANotice)
 {
     AccountState state;
     state.phase = AccountPhase::signedIn;
-    konto(state);
+    setAccountState(state);
     ASSERT_TRUE(until([&] { return model->accountObject()->present(); }));
-    show("pages/account/AccountHintStrip.qml", {900, 80}, {{"konto", QVariant::fromValue(model->accountObject())}});
+    show("pages/account/AccountHintStrip.qml", {900, 80}, {{"account", QVariant::fromValue(model->accountObject())}});
     EXPECT_FALSE(page.root()->isVisible());
     EXPECT_EQ(page.root()->implicitHeight(), 0);
 
     state.senderHint = SenderNotice::senderActive("Das <i>iPad</i> im Saal sendet gerade für St. Petri.");
-    konto(state);
+    setAccountState(state);
     readBack();
     EXPECT_TRUE(page.root()->isVisible());
-    bild("konto-hinweisleiste", {"Ein anderes Gerät sendet gerade", "Das <i>iPad</i> im Saal", "OK"});
+    picture("konto-hinweisleiste", {"Ein anderes Gerät sendet gerade", "Das <i>iPad</i> im Saal", "OK"});
     state.senderHint = SenderNotice::adopted("Die Sendung läuft jetzt über die Website.");
-    konto(state);
+    setAccountState(state);
     readBack();
-    bild("konto-hinweisleiste-uebernommen", {"Übernommen von der Website", "über die Website"}, {"Ein anderes Gerät"});
+    picture("konto-hinweisleiste-uebernommen", {"Übernommen von der Website", "über die Website"},
+            {"Ein anderes Gerät"});
 }
 
 TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
@@ -208,14 +209,14 @@ TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
     state.voices = {en, de, uk};
     state.glossaryCount = 48;
     state.glossaryStandardCount = 31;
-    konto(state);
-    ASSERT_TRUE(until([&] { return model->accountObject()->zeilen().size() == 3; }));
+    setAccountState(state);
+    ASSERT_TRUE(until([&] { return model->accountObject()->voiceRows().size() == 3; }));
     show("pages/AccountPage.qml", {900, 760});
-    bild("konto-seite",
-         {"angemeldet", "Jetzt prüfen", "Kundenbereich öffnen …", "Abmelden", "Deutsch <Predigt>",
-          "Stimme von Pfarrer Lenz", "Polina", "nur online", "Begriffe aus dem Konto", "48", "davon Standard-Glossar",
-          "31"},
-         {"Noch keine Stimmen-Auswahl geladen."});
+    picture("konto-seite",
+            {"angemeldet", "Jetzt prüfen", "Kundenbereich öffnen …", "Abmelden", "Deutsch <Predigt>",
+             "Stimme von Pfarrer Lenz", "Polina", "nur online", "Begriffe aus dem Konto", "48",
+             "davon Standard-Glossar", "31"},
+            {"Noch keine Stimmen-Auswahl geladen."});
     // The pickers are as wide as their longest entry, in the field and in the open list.
     // The rows are a Repeater's items: below the page as items, not as its QObject children.
     QList<QQuickItem*> choices;
@@ -225,13 +226,13 @@ TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
     };
     collect(page.root());
     int pickers = 0;
-    for (auto* wahl : choices) {
-        if (!wahl->isVisible()) continue;
+    for (auto* choice : choices) {
+        if (!choice->isVisible()) continue;
         ++pickers;
-        auto* field = wahl->property("contentItem").value<QQuickItem*>();
+        auto* field = choice->property("contentItem").value<QQuickItem*>();
         ASSERT_NE(field, nullptr);
         EXPECT_FALSE(field->property("truncated").toBool()) << field->property("text").toString().toStdString();
-        auto* rowList = wahl->property("popup").value<QObject*>();
+        auto* rowList = choice->property("popup").value<QObject*>();
         ASSERT_NE(rowList, nullptr);
         rowList->setProperty("visible", true);
         page.settle();
@@ -239,15 +240,15 @@ TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
         ASSERT_NE(content, nullptr);
         // The list's rows are items below it, not its QObject children.
         int entries = 0;
-        std::function<void(QQuickItem*)> pruefen = [&](QQuickItem* item) {
+        std::function<void(QQuickItem*)> check = [&](QQuickItem* item) {
             const QVariant shortened = item->property("truncated");
             if (shortened.isValid() && item->isVisible()) {
                 ++entries;
                 EXPECT_FALSE(shortened.toBool()) << item->property("text").toString().toStdString();
             }
-            for (auto* kind : item->childItems()) pruefen(kind);
+            for (auto* kind : item->childItems()) check(kind);
         };
-        pruefen(content);
+        check(content);
         EXPECT_GE(entries, 2);
         if (pickers == 2) page.shoot("konto-seite-stimmwahl", {"Stimme von Pfarrer Lenz"});
         rowList->setProperty("visible", false);
@@ -260,25 +261,25 @@ TEST_F(AccountPageScene, AccountPageWithVoicesAndGlossary)
     state.glossaryCount.reset();
     state.glossaryStandardCount.reset();
     state.phase = AccountPhase::checking;
-    konto(state);
+    setAccountState(state);
     readBack();
-    bild("konto-seite-leer",
-         {"wird geprüft …", "Noch keine Stimmen-Auswahl geladen.", "Stimme nicht gespeichert", "\u2013"},
-         {"davon Standard-Glossar"});
+    picture("konto-seite-leer",
+            {"wird geprüft …", "Noch keine Stimmen-Auswahl geladen.", "Stimme nicht gespeichert", "\u2013"},
+            {"davon Standard-Glossar"});
 }
 
 TEST_F(AccountPageScene, OnlineCardInEachState)
 {
     AccountState state;
     state.phase = AccountPhase::signedIn;
-    konto(state);
+    setAccountState(state);
     PlatformView local;
     online(local);
-    show("pages/online/PlatformCard.qml", {760, 700}, {{"modell", QVariant::fromValue(model->onlineObject())}});
+    show("pages/online/PlatformCard.qml", {760, 700}, {{"cardModel", QVariant::fromValue(model->onlineObject())}});
     ASSERT_TRUE(until([&] { return model->onlineObject()->present(); }));
-    bild("karte-lokal",
-         {"Lokal – dieser Computer", "Online über das Konto", "Handys im WLAN hören direkt an diesem Computer."},
-         {"Online senden"});
+    picture("karte-lokal",
+            {"Lokal – dieser Computer", "Online über das Konto", "Handys im WLAN hören direkt an diesem Computer."},
+            {"Online senden"});
 
     PlatformView off;
     off.path = PlatformPath::online;
@@ -289,10 +290,10 @@ TEST_F(AccountPageScene, OnlineCardInEachState)
     off.event = t;
     online(off);
     readBack();
-    bild("karte-aus-mit-termin",
-         {"Nächste Sendung: Abendgottesdienst · 18:00–19:30", "Geplante Sendung selbst starten",
-          "Stimme je Sprache: Seite Konto (gilt ab dem Start).", "Online senden"},
-         {"Ton an die Übersetzung", "Verbindet"});
+    picture("karte-aus-mit-termin",
+            {"Nächste Sendung: Abendgottesdienst · 18:00–19:30", "Geplante Sendung selbst starten",
+             "Stimme je Sprache: Seite Konto (gilt ab dem Start).", "Online senden"},
+            {"Ton an die Übersetzung", "Verbindet"});
     EXPECT_TRUE(page.item("onlineSenden")->isEnabled());
 
     auto connects = off;
@@ -301,47 +302,48 @@ TEST_F(AccountPageScene, OnlineCardInEachState)
     connects.phase = PlatformPhase::connects();
     online(connects);
     readBack();
-    bild("karte-verbindet", {"Verbindet mit dem Konto …", "Online-Sendung beenden", "Automatisch"});
+    picture("karte-verbindet", {"Verbindet mit dem Konto …", "Online-Sendung beenden", "Automatisch"});
 
-    auto laeuft = sending();
-    online(laeuft);
+    auto running = sending();
+    online(running);
     readBack();
-    bild("karte-laeuft",
-         {"Online live · 17 Handys", "Englisch: Stimme · 9 hören · Ukrainisch: Stimme bereit", "Geplant: Gottesdienst",
-          "Pfarrer Lenz", "Gast <b>Prediger</b>", "Begriffe & Hinweise", "EN · Grace and peace to you.",
-          "hoeren.example.org/st-petri", "Kopieren", "Ton an die Übersetzung", "Sprechtempo", "Im Konto bearbeiten"},
-         {"Online senden"});
+    picture("karte-laeuft",
+            {"Online live · 17 Handys", "Englisch: Stimme · 9 hören · Ukrainisch: Stimme bereit",
+             "Geplant: Gottesdienst", "Pfarrer Lenz", "Gast <b>Prediger</b>", "Begriffe & Hinweise",
+             "EN · Grace and peace to you.", "hoeren.example.org/st-petri", "Kopieren", "Ton an die Übersetzung",
+             "Sprechtempo", "Im Konto bearbeiten"},
+            {"Online senden"});
 
-    auto disconnected = laeuft;
+    auto disconnected = running;
     disconnected.phase = PlatformPhase::disconnected(1000);
     disconnected.now = 1012.4;
     online(disconnected);
     readBack();
-    bild("karte-getrennt", {"Verbindung weg seit 12 s – verbindet neu …"});
+    picture("karte-getrennt", {"Verbindung weg seit 12 s – verbindet neu …"});
 
-    PlatformView fehler;
-    fehler.path = PlatformPath::online;
-    fehler.phase =
+    PlatformView failed;
+    failed.path = PlatformPath::online;
+    failed.phase =
         PlatformPhase::error("Gerade sendet schon ein anderes Gerät dieser Gemeinde. Bitte dort zuerst stoppen.");
-    fehler.notice = "Verbindung zum Konto länger weg – läuft lokal weiter (Handys im WLAN).";
-    online(fehler);
+    failed.notice = "Verbindung zum Konto länger weg – läuft lokal weiter (Handys im WLAN).";
+    online(failed);
     readBack();
-    bild("karte-fehler", {"Gerade sendet schon ein anderes Gerät", "läuft lokal weiter", "Online senden"});
+    picture("karte-fehler", {"Gerade sendet schon ein anderes Gerät", "läuft lokal weiter", "Online senden"});
 }
 
 TEST_F(AccountPageScene, TheStartButtonExplainsWhyItIsOff)
 {
     AccountState state;
     state.phase = AccountPhase::signedOut;
-    konto(state);
+    setAccountState(state);
     PlatformView off;
     off.path = PlatformPath::online;
     online(off);
     ASSERT_TRUE(until([&] { return model->accountObject()->present(); }));
-    show("pages/online/PlatformCard.qml", {760, 400}, {{"modell", QVariant::fromValue(model->onlineObject())}});
+    show("pages/online/PlatformCard.qml", {760, 400}, {{"cardModel", QVariant::fromValue(model->onlineObject())}});
     ASSERT_TRUE(until([&] { return model->onlineObject()->present(); }));
     settle();
-    bild("karte-abgemeldet", {"Zuerst im Konto anmelden."});
+    picture("karte-abgemeldet", {"Zuerst im Konto anmelden."});
     EXPECT_FALSE(page.item("onlineSenden")->isEnabled());
 }
 

@@ -87,13 +87,13 @@ TEST_F(PlatformCardTest, TheStartReasonFollowsTheAccountAndTheLocalSession)
     k.setActive(true);
     ASSERT_TRUE(until([&] { return k.present() && model->accountObject()->present(); }));
     settle();
-    EXPECT_EQ(k.card()["startGrund"].toString(), "Zuerst im Konto anmelden.");
+    EXPECT_EQ(k.card()["startReason"].toString(), "Zuerst im Konto anmelden.");
     SessionInfo live;
     live.live = true;
     engine->pushStatus(live);
-    ASSERT_TRUE(until([&] { return k.card()["startGrund"].toString() == "Erst die lokale Sitzung beenden."; }));
-    EXPECT_FALSE(k.card()["startAktiv"].toBool());
-    EXPECT_FALSE(k.card()["wegAenderbar"].toBool());
+    ASSERT_TRUE(until([&] { return k.card()["startReason"].toString() == "Erst die lokale Sitzung beenden."; }));
+    EXPECT_FALSE(k.card()["startActive"].toBool());
+    EXPECT_FALSE(k.card()["pathChangeable"].toBool());
 }
 
 TEST_F(PlatformCardTest, ATempoChangeReplacesOnlyItsField)
@@ -129,13 +129,13 @@ TEST_F(PlatformCardTest, EveryControlCallsItsOperation)
     k.pathSet("lokal");
     k.pathSet("irgendwo");
     k.autostartSet(false);
-    k.starten();
-    k.stoppen();
-    k.verlaengern(15);
+    k.start();
+    k.stop();
+    k.extend(15);
     k.guardDiscard();
-    k.torSet("pause");
-    k.sprecherWaehlen("auto-dolmetscher");
-    k.speakerNewLaden();
+    k.gateSet("pause");
+    k.speakerChoose("auto-dolmetscher");
+    k.speakersReload();
     for (const char* call : {"onlineWegSetzen lokal", "onlineAutostartSetzen aus", "onlineStarten", "onlineStoppen",
                              "onlineVerlaengern 15", "onlineWaechterVerwerfen", "onlineTorSetzen pause",
                              "onlineSprecherWaehlen auto-dolmetscher", "onlineSprecherNeuLaden"})

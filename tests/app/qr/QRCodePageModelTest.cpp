@@ -22,9 +22,9 @@ TEST_F(AppModelFixture, TheQRPageStartsInTheNameModeWithTheServerAddress)
     auto* pageModel = singleton<QRCodePageModel>(qml, "QRCodePageModel");
     ASSERT_NE(pageModel, nullptr);
     EXPECT_EQ(pageModel, singleton<QRCodePageModel>(qml, "QRCodePageModel"));
-    EXPECT_EQ(pageModel->modus(), 0);
+    EXPECT_EQ(pageModel->mode(), 0);
     EXPECT_TRUE(pageModel->choiceDa());
-    EXPECT_EQ(pageModel->adresse().toStdString(), m.serverURL());
+    EXPECT_EQ(pageModel->address().toStdString(), m.serverURL());
     EXPECT_EQ(pageModel->copyText(), "Adresse kopieren");
     EXPECT_EQ(pageModel->wifiPlaceholder(), "z. B. Kelvane Gast");
 }
@@ -47,14 +47,14 @@ TEST_F(AppModelFixture, TheAccountsListenerLinkReplacesTheChoiceWhileSentOnline)
     auto* pageModel = &page;
     m.onlineObject()->setActive(true);
     ASSERT_TRUE(until([&] { return !pageModel->choiceDa(); }));
-    EXPECT_EQ(pageModel->adresse().toStdString(), "https://kanzelfunk.example/h/st-petri");
+    EXPECT_EQ(pageModel->address().toStdString(), "https://kanzelfunk.example/h/st-petri");
     {
         std::lock_guard lock(engine->mutex);
         engine->online->path = PlatformPath::local;
     }
     clock->advance(1);
     ASSERT_TRUE(until([&] { return pageModel->choiceDa(); }));
-    EXPECT_EQ(pageModel->adresse().toStdString(), m.serverURL());
+    EXPECT_EQ(pageModel->address().toStdString(), m.serverURL());
     EXPECT_EQ(QRCodePageModel::accountLink(std::nullopt), std::nullopt);
     online.listenersURL.reset();
     EXPECT_EQ(QRCodePageModel::accountLink(online), std::nullopt);
@@ -67,7 +67,7 @@ TEST_F(AppModelFixture, ChoosingTheModesWritesTheFlagsAndTheAddressFollows)
     auto* pageModel = &page;
     pageModel->setMode(1);
     EXPECT_EQ(defaults->boolValue("qr.ip"), true);
-    EXPECT_EQ(pageModel->adresse().toStdString(), *m.localNetworkURL());
+    EXPECT_EQ(pageModel->address().toStdString(), *m.localNetworkURL());
     EXPECT_TRUE(pageModel->ipHint().value("da").toBool());
     pageModel->setMode(2);
     EXPECT_EQ(defaults->boolValue("qr.online"), true);
@@ -78,11 +78,11 @@ TEST_F(AppModelFixture, ChoosingTheModesWritesTheFlagsAndTheAddressFollows)
     EXPECT_EQ(defaults->boolValue("qr.online"), false);
     EXPECT_EQ(defaults->boolValue("qr.ip"), false);
     pageModel->setMode(7);
-    EXPECT_EQ(pageModel->modus(), 0);
+    EXPECT_EQ(pageModel->mode(), 0);
     // A new page reads the same stored mode.
     pageModel->setMode(1);
     QRCodePageModel second(m, nullptr);
-    EXPECT_EQ(second.modus(), 1);
+    EXPECT_EQ(second.mode(), 1);
 }
 
 TEST_F(AppModelFixture, CopyingPutsTheAddressOnTheClipboardAndTheLabelReturnsAfterTheFirstClick)
@@ -90,11 +90,11 @@ TEST_F(AppModelFixture, CopyingPutsTheAddressOnTheClipboardAndTheLabelReturnsAft
     auto& m = make();
     QRCodePageModel page(m, m.onlineObject());
     auto* pageModel = &page;
-    pageModel->kopieren();
+    pageModel->copy();
     EXPECT_EQ(platform->copied, (std::vector<std::string>{m.serverURL()}));
     EXPECT_EQ(pageModel->copyText(), "Kopiert");
     clock->advance(1.0);
-    pageModel->kopieren();
+    pageModel->copy();
     EXPECT_EQ(platform->copied.size(), 2u);
     clock->advance(0.6);
     EXPECT_EQ(pageModel->copyText(), "Adresse kopieren");
@@ -124,7 +124,7 @@ TEST_F(AppModelFixture, TheQRPageRedrawsOnlyOnRealChanges)
     EXPECT_EQ(pageModel->notices(), before);
     pageModel->setMode(2);
     EXPECT_EQ(pageModel->notices(), before + 1);
-    EXPECT_EQ(pageModel->adresse(), "https://tunnel.example");
+    EXPECT_EQ(pageModel->address(), "https://tunnel.example");
     pageModel->setAccountLink("https://konto.example/l/abc");
     EXPECT_EQ(pageModel->notices(), before + 2);
     EXPECT_FALSE(pageModel->choiceDa());
@@ -145,19 +145,19 @@ TEST_F(AppModelFixture, PrintingWritesTheNoticeWhereTheTestSaysAndALoopbackAddre
         return false;
     };
     pageModel->printFile.reset();
-    pageModel->drucken();
+    pageModel->print();
     EXPECT_EQ(dialogs, 1);
     const QString file = dir.filePath("aushang.pdf");
     pageModel->printFile = file.toStdString();
-    pageModel->drucken();
+    pageModel->print();
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(QFile::exists(file));
     QFile::remove(file);
 
     m.setPublicAddress("http://localhost:8080");
-    ASSERT_TRUE(until([&] { return pageModel->adresse() == "http://localhost:8080"; }));
+    ASSERT_TRUE(until([&] { return pageModel->address() == "http://localhost:8080"; }));
     EXPECT_FALSE(pageModel->printable());
-    pageModel->drucken();
+    pageModel->print();
     EXPECT_FALSE(QFile::exists(file));
 }
 

@@ -26,7 +26,7 @@ TEST(QRDrawing, EveryRunIsOneRectangleACellHighWithTheOverlap)
     auto m = QRDrawing::matrix("http://192.168.7.20:8080");
     ASSERT_TRUE(m);
     const QRectF rect(0, 0, 2 * m->size, 2 * m->size);
-    const auto path = QRDrawing::pfad(*m, rect);
+    const auto path = QRDrawing::path(*m, rect);
     const auto runs = m->darkRuns();
     // Each rectangle is a closed subpath of five elements.
     EXPECT_EQ(path.elementCount(), static_cast<int>(runs.size()) * 5);
@@ -44,7 +44,7 @@ TEST(QRDrawing, AWideRectangleGetsASquareCodeAsHighAsItCentred)
 {
     auto m = QRDrawing::matrix("http://kirche.example:8080");
     ASSERT_TRUE(m);
-    const auto bounds = QRDrawing::pfad(*m, QRectF(0, 0, 500, 100)).boundingRect();
+    const auto bounds = QRDrawing::path(*m, QRectF(0, 0, 500, 100)).boundingRect();
     // The finder patterns sit in three corners: the dark area spans the whole square.
     EXPECT_NEAR(bounds.height(), 100.15, 1e-9);
     EXPECT_NEAR(bounds.width(), 100.15, 1e-9);
@@ -55,13 +55,13 @@ TEST(QRDrawing, AWideRectangleGetsASquareCodeAsHighAsItCentred)
 TEST(QRDrawing, AMatrixOfSizeZeroOrOneDividesBySizeAtLeastOne)
 {
     QRMatrix leer;
-    EXPECT_TRUE(QRDrawing::pfad(leer, QRectF(0, 0, 50, 50)).isEmpty());
+    EXPECT_TRUE(QRDrawing::path(leer, QRectF(0, 0, 50, 50)).isEmpty());
     QRMatrix one{1, {true}};
-    const auto bounds = QRDrawing::pfad(one, QRectF(0, 0, 50, 50)).boundingRect();
+    const auto bounds = QRDrawing::path(one, QRectF(0, 0, 50, 50)).boundingRect();
     EXPECT_NEAR(bounds.width(), 50.15, 1e-9);
     EXPECT_NEAR(bounds.height(), 50.15, 1e-9);
     QRMatrix hell{2, {false, false, false, false}};
-    EXPECT_TRUE(QRDrawing::pfad(hell, QRectF(0, 0, 50, 50)).isEmpty());
+    EXPECT_TRUE(QRDrawing::path(hell, QRectF(0, 0, 50, 50)).isEmpty());
 }
 
 TEST(QRDrawing, TheDrawnCodeReadsBackAsItsText)

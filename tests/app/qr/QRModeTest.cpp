@@ -10,7 +10,7 @@ using S = QRModeStore;
 TEST(QRMode, NothingStoredReadsAsName)
 {
     MemoryDefaults d;
-    EXPECT_EQ(S::lesen(d), QRMode::name);
+    EXPECT_EQ(S::read(d), QRMode::name);
     EXPECT_FALSE(S::useOnline(d));
     EXPECT_FALSE(S::useIP(d));
 }
@@ -29,27 +29,27 @@ TEST(QRMode, TheStoredFlagsReadBackAsTheTableSays)
         // Written by other means than the page.
         d.set(S::onlineKey, row.online);
         d.set(S::ipKey, row.ip);
-        EXPECT_EQ(S::lesen(d), row.mode) << row.online << row.ip;
+        EXPECT_EQ(S::read(d), row.mode) << row.online << row.ip;
     }
 }
 
 TEST(QRMode, ChoosingOnlineKeepsTheIPFlagAndNameClearsBoth)
 {
     MemoryDefaults d;
-    S::setzen(d, QRMode::ip);
+    S::write(d, QRMode::ip);
     EXPECT_EQ(d.boolValue(S::onlineKey), false);
     EXPECT_EQ(d.boolValue(S::ipKey), true);
-    S::setzen(d, QRMode::online);
+    S::write(d, QRMode::online);
     EXPECT_EQ(d.boolValue(S::onlineKey), true);
     EXPECT_EQ(d.boolValue(S::ipKey), true);
-    EXPECT_EQ(S::lesen(d), QRMode::online);
+    EXPECT_EQ(S::read(d), QRMode::online);
     // From online with the IP flag still set: name writes both false, not ip.
-    S::setzen(d, QRMode::name);
+    S::write(d, QRMode::name);
     EXPECT_EQ(d.boolValue(S::onlineKey), false);
     EXPECT_EQ(d.boolValue(S::ipKey), false);
-    EXPECT_EQ(S::lesen(d), QRMode::name);
-    S::setzen(d, QRMode::online);
-    S::setzen(d, QRMode::ip);
+    EXPECT_EQ(S::read(d), QRMode::name);
+    S::write(d, QRMode::online);
+    S::write(d, QRMode::ip);
     EXPECT_EQ(d.boolValue(S::onlineKey), false);
     EXPECT_EQ(d.boolValue(S::ipKey), true);
 }
@@ -57,9 +57,9 @@ TEST(QRMode, ChoosingOnlineKeepsTheIPFlagAndNameClearsBoth)
 TEST(QRMode, ChoosingOnlineFromNothingStoresNoIPFlag)
 {
     MemoryDefaults d;
-    S::setzen(d, QRMode::online);
+    S::write(d, QRMode::online);
     EXPECT_FALSE(d.contains(S::ipKey));
-    EXPECT_EQ(S::lesen(d), QRMode::online);
+    EXPECT_EQ(S::read(d), QRMode::online);
 }
 
 TEST(QRMode, AValueOfAnotherTypeReadsAsFalseAndTheWifiNameIsApart)
@@ -67,9 +67,9 @@ TEST(QRMode, AValueOfAnotherTypeReadsAsFalseAndTheWifiNameIsApart)
     MemoryDefaults d;
     d.put(S::onlineKey, std::string("ja"));
     d.put(S::ipKey, std::int64_t{1});
-    EXPECT_EQ(S::lesen(d), QRMode::name);
+    EXPECT_EQ(S::read(d), QRMode::name);
     S::setWifiName(d, " Gemeinde-Gast ");
-    S::setzen(d, QRMode::ip);
+    S::write(d, QRMode::ip);
     EXPECT_EQ(S::wifiName(d), " Gemeinde-Gast ");
 }
 

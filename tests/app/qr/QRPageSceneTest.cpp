@@ -62,12 +62,12 @@ struct QRPageScene : DemoPageScene {
         return page.shoot(edition() + "-" + name, expected, absent);
     }
 
-    // Every code in the picture reads as `adresse`, and there is at least one.
-    void reads(const QImage& picture, const QString& adresse)
+    // Every code in the picture reads as `address`, and there is at least one.
+    void reads(const QImage& picture, const QString& address)
     {
         const auto wasRead = qrRead(picture);
-        ASSERT_FALSE(wasRead.empty()) << adresse.toStdString();
-        for (const auto& g : wasRead) EXPECT_EQ(QString::fromStdString(g), adresse);
+        ASSERT_FALSE(wasRead.empty()) << address.toStdString();
+        for (const auto& g : wasRead) EXPECT_EQ(QString::fromStdString(g), address);
     }
 
     void status(const std::function<void(SessionInfo&)>& change)
@@ -106,7 +106,7 @@ TEST_F(QRPageScene, TheQRPageInItsModes)
     reads(shoot("qr-online-aus",
                 {"Online-Zugang ist aus.", "Einschalten", "Online: ohne „Join WiFi“, geht mit mobilen Daten."},
                 {"WLAN-Name (optional)"}),
-          pageModel.adresse());
+          pageModel.address());
     EXPECT_FALSE(pageModel.printable());
 
     status([](SessionInfo& s) {
@@ -155,7 +155,7 @@ TEST_F(QRPageScene, TheQRPageInItsModes)
     settle();
     auto* platform = static_cast<RecordingPlatform*>(&model->platform());
     ASSERT_FALSE(platform->copied.empty());
-    EXPECT_EQ(QString::fromStdString(platform->copied.back()), pageModel.adresse());
+    EXPECT_EQ(QString::fromStdString(platform->copied.back()), pageModel.address());
     shoot("qr-kopiert", {"Kopiert"});
     clock->advance(1.5);
     shoot("qr-kopiert-danach", {"Adresse kopieren"}, {"Kopiert"});
@@ -190,9 +190,9 @@ TEST_F(QRPageSceneWithClipboard, CopyingPutsTheAddressOnTheClipboard)
     auto* copy = page.item("kopieren");
     ASSERT_TRUE(copy);
     QMetaObject::invokeMethod(copy, "clicked");
-    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == pageModel.adresse(); }))
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::clipboard()->text() == pageModel.address(); }))
         << QGuiApplication::clipboard()->text().toStdString();
-    EXPECT_EQ(pageModel.adresse().toStdString(), model->localNetworkURL().value_or(""));
+    EXPECT_EQ(pageModel.address().toStdString(), model->localNetworkURL().value_or(""));
 }
 
 TEST_F(QRPageScene, TheConnectionsPage)
@@ -200,9 +200,9 @@ TEST_F(QRPageScene, TheConnectionsPage)
     model->startServer();
     ASSERT_TRUE(waitUntil([&] { return model->serverRunning(); }));
     showFile("pages/ConnectionsPage.qml", {900, 1400});
-    ASSERT_TRUE(waitUntil([&] { return model->verbindungen().apps().size() == 4 && model->verbindungen().claude(); }));
+    ASSERT_TRUE(waitUntil([&] { return model->connections().apps().size() == 4 && model->connections().claude(); }));
     auto* advanced = page.root();
-    advanced->setProperty("erweitertOffen", true);
+    advanced->setProperty("advancedOpen", true);
     if (kanzelfunk)
         shoot("verbindungen",
               {"Verbindungen", "Sprache der App, Claude und verbundene Apps.", "Gemeinsames Passwort", "Presenter",
@@ -215,9 +215,9 @@ TEST_F(QRPageScene, TheConnectionsPage)
                                "Bereit für Claude", "Einrichtungsassistent …", "Bonjour (finden und gefunden werden)"});
     // Leaving the page ends the refresh.
     auto& pageModel = page.singleton<ConnectionsPageModel>("ConnectionsPageModel");
-    EXPECT_TRUE(pageModel.refresh().laeuft());
+    EXPECT_TRUE(pageModel.refresh().running());
     page.view->setSource(QUrl());
-    EXPECT_FALSE(pageModel.refresh().laeuft());
+    EXPECT_FALSE(pageModel.refresh().running());
 }
 
 TEST_F(QRPageScene, TheSetupSheetsSixSteps)
@@ -225,11 +225,11 @@ TEST_F(QRPageScene, TheSetupSheetsSixSteps)
     model->startServer();
     ASSERT_TRUE(waitUntil([&] { return model->serverRunning(); }));
     model->setSetupShow(true);
-    ConnectionsPageModel pageModel(*model, model->verbindungen(), model->accountObject());
+    ConnectionsPageModel pageModel(*model, model->connections(), model->accountObject());
     if (kanzelfunk) pageModel.setAccount(false, std::nullopt);
     showFile("pages/connections/SetupAssistant.qml", {640, 640},
-             {{"pageModel", QVariant::fromValue(static_cast<QObject*>(&pageModel))}, {"adressenPruefen", true}});
-    ASSERT_TRUE(waitUntil([&] { return model->verbindungen().apps().size() == 4; }));
+             {{"pageModel", QVariant::fromValue(static_cast<QObject*>(&pageModel))}, {"checksAddresses", true}});
+    ASSERT_TRUE(waitUntil([&] { return model->connections().apps().size() == 4; }));
     const QStringList own = kanzelfunk ? QStringList{"Konto", "Noch nicht angemeldet", "Kundenbereich öffnen …"}
                                        : QStringList{"Claude und ElevenLabs", "ElevenLabs · Stimmen"};
     const std::vector<std::pair<QString, QStringList>> steps{
@@ -241,7 +241,7 @@ TEST_F(QRPageScene, TheSetupSheetsSixSteps)
         {"einrichtung-6-fertig", {"Alles Wichtige auf einen Blick", "Fertig"}},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        EXPECT_EQ(static_cast<int>(pageModel.schritt()), static_cast<int>(i));
+        EXPECT_EQ(static_cast<int>(pageModel.step()), static_cast<int>(i));
         if (i == 1) {
             EXPECT_TRUE(pageModel.networkChecks());
         }

@@ -80,11 +80,11 @@ TEST(QRPoster, EverythingStaysInsideTheMargins)
     for (bool online : {false, true}) {
         QImage image(596, 842, QImage::Format_RGB32);
         QPainter p(&image);
-        const double ende =
+        const double end =
             QRPoster{"http://192.168.7.20:8080", "Ein recht langer Name für das Gäste-WLAN", online}.draw(p);
         p.end();
-        EXPECT_LE(ende, QRPoster::height - 48) << online;
-        EXPECT_GT(ende, QRPoster::height / 2) << online;
+        EXPECT_LE(end, QRPoster::height - 48) << online;
+        EXPECT_GT(end, QRPoster::height / 2) << online;
     }
 }
 
@@ -92,26 +92,26 @@ TEST(QRPoster, EverythingStaysInsideTheMargins)
 std::pair<double, double> titleWidth(double posterScale)
 {
     const auto image = posterPicture({"http://192.168.7.20:8080", "Gast", false}, posterScale);
-    int links = image.width(), right = -1;
+    int left = image.width(), right = -1;
     // The title stands in the upper sixth of the page.
     for (int y = 0; y < image.height() / 6; ++y)
         for (int x = 0; x < image.width(); ++x)
             if (qGray(image.pixel(x, y)) < 128) {
-                links = std::min(links, x);
+                left = std::min(left, x);
                 right = std::max(right, x);
             }
-    return {links / posterScale, right / posterScale};
+    return {left / posterScale, right / posterScale};
 }
 
 TEST(QRPoster, TheTitleIsOneLineInsideTheMarginsAtEveryScale)
 {
     for (double posterScale : {0.3, 1.0, 3.0}) {
-        const auto [links, right] = titleWidth(posterScale);
-        ASSERT_GT(right, links) << posterScale;
-        EXPECT_GE(links, 48 - 2) << posterScale;
+        const auto [left, right] = titleWidth(posterScale);
+        ASSERT_GT(right, left) << posterScale;
+        EXPECT_GE(left, 48 - 2) << posterScale;
         EXPECT_LE(right, QRPoster::width - 48 + 2) << posterScale;
         // Wide as one line is, not as a wrapped word.
-        EXPECT_GT(right - links, 400) << posterScale;
+        EXPECT_GT(right - left, 400) << posterScale;
     }
 }
 

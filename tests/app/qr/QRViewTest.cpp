@@ -13,11 +13,11 @@ QRInputs qrInputs()
     return e;
 }
 
-OnlineStatus qrOnline(bool an, std::string adresse)
+OnlineStatus qrOnline(bool an, std::string address)
 {
     OnlineStatus o;
     o.enabled = an;
-    o.address = std::move(adresse);
+    o.address = std::move(address);
     return o;
 }
 
@@ -28,8 +28,8 @@ TEST(QRView, TheAddressByAccountLinkThenModeThenServer)
         bool online, ip;
         std::optional<std::string> local;
         std::optional<OnlineStatus> status;
-        std::string adresse;
-        QRMode modus;
+        std::string address;
+        QRMode mode;
         bool choice;
     } table[] = {
         {std::nullopt, false, false, "http://192.168.7.20:8080", {}, "http://kirche.example:8080", QRMode::name, true},
@@ -53,8 +53,8 @@ TEST(QRView, TheAddressByAccountLinkThenModeThenServer)
         e.localNetworkURL = row.local;
         e.online = row.status;
         const auto a = QRView::off(e);
-        EXPECT_EQ(a.address, row.adresse);
-        EXPECT_EQ(a.mode, row.modus);
+        EXPECT_EQ(a.address, row.address);
+        EXPECT_EQ(a.mode, row.mode);
         EXPECT_EQ(a.choiceDa, row.choice);
     }
 }
@@ -116,36 +116,36 @@ TEST(QRView, TheGuestNetworkLine)
 
 TEST(QRView, ALoopbackAddressIsShownButNotPrinted)
 {
-    for (const std::string adresse : {"http://localhost:8080", "http://127.0.0.1:8080", "http://127.1.2.3",
+    for (const std::string address : {"http://localhost:8080", "http://127.0.0.1:8080", "http://127.1.2.3",
                                       "http://[::1]:8080", "https://app.localhost/"}) {
         auto e = qrInputs();
-        e.serverURL = adresse;
+        e.serverURL = address;
         const auto a = QRView::off(e);
-        EXPECT_TRUE(a.addressValid) << adresse;
-        EXPECT_TRUE(a.loopback) << adresse;
-        EXPECT_FALSE(a.printable) << adresse;
-        EXPECT_NE(a.printHint.find("diesen Rechner selbst"), std::string::npos) << adresse;
+        EXPECT_TRUE(a.addressValid) << address;
+        EXPECT_TRUE(a.loopback) << address;
+        EXPECT_FALSE(a.printable) << address;
+        EXPECT_NE(a.printHint.find("diesen Rechner selbst"), std::string::npos) << address;
     }
-    for (const std::string adresse : {"http://192.168.7.20:8080", "https://128.0.0.1", "http://localhost.example"}) {
+    for (const std::string address : {"http://192.168.7.20:8080", "https://128.0.0.1", "http://localhost.example"}) {
         auto e = qrInputs();
-        e.serverURL = adresse;
+        e.serverURL = address;
         const auto a = QRView::off(e);
-        EXPECT_FALSE(a.loopback) << adresse;
-        EXPECT_TRUE(a.printable) << adresse;
-        EXPECT_EQ(a.printHint, "") << adresse;
+        EXPECT_FALSE(a.loopback) << address;
+        EXPECT_TRUE(a.printable) << address;
+        EXPECT_EQ(a.printHint, "") << address;
     }
 }
 
 TEST(QRView, AnAddressThatIsNoHTTPAddressIsRefused)
 {
-    for (const std::string adresse :
+    for (const std::string address :
          {"ftp://kirche.example", "javascript:alert(1)", "kirche.example", "http://", "file:///etc/passwd", ""}) {
         auto e = qrInputs();
-        e.accountLink = adresse;
+        e.accountLink = address;
         const auto a = QRView::off(e);
-        EXPECT_FALSE(a.addressValid) << adresse;
-        EXPECT_FALSE(a.printable) << adresse;
-        EXPECT_EQ(a.printHint, "Nur eine http- oder https-Adresse kommt in den Code.") << adresse;
+        EXPECT_FALSE(a.addressValid) << address;
+        EXPECT_FALSE(a.printable) << address;
+        EXPECT_EQ(a.printHint, "Nur eine http- oder https-Adresse kommt in den Code.") << address;
     }
     auto e = qrInputs();
     e.accountLink = "HTTPS://Konto.Example/l/x";

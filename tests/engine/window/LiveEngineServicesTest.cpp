@@ -149,7 +149,7 @@ TEST(LiveEngineServices, CouplingShowsTheStoreWhileStoppedAndTheHubWhileRunning)
     const auto isSet =
         rig.call<std::optional<AppCouplingHubState>>([&] { return rig.engine->couplingEngine().hubState(); });
     EXPECT_TRUE(isSet->passwordSet);
-    EXPECT_EQ(isSet->pruefzeichen->size(), 4u);
+    EXPECT_EQ(isSet->checkCode->size(), 4u);
     rig.call([&] { return rig.engine->couplingEngine().hubCheck(); });
     rig.call([&] { return rig.engine->couplingEngine().hubBonjour(false); });
 

@@ -10,9 +10,9 @@ import Kelvane
 Item {
     id: page
     objectName: "kontoPage"
-    readonly property AccountView konto: AppModel.konto
-    readonly property var status: konto.status
-    readonly property var glossar: konto.glossar
+    readonly property AccountView account: AppModel.account
+    readonly property var status: account.status
+    readonly property var glossary: account.glossary
 
     ScrollView {
         id: scroll
@@ -43,25 +43,25 @@ Item {
                     Button {
                         objectName: "jetztPruefen"
                         // Without an account (the demonstration) there is nothing to check or open.
-                        enabled: page.konto.present
+                        enabled: page.account.present
                         text: qsTranslate("Kelvane", "Jetzt prüfen")
-                        onClicked: page.konto.pruefen()
+                        onClicked: page.account.check()
                     }
                     Button {
                         objectName: "kundenbereich"
-                        enabled: page.konto.present
+                        enabled: page.account.present
                         text: qsTranslate("Kelvane", "Kundenbereich öffnen …")
-                        onClicked: page.konto.kundenbereich()
+                        onClicked: page.account.customerArea()
                         ToolTip.visible: hovered
                         ToolTip.text: qsTranslate("Kelvane", "Öffnet den Kundenbereich im Browser – ohne Passwort, über diesen Computer angemeldet.")
                     }
                     Item { Layout.fillWidth: true }
                     Button {
                         objectName: "abmelden"
-                        enabled: page.konto.present
+                        enabled: page.account.present
                         text: qsTranslate("Kelvane", "Abmelden")
                         palette.buttonText: enabled ? Theme.red : Theme.colour("secondary", palette)
-                        onClicked: page.konto.abmelden()
+                        onClicked: page.account.signOut()
                     }
                 }
             }
@@ -72,20 +72,20 @@ Item {
                 Layout.fillWidth: true
                 Label {
                     objectName: "keineStimmen"
-                    visible: page.konto.noVoices
+                    visible: page.account.noVoices
                     text: qsTranslate("Kelvane", "Noch keine Stimmen-Auswahl geladen.")
                     color: Theme.colour("secondary", palette)
                 }
                 Repeater {
-                    model: page.konto.stimmen
+                    model: page.account.voices
                     delegate: RowLayout {
                         id: voiceRow
-                        required property var zeile
+                        required property var voice
                         spacing: Theme.wideSpace
                         Layout.fillWidth: true
                         Label {
                             objectName: "stimmSprache"
-                            text: voiceRow.zeile.name
+                            text: voiceRow.voice.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             Layout.preferredWidth: Theme.formLabelWidth
@@ -94,31 +94,31 @@ Item {
                             spacing: Theme.smallSpace
                             Layout.fillWidth: true
                             Symbol {
-                                visible: voiceRow.zeile.klon
+                                visible: voiceRow.voice.clone
                                 name: "person.wave.2.fill"
                                 tone: "secondary"
                                 size: Theme.inlineSymbol
                             }
                             ClearChoice {
                                 objectName: "stimmWahl"
-                                visible: voiceRow.zeile.picker
-                                model: voiceRow.zeile.eintraege.map(function (e) { return {text: e.label, tag: e.tag} })
-                                currentIndex: voiceRow.zeile.gewaehlt
+                                visible: voiceRow.voice.picker
+                                model: voiceRow.voice.entries.map(function (e) { return {text: e.label, tag: e.tag} })
+                                currentIndex: voiceRow.voice.chosen
                                 implicitContentWidthPolicy: ComboBox.WidestText
                                 onActivated: function (index) {
-                                    var tag = voiceRow.zeile.eintraege[index].tag
+                                    var tag = voiceRow.voice.entries[index].tag
                                     // The picker shows the model's choice, not the click.
-                                    currentIndex = Qt.binding(function () { return voiceRow.zeile.gewaehlt })
-                                    page.konto.voiceChoose(voiceRow.zeile.sprache, tag)
+                                    currentIndex = Qt.binding(function () { return voiceRow.voice.chosen })
+                                    page.account.voiceChoose(voiceRow.voice.language, tag)
                                 }
                             }
                             Label {
-                                visible: !voiceRow.zeile.picker
-                                text: voiceRow.zeile.anzeige
+                                visible: !voiceRow.voice.picker
+                                text: voiceRow.voice.display
                                 textFormat: Text.PlainText
                             }
                             Label {
-                                visible: voiceRow.zeile.nurOnline
+                                visible: voiceRow.voice.onlineOnly
                                 text: qsTranslate("Kelvane", "nur online")
                                 font.pixelSize: Theme.smallFont
                                 color: Theme.colour("secondary", palette)
@@ -131,18 +131,18 @@ Item {
                 }
                 Notice {
                     objectName: "stimmeFehler"
-                    visible: page.konto.stimmeFehler !== ""
-                    text: page.konto.stimmeFehler
+                    visible: page.account.voiceError !== ""
+                    text: page.account.voiceError
                 }
                 NotSaved {
                     objectName: "kontoNichtGespeichert"
-                    text: page.konto.fehler
+                    text: page.account.error
                 }
                 Button {
                     objectName: "stimmenVerwalten"
-                    enabled: page.konto.present
+                    enabled: page.account.present
                     text: qsTranslate("Kelvane", "Stimmen im Konto verwalten …")
-                    onClicked: page.konto.stimmenVerwalten()
+                    onClicked: page.account.manageVoices()
                 }
             }
             Label {
@@ -160,18 +160,18 @@ Item {
                 Layout.fillWidth: true
                 FormRow {
                     heading: qsTranslate("Kelvane", "Begriffe aus dem Konto")
-                    Label { objectName: "glossarAnzahl"; text: page.glossar.anzahl }
+                    Label { objectName: "glossarAnzahl"; text: page.glossary.count }
                 }
                 FormRow {
-                    visible: page.glossar.standardZeigen
+                    visible: page.glossary.showStandard
                     heading: qsTranslate("Kelvane", "davon Standard-Glossar")
-                    Label { text: page.glossar.standard }
+                    Label { text: page.glossary.standard }
                 }
                 Button {
                     objectName: "glossarBearbeiten"
-                    enabled: page.konto.present
+                    enabled: page.account.present
                     text: qsTranslate("Kelvane", "Glossar im Konto bearbeiten …")
-                    onClicked: page.konto.glossarBearbeiten()
+                    onClicked: page.account.editGlossary()
                 }
             }
             Label {

@@ -12,9 +12,9 @@ Item {
     objectName: "verbindungenPage"
     readonly property ConnectionsPageModel pageModel: ConnectionsPageModel
     readonly property var apps: pageModel.apps
-    readonly property var fuss: pageModel.fuss
+    readonly property var footer: pageModel.footer
     readonly property var advanced: pageModel.advanced
-    property bool erweitertOffen: false
+    property bool advancedOpen: false
 
     Component.onCompleted: { pageModel.shown(true); pageModel.bonjourRead() }
     Component.onDestruction: pageModel.shown(false)
@@ -57,13 +57,13 @@ Item {
                 sourceComponent: AppLanguageGroup { sprache: Sprache }
             }
             PasswordGroup { pageModel: page.pageModel }
-            AppsGroup { pageModel: page.pageModel; visible: page.apps.da }
-            ServiceKeysGroup { pageModel: page.pageModel; visible: !page.pageModel.kanzelfunk && page.pageModel.dienste.length > 0 }
+            AppsGroup { pageModel: page.pageModel; visible: page.apps.shown }
+            ServiceKeysGroup { pageModel: page.pageModel; visible: !page.pageModel.kanzelfunk && page.pageModel.services.length > 0 }
             ClaudeGroup { pageModel: page.pageModel }
             RowLayout {
                 spacing: Theme.largeSpace
                 Button {
-                    visible: page.fuss.einrichtungDa
+                    visible: page.footer.setupShown
                     text: qsTranslate("Kelvane", "Einrichtungsassistent …")
                     onClicked: page.pageModel.setupOpen()
                 }
@@ -73,7 +73,7 @@ Item {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: page.pageModel.open(page.fuss.hilfeLink)
+                        onClicked: page.pageModel.open(page.footer.helpLink)
                     }
                 }
                 Item { Layout.fillWidth: true }
@@ -88,29 +88,29 @@ Item {
                         name: "chevron.right"
                         tone: "secondary"
                         size: Theme.smallSymbol
-                        rotation: page.erweitertOffen ? 90 : 0
+                        rotation: page.advancedOpen ? 90 : 0
                     }
                     Label { text: qsTranslate("Kelvane", "Erweitert") }
-                    TapHandler { onTapped: page.erweitertOffen = !page.erweitertOffen }
+                    TapHandler { onTapped: page.advancedOpen = !page.advancedOpen }
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTranslate("Kelvane", "Erweitert")
                 }
                 Switch {
                     objectName: "bonjour"
-                    visible: page.erweitertOffen
+                    visible: page.advancedOpen
                     Layout.topMargin: Theme.smallSpace
                     text: qsTranslate("Kelvane", "Bonjour (finden und gefunden werden)")
                     checked: page.advanced.bonjour
-                    enabled: page.advanced.bonjourAn
+                    enabled: page.advanced.bonjourEnabled
                     onToggled: page.pageModel.bonjourSet(checked)
                 }
                 NotSaved {
                     objectName: "bonjourNichtGespeichert"
-                    visible: page.erweitertOffen && text !== ""
-                    text: page.advanced.bonjourFehler
+                    visible: page.advancedOpen && text !== ""
+                    text: page.advanced.bonjourError
                 }
                 Label {
-                    visible: page.erweitertOffen
+                    visible: page.advancedOpen
                     text: qsTranslate("Kelvane", "Ohne Bonjour finden sich die Apps nur über die Adresse von Hand (… neben der App). Kein Netzwerk-Scan, nicht im Gäste-Netz. Port 8765 ist tabu.")
                     font.pixelSize: Theme.smallFont
                     color: Theme.colour("secondary", palette)

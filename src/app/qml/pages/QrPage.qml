@@ -47,8 +47,8 @@ Item {
                     id: modeChoice
                     objectName: "qrModus"
                     Layout.fillWidth: true
-                    currentIndex: page.pageModel.modus
-                    onCurrentIndexChanged: if (currentIndex !== page.pageModel.modus) page.pageModel.setMode(currentIndex)
+                    currentIndex: page.pageModel.mode
+                    onCurrentIndexChanged: if (currentIndex !== page.pageModel.mode) page.pageModel.setMode(currentIndex)
                     TabButton { text: qsTranslate("Kelvane", "Im WLAN · Name") }
                     TabButton { text: qsTranslate("Kelvane", "Im WLAN · IP-Adresse") }
                     TabButton { text: qsTranslate("Kelvane", "Online (auch 5G)") }
@@ -96,12 +96,12 @@ Item {
                         radius: Theme.qrPageRadius
                         color: Theme.qrLight
                         opacity: page.pageModel.onlineOff ? Theme.qrOffOpacity : 1
-                        Accessible.name: qsTranslate("Kelvane", "QR-Code: ") + page.pageModel.adresse
+                        Accessible.name: qsTranslate("Kelvane", "QR-Code: ") + page.pageModel.address
                         QRCode {
                             anchors.fill: parent
                             anchors.margins: Theme.qrPageMargin
                             visible: page.pageModel.addressValid
-                            text: page.pageModel.adresse
+                            text: page.pageModel.address
                             colour: Theme.qrDark
                         }
                         Label {
@@ -118,7 +118,7 @@ Item {
                     }
                     TextEdit {
                         objectName: "qrAdresse"
-                        text: page.pageModel.adresse
+                        text: page.pageModel.address
                         textFormat: TextEdit.PlainText
                         readOnly: true
                         selectByMouse: true
@@ -143,7 +143,7 @@ Item {
                             objectName: "kopieren"
                             text: page.pageModel.copyText
                             icon.source: Theme.symbol("doc.on.doc", palette.buttonText.toString())
-                            onClicked: page.pageModel.kopieren()
+                            onClicked: page.pageModel.copy()
                         }
                         Button {
                             id: printButton
@@ -153,7 +153,7 @@ Item {
                             icon.source: Theme.symbol("printer", palette.buttonText.toString())
                             highlighted: true
                             enabled: page.pageModel.printable
-                            onClicked: page.pageModel.drucken()
+                            onClicked: page.pageModel.print()
                             HoverHandler { id: printHover }
                             ToolTip.visible: printHover.hovered
                             ToolTip.text: qsTranslate("Kelvane", "A4-Aushang drucken oder im Druckdialog als PDF sichern")
@@ -208,7 +208,7 @@ Item {
                             objectName: "aushangVorschau"
                             anchors.fill: parent
                             // A refused address is on no notice either.
-                            url: page.pageModel.addressValid ? page.pageModel.adresse : ""
+                            url: page.pageModel.addressValid ? page.pageModel.address : ""
                             wifi: page.pageModel.posterWifi
                             online: page.pageModel.posterOnline
                         }

@@ -52,7 +52,7 @@ Item {
                 active: page.status.kanzelfunk
                 visible: active && AppModel.online.present
                 Layout.fillWidth: true
-                sourceComponent: PlatformCard { modell: AppModel.online }
+                sourceComponent: PlatformCard { cardModel: AppModel.online }
             }
             Image {
                 visible: !page.status.kanzelfunk && page.status.logoURL !== ""

@@ -9,9 +9,9 @@ import Kelvane
 Rectangle {
     id: strip
     objectName: "kontoHinweisLeiste"
-    required property AccountView konto
-    readonly property var notice: konto.hinweis
-    visible: notice.zeigen
+    required property AccountView account
+    readonly property var notice: account.notice
+    visible: notice.show
     implicitHeight: visible ? row.implicitHeight + 16 : 0
     color: Theme.toneFill("orange", palette, 0.2)
     RowLayout {
@@ -32,7 +32,7 @@ Rectangle {
             Layout.fillWidth: true
             Label {
                 objectName: "hinweisTitel"
-                text: strip.notice.titel
+                text: strip.notice.title
                 font.bold: true
                 textFormat: Text.PlainText
             }
@@ -47,7 +47,7 @@ Rectangle {
         Button {
             objectName: "hinweisOK"
             text: qsTranslate("Kelvane", "OK")
-            onClicked: strip.konto.hintOK()
+            onClicked: strip.account.hintOK()
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Hinweis schließen. Danach kann dieser Computer wieder senden, sobald das andere Gerät gestoppt hat.")
         }

@@ -9,8 +9,8 @@ import Kelvane
 Item {
     id: view
     objectName: "kontoAnmelden"
-    required property AccountView konto
-    readonly property var signIn: konto.signIn
+    required property AccountView account
+    readonly property var signIn: account.signIn
     implicitWidth: Theme.windowMinimumWidth
     implicitHeight: Theme.windowMinimumHeight
 
@@ -48,8 +48,8 @@ Item {
                 Button {
                     id: signInButton
                     objectName: "imBrowserAnmelden"
-                    visible: !view.signIn.wartet
-                    enabled: view.signIn.knopfAktiv
+                    visible: !view.signIn.waiting
+                    enabled: view.signIn.buttonActive
                     text: qsTranslate("Kelvane", "Im Browser anmelden")
                     icon.source: Theme.symbol("safari", palette.buttonText.toString())
                     highlighted: true
@@ -57,54 +57,54 @@ Item {
                     topPadding: Theme.mediumSpace
                     bottomPadding: Theme.mediumSpace
                     Layout.fillWidth: true
-                    onClicked: view.konto.imBrowserAnmelden()
+                    onClicked: view.account.signInInBrowser()
                 }
                 // The sign-in is the view's default action: Return starts it wherever the focus is.
                 Shortcut {
                     sequences: ["Return", "Enter"]
                     enabled: view.visible && signInButton.visible && signInButton.enabled
-                    onActivated: view.konto.imBrowserAnmelden()
+                    onActivated: view.account.signInInBrowser()
                 }
                 Label {
-                    visible: !view.signIn.wartet
+                    visible: !view.signIn.waiting
                     text: qsTranslate("Kelvane", "Der Browser öffnet dein Konto. Bist du dort angemeldet, ist dieser Computer sofort verbunden. Verbinden kann, wer in der Gemeinde Admin ist.")
                     color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
                 RowLayout {
-                    visible: !view.signIn.wartet
+                    visible: !view.signIn.waiting
                     Layout.fillWidth: true
                     Item { Layout.fillWidth: true }
                     Label {
                         objectName: "registrieren"
                         text: "<a href='r'>" + qsTranslate("Kelvane", "Noch kein Konto? Registrieren") + "</a>"
-                        onLinkActivated: view.konto.registrieren()
+                        onLinkActivated: view.account.signUp()
                     }
                 }
 
                 // Waiting for the browser.
                 Label {
-                    visible: view.signIn.wartet
+                    visible: view.signIn.waiting
                     text: qsTranslate("Kelvane", "Weiter im Browser")
                     font.bold: true
                     font.pixelSize: Theme.titleFont
                 }
                 Label {
-                    visible: view.signIn.wartet
+                    visible: view.signIn.waiting
                     text: qsTranslate("Kelvane", "Melde dich im Browser an, falls nötig. Danach kommst du von selbst hierher zurück.")
                     color: Theme.colour("secondary", palette)
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
                 RowLayout {
-                    visible: view.signIn.wartet
+                    visible: view.signIn.waiting
                     spacing: Theme.space
                     Layout.fillWidth: true
                     BusyIndicator {
                         // The style's padding would leave a few pixels of ring at this size.
                         padding: 0
-                        running: view.signIn.wartet
+                        running: view.signIn.waiting
                         Layout.preferredWidth: Theme.busyIndicator
                         Layout.preferredHeight: Theme.busyIndicator
                     }
@@ -116,19 +116,19 @@ Item {
                     Button {
                         objectName: "browserErneut"
                         text: qsTranslate("Kelvane", "Browser erneut öffnen")
-                        onClicked: view.konto.browserAgainOpen()
+                        onClicked: view.account.browserAgainOpen()
                     }
                     Button {
                         objectName: "abbrechen"
                         text: qsTranslate("Kelvane", "Abbrechen")
-                        onClicked: view.konto.abbrechen()
+                        onClicked: view.account.cancelSignIn()
                     }
                 }
 
                 Label {
                     objectName: "anmeldeMeldung"
-                    visible: view.signIn.meldung !== ""
-                    text: view.signIn.meldung
+                    visible: view.signIn.notice !== ""
+                    text: view.signIn.notice
                     textFormat: Text.PlainText
                     color: Theme.orange
                     wrapMode: Text.Wrap

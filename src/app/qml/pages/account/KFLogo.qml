@@ -6,7 +6,7 @@ import Kelvane
 Canvas {
     id: logo
     property real size: 32
-    readonly property var form: AppModel.konto.logo(size)
+    readonly property var form: AppModel.account.logo(size)
     implicitWidth: size
     implicitHeight: size
     width: size
@@ -35,12 +35,12 @@ Canvas {
         ctx.fillStyle = history
         ctx.fill()
         ctx.fillStyle = "white"
-        for (var i = 0; i < logo.form.balken.length; ++i) {
-            var b = logo.form.balken[i]
+        for (var i = 0; i < logo.form.bars.length; ++i) {
+            var b = logo.form.bars[i]
             var x = b.x
             var y = b.y
-            var w = b.breite
-            var h = b.hoehe
+            var w = b.width
+            var h = b.height
             ctx.beginPath()
             ctx.moveTo(x + h / 2, y)
             ctx.lineTo(x + w - h / 2, y)

@@ -11,16 +11,16 @@ KelvaneGroup {
     property bool withTitle: true
     readonly property var a: pageModel.apps
     heading: withTitle ? qsTranslate("Kelvane", "Verbundene Apps") : ""
-    footnote: a.fuss
+    footnote: a.footer
 
     Notice {
-        visible: group.a.hinweis !== ""
+        visible: group.a.hint !== ""
         symbol: "info.circle"
         tone: "secondary"
-        text: group.a.hinweis
+        text: group.a.hint
     }
     Repeater {
-        model: group.a.zeilen
+        model: group.a.rows
         delegate: ColumnLayout {
             id: row
             required property var modelData
@@ -42,14 +42,14 @@ KelvaneGroup {
                         Layout.fillWidth: true
                         Label { text: row.modelData.name }
                         Label {
-                            visible: row.modelData.zusatz !== ""
-                            text: "(" + row.modelData.zusatz + ")"
+                            visible: row.modelData.extra !== ""
+                            text: "(" + row.modelData.extra + ")"
                             color: Theme.colour("secondary", palette)
                         }
                     }
                     Label {
                         visible: text !== ""
-                        text: row.modelData.adresszeile
+                        text: row.modelData.addressLine
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
                         color: Theme.colour("secondary", palette)
@@ -58,26 +58,26 @@ KelvaneGroup {
                     }
                     Label {
                         visible: text !== ""
-                        text: row.modelData.detailzeile
+                        text: row.modelData.detailLine
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
-                        color: Theme.colour(row.modelData.markeTone, palette)
+                        color: Theme.colour(row.modelData.brandTone, palette)
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         Layout.fillWidth: true
                     }
                 }
                 PhaseBadge {
-                    text: row.modelData.marke
-                    tone: row.modelData.markeTone
-                    betont: row.modelData.betont
+                    text: row.modelData.brand
+                    tone: row.modelData.brandTone
+                    betont: row.modelData.emphasised
                     ToolTip.visible: brandPointer.hovered
                     ToolTip.text: row.modelData.tooltip
                     HoverHandler { id: brandPointer }
                 }
                 ToolButton {
                     id: handButton
-                    visible: group.a.adresseDa // qmllint disable unqualified
+                    visible: group.a.addressShown // qmllint disable unqualified
                     icon.source: Theme.symbol("ellipsis.circle", palette.buttonText.toString())
                     ToolTip.visible: hovered
                     ToolTip.text: qsTranslate("Kelvane", "Adresse von Hand")
@@ -144,21 +144,21 @@ KelvaneGroup {
         }
     }
     RowLayout {
-        visible: group.a.pruefenDa
+        visible: group.a.checkShown
         Layout.fillWidth: true
         Item { Layout.fillWidth: true }
         BusyIndicator {
-            visible: group.a.prueft
+            visible: group.a.checking
             running: visible
             Layout.preferredWidth: Theme.busyIndicator
             Layout.preferredHeight: Theme.busyIndicator
         }
         Button {
             objectName: "jetztPruefen"
-            visible: !group.a.prueft
+            visible: !group.a.checking
             text: qsTranslate("Kelvane", "Jetzt prüfen")
-            enabled: group.a.pruefenAn
-            onClicked: group.pageModel.pruefen()
+            enabled: group.a.checkEnabled
+            onClicked: group.pageModel.check()
         }
     }
 }

@@ -7,10 +7,10 @@ import Kelvane
 ColumnLayout {
     id: mark
     required property string name
-    property string zusatz
+    property string extra
     spacing: Theme.mediumSpace
     Accessible.role: Accessible.Graphic
-    Accessible.name: name + (zusatz !== "" ? ", " + zusatz : "")
+    Accessible.name: name + (extra !== "" ? ", " + extra : "")
     Item { Layout.fillHeight: true }
     Image {
         Layout.alignment: Qt.AlignHCenter
@@ -29,8 +29,8 @@ ColumnLayout {
     }
     Label {
         Layout.alignment: Qt.AlignHCenter
-        visible: mark.zusatz !== ""
-        text: mark.zusatz
+        visible: mark.extra !== ""
+        text: mark.extra
         color: Theme.colour("secondary", palette)
     }
     Item { Layout.fillHeight: true }

@@ -8,20 +8,20 @@ import Kelvane
 Item {
     id: picture
     // "translation", "presenter", "show" or "bridge".
-    required property string eigene
+    required property string ownApp
     readonly property var apps: [
-        {art: "translation", name: qsTranslate("Kelvane", "Übersetzung"), zusatz: qsTranslate("Kelvane", "KI-Brain"),
+        {art: "translation", name: qsTranslate("Kelvane", "Übersetzung"), extra: qsTranslate("Kelvane", "KI-Brain"),
          symbol: "globe", colour: "#007aff", x: 0.5, y: 0.4},
-        {art: "presenter", name: "Presenter", zusatz: "", symbol: "rectangle.on.rectangle", colour: "#5856d6", x: 0.16, y: 0.16},
-        {art: "show", name: "Show", zusatz: "", symbol: "light.beacon.max.fill", colour: "#af52de", x: 0.84, y: 0.16},
-        {art: "bridge", name: "Bridge", zusatz: "", symbol: "metronome.fill", colour: "#30b0c7", x: 0.5, y: 0.9}
+        {art: "presenter", name: "Presenter", extra: "", symbol: "rectangle.on.rectangle", colour: "#5856d6", x: 0.16, y: 0.16},
+        {art: "show", name: "Show", extra: "", symbol: "light.beacon.max.fill", colour: "#af52de", x: 0.84, y: 0.16},
+        {art: "bridge", name: "Bridge", extra: "", symbol: "metronome.fill", colour: "#30b0c7", x: 0.5, y: 0.9}
     ]
     Accessible.role: Accessible.Graphic
-    Accessible.name: qsTranslate("Kelvane", "Schaubild: Presenter, Show, Bridge und Übersetzung (KI-Brain) sprechen direkt miteinander. Diese App:") + " " + eigenerName() + "."
+    Accessible.name: qsTranslate("Kelvane", "Schaubild: Presenter, Show, Bridge und Übersetzung (KI-Brain) sprechen direkt miteinander. Diese App:") + " " + ownName() + "."
 
-    function eigenerName() {
+    function ownName() {
         for (var i = 0; i < apps.length; ++i)
-            if (apps[i].art === eigene) return apps[i].name
+            if (apps[i].art === ownApp) return apps[i].name
         return ""
     }
 
@@ -53,8 +53,8 @@ Item {
         delegate: ColumnLayout {
             id: app
             required property var modelData
-            readonly property bool eigen: modelData.art === picture.eigene // qmllint disable unqualified
-            readonly property real tileSize: eigen ? Theme.diagramOwnTile : Theme.diagramTile
+            readonly property bool own: modelData.art === picture.ownApp // qmllint disable unqualified
+            readonly property real tileSize: own ? Theme.diagramOwnTile : Theme.diagramTile
             spacing: Theme.tightSpace
             x: modelData.x * picture.width - width / 2 // qmllint disable unqualified
             y: modelData.y * picture.height - height / 2 // qmllint disable unqualified
@@ -65,7 +65,7 @@ Item {
                 SymbolTile {
                     anchors.centerIn: parent
                     symbol: app.modelData.symbol
-                    colour: app.eigen ? app.modelData.colour : Qt.rgba(0.55, 0.55, 0.58, 0.55)
+                    colour: app.own ? app.modelData.colour : Qt.rgba(0.55, 0.55, 0.58, 0.55)
                     size: app.tileSize
                 }
                 Rectangle {
@@ -73,18 +73,18 @@ Item {
                     radius: app.tileSize * Theme.tileRounding + 4
                     color: "transparent"
                     border.width: Theme.activeRing
-                    border.color: app.eigen ? palette.highlight : "transparent"
+                    border.color: app.own ? palette.highlight : "transparent"
                 }
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
-                text: app.modelData.name + (app.modelData.zusatz !== "" ? " (" + app.modelData.zusatz + ")" : "")
-                font.bold: app.eigen
-                font.pixelSize: app.eigen ? Theme.bodyFont : Theme.smallFont
-                color: app.eigen ? palette.windowText : Theme.colour("secondary", palette)
+                text: app.modelData.name + (app.modelData.extra !== "" ? " (" + app.modelData.extra + ")" : "")
+                font.bold: app.own
+                font.pixelSize: app.own ? Theme.bodyFont : Theme.smallFont
+                color: app.own ? palette.windowText : Theme.colour("secondary", palette)
             }
             Label {
-                visible: app.eigen
+                visible: app.own
                 Layout.alignment: Qt.AlignHCenter
                 text: qsTranslate("Kelvane", "diese App")
                 font.pixelSize: Theme.tinyFont

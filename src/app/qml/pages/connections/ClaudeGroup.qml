@@ -8,7 +8,7 @@ KelvaneGroup {
     id: group
     required property ConnectionsPageModel pageModel
     readonly property var c: pageModel.claude
-    visible: c.da
+    visible: c.shown
     heading: qsTranslate("Kelvane", "Claude & MCP")
     footnote: qsTranslate("Kelvane", "Damit Claude diese App vorbereiten und bedienen kann – nur im eigenen Netz.")
 
@@ -39,20 +39,20 @@ KelvaneGroup {
         }
         BusyIndicator {
             padding: 0
-            visible: group.c.laeuft === true
+            visible: group.c.running === true
             running: visible
             Layout.preferredWidth: Theme.busyIndicator
             Layout.preferredHeight: Theme.busyIndicator
         }
         Button {
-            visible: group.c.knopf !== undefined && group.c.knopf !== "" && group.c.laeuft !== true
-            text: group.c.knopf !== undefined ? group.c.knopf : ""
+            visible: group.c.button !== undefined && group.c.button !== "" && group.c.running !== true
+            text: group.c.button !== undefined ? group.c.button : ""
             onClicked: group.pageModel.claudeRun()
         }
     }
     Label {
         visible: group.c.link !== undefined && group.c.link !== ""
-        text: group.c.linkTitel !== undefined ? group.c.linkTitel : ""
+        text: group.c.linkTitle !== undefined ? group.c.linkTitle : ""
         color: palette.link
         MouseArea {
             anchors.fill: parent

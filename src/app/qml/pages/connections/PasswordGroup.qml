@@ -9,9 +9,9 @@ KelvaneGroup {
     id: group
     required property ConnectionsPageModel pageModel
     property bool withTitle: true
-    readonly property var p: pageModel.passwort
+    readonly property var p: pageModel.password
     heading: withTitle ? qsTranslate("Kelvane", "Gemeinsames Passwort") : ""
-    footnote: p.fuss
+    footnote: p.footer
 
     Connections {
         target: group.pageModel
@@ -28,7 +28,7 @@ KelvaneGroup {
             id: field
             objectName: "passwortFeld"
             echoMode: shown.checked ? TextInput.Normal : TextInput.Password
-            placeholderText: group.p.platzhalter
+            placeholderText: group.p.placeholder
             Accessible.name: qsTranslate("Kelvane", "Gemeinsames Passwort")
             Layout.fillWidth: true
             onAccepted: if (group.pageModel.passwordFits(text)) group.pageModel.passwordSave(text)
@@ -45,7 +45,7 @@ KelvaneGroup {
             objectName: "passwortSpeichern"
             text: qsTranslate("Kelvane", "Speichern")
             highlighted: true
-            enabled: group.pageModel.passwordFits(field.text) && !group.p.speichert
+            enabled: group.pageModel.passwordFits(field.text) && !group.p.saving
             onClicked: group.pageModel.passwordSave(field.text)
         }
     }
@@ -59,7 +59,7 @@ KelvaneGroup {
             text: group.p.statusText
         }
         Button {
-            visible: group.p.gesetzt
+            visible: group.p.isSet
             flat: true
             text: qsTranslate("Kelvane", "Löschen …")
             onClicked: deleteAsk.open()

@@ -16,7 +16,7 @@ KelvaneGroup {
     footnote: qsTranslate("Kelvane", "Schlüssel bleiben im Schlüsselbund (Secret Service) dieses Computers und werden nie angezeigt. „Testen“ fragt nur das Konto ab und kostet nichts.")
 
     Repeater {
-        model: group.pageModel.dienste
+        model: group.pageModel.services
         delegate: ColumnLayout {
             id: service
             required property var modelData
@@ -41,34 +41,34 @@ KelvaneGroup {
                 ColumnLayout {
                     spacing: 1
                     Layout.fillWidth: true
-                    Label { text: service.modelData.titel; Layout.fillWidth: true }
+                    Label { text: service.modelData.title; Layout.fillWidth: true }
                     Label {
                         visible: text !== ""
-                        text: service.modelData.hinweis
+                        text: service.modelData.hint
                         font.pixelSize: Theme.smallFont
                         color: Theme.colour("secondary", palette)
                     }
                 }
                 BusyIndicator {
-                    visible: service.modelData.zustandArt === "laeuft"
+                    visible: service.modelData.phaseKind === "laeuft"
                     running: visible
                     Layout.preferredWidth: Theme.busyIndicator
                     Layout.preferredHeight: Theme.busyIndicator
                 }
                 PhaseBadge {
-                    visible: service.modelData.zustandArt === "marke"
-                    text: service.modelData.marke
-                    tone: service.modelData.markeTone
-                    betont: service.modelData.betont
+                    visible: service.modelData.phaseKind === "marke"
+                    text: service.modelData.brand
+                    tone: service.modelData.brandTone
+                    betont: service.modelData.emphasised
                 }
                 Button {
-                    visible: service.modelData.testen
-                    enabled: !service.modelData.testLaeuft
+                    visible: service.modelData.test
+                    enabled: !service.modelData.testRunning
                     text: qsTranslate("Kelvane", "Testen")
                     onClicked: group.pageModel.serviceTest(service.modelData.id) // qmllint disable unqualified
                 }
                 Button {
-                    visible: service.modelData.aendernKnopf
+                    visible: service.modelData.changeButton
                     flat: true
                     text: qsTranslate("Kelvane", "Ändern …")
                     onClicked: group.pageModel.keyChange(service.modelData.id, true) // qmllint disable unqualified
@@ -84,8 +84,8 @@ KelvaneGroup {
                     text: group.drafts[service.modelData.id] ?? "" // qmllint disable unqualified
                     onTextChanged: group.drafts[service.modelData.id] = text // qmllint disable unqualified
                     echoMode: TextInput.Password
-                    placeholderText: service.modelData.platzhalter
-                    Accessible.name: service.modelData.zugang
+                    placeholderText: service.modelData.placeholder
+                    Accessible.name: service.modelData.accessibleName
                     Layout.fillWidth: true
                     onAccepted: group.pageModel.keySave(service.modelData.id, text) // qmllint disable unqualified
                 }
@@ -96,7 +96,7 @@ KelvaneGroup {
                     onClicked: group.pageModel.keySave(service.modelData.id, key.text) // qmllint disable unqualified
                 }
                 Button {
-                    visible: service.modelData.aendern
+                    visible: service.modelData.changing
                     flat: true
                     text: qsTranslate("Kelvane", "Abbrechen")
                     onClicked: {
@@ -120,7 +120,7 @@ KelvaneGroup {
             Label {
                 objectName: "schluesselFehler_" + service.modelData.id
                 visible: text !== ""
-                text: service.modelData.fehler
+                text: service.modelData.error
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
                 textFormat: Text.PlainText

@@ -10,16 +10,16 @@ ColumnLayout {
     id: assistant
     required property ConnectionsPageModel pageModel
     // The sheet checks the addresses itself: not over the status page, whose list does.
-    property bool adressenPruefen: true
+    property bool checksAddresses: true
     readonly property var e: pageModel.assistantView
-    readonly property var konto: pageModel.konto
-    readonly property bool networkStep: e.schritt === 1
-    onNetworkStepChanged: pageModel.networkShown(networkStep, adressenPruefen)
+    readonly property var account: pageModel.account
+    readonly property bool networkStep: e.step === 1
+    onNetworkStepChanged: pageModel.networkShown(networkStep, checksAddresses)
     spacing: 0
 
-    Component.onCompleted: { pageModel.setupBegun(); pageModel.shown(true); pageModel.networkShown(networkStep, adressenPruefen) }
+    Component.onCompleted: { pageModel.setupBegun(); pageModel.shown(true); pageModel.networkShown(networkStep, checksAddresses) }
     Component.onDestruction: { pageModel.networkShown(false, false); pageModel.shown(false) }
-    Keys.onEscapePressed: if (assistant.e.spaeterDa) assistant.pageModel.setupEnd(false)
+    Keys.onEscapePressed: if (assistant.e.laterShown) assistant.pageModel.setupEnd(false)
     Keys.onReturnPressed: primaryButton.clicked()
 
     RowLayout {
@@ -33,32 +33,32 @@ ColumnLayout {
             spacing: Theme.smallSpace
             Layout.fillWidth: true
             Repeater {
-                model: assistant.e.indikator
+                model: assistant.e.indicator
                 delegate: ColumnLayout {
                     id: point
                     required property var modelData
                     spacing: Theme.tightSpace
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    Accessible.name: modelData.zugang
+                    Accessible.name: modelData.accessibleName
                     Rectangle {
                         Layout.fillWidth: true
                         height: Theme.stepBar
                         radius: height / 2
-                        color: point.modelData.erreicht ? palette.highlight : palette.mid
+                        color: point.modelData.reached ? palette.highlight : palette.mid
                     }
                     Label {
-                        text: point.modelData.titel
+                        text: point.modelData.title
                         font.pixelSize: Theme.tinyFont
                         elide: Text.ElideRight
                         Layout.fillWidth: true
-                        color: point.modelData.aktuell ? palette.windowText : Theme.colour("secondary", palette)
+                        color: point.modelData.current ? palette.windowText : Theme.colour("secondary", palette)
                     }
                 }
             }
         }
         Button {
-            visible: assistant.e.spaeterDa
+            visible: assistant.e.laterShown
             text: qsTranslate("Kelvane", "Später")
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Assistent schließen – später über Hilfe › Einrichtungsassistent …")
@@ -80,7 +80,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Label {
                     objectName: "schrittTitel"
-                    text: assistant.e.titel
+                    text: assistant.e.title
                     font.bold: true
                     font.pixelSize: Theme.serverTitleFont
                 }
@@ -93,33 +93,33 @@ ColumnLayout {
                 }
             }
             Item {
-                visible: assistant.e.schritt === 0
+                visible: assistant.e.step === 0
                 Layout.fillWidth: true
                 implicitHeight: Theme.assistantPicture
                 Chart {
                     anchors.fill: parent
-                    visible: assistant.e.verbund
-                    eigene: assistant.e.eigeneApp
+                    visible: assistant.e.family
+                    ownApp: assistant.e.ownApp
                 }
                 BrandImage {
                     anchors.fill: parent
-                    visible: !assistant.e.verbund
-                    name: assistant.e.eigenerName
-                    zusatz: assistant.e.zusatz
+                    visible: !assistant.e.family
+                    name: assistant.e.ownName
+                    extra: assistant.e.extra
                 }
             }
             ColumnLayout {
-                visible: assistant.e.schritt === 1
+                visible: assistant.e.step === 1
                 Layout.fillWidth: true
                 spacing: Theme.wideSpace
                 KelvaneGroup {
                     Label {
-                        visible: assistant.e.adressen.length === 0
+                        visible: assistant.e.addresses.length === 0
                         text: qsTranslate("Kelvane", "Keine Netzwerkadresse")
                         color: Theme.colour("secondary", palette)
                     }
                     Repeater {
-                        model: assistant.e.adressen
+                        model: assistant.e.addresses
                         delegate: RowLayout {
                             id: address
                             required property var modelData
@@ -136,10 +136,10 @@ ColumnLayout {
                         }
                     }
                     Notice {
-                        visible: assistant.e.netzText !== ""
-                        symbol: assistant.e.netzSymbol
-                        tone: assistant.e.netzTone
-                        text: assistant.e.netzText
+                        visible: assistant.e.netText !== ""
+                        symbol: assistant.e.netSymbol
+                        tone: assistant.e.netTone
+                        text: assistant.e.netText
                     }
                 }
                 // Whether phones and apps reach this computer: the status page's address list.
@@ -163,19 +163,19 @@ ColumnLayout {
                     }
                 }
             }
-            PasswordGroup { pageModel: assistant.pageModel; withTitle: false; visible: assistant.e.schritt === 2; Layout.fillWidth: true }
-            AppsGroup { pageModel: assistant.pageModel; withTitle: false; visible: assistant.e.schritt === 3; Layout.fillWidth: true }
-            ServiceKeysGroup { pageModel: assistant.pageModel; withTitle: false; visible: assistant.e.schritt === 4 && !assistant.pageModel.kanzelfunk; Layout.fillWidth: true }
+            PasswordGroup { pageModel: assistant.pageModel; withTitle: false; visible: assistant.e.step === 2; Layout.fillWidth: true }
+            AppsGroup { pageModel: assistant.pageModel; withTitle: false; visible: assistant.e.step === 3; Layout.fillWidth: true }
+            ServiceKeysGroup { pageModel: assistant.pageModel; withTitle: false; visible: assistant.e.step === 4 && !assistant.pageModel.kanzelfunk; Layout.fillWidth: true }
             // The product edition's own step: the account instead of keys.
             ColumnLayout {
                 objectName: "kontoSchritt"
-                visible: assistant.e.schritt === 4 && assistant.pageModel.kanzelfunk
+                visible: assistant.e.step === 4 && assistant.pageModel.kanzelfunk
                 spacing: Theme.mediumSpace
                 Layout.fillWidth: true
                 RowLayout {
                     spacing: Theme.space
-                    Symbol { name: assistant.konto.symbol; tone: assistant.konto.tone; size: Theme.standardSymbol }
-                    Label { text: assistant.konto.zeile; textFormat: Text.PlainText }
+                    Symbol { name: assistant.account.symbol; tone: assistant.account.tone; size: Theme.standardSymbol }
+                    Label { text: assistant.account.line; textFormat: Text.PlainText }
                 }
                 Label {
                     text: qsTranslate("Kelvane", "Übersetzung und Stimmen laufen über das Konto deiner Gemeinde. Eigene API-Schlüssel brauchst du nicht.")
@@ -185,18 +185,18 @@ ColumnLayout {
                 }
                 Button {
                     text: qsTranslate("Kelvane", "Kundenbereich öffnen …")
-                    enabled: assistant.konto.angemeldet
-                    onClicked: assistant.pageModel.kundenbereichOpen()
+                    enabled: assistant.account.signedIn
+                    onClicked: assistant.pageModel.customerAreaOpen()
                 }
             }
             ColumnLayout {
-                visible: assistant.e.schritt === 5
+                visible: assistant.e.step === 5
                 Layout.fillWidth: true
                 spacing: Theme.roomySpace
                 KelvaneGroup {
                     objectName: "zusammenfassung"
                     Repeater {
-                        model: assistant.e.punkte
+                        model: assistant.e.points
                         delegate: ColumnLayout {
                             id: row
                             required property var modelData
@@ -210,7 +210,7 @@ ColumnLayout {
                                     tone: row.modelData.ok ? "green" : "orange"
                                     size: Theme.inlineSymbol
                                 }
-                                Label { text: row.modelData.titel }
+                                Label { text: row.modelData.title }
                                 Item { Layout.fillWidth: true }
                                 Label {
                                     text: row.modelData.text
@@ -226,12 +226,12 @@ ColumnLayout {
                 }
                 RowLayout {
                     Label {
-                        text: assistant.e.hilfeText
+                        text: assistant.e.helpText
                         color: palette.link
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: assistant.pageModel.open(assistant.e.hilfeLink)
+                            onClicked: assistant.pageModel.open(assistant.e.helpLink)
                         }
                     }
                     Item { Layout.fillWidth: true }
@@ -247,7 +247,7 @@ ColumnLayout {
         Layout.leftMargin: Theme.sectionSpace
         Layout.rightMargin: Theme.sectionSpace
         Button {
-            visible: assistant.e.zurueckDa
+            visible: assistant.e.backShown
             text: qsTranslate("Kelvane", "Zurück")
             onClicked: assistant.pageModel.stepGo(-1)
         }
@@ -255,10 +255,10 @@ ColumnLayout {
         Button {
             id: primaryButton
             objectName: "primaer"
-            text: assistant.e.primaer
+            text: assistant.e.primary
             highlighted: true
             onClicked: {
-                if (assistant.e.schritt === 5) assistant.pageModel.setupEnd(true)
+                if (assistant.e.step === 5) assistant.pageModel.setupEnd(true)
                 else assistant.pageModel.stepGo(1)
             }
         }

@@ -10,14 +10,14 @@ import Kelvane
 Rectangle {
     id: card
     objectName: "plattformKarte"
-    required property PlatformCardModel modell
-    readonly property var k: modell.card
+    required property PlatformCardModel cardModel
+    readonly property var k: cardModel.card
     implicitHeight: column.implicitHeight + 24
     radius: Theme.cardRadius
     color: Theme.text(palette, 0.06)
 
-    Component.onCompleted: modell.setActive(true)
-    Component.onDestruction: modell.setActive(false)
+    Component.onCompleted: cardModel.setActive(true)
+    Component.onDestruction: cardModel.setActive(false)
 
     ColumnLayout {
         id: column
@@ -29,12 +29,12 @@ Rectangle {
 
         Segments {
             objectName: "sendeweg"
-            enabled: card.k.wegAenderbar
+            enabled: card.k.pathChangeable
             Layout.alignment: Qt.AlignLeft
-            eintraege: [{text: qsTranslate("Kelvane", "Lokal – dieser Computer"), tag: "lokal"},
+            entries: [{text: qsTranslate("Kelvane", "Lokal – dieser Computer"), tag: "lokal"},
                         {text: qsTranslate("Kelvane", "Online über das Konto"), tag: "online"}]
             selectedTag: card.k.online ? "online" : "lokal"
-            onPicked: function (tag) { card.modell.pathSet(tag) }
+            onPicked: function (tag) { card.cardModel.pathSet(tag) }
         }
         Label {
             visible: !card.k.online
@@ -64,16 +64,16 @@ Rectangle {
             // The state line.
             RowLayout {
                 objectName: "zustandZeile"
-                visible: card.k.zustandZeigen
+                visible: card.k.showPhase
                 spacing: Theme.smallSpace
                 Layout.fillWidth: true
-                Symbol { name: card.k.zustandSymbol; tone: card.k.zustandTone; size: Theme.inlineSymbol }
+                Symbol { name: card.k.phaseSymbol; tone: card.k.phaseTone; size: Theme.inlineSymbol }
                 Label {
                     objectName: "zustandText"
-                    text: card.k.zustandText
+                    text: card.k.phaseText
                     textFormat: Text.PlainText
-                    color: Theme.colour(card.k.zustandTone, palette)
-                    font.weight: card.k.zustandFett ? Font.DemiBold : Font.Normal
+                    color: Theme.colour(card.k.phaseTone, palette)
+                    font.weight: card.k.phaseBold ? Font.DemiBold : Font.Normal
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -82,7 +82,7 @@ Rectangle {
             // The platform's watchdog.
             Rectangle {
                 objectName: "waechter"
-                visible: card.k.waechterZeigen
+                visible: card.k.showWatchdog
                 Layout.fillWidth: true
                 implicitHeight: guardColumn.implicitHeight + 20
                 radius: Theme.bannerRadius
@@ -92,19 +92,19 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: Theme.mediumSpace
                     spacing: Theme.smallSpace
-                    Notice { text: card.k.waechterText }
+                    Notice { text: card.k.watchdogText }
                     RowLayout {
                         spacing: Theme.space
                         Button {
-                            visible: card.k.waechterBeenden
+                            visible: card.k.endWatchdog
                             text: qsTranslate("Kelvane", "Sendung beenden")
                             icon.source: Theme.symbol("stop.fill", Theme.red)
-                            onClicked: card.modell.stoppen()
+                            onClicked: card.cardModel.stop()
                         }
                         Button {
                             objectName: "laeuftWeiter"
                             text: qsTranslate("Kelvane", "Läuft weiter")
-                            onClicked: card.modell.guardDiscard()
+                            onClicked: card.cardModel.guardDiscard()
                         }
                     }
                 }
@@ -112,7 +112,7 @@ Rectangle {
 
             // The scheduled broadcast ends soon.
             Rectangle {
-                visible: card.k.endeBaldZeigen
+                visible: card.k.showEndingSoon
                 Layout.fillWidth: true
                 implicitHeight: endColumn.implicitHeight + 20
                 radius: Theme.bannerRadius
@@ -122,15 +122,15 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: Theme.mediumSpace
                     spacing: Theme.smallSpace
-                    Notice { symbol: "clock.badge.exclamationmark"; tone: "primary"; text: card.k.endeBaldText }
+                    Notice { symbol: "clock.badge.exclamationmark"; tone: "primary"; text: card.k.endingSoonText }
                     RowLayout {
                         spacing: Theme.space
                         Repeater {
-                            model: card.k.verlaengern
+                            model: card.k.extend
                             delegate: Button {
                                 required property int modelData
                                 text: "+" + modelData + " min"
-                                onClicked: card.modell.verlaengern(modelData) // qmllint disable unqualified
+                                onClicked: card.cardModel.extend(modelData) // qmllint disable unqualified
                             }
                         }
                     }
@@ -139,24 +139,24 @@ Rectangle {
 
             // The schedule.
             Notice {
-                visible: card.k.aktiv && card.k.planZeile !== ""
+                visible: card.k.active && card.k.planRow !== ""
                 symbol: "calendar"
                 tone: "secondary"
                 klein: true
-                text: card.k.planZeile
+                text: card.k.planRow
             }
             ColumnLayout {
-                visible: card.k.terminZeigen
+                visible: card.k.showEvent
                 spacing: Theme.tightSpace
                 Layout.fillWidth: true
-                Notice { objectName: "termin"; symbol: "calendar"; tone: "primary"; text: card.k.terminText }
+                Notice { objectName: "termin"; symbol: "calendar"; tone: "primary"; text: card.k.eventText }
                 CheckBox {
                     objectName: "autostart"
                     text: qsTranslate("Kelvane", "Geplante Sendung selbst starten")
                     checked: card.k.autostart
                     font.pixelSize: Theme.smallFont
                     onToggled: {
-                        card.modell.autostartSet(checked)
+                        card.cardModel.autostartSet(checked)
                         checked = Qt.binding(function () { return card.k.autostart })
                     }
                     ToolTip.visible: hovered
@@ -164,7 +164,7 @@ Rectangle {
                 }
             }
             Label {
-                visible: !card.k.aktiv
+                visible: !card.k.active
                 text: qsTranslate("Kelvane", "Stimme je Sprache: Seite Konto (gilt ab dem Start).")
                 font.pixelSize: Theme.smallFont
                 color: Theme.colour("secondary", palette)
@@ -175,12 +175,12 @@ Rectangle {
 
             // Languages, notices and seats.
             ColumnLayout {
-                visible: card.k.sprachenZeigen
+                visible: card.k.showLanguages
                 spacing: Theme.hairSpace
                 Layout.fillWidth: true
                 Label {
                     objectName: "sprachen"
-                    text: card.k.sprachenZeile
+                    text: card.k.languagesRow
                     textFormat: Text.PlainText
                     font.pixelSize: Theme.smallFont
                     color: Theme.colour("secondary", palette)
@@ -188,7 +188,7 @@ Rectangle {
                     Layout.fillWidth: true
                 }
                 Repeater {
-                    model: card.k.hinweise
+                    model: card.k.hints
                     delegate: Label {
                         required property string modelData
                         text: modelData
@@ -201,39 +201,39 @@ Rectangle {
                 }
             }
             Notice {
-                visible: card.k.plaetzeZeigen
+                visible: card.k.showSeats
                 symbol: "speaker.wave.2"
                 tone: "secondary"
                 klein: true
-                text: card.k.plaetzeText
+                text: card.k.seatsText
             }
             Label {
-                visible: card.k.plaetzeZeigen && card.k.nurTextZeile !== ""
-                text: card.k.nurTextZeile
+                visible: card.k.showSeats && card.k.textOnlyRow !== ""
+                text: card.k.textOnlyRow
                 font.pixelSize: Theme.smallFont
                 color: Theme.colour("secondary", palette)
             }
 
             // Gate and tempo.
             RowLayout {
-                visible: card.k.aktiv
+                visible: card.k.active
                 spacing: Theme.mediumSpace
                 Label { text: qsTranslate("Kelvane", "Ton an die Übersetzung"); color: Theme.colour("secondary", palette) }
                 Segments {
                     objectName: "tor"
                     Layout.maximumWidth: Theme.segmentsMaximumWidth
-                    eintraege: [{text: qsTranslate("Kelvane", "Automatisch"), tag: "auto"},
+                    entries: [{text: qsTranslate("Kelvane", "Automatisch"), tag: "auto"},
                                 {text: qsTranslate("Kelvane", "Immer"), tag: "immer"},
                                 {text: qsTranslate("Kelvane", "Pause (Lobpreis)"), tag: "pause"}]
-                    selectedTag: card.k.tor
-                    onPicked: function (tag) { card.modell.torSet(tag) }
+                    selectedTag: card.k.gate
+                    onPicked: function (tag) { card.cardModel.gateSet(tag) }
                     HoverHandler { id: torHover }
                     ToolTip.visible: torHover.hovered
                     ToolTip.text: qsTranslate("Kelvane", "Automatisch: nur Sprache wird übersetzt. Immer: auch Stille und Musik (kostet bei Stimmen). Pause: nichts, die Handys zeigen „Lobpreis“.")
                 }
             }
             RowLayout {
-                visible: card.k.aktiv
+                visible: card.k.active
                 spacing: Theme.mediumSpace
                 HoverHandler { id: tempoHover }
                 ToolTip.visible: tempoHover.hovered
@@ -241,45 +241,45 @@ Rectangle {
                 Label { text: qsTranslate("Kelvane", "Sprechtempo"); color: Theme.colour("secondary", palette) }
                 Segments {
                     objectName: "tempoModus"
-                    eintraege: [{text: qsTranslate("Kelvane", "Auto"), tag: "auto"},
+                    entries: [{text: qsTranslate("Kelvane", "Auto"), tag: "auto"},
                                 {text: qsTranslate("Kelvane", "Manuell"), tag: "manuell"}]
-                    selectedTag: card.k.tempoModus
-                    onPicked: function (tag) { card.modell.tempoModeSet(tag) }
+                    selectedTag: card.k.tempoMode
+                    onPicked: function (tag) { card.cardModel.tempoModeSet(tag) }
                 }
                 Segments {
                     objectName: "tempoGrund"
-                    visible: card.k.tempoModus === "manuell"
-                    eintraege: [{text: qsTranslate("Kelvane", "Ruhig"), tag: "ruhig"},
+                    visible: card.k.tempoMode === "manuell"
+                    entries: [{text: qsTranslate("Kelvane", "Ruhig"), tag: "ruhig"},
                                 {text: qsTranslate("Kelvane", "Normal"), tag: "normal"},
                                 {text: qsTranslate("Kelvane", "Zügig"), tag: "zuegig"}]
-                    selectedTag: card.k.tempoGrund
-                    onPicked: function (tag) { card.modell.tempoReasonSet(tag) }
+                    selectedTag: card.k.tempoReason
+                    onPicked: function (tag) { card.cardModel.tempoReasonSet(tag) }
                 }
                 CheckBox {
-                    visible: card.k.tempoModus === "manuell"
+                    visible: card.k.tempoMode === "manuell"
                     text: qsTranslate("Kelvane", "Bei Rückstand schneller")
                     font.pixelSize: Theme.smallFont
-                    checked: card.k.beschleunigen
+                    checked: card.k.speedUp
                     onToggled: {
-                        card.modell.speedUpSet(checked)
-                        checked = Qt.binding(function () { return card.k.beschleunigen })
+                        card.cardModel.speedUpSet(checked)
+                        checked = Qt.binding(function () { return card.k.speedUp })
                     }
                 }
             }
 
             SpeakerRow {
-                visible: card.k.aktiv
-                card: card.modell
+                visible: card.k.active
+                card: card.cardModel
                 Layout.fillWidth: true
             }
 
             // The latest sentences.
             ColumnLayout {
-                visible: card.k.saetze.length > 0
+                visible: card.k.sentences.length > 0
                 spacing: Theme.hairSpace
                 Layout.fillWidth: true
                 Repeater {
-                    model: card.k.saetze
+                    model: card.k.sentences
                     delegate: Label {
                         required property string modelData
                         text: modelData
@@ -296,7 +296,7 @@ Rectangle {
 
             // The listener link.
             RowLayout {
-                visible: card.k.linkZeigen
+                visible: card.k.showLink
                 spacing: Theme.space
                 Symbol { name: "qrcode"; tone: "secondary"; size: Theme.inlineSymbol }
                 TextEdit {
@@ -311,18 +311,18 @@ Rectangle {
                 Button {
                     objectName: "kopieren"
                     text: qsTranslate("Kelvane", "Kopieren")
-                    onClicked: card.modell.linkCopy()
+                    onClicked: card.cardModel.linkCopy()
                 }
             }
 
             Notice {
                 objectName: "meldung"
-                visible: card.k.meldung !== ""
-                text: card.k.meldung
+                visible: card.k.notice !== ""
+                text: card.k.notice
             }
             NotSaved {
                 objectName: "plattformNichtGespeichert"
-                text: card.k.fehler
+                text: card.k.error
             }
 
             // Start and stop.
@@ -330,24 +330,24 @@ Rectangle {
                 spacing: Theme.mediumSpace
                 Button {
                     objectName: "onlineBeenden"
-                    visible: card.k.aktiv
+                    visible: card.k.active
                     text: qsTranslate("Kelvane", "Online-Sendung beenden")
                     icon.source: Theme.symbol("stop.fill", Theme.red)
-                    onClicked: card.modell.stoppen()
+                    onClicked: card.cardModel.stop()
                 }
                 Button {
                     objectName: "onlineSenden"
-                    visible: !card.k.aktiv
-                    enabled: card.k.startAktiv
+                    visible: !card.k.active
+                    enabled: card.k.startActive
                     highlighted: true
                     text: qsTranslate("Kelvane", "Online senden")
                     icon.source: Theme.symbol("dot.radiowaves.left.and.right", palette.buttonText.toString())
-                    onClicked: card.modell.starten()
+                    onClicked: card.cardModel.start()
                 }
                 Label {
                     objectName: "startGrund"
-                    visible: !card.k.aktiv && card.k.startGrund !== ""
-                    text: card.k.startGrund
+                    visible: !card.k.active && card.k.startReason !== ""
+                    text: card.k.startReason
                     font.pixelSize: Theme.smallFont
                     color: Theme.colour("secondary", palette)
                 }

@@ -7,12 +7,12 @@ import Kelvane
 // reports its tag and leaves the shown value to the model.
 RowLayout {
     id: segments
-    property var eintraege: []
+    property var entries: []
     property string selectedTag
     signal picked(string tag)
     spacing: 0
     Repeater {
-        model: segments.eintraege
+        model: segments.entries
         delegate: Button {
             id: segment
             required property var modelData

@@ -22,20 +22,20 @@ ScrollView {
                 id: button
                 required property var chip
                 objectName: "chip_" + button.chip.id
-                enabled: button.chip.aktiv
+                enabled: button.chip.active
                 flat: true
                 leftPadding: Theme.mediumSpace
                 rightPadding: Theme.mediumSpace
                 topPadding: Theme.smallSpace
                 bottomPadding: Theme.smallSpace
                 Layout.minimumWidth: Theme.speakerChipWidth
-                onClicked: rowItem.card.sprecherWaehlen(button.chip.id) // qmllint disable unqualified
-                ToolTip.visible: hovered && button.chip.hilfe !== ""
-                ToolTip.text: button.chip.hilfe
+                onClicked: rowItem.card.speakerChoose(button.chip.id) // qmllint disable unqualified
+                ToolTip.visible: hovered && button.chip.help !== ""
+                ToolTip.text: button.chip.help
                 background: Rectangle {
                     radius: Theme.chipRadius
-                    color: button.chip.gewaehlt ? Qt.rgba(button.palette.highlight.r, button.palette.highlight.g, button.palette.highlight.b, 0.2) : Theme.text(button.palette, 0.08)
-                    border.width: button.chip.gewaehlt ? 1.5 : 0
+                    color: button.chip.chosen ? Qt.rgba(button.palette.highlight.r, button.palette.highlight.g, button.palette.highlight.b, 0.2) : Theme.text(button.palette, 0.08)
+                    border.width: button.chip.chosen ? 1.5 : 0
                     border.color: button.palette.highlight
                 }
                 contentItem: ColumnLayout {
@@ -47,7 +47,7 @@ ScrollView {
                         font.weight: Font.DemiBold
                     }
                     Label {
-                        text: button.chip.unter
+                        text: button.chip.below
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
                         color: Theme.colour("secondary", button.palette)
@@ -71,7 +71,7 @@ ScrollView {
         ToolButton {
             objectName: "sprecherNeuLaden"
             icon.source: Theme.symbol("arrow.clockwise", palette.buttonText.toString())
-            onClicked: rowItem.card.speakerNewLaden()
+            onClicked: rowItem.card.speakersReload()
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Sprecherkarten neu laden")
         }
