@@ -116,7 +116,7 @@ AppEngine::Task<std::optional<AppEngine::Bytes>> DemoEngine::speakerCards()
     co_return cardsJSON(std::nullopt);
 }
 
-AppEngine::Task<AppAnswer> DemoEngine::sprecherWaehlen(std::string id)
+AppEngine::Task<AppAnswer> DemoEngine::setSpeakerMode(std::string id)
 {
     std::lock_guard lock(mutex_);
     if (id != "auto" && id != "male" && id != "female" && !findCard(id))

@@ -219,7 +219,7 @@ void SpeakerCardsPageModel::photoLaden(const SpeakerCardInfo& card)
     app_.call<std::optional<QImage>>(
         [id](SpeakerEngine& engine) -> asio::awaitable<std::optional<QImage>> {
             std::string cardID = id;
-            const auto file = co_await engine.sprecherFotoDatei(std::move(cardID));
+            const auto file = co_await engine.speakerPhotoFile(std::move(cardID));
             if (!file) co_return std::nullopt;
             co_return cardsPhotoRead(*file);
         },
@@ -311,7 +311,7 @@ void SpeakerCardsPageModel::toggle(const QString& modeText)
     const std::string before = mode_;
     mode_ = modus;
     newShow();
-    answerCollect([modus](SpeakerEngine& engine) { return engine.sprecherWaehlen(modus); },
+    answerCollect([modus](SpeakerEngine& engine) { return engine.setSpeakerMode(modus); },
                   [before, modus](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
                       if (answer.error) {
                           pageModel.mode_ = before;

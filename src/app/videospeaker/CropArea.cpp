@@ -12,8 +12,8 @@ namespace kelvane {
 
 const QColor CropArea::dark = QColor::fromRgbF(0.16f, 0.16f, 0.16f);
 const QColor CropArea::amber = QColor::fromRgbF(1.0f, 0.8f, 0.0f);
-const QColor CropArea::gruen = QColor("#34c759");
-const QColor CropArea::rot = QColor("#ff3b30");
+const QColor CropArea::green = QColor("#34c759");
+const QColor CropArea::red = QColor("#ff3b30");
 
 namespace {
 
@@ -26,11 +26,11 @@ QColor areaWith(QColor colour, double alpha)
 }
 
 // A border drawn inside the rectangle, as the platform's strokeBorder does.
-void areaRand(QPainter& p, const QRectF& r, const QColor& colour, double breite)
+void areaRand(QPainter& p, const QRectF& r, const QColor& colour, double lineWidth)
 {
-    p.setPen(QPen(colour, breite));
+    p.setPen(QPen(colour, lineWidth));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(r.adjusted(breite / 2, breite / 2, -breite / 2, -breite / 2));
+    p.drawRect(r.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2));
 }
 
 // A caption on a capsule with its top-left corner at `corner`; answers the capsule.
@@ -78,7 +78,7 @@ void CropArea::setAccent(const QColor& colour)
 {
     if (colour == accent_) return;
     accent_ = colour;
-    Q_EMIT akzentChanged();
+    Q_EMIT accentChanged();
     update();
 }
 
@@ -96,22 +96,22 @@ void CropArea::paint(QPainter* painter)
 
     const VideoRaster raster = page_->raster();
     const auto rasterPicture = cropRasterPicture(raster, w, h);
-    const QImage& image = page_->vorschau();
+    const QImage& image = page_->preview();
     if (!image.isNull()) {
         p.drawImage(QRectF(0, 0, w, h), image);
     } else {
         p.fillRect(QRectF(0, 0, w, h), dark);
         for (const auto& tile : rasterPicture.tiles) {
             QColor fill = areaWith(Qt::white, 0.07);
-            if (tile.fill == "pvw") fill = areaWith(gruen, 0.16);
-            if (tile.fill == "pgm") fill = areaWith(rot, 0.16);
+            if (tile.fill == "pvw") fill = areaWith(green, 0.16);
+            if (tile.fill == "pgm") fill = areaWith(red, 0.16);
             p.fillRect(areaRect(tile.frame), fill);
         }
         const QFont font = areaFont(13, false);
-        const QString text = page_->platzhalter();
-        const double breite = QFontMetricsF(font).horizontalAdvance(text) + 20;
-        areaBrand(p, text, QPointF((w - breite) / 2, 8), font, areaWith(Qt::white, 0.75), areaWith(Qt::black, 0.6), 10,
-                  4);
+        const QString text = page_->placeholder();
+        const double lineWidth = QFontMetricsF(font).horizontalAdvance(text) + 20;
+        areaBrand(p, text, QPointF((w - lineWidth) / 2, 8), font, areaWith(Qt::white, 0.75), areaWith(Qt::black, 0.6),
+                  10, 4);
     }
 
     // The grid's dashed lines and the tile titles.
@@ -132,7 +132,7 @@ void CropArea::paint(QPainter* painter)
 
     // The detection over the committed crop.
     if (auto detection = page_->detection()) {
-        const auto overlay = DetectionTexts::overlay(*detection, raster, page_->gespeichert(), w, h, page_->jetzt());
+        const auto overlay = DetectionTexts::overlay(*detection, raster, page_->savedCrop(), w, h, page_->now());
         if (overlay.speakerTile) {
             const QRectF r = areaRect(*overlay.speakerTile);
             areaRand(p, r, amber, 3);
@@ -158,7 +158,7 @@ void CropArea::paint(QPainter* painter)
         }
         for (const auto& g : overlay.faces) {
             p.setOpacity(g.speaker ? 1.0 : 0.8);
-            areaRand(p, areaRect(g.frame), gruen, g.speaker ? 3 : 2);
+            areaRand(p, areaRect(g.frame), green, g.speaker ? 3 : 2);
         }
         p.setOpacity(1.0);
         if (overlay.verdict)
@@ -167,7 +167,7 @@ void CropArea::paint(QPainter* painter)
     }
 
     // Everything outside the crop darkened, then its border and handles.
-    const DetectionRect crop = CropEditor::inPoints(page_->shownKinds(), w, h);
+    const DetectionRect crop = CropEditor::inPoints(page_->shownCrop(), w, h);
     QPainterPath darkPath;
     darkPath.setFillRule(Qt::OddEvenFill);
     darkPath.addRect(QRectF(0, 0, w, h));
@@ -190,11 +190,11 @@ void CropArea::paint(QPainter* painter)
 
 void CropArea::mousePressEvent(QMouseEvent* event)
 {
-    if (!page_ || !page_->editorAktiv()) {
+    if (!page_ || !page_->editorActive()) {
         event->ignore();
         return;
     }
-    page_->editorPrint({event->position().x(), event->position().y()}, width(), height());
+    page_->editorPress({event->position().x(), event->position().y()}, width(), height());
     // The page's scroll view would take a vertical drag over for scrolling.
     setKeepMouseGrab(true);
     event->accept();
@@ -208,7 +208,7 @@ void CropArea::mouseMoveEvent(QMouseEvent* event)
 
 void CropArea::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (page_) page_->editorLos({event->position().x(), event->position().y()});
+    if (page_) page_->editorRelease({event->position().x(), event->position().y()});
     setKeepMouseGrab(false);
     event->accept();
 }

@@ -25,7 +25,7 @@ struct SourceSize {
 VideoRaster raster(const VideoSpeakerSettings& settings);
 
 // `engineDa`: the engine has answered once; `ndiAvailable` is its answer.
-std::string platzhalter(const VideoSpeakerSettings& settings, bool engineDa, bool ndiAvailable);
+std::string placeholder(const VideoSpeakerSettings& settings, bool engineDa, bool ndiAvailable);
 
 // "Ganzes Bild · 1920 × 1080 px · Kachel anklicken", "CAM 2 · Kachel 4 von 10 · 480 × 270 px",
 // "Freier Ausschnitt …".

@@ -144,7 +144,7 @@ TEST_F(SpeakerCardsPageModelTest, ALoadThatANewerRequestOvertookIsDropped)
     pageModel->shown(true);
     ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 1; }));
     // A switch goes out while the load is under way; its answer is the newer state.
-    answers("sprecherWaehlen", withData(document({card("neu", "Neu")}, "neu")));
+    answers("setSpeakerMode", withData(document({card("neu", "Neu")}, "neu")));
     pageModel->toggle("neu");
     ASSERT_TRUE(until([&] { return pageModel->cards().size() == 1 && pageModel->cards()[0].id == "neu"; }));
     engine->release("sprecherkarten", 0);
@@ -199,14 +199,14 @@ TEST_F(SpeakerCardsPageModelTest, TheBarShowsAutomaticCardsManWomanWithTheirStat
 TEST_F(SpeakerCardsPageModelTest, ARefusedSwitchPutsTheEarlierChoiceBackAndShowsTheText)
 {
     pageModel->cardsApply(document({card("ute", "Ute")}, "auto"));
-    answers("sprecherWaehlen", withData(document({card("ute", "Ute")}, "male")));
+    answers("setSpeakerMode", withData(document({card("ute", "Ute")}, "male")));
     pageModel->toggle("male");
     EXPECT_EQ(pageModel->modeValue(), "male");
     ASSERT_TRUE(until([&] { return pageModel->umschaltHint() != ""; }));
     EXPECT_EQ(pageModel->umschaltHint().toStdString(),
               "Ab jetzt: Mann spricht – gilt für alles, was ab dem Klick reinkommt.");
 
-    answers("sprecherWaehlen", AppAnswer::withError("Sprecher unbekannt"));
+    answers("setSpeakerMode", AppAnswer::withError("Sprecher unbekannt"));
     pageModel->toggle("niemand");
     EXPECT_EQ(pageModel->modeValue(), "niemand");
     ASSERT_TRUE(until([&] { return pageModel->umschaltError() != ""; }));
@@ -214,7 +214,7 @@ TEST_F(SpeakerCardsPageModelTest, ARefusedSwitchPutsTheEarlierChoiceBackAndShows
     EXPECT_EQ(pageModel->umschaltError(), "Sprecher unbekannt");
     EXPECT_NE(pageModel->umschaltHint(), "");
 
-    answers("sprecherWaehlen", withData(document({card("ute", "Ute")}, "ute")));
+    answers("setSpeakerMode", withData(document({card("ute", "Ute")}, "ute")));
     pageModel->toggle("ute");
     ASSERT_TRUE(until([&] { return pageModel->umschaltError() == ""; }));
     EXPECT_EQ(pageModel->umschaltHint().toStdString(), "Ab jetzt: Ute – gilt für alles, was ab dem Klick reinkommt.");
@@ -375,7 +375,7 @@ TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEngines
     pageModel->cardsApply(document({ute}));
     ASSERT_TRUE(until([&] { return pageModel->photos().size() == 1; }));
     settle();
-    EXPECT_EQ(engine->count("sprecherFotoDatei ute"), 1u);
+    EXPECT_EQ(engine->count("speakerPhotoFile ute"), 1u);
     const QString address = pageModel->photos().begin()->second;
     EXPECT_EQ(pageModel->tileRows()[1].photo, address);
     const auto saved = SpeakerPhotos::shared().bild(address.section('/', -1).toInt());
@@ -386,18 +386,18 @@ TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEngines
     ute.photo = "/api/speakers/ute/photo?v=2";
     pageModel->cardsApply(document({ute}));
     ASSERT_TRUE(until([&] { return pageModel->photos().size() == 2; }));
-    EXPECT_EQ(engine->count("sprecherFotoDatei ute"), 2u);
+    EXPECT_EQ(engine->count("speakerPhotoFile ute"), 2u);
     EXPECT_NE(pageModel->tileRows()[1].photo, address);
 
     // A card whose photo cannot be read keeps its initial and is asked for again.
     SpeakerCardInfo finn = card("finn", "Finn");
     finn.photo = "/api/speakers/finn/photo?v=1";
     pageModel->cardsApply(document({ute, finn}));
-    ASSERT_TRUE(until([&] { return engine->count("sprecherFotoDatei finn") == 1; }));
+    ASSERT_TRUE(until([&] { return engine->count("speakerPhotoFile finn") == 1; }));
     settle();
     EXPECT_EQ(pageModel->tileRows()[2].photo, "");
     pageModel->cardsApply(document({ute, finn}));
-    ASSERT_TRUE(until([&] { return engine->count("sprecherFotoDatei finn") == 2; }));
+    ASSERT_TRUE(until([&] { return engine->count("speakerPhotoFile finn") == 2; }));
 }
 
 TEST_F(SpeakerCardsPageModelTest, CommandLinePresetsAreRead)

@@ -8,21 +8,21 @@ import Kelvane
 Card {
     id: group
     required property VideoSpeakerPageModel pageModel
-    readonly property var a: pageModel.ausschnitt
+    readonly property var a: pageModel.crop
     objectName: "ausschnittKarte"
 
     Item {
         id: frame
         Layout.fillWidth: true
-        readonly property real breite: Math.min(width, Theme.cropEditorMaximumWidth)
-        Layout.preferredHeight: breite / group.a.seitenverhaeltnis + 8
+        readonly property real editorWidth: Math.min(width, Theme.cropEditorMaximumWidth)
+        Layout.preferredHeight: editorWidth / group.a.aspectRatio + 8
         CropArea {
             objectName: "ausschnittEditor"
             pageModel: group.pageModel
-            akzent: palette.highlight
-            enabled: group.a.editorAktiv
-            width: frame.breite
-            height: frame.breite / group.a.seitenverhaeltnis
+            accent: palette.highlight
+            enabled: group.a.editorActive
+            width: frame.editorWidth
+            height: frame.editorWidth / group.a.aspectRatio
             x: (frame.width - width) / 2
             y: 4
             Accessible.role: Accessible.Graphic
@@ -33,7 +33,7 @@ Card {
 
     Flow {
         objectName: "erkennungZeile"
-        visible: group.a.erkennungAn
+        visible: group.a.detectionOn
         spacing: Theme.smallSpace
         Layout.fillWidth: true
         Layout.maximumWidth: Theme.cropEditorMaximumWidth
@@ -58,7 +58,7 @@ Card {
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Spalten × Zeilen des Multiviews, oder „ATEM 2+8“ (oben Preview und Program groß, darunter 8 Kameras). Danach die Kachel mit der Nahaufnahme anklicken.")
             Repeater {
-                model: group.a.vorlagen
+                model: group.a.templates
                 TabButton {
                     id: rasterButton
                     required property var modelData
@@ -85,27 +85,27 @@ Card {
     }
 
     FormRow {
-        heading: group.a.titel
+        heading: group.a.heading
         Item { Layout.fillWidth: true }
         Button {
             objectName: "zuruecksetzen"
             text: qsTranslate("Kelvane", "Zurücksetzen")
-            enabled: group.a.zuruecksetzen
+            enabled: group.a.resetPossible
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Ganzes Bild analysieren")
-            onClicked: group.pageModel.zuruecksetzen()
+            onClicked: group.pageModel.cropReset()
         }
     }
 
     Notice {
         objectName: "zuSchmal"
-        visible: group.a.zuSchmal !== ""
-        text: group.a.zuSchmal
+        visible: group.a.tooNarrow !== ""
+        text: group.a.tooNarrow
     }
 
     GroupFooter {
         hint: QT_TRANSLATE_NOOP("Kelvane", "Nur dieser Ausschnitt geht in die Gesichtserkennung und an die KI.")
-        explanation: QT_TRANSLATE_NOOP("Kelvane", "Ist die Bildquelle ein Multiview (mehrere Kameras in einem Bild), hier die Kachel mit der Nahaufnahme am Mikrofon wählen: Raster wählen und die Kachel anklicken, oder ein Rechteck frei aufziehen und an den Griffen ändern (Seitenverhältnis frei). Die Werte sind Prozent der Quelle – ändert sich deren Auflösung, bleibt der Ausschnitt an seiner Stelle. Die KI bekommt 512 px breite Bilder aus dem Ausschnitt; unter 256 px Breite in der Quelle wird es zu ungenau. Die Vorschau holt nur ein Bild je halbe Sekunde, solange diese Seite offen ist, und speichert nichts. Strg+Z nimmt eine Änderung zurück.")
+        explanation: QT_TRANSLATE_NOOP("Kelvane", "Ist die Bildquelle ein Multiview (mehrere Kameras in einem Bild), hier die Kachel mit der Nahaufnahme am Mikrofon wählen: Raster wählen und die Kachel anklicken, oder ein Rechteck frei aufziehen und an den Griffen ändern (Seitenverhältnis frei). Die Werte sind Prozent der Quelle – ändert sich deren Auflösung, bleibt der Ausschnitt an seiner Stelle. Die KI bekommt 512 px editorWidth Bilder aus dem Ausschnitt; unter 256 px Breite in der Quelle wird es zu ungenau. Die Vorschau holt nur ein Bild je halbe Sekunde, solange diese Seite offen ist, und speichert nichts. Strg+Z nimmt eine Änderung zurück.")
         Layout.fillWidth: true
     }
 }
