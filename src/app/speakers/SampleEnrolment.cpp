@@ -393,7 +393,7 @@ QVariantMap SampleEnrolment::cloneData() const
         const QString row = (k.assigned ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "zugewiesen"))
                                         : sampleTr(QT_TRANSLATE_NOOP("Kelvane", "nicht zugewiesen"))) +
                             sampleTr(QT_TRANSLATE_NOOP("Kelvane", " · angelegt %1 · %2 s Sample"))
-                                .arg(datumText(sampleQ(k.createdAt)))
+                                .arg(dateText(sampleQ(k.createdAt)))
                                 .arg(static_cast<long long>(std::round(k.sampleSeconds.value_or(0))));
         rows << QVariantMap{{"voiceID", sampleQ(k.voiceID)}, {"name", sampleQ(k.name)}, {"row", row}};
     }
@@ -403,7 +403,7 @@ QVariantMap SampleEnrolment::cloneData() const
         {"assigned", assignedName},
         {"consent",
          card->cloneConsentAt
-             ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "bestätigt am %1")).arg(datumText(sampleQ(*card->cloneConsentAt)))
+             ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "bestätigt am %1")).arg(dateText(sampleQ(*card->cloneConsentAt)))
              : QString()},
         {"previewRunning", sampleQ(previewRunning_.value_or(""))},
         {"cloneRows", rows},

@@ -26,7 +26,7 @@ QColor areaWith(QColor colour, double alpha)
 }
 
 // A border drawn inside the rectangle, as the platform's strokeBorder does.
-void areaRand(QPainter& p, const QRectF& r, const QColor& colour, double lineWidth)
+void areaOutline(QPainter& p, const QRectF& r, const QColor& colour, double lineWidth)
 {
     p.setPen(QPen(colour, lineWidth));
     p.setBrush(Qt::NoBrush);
@@ -38,14 +38,14 @@ QRectF areaBrand(QPainter& p, const QString& text, QPointF corner, const QFont& 
                  const QColor& reason, double innerX, double innerY)
 {
     const QFontMetricsF metrics(font);
-    const QRectF rahmen(corner, QSizeF(metrics.horizontalAdvance(text) + 2 * innerX, metrics.height() + 2 * innerY));
+    const QRectF box(corner, QSizeF(metrics.horizontalAdvance(text) + 2 * innerX, metrics.height() + 2 * innerY));
     p.setPen(Qt::NoPen);
     p.setBrush(reason);
-    p.drawRoundedRect(rahmen, rahmen.height() / 2, rahmen.height() / 2);
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     p.setFont(font);
     p.setPen(textColour);
-    p.drawText(rahmen, Qt::AlignCenter, text);
-    return rahmen;
+    p.drawText(box, Qt::AlignCenter, text);
+    return box;
 }
 
 QFont areaFont(double pixel, bool bold)
@@ -135,7 +135,7 @@ void CropArea::paint(QPainter* painter)
         const auto overlay = DetectionTexts::overlay(*detection, raster, page_->savedCrop(), w, h, page_->now());
         if (overlay.speakerTile) {
             const QRectF r = areaRect(*overlay.speakerTile);
-            areaRand(p, r, amber, 3);
+            areaOutline(p, r, amber, 3);
             const QString text = uiText(QT_TRANSLATE_NOOP("Kelvane", "Sprecher"));
             const QFont font = areaFont(10, true);
             const QFontMetricsF mass(font);
@@ -158,7 +158,7 @@ void CropArea::paint(QPainter* painter)
         }
         for (const auto& g : overlay.faces) {
             p.setOpacity(g.speaker ? 1.0 : 0.8);
-            areaRand(p, areaRect(g.frame), green, g.speaker ? 3 : 2);
+            areaOutline(p, areaRect(g.frame), green, g.speaker ? 3 : 2);
         }
         p.setOpacity(1.0);
         if (overlay.verdict)
@@ -175,7 +175,7 @@ void CropArea::paint(QPainter* painter)
     p.setPen(Qt::NoPen);
     p.setBrush(areaWith(Qt::black, 0.5));
     p.drawPath(darkPath);
-    areaRand(p, areaRect(crop), accent_, 2);
+    areaOutline(p, areaRect(crop), accent_, 2);
     for (auto handle : CropEditor::handles) {
         const auto point = CropEditor::handlePoint(handle, crop);
         const QRectF r(point.x - 5, point.y - 5, 10, 10);

@@ -25,11 +25,11 @@ VideoRaster raster(const VideoSpeakerSettings& settings)
     return VideoRaster::parse(settings.raster).value_or(VideoRaster::whole);
 }
 
-std::string placeholder(const VideoSpeakerSettings& settings, bool engineDa, bool ndiAvailable)
+std::string placeholder(const VideoSpeakerSettings& settings, bool engineReady, bool ndiAvailable)
 {
     if (settings.ndiSource.empty())
         return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Keine Quelle – Platzhalter")).toStdString();
-    if (engineDa && !ndiAvailable)
+    if (engineReady && !ndiAvailable)
         return cropTr(QT_TRANSLATE_NOOP("Kelvane", "NDI fehlt auf diesem Computer")).toStdString();
     return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Warte auf Bild von „%1“ …"))
         .arg(QString::fromStdString(settings.ndiSource))

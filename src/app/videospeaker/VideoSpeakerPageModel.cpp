@@ -367,7 +367,7 @@ void VideoSpeakerPageModel::editorRelease(CropPoint point)
     const auto end = editor_.release(raster(), draft_, press_, point, pressW_, pressH_);
     if (end.done) pageCropSend(model_, *end.done, std::nullopt);
     if (end.tile)
-        if (auto kachel = VideoCrop::tileOf(raster(), *end.tile)) pageCropSend(model_, *kachel, std::nullopt);
+        if (auto tileCrop = VideoCrop::tileOf(raster(), *end.tile)) pageCropSend(model_, *tileCrop, std::nullopt);
     setDraft(std::nullopt);
 }
 

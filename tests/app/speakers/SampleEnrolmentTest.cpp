@@ -199,13 +199,13 @@ TEST_F(SampleEnrolmentTest, AListeningSampleGoesToThePlayerAFailureDoesNot)
     EXPECT_EQ(engine->count("klonHoerprobe v1 en"), 1u);
 }
 
-AppSampleRecording recordingState(std::uint64_t number, bool laeuft, double sekunden,
+AppSampleRecording recordingState(std::uint64_t number, bool running, double seconds,
                                   std::optional<std::string> fileName = std::nullopt)
 {
     AppSampleRecording a;
     a.number = number;
-    a.running = laeuft;
-    a.seconds = sekunden;
+    a.running = running;
+    a.seconds = seconds;
     a.limit = 180;
     a.input = "Replay: predigt.wav";
     if (fileName) a.file = *fileName;

@@ -55,7 +55,7 @@ struct SpeakerCardsPageModelTest : AppModelFixture {
         std::lock_guard lock(engine->mutex);
         engine->cardsData = std::move(data);
     }
-    std::vector<std::string> aufrufe(const std::string& prefix)
+    std::vector<std::string> callsOf(const std::string& prefix)
     {
         std::vector<std::string> out;
         for (auto& c : engine->calls())
@@ -228,7 +228,7 @@ TEST_F(SpeakerCardsPageModelTest, HidingSendsIdNameAndHiddenOnly)
     answers("sprecherSpeichern", withData(document({hiddenCard})));
     pageModel->visibleSet("ute", false);
     ASSERT_TRUE(until([&] { return pageModel->hiddenCards().size() == 1; }));
-    const auto calls = aufrufe("sprecherSpeichern ");
+    const auto calls = callsOf("sprecherSpeichern ");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(JSON::parse(calls[0].substr(18)), (JSON{{"id", "ute"}, {"name", "Ute"}, {"hidden", true}}));
 }
@@ -249,7 +249,7 @@ TEST_F(SpeakerCardsPageModelTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKe
     EXPECT_EQ(pageModel->editor(), editor);
     EXPECT_EQ(editor->name(), "  Ute Kern ");
     EXPECT_EQ(editor->colour(), 5);
-    const auto calls = aufrufe("sprecherSpeichern ");
+    const auto calls = callsOf("sprecherSpeichern ");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(JSON::parse(calls[0].substr(18)), (JSON{{"id", "ute"},
                                                       {"name", "Ute Kern"},
@@ -294,7 +294,7 @@ TEST_F(SpeakerCardsPageModelTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
     answers("sprecherFoto", withData(document({card("ute", "Ute"), card("gast-1", "Gast")})));
     editor->save();
     ASSERT_TRUE(until([&] { return pageModel->editor() == nullptr; }));
-    EXPECT_EQ(aufrufe("sprecherFoto "), std::vector<std::string>{"sprecherFoto gast-1 " + std::to_string(png.size())});
+    EXPECT_EQ(callsOf("sprecherFoto "), std::vector<std::string>{"sprecherFoto gast-1 " + std::to_string(png.size())});
     EXPECT_EQ(pageModel->chosen(), "gast-1");
     EXPECT_EQ(pageModel->currentCard()->id, "gast-1");
 }
@@ -309,7 +309,7 @@ TEST_F(SpeakerCardsPageModelTest, ABlankNameIsRefusedWithoutCallingTheEngine)
     EXPECT_EQ(editor->error(), "Bitte einen Namen eingeben.");
     EXPECT_TRUE(editor->nameFocus());
     settle();
-    EXPECT_TRUE(aufrufe("sprecherSpeichern").empty());
+    EXPECT_TRUE(callsOf("sprecherSpeichern").empty());
     EXPECT_FALSE(editor->deletable());
     EXPECT_EQ(editor->heading(), "Neuer Sprecher");
     EXPECT_EQ(editor->buttonText(), "Anlegen");
@@ -330,7 +330,7 @@ TEST_F(SpeakerCardsPageModelTest, DeletingACardAsksInTheEditorAndClearsTheChoice
     answers("sprecherLoeschen", withData(document({card("ute", "Ute")})));
     editor->remove();
     ASSERT_TRUE(until([&] { return pageModel->editor() == nullptr; }));
-    EXPECT_EQ(aufrufe("sprecherLoeschen "), std::vector<std::string>{"sprecherLoeschen finn"});
+    EXPECT_EQ(callsOf("sprecherLoeschen "), std::vector<std::string>{"sprecherLoeschen finn"});
     EXPECT_FALSE(pageModel->chosen());
     EXPECT_EQ(pageModel->currentCard()->id, "ute");
 }
@@ -345,14 +345,14 @@ TEST_F(SpeakerCardsPageModelTest, AClonesDeletionAsksFirstThenTakesOverOnlyTheCa
     EXPECT_EQ(pageModel->cloneDeleteName(), "Ute (Kelvane)");
     pageModel->cloneDeleteCancel();
     settle();
-    EXPECT_TRUE(aufrufe("klonLoeschen").empty());
+    EXPECT_TRUE(callsOf("klonLoeschen").empty());
 
     pageModel->cloneDeleteAsk("k1");
     answers("klonLoeschen", withData(document({card("ute", "Ute")}, "auto")));
     pageModel->cloneDeleteConfirm();
     EXPECT_TRUE(pageModel->working());
     ASSERT_TRUE(until([&] { return !pageModel->working(); }));
-    EXPECT_EQ(aufrufe("klonLoeschen "), std::vector<std::string>{"klonLoeschen ute k1"});
+    EXPECT_EQ(callsOf("klonLoeschen "), std::vector<std::string>{"klonLoeschen ute k1"});
     EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{true, "Geklonte Stimme gelöscht."}));
     EXPECT_EQ(pageModel->cards()[0].elevenVoiceID, "");
     EXPECT_EQ(pageModel->modeValue(), "ute");

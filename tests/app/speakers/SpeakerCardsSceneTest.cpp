@@ -42,12 +42,12 @@ void cardsView(PageView& page)
 }
 
 // A face-like test picture: a coloured disc on a background, as PNG bytes.
-std::string cardsTestPattern(QColor back, QColor vorne)
+std::string cardsTestPattern(QColor back, QColor frontColour)
 {
     QImage image(640, 480, QImage::Format_RGB888);
     image.fill(back);
     QPainter painter(&image);
-    painter.setBrush(vorne);
+    painter.setBrush(frontColour);
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QPointF(320, 220), 150, 180);
     painter.end();
@@ -281,12 +281,12 @@ TEST_F(SpeakerCardsRealScene, CardsMadeInTheWindowWithPhotosReachTheAdminListAnd
         {"Maria Berg", QColor("#e8d6c9"), QColor("#c48c6c")},
         {"Gast Samuel", QColor("#d0e8c9"), QColor("#8c6448")},
     };
-    for (const auto& [name, back, vorne] : people) {
+    for (const auto& [name, back, frontColour] : people) {
         pageModel.createTile();
         auto* editor = pageModel.editor();
         ASSERT_TRUE(editor);
         editor->setName(name);
-        ASSERT_TRUE(editor->pictureSet(cardsTestPattern(back, vorne)));
+        ASSERT_TRUE(editor->pictureSet(cardsTestPattern(back, frontColour)));
         editor->save();
         ASSERT_TRUE(until([&] { return pageModel.editor() == nullptr || editor->error() != ""; }));
         ASSERT_EQ(pageModel.editor(), nullptr) << editor->error().toStdString();

@@ -15,7 +15,7 @@ namespace KELVANE_FILE_LOCAL {
 struct VideoSpeakerPageModelTest : AppModelFixture {
     std::unique_ptr<VideoSpeakerPageModel> pageModel;
 
-    static AppVideoSpeaker stand(std::string source = "MULTIVIEW (Nah)")
+    static AppVideoSpeaker videoState(std::string source = "MULTIVIEW (Nah)")
     {
         AppVideoSpeaker v;
         v.settings.enabled = true;
@@ -41,7 +41,7 @@ struct VideoSpeakerPageModelTest : AppModelFixture {
         return out;
     }
 
-    QStringList quellen()
+    QStringList sourceTexts()
     {
         QStringList out;
         for (const auto& q : pageModel->picture().value("sources").toList()) out << q.toMap().value("text").toString();
@@ -56,7 +56,7 @@ TEST_F(VideoSpeakerPageModelTest, BeforeTheFirstAnswerEverythingIsOffAndDisabled
     EXPECT_FALSE(pageModel->editorActive());
     EXPECT_EQ(pageModel->phase().value("text").toString(), "aus");
     EXPECT_FALSE(pageModel->phase().value("enabled").toBool());
-    EXPECT_EQ(quellen(), QStringList{"Bitte wählen"});
+    EXPECT_EQ(sourceTexts(), QStringList{"Bitte wählen"});
     EXPECT_EQ(pageModel->crop().value("placeholder").toString(), "Keine Quelle – Platzhalter");
     EXPECT_EQ(pageModel->aspectRatio(), 16.0 / 9.0);
     // The switch and the source send nothing without the engine's state.
@@ -68,7 +68,7 @@ TEST_F(VideoSpeakerPageModelTest, BeforeTheFirstAnswerEverythingIsOffAndDisabled
 
 TEST_F(VideoSpeakerPageModelTest, PollsRunOnlyWhileThePageShows)
 {
-    engine->video = stand();
+    engine->video = videoState();
     const auto own = clock->pending();
     pageModel->shown(true);
     settle();
@@ -105,7 +105,7 @@ TEST_F(VideoSpeakerPageModelTest, PollsRunOnlyWhileThePageShows)
 
 TEST_F(VideoSpeakerPageModelTest, ThePollAsksAgainOnlyAfterItsAnswer)
 {
-    engine->video = stand();
+    engine->video = videoState();
     engine->held.insert("videoSprecher");
     pageModel->shown(true);
     settle();
@@ -121,7 +121,7 @@ TEST_F(VideoSpeakerPageModelTest, ThePollAsksAgainOnlyAfterItsAnswer)
 
 TEST_F(VideoSpeakerPageModelTest, AStateReadBeforeAChangeIsDropped)
 {
-    engine->video = stand();
+    engine->video = videoState();
     pageModel->shown(true);
     settle();
     engine->held.insert("videoSprecher");
@@ -144,7 +144,7 @@ TEST_F(VideoSpeakerPageModelTest, AStateReadBeforeAChangeIsDropped)
 
 TEST_F(VideoSpeakerPageModelTest, TheSameStateAgainIsNotReassigned)
 {
-    engine->video = stand();
+    engine->video = videoState();
     pageModel->shown(true);
     settle();
     QSignalSpy changed(model.get(), &AppModel::videoSpeakerChanged);
@@ -156,38 +156,38 @@ TEST_F(VideoSpeakerPageModelTest, TheSameStateAgainIsNotReassigned)
 
 TEST_F(VideoSpeakerPageModelTest, TheSourceListMarksASavedSourceNotOnTheNetwork)
 {
-    engine->video = stand("KAMERA 2");
+    engine->video = videoState("KAMERA 2");
     engine->held.insert("ndiSources");
     pageModel->shown(true);
     settle();
     // Nothing found yet: the saved name alone.
     EXPECT_TRUE(pageModel->picture().value("ndiSearching").toBool());
-    EXPECT_EQ(quellen(), QStringList{"KAMERA 2"});
+    EXPECT_EQ(sourceTexts(), QStringList{"KAMERA 2"});
     EXPECT_EQ(pageModel->picture().value("sourceIndex").toInt(), 0);
     // Only another one found: the saved one "nicht im Netz", still chosen.
     engine->release("ndiSources", 0);
     ASSERT_TRUE(until([&] { return !model->ndiSearching(); }));
-    EXPECT_EQ(quellen(), (QStringList{"KAMERA 2 (nicht im Netz)", "PULT"}));
+    EXPECT_EQ(sourceTexts(), (QStringList{"KAMERA 2 (nicht im Netz)", "PULT"}));
     EXPECT_EQ(pageModel->picture().value("sourceIndex").toInt(), 0);
     // The saved one found: no extra entry.
     pageModel->setSource("PULT");
-    EXPECT_EQ(quellen(), QStringList{"PULT"});
+    EXPECT_EQ(sourceTexts(), QStringList{"PULT"});
     EXPECT_EQ(pageModel->picture().value("sourceIndex").toInt(), 0);
 }
 
 TEST_F(VideoSpeakerPageModelTest, NoSavedSourceOffersAChoice)
 {
-    engine->video = stand("");
+    engine->video = videoState("");
     pageModel->shown(true);
     settle();
-    EXPECT_EQ(quellen(), (QStringList{"Bitte wählen", "PULT"}));
+    EXPECT_EQ(sourceTexts(), (QStringList{"Bitte wählen", "PULT"}));
     EXPECT_EQ(pageModel->picture().value("sourceIndex").toInt(), 0);
     EXPECT_EQ(pageModel->phase().value("text").toString(), "keine Bildquelle gewählt");
 }
 
 TEST_F(VideoSpeakerPageModelTest, ChoosingAnotherSourceClearsThePreview)
 {
-    engine->video = stand();
+    engine->video = videoState();
     VideoPreviewFrame frame;
     QImage image(64, 36, QImage::Format_RGB32);
     image.fill(Qt::red);
@@ -209,7 +209,7 @@ TEST_F(VideoSpeakerPageModelTest, ChoosingAnotherSourceClearsThePreview)
     EXPECT_EQ(pageModel->crop().value("hasPicture").toBool(), true);
 
     engine->held.insert("videoSprecherVorschau");
-    auto different = stand("KAMERA 3");
+    auto different = videoState("KAMERA 3");
     {
         std::lock_guard lock(engine->mutex);
         engine->video = different;
@@ -232,7 +232,7 @@ TEST_F(VideoSpeakerPageModelTest, ChoosingAnotherSourceClearsThePreview)
 
 TEST_F(VideoSpeakerPageModelTest, StateRowsFollowTheSwitch)
 {
-    auto v = stand();
+    auto v = videoState();
     v.status.card = "Lena Beispiel";
     v.status.usd = 0.42;
     v.status.requestCount = 17;
@@ -266,7 +266,7 @@ TEST_F(VideoSpeakerPageModelTest, StateRowsFollowTheSwitch)
 
 TEST_F(VideoSpeakerPageModelTest, GridPresetsSendTheKeyAndOnlyOneByOneResetsTheCrop)
 {
-    engine->video = stand();
+    engine->video = videoState();
     pageModel->shown(true);
     settle();
     pageModel->setRaster("2x2");
@@ -280,7 +280,7 @@ TEST_F(VideoSpeakerPageModelTest, GridPresetsSendTheKeyAndOnlyOneByOneResetsTheC
 
 TEST_F(VideoSpeakerPageModelTest, PercentFieldsAreClampedAndShowTheClampedValue)
 {
-    auto v = stand();
+    auto v = videoState();
     v.settings.crop = {20, 0, 50, 100};
     engine->held.insert("videoSprecherAendern");
     engine->video = v;
@@ -299,7 +299,7 @@ TEST_F(VideoSpeakerPageModelTest, PercentFieldsAreClampedAndShowTheClampedValue)
 
 TEST_F(VideoSpeakerPageModelTest, ADragShowsTheDraftAndSendsTheClampedCropOnce)
 {
-    auto v = stand();
+    auto v = videoState();
     v.settings.raster = "3x2";
     engine->held.insert("videoSprecherAendern");
     engine->video = v;
@@ -325,7 +325,7 @@ TEST_F(VideoSpeakerPageModelTest, ADragShowsTheDraftAndSendsTheClampedCropOnce)
 
 TEST_F(VideoSpeakerPageModelTest, AClickOnATileSendsExactlyThatTile)
 {
-    auto v = stand();
+    auto v = videoState();
     v.settings.raster = "3x2";
     engine->held.insert("videoSprecherAendern");
     engine->video = v;
