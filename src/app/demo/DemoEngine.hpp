@@ -111,7 +111,7 @@ public:
 
     Task<std::optional<Bytes>> speakerCards() override;
     Task<AppAnswer> cloneSampleCheck(std::string card, Path file) override;
-    Task<AppAnswer> voiceClone(std::string card, Path file, bool cloning, bool agreed) override;
+    Task<AppAnswer> voiceClone(std::string card, Path file, bool klonen, bool agreed) override;
     Task<AppAnswer> cloneDelete(std::string card, std::string voice) override;
     Task<AppAnswer> clonePreview(std::string voice, std::string sprache) override;
     // The demonstration has no input to record from: the button says so.
