@@ -118,7 +118,7 @@ public:
     Task<AppSampleRecording> sampleRecording() override;
     Task<AppSampleRecording> startSampleRecording() override;
     Task<AppSampleRecording> stopSampleRecording() override;
-    Task<AppAnswer> sprecherWaehlen(std::string mode) override;
+    Task<AppAnswer> setSpeakerMode(std::string mode) override;
     Task<AppAnswer> speakerSave(Bytes json) override;
     Task<AppAnswer> speakerDelete(std::string card) override;
     Task<AppAnswer> speakerPhoto(std::string card, std::optional<Bytes> picture) override;

@@ -29,10 +29,10 @@ asio::awaitable<void> demoCardPause(std::chrono::milliseconds duration)
     }
 }
 
-AppAnswer demoCardAnswer(std::optional<std::string> daten)
+AppAnswer demoCardAnswer(std::optional<std::string> data)
 {
     AppAnswer answer;
-    answer.data = std::move(daten);
+    answer.data = std::move(data);
     return answer;
 }
 
@@ -116,7 +116,7 @@ AppEngine::Task<std::optional<AppEngine::Bytes>> DemoEngine::speakerCards()
     co_return cardsJSON(std::nullopt);
 }
 
-AppEngine::Task<AppAnswer> DemoEngine::sprecherWaehlen(std::string id)
+AppEngine::Task<AppAnswer> DemoEngine::setSpeakerMode(std::string id)
 {
     std::lock_guard lock(mutex_);
     if (id != "auto" && id != "male" && id != "female" && !findCard(id))
@@ -180,7 +180,7 @@ AppEngine::Task<AppAnswer> DemoEngine::speakerDelete(std::string id)
     co_return demoCardAnswer(cardsJSON(std::nullopt));
 }
 
-AppEngine::Task<AppAnswer> DemoEngine::voiceClone(std::string id, Path, bool klonen, bool agreed)
+AppEngine::Task<AppAnswer> DemoEngine::voiceClone(std::string id, Path, bool cloning, bool agreed)
 {
     {
         std::lock_guard lock(mutex_);
@@ -192,10 +192,10 @@ AppEngine::Task<AppAnswer> DemoEngine::voiceClone(std::string id, Path, bool klo
     JSON* card = findCard(id);
     if (!card) co_return AppAnswer::withError("Sprecher unbekannt");
     (*card)["enrolled"] = true;
-    if (!klonen) co_return demoCardAnswer(cardsJSON(std::nullopt));
+    if (!cloning) co_return demoCardAnswer(cardsJSON(std::nullopt));
     if (!agreed) co_return AppAnswer::withError("Ohne Einverständnis kein Klon.");
     const std::string voice = "demoklon" + std::to_string(draw(100, 999));
-    const std::string jetzt = isotime::format(now());
+    const std::string nowText = isotime::format(now());
     JSON& clones = (*card)["appClones"];
     if (!clones.is_array()) clones = JSON::array();
     for (auto& clone : clones)
@@ -204,16 +204,16 @@ AppEngine::Task<AppAnswer> DemoEngine::voiceClone(std::string id, Path, bool klo
     clones.push_back(JSON{{"voiceID", voice},
                           {"name", (name != card->end() && name->is_string() ? name->get<std::string>() : "") + " (" +
                                        editionWord() + ")"},
-                          {"createdAt", jetzt},
+                          {"createdAt", nowText},
                           {"sampleSeconds", 96.0},
                           {"assigned", true}});
     (*card)["elevenVoiceID"] = voice;
     (*card)["cloneByApp"] = true;
-    (*card)["cloneConsentAt"] = jetzt;
+    (*card)["cloneConsentAt"] = nowText;
     co_return demoCardAnswer(cardsJSON(JSON{{"ok", true}, {"voiceID", voice}}));
 }
 
-AppEngine::Task<AppAnswer> DemoEngine::cloneDelete(std::string id, std::string stimme)
+AppEngine::Task<AppAnswer> DemoEngine::cloneDelete(std::string id, std::string voiceID)
 {
     std::lock_guard lock(mutex_);
     JSON* card = findCard(id);
@@ -222,14 +222,14 @@ AppEngine::Task<AppAnswer> DemoEngine::cloneDelete(std::string id, std::string s
         JSON kept = JSON::array();
         for (auto& clone : *clones) {
             auto voice = clone.is_object() ? clone.find("voiceID") : clone.end();
-            if (clone.is_object() && voice != clone.end() && voice->is_string() && voice->get<std::string>() == stimme)
+            if (clone.is_object() && voice != clone.end() && voice->is_string() && voice->get<std::string>() == voiceID)
                 continue;
             kept.push_back(clone);
         }
         *clones = std::move(kept);
     }
     if (auto voice = card->find("elevenVoiceID");
-        voice != card->end() && voice->is_string() && voice->get<std::string>() == stimme) {
+        voice != card->end() && voice->is_string() && voice->get<std::string>() == voiceID) {
         (*card)["elevenVoiceID"] = "";
         (*card)["cloneByApp"] = false;
     }

@@ -43,8 +43,8 @@ void DemoEngine::startVideo(const std::vector<std::string>& arguments)
     video_.ndiSource =
         std::find(arguments.begin(), arguments.end(), "--keine-quelle") != arguments.end() ? "" : "MULTIVIEW (Nah)";
     if (auto raster = demoVideoValueAfter(arguments, "--raster")) video_.raster = *raster;
-    if (auto kachel = demoVideoValueAfter(arguments, "--kachel")) {
-        auto n = demoVideoInteger(*kachel);
+    if (auto tile = demoVideoValueAfter(arguments, "--kachel")) {
+        auto n = demoVideoInteger(*tile);
         auto raster = VideoRaster::parse(video_.raster);
         if (n && raster)
             if (auto crop = VideoCrop::tileOf(*raster, *n)) video_.crop = *crop;
@@ -64,7 +64,7 @@ AppVideoSpeaker DemoEngine::videoState()
     if (state.status.picture != "empfaengt") return state;
     // What a running recognition shows: the picture's size, the drawn person at the lectern
     // found in her tile, a fresh verdict and the change it led to a little earlier.
-    const double jetzt = now();
+    const double t = now();
     const auto raster = VideoRaster::parse(video_.raster);
     const bool breath = raster && raster->breath;
     state.status.available = true;
@@ -79,17 +79,17 @@ AppVideoSpeaker DemoEngine::videoState()
     if (raster && (breath || raster->count() >= 2)) state.status.speakerTile = demoVideoFaceTile(breath);
     state.status.verdictGender = "w";
     state.status.verdictConfidence = 0.87;
-    state.status.verdictT = jetzt - 2;
+    state.status.verdictT = t - 2;
     state.status.decisionText = VideoDetection::decisionText(std::string_view("Lena Beispiel"), "w");
-    state.status.decisionT = jetzt - 14;
-    VideoSpeakerSwitchInfo wechsel;
-    wechsel.handoverT = jetzt - 15.2;
-    wechsel.decidedT = jetzt - 14;
-    wechsel.duration = 1.2;
-    wechsel.from = "Pastor Adler";
-    wechsel.zu = "Lena Beispiel";
-    wechsel.inTime = true;
-    state.status.switchover = {wechsel};
+    state.status.decisionT = t - 14;
+    VideoSpeakerSwitchInfo change;
+    change.handoverT = t - 15.2;
+    change.decidedT = t - 14;
+    change.duration = 1.2;
+    change.from = "Pastor Adler";
+    change.zu = "Lena Beispiel";
+    change.inTime = true;
+    state.status.switchover = {change};
     return state;
 }
 
@@ -179,12 +179,12 @@ AppEngine::Task<std::optional<VideoPreviewFrame>> DemoEngine::videoSpeakerPrevie
     const auto raster = VideoRaster::parse(video_.raster);
     auto jpeg = testPattern(raster && raster->breath);
     if (!jpeg) co_return std::nullopt;
-    VideoPreviewFrame bild;
-    bild.jpeg = std::move(*jpeg);
-    bild.width = 1920;
-    bild.height = 1080;
-    if (video_.enabled) bild.faces = demoFaces();
-    co_return bild;
+    VideoPreviewFrame preview;
+    preview.jpeg = std::move(*jpeg);
+    preview.width = 1920;
+    preview.height = 1080;
+    if (video_.enabled) preview.faces = demoFaces();
+    co_return preview;
 }
 
 } // namespace kelvane

@@ -120,7 +120,7 @@ class AppModel : public QObject {
     Q_PROPERTY(QString undoTitle READ undoTitleText NOTIFY undoTitleChanged)
     Q_PROPERTY(QString redoTitle READ redoTitleText NOTIFY redoTitleChanged)
     Q_PROPERTY(QString historyHint READ historyHintText NOTIFY historyHintChanged)
-    Q_PROPERTY(QImage videoVorschau READ videoVorschau NOTIFY videoVorschauChanged)
+    Q_PROPERTY(QImage videoPreview READ videoPreview NOTIFY videoPreviewChanged)
     Q_PROPERTY(QSizeF videoPreviewSource READ videoPreviewSource NOTIFY videoPreviewSourceChanged)
     Q_PROPERTY(bool videoPreviewMissing READ videoPreviewMissing NOTIFY videoPreviewMissingChanged)
     Q_PROPERTY(int cardsVersion READ cardsVersion NOTIFY cardsVersionChanged)
@@ -226,7 +226,7 @@ public:
     const std::optional<std::string>& redoTitle() const { return redoTitle_; }
     const std::optional<std::string>& historyHint() const { return historyHint_; }
     const std::optional<AppVideoSpeaker>& videoSpeaker() const { return videoSpeaker_; }
-    const QImage& videoVorschau() const { return videoPreview_; }
+    const QImage& videoPreview() const { return videoPreview_; }
     QSizeF videoPreviewSource() const { return videoPreviewSource_; }
     bool videoPreviewMissing() const { return videoPreviewMissing_; }
     const std::vector<VideoFaceFrame>& videoFaces() const { return videoFaces_; }
@@ -330,10 +330,10 @@ public:
     void videoSpeakerChange(std::optional<bool> enabled, std::optional<std::string> ndiSource);
     // Throws std::runtime_error when the patch cannot be encoded; nothing is sent then.
     void videoCropChange(std::optional<VideoCrop> ausschnitt, std::optional<std::string> raster);
-    void videoPreviewLaden(std::function<void()> done = {});
+    void videoPreviewLoad(std::function<void()> done = {});
     // The engine's state, stored only when it differs; an answer overtaken by a change is
     // dropped. `done` runs on the GUI thread in any case (AppModelPicture.cpp).
-    void videoSpeakerLaden(std::function<void()> done = {});
+    void videoSpeakerLoad(std::function<void()> done = {});
     // No picture, no faces, no missing-picture mark.
     void videoPreviewClear();
     void setupDoneRemember();
@@ -409,7 +409,7 @@ Q_SIGNALS:
     void historyHintChanged();
     void videoSpeakerChanged();
     void changeFailuresChanged();
-    void videoVorschauChanged();
+    void videoPreviewChanged();
     void videoPreviewSourceChanged();
     void videoPreviewMissingChanged();
     void videoFacesChanged();

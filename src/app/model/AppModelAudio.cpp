@@ -300,24 +300,24 @@ void AppModel::takeVideoSpeakerAnswer(std::uint64_t number, std::exception_ptr e
     if (!latest("videoSprecher", number)) return;
     if (changeOutcome("video", error)) {
         // The switch and the frame were shown as asked before the answer: back to what is stored.
-        videoSpeakerLaden();
+        videoSpeakerLoad();
         return;
     }
     if (answer) assign(videoSpeaker_, std::move(answer), &AppModel::videoSpeakerChanged);
 }
 
-void AppModel::videoPreviewLaden(std::function<void()> done)
+void AppModel::videoPreviewLoad(std::function<void()> done)
 {
-    const auto number = request("videoVorschau");
+    const auto number = request("videoPreview");
     call<std::optional<VideoPreviewFrame>>(
         [](AppEngine& e) { return e.videoSpeakerEngine().videoSpeakerPreview(); },
         [number, done](AppModel& m, std::exception_ptr error, std::optional<VideoPreviewFrame> preview) {
-            if (!error && m.latest("videoVorschau", number)) {
+            if (!error && m.latest("videoPreview", number)) {
                 if (preview) {
                     m.assign(m.videoPreviewMissing_, false, &AppModel::videoPreviewMissingChanged);
                     // A new picture is always a new object, so its observers always hear of it.
                     m.videoPreview_ = QImage::fromData(QByteArray::fromStdString(preview->jpeg), "JPEG");
-                    Q_EMIT m.videoVorschauChanged();
+                    Q_EMIT m.videoPreviewChanged();
                     m.assign(m.videoPreviewSource_,
                              QSizeF(static_cast<double>(preview->width), static_cast<double>(preview->height)),
                              &AppModel::videoPreviewSourceChanged);

@@ -4,7 +4,7 @@
 
 namespace kelvane {
 
-void AppModel::videoSpeakerLaden(std::function<void()> done)
+void AppModel::videoSpeakerLoad(std::function<void()> done)
 {
     // The same counter as a change: a state read before the change was sent carries the old
     // settings and must not overwrite the change.
@@ -21,10 +21,10 @@ void AppModel::videoSpeakerLaden(std::function<void()> done)
 void AppModel::videoPreviewClear()
 {
     // Also an answer on its way belongs to the picture that is cleared.
-    request("videoVorschau");
+    request("videoPreview");
     if (!videoPreview_.isNull()) {
         videoPreview_ = QImage();
-        Q_EMIT videoVorschauChanged();
+        Q_EMIT videoPreviewChanged();
     }
     assign(videoPreviewMissing_, false, &AppModel::videoPreviewMissingChanged);
     assign(videoFaces_, std::vector<VideoFaceFrame>{}, &AppModel::videoFacesChanged);

@@ -16,15 +16,15 @@ std::vector<AccountVoicesTile> accountVoicesTiles(const AccountVoicesState& stat
         out.push_back({uiText(QT_TRANSLATE_NOOP("Kelvane", "Automatisch · Dolmetscher")),
                        uiText(QT_TRANSLATE_NOOP("Kelvane", "spricht fortlaufend mit eigener Stimme")),
                        std::string(PlatformSpeaker::interpreter), false});
-    for (const auto& sprecher : state.sprecher) {
-        QString subtitle = QString::fromStdString(sprecher.voiceText());
-        if (sprecher.accent == "gb") {
+    for (const auto& speaker : state.speakers) {
+        QString subtitle = QString::fromStdString(speaker.voiceText());
+        if (speaker.accent == "gb") {
             const QString british = uiText(QT_TRANSLATE_NOOP("Kelvane", "Britisch"));
             subtitle = subtitle.isEmpty() ? british : subtitle + QStringLiteral(" · ") + british;
         }
-        out.push_back({QString::fromStdString(sprecher.name), subtitle, sprecher.id, false});
+        out.push_back({QString::fromStdString(speaker.name), subtitle, speaker.id, false});
     }
-    for (auto& tile : out) tile.gewaehlt = tile.id == state.activeSpeaker;
+    for (auto& tile : out) tile.chosen = tile.id == state.activeSpeaker;
     return out;
 }
 
@@ -44,10 +44,10 @@ QVariantList AccountVoices::tiles() const
 {
     QVariantList out;
     for (const auto& k : accountVoicesTiles(state_))
-        out.push_back(QVariantMap{{"titel", k.titel},
-                                  {"untertitel", k.untertitel},
+        out.push_back(QVariantMap{{"heading", k.heading},
+                                  {"subheading", k.subheading},
                                   {"id", QString::fromStdString(k.id)},
-                                  {"gewaehlt", k.gewaehlt}});
+                                  {"chosen", k.chosen}});
     return out;
 }
 
@@ -66,9 +66,9 @@ void AccountVoices::voicePerLanguage()
     if (actions_.open) actions_.open("bereich/stimmen");
 }
 
-void AccountVoices::newLaden()
+void AccountVoices::reload()
 {
-    if (state_.zugang && actions_.laden) actions_.laden(*state_.zugang);
+    if (state_.token && actions_.reload) actions_.reload(*state_.token);
 }
 
 } // namespace kelvane

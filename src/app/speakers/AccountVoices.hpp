@@ -26,45 +26,45 @@ namespace kelvane {
 struct AccountVoicesState {
     bool online = false;
     bool interpreter = false;
-    std::vector<PlatformSpeaker> sprecher;
+    std::vector<PlatformSpeaker> speakers;
     std::string activeSpeaker{PlatformSpeaker::automatic};
     // The signed-in account's token; none without an account.
-    std::optional<std::string> zugang;
+    std::optional<std::string> token;
 
     bool operator==(const AccountVoicesState&) const = default;
 };
 
 struct AccountVoicesTile {
-    QString titel;
-    QString untertitel;
+    QString heading;
+    QString subheading;
     std::string id;
-    bool gewaehlt = false;
+    bool chosen = false;
 
     bool operator==(const AccountVoicesTile&) const = default;
 };
 
 // "Automatisch", the interpreter when offered, then the account's speakers in their order.
-std::vector<AccountVoicesTile> accountVoicesTiles(const AccountVoicesState& stand);
+std::vector<AccountVoicesTile> accountVoicesTiles(const AccountVoicesState& state);
 
 struct AccountVoicesActions {
     std::function<void(const std::string& id)> choose;
-    std::function<void(const std::string& zugang)> laden;
+    std::function<void(const std::string& token)> reload;
     // A path below the account's web site ("bereich/stimmen").
-    std::function<void(const std::string& pfad)> open;
+    std::function<void(const std::string& path)> open;
 };
 
 class AccountVoices : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("kommt von SpeakerCardsPageModel.konto")
+    QML_UNCREATABLE("kommt von SpeakerCardsPageModel.accountVoices")
     Q_PROPERTY(bool online READ online NOTIFY changed)
     Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
 
 public:
     explicit AccountVoices(AccountVoicesActions actions, QObject* parent = nullptr);
 
-    const AccountVoicesState& stand() const { return state_; }
-    void setState(AccountVoicesState stand);
+    const AccountVoicesState& state() const { return state_; }
+    void setState(AccountVoicesState state);
     bool online() const { return state_.online; }
     QVariantList tiles() const;
 
@@ -72,7 +72,7 @@ public:
     Q_INVOKABLE void accountEdit();
     Q_INVOKABLE void voicePerLanguage();
     // Without a signed-in account nothing happens.
-    Q_INVOKABLE void newLaden();
+    Q_INVOKABLE void reload();
 
 Q_SIGNALS:
     void changed();

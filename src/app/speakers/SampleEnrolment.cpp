@@ -38,9 +38,9 @@ constexpr double recordingPacer = 0.5;
 
 } // namespace
 
-std::string recordingRunText(double sekunden)
+std::string recordingRunText(double seconds)
 {
-    const auto whole = static_cast<long long>(std::floor(std::max(0.0, sekunden)));
+    const auto whole = static_cast<long long>(std::floor(std::max(0.0, seconds)));
     char time[32];
     std::snprintf(time, sizeof time, "%lld:%02lld", whole / 60, whole % 60);
     return sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme läuft · %1")).arg(QString::fromLatin1(time)).toStdString();
@@ -64,16 +64,16 @@ SampleEnrolment::SampleEnrolment(AppModel& app, SpeakerCardsPageModel& pageModel
 {
     file_ = page_.startFile();
     agreed_ = page_.startAgreed();
-    clone_ = page_.klonenErlaubt();
+    clone_ = page_.cloneAllowed();
     connect(&page_, &SpeakerCardsPageModel::changed, this, &SampleEnrolment::pageChanged);
     connect(&page_, &SpeakerCardsPageModel::cardsChanged, this, &SampleEnrolment::pageChanged);
-    connect(&page_, &SpeakerCardsPageModel::gezeigtChanged, this, [this] {
+    connect(&page_, &SpeakerCardsPageModel::shownChanged, this, [this] {
         if (recordingTimer_) recordingTimer_->cancel();
         recordingTimer_.reset();
-        if (page_.gezeigt()) recordingAsk([](SpeakerEngine& e) { return e.sampleRecording(); });
+        if (page_.isShown()) recordingAsk([](SpeakerEngine& e) { return e.sampleRecording(); });
     });
-    pruefen();
-    if (page_.gezeigt()) recordingAsk([](SpeakerEngine& e) { return e.sampleRecording(); });
+    runCheck();
+    if (page_.isShown()) recordingAsk([](SpeakerEngine& e) { return e.sampleRecording(); });
 }
 
 SampleEnrolment::~SampleEnrolment()
@@ -81,7 +81,7 @@ SampleEnrolment::~SampleEnrolment()
     if (recordingTimer_) recordingTimer_->cancel();
 }
 
-std::string SampleEnrolment::schluessel() const
+std::string SampleEnrolment::checkKey() const
 {
     const SpeakerCardInfo* card = page_.currentCard();
     return file_.value_or("") + "|" + (card ? card->id : "");
@@ -90,16 +90,16 @@ std::string SampleEnrolment::schluessel() const
 void SampleEnrolment::pageChanged()
 {
     // The current card may have changed another way (the editor, a deletion): check again.
-    if (checked_ != schluessel()) pruefen();
+    if (checked_ != checkKey()) runCheck();
     Q_EMIT changed();
 }
 
-void SampleEnrolment::pruefen()
+void SampleEnrolment::runCheck()
 {
-    checked_ = schluessel();
-    const auto nummer = ++pruefNumber_;
+    checked_ = checkKey();
+    const auto number = ++checkNumber_;
     check_.reset();
-    pruefError_.reset();
+    checkError_.reset();
     checksJust_ = false;
     const SpeakerCardInfo* card = page_.currentCard();
     if (!file_ || !card) {
@@ -112,13 +112,13 @@ void SampleEnrolment::pruefen()
     const std::string path = *file_;
     QPointer<SampleEnrolment> self(this);
     app_.call<AppAnswer>([id, path](SpeakerEngine& e) { return e.cloneSampleCheck(id, path); },
-                         [self, nummer](AppModel&, std::exception_ptr error, AppAnswer answer) {
+                         [self, number](AppModel&, std::exception_ptr error, AppAnswer answer) {
                              // A check of a pair that is no longer shown is dropped.
-                             if (!self || nummer != self->pruefNumber_) return;
+                             if (!self || number != self->checkNumber_) return;
                              self->checksJust_ = false;
                              if (error) answer = AppAnswer::withError("Prüfung fehlgeschlagen");
                              if (answer.error)
-                                 self->pruefError_ = answer.error;
+                                 self->checkError_ = answer.error;
                              else if (auto check = checkAnswerRead(answer))
                                  self->check_ = check->check;
                              Q_EMIT self->changed();
@@ -133,7 +133,7 @@ void SampleEnrolment::cardChoose(const QString& id)
     agreed_ = false;
     page_.setNotice(std::nullopt);
     page_.setChosen(id.toStdString());
-    if (checked_ != schluessel()) pruefen();
+    if (checked_ != checkKey()) runCheck();
     Q_EMIT changed();
 }
 
@@ -147,13 +147,13 @@ void SampleEnrolment::setFile(std::optional<std::string> path)
 {
     page_.setNotice(std::nullopt);
     file_ = std::move(path);
-    if (checked_ != schluessel()) pruefen();
+    if (checked_ != checkKey()) runCheck();
     Q_EMIT changed();
 }
 
 void SampleEnrolment::setClone(bool on)
 {
-    if (!page_.klonenErlaubt() || on == clone_) return;
+    if (!page_.cloneAllowed() || on == clone_) return;
     clone_ = on;
     Q_EMIT changed();
 }
@@ -165,10 +165,10 @@ void SampleEnrolment::setAgreed(bool on)
     Q_EMIT changed();
 }
 
-bool SampleEnrolment::kannEinlernen() const
+bool SampleEnrolment::canEnrol() const
 {
     if (!file_) return false;
-    if (page_.arbeitet() || checksJust_) return false;
+    if (page_.working() || checksJust_) return false;
     if (!clone_) return true;
     if (!agreed_) return false;
     return check_ && check_->ok;
@@ -177,16 +177,16 @@ bool SampleEnrolment::kannEinlernen() const
 void SampleEnrolment::enrolmentStart()
 {
     const SpeakerCardInfo* card = page_.currentCard();
-    if (!file_ || !card || !kannEinlernen()) return;
+    if (!file_ || !card || !canEnrol()) return;
     page_.setWorking(true);
     page_.setNotice(std::nullopt);
     const std::string id = card->id;
     const std::string path = *file_;
-    const bool klonen = clone_;
+    const bool cloning = clone_;
     const bool agreed = agreed_;
     QPointer<SampleEnrolment> self(this);
     app_.call<AppAnswer>(
-        [id, path, klonen, agreed](SpeakerEngine& e) { return e.voiceClone(id, path, klonen, agreed); },
+        [id, path, cloning, agreed](SpeakerEngine& e) { return e.voiceClone(id, path, cloning, agreed); },
         [self](AppModel&, std::exception_ptr error, AppAnswer answer) {
             if (!self) return;
             auto& s = *self;
@@ -225,16 +225,16 @@ void SampleEnrolment::enrolmentStart()
 void SampleEnrolment::previewPlay(const QString& language)
 {
     const SpeakerCardInfo* card = page_.currentCard();
-    if (!card || probeRunning_ || card->elevenVoiceID.empty()) return;
-    probeRunning_ = language.toStdString();
+    if (!card || previewRunning_ || card->elevenVoiceID.empty()) return;
+    previewRunning_ = language.toStdString();
     Q_EMIT changed();
     const std::string voice = card->elevenVoiceID;
-    const std::string code = *probeRunning_;
+    const std::string code = *previewRunning_;
     QPointer<SampleEnrolment> self(this);
     app_.call<AppAnswer>([voice, code](SpeakerEngine& e) { return e.clonePreview(voice, code); },
                          [self](AppModel&, std::exception_ptr error, AppAnswer answer) {
                              if (!self) return;
-                             self->probeRunning_.reset();
+                             self->previewRunning_.reset();
                              if (error) answer = AppAnswer::withError("Hörprobe fehlgeschlagen");
                              if (answer.error) {
                                  self->page_.setNotice(SpeakerCardsPageModel::Notice{false, *answer.error});
@@ -251,12 +251,12 @@ void SampleEnrolment::previewPlay(const QString& language)
 void SampleEnrolment::recordingToggle()
 {
     if (recordingWorking_ || !recording_) return;
-    const bool laeuft = recording_->running;
-    if (!laeuft && recording_->missingInput) return;
+    const bool running = recording_->running;
+    if (!running && recording_->missingInput) return;
     recordingWorking_ = true;
-    if (!laeuft) page_.setNotice(std::nullopt);
+    if (!running) page_.setNotice(std::nullopt);
     Q_EMIT changed();
-    if (laeuft)
+    if (running)
         recordingAsk([](SpeakerEngine& e) { return e.stopSampleRecording(); });
     else
         recordingAsk([](SpeakerEngine& e) { return e.startSampleRecording(); }, true);
@@ -265,12 +265,12 @@ void SampleEnrolment::recordingToggle()
 void SampleEnrolment::recordingAsk(std::function<boost::asio::awaitable<AppSampleRecording>(SpeakerEngine&)> op,
                                    bool start)
 {
-    const std::uint64_t nummer = ++recordingRequest_;
+    const std::uint64_t number = ++recordingRequest_;
     QPointer<SampleEnrolment> self(this);
     app_.call<AppSampleRecording>(std::move(op),
-                                  [self, nummer, start](AppModel&, std::exception_ptr error, AppSampleRecording state) {
+                                  [self, number, start](AppModel&, std::exception_ptr error, AppSampleRecording state) {
                                       // A poll that a start or stop overtook says nothing new.
-                                      if (!self || nummer != self->recordingRequest_) return;
+                                      if (!self || number != self->recordingRequest_) return;
                                       self->recordingWorking_ = false;
                                       if (error) {
                                           state = self->recording_.value_or(AppSampleRecording{});
@@ -309,7 +309,7 @@ void SampleEnrolment::recordingNext()
     if (recordingTimer_) recordingTimer_->cancel();
     recordingTimer_.reset();
     // Written but not yet reported counts as running: the file is still to come.
-    if (!page_.gezeigt() || !ownRecording_) return;
+    if (!page_.isShown() || !ownRecording_) return;
     QPointer<SampleEnrolment> self(this);
     recordingTimer_ = app_.clock().after(recordingPacer, [self] {
         if (!self || self->recordingWorking_) return;
@@ -320,72 +320,72 @@ void SampleEnrolment::recordingNext()
 QVariantMap SampleEnrolment::enrolmentData() const
 {
     const SpeakerCardInfo* card = page_.currentCard();
-    if (!card) return {{"da", false}};
+    if (!card) return {{"present", false}};
     QVariantList cards;
     int index = 0;
     for (const auto& k : page_.cards()) {
         if (k.id == card->id) index = cards.size();
         cards << QVariantMap{{"text", sampleQ(k.name)}, {"tag", sampleQ(k.id)}};
     }
-    QString pruefArt = "keine";
+    QString checkKind = "keine";
     if (checksJust_)
-        pruefArt = "laeuft";
-    else if (pruefError_)
-        pruefArt = "fehler";
+        checkKind = "laeuft";
+    else if (checkError_)
+        checkKind = "fehler";
     else if (check_)
-        pruefArt = "ergebnis";
-    QVariantList probleme, warnungen;
+        checkKind = "ergebnis";
+    QVariantList problems, warnings;
     if (check_) {
-        for (const auto& p : check_->problems) probleme << sampleQ(p);
-        for (const auto& w : check_->warnings) warnungen << sampleQ("⚠︎ " + w);
+        for (const auto& p : check_->problems) problems << sampleQ(p);
+        for (const auto& w : check_->warnings) warnings << sampleQ("⚠︎ " + w);
     }
     const auto& notice = page_.noticeValue();
-    const std::string konto(Edition::accountBasis().host());
+    const std::string accountHost(Edition::accountBasis().host());
     const bool recording = recording_ && recording_->running;
     QString recordingText;
     if (recording)
         recordingText = sampleQ(recordingRunText(recording_->seconds));
     else if (ownRecording_)
         recordingText = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme wird gespeichert …"));
-    return {{"da", true},
-            {"titel", sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Einlernen – %1")).arg(sampleQ(card->name))},
+    return {{"present", true},
+            {"heading", sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Einlernen – %1")).arg(sampleQ(card->name))},
             {"cards", cards},
             {"cardIndex", index},
-            {"datei", file_ ? QFileInfo(sampleQ(*file_)).fileName() : QString()},
-            {"pruefArt", pruefArt},
-            {"pruefFehler", sampleQ(pruefError_.value_or(""))},
-            {"urteil", check_ ? sampleQ(sampleVerdictText(*check_)) : QString()},
-            {"urteilOk", check_ && check_->ok},
-            {"probleme", probleme},
-            {"warnungen", warnungen},
-            {"klonenErlaubt", page_.klonenErlaubt()},
-            {"kontoDomain", sampleQ(konto)},
-            {"klonen", clone_},
-            {"einverstanden", agreed_},
-            {"zustimmungZeigen", clone_ && file_.has_value()},
-            {"kannEinlernen", kannEinlernen()},
-            {"arbeitet", page_.arbeitet()},
-            {"meldung", notice ? sampleQ(notice->text) : QString()},
-            {"meldungOk", notice && notice->ok},
-            {"aufnahmeLaeuft", recording},
-            {"aufnahmeKnopf", recording ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme beenden"))
-                                        : sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnehmen"))},
-            {"aufnahmeAn", !recordingWorking_ && recording_ && (recording || !recording_->missingInput)},
-            {"aufnahmeText", recordingText},
+            {"fileName", file_ ? QFileInfo(sampleQ(*file_)).fileName() : QString()},
+            {"checkKind", checkKind},
+            {"checkError", sampleQ(checkError_.value_or(""))},
+            {"verdict", check_ ? sampleQ(sampleVerdictText(*check_)) : QString()},
+            {"verdictOk", check_ && check_->ok},
+            {"problems", problems},
+            {"warnings", warnings},
+            {"cloneAllowed", page_.cloneAllowed()},
+            {"accountDomain", sampleQ(accountHost)},
+            {"cloning", clone_},
+            {"agreed", agreed_},
+            {"consentShown", clone_ && file_.has_value()},
+            {"canEnrol", canEnrol()},
+            {"working", page_.working()},
+            {"notice", notice ? sampleQ(notice->text) : QString()},
+            {"noticeOk", notice && notice->ok},
+            {"recording", recording},
+            {"recordButton", recording ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnahme beenden"))
+                                       : sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Aufnehmen"))},
+            {"recordEnabled", !recordingWorking_ && recording_ && (recording || !recording_->missingInput)},
+            {"recordingText", recordingText},
             // The engine's reason in German, said in the window's language.
-            {"aufnahmeGrund", recording_ && !recording ? uiText(recording_->missingInput.value_or("")) : QString()},
-            {"aufnahmeEingang", recording_ ? sampleQ(recording_->input) : QString()}};
+            {"recordReason", recording_ && !recording ? uiText(recording_->missingInput.value_or("")) : QString()},
+            {"recordInput", recording_ ? sampleQ(recording_->input) : QString()}};
 }
 
 QVariantMap SampleEnrolment::cloneData() const
 {
     const SpeakerCardInfo* card = page_.currentCard();
     const std::vector<CloneInfo> clones = card && card->appClones ? *card->appClones : std::vector<CloneInfo>{};
-    if (!card || (card->elevenVoiceID.empty() && clones.empty())) return {{"da", false}};
-    QString zugewiesen = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Geklonte Stimme"));
+    if (!card || (card->elevenVoiceID.empty() && clones.empty())) return {{"present", false}};
+    QString assignedName = sampleTr(QT_TRANSLATE_NOOP("Kelvane", "Geklonte Stimme"));
     for (const auto& k : clones)
         if (k.assigned) {
-            zugewiesen = sampleQ(k.name);
+            assignedName = sampleQ(k.name);
             break;
         }
     QVariantList rows;
@@ -393,21 +393,21 @@ QVariantMap SampleEnrolment::cloneData() const
         const QString row = (k.assigned ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "zugewiesen"))
                                         : sampleTr(QT_TRANSLATE_NOOP("Kelvane", "nicht zugewiesen"))) +
                             sampleTr(QT_TRANSLATE_NOOP("Kelvane", " · angelegt %1 · %2 s Sample"))
-                                .arg(datumText(sampleQ(k.createdAt)))
+                                .arg(dateText(sampleQ(k.createdAt)))
                                 .arg(static_cast<long long>(std::round(k.sampleSeconds.value_or(0))));
-        rows << QVariantMap{{"voiceID", sampleQ(k.voiceID)}, {"name", sampleQ(k.name)}, {"zeile", row}};
+        rows << QVariantMap{{"voiceID", sampleQ(k.voiceID)}, {"name", sampleQ(k.name)}, {"row", row}};
     }
     return {
-        {"da", true},
-        {"zugewiesenZeigen", !card->elevenVoiceID.empty()},
-        {"zugewiesen", zugewiesen},
-        {"einverstaendnis",
+        {"present", true},
+        {"assignedShown", !card->elevenVoiceID.empty()},
+        {"assigned", assignedName},
+        {"consent",
          card->cloneConsentAt
-             ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "bestätigt am %1")).arg(datumText(sampleQ(*card->cloneConsentAt)))
+             ? sampleTr(QT_TRANSLATE_NOOP("Kelvane", "bestätigt am %1")).arg(dateText(sampleQ(*card->cloneConsentAt)))
              : QString()},
-        {"probeLaeuft", sampleQ(probeRunning_.value_or(""))},
-        {"klone", rows},
-        {"arbeitet", page_.arbeitet()}};
+        {"previewRunning", sampleQ(previewRunning_.value_or(""))},
+        {"cloneRows", rows},
+        {"working", page_.working()}};
 }
 
 } // namespace kelvane

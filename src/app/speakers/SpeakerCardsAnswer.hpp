@@ -1,7 +1,7 @@
 #pragma once
 
 // The speaker cards as the engine's card operations answer them (speakerCards() and the
-// `data` of sprecherWaehlen, speakerSave, speakerDelete, speakerPhoto, cloneDelete
+// `data` of setSpeakerMode, speakerSave, speakerDelete, speakerPhoto, cloneDelete
 // and voiceClone). The pages only read these records: what they send back is built apart.
 //
 // Reading is strict and all or nothing: a required key that is missing, null or of the wrong

@@ -23,11 +23,11 @@ namespace {
 
 constexpr double cardsPacer = 1.5;
 
-QString tileKindName(SpeakerTile::Kind art)
+QString tileKindName(SpeakerTile::Kind kind)
 {
-    switch (art) {
+    switch (kind) {
     case SpeakerTile::Kind::automatic: return QStringLiteral("auto");
-    case SpeakerTile::Kind::mann: return QStringLiteral("mann");
+    case SpeakerTile::Kind::male: return QStringLiteral("mann");
     case SpeakerTile::Kind::female: return QStringLiteral("frau");
     case SpeakerTile::Kind::card: break;
     }
@@ -36,17 +36,17 @@ QString tileKindName(SpeakerTile::Kind art)
 
 QVariant tileData(const SpeakerTile& k)
 {
-    return QVariantMap{{"modus", QString::fromStdString(k.mode)},
-                       {"art", tileKindName(k.art)},
+    return QVariantMap{{"mode", QString::fromStdString(k.mode)},
+                       {"kind", tileKindName(k.kind)},
                        {"name", k.name},
-                       {"stimme", k.voice},
-                       {"zeile", k.row},
-                       {"aktiv", k.active},
-                       {"hervorheben", k.highlight},
-                       {"bearbeitbar", k.editable},
-                       {"initiale", k.initial},
+                       {"voice", k.voice},
+                       {"row", k.row},
+                       {"active", k.active},
+                       {"highlight", k.highlight},
+                       {"editable", k.editable},
+                       {"initial", k.initial},
                        {"colour", speakerColour(k.colour).name()},
-                       {"foto", k.photo}};
+                       {"photo", k.photo}};
 }
 
 // A stored card photo, read and turned upright as the engine reads uploads; none when the file
@@ -61,17 +61,17 @@ std::optional<QImage> cardsPhotoRead(const std::filesystem::path& file)
 
 std::optional<std::string> cardsPictureChoose()
 {
-    const QString pfad = QFileDialog::getOpenFileName(
+    const QString path = QFileDialog::getOpenFileName(
         nullptr, uiText(QT_TRANSLATE_NOOP("Kelvane", "Bild für den Sprecher (wird klein gespeichert)")), QString(),
         uiText(QT_TRANSLATE_NOOP("Kelvane", "Bilder")) + QStringLiteral(" (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG)"));
-    if (pfad.isEmpty()) return std::nullopt;
-    return pfad.toStdString();
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
 }
 
 } // namespace
 
 SpeakerCardsPageModel::SpeakerCardsPageModel(AppModel& app, QObject* parent)
-    : QObject(parent), app_(app), tiles_([](const SpeakerTile& k) { return k.mode; }, tileData, "kachel", this),
+    : QObject(parent), app_(app), tiles_([](const SpeakerTile& k) { return k.mode; }, tileData, "record", this),
       pictureChooser_(cardsPictureChoose)
 {
     const auto& args = app_.arguments();
@@ -85,9 +85,9 @@ SpeakerCardsPageModel::SpeakerCardsPageModel(AppModel& app, QObject* parent)
     accountView_ = app_.accountObject();
     AccountVoicesActions actions;
     actions.choose = [this](const std::string& id) { online_->speakerChoose(QString::fromStdString(id)); };
-    actions.laden = [this](const std::string&) { online_->speakersReload(); };
-    actions.open = [this](const std::string& pfad) {
-        if (pfad == "bereich/stimmen")
+    actions.reload = [this](const std::string&) { online_->speakersReload(); };
+    actions.open = [this](const std::string& path) {
+        if (path == "bereich/stimmen")
             accountView_->manageVoices();
         else
             online_->inAccountEdit();
@@ -99,7 +99,7 @@ SpeakerCardsPageModel::SpeakerCardsPageModel(AppModel& app, QObject* parent)
     connect(online_, &PlatformCard::viewChanged, this, &SpeakerCardsPageModel::accountFollow);
     connect(accountView_, &AccountView::stateChanged, this, &SpeakerCardsPageModel::accountFollow);
     connect(&app_, &AppModel::cardsVersionChanged, this, [this] {
-        if (gezeigt()) laden();
+        if (isShown()) load();
     });
     newShow();
 }
@@ -125,36 +125,36 @@ SampleEnrolment* SpeakerCardsPageModel::sample()
 
 void SpeakerCardsPageModel::shown(bool on)
 {
-    const bool before = gezeigt();
+    const bool before = isShown();
     shown_ = std::max(0, shown_ + (on ? 1 : -1));
-    if (before == gezeigt()) return;
+    if (before == isShown()) return;
     // The online card's mirror runs while the page shows, for the account voices section; only
     // the account's edition sends online.
-    if (app_.kanzelfunk()) online_->setActive(gezeigt());
+    if (app_.kanzelfunk()) online_->setActive(isShown());
     ++loopsRound_;
     if (loopsTimer_) loopsTimer_->cancel();
     loopsTimer_.reset();
-    Q_EMIT gezeigtChanged();
-    if (!gezeigt()) return;
-    laden();
+    Q_EMIT shownChanged();
+    if (!isShown()) return;
+    load();
     loopNext(loopsRound_);
 }
 
 void SpeakerCardsPageModel::accountFollow()
 {
-    AccountVoicesState stand;
+    AccountVoicesState state;
     if (const auto& view = online_->view()) {
-        stand.online = view->path == PlatformPath::online;
-        stand.interpreter = view->interpreter;
-        stand.sprecher = view->speaker;
-        stand.activeSpeaker = view->activeSpeaker;
+        state.online = view->path == PlatformPath::online;
+        state.interpreter = view->interpreter;
+        state.speakers = view->speaker;
+        state.activeSpeaker = view->activeSpeaker;
     }
     if (const auto& account = accountView_->state(); account && account->phase == AccountPhase::signedIn)
-        stand.zugang = std::string();
-    account_->setState(std::move(stand));
+        state.token = std::string();
+    account_->setState(std::move(state));
 }
 
-void SpeakerCardsPageModel::laden()
+void SpeakerCardsPageModel::load()
 {
     const std::uint64_t number = ++cardsRequest_;
     QPointer<SpeakerCardsPageModel> self(this);
@@ -195,7 +195,7 @@ void SpeakerCardsPageModel::cardsApply(const std::optional<std::string>& data)
     currentID_ = std::move(answer->currentID);
     currentName_ = std::move(answer->currentName);
     for (const auto& card : cards_)
-        if (card.photo && !photos_.contains(*card.photo)) photoLaden(card);
+        if (card.photo && !photos_.contains(*card.photo)) photoLoad(card);
     newShow();
     if (newCards) Q_EMIT cardsChanged();
 }
@@ -205,12 +205,12 @@ void SpeakerCardsPageModel::cardsAdopt(std::vector<SpeakerCardInfo> cards)
     if (cards == cards_) return;
     cards_ = std::move(cards);
     for (const auto& card : cards_)
-        if (card.photo && !photos_.contains(*card.photo)) photoLaden(card);
+        if (card.photo && !photos_.contains(*card.photo)) photoLoad(card);
     newShow();
     Q_EMIT cardsChanged();
 }
 
-void SpeakerCardsPageModel::photoLaden(const SpeakerCardInfo& card)
+void SpeakerCardsPageModel::photoLoad(const SpeakerCardInfo& card)
 {
     const std::string photoAddress = *card.photo;
     if (photos_.contains(photoAddress) || !photosInFlight_.insert(photoAddress).second) return;
@@ -219,7 +219,7 @@ void SpeakerCardsPageModel::photoLaden(const SpeakerCardInfo& card)
     app_.call<std::optional<QImage>>(
         [id](SpeakerEngine& engine) -> asio::awaitable<std::optional<QImage>> {
             std::string cardID = id;
-            const auto file = co_await engine.sprecherFotoDatei(std::move(cardID));
+            const auto file = co_await engine.speakerPhotoFile(std::move(cardID));
             if (!file) co_return std::nullopt;
             co_return cardsPhotoRead(*file);
         },
@@ -307,36 +307,36 @@ void SpeakerCardsPageModel::answerCollect(std::function<asio::awaitable<AppAnswe
 
 void SpeakerCardsPageModel::toggle(const QString& modeText)
 {
-    const std::string modus = modeText.toStdString();
+    const std::string mode = modeText.toStdString();
     const std::string before = mode_;
-    mode_ = modus;
+    mode_ = mode;
     newShow();
-    answerCollect([modus](SpeakerEngine& engine) { return engine.sprecherWaehlen(modus); },
-                  [before, modus](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
+    answerCollect([mode](SpeakerEngine& engine) { return engine.setSpeakerMode(mode); },
+                  [before, mode](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
                       if (answer.error) {
                           pageModel.mode_ = before;
-                          pageModel.umschaltError_ = answer.error;
+                          pageModel.switchError_ = answer.error;
                           pageModel.newShow();
                           return;
                       }
-                      pageModel.umschaltError_.reset();
+                      pageModel.switchError_.reset();
                       pageModel.cardsApply(answer.data);
-                      pageModel.umschaltHint_ = speakerSwitchHint(modus, pageModel.cards_).toStdString();
+                      pageModel.switchHint_ = speakerSwitchHint(mode, pageModel.cards_).toStdString();
                       pageModel.newShow();
                   });
 }
 
-void SpeakerCardsPageModel::visibleSet(const QString& idText, bool sichtbar)
+void SpeakerCardsPageModel::visibleSet(const QString& idText, bool visible)
 {
     const std::string id = idText.toStdString();
     auto it = std::find_if(cards_.begin(), cards_.end(), [&](const SpeakerCardInfo& k) { return k.id == id; });
     if (it == cards_.end()) return;
-    auto request = speakerViewRequest(*it, sichtbar);
+    auto request = speakerViewRequest(*it, visible);
     if (!request) return;
     answerCollect([request = *request](SpeakerEngine& engine) { return engine.speakerSave(request); },
                   [](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
                       if (answer.error) {
-                          pageModel.umschaltError_ = answer.error;
+                          pageModel.switchError_ = answer.error;
                           pageModel.newShow();
                           return;
                       }
@@ -360,7 +360,7 @@ void SpeakerCardsPageModel::createTile() { editorOpen(speakerDraftNew(cards_)); 
 void SpeakerCardsPageModel::editorOpen(SpeakerDraft draft)
 {
     if (editor_) editor_->deleteLater();
-    std::vector<SpeakerEditorModel::Stimme> voices;
+    std::vector<SpeakerEditorModel::VoiceChoice> voices;
     for (auto& s : voicesList(draft.id)) voices.push_back({std::move(s.value), std::move(s.text)});
     QPointer<SpeakerCardsPageModel> self(this);
     SpeakerEditorModel::Action save = [self](SpeakerDraft e, Answer done) {
@@ -373,7 +373,7 @@ void SpeakerCardsPageModel::editorOpen(SpeakerDraft draft)
         };
     editor_ = new SpeakerEditorModel(std::move(draft), std::move(voices), std::move(save), std::move(remove),
                                      pictureChooser_, this);
-    connect(editor_, &SpeakerEditorModel::schliessen, this, &SpeakerCardsPageModel::editorClose);
+    connect(editor_, &SpeakerEditorModel::closeRequested, this, &SpeakerCardsPageModel::editorClose);
     Q_EMIT editorChanged();
 }
 
@@ -385,7 +385,7 @@ void SpeakerCardsPageModel::editorClose()
     Q_EMIT editorChanged();
 }
 
-QString SpeakerCardsPageModel::initiale(const QString& name) const { return speakerInitials(name); }
+QString SpeakerCardsPageModel::initials(const QString& name) const { return speakerInitials(name); }
 
 QString SpeakerCardsPageModel::colour(int index) const { return speakerColour(index).name(); }
 
@@ -480,7 +480,7 @@ void SpeakerCardsPageModel::deleteClonePermanently(CloneInfo clone)
     if (!card) return;
     const std::string id = card->id;
     setWorking(true);
-    answerCollect([id, stimme = clone.voiceID](SpeakerEngine& engine) { return engine.cloneDelete(id, stimme); },
+    answerCollect([id, voice = clone.voiceID](SpeakerEngine& engine) { return engine.cloneDelete(id, voice); },
                   [](SpeakerCardsPageModel& pageModel, AppAnswer answer) {
                       pageModel.setWorking(false);
                       if (answer.error) return pageModel.setNotice(Notice{false, *answer.error});

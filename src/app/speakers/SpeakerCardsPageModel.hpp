@@ -54,15 +54,15 @@ class SpeakerCardsPageModel : public QObject {
     Q_PROPERTY(QVariantList hiddenCards READ hiddenCards NOTIFY changed)
     Q_PROPERTY(int cardsCount READ cardsCount NOTIFY changed)
     Q_PROPERTY(QString headExtra READ headExtra NOTIFY changed)
-    Q_PROPERTY(QString umschaltHint READ umschaltHint NOTIFY changed)
-    Q_PROPERTY(QString umschaltError READ umschaltError NOTIFY changed)
-    Q_PROPERTY(QString modus READ modus NOTIFY changed)
+    Q_PROPERTY(QString switchHint READ switchHint NOTIFY changed)
+    Q_PROPERTY(QString switchError READ switchError NOTIFY changed)
+    Q_PROPERTY(QString mode READ mode NOTIFY changed)
     Q_PROPERTY(QVariantMap currentCard READ currentCardData NOTIFY changed)
-    Q_PROPERTY(QVariantMap meldung READ noticeData NOTIFY changed)
-    Q_PROPERTY(bool arbeitet READ arbeitet NOTIFY changed)
+    Q_PROPERTY(QVariantMap notice READ noticeData NOTIFY changed)
+    Q_PROPERTY(bool working READ working NOTIFY changed)
     Q_PROPERTY(QString cloneDeleteName READ cloneDeleteName NOTIFY changed)
     Q_PROPERTY(kelvane::SpeakerEditorModel* editor READ editor NOTIFY editorChanged)
-    Q_PROPERTY(kelvane::AccountVoices* konto READ konto CONSTANT)
+    Q_PROPERTY(kelvane::AccountVoices* accountVoices READ accountVoices CONSTANT)
     // The sample, enrolment and clone sections, made on first use.
     Q_PROPERTY(kelvane::SampleEnrolment* sample READ sample CONSTANT)
     Q_MOC_INCLUDE("app/speakers/SampleEnrolment.hpp")
@@ -78,16 +78,16 @@ public:
 
     // The page came on screen or left it (counted: a scene may show it twice).
     Q_INVOKABLE void shown(bool on);
-    bool gezeigt() const { return shown_ > 0; }
+    bool isShown() const { return shown_ > 0; }
 
     // The bar.
-    Q_INVOKABLE void toggle(const QString& modus);
-    Q_INVOKABLE void visibleSet(const QString& id, bool sichtbar);
+    Q_INVOKABLE void toggle(const QString& mode);
+    Q_INVOKABLE void visibleSet(const QString& id, bool visible);
     Q_INVOKABLE void edit(const QString& id);
     Q_INVOKABLE void createTile();
     Q_INVOKABLE void editorClose();
     // The badge's initial and palette colour, for the editor's live preview.
-    Q_INVOKABLE QString initiale(const QString& name) const;
+    Q_INVOKABLE QString initials(const QString& name) const;
     Q_INVOKABLE QString colour(int index) const;
 
     // A clone's delete button asks first; only the confirmation deletes.
@@ -100,9 +100,9 @@ public:
     const std::string& modeValue() const { return mode_; }
     const std::optional<std::string>& currentCardID() const { return currentID_; }
     const std::optional<std::string>& currentCardName() const { return currentName_; }
-    const std::optional<std::string>& gewaehlt() const { return chosen_; }
+    const std::optional<std::string>& chosen() const { return chosen_; }
     void setChosen(std::optional<std::string> id);
-    // The card `gewaehlt` names, else the first; none without cards.
+    // The card `chosen` names, else the first; none without cards.
     const SpeakerCardInfo* currentCard() const;
     // Takes over only the card list (the enrolment's answer).
     void cardsAdopt(std::vector<SpeakerCardInfo> cards);
@@ -112,28 +112,28 @@ public:
         bool operator==(const Notice&) const = default;
     };
     const std::optional<Notice>& noticeValue() const { return notice_; }
-    void setNotice(std::optional<Notice> meldung);
-    bool arbeitet() const { return working_; }
-    void setWorking(bool arbeitet);
+    void setNotice(std::optional<Notice> notice);
+    bool working() const { return working_; }
+    void setWorking(bool working);
     // The command line's presets: --klon-datei, --klon-einverstanden; and whether this edition
     // may make clones itself.
     const std::optional<std::string>& startFile() const { return startFile_; }
     bool startAgreed() const { return startAgreed_; }
-    bool klonenErlaubt() const { return cloneAllowed_; }
+    bool cloneAllowed() const { return cloneAllowed_; }
     const SpeakerPhotoAddresses& photos() const { return photos_; }
     const std::vector<SpeakerTile>& tileRows() const { return tiles_.rows(); }
     const std::optional<CloneInfo>& cloneDelete() const { return delete_; }
-    const std::optional<std::string>& umschaltHintValue() const { return umschaltHint_; }
-    const std::optional<std::string>& umschaltErrorValue() const { return umschaltError_; }
+    const std::optional<std::string>& switchHintValue() const { return switchHint_; }
+    const std::optional<std::string>& switchErrorValue() const { return switchError_; }
 
     // Applies a cards reply: the cards when they differ, the mode when given, who speaks now
     // always; photos not loaded yet are fetched.
-    void cardsApply(const std::optional<std::string>& daten);
+    void cardsApply(const std::optional<std::string>& data);
     std::vector<SpeakerVoiceChoice> voicesList(const std::string& id) const { return speakerVoicesList(cards_, id); }
     // The editor's closures: `done` gets none on success, else the text to show.
     void cardSave(SpeakerDraft draft, Answer done);
     void cardDelete(SpeakerDraft draft, Answer done);
-    void deleteClonePermanently(CloneInfo klon);
+    void deleteClonePermanently(CloneInfo clone);
     // The picture chooser of the editor (the tests set their own).
     void setPictureChooser(std::function<std::optional<std::string>()> chooser)
     {
@@ -141,14 +141,14 @@ public:
     }
 
     SpeakerEditorModel* editor() const { return editor_; }
-    AccountVoices* konto() const { return account_; }
+    AccountVoices* accountVoices() const { return account_; }
     SampleEnrolment* sample();
     QVariantList hiddenCards() const;
     int cardsCount() const { return static_cast<int>(cards_.size()); }
     QString headExtra() const { return speakerHeadExtra(mode_, currentName_); }
-    QString umschaltHint() const { return QString::fromStdString(umschaltHint_.value_or("")); }
-    QString umschaltError() const { return QString::fromStdString(umschaltError_.value_or("")); }
-    QString modus() const { return QString::fromStdString(mode_); }
+    QString switchHint() const { return QString::fromStdString(switchHint_.value_or("")); }
+    QString switchError() const { return QString::fromStdString(switchError_.value_or("")); }
+    QString mode() const { return QString::fromStdString(mode_); }
     QVariantMap currentCardData() const;
     QVariantMap noticeData() const;
     QString cloneDeleteName() const { return delete_ ? QString::fromStdString(delete_->name) : QString(); }
@@ -160,20 +160,20 @@ Q_SIGNALS:
     void editorChanged();
     void cardsChanged();
     // The page came on screen or left it.
-    void gezeigtChanged();
+    void shownChanged();
 
 private:
-    void laden();
+    void load();
     void accountFollow();
     void loopNext(std::uint64_t round);
     // A change goes out: loads still under way are from before it and are dropped.
     void changeBegins() { ++cardsRequest_; }
-    void photoLaden(const SpeakerCardInfo& card);
+    void photoLoad(const SpeakerCardInfo& card);
     void newShow();
     void editorOpen(SpeakerDraft draft);
     void answerCollect(std::function<boost::asio::awaitable<AppAnswer>(SpeakerEngine&)> op,
                        std::function<void(SpeakerCardsPageModel&, AppAnswer)> done);
-    void photoSend(std::string id, SpeakerDraft draft, bool neu, Answer done);
+    void photoSend(std::string id, SpeakerDraft draft, bool updated, Answer done);
     QObject* tilesModel() { return &tiles_; }
 
     AppModel& app_;
@@ -184,8 +184,8 @@ private:
     std::optional<std::string> chosen_;
     SpeakerPhotoAddresses photos_;
     std::set<std::string> photosInFlight_;
-    std::optional<std::string> umschaltHint_;
-    std::optional<std::string> umschaltError_;
+    std::optional<std::string> switchHint_;
+    std::optional<std::string> switchError_;
     std::optional<Notice> notice_;
     bool working_ = false;
     std::optional<CloneInfo> delete_;

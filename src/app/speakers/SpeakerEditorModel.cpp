@@ -10,41 +10,42 @@
 
 namespace kelvane {
 
-SpeakerEditorModel::SpeakerEditorModel(SpeakerDraft draft, std::vector<Stimme> stimmen, Action speichern,
+SpeakerEditorModel::SpeakerEditorModel(SpeakerDraft draft, std::vector<VoiceChoice> voices, Action save,
                                        std::optional<Action> remove,
                                        std::function<std::optional<std::string>()> pictureChoose, QObject* parent)
-    : QObject(parent), draft_(std::move(draft)), voices_(std::move(stimmen)), save_(std::move(speichern)),
+    : QObject(parent), draft_(std::move(draft)), voices_(std::move(voices)), save_(std::move(save)),
       delete_(std::move(remove)), pictureChoose_(std::move(pictureChoose)), nameFocus_(draft_.id.empty())
 {
 }
 
-QString SpeakerEditorModel::titel() const
+QString SpeakerEditorModel::heading() const
 {
-    return neu() ? uiText(QT_TRANSLATE_NOOP("Kelvane", "Neuer Sprecher"))
-                 : uiText(QT_TRANSLATE_NOOP("Kelvane", "Sprecher bearbeiten"));
+    return isNew() ? uiText(QT_TRANSLATE_NOOP("Kelvane", "Neuer Sprecher"))
+                   : uiText(QT_TRANSLATE_NOOP("Kelvane", "Sprecher bearbeiten"));
 }
 
-QString SpeakerEditorModel::knopf() const
+QString SpeakerEditorModel::buttonText() const
 {
-    return neu() ? uiText(QT_TRANSLATE_NOOP("Kelvane", "Anlegen")) : uiText(QT_TRANSLATE_NOOP("Kelvane", "Speichern"));
+    return isNew() ? uiText(QT_TRANSLATE_NOOP("Kelvane", "Anlegen"))
+                   : uiText(QT_TRANSLATE_NOOP("Kelvane", "Speichern"));
 }
 
-QVariantList SpeakerEditorModel::stimmen() const
+QVariantList SpeakerEditorModel::voices() const
 {
     QVariantList out;
     for (const auto& s : voices_)
-        out.push_back(QVariantMap{{"wert", QString::fromStdString(s.wert)}, {"text", s.text}});
+        out.push_back(QVariantMap{{"value", QString::fromStdString(s.value)}, {"text", s.text}});
     return out;
 }
 
 int SpeakerEditorModel::voiceIndex() const
 {
     for (std::size_t i = 0; i < voices_.size(); ++i)
-        if (voices_[i].wert == draft_.voice) return static_cast<int>(i);
+        if (voices_[i].value == draft_.voice) return static_cast<int>(i);
     return -1;
 }
 
-QString SpeakerEditorModel::foto() const
+QString SpeakerEditorModel::photo() const
 {
     if (draft_.pictureRemove || !draft_.photo) return {};
     return *draft_.photo;
@@ -64,10 +65,10 @@ void SpeakerEditorModel::setColour(int colour)
     Q_EMIT changed();
 }
 
-void SpeakerEditorModel::setVoice(const QString& stimme)
+void SpeakerEditorModel::setVoice(const QString& voice)
 {
-    if (draft_.voice == stimme.toStdString()) return;
-    draft_.voice = stimme.toStdString();
+    if (draft_.voice == voice.toStdString()) return;
+    draft_.voice = voice.toStdString();
     Q_EMIT changed();
 }
 
@@ -125,7 +126,7 @@ void SpeakerEditorModel::pictureRemove()
     Q_EMIT changed();
 }
 
-void SpeakerEditorModel::speichern()
+void SpeakerEditorModel::save()
 {
     if (speakerNameTrimmed(draft_.name).isEmpty()) {
         nameFocus_ = true;
@@ -155,11 +156,11 @@ void SpeakerEditorModel::run(const Action& action)
         self->error_ = std::move(answer);
         self->working_ = false;
         Q_EMIT self->changed();
-        if (!self->error_) Q_EMIT self->schliessen();
+        if (!self->error_) Q_EMIT self->closeRequested();
     });
 }
 
-void SpeakerEditorModel::abbrechen() { Q_EMIT schliessen(); }
+void SpeakerEditorModel::cancel() { Q_EMIT closeRequested(); }
 
 QString SpeakerEditorModel::deleteTitle() const
 {

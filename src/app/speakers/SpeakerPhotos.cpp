@@ -15,15 +15,15 @@ SpeakerPhotos& SpeakerPhotos::shared()
     return photos;
 }
 
-QString SpeakerPhotos::store(QImage bild)
+QString SpeakerPhotos::store(QImage picture)
 {
     std::lock_guard lock(mutex_);
     const int number = next_++;
-    pictures_.emplace(number, std::move(bild));
+    pictures_.emplace(number, std::move(picture));
     return QStringLiteral("image://sprecherfoto/%1").arg(number);
 }
 
-std::optional<QImage> SpeakerPhotos::bild(int number) const
+std::optional<QImage> SpeakerPhotos::picture(int number) const
 {
     std::lock_guard lock(mutex_);
     auto it = pictures_.find(number);
@@ -35,17 +35,17 @@ QImage SpeakerPhotoProvider::requestImage(const QString& id, QSize* size, const 
 {
     bool ok = false;
     const int number = id.toInt(&ok);
-    const QImage bild = ok ? SpeakerPhotos::shared().bild(number).value_or(QImage()) : QImage();
-    if (bild.isNull()) {
+    const QImage picture = ok ? SpeakerPhotos::shared().picture(number).value_or(QImage()) : QImage();
+    if (picture.isNull()) {
         if (size) *size = QSize();
-        return bild;
+        return picture;
     }
     // The badge is round: the picture fills the square and is cut to a disc here, since Qt 6.4's
     // Quick has no mask of its own.
     const int side = requestedSize.isValid() && !requestedSize.isEmpty()
                          ? std::max(requestedSize.width(), requestedSize.height())
-                         : std::min(bild.width(), bild.height());
-    const QImage filled = bild.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+                         : std::min(picture.width(), picture.height());
+    const QImage filled = picture.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     QImage round(side, side, QImage::Format_ARGB32_Premultiplied);
     round.fill(Qt::transparent);
     QPainter painter(&round);
@@ -59,19 +59,19 @@ QImage SpeakerPhotoProvider::requestImage(const QString& id, QSize* size, const 
     return round;
 }
 
-QImage speakerPicture(const RGBImage& bild)
+QImage speakerPicture(const RGBImage& picture)
 {
-    QImage out(bild.width, bild.height, QImage::Format_RGB888);
-    for (int y = 0; y < bild.height; ++y)
-        std::memcpy(out.scanLine(y), bild.row(y), static_cast<std::size_t>(bild.width) * 3);
+    QImage out(picture.width, picture.height, QImage::Format_RGB888);
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(out.scanLine(y), picture.row(y), static_cast<std::size_t>(picture.width) * 3);
     return out;
 }
 
 std::optional<QImage> speakerPictureRead(const std::string& bytes, int side)
 {
-    const auto bild = uprightThumbnail(bytes, side);
-    if (!bild || bild->width <= 0 || bild->height <= 0) return std::nullopt;
-    return speakerPicture(*bild);
+    const auto picture = uprightThumbnail(bytes, side);
+    if (!picture || picture->width <= 0 || picture->height <= 0) return std::nullopt;
+    return speakerPicture(*picture);
 }
 
 } // namespace kelvane

@@ -22,9 +22,9 @@ class SpeakerPhotos {
 public:
     static SpeakerPhotos& shared();
 
-    // Keeps `bild` and answers its address.
-    QString store(QImage bild);
-    std::optional<QImage> bild(int number) const;
+    // Keeps `picture` and answers its address.
+    QString store(QImage picture);
+    std::optional<QImage> picture(int number) const;
 
 private:
     mutable std::mutex mutex_;
@@ -43,6 +43,6 @@ public:
 // twice that: 200 pixels are plenty, and a JPEG decodes at a quarter of its size much faster.
 inline constexpr int speakerPicturePage = 200;
 std::optional<QImage> speakerPictureRead(const std::string& bytes, int side = speakerPicturePage);
-QImage speakerPicture(const RGBImage& bild);
+QImage speakerPicture(const RGBImage& picture);
 
 } // namespace kelvane

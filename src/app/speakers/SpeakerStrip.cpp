@@ -36,10 +36,10 @@ QString speakerVoiceText(const SpeakerCardInfo& card)
     return stripText(QT_TRANSLATE_NOOP("Kelvane", "Männerstimme"));
 }
 
-QString speakerCardsRow(const SpeakerCardInfo& card, const std::string& modus,
+QString speakerCardsRow(const SpeakerCardInfo& card, const std::string& mode,
                         const std::optional<std::string>& currentCardID)
 {
-    if (modus == "auto" && currentCardID == card.id)
+    if (mode == "auto" && currentCardID == card.id)
         return stripText(QT_TRANSLATE_NOOP("Kelvane", "von Automatik erkannt"));
     return card.enrolled ? stripText(QT_TRANSLATE_NOOP("Kelvane", "eingelernt"))
                          : stripText(QT_TRANSLATE_NOOP("Kelvane", "nicht eingelernt"));
@@ -52,7 +52,7 @@ QString speakerPhotoAddress(const SpeakerCardInfo& card, const SpeakerPhotoAddre
     return it != photos.end() ? it->second : QString();
 }
 
-std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& cards, const std::string& modus,
+std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& cards, const std::string& mode,
                                       const std::optional<std::string>& currentCardID,
                                       const SpeakerPhotoAddresses& photos)
 {
@@ -60,38 +60,38 @@ std::vector<SpeakerTile> speakerTiles(const std::vector<SpeakerCardInfo>& cards,
     out.reserve(cards.size() + 3);
     SpeakerTile automatic;
     automatic.mode = "auto";
-    automatic.art = SpeakerTile::Kind::automatic;
+    automatic.kind = SpeakerTile::Kind::automatic;
     automatic.name = stripText(QT_TRANSLATE_NOOP("Kelvane", "Automatisch"));
     automatic.voice = stripText(QT_TRANSLATE_NOOP("Kelvane", "folgt dem Sprecher"));
     automatic.row = stripText(QT_TRANSLATE_NOOP("Kelvane", "App schaltet selbst um"));
-    automatic.active = modus == "auto";
+    automatic.active = mode == "auto";
     automatic.highlight = true;
     out.push_back(std::move(automatic));
     for (const auto& card : cards) {
         if (stripHidden(card)) continue;
         SpeakerTile k;
         k.mode = card.id;
-        k.art = SpeakerTile::Kind::card;
+        k.kind = SpeakerTile::Kind::card;
         k.name = QString::fromStdString(card.name);
         k.voice = speakerVoiceText(card);
-        k.row = speakerCardsRow(card, modus, currentCardID);
-        k.active = modus == card.id;
+        k.row = speakerCardsRow(card, mode, currentCardID);
+        k.active = mode == card.id;
         k.editable = true;
         k.initial = speakerInitials(k.name);
         k.colour = speakerColourIndex(cards, card);
         k.photo = speakerPhotoAddress(card, photos);
         out.push_back(std::move(k));
     }
-    for (const bool mann : {true, false}) {
+    for (const bool male : {true, false}) {
         SpeakerTile k;
-        k.mode = mann ? "male" : "female";
-        k.art = mann ? SpeakerTile::Kind::mann : SpeakerTile::Kind::female;
-        k.name = mann ? stripText(QT_TRANSLATE_NOOP("Kelvane", "Mann spricht"))
+        k.mode = male ? "male" : "female";
+        k.kind = male ? SpeakerTile::Kind::male : SpeakerTile::Kind::female;
+        k.name = male ? stripText(QT_TRANSLATE_NOOP("Kelvane", "Mann spricht"))
                       : stripText(QT_TRANSLATE_NOOP("Kelvane", "Frau spricht"));
-        k.voice = mann ? stripText(QT_TRANSLATE_NOOP("Kelvane", "Männerstimme"))
+        k.voice = male ? stripText(QT_TRANSLATE_NOOP("Kelvane", "Männerstimme"))
                        : stripText(QT_TRANSLATE_NOOP("Kelvane", "Frauenstimme"));
         k.row = stripText(QT_TRANSLATE_NOOP("Kelvane", "ohne Karte"));
-        k.active = modus == k.mode;
+        k.active = mode == k.mode;
         out.push_back(std::move(k));
     }
     return out;
@@ -105,27 +105,27 @@ std::vector<const SpeakerCardInfo*> speakerHidden(const std::vector<SpeakerCardI
     return out;
 }
 
-QString speakerHeadExtra(const std::string& modus, const std::optional<std::string>& currentCardName)
+QString speakerHeadExtra(const std::string& mode, const std::optional<std::string>& currentCardName)
 {
     if (!currentCardName) return {};
     const QString name = QString::fromStdString(*currentCardName);
-    if (modus == "auto") return stripText(QT_TRANSLATE_NOOP("Kelvane", "· erkannt: ")) + name;
+    if (mode == "auto") return stripText(QT_TRANSLATE_NOOP("Kelvane", "· erkannt: ")) + name;
     return QStringLiteral("· ") + name;
 }
 
-QString speakerSwitchHint(const std::string& modus, const std::vector<SpeakerCardInfo>& cards)
+QString speakerSwitchHint(const std::string& mode, const std::vector<SpeakerCardInfo>& cards)
 {
     QString label;
-    if (modus == "auto")
+    if (mode == "auto")
         label = stripText(QT_TRANSLATE_NOOP("Kelvane", "Automatisch"));
-    else if (modus == "male")
+    else if (mode == "male")
         label = stripText(QT_TRANSLATE_NOOP("Kelvane", "Mann spricht"));
-    else if (modus == "female")
+    else if (mode == "female")
         label = stripText(QT_TRANSLATE_NOOP("Kelvane", "Frau spricht"));
     else {
-        label = QString::fromStdString(modus);
+        label = QString::fromStdString(mode);
         for (const auto& card : cards)
-            if (card.id == modus) {
+            if (card.id == mode) {
                 label = QString::fromStdString(card.name);
                 break;
             }

@@ -19,9 +19,9 @@ namespace kelvane {
 
 // One tile of the bar. `mode` is what a click chooses: "auto", "male", "female" or a card's id.
 struct SpeakerTile {
-    enum class Kind { card, automatic, mann, female };
+    enum class Kind { card, automatic, male, female };
     std::string mode;
-    Kind art = Kind::card;
+    Kind kind = Kind::card;
     QString name;
     QString voice;
     QString row;

@@ -42,7 +42,7 @@ std::string durationText(double seconds)
     return text;
 }
 
-QString datumText(const QString& clockTime, const QTimeZone& zone, const QLocale& locale)
+QString dateText(const QString& clockTime, const QTimeZone& zone, const QLocale& locale)
 {
     const auto match = internetTimePattern().match(clockTime);
     if (!match.hasMatch()) return clockTime;
@@ -62,6 +62,6 @@ QString datumText(const QString& clockTime, const QTimeZone& zone, const QLocale
     return locale.toString(moment.toTimeZone(zone).date(), numericDateFormat(locale));
 }
 
-QString datumText(const QString& clockTime) { return datumText(clockTime, QTimeZone::systemTimeZone(), QLocale()); }
+QString dateText(const QString& clockTime) { return dateText(clockTime, QTimeZone::systemTimeZone(), QLocale()); }
 
 } // namespace kelvane

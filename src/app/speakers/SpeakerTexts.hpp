@@ -15,8 +15,8 @@ std::string durationText(double seconds);
 
 // An ISO 8601 internet time ("2026-03-01T23:30:00Z", "…+02:00"; no fractional seconds) as the
 // numeric date of that moment in `zone` ("2.3.2026" in German); any other text unchanged.
-QString datumText(const QString& time, const QTimeZone& zone, const QLocale& locale);
+QString dateText(const QString& time, const QTimeZone& zone, const QLocale& locale);
 // In the user's time zone and the interface's locale.
-QString datumText(const QString& time);
+QString dateText(const QString& time);
 
 } // namespace kelvane

@@ -12,8 +12,8 @@ namespace kelvane {
 
 const QColor CropArea::dark = QColor::fromRgbF(0.16f, 0.16f, 0.16f);
 const QColor CropArea::amber = QColor::fromRgbF(1.0f, 0.8f, 0.0f);
-const QColor CropArea::gruen = QColor("#34c759");
-const QColor CropArea::rot = QColor("#ff3b30");
+const QColor CropArea::green = QColor("#34c759");
+const QColor CropArea::red = QColor("#ff3b30");
 
 namespace {
 
@@ -26,11 +26,11 @@ QColor areaWith(QColor colour, double alpha)
 }
 
 // A border drawn inside the rectangle, as the platform's strokeBorder does.
-void areaRand(QPainter& p, const QRectF& r, const QColor& colour, double breite)
+void areaOutline(QPainter& p, const QRectF& r, const QColor& colour, double lineWidth)
 {
-    p.setPen(QPen(colour, breite));
+    p.setPen(QPen(colour, lineWidth));
     p.setBrush(Qt::NoBrush);
-    p.drawRect(r.adjusted(breite / 2, breite / 2, -breite / 2, -breite / 2));
+    p.drawRect(r.adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2));
 }
 
 // A caption on a capsule with its top-left corner at `corner`; answers the capsule.
@@ -38,14 +38,14 @@ QRectF areaBrand(QPainter& p, const QString& text, QPointF corner, const QFont& 
                  const QColor& reason, double innerX, double innerY)
 {
     const QFontMetricsF metrics(font);
-    const QRectF rahmen(corner, QSizeF(metrics.horizontalAdvance(text) + 2 * innerX, metrics.height() + 2 * innerY));
+    const QRectF box(corner, QSizeF(metrics.horizontalAdvance(text) + 2 * innerX, metrics.height() + 2 * innerY));
     p.setPen(Qt::NoPen);
     p.setBrush(reason);
-    p.drawRoundedRect(rahmen, rahmen.height() / 2, rahmen.height() / 2);
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     p.setFont(font);
     p.setPen(textColour);
-    p.drawText(rahmen, Qt::AlignCenter, text);
-    return rahmen;
+    p.drawText(box, Qt::AlignCenter, text);
+    return box;
 }
 
 QFont areaFont(double pixel, bool bold)
@@ -78,7 +78,7 @@ void CropArea::setAccent(const QColor& colour)
 {
     if (colour == accent_) return;
     accent_ = colour;
-    Q_EMIT akzentChanged();
+    Q_EMIT accentChanged();
     update();
 }
 
@@ -96,22 +96,22 @@ void CropArea::paint(QPainter* painter)
 
     const VideoRaster raster = page_->raster();
     const auto rasterPicture = cropRasterPicture(raster, w, h);
-    const QImage& image = page_->vorschau();
+    const QImage& image = page_->preview();
     if (!image.isNull()) {
         p.drawImage(QRectF(0, 0, w, h), image);
     } else {
         p.fillRect(QRectF(0, 0, w, h), dark);
         for (const auto& tile : rasterPicture.tiles) {
             QColor fill = areaWith(Qt::white, 0.07);
-            if (tile.fill == "pvw") fill = areaWith(gruen, 0.16);
-            if (tile.fill == "pgm") fill = areaWith(rot, 0.16);
+            if (tile.fill == "pvw") fill = areaWith(green, 0.16);
+            if (tile.fill == "pgm") fill = areaWith(red, 0.16);
             p.fillRect(areaRect(tile.frame), fill);
         }
         const QFont font = areaFont(13, false);
-        const QString text = page_->platzhalter();
-        const double breite = QFontMetricsF(font).horizontalAdvance(text) + 20;
-        areaBrand(p, text, QPointF((w - breite) / 2, 8), font, areaWith(Qt::white, 0.75), areaWith(Qt::black, 0.6), 10,
-                  4);
+        const QString text = page_->placeholder();
+        const double lineWidth = QFontMetricsF(font).horizontalAdvance(text) + 20;
+        areaBrand(p, text, QPointF((w - lineWidth) / 2, 8), font, areaWith(Qt::white, 0.75), areaWith(Qt::black, 0.6),
+                  10, 4);
     }
 
     // The grid's dashed lines and the tile titles.
@@ -132,10 +132,10 @@ void CropArea::paint(QPainter* painter)
 
     // The detection over the committed crop.
     if (auto detection = page_->detection()) {
-        const auto overlay = DetectionTexts::overlay(*detection, raster, page_->gespeichert(), w, h, page_->jetzt());
+        const auto overlay = DetectionTexts::overlay(*detection, raster, page_->savedCrop(), w, h, page_->now());
         if (overlay.speakerTile) {
             const QRectF r = areaRect(*overlay.speakerTile);
-            areaRand(p, r, amber, 3);
+            areaOutline(p, r, amber, 3);
             const QString text = uiText(QT_TRANSLATE_NOOP("Kelvane", "Sprecher"));
             const QFont font = areaFont(10, true);
             const QFontMetricsF mass(font);
@@ -158,7 +158,7 @@ void CropArea::paint(QPainter* painter)
         }
         for (const auto& g : overlay.faces) {
             p.setOpacity(g.speaker ? 1.0 : 0.8);
-            areaRand(p, areaRect(g.frame), gruen, g.speaker ? 3 : 2);
+            areaOutline(p, areaRect(g.frame), green, g.speaker ? 3 : 2);
         }
         p.setOpacity(1.0);
         if (overlay.verdict)
@@ -167,7 +167,7 @@ void CropArea::paint(QPainter* painter)
     }
 
     // Everything outside the crop darkened, then its border and handles.
-    const DetectionRect crop = CropEditor::inPoints(page_->shownKinds(), w, h);
+    const DetectionRect crop = CropEditor::inPoints(page_->shownCrop(), w, h);
     QPainterPath darkPath;
     darkPath.setFillRule(Qt::OddEvenFill);
     darkPath.addRect(QRectF(0, 0, w, h));
@@ -175,7 +175,7 @@ void CropArea::paint(QPainter* painter)
     p.setPen(Qt::NoPen);
     p.setBrush(areaWith(Qt::black, 0.5));
     p.drawPath(darkPath);
-    areaRand(p, areaRect(crop), accent_, 2);
+    areaOutline(p, areaRect(crop), accent_, 2);
     for (auto handle : CropEditor::handles) {
         const auto point = CropEditor::handlePoint(handle, crop);
         const QRectF r(point.x - 5, point.y - 5, 10, 10);
@@ -190,11 +190,11 @@ void CropArea::paint(QPainter* painter)
 
 void CropArea::mousePressEvent(QMouseEvent* event)
 {
-    if (!page_ || !page_->editorAktiv()) {
+    if (!page_ || !page_->editorActive()) {
         event->ignore();
         return;
     }
-    page_->editorPrint({event->position().x(), event->position().y()}, width(), height());
+    page_->editorPress({event->position().x(), event->position().y()}, width(), height());
     // The page's scroll view would take a vertical drag over for scrolling.
     setKeepMouseGrab(true);
     event->accept();
@@ -208,7 +208,7 @@ void CropArea::mouseMoveEvent(QMouseEvent* event)
 
 void CropArea::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (page_) page_->editorLos({event->position().x(), event->position().y()});
+    if (page_) page_->editorRelease({event->position().x(), event->position().y()});
     setKeepMouseGrab(false);
     event->accept();
 }

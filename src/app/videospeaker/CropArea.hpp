@@ -20,27 +20,27 @@ class CropArea : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(kelvane::VideoSpeakerPageModel* pageModel READ pageModel WRITE setPage NOTIFY pageModelChanged)
-    Q_PROPERTY(QColor akzent READ akzent WRITE setAccent NOTIFY akzentChanged)
+    Q_PROPERTY(QColor accent READ accent WRITE setAccent NOTIFY accentChanged)
 
 public:
     // The fixed colours of the surface; the accent comes from the palette.
     static const QColor dark;
     static const QColor amber;
-    static const QColor gruen;
-    static const QColor rot;
+    static const QColor green;
+    static const QColor red;
 
     explicit CropArea(QQuickItem* parent = nullptr);
 
     VideoSpeakerPageModel* pageModel() const { return page_; }
     void setPage(VideoSpeakerPageModel* pageModel);
-    QColor akzent() const { return accent_; }
+    QColor accent() const { return accent_; }
     void setAccent(const QColor& colour);
 
     void paint(QPainter* painter) override;
 
 Q_SIGNALS:
     void pageModelChanged();
-    void akzentChanged();
+    void accentChanged();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -55,12 +55,12 @@ std::optional<VideoCrop> CropEditor::drag(const VideoCrop& crop, CropPoint start
         Mode m;
         m.start = crop;
         if (gap <= handleProximity) {
-            m.art = Mode::Kind::handle;
+            m.kind = Mode::Kind::handle;
             m.handle = next;
         } else if (start.x >= r.x && start.x <= r.x + r.b && start.y >= r.y && start.y <= r.y + r.h) {
-            m.art = Mode::Kind::slide;
+            m.kind = Mode::Kind::slide;
         } else {
-            m.art = Mode::Kind::neu;
+            m.kind = Mode::Kind::draw;
         }
         mode_ = m;
     }
@@ -72,8 +72,8 @@ std::optional<VideoCrop> CropEditor::drag(const VideoCrop& crop, CropPoint start
     const double right0 = s.x + s.b;
     const double bottom0 = s.y + s.h;
     VideoCrop out = s;
-    switch (mode_->art) {
-    case Mode::Kind::neu: {
+    switch (mode_->kind) {
+    case Mode::Kind::draw: {
         const double sx = start.x / w * 100, sy = start.y / h * 100;
         const double cx = now.x / w * 100, cy = now.y / h * 100;
         out.x = std::max(std::min(sx, cx), 0.0);

@@ -35,8 +35,8 @@ public:
     static constexpr double clickPath = 3.0;
 
     struct Mode {
-        enum class Kind { slide, handle, neu };
-        Kind art = Kind::neu;
+        enum class Kind { slide, handle, draw };
+        Kind kind = Kind::draw;
         CropHandle handle = CropHandle::lo;
         VideoCrop start;
         bool operator==(const Mode&) const = default;
@@ -60,7 +60,7 @@ public:
     Release release(const VideoRaster& raster, const std::optional<VideoCrop>& draft, CropPoint start, CropPoint now,
                     double w, double h);
 
-    const std::optional<Mode>& modus() const { return mode_; }
+    const std::optional<Mode>& mode() const { return mode_; }
     // The page went away in the middle of a drag.
     void cancel() { mode_.reset(); }
 

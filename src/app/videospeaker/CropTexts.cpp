@@ -25,24 +25,24 @@ VideoRaster raster(const VideoSpeakerSettings& settings)
     return VideoRaster::parse(settings.raster).value_or(VideoRaster::whole);
 }
 
-std::string platzhalter(const VideoSpeakerSettings& settings, bool engineDa, bool ndiAvailable)
+std::string placeholder(const VideoSpeakerSettings& settings, bool engineReady, bool ndiAvailable)
 {
     if (settings.ndiSource.empty())
         return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Keine Quelle – Platzhalter")).toStdString();
-    if (engineDa && !ndiAvailable)
+    if (engineReady && !ndiAvailable)
         return cropTr(QT_TRANSLATE_NOOP("Kelvane", "NDI fehlt auf diesem Computer")).toStdString();
     return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Warte auf Bild von „%1“ …"))
         .arg(QString::fromStdString(settings.ndiSource))
         .toStdString();
 }
 
-std::string choiceTitle(const VideoRaster& raster, const VideoCrop& ausschnitt, SourceSize source)
+std::string choiceTitle(const VideoRaster& raster, const VideoCrop& crop, SourceSize source)
 {
-    const std::string pixel = cropPixelPart(ausschnitt, source);
+    const std::string pixel = cropPixelPart(crop, source);
     const bool several = raster.breath || raster.columnCount * raster.rowCount >= 2;
     const std::string click = several ? cropTr(QT_TRANSLATE_NOOP("Kelvane", " · Kachel anklicken")).toStdString() : "";
-    if (ausschnitt.isFull()) return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Ganzes Bild")).toStdString() + pixel + click;
-    const std::optional<int> n = several ? ausschnitt.tileNr(raster) : std::nullopt;
+    if (crop.isFull()) return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Ganzes Bild")).toStdString() + pixel + click;
+    const std::optional<int> n = several ? crop.tileNr(raster) : std::nullopt;
     if (n) {
         std::string text =
             cropTr(QT_TRANSLATE_NOOP("Kelvane", "Kachel %1 von %2")).arg(*n).arg(raster.count()).toStdString();
@@ -52,14 +52,14 @@ std::string choiceTitle(const VideoRaster& raster, const VideoCrop& ausschnitt, 
     return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Freier Ausschnitt")).toStdString() + pixel + click;
 }
 
-std::optional<std::string> tooNarrow(const VideoCrop& ausschnitt, SourceSize source)
+std::optional<std::string> tooNarrow(const VideoCrop& crop, SourceSize source)
 {
     if (!(source.width > 0)) return std::nullopt;
     const int w = static_cast<int>(std::floor(source.width));
-    if (!ausschnitt.zuKlein(w)) return std::nullopt;
+    if (!crop.zuKlein(w)) return std::nullopt;
     return cropTr(QT_TRANSLATE_NOOP("Kelvane", "Nur %1 px breit – zu klein für die Analyse (mindestens %2 px). "
                                                "Größer ziehen oder die Nahaufnahme als eigene NDI-Quelle senden."))
-        .arg(ausschnitt.widthPixel(w))
+        .arg(crop.widthPixel(w))
         .arg(VideoCrop::mindestWidth)
         .toStdString();
 }
@@ -79,9 +79,9 @@ std::vector<RasterEntry> rasterTemplates()
     return out;
 }
 
-std::string percentText(double wert, const std::string& decimal)
+std::string percentText(double value, const std::string& decimal)
 {
-    const double rounded = std::round(wert * 10) / 10;
+    const double rounded = std::round(value * 10) / 10;
     char digits[64];
     const int decimals = rounded == std::floor(rounded) ? 0 : 1;
     const auto written = std::to_chars(digits, digits + sizeof digits, rounded, std::chars_format::fixed, decimals);
@@ -114,12 +114,12 @@ std::optional<double> percentRead(const std::string& text, const std::string& de
     return value;
 }
 
-VideoCrop withValue(VideoCrop basis, const std::string& field, double wert)
+VideoCrop withValue(VideoCrop basis, const std::string& field, double value)
 {
-    if (field == "x") basis.x = wert;
-    if (field == "y") basis.y = wert;
-    if (field == "b") basis.b = wert;
-    if (field == "h") basis.h = wert;
+    if (field == "x") basis.x = value;
+    if (field == "y") basis.y = value;
+    if (field == "b") basis.b = value;
+    if (field == "h") basis.h = value;
     return basis;
 }
 

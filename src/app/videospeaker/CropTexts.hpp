@@ -24,8 +24,8 @@ struct SourceSize {
 // The grid of the settings; an unknown key is the one-tile grid.
 VideoRaster raster(const VideoSpeakerSettings& settings);
 
-// `engineDa`: the engine has answered once; `ndiAvailable` is its answer.
-std::string platzhalter(const VideoSpeakerSettings& settings, bool engineDa, bool ndiAvailable);
+// `engineReady`: the engine has answered once; `ndiAvailable` is its answer.
+std::string placeholder(const VideoSpeakerSettings& settings, bool engineReady, bool ndiAvailable);
 
 // "Ganzes Bild · 1920 × 1080 px · Kachel anklicken", "CAM 2 · Kachel 4 von 10 · 480 × 270 px",
 // "Freier Ausschnitt …".

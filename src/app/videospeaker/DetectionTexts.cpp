@@ -74,7 +74,7 @@ std::string reasonName(const std::string& reason)
     return it == names.end() ? reason : detectionTr(it->second);
 }
 
-DetectionText zustandText(const VideoSpeakerSettings& settings, const VideoSpeakerStatus& status, bool ndiAvailable)
+DetectionText stateText(const VideoSpeakerSettings& settings, const VideoSpeakerStatus& status, bool ndiAvailable)
 {
     if (!settings.enabled) return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "aus")), Tone::grey};
     if (!ndiAvailable || status.picture == "fehlt")
@@ -87,10 +87,10 @@ DetectionText zustandText(const VideoSpeakerSettings& settings, const VideoSpeak
         if (status.costsLimitReached)
             return {detectionTr(QT_TRANSLATE_NOOP("Kelvane", "Kostengrenze erreicht · beobachtet nur")), Tone::orange};
         if (status.sharp) {
-            std::string gruende;
-            for (const auto& g : status.reasons) gruende += (gruende.empty() ? "" : ", ") + reasonName(g);
+            std::string reasons;
+            for (const auto& g : status.reasons) reasons += (reasons.empty() ? "" : ", ") + reasonName(g);
             std::string text = detectionTr(QT_TRANSLATE_NOOP("Kelvane", "scharf · prüft"));
-            if (!gruende.empty()) text += " (" + gruende + ")";
+            if (!reasons.empty()) text += " (" + reasons + ")";
             return {text, Tone::yellow};
         }
         std::string text = detectionTr(QT_TRANSLATE_NOOP("Kelvane", "ruhig · beobachtet"));
@@ -173,18 +173,18 @@ DetectionOverlay overlay(const DetectionDisplay& display, const VideoRaster& ras
     if (display.status.speakerTile) {
         const auto n = *display.status.speakerTile;
         if (n >= 1 && n <= 1000)
-            if (auto kachel = VideoCrop::tileOf(raster, static_cast<int>(n)))
-                out.speakerTile = inPoints(kachel->x, kachel->y, kachel->b, kachel->h);
+            if (auto tileCrop = VideoCrop::tileOf(raster, static_cast<int>(n)))
+                out.speakerTile = inPoints(tileCrop->x, tileCrop->y, tileCrop->b, tileCrop->h);
     }
-    const auto sprecher = display.speakerFace(crop);
+    const auto speakerFace = display.speakerFace(crop);
     for (std::size_t i = 0; i < display.faces.size(); ++i) {
         const auto& g = display.faces[i];
-        out.faces.push_back({inPoints(g.x, g.y, g.b, g.h), sprecher == i});
+        out.faces.push_back({inPoints(g.x, g.y, g.b, g.h), speakerFace == i});
     }
-    if (sprecher)
+    if (speakerFace)
         if (auto text = display.verdictText(now)) {
-            const auto& rahmen = out.faces[*sprecher].frame;
-            out.verdict = DetectionOverlay::Label{*text, rahmen.x, std::max(0.0, rahmen.y - verdictGap)};
+            const auto& box = out.faces[*speakerFace].frame;
+            out.verdict = DetectionOverlay::Label{*text, box.x, std::max(0.0, box.y - verdictGap)};
         }
     return out;
 }

@@ -79,7 +79,7 @@ namespace DetectionTexts {
 inline constexpr double verdictGap = 18.0;
 
 // The row "Zustand": text and dot colour.
-DetectionText zustandText(const VideoSpeakerSettings& settings, const VideoSpeakerStatus& status, bool ndiAvailable);
+DetectionText stateText(const VideoSpeakerSettings& settings, const VideoSpeakerStatus& status, bool ndiAvailable);
 // The row "Sprecher".
 std::string speakerText(const VideoSpeakerStatus& status);
 // The row "Letzter Wechsel". `timeOfDay` writes a time (seconds since 1970) in the locale's

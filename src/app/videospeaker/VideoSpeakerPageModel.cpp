@@ -33,21 +33,21 @@ VideoSpeakerPageModel::VideoSpeakerPageModel(AppModel& model, QObject* parent,
     : QObject(parent), model_(model), timeOfDay_(timeOfDay ? std::move(timeOfDay) : pageTimeOfDay)
 {
     auto all = [this] {
-        Q_EMIT bildChanged();
-        Q_EMIT zustandChanged();
-        Q_EMIT ausschnittChanged();
+        Q_EMIT pictureChanged();
+        Q_EMIT phaseChanged();
+        Q_EMIT cropChanged();
         Q_EMIT brandsChanged();
         Q_EMIT editorChanged();
         sequenceSource();
     };
     connect(&model_, &AppModel::videoSpeakerChanged, this, all);
-    connect(&model_, &AppModel::ndiSourcesChanged, this, &VideoSpeakerPageModel::bildChanged);
-    connect(&model_, &AppModel::changeFailuresChanged, this, &VideoSpeakerPageModel::bildChanged);
-    connect(&model_, &AppModel::ndiSearchingChanged, this, &VideoSpeakerPageModel::bildChanged);
-    connect(&model_, &AppModel::serverRunningChanged, this, &VideoSpeakerPageModel::zustandChanged);
-    for (auto signal : {&AppModel::videoVorschauChanged, &AppModel::videoPreviewSourceChanged,
+    connect(&model_, &AppModel::ndiSourcesChanged, this, &VideoSpeakerPageModel::pictureChanged);
+    connect(&model_, &AppModel::changeFailuresChanged, this, &VideoSpeakerPageModel::pictureChanged);
+    connect(&model_, &AppModel::ndiSearchingChanged, this, &VideoSpeakerPageModel::pictureChanged);
+    connect(&model_, &AppModel::serverRunningChanged, this, &VideoSpeakerPageModel::phaseChanged);
+    for (auto signal : {&AppModel::videoPreviewChanged, &AppModel::videoPreviewSourceChanged,
                         &AppModel::videoFacesChanged, &AppModel::videoPreviewMissingChanged}) {
-        connect(&model_, signal, this, &VideoSpeakerPageModel::ausschnittChanged);
+        connect(&model_, signal, this, &VideoSpeakerPageModel::cropChanged);
         connect(&model_, signal, this, &VideoSpeakerPageModel::editorChanged);
     }
 }
@@ -74,7 +74,7 @@ VideoSpeakerStatus VideoSpeakerPageModel::status() const
     return model_.videoSpeaker() ? model_.videoSpeaker()->status : VideoSpeakerStatus{};
 }
 
-CropTexts::SourceSize VideoSpeakerPageModel::quelle() const
+CropTexts::SourceSize VideoSpeakerPageModel::sourceSize() const
 {
     const QSizeF preview = model_.videoPreviewSource();
     if (preview.width() > 0) return {preview.width(), preview.height()};
@@ -84,9 +84,9 @@ CropTexts::SourceSize VideoSpeakerPageModel::quelle() const
 
 VideoRaster VideoSpeakerPageModel::raster() const { return CropTexts::raster(settings()); }
 
-VideoCrop VideoSpeakerPageModel::gespeichert() const { return settings().crop; }
+VideoCrop VideoSpeakerPageModel::savedCrop() const { return settings().crop; }
 
-VideoCrop VideoSpeakerPageModel::shownKinds() const { return draft_.value_or(gespeichert()); }
+VideoCrop VideoSpeakerPageModel::shownCrop() const { return draft_.value_or(savedCrop()); }
 
 std::optional<DetectionDisplay> VideoSpeakerPageModel::detection() const
 {
@@ -94,19 +94,19 @@ std::optional<DetectionDisplay> VideoSpeakerPageModel::detection() const
     return DetectionDisplay{status(), model_.videoFaces()};
 }
 
-double VideoSpeakerPageModel::seitenverhaeltnis() const
+double VideoSpeakerPageModel::aspectRatio() const
 {
-    const auto q = quelle();
+    const auto q = sourceSize();
     return q.width > 0 && q.height > 0 ? q.width / q.height : 16.0 / 9.0;
 }
 
-QString VideoSpeakerPageModel::platzhalter() const
+QString VideoSpeakerPageModel::placeholder() const
 {
     const auto& video = model_.videoSpeaker();
-    return pageQ(CropTexts::platzhalter(settings(), video.has_value(), video && video->ndiAvailable));
+    return pageQ(CropTexts::placeholder(settings(), video.has_value(), video && video->ndiAvailable));
 }
 
-QVariantMap VideoSpeakerPageModel::bild() const
+QVariantMap VideoSpeakerPageModel::picture() const
 {
     const auto s = settings();
     QVariantList sources;
@@ -127,20 +127,20 @@ QVariantMap VideoSpeakerPageModel::bild() const
             index = i;
             break;
         }
-    return {{"engineDa", model_.videoSpeaker().has_value()},
+    return {{"engineReady", model_.videoSpeaker().has_value()},
             {"enabled", s.enabled},
-            {"quellen", sources},
-            {"quelleIndex", index},
-            {"ndiSucht", model_.ndiSearching()},
-            {"fehler", pageQ(model_.changeFailure("video"))}};
+            {"sources", sources},
+            {"sourceIndex", index},
+            {"ndiSearching", model_.ndiSearching()},
+            {"error", pageQ(model_.changeFailure("video"))}};
 }
 
-QVariantMap VideoSpeakerPageModel::zustand() const
+QVariantMap VideoSpeakerPageModel::phase() const
 {
     const auto s = settings();
     const auto st = status();
     const bool ndi = model_.videoSpeaker() && model_.videoSpeaker()->ndiAvailable;
-    const auto row = DetectionTexts::zustandText(s, st, ndi);
+    const auto row = DetectionTexts::stateText(s, st, ndi);
     const QLocale locale;
     const QString cost =
         locale.toCurrencyString(st.usd, "$", 2) + uiText(QT_TRANSLATE_NOOP("Kelvane", " · %1 Bilder diese Sitzung"))
@@ -149,20 +149,20 @@ QVariantMap VideoSpeakerPageModel::zustand() const
     return {{"text", pageQ(row.text)},
             {"tone", pageQ(std::string(toString(row.tone)))},
             {"enabled", s.enabled},
-            {"sprecher", pageQ(DetectionTexts::speakerText(st))},
-            {"wechsel", pageQ(DetectionTexts::switchText(st, timeOfDay_, format))},
-            {"kosten", cost},
-            {"grenze", st.costsLimitReached},
-            {"keinSchluessel", !st.available},
-            {"adminAktiv", model_.serverRunning()}};
+            {"speaker", pageQ(DetectionTexts::speakerText(st))},
+            {"lastSwitch", pageQ(DetectionTexts::switchText(st, timeOfDay_, format))},
+            {"costs", cost},
+            {"limitReached", st.costsLimitReached},
+            {"noKey", !st.available},
+            {"adminRunning", model_.serverRunning()}};
 }
 
-QVariantMap VideoSpeakerPageModel::ausschnitt() const
+QVariantMap VideoSpeakerPageModel::crop() const
 {
     const auto s = settings();
     const VideoRaster r = raster();
-    const VideoCrop a = shownKinds();
-    const auto q = quelle();
+    const VideoCrop a = shownCrop();
+    const auto q = sourceSize();
     QVariantList templates;
     int rasterIndex = 0;
     const auto entries = CropTexts::rasterTemplates();
@@ -171,33 +171,33 @@ QVariantMap VideoSpeakerPageModel::ausschnitt() const
         if (entries[i].key == r.name()) rasterIndex = static_cast<int>(i);
     }
     const std::string decimal = QLocale().decimalPoint().toStdString();
-    return {{"editorAktiv", editorAktiv()},
-            {"platzhalter", platzhalter()},
-            {"hatBild", !model_.videoVorschau().isNull()},
-            {"seitenverhaeltnis", seitenverhaeltnis()},
-            {"vorlagen", templates},
+    return {{"editorActive", editorActive()},
+            {"placeholder", placeholder()},
+            {"hasPicture", !model_.videoPreview().isNull()},
+            {"aspectRatio", aspectRatio()},
+            {"templates", templates},
             {"rasterIndex", rasterIndex},
             {"x", pageQ(CropTexts::percentText(a.x, decimal))},
             {"y", pageQ(CropTexts::percentText(a.y, decimal))},
             {"b", pageQ(CropTexts::percentText(a.b, decimal))},
             {"h", pageQ(CropTexts::percentText(a.h, decimal))},
-            {"titel", pageQ(CropTexts::choiceTitle(r, a, q))},
-            {"zuruecksetzen", CropTexts::resetPossible(s)},
-            {"zuSchmal", pageQ(CropTexts::tooNarrow(a, q).value_or(""))},
-            {"erkennungAn", s.enabled}};
+            {"heading", pageQ(CropTexts::choiceTitle(r, a, q))},
+            {"resetPossible", CropTexts::resetPossible(s)},
+            {"tooNarrow", pageQ(CropTexts::tooNarrow(a, q).value_or(""))},
+            {"detectionOn", s.enabled}};
 }
 
 QVariantList VideoSpeakerPageModel::brandsList() const
 {
     QVariantList out;
-    for (const auto& brand : DetectionTexts::brands(status(), jetzt()))
+    for (const auto& brand : DetectionTexts::brands(status(), now()))
         out << QVariantMap{{"text", pageQ(brand.text)}, {"tone", pageQ(std::string(toString(brand.tone)))}};
     return out;
 }
 
 QString VideoSpeakerPageModel::editorValue() const
 {
-    const VideoCrop a = shownKinds();
+    const VideoCrop a = shownCrop();
     return uiText(QT_TRANSLATE_NOOP("Kelvane", "x %1, y %2, Breite %3, Höhe %4 Prozent"))
         .arg(QString::number(a.x, 'f', 0), QString::number(a.y, 'f', 0), QString::number(a.b, 'f', 0),
              QString::number(a.h, 'f', 0));
@@ -207,7 +207,7 @@ void VideoSpeakerPageModel::shown(bool on)
 {
     if (on == shown_) return;
     if (!on) {
-        stoppen();
+        stop();
         return;
     }
     shown_ = true;
@@ -218,7 +218,7 @@ void VideoSpeakerPageModel::shown(bool on)
     brandsTimer_ = model_.clock().after(brandsPacer, [this] { brandsStep(); });
 }
 
-void VideoSpeakerPageModel::stoppen()
+void VideoSpeakerPageModel::stop()
 {
     shown_ = false;
     ++visibility_;
@@ -239,7 +239,7 @@ void VideoSpeakerPageModel::statusStep()
 {
     const auto token = visibility_;
     QPointer<VideoSpeakerPageModel> self(this);
-    model_.videoSpeakerLaden([self, token] {
+    model_.videoSpeakerLoad([self, token] {
         if (!self || !self->shown_ || token != self->visibility_) return;
         self->statusTimer_ = self->model_.clock().after(statusPacer, [self] {
             if (self) self->statusStep();
@@ -259,7 +259,7 @@ void VideoSpeakerPageModel::previewStart()
 void VideoSpeakerPageModel::previewStep(std::uint64_t run)
 {
     QPointer<VideoSpeakerPageModel> self(this);
-    model_.videoPreviewLaden([self, run] {
+    model_.videoPreviewLoad([self, run] {
         if (!self || !self->shown_ || run != self->previewRun_) return;
         self->previewTimer_ = self->model_.clock().after(previewPacer, [self, run] {
             if (self) self->previewStep(run);
@@ -295,10 +295,10 @@ void VideoSpeakerPageModel::setSource(const QString& name)
 
 namespace {
 
-void pageCropSend(AppModel& model, std::optional<VideoCrop> ausschnitt, std::optional<std::string> raster)
+void pageCropSend(AppModel& model, std::optional<VideoCrop> crop, std::optional<std::string> raster)
 {
     try {
-        model.videoCropChange(std::move(ausschnitt), std::move(raster));
+        model.videoCropChange(std::move(crop), std::move(raster));
     } catch (const std::runtime_error& e) {
         // Nothing was sent; the fields show the stored values again.
         qWarning("Ausschnitt nicht gesendet: %s", e.what());
@@ -318,38 +318,38 @@ void VideoSpeakerPageModel::setRaster(const QString& key)
 
 void VideoSpeakerPageModel::setPercent(const QString& field, const QString& text)
 {
-    const auto wert = CropTexts::percentRead(text.toStdString(), QLocale().decimalPoint().toStdString());
-    if (wert) {
-        const VideoCrop basis = model_.videoSpeaker() ? gespeichert() : shownKinds();
-        pageCropSend(model_, CropTexts::withValue(basis, field.toStdString(), *wert), std::nullopt);
+    const auto value = CropTexts::percentRead(text.toStdString(), QLocale().decimalPoint().toStdString());
+    if (value) {
+        const VideoCrop basis = model_.videoSpeaker() ? savedCrop() : shownCrop();
+        pageCropSend(model_, CropTexts::withValue(basis, field.toStdString(), *value), std::nullopt);
     }
     // The field shows the clamped value, also when the stored crop did not change.
-    Q_EMIT ausschnittChanged();
+    Q_EMIT cropChanged();
 }
 
-void VideoSpeakerPageModel::zuruecksetzen() { pageCropSend(model_, VideoCrop::full, std::string("1x1")); }
+void VideoSpeakerPageModel::cropReset() { pageCropSend(model_, VideoCrop::full, std::string("1x1")); }
 
 void VideoSpeakerPageModel::setDraft(std::optional<VideoCrop> draft)
 {
     if (draft == draft_) return;
     draft_ = std::move(draft);
-    Q_EMIT ausschnittChanged();
+    Q_EMIT cropChanged();
     Q_EMIT editorChanged();
 }
 
-void VideoSpeakerPageModel::editorPrint(CropPoint point, double w, double h)
+void VideoSpeakerPageModel::editorPress(CropPoint point, double w, double h)
 {
-    if (!editorAktiv()) return;
+    if (!editorActive()) return;
     pressed_ = true;
-    print_ = point;
-    printW_ = w;
-    printH_ = h;
+    press_ = point;
+    pressW_ = w;
+    pressH_ = h;
 }
 
 void VideoSpeakerPageModel::editorMove(CropPoint point)
 {
     if (!pressed_) return;
-    if (auto updated = editor_.drag(gespeichert(), print_, point, printW_, printH_)) setDraft(*updated);
+    if (auto updated = editor_.drag(savedCrop(), press_, point, pressW_, pressH_)) setDraft(*updated);
 }
 
 void VideoSpeakerPageModel::editorCancel()
@@ -360,14 +360,14 @@ void VideoSpeakerPageModel::editorCancel()
     setDraft(std::nullopt);
 }
 
-void VideoSpeakerPageModel::editorLos(CropPoint point)
+void VideoSpeakerPageModel::editorRelease(CropPoint point)
 {
     if (!pressed_) return;
     pressed_ = false;
-    const auto end = editor_.release(raster(), draft_, print_, point, printW_, printH_);
+    const auto end = editor_.release(raster(), draft_, press_, point, pressW_, pressH_);
     if (end.done) pageCropSend(model_, *end.done, std::nullopt);
     if (end.tile)
-        if (auto kachel = VideoCrop::tileOf(raster(), *end.tile)) pageCropSend(model_, *kachel, std::nullopt);
+        if (auto tileCrop = VideoCrop::tileOf(raster(), *end.tile)) pageCropSend(model_, *tileCrop, std::nullopt);
     setDraft(std::nullopt);
 }
 

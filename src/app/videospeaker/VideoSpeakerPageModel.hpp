@@ -37,9 +37,9 @@ class VideoSpeakerPageModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QVariantMap bild READ bild NOTIFY bildChanged)
-    Q_PROPERTY(QVariantMap zustand READ zustand NOTIFY zustandChanged)
-    Q_PROPERTY(QVariantMap ausschnitt READ ausschnitt NOTIFY ausschnittChanged)
+    Q_PROPERTY(QVariantMap picture READ picture NOTIFY pictureChanged)
+    Q_PROPERTY(QVariantMap phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(QVariantMap crop READ crop NOTIFY cropChanged)
     Q_PROPERTY(QVariantList brands READ brandsList NOTIFY brandsChanged)
     Q_PROPERTY(QString editorValue READ editorValue NOTIFY editorChanged)
 
@@ -56,9 +56,9 @@ public:
     static VideoSpeakerPageModel* create(QQmlEngine* engine, QJSEngine*);
     ~VideoSpeakerPageModel() override;
 
-    QVariantMap bild() const;
-    QVariantMap zustand() const;
-    QVariantMap ausschnitt() const;
+    QVariantMap picture() const;
+    QVariantMap phase() const;
+    QVariantMap crop() const;
     QVariantList brandsList() const;
     QString editorValue() const;
 
@@ -70,36 +70,36 @@ public:
     Q_INVOKABLE void setRaster(const QString& key);
     // `field` is "x", "y", "b" or "h"; `text` as typed, in the locale's format.
     Q_INVOKABLE void setPercent(const QString& field, const QString& text);
-    Q_INVOKABLE void zuruecksetzen();
+    Q_INVOKABLE void cropReset();
     // The admin's own picture tab; its settings have no section there.
     Q_INVOKABLE void adminOpen() { model_.openAdmin("video"); }
 
     // The editor's mouse, in its points; `w` × `h` is its size when the press came.
-    void editorPrint(CropPoint point, double w, double h);
+    void editorPress(CropPoint point, double w, double h);
     void editorMove(CropPoint point);
-    void editorLos(CropPoint point);
+    void editorRelease(CropPoint point);
     // The drag ended without a release of ours: nothing is sent.
     void editorCancel();
 
     // What the editor draws.
     bool shownNow() const { return shown_; }
-    bool editorAktiv() const { return model_.videoSpeaker().has_value(); }
-    const QImage& vorschau() const { return model_.videoVorschau(); }
-    QString platzhalter() const;
+    bool editorActive() const { return model_.videoSpeaker().has_value(); }
+    const QImage& preview() const { return model_.videoPreview(); }
+    QString placeholder() const;
     VideoRaster raster() const;
     // The committed crop of the settings.
-    VideoCrop gespeichert() const;
+    VideoCrop savedCrop() const;
     // The draft while a drag runs, else the committed crop.
-    VideoCrop shownKinds() const;
+    VideoCrop shownCrop() const;
     const std::optional<VideoCrop>& draft() const { return draft_; }
     std::optional<DetectionDisplay> detection() const;
-    double jetzt() const { return model_.clock().now(); }
-    double seitenverhaeltnis() const;
+    double now() const { return model_.clock().now(); }
+    double aspectRatio() const;
 
 Q_SIGNALS:
-    void bildChanged();
-    void zustandChanged();
-    void ausschnittChanged();
+    void pictureChanged();
+    void phaseChanged();
+    void cropChanged();
     void brandsChanged();
     // The editor's picture changed: crop, draft, grid, preview, faces or status.
     void editorChanged();
@@ -107,14 +107,14 @@ Q_SIGNALS:
 private:
     VideoSpeakerSettings settings() const;
     VideoSpeakerStatus status() const;
-    CropTexts::SourceSize quelle() const;
+    CropTexts::SourceSize sourceSize() const;
     void statusStep();
     void previewStart();
     void previewStep(std::uint64_t run);
     void brandsStep();
     void sequenceSource();
     void setDraft(std::optional<VideoCrop> draft);
-    void stoppen();
+    void stop();
 
     AppModel& model_;
     std::function<std::string(double)> timeOfDay_;
@@ -130,9 +130,9 @@ private:
 
     CropEditor editor_;
     std::optional<VideoCrop> draft_;
-    CropPoint print_;
-    double printW_ = 0;
-    double printH_ = 0;
+    CropPoint press_;
+    double pressW_ = 0;
+    double pressH_ = 0;
     bool pressed_ = false;
 };
 

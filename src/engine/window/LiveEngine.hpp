@@ -258,11 +258,11 @@ private:
         Task<AppAnswer> voiceClone(std::string card, Path file, bool doClone, bool consented) override;
         Task<AppAnswer> cloneDelete(std::string card, std::string voice) override;
         Task<AppAnswer> clonePreview(std::string voice, std::string language) override;
-        Task<AppAnswer> sprecherWaehlen(std::string mode) override;
+        Task<AppAnswer> setSpeakerMode(std::string mode) override;
         Task<AppAnswer> speakerSave(Bytes json) override;
         Task<AppAnswer> speakerDelete(std::string card) override;
         Task<AppAnswer> speakerPhoto(std::string card, std::optional<Bytes> picture) override;
-        Task<std::optional<Path>> sprecherFotoDatei(std::string card) override;
+        Task<std::optional<Path>> speakerPhotoFile(std::string card) override;
         Task<AppSampleRecording> sampleRecording() override;
         Task<AppSampleRecording> startSampleRecording() override;
         Task<AppSampleRecording> stopSampleRecording() override;

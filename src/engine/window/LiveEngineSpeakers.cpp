@@ -146,7 +146,7 @@ LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::clonePreview(std::string vo
     co_return AppAnswer{std::move(*audio), std::nullopt};
 }
 
-LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::sprecherWaehlen(std::string mode)
+LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::setSpeakerMode(std::string mode)
 {
     auto session = speakerCardsOf(core_.session_);
     Operation op = [session, mode = std::move(mode)] { return session->setSpeakerMode(mode); };
@@ -176,7 +176,7 @@ LiveEngine::Task<AppAnswer> LiveEngine::SpeakerRole::speakerPhoto(std::string ca
     co_return co_await core_.speakerChange(std::nullopt, std::move(op));
 }
 
-LiveEngine::Task<std::optional<LiveEngine::Path>> LiveEngine::SpeakerRole::sprecherFotoDatei(std::string card)
+LiveEngine::Task<std::optional<LiveEngine::Path>> LiveEngine::SpeakerRole::speakerPhotoFile(std::string card)
 {
     co_return co_await speakerCardsOf(core_.session_)->speakerPhotoFile(std::move(card));
 }

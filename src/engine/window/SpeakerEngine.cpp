@@ -38,7 +38,7 @@ SpeakerEngine::Task<AppAnswer> SpeakerEngine::clonePreview(std::string, std::str
     co_return AppAnswer::withError(appEngineNotAvailable);
 }
 
-SpeakerEngine::Task<AppAnswer> SpeakerEngine::sprecherWaehlen(std::string)
+SpeakerEngine::Task<AppAnswer> SpeakerEngine::setSpeakerMode(std::string)
 {
     co_return AppAnswer::withError(appEngineNotAvailable);
 }
@@ -58,7 +58,7 @@ SpeakerEngine::Task<AppAnswer> SpeakerEngine::speakerPhoto(std::string, std::opt
     co_return AppAnswer::withError(appEngineNotAvailable);
 }
 
-SpeakerEngine::Task<std::optional<SpeakerEngine::Path>> SpeakerEngine::sprecherFotoDatei(std::string)
+SpeakerEngine::Task<std::optional<SpeakerEngine::Path>> SpeakerEngine::speakerPhotoFile(std::string)
 {
     co_return std::nullopt;
 }

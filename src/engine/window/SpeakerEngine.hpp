@@ -30,12 +30,12 @@ public:
     virtual Task<AppAnswer> voiceClone(std::string card, Path file, bool doClone, bool consented);
     virtual Task<AppAnswer> cloneDelete(std::string card, std::string voice);
     virtual Task<AppAnswer> clonePreview(std::string voice, std::string language);
-    virtual Task<AppAnswer> sprecherWaehlen(std::string mode);
+    virtual Task<AppAnswer> setSpeakerMode(std::string mode);
     virtual Task<AppAnswer> speakerSave(Bytes json);
     virtual Task<AppAnswer> speakerDelete(std::string card);
     // Absent picture: the photo is removed.
     virtual Task<AppAnswer> speakerPhoto(std::string card, std::optional<Bytes> picture);
-    virtual Task<std::optional<Path>> sprecherFotoDatei(std::string card);
+    virtual Task<std::optional<Path>> speakerPhotoFile(std::string card);
     // The sample recording: its state, a start (refused with a text when no input is chosen or
     // one runs) and a stop, which writes the file; stopping what has ended answers the state.
     virtual Task<AppSampleRecording> sampleRecording();

@@ -309,10 +309,10 @@ TEST_F(DemoFixture, TheCurrentCardFollowsTheMode)
     auto start = json::parse(*run(engine->speakerEngine().speakerCards()));
     EXPECT_EQ(start["currentName"], "Ute Kern");
     EXPECT_EQ(start["mode"], "auto");
-    auto male = cards(run(engine->speakerEngine().sprecherWaehlen("male")));
+    auto male = cards(run(engine->speakerEngine().setSpeakerMode("male")));
     EXPECT_FALSE(male.contains("currentID"));
-    EXPECT_EQ(cards(run(engine->speakerEngine().sprecherWaehlen("finn-adler")))["currentID"], "finn-adler");
-    EXPECT_EQ(run(engine->speakerEngine().sprecherWaehlen("niemand")).error, "Sprecher unbekannt");
+    EXPECT_EQ(cards(run(engine->speakerEngine().setSpeakerMode("finn-adler")))["currentID"], "finn-adler");
+    EXPECT_EQ(run(engine->speakerEngine().setSpeakerMode("niemand")).error, "Sprecher unbekannt");
     auto deleted = cards(run(engine->speakerEngine().speakerDelete("finn-adler")));
     EXPECT_EQ(deleted["mode"], "auto");
     EXPECT_EQ(deleted["profiles"].size(), 1u);

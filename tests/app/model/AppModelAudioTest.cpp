@@ -307,18 +307,18 @@ TEST_F(AppModelFixture, AMissingPreviewKeepsTheLastPicture)
     engine->preview = picture;
     auto& m = make();
     bool loaded = false;
-    m.videoPreviewLaden([&] { loaded = true; });
+    m.videoPreviewLoad([&] { loaded = true; });
     ASSERT_TRUE(until([&] { return loaded; }));
-    EXPECT_EQ(m.videoVorschau().width(), 320);
+    EXPECT_EQ(m.videoPreview().width(), 320);
     EXPECT_EQ(m.videoPreviewSource(), QSizeF(1920, 1080));
     EXPECT_EQ(m.videoFaces().size(), 1u);
     EXPECT_FALSE(m.videoPreviewMissing());
     engine->preview.reset();
     loaded = false;
-    m.videoPreviewLaden([&] { loaded = true; });
+    m.videoPreviewLoad([&] { loaded = true; });
     ASSERT_TRUE(until([&] { return loaded; }));
     EXPECT_TRUE(m.videoPreviewMissing());
-    EXPECT_EQ(m.videoVorschau().width(), 320);
+    EXPECT_EQ(m.videoPreview().width(), 320);
     EXPECT_EQ(m.videoFaces().size(), 1u);
 }
 

@@ -33,7 +33,7 @@ struct ChangeFailureTest : AppModelFixture {
         stored.settings.enabled = false;
         engine->video = stored;
         auto& m = make();
-        m.videoSpeakerLaden();
+        m.videoSpeakerLoad();
         until([&] { return m.videoSpeaker().has_value(); });
         return m;
     }

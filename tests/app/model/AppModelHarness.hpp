@@ -330,9 +330,9 @@ public:
     {
         co_return co_await answer("klonHoerprobe " + voice + " " + sprache, answerFor("klonHoerprobe"));
     }
-    Task<AppAnswer> sprecherWaehlen(std::string mode) override
+    Task<AppAnswer> setSpeakerMode(std::string mode) override
     {
-        co_return co_await answer("sprecherWaehlen " + mode, answerFor("sprecherWaehlen"));
+        co_return co_await answer("setSpeakerMode " + mode, answerFor("setSpeakerMode"));
     }
     Task<AppAnswer> speakerSave(Bytes json) override
     {
@@ -350,14 +350,14 @@ public:
         std::string call = "sprecherFoto " + card + " " + edge;
         co_return co_await answer(std::move(call), answerFor("sprecherFoto"));
     }
-    Task<std::optional<Path>> sprecherFotoDatei(std::string card) override
+    Task<std::optional<Path>> speakerPhotoFile(std::string card) override
     {
         std::optional<Path> file;
         {
             std::lock_guard lock(mutex);
             if (auto it = photoFiles.find(card); it != photoFiles.end()) file = it->second;
         }
-        co_return co_await answer("sprecherFotoDatei " + card, file);
+        co_return co_await answer("speakerPhotoFile " + card, file);
     }
 
     Task<AppSampleRecording> sampleRecording() override

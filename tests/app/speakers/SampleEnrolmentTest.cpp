@@ -39,16 +39,16 @@ struct SampleEnrolmentTest : AppModelFixture {
 TEST_F(SampleEnrolmentTest, TheCloneButtonWaitsForAPassingCheckAndTheConsent)
 {
     answers("klonSamplePruefen", data(fits));
-    ASSERT_TRUE(sample->klonen());
-    EXPECT_FALSE(sample->kannEinlernen());
+    ASSERT_TRUE(sample->cloning());
+    EXPECT_FALSE(sample->canEnrol());
     sample->setFile("/tmp/anna.wav");
     EXPECT_TRUE(sample->checksJust());
-    EXPECT_FALSE(sample->kannEinlernen());
+    EXPECT_FALSE(sample->canEnrol());
     settle();
     ASSERT_TRUE(sample->checkRow());
-    EXPECT_FALSE(sample->kannEinlernen());
+    EXPECT_FALSE(sample->canEnrol());
     sample->setAgreed(true);
-    EXPECT_TRUE(sample->kannEinlernen());
+    EXPECT_TRUE(sample->canEnrol());
     EXPECT_EQ(engine->count("klonSamplePruefen a /tmp/anna.wav"), 1u);
     // The same file again keeps the key: no new check.
     sample->setFile("/tmp/anna.wav");
@@ -64,19 +64,19 @@ TEST_F(SampleEnrolmentTest, WithoutCloningAFailedCheckStillAllowsEnrolment)
     settle();
     ASSERT_TRUE(sample->checkRow());
     EXPECT_FALSE(sample->checkRow()->ok);
-    EXPECT_TRUE(sample->kannEinlernen());
+    EXPECT_TRUE(sample->canEnrol());
     answers("klonSamplePruefen", AppAnswer::withError("Datei nicht lesbar"));
     sample->setFile("/tmp/kaputt.wav");
     settle();
-    EXPECT_EQ(sample->pruefFehler(), std::optional<std::string>("Datei nicht lesbar"));
-    EXPECT_TRUE(sample->kannEinlernen());
+    EXPECT_EQ(sample->checkError(), std::optional<std::string>("Datei nicht lesbar"));
+    EXPECT_TRUE(sample->canEnrol());
     // A plain enrolment: the green line stays, the file goes.
     answers("stimmeKlonen", data(R"j({"profiles":[{"id":"a","name":"Anna","enrolled":true}]})j"));
     sample->enrolmentStart();
     settle();
     EXPECT_EQ(engine->count("stimmeKlonen a /tmp/kaputt.wav aus aus"), 1u);
     EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{true, "Eingelernt."}));
-    EXPECT_FALSE(sample->datei());
+    EXPECT_FALSE(sample->file());
 }
 
 TEST_F(SampleEnrolmentTest, AnotherCardClearsFileCheckAndConsentTheSameCardNothing)
@@ -86,11 +86,11 @@ TEST_F(SampleEnrolmentTest, AnotherCardClearsFileCheckAndConsentTheSameCardNothi
     sample->setAgreed(true);
     settle();
     sample->cardChoose("a");
-    EXPECT_TRUE(sample->datei());
-    EXPECT_TRUE(sample->einverstanden());
+    EXPECT_TRUE(sample->file());
+    EXPECT_TRUE(sample->agreed());
     sample->cardChoose("b");
-    EXPECT_FALSE(sample->datei());
-    EXPECT_FALSE(sample->einverstanden());
+    EXPECT_FALSE(sample->file());
+    EXPECT_FALSE(sample->agreed());
     EXPECT_FALSE(sample->checkRow());
     EXPECT_EQ(pageModel->currentCard()->id, "b");
 }
@@ -104,12 +104,12 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
     // Refused by the engine: the red line, the file and the consent stay.
     answers("stimmeKlonen", AppAnswer::withError("Sprecher unbekannt"));
     sample->enrolmentStart();
-    EXPECT_TRUE(pageModel->arbeitet());
-    EXPECT_FALSE(sample->kannEinlernen());
+    EXPECT_TRUE(pageModel->working());
+    EXPECT_FALSE(sample->canEnrol());
     settle();
-    EXPECT_FALSE(pageModel->arbeitet());
+    EXPECT_FALSE(pageModel->working());
     EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{false, "Sprecher unbekannt"}));
-    EXPECT_TRUE(sample->datei());
+    EXPECT_TRUE(sample->file());
     EXPECT_EQ(engine->count("stimmeKlonen a /tmp/anna.wav an an"), 1u);
 
     // Enrolled, the clone refused: the reason after the fixed words, file and consent stay.
@@ -120,8 +120,8 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
     EXPECT_EQ(pageModel->noticeValue(),
               (SpeakerCardsPageModel::Notice{false, "Eingelernt, aber nicht geklont: Tarif erlaubt kein Klonen"}));
     EXPECT_TRUE(pageModel->cards().front().enrolled);
-    EXPECT_TRUE(sample->datei());
-    EXPECT_TRUE(sample->einverstanden());
+    EXPECT_TRUE(sample->file());
+    EXPECT_TRUE(sample->agreed());
 
     // Cloned: the green line, no file, no consent, no check.
     answers("stimmeKlonen",
@@ -132,14 +132,14 @@ TEST_F(SampleEnrolmentTest, EnrolmentOutcomes)
     settle();
     EXPECT_EQ(pageModel->noticeValue(),
               (SpeakerCardsPageModel::Notice{true, "Eingelernt und Stimme geklont – Hörprobe unten anhören."}));
-    EXPECT_FALSE(sample->datei());
-    EXPECT_FALSE(sample->einverstanden());
+    EXPECT_FALSE(sample->file());
+    EXPECT_FALSE(sample->agreed());
     EXPECT_FALSE(sample->checkRow());
     const auto clone = sample->cloneData();
-    EXPECT_TRUE(clone.value("da").toBool());
-    EXPECT_EQ(clone.value("zugewiesen").toString(), "Anna (Kelvane)");
-    EXPECT_EQ(clone.value("klone").toList().size(), 1);
-    EXPECT_TRUE(clone.value("klone").toList().front().toMap().value("zeile").toString().endsWith(" · 0 s Sample"));
+    EXPECT_TRUE(clone.value("present").toBool());
+    EXPECT_EQ(clone.value("assigned").toString(), "Anna (Kelvane)");
+    EXPECT_EQ(clone.value("cloneRows").toList().size(), 1);
+    EXPECT_TRUE(clone.value("cloneRows").toList().front().toMap().value("row").toString().endsWith(" · 0 s Sample"));
 }
 
 TEST_F(SampleEnrolmentTest, AListeningSampleLocksBothButtonsUntilItsAnswer)
@@ -149,16 +149,16 @@ TEST_F(SampleEnrolmentTest, AListeningSampleLocksBothButtonsUntilItsAnswer)
     answers("klonHoerprobe", AppAnswer::withError("Hörprobe fehlgeschlagen"));
     engine->held.insert("klonHoerprobe");
     sample->previewPlay("de");
-    EXPECT_EQ(sample->probeLaeuft(), std::optional<std::string>("de"));
+    EXPECT_EQ(sample->previewRunning(), std::optional<std::string>("de"));
     sample->previewPlay("en");
     settle();
     EXPECT_EQ(engine->count("klonHoerprobe v1 en"), 0u);
     engine->release("klonHoerprobe", 0);
-    ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
+    ASSERT_TRUE(until([&] { return !sample->previewRunning(); }));
     EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{false, "Hörprobe fehlgeschlagen"}));
     // An assigned voice without a clone of the app: "Geklonte Stimme", no clone rows.
-    EXPECT_EQ(sample->cloneData().value("zugewiesen").toString(), "Geklonte Stimme");
-    EXPECT_TRUE(sample->cloneData().value("klone").toList().isEmpty());
+    EXPECT_EQ(sample->cloneData().value("assigned").toString(), "Geklonte Stimme");
+    EXPECT_TRUE(sample->cloneData().value("cloneRows").toList().isEmpty());
 }
 
 // Records what the section hands to the player instead of playing it.
@@ -175,18 +175,18 @@ TEST_F(SampleEnrolmentTest, AListeningSampleGoesToThePlayerAFailureDoesNot)
         std::string(R"j({"profiles":[{"id":"a","name":"Anna","elevenVoiceID":"v1","enrolled":true}]})j"));
     answers("klonHoerprobe", AppAnswer::withError("Hörprobe fehlgeschlagen"));
     sample->previewPlay("de");
-    ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
+    ASSERT_TRUE(until([&] { return !sample->previewRunning(); }));
     EXPECT_TRUE(player->played.empty());
     EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{false, "Hörprobe fehlgeschlagen"}));
 
     answers("klonHoerprobe", data("RIFF-de"));
     engine->held.insert("klonHoerprobe");
     sample->previewPlay("de");
-    EXPECT_EQ(sample->cloneData().value("probeLaeuft").toString(), "de");
+    EXPECT_EQ(sample->cloneData().value("previewRunning").toString(), "de");
     engine->release("klonHoerprobe", 0);
-    ASSERT_TRUE(until([&] { return !sample->probeLaeuft(); }));
+    ASSERT_TRUE(until([&] { return !sample->previewRunning(); }));
     EXPECT_EQ(player->played, std::vector<std::string>{"RIFF-de"});
-    EXPECT_EQ(sample->cloneData().value("probeLaeuft").toString(), "");
+    EXPECT_EQ(sample->cloneData().value("previewRunning").toString(), "");
     // The next sample goes to the same player, which ends the one playing.
     {
         std::lock_guard lock(engine->mutex);
@@ -199,13 +199,13 @@ TEST_F(SampleEnrolmentTest, AListeningSampleGoesToThePlayerAFailureDoesNot)
     EXPECT_EQ(engine->count("klonHoerprobe v1 en"), 1u);
 }
 
-AppSampleRecording recordingState(std::uint64_t nummer, bool laeuft, double sekunden,
+AppSampleRecording recordingState(std::uint64_t number, bool running, double seconds,
                                   std::optional<std::string> fileName = std::nullopt)
 {
     AppSampleRecording a;
-    a.number = nummer;
-    a.running = laeuft;
-    a.seconds = sekunden;
+    a.number = number;
+    a.running = running;
+    a.seconds = seconds;
     a.limit = 180;
     a.input = "Replay: predigt.wav";
     if (fileName) a.file = *fileName;
@@ -227,35 +227,35 @@ TEST_F(SampleRecordingTest, ARecordingBecomesTheSampleAsIfChosen)
     recordingAnswer("sampleRecording", recordingState(0, false, 0));
     pageModel->shown(true);
     ASSERT_TRUE(until([&] { return sample->recording().has_value(); }));
-    EXPECT_TRUE(e().value("aufnahmeAn").toBool());
-    EXPECT_EQ(e().value("aufnahmeKnopf").toString(), "Aufnehmen");
-    EXPECT_EQ(e().value("aufnahmeGrund").toString(), "");
-    EXPECT_EQ(e().value("aufnahmeEingang").toString(), "Replay: predigt.wav");
+    EXPECT_TRUE(e().value("recordEnabled").toBool());
+    EXPECT_EQ(e().value("recordButton").toString(), "Aufnehmen");
+    EXPECT_EQ(e().value("recordReason").toString(), "");
+    EXPECT_EQ(e().value("recordInput").toString(), "Replay: predigt.wav");
 
     recordingAnswer("startSampleRecording", recordingState(1, true, 0));
     engine->held.insert("startSampleRecording");
     sample->recordingToggle();
-    EXPECT_FALSE(e().value("aufnahmeAn").toBool()) << "no second press while the start is out";
+    EXPECT_FALSE(e().value("recordEnabled").toBool()) << "no second press while the start is out";
     engine->release("startSampleRecording", 0);
-    ASSERT_TRUE(until([&] { return e().value("aufnahmeLaeuft").toBool(); }));
-    EXPECT_TRUE(e().value("aufnahmeAn").toBool());
-    EXPECT_EQ(e().value("aufnahmeKnopf").toString(), "Aufnahme beenden");
-    EXPECT_EQ(e().value("aufnahmeText").toString(), "Aufnahme läuft · 0:00");
+    ASSERT_TRUE(until([&] { return e().value("recording").toBool(); }));
+    EXPECT_TRUE(e().value("recordEnabled").toBool());
+    EXPECT_EQ(e().value("recordButton").toString(), "Aufnahme beenden");
+    EXPECT_EQ(e().value("recordingText").toString(), "Aufnahme läuft · 0:00");
 
     // The running length comes from the engine every half second.
     recordingAnswer("sampleRecording", recordingState(1, true, 42.7));
     const auto before = engine->count("sampleRecording");
     clock->advance(0.5);
-    ASSERT_TRUE(until([&] { return e().value("aufnahmeText").toString() == "Aufnahme läuft · 0:42"; }));
+    ASSERT_TRUE(until([&] { return e().value("recordingText").toString() == "Aufnahme läuft · 0:42"; }));
     EXPECT_EQ(engine->count("sampleRecording"), before + 1);
 
     recordingAnswer("stopSampleRecording", recordingState(1, false, 61, "/daten/Sample-Aufnahmen/Sample-1.wav"));
     sample->recordingToggle();
-    ASSERT_TRUE(until([&] { return sample->datei().has_value(); }));
-    EXPECT_EQ(sample->datei(), std::optional<std::string>("/daten/Sample-Aufnahmen/Sample-1.wav"));
-    EXPECT_EQ(e().value("datei").toString(), "Sample-1.wav");
-    EXPECT_EQ(e().value("aufnahmeKnopf").toString(), "Aufnehmen");
-    EXPECT_EQ(e().value("aufnahmeText").toString(), "");
+    ASSERT_TRUE(until([&] { return sample->file().has_value(); }));
+    EXPECT_EQ(sample->file(), std::optional<std::string>("/daten/Sample-Aufnahmen/Sample-1.wav"));
+    EXPECT_EQ(e().value("fileName").toString(), "Sample-1.wav");
+    EXPECT_EQ(e().value("recordButton").toString(), "Aufnehmen");
+    EXPECT_EQ(e().value("recordingText").toString(), "");
     // The check runs on the recording as on a chosen file.
     ASSERT_TRUE(until([&] { return sample->checkRow().has_value(); }));
     EXPECT_EQ(engine->count("klonSamplePruefen a /daten/Sample-Aufnahmen/Sample-1.wav"), 1u);
@@ -273,8 +273,8 @@ TEST_F(SampleRecordingTest, WithoutAnInputTheButtonIsOffWithTheReason)
     recordingAnswer("sampleRecording", without);
     pageModel->shown(true);
     ASSERT_TRUE(until([&] { return sample->recording().has_value(); }));
-    EXPECT_FALSE(e().value("aufnahmeAn").toBool());
-    EXPECT_EQ(e().value("aufnahmeGrund").toString(), "Kein Eingang gewählt: Replay ohne Datei");
+    EXPECT_FALSE(e().value("recordEnabled").toBool());
+    EXPECT_EQ(e().value("recordReason").toString(), "Kein Eingang gewählt: Replay ohne Datei");
     sample->recordingToggle();
     settle();
     EXPECT_EQ(engine->count("startSampleRecording"), 0u);
@@ -291,11 +291,11 @@ TEST_F(SampleRecordingTest, ARefusedStartAndAFailedRecordingShowTheEngineText)
     sample->recordingToggle();
     ASSERT_TRUE(until([&] { return pageModel->noticeValue().has_value(); }));
     EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{false, "Aufnahme läuft schon"}));
-    EXPECT_FALSE(e().value("aufnahmeLaeuft").toBool());
+    EXPECT_FALSE(e().value("recording").toBool());
 
     recordingAnswer("startSampleRecording", recordingState(4, true, 0));
     sample->recordingToggle();
-    ASSERT_TRUE(until([&] { return e().value("aufnahmeLaeuft").toBool(); }));
+    ASSERT_TRUE(until([&] { return e().value("recording").toBool(); }));
     EXPECT_FALSE(pageModel->noticeValue()) << "a start clears the result line";
     auto leer = recordingState(4, false, 0);
     leer.error = "Eingang lieferte kein Audio";
@@ -303,7 +303,7 @@ TEST_F(SampleRecordingTest, ARefusedStartAndAFailedRecordingShowTheEngineText)
     sample->recordingToggle();
     ASSERT_TRUE(until([&] { return pageModel->noticeValue().has_value(); }));
     EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{false, "Eingang lieferte kein Audio"}));
-    EXPECT_FALSE(sample->datei());
+    EXPECT_FALSE(sample->file());
     // The failure is shown once: a later look at the same state brings no new line.
     recordingAnswer("sampleRecording", leer);
     pageModel->setNotice(std::nullopt);
@@ -320,7 +320,7 @@ TEST_F(SampleRecordingTest, ARecordingEndedByTheBoundWhileThePageWasAwayIsTakenO
     ASSERT_TRUE(until([&] { return sample->recording().has_value(); }));
     recordingAnswer("startSampleRecording", recordingState(1, true, 0));
     sample->recordingToggle();
-    ASSERT_TRUE(until([&] { return e().value("aufnahmeLaeuft").toBool(); }));
+    ASSERT_TRUE(until([&] { return e().value("recording").toBool(); }));
     pageModel->shown(false);
     const auto path = engine->count("sampleRecording");
     clock->advance(5);
@@ -329,11 +329,11 @@ TEST_F(SampleRecordingTest, ARecordingEndedByTheBoundWhileThePageWasAwayIsTakenO
     // The bound ended it meanwhile; the file is still being written when the page returns.
     recordingAnswer("sampleRecording", recordingState(1, false, 0));
     pageModel->shown(true);
-    ASSERT_TRUE(until([&] { return e().value("aufnahmeText").toString() == "Aufnahme wird gespeichert …"; }));
+    ASSERT_TRUE(until([&] { return e().value("recordingText").toString() == "Aufnahme wird gespeichert …"; }));
     recordingAnswer("sampleRecording", recordingState(1, false, 180, "/daten/Sample-Aufnahmen/Sample-1.wav"));
     clock->advance(0.5);
-    ASSERT_TRUE(until([&] { return sample->datei().has_value(); }));
-    EXPECT_EQ(e().value("aufnahmeText").toString(), "");
+    ASSERT_TRUE(until([&] { return sample->file().has_value(); }));
+    EXPECT_EQ(e().value("recordingText").toString(), "");
 }
 
 TEST(SampleEnrolment, RunningLineInMinutesAndSeconds)

@@ -33,7 +33,7 @@ JSON fullCard()
 
 JSON briefCard() { return JSON{{"id", "finn"}, {"name", "Finn"}, {"elevenVoiceID", ""}, {"enrolled", false}}; }
 
-JSON dokument(JSON cards)
+JSON cardsDocument(JSON cards)
 {
     return JSON{{"profiles", std::move(cards)}, {"mode", "auto"},    {"currentID", nullptr},
                 {"currentName", nullptr},       {"detection", true}, {"model", "logmel"},
@@ -44,7 +44,7 @@ std::optional<SpeakerCardsAnswer> read(const JSON& document) { return readSpeake
 
 TEST(SpeakerCardsAnswer, ReadsEveryKeyOfAFullCard)
 {
-    const auto answer = read(dokument(JSON::array({fullCard()})));
+    const auto answer = read(cardsDocument(JSON::array({fullCard()})));
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->profiles.size(), 1u);
     const SpeakerCardInfo& k = answer->profiles[0];
@@ -71,7 +71,7 @@ TEST(SpeakerCardsAnswer, ReadsEveryKeyOfAFullCard)
 
 TEST(SpeakerCardsAnswer, MissingOptionalKeysStayAbsentNotEmptyOrFalse)
 {
-    const auto answer = read(dokument(JSON::array({briefCard()})));
+    const auto answer = read(cardsDocument(JSON::array({briefCard()})));
     ASSERT_TRUE(answer);
     const SpeakerCardInfo& k = answer->profiles[0];
     EXPECT_FALSE(k.appClones);
@@ -83,7 +83,7 @@ TEST(SpeakerCardsAnswer, MissingOptionalKeysStayAbsentNotEmptyOrFalse)
     JSON leer = briefCard();
     leer["appClones"] = JSON::array();
     leer["hidden"] = false;
-    const auto withEmpty = read(dokument(JSON::array({leer})));
+    const auto withEmpty = read(cardsDocument(JSON::array({leer})));
     ASSERT_TRUE(withEmpty);
     EXPECT_EQ(withEmpty->profiles[0].appClones, std::vector<CloneInfo>{});
     EXPECT_EQ(withEmpty->profiles[0].hidden, false);
@@ -92,17 +92,17 @@ TEST(SpeakerCardsAnswer, MissingOptionalKeysStayAbsentNotEmptyOrFalse)
 
 TEST(SpeakerCardsAnswer, NullCurrentIDReadsAsAMissingKey)
 {
-    JSON without = dokument(JSON::array());
+    JSON without = cardsDocument(JSON::array());
     without.erase("currentID");
     without.erase("currentName");
-    const auto a = read(dokument(JSON::array()));
+    const auto a = read(cardsDocument(JSON::array()));
     const auto b = read(without);
     ASSERT_TRUE(a && b);
     EXPECT_FALSE(a->currentID);
     EXPECT_FALSE(b->currentID);
     EXPECT_FALSE(a->currentName);
 
-    JSON with = dokument(JSON::array());
+    JSON with = cardsDocument(JSON::array());
     with["currentID"] = "ute";
     with["currentName"] = "Ute Kern";
     const auto c = read(with);
@@ -137,7 +137,7 @@ TEST(SpeakerCardsAnswer, OneUnreadableValueAnywhereGivesNoRecordAtAll)
     for (const auto& fall : cases) {
         JSON broken = fullCard();
         fall.change(broken);
-        EXPECT_FALSE(read(dokument(JSON::array({briefCard(), broken})))) << fall.was;
+        EXPECT_FALSE(read(cardsDocument(JSON::array({briefCard(), broken})))) << fall.was;
     }
 }
 
@@ -160,14 +160,14 @@ TEST(SpeakerCardsAnswer, AnIntegralColourMayBeWrittenAsADecimal)
 {
     JSON card = briefCard();
     card["color"] = 4.0;
-    const auto a = read(dokument(JSON::array({card})));
+    const auto a = read(cardsDocument(JSON::array({card})));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->profiles[0].color, 4);
 }
 
 TEST(SpeakerCardsAnswer, ReadsTheCloneOutcomeAndIgnoresItsOtherKeys)
 {
-    JSON gut = dokument(JSON::array({fullCard()}));
+    JSON gut = cardsDocument(JSON::array({fullCard()}));
     gut["clone"] = JSON{{"ok", true}, {"voiceID", "klon9"}, {"name", "Ute Kern (Kelvane)"}, {"check", JSON::object()}};
     const auto a = read(gut);
     ASSERT_TRUE(a && a->clone);
@@ -175,35 +175,35 @@ TEST(SpeakerCardsAnswer, ReadsTheCloneOutcomeAndIgnoresItsOtherKeys)
     EXPECT_EQ(a->clone->voiceID, "klon9");
     EXPECT_FALSE(a->clone->error);
 
-    JSON bad = dokument(JSON::array());
+    JSON bad = cardsDocument(JSON::array());
     bad["clone"] = JSON{{"ok", false}, {"code", "tier"}, {"error", "Tarif erlaubt kein Klonen"}, {"check", 5}};
     const auto b = read(bad);
     ASSERT_TRUE(b && b->clone);
     EXPECT_FALSE(b->clone->ok);
     EXPECT_EQ(b->clone->error, "Tarif erlaubt kein Klonen");
 
-    JSON withoutOk = dokument(JSON::array());
+    JSON withoutOk = cardsDocument(JSON::array());
     withoutOk["clone"] = JSON{{"error", "x"}};
     EXPECT_FALSE(read(withoutOk));
 }
 
 TEST(SpeakerCardsAnswer, AFailedAnswerIsNotReadEvenWithData)
 {
-    AppAnswer failure{json::dump(dokument(JSON::array())), "Sprecher unbekannt"};
+    AppAnswer failure{json::dump(cardsDocument(JSON::array())), "Sprecher unbekannt"};
     EXPECT_FALSE(readSpeakerCardsAnswer(failure));
     EXPECT_FALSE(readSpeakerCardsAnswer(AppAnswer{}));
-    EXPECT_TRUE(readSpeakerCardsAnswer(AppAnswer{json::dump(dokument(JSON::array())), std::nullopt}));
+    EXPECT_TRUE(readSpeakerCardsAnswer(AppAnswer{json::dump(cardsDocument(JSON::array())), std::nullopt}));
 }
 
 TEST(SpeakerCardsAnswer, CardsAreEqualFieldByField)
 {
-    const auto a = read(dokument(JSON::array({fullCard()})));
-    const auto b = read(dokument(JSON::array({fullCard()})));
+    const auto a = read(cardsDocument(JSON::array({fullCard()})));
+    const auto b = read(cardsDocument(JSON::array({fullCard()})));
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->profiles, b->profiles);
     JSON otherColour = fullCard();
     otherColour["photo"] = "/api/speakers/ute/photo?v=3";
-    const auto c = read(dokument(JSON::array({otherColour})));
+    const auto c = read(cardsDocument(JSON::array({otherColour})));
     ASSERT_TRUE(c);
     EXPECT_NE(a->profiles, c->profiles);
 }

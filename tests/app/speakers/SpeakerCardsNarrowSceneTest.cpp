@@ -20,16 +20,16 @@ namespace KELVANE_FILE_LOCAL {
 // The frame around the tiles shows its edge on the right as on the left: a pixel of the edge
 // is darker than the frame's inside next to it. (A border of half a pixel was drawn on the left
 // and top only, so the tiles seemed to run out of the frame on the right.)
-void checkFrameEdges(QQuickWindow& window, QQuickItem& frame, int breite)
+void checkFrameEdges(QQuickWindow& window, QQuickItem& frame, int windowWidth)
 {
     const QImage image = window.grabWindow();
     const QRectF f = frame.mapRectToScene(QRectF(0, 0, frame.width(), frame.height()));
     const int y = static_cast<int>(f.center().y());
-    const int links = static_cast<int>(std::floor(f.left()));
-    const int rechts = static_cast<int>(std::ceil(f.right())) - 1;
-    const int inner = image.pixelColor(rechts - 6, y).lightness();
-    EXPECT_LT(image.pixelColor(links, y).lightness(), inner - 8) << "left edge, window " << breite;
-    EXPECT_LT(image.pixelColor(rechts, y).lightness(), inner - 8) << "right edge, window " << breite;
+    const int leftX = static_cast<int>(std::floor(f.left()));
+    const int rightX = static_cast<int>(std::ceil(f.right())) - 1;
+    const int inner = image.pixelColor(rightX - 6, y).lightness();
+    EXPECT_LT(image.pixelColor(leftX, y).lightness(), inner - 8) << "left edge, window " << windowWidth;
+    EXPECT_LT(image.pixelColor(rightX, y).lightness(), inner - 8) << "right edge, window " << windowWidth;
 }
 
 struct SpeakerCardsNarrowScene : DemoPageScene {
@@ -67,16 +67,16 @@ TEST_F(SpeakerCardsNarrowScene, AtTheNarrowestWindowNoTilePassesThePageMargin)
     // The margin the page gives on its left is the one it keeps on its right.
     const double rand = column->x();
     ASSERT_GT(rand, 0);
-    const double rechts = pageModel->width() - rand;
+    const double rightX = pageModel->width() - rand;
     const QRectF columnFrame = column->mapRectToItem(pageModel, QRectF(0, 0, column->width(), column->height()));
-    EXPECT_LE(columnFrame.right(), rechts + 0.5) << "the page's column, page " << pageModel->width();
+    EXPECT_LE(columnFrame.right(), rightX + 0.5) << "the page's column, page " << pageModel->width();
     int tiles = 0;
     for (QQuickItem* tile : raster->childItems()) {
         if (!tile->isVisible() || tile->width() <= 0) continue;
         ++tiles;
         const QRectF r = tile->mapRectToItem(pageModel, QRectF(0, 0, tile->width(), tile->height()));
         EXPECT_GE(r.left(), rand - 0.5) << tile->objectName().toStdString();
-        EXPECT_LE(r.right(), rechts + 0.5)
+        EXPECT_LE(r.right(), rightX + 0.5)
             << tile->objectName().toStdString() << " of " << r.width() << " px, page " << pageModel->width();
     }
     // Automatic, two cards, man, woman and "Sprecher anlegen".
@@ -85,16 +85,17 @@ TEST_F(SpeakerCardsNarrowScene, AtTheNarrowestWindowNoTilePassesThePageMargin)
     ASSERT_TRUE(frame);
     checkFrameEdges(*window, *frame, window->width());
     // Wider windows keep the margins too, whatever number of columns the width gives.
-    for (int breite = window->minimumWidth() + 10; breite <= window->minimumWidth() + 400; breite += 10) {
-        window->resize(breite, 900);
+    for (int windowWidth = window->minimumWidth() + 10; windowWidth <= window->minimumWidth() + 400;
+         windowWidth += 10) {
+        window->resize(windowWidth, 900);
         rest();
         const double wideRight = pageModel->width() - column->x();
         for (QQuickItem* tile : raster->childItems()) {
             if (!tile->isVisible() || tile->width() <= 0) continue;
             const QRectF r = tile->mapRectToItem(pageModel, QRectF(0, 0, tile->width(), tile->height()));
-            EXPECT_LE(r.right(), wideRight + 0.5) << "window " << breite << ", page " << pageModel->width();
+            EXPECT_LE(r.right(), wideRight + 0.5) << "window " << windowWidth << ", page " << pageModel->width();
         }
-        checkFrameEdges(*window, *frame, breite);
+        checkFrameEdges(*window, *frame, windowWidth);
     }
     window->resize(window->minimumWidth(), 900);
     rest();

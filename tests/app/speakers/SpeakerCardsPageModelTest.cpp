@@ -55,7 +55,7 @@ struct SpeakerCardsPageModelTest : AppModelFixture {
         std::lock_guard lock(engine->mutex);
         engine->cardsData = std::move(data);
     }
-    std::vector<std::string> aufrufe(const std::string& prefix)
+    std::vector<std::string> callsOf(const std::string& prefix)
     {
         std::vector<std::string> out;
         for (auto& c : engine->calls())
@@ -144,7 +144,7 @@ TEST_F(SpeakerCardsPageModelTest, ALoadThatANewerRequestOvertookIsDropped)
     pageModel->shown(true);
     ASSERT_TRUE(until([&] { return engine->count("sprecherkarten") == 1; }));
     // A switch goes out while the load is under way; its answer is the newer state.
-    answers("sprecherWaehlen", withData(document({card("neu", "Neu")}, "neu")));
+    answers("setSpeakerMode", withData(document({card("neu", "Neu")}, "neu")));
     pageModel->toggle("neu");
     ASSERT_TRUE(until([&] { return pageModel->cards().size() == 1 && pageModel->cards()[0].id == "neu"; }));
     engine->release("sprecherkarten", 0);
@@ -199,25 +199,25 @@ TEST_F(SpeakerCardsPageModelTest, TheBarShowsAutomaticCardsManWomanWithTheirStat
 TEST_F(SpeakerCardsPageModelTest, ARefusedSwitchPutsTheEarlierChoiceBackAndShowsTheText)
 {
     pageModel->cardsApply(document({card("ute", "Ute")}, "auto"));
-    answers("sprecherWaehlen", withData(document({card("ute", "Ute")}, "male")));
+    answers("setSpeakerMode", withData(document({card("ute", "Ute")}, "male")));
     pageModel->toggle("male");
     EXPECT_EQ(pageModel->modeValue(), "male");
-    ASSERT_TRUE(until([&] { return pageModel->umschaltHint() != ""; }));
-    EXPECT_EQ(pageModel->umschaltHint().toStdString(),
+    ASSERT_TRUE(until([&] { return pageModel->switchHint() != ""; }));
+    EXPECT_EQ(pageModel->switchHint().toStdString(),
               "Ab jetzt: Mann spricht – gilt für alles, was ab dem Klick reinkommt.");
 
-    answers("sprecherWaehlen", AppAnswer::withError("Sprecher unbekannt"));
+    answers("setSpeakerMode", AppAnswer::withError("Sprecher unbekannt"));
     pageModel->toggle("niemand");
     EXPECT_EQ(pageModel->modeValue(), "niemand");
-    ASSERT_TRUE(until([&] { return pageModel->umschaltError() != ""; }));
+    ASSERT_TRUE(until([&] { return pageModel->switchError() != ""; }));
     EXPECT_EQ(pageModel->modeValue(), "male");
-    EXPECT_EQ(pageModel->umschaltError(), "Sprecher unbekannt");
-    EXPECT_NE(pageModel->umschaltHint(), "");
+    EXPECT_EQ(pageModel->switchError(), "Sprecher unbekannt");
+    EXPECT_NE(pageModel->switchHint(), "");
 
-    answers("sprecherWaehlen", withData(document({card("ute", "Ute")}, "ute")));
+    answers("setSpeakerMode", withData(document({card("ute", "Ute")}, "ute")));
     pageModel->toggle("ute");
-    ASSERT_TRUE(until([&] { return pageModel->umschaltError() == ""; }));
-    EXPECT_EQ(pageModel->umschaltHint().toStdString(), "Ab jetzt: Ute – gilt für alles, was ab dem Klick reinkommt.");
+    ASSERT_TRUE(until([&] { return pageModel->switchError() == ""; }));
+    EXPECT_EQ(pageModel->switchHint().toStdString(), "Ab jetzt: Ute – gilt für alles, was ab dem Klick reinkommt.");
 }
 
 TEST_F(SpeakerCardsPageModelTest, HidingSendsIdNameAndHiddenOnly)
@@ -228,7 +228,7 @@ TEST_F(SpeakerCardsPageModelTest, HidingSendsIdNameAndHiddenOnly)
     answers("sprecherSpeichern", withData(document({hiddenCard})));
     pageModel->visibleSet("ute", false);
     ASSERT_TRUE(until([&] { return pageModel->hiddenCards().size() == 1; }));
-    const auto calls = aufrufe("sprecherSpeichern ");
+    const auto calls = callsOf("sprecherSpeichern ");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(JSON::parse(calls[0].substr(18)), (JSON{{"id", "ute"}, {"name", "Ute"}, {"hidden", true}}));
 }
@@ -242,14 +242,14 @@ TEST_F(SpeakerCardsPageModelTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKe
     editor->setName("  Ute Kern ");
     editor->setColour(5);
     answers("sprecherSpeichern", AppAnswer::withError("Sprecherkarte nicht gespeichert: Platte voll"));
-    editor->speichern();
-    EXPECT_TRUE(editor->arbeitet());
-    ASSERT_TRUE(until([&] { return !editor->arbeitet(); }));
-    EXPECT_EQ(editor->fehler(), "Sprecherkarte nicht gespeichert: Platte voll");
+    editor->save();
+    EXPECT_TRUE(editor->working());
+    ASSERT_TRUE(until([&] { return !editor->working(); }));
+    EXPECT_EQ(editor->error(), "Sprecherkarte nicht gespeichert: Platte voll");
     EXPECT_EQ(pageModel->editor(), editor);
     EXPECT_EQ(editor->name(), "  Ute Kern ");
     EXPECT_EQ(editor->colour(), 5);
-    const auto calls = aufrufe("sprecherSpeichern ");
+    const auto calls = callsOf("sprecherSpeichern ");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(JSON::parse(calls[0].substr(18)), (JSON{{"id", "ute"},
                                                       {"name", "Ute Kern"},
@@ -261,7 +261,7 @@ TEST_F(SpeakerCardsPageModelTest, AFailedSaveAnswersTheEnginesTextAndTheEditorKe
     SpeakerCardInfo updated = card("ute", "Ute Kern");
     updated.color = 5;
     answers("sprecherSpeichern", withData(document({updated})));
-    editor->speichern();
+    editor->save();
     ASSERT_TRUE(until([&] { return pageModel->editor() == nullptr; }));
     EXPECT_EQ(pageModel->cards()[0].name, "Ute Kern");
 }
@@ -274,7 +274,7 @@ TEST_F(SpeakerCardsPageModelTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->nameFocus());
     EXPECT_EQ(editor->colour(), 1);
-    EXPECT_EQ(editor->stimmen().size(), 2);
+    EXPECT_EQ(editor->voices().size(), 2);
     QImage image(40, 30, QImage::Format_RGB888);
     image.fill(Qt::red);
     QByteArray png;
@@ -283,19 +283,19 @@ TEST_F(SpeakerCardsPageModelTest, ANewCardGetsItsPictureAndBecomesTheChosenCard)
     image.save(&puffer, "PNG");
     EXPECT_FALSE(editor->pictureSet("kein Bild"));
     ASSERT_TRUE(editor->pictureSet(png.toStdString()));
-    EXPECT_NE(editor->foto(), "");
+    EXPECT_NE(editor->photo(), "");
     editor->pictureRemove();
-    EXPECT_EQ(editor->foto(), "");
+    EXPECT_EQ(editor->photo(), "");
     ASSERT_TRUE(editor->pictureSet(png.toStdString()));
     EXPECT_FALSE(editor->draft().pictureRemove);
     editor->setName("Gast");
     editor->setVoice("female");
     answers("sprecherSpeichern", withData(document({card("ute", "Ute"), card("gast-1", "Gast")})));
     answers("sprecherFoto", withData(document({card("ute", "Ute"), card("gast-1", "Gast")})));
-    editor->speichern();
+    editor->save();
     ASSERT_TRUE(until([&] { return pageModel->editor() == nullptr; }));
-    EXPECT_EQ(aufrufe("sprecherFoto "), std::vector<std::string>{"sprecherFoto gast-1 " + std::to_string(png.size())});
-    EXPECT_EQ(pageModel->gewaehlt(), "gast-1");
+    EXPECT_EQ(callsOf("sprecherFoto "), std::vector<std::string>{"sprecherFoto gast-1 " + std::to_string(png.size())});
+    EXPECT_EQ(pageModel->chosen(), "gast-1");
     EXPECT_EQ(pageModel->currentCard()->id, "gast-1");
 }
 
@@ -305,24 +305,24 @@ TEST_F(SpeakerCardsPageModelTest, ABlankNameIsRefusedWithoutCallingTheEngine)
     auto* editor = pageModel->editor();
     editor->setNameFocus(false);
     editor->setName("   ");
-    editor->speichern();
-    EXPECT_EQ(editor->fehler(), "Bitte einen Namen eingeben.");
+    editor->save();
+    EXPECT_EQ(editor->error(), "Bitte einen Namen eingeben.");
     EXPECT_TRUE(editor->nameFocus());
     settle();
-    EXPECT_TRUE(aufrufe("sprecherSpeichern").empty());
+    EXPECT_TRUE(callsOf("sprecherSpeichern").empty());
     EXPECT_FALSE(editor->deletable());
-    EXPECT_EQ(editor->titel(), "Neuer Sprecher");
-    EXPECT_EQ(editor->knopf(), "Anlegen");
+    EXPECT_EQ(editor->heading(), "Neuer Sprecher");
+    EXPECT_EQ(editor->buttonText(), "Anlegen");
 }
 
 TEST_F(SpeakerCardsPageModelTest, DeletingACardAsksInTheEditorAndClearsTheChoice)
 {
     pageModel->cardsApply(document({card("ute", "Ute"), card("finn", "Finn")}));
     pageModel->edit("finn");
-    EXPECT_EQ(pageModel->gewaehlt(), "finn");
+    EXPECT_EQ(pageModel->chosen(), "finn");
     auto* editor = pageModel->editor();
     EXPECT_TRUE(editor->deletable());
-    EXPECT_EQ(editor->titel(), "Sprecher bearbeiten");
+    EXPECT_EQ(editor->heading(), "Sprecher bearbeiten");
     EXPECT_FALSE(editor->nameFocus());
     editor->setRemoveAsk(true);
     editor->setName("Finn A.");
@@ -330,8 +330,8 @@ TEST_F(SpeakerCardsPageModelTest, DeletingACardAsksInTheEditorAndClearsTheChoice
     answers("sprecherLoeschen", withData(document({card("ute", "Ute")})));
     editor->remove();
     ASSERT_TRUE(until([&] { return pageModel->editor() == nullptr; }));
-    EXPECT_EQ(aufrufe("sprecherLoeschen "), std::vector<std::string>{"sprecherLoeschen finn"});
-    EXPECT_FALSE(pageModel->gewaehlt());
+    EXPECT_EQ(callsOf("sprecherLoeschen "), std::vector<std::string>{"sprecherLoeschen finn"});
+    EXPECT_FALSE(pageModel->chosen());
     EXPECT_EQ(pageModel->currentCard()->id, "ute");
 }
 
@@ -345,14 +345,14 @@ TEST_F(SpeakerCardsPageModelTest, AClonesDeletionAsksFirstThenTakesOverOnlyTheCa
     EXPECT_EQ(pageModel->cloneDeleteName(), "Ute (Kelvane)");
     pageModel->cloneDeleteCancel();
     settle();
-    EXPECT_TRUE(aufrufe("klonLoeschen").empty());
+    EXPECT_TRUE(callsOf("klonLoeschen").empty());
 
     pageModel->cloneDeleteAsk("k1");
     answers("klonLoeschen", withData(document({card("ute", "Ute")}, "auto")));
     pageModel->cloneDeleteConfirm();
-    EXPECT_TRUE(pageModel->arbeitet());
-    ASSERT_TRUE(until([&] { return !pageModel->arbeitet(); }));
-    EXPECT_EQ(aufrufe("klonLoeschen "), std::vector<std::string>{"klonLoeschen ute k1"});
+    EXPECT_TRUE(pageModel->working());
+    ASSERT_TRUE(until([&] { return !pageModel->working(); }));
+    EXPECT_EQ(callsOf("klonLoeschen "), std::vector<std::string>{"klonLoeschen ute k1"});
     EXPECT_EQ(pageModel->noticeValue(), (SpeakerCardsPageModel::Notice{true, "Geklonte Stimme gelöscht."}));
     EXPECT_EQ(pageModel->cards()[0].elevenVoiceID, "");
     EXPECT_EQ(pageModel->modeValue(), "ute");
@@ -375,10 +375,10 @@ TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEngines
     pageModel->cardsApply(document({ute}));
     ASSERT_TRUE(until([&] { return pageModel->photos().size() == 1; }));
     settle();
-    EXPECT_EQ(engine->count("sprecherFotoDatei ute"), 1u);
+    EXPECT_EQ(engine->count("speakerPhotoFile ute"), 1u);
     const QString address = pageModel->photos().begin()->second;
     EXPECT_EQ(pageModel->tileRows()[1].photo, address);
-    const auto saved = SpeakerPhotos::shared().bild(address.section('/', -1).toInt());
+    const auto saved = SpeakerPhotos::shared().picture(address.section('/', -1).toInt());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->width(), speakerPicturePage);
     EXPECT_EQ(saved->height(), speakerPicturePage / 2);
@@ -386,18 +386,18 @@ TEST_F(SpeakerCardsPageModelTest, PhotosAreLoadedOncePerVersionThroughTheEngines
     ute.photo = "/api/speakers/ute/photo?v=2";
     pageModel->cardsApply(document({ute}));
     ASSERT_TRUE(until([&] { return pageModel->photos().size() == 2; }));
-    EXPECT_EQ(engine->count("sprecherFotoDatei ute"), 2u);
+    EXPECT_EQ(engine->count("speakerPhotoFile ute"), 2u);
     EXPECT_NE(pageModel->tileRows()[1].photo, address);
 
     // A card whose photo cannot be read keeps its initial and is asked for again.
     SpeakerCardInfo finn = card("finn", "Finn");
     finn.photo = "/api/speakers/finn/photo?v=1";
     pageModel->cardsApply(document({ute, finn}));
-    ASSERT_TRUE(until([&] { return engine->count("sprecherFotoDatei finn") == 1; }));
+    ASSERT_TRUE(until([&] { return engine->count("speakerPhotoFile finn") == 1; }));
     settle();
     EXPECT_EQ(pageModel->tileRows()[2].photo, "");
     pageModel->cardsApply(document({ute, finn}));
-    ASSERT_TRUE(until([&] { return engine->count("sprecherFotoDatei finn") == 2; }));
+    ASSERT_TRUE(until([&] { return engine->count("speakerPhotoFile finn") == 2; }));
 }
 
 TEST_F(SpeakerCardsPageModelTest, CommandLinePresetsAreRead)
@@ -407,12 +407,12 @@ TEST_F(SpeakerCardsPageModelTest, CommandLinePresetsAreRead)
     make({"--no-start", "--karte", "gibtsnicht", "--klon-datei", "/tmp/probe.wav", "--klon-einverstanden"});
     pageModel = std::make_unique<SpeakerCardsPageModel>(*model);
     auto* s = pageModel.get();
-    EXPECT_EQ(s->gewaehlt(), "gibtsnicht");
+    EXPECT_EQ(s->chosen(), "gibtsnicht");
     EXPECT_EQ(s->startFile(), "/tmp/probe.wav");
     EXPECT_TRUE(s->startAgreed());
     s->cardsApply(document({card("ute", "Ute")}));
     EXPECT_EQ(s->currentCard()->id, "ute");
-    EXPECT_EQ(s->gewaehlt(), "gibtsnicht");
+    EXPECT_EQ(s->chosen(), "gibtsnicht");
 }
 
 TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldTheLocalControls)
@@ -423,7 +423,7 @@ TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldThe
     s.kanzelfunk = true;
     make(std::move(s));
     pageModel = std::make_unique<SpeakerCardsPageModel>(*model);
-    EXPECT_FALSE(pageModel->konto()->online());
+    EXPECT_FALSE(pageModel->accountVoices()->online());
     PlatformView view;
     view.path = PlatformPath::online;
     view.interpreter = true;
@@ -437,11 +437,11 @@ TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldThe
         engine->online = view;
     }
     pageModel->shown(true);
-    ASSERT_TRUE(until([&] { return pageModel->konto()->online(); }));
-    const auto tiles = pageModel->konto()->tiles();
+    ASSERT_TRUE(until([&] { return pageModel->accountVoices()->online(); }));
+    const auto tiles = pageModel->accountVoices()->tiles();
     ASSERT_EQ(tiles.size(), 3);
-    EXPECT_EQ(tiles[2].toMap()["titel"], "Pastor");
-    EXPECT_TRUE(tiles[2].toMap()["gewaehlt"].toBool());
+    EXPECT_EQ(tiles[2].toMap()["heading"], "Pastor");
+    EXPECT_TRUE(tiles[2].toMap()["chosen"].toBool());
     // Nothing is sent (no chips, the card's texts stay): a choice and a new speaker still show.
     ASSERT_FALSE(view.active);
     PlatformSpeaker anna;
@@ -453,14 +453,14 @@ TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldThe
         std::lock_guard lock(engine->mutex);
         engine->online = view;
     }
-    pageModel->konto()->choose("sp_anna");
+    pageModel->accountVoices()->choose("sp_anna");
     ASSERT_TRUE(until([&] { return engine->count("onlineSprecherWaehlen sp_anna") == 1; }));
-    ASSERT_TRUE(until([&] { return pageModel->konto()->tiles().size() == 4; }));
-    const auto then = pageModel->konto()->tiles();
-    EXPECT_EQ(then[3].toMap()["titel"], "Anna");
-    EXPECT_TRUE(then[3].toMap()["gewaehlt"].toBool());
-    EXPECT_FALSE(then[0].toMap()["gewaehlt"].toBool());
-    EXPECT_FALSE(then[2].toMap()["gewaehlt"].toBool());
+    ASSERT_TRUE(until([&] { return pageModel->accountVoices()->tiles().size() == 4; }));
+    const auto then = pageModel->accountVoices()->tiles();
+    EXPECT_EQ(then[3].toMap()["heading"], "Anna");
+    EXPECT_TRUE(then[3].toMap()["chosen"].toBool());
+    EXPECT_FALSE(then[0].toMap()["chosen"].toBool());
+    EXPECT_FALSE(then[2].toMap()["chosen"].toBool());
     // The card asks again after the action and only then sets its next poll: the clock must move
     // after that, or the poll waits for a second that never comes.
     settle();
@@ -471,7 +471,7 @@ TEST_F(SpeakerCardsPageModelTest, TheAccountVoicesFollowTheOnlineModelAndFoldThe
         engine->online = view;
     }
     clock->advance(1.0);
-    ASSERT_TRUE(until([&] { return !pageModel->konto()->online(); }));
+    ASSERT_TRUE(until([&] { return !pageModel->accountVoices()->online(); }));
 }
 
 TEST(SpeakerStrip, VoiceListOffersStandardVoicesClonesOnceAndTheAssignedOne)
@@ -540,26 +540,26 @@ TEST(AccountVoices, TilesFixedFirstInterpreterOnlyWhenOfferedBritishAccent)
     b.name = "B";
     b.accent = "GB";
     b.voiceName = "Ruhig";
-    state.sprecher = {a, b};
+    state.speakers = {a, b};
     auto tiles = accountVoicesTiles(state);
     ASSERT_EQ(tiles.size(), 3u);
-    EXPECT_TRUE(tiles[0].gewaehlt);
-    EXPECT_EQ(tiles[1].untertitel, "Britisch");
-    EXPECT_EQ(tiles[2].untertitel, "Ruhig");
+    EXPECT_TRUE(tiles[0].chosen);
+    EXPECT_EQ(tiles[1].subheading, "Britisch");
+    EXPECT_EQ(tiles[2].subheading, "Ruhig");
     state.interpreter = true;
     state.activeSpeaker = "niemand";
     tiles = accountVoicesTiles(state);
     ASSERT_EQ(tiles.size(), 4u);
     EXPECT_EQ(tiles[1].id, "auto-dolmetscher");
-    for (const auto& k : tiles) EXPECT_FALSE(k.gewaehlt);
+    for (const auto& k : tiles) EXPECT_FALSE(k.chosen);
 
     std::vector<std::string> loaded;
     AccountVoices account(AccountVoicesActions{{}, [&](const std::string& z) { loaded.push_back(z); }, {}});
-    account.newLaden();
+    account.reload();
     EXPECT_TRUE(loaded.empty());
-    state.zugang = "tok";
+    state.token = "tok";
     account.setState(state);
-    account.newLaden();
+    account.reload();
     EXPECT_EQ(loaded, std::vector<std::string>{"tok"});
 }
 

@@ -42,12 +42,12 @@ void cardsView(PageView& page)
 }
 
 // A face-like test picture: a coloured disc on a background, as PNG bytes.
-std::string cardsTestPattern(QColor back, QColor vorne)
+std::string cardsTestPattern(QColor back, QColor frontColour)
 {
     QImage image(640, 480, QImage::Format_RGB888);
     image.fill(back);
     QPainter painter(&image);
-    painter.setBrush(vorne);
+    painter.setBrush(frontColour);
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QPointF(320, 220), 150, 180);
     painter.end();
@@ -72,15 +72,15 @@ TEST_F(SpeakerCardsScene, TheBarInEachModeAndTheEditor)
            "Sprecher anlegen", "2 Karten", "· erkannt: Ute Kern", "von Automatik erkannt"});
 
     pageModel().toggle("male");
-    ASSERT_TRUE(until([&] { return pageModel().umschaltHint() != ""; }));
+    ASSERT_TRUE(until([&] { return pageModel().switchHint() != ""; }));
     shoot("karten-mann", {"Ab jetzt: Mann spricht", "App schaltet selbst um"});
 
     pageModel().toggle("finn-adler");
-    ASSERT_TRUE(until([&] { return pageModel().umschaltHint().contains("Finn Adler"); }));
+    ASSERT_TRUE(until([&] { return pageModel().switchHint().contains("Finn Adler"); }));
     shoot("karten-karte", {"Ab jetzt: Finn Adler", "· Finn Adler"});
 
     pageModel().toggle("gibtsnicht");
-    ASSERT_TRUE(until([&] { return pageModel().umschaltError() != ""; }));
+    ASSERT_TRUE(until([&] { return pageModel().switchError() != ""; }));
     EXPECT_EQ(pageModel().modeValue(), "finn-adler");
     shoot("karten-fehler", {"Sprecher unbekannt"});
 
@@ -99,15 +99,15 @@ TEST_F(SpeakerCardsScene, TheBarInEachModeAndTheEditor)
     auto* editor = pageModel().editor();
     ASSERT_TRUE(editor->pictureSet(cardsTestPattern(QColor("#d8c8b0"), QColor("#b07850"))));
     editor->setName("Ute K.");
-    editor->speichern();
-    ASSERT_TRUE(until([&] { return editor->fehler() != ""; }));
+    editor->save();
+    ASSERT_TRUE(until([&] { return editor->error() != ""; }));
     shoot("karten-editor-fehler", {"In der Demo gibt es keine Fotos.", "Bild entfernen"});
     EXPECT_EQ(editor->name(), "Ute K.");
     // The delete question names the card as it is typed now.
     editor->setRemoveAsk(true);
     shoot("karten-editor-loeschen", {"„Ute K.“ löschen?"}, {"„Ute Kern“"});
     editor->setRemoveAsk(false);
-    editor->abbrechen();
+    editor->cancel();
     ASSERT_TRUE(until([&] { return pageModel().editor() == nullptr; }));
 
     pageModel().createTile();
@@ -131,9 +131,9 @@ TEST_F(SpeakerCardsScene, TheAccountsVoicesWhileSendingOnline)
     guest.id = "p2";
     guest.name = "Gast aus London";
     guest.accent = "gb";
-    state.sprecher = {pastor, guest};
+    state.speakers = {pastor, guest};
     state.activeSpeaker = "p1";
-    pageModel().konto()->setState(state);
+    pageModel().accountVoices()->setState(state);
     shoot("karten-konto", {"Stimmen im Konto", "Automatisch · Dolmetscher", "Pastor Walther", "Daniel", "Britisch",
                            "Im Konto bearbeiten", "Lokaler Notbetrieb (Sendeweg Lokal)"});
     const QString joined = texts().join("\n");
@@ -281,15 +281,15 @@ TEST_F(SpeakerCardsRealScene, CardsMadeInTheWindowWithPhotosReachTheAdminListAnd
         {"Maria Berg", QColor("#e8d6c9"), QColor("#c48c6c")},
         {"Gast Samuel", QColor("#d0e8c9"), QColor("#8c6448")},
     };
-    for (const auto& [name, back, vorne] : people) {
+    for (const auto& [name, back, frontColour] : people) {
         pageModel.createTile();
         auto* editor = pageModel.editor();
         ASSERT_TRUE(editor);
         editor->setName(name);
-        ASSERT_TRUE(editor->pictureSet(cardsTestPattern(back, vorne)));
-        editor->speichern();
-        ASSERT_TRUE(until([&] { return pageModel.editor() == nullptr || editor->fehler() != ""; }));
-        ASSERT_EQ(pageModel.editor(), nullptr) << editor->fehler().toStdString();
+        ASSERT_TRUE(editor->pictureSet(cardsTestPattern(back, frontColour)));
+        editor->save();
+        ASSERT_TRUE(until([&] { return pageModel.editor() == nullptr || editor->error() != ""; }));
+        ASSERT_EQ(pageModel.editor(), nullptr) << editor->error().toStdString();
     }
     ASSERT_TRUE(until([&] {
         return pageModel.photos().size() == 3 && pageModel.tileRows().size() == 6 &&
@@ -304,7 +304,7 @@ TEST_F(SpeakerCardsRealScene, CardsMadeInTheWindowWithPhotosReachTheAdminListAnd
 
     const std::string id = pageModel.cards().front().id;
     pageModel.toggle(QString::fromStdString(id));
-    ASSERT_TRUE(until([&] { return pageModel.umschaltHint().contains("Pastor Walther"); }));
+    ASSERT_TRUE(until([&] { return pageModel.switchHint().contains("Pastor Walther"); }));
     page.shoot("karten-echt-gewaehlt", {"Ab jetzt: Pastor Walther", "spricht gerade"});
     const std::string status = fetch("/api/v1/status", admin);
     const JSON speaker = JSON::parse(status, nullptr, false).value("speaker", JSON());

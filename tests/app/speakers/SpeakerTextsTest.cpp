@@ -14,24 +14,24 @@ TEST(DurationText, WholeSecondsBelowNinetyThenMinutes)
     for (const auto& [seconds, text] : cases) EXPECT_EQ(durationText(seconds), text) << seconds;
 }
 
-TEST(DatumText, TheDateOfTheMomentInTheUsersZone)
+TEST(DateText, TheDateOfTheMomentInTheUsersZone)
 {
     const QLocale germanText(QLocale::German, QLocale::Germany);
     const QString time = QStringLiteral("2026-03-01T23:30:00Z");
-    EXPECT_EQ(datumText(time, QTimeZone(2 * 3600), germanText), QStringLiteral("2.3.2026"));
-    EXPECT_EQ(datumText(time, QTimeZone(0), germanText), QStringLiteral("1.3.2026"));
-    EXPECT_EQ(datumText(QStringLiteral("2026-03-02T01:30:00+02:00"), QTimeZone(0), germanText),
+    EXPECT_EQ(dateText(time, QTimeZone(2 * 3600), germanText), QStringLiteral("2.3.2026"));
+    EXPECT_EQ(dateText(time, QTimeZone(0), germanText), QStringLiteral("1.3.2026"));
+    EXPECT_EQ(dateText(QStringLiteral("2026-03-02T01:30:00+02:00"), QTimeZone(0), germanText),
               QStringLiteral("1.3.2026"));
-    EXPECT_EQ(datumText(time, QTimeZone(0), QLocale(QLocale::English, QLocale::UnitedStates)),
+    EXPECT_EQ(dateText(time, QTimeZone(0), QLocale(QLocale::English, QLocale::UnitedStates)),
               QStringLiteral("3/1/2026"));
 }
 
-TEST(DatumText, AnythingButAnInternetTimeComesBackUnchanged)
+TEST(DateText, AnythingButAnInternetTimeComesBackUnchanged)
 {
     const QLocale germanText(QLocale::German, QLocale::Germany);
     for (const char* text : {"2026-03-01T23:30:00.250Z", "gestern", "", "2026-03-01", "2026-02-30T10:00:00Z",
                              "2026-03-01T23:30:00", "2026-03-01T25:30:00Z"})
-        EXPECT_EQ(datumText(QString::fromUtf8(text), QTimeZone(0), germanText), QString::fromUtf8(text)) << text;
+        EXPECT_EQ(dateText(QString::fromUtf8(text), QTimeZone(0), germanText), QString::fromUtf8(text)) << text;
 }
 
 } // namespace KELVANE_FILE_LOCAL

@@ -38,9 +38,9 @@ TEST(CropEditor, APressNearAHandlePullsItEvenInsideTheCrop)
     Drag z;
     z.print({56, 30}); // 6 and 5 points from the top-left handle, inside the crop
     z.after({56, 40});
-    ASSERT_TRUE(z.editor.modus());
-    EXPECT_EQ(z.editor.modus()->art, Kind::handle);
-    EXPECT_EQ(z.editor.modus()->handle, CropHandle::lo);
+    ASSERT_TRUE(z.editor.mode());
+    EXPECT_EQ(z.editor.mode()->kind, Kind::handle);
+    EXPECT_EQ(z.editor.mode()->handle, CropHandle::lo);
     EXPECT_EQ(*z.draft, (VideoCrop{25, 35, 50, 40}));
 }
 
@@ -49,7 +49,7 @@ TEST(CropEditor, APressInsideAwayFromHandlesMovesOutsideDrawsNew)
     Drag z;
     z.print({100, 40});
     z.after({120, 50});
-    EXPECT_EQ(z.editor.modus()->art, Kind::slide);
+    EXPECT_EQ(z.editor.mode()->kind, Kind::slide);
     EXPECT_EQ(*z.draft, (VideoCrop{35, 35, 50, 50}));
     // Against the edge: stops there, size unchanged.
     z.after({300, 200});
@@ -59,7 +59,7 @@ TEST(CropEditor, APressInsideAwayFromHandlesMovesOutsideDrawsNew)
     Drag n;
     n.print({180, 90});
     n.after({160, 80});
-    EXPECT_EQ(n.editor.modus()->art, Kind::neu);
+    EXPECT_EQ(n.editor.mode()->kind, Kind::draw);
     // Drawn to the left and upwards: the top-left corner is the smaller of the two points.
     EXPECT_EQ(*n.draft, (VideoCrop{80, 80, 10, 10}));
     // Beyond the view: clamped to 0 and 100.
@@ -74,11 +74,11 @@ TEST(CropEditor, NearestHandleWinsTiesKeepTheEarlier)
     Drag z;
     z.print({102, 50}); // exactly on the middle of the right edge
     z.after({102, 60}, klein);
-    EXPECT_EQ(z.editor.modus()->handle, CropHandle::r);
+    EXPECT_EQ(z.editor.mode()->handle, CropHandle::r);
     Drag t;
     t.print({100, 50}); // the centre: every handle 2 or 2.83 points away; o and u at 2, o first
     t.after({100, 60}, klein);
-    EXPECT_EQ(t.editor.modus()->handle, CropHandle::o);
+    EXPECT_EQ(t.editor.mode()->handle, CropHandle::o);
 }
 
 TEST(CropEditor, AHandleStopsTwoPercentBeforeTheOppositeEdge)
@@ -107,7 +107,7 @@ TEST(CropEditor, ReleaseHandsOnTheClampedDraft)
     ASSERT_TRUE(end.done);
     EXPECT_EQ(*end.done, (VideoCrop{98, 47, 2, 3}));
     EXPECT_FALSE(end.tile);
-    EXPECT_FALSE(z.editor.modus());
+    EXPECT_FALSE(z.editor.mode());
 }
 
 TEST(CropEditor, ASmallMovementIsAClickOnTheTileUnderThePointer)
@@ -130,7 +130,7 @@ TEST(CropEditor, AViewWithoutSizeIgnoresTheGesture)
 {
     CropEditor e;
     EXPECT_FALSE(e.drag(middle, {0, 0}, {50, 50}, 0, 100));
-    EXPECT_FALSE(e.modus());
+    EXPECT_FALSE(e.mode());
     EXPECT_EQ(e.release(VideoRaster::make(2, 2), std::nullopt, {0, 0}, {0, 0}, 0, 100), CropEditor::Release{});
 }
 
@@ -139,7 +139,7 @@ TEST(CropEditor, TheFullCropsHandlesCanBeGrabbedFromInside)
     Drag z;
     z.print({4, 50}); // 4 points from the left edge's middle handle
     z.after({24, 50}, VideoCrop::full);
-    EXPECT_EQ(z.editor.modus()->handle, CropHandle::l);
+    EXPECT_EQ(z.editor.mode()->handle, CropHandle::l);
     EXPECT_EQ(*z.draft, (VideoCrop{10, 0, 90, 100}));
 }
 

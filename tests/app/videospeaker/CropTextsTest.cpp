@@ -39,11 +39,11 @@ TEST(CropTexts, TooNarrowBelow256PixelsOfTheSource)
 TEST(CropTexts, PlaceholderByTheSourceAndTheRuntime)
 {
     VideoSpeakerSettings s;
-    EXPECT_EQ(platzhalter(s, true, false), "Keine Quelle – Platzhalter");
+    EXPECT_EQ(placeholder(s, true, false), "Keine Quelle – Platzhalter");
     s.ndiSource = "MULTIVIEW (Nah)";
-    EXPECT_EQ(platzhalter(s, true, false), "NDI fehlt auf diesem Computer");
-    EXPECT_EQ(platzhalter(s, false, false), "Warte auf Bild von „MULTIVIEW (Nah)“ …");
-    EXPECT_EQ(platzhalter(s, true, true), "Warte auf Bild von „MULTIVIEW (Nah)“ …");
+    EXPECT_EQ(placeholder(s, true, false), "NDI fehlt auf diesem Computer");
+    EXPECT_EQ(placeholder(s, false, false), "Warte auf Bild von „MULTIVIEW (Nah)“ …");
+    EXPECT_EQ(placeholder(s, true, true), "Warte auf Bild von „MULTIVIEW (Nah)“ …");
 }
 
 TEST(CropTexts, GridPresetsResetAndUnknownKeys)

@@ -28,19 +28,19 @@ TEST(DetectionTexts, StateLineTakesTheFirstRuleThatApplies)
     VideoSpeakerSettings off;
     auto st = receives();
     st.picture = "fehlt";
-    EXPECT_EQ(DetectionTexts::zustandText(off, st, false), (DetectionText{"aus", Tone::grey}));
-    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(""), receives(), false),
+    EXPECT_EQ(DetectionTexts::stateText(off, st, false), (DetectionText{"aus", Tone::grey}));
+    EXPECT_EQ(DetectionTexts::stateText(switchedOn(""), receives(), false),
               (DetectionText{"NDI fehlt auf diesem Computer", Tone::orange}));
-    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(""), st, true),
+    EXPECT_EQ(DetectionTexts::stateText(switchedOn(""), st, true),
               (DetectionText{"NDI fehlt auf diesem Computer", Tone::orange}));
-    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(""), receives(), true),
+    EXPECT_EQ(DetectionTexts::stateText(switchedOn(""), receives(), true),
               (DetectionText{"keine Bildquelle gewählt", Tone::orange}));
     VideoSpeakerStatus ready;
-    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), ready, true),
+    EXPECT_EQ(DetectionTexts::stateText(switchedOn(), ready, true),
               (DetectionText{"bereit · startet mit der Sitzung", Tone::grey}));
     auto searches = receives();
     searches.picture = "sucht";
-    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), searches, true), (DetectionText{"sucht Bild …", Tone::orange}));
+    EXPECT_EQ(DetectionTexts::stateText(switchedOn(), searches, true), (DetectionText{"sucht Bild …", Tone::orange}));
 }
 
 TEST(DetectionTexts, ReceivingIsLimitedArmedOrCalm)
@@ -48,19 +48,19 @@ TEST(DetectionTexts, ReceivingIsLimitedArmedOrCalm)
     auto st = receives();
     st.sharp = true;
     st.costsLimitReached = true;
-    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), st, true),
+    EXPECT_EQ(DetectionTexts::stateText(switchedOn(), st, true),
               (DetectionText{"Kostengrenze erreicht · beobachtet nur", Tone::orange}));
     st.costsLimitReached = false;
-    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), st, true).text, "scharf · prüft");
+    EXPECT_EQ(DetectionTexts::stateText(switchedOn(), st, true).text, "scharf · prüft");
     st.reasons = {"start", "gesicht", "neuerGrund"};
-    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), st, true),
+    EXPECT_EQ(DetectionTexts::stateText(switchedOn(), st, true),
               (DetectionText{"scharf · prüft (Start, neues Gesicht, neuerGrund)", Tone::yellow}));
     st.sharp = false;
-    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), st, true), (DetectionText{"ruhig · beobachtet", Tone::green}));
+    EXPECT_EQ(DetectionTexts::stateText(switchedOn(), st, true), (DetectionText{"ruhig · beobachtet", Tone::green}));
     st.pictureWidth = 1920;
     st.pictureHeight = 1080;
     st.pictureFps = 29.5;
-    EXPECT_EQ(DetectionTexts::zustandText(switchedOn(), st, true).text, "ruhig · beobachtet · 1920×1080, 30 fps");
+    EXPECT_EQ(DetectionTexts::stateText(switchedOn(), st, true).text, "ruhig · beobachtet · 1920×1080, 30 fps");
 }
 
 TEST(DetectionTexts, EveryArmingReasonHasItsName)

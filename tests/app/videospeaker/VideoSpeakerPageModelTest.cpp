@@ -15,7 +15,7 @@ namespace KELVANE_FILE_LOCAL {
 struct VideoSpeakerPageModelTest : AppModelFixture {
     std::unique_ptr<VideoSpeakerPageModel> pageModel;
 
-    static AppVideoSpeaker stand(std::string source = "MULTIVIEW (Nah)")
+    static AppVideoSpeaker videoState(std::string source = "MULTIVIEW (Nah)")
     {
         AppVideoSpeaker v;
         v.settings.enabled = true;
@@ -41,24 +41,24 @@ struct VideoSpeakerPageModelTest : AppModelFixture {
         return out;
     }
 
-    QStringList quellen()
+    QStringList sourceTexts()
     {
         QStringList out;
-        for (const auto& q : pageModel->bild().value("quellen").toList()) out << q.toMap().value("text").toString();
+        for (const auto& q : pageModel->picture().value("sources").toList()) out << q.toMap().value("text").toString();
         return out;
     }
 };
 
 TEST_F(VideoSpeakerPageModelTest, BeforeTheFirstAnswerEverythingIsOffAndDisabled)
 {
-    const auto bild = pageModel->bild();
-    EXPECT_FALSE(bild.value("engineDa").toBool());
-    EXPECT_FALSE(pageModel->editorAktiv());
-    EXPECT_EQ(pageModel->zustand().value("text").toString(), "aus");
-    EXPECT_FALSE(pageModel->zustand().value("enabled").toBool());
-    EXPECT_EQ(quellen(), QStringList{"Bitte wählen"});
-    EXPECT_EQ(pageModel->ausschnitt().value("platzhalter").toString(), "Keine Quelle – Platzhalter");
-    EXPECT_EQ(pageModel->seitenverhaeltnis(), 16.0 / 9.0);
+    const auto picture = pageModel->picture();
+    EXPECT_FALSE(picture.value("engineReady").toBool());
+    EXPECT_FALSE(pageModel->editorActive());
+    EXPECT_EQ(pageModel->phase().value("text").toString(), "aus");
+    EXPECT_FALSE(pageModel->phase().value("enabled").toBool());
+    EXPECT_EQ(sourceTexts(), QStringList{"Bitte wählen"});
+    EXPECT_EQ(pageModel->crop().value("placeholder").toString(), "Keine Quelle – Platzhalter");
+    EXPECT_EQ(pageModel->aspectRatio(), 16.0 / 9.0);
     // The switch and the source send nothing without the engine's state.
     pageModel->setEnabled(true);
     pageModel->setSource("X");
@@ -68,7 +68,7 @@ TEST_F(VideoSpeakerPageModelTest, BeforeTheFirstAnswerEverythingIsOffAndDisabled
 
 TEST_F(VideoSpeakerPageModelTest, PollsRunOnlyWhileThePageShows)
 {
-    engine->video = stand();
+    engine->video = videoState();
     const auto own = clock->pending();
     pageModel->shown(true);
     settle();
@@ -105,7 +105,7 @@ TEST_F(VideoSpeakerPageModelTest, PollsRunOnlyWhileThePageShows)
 
 TEST_F(VideoSpeakerPageModelTest, ThePollAsksAgainOnlyAfterItsAnswer)
 {
-    engine->video = stand();
+    engine->video = videoState();
     engine->held.insert("videoSprecher");
     pageModel->shown(true);
     settle();
@@ -121,7 +121,7 @@ TEST_F(VideoSpeakerPageModelTest, ThePollAsksAgainOnlyAfterItsAnswer)
 
 TEST_F(VideoSpeakerPageModelTest, AStateReadBeforeAChangeIsDropped)
 {
-    engine->video = stand();
+    engine->video = videoState();
     pageModel->shown(true);
     settle();
     engine->held.insert("videoSprecher");
@@ -144,7 +144,7 @@ TEST_F(VideoSpeakerPageModelTest, AStateReadBeforeAChangeIsDropped)
 
 TEST_F(VideoSpeakerPageModelTest, TheSameStateAgainIsNotReassigned)
 {
-    engine->video = stand();
+    engine->video = videoState();
     pageModel->shown(true);
     settle();
     QSignalSpy changed(model.get(), &AppModel::videoSpeakerChanged);
@@ -156,60 +156,60 @@ TEST_F(VideoSpeakerPageModelTest, TheSameStateAgainIsNotReassigned)
 
 TEST_F(VideoSpeakerPageModelTest, TheSourceListMarksASavedSourceNotOnTheNetwork)
 {
-    engine->video = stand("KAMERA 2");
+    engine->video = videoState("KAMERA 2");
     engine->held.insert("ndiSources");
     pageModel->shown(true);
     settle();
     // Nothing found yet: the saved name alone.
-    EXPECT_TRUE(pageModel->bild().value("ndiSucht").toBool());
-    EXPECT_EQ(quellen(), QStringList{"KAMERA 2"});
-    EXPECT_EQ(pageModel->bild().value("quelleIndex").toInt(), 0);
+    EXPECT_TRUE(pageModel->picture().value("ndiSearching").toBool());
+    EXPECT_EQ(sourceTexts(), QStringList{"KAMERA 2"});
+    EXPECT_EQ(pageModel->picture().value("sourceIndex").toInt(), 0);
     // Only another one found: the saved one "nicht im Netz", still chosen.
     engine->release("ndiSources", 0);
     ASSERT_TRUE(until([&] { return !model->ndiSearching(); }));
-    EXPECT_EQ(quellen(), (QStringList{"KAMERA 2 (nicht im Netz)", "PULT"}));
-    EXPECT_EQ(pageModel->bild().value("quelleIndex").toInt(), 0);
+    EXPECT_EQ(sourceTexts(), (QStringList{"KAMERA 2 (nicht im Netz)", "PULT"}));
+    EXPECT_EQ(pageModel->picture().value("sourceIndex").toInt(), 0);
     // The saved one found: no extra entry.
     pageModel->setSource("PULT");
-    EXPECT_EQ(quellen(), QStringList{"PULT"});
-    EXPECT_EQ(pageModel->bild().value("quelleIndex").toInt(), 0);
+    EXPECT_EQ(sourceTexts(), QStringList{"PULT"});
+    EXPECT_EQ(pageModel->picture().value("sourceIndex").toInt(), 0);
 }
 
 TEST_F(VideoSpeakerPageModelTest, NoSavedSourceOffersAChoice)
 {
-    engine->video = stand("");
+    engine->video = videoState("");
     pageModel->shown(true);
     settle();
-    EXPECT_EQ(quellen(), (QStringList{"Bitte wählen", "PULT"}));
-    EXPECT_EQ(pageModel->bild().value("quelleIndex").toInt(), 0);
-    EXPECT_EQ(pageModel->zustand().value("text").toString(), "keine Bildquelle gewählt");
+    EXPECT_EQ(sourceTexts(), (QStringList{"Bitte wählen", "PULT"}));
+    EXPECT_EQ(pageModel->picture().value("sourceIndex").toInt(), 0);
+    EXPECT_EQ(pageModel->phase().value("text").toString(), "keine Bildquelle gewählt");
 }
 
 TEST_F(VideoSpeakerPageModelTest, ChoosingAnotherSourceClearsThePreview)
 {
-    engine->video = stand();
-    VideoPreviewFrame bild;
-    QImage picture(64, 36, QImage::Format_RGB32);
-    picture.fill(Qt::red);
+    engine->video = videoState();
+    VideoPreviewFrame frame;
+    QImage image(64, 36, QImage::Format_RGB32);
+    image.fill(Qt::red);
     QByteArray jpeg;
     {
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "JPEG");
+        image.save(&buffer, "JPEG");
     }
-    bild.jpeg = jpeg.toStdString();
-    bild.width = 1920;
-    bild.height = 1080;
-    bild.faces = {{50, 10, 10, 20}};
-    engine->preview = bild;
+    frame.jpeg = jpeg.toStdString();
+    frame.width = 1920;
+    frame.height = 1080;
+    frame.faces = {{50, 10, 10, 20}};
+    engine->preview = frame;
     pageModel->shown(true);
     settle();
-    ASSERT_FALSE(model->videoVorschau().isNull());
+    ASSERT_FALSE(model->videoPreview().isNull());
     EXPECT_EQ(model->videoFaces().size(), 1u);
-    EXPECT_EQ(pageModel->ausschnitt().value("hatBild").toBool(), true);
+    EXPECT_EQ(pageModel->crop().value("hasPicture").toBool(), true);
 
     engine->held.insert("videoSprecherVorschau");
-    auto different = stand("KAMERA 3");
+    auto different = videoState("KAMERA 3");
     {
         std::lock_guard lock(engine->mutex);
         engine->video = different;
@@ -217,7 +217,7 @@ TEST_F(VideoSpeakerPageModelTest, ChoosingAnotherSourceClearsThePreview)
     pageModel->setSource("KAMERA 3");
     settle();
     // Cleared at once, before the first picture of the new source.
-    EXPECT_TRUE(model->videoVorschau().isNull());
+    EXPECT_TRUE(model->videoPreview().isNull());
     EXPECT_TRUE(model->videoFaces().empty());
     EXPECT_FALSE(model->videoPreviewMissing());
     EXPECT_EQ(sent("videoSprecherAendern"), std::vector<std::string>{"videoSprecherAendern - KAMERA 3"});
@@ -227,12 +227,12 @@ TEST_F(VideoSpeakerPageModelTest, ChoosingAnotherSourceClearsThePreview)
     engine->held.clear();
     settle();
     pageModel->shown(false);
-    EXPECT_TRUE(model->videoVorschau().isNull());
+    EXPECT_TRUE(model->videoPreview().isNull());
 }
 
 TEST_F(VideoSpeakerPageModelTest, StateRowsFollowTheSwitch)
 {
-    auto v = stand();
+    auto v = videoState();
     v.status.card = "Lena Beispiel";
     v.status.usd = 0.42;
     v.status.requestCount = 17;
@@ -240,13 +240,13 @@ TEST_F(VideoSpeakerPageModelTest, StateRowsFollowTheSwitch)
     engine->video = v;
     pageModel->shown(true);
     settle();
-    auto z = pageModel->zustand();
+    auto z = pageModel->phase();
     EXPECT_TRUE(z.value("enabled").toBool());
-    EXPECT_EQ(z.value("sprecher").toString(), "Lena Beispiel");
-    EXPECT_EQ(z.value("wechsel").toString(), "noch keiner");
-    EXPECT_TRUE(z.value("kosten").toString().endsWith(" · 17 Bilder diese Sitzung"));
-    EXPECT_TRUE(z.value("grenze").toBool());
-    EXPECT_TRUE(z.value("keinSchluessel").toBool());
+    EXPECT_EQ(z.value("speaker").toString(), "Lena Beispiel");
+    EXPECT_EQ(z.value("lastSwitch").toString(), "noch keiner");
+    EXPECT_TRUE(z.value("costs").toString().endsWith(" · 17 Bilder diese Sitzung"));
+    EXPECT_TRUE(z.value("limitReached").toBool());
+    EXPECT_TRUE(z.value("noKey").toBool());
     EXPECT_EQ(z.value("text").toString(), "Kostengrenze erreicht · beobachtet nur");
     EXPECT_EQ(pageModel->brandsList().size(), 3);
     EXPECT_TRUE(pageModel->detection().has_value());
@@ -258,15 +258,15 @@ TEST_F(VideoSpeakerPageModelTest, StateRowsFollowTheSwitch)
     }
     clock->advance(2);
     settle();
-    EXPECT_FALSE(pageModel->zustand().value("enabled").toBool());
-    EXPECT_EQ(pageModel->zustand().value("text").toString(), "aus");
+    EXPECT_FALSE(pageModel->phase().value("enabled").toBool());
+    EXPECT_EQ(pageModel->phase().value("text").toString(), "aus");
     EXPECT_FALSE(pageModel->detection().has_value());
-    EXPECT_FALSE(pageModel->ausschnitt().value("erkennungAn").toBool());
+    EXPECT_FALSE(pageModel->crop().value("detectionOn").toBool());
 }
 
 TEST_F(VideoSpeakerPageModelTest, GridPresetsSendTheKeyAndOnlyOneByOneResetsTheCrop)
 {
-    engine->video = stand();
+    engine->video = videoState();
     pageModel->shown(true);
     settle();
     pageModel->setRaster("2x2");
@@ -280,7 +280,7 @@ TEST_F(VideoSpeakerPageModelTest, GridPresetsSendTheKeyAndOnlyOneByOneResetsTheC
 
 TEST_F(VideoSpeakerPageModelTest, PercentFieldsAreClampedAndShowTheClampedValue)
 {
-    auto v = stand();
+    auto v = videoState();
     v.settings.crop = {20, 0, 50, 100};
     engine->held.insert("videoSprecherAendern");
     engine->video = v;
@@ -288,7 +288,7 @@ TEST_F(VideoSpeakerPageModelTest, PercentFieldsAreClampedAndShowTheClampedValue)
     settle();
     pageModel->setPercent("b", "150");
     EXPECT_EQ(model->videoSpeaker()->settings.crop, (VideoCrop{0, 0, 100, 100}));
-    EXPECT_EQ(pageModel->ausschnitt().value("b").toString(), "100");
+    EXPECT_EQ(pageModel->crop().value("b").toString(), "100");
     pageModel->setPercent("b", "1");
     EXPECT_EQ(model->videoSpeaker()->settings.crop.b, 2);
     pageModel->setPercent("x", "kein Wert");
@@ -299,22 +299,22 @@ TEST_F(VideoSpeakerPageModelTest, PercentFieldsAreClampedAndShowTheClampedValue)
 
 TEST_F(VideoSpeakerPageModelTest, ADragShowsTheDraftAndSendsTheClampedCropOnce)
 {
-    auto v = stand();
+    auto v = videoState();
     v.settings.raster = "3x2";
     engine->held.insert("videoSprecherAendern");
     engine->video = v;
     pageModel->shown(true);
     settle();
     // An editor of 300 × 200 points over the whole picture: pull the bottom-right corner in.
-    pageModel->editorPrint({300, 200}, 300, 200);
+    pageModel->editorPress({300, 200}, 300, 200);
     pageModel->editorMove({301, 201});
     EXPECT_FALSE(pageModel->draft());
     pageModel->editorMove({150, 100});
     ASSERT_TRUE(pageModel->draft());
-    EXPECT_EQ(pageModel->ausschnitt().value("b").toString(), "50");
+    EXPECT_EQ(pageModel->crop().value("b").toString(), "50");
     EXPECT_EQ(pageModel->editorValue(), "x 0, y 0, Breite 50, Höhe 50 Prozent");
     EXPECT_EQ(model->videoSpeaker()->settings.crop, VideoCrop::full);
-    pageModel->editorLos({150, 100});
+    pageModel->editorRelease({150, 100});
     EXPECT_FALSE(pageModel->draft());
     EXPECT_EQ(model->videoSpeaker()->settings.crop, (VideoCrop{0, 0, 50, 50}));
     settle();
@@ -325,23 +325,23 @@ TEST_F(VideoSpeakerPageModelTest, ADragShowsTheDraftAndSendsTheClampedCropOnce)
 
 TEST_F(VideoSpeakerPageModelTest, AClickOnATileSendsExactlyThatTile)
 {
-    auto v = stand();
+    auto v = videoState();
     v.settings.raster = "3x2";
     engine->held.insert("videoSprecherAendern");
     engine->video = v;
     pageModel->shown(true);
     settle();
-    pageModel->editorPrint({150, 150}, 300, 200);
-    pageModel->editorLos({151, 150});
+    pageModel->editorPress({150, 150}, 300, 200);
+    pageModel->editorRelease({151, 150});
     EXPECT_EQ(model->videoSpeaker()->settings.crop, (VideoCrop{33.3, 50, 33.4, 50}));
-    EXPECT_EQ(pageModel->ausschnitt().value("titel").toString(), "Kachel 5 von 6");
+    EXPECT_EQ(pageModel->crop().value("heading").toString(), "Kachel 5 von 6");
 }
 
 TEST_F(VideoSpeakerPageModelTest, BeforeTheFirstAnswerTheEditorTakesNoMouse)
 {
-    pageModel->editorPrint({10, 10}, 300, 200);
+    pageModel->editorPress({10, 10}, 300, 200);
     pageModel->editorMove({100, 100});
-    pageModel->editorLos({100, 100});
+    pageModel->editorRelease({100, 100});
     EXPECT_FALSE(pageModel->draft());
     settle();
     EXPECT_TRUE(sent("videoSprecherAendern").empty());

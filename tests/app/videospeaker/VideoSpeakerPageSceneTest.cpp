@@ -61,7 +61,7 @@ struct VideoSpeakerPageScene : DemoPageScene {
 TEST_F(VideoSpeakerPageScene, DetectionOnTheDrawnMultiviewAndACropBeingEdited)
 {
     show({900, 990});
-    ASSERT_TRUE(until([&] { return model->videoSpeaker() && !model->videoVorschau().isNull(); }));
+    ASSERT_TRUE(until([&] { return model->videoSpeaker() && !model->videoPreview().isNull(); }));
     // A 2 × 2 multiview: the person at the lectern is in tile 2.
     pageModel().setRaster("2x2");
     ASSERT_TRUE(until([&] { return engine->video().raster == "2x2"; }));
@@ -100,7 +100,7 @@ TEST_F(VideoSpeakerPageScene, DetectionOnTheDrawnMultiviewAndACropBeingEdited)
 TEST_F(VideoSpeakerPageScene, TooNarrowACropWarns)
 {
     show({900, 990});
-    ASSERT_TRUE(until([&] { return model->videoSpeaker() && !model->videoVorschau().isNull(); }));
+    ASSERT_TRUE(until([&] { return model->videoSpeaker() && !model->videoPreview().isNull(); }));
     pageModel().setPercent("b", "10");
     ASSERT_TRUE(until([&] { return engine->video().crop.b == 10; }));
     shoot("bild-zu-schmal", {"Nur 192 px breit – zu klein für die Analyse (mindestens 256 px)"});

@@ -31,11 +31,11 @@ Item {
                 Layout.fillWidth: true
             }
             AccountVoicesSection {
-                visible: page.pageModel.konto.online
-                konto: page.pageModel.konto
+                visible: page.pageModel.accountVoices.online
+                accountVoices: page.pageModel.accountVoices
             }
             DisclosureGroupOrDirect {
-                collapsed: page.pageModel.konto.online
+                collapsed: page.pageModel.accountVoices.online
                 heading: qsTranslate("Kelvane", "Lokaler Notbetrieb (Sendeweg Lokal)")
 
                 ColumnLayout {

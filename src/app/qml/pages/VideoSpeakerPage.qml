@@ -10,13 +10,13 @@ Item {
     id: page
     objectName: "bildPage"
     readonly property VideoSpeakerPageModel pageModel: VideoSpeakerPageModel
-    readonly property var bild: pageModel.bild
-    readonly property var zustand: pageModel.zustand
+    readonly property var picture: pageModel.picture
+    readonly property var phase: pageModel.phase
     // The polls run only while the page is on screen in a shown window.
-    readonly property bool zuSee: visible && Window.window !== null && Window.window.visible
+    readonly property bool onScreen: visible && Window.window !== null && Window.window.visible
 
-    onZuSeeChanged: pageModel.shown(zuSee)
-    Component.onCompleted: pageModel.shown(zuSee)
+    onOnScreenChanged: pageModel.shown(onScreen)
+    Component.onCompleted: pageModel.shown(onScreen)
     Component.onDestruction: pageModel.shown(false)
 
     ScrollView {
@@ -42,8 +42,8 @@ Item {
                     Item { Layout.fillWidth: true }
                     Switch {
                         objectName: "bildSchalter"
-                        checked: page.bild.enabled
-                        enabled: page.bild.engineDa
+                        checked: page.picture.enabled
+                        enabled: page.picture.engineReady
                         onToggled: page.pageModel.setEnabled(checked)
                     }
                 }
@@ -51,23 +51,23 @@ Item {
                     heading: qsTranslate("Kelvane", "Bild (NDI-Quelle)")
                     ClearChoice {
                         objectName: "bildQuelle"
-                        model: page.bild.quellen
-                        currentIndex: page.bild.quelleIndex
-                        enabled: page.bild.engineDa
+                        model: page.picture.sources
+                        currentIndex: page.picture.sourceIndex
+                        enabled: page.picture.engineReady
                         Layout.fillWidth: true
                         Layout.maximumWidth: Theme.pickerMaximumWidth
-                        onActivated: index => page.pageModel.setSource(page.bild.quellen[index].tag)
+                        onActivated: index => page.pageModel.setSource(page.picture.sources[index].tag)
                     }
                 }
                 FormRow {
                     Button {
                         objectName: "bildSuchen"
                         text: qsTranslate("Kelvane", "Neu suchen")
-                        enabled: !page.bild.ndiSucht
+                        enabled: !page.picture.ndiSearching
                         onClicked: page.pageModel.ndiSearch()
                     }
                     BusyIndicator {
-                        visible: page.bild.ndiSucht
+                        visible: page.picture.ndiSearching
                         running: visible
                         Layout.preferredWidth: Theme.busyIndicator
                         Layout.preferredHeight: Theme.busyIndicator
@@ -75,7 +75,7 @@ Item {
                 }
                 NotSaved {
                     objectName: "bildNichtGespeichert"
-                    text: page.bild.fehler
+                    text: page.picture.error
                 }
                 GroupFooter {
                     hint: QT_TRANSLATE_NOOP("Kelvane", "Nahaufnahme oder Multiview, z. B. vom Multiview Sender.")

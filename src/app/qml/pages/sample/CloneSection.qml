@@ -9,8 +9,8 @@ ColumnLayout {
     id: section
     required property SampleEnrolment sample
     required property SpeakerCardsPageModel pageModel
-    readonly property var k: sample.klon
-    visible: k.da
+    readonly property var k: sample.clones
+    visible: k.present
     spacing: Theme.smallSpace
     Layout.fillWidth: true
 
@@ -19,24 +19,24 @@ ColumnLayout {
         objectName: "klonKarte"
         Layout.fillWidth: true
         FormRow {
-            visible: section.k.zugewiesenZeigen === true
+            visible: section.k.assignedShown === true
             heading: qsTranslate("Kelvane", "Zugewiesen")
             Label {
-                text: section.k.zugewiesen || ""
+                text: section.k.assigned || ""
                 textFormat: Text.PlainText
                 color: Theme.colour("secondary", palette)
             }
         }
         FormRow {
-            visible: section.k.zugewiesenZeigen === true && (section.k.einverstaendnis || "") !== ""
+            visible: section.k.assignedShown === true && (section.k.consent || "") !== ""
             heading: qsTranslate("Kelvane", "Einverständnis")
             Label {
-                text: section.k.einverstaendnis || ""
+                text: section.k.consent || ""
                 color: Theme.colour("secondary", palette)
             }
         }
         RowLayout {
-            visible: section.k.zugewiesenZeigen === true
+            visible: section.k.assignedShown === true
             Layout.fillWidth: true
             Label { text: qsTranslate("Kelvane", "Hörprobe") }
             Item { Layout.fillWidth: true }
@@ -47,14 +47,14 @@ ColumnLayout {
                     required property var modelData
                     objectName: "probe-" + probeButton.modelData.code
                     text: probeButton.modelData.label
-                    icon.source: Theme.symbol(section.k.probeLaeuft === probeButton.modelData.code ? "hourglass" : "play.fill", palette.buttonText.toString()) // qmllint disable unqualified
-                    enabled: (section.k.probeLaeuft || "") === "" // qmllint disable unqualified
+                    icon.source: Theme.symbol(section.k.previewRunning === probeButton.modelData.code ? "hourglass" : "play.fill", palette.buttonText.toString()) // qmllint disable unqualified
+                    enabled: (section.k.previewRunning || "") === "" // qmllint disable unqualified
                     onClicked: section.sample.previewPlay(probeButton.modelData.code) // qmllint disable unqualified
                 }
             }
         }
         Repeater {
-            model: section.k.klone || []
+            model: section.k.cloneRows || []
             RowLayout {
                 id: cloneRow
                 required property var modelData
@@ -64,7 +64,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                     Label { text: cloneRow.modelData.name; textFormat: Text.PlainText }
                     Label {
-                        text: cloneRow.modelData.zeile
+                        text: cloneRow.modelData.row
                         textFormat: Text.PlainText
                         color: Theme.colour("secondary", palette)
                         font.pixelSize: Theme.smallFont
@@ -74,7 +74,7 @@ ColumnLayout {
                     objectName: "klonLoeschen"
                     text: qsTranslate("Kelvane", "Klon löschen")
                     palette.buttonText: Theme.red
-                    enabled: section.k.arbeitet !== true // qmllint disable unqualified
+                    enabled: section.k.working !== true // qmllint disable unqualified
                     onClicked: section.pageModel.cloneDeleteAsk(cloneRow.modelData.voiceID) // qmllint disable unqualified
                 }
             }

@@ -7,28 +7,28 @@ import Kelvane
 // the account's voice pages and a reload of its speakers.
 KelvaneGroup {
     id: section
-    required property AccountVoices konto
+    required property AccountVoices accountVoices
     heading: qsTranslate("Kelvane", "Stimmen im Konto")
     footnote: qsTranslate("Kelvane", "Im Sendeweg Online spricht die Stimme, die ihr im Konto den Sprecherkarten gebt. Ein Klick gilt ab sofort; ohne laufende Sendung als Startsprecher.")
 
     Flow {
         id: raster
-        readonly property int spalten: Math.max(1, Math.floor((section.width - 14) / 160))
-        readonly property real breite: Math.min(220, (section.width - 24 - (spalten - 1) * 10) / spalten)
+        readonly property int columns: Math.max(1, Math.floor((section.width - 14) / 160))
+        readonly property real tileWidth: Math.min(220, (section.width - 24 - (columns - 1) * 10) / columns)
         spacing: Theme.mediumSpace
         Layout.fillWidth: true
         Repeater {
-            model: section.konto.tiles
+            model: section.accountVoices.tiles
             delegate: Rectangle {
                 id: tile
                 required property var modelData
-                readonly property color akzent: palette.highlight
-                width: raster.breite // qmllint disable unqualified
+                readonly property color accent: palette.highlight
+                width: raster.tileWidth // qmllint disable unqualified
                 implicitHeight: texts.implicitHeight + 16
                 radius: Theme.bannerRadius
-                color: modelData.gewaehlt ? Qt.rgba(akzent.r, akzent.g, akzent.b, 0.2) : Theme.text(palette, 0.08)
+                color: modelData.chosen ? Qt.rgba(accent.r, accent.g, accent.b, 0.2) : Theme.text(palette, 0.08)
                 border.width: Theme.choiceBorder
-                border.color: modelData.gewaehlt ? akzent : "transparent"
+                border.color: modelData.chosen ? accent : "transparent"
                 ColumnLayout {
                     id: texts
                     anchors.left: parent.left
@@ -38,15 +38,15 @@ KelvaneGroup {
                     anchors.rightMargin: Theme.mediumSpace
                     spacing: Theme.hairSpace
                     Label {
-                        text: tile.modelData.titel
+                        text: tile.modelData.heading
                         textFormat: Text.PlainText
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
                     Label {
-                        visible: tile.modelData.untertitel !== ""
-                        text: tile.modelData.untertitel
+                        visible: tile.modelData.subheading !== ""
+                        text: tile.modelData.subheading
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.smallFont
                         color: Theme.colour("secondary", palette)
@@ -57,7 +57,7 @@ KelvaneGroup {
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: section.konto.choose(tile.modelData.id) // qmllint disable unqualified
+                    onClicked: section.accountVoices.choose(tile.modelData.id) // qmllint disable unqualified
                 }
             }
         }
@@ -67,12 +67,12 @@ KelvaneGroup {
         Label {
             text: qsTranslate("Kelvane", "Im Konto bearbeiten")
             color: palette.link
-            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: section.konto.accountEdit() }
+            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: section.accountVoices.accountEdit() }
         }
         Label {
             text: qsTranslate("Kelvane", "Stimme je Sprache im Konto")
             color: palette.link
-            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: section.konto.voicePerLanguage() }
+            MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: section.accountVoices.voicePerLanguage() }
         }
         ToolButton {
             icon.source: Theme.symbol("arrow.clockwise", palette.windowText.toString())
@@ -80,7 +80,7 @@ KelvaneGroup {
             icon.height: Theme.inlineSymbol
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Sprecherkarten neu laden")
-            onClicked: section.konto.newLaden()
+            onClicked: section.accountVoices.reload()
         }
         Item { Layout.fillWidth: true }
     }

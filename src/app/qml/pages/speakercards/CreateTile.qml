@@ -6,8 +6,8 @@ import Kelvane
 // The bar's last tile: a new card, with the number of cards there are.
 Item {
     id: createTile
-    required property int anzahl
-    signal angeklickt()
+    required property int cardCount
+    signal createRequested()
     implicitHeight: Math.max(150, column.implicitHeight + 28)
     implicitWidth: Theme.speakerTileWidth
 
@@ -32,7 +32,7 @@ Item {
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: createTile.angeklickt()
+        onClicked: createTile.createRequested()
     }
     ColumnLayout {
         id: column
@@ -70,8 +70,8 @@ Item {
         }
         Label {
             // German has no plural lookup of its own: one card is worded apart.
-            text: createTile.anzahl === 1 ? qsTranslate("Kelvane", "1 Karte")
-                                       : qsTranslate("Kelvane", "%n Karten", "", createTile.anzahl)
+            text: createTile.cardCount === 1 ? qsTranslate("Kelvane", "1 Karte")
+                                       : qsTranslate("Kelvane", "%n Karten", "", createTile.cardCount)
             font.pixelSize: Theme.smallFont
             color: Theme.colour("secondary", palette)
             Layout.alignment: Qt.AlignHCenter

@@ -17,14 +17,14 @@ Popup {
     anchors.centerIn: Overlay.overlay
     width: Theme.speakerEditorWidth
     padding: Theme.sheetSpace
-    onClosed: sheet.editor.abbrechen()
+    onClosed: sheet.editor.cancel()
     Component.onCompleted: open()
 
     ColumnLayout {
         anchors.fill: parent
         spacing: Theme.largeSpace
         Label {
-            text: sheet.editor.titel
+            text: sheet.editor.heading
             font.pixelSize: Theme.sheetTitleFont + 3
             font.weight: Font.DemiBold
         }
@@ -32,10 +32,10 @@ Popup {
             spacing: Theme.largeSpace
             SpeakerFace {
                 objectName: "editorVorschau"
-                art: "karte"
-                initiale: sheet.pageModel.initiale(sheet.editor.name)
+                kind: "karte"
+                initial: sheet.pageModel.initials(sheet.editor.name)
                 colour: sheet.pageModel.colour(sheet.editor.colour)
-                foto: sheet.editor.foto
+                photo: sheet.editor.photo
                 size: 84
             }
             ColumnLayout {
@@ -47,13 +47,13 @@ Popup {
                         onClicked: sheet.editor.pictureChoose()
                     }
                     Label {
-                        visible: sheet.editor.foto === ""
+                        visible: sheet.editor.photo === ""
                         text: qsTranslate("Kelvane", "Ohne Bild: Anfangsbuchstabe")
                         font.pixelSize: Theme.smallFont
                         color: Theme.colour("secondary", palette)
                     }
                     Button {
-                        visible: sheet.editor.foto !== ""
+                        visible: sheet.editor.photo !== ""
                         flat: true
                         text: qsTranslate("Kelvane", "Bild entfernen")
                         palette.buttonText: Theme.red
@@ -67,12 +67,12 @@ Popup {
                         delegate: Item {
                             id: field
                             required property int index
-                            readonly property bool gewaehlt: sheet.editor.colour === index // qmllint disable unqualified
+                            readonly property bool chosen: sheet.editor.colour === index // qmllint disable unqualified
                             width: Theme.swatch
                             height: Theme.swatch
                             Accessible.role: Accessible.Button
                             Accessible.name: qsTranslate("Kelvane", "Farbe %1").arg(index + 1)
-                            Accessible.selected: gewaehlt
+                            Accessible.selected: chosen
                             Rectangle {
                                 anchors.centerIn: parent
                                 width: Theme.swatch
@@ -80,7 +80,7 @@ Popup {
                                 radius: Theme.swatch / 2
                                 color: "transparent"
                                 border.color: palette.windowText
-                                border.width: field.gewaehlt ? 2.5 : 0
+                                border.width: field.chosen ? 2.5 : 0
                             }
                             Rectangle {
                                 anchors.centerIn: parent
@@ -111,7 +111,7 @@ Popup {
                 placeholderText: qsTranslate("Kelvane", "z. B. Pastor Walther")
                 Layout.fillWidth: true
                 onTextEdited: sheet.editor.name = text
-                onAccepted: sheet.editor.speichern()
+                onAccepted: sheet.editor.save()
                 onActiveFocusChanged: sheet.editor.nameFocus = activeFocus
                 Connections {
                     target: sheet.editor
@@ -124,18 +124,18 @@ Popup {
             Label { text: qsTranslate("Kelvane", "Stimme") }
             ComboBox {
                 objectName: "editorStimme"
-                model: sheet.editor.stimmen
+                model: sheet.editor.voices
                 textRole: "text"
                 valueRole: "wert"
                 currentIndex: sheet.editor.voiceIndex
                 Layout.fillWidth: true
-                onActivated: function(i) { sheet.editor.stimme = sheet.editor.stimmen[i].wert }
+                onActivated: function(i) { sheet.editor.voice = sheet.editor.voices[i].value }
             }
             Item { width: 1; height: 1 }
             CheckBox {
                 text: qsTranslate("Kelvane", "In der Leiste „Wer spricht?“ zeigen")
-                checked: sheet.editor.sichtbar
-                onToggled: sheet.editor.sichtbar = checked
+                checked: sheet.editor.cardVisible
+                onToggled: sheet.editor.cardVisible = checked
             }
         }
         Label {
@@ -146,13 +146,13 @@ Popup {
             Layout.fillWidth: true
         }
         RowLayout {
-            visible: sheet.editor.fehler !== ""
+            visible: sheet.editor.error !== ""
             spacing: Theme.smallSpace
             Layout.fillWidth: true
             Symbol { name: "exclamationmark.triangle.fill"; tone: "red"; size: Theme.inlineSymbol }
             Label {
                 objectName: "editorFehler"
-                text: sheet.editor.fehler
+                text: sheet.editor.error
                 textFormat: Text.PlainText
                 color: Theme.red
                 wrapMode: Text.WordWrap
@@ -171,7 +171,7 @@ Popup {
             Item { Layout.fillWidth: true }
             BusyIndicator {
                 padding: 0
-                visible: sheet.editor.arbeitet
+                visible: sheet.editor.working
                 running: visible
                 implicitWidth: Theme.busyIndicator
                 implicitHeight: Theme.busyIndicator
@@ -182,11 +182,11 @@ Popup {
             }
             Button {
                 objectName: "editorSpeichern"
-                text: sheet.editor.knopf
+                text: sheet.editor.buttonText
                 highlighted: true
-                enabled: !sheet.editor.arbeitet
-                onClicked: sheet.editor.speichern()
-                Keys.onReturnPressed: sheet.editor.speichern()
+                enabled: !sheet.editor.working
+                onClicked: sheet.editor.save()
+                Keys.onReturnPressed: sheet.editor.save()
             }
         }
     }

@@ -6,17 +6,17 @@ import Kelvane
 Item {
     id: face
     // "karte", "auto", "mann" or "frau".
-    required property string art
-    required property string initiale
+    required property string kind
+    required property string initial
     // The card's palette colour as "#rrggbb".
     required property string colour
     // "image://sprecherfoto/…" or "".
-    required property string foto
+    required property string photo
     required property real size
 
-    readonly property bool withPhoto: art === "karte" && foto !== ""
-    readonly property color mann: "#2c8a7a"
-    readonly property color frau: "#b4467a"
+    readonly property bool withPhoto: kind === "karte" && photo !== ""
+    readonly property color maleColour: "#2c8a7a"
+    readonly property color femaleColour: "#b4467a"
 
     implicitWidth: size
     implicitHeight: size
@@ -26,8 +26,8 @@ Item {
         anchors.fill: parent
         radius: width / 2
         visible: !face.withPhoto
-        color: face.art === "mann" ? face.mann : face.art === "frau" ? face.frau : face.colour
-        gradient: face.art === "auto" ? automaticFill : null
+        color: face.kind === "mann" ? face.maleColour : face.kind === "frau" ? face.femaleColour : face.colour
+        gradient: face.kind === "auto" ? automaticFill : null
         Gradient {
             id: automaticFill
             GradientStop { position: 0; color: Qt.rgba(0.95, 0.55, 0.20, 1) }
@@ -36,8 +36,8 @@ Item {
     }
     Text {
         anchors.centerIn: parent
-        visible: face.art === "karte" && !face.withPhoto
-        text: face.initiale
+        visible: face.kind === "karte" && !face.withPhoto
+        text: face.initial
         textFormat: Text.PlainText
         color: "white"
         font.pixelSize: face.size * 0.42
@@ -45,10 +45,10 @@ Item {
     }
     Image {
         anchors.centerIn: parent
-        visible: face.art !== "karte"
+        visible: face.kind !== "karte"
         readonly property real edge: face.size * 0.42
-        source: face.art === "auto" ? Theme.symbol("bolt.fill", "white")
-                                       : face.art !== "karte" ? Theme.symbol("person.fill", "white") : ""
+        source: face.kind === "auto" ? Theme.symbol("bolt.fill", "white")
+                                       : face.kind !== "karte" ? Theme.symbol("person.fill", "white") : ""
         sourceSize.width: edge * Theme.symbolScale
         sourceSize.height: edge * Theme.symbolScale
         width: edge
@@ -57,7 +57,7 @@ Item {
     Image {
         anchors.fill: parent
         visible: face.withPhoto
-        source: face.withPhoto ? face.foto : ""
+        source: face.withPhoto ? face.photo : ""
         sourceSize.width: face.size * Theme.symbolScale
         sourceSize.height: face.size * Theme.symbolScale
         fillMode: Image.PreserveAspectCrop

@@ -12,8 +12,8 @@ ColumnLayout {
 
     Item {
         id: frame
-        readonly property int spalten: Math.max(1, Math.floor((strip.width + 10) / 142))
-        readonly property real tileWidth: Math.min(190, (strip.width - (spalten - 1) * 10) / spalten)
+        readonly property int columns: Math.max(1, Math.floor((strip.width + 10) / 142))
+        readonly property real tileWidth: Math.min(190, (strip.width - (columns - 1) * 10) / columns)
         Layout.fillWidth: true
         Layout.topMargin: Theme.tightSpace
         Layout.bottomMargin: Theme.tightSpace
@@ -22,43 +22,43 @@ ColumnLayout {
         Flow {
             id: raster
             objectName: "kachelRaster"
-            width: frame.spalten * frame.tileWidth + (frame.spalten - 1) * 10
+            width: frame.columns * frame.tileWidth + (frame.columns - 1) * 10
             x: (frame.width - width) / 2
             spacing: Theme.mediumSpace
             Repeater {
                 model: strip.pageModel.tiles
                 delegate: SpeakerTile {
-                    required property var kachel
-                    daten: kachel
+                    required property var record
+                    entry: record
                     width: frame.tileWidth // qmllint disable unqualified
-                    onPicked: function(modus) { strip.pageModel.toggle(modus) } // qmllint disable unqualified
-                    onEdit: function(modus) { strip.pageModel.edit(modus) } // qmllint disable unqualified
-                    onMenu: function(modus) { cardsMenu.open(modus) } // qmllint disable unqualified
+                    onPicked: function(mode) { strip.pageModel.toggle(mode) } // qmllint disable unqualified
+                    onEdit: function(mode) { strip.pageModel.edit(mode) } // qmllint disable unqualified
+                    onMenu: function(mode) { cardsMenu.open(mode) } // qmllint disable unqualified
                 }
             }
             CreateTile {
                 objectName: "anlegenKachel"
-                anzahl: strip.pageModel.cardsCount
+                cardCount: strip.pageModel.cardsCount
                 width: frame.tileWidth
-                onAngeklickt: strip.pageModel.createTile()
+                onCreateRequested: strip.pageModel.createTile()
             }
         }
     }
     // One context menu for all card tiles, made once instead of one per tile.
     Menu {
         id: cardsMenu
-        property string modus
+        property string mode
         function open(m) {
-            modus = m
+            mode = m
             popup()
         }
         MenuItem {
             text: qsTranslate("Kelvane", "Bearbeiten …")
-            onTriggered: strip.pageModel.edit(cardsMenu.modus)
+            onTriggered: strip.pageModel.edit(cardsMenu.mode)
         }
         MenuItem {
             text: qsTranslate("Kelvane", "Aus der Leiste nehmen")
-            onTriggered: strip.pageModel.visibleSet(cardsMenu.modus, false)
+            onTriggered: strip.pageModel.visibleSet(cardsMenu.mode, false)
         }
     }
     Flow {
@@ -89,19 +89,19 @@ ColumnLayout {
         }
     }
     RowLayout {
-        visible: strip.pageModel.umschaltError !== "" || strip.pageModel.umschaltHint !== ""
+        visible: strip.pageModel.switchError !== "" || strip.pageModel.switchHint !== ""
         spacing: Theme.smallSpace
         Layout.fillWidth: true
         Symbol {
-            name: strip.pageModel.umschaltError !== "" ? "exclamationmark.triangle.fill" : "arrow.triangle.swap"
-            tone: strip.pageModel.umschaltError !== "" ? "red" : "secondary"
+            name: strip.pageModel.switchError !== "" ? "exclamationmark.triangle.fill" : "arrow.triangle.swap"
+            tone: strip.pageModel.switchError !== "" ? "red" : "secondary"
             size: Theme.inlineSymbol
         }
         Label {
             objectName: "umschaltZeile"
-            text: strip.pageModel.umschaltError !== "" ? strip.pageModel.umschaltError : strip.pageModel.umschaltHint
+            text: strip.pageModel.switchError !== "" ? strip.pageModel.switchError : strip.pageModel.switchHint
             textFormat: Text.PlainText
-            color: strip.pageModel.umschaltError !== "" ? Theme.red : Theme.colour("secondary", palette)
+            color: strip.pageModel.switchError !== "" ? Theme.red : Theme.colour("secondary", palette)
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }

@@ -7,37 +7,37 @@ import Kelvane
 // name, the voice in a capsule and a state line; a click chooses, the pencil edits.
 Item {
     id: tile
-    // A row of SpeakerCardsPageModel.tiles: modus, art, name, stimme, zeile, aktiv, hervorheben,
-    // bearbeitbar, initiale, colour, foto.
-    required property var daten
-    signal picked(string modus)
-    signal edit(string modus)
+    // A row of SpeakerCardsPageModel.tiles: mode, kind, name, voice, row, active, highlight,
+    // editable, initial, colour, photo.
+    required property var entry
+    signal picked(string mode)
+    signal edit(string mode)
     // The right click: the bar opens its one context menu for this tile.
-    signal menu(string modus)
+    signal menu(string mode)
 
-    readonly property bool aktiv: daten.aktiv
-    readonly property color akzent: palette.highlight
+    readonly property bool active: entry.active
+    readonly property color accent: palette.highlight
     implicitHeight: column.implicitHeight + 22
     implicitWidth: Theme.speakerTileWidth
 
     Accessible.role: Accessible.Button
-    Accessible.name: daten.name + ", " + daten.stimme + ", " + (aktiv ? qsTranslate("Kelvane", "spricht gerade") : daten.zeile)
-    Accessible.selected: aktiv
+    Accessible.name: entry.name + ", " + entry.voice + ", " + (active ? qsTranslate("Kelvane", "spricht gerade") : entry.row)
+    Accessible.selected: active
 
     Rectangle {
         anchors.fill: parent
         radius: Theme.cardRadius
-        color: tile.aktiv ? Qt.rgba(tile.akzent.r, tile.akzent.g, tile.akzent.b, 0.12) : palette.base
-        border.color: tile.aktiv ? tile.akzent : Theme.text(palette, 0.2)
-        border.width: tile.aktiv ? 2 : 1
+        color: tile.active ? Qt.rgba(tile.accent.r, tile.accent.g, tile.accent.b, 0.12) : palette.base
+        border.color: tile.active ? tile.accent : Theme.text(palette, 0.2)
+        border.width: tile.active ? 2 : 1
     }
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
         onClicked: function(mouse) {
-            if (mouse.button === Qt.RightButton && tile.daten.bearbeitbar) tile.menu(tile.daten.modus)
-            else if (mouse.button === Qt.LeftButton) tile.picked(tile.daten.modus)
+            if (mouse.button === Qt.RightButton && tile.entry.editable) tile.menu(tile.entry.mode)
+            else if (mouse.button === Qt.LeftButton) tile.picked(tile.entry.mode)
         }
     }
     ColumnLayout {
@@ -50,10 +50,10 @@ Item {
         anchors.topMargin: Theme.roomySpace
         spacing: Theme.smallSpace
         SpeakerFace {
-            art: tile.daten.art
-            initiale: tile.daten.initiale
-            colour: tile.daten.colour
-            foto: tile.daten.foto
+            kind: tile.entry.kind
+            initial: tile.entry.initial
+            colour: tile.entry.colour
+            photo: tile.entry.photo
             size: 56
             Layout.alignment: Qt.AlignHCenter
             // The ring lies over the layout, so a tile's items never move when it becomes active.
@@ -63,11 +63,11 @@ Item {
                 radius: width / 2
                 color: "transparent"
                 border.width: Theme.activeRing
-                border.color: tile.aktiv ? tile.akzent : "transparent"
+                border.color: tile.active ? tile.accent : "transparent"
             }
         }
         Label {
-            text: tile.daten.name
+            text: tile.entry.name
             textFormat: Text.PlainText
             font.bold: true
             font.pixelSize: Theme.nameFont
@@ -77,7 +77,7 @@ Item {
         }
         Label {
             id: voice
-            text: tile.daten.stimme
+            text: tile.entry.voice
             textFormat: Text.PlainText
             font.pixelSize: Theme.smallFont
             font.weight: Font.Medium
@@ -86,20 +86,20 @@ Item {
             rightPadding: Theme.space
             topPadding: Theme.hairSpace
             bottomPadding: Theme.hairSpace
-            color: tile.daten.hervorheben ? Theme.orange : Theme.colour("secondary", palette)
+            color: tile.entry.highlight ? Theme.orange : Theme.colour("secondary", palette)
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: column.width
             background: Rectangle {
                 radius: height / 2
-                color: tile.daten.hervorheben ? Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.18)
+                color: tile.entry.highlight ? Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.18)
                                                 : Theme.text(palette, 0.14)
             }
         }
         Label {
-            text: tile.aktiv ? qsTranslate("Kelvane", "spricht gerade") : tile.daten.zeile
+            text: tile.active ? qsTranslate("Kelvane", "spricht gerade") : tile.entry.row
             textFormat: Text.PlainText
             font.pixelSize: Theme.smallFont
-            color: tile.aktiv ? tile.akzent : Theme.colour("secondary", palette)
+            color: tile.active ? tile.accent : Theme.colour("secondary", palette)
             wrapMode: Text.WordWrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -110,7 +110,7 @@ Item {
         }
     }
     ToolButton {
-        visible: tile.daten.bearbeitbar
+        visible: tile.entry.editable
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: Theme.tightSpace
@@ -121,10 +121,10 @@ Item {
         icon.height: Theme.smallSymbol
         ToolTip.visible: hovered
         ToolTip.text: qsTranslate("Kelvane", "Sprecher bearbeiten")
-        Accessible.name: qsTranslate("Kelvane", "%1 bearbeiten").arg(tile.daten.name)
-        onClicked: tile.edit(tile.daten.modus)
+        Accessible.name: qsTranslate("Kelvane", "%1 bearbeiten").arg(tile.entry.name)
+        onClicked: tile.edit(tile.entry.mode)
     }
-    ToolTip.visible: tile.daten.art === "auto" && hover.hovered
+    ToolTip.visible: tile.entry.kind === "auto" && hover.hovered
     ToolTip.delay: 600
     ToolTip.text: qsTranslate("Kelvane", "Die App erkennt selbst, wer spricht (Sprecherkarten, Bild, Mann/Frau), und schaltet die Stimme um.")
     HoverHandler { id: hover }

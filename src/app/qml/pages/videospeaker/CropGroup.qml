@@ -8,21 +8,21 @@ import Kelvane
 Card {
     id: group
     required property VideoSpeakerPageModel pageModel
-    readonly property var a: pageModel.ausschnitt
+    readonly property var a: pageModel.crop
     objectName: "ausschnittKarte"
 
     Item {
         id: frame
         Layout.fillWidth: true
-        readonly property real breite: Math.min(width, Theme.cropEditorMaximumWidth)
-        Layout.preferredHeight: breite / group.a.seitenverhaeltnis + 8
+        readonly property real editorWidth: Math.min(width, Theme.cropEditorMaximumWidth)
+        Layout.preferredHeight: editorWidth / group.a.aspectRatio + 8
         CropArea {
             objectName: "ausschnittEditor"
             pageModel: group.pageModel
-            akzent: palette.highlight
-            enabled: group.a.editorAktiv
-            width: frame.breite
-            height: frame.breite / group.a.seitenverhaeltnis
+            accent: palette.highlight
+            enabled: group.a.editorActive
+            width: frame.editorWidth
+            height: frame.editorWidth / group.a.aspectRatio
             x: (frame.width - width) / 2
             y: 4
             Accessible.role: Accessible.Graphic
@@ -33,7 +33,7 @@ Card {
 
     Flow {
         objectName: "erkennungZeile"
-        visible: group.a.erkennungAn
+        visible: group.a.detectionOn
         spacing: Theme.smallSpace
         Layout.fillWidth: true
         Layout.maximumWidth: Theme.cropEditorMaximumWidth
@@ -58,7 +58,7 @@ Card {
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Spalten × Zeilen des Multiviews, oder „ATEM 2+8“ (oben Preview und Program groß, darunter 8 Kameras). Danach die Kachel mit der Nahaufnahme anklicken.")
             Repeater {
-                model: group.a.vorlagen
+                model: group.a.templates
                 TabButton {
                     id: rasterButton
                     required property var modelData
@@ -85,22 +85,22 @@ Card {
     }
 
     FormRow {
-        heading: group.a.titel
+        heading: group.a.heading
         Item { Layout.fillWidth: true }
         Button {
             objectName: "zuruecksetzen"
             text: qsTranslate("Kelvane", "Zurücksetzen")
-            enabled: group.a.zuruecksetzen
+            enabled: group.a.resetPossible
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Ganzes Bild analysieren")
-            onClicked: group.pageModel.zuruecksetzen()
+            onClicked: group.pageModel.cropReset()
         }
     }
 
     Notice {
         objectName: "zuSchmal"
-        visible: group.a.zuSchmal !== ""
-        text: group.a.zuSchmal
+        visible: group.a.tooNarrow !== ""
+        text: group.a.tooNarrow
     }
 
     GroupFooter {

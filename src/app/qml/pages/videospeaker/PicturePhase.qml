@@ -8,7 +8,7 @@ import Kelvane
 Card {
     id: group
     required property VideoSpeakerPageModel pageModel
-    readonly property var zu: pageModel.zustand
+    readonly property var phase: pageModel.phase
     objectName: "zustandKarte"
 
     FormRow {
@@ -17,24 +17,24 @@ Card {
             width: Theme.stateDot
             height: Theme.stateDot
             radius: width / 2
-            color: Theme.colour(group.zu.tone, palette)
+            color: Theme.colour(group.phase.tone, palette)
             Accessible.ignored: true
         }
         Label {
             objectName: "zustandText"
-            text: group.zu.text
+            text: group.phase.text
             textFormat: Text.PlainText
-            color: group.zu.tone === "grey" ? Theme.colour("secondary", palette) : palette.windowText
+            color: group.phase.tone === "grey" ? Theme.colour("secondary", palette) : palette.windowText
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
     }
     FormRow {
-        visible: group.zu.enabled
+        visible: group.phase.enabled
         heading: qsTranslate("Kelvane", "Sprecher")
         Label {
             objectName: "sprecherText"
-            text: group.zu.sprecher
+            text: group.phase.speaker
             textFormat: Text.PlainText
             color: Theme.colour("secondary", palette)
             wrapMode: Text.Wrap
@@ -42,11 +42,11 @@ Card {
         }
     }
     FormRow {
-        visible: group.zu.enabled
+        visible: group.phase.enabled
         heading: qsTranslate("Kelvane", "Letzter Wechsel")
         Label {
             objectName: "wechselText"
-            text: group.zu.wechsel
+            text: group.phase.lastSwitch
             textFormat: Text.PlainText
             color: Theme.colour("secondary", palette)
             wrapMode: Text.Wrap
@@ -54,17 +54,17 @@ Card {
         }
     }
     FormRow {
-        visible: group.zu.enabled
+        visible: group.phase.enabled
         heading: qsTranslate("Kelvane", "Kosten")
         Label {
             objectName: "kostenText"
-            text: group.zu.kosten
+            text: group.phase.costs
             textFormat: Text.PlainText
             font.family: "monospace"
             color: Theme.colour("secondary", palette)
         }
         Notice {
-            visible: group.zu.grenze
+            visible: group.phase.limitReached
             text: qsTranslate("Kelvane", "Grenze erreicht")
             Layout.fillWidth: false
         }
@@ -72,7 +72,7 @@ Card {
     }
     Notice {
         objectName: "keinSchluessel"
-        visible: group.zu.enabled && group.zu.keinSchluessel
+        visible: group.phase.enabled && group.phase.noKey
         text: qsTranslate("Kelvane", "Kein Schlüssel für die Übersetzung: die Bildanalyse kann nicht fragen.")
     }
     RowLayout {
@@ -89,7 +89,7 @@ Card {
         Button {
             objectName: "adminErweitert"
             text: qsTranslate("Kelvane", "Erweitert im Admin …")
-            enabled: group.zu.adminAktiv
+            enabled: group.phase.adminRunning
             ToolTip.visible: hovered
             ToolTip.text: qsTranslate("Kelvane", "Öffnet den Admin im Browser – Zustand und Vorschau im Reiter „Bild“")
             onClicked: group.pageModel.adminOpen()
