@@ -57,24 +57,15 @@ class LiveSessionProbe;
 class SessionSpeakerRecognition;
 struct SpeakerRuntime;
 struct SpeakerProfile;
-struct VideoPerson;
-struct VideoSpeakerSettings;
 struct VideoSpeakerStatus;
 class LiveSession;
 class LiveEngine;
-class PronunciationAdvisor;
-class SessionAudience;
-class SessionAudio;
 class SessionCosts;
-class SessionLog;
-class SessionPlayback;
 class SessionCues;
 class SessionProPresenter;
 class SessionPronunciation;
-class SessionRemote;
 class SessionRunningOrder;
 class SessionSpeakers;
-class SessionTestFiles;
 class SessionDiagnostics;
 class SessionInterfaceOutputs;
 struct InterfaceOutputSettings;
@@ -86,9 +77,7 @@ class SessionVideoSpeaker;
 class CueCoordinator;
 class SpeechModelInstaller;
 class OnDeviceTranslator;
-struct OnDeviceTranslatorStatus;
 class SessionSoundGate;
-class SessionTraining;
 struct LaneTiming;
 struct LookaheadSettings;
 struct RunningOrder;
@@ -205,13 +194,12 @@ private:
     // and the interface outputs fed from the platform.
     friend class LiveSessionPortAdapter;
     // Every area's seam forwards its shared operations through this one template
-    // (LiveSessionHost.hpp); the area's own host is a nested class of the session.
+    // (LiveSessionHost.hpp); the area's own host is a nested class of Areas.
     template <class> friend class LiveSessionHost;
 
     const SettingsStore& settingsStore() const;
     // Replaces the store; a changed guest block goes to the guest-network filter.
     void setSettingsStore(SettingsStore store);
-    const GlossaryStore& glossaryStore() const;
 
     // Translation stores and meters (LiveSessionStores.cpp)
     const TrainingStore& trainingStore() const;
@@ -267,7 +255,6 @@ private:
     static constexpr std::size_t pipeCapacity = 300;
 
     // The sound gate (SessionSoundGate; its seam in LiveSessionSound.cpp), made on first use.
-    class SoundGateHost;
     SessionSoundGate& soundGate();
     // The feed also commits what the gate awaited; the stop leaves an unmade gate unmade.
     void feedSoundGate(const AudioChunk& chunk);
@@ -328,8 +315,6 @@ private:
     // Counts characters the cloud voices spoke; once their cost reaches the operator's limit,
     // says so and lets only free voices speak for the rest of the service.
     void checkVoiceCostLimit(std::int64_t characters);
-    // US dollars of this service's cloud characters, unrounded.
-    double voiceSessionUSD();
     // No limit (0 or less), or this service's cost still below it.
     bool paidVoicesAllowed();
     // The director's state for the status: speaker, sound gate, costs, voices per language.
@@ -363,9 +348,7 @@ private:
 
     // Settings, hints and glossary (LiveSessionSettings.cpp). The admin pages' settings, logins
     // and glossary are an area (SessionSettings, the session's SettingsController,
-    // AccessController and GlossaryController; its host there), made with the session.
-    class SettingsHost;
-    void makeSettingsArea();
+    // AccessController and GlossaryController; its host there).
     AppSettings currentSettings() const;
     Task<void> applySettings(AppSettings old, SourceLanguage source, bool inputTaken);
     // Copy the store, change the copy, save it, put it back. A failed save keeps the change
@@ -373,8 +356,6 @@ private:
     void saveSettings(const std::function<void(AppSettings&)>& change);
     // As saveSettings(), but a failed save throws and changes nothing.
     void storeSettings(const std::function<void(AppSettings&)>& change);
-    // Saves `copy` and takes it as the settings; a failed save logs, throws and keeps the old.
-    void takeSavedSettings(SettingsStore copy);
 
     // Interim translations (LiveSessionProvisional.cpp)
     bool provisionalOn() const;
@@ -391,8 +372,6 @@ private:
 
     // ProPresenter link (SessionProPresenter, the session's ProPresenterController; its host in
     // LiveSessionProPresenter.cpp). Made with the session, kept for its life.
-    class ProPresenterHost;
-    void makePropresenter();
     SessionProPresenter& propresenter();
     Task<void> applyPropresenterSettings();
     void stopPropresenter();
@@ -400,14 +379,6 @@ private:
     void handOverHints();
     // The hints for the translation prompt: the day's hints, the slides, the current slide.
     std::string updateTranslationContext();
-
-    // The pronunciation tool (SessionPronunciation, the session's PronunciationController; its
-    // host, the advisor and the previews' director in LiveSessionPronunciation.cpp), made with
-    // the session.
-    class PronunciationHost;
-    void makePronunciation();
-    // The configuration's advisor, else one for the settings' model that books its usage.
-    PronunciationAdvisor makePronunciationAdvisor();
 
     // Speaker cards and voice clones (LiveSessionSpeakers.cpp)
     // "speakers.json", "eleven-clones.json" and "elevenlabs-credits.json" beside the settings.
@@ -418,9 +389,7 @@ private:
     const std::shared_ptr<SpeakerEmbedder>& speakerEmbedder();
     const std::shared_ptr<PronunciationPreviewCache>& pronunciationPreviews();
     // The cards' area (SessionSpeakers, the session's SpeakerController; its host in
-    // LiveSessionSpeakers.cpp), made with the session.
-    class SpeakerCardsHost;
-    void makeSpeakerCards();
+    // LiveSessionSpeakers.cpp).
     SessionSpeakers& speakerCards();
     // The card the voice follows: the recognised one in "auto", the chosen one otherwise.
     std::optional<SpeakerProfile> currentSpeakerProfile();
@@ -430,7 +399,6 @@ private:
     std::set<std::string> paidVoiceLanguages();
     // Live speaker recognition by voice (SessionSpeakerRecognition; its seam in
     // LiveSessionSpeakerRecognition.cpp), made on first use, and what the other areas ask of it.
-    class SpeakerRecognitionHost;
     SessionSpeakerRecognition& speakerRecognition();
     SpeakerRuntime& speakerRuntime();
     // A new service: decisions, pauses, window and scores; the mode, the model and the
@@ -456,29 +424,9 @@ private:
     // A card deleted: no decision, run or score names it any more.
     void forgetSpeakerCard(const std::string& id);
 
-    // The live service's voice director, else one made for the pronunciation tool's previews.
-    std::shared_ptr<VoiceDirector> directorForPreview();
-
-    // Test files (SessionTestFiles, the session's TestFilesController; its host in
-    // LiveSessionTestFiles.cpp), made with the session. The stop asks it about a test restart.
-    class TestFilesHost;
-    void makeTestFiles();
-
-    // The visitors' and admin pages' audience (SessionAudience, the session's
-    // AudienceController; its host in LiveSessionAudience.cpp), made with the session. The
-    // counts per language stay in LanguageState: lanes, listening and status read them.
-    class AudienceHost;
-    void makeAudience();
-
-    // The admin pages' audio (SessionAudio, the session's AudioController; its host and the
-    // raw-audio subscribers in LiveSessionAudio.cpp), made with the session.
-    class AudioHost;
-    void makeAudio();
-
     // Voice lanes (LiveSessionLanes.cpp)
     Task<void> startLane(std::string code);
     Task<void> stopLane(std::string code);
-    void markPlaylistReady(const std::string& code);
     void laneWentIdle(const std::string& code);
     Task<void> recordLaneTiming(LaneTiming timing);
     std::vector<LaneStatus> laneStatuses() const;
@@ -487,8 +435,6 @@ private:
     // Audio-interface outputs (SessionInterfaceOutputs, the session's InterfaceOutputsController;
     // its host and these forwarders in LiveSessionInterface.cpp). The area is made with the
     // session; its controller on its own first use.
-    class InterfaceOutputsHost;
-    void makeInterfaceOutputs();
     SessionInterfaceOutputs& interfaceOutputs();
     std::vector<OutputDeviceInfo> interfaceDevices();
     // Whether a running audio-interface line plays the language's voice.
@@ -516,7 +462,6 @@ private:
     // None when the configuration has no listening output.
     std::optional<ListenStatus> listenStatus() const;
     std::string listenSourceDescription() const;
-    void noteListenEnded(const std::string& source);
     Task<void> releaseLaneIfUnheard(std::string code);
     int adminListenerCount(const std::string& language) const;
     bool laneHasAudience(const std::string& code) const;
@@ -532,7 +477,6 @@ private:
     const std::set<std::string>& inputMeterHolders() const;
     bool inputMonitorRunning() const;
     void startMonitorForHold();
-    void handleMonitorChunk(AudioChunk chunk, std::uint64_t generation);
     // What every input chunk goes through first, in the service's pump and in the monitor
     // alike: the input gain, the input tap and listening to the input.
     void hearInputChunk(AudioChunk& chunk);
@@ -546,7 +490,6 @@ private:
     // Enrolment sample recording (SessionSampleRecording; its host in
     // LiveSessionSampleRecording.cpp). The input is held open through the meter hold outside a
     // service and heard through the pump during one.
-    class SampleRecordingHost;
     Task<AppSampleRecording> sampleRecording();
     Task<AppSampleRecording> startSampleRecording();
     Task<AppSampleRecording> stopSampleRecording();
@@ -560,9 +503,7 @@ private:
     Task<void> resourceTick();
 
     // Service accounts and costs (SessionCosts, the session's CostsController; its host and the
-    // cloud-voice key in LiveSessionAccounts.cpp), made with the session.
-    class CostsHost;
-    void makeCosts();
+    // cloud-voice key in LiveSessionAccounts.cpp).
     // The cloud-voice key, looked up off the strand since the keychain may block; the lookup
     // and the base address are the session's (tests point them at a fake). None when there is
     // no lookup or it fails.
@@ -572,49 +513,22 @@ private:
 
     // Diagnostics upload (SessionDiagnostics, the session's DiagnosticsController; its host in
     // LiveSessionDiagnostics.cpp). Made with the session, kept for its life.
-    class DiagnosticsHost;
-    void makeDiagnostics();
     SessionDiagnostics& diagnostics();
 
-    // The training area, the session's TrainingController; made with the session, kept for
-    // its life (LiveSessionTraining.cpp).
-    class TrainingHost;
-    void makeTrainingArea();
-
     // Speaker recognition from the picture (SessionVideoSpeaker.hpp, the session's
-    // VideoSpeakerController; its host and the status in LiveSessionVideoSpeaker.cpp);
-    // made with the session.
-    class VideoSpeakerHost;
-    void makeVideoSpeaker();
+    // VideoSpeakerController; its host and the status in LiveSessionVideoSpeaker.cpp).
     SessionVideoSpeaker& videoSpeaker();
     VideoSpeakerStatus videoSpeakerStatus();
     void shutdownVideoSpeaker();
 
     // The running order (SessionRunningOrder, the session's RunningOrderController; its host in
     // LiveSessionRunningOrder.cpp), made with the session or by the first read of the cues.
-    class RunningOrderHost;
-    void makeRunningOrder();
     // The stored running order, as the cues and the picture recognition read it.
     const RunningOrder& storedRunningOrder();
-
-    // The remote control (SessionRemote, the session's RemoteController; its host in
-    // LiveSessionRemote.cpp), made with the session.
-    class RemoteHost;
-    void makeRemote();
-
-    // The log's readers (SessionLog, the session's SessionLogController; its host in
-    // LiveSessionAdapter.cpp) and the playback app's state (SessionPlayback, the session's
-    // PlaybackController; its host in LiveSessionPlayback.cpp), made with the session.
-    class SessionLogHost;
-    void makeSessionLog();
-    class PlaybackHost;
-    void makePlayback();
 
     // Cues and look-ahead (SessionCues, the session's CueController, made at construction;
     // its host in LiveSessionCues.cpp): the coordinator made once, its settings and clients
     // after a settings change, and the inputs it listens to.
-    class CuesHost;
-    void makeCues();
     SessionCues& cues();
     LookaheadStatus lookaheadStatus();
     void setupCues();
@@ -668,8 +582,6 @@ private:
     Task<void> stopAllLanes();
     bool laneStartAllowed(const std::string& code) const;
     void pruneHeartbeats(const std::string& code);
-    bool hasRecentHeartbeat(const std::string& code) const;
-    void removeSubscriber(std::uint64_t id);
     Task<void> drainSettingsApplications();
 
     Strand strand_;

@@ -24,7 +24,7 @@ LiveSession::EventStream LiveSession::events()
     });
     continuation.onTermination([weak, strand, id](EventStream::Termination) {
         asio::post(strand, [weak, id] {
-            if (auto self = weak.lock()) self->removeSubscriber(id);
+            if (auto self = weak.lock()) self->service_.subscribers.erase(id);
         });
     });
     return std::move(stream);
@@ -40,13 +40,11 @@ LiveSession::EventStream LiveSession::subscribe()
     auto strand = strand_;
     continuation.onTermination([weak, strand, id](EventStream::Termination) {
         asio::post(strand, [weak, id] {
-            if (auto self = weak.lock()) self->removeSubscriber(id);
+            if (auto self = weak.lock()) self->service_.subscribers.erase(id);
         });
     });
     return std::move(stream);
 }
-
-void LiveSession::removeSubscriber(std::uint64_t id) { service_.subscribers.erase(id); }
 
 void LiveSession::emit(PipelineEvent event)
 {

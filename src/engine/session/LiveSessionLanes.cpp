@@ -182,20 +182,16 @@ LiveSession::Task<void> LiveSession::runPlaylistWatch(std::weak_ptr<LiveSession>
         if (*cancelled) co_return;
         std::error_code ignored;
         if (fs::exists(playlist, ignored)) {
-            if (auto self = weak.lock()) self->markPlaylistReady(code);
+            auto self = weak.lock();
+            if (!self) co_return;
+            auto it = self->languages_.lanes.find(code);
+            if (it == self->languages_.lanes.end() || it->second.playlistReady) co_return;
+            it->second.playlistReady = true;
+            self->emit(PipelineEvent::AudioAvailable{code, true});
             co_return;
         }
     }
     if (auto self = weak.lock()) self->note(LogLevel::warning, "Audio " + code + ": Playlist nach 10 s nicht da");
-}
-
-void LiveSession::markPlaylistReady(const std::string& code)
-{
-    assertOnStrand();
-    auto it = languages_.lanes.find(code);
-    if (it == languages_.lanes.end() || it->second.playlistReady) return;
-    it->second.playlistReady = true;
-    emit(PipelineEvent::AudioAvailable{code, true});
 }
 
 LiveSession::Task<void> LiveSession::stopLane(std::string code)

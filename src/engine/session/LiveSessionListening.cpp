@@ -23,6 +23,13 @@ namespace {
 constexpr double listenerWindow = 10.0;
 constexpr double audienceWindow = 45.0;
 
+// Listening to a voice ended: its lane was last heard now, as by an admin listener.
+void noteListenEnded(LiveSessionState::LanguageState& languages, const std::string& source, double now)
+{
+    if (source == "input" || !languages.lanes.contains(source)) return;
+    languages.audience[source].lastAdminHeartbeatAt = now;
+}
+
 } // namespace
 
 // Listening on the computer.
@@ -34,12 +41,6 @@ std::string LiveSession::listenSourceDescription() const
         return pipeline_.audioInputDescription.empty() ? describeInput() : pipeline_.audioInputDescription;
     auto language = Language::byCode(source, settings().languages);
     return "Stimme " + (language ? language->nativeName : source);
-}
-
-void LiveSession::noteListenEnded(const std::string& source)
-{
-    if (source == "input" || !languages_.lanes.contains(source)) return;
-    languages_.audience[source].lastAdminHeartbeatAt = now();
 }
 
 std::optional<ListenStatus> LiveSession::listenStatus() const
@@ -87,7 +88,7 @@ ListenStatus LiveSession::applyListening(std::optional<bool> on, std::optional<d
         std::string next = "input";
         if (*source != "input" && Language::byCode(*source, settings().languages)) next = *source;
         if (next != l.source) {
-            if (l.on) noteListenEnded(l.source);
+            if (l.on) noteListenEnded(languages_, l.source, now());
             l.source = next;
             if (l.on) {
                 if (next == "input")
@@ -102,7 +103,7 @@ ListenStatus LiveSession::applyListening(std::optional<bool> on, std::optional<d
     if (on && *on != l.on) {
         if (!*on) {
             l.on = false;
-            noteListenEnded(l.source);
+            noteListenEnded(languages_, l.source, now());
             if (l.sink) l.sink->stop();
             releaseMonitor();
             l.startedMonitor = false;
