@@ -60,11 +60,8 @@ struct SpeakerProfile;
 struct VideoSpeakerStatus;
 class LiveSession;
 class LiveEngine;
-class SessionCosts;
 class SessionCues;
 class SessionProPresenter;
-class SessionPronunciation;
-class SessionRunningOrder;
 class SessionSpeakers;
 class SessionDiagnostics;
 class SessionInterfaceOutputs;
@@ -72,7 +69,6 @@ struct InterfaceOutputSettings;
 struct InterfaceOutputStatus;
 struct OutputDeviceInfo;
 class SessionSampleRecording;
-class SessionSettings;
 class SessionVideoSpeaker;
 class CueCoordinator;
 class SpeechModelInstaller;
@@ -237,7 +233,6 @@ private:
 
     // Events and log (LiveSessionEvents.cpp)
     void emit(PipelineEvent event);
-    static constexpr std::size_t subscriberBuffer = 1000;
 
     // Input and recognizer (LiveSessionInput.cpp)
     AudioSourcePtr makeAudioSource();
@@ -252,7 +247,6 @@ private:
     Task<void> handleInputChunk(std::vector<std::int16_t> samples, std::uint64_t generation, double sampleRate,
                                 double at);
     void setInputTap(InputTap tap);
-    static constexpr std::size_t pipeCapacity = 300;
 
     // The sound gate (SessionSoundGate; its seam in LiveSessionSound.cpp), made on first use.
     SessionSoundGate& soundGate();
@@ -270,11 +264,6 @@ private:
 
     // Commit (LiveSessionCommit.cpp)
     Task<void> commit(std::vector<SegmentedSentence> segments);
-    std::string correctMisheard(const std::string& text, const SourceLanguage& source, bool count);
-    // Marks a sentence that reads a prepared verse (and the first half of a quotation spoken
-    // over two sentences) and returns the verse texts of the active languages.
-    std::map<std::string, std::string> detectQuotation(Sentence& sentence, double start, double end);
-    static constexpr std::size_t sentenceLimit = 5000;
 
     // Languages (LiveSessionLanguages.cpp)
     std::vector<std::string> activeTextLanguages() const;
@@ -289,14 +278,10 @@ private:
     Task<void> listenerTick();
     bool noteSourceChange(const SourceLanguage& language, double at);
     Task<void> flushOpenSentence();
-    static constexpr std::size_t sourceChangeLimit = 32;
 
     // Translation (LiveSessionTranslation.cpp)
     TranslatorChain makeTranslators();
     void startCoordinator();
-    Task<void> handleCoordinatorEvent(PipelineEvent event, std::uint64_t epoch);
-    // Whether the test translator delivered this text; counts it and warns the technician.
-    bool noteTestTranslation(std::int64_t seq, const std::string& language);
     Task<void> applySpeedSettings(AppSettings previous);
 
     // Lifecycle (LiveSessionLifecycle.cpp)
@@ -325,9 +310,6 @@ private:
     void publishPCM(const std::string& language, const std::vector<std::int16_t>& samples, double sampleRate);
     // Takes the subscriber out of the table (and its language when it was the last one).
     std::optional<PCMStream::Continuation> dropPCMSubscriber(const std::string& language, std::uint64_t id);
-
-    // The rest of the controller interface (LiveSessionAdapter.cpp)
-    static constexpr int statusLogLines = 50;
 
     // Status (LiveSessionStatus.cpp)
     SessionInfo statusSnapshot();
@@ -359,10 +341,7 @@ private:
 
     // Interim translations (LiveSessionProvisional.cpp)
     bool provisionalOn() const;
-    // None when no translator for interim texts can be made.
-    std::shared_ptr<ProvisionalText> ensureProvisional();
     Task<void> refreshProvisional();
-    Task<void> deliverProvisional(std::int64_t seq, std::string language, std::string text);
     // Empties the open text and clears every language's interim line.
     Task<void> clearProvisional();
 
@@ -427,10 +406,8 @@ private:
     // Voice lanes (LiveSessionLanes.cpp)
     Task<void> startLane(std::string code);
     Task<void> stopLane(std::string code);
-    void laneWentIdle(const std::string& code);
     Task<void> recordLaneTiming(LaneTiming timing);
     std::vector<LaneStatus> laneStatuses() const;
-    static constexpr double laneRetrySeconds = 30;
 
     // Audio-interface outputs (SessionInterfaceOutputs, the session's InterfaceOutputsController;
     // its host and these forwarders in LiveSessionInterface.cpp). The area is made with the
@@ -461,7 +438,6 @@ private:
                                 std::optional<std::string> source);
     // None when the configuration has no listening output.
     std::optional<ListenStatus> listenStatus() const;
-    std::string listenSourceDescription() const;
     Task<void> releaseLaneIfUnheard(std::string code);
     int adminListenerCount(const std::string& language) const;
     bool laneHasAudience(const std::string& code) const;
@@ -565,22 +541,23 @@ private:
     // A log function for components on other threads: posts note() holding the session weakly.
     std::function<void(const std::string&)> postingLog(LogLevel level);
 
-    // The tasks of a service's recognition and of the input monitor, each defined in its file.
+    // The tasks and steps that only one file's functions use, each struct defined in that file:
+    // a service's recognition, the input monitor, the voice lanes, the translation coordinator,
+    // the commit, the interim translations and listening.
     struct PipelineRuns;
     struct MonitorRuns;
-    static Task<void> runCoordinatorEvents(std::weak_ptr<LiveSession> weak,
-                                           std::shared_ptr<TranslationCoordinator> coordinator, std::uint64_t epoch);
+    struct LaneRuns;
+    struct TranslationRuns;
+    struct CommitSteps;
+    struct ProvisionalSteps;
+    struct ListeningRuns;
     static Task<void> runListenerTimer(std::weak_ptr<LiveSession> weak);
     Task<void> handOverSentences();
     void applyDualChanges(std::vector<DualRecognizerControl::Change> changes, bool& changed);
     void onDualSourceChange();
-    static Task<void> runPlaylistWatch(std::weak_ptr<LiveSession> weak, std::string code,
-                                       std::filesystem::path playlist, std::shared_ptr<bool> cancelled);
-    static Task<void> runMeterTask(std::weak_ptr<LiveSession> weak, std::uint64_t generation);
     static Task<void> runResourceTimer(std::weak_ptr<LiveSession> weak);
     // Stops every lane (end of the service, red resources), one after the other.
     Task<void> stopAllLanes();
-    bool laneStartAllowed(const std::string& code) const;
     void pruneHeartbeats(const std::string& code);
     Task<void> drainSettingsApplications();
 

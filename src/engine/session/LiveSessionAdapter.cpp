@@ -10,6 +10,12 @@
 
 namespace kelvane {
 
+namespace {
+
+constexpr int statusLogLines = 50;
+
+} // namespace
+
 namespace asio = boost::asio;
 
 LiveSession::Task<StatusWithLog> LiveSession::statusWithLog()

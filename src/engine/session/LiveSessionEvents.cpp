@@ -11,6 +11,12 @@
 
 namespace kelvane {
 
+namespace {
+
+constexpr std::size_t subscriberBuffer = 1000;
+
+} // namespace
+
 namespace asio = boost::asio;
 
 LiveSession::EventStream LiveSession::events()

@@ -14,6 +14,8 @@ namespace asio = boost::asio;
 
 namespace {
 
+constexpr std::size_t sourceChangeLimit = 32;
+
 constexpr double heartbeatWindow = 10.0;
 
 bool hasRecentHeartbeat(const LiveSessionState::LanguageState& languages, const std::string& code, double t)
