@@ -35,6 +35,7 @@
 #include "engine/session_log/SessionLog.hpp"
 #include "engine/settings/SessionSettings.hpp"
 #include "engine/speakers/SessionSpeakers.hpp"
+#include "engine/speech_model/SessionSpeechModel.hpp"
 #include "engine/test_files/SessionTestFiles.hpp"
 #include "engine/training/SessionTraining.hpp"
 #include "engine/translation/ProvisionalText.hpp"
@@ -110,6 +111,7 @@ ControllerRoles LiveSession::roles()
     roles.set(std::shared_ptr<SettingsController>(self, areas_->settingsArea_.get()));
     roles.set(std::shared_ptr<AccessController>(self, areas_->settingsArea_.get()));
     roles.set(std::shared_ptr<GlossaryController>(self, areas_->settingsArea_.get()));
+    roles.set(std::shared_ptr<SpeechModelController>(self, areas_->speechModel_.get()));
     return roles;
 }
 
@@ -169,7 +171,7 @@ void LiveSession::construct()
         noteAtConstruction(LogLevel::error, std::string("Glossar nicht lesbar: ") + e.what());
     }
     for (const auto& line : stores_.glossary.loadNotes()) noteAtConstruction(LogLevel::warning, "Glossar: " + line);
-    findUnfinishedSpeechModel();
+    areas_->makeSpeechModel(*this);
 
     auto& s = settingsStore.settings();
     for (const auto& line : settingsStore.loadNotes()) noteAtConstruction(LogLevel::warning, line);

@@ -30,7 +30,6 @@
 #include "core/control/ControllerRoles.hpp"
 #include "core/control/SessionControlController.hpp"
 #include "core/control/SessionStatusController.hpp"
-#include "core/control/SpeechModelController.hpp"
 #include "core/control/TranslationModelController.hpp"
 #include "core/records/Cue.hpp"
 #include "core/records/LaneStatus.hpp"
@@ -86,7 +85,6 @@ using LiveSessionPtr = std::shared_ptr<LiveSession>;
 class LiveSession final : public SessionStatusController,
                           public SessionControlController,
                           public BibleController,
-                          public SpeechModelController,
                           public TranslationModelController,
                           private LiveSessionState,
                           public std::enable_shared_from_this<LiveSession> {
@@ -129,7 +127,7 @@ public:
     // itself (training, interface outputs, diagnostics, the speaker by picture, cues,
     // ProPresenter, the running order, the remote control, the speaker cards, the costs, the
     // pronunciation, the log, the playback, the test files, the audience, the audio pages, the
-    // settings with the logins and the glossary).
+    // settings with the logins and the glossary, the recognizer model's downloads).
     // Each holds the session.
     ControllerRoles roles();
 
@@ -155,10 +153,8 @@ public:
     Task<void> setRecording(bool on) override;
     Task<void> setHints(std::string text) override;
 
-    // The recognizer model by name (LiveSessionSpeechModel.cpp).
-    Task<SpeechModelDownload> speechModelDownload() override;
-    Task<SpeechModelDownload> installSpeechModel(std::string name) override;
-    // Stops the recognizer's or the on-device translator's model download under way.
+    // Stops the recognizer's or the on-device translator's model download under way (the
+    // window's stop; the recognizer's downloads are an area, SessionSpeechModel).
     Task<void> cancelSpeechModel();
     Task<void> cancelTranslationModel();
     // The on-device translator's model (LiveSessionOnDevice.cpp).
@@ -531,9 +527,6 @@ private:
     }
     double now() const;
     void construct();
-    // Notes a recognizer model download an earlier run left unfinished (LiveSessionSpeechModel.cpp).
-    void findUnfinishedSpeechModel();
-    static SpeechModelDownload unfinishedDownload(const std::string& name);
     // Construction steps of the translation stores: standard glossary, Bible store, training.
     void constructTranslationStores();
     // A log line written before anybody can subscribe: kept and filed, not emitted.
@@ -581,11 +574,8 @@ private:
     ListeningState listening_;
     MeteringState metering_;
     MonitorState monitor_;
-    // Made at the operator's first request; shared with its download's thread.
-    std::shared_ptr<SpeechModelInstaller> speechModels_;
-    // A recognizer model whose download an earlier run left unfinished, until the next go.
-    std::optional<std::string> unfinishedSpeechModel_;
-    // The on-device translator's model download, made likewise (LiveSessionOnDevice.cpp).
+    // The on-device translator's model download, made at the operator's first request and
+    // shared with its download's thread (LiveSessionOnDevice.cpp).
     std::shared_ptr<SpeechModelInstaller> translationModels_;
     ResourceState resources_;
     Extensions extensions_;

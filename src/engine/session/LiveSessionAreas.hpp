@@ -29,6 +29,7 @@ class SessionSettings;
 class SessionSoundGate;
 class SessionSpeakerRecognition;
 class SessionSpeakers;
+class SessionSpeechModel;
 class SessionTestFiles;
 class SessionTraining;
 class SessionVideoSpeaker;
@@ -51,15 +52,16 @@ struct LiveSession::Areas {
     class SoundGateHost;
     class SpeakerCardsHost;
     class SpeakerRecognitionHost;
+    class SpeechModelHost;
     class TestFilesHost;
     class TrainingHost;
     class VideoSpeakerHost;
 
-    // Made with the session (create()), in the order it names. The cues come with the
-    // construction, since the later steps read them; ProPresenter and the running order may be
-    // asked for by an earlier step and are then made on that first use. The sound gate, the
-    // speaker recognition by voice and the sample recording are made on first use by the
-    // session's accessors.
+    // Made with the session (create()), in the order it names. The recognizer model's downloads
+    // come with the construction, which logs an unfinished one, and so do the cues, since the
+    // later steps read them; ProPresenter and the running order may be asked for by an earlier
+    // step and are then made on that first use. The sound gate, the speaker recognition by
+    // voice and the sample recording are made on first use by the session's accessors.
     void makeSettingsArea(LiveSession& session);
     void makeTrainingArea(LiveSession& session);
     void makeInterfaceOutputs(LiveSession& session);
@@ -77,6 +79,7 @@ struct LiveSession::Areas {
     void makePronunciation(LiveSession& session);
     void makeSpeakerCards(LiveSession& session);
     void makeCues(LiveSession& session);
+    void makeSpeechModel(LiveSession& session);
 
     // Speaker recognition by picture (SessionVideoSpeaker.hpp); made with the session.
     std::shared_ptr<SessionVideoSpeaker> videoSpeaker_;
@@ -123,6 +126,8 @@ struct LiveSession::Areas {
     std::shared_ptr<SessionSpeakers> speakerCards_;
     std::shared_ptr<SettingsHost> settingsHost_;
     std::shared_ptr<SessionSettings> settingsArea_;
+    std::shared_ptr<SpeechModelHost> speechModelHost_;
+    std::shared_ptr<SessionSpeechModel> speechModel_;
 };
 
 } // namespace kelvane
